@@ -1,0 +1,166 @@
+#include "platform/SingleInstance.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace plektra::platform
+{
+namespace
+{
+bool fillAddress (const std::string& path, sockaddr_un& addr)
+{
+    std::memset (&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy (addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool sendAll (int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size())
+    {
+        auto n = ::send (fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t> (n);
+    }
+    return true;
+}
+
+int connectTo (const std::string& path)
+{
+    sockaddr_un addr;
+    if (! fillAddress (path, addr))
+        return -1;
+    int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
+    {
+        ::close (fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+SingleInstance::SingleInstance (std::string socketPath) : path (std::move (socketPath)) {}
+
+SingleInstance::~SingleInstance()
+{
+    if (thread.joinable())
+    {
+        uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write (wakeFd, &one, sizeof one);
+        thread.join();
+    }
+    if (listenFd >= 0)
+    {
+        ::close (listenFd);
+        ::unlink (path.c_str());
+    }
+    if (wakeFd >= 0)
+        ::close (wakeFd);
+}
+
+bool SingleInstance::handOverOrListen (const std::string& message, MessageHandler handler)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (int fd = connectTo (path); fd >= 0)
+        {
+            const bool sent = sendAll (fd, message);
+            ::close (fd);
+            if (sent)
+                return true;
+        }
+
+        sockaddr_un addr;
+        if (! fillAddress (path, addr))
+            return false;
+        int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        if (::bind (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) == 0)
+        {
+            ::chmod (path.c_str(), 0600);
+            if (::listen (fd, 8) != 0)
+            {
+                ::close (fd);
+                return false;
+            }
+            listenFd = fd;
+            wakeFd = ::eventfd (0, EFD_CLOEXEC);
+            onMessage = std::move (handler);
+            thread = std::thread ([this] { serve(); });
+            return false;
+        }
+        ::close (fd);
+        // Nobody answered but the name is taken: a socket left behind by a crashed instance.
+        if (errno == EADDRINUSE)
+            ::unlink (path.c_str());
+    }
+    return false;
+}
+
+void SingleInstance::serve()
+{
+    for (;;)
+    {
+        pollfd fds[2] = { { listenFd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+        if (::poll (fds, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        int client = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        // A command line is short; cap what a peer can make us buffer.
+        std::string message;
+        char buf[4096];
+        while (message.size() < 65536)
+        {
+            pollfd pfd { client, POLLIN, 0 };
+            if (::poll (&pfd, 1, 2000) <= 0)
+                break;
+            auto n = ::recv (client, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            message.append (buf, static_cast<size_t> (n));
+        }
+        ::close (client);
+        if (onMessage)
+            onMessage (message);
+    }
+}
+
+std::string defaultInstanceSocketPath (const std::string& applicationName)
+{
+    std::string dir;
+    if (const char* rt = std::getenv ("XDG_RUNTIME_DIR"); rt != nullptr && *rt != 0)
+        dir = rt;
+    else
+        dir = "/tmp";
+    std::string name = applicationName + "-" + std::to_string (::getuid());
+    if (const char* home = std::getenv ("PLEKTRA_HOME"); home != nullptr && *home != 0)
+        name += "-" + std::to_string (std::hash<std::string> {}(home));
+    return dir + "/" + name + ".sock";
+}
+} // namespace plektra::platform

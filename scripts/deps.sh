@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need. Quiet and quick when
+# everything is already there.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config ccache
+  juce-modules-source
+  libcurl4-openssl-dev libjack-jackd2-dev jackd2
+  librubberband-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
+  libcdio-dev libcdio-paranoia-dev libcdio-utils
+  libsecret-1-dev gnome-keyring dbus-daemon libssl-dev
+  libudev-dev libusb-1.0-0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils imagemagick xdotool fonts-dejavu-core
+  sox python3 python3-numpy python3-scipy libxml2-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,81 @@
+#include "platform/SingleInstance.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+// Starts the real program with its own home, as a user would, and ends it with SIGTERM.
+class RunningProgram
+{
+public:
+    explicit RunningProgram (const std::filesystem::path& home)
+    {
+        setenv ("PLEKTRA_HOME", home.c_str(), 1);
+        socket = plektra::platform::defaultInstanceSocketPath ("Plektra");
+        pid = spawn();
+    }
+
+    static pid_t spawn()
+    {
+        char* argv[] = { const_cast<char*> (PLEKTRA_APP_PATH), const_cast<char*> ("--ignored"), nullptr };
+        pid_t p = 0;
+        return posix_spawn (&p, PLEKTRA_APP_PATH, nullptr, nullptr, argv, environ) == 0 ? p : -1;
+    }
+
+    bool waitUntilListening()
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            if (std::filesystem::exists (socket))
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        return false;
+    }
+
+    static int waitForExit (pid_t p)
+    {
+        int status = 0;
+        for (int i = 0; i < 400; ++i)
+        {
+            if (waitpid (p, &status, WNOHANG) == p)
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        }
+        kill (p, SIGKILL);
+        waitpid (p, &status, 0);
+        return -1;
+    }
+
+    pid_t pid = -1;
+    std::string socket;
+};
+} // namespace
+
+TEST (PlektraProgram, SecondStartHandsOverAndBothEndWithZero)
+{
+    if (getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under Xvfb)";
+    RunningProgram first (plektra::test::freshDir ("program"));
+    ASSERT_GT (first.pid, 0);
+    ASSERT_TRUE (first.waitUntilListening());
+
+    const pid_t second = RunningProgram::spawn();
+    EXPECT_EQ (RunningProgram::waitForExit (second), 0);
+    EXPECT_EQ (waitpid (first.pid, nullptr, WNOHANG), 0) << "the running program must stay up";
+
+    kill (first.pid, SIGTERM);
+    EXPECT_EQ (RunningProgram::waitForExit (first.pid), 0);
+    EXPECT_FALSE (std::filesystem::exists (first.socket));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Small helpers for tests: paths of the tree, a private scratch folder, running an oracle program.
+namespace plektra::test
+{
+// The process's private PLEKTRA_HOME, made fresh by the test main and removed at exit.
+std::filesystem::path home();
+
+// A new empty folder inside home().
+std::filesystem::path freshDir (const std::string& stem);
+
+std::filesystem::path sourceDir();
+std::filesystem::path binaryDir();
+
+// Runs a program (looked up in PATH) with arguments, no shell; returns its exit status and
+// captures standard output.
+int runProgram (const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& input = {});
+
+bool hasProgram (const std::string& name);
+} // namespace plektra::test
