@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where the program keeps its files on Linux. The Windows-side folders map to XDG folders:
+//   per-user application data  -> $XDG_CONFIG_HOME (~/.config)
+//   all-users application data -> $XDG_DATA_HOME (~/.local/share): a user-writable stand-in for the
+//                                 machine-wide folder, since the program never runs as root
+//   the user's music folder    -> $XDG_MUSIC_DIR (from user-dirs.dirs) or ~/Music
+//   machine-wide settings      -> $PLEKTRA_MACHINE_DIR or /etc/plektra (the registry's machine hive)
+// PLEKTRA_HOME=<dir> moves all of them under <dir> (config/, data/, music/, machine/), which is
+// what the tests use.
+namespace plektra::platform::folders
+{
+enum class Kind
+{
+    userApplicationData,
+    commonApplicationData,
+    userMusic,
+    machineSettings,
+    runtime
+};
+
+// The folder, created first when `create` is set. An empty File when it cannot be determined.
+juce::File get (Kind kind, bool create);
+} // namespace plektra::platform::folders
