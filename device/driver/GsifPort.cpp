@@ -1,0 +1,126 @@
+#include "device/driver/GsifPort.h"
+
+#include "device/driver/DeviceState.h"
+#include "device/driver/StreamEngine.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace plektra::driver
+{
+namespace
+{
+std::uint32_t rd32 (const std::uint8_t* p, int off)
+{
+    std::uint32_t v;
+    std::memcpy (&v, p + off, 4);
+    return v;
+}
+void wr32 (std::uint8_t* p, int off, std::uint32_t v) { std::memcpy (p + off, &v, 4); }
+} // namespace
+
+void GsifPort::registerPort (std::uint32_t v)
+{
+    std::lock_guard g (lock);
+    if (registered)
+        return;
+    registered = true;
+    value = v;
+}
+
+void GsifPort::withdraw()
+{
+    std::lock_guard g (lock);
+    registered = false;
+}
+
+bool GsifPort::isRegistered() const
+{
+    std::lock_guard g (lock);
+    return registered;
+}
+
+std::uint32_t GsifPort::hostValue() const
+{
+    std::lock_guard g (lock);
+    return value;
+}
+
+std::uint32_t GsifPort::command (std::uint32_t cmd, int portIndex, std::uint8_t* p)
+{
+    DeviceState* s = state;
+    if (s == nullptr || s->engine == nullptr || p == nullptr)
+        return 0;
+    auto& engine = *s->engine;
+    const auto B = engine.bufferSize();
+    switch (cmd)
+    {
+        case 0x1000: wr32 (p, 16, 0x20000); break;
+        case 0x1001:
+        {
+            std::memset (p, 0, 868);
+            std::snprintf (reinterpret_cast<char*> (p), 64, "Plektra - GSIF %d", portIndex + 1);
+            wr32 (p, 0x40, static_cast<std::uint32_t> (engine.playbackChannels()));
+            wr32 (p, 0x44, static_cast<std::uint32_t> (engine.captureChannels()));
+            const auto rate = engine.sampleRate();
+            wr32 (p, 0x48, rate == 32000 ? 1 : rate == 44100 ? 2 : rate == 48000 ? 4 : rate == 96000 ? 16 : 23);
+            wr32 (p, 0x4C, 1024);
+            wr32 (p, 0x50, 2);
+            wr32 (p, 0x258, engine.playbackChannels() > 0 ? B * 8 : 0);
+            wr32 (p, 0x25C, engine.captureChannels() > 0 ? B * 8 : 0);
+            break;
+        }
+        case 0x1002:
+        {
+            std::lock_guard g (lock);
+            std::memcpy (bufferRecord, p, sizeof bufferRecord);
+            const auto total = rd32 (p, 0x400);
+            for (int d = 0; d < 2; ++d)
+                for (int i = 0; i < 2; ++i)
+                {
+                    const int base = d == 0 ? 0 : 0x200;
+                    if (rd32 (p, base + 4 * i) != 1)
+                        continue;
+                    std::uint64_t address = rd32 (p, base + 0x100 + 4 * i);
+                    auto* first = reinterpret_cast<std::int32_t*> (address);
+                    engine.setClientBuffer (clientGsif, d, i, 0, { first, 1, 0 });
+                    engine.setClientBuffer (clientGsif, d, i, 1, { first + total / 8, 1, 0 });
+                }
+            break;
+        }
+        case 0x1003:
+        case 0x1004:
+        case 0x1005:
+        {
+            std::lock_guard g (lock);
+            for (int d = 0; d < 2; ++d)
+                for (int i = 0; i < 2; ++i)
+                {
+                    if (rd32 (bufferRecord, (d == 0 ? 0 : 0x200) + 4 * i) != 1)
+                        continue;
+                    if (cmd == 0x1003)
+                    {
+                        engine.setClientBuffer (clientGsif, d, i, 0, {});
+                        engine.setClientBuffer (clientGsif, d, i, 1, {});
+                    }
+                    else if (cmd == 0x1004)
+                        engine.startChannel (clientGsif, d, i);
+                    else
+                        engine.stopChannel (clientGsif, d, i);
+                }
+            started = cmd == 0x1004;
+            break;
+        }
+        case 0x1007:
+        {
+            std::lock_guard g (lock);
+            lastPosition = started ? static_cast<std::uint32_t> (engine.currentPlaybackHalf()) * B * 4 + 32 : 0;
+            return lastPosition;
+        }
+        case 0x100A: wr32 (p, 4, B); break;
+        case 0x1013: std::memset (p, 0, 144); break;
+        default: break;
+    }
+    return 0;
+}
+} // namespace plektra::driver

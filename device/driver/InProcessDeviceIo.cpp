@@ -1,0 +1,61 @@
+#include "device/driver/InProcessDeviceIo.h"
+
+#include "platform/wdm/DeviceInterfaces.h"
+#include "platform/wdm/DeviceObject.h"
+#include "platform/wdm/InProcessUser.h"
+
+namespace plektra::driver
+{
+using namespace plektra::wdm;
+
+InProcessDeviceIo::InProcessDeviceIo (UserProcessPtr p) : process (p ? std::move (p) : InProcessUser::instance()) {}
+
+std::vector<std::string> InProcessDeviceIo::interfaces (const std::string& classGuid)
+{
+    return DeviceInterfaces::system().enabledLinks (classGuid);
+}
+
+InProcessDeviceIo::Handle InProcessDeviceIo::open (const std::string& path)
+{
+    if (DeviceInterfaces::system().resolve (path) == nullptr)
+        return 0;
+    std::lock_guard g (lock);
+    handles[next] = path;
+    return next++;
+}
+
+void InProcessDeviceIo::close (Handle h)
+{
+    std::lock_guard g (lock);
+    handles.erase (h);
+}
+
+std::uint32_t InProcessDeviceIo::control (Handle h, std::uint32_t code, void* buffer, std::uint32_t in, std::uint32_t out,
+                                          std::uint32_t* information)
+{
+    if (information != nullptr)
+        *information = 0;
+    std::string path;
+    {
+        std::lock_guard g (lock);
+        auto it = handles.find (h);
+        if (it == handles.end())
+            return STATUS_INVALID_HANDLE;
+        path = it->second;
+    }
+    auto* device = DeviceInterfaces::system().resolve (path);
+    if (device == nullptr)
+        return STATUS_DELETE_PENDING;
+    Irp irp;
+    irp.major = IrpMajor::deviceControl;
+    irp.ioControlCode = code;
+    irp.systemBuffer = static_cast<std::uint8_t*> (buffer);
+    irp.inputLength = in;
+    irp.outputLength = out;
+    irp.requestor = process;
+    const auto status = callDriver (*device, irp);
+    if (information != nullptr)
+        *information = static_cast<std::uint32_t> (irp.information);
+    return status;
+}
+} // namespace plektra::driver

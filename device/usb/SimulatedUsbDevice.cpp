@@ -1,0 +1,303 @@
+#include "device/usb/SimulatedUsbDevice.h"
+
+#include "device/usb/SimulatedBus.h"
+#include "platform/usb/ConfigurationWalker.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plektra::usb
+{
+using namespace plektra::wdm;
+
+namespace
+{
+constexpr std::uint64_t pipeHandleBase = 0x50000;
+std::uint8_t endpointOfHandle (std::uint64_t h) { return static_cast<std::uint8_t> (h - pipeHandleBase); }
+} // namespace
+
+SimulatedUsbDevice::SimulatedUsbDevice (SimulatedBus& b, std::shared_ptr<SimulatedFunction> f, int p)
+    : bus (b), function (std::move (f)), port (p)
+{
+}
+
+NTSTATUS SimulatedUsbDevice::getDescriptor (std::uint8_t type, std::uint8_t index, std::uint16_t, std::uint8_t* buffer,
+                                            std::uint32_t length, std::uint32_t& transferred)
+{
+    transferred = 0;
+    {
+        std::lock_guard g (lock);
+        if (gone)
+            return STATUS_DEVICE_NOT_CONNECTED;
+    }
+    {
+        std::lock_guard g (bus.lock);
+        if (bus.faults.failDescriptorReads > 0)
+        {
+            --bus.faults.failDescriptorReads;
+            return STATUS_UNSUCCESSFUL;
+        }
+    }
+    std::vector<std::uint8_t> d;
+    if (type == descriptorDevice)
+        d = function->deviceDescriptor();
+    else if (type == descriptorConfiguration)
+        d = function->configurationDescriptor();
+    else if (type == descriptorString)
+        d = function->stringDescriptor (index);
+    if (d.empty())
+        return STATUS_UNSUCCESSFUL;
+    transferred = std::min<std::uint32_t> (length, static_cast<std::uint32_t> (d.size()));
+    {
+        std::lock_guard g (bus.lock);
+        if (bus.faults.shortDescriptorReads > 0 && transferred > 0)
+        {
+            --bus.faults.shortDescriptorReads;
+            --transferred;
+        }
+    }
+    std::memcpy (buffer, d.data(), transferred);
+    return STATUS_SUCCESS;
+}
+
+InterfaceInfo SimulatedUsbDevice::pipesOf (std::uint8_t number, std::uint8_t alternate, std::uint32_t maxTransfer)
+{
+    InterfaceInfo info;
+    info.interfaceNumber = number;
+    info.alternateSetting = alternate;
+    const auto config = function->configurationDescriptor();
+    ConfigurationWalker walk (config);
+    bool inside = false;
+    for (auto d = walk.next(); ! d.empty(); d = walk.next())
+    {
+        if (d[1] == descriptorInterface && d.size() >= 9)
+            inside = d[2] == number && d[3] == alternate;
+        else if (inside && d[1] == descriptorEndpoint && d.size() >= 7)
+        {
+            PipeInfo p;
+            p.endpointAddress = d[2];
+            p.type = static_cast<PipeType> (d[3] & 3);
+            p.maximumPacketSize = static_cast<std::uint16_t> (d[4] | (d[5] << 8));
+            p.maximumTransferSize = maxTransfer;
+            p.handle = pipeHandleBase + d[2];
+            info.pipes.push_back (p);
+        }
+    }
+    return info;
+}
+
+NTSTATUS SimulatedUsbDevice::selectConfiguration (const std::vector<std::uint8_t>& configuration,
+                                                  std::vector<InterfaceInfo>& interfaces, std::uint64_t& handle)
+{
+    if (configuration.size() < 9)
+        return STATUS_INVALID_PARAMETER;
+    for (auto& i : interfaces)
+    {
+        if (! function->setInterface (i.interfaceNumber, 0))
+            return STATUS_UNSUCCESSFUL;
+        i = pipesOf (i.interfaceNumber, 0, 4096);
+    }
+    std::lock_guard g (lock);
+    configured = true;
+    handle = 0xC0F1;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS SimulatedUsbDevice::deconfigure()
+{
+    std::lock_guard g (lock);
+    configured = false;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS SimulatedUsbDevice::selectInterface (std::uint8_t number, std::uint8_t alternate, std::uint32_t maxTransfer,
+                                              InterfaceInfo& result)
+{
+    {
+        std::lock_guard g (bus.lock);
+        if (bus.faults.failSelectInterface)
+            return STATUS_UNSUCCESSFUL;
+    }
+    {
+        std::lock_guard g (lock);
+        if (gone)
+            return STATUS_DEVICE_NOT_CONNECTED;
+    }
+    if (! function->setInterface (number, alternate))
+        return STATUS_INVALID_PARAMETER;
+    result = pipesOf (number, alternate, maxTransfer);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS SimulatedUsbDevice::resetPipe (std::uint64_t)
+{
+    std::lock_guard g (lock);
+    return gone ? STATUS_DEVICE_NOT_CONNECTED : STATUS_SUCCESS;
+}
+
+NTSTATUS SimulatedUsbDevice::controlTransfer (const SetupPacket& setup, std::uint8_t* data)
+{
+    {
+        std::lock_guard g (lock);
+        if (gone)
+            return STATUS_DEVICE_NOT_CONNECTED;
+    }
+    return function->control (setup, data);
+}
+
+NTSTATUS SimulatedUsbDevice::submitIso (IsoTransfer& t)
+{
+    bool completeNow = false;
+    NTSTATUS why = STATUS_SUCCESS;
+    {
+        std::lock_guard g (lock);
+        if (gone)
+        {
+            completeNow = true;
+            why = STATUS_DEVICE_NOT_CONNECTED;
+        }
+        else if (t.cancelRequested)
+        {
+            completeNow = true;
+            why = STATUS_CANCELLED;
+        }
+        else
+        {
+            const auto ep = endpointOfHandle (t.pipeHandle);
+            auto q = std::find_if (queues.begin(), queues.end(), [ep] (auto& x) { return x.endpoint == ep; });
+            if (q == queues.end())
+            {
+                queues.push_back (Queue { ep, {}, 0 });
+                q = queues.end() - 1;
+            }
+            q->transfers.push_back (&t);
+        }
+    }
+    if (completeNow)
+        complete (t, why, why == STATUS_CANCELLED ? USBD_STATUS_CANCELED : USBD_STATUS_DEVICE_GONE);
+    return STATUS_PENDING;
+}
+
+void SimulatedUsbDevice::cancelIso (IsoTransfer& t)
+{
+    bool found = false;
+    {
+        std::lock_guard g (lock);
+        t.cancelRequested = true;
+        for (auto& q : queues)
+        {
+            auto it = std::find (q.transfers.begin(), q.transfers.end(), &t);
+            if (it != q.transfers.end())
+            {
+                if (it == q.transfers.begin())
+                    q.nextPacket = 0;
+                q.transfers.erase (it);
+                found = true;
+            }
+        }
+    }
+    // A transfer that is not queued is inside its completion right now; its resubmission sees the
+    // cancel flag and comes back cancelled.
+    if (found)
+        complete (t, STATUS_CANCELLED, USBD_STATUS_CANCELED);
+}
+
+void SimulatedUsbDevice::complete (IsoTransfer& t, NTSTATUS status, USBD_STATUS urbStatus)
+{
+    t.status = status;
+    t.urbStatus = urbStatus;
+    if (t.completion)
+        t.completion (t);
+}
+
+void SimulatedUsbDevice::runFrame (std::uint64_t)
+{
+    std::vector<IsoTransfer*> done;
+    SimulatedBus::Faults faults;
+    {
+        std::lock_guard g (bus.lock);
+        faults = bus.faults;
+    }
+    {
+        std::lock_guard g (lock);
+        if (gone || ! configured)
+            return;
+        for (auto& q : queues)
+        {
+            if (q.transfers.empty())
+                continue;
+            IsoTransfer& t = *q.transfers.front();
+            const auto k = q.nextPacket;
+            if (k < t.numberOfPackets && k < t.packets.size())
+            {
+                auto& p = t.packets[k];
+                const std::uint32_t end = k + 1 < t.numberOfPackets ? t.packets[k + 1].offset : t.length;
+                const std::uint32_t room = end > p.offset ? end - p.offset : 0;
+                ++packetCounter;
+                const bool error = faults.packetErrorEvery > 0 && packetCounter % static_cast<unsigned> (faults.packetErrorEvery) == 0;
+                if (q.endpoint & 0x80)
+                {
+                    p.length = error ? 0 : function->isoIn (q.endpoint, t.buffer + p.offset, room);
+                    p.status = error ? USBD_STATUS_ISO_NOT_ACCESSED : USBD_STATUS_SUCCESS;
+                    if (faults.notResponding)
+                    {
+                        p.status = USBD_STATUS_DEV_NOT_RESPONDING;
+                        t.errorCount = 1;
+                    }
+                }
+                else
+                {
+                    if (! error)
+                        function->isoOut (q.endpoint, t.buffer + p.offset, room);
+                    p.status = error ? USBD_STATUS_ISO_NOT_ACCESSED : USBD_STATUS_SUCCESS;
+                }
+            }
+            if (++q.nextPacket >= t.numberOfPackets)
+            {
+                q.nextPacket = 0;
+                q.transfers.pop_front();
+                done.push_back (&t);
+            }
+        }
+    }
+    for (auto* t : done)
+    {
+        t->urbStatus = USBD_STATUS_SUCCESS;
+        t->status = t->errorCount > 0 ? STATUS_UNSUCCESSFUL : STATUS_SUCCESS;
+        if (t->completion)
+            t->completion (*t);
+    }
+}
+
+void SimulatedUsbDevice::unplug()
+{
+    std::vector<IsoTransfer*> pending;
+    {
+        std::lock_guard g (lock);
+        gone = true;
+        for (auto& q : queues)
+        {
+            for (auto* t : q.transfers)
+                pending.push_back (t);
+            q.transfers.clear();
+            q.nextPacket = 0;
+        }
+    }
+    for (auto* t : pending)
+        complete (*t, STATUS_DEVICE_NOT_CONNECTED, USBD_STATUS_DEVICE_GONE);
+}
+
+std::uint16_t SimulatedUsbDevice::vendorId() const
+{
+    const auto d = function->deviceDescriptor();
+    return d.size() >= 12 ? static_cast<std::uint16_t> (d[8] | (d[9] << 8)) : 0;
+}
+
+std::uint16_t SimulatedUsbDevice::productId() const
+{
+    const auto d = function->deviceDescriptor();
+    return d.size() >= 12 ? static_cast<std::uint16_t> (d[10] | (d[11] << 8)) : 0;
+}
+
+std::string SimulatedUsbDevice::location() const { return "simbus-port" + std::to_string (port); }
+} // namespace plektra::usb
