@@ -1,6 +1,12 @@
 #include "app/CPKApp.h"
 
+#include "app/CPKAppMarkers.h"
+#include "common/app/SettingsUpdateChecker.h"
 #include "common/gui/CPKMainWindow.h"
+#include "common/gui/CPKSplashScreen.h"
+#include "common/gui/CPKTooltipWindow.h"
+#include "marlow_juce/common/CMBXLog.h"
+#include "marlow_juce/common/CMBXResource.h"
 #include "platform/Termination.h"
 
 CPKApp::CPKApp() = default;
@@ -8,29 +14,27 @@ CPKApp::~CPKApp() = default;
 
 const juce::String CPKApp::getApplicationName() { return "Plektra"; }
 const juce::String CPKApp::getApplicationVersion() { return "1.52.4"; }
-bool CPKApp::moreThanOneInstanceAllowed() { return false; }
+// One instance per user is enforced before JUCE starts (platform/SingleInstance, see Main.cpp).
+// JUCE's own check would take a lock in /var/tmp shared by every user of the machine, so a second
+// user could never start the program; it is therefore not asked to check again.
+bool CPKApp::moreThanOneInstanceAllowed() { return true; }
 
 // A later start hands its command line over; the running program ignores it on purpose.
 void CPKApp::anotherInstanceStarted (const juce::String&) {}
 
-void CPKApp::initialise (const juce::String&)
-{
-    initialised = true;
-    createMainWindow();
-    // Signals only raise a flag; quitting happens here on the message thread.
-    startTimer (100);
-}
-
-void CPKApp::shutdown()
-{
-    // JUCE calls shutdown also when a second start ends before initialise; there is nothing to undo.
-    if (! initialised)
-        return;
-    stopTimer();
-    deleteMainWindow();
-}
-
 void CPKApp::systemRequestedQuit() { quit(); }
+
+void CPKApp::writeStartupLog (const juce::String& text, bool appendLineEnd)
+{
+    auto* log = CMBXLog::instance();
+    if (log == nullptr)
+    {
+        log = CMBXLog::getInstance();
+        const auto folder = CMBXResource::getApplicationDataFolder (true, true, "ALDOR", "Plektra");
+        log->setPath (juce::File (folder).getChildFile ("Startup.log"));
+    }
+    log->write (appendLineEnd ? text + "\n" : text);
+}
 
 juce::Component* CPKApp::getMainPane() const
 {
@@ -42,10 +46,9 @@ juce::Component* CPKApp::getMainPane() const
 void CPKApp::createMainWindow()
 {
     auto window = std::make_unique<CPKMainWindow>();
-    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
-                          ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
-                          : juce::Rectangle<int> (0, 0, 1280, 1024);
-    // Centre on the monitor; a window taller than the screen keeps its title bar on screen.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto area = display != nullptr ? display->totalArea : juce::Rectangle<int> (0, 0, 1280, 1024);
+    // Centred on the monitor; a window taller than the screen keeps its title bar on screen.
     const int x = (area.getWidth() - window->getWidth()) / 2;
     const int y = std::max (0, (area.getHeight() - window->getHeight()) / 2);
     window->setBounds (x, y, window->getWidth(), window->getHeight());
@@ -55,8 +58,46 @@ void CPKApp::createMainWindow()
 
 void CPKApp::deleteMainWindow() { mainWindow.reset(); }
 
+void CPKApp::showTooltipWindow()
+{
+    if (tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<CPKTooltipWindow> (nullptr, 0);
+        tooltipWindow->setName ("Tooltip");
+        tooltipWindow->setVisible (true);
+    }
+    tooltipWindow->toFront (true);
+}
+
+void CPKApp::deleteTooltipWindow() { tooltipWindow.reset(); }
+
+juce::Component* CPKApp::getPreferencesPane() const
+{
+    if (auto* w = dynamic_cast<juce::DocumentWindow*> (preferencesWindow.get()))
+        return w->getContentComponent();
+    return nullptr;
+}
+
+void CPKApp::showPreferencesWindow()
+{
+    if (preferencesWindow == nullptr)
+    {
+        // The preferences pages arrive with their own work; the window already comes and goes.
+        auto window = std::make_unique<juce::DocumentWindow> ("Preferences", juce::Colours::darkgrey,
+                                                              juce::DocumentWindow::closeButton);
+        window->setUsingNativeTitleBar (false);
+        window->centreWithSize (640, 480);
+        window->setVisible (true);
+        preferencesWindow = std::move (window);
+    }
+    preferencesWindow->toFront (true);
+}
+
+void CPKApp::closePreferencesWindow() { preferencesWindow.reset(); }
+
 void CPKApp::timerCallback()
 {
+    // Signals only raise a flag; quitting happens here on the message thread.
     if (plektra::platform::terminationRequested())
     {
         stopTimer();

@@ -4,8 +4,11 @@
 
 #include <memory>
 
-// The application object: owner of the top-level windows and the one holder of a reference on each
-// application-wide singleton between start-up and shutdown.
+class SettingsUpdateChecker;
+class CPKSplashScreen;
+
+// The application object: owner of the top-level windows and of the settings auto-save, and the
+// one holder of a reference on each application-wide singleton between start-up and shutdown.
 class CPKApp : public juce::JUCEApplication, private juce::Timer
 {
 public:
@@ -26,11 +29,59 @@ public:
     void createMainWindow();
     void deleteMainWindow();
 
+    juce::Component* getTooltipWindow() const { return tooltipWindow.get(); }
+    bool hasTooltipWindow() const { return tooltipWindow != nullptr; }
+    void showTooltipWindow();
+    void deleteTooltipWindow();
+
+    bool isPreferencesWindowOpen() const { return preferencesWindow != nullptr; }
+    juce::Component* getPreferencesWindow() const { return preferencesWindow.get(); }
+    juce::Component* getPreferencesPane() const;
+    void showPreferencesWindow();
+    void closePreferencesWindow();
+
+    void handleCommand9092() {}
+    void setDebugWindowShown (bool) {}
+
+    // Appends a line to "Startup.log" (creating the log on first use).
+    void writeStartupLog (const juce::String& text, bool appendLineEnd);
+
     static CPKApp* get() { return dynamic_cast<CPKApp*> (juce::JUCEApplicationBase::getInstance()); }
 
 private:
     void timerCallback() override;
 
+    // Start-up steps, in order.
+    void startupCoreServices();
+    bool startupDriverCheck();
+    void startupManagers();
+    void startupWiring();
+    void startupWindows();
+    void startupFinish();
+    void showSplashMessage (const char* marker, const char* textKey);
+    void endAfterFailedDriverCheck();
+
+    // Shutdown steps.
+    void releaseSingletons();
+
     std::unique_ptr<juce::DocumentWindow> mainWindow;
+    std::unique_ptr<juce::Component> preferencesWindow;
+    std::unique_ptr<juce::Component> tooltipWindow;
+    std::unique_ptr<SettingsUpdateChecker> settingsUpdateChecker;
+    std::unique_ptr<CPKSplashScreen> splash;
+    int libraryLoadResult = 0;
     bool initialised = false;
+    bool endedByDriverCheck = false;
+
+    friend bool saveLibraryAndPlayerState (CPKApp& app, const juce::File& libraryFile);
+    friend void saveApplicationState (CPKApp& app);
 };
+
+// The settings-saving list of shutdown: autoload choices, window state, GUI layout, selected
+// library, snapshots, device, player, audition and effect settings.
+void saveApplicationState (CPKApp& app);
+// Stores the player state into the current song, then writes the library to `libraryFile`; true
+// when the library file was written.
+bool saveLibraryAndPlayerState (CPKApp& app, const juce::File& libraryFile);
+// Removes the auto-save copy of the library.
+bool deleteLibraryAutosaveFile();

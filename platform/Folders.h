@@ -8,8 +8,11 @@
 //                                 machine-wide folder, since the program never runs as root
 //   the user's music folder    -> $XDG_MUSIC_DIR (from user-dirs.dirs) or ~/Music
 //   machine-wide settings      -> $PLEKTRA_MACHINE_DIR or /etc/plektra (the registry's machine hive)
-// PLEKTRA_HOME=<dir> moves all of them under <dir> (config/, data/, music/, machine/), which is
-// what the tests use.
+//   runtime (sockets)          -> $XDG_RUNTIME_DIR or the temporary folder
+// Relative values of these variables are ignored, as the XDG rules ask. user-dirs.dirs is read
+// from $XDG_CONFIG_HOME (~/.config); a music folder set to $HOME itself counts as unset.
+// PLEKTRA_HOME=<dir> moves all of them under <dir> (config/, data/, music/, machine/, runtime/),
+// which is what the tests use.
 namespace plektra::platform::folders
 {
 enum class Kind

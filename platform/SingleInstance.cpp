@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -78,42 +80,43 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::handOverOrListen (const std::string& message, MessageHandler handler)
 {
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        if (int fd = connectTo (path); fd >= 0)
-        {
-            const bool sent = sendAll (fd, message);
-            ::close (fd);
-            if (sent)
-                return true;
-        }
+    // The decision "is one running?" and the bind that makes us the running one happen under one
+    // file lock, so two programs started at the same moment cannot both end up listening.
+    const std::string lockPath = path + ".lock";
+    int lockFd = ::open (lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd >= 0)
+        while (::flock (lockFd, LOCK_EX) != 0 && errno == EINTR) {}
 
+    bool handedOver = false;
+    if (int fd = connectTo (path); fd >= 0)
+    {
+        handedOver = sendAll (fd, message);
+        ::close (fd);
+    }
+
+    if (! handedOver)
+    {
+        // Nobody answered: whatever socket file is there was left by an instance that crashed.
+        ::unlink (path.c_str());
         sockaddr_un addr;
-        if (! fillAddress (path, addr))
-            return false;
-        int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return false;
-        if (::bind (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) == 0)
+        int fd = fillAddress (path, addr) ? ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+        if (fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) == 0 && ::listen (fd, 8) == 0)
         {
             ::chmod (path.c_str(), 0600);
-            if (::listen (fd, 8) != 0)
-            {
-                ::close (fd);
-                return false;
-            }
             listenFd = fd;
             wakeFd = ::eventfd (0, EFD_CLOEXEC);
             onMessage = std::move (handler);
             thread = std::thread ([this] { serve(); });
-            return false;
         }
-        ::close (fd);
-        // Nobody answered but the name is taken: a socket left behind by a crashed instance.
-        if (errno == EADDRINUSE)
-            ::unlink (path.c_str());
+        else if (fd >= 0)
+        {
+            ::close (fd);
+        }
     }
-    return false;
+
+    if (lockFd >= 0)
+        ::close (lockFd); // releases the lock
+    return handedOver;
 }
 
 void SingleInstance::serve()

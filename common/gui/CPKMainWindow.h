@@ -11,4 +11,10 @@ public:
 
     // Closing the main window ends the program through its ordinary shutdown.
     void closeButtonPressed() override;
+
+    // Keys that no child used go to the global shortcuts; what they leave goes on to the toolkit.
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Stores the window state text ("[fs] x y width height") in Window/Settings/PosAndSize.
+    void saveWindowBounds();
 };

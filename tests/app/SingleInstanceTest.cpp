@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -49,4 +50,21 @@ TEST (SingleInstance, StaleSocketFromACrashedInstanceIsReplaced)
     SingleInstance instance (path);
     EXPECT_FALSE (instance.handOverOrListen ("Plektra/", [] (const std::string&) {}));
     EXPECT_TRUE (instance.isListening());
+}
+
+TEST (SingleInstance, TwoStartsAtTheSameMomentLeaveExactlyOneListening)
+{
+    const auto path = (plektra::test::freshDir ("race") / "app.sock").string();
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        SingleInstance a (path), b (path);
+        std::atomic<int> handedOver { 0 };
+        std::thread ta ([&] { handedOver += a.handOverOrListen ("Plektra/", [] (const std::string&) {}) ? 1 : 0; });
+        std::thread tb ([&] { handedOver += b.handOverOrListen ("Plektra/", [] (const std::string&) {}) ? 1 : 0; });
+        ta.join();
+        tb.join();
+        EXPECT_EQ (a.isListening() + b.isListening(), 1);
+        EXPECT_EQ (handedOver.load(), 1);
+    }
 }

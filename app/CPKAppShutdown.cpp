@@ -1,0 +1,149 @@
+#include "app/CPKApp.h"
+
+#include "app/CPKAppMarkers.h"
+#include "common/app/CPKCpuSelector.h"
+#include "common/app/CPKKeyEventHandler.h"
+#include "common/app/CPKPreferences.h"
+#include "common/app/CPKTaskManager.h"
+#include "common/app/SettingsUpdateChecker.h"
+#include "common/audio/CPKAudioDeviceManager.h"
+#include "common/audio/CPKAudioProcessor.h"
+#include "common/engine/CPKEffectManager.h"
+#include "common/engine/CPKTunerManager.h"
+#include "common/gui/CPKCommandManager.h"
+#include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKMainWindow.h"
+#include "common/gui/CPKSplashScreen.h"
+#include "common/import/CPKAutoloadManager.h"
+#include "common/import/CPKSnapshotManager.h"
+#include "common/library/CPKLibraryManager.h"
+#include "common/online/CPKAccountValidator.h"
+#include "common/online/CPKSearchManager.h"
+#include "common/player/CPKAudioPlayerManager.h"
+#include "common/player/CPKAuditionManager.h"
+#include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKImageManager.h"
+#include "marlow_juce/common/CMBXLog.h"
+#include "marlow_juce/common/CMBXResource.h"
+#include "marlow_juce/common/CPKGuidManager.h"
+
+namespace marker = plektra::startup;
+
+bool saveLibraryAndPlayerState (CPKApp&, const juce::File& libraryFile)
+{
+    if (auto* player = CPKAudioPlayerManager::instance())
+    {
+        const auto song = player->getCurrentSongId();
+        player->saveLoopAndMarkersToSong (song, player->getSeqPlayer());
+        player->savePitchToSong (song);
+        player->saveTempoToSong (song);
+    }
+    auto* library = CPKLibraryManager::instance();
+    return library != nullptr && library->saveToFile (libraryFile);
+}
+
+void saveApplicationState (CPKApp& app)
+{
+    if (auto* autoload = CPKAutoloadManager::instance())
+        autoload->saveState();
+
+    // The preferences pages arrive with their own work; their window keeps no state yet.
+    if (auto* main = dynamic_cast<CPKMainWindow*> (app.getMainWindow()))
+        main->saveWindowBounds();
+
+    if (auto* gui = CPKGuiManager::instance())
+        gui->saveViewSettings();
+    if (auto* library = CPKLibraryManager::instance())
+        library->saveSelectedLibrarySetting();
+    if (auto* snapshots = CPKSnapshotManager::instance())
+        snapshots->saveState();
+
+    if (auto* device = CPKAudioDeviceManager::instance())
+    {
+        device->saveBufferSizeSetting();
+        device->saveCalibrationSettings();
+    }
+    if (auto* player = CPKAudioPlayerManager::instance())
+        player->saveSettings();
+    if (auto* audition = CPKAuditionManager::instance())
+        audition->saveSettings();
+    // The effect engine's settings sections (tuner, pickup selector, metronome, Sieve bypass, vocal
+    // echo, loudness, mixer) join here as the engine gains them.
+}
+
+bool deleteLibraryAutosaveFile() { return CPKLibraryManager::getAutosaveFilePath().deleteFile(); }
+
+void CPKApp::shutdown()
+{
+    // JUCE calls shutdown also when a second start ends before initialise, and after a start the
+    // driver check ended: there is nothing to save then.
+    stopTimer();
+    if (! initialised || endedByDriverCheck)
+        return;
+
+    writeStartupLog (marker::shutdownBegin, true);
+    applicationQuitting.store (true);
+    settingsUpdateChecker.reset();
+    splash.reset();
+
+    // A start that failed part way has not created every manager: each step checks.
+    const bool libraryWritten = CPKLibraryManager::instance() != nullptr
+                                && saveLibraryAndPlayerState (*this, CPKLibraryManager::instance()->getLibraryFilePath (false));
+    saveApplicationState (*this);
+    if (auto* prefs = CPKPreferences::instance())
+        prefs->save();
+
+    // The auto-save copy is the only copy of this run's changes until the library file holds them.
+    if (libraryWritten)
+        deleteLibraryAutosaveFile();
+
+    CPKAutoloadManager::releaseInstance();
+
+    if (auto* player = CPKAudioPlayerManager::instance())
+    {
+        player->stopThread (-1);
+        player->stop();
+        player->unloadSong();
+    }
+    if (auto* processor = CPKAudioProcessor::instance())
+        processor->setOutputSilenced (true);
+    if (auto* audition = CPKAuditionManager::instance())
+        audition->stopAudition();
+
+    closePreferencesWindow();
+    deleteTooltipWindow();
+    deleteMainWindow();
+
+    releaseSingletons();
+
+    writeStartupLog (marker::shutdownEnd, true);
+    CMBXLog::releaseInstance();
+}
+
+void CPKApp::releaseSingletons()
+{
+    // The device goes before everything its callback uses; the store, the identifiers, the
+    // resources, the account and the key handler after every other manager.
+    CPKSearchManager::releaseInstance();
+    CPKCommandManager::releaseInstance();
+    CPKGuiManager::releaseInstance();
+    CPKImageManager::releaseInstance();
+    CPKLibraryManager::releaseInstance();
+    CPKSnapshotManager::releaseInstance();
+    CPKFontManager::releaseInstance();
+    CPKTunerManager::releaseInstance();
+    CPKAudioDeviceManager::releaseInstance();
+    CPKAudioPlayerManager::releaseInstance();
+    CPKAuditionManager::releaseInstance();
+    CPKEffectManager::releaseInstance();
+    CPKAudioProcessor::releaseInstance();
+    CPKTaskManager::releaseInstance();
+    CPKPreferences::releaseInstance();
+    CPKGuidManager::releaseInstance();
+    CMBXResource::releaseInstance();
+    CPKAccountValidator::releaseInstance();
+    CPKKeyEventHandler::releaseInstance();
+    // The processor selector holds nothing that outlives the process, but is released too so that
+    // every reference start-up took is given back.
+    CPKCpuSelector::releaseInstance();
+}

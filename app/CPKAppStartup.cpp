@@ -1,0 +1,271 @@
+#include "app/CPKApp.h"
+
+#include "app/CPKAppKeyTargets.h"
+#include "app/CPKAppMarkers.h"
+#include "common/app/CPKCpuSelector.h"
+#include "common/app/CPKDriverCheck.h"
+#include "common/app/CPKKeyEventHandler.h"
+#include "common/app/CPKPreferences.h"
+#include "common/app/CPKSoftwareUpdate.h"
+#include "common/app/CPKTaskManager.h"
+#include "common/app/SettingsUpdateChecker.h"
+#include "common/audio/CPKAudioDeviceManager.h"
+#include "common/audio/CPKAudioProcessor.h"
+#include "common/engine/CPKEffectManager.h"
+#include "common/engine/CPKTunerManager.h"
+#include "common/gui/CPKAlerts.h"
+#include "common/gui/CPKCommandManager.h"
+#include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKSplashScreen.h"
+#include "common/import/CPKAutoloadManager.h"
+#include "common/import/CPKSnapshotManager.h"
+#include "common/library/CPKLibraryManager.h"
+#include "common/online/CPKAccountValidator.h"
+#include "common/online/CPKSearchManager.h"
+#include "common/player/CPKAudioPlayerManager.h"
+#include "common/player/CPKAuditionManager.h"
+#include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKImageManager.h"
+#include "marlow_juce/common/CMBXLog.h"
+#include "marlow_juce/common/CMBXResource.h"
+#include "marlow_juce/common/CPKGuidManager.h"
+#include "platform/Processes.h"
+
+#include <clocale>
+#include <cstdio>
+
+namespace marker = plektra::startup;
+
+namespace
+{
+juce::String text (const char* key)
+{
+    auto* resources = CMBXResource::instance();
+    return resources != nullptr ? resources->getString (key) : juce::String();
+}
+
+// The developer debug window's "shown" flag (Debug / DebugWindow / shown).
+bool isDebugWindowShown()
+{
+    auto* prefs = CPKPreferences::instance();
+    auto* section = prefs != nullptr ? prefs->getSectionElement ("Debug", false) : nullptr;
+    auto* window = CPKPreferences::findChild (section, "DebugWindow");
+    const int index = CPKPreferences::findAttribute (window, "shown");
+    return index >= 0 && window->getAttributeValue (index).getIntValue() != 0;
+}
+
+// The media layer decodes through FFmpeg, which needs no process-wide initialisation; the step
+// stays so the start-up log keeps its shape.
+void initialiseMediaLayer() {}
+
+juce::LookAndFeel& programLookAndFeel()
+{
+    // Lives until process exit, after every window that draws with it.
+    static juce::LookAndFeel_V4 lookAndFeel;
+    return lookAndFeel;
+}
+} // namespace
+
+void CPKApp::initialise (const juce::String&)
+{
+    initialised = true;
+    // Signals only raise a flag; quitting happens on the message thread (timerCallback).
+    startTimer (100);
+
+    // Numbers in the settings and library files always use "." whatever the user's region.
+    std::setlocale (LC_CTYPE, "");
+    std::setlocale (LC_NUMERIC, "C");
+
+    writeStartupLog (getApplicationName() + getApplicationVersion(), true);
+    startupCoreServices();
+    if (! startupDriverCheck())
+    {
+        endAfterFailedDriverCheck();
+        return;
+    }
+    startupManagers();
+    startupWiring();
+    startupWindows();
+    startupFinish();
+}
+
+void CPKApp::startupCoreServices()
+{
+    writeStartupLog (marker::quickTime, true);
+    initialiseMediaLayer();
+
+    writeStartupLog (marker::resources, true);
+    CMBXResource::getInstance();
+
+    writeStartupLog (marker::preferences, true);
+    CPKPreferences::getInstance()->load();
+    juce::LookAndFeel::setDefaultLookAndFeel (&programLookAndFeel());
+
+    writeStartupLog (marker::stepOneDone, true);
+}
+
+bool CPKApp::startupDriverCheck()
+{
+    writeStartupLog (marker::driverCheck, true);
+    const auto outcome = CPKDriverCheck::evaluate (CPKDriverCheck::systemEnvironment());
+    if (CPKDriverCheck::allowsStart (outcome))
+        return true;
+
+    if (askInstallDriver())
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        const auto installer = folder.getChildFile (CPKDriverCheck::installer64);
+        plektra::platform::processes::start (installer.getFullPathName().toStdString(), {},
+                                             plektra::platform::processes::Wait::no, folder);
+    }
+    return false;
+}
+
+void CPKApp::endAfterFailedDriverCheck()
+{
+    // Nothing is saved: the user's files stay as this start found them.
+    endedByDriverCheck = true;
+    if (auto* prefs = CPKPreferences::instance())
+        prefs->setSavingEnabled (false);
+    CPKPreferences::releaseInstance();
+    CMBXResource::releaseInstance();
+    CMBXLog::releaseInstance();
+    setApplicationReturnValue (CPKDriverCheck::exitStatusOnFailure);
+    quit();
+}
+
+void CPKApp::showSplashMessage (const char* markerText, const char* textKey)
+{
+    if (splash == nullptr)
+        return;
+    writeStartupLog (markerText, true);
+    splash->showMessage (text (textKey));
+}
+
+void CPKApp::startupManagers()
+{
+    writeStartupLog (marker::fontManager, true);
+    CPKFontManager::getInstance();
+
+    writeStartupLog (marker::splashScreen, true);
+    splash = std::make_unique<CPKSplashScreen>();
+    splash->show (text ("StartUpMessage_StartingPlektra"), CMBXResource::instance()->getImage ("PaneBack_About", "png"));
+
+    showSplashMessage (marker::splashAudioEngine, "StartUpMessage_InitializingAudioEngine");
+    writeStartupLog (marker::guidManager, true);
+    CPKGuidManager::getInstance();
+    showSplashMessage (marker::splashEffectEngine, "StartUpMessage_InitializingEffectEngine");
+    writeStartupLog (marker::cpuSelector, true);
+    CPKCpuSelector::getInstance();
+    writeStartupLog (marker::taskManager, true);
+    CPKTaskManager::getInstance();
+
+    writeStartupLog (marker::audioProcessor, true);
+    CPKAudioProcessor::getInstance();
+    writeStartupLog (marker::effectManager, true);
+    CPKEffectManager::getInstance();
+    writeStartupLog (marker::playerManager, true);
+    CPKAudioPlayerManager::getInstance();
+    writeStartupLog (marker::auditionManager, true);
+    CPKAuditionManager::getInstance();
+    writeStartupLog (marker::audioDeviceManager, true);
+    CPKAudioDeviceManager::getInstance();
+    writeStartupLog (marker::tunerManager, true);
+    CPKTunerManager::getInstance();
+    writeStartupLog (marker::snapshotManager, true);
+    CPKSnapshotManager::getInstance();
+    showSplashMessage (marker::splashLibrary, "StartUpMessage_UpdatingLibrary");
+
+    writeStartupLog (marker::searchManager, true);
+    CPKSearchManager::getInstance();
+    writeStartupLog (marker::libraryManager, true);
+    libraryLoadResult = CPKLibraryManager::getInstance()->initialise();
+    writeStartupLog (marker::imageManager, true);
+    CPKImageManager::getInstance();
+    writeStartupLog (marker::guiManager, true);
+    CPKGuiManager::getInstance();
+    writeStartupLog (marker::commandManager, true);
+    CPKCommandManager::getInstance();
+    writeStartupLog (marker::accountValidator, true);
+    CPKAccountValidator::getInstance();
+    writeStartupLog (marker::revalidate, true);
+    CPKAccountValidator::instance()->revalidate();
+}
+
+void CPKApp::startupWiring()
+{
+    writeStartupLog (marker::dataProviders, true);
+    CPKDataProvider* provider = CPKLibraryManager::instance();
+    CPKEffectManager::instance()->dataProvider = provider;
+    CPKAudioPlayerManager::instance()->setDataProvider (provider);
+
+    writeStartupLog (marker::processorLinks, true);
+    auto* player = CPKAudioPlayerManager::instance();
+    auto* processor = CPKAudioProcessor::instance();
+    processor->setLinks (player, CPKAuditionManager::instance(), CPKEffectManager::instance(),
+                         static_cast<CPKAudioProcessRecorder*> (player));
+    CPKAudioDeviceManager::instance()->setAudioProcessor (processor);
+}
+
+void CPKApp::startupWindows()
+{
+    writeStartupLog (marker::autoloadManager, true);
+    CPKAutoloadManager::getInstance();
+
+    auto* prefs = CPKPreferences::instance();
+    writeStartupLog (marker::processPriority, true);
+    const int priority = prefs->getIntValue ("Performance", "Settings", "ProcessPriority", 3);
+    if (! setProcessPriority (priority))
+        std::fprintf (stderr, "Plektra: the system refused process priority %d; the priority stays as it was\n", priority);
+
+    writeStartupLog (marker::processorAffinity, true);
+    auto* cpus = CPKCpuSelector::instance();
+    const auto stored = prefs->getStringValue ("Performance", "Settings", "CpuSelect", {});
+    const auto mask = stored.isNotEmpty() ? (CPKCpuSelector::Mask) stored.getLargeIntValue() : cpus->getProcessAffinityMask();
+    if (! cpus->setAffinityMask (mask))
+        std::fprintf (stderr, "Plektra: processor mask %llu not applied\n", (unsigned long long) mask);
+
+    showSplashMessage (marker::splashGraphicEngine, "StartUpMessage_InitializingGraphicEngine");
+
+    writeStartupLog (marker::keyHandler, true);
+    CPKKeyEventHandler::getInstance()->setTargets (createApplicationKeyTargets());
+
+    writeStartupLog (marker::mainWindow, true);
+    createMainWindow();
+    writeStartupLog (marker::tooltipWindow, true);
+    showTooltipWindow();
+    if (isDebugWindowShown())
+        writeStartupLog (marker::debugWindow, true);
+
+    writeStartupLog (marker::autoSave, true);
+    settingsUpdateChecker = std::make_unique<SettingsUpdateChecker> (
+        SettingsUpdateChecker::kDefaultPeriodMs, CPKLibraryManager::instance(), CPKAudioPlayerManager::instance(),
+        [this] { return saveLibraryAndPlayerState (*this, CPKLibraryManager::getAutosaveFilePath()); });
+}
+
+void CPKApp::startupFinish()
+{
+    writeStartupLog (marker::removeSplash, true);
+    splash.reset();
+
+    writeStartupLog (marker::libraryWarnings, true);
+    if (libraryLoadResult == CPKLibraryManager::damagedFileReplacedByTemplate)
+        showStartupWarning (text ("AlertDialogWindow_DamagedLibrary_Message"));
+    else if (libraryLoadResult == CPKLibraryManager::loadedFromAutosaveCopy)
+        showStartupWarning (text ("AlertDialogWindow_DataHasBeenLoadedFromCache_Message"));
+
+    // A damaged settings file was kept aside at load; say so once, without holding up the start.
+    if (auto* prefs = CPKPreferences::instance(); prefs->getDamagedFileBackup() != juce::File())
+    {
+        auto message = text ("AlertDialogWindow_DamagedPreferences_Message");
+        if (message.isEmpty())
+            message = "Your settings file could not be read. Plektra has started with the default settings and kept the old file as "
+                      + prefs->getDamagedFileBackup().getFileName() + ".";
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plektra", message, text ("Common_Action_OK"));
+    }
+
+    writeStartupLog (marker::softwareUpdate, true);
+    launchSoftwareUpdate (false);
+
+    writeStartupLog (marker::complete, true);
+}

@@ -1,0 +1,302 @@
+#include "common/app/CPKPreferences.h"
+
+#include "common/app/CPKPreferencesUpgrades.h"
+#include "platform/SafeFile.h"
+#include "common/library/CPKVersion.h"
+#include "marlow_juce/common/CMBXResource.h"
+
+#include <cstdio>
+
+namespace
+{
+juce::File defaultPreferencesFile()
+{
+    const auto folder = CMBXResource::getApplicationDataFolder (true, true, "ALDOR", "Plektra");
+    return juce::File (folder).getChildFile ("Preferences.xml");
+}
+} // namespace
+
+CPKPreferences::CPKPreferences() : file (defaultPreferencesFile()) {}
+
+CPKPreferences::CPKPreferences (const juce::File& f) : file (f) {}
+
+CPKPreferences::~CPKPreferences()
+{
+    if (document != nullptr && savingEnabled)
+        writeFile();
+}
+
+juce::XmlElement* CPKPreferences::findChild (const juce::XmlElement* parent, const juce::String& tag)
+{
+    if (parent == nullptr)
+        return nullptr;
+    for (auto* child : parent->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
+int CPKPreferences::findAttribute (const juce::XmlElement* element, const juce::String& name)
+{
+    if (element == nullptr)
+        return -1;
+    for (int i = 0; i < element->getNumAttributes(); ++i)
+        if (element->getAttributeName (i).equalsIgnoreCase (name))
+            return i;
+    return -1;
+}
+
+bool CPKPreferences::parseBool (const juce::String& text)
+{
+    const auto c = text.trimStart()[0];
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+
+juce::String CPKPreferences::formatDouble (double value)
+{
+    // "%.9g" under the "C" numeric locale that start-up sets, so the decimal point is always ".".
+    char text[64];
+    std::snprintf (text, sizeof text, "%.9g", value);
+    return juce::String (text);
+}
+
+//==============================================================================
+void CPKPreferences::loadTemplate()
+{
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    if (templateElement != nullptr)
+        return;
+    if (auto* resources = CMBXResource::instance())
+        templateElement = resources->loadXml ("Preferences_Template", "xml");
+    else
+    {
+        // Stores made without the resource store (tools, tests) still get the defaults.
+        CMBXResource local;
+        templateElement = local.loadXml ("Preferences_Template", "xml");
+    }
+}
+
+void CPKPreferences::load()
+{
+    std::unique_ptr<juce::XmlElement> loaded;
+    damagedBackup = juce::File();
+    loadError.clear();
+
+    if (file.existsAsFile())
+    {
+        // createStringFromData (under loadFileAsString) picks UTF-16 by its byte-order mark, skips a
+        // UTF-8 one, and reads everything else as UTF-8.
+        juce::MemoryBlock bytes;
+        const bool readable = file.loadFileAsData (bytes);
+        if (readable && bytes.getSize() > 0)
+        {
+            const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+            juce::XmlDocument parser (text);
+            loaded = parser.getDocumentElement();
+            if (loaded == nullptr)
+                loadError = parser.getLastParseError();
+        }
+        else if (! readable)
+            loadError = "the file cannot be read";
+
+        if (loaded == nullptr && loadError.isNotEmpty())
+        {
+            // Never overwrite what the user had: keep the damaged file beside the new one.
+            damagedBackup = plektra::platform::safefile::keepAside (file);
+            std::fprintf (stderr, "Plektra: %s is damaged (%s); kept as %s, starting from the defaults\n",
+                          file.getFullPathName().toRawUTF8(), loadError.toRawUTF8(),
+                          damagedBackup.getFullPathName().toRawUTF8());
+        }
+    }
+
+    if (loaded == nullptr)
+        loaded = std::make_unique<juce::XmlElement> ("Preferences");
+
+    loadTemplate();
+    {
+        std::lock_guard<std::recursive_mutex> guard (documentLock);
+        document = std::move (loaded);
+        // Whole sections only: a section the file has is never completed from the template.
+        if (templateElement != nullptr)
+            for (auto* section : templateElement->getChildIterator())
+                if (findChild (document.get(), section->getTagName()) == nullptr)
+                    document->addChildElement (new juce::XmlElement (*section));
+    }
+
+    upgradeRecordingFormatSetting (*this, document.get());
+    upgradeAudioDeviceSettings (*this, document.get());
+}
+
+bool CPKPreferences::writeFile()
+{
+    juce::String text;
+    {
+        std::lock_guard<std::recursive_mutex> guard (documentLock);
+        if (document == nullptr)
+            return false;
+        auto* version = findChild (document.get(), "Version");
+        if (version == nullptr)
+            version = document->createNewChildElement ("Version");
+        version->setAttribute ("Version", applicationVersionText);
+        // Declaration naming UTF-8, a blank line, then the indented document.
+        text = document->toString();
+    }
+    juce::String error;
+    if (plektra::platform::safefile::writeAtomically (file, text, 0600, &error))
+        return true;
+    std::fprintf (stderr, "Plektra: cannot save %s: %s\n", file.getFullPathName().toRawUTF8(), error.toRawUTF8());
+    return false;
+}
+
+bool CPKPreferences::save()
+{
+    if (! savingEnabled)
+        return false;
+    return writeFile();
+}
+
+//==============================================================================
+juce::String CPKPreferences::findValue (const juce::String& section, const juce::String& group,
+                                        const juce::String& key, bool& found) const
+{
+    found = false;
+    auto* g = findChild (findChild (document.get(), section), group);
+    const int index = findAttribute (g, key);
+    if (index < 0)
+        return {};
+    found = true;
+    return g->getAttributeValue (index);
+}
+
+bool CPKPreferences::getBoolValue (const juce::String& section, const juce::String& group, const juce::String& key,
+                                   bool def) const
+{
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    bool found = false;
+    const auto text = findValue (section, group, key, found);
+    return found ? parseBool (text) : def;
+}
+
+int CPKPreferences::getIntValue (const juce::String& section, const juce::String& group, const juce::String& key,
+                                 int def) const
+{
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    bool found = false;
+    const auto text = findValue (section, group, key, found);
+    return found ? text.getIntValue() : def;
+}
+
+double CPKPreferences::getDoubleValue (const juce::String& section, const juce::String& group,
+                                       const juce::String& key, double def) const
+{
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    bool found = false;
+    const auto text = findValue (section, group, key, found);
+    return found ? text.getDoubleValue() : def;
+}
+
+juce::String CPKPreferences::getStringValue (const juce::String& section, const juce::String& group,
+                                             const juce::String& key, const juce::String& def) const
+{
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    bool found = false;
+    const auto text = findValue (section, group, key, found);
+    return found ? text : def;
+}
+
+void CPKPreferences::store (const juce::String& section, const juce::String& group, const juce::String& key,
+                            const juce::String& value)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard (documentLock);
+        if (document == nullptr)
+            document = std::make_unique<juce::XmlElement> ("Preferences");
+        auto* s = findChild (document.get(), section);
+        if (s == nullptr)
+            s = document->createNewChildElement (section);
+        auto* g = findChild (s, group);
+        if (g == nullptr)
+            g = s->createNewChildElement (group);
+        const int index = findAttribute (g, key);
+        // An existing key keeps its place and its spelling.
+        g->setAttribute (index >= 0 ? g->getAttributeName (index) : key, value);
+    }
+    notify (section, group, key);
+}
+
+void CPKPreferences::notify (const juce::String& section, const juce::String& group, const juce::String& key)
+{
+    callListeners ([&] (CPKPreferencesListener& l) { l.preferenceChanged (this, section, group, key); });
+}
+
+void CPKPreferences::setIntValue (const juce::String& section, const juce::String& group, const juce::String& key,
+                                  int value)
+{
+    store (section, group, key, juce::String (value));
+}
+
+void CPKPreferences::setDoubleValue (const juce::String& section, const juce::String& group,
+                                     const juce::String& key, double value)
+{
+    store (section, group, key, formatDouble (value));
+}
+
+void CPKPreferences::setStringValue (const juce::String& section, const juce::String& group,
+                                     const juce::String& key, const juce::String& value)
+{
+    store (section, group, key, value);
+}
+
+//==============================================================================
+juce::XmlElement* CPKPreferences::getSectionElement (const juce::String& section, bool create)
+{
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    auto* s = findChild (document.get(), section);
+    if (s == nullptr && create && document != nullptr)
+        s = document->createNewChildElement (section);
+    return s;
+}
+
+void CPKPreferences::setSectionElement (juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    if (document == nullptr)
+        document = std::make_unique<juce::XmlElement> ("Preferences");
+    auto* old = findChild (document.get(), element->getTagName());
+    if (old == element)
+        return;
+    if (old != nullptr)
+        document->replaceChildElement (old, element);
+    else
+        document->addChildElement (element);
+}
+
+juce::XmlElement* CPKPreferences::getGroupElement (const juce::String& section, const juce::String& group,
+                                                   bool create)
+{
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    auto* s = getSectionElement (section, create);
+    auto* g = findChild (s, group);
+    if (g == nullptr && create && s != nullptr)
+        g = s->createNewChildElement (group);
+    return g;
+}
+
+void CPKPreferences::setGroupElement (const juce::String& section, juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    auto* s = findChild (document.get(), section);
+    if (s == nullptr)
+        return; // the element stays the caller's
+    auto* old = findChild (s, element->getTagName());
+    if (old == element)
+        return;
+    if (old != nullptr)
+        s->replaceChildElement (old, element);
+    else
+        s->addChildElement (element);
+}

@@ -1,0 +1,145 @@
+#include "common/gui/CPKAlerts.h"
+
+#include "common/app/CPKLocalization.h"
+#include "common/app/CPKPreferences.h"
+#include "common/app/CPKTextHelpers.h"
+#include "common/library/CPKLibData.h"
+#include "common/online/CPKAccountValidator.h"
+#include "marlow_juce/common/CMBXResource.h"
+#include "platform/Processes.h"
+
+namespace
+{
+juce::String text (const char* key)
+{
+    auto* resources = CMBXResource::instance();
+    return resources != nullptr ? resources->getString (key) : juce::String();
+}
+
+bool isGuitarProgramType (const juce::String& type) { return type == "Effect" || type == "EffectEx"; }
+} // namespace
+
+juce::String buildOverwriteMessage (const juce::String& messageTemplate, const juce::String& programName)
+{
+    const int star = messageTemplate.indexOfChar ('*');
+    const auto head = star >= 0 ? messageTemplate.substring (0, star) : juce::String();
+    const int stars = messageTemplate.indexOf ("***");
+    const auto tail = stars >= 0 ? messageTemplate.substring (stars + 3) : juce::String();
+    return head + programName + " " + tail;
+}
+
+bool confirmProgramOverwrite (const juce::String& type, const juce::String& programName)
+{
+    const juce::String key = isGuitarProgramType (type) ? "GuitarProgramOverwriteWarning" : "SieveProgramOverwriteWarning";
+    auto* prefs = CPKPreferences::instance();
+    if (prefs != nullptr && ! prefs->getBoolValue ("Confirmation", "Settings", key, true))
+        return true;
+
+    juce::AlertWindow window (text ("AlertDialogWindow_OverwriteSaveConfirmation_Title"),
+                              buildOverwriteMessage (text ("AlertDialogWindow_OverwriteSaveConfirmation_Message"), programName),
+                              juce::MessageBoxIconType::WarningIcon);
+    window.addButton (text ("Common_Action_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (text ("Common_Action_Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::ToggleButton dontAsk (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
+    dontAsk.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
+    dontAsk.setSize (200, 24);
+    dontAsk.setWantsKeyboardFocus (false);
+    window.addCustomComponent (&dontAsk);
+    const int result = window.runModalLoop();
+    if (prefs != nullptr)
+        prefs->setIntValue ("Confirmation", "Settings", key, dontAsk.getToggleState() ? 0 : 1);
+    return result != 2;
+}
+
+void showIncompatibleProgramAlert()
+{
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_IncompatibleProgram_Title"),
+                                       text ("AlertDialogWindow_IncompatibleProgram_Message"), text ("Common_Action_OK"));
+}
+
+int askSaveBeforeUpload()
+{
+    juce::AlertWindow window (text ("AlertDialogWindow_SaveGuitarProgramBeforeUploadingOnPlektraNET_Title"),
+                              text ("AlertDialogWindow_SaveGuitarProgramBeforeUploadingOnPlektraNET_Message"),
+                              juce::MessageBoxIconType::InfoIcon);
+    window.addButton (text ("AlertDialogWindow_SaveGuitarProgramBeforeUploadingOnPlektraNET_OverwirteUploadButton"), 1);
+    window.addButton (text ("AlertDialogWindow_SaveGuitarProgramBeforeUploadingOnPlektraNET_SaveAsUploadButton"), 2);
+    window.addButton (text ("Common_Action_Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    const int result = window.runModalLoop();
+    return (result == 1 || result == 2) ? result : 0;
+}
+
+bool isOwnProgram (bool loggedIn, const juce::String& author, const juce::String& userName, bool currentProgramEdited)
+{
+    if (! loggedIn)
+        return false;
+    if (currentProgramEdited)
+        return true;
+    return author.isEmpty() || author == userName;
+}
+
+void showProgramCreatedByOtherUserAlert (const juce::String& title)
+{
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title,
+                                       text ("AlertDialogWindow_ProgramIsCreatedByOtherUser_Message"), text ("Common_Action_OK"));
+}
+
+bool confirmProgramOwnership (CPKLibData* item, bool showAlert, bool checkCurrentProgram)
+{
+    if (item == nullptr)
+        return false;
+    auto* validator = CPKAccountValidator::instance();
+    const bool loggedIn = validator != nullptr && validator->isValid();
+    auto* xml = item->getXml();
+    const auto author = xml != nullptr ? xml->getStringAttribute ("Author") : juce::String();
+    // The engine's edited flag joins here once the engine keeps a current program.
+    juce::ignoreUnused (checkCurrentProgram);
+    if (isOwnProgram (loggedIn, author, loggedIn ? validator->getUserName() : juce::String(), false))
+        return true;
+    if (loggedIn && showAlert)
+        showProgramCreatedByOtherUserAlert (getLocalizedAttribute (xml, "LocalizedKey", "Name"));
+    return false;
+}
+
+int askRegistrationThenLogin()
+{
+    juce::AlertWindow window (replaceLineBreakMarkers (text ("AlertDialogWindow_RequireUserRegistrationThenLogin_Title")),
+                              replaceLineBreakMarkers (text ("AlertDialogWindow_RequireUserRegistrationThenLogin_Message")),
+                              juce::MessageBoxIconType::WarningIcon);
+    window.addButton (text ("Common_Action_UserRegistration").removeCharacters ("."), 1);
+    window.addButton (text ("Common_Action_Login"), 2, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (text ("Common_Action_Cancel"), 3, juce::KeyPress (juce::KeyPress::escapeKey));
+    const int result = window.runModalLoop();
+    window.setVisible (false);
+    if (result == 1)
+    {
+        // Only well-formed web addresses reach the browser.
+        plektra::platform::processes::openUrl (text ("URL_PlektraOnline_UserRegistrationPage"));
+        return 2; // the login window arrives with the online client
+    }
+    if (result == 2 || result == 3)
+        return 2;
+    return 0;
+}
+
+bool checkUserLoggedIn (bool askToLogIn)
+{
+    if (auto* v = CPKAccountValidator::instance(); v != nullptr && v->isValid())
+        return true;
+    if (! askToLogIn)
+        return false;
+    return askRegistrationThenLogin() == 1;
+}
+
+bool askInstallDriver()
+{
+    juce::AlertWindow window (text ("AlertDialogWindow_NotInstalledDriver_Title"), {}, juce::MessageBoxIconType::WarningIcon);
+    window.addButton (text ("Common_Action_Install"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (text ("Common_Action_Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    return window.runModalLoop() == 1;
+}
+
+void showStartupWarning (const juce::String& message)
+{
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "Plektra", message, text ("Common_Action_OK"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CPKLibData;
+
+// The modal dialogs shared by several panes and managers. Texts come from the string table; each
+// call blocks its caller (message thread) until the dialog closes.
+
+// Asks before the current program of `type` ("Effect", "EffectEx", "Sieve", "Sieve_200") is saved
+// over; `programName` is its display name. True means go on. The "don't ask again" box is stored
+// whatever closed the dialog.
+bool confirmProgramOverwrite (const juce::String& type, const juce::String& programName);
+// The message of that question: the text up to its first '*', the name, a blank, the text after "***".
+juce::String buildOverwriteMessage (const juce::String& messageTemplate, const juce::String& programName);
+
+void showIncompatibleProgramAlert();
+// 1 save over and upload, 2 save as new and upload, 0 cancel.
+int askSaveBeforeUpload();
+// Whether the logged-in user may upload the program as their own.
+bool confirmProgramOwnership (CPKLibData* item, bool showAlert, bool checkCurrentProgram);
+// The ownership rule alone: with a valid login, an empty Author or the user's own name (exact).
+bool isOwnProgram (bool loggedIn, const juce::String& author, const juce::String& userName, bool currentProgramEdited);
+void showProgramCreatedByOtherUserAlert (const juce::String& title);
+// 1 logged in through it, 2 not, 0 closed without a button.
+int askRegistrationThenLogin();
+bool checkUserLoggedIn (bool askToLogIn);
+
+// Start-up: the driver installer offer (true for Install) and the warning box with one OK button.
+bool askInstallDriver();
+void showStartupWarning (const juce::String& message);

@@ -1,0 +1,99 @@
+#include "common/gui/CPKWindowHelpers.h"
+
+#include "common/app/CPKPreferences.h"
+#include "common/app/CPKTextHelpers.h"
+#include "common/gui/CPKMainWindow.h"
+#include "marlow_juce/common/CMBXResource.h"
+
+#include <optional>
+
+namespace
+{
+juce::Rectangle<int> firstMonitor()
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    return displays.isEmpty() ? juce::Rectangle<int>() : displays.getReference (0).totalArea;
+}
+
+std::optional<int> liveMainWindowHeight()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* w = dynamic_cast<CPKMainWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return w->getHeight();
+    return std::nullopt;
+}
+
+juce::String storedBounds()
+{
+    auto* prefs = CPKPreferences::instance();
+    return prefs != nullptr ? prefs->getStringValue ("Window", "Settings", "PosAndSize", {}) : juce::String();
+}
+} // namespace
+
+bool isSmallDisplay() { return firstMonitor().getHeight() < 650; }
+
+bool isCompactSidePaneLayout()
+{
+    return decideCompactSidePaneLayout (liveMainWindowHeight(), storedBounds(), firstMonitor().getHeight());
+}
+
+bool isShortMainWindow() { return decideShortMainWindow (liveMainWindowHeight(), storedBounds()); }
+
+int getMainDisplayWidth() { return firstMonitor().getWidth(); }
+
+int getTotalDisplayHeight()
+{
+    int sum = 0;
+    for (auto& d : juce::Desktop::getInstance().getDisplays().displays)
+        sum += d.totalArea.getHeight();
+    return sum;
+}
+
+int getTotalDisplayWidth()
+{
+    int sum = 0;
+    for (auto& d : juce::Desktop::getInstance().getDisplays().displays)
+        sum += d.totalArea.getWidth();
+    return sum;
+}
+
+juce::Component* getRightmostComponent (juce::Component* a, juce::Component* b)
+{
+    if (a == nullptr)
+        return b;
+    if (b == nullptr)
+        return a;
+    return b->getX() > a->getX() ? b : a;
+}
+
+void setComponentWantsFocus (juce::Component* c, bool flag)
+{
+    if (c == nullptr)
+        return;
+    c->setWantsKeyboardFocus (flag);
+    c->setMouseClickGrabsKeyboardFocus (flag);
+}
+
+int getColumnJustification (const juce::String& type)
+{
+    return (type == "Time" || type == "Int" || type == "Float") ? 34 : 33;
+}
+
+void applyImageToControl (juce::Component*, int, const juce::String&, int)
+{
+    // The program's buttons and knobs take their strips once the widget classes exist.
+}
+
+juce::Image* loadImageNamedByAttribute (const juce::XmlElement* element, const juce::String& attributeName)
+{
+    if (element == nullptr)
+        return nullptr;
+    const auto name = element->getStringAttribute (attributeName);
+    if (name.isEmpty())
+        return nullptr;
+    auto* resources = CMBXResource::instance();
+    if (resources == nullptr)
+        return nullptr;
+    auto image = resources->loadImage (name, "png");
+    return image.isValid() ? new juce::Image (image) : nullptr;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Screen and window-size tests that pick the normal or compact layouts, monitor sums, and small
+// operations on components and skin images. Message thread only.
+
+bool isSmallDisplay();
+bool isCompactSidePaneLayout();
+bool isShortMainWindow();
+int getMainDisplayWidth();
+int getTotalDisplayHeight();
+int getTotalDisplayWidth();
+
+juce::Component* getRightmostComponent (juce::Component* a, juce::Component* b);
+void setComponentWantsFocus (juce::Component* component, bool flag);
+// 34 (right, vertically centred) for "Time", "Int" and "Float", 33 (left, centred) otherwise.
+int getColumnJustification (const juce::String& columnType);
+void applyImageToControl (juce::Component* component, int imageGroup, const juce::String& imageName, int count);
+juce::Image* loadImageNamedByAttribute (const juce::XmlElement* element, const juce::String& attributeName);

@@ -1,0 +1,10 @@
+#pragma once
+
+// The player's recording tap: the audio processor hands it each finished block.
+class CPKAudioProcessRecorder
+{
+public:
+    virtual ~CPKAudioProcessRecorder() = default;
+    // [audio] Never blocks, never allocates.
+    virtual void recordBlock (const float* const* /*channels*/, int /*numChannels*/, int /*numFrames*/) noexcept {}
+};

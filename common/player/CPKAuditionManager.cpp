@@ -1,0 +1,31 @@
+#include "common/player/CPKAuditionManager.h"
+
+#include "marlow_juce/common/CMBXResource.h"
+#include "platform/SafeFile.h"
+
+juce::File CPKAuditionManager::getSettingsFile()
+{
+    return juce::File (CMBXResource::getApplicationDataFolder (true, true, "ALDOR", "Plektra")).getChildFile ("Audition.xml");
+}
+
+CPKAuditionManager::CPKAuditionManager()
+{
+    const auto file = getSettingsFile();
+    if (file.existsAsFile())
+        settings = juce::XmlDocument::parse (file);
+    if (settings == nullptr)
+        settings = std::make_unique<juce::XmlElement> ("Audition");
+}
+
+CPKAuditionManager::~CPKAuditionManager() = default;
+
+bool CPKAuditionManager::saveSettings()
+{
+    CMBXScopedLock guard (lock);
+    return plektra::platform::safefile::writeAtomically (getSettingsFile(), settings->toString());
+}
+
+void CPKAuditionManager::stopAudition()
+{
+    callListeners ([this] (CPKAuditionManagerListener& l) { l.auditionChanged (this); });
+}

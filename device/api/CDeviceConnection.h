@@ -1,0 +1,75 @@
+#pragma once
+
+#include "device/common/CommandBlock.h"
+#include "device/common/DeviceIo.h"
+
+#include <cstdint>
+#include <memory>
+
+// A set of identified driver handles with the selected device, and one thin operation per driver
+// command. Every owner (stream engine, status call, ASIO layer) keeps its own connection.
+class CDeviceConnection
+{
+public:
+    using Handle = plektra::device::DeviceIo::Handle;
+    static constexpr int maxDevices = 8;
+
+    CDeviceConnection();
+    explicit CDeviceConnection (std::shared_ptr<plektra::device::DeviceIo> io);
+    ~CDeviceConnection();
+    CDeviceConnection (const CDeviceConnection&) = delete;
+    CDeviceConnection& operator= (const CDeviceConnection&) = delete;
+
+    int connectDriver();
+    int openDriverDevices (const char* interfaceClass, int signatureLow, int signatureHigh);
+    void selectDevice (int i);
+    void closeDriverDevices();
+    void probeOsVersion();
+
+    // The operating-system code decides the device order; our platform always answers 0, tests
+    // set the codes of the systems that number devices from the end.
+    void setOsCode (int code) { osCode = code; }
+    int getOsCode() const { return osCode; }
+    int getDeviceCount() const { return deviceCount; }
+    int getCurrentIndex() const { return currentIndex; }
+    Handle handleAt (int slot) const { return slot >= 0 && slot < maxDevices ? handles[slot] : 0; }
+    // Whether the driver completed the last request with success (for commands whose reply word
+    // does not tell).
+    bool lastSucceeded() const { return lastOk; }
+
+    // Device commands. Each clears a block, fills it, sends it to the selected handle.
+    bool identifyDevice (int low, int high);
+    bool readDriverVersion (unsigned long* major, unsigned long* minor);
+    bool readSettingsBlock (void* block);
+    bool writeSettingsBlock (void* block);
+    bool mapStatusArea (int map, std::uint64_t* token, void** area);
+    int readBufferSize();
+    bool writeBufferSize (int samples, int refuseWhileRunning);
+    bool writeSampleRate (int hz);
+    int queryStreamVersion();
+    bool readStreamFormat (int* format);
+    bool sendTransferRecord (void* record);
+    std::uint64_t setStreamEvent (std::uint64_t event, int start);
+    int readStreamPosition();
+    bool mapSampleBlocks (void** pool, int map);
+    bool releaseHalf (int slot);   // [audio] one control request, no allocation
+
+    // Streaming group, used by the ASIO layer.
+    int queryBusy();
+    bool setPeriodEvent (std::uint64_t event);
+    bool setChannelBuffer (int direction, int channel, int half, void* address);
+    bool mapSharedArea (void** area, int bytes);
+    int switchChannels (int outputMask, int inputMask, int start);
+    bool signalOutputReady (int half, int flag);
+
+private:
+    // Sends a block to the selected handle; true when the driver completed it with success.
+    bool send (plektra::device::CommandBlock& block);
+
+    std::shared_ptr<plektra::device::DeviceIo> io;
+    Handle handles[maxDevices] {};
+    int deviceCount = 0;
+    int currentIndex = 0;
+    int osCode = 0;
+    bool lastOk = false;
+};

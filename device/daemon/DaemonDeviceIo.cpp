@@ -1,0 +1,295 @@
+#include "device/daemon/DaemonDeviceIo.h"
+
+#include "device/common/CommandBlock.h"
+#include "device/daemon/DaemonProtocol.h"
+#include "device/daemon/DeviceDaemon.h"
+
+#include <cstring>
+#include <memory>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace plektra::daemon
+{
+namespace
+{
+constexpr std::uint32_t statusPipeBroken = 0xC000009D;   // device not connected
+
+// Where a block names user memory, and how much: the daemon reads and writes only these copies.
+struct RegionField
+{
+    std::uint32_t group, sub;
+    int offset;
+    std::uint32_t bytes;
+    bool holdsAddress;   // the driver writes one of its mapping addresses into it
+};
+constexpr RegionField regionFields[] = {
+    { 3, 1, 16, 412, false }, { 3, 2, 16, 412, false }, { 3, 10, 16, 412, false }, { 5, 2, 16, 16, false },
+    { 5, 3, 24, 552, false }, { 2, 5, 72, 8, true },    { 5, 7, 72, 8, true },
+};
+// Where a block names an event of the program.
+struct EventField
+{
+    std::uint32_t group, sub;
+    int offset;
+};
+constexpr EventField eventFields[] = { { 2, 1, 16 }, { 3, 8, 72 }, { 5, 4, 32 } };
+} // namespace
+
+DaemonDeviceIo::DaemonDeviceIo (std::string socketPath)
+{
+    sockaddr_un addr {};
+    if (socketPath.size() >= sizeof addr.sun_path)
+        return;
+    fd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    addr.sun_family = AF_UNIX;
+    std::strncpy (addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    if (::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
+    {
+        ::close (fd);
+        fd = -1;
+    }
+}
+
+DaemonDeviceIo::~DaemonDeviceIo()
+{
+    for (auto& [address, m] : mappings)
+        ::munmap (m.base, m.bytes);
+    if (fd >= 0)
+        ::close (fd);
+}
+
+void DaemonDeviceIo::useDaemon()
+{
+    setFactory ([]() -> std::shared_ptr<DeviceIo> {
+        auto io = std::make_shared<DaemonDeviceIo> (DeviceDaemon::defaultPath());
+        if (! io->isConnected())
+            return nullptr;
+        return io;
+    });
+}
+
+bool DaemonDeviceIo::exchange (Request& request, Reply& reply, int passFd)
+{
+    if (fd < 0)
+        return false;
+    iovec iov { &request, sizeof request };
+    msghdr msg {};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    alignas (cmsghdr) char control[CMSG_SPACE (sizeof (int) * maxMaps)];
+    if (passFd >= 0)
+    {
+        msg.msg_control = control;
+        msg.msg_controllen = CMSG_SPACE (sizeof (int));
+        auto* c = CMSG_FIRSTHDR (&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN (sizeof (int));
+        std::memcpy (CMSG_DATA (c), &passFd, sizeof (int));
+    }
+    if (::sendmsg (fd, &msg, MSG_NOSIGNAL) != static_cast<ssize_t> (sizeof request))
+        return false;
+    iovec in { &reply, sizeof reply };
+    msghdr r {};
+    r.msg_iov = &in;
+    r.msg_iovlen = 1;
+    r.msg_control = control;
+    r.msg_controllen = sizeof control;
+    const auto n = ::recvmsg (fd, &r, MSG_CMSG_CLOEXEC);
+    received.clear();
+    for (auto* c = CMSG_FIRSTHDR (&r); c != nullptr; c = CMSG_NXTHDR (&r, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
+        {
+            const auto count = (c->cmsg_len - CMSG_LEN (0)) / sizeof (int);
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                int f;
+                std::memcpy (&f, CMSG_DATA (c) + i * sizeof (int), sizeof (int));
+                received.push_back (f);
+            }
+        }
+    if (n != static_cast<ssize_t> (sizeof reply) || reply.mapCount > maxMaps || reply.unmapCount > maxUnmaps
+        || reply.regionCount > maxRegions || received.size() != reply.mapCount)
+    {
+        for (int f : received)
+            ::close (f);
+        received.clear();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> DaemonDeviceIo::interfaces (const std::string& classGuid)
+{
+    std::lock_guard g (lock);
+    auto request = std::make_unique<Request>();
+    auto reply = std::make_unique<Reply>();
+    request->op = Op::interfaces;
+    std::strncpy (request->path, classGuid.c_str(), sizeof request->path - 1);
+    std::vector<std::string> out;
+    if (! exchange (*request, *reply, -1))
+        return out;
+    reply->text[sizeof reply->text - 1] = 0;
+    std::string text (reply->text);
+    for (std::size_t start = 0, end; (end = text.find ('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back (text.substr (start, end - start));
+    return out;
+}
+
+DaemonDeviceIo::Handle DaemonDeviceIo::open (const std::string& path)
+{
+    std::lock_guard g (lock);
+    auto request = std::make_unique<Request>();
+    auto reply = std::make_unique<Reply>();
+    request->op = Op::open;
+    std::strncpy (request->path, path.c_str(), sizeof request->path - 1);
+    return exchange (*request, *reply, -1) ? reply->handle : 0;
+}
+
+void DaemonDeviceIo::close (Handle handle)
+{
+    std::lock_guard g (lock);
+    auto request = std::make_unique<Request>();
+    auto reply = std::make_unique<Reply>();
+    request->op = Op::close;
+    request->handle = handle;
+    exchange (*request, *reply, -1);
+}
+
+std::uint64_t DaemonDeviceIo::toDaemon (std::uint64_t local) const
+{
+    for (const auto& [address, m] : mappings)
+    {
+        const auto base = reinterpret_cast<std::uint64_t> (m.base);
+        if (local >= base && local < base + m.bytes)
+            return address + (local - base);
+    }
+    // Not memory the daemon gave us: an address it will refuse.
+    return local == 0 ? 0 : 1;
+}
+
+std::uint64_t DaemonDeviceIo::toLocal (std::uint64_t daemonAddress) const
+{
+    auto it = mappings.upper_bound (daemonAddress);
+    if (it == mappings.begin())
+        return 0;
+    --it;
+    if (daemonAddress - it->first >= it->second.bytes)
+        return 0;
+    return reinterpret_cast<std::uint64_t> (it->second.base) + (daemonAddress - it->first);
+}
+
+void DaemonDeviceIo::applyMappings (const Reply& reply, const std::vector<int>& fds)
+{
+    for (std::uint32_t i = 0; i < reply.unmapCount; ++i)
+        if (auto it = mappings.find (reply.unmaps[i]); it != mappings.end())
+        {
+            ::munmap (it->second.base, it->second.bytes);
+            mappings.erase (it);
+        }
+    for (std::uint32_t i = 0; i < reply.mapCount; ++i)
+    {
+        const auto& m = reply.maps[i];
+        void* p = ::mmap (nullptr, m.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fds[i], static_cast<off_t> (m.offset));
+        ::close (fds[i]);
+        if (p != MAP_FAILED)
+            mappings[m.address] = { p, m.bytes };
+    }
+}
+
+std::uint32_t DaemonDeviceIo::control (Handle handle, std::uint32_t code, void* buffer, std::uint32_t in, std::uint32_t out,
+                                       std::uint32_t* information)
+{
+    if (information != nullptr)
+        *information = 0;
+    if (buffer == nullptr || in < 128 || out < 128)
+        return 0xC0000023;   // the block is 128 bytes each way
+    std::lock_guard g (lock);
+    auto request = std::make_unique<Request>();
+    auto reply = std::make_unique<Reply>();
+    auto& block = *static_cast<device::CommandBlock*> (buffer);
+    request->op = Op::control;
+    request->handle = handle;
+    request->code = code;
+    request->inputLength = in;
+    request->outputLength = out;
+    device::CommandBlock sent = block;
+    const auto group = block.group(), sub = block.sub();
+
+    // User memory named by the block goes along as regions under the daemon's addresses.
+    struct Local
+    {
+        const RegionField* field;
+        std::uint64_t address;
+    } locals[maxRegions];
+    int regionCount = 0;
+    for (const auto& f : regionFields)
+        if (f.group == group && f.sub == sub && regionCount < maxRegions)
+        {
+            const auto local = block.u64 (f.offset);
+            if (local == 0)
+                continue;
+            auto& r = request->regions[regionCount];
+            r.address = regionBase + static_cast<std::uint64_t> (regionCount) * regionStride;
+            r.bytes = f.bytes;
+            std::memcpy (r.data, reinterpret_cast<const void*> (local), f.bytes);
+            sent.setU64 (f.offset, r.address);
+            locals[regionCount++] = { &f, local };
+        }
+    request->regionCount = static_cast<std::uint32_t> (regionCount);
+    // Addresses inside mapped sections are named by the daemon's address for them.
+    if (group == 3 && sub == 3 && block.u32 (12) != 1)
+        sent.setU64 (24, toDaemon (block.u64 (24)));
+    if (group == 2 && sub == 3)
+        sent.setU64 (48, toDaemon (block.u64 (48)));
+    // An event travels as its descriptor with the handle value that names it.
+    int passFd = -1;
+    for (const auto& f : eventFields)
+        if (f.group == group && f.sub == sub && block.u64 (f.offset) != 0)
+            if (auto e = DeviceIo::event (block.u64 (f.offset)))
+            {
+                passFd = e->getFd();
+                request->eventHandle = block.u64 (f.offset);
+            }
+    std::memcpy (request->block, sent.bytes, 128);
+
+    if (! exchange (*request, *reply, passFd))
+        return statusPipeBroken;
+    applyMappings (*reply, received);
+    received.clear();
+
+    device::CommandBlock answer;
+    std::memcpy (answer.bytes, reply->block, 128);
+    // Our own addresses go back where we put the daemon's.
+    for (int i = 0; i < regionCount; ++i)
+    {
+        answer.setU64 (locals[i].field->offset, locals[i].address);
+        const auto& r = reply->regions[i];
+        if (static_cast<std::uint32_t> (i) >= reply->regionCount || r.bytes != locals[i].field->bytes)
+            continue;
+        if (locals[i].field->holdsAddress)
+        {
+            std::uint64_t value;
+            std::memcpy (&value, r.data, 8);
+            value = toLocal (value);
+            if (value != 0)
+                std::memcpy (reinterpret_cast<void*> (locals[i].address), &value, 8);
+        }
+        else
+            std::memcpy (reinterpret_cast<void*> (locals[i].address), r.data, r.bytes);
+    }
+    if (group == 3 && sub == 3)
+        answer.setU64 (24, block.u32 (12) == 1 ? toLocal (answer.u64 (24)) : block.u64 (24));
+    if (group == 2 && sub == 3)
+        answer.setU64 (48, block.u64 (48));
+    block = answer;
+    if (information != nullptr)
+        *information = reply->information;
+    return reply->status;
+}
+} // namespace plektra::daemon

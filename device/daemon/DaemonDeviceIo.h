@@ -1,0 +1,50 @@
+#pragma once
+
+#include "device/common/DeviceIo.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+// A program's channel to the driver held by the device daemon: requests go over the socket, the
+// user memory a block names travels with it, mapped sections arrive as descriptors and are mapped
+// here, and the program's addresses are put back into every block and variable it gets.
+namespace plektra::daemon
+{
+struct Request;
+struct Reply;
+
+class DaemonDeviceIo : public device::DeviceIo
+{
+public:
+    explicit DaemonDeviceIo (std::string socketPath);
+    ~DaemonDeviceIo() override;
+
+    bool isConnected() const { return fd >= 0; }
+
+    std::vector<std::string> interfaces (const std::string& classGuid) override;
+    Handle open (const std::string& path) override;
+    void close (Handle handle) override;
+    std::uint32_t control (Handle handle, std::uint32_t code, void* buffer, std::uint32_t inputLength,
+                           std::uint32_t outputLength, std::uint32_t* information) override;
+
+    // Installs a factory that connects to the daemon at the default path.
+    static void useDaemon();
+
+private:
+    bool exchange (Request& request, Reply& reply, int passFd);
+    void applyMappings (const Reply& reply, const std::vector<int>& fds);
+    std::uint64_t toDaemon (std::uint64_t local) const;
+    std::uint64_t toLocal (std::uint64_t daemonAddress) const;
+
+    struct Mapped
+    {
+        void* base;        // page-aligned start of our mapping
+        std::uint64_t bytes;
+    };
+    std::mutex lock;
+    int fd = -1;
+    std::map<std::uint64_t, Mapped> mappings;   // by the daemon's address
+    std::vector<int> received;
+};
+} // namespace plektra::daemon

@@ -1,0 +1,123 @@
+#include "device/daemon/RemoteProcess.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace plektra::daemon
+{
+std::uint64_t RemoteProcess::mapSection (const wdm::KSectionPtr& section, std::size_t offset, std::size_t bytes)
+{
+    // The program maps the descriptor at a page boundary; the sections are laid out so.
+    if (section == nullptr || offset + bytes > section->size() || offset % 4096 != 0 || bytes == 0)
+        return 0;
+    std::lock_guard g (lock);
+    if (newMaps.size() >= static_cast<std::size_t> (maxMaps))
+        return 0;
+    const auto address = nextMapping;
+    nextMapping += (bytes + 0xFFFF) & ~std::uint64_t (0xFFFF);
+    mappings[address] = { section, offset, bytes };
+    newMaps.push_back (address);
+    return address;
+}
+
+bool RemoteProcess::unmapSection (std::uint64_t address)
+{
+    std::lock_guard g (lock);
+    if (mappings.erase (address) != 1)
+        return false;
+    if (unmaps.size() < static_cast<std::size_t> (maxUnmaps))
+        unmaps.push_back (address);
+    return true;
+}
+
+std::uint8_t* RemoteProcess::resolve (std::uint64_t address, std::size_t bytes)
+{
+    for (auto& r : regions)
+        if (address >= r.address && bytes <= r.bytes && address - r.address <= r.bytes - bytes)
+            return r.data + (address - r.address);
+    auto it = mappings.upper_bound (address);
+    if (it == mappings.begin())
+        return nullptr;
+    --it;
+    const auto& m = it->second;
+    if (bytes <= m.bytes && address - it->first <= m.bytes - bytes)
+        return m.section->data() + m.offset + (address - it->first);
+    return nullptr;
+}
+
+bool RemoteProcess::readUser (std::uint64_t address, void* destination, std::size_t bytes)
+{
+    std::lock_guard g (lock);
+    auto* p = resolve (address, bytes);
+    if (p == nullptr)
+        return false;
+    std::memcpy (destination, p, bytes);
+    return true;
+}
+
+bool RemoteProcess::writeUser (std::uint64_t address, const void* source, std::size_t bytes)
+{
+    std::lock_guard g (lock);
+    auto* p = resolve (address, bytes);
+    if (p == nullptr)
+        return false;
+    std::memcpy (p, source, bytes);
+    return true;
+}
+
+wdm::KEventPtr RemoteProcess::referenceEvent (std::uint64_t handle)
+{
+    return handle == 0 ? nullptr : events.lookup (handle);
+}
+
+void RemoteProcess::adoptEvent (std::uint64_t handle, int fd)
+{
+    if (handle == 0)
+    {
+        ::close (fd);
+        return;
+    }
+    // Each event handle the program names is an eventfd of its own; the driver may keep it.
+    events.put (handle, std::make_shared<wdm::KEvent> (wdm::KEvent::Type::manualReset, fd));
+}
+
+void RemoteProcess::beginRequest (const Request& request)
+{
+    std::lock_guard g (lock);
+    regions.clear();
+    for (std::uint32_t i = 0; i < request.regionCount && i < static_cast<std::uint32_t> (maxRegions); ++i)
+    {
+        Region r = request.regions[i];
+        r.bytes = std::min<std::uint32_t> (r.bytes, maxRegionBytes);
+        // Regions live only where the daemon said they would: a program cannot name the
+        // addresses of sections or anything else as its own memory.
+        if (r.address < regionBase || r.address >= regionBase + maxRegions * regionStride)
+            continue;
+        regions.push_back (r);
+    }
+    newMaps.clear();
+}
+
+void RemoteProcess::endRequest (Reply& reply, std::vector<int>& fds)
+{
+    std::lock_guard g (lock);
+    reply.regionCount = static_cast<std::uint32_t> (regions.size());
+    for (std::size_t i = 0; i < regions.size(); ++i)
+        reply.regions[i] = regions[i];
+    reply.mapCount = 0;
+    for (auto address : newMaps)
+    {
+        auto it = mappings.find (address);
+        if (it == mappings.end())
+            continue;
+        reply.maps[reply.mapCount++] = { address, it->second.offset, it->second.bytes };
+        fds.push_back (it->second.section->getFd());
+    }
+    reply.unmapCount = static_cast<std::uint32_t> (unmaps.size());
+    for (std::size_t i = 0; i < unmaps.size(); ++i)
+        reply.unmaps[i] = unmaps[i];
+    unmaps.clear();
+    regions.clear();
+    newMaps.clear();
+}
+} // namespace plektra::daemon

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "device/daemon/DaemonProtocol.h"
+#include "platform/wdm/KHandleTable.h"
+#include "platform/wdm/UserProcess.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+// A program served by the daemon, as the driver sees it: its user memory is only what the current
+// request shipped and the sections mapped into it; its event handles are the descriptors it sent.
+// Any other address or handle is refused.
+namespace plektra::daemon
+{
+class RemoteProcess : public wdm::UserProcess
+{
+public:
+    std::uint64_t mapSection (const wdm::KSectionPtr& section, std::size_t offset, std::size_t bytes) override;
+    bool unmapSection (std::uint64_t userAddress) override;
+    bool readUser (std::uint64_t address, void* destination, std::size_t bytes) override;
+    bool writeUser (std::uint64_t address, const void* source, std::size_t bytes) override;
+    wdm::KEventPtr referenceEvent (std::uint64_t handle) override;
+
+    // [daemon] Around one request.
+    void beginRequest (const Request& request);
+    void endRequest (Reply& reply, std::vector<int>& fds);
+    void adoptEvent (std::uint64_t handle, int fd);
+
+private:
+    struct Section
+    {
+        wdm::KSectionPtr section;
+        std::size_t offset, bytes;
+    };
+    std::uint8_t* resolve (std::uint64_t address, std::size_t bytes);
+
+    std::mutex lock;
+    std::vector<Region> regions;
+    std::map<std::uint64_t, Section> mappings;
+    std::vector<std::uint64_t> newMaps, unmaps;
+    wdm::KHandleTable events;
+    std::uint64_t nextMapping = mappingBase;
+};
+} // namespace plektra::daemon

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "effects/amp/CNQFXAmpVst.h"
+
+// The "ISLE 80S" amplifier model (Isle family: linear TREBLE and MIDDLE weights, BASS follows an 8-row curve).
+class CNQFXAmpIsle80SVst final : public CNQFXAmpVst
+{
+public:
+    explicit CNQFXAmpIsle80SVst (audioMasterCallback audioMaster); // [message]
+
+    static const AmpModelData& modelData() noexcept; // [any]
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "effects/framework/DspBlock.h"
+#include "effects/framework/FilterCoefficients.h"
+#include "effects/framework/FilterDesign.h"
+#include "effects/framework/ParameterMapping.h"
+#include "effects/framework/ParameterRecord.h"
+#include "platform/vst/AudioEffectX.h"
+
+#include <type_traits>
+
+// The base of every effect model and utility unit: one program, forty parameter slots, replacing
+// processing; routes the plug-in entry points to the "Impl" operations a unit overrides, answers the
+// engine's vendor-specific selectors, and owns the unit's DspBlock.
+//
+// Threads: processBlock runs on the audio thread [audio]; setters, getters and selectors come from
+// the engine's threads [message], which never run them while the same unit processes a block.
+class CNQFXVst : public AudioEffectX
+{
+public:
+    static constexpr VstInt32 kNumParameterSlots = 40;
+    static constexpr VstInt32 kUnitVersion = 0x1000000; // what most units answer to getVendorVersion
+
+    explicit CNQFXVst (audioMasterCallback audioMaster);
+    ~CNQFXVst() override;
+
+    // Plug-in entry points, routed to the Impl operations.
+    void suspend() noexcept override { suspendImpl(); }
+    void resume() noexcept override { resumeImpl(); }
+    void setSampleRate (float rate) noexcept override;
+    void setBlockSize (VstInt32 n) noexcept override { setBlockSizeImpl (n); }
+    void processReplacing (float** in, float** out, VstInt32 frames) noexcept override { processBlock (in, out, frames); }
+    void setParameter (VstInt32 index, float value) noexcept override { setParameterImpl (index, value, 0); }
+    float getParameter (VstInt32 index) noexcept override { return getParameterImpl (index); }
+    void setProgramName (char* name) noexcept override;
+    void getProgramName (char* name) noexcept override;
+    void getParameterLabel (VstInt32 index, char* label) noexcept override { getParameterLabelImpl (index, label); }
+    void getParameterDisplay (VstInt32 index, char* text) noexcept override { getParameterDisplayImpl (index, text); }
+    void getParameterName (VstInt32 index, char* text) noexcept override { getParameterNameImpl (index, text); }
+    bool getEffectName (char* name) noexcept override { return getEffectNameImpl (name); }
+    bool getVendorString (char* text) noexcept override;
+    bool getProductString (char* text) noexcept override { return getProductStringImpl (text); }
+    VstInt32 getVendorVersion() noexcept override { return getVendorVersionImpl(); }
+    // The selector protocol (ParameterRecord.h); always answers 0, results travel through ptrArg.
+    VstIntPtr vendorSpecific (VstInt32 lArg, VstIntPtr lArg2, void* ptrArg, float floatArg) noexcept override;
+
+    // Operations a unit overrides.
+    virtual void processVariant (float** in, float** out, VstInt32 frames) noexcept { processVariantImpl (in, out, frames); }
+    virtual void processVariantImpl (float** in, float** out, VstInt32 frames) noexcept = 0;
+    virtual void processBlock (float** in, float** out, VstInt32 frames) noexcept = 0; // [audio]
+    virtual void setValue (VstInt32 index, float value) noexcept {}                   // display units
+    virtual void getValue (VstInt32 index, float* out) noexcept {}
+    virtual void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept {}
+    virtual void getCount (VstInt32 which, VstInt32* out) noexcept {}
+    virtual void getValueText (VstInt32 index, char* out) noexcept {}
+    virtual void getValueTextFor (VstInt32 index, float value, char* out) noexcept {}
+    virtual void getMeterValue (VstInt32 index, float* out) noexcept {}
+    virtual void getAuxCount (VstInt32 index, VstInt32* out) noexcept {}
+    virtual void setAuxValue (VstInt32 index, void* in) noexcept {}
+    virtual void setAuxPair (VstInt32 a, VstInt32 b) noexcept {}
+    virtual void loadDefaults() noexcept {}
+    virtual void resetState() noexcept {}
+    virtual void setParameterImpl (VstInt32 index, float normalized, VstInt32 rampLength) noexcept {}
+    virtual float getParameterImpl (VstInt32 index) noexcept { return 0.0f; }
+    virtual void getParameterLabelImpl (VstInt32 index, char* label) noexcept {}
+    virtual void getParameterDisplayImpl (VstInt32 index, char* text) noexcept {}
+    virtual void getParameterNameImpl (VstInt32 index, char* name) noexcept {}
+    virtual bool getEffectNameImpl (char* name) noexcept { return true; }
+    virtual bool getProductStringImpl (char* text) noexcept { return true; }
+    virtual VstInt32 getVendorVersionImpl() noexcept { return 0; }
+    virtual void setBlockSizeImpl (VstInt32 n) noexcept {}
+    virtual void suspendImpl() noexcept {}
+    virtual void resumeImpl() noexcept {}
+    virtual void sampleRateChanged (float rate) noexcept {}
+    virtual float getSampleRateValue() const noexcept { return sampleRate; }
+    virtual bool isDefaultsLoaded() const noexcept { return defaultsLoaded; }
+    virtual void setDefaultsLoaded (bool loaded) noexcept { defaultsLoaded = loaded; }
+
+    // Filter designs at the unit's current sample rate (FilterDesign.h).
+    void designOnePoleLowPass (float fc, FilterCoefficients& out) const noexcept;
+    void designOnePoleHighPass (float fc, FilterCoefficients& out) const noexcept;
+    void designResonantBandPass (float fc, float q, FilterCoefficients& out) const noexcept;
+    void designPeakingEq (float fc, float gainDb, float q, FilterCoefficients& out) const noexcept;
+    void designFirstOrderHighShelf (float fc, float gainDb, FilterCoefficients& out) const noexcept;
+    void designFirstOrderShelf (float fc, float gainDb, FilterCoefficients& out) const noexcept;
+    void designFirstOrderLowShelf (float fc, float gainDb, FilterCoefficients& out) const noexcept;
+    float smoothingCoefficientForTime (float ms) const noexcept;
+
+    DspBlock* getDspBlock() noexcept { return dspBlock; }
+
+protected:
+    // Allocates the block with room for State (value-initialised), copies the constants and the
+    // template, stores the smoothing coefficient, and returns the unit's state. Construction only.
+    template <typename State>
+    State* createUnitDspBlock()
+    {
+        static_assert (std::is_trivially_destructible_v<State>);
+        destroyDspBlock (dspBlock);
+        dspBlock = createDspBlock (sizeof (State));
+        if (dspBlock == nullptr)
+            throw std::bad_alloc();
+        updateDspBlockSmoothing();
+        return ::new (dspBlock->unitStorage()) State {};
+    }
+
+    // Copies the constants and the template again and stores the smoothing coefficient for the rate.
+    void resetDspBlock() noexcept;
+    void updateDspBlockSmoothing() noexcept;
+
+    // Helpers for the common answers of units that keep one table of records.
+    static void answerParameterInfo (const ParameterRecord* table, VstInt32 count, VstInt32 index, VstInt32 field,
+                                     void* out, VstInt32 lastField) noexcept;
+    static void answerText (char* out, std::size_t size, const char* text) noexcept;
+
+    DspBlock* dspBlock = nullptr; // owned; freed by the base's destructor
+    char programName[kProgramNameBytes + 8] = {};
+    bool defaultsLoaded = false;
+};

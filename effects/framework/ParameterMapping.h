@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Conversions between the three forms of a parameter value (display units, 0..1, step number),
+// tapers, the coefficient writers of the setters, bounded text copies, and the two per-sample rules
+// that keep block routines out of the denormal range. Pure functions; no JUCE.
+
+// (value - min) / (max - min), no clamping.
+inline double normalizeInRange (float value, float min, float max) noexcept
+{
+    return (static_cast<double> (value) - min) / (static_cast<double> (max) - min);
+}
+
+// min + (max - min) * t, no clamping.
+inline double denormalizeInRange (float t, float min, float max) noexcept
+{
+    return static_cast<double> (min) + (static_cast<double> (max) - min) * t;
+}
+
+// Step of a stepped parameter from 0..1: i = n·t − 1/(2n) in single precision, truncated toward zero,
+// clamped to 0..n − 1, plus offset. Inverse of stepToNormalized on every step.
+std::int32_t normalizedToStep (float t, std::int32_t n, std::int32_t offset) noexcept;
+
+// i = trunc(n·t), clamped to 0..n − 1, plus offset.
+std::int32_t normalizedToStepTruncated (float t, std::int32_t n, std::int32_t offset) noexcept;
+
+// (step − offset) clamped to 0..n − 1, divided by n − 1. n must be at least 2.
+float stepToNormalized (std::int32_t step, std::int32_t n, std::int32_t offset) noexcept;
+
+inline float taperSquare (float x) noexcept { return x * x; }
+inline float taperOneMinusSquare (float x) noexcept { return 1.0f - x * x; }
+inline float taperComplementSquared (float x) noexcept { return (1.0f - x) * (1.0f - x); }
+inline float taperInverseComplementSquared (float x) noexcept { return 1.0f - (1.0f - x) * (1.0f - x); }
+
+// Store `value` when no ramp is asked for (rampLength < 1); return value either way.
+inline float setValueIfNoRamp (std::int32_t rampLength, float* slot, float value) noexcept
+{
+    if (rampLength < 1 && slot != nullptr)
+        *slot = value;
+    return value;
+}
+
+inline std::int32_t setIntIfNoRamp (std::int32_t rampLength, std::int32_t* slot, std::int32_t value) noexcept
+{
+    if (rampLength < 1 && slot != nullptr)
+        *slot = value;
+    return value;
+}
+
+// Clamps v into [lo, hi]; NaN becomes lo, so that a damaged stored value can never reach a table index.
+inline float clampToRange (float v, float lo, float hi) noexcept
+{
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : v;
+}
+
+// Copies the NUL-terminated src into a buffer of dstSize bytes, never writing past it, always
+// terminating (when dstSize > 0).
+void copyStringBounded (char* dst, std::size_t dstSize, const char* src) noexcept;
+// The same, copying at most `count` characters of src.
+void copyStringCountBounded (char* dst, std::size_t dstSize, const char* src, std::size_t count) noexcept;
+// Appends src to the text in dst, keeping at most `maxAppend` characters of src and staying inside dstSize.
+void appendStringBounded (char* dst, std::size_t dstSize, const char* src, std::size_t maxAppend) noexcept;
+
+// Denormal rule of the block routines: a sample with |x| < 2^-31 (denormals and zero included) is
+// replaced by +0.0 in the caller's buffer; returns the sample to process.
+inline float flushInputSample (float& x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    if ((bits & 0x7FFFFFFFu) < 0x30000000u)
+        x = 0.0f;
+    return x;
+}
+
+// Anti-denormal offset for recursive filter memories: rounds y to the grid of 0.01's last place
+// (2^-30), so a decaying memory becomes exactly 0 below 2^-31 instead of going denormal.
+inline float antiDenormal (float y) noexcept
+{
+    constexpr float offset = 0.01f;
+    return y >= 0.0f ? (y + offset) - offset : (y - offset) + offset;
+}
+
+inline float clampUnit (float v) noexcept
+{
+    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}

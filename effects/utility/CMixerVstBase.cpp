@@ -1,0 +1,575 @@
+#include "effects/utility/CMixerVstBase.h"
+
+#include "effects/framework/ParameterMapping.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace
+{
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr float kSmoothedFlush = 1e-19f;
+constexpr float kVolumeSeconds = 0.05f;
+constexpr float kPanSeconds = 0.04f;
+
+inline float clampGain (float v) noexcept
+{
+    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+} // namespace
+
+// The fader curve: linear gains per fader position, 0 silence, 101 0 dB, 127 +6 dB.
+const float CMixerVstBase::kFaderTable[kFaderTableSize] = {
+    0.0f, 0.000245f, 0.000324f, 0.000427f, 0.000562f, 0.00075f, 0.000989f, 0.001318f,
+    0.001758f, 0.002371f, 0.003162f, 0.004217f, 0.005623f, 0.007499f, 0.01f, 0.01122f,
+    0.012589f, 0.014125f, 0.015849f, 0.017783f, 0.019953f, 0.022387f, 0.025119f, 0.028184f,
+    0.031623f, 0.035075f, 0.038905f, 0.043152f, 0.047863f, 0.053088f, 0.058884f, 0.066069f,
+    0.073282f, 0.081283f, 0.090157f, 0.1f, 0.105925f, 0.110917f, 0.11749f, 0.123027f,
+    0.130317f, 0.136458f, 0.144544f, 0.151356f, 0.160325f, 0.16788f, 0.177828f, 0.188365f,
+    0.197242f, 0.20893f, 0.218776f, 0.231739f, 0.242661f, 0.25704f, 0.269153f, 0.285102f,
+    0.298538f, 0.316228f, 0.323594f, 0.331131f, 0.342768f, 0.350752f, 0.358922f, 0.371535f,
+    0.380189f, 0.389045f, 0.398107f, 0.412098f, 0.421697f, 0.431519f, 0.44157f, 0.457088f,
+    0.467735f, 0.47863f, 0.49545f, 0.506991f, 0.5188f, 0.530884f, 0.549541f, 0.562341f,
+    0.57544f, 0.588844f, 0.609537f, 0.623735f, 0.638263f, 0.660693f, 0.676083f, 0.691831f,
+    0.707946f, 0.732825f, 0.749894f, 0.767361f, 0.794328f, 0.812831f, 0.831764f, 0.851138f,
+    0.881049f, 0.901571f, 0.922571f, 0.944061f, 0.977237f, 1.0f, 1.023293f, 1.059254f,
+    1.083927f, 1.109175f, 1.135011f, 1.174898f, 1.202264f, 1.230269f, 1.273503f, 1.303167f,
+    1.333521f, 1.380384f, 1.412538f, 1.44544f, 1.496236f, 1.531087f, 1.566751f, 1.62181f,
+    1.659587f, 1.698244f, 1.737801f, 1.798871f, 1.840772f, 1.883649f, 1.949845f, 1.995262f,
+};
+
+const ParameterRecord CMixerVstBase::kKindRecords[4] = {
+    { kParameterFaderDb, "VOLUME", "dB", 0, 0.001f, 0.0f, 1.0f, kDefaultVolume, 0, 0, 0 },
+    { kParameterPanPosition, "PAN", "\n", 128, 1.0f, 0.0f, 127.0f, 64.0f, 0, 0, 0 },
+    { kParameterSwitch, "MUTE", "\n", 0, 0.5f, 0.0f, 1.0f, 1.0f, 0, 0, 0 },
+    { kParameterSwitch, "REC", "\n", 0, 0.5f, 0.0f, 1.0f, 1.0f, 0, 0, 0 },
+};
+
+CMixerVstBase::CMixerVstBase (audioMasterCallback audioMaster, VstInt32 count)
+    : AudioEffectX (audioMaster, 1, (count < 1 ? 1 : (count > kMaxChannels ? kMaxChannels : count)) * 4 + 8),
+      channelCount (count < 1 ? 1 : (count > kMaxChannels ? kMaxChannels : count))
+{
+    records.reserve (static_cast<std::size_t> (channelCount + 2));
+    for (VstInt32 r = 0; r < channelCount + 2; ++r)
+        records.push_back (new MixerChannelState());
+    setNumOutputs (4);
+    canProcessReplacing (true);
+    resetChannels (channelCount + 2);
+}
+
+CMixerVstBase::~CMixerVstBase()
+{
+    for (auto* r : records)
+        delete r;
+}
+
+VstInt32 CMixerVstBase::clampRecord (VstInt32 record) const noexcept
+{
+    const VstInt32 last = static_cast<VstInt32> (records.size()) - 1;
+    return record < 0 ? 0 : (record > last ? last : record);
+}
+
+VstInt32 CMixerVstBase::clampIndex (VstInt32 index) const noexcept
+{
+    const VstInt32 last = static_cast<VstInt32> (records.size()) * 4 - 1;
+    return index < 0 ? 0 : (index > last ? last : index);
+}
+
+void CMixerVstBase::resetChannels (VstInt32 recordCount) noexcept
+{
+    if (recordCount > static_cast<VstInt32> (records.size()))
+        recordCount = static_cast<VstInt32> (records.size());
+    for (VstInt32 r = 0; r < recordCount; ++r)
+    {
+        MixerChannelState& s = *records[static_cast<std::size_t> (r)];
+        s.volumeGain.store (kDefaultVolume, kRelaxed);
+        s.volumeGainSmoothed.store (kDefaultVolume, kRelaxed);
+        s.volumeValue.store (kDefaultVolume, kRelaxed);
+        s.volumeCoefficient.store (computeSmoothingCoefficient (4 * r, sampleRate, kVolumeSeconds), kRelaxed);
+        s.panGainLeft.store (0.5f, kRelaxed);
+        s.panGainLeftSmoothed.store (0.5f, kRelaxed);
+        s.panGainRight.store (0.5f, kRelaxed);
+        s.panGainRightSmoothed.store (0.5f, kRelaxed);
+        s.panValue.store (0.5f, kRelaxed);
+        s.panCoefficient.store (computeSmoothingCoefficient (4 * r + 1, sampleRate, kPanSeconds), kRelaxed);
+        s.muteGain.store (1.0f, kRelaxed);
+        s.recEnabled.store (1.0f, kRelaxed);
+        s.peakLeft.store (0.0f, kRelaxed);
+        s.peakRight.store (0.0f, kRelaxed);
+        s.peakLeftReset.store (0.0f, kRelaxed);
+        s.peakRightReset.store (0.0f, kRelaxed);
+        setParameter (4 * r, kDefaultVolume);
+        setParameter (4 * r + 1, 0.5f);
+        setParameter (4 * r + 2, 1.0f);
+        setParameter (4 * r + 3, 1.0f);
+    }
+}
+
+void CMixerVstBase::setSampleRate (float rate) noexcept
+{
+    sampleRate = rate;
+    for (VstInt32 r = 0; r < static_cast<VstInt32> (records.size()); ++r)
+    {
+        records[static_cast<std::size_t> (r)]->volumeCoefficient.store (
+            computeSmoothingCoefficient (4 * r, rate, kVolumeSeconds), kRelaxed);
+        records[static_cast<std::size_t> (r)]->panCoefficient.store (
+            computeSmoothingCoefficient (4 * r + 1, rate, kPanSeconds), kRelaxed);
+    }
+}
+
+float CMixerVstBase::computeSmoothingCoefficient (VstInt32 index, float rate, float seconds) noexcept
+{
+    const VstInt32 kind = clampIndex (index) % 4;
+    const double d = kind == kVolume ? 23.0 : (kind == kRec ? 0.0 : 10.0);
+    const double samples = static_cast<double> (rate) * seconds;
+    if (!(samples > 0.0))
+        return 0.0f;
+    return static_cast<float> (std::pow (1.0 / std::pow (2.0, d), 1.0 / samples));
+}
+
+void CMixerVstBase::setParameter (VstInt32 index, float value) noexcept
+{
+    index = clampIndex (index);
+    value = clampToRange (value, 0.0f, 1.0f);
+    const VstInt32 record = index / 4;
+    switch (index % 4)
+    {
+        case kVolume: setChannelVolume (record, value); break;
+        case kPan: setChannelPan (record, value); break;
+        case kMute: setChannelMute (record, value); break;
+        default: setChannelRec (record, value); break;
+    }
+}
+
+float CMixerVstBase::getParameter (VstInt32 index) noexcept
+{
+    index = clampIndex (index);
+    const MixerChannelState& s = *records[static_cast<std::size_t> (index / 4)];
+    switch (index % 4)
+    {
+        case kVolume: return s.volumeValue.load (kRelaxed);
+        case kPan: return s.panValue.load (kRelaxed);
+        case kMute: return s.muteGain.load (kRelaxed);
+        default: return s.recEnabled.load (kRelaxed);
+    }
+}
+
+float CMixerVstBase::quantizeGainToTenthDecibel (float gain, float scale) noexcept
+{
+    if (gain == 0.0f)
+        return 0.0f;
+    double x = 20.0 * std::log10 (static_cast<double> (gain) * scale);
+    x = x > 0.0 ? std::trunc ((x + 0.05) * 10.0) / 10.0 : std::trunc ((x - 0.05) * 10.0) / 10.0;
+    return static_cast<float> (std::pow (10.0, x / 20.0));
+}
+
+void CMixerVstBase::setChannelVolume (VstInt32 record, float v) noexcept
+{
+    MixerChannelState& s = *records[static_cast<std::size_t> (clampRecord (record))];
+    if (2.0f * v <= kGainFloor)
+    {
+        s.volumeValue.store (0.0f, kRelaxed);
+        s.volumeGain.store (kGainFloor, kRelaxed);
+        return;
+    }
+    s.volumeValue.store (v, kRelaxed);
+    if (v >= 1.0f)
+    {
+        s.volumeGain.store (kMaxVolumeGain, kRelaxed);
+        return;
+    }
+    const double x = 127.0 * v;
+    int i = static_cast<int> (x);
+    if (i > kFaderTableSize - 2)
+        i = kFaderTableSize - 2; // keeps T[i + 1] inside the table
+    const double g = (i + 1 - x) * kFaderTable[i] + (x - i) * kFaderTable[i + 1];
+    s.volumeGain.store (quantizeGainToTenthDecibel (static_cast<float> (g), 1.0f), kRelaxed);
+}
+
+float CMixerVstBase::panGainRightAt (VstInt32 p) noexcept
+{
+    double r;
+    if (p <= 10)
+        r = 0.01 * (p < 0 ? 0 : p);
+    else if (p <= 18)
+        r = 0.10 + 0.015 * (p - 10);
+    else if (p <= 51)
+        r = 0.22 + 0.02 * (p - 18);
+    else if (p <= 63)
+        r = 0.88 + 0.01 * (p - 51);
+    else
+        r = 1.0;
+    return static_cast<float> (r);
+}
+
+float CMixerVstBase::panGainLeftAt (VstInt32 p) noexcept
+{
+    return panGainRightAt (126 - p);
+}
+
+void CMixerVstBase::setChannelPan (VstInt32 record, float v) noexcept
+{
+    MixerChannelState& s = *records[static_cast<std::size_t> (clampRecord (record))];
+    if (v <= kGainFloor)
+    {
+        s.panValue.store (0.0f, kRelaxed);
+        s.panGainLeft.store (1.0f, kRelaxed);
+        s.panGainRight.store (kGainFloor, kRelaxed);
+        return;
+    }
+    s.panValue.store (v, kRelaxed);
+    if (v >= 1.0f)
+    {
+        s.panGainLeft.store (kGainFloor, kRelaxed);
+        s.panGainRight.store (1.0f, kRelaxed);
+        return;
+    }
+    VstInt32 p = static_cast<VstInt32> (126.0f * v + 0.5f);
+    p = p < 0 ? 0 : (p > 126 ? 126 : p);
+    s.panGainLeft.store (panGainLeftAt (p), kRelaxed);
+    s.panGainRight.store (panGainRightAt (p), kRelaxed);
+}
+
+void CMixerVstBase::setChannelMute (VstInt32 record, float v) noexcept
+{
+    records[static_cast<std::size_t> (clampRecord (record))]->muteGain.store (v >= 0.5f ? 1.0f : 0.0f, kRelaxed);
+}
+
+void CMixerVstBase::setChannelRec (VstInt32 record, float v) noexcept
+{
+    records[static_cast<std::size_t> (clampRecord (record))]->recEnabled.store (v >= 0.5f ? 1.0f : 0.0f, kRelaxed);
+}
+
+void CMixerVstBase::setValue (VstInt32 index, float value) noexcept
+{
+    const auto& r = kKindRecords[clampIndex (index) % 4];
+    setParameter (index, static_cast<float> (normalizeInRange (value, r.min, r.max)));
+}
+
+float CMixerVstBase::getValue (VstInt32 index) noexcept
+{
+    const auto& r = kKindRecords[clampIndex (index) % 4];
+    return static_cast<float> (denormalizeInRange (getParameter (index), r.min, r.max));
+}
+
+void CMixerVstBase::getChannelParameterName (VstInt32 record, VstInt32 kind, char* text) noexcept
+{
+    if (text == nullptr)
+        return;
+    record = clampRecord (record);
+    kind = kind < 0 ? 0 : (kind > 3 ? 3 : kind);
+    const char* name = kKindRecords[kind].name;
+    const VstInt32 n = getChannelCount();
+    if (record == n + 1)
+        std::snprintf (text, kNameBytes, "OUT3/4 %s", name);
+    else if (record == n)
+        std::snprintf (text, kNameBytes, "MASTER %s", name);
+    else
+        std::snprintf (text, kNameBytes, "CH%d %s", record + 1, name);
+}
+
+void CMixerVstBase::formatDecibelText (float dB, char* text) noexcept
+{
+    if (text == nullptr)
+        return;
+    double x = dB;
+    if (!(x > -99.95))
+    {
+        std::strcpy (text, "-oo");
+        return;
+    }
+    char sign = ' ';
+    if (x < 0.0)
+    {
+        sign = '-';
+        x = -x;
+    }
+    int i = static_cast<int> (x);
+    const int h = static_cast<int> (100.0 * x) - 100 * i;
+    int decimal;
+    if (h >= 95)
+    {
+        i += 1;
+        decimal = 0;
+    }
+    else
+    {
+        decimal = (h + 5) / 10;
+        if (sign == '-' && i == 0 && decimal == 0)
+            sign = ' ';
+    }
+    if (i > 99)
+        i = 99; // the text is five characters wide; the fader never goes near this
+    char buffer[32];
+    std::snprintf (buffer, sizeof (buffer), "%c%2d.%d", sign, i, decimal);
+    std::memcpy (text, buffer, 6); // always five characters and the NUL
+}
+
+void CMixerVstBase::formatPanText (VstInt32 p, char* text) noexcept
+{
+    if (text == nullptr)
+        return;
+    p = p < 0 ? 0 : (p > 126 ? 126 : p);
+    if (p == 63)
+        std::strcpy (text, "CENTER");
+    else if (p == 0)
+        std::strcpy (text, "LEFT");
+    else if (p == 126)
+        std::strcpy (text, "RIGHT");
+    else if (p > 63)
+        std::snprintf (text, 8, "R%02d", p - 63);
+    else
+        std::snprintf (text, 8, "L%02d", 63 - p);
+}
+
+void CMixerVstBase::getVolumeText (VstInt32 record, char* text) noexcept
+{
+    if (text == nullptr)
+        return;
+    const float g = records[static_cast<std::size_t> (clampRecord (record))]->volumeGain.load (kRelaxed);
+    if (g == kGainFloor)
+        std::strcpy (text, "-oo  ");
+    else
+        formatDecibelText (static_cast<float> (20.0 * std::log10 (static_cast<double> (g))), text);
+}
+
+void CMixerVstBase::getPanText (VstInt32 record, char* text) noexcept
+{
+    const float v = records[static_cast<std::size_t> (clampRecord (record))]->panValue.load (kRelaxed);
+    formatPanText (static_cast<VstInt32> (v * 126.0f + 0.5f), text);
+}
+
+void CMixerVstBase::getMuteText (VstInt32 record, char* text) noexcept
+{
+    if (text != nullptr)
+        std::strcpy (text, records[static_cast<std::size_t> (clampRecord (record))]->muteGain.load (kRelaxed) == 0.0f ? "ON" : "OFF");
+}
+
+void CMixerVstBase::getRecText (VstInt32 record, char* text) noexcept
+{
+    if (text != nullptr)
+        std::strcpy (text, records[static_cast<std::size_t> (clampRecord (record))]->recEnabled.load (kRelaxed) == 0.0f ? "OFF" : "ON");
+}
+
+void CMixerVstBase::getProgramName (char* name) noexcept
+{
+    copyStringBounded (name, kProgramNameBytes, "unused");
+}
+
+void CMixerVstBase::getParameterLabel (VstInt32 index, char* text) noexcept
+{
+    copyStringBounded (text, kUnitBytes, kKindRecords[clampIndex (index) % 4].unit);
+}
+
+void CMixerVstBase::getParameterDisplay (VstInt32 index, char* text) noexcept
+{
+    index = clampIndex (index);
+    const VstInt32 record = index / 4;
+    switch (index % 4)
+    {
+        case kVolume: getVolumeText (record, text); break;
+        case kPan: getPanText (record, text); break;
+        case kMute: getMuteText (record, text); break;
+        default: getRecText (record, text); break;
+    }
+}
+
+void CMixerVstBase::getParameterName (VstInt32 index, char* text) noexcept
+{
+    index = clampIndex (index);
+    getChannelParameterName (index / 4, index % 4, text);
+}
+
+void CMixerVstBase::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    index = clampIndex (index);
+    field = field < 0 ? 0 : (field > kFieldDefault ? kFieldDefault : field);
+    if (field == kFieldName)
+    {
+        // The parameter's own name ("CH2 VOLUME"), not only its kind's.
+        char name[kNameBytes] = {};
+        getParameterName (index, name);
+        std::memcpy (out, name, kNameBytes);
+        return;
+    }
+    copyParameterField (kKindRecords[index % 4], field, out, kFieldDefault);
+}
+
+float CMixerVstBase::getChannelMeter (VstInt32 record, VstInt32 side) noexcept
+{
+    MixerChannelState& s = *records[static_cast<std::size_t> (clampRecord (record))];
+    if (side <= 0)
+    {
+        const float v = s.peakLeft.load (kRelaxed);
+        s.peakLeftReset.store (1.0f, kRelaxed);
+        return v;
+    }
+    const float v = s.peakRight.load (kRelaxed);
+    s.peakRightReset.store (1.0f, kRelaxed);
+    return v;
+}
+
+void CMixerVstBase::getMeterValue (VstInt32 code, float* out) noexcept
+{
+    if (out != nullptr)
+        *out = getChannelMeter (code / 2, code % 2);
+}
+
+VstIntPtr CMixerVstBase::vendorSpecific (VstInt32 selector, VstIntPtr lIndex, void* ptr, float opt) noexcept
+{
+    const auto index = static_cast<VstInt32> (lIndex);
+    switch (selector)
+    {
+        case kSelectorSetValue:
+            if (ptr != nullptr)
+                setValue (index, *static_cast<const float*> (ptr));
+            break;
+        case kSelectorGetValue:
+            if (ptr != nullptr)
+                *static_cast<float*> (ptr) = getValue (index);
+            break;
+        case kSelectorParameterInfo:
+            getParameterInfo (index, static_cast<VstInt32> (opt), ptr);
+            break;
+        case kSelectorValueText:
+            if (ptr != nullptr)
+            {
+                auto* text = static_cast<char*> (ptr);
+                getParameterDisplay (index, text);
+                appendStringBounded (text, kValueTextBytes, kKindRecords[clampIndex (index) % 4].unit, kUnitBytes);
+            }
+            break;
+        case kSelectorMeterValue:
+            getMeterValue (index, static_cast<float*> (ptr));
+            break;
+        case kSelectorCount:
+            if (ptr != nullptr)
+                *static_cast<VstInt32*> (ptr) = static_cast<VstInt32> (records.size()) * 4;
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CMixerVstBase::processReplacing (float** inputs, float** outputs, VstInt32 frames) noexcept
+{
+    if (frames <= 0 || outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
+        return;
+    const int n = static_cast<int> (getChannelCount() < kMaxChannels ? getChannelCount() : kMaxChannels);
+    const int nRecords = n + 2;
+
+    // Per-record values for this block, on the stack: room for 10 channels and the two buses.
+    struct Work
+    {
+        float volumeGain, volumeSmoothed, volumeCoeff, volumeOneMinus;
+        float panLeft, panLeftSmoothed, panRight, panRightSmoothed, panCoeff, panOneMinus;
+        float mute, rec, peakLeft, peakRight;
+        const float* inL;
+        const float* inR;
+    };
+    Work w[kMaxChannels + 2];
+    for (int r = 0; r < nRecords; ++r)
+    {
+        MixerChannelState& s = *records[static_cast<std::size_t> (r)];
+        if (s.peakLeftReset.load (kRelaxed) == 1.0f)
+        {
+            s.peakLeftReset.store (0.0f, kRelaxed);
+            s.peakLeft.store (0.0f, kRelaxed);
+        }
+        if (s.peakRightReset.load (kRelaxed) == 1.0f)
+        {
+            s.peakRightReset.store (0.0f, kRelaxed);
+            s.peakRight.store (0.0f, kRelaxed);
+        }
+        Work& k = w[r];
+        k.volumeGain = s.volumeGain.load (kRelaxed);
+        k.volumeSmoothed = s.volumeGainSmoothed.load (kRelaxed);
+        k.volumeCoeff = s.volumeCoefficient.load (kRelaxed);
+        k.volumeOneMinus = 1.0f - k.volumeCoeff;
+        k.panLeft = s.panGainLeft.load (kRelaxed);
+        k.panLeftSmoothed = s.panGainLeftSmoothed.load (kRelaxed);
+        k.panRight = s.panGainRight.load (kRelaxed);
+        k.panRightSmoothed = s.panGainRightSmoothed.load (kRelaxed);
+        k.panCoeff = s.panCoefficient.load (kRelaxed);
+        k.panOneMinus = 1.0f - k.panCoeff;
+        k.mute = s.muteGain.load (kRelaxed);
+        k.rec = s.recEnabled.load (kRelaxed);
+        k.peakLeft = s.peakLeft.load (kRelaxed);
+        k.peakRight = s.peakRight.load (kRelaxed);
+        k.inL = r < n && inputs != nullptr ? inputs[2 * r] : nullptr;
+        k.inR = r < n && inputs != nullptr ? inputs[2 * r + 1] : nullptr;
+    }
+    float* out0 = outputs[0];
+    float* out1 = outputs[1];
+    float* out2 = outputs[2];
+    float* out3 = outputs[3];
+    const bool recBus = out2 != nullptr && out3 != nullptr;
+    Work& master = w[n];
+    Work& bus = w[n + 1];
+
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        for (int r = 0; r < nRecords; ++r)
+        {
+            Work& k = w[r];
+            k.volumeSmoothed = k.volumeOneMinus * k.volumeGain + k.volumeCoeff * k.volumeSmoothed;
+            if (k.volumeSmoothed < kSmoothedFlush)
+                k.volumeSmoothed = 0.0f;
+            k.panLeftSmoothed = k.panOneMinus * k.panLeft + k.panCoeff * k.panLeftSmoothed;
+            if (k.panLeftSmoothed < kSmoothedFlush)
+                k.panLeftSmoothed = 0.0f;
+            k.panRightSmoothed = k.panOneMinus * k.panRight + k.panCoeff * k.panRightSmoothed;
+            if (k.panRightSmoothed < kSmoothedFlush)
+                k.panRightSmoothed = 0.0f;
+        }
+        float masterL = 0.0f, masterR = 0.0f, recL = 0.0f, recR = 0.0f;
+        for (int c = 0; c < n; ++c)
+        {
+            Work& k = w[c];
+            if (k.inL == nullptr || k.inR == nullptr)
+                continue;
+            const float l = k.inL[i] * k.panLeftSmoothed * k.volumeGain * k.mute;
+            const float r = k.inR[i] * k.panRightSmoothed * k.volumeGain * k.mute;
+            masterL += l;
+            masterR += r;
+            if (k.rec == 1.0f)
+            {
+                recL += l;
+                recR += r;
+            }
+            k.peakLeft = std::fmax (k.peakLeft, std::fabs (l));
+            k.peakRight = std::fmax (k.peakRight, std::fabs (r));
+        }
+        const float outL = clampGain (masterL * master.volumeSmoothed * master.panLeftSmoothed * master.mute);
+        const float outR = clampGain (masterR * master.volumeSmoothed * master.panRightSmoothed * master.mute);
+        out0[i] = outL;
+        out1[i] = outR;
+        master.peakLeft = std::fmax (master.peakLeft, std::fabs (outL));
+        master.peakRight = std::fmax (master.peakRight, std::fabs (outR));
+        if (recBus)
+        {
+            const float bL = clampGain (recL * bus.volumeSmoothed * bus.panLeftSmoothed * bus.mute);
+            const float bR = clampGain (recR * bus.volumeSmoothed * bus.panRightSmoothed * bus.mute);
+            out2[i] = bL;
+            out3[i] = bR;
+            bus.peakLeft = std::fmax (bus.peakLeft, std::fabs (bL));
+            bus.peakRight = std::fmax (bus.peakRight, std::fabs (bR));
+        }
+    }
+
+    for (int r = 0; r < nRecords; ++r)
+    {
+        MixerChannelState& s = *records[static_cast<std::size_t> (r)];
+        const Work& k = w[r];
+        s.volumeGainSmoothed.store (k.volumeSmoothed, kRelaxed);
+        s.panGainLeftSmoothed.store (k.panLeftSmoothed, kRelaxed);
+        s.panGainRightSmoothed.store (k.panRightSmoothed, kRelaxed);
+        s.peakLeft.store (k.peakLeft, kRelaxed);
+        s.peakRight.store (k.peakRight, kRelaxed);
+    }
+}

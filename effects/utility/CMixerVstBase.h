@@ -1,0 +1,103 @@
+#pragma once
+
+#include "effects/framework/ParameterRecord.h"
+#include "platform/vst/AudioEffectX.h"
+
+#include <atomic>
+#include <vector>
+
+// A stereo mixer of N input channels (at most 10) into two buses: MASTER (outputs 1 and 2) and
+// OUT3/4 (outputs 3 and 4, the channels whose REC is on). Every channel has VOLUME, PAN (a balance
+// law), MUTE and REC; every channel and both buses keep a peak meter. Answers the units' selectors 0..5.
+//
+// Threads: processReplacing [audio]; parameter writes and meter reads [any], lock-free: every shared
+// field is one atomic 32-bit float, and a meter read raises a reset flag that only the audio thread lowers.
+class CMixerVstBase : public AudioEffectX
+{
+public:
+    static constexpr VstInt32 kMaxChannels = 10;
+    static constexpr float kGainFloor = 3.162278e-10f; // −190 dB, where a gain is meant to be 0
+    static constexpr float kMaxVolumeGain = 1.9952620f; // +6 dB
+    static constexpr float kDefaultVolume = 0.795276f;  // 0 dB on the fader
+    static constexpr int kFaderTableSize = 128;
+    static const float kFaderTable[kFaderTableSize];
+    static const ParameterRecord kKindRecords[4];
+
+    enum Kind : VstInt32
+    {
+        kVolume = 0,
+        kPan,
+        kMute,
+        kRec
+    };
+
+    struct alignas (16) MixerChannelState
+    {
+        std::atomic<float> volumeGain { 0.0f };
+        std::atomic<float> volumeGainSmoothed { 0.0f };
+        std::atomic<float> volumeCoefficient { 0.0f };
+        std::atomic<float> volumeValue { 0.0f };
+        std::atomic<float> panGainLeft { 0.0f };
+        std::atomic<float> panGainLeftSmoothed { 0.0f };
+        std::atomic<float> panGainRight { 0.0f };
+        std::atomic<float> panGainRightSmoothed { 0.0f };
+        std::atomic<float> panCoefficient { 0.0f };
+        std::atomic<float> panValue { 0.0f };
+        std::atomic<float> muteGain { 1.0f };
+        std::atomic<float> recEnabled { 1.0f };
+        std::atomic<float> peakLeft { 0.0f };
+        std::atomic<float> peakRight { 0.0f };
+        std::atomic<float> peakLeftReset { 0.0f };
+        std::atomic<float> peakRightReset { 0.0f };
+    };
+
+    CMixerVstBase (audioMasterCallback audioMaster, VstInt32 channelCount);
+    ~CMixerVstBase() override;
+
+    void setSampleRate (float rate) noexcept override;
+    void processReplacing (float** inputs, float** outputs, VstInt32 frames) noexcept override; // [audio]
+    void setParameter (VstInt32 index, float value) noexcept override;
+    float getParameter (VstInt32 index) noexcept override;
+    void getProgramName (char* name) noexcept override;
+    void getParameterLabel (VstInt32 index, char* text) noexcept override;
+    void getParameterDisplay (VstInt32 index, char* text) noexcept override;
+    void getParameterName (VstInt32 index, char* text) noexcept override;
+    VstInt32 getVendorVersion() noexcept override { return 0x50000; }
+    VstIntPtr vendorSpecific (VstInt32 selector, VstIntPtr index, void* ptr, float opt) noexcept override;
+
+    virtual VstInt32 getMixerId() const noexcept { return makeFourCC ('G', 'M', 'I', 'X'); }
+    virtual void resetChannels (VstInt32 recordCount) noexcept;
+    virtual void setChannelVolume (VstInt32 record, float value) noexcept;
+    virtual void setChannelPan (VstInt32 record, float value) noexcept;
+    virtual void setChannelMute (VstInt32 record, float value) noexcept;
+    virtual void setChannelRec (VstInt32 record, float value) noexcept;
+    virtual void setValue (VstInt32 index, float value) noexcept;
+    virtual float getValue (VstInt32 index) noexcept;
+    virtual void getChannelParameterName (VstInt32 record, VstInt32 kind, char* text) noexcept;
+    virtual void getVolumeText (VstInt32 record, char* text) noexcept;
+    virtual void getPanText (VstInt32 record, char* text) noexcept;
+    virtual void getMuteText (VstInt32 record, char* text) noexcept;
+    virtual void getRecText (VstInt32 record, char* text) noexcept;
+    virtual void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept;
+    virtual void getMeterValue (VstInt32 code, float* out) noexcept;
+    virtual float getChannelMeter (VstInt32 record, VstInt32 side) noexcept;
+    virtual float computeSmoothingCoefficient (VstInt32 index, float rate, float seconds) noexcept;
+    virtual VstInt32 getChannelCount() const noexcept { return channelCount; }
+
+    // The laws, exposed for tests and panes.
+    static float quantizeGainToTenthDecibel (float gain, float scale) noexcept;
+    static void formatDecibelText (float dB, char* text) noexcept; // 6 bytes at least
+    static void formatPanText (VstInt32 position, char* text) noexcept; // 8 bytes at least
+    static float panGainRightAt (VstInt32 position) noexcept; // R[p], p 0..126
+    static float panGainLeftAt (VstInt32 position) noexcept;  // L[p] = R[126 − p]
+
+    const MixerChannelState& getRecord (VstInt32 record) const noexcept { return *records[clampRecord (record)]; }
+
+protected:
+    VstInt32 clampRecord (VstInt32 record) const noexcept;
+    VstInt32 clampIndex (VstInt32 index) const noexcept;
+
+private:
+    VstInt32 channelCount;
+    std::vector<MixerChannelState*> records;
+};

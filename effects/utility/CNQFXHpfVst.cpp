@@ -1,0 +1,135 @@
+#include "effects/utility/CNQFXHpfVst.h"
+
+#include <cstdio>
+
+const ParameterRecord CNQFXHpfVst::kParameters[kNumParameters] = {
+    { kParameterFrequencyHz, "HPF Fc", "Hz", 2000, 1.0f, 1.0f, 2000.0f, 1.0f, 0, 0, 0 },
+};
+
+CNQFXHpfVst::CNQFXHpfVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+{
+    setNumInputs (1);
+    setNumOutputs (1);
+    state = createUnitDspBlock<HpfState>();
+    setUniqueID (makeFourCC ('H', 'P', 'F', 'T'));
+    sampleRateChanged (getSampleRateValue());
+    cutoff = kParameters[kCutoff].defaultValue;
+    redesign (0);
+}
+
+void CNQFXHpfVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
+{
+    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
+        return;
+    float* src = in[0];
+    float* dst = out[0];
+    float x1 = state->x1;
+    float y1 = state->y1;
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        const float x = flushInputSample (src[i]);
+        const float y = antiDenormal (x - x1 + kFixedPole * y1);
+        x1 = x;
+        y1 = y;
+        dst[i] = y;
+    }
+    state->x1 = x1;
+    state->y1 = y1;
+}
+
+void CNQFXHpfVst::setValue (VstInt32 index, float value) noexcept
+{
+    if (index != kCutoff)
+        return;
+    const auto& r = kParameters[index];
+    setParameterImpl (index, static_cast<float> (normalizeInRange (clampToRange (value, r.min, r.max), r.min, r.max)), 0);
+}
+
+void CNQFXHpfVst::getValue (VstInt32 index, float* out) noexcept
+{
+    if (index == kCutoff && out != nullptr)
+        *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), 1.0f, 2000.0f));
+}
+
+void CNQFXHpfVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
+{
+    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldDefault);
+}
+
+void CNQFXHpfVst::getCount (VstInt32 which, VstInt32* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    if (which == kCountProgramParameters)
+        *out = 0;
+    else if (which == kCountAllParameters)
+        *out = kNumParameters;
+}
+
+void CNQFXHpfVst::getValueText (VstInt32 index, char* out) noexcept
+{
+    getParameterDisplayImpl (index, out);
+    if (index == kCutoff)
+        appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
+}
+
+void CNQFXHpfVst::setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept
+{
+    if (index != kCutoff)
+        return;
+    cutoff = static_cast<float> (denormalizeInRange (clampToRange (t, 0.0f, 1.0f), 1.0f, 2000.0f));
+    redesign (rampLength);
+}
+
+float CNQFXHpfVst::getParameterImpl (VstInt32 index) noexcept
+{
+    return index == kCutoff ? static_cast<float> (normalizeInRange (cutoff, 1.0f, 2000.0f)) : 0.0f;
+}
+
+void CNQFXHpfVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
+{
+    answerText (label, kUnitBytes, index == kCutoff ? kParameters[index].unit : "");
+}
+
+void CNQFXHpfVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
+{
+    if (text == nullptr)
+        return;
+    if (index == kCutoff)
+        std::snprintf (text, kValueTextBytes, "%f", static_cast<double> (cutoff));
+    else
+        text[0] = 0;
+}
+
+void CNQFXHpfVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
+{
+    answerText (name, kNameBytes, index == kCutoff ? kParameters[index].name : "");
+}
+
+bool CNQFXHpfVst::getEffectNameImpl (char* name) noexcept
+{
+    answerText (name, kNameBytes, "HPF");
+    return true;
+}
+
+bool CNQFXHpfVst::getProductStringImpl (char* text) noexcept
+{
+    answerText (text, kProductBytes, "HPF");
+    return true;
+}
+
+void CNQFXHpfVst::sampleRateChanged (float) noexcept
+{
+    // The coefficient record follows the rate, so that what it shows matches the running rate.
+    if (state != nullptr)
+        redesign (0);
+}
+
+void CNQFXHpfVst::redesign (VstInt32 rampLength) noexcept
+{
+    FilterCoefficients c;
+    designOnePoleHighPass (cutoff, c);
+    setValueIfNoRamp (rampLength, &state->coefficients.b0, c.b0);
+    setValueIfNoRamp (rampLength, &state->coefficients.b1, c.b1);
+    setValueIfNoRamp (rampLength, &state->coefficients.a1, c.a1);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "effects/framework/CNQFXVst.h"
+
+// A stereo ambience unit: each side carries its own equalised signal plus a delayed, inverted copy of
+// the other side, mixed with the dry input. Nothing in the program creates it.
+class CNQFXLivenessVst : public CNQFXVst
+{
+public:
+    enum Parameter : VstInt32
+    {
+        kMix = 0, kBypass, kDryWet, kInputGain, kOutputGain, kBlend, kPoint,
+        kLeftDelay, kRightDelay, kDepth, kEqTrim, kEqLow, kEqHigh,
+        kNumParameters
+    };
+    static const ParameterRecord kParameters[kNumParameters];
+    static constexpr VstInt32 kDelayFrames = 16384;
+    static constexpr VstInt32 kGainSteps = 55;
+
+    struct LivenessState
+    {
+        VstInt32 mask;
+        float trim[2];
+        FilterCoefficients lowShelf, highShelf;
+        float lowX1[2], lowY1[2];
+        float highIn[2], highX1[2], highY1[2];
+        VstInt32 leftDelay, rightDelay; // read offsets in samples
+        VstInt32 writePosition;
+        float wet;
+        float smootherTargets[4];
+        float scratch[256];
+        float bufferLeft[kDelayFrames];
+        float bufferRight[kDelayFrames];
+    };
+
+    explicit CNQFXLivenessVst (audioMasterCallback audioMaster);
+    ~CNQFXLivenessVst() override = default;
+
+    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
+    void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
+    void setValue (VstInt32 index, float value) noexcept override;
+    void getValue (VstInt32 index, float* out) noexcept override;
+    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
+    void getCount (VstInt32 which, VstInt32* out) noexcept override;
+    void getValueText (VstInt32 index, char* out) noexcept override;
+    void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
+    float getParameterImpl (VstInt32 index) noexcept override;
+    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
+    void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
+    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
+    bool getEffectNameImpl (char* name) noexcept override;
+    bool getProductStringImpl (char* text) noexcept override;
+    VstInt32 getVendorVersionImpl() noexcept override { return 0x50000; }
+    void resumeImpl() noexcept override { clearState(); }
+    void sampleRateChanged (float rate) noexcept override;
+
+    VstInt32 moduleCode() const noexcept { return makeFourCC ('e', 'x', 't', '1'); }
+    void clearState() noexcept;
+    // Gain of INPUT/OUTPUT GAIN step s (0 silence, 42 0 dB); steps outside 0..54 are clamped.
+    static float gainTableDb (VstInt32 step) noexcept;
+    // L-DELAY/R-DELAY display value to milliseconds: v·0.1 below 100, v − 90 from 100 on.
+    static float delayTaperMs (float value) noexcept;
+
+private:
+    void applyParameter (VstInt32 index) noexcept;
+    void redesignShelves() noexcept;
+    float display (VstInt32 index) const noexcept;
+
+    LivenessState* state = nullptr;
+    float normalized[kNumParameters] = {};
+    float smootherCoefficient = 0.0f;
+    float crossFeed = 0.0f, blend = 0.5f, point = 2.0f;
+    float lowCorner = 0.0f, highCorner = 0.0f;
+    float bypass = 0.0f;
+};

@@ -1,0 +1,244 @@
+#include "effects/utility/CNQFXLoudnessVst.h"
+
+#include <cmath>
+#include <cstdio>
+
+const ParameterRecord CNQFXLoudnessVst::kParameters[kNumParameters] = {
+    { kParameterPlain, "Mix", "", 101, 1.0f, 0.0f, 100.0f, 0.0f, 0, 0, 0 },
+    { kParameterPlain, "LowEqFc", "Hz", 10000, 1.0f, 1.0f, 10000.0f, 304.0f, 0, 0, 0 },
+    { kParameterPlain, "LowEqMaxGain", "dB", 241, 1.0f, 0.0f, 240.0f, 86.0f, 0, 0, 0 },
+    { kParameterPlain, "HighEqFc", "Hz", 15901, 1.0f, 100.0f, 16000.0f, 3232.0f, 0, 0, 0 },
+    { kParameterPlain, "HighEqMaxGain", "dB", 241, 1.0f, 0.0f, 240.0f, 93.0f, 0, 0, 0 },
+    { kParameterPlain, "MaxTrim", "dB", 241, 1.0f, 0.0f, 240.0f, 9.0f, 0, 0, 0 },
+    { kParameterPlain, "Saturation", "", 2, 1.0f, 0.0f, 1.0f, 0.0f, 0, 0, 0 },
+};
+
+CNQFXLoudnessVst::CNQFXLoudnessVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+{
+    setNumInputs (2);
+    setNumOutputs (2);
+    state = createUnitDspBlock<LoudnessState>();
+    state->highShelf = {};
+    state->lowShelf = {};
+    setUniqueID (makeFourCC ('L', 'O', 'U', 'D'));
+    CNQFXVst::sampleRateChanged (getSampleRateValue());
+    for (VstInt32 i = 0; i < kNumParameters; ++i)
+        setValue (i, kParameters[i].defaultValue);
+}
+
+void CNQFXLoudnessVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
+{
+    if (frames <= 0 || in == nullptr || out == nullptr)
+        return;
+    const FilterCoefficients hs = state->highShelf;
+    const FilterCoefficients ls = state->lowShelf;
+    const float g = state->inputGain;
+    for (int c = 0; c < 2; ++c)
+    {
+        float* src = in[c];
+        float* dst = out[c];
+        if (src == nullptr || dst == nullptr)
+            continue;
+        ShelfMemory h = state->high[c];
+        ShelfMemory l = state->low[c];
+        for (VstInt32 i = 0; i < frames; ++i)
+        {
+            const float x = flushInputSample (src[i]) * g;
+            const float yh = antiDenormal (hs.b0 * x + hs.b1 * h.x1 + hs.a1 * h.y1);
+            h.x1 = x;
+            h.y1 = yh;
+            const float yl = antiDenormal (ls.b0 * yh + ls.b1 * l.x1 + ls.a1 * l.y1);
+            l.x1 = yh;
+            l.y1 = yl;
+            dst[i] = yl;
+        }
+        state->high[c] = h;
+        state->low[c] = l;
+    }
+}
+
+void CNQFXLoudnessVst::setValue (VstInt32 index, float value) noexcept
+{
+    if (index < 0 || index >= kNumParameters)
+        return;
+    // Held to the record's range: a stored setting must not reach the designs as a 0 Hz corner.
+    const auto& r = kParameters[index];
+    const VstInt32 w = static_cast<VstInt32> (clampToRange (value, r.min, r.max));
+    values[index] = w;
+    switch (index)
+    {
+        case kMix:
+        {
+            const float t = stepToNormalized (w, 101, 0);
+            mixAmount = taperInverseComplementSquared (t);
+            lowGainDb = mixAmount * lowGainMaxDb;
+            highGainDb = mixAmount * highGainMaxDb;
+            trimDb = -(mixAmount * trimMaxDb);
+            redesignHigh();
+            redesignLow();
+            updateInputGain();
+            break;
+        }
+        case kLowEqFc:
+            lowCorner = w;
+            redesignLow();
+            break;
+        case kLowEqMaxGain:
+            lowGainMaxDb = static_cast<float> (w) * 0.1f;
+            lowGainDb = mixAmount * lowGainMaxDb;
+            redesignLow();
+            break;
+        case kHighEqFc:
+            highCorner = w;
+            redesignHigh();
+            break;
+        case kHighEqMaxGain:
+            highGainMaxDb = static_cast<float> (w) * 0.1f;
+            highGainDb = mixAmount * highGainMaxDb;
+            redesignHigh();
+            break;
+        case kMaxTrim:
+            trimMaxDb = static_cast<float> (w) * 0.1f;
+            trimDb = -(mixAmount * trimMaxDb);
+            updateInputGain();
+            break;
+        case kSaturation:
+            state->saturation = w;
+            break;
+        default:
+            break;
+    }
+}
+
+void CNQFXLoudnessVst::getValue (VstInt32 index, float* out) noexcept
+{
+    if (index >= 0 && index < kNumParameters && out != nullptr)
+        *out = static_cast<float> (values[index]);
+}
+
+void CNQFXLoudnessVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
+{
+    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldDefault);
+}
+
+void CNQFXLoudnessVst::getCount (VstInt32 which, VstInt32* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    if (which == kCountProgramParameters)
+        *out = 1;
+    else if (which == kCountAllParameters)
+        *out = kNumParameters;
+}
+
+void CNQFXLoudnessVst::getValueText (VstInt32 index, char* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    if (index < 0 || index >= kNumParameters)
+    {
+        out[0] = 0;
+        return;
+    }
+    if (index == kMaxTrim)
+        std::snprintf (out, kValueTextBytes, "-%.1f", static_cast<double> (static_cast<float> (values[index]) * 0.1f));
+    else
+        getParameterDisplayImpl (index, out);
+    appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
+}
+
+void CNQFXLoudnessVst::setParameterImpl (VstInt32 index, float t, VstInt32) noexcept
+{
+    if (index < 0 || index >= kNumParameters)
+        return;
+    const auto& r = kParameters[index];
+    setValue (index, static_cast<float> (normalizedToStep (t, r.steps, static_cast<VstInt32> (r.min))));
+}
+
+float CNQFXLoudnessVst::getParameterImpl (VstInt32 index) noexcept
+{
+    if (index < 0 || index >= kNumParameters)
+        return 0.0f;
+    const auto& r = kParameters[index];
+    return stepToNormalized (values[index], r.steps, static_cast<VstInt32> (r.min));
+}
+
+void CNQFXLoudnessVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
+{
+    answerText (label, kUnitBytes, index >= 0 && index < kNumParameters ? kParameters[index].unit : "");
+}
+
+void CNQFXLoudnessVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
+{
+    if (text == nullptr)
+        return;
+    const double tenth = index >= 0 && index < kNumParameters ? static_cast<double> (static_cast<float> (values[index]) * 0.1f) : 0.0;
+    switch (index)
+    {
+        case kMix:
+        case kLowEqMaxGain:
+        case kHighEqMaxGain:
+        case kMaxTrim:
+            std::snprintf (text, kValueTextBytes, "%.1f", tenth);
+            break;
+        case kLowEqFc:
+        case kHighEqFc:
+            std::snprintf (text, kValueTextBytes, "%d", values[index]);
+            break;
+        case kSaturation:
+            copyStringBounded (text, kValueTextBytes, values[index] != 0 ? "ON" : "OFF");
+            break;
+        default:
+            text[0] = 0;
+            break;
+    }
+}
+
+void CNQFXLoudnessVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
+{
+    answerText (name, kNameBytes, index >= 0 && index < kNumParameters ? kParameters[index].name : "");
+}
+
+bool CNQFXLoudnessVst::getEffectNameImpl (char* name) noexcept
+{
+    answerText (name, kNameBytes, "LOUDNESS");
+    return true;
+}
+
+bool CNQFXLoudnessVst::getProductStringImpl (char* text) noexcept
+{
+    answerText (text, kProductBytes, "LOUDNESS");
+    return true;
+}
+
+void CNQFXLoudnessVst::sampleRateChanged (float) noexcept
+{
+    // The shelves' corners are in Hz, so they are redesigned for the running rate.
+    redesignHigh();
+    redesignLow();
+}
+
+void CNQFXLoudnessVst::redesignHigh() noexcept
+{
+    FilterCoefficients c;
+    if (values[kMix] != 0)
+        designFirstOrderShelf (static_cast<float> (highCorner), highGainDb, c);
+    setValueIfNoRamp (0, &state->highShelf.b0, c.b0);
+    setValueIfNoRamp (0, &state->highShelf.b1, c.b1);
+    setValueIfNoRamp (0, &state->highShelf.a1, c.a1);
+}
+
+void CNQFXLoudnessVst::redesignLow() noexcept
+{
+    FilterCoefficients c;
+    if (values[kMix] != 0)
+        designFirstOrderLowShelf (static_cast<float> (lowCorner), lowGainDb, c);
+    setValueIfNoRamp (0, &state->lowShelf.b0, c.b0);
+    setValueIfNoRamp (0, &state->lowShelf.b1, c.b1);
+    setValueIfNoRamp (0, &state->lowShelf.a1, c.a1);
+}
+
+void CNQFXLoudnessVst::updateInputGain() noexcept
+{
+    setValueIfNoRamp (0, &state->inputGain, static_cast<float> (std::pow (10.0, trimDb / 20.0)));
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "effects/framework/CNQFXVst.h"
+
+// Loudness compensation for the music: one amount (Mix) scales a treble shelf, a bass shelf and a
+// small input cut together.
+class CNQFXLoudnessVst : public CNQFXVst
+{
+public:
+    enum Parameter : VstInt32
+    {
+        kMix = 0,
+        kLowEqFc,
+        kLowEqMaxGain,
+        kHighEqFc,
+        kHighEqMaxGain,
+        kMaxTrim,
+        kSaturation,
+        kNumParameters
+    };
+    static const ParameterRecord kParameters[kNumParameters];
+
+    struct ShelfMemory
+    {
+        float x1, y1;
+    };
+    struct LoudnessState
+    {
+        FilterCoefficients highShelf;
+        FilterCoefficients lowShelf;
+        float inputGain;
+        VstInt32 saturation;
+        ShelfMemory high[2];
+        ShelfMemory low[2];
+    };
+
+    explicit CNQFXLoudnessVst (audioMasterCallback audioMaster);
+    ~CNQFXLoudnessVst() override = default;
+
+    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
+    void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
+    void setValue (VstInt32 index, float value) noexcept override;
+    void getValue (VstInt32 index, float* out) noexcept override;
+    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
+    void getCount (VstInt32 which, VstInt32* out) noexcept override;
+    void getValueText (VstInt32 index, char* out) noexcept override;
+    void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
+    float getParameterImpl (VstInt32 index) noexcept override;
+    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
+    void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
+    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
+    bool getEffectNameImpl (char* name) noexcept override;
+    bool getProductStringImpl (char* text) noexcept override;
+    VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
+    void sampleRateChanged (float rate) noexcept override;
+
+    const LoudnessState& getState() const noexcept { return *state; }
+    float currentLowGainDb() const noexcept { return lowGainDb; }
+    float currentHighGainDb() const noexcept { return highGainDb; }
+    float currentTrimDb() const noexcept { return trimDb; }
+
+private:
+    void redesignHigh() noexcept;
+    void redesignLow() noexcept;
+    void updateInputGain() noexcept;
+
+    LoudnessState* state = nullptr;
+    VstInt32 values[kNumParameters] = {};
+    float mixAmount = 0.0f;
+    float lowGainMaxDb = 0.0f, lowGainDb = 0.0f;
+    float highGainMaxDb = 0.0f, highGainDb = 0.0f;
+    float trimMaxDb = 0.0f, trimDb = 0.0f;
+    VstInt32 lowCorner = 0, highCorner = 0;
+};

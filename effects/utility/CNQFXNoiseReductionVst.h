@@ -1,0 +1,58 @@
+#pragma once
+
+#include "effects/framework/CNQFXVst.h"
+
+// The Noise Reduction module's model: a keyed gate. The key (input 1) opens the gain at once; the
+// gain closes slowly towards the floor that "SENS" sets.
+class CNQFXNoiseReductionVst : public CNQFXVst
+{
+public:
+    enum Parameter : VstInt32
+    {
+        kSens = 0,
+        kNumParameters
+    };
+    static const ParameterRecord kParameters[kNumParameters];
+
+    struct NoiseReductionState
+    {
+        float fastRelease;
+        float slowRelease;
+        float openScale;
+        float speedScale;
+        float floorOffset;
+        float keyGain;
+        float fastEnvelope;
+        float slowEnvelope;
+        float gain;
+    };
+
+    explicit CNQFXNoiseReductionVst (audioMasterCallback audioMaster);
+    ~CNQFXNoiseReductionVst() override = default;
+
+    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
+    void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
+    void setValue (VstInt32 index, float value) noexcept override;
+    void getValue (VstInt32 index, float* out) noexcept override;
+    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
+    void getCount (VstInt32 which, VstInt32* out) noexcept override;
+    void getValueText (VstInt32 index, char* out) noexcept override;
+    void loadDefaults() noexcept override;
+    void resetState() noexcept override;
+    void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
+    float getParameterImpl (VstInt32 index) noexcept override;
+    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
+    void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
+    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
+    bool getEffectNameImpl (char* name) noexcept override;
+    bool getProductStringImpl (char* text) noexcept override;
+    VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
+
+    const NoiseReductionState& getState() const noexcept { return *state; }
+
+private:
+    void initialiseState (bool keepSensSettings) noexcept;
+
+    NoiseReductionState* state = nullptr;
+    VstInt32 sens = 0;
+};

@@ -1,0 +1,158 @@
+#include "effects/utility/CNQFXShelvingHighEqVst.h"
+
+#include <cstdio>
+
+CNQFXShelvingHighEqVst::CNQFXShelvingHighEqVst (audioMasterCallback audioMaster, float gainDefault,
+                                                VstInt32 channelCount)
+    : CNQFXVst (audioMaster),
+      parameters {
+          { kParameterFrequencyHz, "SHEQFc", "Hz", 15901, 1.0f, 100.0f, 16000.0f, kDefaultCorner, 0, 0, 0 },
+          { kParameterLevelDb, "SHEQGain", "dB", 890, 0.1f, -64.0f, 24.0f, gainDefault, 0, 0, 0 },
+      },
+      channels (channelCount < 1 ? 1 : (channelCount > 2 ? 2 : channelCount))
+{
+    setNumInputs (channels);
+    setNumOutputs (channels);
+    state = createUnitDspBlock<ShelfState>();
+    setUniqueID (makeFourCC ('H', 'P', 'F', 'T')); // replaced by every derived unit
+    sampleRateChanged (getSampleRateValue());
+    for (VstInt32 i = 0; i < kNumParameters; ++i)
+    {
+        const auto& r = parameters[i];
+        setParameterImpl (i, static_cast<float> (normalizeInRange (r.defaultValue, r.min, r.max)), 0);
+    }
+}
+
+void CNQFXShelvingHighEqVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
+{
+    if (frames <= 0 || in == nullptr || out == nullptr)
+        return;
+    const float b0 = state->coefficients.b0;
+    const float b1 = state->coefficients.b1;
+    const float a1 = state->coefficients.a1;
+    for (VstInt32 c = 0; c < channels; ++c)
+    {
+        float* src = in[c];
+        float* dst = out[c];
+        if (src == nullptr || dst == nullptr)
+            continue;
+        float x1 = state->channels[c].x1;
+        float y1 = state->channels[c].y1;
+        for (VstInt32 i = 0; i < frames; ++i)
+        {
+            const float x = flushInputSample (src[i]);
+            const float y = clampUnit (antiDenormal (b0 * x + b1 * x1 + a1 * y1));
+            x1 = x;
+            y1 = y;
+            dst[i] = y;
+        }
+        state->channels[c].x1 = x1;
+        state->channels[c].y1 = y1;
+    }
+}
+
+void CNQFXShelvingHighEqVst::setValue (VstInt32 index, float value) noexcept
+{
+    if (index < 0 || index >= kNumParameters)
+        return;
+    const auto& r = parameters[index];
+    setParameterImpl (index, static_cast<float> (normalizeInRange (clampToRange (value, r.min, r.max), r.min, r.max)), 0);
+}
+
+void CNQFXShelvingHighEqVst::getValue (VstInt32 index, float* out) noexcept
+{
+    if (index < 0 || index >= kNumParameters || out == nullptr)
+        return;
+    const auto& r = parameters[index];
+    *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), r.min, r.max));
+}
+
+void CNQFXShelvingHighEqVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
+{
+    answerParameterInfo (parameters, kNumParameters, index, field, out, kFieldDefault);
+}
+
+void CNQFXShelvingHighEqVst::getCount (VstInt32 which, VstInt32* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    if (which == kCountProgramParameters)
+        *out = 0;
+    else if (which == kCountAllParameters)
+        *out = kNumParameters;
+}
+
+void CNQFXShelvingHighEqVst::getValueText (VstInt32 index, char* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    if (index == kCornerFrequency)
+        std::snprintf (out, kValueTextBytes, "%f", static_cast<double> (cornerFrequency));
+    else if (index == kShelfGain)
+        std::snprintf (out, kValueTextBytes, "%f", static_cast<double> (shelfGain));
+    else
+    {
+        out[0] = 0;
+        return;
+    }
+    appendStringBounded (out, kValueTextBytes, parameters[index].unit, kUnitBytes);
+}
+
+void CNQFXShelvingHighEqVst::setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept
+{
+    if (index < 0 || index >= kNumParameters)
+        return;
+    const auto& r = parameters[index];
+    const float v = static_cast<float> (denormalizeInRange (clampToRange (t, 0.0f, 1.0f), r.min, r.max));
+    if (index == kCornerFrequency)
+        cornerFrequency = v;
+    else
+        shelfGain = v;
+    redesign (rampLength);
+}
+
+float CNQFXShelvingHighEqVst::getParameterImpl (VstInt32 index) noexcept
+{
+    if (index < 0 || index >= kNumParameters)
+        return 0.0f;
+    const auto& r = parameters[index];
+    return static_cast<float> (normalizeInRange (index == kCornerFrequency ? cornerFrequency : shelfGain, r.min, r.max));
+}
+
+void CNQFXShelvingHighEqVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
+{
+    answerText (label, kUnitBytes, index >= 0 && index < kNumParameters ? parameters[index].unit : "");
+}
+
+void CNQFXShelvingHighEqVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
+{
+    if (text == nullptr)
+        return;
+    if (index == kCornerFrequency)
+        std::snprintf (text, kValueTextBytes, "%.0f", static_cast<double> (cornerFrequency));
+    else if (index == kShelfGain)
+        std::snprintf (text, kValueTextBytes, "%.1f", static_cast<double> (shelfGain));
+    else
+        text[0] = 0;
+}
+
+void CNQFXShelvingHighEqVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
+{
+    answerText (name, kNameBytes, index >= 0 && index < kNumParameters ? parameters[index].name : "");
+}
+
+void CNQFXShelvingHighEqVst::sampleRateChanged (float) noexcept
+{
+    // Redesign for the running rate; emphasis and de-emphasis both do, so the pair stays complementary.
+    if (state != nullptr)
+        redesign (0);
+}
+
+void CNQFXShelvingHighEqVst::redesign (VstInt32 rampLength) noexcept
+{
+    FilterCoefficients c;
+    designFirstOrderHighShelf (cornerFrequency, shelfGain, c);
+    setValueIfNoRamp (rampLength, &state->coefficients.b0, c.b0);
+    setValueIfNoRamp (rampLength, &state->coefficients.b1, c.b1);
+    setValueIfNoRamp (rampLength, &state->coefficients.a1, c.a1);
+}

@@ -1,0 +1,396 @@
+#include "externals/Kelpie/library/CBinaryFile64.h"
+
+#include "externals/Kelpie/library/CMultiString.h"
+#include "externals/Kelpie/library/util/BinaryUtil.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr unsigned pathCapacity = 1025;
+}
+
+CBinaryFile64::CBinaryFile64 (Mode mode)
+    : path (std::make_unique<CMultiString> (pathCapacity)),
+      openFlags (mode == Mode::read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC)),
+      permissionMode (mode == Mode::read ? 0 : 0644)
+{
+    openFlags |= O_CLOEXEC;
+}
+
+CBinaryFile64::~CBinaryFile64()
+{
+    if (handle != -1)
+        ::close (handle);
+}
+
+int CBinaryFile64::open (const wchar_t* p)
+{
+    path->setWide (p, -1, true);
+    handle = ::open (path->getNarrow(), openFlags, permissionMode);
+    if (handle == -1)
+    {
+        lastError = errno;
+        path->clear();
+        return -1;
+    }
+    lastError = 0;
+    return handle;
+}
+
+int CBinaryFile64::close()
+{
+    int rc = 0;
+    if (handle != -1)
+    {
+        rc = ::close (handle);
+        if (rc != 0)
+        {
+            lastError = errno;
+            rc = -1;
+        }
+        handle = -1;
+    }
+    path->clear();
+    return rc;
+}
+
+const wchar_t* CBinaryFile64::getPath() const
+{
+    return path->getWide();
+}
+
+int64_t CBinaryFile64::read (void* dst, int64_t count)
+{
+    if (handle == -1 || count < 0)
+        return -1;
+    auto* out = static_cast<uint8_t*> (dst);
+    int64_t done = 0;
+    while (done < count)
+    {
+        const ssize_t n = ::read (handle, out + done, static_cast<size_t> (count - done));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            lastError = errno;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t CBinaryFile64::write (const void* src, int64_t count)
+{
+    if (handle == -1 || count < 0)
+        return -1;
+    auto* in = static_cast<const uint8_t*> (src);
+    int64_t done = 0;
+    while (done < count)
+    {
+        const ssize_t n = ::write (handle, in + done, static_cast<size_t> (count - done));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            lastError = errno;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0)
+        {
+            lastError = ENOSPC;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+int64_t CBinaryFile64::seek (int64_t offset, int origin)
+{
+    if (handle == -1)
+        return -1;
+    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    const off_t r = ::lseek (handle, static_cast<off_t> (offset), whence);
+    if (r < 0)
+    {
+        lastError = errno;
+        return -1;
+    }
+    return r;
+}
+
+int64_t CBinaryFile64::seekRelative (int64_t delta)
+{
+    const int64_t pos = tell();
+    const int64_t size = getFileSize();
+    if (pos < 0 || size < 0)
+        return -1;
+    int64_t target;
+    if (delta > 0 && pos > INT64_MAX - delta)
+        target = size;
+    else
+        target = pos + delta;
+    if (target < 0)
+        target = 0;
+    if (target > size)
+        target = size;
+    return seek (target, 0);
+}
+
+int64_t CBinaryFile64::seekToEnd()
+{
+    return seek (0, 2);
+}
+
+int64_t CBinaryFile64::tell() const
+{
+    if (handle == -1)
+        return -1;
+    return ::lseek (handle, 0, SEEK_CUR);
+}
+
+int64_t CBinaryFile64::getFileSize() const
+{
+    if (handle == -1)
+        return -1;
+    struct stat st{};
+    if (::fstat (handle, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+int CBinaryFile64::truncate (int64_t size)
+{
+    if (handle == -1)
+        return -1;
+    if (::ftruncate (handle, static_cast<off_t> (size)) != 0)
+    {
+        lastError = errno;
+        return -1;
+    }
+    return 0;
+}
+
+uint64_t CBinaryFile64::readUInt (unsigned count)
+{
+    return readUIntLE (count);
+}
+
+int64_t CBinaryFile64::writeUInt (uint64_t value, unsigned count)
+{
+    return writeUIntLE (value, count);
+}
+
+uint64_t CBinaryFile64::readUIntLE (unsigned count)
+{
+    if (count > 8)
+        count = 8;
+    uint8_t b[8] = {};
+    read (b, count);
+    return kelpie::unpackUIntLE (b, count);
+}
+
+uint64_t CBinaryFile64::readUIntBE (unsigned count)
+{
+    if (count > 8)
+        count = 8;
+    uint8_t b[8] = {};
+    read (b, count);
+    return kelpie::unpackUIntBE (b, count);
+}
+
+int64_t CBinaryFile64::writeUIntLE (uint64_t value, unsigned count)
+{
+    if (count > 8)
+        count = 8;
+    uint8_t b[8];
+    kelpie::packUIntLE (b, value, count);
+    const int64_t n = write (b, count);
+    return n == static_cast<int64_t> (count) ? n : -1;
+}
+
+int64_t CBinaryFile64::writeUIntBE (uint64_t value, unsigned count)
+{
+    if (count > 8)
+        count = 8;
+    uint8_t b[8];
+    kelpie::packUIntBE (b, value, count);
+    const int64_t n = write (b, count);
+    return n == static_cast<int64_t> (count) ? n : -1;
+}
+
+int CBinaryFile64::getFileTime (char* date, char* time) const
+{
+    std::memcpy (date, "    -  -  ", 11);
+    std::memcpy (time, "  :  :  ", 9);
+    const int fd = ::open (path->getNarrow(), O_RDONLY | O_CLOEXEC);
+    if (fd == -1)
+        return 0;
+    struct stat st{};
+    const bool ok = ::fstat (fd, &st) == 0;
+    ::close (fd);
+    if (! ok)
+        return 0;
+    struct tm local{};
+    if (::localtime_r (&st.st_mtime, &local) == nullptr)
+        return 0;
+    char d[32];
+    char t[32];
+    std::snprintf (d, sizeof d, "%04d-%02d-%02d", (local.tm_year + 1900) % 10000, local.tm_mon + 1, local.tm_mday);
+    std::snprintf (t, sizeof t, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    std::memcpy (date, d, 10);
+    date[10] = 0;
+    std::memcpy (time, t, 8);
+    time[8] = 0;
+    return 1;
+}
+
+int64_t CBinaryFile64::searchEnd (int64_t start, int64_t searchLength) const
+{
+    const int64_t size = getFileSize();
+    if (searchLength < 0 || start > size - searchLength)
+        return size;
+    return start + searchLength;
+}
+
+bool CBinaryFile64::findChunkFrom (const char* id, int64_t end, uint32_t& total)
+{
+    for (int64_t pos = tell(); pos >= 0 && pos < end; pos = tell())
+    {
+        char chunkId[4];
+        if (read (chunkId, 4) != 4)
+            return false;
+        uint8_t sizeBytes[4];
+        if (read (sizeBytes, 4) != 4)
+            return false;
+        seekRelative (-4);
+        const auto size = static_cast<uint32_t> (readUInt (4));
+        if (size == 0)
+            return false;
+        if (kelpie::fourCCEquals (chunkId, id))
+        {
+            seekRelative (-8);
+            total = size + 8u;
+            return true;
+        }
+        const int64_t before = tell();
+        if (seekRelative (size) <= before)
+            return false; // the chunk runs past the end of the file
+    }
+    return false;
+}
+
+uint32_t CBinaryFile64::findChunk (const char* id, int64_t searchLength)
+{
+    const int64_t start = tell();
+    uint32_t total = 0;
+    if (start >= 0 && findChunkFrom (id, searchEnd (start, searchLength), total))
+        return total;
+    seek (start, 0);
+    return 0;
+}
+
+uint32_t CBinaryFile64::findListChunk (const char* id, const char* type, int64_t searchLength)
+{
+    const int64_t start = tell();
+    if (start < 0)
+        return 0;
+    const int64_t end = searchEnd (start, searchLength);
+    while (tell() < end)
+    {
+        uint32_t total = 0;
+        if (! findChunkFrom (id, end, total) || total == 0)
+            break; // 2^32 - 8 wraps to 0 and counts as not found
+        seekRelative (4);
+        const auto size = static_cast<uint32_t> (readUInt (4));
+        char listType[4];
+        if (size == 0 || read (listType, 4) != 4)
+            break;
+        if (kelpie::fourCCEquals (listType, type))
+        {
+            seekRelative (-12);
+            return size + 8u;
+        }
+        const int64_t before = tell();
+        if (seekRelative (static_cast<int64_t> (size) - 4) <= before && size > 4)
+            break;
+    }
+    seek (start, 0);
+    return 0;
+}
+
+bool CBinaryFile64::findChunk64From (const char* id, int64_t end, uint64_t& total)
+{
+    for (int64_t pos = tell(); pos >= 0 && pos < end; pos = tell())
+    {
+        char chunkId[4];
+        if (read (chunkId, 4) != 4)
+            return false;
+        uint8_t sizeBytes[8];
+        if (read (sizeBytes, 8) != 8)
+            return false;
+        seekRelative (-8);
+        const auto size = static_cast<int64_t> (readUInt (8));
+        if (size <= 0)
+            return false;
+        if (kelpie::fourCCEquals (chunkId, id))
+        {
+            seekRelative (-12);
+            total = static_cast<uint64_t> (size) + 12u;
+            return true;
+        }
+        const int64_t before = tell();
+        if (seekRelative (size) <= before)
+            return false;
+    }
+    return false;
+}
+
+uint64_t CBinaryFile64::findChunk64 (const char* id, int64_t searchLength)
+{
+    const int64_t start = tell();
+    uint64_t total = 0;
+    if (start >= 0 && findChunk64From (id, searchEnd (start, searchLength), total))
+        return total;
+    seek (start, 0);
+    return 0;
+}
+
+uint64_t CBinaryFile64::findListChunk64 (const char* id, const char* type, int64_t searchLength)
+{
+    const int64_t start = tell();
+    if (start < 0)
+        return 0;
+    const int64_t end = searchEnd (start, searchLength);
+    while (tell() < end)
+    {
+        uint64_t total = 0;
+        if (! findChunk64From (id, end, total) || total == 0)
+            break;
+        seekRelative (4);
+        const uint64_t size = readUInt (8);
+        char listType[4];
+        if (size == 0 || read (listType, 4) != 4)
+            break;
+        if (kelpie::fourCCEquals (listType, type))
+        {
+            seekRelative (-16);
+            return size + 12u;
+        }
+        const int64_t before = tell();
+        if (seekRelative (static_cast<int64_t> (size) - 4) <= before && size > 4)
+            break;
+    }
+    seek (start, 0);
+    return 0;
+}

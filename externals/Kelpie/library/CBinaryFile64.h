@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class CMultiString;
+
+// A file with 64-bit positions, byte-order aware number access and the chunk searches of RIFF-style
+// (32-bit sizes) and DSD-style (64-bit sizes) files. Numbers go least significant byte first unless a
+// big-endian format overrides readUInt/writeUInt. Nothing here throws.
+class CBinaryFile64
+{
+public:
+    enum class Mode
+    {
+        read, // read-only, existing file
+        write // write-only, created when missing, truncated when present, mode 0644
+    };
+
+    explicit CBinaryFile64 (Mode mode);
+    virtual ~CBinaryFile64();
+
+    CBinaryFile64 (const CBinaryFile64&) = delete;
+    CBinaryFile64& operator= (const CBinaryFile64&) = delete;
+
+    // Returns the descriptor, or -1 (the stored path is then cleared).
+    int open (const wchar_t* path);
+    int close();
+    bool isOpen() const noexcept { return handle != -1; }
+    const wchar_t* getPath() const;
+
+    // Bytes read (0 at the end of the file) or -1.
+    int64_t read (void* dst, int64_t count);
+    // Bytes written or -1; a short count means the file refused the rest (disk full, size limit), and
+    // getLastError() tells why.
+    int64_t write (const void* src, int64_t count);
+    int64_t seek (int64_t offset, int origin);
+    // Clamped to 0 below and to the file size above.
+    int64_t seekRelative (int64_t delta);
+    int64_t seekToEnd();
+    int64_t tell() const;
+    int64_t getFileSize() const;
+    // Cuts or extends the file to size bytes; 0 or -1.
+    int truncate (int64_t size);
+    // errno of the last failed read, write, seek or truncate; 0 when none failed.
+    int getLastError() const noexcept { return lastError; }
+
+    // Missing bytes at the end of the file read as zero.
+    virtual uint64_t readUInt (unsigned count);
+    virtual int64_t writeUInt (uint64_t value, unsigned count);
+    uint64_t readUIntLE (unsigned count);
+    uint64_t readUIntBE (unsigned count);
+    int64_t writeUIntLE (uint64_t value, unsigned count);
+    int64_t writeUIntBE (uint64_t value, unsigned count);
+
+    // Fills "YYYY-MM-DD" and "HH:MM:SS" (buffers of 11 and 9 bytes) with the local last-write time of
+    // the file at the stored path; 1, or 0 with blank templates left in place.
+    int getFileTime (char* date, char* time) const;
+
+    // Chunk searches from the current position over searchLength bytes (negative: to the end of the
+    // file). Found: the position is on the chunk header and the answer is the chunk's total size.
+    // Not found: the position is restored and the answer is 0.
+    uint32_t findChunk (const char* id, int64_t searchLength);
+    uint32_t findListChunk (const char* id, const char* type, int64_t searchLength);
+    uint64_t findChunk64 (const char* id, int64_t searchLength);
+    uint64_t findListChunk64 (const char* id, const char* type, int64_t searchLength);
+
+private:
+    int64_t searchEnd (int64_t start, int64_t searchLength) const;
+    bool findChunkFrom (const char* id, int64_t end, uint32_t& total);
+    bool findChunk64From (const char* id, int64_t end, uint64_t& total);
+
+    std::unique_ptr<CMultiString> path;
+    int handle = -1;
+    int openFlags;
+    int permissionMode;
+    int lastError = 0;
+};

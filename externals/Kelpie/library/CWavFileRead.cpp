@@ -1,0 +1,284 @@
+#include "externals/Kelpie/library/CWavFileRead.h"
+
+#include "externals/Kelpie/library/CMultiString.h"
+#include "externals/Kelpie/library/util/BinaryUtil.h"
+#include "externals/Kelpie/library/util/CPcmUtil.h"
+
+#include <algorithm>
+
+namespace
+{
+bool isSupportedRate (uint32_t rate) noexcept
+{
+    switch (rate)
+    {
+    case 44100:
+    case 48000:
+    case 88200:
+    case 96000:
+    case 176400:
+    case 192000:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+CWavFileRead::~CWavFileRead()
+{
+    CWavFileRead::close();
+}
+
+void CWavFileRead::resetState()
+{
+    CWavFormat::reset();
+    metaData.clear();
+    marker.clear();
+    dataStart = chunkAreaStart = dataEnd = rangeStart = rangeEnd = 0;
+    infoStart = listEnd = cueStart = cueEnd = filePosition = 0;
+    bufferFill = bufferReadPos = 0;
+}
+
+void CWavFileRead::close()
+{
+    CBinaryFile64::close();
+    resetState();
+}
+
+int CWavFileRead::open (const wchar_t* path)
+{
+    close();
+    if (CBinaryFile64::open (path) == -1)
+        return openCannotOpen;
+    const int64_t fileSize = getFileSize();
+
+    uint8_t header[12];
+    if (read (header, 12) != 12)
+    {
+        close();
+        return openNotThisType;
+    }
+    std::copy (header, header + 4, riffId);
+    riffSize = static_cast<uint32_t> (kelpie::unpackUIntLE (header + 4, 4));
+    std::copy (header + 8, header + 12, formType);
+    if (! kelpie::fourCCEquals (riffId, "RIFF") || ! kelpie::fourCCEquals (formType, "WAVE"))
+    {
+        close();
+        return openNotThisType;
+    }
+
+    chunkAreaStart = 12;
+    const uint32_t fmtTotal = findChunk ("fmt ", -1);
+    // The 16 bytes of fields must really be in the file, not only promised by the size field.
+    if (fmtTotal == 0 || fmtTotal - 8u < 16u || tell() + 8 + 16 > fileSize)
+    {
+        close();
+        return openUnsupported;
+    }
+    seekRelative (8);
+    uint8_t fmt[16];
+    read (fmt, 16);
+    fmtSize = fmtTotal - 8u;
+    formatTag = static_cast<uint16_t> (kelpie::unpackUIntLE (fmt, 2));
+    numChannels = static_cast<uint16_t> (kelpie::unpackUIntLE (fmt + 2, 2));
+    sampleRate = static_cast<uint32_t> (kelpie::unpackUIntLE (fmt + 4, 4));
+    byteRate = static_cast<uint32_t> (kelpie::unpackUIntLE (fmt + 8, 4));
+    blockAlign = static_cast<uint16_t> (kelpie::unpackUIntLE (fmt + 12, 2));
+    bitsPerSample = static_cast<uint16_t> (kelpie::unpackUIntLE (fmt + 14, 2));
+    const bool sampleFormatOk = ((bitsPerSample == 16 || bitsPerSample == 24) && formatTag == formatPcm)
+                                || (bitsPerSample == 32 && formatTag == formatFloat);
+    if (! sampleFormatOk || (numChannels != 1 && numChannels != 2) || ! isSupportedRate (sampleRate)
+        || blockAlign != computeBlockAlign() || byteRate != computeByteRate())
+    {
+        close();
+        return openUnsupported;
+    }
+
+    seek (chunkAreaStart, 0);
+    const uint32_t dataTotal = findChunk ("data", -1);
+    if (dataTotal == 0)
+    {
+        close();
+        return openNotThisType;
+    }
+    dataStart = tell() + 8;
+    dataSize = dataTotal - 8u;
+    if (dataStart >= fileSize)
+    {
+        close();
+        return openNotThisType;
+    }
+    // A size that promises more than the file holds (a recording cut short) plays what is there.
+    dataEnd = std::min<int64_t> (dataStart + dataSize, fileSize);
+    dataSize = static_cast<uint32_t> (dataEnd - dataStart);
+
+    seek (chunkAreaStart, 0);
+    if (const uint32_t listTotal = findListChunk ("LIST", "INFO", -1); listTotal != 0)
+    {
+        const int64_t at = tell();
+        infoStart = at + 12;
+        listEnd = std::min<int64_t> (at + listTotal, fileSize);
+    }
+    seek (chunkAreaStart, 0);
+    if (const uint32_t cueTotal = findChunk ("cue ", -1); cueTotal != 0)
+    {
+        const int64_t at = tell();
+        cueStart = at + 12;
+        cueEnd = std::min<int64_t> (at + cueTotal, fileSize);
+    }
+
+    readTags();
+    if (! metaData.isYearSet())
+        setDateFromFileTime();
+    rangeStart = dataStart;
+    rangeEnd = dataEnd;
+    loadMarkers();
+    seekData (rangeStart);
+    return openOk;
+}
+
+void CWavFileRead::readTags()
+{
+    metaData.clear();
+    if (infoStart == 0 || infoStart >= listEnd)
+        return;
+    static constexpr struct
+    {
+        const char* id;
+        unsigned field;
+    } items[] = {{"INAM", CAudioMetaData::title},    {"IART", CAudioMetaData::artist},
+                 {"IGNR", CAudioMetaData::genre},    {"IARL", CAudioMetaData::location},
+                 {"ISFT", CAudioMetaData::software}, {"ICRD", CAudioMetaData::date}};
+    const int64_t saved = tell();
+    for (const auto& item : items)
+    {
+        CMultiString* field = metaData.getField (item.field);
+        char* text = field->clearNarrow();
+        seek (infoStart, 0);
+        if (findChunk (item.id, listEnd - infoStart) == 0)
+            continue;
+        seekRelative (4);
+        const auto size = static_cast<uint32_t> (readUInt (4));
+        // Never past the end of the LIST chunk, never more than the field holds.
+        const int64_t available = std::max<int64_t> (0, listEnd - tell());
+        const int64_t n = std::min<int64_t> ({static_cast<int64_t> (size), field->getCapacity(), available});
+        if (n > 0)
+            read (text, n);
+    }
+    seek (saved, 0);
+}
+
+void CWavFileRead::loadMarkers()
+{
+    marker.clear();
+    if (cueStart == 0 || cueEnd <= cueStart || blockAlign == 0 || sampleRate == 0)
+        return;
+    const int64_t saved = tell();
+    const int64_t points = (cueEnd - cueStart) / 24;
+    const int64_t firstFrame = (rangeStart - dataStart) / blockAlign;
+    const int64_t endFrame = (rangeEnd - dataStart) / blockAlign;
+    seek (cueStart, 0);
+    for (int64_t i = 0; i < points; ++i)
+    {
+        uint8_t point[24];
+        if (read (point, 24) != 24)
+            break;
+        const auto s = static_cast<int64_t> (kelpie::unpackUIntLE (point + 20, 4));
+        if (s >= firstFrame && s < endFrame)
+            marker.addMilliseconds (static_cast<double> (s) / sampleRate
+                                    - static_cast<double> (firstFrame) / sampleRate);
+    }
+    seek (saved, 0);
+}
+
+void CWavFileRead::seekData (int64_t position)
+{
+    seek (position, 0);
+    filePosition = position;
+    bufferFill = bufferReadPos = 0;
+}
+
+int64_t CWavFileRead::getRangeStartFrames() const
+{
+    return blockAlign == 0 ? 0 : (rangeStart - dataStart) / blockAlign;
+}
+
+int CWavFileRead::setRange (int64_t startFrame, int64_t endFrame)
+{
+    const int64_t total = getTotalFrames();
+    startFrame = std::clamp<int64_t> (startFrame, 0, total);
+    if (endFrame >= total)
+        endFrame = total;
+    rangeStart = dataStart + startFrame * blockAlign;
+    rangeEnd = endFrame <= startFrame ? dataEnd : dataStart + endFrame * blockAlign;
+    loadMarkers();
+    seekData (rangeStart);
+    return 0;
+}
+
+int64_t CWavFileRead::getLengthFrames() const
+{
+    return blockAlign == 0 ? 0 : (rangeEnd - rangeStart) / blockAlign;
+}
+
+int64_t CWavFileRead::getPositionFrames() const
+{
+    if (blockAlign == 0)
+        return 0;
+    return (filePosition - bufferFill + bufferReadPos - rangeStart) / blockAlign;
+}
+
+int64_t CWavFileRead::setPositionFrames (int64_t frame)
+{
+    frame = std::clamp<int64_t> (frame, 0, getLengthFrames());
+    seekData (rangeStart + frame * blockAlign);
+    return getPositionFrames();
+}
+
+template <typename T>
+uint32_t CWavFileRead::readWords (T* const* buffers, uint32_t frames, uint32_t offset)
+{
+    uint32_t delivered = 0;
+    while (delivered < frames)
+    {
+        const uint32_t whole = blockAlign == 0 ? 0 : (bufferFill - bufferReadPos) / blockAlign;
+        if (whole > 0)
+        {
+            const uint32_t k = std::min (whole, frames - delivered);
+            kelpie::packedLittleEndianToInt (readBuffer + bufferReadPos, buffers, k, numChannels, bitsPerSample,
+                                             offset + delivered);
+            bufferReadPos += k * blockAlign;
+            delivered += k;
+            continue;
+        }
+        const int64_t want = std::min<int64_t> (rangeEnd - filePosition, bufferBytes);
+        const int64_t got = (isOpen() && want > 0) ? read (readBuffer, want) : 0;
+        if (got <= 0)
+        {
+            bufferFill = bufferReadPos = 0;
+            if (numChannels > 0)
+                for (uint16_t c = 0; c < numChannels; ++c)
+                    if (buffers[c] != nullptr)
+                        std::fill (buffers[c] + offset + delivered, buffers[c] + offset + frames, T {});
+            return delivered;
+        }
+        filePosition += got;
+        bufferFill = static_cast<uint32_t> (got);
+        bufferReadPos = 0;
+    }
+    return delivered;
+}
+
+uint32_t CWavFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint32_t offset)
+{
+    return readWords (buffers, frames, offset);
+}
+
+uint32_t CWavFileRead::readFloat (float* const* buffers, uint32_t frames, uint32_t offset)
+{
+    const uint32_t n = readWords (buffers, frames, offset);
+    if (formatTag == formatPcm)
+        kelpie::intWordsToFloatInPlace (buffers, n, numChannels, offset);
+    return n;
+}

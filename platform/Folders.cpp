@@ -1,0 +1,159 @@
+#include "platform/Folders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plektra::platform::folders
+{
+namespace
+{
+// An environment value that names an absolute folder; the XDG rules say relative ones are ignored.
+std::string absoluteEnv (const char* name)
+{
+    const char* v = std::getenv (name);
+    if (v == nullptr || v[0] != '/')
+        return {};
+    return v;
+}
+
+std::string homeFolder()
+{
+    if (auto h = absoluteEnv ("HOME"); ! h.empty())
+        return h;
+    if (const passwd* pw = getpwuid (getuid()); pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
+    return {};
+}
+
+std::string configHome()
+{
+    if (auto c = absoluteEnv ("XDG_CONFIG_HOME"); ! c.empty())
+        return c;
+    auto home = homeFolder();
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+// XDG_MUSIC_DIR as user-dirs.dirs sets it: a line XDG_MUSIC_DIR="$HOME/Music" or an absolute path.
+// A value that is just $HOME means the user turned the folder off, so the default stands.
+std::string musicFromUserDirs (const std::string& config, const std::string& home)
+{
+    if (config.empty())
+        return {};
+    const juce::File dirsFile (juce::String (config) + "/user-dirs.dirs");
+    if (! dirsFile.existsAsFile())
+        return {};
+
+    juce::StringArray lines;
+    dirsFile.readLines (lines);
+    std::string found;
+    for (const auto& raw : lines)
+    {
+        const auto line = raw.trim();
+        if (line.startsWithChar ('#') || ! line.startsWith ("XDG_MUSIC_DIR"))
+            continue;
+        auto value = line.fromFirstOccurrenceOf ("=", false, false).trim();
+        if (line.upToFirstOccurrenceOf ("=", false, false).trim() != "XDG_MUSIC_DIR")
+            continue;
+        if (value.length() < 2 || ! value.startsWithChar ('"') || ! value.endsWithChar ('"'))
+            continue;
+        value = value.substring (1, value.length() - 1).replace ("\\\"", "\"").replace ("\\\\", "\\");
+        std::string path;
+        if (value.startsWith ("$HOME"))
+        {
+            const auto rest = value.substring (5);
+            if (home.empty() || (rest.isNotEmpty() && ! rest.startsWithChar ('/')))
+                continue;
+            if (rest.isEmpty() || rest == "/")
+            {
+                found.clear();
+                continue;
+            }
+            path = home + rest.toStdString();
+        }
+        else if (value.startsWithChar ('/'))
+            path = value.toStdString();
+        else
+            continue;
+        found = path; // the last assignment wins, as when the file is sourced by a shell
+    }
+    return found;
+}
+
+std::string plektraHome()
+{
+    const char* v = std::getenv ("PLEKTRA_HOME");
+    if (v == nullptr || v[0] == '\0')
+        return {};
+    std::error_code ec;
+    auto abs = std::filesystem::absolute (v, ec);
+    return ec ? std::string() : abs.lexically_normal().string();
+}
+
+std::string folderPath (Kind kind)
+{
+    if (const auto base = plektraHome(); ! base.empty())
+    {
+        switch (kind)
+        {
+            case Kind::userApplicationData: return base + "/config";
+            case Kind::commonApplicationData: return base + "/data";
+            case Kind::userMusic: return base + "/music";
+            case Kind::machineSettings: return base + "/machine";
+            case Kind::runtime: return base + "/runtime";
+        }
+        return {};
+    }
+
+    const auto home = homeFolder();
+    switch (kind)
+    {
+        case Kind::userApplicationData:
+            return configHome();
+        case Kind::commonApplicationData:
+        {
+            if (auto d = absoluteEnv ("XDG_DATA_HOME"); ! d.empty())
+                return d;
+            return home.empty() ? std::string() : home + "/.local/share";
+        }
+        case Kind::userMusic:
+        {
+            if (auto m = musicFromUserDirs (configHome(), home); ! m.empty())
+                return m;
+            return home.empty() ? std::string() : home + "/Music";
+        }
+        case Kind::machineSettings:
+        {
+            if (auto m = absoluteEnv ("PLEKTRA_MACHINE_DIR"); ! m.empty())
+                return m;
+            return "/etc/plektra";
+        }
+        case Kind::runtime:
+        {
+            if (auto r = absoluteEnv ("XDG_RUNTIME_DIR"); ! r.empty())
+                return r;
+            return std::filesystem::temp_directory_path().string();
+        }
+    }
+    return {};
+}
+} // namespace
+
+juce::File get (Kind kind, bool create)
+{
+    const auto path = folderPath (kind);
+    if (path.empty())
+        return {};
+    const juce::File folder (juce::String (juce::CharPointer_UTF8 (path.c_str())));
+    if (create && ! folder.isDirectory())
+    {
+        folder.createDirectory();
+        // The runtime folder holds sockets of this user only.
+        if (kind == Kind::runtime)
+            ::chmod (path.c_str(), 0700);
+    }
+    return folder;
+}
+} // namespace plektra::platform::folders

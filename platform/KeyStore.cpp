@@ -1,0 +1,418 @@
+#include "platform/KeyStore.h"
+
+#include "platform/Folders.h"
+#include "platform/SafeFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plektra::platform
+{
+namespace
+{
+const char* const rootTag = "KeyStore";
+const char* const keyTag = "Key";
+const char* const valueTag = "Value";
+const char* const nameAttr = "name";
+const char* const typeAttr = "type";
+const char* const dataAttr = "data";
+const char* const dwordType = "dword";
+const char* const stringType = "string";
+
+std::unique_ptr<juce::XmlElement> emptyRoot()
+{
+    auto r = std::make_unique<juce::XmlElement> (rootTag);
+    r->setAttribute ("version", 1);
+    return r;
+}
+
+std::optional<std::uint32_t> parseDword (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 10 || ! text.containsOnly ("0123456789"))
+        return std::nullopt;
+    const auto v = text.getLargeIntValue();
+    if (v < 0 || v > 0xFFFFFFFFLL)
+        return std::nullopt;
+    return static_cast<std::uint32_t> (v);
+}
+
+juce::StringArray splitPath (const juce::String& keyPath)
+{
+    auto parts = juce::StringArray::fromTokens (keyPath, "\\", "");
+    parts.removeEmptyStrings (false);
+    return parts;
+}
+
+// Holds an exclusive flock on "<file>.lock" so writers in several processes take turns.
+class WriterLock
+{
+public:
+    explicit WriterLock (const juce::File& file)
+    {
+        if (file == juce::File())
+            return;
+        file.getParentDirectory().createDirectory();
+        const auto path = file.getFullPathName() + ".lock";
+        fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0)
+            while (::flock (fd, LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
+    }
+    ~WriterLock()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    WriterLock (const WriterLock&) = delete;
+    WriterLock& operator= (const WriterLock&) = delete;
+
+private:
+    int fd = -1;
+};
+} // namespace
+
+KeyStore::KeyStore (juce::File f, mode_t mode) : file (std::move (f)), newFileMode (mode) {}
+
+KeyStore::~KeyStore() = default;
+
+juce::File KeyStore::defaultFile (Hive hive)
+{
+    if (hive == Hive::localMachine)
+    {
+        const auto folder = folders::get (folders::Kind::machineSettings, false);
+        return folder == juce::File() ? juce::File() : folder.getChildFile ("MachineRegistry.xml");
+    }
+    const auto folder = folders::get (folders::Kind::userApplicationData, false);
+    return folder == juce::File() ? juce::File() : folder.getChildFile ("plektra").getChildFile ("UserRegistry.xml");
+}
+
+KeyStore& KeyStore::forHive (Hive hive)
+{
+    if (hive == Hive::localMachine)
+    {
+        static KeyStore machine (defaultFile (Hive::localMachine), 0644);
+        return machine;
+    }
+    // The user's hive is private to the user, as the registry's is.
+    static KeyStore user (defaultFile (Hive::currentUser), 0600);
+    return user;
+}
+
+KeyStore::Stamp KeyStore::stampOf (const juce::File& f)
+{
+    Stamp s;
+    struct stat st {};
+    if (::stat (f.getFullPathName().toRawUTF8(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<std::int64_t> (st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+bool KeyStore::isValid (const juce::XmlElement& element, bool isRoot)
+{
+    if (isRoot ? ! element.hasTagName (rootTag) : ! element.hasTagName (keyTag))
+        return false;
+    if (! isRoot && (! element.hasAttribute (nameAttr) || element.getStringAttribute (nameAttr).isEmpty()))
+        return false;
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->hasTagName (keyTag))
+        {
+            if (! isValid (*child, false))
+                return false;
+        }
+        else if (child->hasTagName (valueTag))
+        {
+            if (! child->hasAttribute (nameAttr) || ! child->hasAttribute (dataAttr))
+                return false;
+            const auto type = child->getStringAttribute (typeAttr);
+            if (type == dwordType)
+            {
+                if (! parseDword (child->getStringAttribute (dataAttr)))
+                    return false;
+            }
+            else if (type != stringType)
+                return false;
+        }
+        else
+            return false;
+    }
+    return true;
+}
+
+void KeyStore::refresh (juce::StringArray& problems, bool force)
+{
+    if (file == juce::File())
+    {
+        if (root == nullptr)
+            root = emptyRoot();
+        return;
+    }
+
+    const auto now = stampOf (file);
+    if (root != nullptr && now == loaded && ! force)
+        return;
+
+    writeBlocked = false;
+    loaded = now;
+    root = emptyRoot();
+    if (! now.exists)
+        return;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+    {
+        // An unreadable store must not be replaced by a new one that lacks its values.
+        writeBlocked = true;
+        problems.add ("The key store " + file.getFullPathName() + " cannot be read: " + in.getStatus().getErrorMessage());
+        return;
+    }
+    const auto text = in.readEntireStreamAsString();
+    auto parsed = juce::XmlDocument::parse (text);
+    if (parsed != nullptr && isValid (*parsed, true))
+    {
+        root = std::move (parsed);
+        return;
+    }
+
+    const auto aside = safefile::keepAside (file);
+    if (aside == juce::File())
+    {
+        writeBlocked = true;
+        problems.add ("The key store " + file.getFullPathName()
+                      + " is damaged and could not be moved aside; it is left as it is and not written.");
+        return;
+    }
+    lastKeptAside = aside;
+    loaded = stampOf (file);
+    problems.add ("The key store " + file.getFullPathName() + " is damaged; it was kept as "
+                  + aside.getFullPathName() + " and a new store is started.");
+}
+
+bool KeyStore::save (juce::StringArray& problems)
+{
+    if (file == juce::File())
+        return true;
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 1000;
+    juce::String error;
+    if (! safefile::writeAtomically (file, root->toString (format), newFileMode, &error))
+    {
+        problems.add ("The key store " + file.getFullPathName() + " could not be written: " + error);
+        return false;
+    }
+    loaded = stampOf (file);
+    return true;
+}
+
+bool KeyStore::modify (const std::function<bool (juce::XmlElement& root)>& change)
+{
+    juce::StringArray problems;
+    bool ok = false;
+    {
+        WriterLock writers (file);
+        std::lock_guard<std::mutex> lock (mutex);
+        // Always read afresh under the writers' lock: file times are too coarse to be sure another
+        // process did not write in between, and a missed write would be lost by ours.
+        refresh (problems, true);
+        if (writeBlocked)
+        {
+            problems.add ("The key store " + file.getFullPathName() + " was not changed.");
+        }
+        else
+        {
+            // Change a copy so a failed write leaves the store as it is on disk.
+            auto previous = std::make_unique<juce::XmlElement> (*root);
+            ok = change (*root) && save (problems);
+            if (! ok)
+                root = std::move (previous);
+        }
+    }
+    report (problems);
+    return ok;
+}
+
+void KeyStore::report (const juce::StringArray& problems)
+{
+    if (problems.isEmpty())
+        return;
+    ProblemHandler handler;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        lastProblem = problems.joinIntoString (" ");
+        handler = onProblem;
+    }
+    if (handler)
+        for (const auto& p : problems)
+            handler (p);
+}
+
+juce::XmlElement* KeyStore::findKey (juce::XmlElement& root, const juce::String& keyPath, bool create)
+{
+    juce::XmlElement* key = &root;
+    for (const auto& part : splitPath (keyPath))
+    {
+        juce::XmlElement* next = nullptr;
+        for (auto* child : key->getChildWithTagNameIterator (keyTag))
+            if (child->getStringAttribute (nameAttr).equalsIgnoreCase (part))
+            {
+                next = child;
+                break;
+            }
+        if (next == nullptr)
+        {
+            if (! create)
+                return nullptr;
+            next = key->createNewChildElement (keyTag);
+            next->setAttribute (nameAttr, part);
+        }
+        key = next;
+    }
+    return key;
+}
+
+juce::XmlElement* KeyStore::findValue (juce::XmlElement& key, const juce::String& name)
+{
+    for (auto* child : key.getChildWithTagNameIterator (valueTag))
+        if (child->getStringAttribute (nameAttr).equalsIgnoreCase (name))
+            return child;
+    return nullptr;
+}
+
+std::optional<std::uint32_t> KeyStore::getDword (const juce::String& keyPath, const juce::String& name)
+{
+    juce::StringArray problems;
+    std::optional<std::uint32_t> result;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        refresh (problems);
+        if (auto* key = findKey (*root, keyPath, false))
+            if (auto* value = findValue (*key, name); value != nullptr && value->getStringAttribute (typeAttr) == dwordType)
+                result = parseDword (value->getStringAttribute (dataAttr));
+    }
+    report (problems);
+    return result;
+}
+
+std::optional<juce::String> KeyStore::getString (const juce::String& keyPath, const juce::String& name)
+{
+    juce::StringArray problems;
+    std::optional<juce::String> result;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        refresh (problems);
+        if (auto* key = findKey (*root, keyPath, false))
+            if (auto* value = findValue (*key, name); value != nullptr && value->getStringAttribute (typeAttr) == stringType)
+                result = value->getStringAttribute (dataAttr);
+    }
+    report (problems);
+    return result;
+}
+
+bool KeyStore::keyExists (const juce::String& keyPath)
+{
+    juce::StringArray problems;
+    bool exists = false;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        refresh (problems);
+        exists = findKey (*root, keyPath, false) != nullptr;
+    }
+    report (problems);
+    return exists;
+}
+
+bool KeyStore::setDword (const juce::String& keyPath, const juce::String& name, std::uint32_t value)
+{
+    return modify ([&] (juce::XmlElement& r)
+    {
+        auto* key = findKey (r, keyPath, true);
+        auto* v = findValue (*key, name);
+        if (v == nullptr)
+        {
+            v = key->createNewChildElement (valueTag);
+            v->setAttribute (nameAttr, name);
+        }
+        v->setAttribute (typeAttr, dwordType);
+        v->setAttribute (dataAttr, juce::String (static_cast<juce::uint64> (value)));
+        return true;
+    });
+}
+
+bool KeyStore::setString (const juce::String& keyPath, const juce::String& name, const juce::String& value)
+{
+    return modify ([&] (juce::XmlElement& r)
+    {
+        auto* key = findKey (r, keyPath, true);
+        auto* v = findValue (*key, name);
+        if (v == nullptr)
+        {
+            v = key->createNewChildElement (valueTag);
+            v->setAttribute (nameAttr, name);
+        }
+        v->setAttribute (typeAttr, stringType);
+        v->setAttribute (dataAttr, value);
+        return true;
+    });
+}
+
+bool KeyStore::deleteValue (const juce::String& keyPath, const juce::String& name)
+{
+    return modify ([&] (juce::XmlElement& r)
+    {
+        auto* key = findKey (r, keyPath, false);
+        auto* v = key != nullptr ? findValue (*key, name) : nullptr;
+        if (v == nullptr)
+            return false;
+        key->removeChildElement (v, true);
+        return true;
+    });
+}
+
+bool KeyStore::deleteKey (const juce::String& keyPath)
+{
+    const auto parts = splitPath (keyPath);
+    if (parts.isEmpty())
+        return false; // the hive itself cannot be deleted
+    const auto parentPath = parts.joinIntoString ("\\", 0, parts.size() - 1);
+    return modify ([&] (juce::XmlElement& r)
+    {
+        auto* parent = findKey (r, parentPath, false);
+        if (parent == nullptr)
+            return false;
+        for (auto* child : parent->getChildWithTagNameIterator (keyTag))
+            if (child->getStringAttribute (nameAttr).equalsIgnoreCase (parts[parts.size() - 1]))
+            {
+                parent->removeChildElement (child, true);
+                return true;
+            }
+        return false;
+    });
+}
+
+void KeyStore::setProblemHandler (ProblemHandler handler)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    onProblem = std::move (handler);
+}
+
+juce::String KeyStore::getLastProblem() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return lastProblem;
+}
+
+juce::File KeyStore::getLastKeptAsideFile() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return lastKeptAside;
+}
+} // namespace plektra::platform

@@ -1,0 +1,137 @@
+#include "platform/SafeFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plektra::platform::safefile
+{
+namespace
+{
+juce::String errnoText (const char* what, const juce::File& file)
+{
+    return juce::String (what) + " " + file.getFullPathName() + ": " + juce::String (std::strerror (errno));
+}
+
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto n = ::write (fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t> (n);
+    }
+    return true;
+}
+
+void syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+} // namespace
+
+bool writeAtomically (const juce::File& target, const void* bytes, size_t size, mode_t mode, juce::String* error)
+{
+    auto fail = [error] (juce::String message)
+    {
+        if (error != nullptr)
+            *error = std::move (message);
+        return false;
+    };
+
+    if (target == juce::File())
+        return fail ("no file name");
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return fail ("cannot create folder " + folder.getFullPathName());
+
+    struct stat existing {};
+    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+
+    // mkstemp picks a name no one else holds, so two writers never share a temporary file.
+    std::string pattern = (target.getFullPathName() + ".tmp-XXXXXX").toStdString();
+    const int fd = ::mkostemp (pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail (errnoText ("cannot create a temporary file beside", target));
+    const juce::File temp (juce::String (juce::CharPointer_UTF8 (pattern.c_str())));
+
+    bool ok = ::fchmod (fd, mode) == 0;
+    ok = ok && writeAll (fd, static_cast<const char*> (bytes), size);
+    ok = ok && ::fsync (fd) == 0;
+    if (! ok)
+    {
+        const auto message = errnoText ("cannot write", temp);
+        ::close (fd);
+        ::unlink (pattern.c_str());
+        return fail (message);
+    }
+    if (::close (fd) != 0)
+    {
+        const auto message = errnoText ("cannot write", temp);
+        ::unlink (pattern.c_str());
+        return fail (message);
+    }
+    if (::rename (pattern.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        const auto message = errnoText ("cannot replace", target);
+        ::unlink (pattern.c_str());
+        return fail (message);
+    }
+    syncFolder (folder);
+    return true;
+}
+
+bool writeAtomically (const juce::File& target, const juce::String& utf8Text, mode_t mode, juce::String* error)
+{
+    return writeAtomically (target, utf8Text.toRawUTF8(), utf8Text.getNumBytesAsUTF8(), mode, error);
+}
+
+juce::File keepAside (const juce::File& file)
+{
+    const std::time_t now = std::time (nullptr);
+    std::tm local {};
+    localtime_r (&now, &local);
+    char stamp[32];
+    std::strftime (stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+
+    const auto folder = file.getParentDirectory();
+    const auto base = file.getFileNameWithoutExtension() + ".damaged-" + juce::String (stamp);
+    const auto ext = file.getFileExtension();
+    for (int n = 0; n < 1000; ++n)
+    {
+        const auto name = n == 0 ? base + ext : base + "-" + juce::String (n) + ext;
+        const auto aside = folder.getChildFile (name);
+        // Never replace a file already kept aside under that name.
+        const auto from = file.getFullPathName().toRawUTF8();
+        const auto to = aside.getFullPathName().toRawUTF8();
+        if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EINVAL || errno == ENOSYS)
+        {
+            // File systems without RENAME_NOREPLACE: a hard link fails the same way on an existing name.
+            if (::link (from, to) == 0)
+            {
+                ::unlink (from);
+                return aside;
+            }
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+} // namespace plektra::platform::safefile

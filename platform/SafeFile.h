@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+// The two file rules every stored file follows: a write replaces the old copy only once the new one
+// is complete on disk, and a damaged file is moved aside for the user rather than overwritten.
+namespace plektra::platform::safefile
+{
+// Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames it over
+// `target`. On failure the old file is untouched and `error` (when given) says why. A new file gets
+// `mode`; an existing file keeps its own permissions.
+bool writeAtomically (const juce::File& target, const void* bytes, size_t size, mode_t mode = 0644,
+                      juce::String* error = nullptr);
+bool writeAtomically (const juce::File& target, const juce::String& utf8Text, mode_t mode = 0644,
+                      juce::String* error = nullptr);
+
+// Renames `file` to "<name>.damaged-<YYYYMMDD-HHMMSS>[-n]<ext>" in the same folder and returns the
+// new file; an empty File when the rename failed (the damaged file then stays where it was).
+juce::File keepAside (const juce::File& file);
+} // namespace plektra::platform::safefile

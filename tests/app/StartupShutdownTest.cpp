@@ -1,0 +1,178 @@
+#include "platform/SingleInstance.h"
+#include "tests/support/TestSupport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+const char* const kStartupLines[] = {
+    "Plektra1.52.4",
+    "E2BA713C-7DB9-4506-9A01-D5DE8EF30A1C", "0B9589C1-C8E8-4870-B0C8-E73DF194C161", "1DAE75A4-F09D-4bf4-B3EB-9B5F24A2E648",
+    "9877937A-82E7-44ff-ACB5-1517980B1D58", "5430B458-20F1-41f5-8AE5-F01DB1948591", "ED1D9D28-AB7E-4fd6-B94C-B1F1EE7A164E",
+    "B394A43F-44BC-4e43-BFDE-DCD7B27F9E95", "EF41A901-4BCD-4174-BD20-E96ABA1C42F1", "415BBEC5-FAEE-4dc6-9FFF-AF9AC651A59F",
+    "0C07959E-BF00-4e6f-85D6-CE983D65ECF2", "83931088-4334-49ed-9A1C-A6353BA84E4C", "AA4AB304-3179-4963-84ED-3F90D6FA3E3B",
+    "BAD1061C-F472-4794-B795-5DF4A6458B38", "E8B9D002-EA80-4e58-9EBF-67A5408EFDC8", "61CA500B-203F-443b-8BBF-20FB021DD884",
+    "D815498F-598E-4d0b-8AA6-047E40E5DC1E", "10239A6E-AE3C-4598-9041-9B5C32C86474", "205728F5-0031-44a0-9A76-3CD1D1A659DC",
+    "3CAD2AF2-45FA-4e43-8AE3-1B38E9D408C9", "3D1C7E63-1C4F-48cb-BCF5-F40416461072", "95C361BE-3610-416d-B5F6-72BCC2F282D1",
+    "F3F4DDE8-3BE8-4eed-A3BC-8AC51E68742A", "237EABA4-2E33-4eba-B6BD-B8EFF7E29652", "C3EA93B3-B0DA-4144-858D-C7A4960D3520",
+    "D093DAF6-6FE7-438d-8FB0-AEA4D2AAEAE8", "9EA39656-1B3C-48b6-AA73-E0A45FD2F7F1", "A0E3EA4F-2D6F-41e8-8B9C-A9F3B401D59F",
+    "6B02AEA3-63C3-4ba1-8538-369AC4A9DA34", "F4DFC117-AD53-40e4-B8EE-7D7C41CF7B10", "7B93C3FA-8100-433a-A578-00B926C2A069",
+    "33DJOREQ-DJ34-EJ35-EJD2-83027208DJ28", "8JEO7EJ2-E8G3-1E31-ADL3-9DJE8DHJ9DJE", "3E998613-A548-4173-A44D-A729548338B8",
+    "14513413-EJE3-4802-S480-EU83H1JO9401", "14AC374E-B3BD-43b7-90A8-3F7DF4545036", "5DF4A705-802B-4f50-AE79-581704610452",
+    "4C6E9444-5E2B-4d88-9FB6-67D4AA511141", "5DAE696E-40DF-4038-85E2-6C237B7DF5CB", "1CF3FAF0-5832-432c-B7CE-89B0092D983D",
+    "967D9C59-DB0F-47b4-8A9A-E7FE60DA40B5", "908D50B7-3439-4199-9E41-59FD1994B12D",
+};
+const char* const kShutdownLines[] = { "5F967FFA-2606-420c-8C4E-D01861916E46", "E588CB43-F387-4fa9-9887-810CE4402E2A" };
+
+const char* const kTemplateSections[] = { "Calibration", "Recording", "Metronome", "Player", "View", "Window",
+                                          "Sieve", "SieveHelper", "Interlocking", "BasicOperation", "Autoload", "Start",
+                                          "LibraryTreeViewState", "GetInfo", "CatalogType", "Pedal", "TabSearch" };
+
+std::filesystem::path dataFolder (const std::filesystem::path& home) { return home / "config" / "ALDOR" / "Plektra"; }
+
+juce::StringArray logLines (const std::filesystem::path& home)
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File (dataFolder (home).string()).getChildFile ("Startup.log").loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+// One run of the real program in `home`: started, waited for until its start-up is complete, then
+// ended with SIGTERM as a desktop session would. Returns the exit status.
+int runOnce (const std::filesystem::path& home)
+{
+    setenv ("PLEKTRA_HOME", home.c_str(), 1);
+    const int linesBefore = logLines (home).size();
+    char* argv[] = { const_cast<char*> (PLEKTRA_APP_PATH), nullptr };
+    pid_t pid = 0;
+    if (posix_spawn (&pid, PLEKTRA_APP_PATH, nullptr, nullptr, argv, environ) != 0)
+        return -1;
+
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 600 && ! exited; ++i)
+    {
+        const auto lines = logLines (home);
+        if (lines.size() > linesBefore && lines[lines.size() - 1] == kStartupLines[std::size (kStartupLines) - 1])
+            break;
+        exited = waitpid (pid, &status, WNOHANG) == pid;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    if (! exited)
+    {
+        kill (pid, SIGTERM);
+        for (int i = 0; i < 400 && ! exited; ++i)
+        {
+            exited = waitpid (pid, &status, WNOHANG) == pid;
+            if (! exited)
+                std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        }
+    }
+    if (! exited)
+    {
+        kill (pid, SIGKILL);
+        waitpid (pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+}
+
+std::unique_ptr<juce::XmlElement> loadPreferences (const std::filesystem::path& home)
+{
+    return juce::XmlDocument::parse (juce::File ((dataFolder (home) / "Preferences.xml").string()));
+}
+
+class ProgramRun : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under Xvfb)";
+    }
+};
+} // namespace
+
+TEST_F (ProgramRun, StartAndQuitWriteEveryMarkerAndTheSettings)
+{
+    const auto home = plektra::test::freshDir ("run");
+    ASSERT_EQ (runOnce (home), 0);
+
+    juce::StringArray expected;
+    for (auto* l : kStartupLines)
+        expected.add (l);
+    for (auto* l : kShutdownLines)
+        expected.add (l);
+    EXPECT_EQ (logLines (home), expected);
+
+    auto prefs = loadPreferences (home);
+    ASSERT_NE (prefs, nullptr);
+    for (auto* section : kTemplateSections)
+        EXPECT_NE (prefs->getChildByName (section), nullptr) << section;
+    EXPECT_EQ (prefs->getChildByName ("Version")->getStringAttribute ("Version"), "1.52.4");
+    EXPECT_EQ (prefs->getChildByName ("Recording")->getChildByName ("Settings")->getIntAttribute ("Format"), 2);
+    EXPECT_TRUE (std::filesystem::exists (dataFolder (home) / "Libraries.xml"));
+    EXPECT_FALSE (std::filesystem::exists (dataFolder (home) / ".Libraries.xml"));
+}
+
+TEST_F (ProgramRun, ChangedValuesSurviveTheNextRunAndBothRunsAreLogged)
+{
+    const auto home = plektra::test::freshDir ("rerun");
+    ASSERT_EQ (runOnce (home), 0);
+
+    const auto file = juce::File ((dataFolder (home) / "Preferences.xml").string());
+    auto prefs = loadPreferences (home);
+    ASSERT_NE (prefs, nullptr);
+    prefs->getChildByName ("Player")->getChildByName ("Settings")->setAttribute ("GlobalPitchChange", 1);
+    prefs->getChildByName ("Start")->getChildByName ("Settings")->setAttribute ("AutoStart", 0);
+    prefs->createNewChildElement ("Confirmation")->createNewChildElement ("Settings")->setAttribute ("GuitarProgramOverwriteWarning", 0);
+    ASSERT_TRUE (prefs->writeTo (file));
+
+    ASSERT_EQ (runOnce (home), 0);
+    auto back = loadPreferences (home);
+    ASSERT_NE (back, nullptr);
+    EXPECT_EQ (back->getChildByName ("Player")->getChildByName ("Settings")->getIntAttribute ("GlobalPitchChange"), 1);
+    EXPECT_EQ (back->getChildByName ("Start")->getChildByName ("Settings")->getIntAttribute ("AutoStart"), 0);
+    EXPECT_EQ (back->getChildByName ("Confirmation")->getChildByName ("Settings")->getIntAttribute ("GuitarProgramOverwriteWarning", 1), 0);
+    for (auto* section : kTemplateSections)
+        EXPECT_NE (back->getChildByName (section), nullptr) << section;
+
+    const auto lines = logLines (home);
+    const int perRun = (int) (std::size (kStartupLines) + std::size (kShutdownLines));
+    ASSERT_EQ (lines.size(), 2 * perRun);
+    EXPECT_EQ (lines[perRun], "Plektra1.52.4");
+    EXPECT_EQ (lines[perRun - 1], kShutdownLines[1]);
+}
+
+TEST_F (ProgramRun, DamagedPreferencesAreKeptAsideAndTheProgramStillStarts)
+{
+    const auto home = plektra::test::freshDir ("damaged");
+    std::filesystem::create_directories (dataFolder (home));
+    const juce::String damaged ("<Preferences><Player><Settings Loop=\"1\"");
+    const auto file = juce::File ((dataFolder (home) / "Preferences.xml").string());
+    ASSERT_TRUE (file.replaceWithText (damaged));
+
+    ASSERT_EQ (runOnce (home), 0);
+    EXPECT_EQ (logLines (home).size(), (int) (std::size (kStartupLines) + std::size (kShutdownLines)));
+
+    juce::Array<juce::File> kept;
+    juce::File (dataFolder (home).string()).findChildFiles (kept, juce::File::findFiles, false, "Preferences.damaged-*");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (kept[0].loadFileAsString(), damaged);
+    auto fresh = loadPreferences (home);
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_NE (fresh->getChildByName ("TabSearch"), nullptr);
+}

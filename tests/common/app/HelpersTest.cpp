@@ -1,0 +1,179 @@
+#include "common/app/CPKCpuSelector.h"
+#include "common/app/CPKDriverCheck.h"
+#include "common/app/CPKSoftwareUpdate.h"
+#include "common/app/CPKTextHelpers.h"
+#include "common/app/SearchTabs.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST (isVersionAtLeast, ComparesPartsAsNumbers)
+{
+    struct Case
+    {
+        const char* version;
+        const char* required;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "1.52.4", "1.52.4", true }, { "1.52", "1.52.0", true }, { "1.52", "1.52.1", false }, { "2", "1.99", true },
+        { "1.10", "1.9", true },      { "", "9.9", true },        { "0.0", "1.0", true },      { "1..2", "1.2", true },
+        { " 1 . 3 ", "1.2", true },   { "0.9", "1.0", false },    { "1.9", "1.10", false },    { "1.x", "1.1", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (isVersionAtLeast (c.version, c.required), c.expected) << c.version << " vs " << c.required;
+}
+
+TEST (splitAtSeparator, KeepsTrimmedNonEmptyPieces)
+{
+    EXPECT_TRUE (splitAtSeparator ("", ".").isEmpty());
+    EXPECT_EQ (splitAtSeparator ("  abc ", "."), juce::StringArray ({ "abc" }));
+    EXPECT_TRUE (splitAtSeparator ("   ", ".").isEmpty());
+    EXPECT_EQ (splitAtSeparator ("1. .2..3", "."), juce::StringArray ({ "1", "2", "3" }));
+}
+
+TEST (launchSoftwareUpdate, MissingProgramStartsNothing)
+{
+    EXPECT_FALSE (launchSoftwareUpdate (true, juce::File (plektra::test::freshDir ("noupdater").string())));
+}
+
+TEST (parseStoredWindowBounds, StoredBoundsTable)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        int width, height;
+    };
+    const Case cases[] = {
+        { "155 44 970 600", true, 970, 600 }, { "fs 0 0 1280 1024", true, 1280, 1024 },
+        { "FS 0 0 1280 1024", true, 1280, 1024 }, { "fs 0 0 1280", false, 0, 0 },
+        { "10 10 0 500", false, 0, 0 },       { " 1\t2\n30\r 40 ", true, 30, 40 },
+        { "1 2 3", false, 0, 0 },             { "", false, 0, 0 },
+        { "1 2 3 4 5", false, 0, 0 },         { "1 2 x40 50", false, 0, 0 },
+        { "124 135 1032 754 frame 0 0 0 0", false, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto b = parseStoredWindowBounds (c.text);
+        ASSERT_EQ (b.has_value(), c.valid);
+        if (b)
+        {
+            EXPECT_EQ (b->width, c.width);
+            EXPECT_EQ (b->height, c.height);
+        }
+    }
+}
+
+TEST (parseStoredWindowBounds, LayoutDecisions)
+{
+    EXPECT_TRUE (decideCompactSidePaneLayout (std::nullopt, "155 44 970 600", 1024));
+    EXPECT_TRUE (decideShortMainWindow (std::nullopt, "155 44 970 600"));
+    EXPECT_FALSE (decideCompactSidePaneLayout (std::nullopt, "155 44 970 610", 1024));
+    EXPECT_TRUE (decideShortMainWindow (std::nullopt, "155 44 970 610"));
+    EXPECT_FALSE (decideShortMainWindow (std::nullopt, "155 44 970 660"));
+    EXPECT_TRUE (decideCompactSidePaneLayout (std::nullopt, "10 10 0 500", 649));
+    EXPECT_FALSE (decideCompactSidePaneLayout (std::nullopt, "10 10 0 500", 650));
+    EXPECT_FALSE (decideShortMainWindow (std::nullopt, "10 10 0 500"));
+    EXPECT_TRUE (decideCompactSidePaneLayout (600, "155 44 970 900", 1024)); // the live window wins
+    EXPECT_EQ (replaceLineBreakMarkers ("a##b####c"), "a\nb\n\nc");
+    EXPECT_EQ (replaceLineBreakMarkers ("plain"), "plain");
+}
+
+TEST (SearchTabs, EscapingAndTemplates)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String urlTemplate;
+        juce::String text;
+        juce::String expected;
+    };
+    const auto def = SearchTabs::getDefaultUrl().upToFirstOccurrenceOf ("?", false, false);
+    const Case cases[] = {
+        { "default", SearchTabs::getDefaultUrl(), "abc def", def + "?title=abc+def&format=TAB" },
+        { "empty template", "", "abc", def + "?title=abc&format=TAB" },
+        { "placeholder in the path", "http://x.example/@query?a=b", "abc", def + "?title=abc&format=TAB" },
+        { "upper-case placeholder", "http://x.example/s?q=@QUERY", "abc", def + "?title=abc&format=TAB" },
+        { "own template", "https://x.example/s?q=@query&n=1", "a&b=c", "https://x.example/s?q=a%26b%3dc&n=1" },
+        { "non-ASCII survives", "https://x.example/s?q=@query", juce::String::fromUTF8 ("Caf\xc3\xa9 \xe6\x97\xa5"),
+          "https://x.example/s?q=Caf%c3%a9+%e6%97%a5" },
+        { "kept characters", "https://x.example/s?q=@query", "_-$.*!'(),", "https://x.example/s?q=_-$.*!'()," },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String opened;
+        SearchTabs tabs (c.urlTemplate, [&] (const juce::String& url) { opened = url; return true; });
+        EXPECT_TRUE (tabs.searchFor (c.text));
+        EXPECT_EQ (opened, c.expected);
+    }
+    // Escaping round-trips through UTF-8.
+    const auto name = juce::String::fromUTF8 ("\xc3\x9c" "ber & \xe2\x82\xac");
+    EXPECT_EQ (SearchTabs::unescapeParameter (SearchTabs::escapeParameter (name)), name);
+}
+
+TEST (CPKCpuSelector, ChoicesByTheProcessMask)
+{
+    struct Case
+    {
+        CPKCpuSelector::Mask mask;
+        int processors, choices;
+        CPKCpuSelector::Mask choice0, choice3;
+    };
+    const Case cases[] = { { 15, 4, 5, 15, 4 }, { 7, 3, 4, 7, 4 }, { 3, 2, 3, 3, 3 }, { 255, 1, 1, 1, 1 }, { 1, 1, 1, 1, 1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mask);
+        std::optional<CPKCpuSelector::Mask> applied;
+        CPKCpuSelector selector ([&] { return std::optional<CPKCpuSelector::Mask> (c.mask); },
+                                 [&] (CPKCpuSelector::Mask m) { applied = m; return true; });
+        EXPECT_EQ (selector.getNumProcessors(), c.processors);
+        EXPECT_EQ (selector.getNumChoices(), c.choices);
+        EXPECT_EQ (selector.getAffinityMaskForChoice (0), c.choice0);
+        EXPECT_EQ (selector.getAffinityMaskForChoice (3), c.choice3);
+        EXPECT_EQ (selector.getProcessAffinityMask(), c.mask);
+        EXPECT_TRUE (selector.setAffinityMask (c.mask)); // the whole starting mask is always allowed
+        EXPECT_FALSE (selector.setAffinityMask (0));
+        EXPECT_FALSE (selector.setAffinityMask (c.mask << 8)); // processors the process was not given
+    }
+    CPKCpuSelector unknown ([] { return std::optional<CPKCpuSelector::Mask>(); }, [] (CPKCpuSelector::Mask) { return true; });
+    EXPECT_EQ (unknown.getNumProcessors(), 1);
+    EXPECT_EQ (unknown.getProcessAffinityMask(), 1u);
+}
+
+TEST (CPKDriverCheck, DecisionTable)
+{
+    using D = CPKDriverCheck::OutputDevice;
+    using O = CPKDriverCheck::Outcome;
+    struct Case
+    {
+        const char* name;
+        std::optional<std::vector<D>> devices;
+        std::optional<std::uint32_t> version;
+        O expected;
+    };
+    const Case cases[] = {
+        { "no device stack", std::nullopt, 0x03010100u, O::skippedWithoutDeviceStack },
+        { "no matching device", std::vector<D> { { "HDA Intel", 1, 100 } }, 0x03010100u, O::noMatchingDevice },
+        { "current driver", std::vector<D> { { "Plektra Out", 1, 100 } }, 0x03010100u, O::passed },
+        { "version one below", std::vector<D> { { "Plektra Out", 1, 100 } }, 0x030100FFu, O::versionTooOld },
+        { "value missing reads 0", std::vector<D> { { "Plektra Out", 1, 100 } }, 0u, O::versionTooOld },
+        { "key missing", std::vector<D> { { "Plektra Out", 1, 100 } }, std::nullopt, O::registryKeyMissing },
+        { "manufacturer 1 product 5", std::vector<D> { { "Plektra Out", 1, 5 } }, 0x03020000u, O::passed },
+        { "manufacturer 7 product 100", std::vector<D> { { "Plektra Out", 7, 100 } }, 0x03020000u, O::passed },
+        { "second device foreign", std::vector<D> { { "Plektra A", 1, 100 }, { "Plektra B", 2, 3 } }, std::nullopt, O::foreignDriver },
+        { "capital letters do not match", std::vector<D> { { "PLEKTRA Out", 1, 100 } }, 0x03010100u, O::noMatchingDevice },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CPKDriverCheck::Environment env;
+        env.listOutputDevices = [&] { return c.devices; };
+        env.readDriverVersion = [&] { return c.version; };
+        const auto outcome = CPKDriverCheck::evaluate (env);
+        EXPECT_EQ (outcome, c.expected);
+        EXPECT_EQ (CPKDriverCheck::allowsStart (outcome), c.expected == O::passed || c.expected == O::skippedWithoutDeviceStack);
+    }
+}

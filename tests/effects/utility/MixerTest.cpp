@@ -1,0 +1,147 @@
+#include "effects/utility/CMixer2chVst.h"
+#include "effects/utility/CMixer5chVst.h"
+#include "tests/effects/utility/UnitTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+std::string display (CMixerVstBase& m, int index)
+{
+    char text[32] = {};
+    m.getParameterDisplay (index, text);
+    return text;
+}
+std::string name (CMixerVstBase& m, int index)
+{
+    char text[32] = {};
+    m.getParameterName (index, text);
+    return text;
+}
+} // namespace
+
+TEST (CMixerVstBase, NamesCountsAndDefaults)
+{
+    CMixer5chVst mixer (nullptr);
+    CMixer2chVst small (nullptr);
+    VstInt32 count = 0;
+    mixer.vendorSpecific (kSelectorCount, 0, &count, -1.0f);
+    EXPECT_EQ (count, 28);
+    small.vendorSpecific (kSelectorCount, 0, &count, -1.0f);
+    EXPECT_EQ (count, 16);
+    EXPECT_EQ (name (mixer, 0), "CH1 VOLUME");
+    EXPECT_EQ (name (mixer, 21), "MASTER PAN");
+    EXPECT_EQ (name (mixer, 27), "OUT3/4 REC");
+    EXPECT_EQ (name (mixer, 500), "OUT3/4 REC"); // indexes are clamped
+    for (int r = 0; r < 7; ++r)
+        EXPECT_EQ (display (mixer, 4 * r), "  0.0");
+    EXPECT_EQ (vendorText (mixer, 0), "  0.0dB");
+    EXPECT_EQ (mixer.getAeffect()->uniqueID, makeFourCC ('M', 'I', 'X', '5'));
+    EXPECT_EQ (mixer.getAeffect()->numInputs, 10);
+    EXPECT_EQ (mixer.getVendorVersion(), 0x50000);
+}
+
+TEST (CMixerVstBase, FaderLawWorkedValues)
+{
+    CMixer5chVst mixer (nullptr);
+    const struct
+    {
+        float value;
+        const char* text;
+        float gainDb;
+    } rows[] = { { 0.0f, "-oo  ", -190.0f }, { 1.0f, "  6.0", 6.0f }, { 0.5f, "- 8.5", -8.5f }, { 0.795276f, "  0.0", 0.0f },
+                 { 101.0f / 127.0f, "  0.0", 0.0f }, { 57.0f / 127.0f, "-10.0", -10.0f }, { 35.0f / 127.0f, "-20.0", -20.0f } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.text);
+        mixer.setParameter (0, row.value);
+        EXPECT_EQ (display (mixer, 0), row.text);
+        EXPECT_NEAR (20.0 * std::log10 (mixer.getRecord (0).volumeGain.load()), row.gainDb, 0.051);
+    }
+    // Table entries land on the tenth of a dB.
+    for (int i = 1; i < 127; ++i)
+    {
+        mixer.setParameter (0, i / 127.0f);
+        const double db = 20.0 * std::log10 (mixer.getRecord (0).volumeGain.load());
+        EXPECT_NEAR (db * 10.0, std::round (db * 10.0), 1e-3) << i;
+    }
+}
+
+TEST (CMixerVstBase, PanLawSwitchesAndTexts)
+{
+    CMixer5chVst mixer (nullptr);
+    vendorSetValue (mixer, 1, 64.0f);
+    EXPECT_EQ (display (mixer, 1), "CENTER");
+    EXPECT_EQ (mixer.getRecord (0).panGainLeft.load(), 1.0f);
+    EXPECT_EQ (mixer.getRecord (0).panGainRight.load(), 1.0f);
+    mixer.setParameter (1, 0.0f);
+    EXPECT_EQ (display (mixer, 1), "LEFT");
+    EXPECT_EQ (mixer.getRecord (0).panGainRight.load(), CMixerVstBase::kGainFloor);
+    mixer.setParameter (1, 62.0f / 126.0f);
+    EXPECT_EQ (display (mixer, 1), "L01");
+    mixer.setParameter (1, 1.0f);
+    EXPECT_EQ (display (mixer, 1), "RIGHT");
+    const struct
+    {
+        int p;
+        float r;
+    } law[] = { { 0, 0.0f }, { 10, 0.10f }, { 14, 0.16f }, { 18, 0.22f }, { 51, 0.88f }, { 57, 0.94f }, { 63, 1.0f }, { 126, 1.0f } };
+    for (const auto& row : law)
+    {
+        EXPECT_NEAR (CMixerVstBase::panGainRightAt (row.p), row.r, 1e-6f) << row.p;
+        EXPECT_EQ (CMixerVstBase::panGainLeftAt (126 - row.p), CMixerVstBase::panGainRightAt (row.p));
+    }
+    mixer.setParameter (2, 0.49f);
+    EXPECT_EQ (display (mixer, 2), "ON");
+    mixer.setParameter (2, 0.5f);
+    EXPECT_EQ (display (mixer, 2), "OFF");
+    mixer.setParameter (3, 0.0f);
+    EXPECT_EQ (display (mixer, 3), "OFF");
+
+    mixer.setSampleRate (48000.0f);
+    EXPECT_NEAR (mixer.getRecord (0).volumeCoefficient.load(), std::pow (2.0, -23.0 / 2400.0), 1e-7);
+    EXPECT_NEAR (mixer.getRecord (0).panCoefficient.load(), std::pow (2.0, -10.0 / 1920.0), 1e-7);
+}
+
+TEST (CMixerVstBase, BusesRecordingAndMeters)
+{
+    CMixer5chVst mixer (nullptr);
+    BlockRunner runner (10, 4, 256);
+    auto twoChannels = [] (int c, long) { return c < 4 ? 0.8f : 0.0f; };
+    for (long s = 0; s < 44100; s += 256)
+        runner.run (mixer, twoChannels, s); // let the smoothers settle
+    float peak = 0.0f;
+    mixer.vendorSpecific (kSelectorMeterValue, 0, &peak, -1.0f); // drop the settling peaks
+    mixer.vendorSpecific (kSelectorMeterValue, 10, &peak, -1.0f);
+    const auto& out = runner.run (mixer, twoChannels, 0);
+    EXPECT_EQ (out[0][100], 1.0f);
+    EXPECT_EQ (out[1][100], 1.0f);
+    float ch1 = 0.0f, masterPeak = 0.0f, again = 0.0f;
+    mixer.vendorSpecific (kSelectorMeterValue, 0, &ch1, -1.0f);
+    mixer.vendorSpecific (kSelectorMeterValue, 10, &masterPeak, -1.0f);
+    mixer.vendorSpecific (kSelectorMeterValue, 0, &again, -1.0f);
+    EXPECT_NEAR (ch1, 0.8f, 1e-5f);
+    EXPECT_EQ (masterPeak, 1.0f);
+    EXPECT_EQ (again, ch1); // no block in between: the same held peak
+
+    // CH2 off the recording bus; MASTER muted: OUT3/4 still carries CH1.
+    mixer.setParameter (7, 0.0f);
+    mixer.setParameter (22, 0.0f);
+    const auto& muted = runner.run (mixer, twoChannels, 0);
+    EXPECT_EQ (muted[0][10], 0.0f);
+    // The float smoothers settle a few 1e-5 short of their target.
+    EXPECT_NEAR (muted[2][10], 0.8f, 1e-4f);
+
+    CMixer2chVst small (nullptr);
+    BlockRunner noBus (4, 2, 64);
+    float* outs[4] = { noBus.out[0].data(), noBus.out[1].data(), nullptr, nullptr };
+    for (int c = 0; c < 4; ++c)
+        std::fill (noBus.in[static_cast<std::size_t> (c)].begin(), noBus.in[static_cast<std::size_t> (c)].end(), 0.5f);
+    small.processReplacing (noBus.inPtr.data(), outs, 64);
+    float busPeak = 1.0f;
+    small.vendorSpecific (kSelectorMeterValue, 2 * 3, &busPeak, -1.0f);
+    EXPECT_EQ (busPeak, 0.0f);
+}

@@ -1,0 +1,239 @@
+#include "effects/utility/CNQFXHpfVst.h"
+#include "effects/utility/CNQFXLoudnessVst.h"
+#include "effects/utility/CNQFXNoiseReductionVst.h"
+#include "effects/utility/CNQFXPickupVst.h"
+#include "effects/utility/CNQFXProgramLevelVst.h"
+#include "effects/utility/CNQFXShelvingHighEqDeEmphasisVst.h"
+#include "effects/utility/CNQFXShelvingHighEqEmphasisMonoVst.h"
+#include "tests/effects/utility/UnitTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST (CNQFXHpfVst, FixedPoleDcBlockerAndTexts)
+{
+    CNQFXHpfVst hpf (nullptr);
+    EXPECT_EQ (hpf.getAeffect()->uniqueID, 0x48504654);
+    EXPECT_EQ (vendorText (hpf, 0), "1.000000Hz");
+    EXPECT_EQ (vendorText (hpf, 1), "");
+    VstInt32 count = -1;
+    hpf.vendorSpecific (kSelectorCount, 0, &count, -1.0f);
+    EXPECT_EQ (count, 0);
+    hpf.vendorSpecific (kSelectorCount, 1, &count, -1.0f);
+    EXPECT_EQ (count, 1);
+
+    float in[8000], out[8000];
+    for (float& v : in)
+        v = 1.0f;
+    float* ip = in;
+    float* op = out;
+    hpf.processReplacing (&ip, &op, 8000);
+    EXPECT_EQ (out[0], 1.0f);
+    EXPECT_NEAR (out[7692], std::exp (-1.0), 0.01); // time constant 1/(1 − 0.99987) samples
+
+    vendorSetValue (hpf, 0, 80.0f);
+    EXPECT_NEAR (vendorGetValue (hpf, 0), 80.0f, 1e-3f);
+    vendorSetValue (hpf, 0, 5000.0f); // from a damaged setting: held to the range
+    EXPECT_NEAR (vendorGetValue (hpf, 0), 2000.0f, 1e-3f);
+    const float designedAt44 = hpf.getState().coefficients.a1;
+    hpf.setSampleRate (96000.0f);
+    EXPECT_NE (hpf.getState().coefficients.a1, designedAt44); // redesigned for the new rate
+
+    float tiny = 1e-12f;
+    float* tp = &tiny;
+    float o = 0.0f;
+    float* opp = &o;
+    hpf.processReplacing (&tp, &opp, 1);
+    EXPECT_EQ (tiny, 0.0f);
+}
+
+TEST (CNQFXShelvingHighEqVst, EmphasisThenDeEmphasisRestoresTheInput)
+{
+    CNQFXShelvingHighEqEmphasisMonoVst emphasis (nullptr);
+    CNQFXShelvingHighEqDeEmphasisVst deEmphasis (nullptr);
+    char text[32];
+    emphasis.getParameterDisplay (0, text);
+    EXPECT_STREQ (text, "3581");
+    emphasis.getParameterDisplay (1, text);
+    EXPECT_STREQ (text, "4.5");
+    deEmphasis.getParameterDisplay (1, text);
+    EXPECT_STREQ (text, "-4.5");
+    deEmphasis.getEffectName (text);
+    EXPECT_STREQ (text, "DE EMPHASIS");
+    deEmphasis.getParameterName (2, text);
+    EXPECT_STREQ (text, "");
+    EXPECT_NEAR (emphasis.getState().coefficients.b0, 1.4721108f, 1e-6f);
+    EXPECT_NEAR (deEmphasis.getState().coefficients.a1, 0.5863135f, 1e-6f);
+
+    for (float rate : { 44100.0f, 96000.0f })
+    {
+        SCOPED_TRACE (rate);
+        emphasis.setSampleRate (rate);
+        deEmphasis.setSampleRate (rate);
+        std::vector<float> x (4096), y (4096), l (4096), r (4096);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = 0.3f * std::sin (0.05f * i) + 0.2f * std::sin (1.3f * i);
+        const auto original = x;
+        float* xp = x.data();
+        float* yp = y.data();
+        emphasis.processReplacing (&xp, &yp, 4096);
+        std::vector<float> y2 = y;
+        float* ins[2] = { y.data(), y2.data() };
+        float* outs[2] = { l.data(), r.data() };
+        deEmphasis.processReplacing (ins, outs, 4096);
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            ASSERT_NEAR (l[i], original[i], 1e-5f) << i;
+            ASSERT_NEAR (r[i], original[i], 1e-5f) << i;
+        }
+    }
+    float one = 1.0f, o = 0.0f;
+    float* ip = &one;
+    float* op = &o;
+    CNQFXShelvingHighEqEmphasisMonoVst fresh (nullptr);
+    fresh.processReplacing (&ip, &op, 1);
+    EXPECT_EQ (o, 1.0f); // clamped, not 1.47
+}
+
+TEST (CNQFXProgramLevelVst, GainTableAndTexts)
+{
+    CNQFXProgramLevelVst unit (nullptr);
+    EXPECT_EQ (vendorText (unit, 0), "5.0");
+    const struct
+    {
+        float level;
+        float gain;
+    } table[] = { { 0, 0.0f }, { 50, 1.0594f }, { 100, 1.4125f }, { 150, 3.5313f }, { 200, 5.6502f }, { 101, 1.4125376f * 1.03f } };
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.level);
+        vendorSetValue (unit, 0, row.level);
+        EXPECT_NEAR (unit.currentGain(), row.gain, 2e-4f);
+        float l = 0.5f, r = -0.25f;
+        float* io[2] = { &l, &r };
+        unit.processReplacing (io, io, 1);
+        EXPECT_NEAR (l, 0.5f * row.gain, 1e-4f);
+        EXPECT_NEAR (r, -0.25f * row.gain, 1e-4f);
+    }
+    vendorSetValue (unit, 0, 123.9f);
+    EXPECT_EQ (vendorText (unit, 0), "12.3");
+    unit.setParameter (0, 1.0f);
+    EXPECT_EQ (vendorGetValue (unit, 0), 200.0f);
+    EXPECT_EQ (unit.getParameter (0), 1.0f);
+    vendorSetValue (unit, 0, 5000.0f); // a damaged program: held to 200, not +40 dB
+    EXPECT_NEAR (unit.currentGain(), 5.6502f, 2e-4f);
+    unit.loadDefaults();
+    EXPECT_EQ (vendorGetValue (unit, 0), 50.0f);
+}
+
+TEST (CNQFXLoudnessVst, MixScalesShelvesAndTrim)
+{
+    CNQFXLoudnessVst unit (nullptr);
+    EXPECT_EQ (unit.getState().inputGain, 1.0f);
+    EXPECT_EQ (unit.getState().highShelf.b0, 1.0f);
+    vendorSetValue (unit, 0, 50.0f);
+    EXPECT_NEAR (unit.currentLowGainDb(), 6.45f, 1e-4f);
+    EXPECT_NEAR (unit.currentHighGainDb(), 6.975f, 1e-4f);
+    EXPECT_NEAR (unit.currentTrimDb(), -0.675f, 1e-4f);
+    vendorSetValue (unit, 0, 100.0f);
+    const auto& s = unit.getState();
+    auto dcGain = [] (const FilterCoefficients& c) { return (c.b0 + c.b1) / (1.0f - c.a1); };
+    auto nyquistGain = [] (const FilterCoefficients& c) { return (c.b0 - c.b1) / (1.0f + c.a1); };
+    EXPECT_NEAR (20 * std::log10 (dcGain (s.lowShelf)), 8.6, 1e-3);
+    EXPECT_NEAR (20 * std::log10 (nyquistGain (s.highShelf)), 9.3, 1e-3);
+    EXPECT_NEAR (20 * std::log10 (s.inputGain), -0.9, 1e-4);
+    EXPECT_EQ (vendorText (unit, 5), "-0.9dB");
+    unit.setParameter (1, 0.0f);
+    EXPECT_EQ (vendorGetValue (unit, 1), 1.0f);
+    EXPECT_EQ (unit.getParameter (1), 0.0f);
+    vendorSetValue (unit, 1, 0.0f); // a 0 Hz corner from a setting is held to 1 Hz
+    EXPECT_EQ (vendorGetValue (unit, 1), 1.0f);
+    const float a1At44 = unit.getState().lowShelf.a1;
+    unit.setSampleRate (96000.0f);
+    EXPECT_NE (unit.getState().lowShelf.a1, a1At44);
+}
+
+TEST (CNQFXNoiseReductionVst, SensTableAndGate)
+{
+    CNQFXNoiseReductionVst unit (nullptr);
+    const struct
+    {
+        float sens;
+        float openScale, floor;
+        const char* text;
+    } table[] = { { 0, 0.9999696f, 0.9999696f, "OFF" }, { 25, 0.2687378f, 0.2499924f, "5.0" }, { 50, 0.0249939f, 0.0f, "10.0" } };
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.text);
+        vendorSetValue (unit, 0, row.sens);
+        EXPECT_NEAR (unit.getState().openScale, row.openScale, 2e-7f);
+        EXPECT_NEAR (unit.getState().floorOffset, row.floor, 2e-7f);
+        EXPECT_EQ (vendorText (unit, 0), row.text);
+    }
+    vendorSetValue (unit, 0, 30.7f);
+    EXPECT_EQ (vendorGetValue (unit, 0), 30.0f);
+    EXPECT_EQ (vendorText (unit, 0), "6.0");
+    vendorSetValue (unit, 0, -7.0f);
+    EXPECT_EQ (vendorGetValue (unit, 0), 0.0f);
+
+    vendorSetValue (unit, 0, 50.0f);
+    unit.resetState();
+    float sig[4] = { 0.5f, 0.5f, 0.5f, 0.5f }, key[4] = { 0.0f, 0.0f, 0.1f, 0.1f }, out[4];
+    float* ins[2] = { sig, key };
+    float* outs[1] = { out };
+    unit.processReplacing (ins, outs, 4);
+    EXPECT_EQ (out[0], 0.0f);
+    EXPECT_NEAR (out[2], 0.5f, 1e-6f); // the key opens the gate on its own sample
+    vendorSetValue (unit, 0, 40.0f);
+    unit.loadDefaults();
+    EXPECT_EQ (vendorGetValue (unit, 0), 40.0f);
+}
+
+TEST (CNQFXPickupVst, VoicingsToneAndClipper)
+{
+    CNQFXPickupVst unit (nullptr);
+    EXPECT_EQ (vendorText (unit, 0), "Humbacker > Single");
+    EXPECT_EQ (vendorText (unit, 1), "5.0");
+    EXPECT_NEAR (unit.getState().combDelayedGain, 0.4999847f, 1e-7f);
+    EXPECT_EQ (unit.getState().combDelay, 3);
+
+    vendorSetValue (unit, 0, 1.0f);
+    EXPECT_EQ (vendorGetValue (unit, 12), -28.0f);
+    EXPECT_EQ (vendorText (unit, 12), "-28.000000dB");
+    EXPECT_EQ (unit.getState().combDelay, 6);
+    EXPECT_EQ (vendorText (unit, 9), "1.000000dB");
+
+    vendorSetValue (unit, 0, 2.0f);
+    vendorSetValue (unit, 1, 0.0f);
+    EXPECT_EQ (unit.getState().combDelay, 1);
+    EXPECT_EQ (unit.getState().combDelayedGain, 0.25f);
+    vendorSetValue (unit, 1, 100.0f);
+    EXPECT_EQ (unit.getState().combDelay, 51);
+    vendorSetValue (unit, 0, 3.0f);
+    EXPECT_EQ (unit.getState().combDelayedGain, -0.25f);
+    vendorSetValue (unit, 0, 7.0f); // out of range from a setting: the last type, not past the table
+    EXPECT_EQ (vendorText (unit, 0), "Phase Out");
+
+    EXPECT_FLOAT_EQ (CNQFXPickupVst::toneCurve (5), 0.0333262f + (0.0666524f - 0.0333262f) * 0.5f);
+    EXPECT_EQ (CNQFXPickupVst::toneCurve (101), 0.0f);
+
+    // Type 0, TONE 0 and flat bands: 1.0 becomes v = 0.5 and leaves the clipper as 0.75.
+    vendorSetValue (unit, 0, 0.0f);
+    vendorSetValue (unit, 1, 0.0f);
+    for (int g : { 3, 6, 9, 12 })
+        vendorSetValue (unit, g, 0.0f);
+    unit.resetState();
+    float x = 1.0f, y = 0.0f;
+    float* ip = &x;
+    float* op = &y;
+    unit.processReplacing (&ip, &op, 1);
+    EXPECT_FLOAT_EQ (y, 0.75f);
+
+    const float b0At44 = unit.getState().bands[1].b0;
+    vendorSetValue (unit, 6, -4.0f);
+    const float designed44 = unit.getState().bands[1].a1;
+    unit.setSampleRate (96000.0f);
+    EXPECT_NE (unit.getState().bands[1].a1, designed44);
+    (void) b0At44;
+}

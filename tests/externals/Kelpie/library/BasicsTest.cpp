@@ -1,0 +1,167 @@
+// File access, text helpers, markers and metadata against the worked values of their contracts.
+#include "externals/Kelpie/library/CAudioMetaData.h"
+#include "externals/Kelpie/library/CBinaryFile64.h"
+#include "externals/Kelpie/library/CMarker.h"
+#include "externals/Kelpie/library/CMultiString.h"
+#include "externals/Kelpie/library/util/BinaryUtil.h"
+#include "externals/Kelpie/library/util/CPcmUtil.h"
+#include "externals/Kelpie/library/util/PathUtil.h"
+#include "externals/Kelpie/library/util/UnicodeUtil.h"
+#include "tests/externals/Kelpie/library/KelpieTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace kelpie::test;
+
+TEST (CBinaryFile64, ChunkSearchFollowsByteOrderAndStopsAtZeroSizes)
+{
+    const auto dir = plektra::test::freshDir ("chunks");
+    std::vector<uint8_t> v;
+    putId (v, "odd1");
+    putLE (v, 3, 4);
+    v.insert (v.end(), {1, 2, 3}); // odd size, no pad byte
+    putId (v, "want");
+    putLE (v, 4, 4);
+    putLE (v, 0, 4);
+    writeBytes (dir / "le.bin", v);
+    CBinaryFile64 f (CBinaryFile64::Mode::read);
+    ASSERT_NE (f.open ((dir / "le.bin").wstring().c_str()), -1);
+    EXPECT_EQ (f.findChunk ("want", -1), 12u);
+    EXPECT_EQ (f.tell(), 11);
+
+    // A zero-sized chunk before the wanted one ends the search; the position goes back to the start.
+    std::vector<uint8_t> z;
+    putId (z, "zero");
+    putLE (z, 0, 4);
+    z.insert (z.end(), v.begin(), v.end());
+    writeBytes (dir / "zero.bin", z);
+    ASSERT_NE (f.open ((dir / "zero.bin").wstring().c_str()), -1);
+    f.seek (0, 0);
+    EXPECT_EQ (f.findChunk ("want", -1), 0u);
+    EXPECT_EQ (f.tell(), 0);
+
+    EXPECT_EQ (f.seek (10, 0), 10);
+    EXPECT_EQ (f.seekRelative (-100), 0);
+    f.seek (static_cast<int64_t> (z.size()) - 10, 0);
+    EXPECT_EQ (f.seekRelative (100), static_cast<int64_t> (z.size()));
+}
+
+TEST (BinaryUtil, PackingAndFixedTextWorkedValues)
+{
+    uint8_t b[9] = {};
+    kelpie::packUIntBE (b, 258, 3);
+    EXPECT_EQ (std::memcmp (b, "\x00\x01\x02", 3), 0);
+    kelpie::packUIntLE (b, 258, 3);
+    EXPECT_EQ (std::memcmp (b, "\x02\x01\x00", 3), 0);
+    const uint8_t in[] = {1, 2};
+    EXPECT_EQ (kelpie::unpackUIntLE (in, 2), 513u);
+    EXPECT_EQ (kelpie::unpackUIntBE (in, 2), 258u);
+
+    char dst[8];
+    EXPECT_EQ (kelpie::copyFixedText (dst, 8, "AB  ", 4, true, true, 0), 2u);
+    EXPECT_EQ (std::memcmp (dst, "AB\0\0\0\0\0\0", 8), 0);
+    EXPECT_FALSE (kelpie::containsNonPrintable (""));
+    EXPECT_TRUE (kelpie::containsNonPrintable ("a\tb"));
+    EXPECT_TRUE (kelpie::containsNonPrintable ("\x80"));
+
+    int h = 0, m = 0;
+    float s = 0;
+    kelpie::secondsToHms (3725.5, h, m, s);
+    EXPECT_EQ (h, 1);
+    EXPECT_EQ (m, 2);
+    EXPECT_FLOAT_EQ (s, 5.5f);
+    kelpie::secondsToHms (-3.0, h, m, s);
+    EXPECT_EQ (h + m, 0);
+    EXPECT_EQ (s, 0.0f);
+}
+
+TEST (UnicodeUtil, LenientUtf8AndNarrowWideRoundTrip)
+{
+    char16_t out[8];
+    EXPECT_EQ (kelpie::utf8ToUtf16 (reinterpret_cast<const uint8_t*> ("\xC3\xA9" "A"), 3, out, 8), 2u);
+    EXPECT_EQ (out[0], 0x00E9);
+    EXPECT_EQ (out[1], u'A');
+    EXPECT_EQ (kelpie::utf8ToUtf16 (reinterpret_cast<const uint8_t*> ("\xC0\x80" "A"), 3, out, 8), 0u);
+    EXPECT_EQ (kelpie::utf8ToUtf16 (reinterpret_cast<const uint8_t*> ("AB"), 2, out, 2), 1u);
+
+    CMultiString text (128);
+    text.setWide (L"Title   ", -1, true);
+    EXPECT_STREQ (text.getNarrow(), "Title");
+    text.setNarrow (std::string (200, 'x').c_str(), -1, false);
+    EXPECT_EQ (text.getWideLength(), 128u);
+    text.setWide (L"Caf\u00e9 \U0001F3B8", -1, false);
+    EXPECT_STREQ (text.getNarrow(), "Caf\xc3\xa9 \xf0\x9f\x8e\xb8");
+
+    wchar_t ext[16];
+    EXPECT_EQ (kelpie::getFileExtension (L"a.dir/b", ext), 0u);
+    EXPECT_EQ (kelpie::getFileExtension (L"a\\b.WAV", ext), 3u);
+    EXPECT_EQ (std::wstring (ext), L"WAV");
+}
+
+TEST (CPcmUtil, PackingRoundsSaturatesAndUnpacksToTheTop)
+{
+    int32_t words[3] = {0x12348000, 0x12347FFF, 0x7FFFFFFF};
+    const int32_t* ch[1] = {words};
+    uint8_t packed[6];
+    kelpie::intToPackedBigEndian (ch, packed, 3, 1, 16, 0);
+    EXPECT_EQ (std::memcmp (packed, "\x12\x35\x12\x34\x7F\xFF", 6), 0);
+    const uint8_t le24[3] = {0x01, 0x02, 0x83};
+    int32_t out = 0;
+    int32_t* outCh[1] = {&out};
+    kelpie::packedLittleEndianToInt (le24, outCh, 1, 1, 24, 0);
+    EXPECT_EQ (static_cast<uint32_t> (out), 0x83020100u);
+
+    float f[4] = {1.0f, -1.0f, 0.5f, -0.75f};
+    float* fc[1] = {f};
+    kelpie::floatToIntWordsInPlace (fc, 4, 1);
+    int32_t w[4];
+    std::memcpy (w, f, sizeof w);
+    EXPECT_EQ (w[0], 2147483647);
+    EXPECT_EQ (w[1], -2147483647);
+    EXPECT_EQ (w[2], 1073741824);
+    EXPECT_EQ (w[3], -1610612736);
+}
+
+TEST (CMarker, MillisecondKeysOrderAndSplit)
+{
+    CMarker m;
+    EXPECT_EQ (m.add (2.0), 1);
+    EXPECT_EQ (m.add (1.0), 1);
+    EXPECT_EQ (m.add (1.0004), 0);
+    EXPECT_EQ (m.add (1.0006), 1);
+    EXPECT_EQ (m.add (5.0), 1);
+    ASSERT_EQ (m.getCount(), 4);
+    EXPECT_DOUBLE_EQ (m.getPosition (1), 1.0006);
+    EXPECT_EQ (m.findIndexAtOrBefore (0.5), -1);
+    EXPECT_EQ (m.findIndexAtOrBefore (2.0), 2);
+    EXPECT_EQ (m.getPosition (-1), 0.0);
+    EXPECT_DOUBLE_EQ (m.getStoredPosition (0), 1.0005);
+    CMarker first, second;
+    m.splitAt (first, second, 2.0);
+    EXPECT_EQ (first.getCount(), 2);
+    ASSERT_EQ (second.getCount(), 2);
+    EXPECT_DOUBLE_EQ (second.getPosition (0), 0.0);
+    EXPECT_DOUBLE_EQ (second.getPosition (1), 3.0);
+}
+
+TEST (CAudioMetaData, DateAndTimeParts)
+{
+    CAudioMetaData md;
+    EXPECT_EQ (md.getField (8), nullptr);
+    md.getField (CAudioMetaData::date)->setNarrow ("2009-07-15", -1, false);
+    EXPECT_EQ (md.getYear(), 2009);
+    EXPECT_EQ (md.getMonth(), 7);
+    EXPECT_EQ (md.getDay(), 15);
+    md.getField (CAudioMetaData::date)->setWide (L"0000-01-01", -1, false);
+    EXPECT_FALSE (md.isYearSet());
+    md.getField (CAudioMetaData::time)->setNarrow ("00:00:00", -1, false);
+    EXPECT_EQ (md.getHour(), 0);
+    EXPECT_EQ (md.getSecond(), 0);
+    md.getField (CAudioMetaData::time)->setNarrow ("  :  :  ", -1, false);
+    EXPECT_EQ (md.getHour(), -1);
+    EXPECT_EQ (md.getMinute(), -1);
+}

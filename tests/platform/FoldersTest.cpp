@@ -1,0 +1,136 @@
+#include "platform/Folders.h"
+#include "tests/platform/ScopedEnv.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace plektra::platform;
+using folders::Kind;
+
+namespace
+{
+juce::File fileOf (const std::filesystem::path& p)
+{
+    return juce::File (juce::String (p.string()));
+}
+} // namespace
+
+TEST (Folders, PlektraHomeMovesEveryFolder)
+{
+    ScopedEnv env;
+    const auto home = plektra::test::freshDir ("home");
+    env.set ("PLEKTRA_HOME", home.string());
+    // None of these may leak through while PLEKTRA_HOME is set.
+    env.set ("XDG_CONFIG_HOME", "/nonexistent/config");
+    env.set ("XDG_DATA_HOME", "/nonexistent/data");
+    env.set ("PLEKTRA_MACHINE_DIR", "/nonexistent/machine");
+    env.set ("XDG_RUNTIME_DIR", "/nonexistent/runtime");
+
+    const std::pair<Kind, const char*> cases[] = {
+        { Kind::userApplicationData, "config" }, { Kind::commonApplicationData, "data" },
+        { Kind::userMusic, "music" },            { Kind::machineSettings, "machine" },
+        { Kind::runtime, "runtime" },
+    };
+    for (auto [kind, sub] : cases)
+    {
+        SCOPED_TRACE (sub);
+        const auto expected = fileOf (home / sub);
+        EXPECT_EQ (folders::get (kind, false), expected);
+        EXPECT_FALSE (expected.exists()) << "asking without create must not touch the disk";
+        EXPECT_EQ (folders::get (kind, true), expected);
+        EXPECT_TRUE (expected.isDirectory());
+    }
+}
+
+TEST (Folders, RelativePlektraHomeIsMadeAbsolute)
+{
+    ScopedEnv env;
+    env.set ("PLEKTRA_HOME", "relative/home");
+    const auto f = folders::get (Kind::userApplicationData, false);
+    EXPECT_TRUE (juce::File::isAbsolutePath (f.getFullPathName()));
+    EXPECT_TRUE (f.getFullPathName().endsWith ("relative/home/config"));
+}
+
+class FoldersXdg : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = plektra::test::freshDir ("xdg-home");
+        env.unset ("PLEKTRA_HOME");
+        env.set ("HOME", home.string());
+        env.unset ("XDG_CONFIG_HOME");
+        env.unset ("XDG_DATA_HOME");
+        env.unset ("PLEKTRA_MACHINE_DIR");
+        env.unset ("XDG_RUNTIME_DIR");
+    }
+
+    void writeUserDirs (const std::string& text)
+    {
+        std::filesystem::create_directories (home / ".config");
+        fileOf (home / ".config" / "user-dirs.dirs").replaceWithText (text);
+    }
+
+    ScopedEnv env;
+    std::filesystem::path home;
+};
+
+TEST_F (FoldersXdg, DefaultsFollowTheXdgRules)
+{
+    EXPECT_EQ (folders::get (Kind::userApplicationData, false), fileOf (home / ".config"));
+    EXPECT_EQ (folders::get (Kind::commonApplicationData, false), fileOf (home / ".local/share"));
+    EXPECT_EQ (folders::get (Kind::userMusic, false), fileOf (home / "Music"));
+    EXPECT_EQ (folders::get (Kind::machineSettings, false), juce::File ("/etc/plektra"));
+
+    env.set ("XDG_CONFIG_HOME", (home / "cfg").string());
+    env.set ("XDG_DATA_HOME", (home / "share").string());
+    env.set ("PLEKTRA_MACHINE_DIR", (home / "machine").string());
+    env.set ("XDG_RUNTIME_DIR", (home / "run").string());
+    EXPECT_EQ (folders::get (Kind::userApplicationData, false), fileOf (home / "cfg"));
+    EXPECT_EQ (folders::get (Kind::commonApplicationData, false), fileOf (home / "share"));
+    EXPECT_EQ (folders::get (Kind::machineSettings, false), fileOf (home / "machine"));
+    EXPECT_EQ (folders::get (Kind::runtime, false), fileOf (home / "run"));
+
+    // Relative values are not valid XDG folders and fall back to the defaults.
+    env.set ("XDG_CONFIG_HOME", "cfg");
+    env.set ("XDG_DATA_HOME", "share");
+    EXPECT_EQ (folders::get (Kind::userApplicationData, false), fileOf (home / ".config"));
+    EXPECT_EQ (folders::get (Kind::commonApplicationData, false), fileOf (home / ".local/share"));
+}
+
+TEST_F (FoldersXdg, MusicFolderComesFromUserDirs)
+{
+    struct Case
+    {
+        const char* label;
+        std::string file;
+        std::string expected; // relative to home unless it starts with "/"
+    };
+    const Case cases[] = {
+        { "home-relative", "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n", "Tunes" },
+        { "absolute", "XDG_MUSIC_DIR=\"/srv/music library\"\n", "/srv/music library" },
+        { "among other folders and comments",
+          "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n"
+          "XDG_VIDEOS_DIR=\"$HOME/Videos\"\n",
+          "Musik" },
+        { "commented out", "# XDG_MUSIC_DIR=\"/srv/music\"\n", "Music" },
+        { "a longer variable name", "XDG_MUSIC_DIR_OLD=\"/srv/old\"\n", "Music" },
+        { "turned off (points at home)", "XDG_MUSIC_DIR=\"$HOME/\"\n", "Music" },
+        { "unquoted value is not the file's format", "XDG_MUSIC_DIR=/srv/music\n", "Music" },
+        { "relative path", "XDG_MUSIC_DIR=\"music\"\n", "Music" },
+        { "last line wins", "XDG_MUSIC_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/B\"\n", "B" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        writeUserDirs (c.file);
+        const auto expected = c.expected[0] == '/' ? juce::File (juce::String (c.expected)) : fileOf (home / c.expected);
+        EXPECT_EQ (folders::get (Kind::userMusic, false), expected);
+    }
+
+    // user-dirs.dirs is read from XDG_CONFIG_HOME when that is set.
+    std::filesystem::create_directories (home / "cfg");
+    fileOf (home / "cfg" / "user-dirs.dirs").replaceWithText ("XDG_MUSIC_DIR=\"$HOME/FromCfg\"\n");
+    env.set ("XDG_CONFIG_HOME", (home / "cfg").string());
+    EXPECT_EQ (folders::get (Kind::userMusic, false), fileOf (home / "FromCfg"));
+}

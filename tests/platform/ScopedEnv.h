@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Sets or clears environment variables for one test and puts the old values back afterwards.
+class ScopedEnv
+{
+public:
+    ScopedEnv() = default;
+    ScopedEnv (const ScopedEnv&) = delete;
+    ScopedEnv& operator= (const ScopedEnv&) = delete;
+
+    ~ScopedEnv()
+    {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        {
+            if (it->second)
+                setenv (it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv (it->first.c_str());
+        }
+    }
+
+    void set (const std::string& name, const std::string& value)
+    {
+        remember (name);
+        setenv (name.c_str(), value.c_str(), 1);
+    }
+
+    void unset (const std::string& name)
+    {
+        remember (name);
+        unsetenv (name.c_str());
+    }
+
+private:
+    void remember (const std::string& name)
+    {
+        const char* old = std::getenv (name.c_str());
+        saved.emplace_back (name, old != nullptr ? std::optional<std::string> (old) : std::nullopt);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
