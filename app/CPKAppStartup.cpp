@@ -257,10 +257,8 @@ void CPKApp::startupFinish()
     // A damaged settings file was kept aside at load; say so once, without holding up the start.
     if (auto* prefs = CPKPreferences::instance(); prefs->getDamagedFileBackup() != juce::File())
     {
-        auto message = text ("AlertDialogWindow_DamagedPreferences_Message");
-        if (message.isEmpty())
-            message = "Your settings file could not be read. Plektra has started with the default settings and kept the old file as "
-                      + prefs->getDamagedFileBackup().getFileName() + ".";
+        auto message = text ("AlertDialogWindow_DamagedPreferences_Message")
+                           .replace ("***", prefs->getDamagedFileBackup().getFileName());
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plektra", message, text ("Common_Action_OK"));
     }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "effects/delay/CNQFXDlyDelayVst.h"
+
+// The "CROSS DELAY" model: echoes alternate between the sides.
+class CNQFXDlyDelayCrossVst final : public CNQFXDlyDelayVst
+{
+public:
+    explicit CNQFXDlyDelayCrossVst (audioMasterCallback audioMaster); // [message]
+
+    // The model's identity and parameter table.
+    static const TableModelSpec& description() noexcept;
+};

@@ -1,0 +1,45 @@
+#include "effects/delay/CNQFXDlyEcho1EchoPlusVst.h"
+
+#include "effects/framework/ModelRecords.h"
+
+namespace
+{
+constexpr ParameterRecord kRecords[] = {
+    makeRecord ("TIME", "ms", 4, 1975, 26.0f, 2000.0f, 315.0f, 1, 1, 1),
+    makeRecord ("FEEDBACK", "", 0, 101, 0.0f, 100.0f, 38.0f, 1, 0, 0),
+    makeRecord ("TONE", "", 0, 91, 0.0f, 90.0f, 59.0f, 1, 0, 0),
+    makeRecord ("LO DAMP", "", 0, 101, 0.0f, 100.0f, 19.0f, 1, 0, 0),
+    makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 65.0f, 1, 0, 0),
+    makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0),
+    makeRecord ("INPUT", "", 0, 101, 0.0f, 100.0f, 100.0f, 1, 0, 0),
+};
+const ValueTextRule kTexts[] = {
+    textRule (ValueFormat::integer),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenthPlusOne),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::factor),
+    textRule (ValueFormat::tenth),
+};
+const TableModelSpec kSpec {
+    .displayName = "ECHO PLUS",
+    .uniqueId = makeFourCC ('D', 'E', 'E', 'P'),
+    .numInputs = 3,
+    .records = kRecords,
+    .texts = kTexts,
+    .numParameters = 7,
+    .numProgramParameters = 6,
+    .tapForm = TapForm::delayTime,
+    .tapParameter = 0,
+    .factorParameter = 5,
+    .tapTimeoutSeconds = 2.0f,
+};
+} // namespace
+
+CNQFXDlyEcho1EchoPlusVst::CNQFXDlyEcho1EchoPlusVst (audioMasterCallback audioMaster) : CNQFXDlyEcho1Vst (audioMaster, kSpec) {}
+
+const TableModelSpec& CNQFXDlyEcho1EchoPlusVst::description() noexcept
+{
+    return kSpec;
+}

@@ -1,0 +1,50 @@
+#include "effects/modulation/CNQFXModChorusClassicFlangerVst.h"
+
+#include "effects/framework/ModelRecords.h"
+
+namespace
+{
+constexpr ParameterRecord kRecords[] = {
+    makeRecord ("SPEED", "Hz", 8, 101, 0.0f, 100.0f, 7.0f, 1, 1, 1),
+    makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 71.0f, 1, 0, 0),
+    makeRecord ("RESONANCE", "", 0, 101, 0.0f, 100.0f, 35.0f, 1, 0, 0),
+    makeRecord ("MANUAL", "", 0, 91, 0.0f, 90.0f, 67.0f, 1, 0, 0),
+    makeRecord ("OFFSET", "", 0, 101, 0.0f, 100.0f, 0.0f, 0, 0, 0),
+    makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 75.0f, 1, 0, 0),
+    makeRecord ("TRIGGER", "", 2, 1, 1.0f, 1.0f, 1.0f, 0, 1, 0),
+    makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0),
+    makeRecord ("LfoLpfFc", "Hz", 8, 2001, 0.0f, 2000.0f, 93.0f, 0, 0, 0),
+};
+const ValueTextRule kTexts[] = {
+    textRule (ValueFormat::speed),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenthPlusOne),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::displayOnly),
+    textRule (ValueFormat::factor),
+    textRule (ValueFormat::hundredth),
+};
+const TableModelSpec kSpec {
+    .displayName = "CLASSIC FLANGER",
+    .uniqueId = makeFourCC ('M', 'C', 'C', 'F'),
+    .records = kRecords,
+    .texts = kTexts,
+    .numParameters = 9,
+    .numProgramParameters = 8,
+    .tapForm = TapForm::speedStep,
+    .tapParameter = 0,
+    .factorParameter = 7,
+    .tapTimeoutSeconds = 10.0f,
+    .speedTable = modulationSpeedTable(),
+    .speedTableSize = kModulationSpeedSteps,
+};
+} // namespace
+
+CNQFXModChorusClassicFlangerVst::CNQFXModChorusClassicFlangerVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec) {}
+
+const TableModelSpec& CNQFXModChorusClassicFlangerVst::description() noexcept
+{
+    return kSpec;
+}

@@ -1,0 +1,48 @@
+#include "effects/modulation/CNQFXModChorusDelayVst.h"
+
+#include "effects/framework/ModelRecords.h"
+
+namespace
+{
+constexpr ParameterRecord kRecords[] = {
+    makeRecord ("SPEED", "Hz", 8, 101, 0.0f, 100.0f, 41.0f, 1, 1, 1),
+    makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 38.0f, 1, 0, 0),
+    makeRecord ("FEEDBACK", "", 0, 101, 0.0f, 100.0f, 28.0f, 1, 0, 0),
+    makeRecord ("TIME", "", 0, 91, 0.0f, 90.0f, 47.0f, 1, 0, 0),
+    makeRecord ("MODE", "", 1, 3, 0.0f, 2.0f, 0.0f, 0, 0, 0),
+    makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 50.0f, 1, 0, 0),
+    makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0),
+    makeRecord ("LfoLpfFc", "", 8, 2001, 0.0f, 2000.0f, 1000.0f, 0, 0, 0),
+};
+const ValueTextRule kTexts[] = {
+    textRule (ValueFormat::speed),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenthPlusOne),
+    textRule (ValueFormat::choicePlusOne),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::factor),
+    textRule (ValueFormat::hundredth),
+};
+const TableModelSpec kSpec {
+    .displayName = "MOD DELAY",
+    .uniqueId = makeFourCC ('M', 'C', 'D', 'L'),
+    .records = kRecords,
+    .texts = kTexts,
+    .numParameters = 8,
+    .numProgramParameters = 7,
+    .tapForm = TapForm::speedStep,
+    .tapParameter = 0,
+    .factorParameter = 6,
+    .tapTimeoutSeconds = 10.0f,
+    .speedTable = modulationSpeedTable(),
+    .speedTableSize = kModulationSpeedSteps,
+};
+} // namespace
+
+CNQFXModChorusDelayVst::CNQFXModChorusDelayVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec) {}
+
+const TableModelSpec& CNQFXModChorusDelayVst::description() noexcept
+{
+    return kSpec;
+}

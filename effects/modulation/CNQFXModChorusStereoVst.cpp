@@ -1,0 +1,44 @@
+#include "effects/modulation/CNQFXModChorusStereoVst.h"
+
+#include "effects/framework/ModelRecords.h"
+
+namespace
+{
+constexpr ParameterRecord kRecords[] = {
+    makeRecord ("SPEED", "Hz", 8, 101, 0.0f, 100.0f, 18.0f, 1, 1, 1),
+    makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 31.0f, 1, 0, 0),
+    makeRecord ("MANUAL", "", 0, 91, 0.0f, 90.0f, 34.0f, 1, 0, 0),
+    makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 40.0f, 1, 0, 0),
+    makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0),
+    makeRecord ("LfoLpfFc", "", 8, 2001, 0.0f, 2000.0f, 1493.0f, 0, 0, 0),
+};
+const ValueTextRule kTexts[] = {
+    textRule (ValueFormat::speed),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenthPlusOne),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::factor),
+    textRule (ValueFormat::hundredth),
+};
+const TableModelSpec kSpec {
+    .displayName = "STEREO CHORUS",
+    .uniqueId = makeFourCC ('M', 'C', 'S', 'T'),
+    .records = kRecords,
+    .texts = kTexts,
+    .numParameters = 6,
+    .numProgramParameters = 5,
+    .tapForm = TapForm::speedStep,
+    .tapParameter = 0,
+    .factorParameter = 4,
+    .tapTimeoutSeconds = 10.0f,
+    .speedTable = modulationSpeedTable(),
+    .speedTableSize = kModulationSpeedSteps,
+};
+} // namespace
+
+CNQFXModChorusStereoVst::CNQFXModChorusStereoVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec) {}
+
+const TableModelSpec& CNQFXModChorusStereoVst::description() noexcept
+{
+    return kSpec;
+}

@@ -1,0 +1,39 @@
+#include "effects/reverb/CNQFXRvbReverbRoom2Vst.h"
+
+#include "effects/framework/ModelRecords.h"
+
+namespace
+{
+constexpr ParameterRecord kRecords[] = {
+    makeRecord ("TIME", "", 0, 91, 0.0f, 90.0f, 64.0f, 1, 0, 0),
+    makeRecord ("LO DAMP", "", 0, 101, 0.0f, 100.0f, 0.0f, 1, 0, 0),
+    makeRecord ("HI DAMP", "", 0, 101, 0.0f, 100.0f, 12.0f, 1, 0, 0),
+    makeRecord ("PRE DELAY", "ms", 4, 101, 0.0f, 100.0f, 32.0f, 0, 0, 0),
+    makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 58.0f, 1, 0, 0),
+    makeRecord ("INPUT", "", 0, 101, 0.0f, 100.0f, 100.0f, 1, 0, 0),
+};
+const ValueTextRule kTexts[] = {
+    textRule (ValueFormat::tenthPlusOne),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::integer),
+    textRule (ValueFormat::tenth),
+    textRule (ValueFormat::tenth),
+};
+const TableModelSpec kSpec {
+    .displayName = "ROOM 2",
+    .uniqueId = makeFourCC ('R', 'R', 'M', '2'),
+    .records = kRecords,
+    .texts = kTexts,
+    .numParameters = 6,
+    .numProgramParameters = 5,
+    .moduleCode = CNQFXRvbReverbVst::kModuleCode,
+};
+} // namespace
+
+CNQFXRvbReverbRoom2Vst::CNQFXRvbReverbRoom2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+
+const TableModelSpec& CNQFXRvbReverbRoom2Vst::description() noexcept
+{
+    return kSpec;
+}
