@@ -26,11 +26,11 @@ function(plektra_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} plektra_test_main plektra_warnings)
   plektra_pch(${name} ${A_PCH})
+  # One label per test executable: gtest_discover_tests (CMake 3.25) splits list-valued properties.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL}"
-    ENVIRONMENT "PLEKTRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLEKTRA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES LABELS "${A_LABEL}")
 endfunction()
 
 # plektra_bench(<name> SOURCES ... LIBS ...)

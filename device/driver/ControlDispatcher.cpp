@@ -61,7 +61,7 @@ NTSTATUS ControlDispatcher::identity (DeviceState* state, GsifPort* gsif, Comman
 namespace
 {
 // Replaces an event slot: the new handle must name an event of the sender; 0 clears the slot.
-NTSTATUS referenceInto (DeviceState& state, KEventPtr& slot, std::uint64_t handle, UserProcess& sender)
+NTSTATUS referenceInto (DeviceState& state, KEventPtr& slot, std::weak_ptr<UserProcess>& owner, std::uint64_t handle, UserProcess& sender)
 {
     KEventPtr e;
     if (handle != 0)
@@ -71,11 +71,13 @@ NTSTATUS referenceInto (DeviceState& state, KEventPtr& slot, std::uint64_t handl
         {
             std::lock_guard g (state.eventLock);
             slot.reset();
+            owner.reset();
             return STATUS_INVALID_HANDLE;
         }
     }
     std::lock_guard g (state.eventLock);
     slot = std::move (e);
+    owner = sender.weak_from_this();
     return STATUS_SUCCESS;
 }
 } // namespace
@@ -85,7 +87,7 @@ NTSTATUS ControlDispatcher::streaming (DeviceState& state, CommandBlock& b, User
     auto& engine = *state.engine;
     switch (b.sub())
     {
-        case 1: return referenceInto (state, state.periodEvent, b.u64 (16), sender);
+        case 1: return referenceInto (state, state.periodEvent, state.periodProcess, b.u64 (16), sender);
         case 2:
             engine.setSampleRate (b.u32 (32));
             storeStatus (state.status()->clientValue, 0);
@@ -147,11 +149,23 @@ NTSTATUS ControlDispatcher::streaming (DeviceState& state, CommandBlock& b, User
             std::lock_guard g (state.mappingLock);
             if (bytes == 0)
             {
-                if (auto p = state.sharedProcess.lock(); p && state.sharedUserAddress != 0)
-                    p->unmapSection (state.sharedUserAddress);
+                // The area belongs to the program that asked for it: another one cannot free it
+                // under it. An owner that has gone leaves it to whoever asks.
+                auto owner = state.sharedProcess.lock();
+                if (owner && owner.get() != &sender)
+                    return STATUS_INVALID_PARAMETER;
+                if (owner && state.sharedUserAddress != 0)
+                    owner->unmapSection (state.sharedUserAddress);
                 state.sharedArea.reset();
                 state.sharedUserAddress = 0;
+                state.sharedProcess.reset();
                 return STATUS_SUCCESS;
+            }
+            if (state.sharedArea && state.sharedProcess.expired())
+            {
+                // Its program went without freeing it.
+                state.sharedArea.reset();
+                state.sharedUserAddress = 0;
             }
             if (state.sharedArea)
                 return STATUS_INVALID_PARAMETER;   // a sender frees the area before it asks for another
@@ -168,6 +182,7 @@ NTSTATUS ControlDispatcher::streaming (DeviceState& state, CommandBlock& b, User
             }
             state.sharedArea = area;
             state.sharedUserAddress = user;
+            state.sharedProcess = sender.weak_from_this();
             return STATUS_SUCCESS;
         }
         case 8:
@@ -233,7 +248,7 @@ NTSTATUS ControlDispatcher::settings (DeviceState& state, CommandBlock& b, UserP
         case 6:
         case 7:
         case 9: return STATUS_SUCCESS;
-        case 8: return referenceInto (state, state.reinitEvent, b.u64 (72), sender);
+        case 8: return referenceInto (state, state.reinitEvent, state.reinitProcess, b.u64 (72), sender);
         case 11: b.setU32 (80, engine.anyChannelRunning() ? 1 : 0); return STATUS_SUCCESS;
         default: return STATUS_INVALID_PARAMETER;
     }
@@ -258,6 +273,7 @@ NTSTATUS ControlDispatcher::buffer (DeviceState& state, CommandBlock& b, UserPro
             {
                 const auto handle = b.u64 (32);
                 KEventPtr e = handle != 0 ? sender.referenceEvent (handle) : nullptr;
+                state.bufferProcess = sender.weak_from_this();
                 engine.bufferClientStart (e);
                 return e ? STATUS_SUCCESS : STATUS_INVALID_HANDLE;
             }

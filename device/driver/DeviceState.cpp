@@ -1,5 +1,6 @@
 #include "device/driver/DeviceState.h"
 
+#include "device/driver/KernelClientInterface.h"
 #include "device/driver/StreamEngine.h"
 
 namespace plektra::driver
@@ -10,10 +11,13 @@ DeviceState::DeviceState()
     blockPool = wdm::KSection::create (sizeof (device::SampleBlockPool));
     if (samplePool != nullptr)
         statusArea = reinterpret_cast<device::StatusArea*> (samplePool->data() + 50 * 4096);
+    KernelClientInterface::registerState (this);
 }
 
 DeviceState::~DeviceState()
 {
+    // A kernel client holding this start's state pointer is refused from here on.
+    KernelClientInterface::unregisterState (this);
     engine.reset();
 }
 
@@ -47,6 +51,56 @@ void DeviceState::undoMappings()
         p->unmapSection (sharedUserAddress);
     sharedUserAddress = 0;
     sharedArea.reset();
+}
+
+void DeviceState::releaseProcess (wdm::UserProcess& process)
+{
+    auto owns = [&process] (const std::weak_ptr<wdm::UserProcess>& w) { return w.lock().get() == &process; };
+    if (engine && owns (bufferProcess) && engine->hasStreamEvent())
+        engine->bufferClientStop();
+    bool streamingOwner = false;
+    {
+        std::lock_guard g (mappingLock);
+        streamingOwner = sharedArea != nullptr && owns (sharedProcess);
+    }
+    if (engine && streamingOwner)
+        for (int direction = 0; direction < 2; ++direction)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                engine->stopChannel (2, direction, channel);
+                engine->setClientBuffer (2, direction, channel, 0, {});
+                engine->setClientBuffer (2, direction, channel, 1, {});
+            }
+    {
+        std::lock_guard g (eventLock);
+        if (owns (periodProcess))
+            periodEvent.reset();
+        if (owns (reinitProcess))
+            reinitEvent.reset();
+    }
+    std::lock_guard g (mappingLock);
+    for (auto it = statusMappings.begin(); it != statusMappings.end();)
+        if (owns (it->process))
+        {
+            process.unmapSection (it->userAddress);
+            it = statusMappings.erase (it);
+        }
+        else
+            ++it;
+    if (owns (poolProcess) && poolAddress != 0)
+    {
+        process.unmapSection (poolAddress);
+        poolAddress = 0;
+        poolProcess.reset();
+    }
+    if (streamingOwner)
+    {
+        if (sharedUserAddress != 0)
+            process.unmapSection (sharedUserAddress);
+        sharedUserAddress = 0;
+        sharedArea.reset();
+        sharedProcess.reset();
+    }
 }
 
 void DeviceState::notify (int a, int b, int c)

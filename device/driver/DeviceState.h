@@ -57,6 +57,12 @@ public:
     std::uint64_t sharedUserAddress = 0;
     std::uint64_t nextToken = 0x51A7'0000'0001ull;
     void undoMappings();
+    // The program that started the buffer client, and the one that named the period event.
+    std::weak_ptr<wdm::UserProcess> bufferProcess;
+    std::weak_ptr<wdm::UserProcess> periodProcess, reinitProcess;
+    // [passive] A program's last handle went: stops the clients it left running, clears its events
+    // and undoes its mappings.
+    void releaseProcess (wdm::UserProcess& process);
 
     // Kernel-mode client interface state.
     struct Notification

@@ -3,10 +3,12 @@
 #include "device/common/CommandBlock.h"
 #include "device/common/DeviceProtocol.h"
 #include "device/driver/ControlDispatcher.h"
+#include "device/driver/KernelClientInterface.h"
 #include "device/driver/StreamEngine.h"
 #include "platform/wdm/DeviceInterfaces.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace plektra::driver
 {
@@ -60,12 +62,38 @@ NTSTATUS FunctionDevice::dispatch (Irp& irp)
     switch (irp.major)
     {
         case IrpMajor::create:
-        case IrpMajor::close: irp.status = STATUS_SUCCESS; return STATUS_SUCCESS;
+        case IrpMajor::close: return createOrClose (irp);
         case IrpMajor::deviceControl: return deviceControl (irp);
         case IrpMajor::pnp: return pnp (irp);
         case IrpMajor::power: return power (irp);
     }
     return STATUS_INVALID_DEVICE_REQUEST;
+}
+
+NTSTATUS FunctionDevice::createOrClose (Irp& irp)
+{
+    if (irp.requestor == nullptr)
+        return irp.status = STATUS_SUCCESS;
+    bool last = false;
+    {
+        std::lock_guard g (openLock);
+        auto& count = openHandles[irp.requestor.get()];
+        if (irp.major == IrpMajor::create)
+            ++count;
+        else if (count > 0 && --count == 0)
+            last = true;
+        if (count == 0)
+            openHandles.erase (irp.requestor.get());
+    }
+    // The program's last handle is gone: whatever it left running or mapped is let go, as the
+    // system does when a process ends.
+    if (last && counter.acquire())
+    {
+        struct Release { IoCounter& c; ~Release() { c.release(); } } release { counter };
+        if (devState != nullptr && state.load() != PnpState::removed && state.load() != PnpState::surpriseRemoved)
+            devState->releaseProcess (*irp.requestor);
+    }
+    return irp.status = STATUS_SUCCESS;
 }
 
 NTSTATUS FunctionDevice::deviceControl (Irp& irp)
@@ -203,6 +231,15 @@ NTSTATUS FunctionDevice::childPnp (Irp& irp)
             if (interfaceReferences.load() > 0)
                 --interfaceReferences;
             return irp.status = STATUS_SUCCESS;
+        case queryInterface:
+        {
+            if (irp.interfaceType == nullptr || std::strcmp (irp.interfaceType, kernelClientInterfaceGuid) != 0 || irp.interfaceVersion != 1
+                || irp.interfaceSize < sizeof (KernelClientRecord) || irp.interfaceRecord == nullptr || devState == nullptr)
+                return irp.status;   // not ours: the request keeps its status
+            KernelClientInterface::fill (*static_cast<KernelClientRecord*> (irp.interfaceRecord), *this, devState);
+            ++interfaceReferences;
+            return irp.status = STATUS_SUCCESS;
+        }
         default: return irp.status = STATUS_SUCCESS;
     }
 }

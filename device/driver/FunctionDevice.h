@@ -8,6 +8,8 @@
 #include "platform/wdm/IoCounter.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -37,6 +39,7 @@ private:
     wdm::NTSTATUS childPnp (wdm::Irp& irp);
     wdm::NTSTATUS power (wdm::Irp& irp);
     wdm::NTSTATUS deviceControl (wdm::Irp& irp);
+    wdm::NTSTATUS createOrClose (wdm::Irp& irp);
     wdm::NTSTATUS createDeviceState();
     void freeDeviceState();
 
@@ -52,5 +55,7 @@ private:
     DeviceState* devState = nullptr;
     std::unique_ptr<DeviceState> ownedState;
     GsifPort gsifPort { devState };
+    std::mutex openLock;
+    std::map<const wdm::UserProcess*, int> openHandles;   // open handles per program
 };
 } // namespace plektra::driver

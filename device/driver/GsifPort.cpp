@@ -46,6 +46,14 @@ std::uint32_t GsifPort::hostValue() const
     return value;
 }
 
+void GsifPort::storeValues (std::uint64_t value1, void (*routine) (std::uint32_t, void*), void* context)
+{
+    std::lock_guard g (lock);
+    stored1 = value1;
+    hostRoutine = routine;
+    hostContext = context;
+}
+
 std::uint32_t GsifPort::command (std::uint32_t cmd, int portIndex, std::uint8_t* p)
 {
     DeviceState* s = state;
@@ -92,7 +100,18 @@ std::uint32_t GsifPort::command (std::uint32_t cmd, int portIndex, std::uint8_t*
         case 0x1004:
         case 0x1005:
         {
+            // Stopping drops the host's period routine before any channel stops.
+            if (cmd == 0x1005)
+            {
+                s->gsifRoutine = nullptr;
+                s->gsifContext = nullptr;
+            }
             std::lock_guard g (lock);
+            if (cmd == 0x1004)
+            {
+                s->gsifContext = hostContext;
+                s->gsifRoutine = hostRoutine;
+            }
             for (int d = 0; d < 2; ++d)
                 for (int i = 0; i < 2; ++i)
                 {
@@ -108,7 +127,8 @@ std::uint32_t GsifPort::command (std::uint32_t cmd, int portIndex, std::uint8_t*
                     else
                         engine.stopChannel (clientGsif, d, i);
                 }
-            started = cmd == 0x1004;
+            if (cmd != 0x1003)
+                started = cmd == 0x1004;
             break;
         }
         case 0x1007:

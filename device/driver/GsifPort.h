@@ -21,6 +21,9 @@ public:
 
     // The interface object's command method (command, port index, parameter record).
     std::uint32_t command (std::uint32_t command, int portIndex, std::uint8_t* parameters);
+    // The interface object's fifth method: the host's values, of which the second is its period
+    // routine and the third that routine's context.
+    void storeValues (std::uint64_t value1, void (*routine) (std::uint32_t, void*), void* context);
 
 private:
     DeviceState*& state;
@@ -30,5 +33,8 @@ private:
     bool started = false;
     std::uint32_t lastPosition = 0;
     std::uint8_t bufferRecord[1032] {};
+    std::uint64_t stored1 = 0;
+    void (*hostRoutine) (std::uint32_t, void*) = nullptr;
+    void* hostContext = nullptr;
 };
 } // namespace plektra::driver

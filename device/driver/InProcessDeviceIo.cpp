@@ -15,9 +15,23 @@ std::vector<std::string> InProcessDeviceIo::interfaces (const std::string& class
     return DeviceInterfaces::system().enabledLinks (classGuid);
 }
 
+namespace
+{
+// Create and close reach the device so that it can let go of what a program left behind when the
+// program's last handle goes.
+NTSTATUS sendCreateOrClose (DeviceObject& device, IrpMajor major, const UserProcessPtr& process)
+{
+    Irp irp;
+    irp.major = major;
+    irp.requestor = process;
+    return callDriver (device, irp);
+}
+} // namespace
+
 InProcessDeviceIo::Handle InProcessDeviceIo::open (const std::string& path)
 {
-    if (DeviceInterfaces::system().resolve (path) == nullptr)
+    auto* device = DeviceInterfaces::system().resolve (path);
+    if (device == nullptr || ! ntSuccess (sendCreateOrClose (*device, IrpMajor::create, process)))
         return 0;
     std::lock_guard g (lock);
     handles[next] = path;
@@ -26,8 +40,29 @@ InProcessDeviceIo::Handle InProcessDeviceIo::open (const std::string& path)
 
 void InProcessDeviceIo::close (Handle h)
 {
-    std::lock_guard g (lock);
-    handles.erase (h);
+    std::string path;
+    {
+        std::lock_guard g (lock);
+        auto it = handles.find (h);
+        if (it == handles.end())
+            return;
+        path = it->second;
+        handles.erase (it);
+    }
+    if (auto* device = DeviceInterfaces::system().resolve (path))
+        sendCreateOrClose (*device, IrpMajor::close, process);
+}
+
+InProcessDeviceIo::~InProcessDeviceIo()
+{
+    std::map<Handle, std::string> left;
+    {
+        std::lock_guard g (lock);
+        left.swap (handles);
+    }
+    for (const auto& [h, path] : left)
+        if (auto* device = DeviceInterfaces::system().resolve (path))
+            sendCreateOrClose (*device, IrpMajor::close, process);
 }
 
 std::uint32_t InProcessDeviceIo::control (Handle h, std::uint32_t code, void* buffer, std::uint32_t in, std::uint32_t out,

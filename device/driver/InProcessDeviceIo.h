@@ -14,6 +14,7 @@ class InProcessDeviceIo : public device::DeviceIo
 {
 public:
     explicit InProcessDeviceIo (wdm::UserProcessPtr process = nullptr);
+    ~InProcessDeviceIo() override;   // closes the handles still open
 
     std::vector<std::string> interfaces (const std::string& classGuid) override;
     Handle open (const std::string& path) override;

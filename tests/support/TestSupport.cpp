@@ -28,13 +28,13 @@ std::filesystem::path freshDir (const std::string& stem)
 std::filesystem::path sourceDir()
 {
     const char* s = std::getenv ("PLEKTRA_SOURCE_DIR");
-    return s != nullptr ? std::filesystem::path (s) : std::filesystem::current_path();
+    return s != nullptr ? std::filesystem::path (s) : std::filesystem::path (PLEKTRA_SOURCE_DIR_DEFAULT);
 }
 
 std::filesystem::path binaryDir()
 {
     const char* s = std::getenv ("PLEKTRA_BINARY_DIR");
-    return s != nullptr ? std::filesystem::path (s) : std::filesystem::current_path();
+    return s != nullptr ? std::filesystem::path (s) : std::filesystem::path (PLEKTRA_BINARY_DIR_DEFAULT);
 }
 
 int runProgram (const std::vector<std::string>& argv, std::string* output, const std::string& input)

@@ -1,19 +1,84 @@
 // The device daemon: holds the driver for the interfaces on its bus and serves every program.
 // Without real hardware support compiled in, it serves the virtual interface on a real-time
-// simulated bus, its analog side silent.
+// simulated bus; its analog side is silent, a counting ramp (--ramp, for measurements), files
+// (--file-port IN OUT) or the computer's sound system through JACK (--jack-port SERVER).
+//
+//   plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER]
 #include "device/daemon/DeviceDaemon.h"
 #include "device/driver/PnpManager.h"
 #include "device/usb/SimulatedBus.h"
 #include "device/virtual/BufferSoundPort.h"
+#include "device/virtual/FileSoundPort.h"
+#include "device/virtual/JackSoundPort.h"
 #include "device/virtual/VirtualInterface.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <pthread.h>
+#include <string>
+
+namespace
+{
+// Frame n carries ((n mod 0x7FFFFF) + 1) << 8 on both inputs, so a program can tell lost frames.
+std::int32_t rampSample (std::uint64_t frame, int)
+{
+    return static_cast<std::int32_t> (((frame % 0x7FFFFF) + 1) << 8);
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
-    const std::string path = argc > 1 ? argv[1] : plektra::daemon::DeviceDaemon::defaultPath();
+    std::string path = plektra::daemon::DeviceDaemon::defaultPath();
+    std::shared_ptr<plektra::device::SoundPort> port;
+    bool ramp = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--ramp")
+            ramp = true;
+        else if (a == "--file-port" && i + 2 < argc)
+        {
+            auto file = std::make_shared<plektra::device::FileSoundPort>();
+            const std::string in = argv[i + 1], out = argv[i + 2];
+            i += 2;
+            if (in != "-" && ! file->openInput (in))
+            {
+                std::fprintf (stderr, "plekdrvd: %s\n", file->lastError().c_str());
+                return 1;
+            }
+            if (out != "-" && ! file->openOutput (out))
+            {
+                std::fprintf (stderr, "plekdrvd: %s\n", file->lastError().c_str());
+                return 1;
+            }
+            port = file;
+        }
+        else if (a == "--jack-port" && i + 1 < argc)
+        {
+            auto jack = std::make_shared<plektra::device::JackSoundPort> ("plekdrvd", argv[++i]);
+            if (! jack->isOpen())
+            {
+                std::fprintf (stderr, "plekdrvd: %s\n", jack->lastError().c_str());
+                return 1;
+            }
+            port = jack;
+        }
+        else if (a.rfind ("--", 0) != 0)
+            path = a;
+        else
+        {
+            std::fprintf (stderr, "usage: plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER]\n");
+            return 2;
+        }
+    }
+    if (port == nullptr)
+    {
+        auto buffer = std::make_shared<plektra::device::BufferSoundPort>();
+        if (ramp)
+            buffer->setGenerator (rampSample);
+        port = buffer;
+    }
     // Every thread started below inherits the blocked signals; main takes them with sigwait.
     sigset_t stopSignals;
     sigemptyset (&stopSignals);
@@ -22,7 +87,7 @@ int main (int argc, char** argv)
     pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
     plektra::usb::SimulatedBus bus;
     plektra::driver::PnpManager pnp (bus);
-    bus.attach (std::make_shared<plektra::device::VirtualInterface> (std::make_shared<plektra::device::BufferSoundPort>()));
+    bus.attach (std::make_shared<plektra::device::VirtualInterface> (port));
     bus.startRealtime();
     plektra::daemon::DeviceDaemon daemon (path);
     if (! daemon.start())

@@ -1,0 +1,235 @@
+// A program that streams through the device daemon and measures: it opens the interface with the
+// device API library, checks that the daemon's counting ramp (plekdrvd --ramp) arrives without a
+// gap, and reports the periods it got, the frames lost and the processor time of its streaming
+// thread and, when it started the daemon itself, of the daemon.
+//
+//   plekdrvprobe <socket> [--seconds S | --periods N] [--latency SAMPLES] [--rate HZ]
+//                [--daemon PLEKDRVD] [--abandon]
+// --daemon starts that daemon program on the socket with --ramp and ends it afterwards;
+// --abandon leaves the stream running and exits at once (a program that dies while streaming).
+#include "device/api/AudioQSR.h"
+#include "device/api/StatusFunctions.h"
+#include "device/daemon/DaemonDeviceIo.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+constexpr std::int64_t rampPeriod = 0x7FFFFF;
+
+struct Probe
+{
+    std::atomic<long long> periods { 0 };
+    std::atomic<long long> gaps { 0 };
+    std::atomic<long long> lostFrames { 0 };
+    std::atomic<long long> zeroPeriods { 0 };
+    std::int64_t previous = -1;   // ramp index of the last sample seen
+    int bufferSize = 128;
+    std::atomic<double> firstCpu { 0 }, lastCpu { 0 };
+} probe;
+
+double threadCpuSeconds() noexcept
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
+}
+
+// [audio] Checks the ramp on input 0; the outputs carry the inputs back (the buffers are left as
+// they came), so other programs receive the ramp as their input too.
+void onPeriod (void*, void* buffers, int)
+{
+    auto** b = static_cast<std::int32_t**> (buffers);
+    const double cpu = threadCpuSeconds();
+    if (probe.periods.load (std::memory_order_relaxed) == 0)
+        probe.firstCpu = cpu;
+    probe.lastCpu = cpu;
+    if (b[0] != nullptr)
+    {
+        if (b[0][0] == 0)
+            ++probe.zeroPeriods;
+        for (int i = 0; i < probe.bufferSize; ++i)
+        {
+            const std::int64_t index = (static_cast<std::int64_t> (b[0][i]) >> 8) - 1;
+            if (index < 0)
+                continue;
+            if (probe.previous >= 0)
+            {
+                const std::int64_t step = (index - probe.previous + rampPeriod) % rampPeriod;
+                if (step != 1)
+                {
+                    ++probe.gaps;
+                    probe.lostFrames += step == 0 ? 0 : step - 1;
+                }
+            }
+            probe.previous = index;
+        }
+    }
+    ++probe.periods;
+}
+
+// utime + stime of a process from /proc, in seconds.
+double processCpuSeconds (pid_t pid)
+{
+    std::ifstream in ("/proc/" + std::to_string (pid) + "/stat");
+    std::string text;
+    std::getline (in, text);
+    const auto close = text.rfind (')');
+    if (close == std::string::npos)
+        return 0;
+    // Fields after the command: state is field 3; utime and stime are fields 14 and 15.
+    std::size_t pos = close + 2;
+    unsigned long long utime = 0, stime = 0;
+    for (int field = 3; field <= 15 && pos < text.size(); ++field)
+    {
+        const auto next = text.find (' ', pos);
+        const auto value = text.substr (pos, next - pos);
+        if (field == 14)
+            utime = std::strtoull (value.c_str(), nullptr, 10);
+        if (field == 15)
+            stime = std::strtoull (value.c_str(), nullptr, 10);
+        pos = next == std::string::npos ? text.size() : next + 1;
+    }
+    return static_cast<double> (utime + stime) / static_cast<double> (sysconf (_SC_CLK_TCK));
+}
+
+pid_t startDaemon (const std::string& program, const std::string& socket)
+{
+    std::string a0 = program, a1 = socket, a2 = "--ramp";
+    char* argv[] = { a0.data(), a1.data(), a2.data(), nullptr };
+    pid_t pid = 0;
+    if (posix_spawn (&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return 0;
+    // Wait for its socket (the deadline only turns a daemon that never comes up into an error).
+    for (int i = 0; i < 500; ++i)
+    {
+        struct stat st {};
+        if (::stat (socket.c_str(), &st) == 0 && S_ISSOCK (st.st_mode))
+            return pid;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    ::kill (pid, SIGTERM);
+    ::waitpid (pid, nullptr, 0);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf (stderr, "usage: plekdrvprobe <socket> [--seconds S | --periods N] [--latency N] [--rate HZ] [--daemon PLEKDRVD] [--abandon]\n");
+        return 2;
+    }
+    const std::string socket = argv[1];
+    double seconds = 0;
+    long long wantedPeriods = 100;
+    int latency = 0, rate = 0;
+    bool abandon = false;
+    std::string daemonProgram;
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc)
+            seconds = std::atof (argv[++i]);
+        else if (a == "--periods" && i + 1 < argc)
+            wantedPeriods = std::atoll (argv[++i]);
+        else if (a == "--latency" && i + 1 < argc)
+            latency = std::atoi (argv[++i]);
+        else if (a == "--rate" && i + 1 < argc)
+            rate = std::atoi (argv[++i]);
+        else if (a == "--daemon" && i + 1 < argc)
+            daemonProgram = argv[++i];
+        else if (a == "--abandon")
+            abandon = true;
+    }
+    pid_t daemonPid = 0;
+    if (! daemonProgram.empty() && (daemonPid = startDaemon (daemonProgram, socket)) == 0)
+    {
+        std::printf ("error=daemon\n");
+        return 1;
+    }
+    plektra::device::DeviceIo::setCurrent (std::make_shared<plektra::daemon::DaemonDeviceIo> (socket));
+    if (latency > 0)
+    {
+        const int sizes[] = { 45, 48, 64, 88, 96, 128, 144, 160, 192, 224, 256, 288, 320, 384, 448, 512 };
+        int code = -1;
+        for (int i = 0; i < 16; ++i)
+            if (sizes[i] == latency)
+                code = i;
+        if (code < 0 || SetLatencySamples (static_cast<Status_Latency> (code)) != 0)
+            std::printf ("warning=latency refused\n");
+    }
+    if (rate > 0)
+    {
+        const int code = rate == 44100 ? 0 : rate == 48000 ? 1 : rate == 96000 ? 2 : -1;
+        if (code < 0 || SetSamplerate (static_cast<Status_Samplerate> (code)) != 0)
+            std::printf ("warning=rate refused\n");
+    }
+    auto qsr = std::make_unique<AudioQSR>();
+    if (qsr->openDevice (nullptr) != 0)
+    {
+        std::printf ("error=open\n");
+        return 1;
+    }
+    probe.bufferSize = qsr->getFixedBufferSamples();
+    qsr->setUserCallback (onPeriod);
+    const double daemonCpuBefore = daemonPid != 0 ? processCpuSeconds (daemonPid) : 0;
+    const auto began = std::chrono::steady_clock::now();
+    if (qsr->start() != 0)
+    {
+        std::printf ("error=start\n");
+        return 1;
+    }
+    std::printf ("bufferSize=%d\n", probe.bufferSize);
+    std::fflush (stdout);
+    const auto deadline = began + std::chrono::duration<double> (seconds > 0 ? seconds + 30 : 60);
+    while ((seconds > 0 ? std::chrono::steady_clock::now() - began < std::chrono::duration<double> (seconds)
+                        : probe.periods.load() < wantedPeriods)
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
+    if (abandon)
+    {
+        std::printf ("abandoned=%lld\n", probe.periods.load());
+        std::fflush (stdout);
+        ::_exit (0);
+    }
+    qsr->stop();
+    const double daemonCpu = daemonPid != 0 ? processCpuSeconds (daemonPid) - daemonCpuBefore : 0;
+    qsr->closeDevice();
+    qsr.reset();
+    Status_Samplerate rateCode = Status_Samplerate_44100;
+    GetSamplerate (&rateCode);
+    const int sampleRate = rateCode == Status_Samplerate_96000 ? 96000 : rateCode == Status_Samplerate_48000 ? 48000 : 44100;
+    const double expected = elapsed * (sampleRate > 0 ? sampleRate : 44100) / probe.bufferSize;
+    std::printf ("periods=%lld\nexpectedPeriods=%.0f\ngaps=%lld\nlostFrames=%lld\nlostPeriods=%.1f\nzeroPeriods=%lld\nseconds=%.3f\n", probe.periods.load(),
+                 expected, probe.gaps.load(), probe.lostFrames.load(), static_cast<double> (probe.lostFrames.load()) / probe.bufferSize,
+                 probe.zeroPeriods.load(), elapsed);
+    std::printf ("streamThreadCpu=%.3f\nstreamThreadCpuPercent=%.2f\n", probe.lastCpu.load() - probe.firstCpu.load(),
+                 100.0 * (probe.lastCpu.load() - probe.firstCpu.load()) / elapsed);
+    std::printf ("processCpuPercent=%.2f\n", 100.0 * processCpuSeconds (::getpid()) / elapsed);
+    if (daemonPid != 0)
+    {
+        std::printf ("daemonCpu=%.3f\ndaemonCpuPercent=%.2f\n", daemonCpu, 100.0 * daemonCpu / elapsed);
+        ::kill (daemonPid, SIGTERM);
+        ::waitpid (daemonPid, nullptr, 0);
+    }
+    const bool reached = seconds > 0 || probe.periods.load() >= wantedPeriods;
+    return reached ? 0 : 1;
+}

@@ -1,0 +1,210 @@
+#include "device/virtual/FileSoundPort.h"
+#include "device/virtual/JackSoundPort.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+using namespace plektra;
+
+namespace
+{
+std::vector<std::uint8_t> readAll (const std::filesystem::path& p)
+{
+    std::ifstream in (p, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), {} };
+}
+void writeAll (const std::filesystem::path& p, const void* data, std::size_t bytes)
+{
+    std::ofstream out (p, std::ios::binary);
+    out.write (static_cast<const char*> (data), static_cast<std::streamsize> (bytes));
+}
+} // namespace
+
+TEST (FileSoundPort, ReadsWavFilesMadeBySoxAtEveryWidthAndLoops)
+{
+    if (! test::hasProgram ("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    const auto dir = test::freshDir ("fileport");
+    // 100 stereo frames: left counts up, right counts down, as 16-bit samples.
+    std::vector<std::int16_t> raw;
+    for (int f = 0; f < 100; ++f)
+        raw.push_back (static_cast<std::int16_t> (f * 100)), raw.push_back (static_cast<std::int16_t> (-f * 100));
+    writeAll (dir / "in.raw16", raw.data(), raw.size() * 2);
+    for (int bits : { 16, 24, 32 })
+    {
+        SCOPED_TRACE (bits);
+        const auto wav = dir / ("in" + std::to_string (bits) + ".wav");
+        ASSERT_EQ (test::runProgram ({ "sox", "-r", "48000", "-e", "signed", "-b", "16", "-c", "2", "-t", "raw", (dir / "in.raw16").string(), "-b",
+                                       std::to_string (bits), wav.string() }),
+                   0);
+        device::FileSoundPort port;
+        ASSERT_TRUE (port.openInput (wav)) << port.lastError();
+        EXPECT_EQ (port.inputSampleRate(), 48000);
+        std::int32_t got[2 * 150];
+        port.setLoop (bits == 32);
+        port.capture (got, 150);
+        EXPECT_EQ (got[2 * 7], 700 << 16);
+        EXPECT_EQ (got[2 * 7 + 1], -700 << 16);
+        EXPECT_EQ (got[2 * 99], 9900 << 16);
+        // Past the end: silence, or the start again when looping.
+        EXPECT_EQ (got[2 * 101], bits == 32 ? (100 << 16) : 0);
+        EXPECT_EQ (port.framesRead(), bits == 32 ? 150u : 100u);
+    }
+    // A mono file feeds both inputs.
+    const auto mono = dir / "mono.wav";
+    ASSERT_EQ (test::runProgram ({ "sox", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2", "-t", "raw", (dir / "in.raw16").string(), "-c", "1", mono.string(), "remix", "1" }), 0);
+    device::FileSoundPort port;
+    ASSERT_TRUE (port.openInput (mono)) << port.lastError();
+    std::int32_t got[2 * 10];
+    port.capture (got, 10);
+    EXPECT_EQ (got[2 * 3], 300 << 16);
+    EXPECT_EQ (got[2 * 3 + 1], 300 << 16);
+}
+
+TEST (FileSoundPort, RefusesWhatItCannotReadAndKeepsThePortSilent)
+{
+    const auto dir = test::freshDir ("fileport-bad");
+    const char text[] = "not a sound file at all";
+    writeAll (dir / "text.wav", text, sizeof text);
+    std::uint8_t float32[44] = { 'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 3, 0, 2, 0,
+                                 0x44, 0xAC, 0, 0, 0, 0, 0, 0, 8, 0, 32, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0 };
+    writeAll (dir / "float.wav", float32, sizeof float32);
+    for (const char* name : { "text.wav", "float.wav", "absent.wav" })
+    {
+        SCOPED_TRACE (name);
+        device::FileSoundPort port;
+        EXPECT_FALSE (port.openInput (dir / name));
+        EXPECT_FALSE (port.lastError().empty());
+        std::int32_t got[4] = { 1, 1, 1, 1 };
+        port.capture (got, 2);
+        EXPECT_EQ (got[0], 0);
+    }
+    device::FileSoundPort port;
+    EXPECT_FALSE (port.openOutput (dir / "no-such-folder" / "out.wav"));
+}
+
+TEST (FileSoundPort, WritesTheOutputsAsAWavFileThatSoxReadsBack)
+{
+    if (! test::hasProgram ("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    const auto dir = test::freshDir ("fileport-out");
+    const auto wav = dir / "out.wav";
+    writeAll (wav, "old", 3);   // an earlier recording stays until the new one is complete
+    device::FileSoundPort port;
+    port.configure (48000);
+    ASSERT_TRUE (port.openOutput (wav)) << port.lastError();
+    std::vector<std::int32_t> frames;
+    for (int packet = 0; packet < 200; ++packet)
+    {
+        std::int32_t block[2 * 48];
+        for (int f = 0; f < 48; ++f)
+        {
+            block[2 * f] = (packet * 48 + f) << 8;
+            block[2 * f + 1] = -((packet * 48 + f) << 8);
+        }
+        port.play (block, 48);
+        frames.insert (frames.end(), block, block + 96);
+    }
+    EXPECT_EQ (readAll (wav).size(), 3u);
+    ASSERT_TRUE (port.closeOutput()) << port.lastError();
+    EXPECT_EQ (port.framesDropped(), 0u);
+    std::string info;
+    ASSERT_EQ (test::runProgram ({ "soxi", "-r", wav.string() }, &info), 0);
+    EXPECT_EQ (std::stoi (info), 48000);
+    const auto back = dir / "back.raw";
+    ASSERT_EQ (test::runProgram ({ "sox", wav.string(), "-t", "raw", "-e", "signed", "-b", "32", back.string() }), 0);
+    const auto bytes = readAll (back);
+    ASSERT_EQ (bytes.size(), frames.size() * 4);
+    EXPECT_EQ (std::memcmp (bytes.data(), frames.data(), bytes.size()), 0);
+}
+
+// A JACK server of our own (dummy back end, no real-time), named so that it meets no other.
+struct JackServer : ::testing::Test
+{
+    pid_t pid = 0;
+    std::string name = "plektra-test-" + std::to_string (::getpid());
+
+    void SetUp() override
+    {
+        if (! device::JackSoundPort::isAvailable() || ! test::hasProgram ("jackd"))
+            GTEST_SKIP() << "no JACK";
+        std::vector<std::string> args = { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512" };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init (&fa);
+        posix_spawn_file_actions_addopen (&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&fa, 2, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ (posix_spawnp (&pid, "jackd", &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy (&fa);
+    }
+    void TearDown() override
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+    // The server needs a moment to come up; the deadline only turns a server that never does
+    // into a failure.
+    std::unique_ptr<device::JackSoundPort> connect()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (15);
+        for (;;)
+        {
+            auto port = std::make_unique<device::JackSoundPort> ("plektra-test", name);
+            if (port->isOpen() || std::chrono::steady_clock::now() > deadline)
+                return port;
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+    }
+};
+
+TEST_F (JackServer, OutputsLoopedBackArriveAtTheInputs)
+{
+    auto port = connect();
+    ASSERT_TRUE (port->isOpen()) << port->lastError();
+    EXPECT_EQ (port->jackSampleRate(), 48000);
+    ASSERT_TRUE (port->connectLoop (0, 0));
+    ASSERT_TRUE (port->connectLoop (1, 1));
+    // Play as the bus's clock would (48 frames a millisecond) until the loop brings the samples
+    // back; half scale and a quarter are exact in JACK's float samples.
+    std::int32_t out[2 * 48], in[2 * 48];
+    for (int f = 0; f < 48; ++f)
+        out[2 * f] = 0x40000000, out[2 * f + 1] = -0x20000000;
+    bool back = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (15);
+    while (! back && std::chrono::steady_clock::now() < deadline)
+    {
+        port->play (out, 48);
+        port->capture (in, 48);
+        for (int f = 0; f < 48; ++f)
+            back = back || (in[2 * f] == 0x40000000 && in[2 * f + 1] == -0x20000000);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    EXPECT_TRUE (back);
+    EXPECT_GT (port->jackPeriods(), 0u);
+}
+
+TEST (JackSoundPort, WithoutAServerItSaysSoAndStaysSilent)
+{
+    device::JackSoundPort port ("plektra-test", "plektra-no-such-server");
+    EXPECT_FALSE (port.isOpen());
+    EXPECT_FALSE (port.lastError().empty());
+    std::int32_t in[4] = { 1, 1, 1, 1 };
+    port.capture (in, 2);
+    EXPECT_EQ (in[0], 0);
+}
