@@ -1,0 +1,281 @@
+#include "effects/cabinet/CNQFXCabVst.h"
+
+#include <cmath>
+#include <cstdio>
+
+// The gains report 370 steps; the cabinet's own conversions of gains and Q do not step.
+const ParameterRecord CNQFXCabVst::kParameterTemplate[kNumParameters] = {
+    {8, "HPF", "Hz", 1991, 1.0f, 10.0f, 2000.0f, 0.0f, 0, 0, 0},
+    {8, "PstLowEqFc", "Hz", 14901, 1.0f, 100.0f, 15000.0f, 0.0f, 0, 0, 0},
+    {13, "PstLowEqGain", "dB", 370, 0.1f, -18.0f, 18.0f, 0.0f, 0, 0, 0},
+    {0, "PstLowEqQ", "", 98, 0.1f, 0.3f, 10.0f, 0.0f, 0, 0, 0},
+    {8, "PstEq1Fc", "Hz", 14901, 1.0f, 100.0f, 15000.0f, 0.0f, 0, 0, 0},
+    {13, "PstEq1Gain", "dB", 370, 0.1f, -18.0f, 18.0f, 0.0f, 0, 0, 0},
+    {0, "PstEq1Q", "", 98, 0.1f, 0.3f, 10.0f, 0.0f, 0, 0, 0},
+    {8, "PstEq2Fc", "Hz", 14901, 1.0f, 100.0f, 15000.0f, 0.0f, 0, 0, 0},
+    {13, "PstEq2Gain", "dB", 370, 0.1f, -18.0f, 18.0f, 0.0f, 0, 0, 0},
+    {0, "PstEq2Q", "", 98, 0.1f, 0.3f, 10.0f, 0.0f, 0, 0, 0},
+    {8, "PstEq3Fc", "Hz", 14901, 1.0f, 100.0f, 15000.0f, 0.0f, 0, 0, 0},
+    {13, "PstEq3Gain", "dB", 370, 0.1f, -18.0f, 18.0f, 0.0f, 0, 0, 0},
+    {0, "PstEq3Q", "", 98, 0.1f, 0.3f, 10.0f, 0.0f, 0, 0, 0},
+};
+
+namespace
+{
+struct CabinetMemory
+{
+    CNQFXCabVst::CabinetDspState state;
+    float reflectionBuffer[CNQFXCabVst::kReflectionSize];
+};
+
+// Below this a peaking design divides by (nearly) zero; only normalised values far below 0 reach it.
+constexpr float kSmallestQ = 0.01f;
+} // namespace
+
+CNQFXCabVst::CNQFXCabVst (audioMasterCallback audioMaster, const char* displayName, VstInt32 uniqueId,
+                          const CabinetVoicing& v)
+    : CNQFXVst (audioMaster), name (displayName), modelVoicing (v)
+{
+    setNumInputs (1);
+    setNumOutputs (1);
+    createUnitDspBlock<CabinetMemory>();
+    attachDspBlock();
+    setUniqueID (uniqueId);
+    applyVoicing();
+}
+
+void CNQFXCabVst::attachDspBlock() noexcept
+{
+    auto* memory = dspBlock->unitState<CabinetMemory>();
+    state = &memory->state;
+    reflectionBuffer = memory->reflectionBuffer;
+    for (std::int32_t i = 0; i < kReflectionSize; ++i)
+        reflectionBuffer[i] = 0.0f;
+}
+
+void CNQFXCabVst::applyVoicing() noexcept
+{
+    *state = CabinetDspState{};
+    state->inputGain = modelVoicing.inputGain;
+    state->reflectionDelay1 = modelVoicing.reflectionDelay1;
+    state->reflectionGain1 = modelVoicing.reflectionGain1;
+    state->reflectionDelay2 = modelVoicing.reflectionDelay2;
+    state->reflectionGain2 = modelVoicing.reflectionGain2;
+    state->indexMask = kReflectionSize - 1;
+    for (VstInt32 i = 0; i < kNumParameters; ++i)
+    {
+        records[i] = kParameterTemplate[i];
+        records[i].defaultValue = modelVoicing.defaults[i];
+    }
+    for (int k = 0; k < kNumFirTaps; ++k)
+        firTaps[k] = modelVoicing.firTaps[k];
+    for (float& h : firHistory)
+        h = 0.0f;
+    sampleRateChanged (getSampleRateValue());
+    for (VstInt32 i = 0; i < kNumParameters; ++i)
+    {
+        const ParameterRecord& r = records[i];
+        setParameterImpl (i, static_cast<float> (normalizeInRange (r.defaultValue, r.min, r.max)), 0);
+    }
+}
+
+void CNQFXCabVst::loadDefaults() noexcept
+{
+    resetDspBlock();
+    attachDspBlock();
+    applyVoicing();
+    setDefaultsLoaded (true);
+}
+
+void CNQFXCabVst::resetState() noexcept
+{
+    state->hpY1 = state->hpY2 = state->hpX1 = 0.0f;
+    for (auto& y : state->bandY)
+        y[0] = y[1] = 0.0f;
+    state->lastFirOutput = 0.0f;
+    state->writeIndex = 0;
+    for (std::int32_t i = 0; i < kReflectionSize; ++i)
+        reflectionBuffer[i] = 0.0f;
+}
+
+void CNQFXCabVst::setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept
+{
+    if (!isValidIndex (index) || !std::isfinite (t))
+        return;
+    const ParameterRecord& r = records[index];
+    if (isFrequency (index))
+        frequency[index] = normalizedToStep (t, r.steps, static_cast<VstInt32> (r.min));
+    else
+    {
+        float v = static_cast<float> (denormalizeInRange (t, r.min, r.max));
+        if ((index - 1) % 3 == 2 && v < kSmallestQ)
+            v = kSmallestQ;
+        value[index] = v;
+    }
+    if (index == kHpf)
+    {
+        FilterCoefficients c;
+        designOnePoleHighPass (static_cast<float> (frequency[kHpf]), c);
+        setValueIfNoRamp (rampLength, &state->hpB0, c.b0);
+        setValueIfNoRamp (rampLength, &state->hpB1, c.b1);
+        setValueIfNoRamp (rampLength, &state->hpA1, c.a1);
+        return;
+    }
+    if (rampLength < 1)
+        redesignBand ((index - 1) / 3);
+}
+
+void CNQFXCabVst::redesignBand (int band) noexcept
+{
+    const VstInt32 first = 1 + 3 * band;
+    FilterCoefficients c;
+    designPeakingEq (static_cast<float> (frequency[first]), value[first + 1], value[first + 2], c);
+    float* k = state->band[band];
+    setValueIfNoRamp (0, &k[0], c.b0);
+    setValueIfNoRamp (0, &k[1], c.b1);
+    setValueIfNoRamp (0, &k[2], c.b2);
+    setValueIfNoRamp (0, &k[3], c.a1);
+    setValueIfNoRamp (0, &k[4], c.a2);
+}
+
+float CNQFXCabVst::getParameterImpl (VstInt32 index) noexcept
+{
+    if (!isValidIndex (index))
+        return 0.0f;
+    const ParameterRecord& r = records[index];
+    if (isFrequency (index))
+        return stepToNormalized (frequency[index], r.steps, static_cast<VstInt32> (r.min));
+    return static_cast<float> (normalizeInRange (value[index], r.min, r.max));
+}
+
+void CNQFXCabVst::setValue (VstInt32 index, float v) noexcept
+{
+    if (!isValidIndex (index))
+        return;
+    const ParameterRecord& r = records[index];
+    setParameterImpl (index, static_cast<float> (normalizeInRange (v, r.min, r.max)), 0);
+}
+
+void CNQFXCabVst::getValue (VstInt32 index, float* out) noexcept
+{
+    if (out == nullptr || !isValidIndex (index))
+        return;
+    const ParameterRecord& r = records[index];
+    *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), r.min, r.max));
+}
+
+void CNQFXCabVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
+{
+    answerParameterInfo (records, kNumParameters, index, field, out, kFieldDefault);
+}
+
+void CNQFXCabVst::getCount (VstInt32 which, VstInt32* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    if (which == kCountProgramParameters)
+        *out = 0;
+    else if (which == kCountAllParameters)
+        *out = kNumParameters;
+}
+
+void CNQFXCabVst::formatValue (VstInt32 index, char* out) const noexcept
+{
+    if (isFrequency (index))
+        std::snprintf (out, kValueTextBytes, "%d", static_cast<int> (frequency[index]));
+    else
+        std::snprintf (out, kValueTextBytes, "%f", static_cast<double> (value[index]));
+}
+
+void CNQFXCabVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
+{
+    if (text == nullptr)
+        return;
+    text[0] = 0;
+    if (isValidIndex (index))
+        formatValue (index, text);
+}
+
+void CNQFXCabVst::getValueText (VstInt32 index, char* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    out[0] = 0;
+    if (!isValidIndex (index))
+        return;
+    formatValue (index, out);
+    appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
+}
+
+void CNQFXCabVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
+{
+    if (label != nullptr)
+        copyStringCountBounded (label, kUnitBytes, isValidIndex (index) ? records[index].unit : "", 32);
+}
+
+void CNQFXCabVst::getParameterNameImpl (VstInt32 index, char* text) noexcept
+{
+    if (text != nullptr)
+        copyStringCountBounded (text, kNameBytes, isValidIndex (index) ? records[index].name : "", 32);
+}
+
+bool CNQFXCabVst::getEffectNameImpl (char* text) noexcept
+{
+    answerText (text, kNameBytes, name);
+    return true;
+}
+
+bool CNQFXCabVst::getProductStringImpl (char* text) noexcept
+{
+    answerText (text, kProductBytes, name);
+    return true;
+}
+
+void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
+{
+    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
+        return;
+    CabinetDspState& s = *state;
+    const auto mask = static_cast<std::uint32_t> (s.indexMask);
+    float* src = in[0];
+    float* dst = out[0];
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        const float x = flushInputSample (src[i]);
+        const float scaled = x * s.inputGain;
+        reflectionBuffer[s.writeIndex & mask] = s.lastFirOutput;
+        const float r1 = reflectionBuffer[(s.writeIndex - static_cast<std::uint32_t> (s.reflectionDelay1)) & mask];
+        const float r2 = reflectionBuffer[(s.writeIndex - static_cast<std::uint32_t> (s.reflectionDelay2)) & mask];
+
+        float f = firTaps[0] * scaled;
+        for (int k = 1; k < kNumFirTaps; ++k)
+            f += firTaps[k] * firHistory[k - 1];
+        f = antiDenormal (clampUnit (f));
+        for (int k = kNumFirTaps - 2; k > 0; --k)
+            firHistory[k] = firHistory[k - 1];
+        firHistory[0] = scaled;
+        s.lastFirOutput = f;
+
+        const float e = clampUnit (f + s.reflectionGain1 * r1 + s.reflectionGain2 * r2);
+        const float h = clampUnit (antiDenormal (s.hpB0 * e + s.hpA1 * s.hpY1 + s.hpB1 * s.hpX1));
+        s.hpX1 = e;
+
+        // Direct form I cascade: each stage's output memory is the next band's input memory.
+        float u = h, u1 = s.hpY1, u2 = s.hpY2;
+        s.hpY2 = s.hpY1;
+        s.hpY1 = h;
+        for (int b = 0; b < 4; ++b)
+        {
+            const float* c = s.band[b];
+            float* y = s.bandY[b];
+            const float o = clampUnit (antiDenormal (c[0] * u + c[1] * u1 + c[2] * u2 + c[3] * y[0] + c[4] * y[1]));
+            u1 = y[0];
+            u2 = y[1];
+            y[1] = y[0];
+            y[0] = o;
+            u = o;
+        }
+        dst[i] = clampUnit (16.0f * u);
+        ++s.writeIndex;
+    }
+}

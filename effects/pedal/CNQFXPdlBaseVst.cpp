@@ -1,0 +1,172 @@
+#include "effects/pedal/CNQFXPdlBaseVst.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+CNQFXPdlBaseVst::CNQFXPdlBaseVst (audioMasterCallback audioMaster, const Identity& id)
+    : CNQFXVst (audioMaster), identity (id)
+{
+    setNumInputs (identity.numInputs);
+    setNumOutputs (1);
+    setUniqueID (identity.uniqueId);
+    copyRecords();
+}
+
+VstInt32 CNQFXPdlBaseVst::truncateToStep (float value) noexcept
+{
+    if (!(value == value))
+        return 0;
+    constexpr float limit = 1.0e9f;
+    if (value >= limit)
+        return static_cast<VstInt32> (limit);
+    if (value <= -limit)
+        return -static_cast<VstInt32> (limit);
+    return static_cast<VstInt32> (value);
+}
+
+void CNQFXPdlBaseVst::setValue (VstInt32 index, float value) noexcept
+{
+    if (!isValidIndex (index))
+        return;
+    const VstInt32 v = truncateToStep (value);
+    values[index] = v;
+    applyValue (index, v);
+}
+
+void CNQFXPdlBaseVst::getValue (VstInt32 index, float* out) noexcept
+{
+    if (out != nullptr && isValidIndex (index))
+        *out = static_cast<float> (values[index]);
+}
+
+VstInt32 CNQFXPdlBaseVst::storedValue (VstInt32 index) const noexcept
+{
+    return isValidIndex (index) ? values[index] : 0;
+}
+
+void CNQFXPdlBaseVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
+{
+    answerParameterInfo (records, identity.numRecords, index, field, out, kFieldTapTarget);
+}
+
+void CNQFXPdlBaseVst::getCount (VstInt32 which, VstInt32* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    if (which == kCountProgramParameters)
+        *out = identity.numProgramParams;
+    else if (which == kCountAllParameters)
+        *out = identity.numRecords;
+}
+
+void CNQFXPdlBaseVst::getValueText (VstInt32 index, char* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    out[0] = 0;
+    if (!isValidIndex (index))
+        return;
+    formatValue (index, values[index], out, true);
+    appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
+}
+
+void CNQFXPdlBaseVst::getValueTextFor (VstInt32 index, float value, char* out) noexcept
+{
+    if (out == nullptr)
+        return;
+    out[0] = 0;
+    if (!isValidIndex (index))
+        return;
+    formatValue (index, truncateToStep (value), out, true);
+    appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
+}
+
+void CNQFXPdlBaseVst::setParameterImpl (VstInt32 index, float normalized, VstInt32) noexcept
+{
+    if (!isValidIndex (index))
+        return;
+    const ParameterRecord& r = records[index];
+    setValue (index, static_cast<float> (normalizedToStep (normalized, r.steps, static_cast<VstInt32> (r.min))));
+}
+
+float CNQFXPdlBaseVst::getParameterImpl (VstInt32 index) noexcept
+{
+    if (!isValidIndex (index))
+        return 0.0f;
+    const ParameterRecord& r = records[index];
+    return stepToNormalized (values[index], r.steps, static_cast<VstInt32> (r.min));
+}
+
+void CNQFXPdlBaseVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
+{
+    if (label != nullptr)
+        copyStringCountBounded (label, kUnitBytes, isValidIndex (index) ? records[index].unit : "", 32);
+}
+
+void CNQFXPdlBaseVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
+{
+    if (text == nullptr)
+        return;
+    text[0] = 0;
+    if (isValidIndex (index))
+        formatValue (index, values[index], text, false);
+}
+
+void CNQFXPdlBaseVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
+{
+    if (name != nullptr)
+        copyStringCountBounded (name, kNameBytes, isValidIndex (index) ? records[index].name : "", 32);
+}
+
+bool CNQFXPdlBaseVst::getEffectNameImpl (char* name) noexcept
+{
+    answerText (name, kNameBytes, identity.effectName);
+    return true;
+}
+
+bool CNQFXPdlBaseVst::getProductStringImpl (char* text) noexcept
+{
+    answerText (text, kProductBytes, identity.productString);
+    return true;
+}
+
+void CNQFXPdlBaseVst::formatValue (VstInt32, VstInt32 v, char* out, bool) const noexcept
+{
+    printOneDecimal (out, static_cast<float> (v) * 0.1f);
+}
+
+void CNQFXPdlBaseVst::copyRecords() noexcept
+{
+    for (VstInt32 i = 0; i < identity.numRecords && i < kMaxRecords; ++i)
+        records[i] = identity.table[i];
+}
+
+void CNQFXPdlBaseVst::applyDefaults (VstInt32 first, VstInt32 last) noexcept
+{
+    for (VstInt32 i = first; i <= last; ++i)
+        setValue (i, records[i].defaultValue);
+}
+
+VstInt32 CNQFXPdlBaseVst::clampToRecord (VstInt32 index, VstInt32 v) const noexcept
+{
+    const auto lo = static_cast<VstInt32> (records[index].min);
+    const auto hi = static_cast<VstInt32> (records[index].max);
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+VstInt32 CNQFXPdlBaseVst::storeClamped (VstInt32 index, VstInt32 v) noexcept
+{
+    values[index] = clampToRecord (index, v);
+    return values[index];
+}
+
+void CNQFXPdlBaseVst::printOneDecimal (char* out, float v) noexcept
+{
+    std::snprintf (out, kValueTextBytes, "%.1f", static_cast<double> (v));
+}
+
+void CNQFXPdlBaseVst::printInteger (char* out, VstInt32 v) noexcept
+{
+    std::snprintf (out, kValueTextBytes, "%d", static_cast<int> (v));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "effects/framework/CNQFXVst.h"
+
+#include <cstdint>
+
+// The parameter side shared by every pedal model: the model's table of definition records, the
+// stored values in display units (integer steps, truncated toward zero), and every conversion and
+// text the effect engine reads through the vendor-specific call. A model supplies its identity, its
+// table, the store rule of each parameter (applyValue) and, where they differ, its value texts.
+//
+// Threads: the engine never stores or reads a parameter while the same unit runs its block routine,
+// so the stores below write the block routine's targets and coefficients directly.
+class CNQFXPdlBaseVst : public CNQFXVst
+{
+public:
+    static constexpr VstInt32 kMaxRecords = 24;
+
+    // What a model is: names, VST unique ID, channel counts and its parameter table.
+    struct Identity
+    {
+        const char* effectName;    // getEffectNameImpl, at most 31 characters
+        const char* productString; // getProductStringImpl, at most 63 characters
+        VstInt32 uniqueId;
+        VstInt32 numInputs;
+        const ParameterRecord* table;
+        VstInt32 numRecords;       // getCount (1)
+        VstInt32 numProgramParams; // getCount (0): what a guitar program stores
+        VstInt32 moduleCode;       // getModuleCode; 0 when the model has none
+    };
+
+    CNQFXPdlBaseVst (audioMasterCallback audioMaster, const Identity& identity); // [message]
+
+    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
+
+    // [message] Truncates toward zero, stores the step and hands it to the model's store rule.
+    void setValue (VstInt32 index, float value) noexcept override;
+    void getValue (VstInt32 index, float* out) noexcept override;
+    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
+    void getCount (VstInt32 which, VstInt32* out) noexcept override;
+    void getValueText (VstInt32 index, char* out) noexcept override;
+    void getValueTextFor (VstInt32 index, float value, char* out) noexcept override;
+    void setParameterImpl (VstInt32 index, float normalized, VstInt32 rampLength) noexcept override;
+    float getParameterImpl (VstInt32 index) noexcept override;
+    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
+    void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
+    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
+    bool getEffectNameImpl (char* name) noexcept override;
+    bool getProductStringImpl (char* text) noexcept override;
+    VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
+    // A rate change redesigns nothing: each filter follows the rate when its parameter is stored again.
+    void sampleRateChanged (float) noexcept override {}
+
+    virtual VstInt32 getModuleCode() const noexcept { return identity.moduleCode; }
+
+    VstInt32 numRecords() const noexcept { return identity.numRecords; }
+    VstInt32 storedValue (VstInt32 index) const noexcept; // 0 outside the table
+    const ParameterRecord& parameterRecord (VstInt32 index) const noexcept { return records[index]; }
+
+    // Saturating float-to-step conversion (NaN gives 0), so that no value reaches an integer overflow.
+    static VstInt32 truncateToStep (float value) noexcept;
+
+protected:
+    bool isValidIndex (VstInt32 index) const noexcept { return index >= 0 && index < identity.numRecords; }
+
+    // The model's store rule for a value already stored as `v`.
+    virtual void applyValue (VstInt32 index, VstInt32 v) noexcept = 0;
+    // The value text of step v of parameter `index`, without unit; `forValueText` is false for the
+    // display text (the two differ in a few models). The default prints v x 0.1 with one decimal.
+    virtual void formatValue (VstInt32 index, VstInt32 v, char* out, bool forValueText) const noexcept;
+
+    // Copies the model's table into the unit again (construction and loadDefaults).
+    void copyRecords() noexcept;
+    // setValue (i, default of record i) for i in [first, last], through the virtual store.
+    void applyDefaults (VstInt32 first, VstInt32 last) noexcept;
+    // v limited to the record's range: filter settings and table indices never leave it.
+    VstInt32 clampToRecord (VstInt32 index, VstInt32 v) const noexcept;
+    // Stores v clamped to the record's range and returns it.
+    VstInt32 storeClamped (VstInt32 index, VstInt32 v) noexcept;
+
+    static void printOneDecimal (char* out, float v) noexcept;
+    static void printInteger (char* out, VstInt32 v) noexcept;
+
+    const Identity& identity;
+    ParameterRecord records[kMaxRecords] = {};
+    VstInt32 values[kMaxRecords] = {};
+};

@@ -1,0 +1,296 @@
+#include "effects/pedal/CNQFXPdlDriveVst.h"
+
+#include <cmath>
+
+const float CNQFXPdlDriveVst::kInterpolationTaps[8] = {0.0123314876f, 0.0386968888f, 0.0872700289f, 0.15879418f,
+                                                       0.246955067f,  0.337946326f,  0.413545787f,  0.456564367f};
+const float CNQFXPdlDriveVst::kDecimationTaps[8] = {0.0030828719f, 0.00967419241f, 0.0218174476f, 0.0396984853f,
+                                                    0.0617387369f, 0.084486492f,   0.103386417f,  0.114141002f};
+
+CNQFXPdlDriveVst::CNQFXPdlDriveVst (audioMasterCallback audioMaster, const Identity& id, const Voicing& v)
+    : CNQFXPdlBaseVst (audioMaster, id), voicing (v)
+{
+    state = createUnitDspBlock<DriveState>();
+    fillTemplate (false);
+}
+
+void CNQFXPdlDriveVst::fillTemplate (bool keepTargets) noexcept
+{
+    const float tone = state->toneWeightTarget, level = state->levelTarget, drive = state->driveTarget;
+    *state = DriveState{};
+    state->driveShift = voicing.driveShift;
+    state->postGain = voicing.postGain;
+    state->cleanBlend = voicing.cleanBlend;
+    for (int k = 0; k < 8; ++k)
+    {
+        state->interpolationFir[k] = state->interpolationFir[15 - k] = kInterpolationTaps[k];
+        state->decimationFir[k] = state->decimationFir[15 - k] = kDecimationTaps[k];
+    }
+    if (voicing.preFilter != nullptr)
+    {
+        state->preB0 = voicing.preFilter[0];
+        state->preB1 = voicing.preFilter[1];
+        state->preB2 = voicing.preFilter[2];
+        state->preA1 = voicing.preFilter[3];
+        state->preA2 = voicing.preFilter[4];
+    }
+    if (keepTargets)
+    {
+        state->toneWeightTarget = tone;
+        state->levelTarget = level;
+        state->driveTarget = drive;
+    }
+}
+
+void CNQFXPdlDriveVst::loadDefaults() noexcept
+{
+    resetDspBlock();
+    fillTemplate (true);
+    copyRecords();
+    applyDefaults (kHpfFc, kToneGain);
+    setDefaultsLoaded (true);
+}
+
+void CNQFXPdlDriveVst::resetState() noexcept
+{
+    DriveState& s = *state;
+    s.hpX1 = s.hpY1 = s.preX1 = s.preX2 = s.preY1 = s.preY2 = 0.0f;
+    for (float& h : s.interpolatorHistory)
+        h = 0.0f;
+    for (float& h : s.clipHistory)
+        h = 0.0f;
+    s.post1X1 = s.post1X2 = s.post1Y1 = s.post1Y2 = s.post2Y1 = s.post2Y2 = s.post3Y1 = s.post3Y2 = 0.0f;
+    s.shelfX1 = s.shelfY1 = 0.0f;
+}
+
+void CNQFXPdlDriveVst::applyDriveCurve (VstInt32 v) noexcept
+{
+    const float d = stepToNormalized (v, 91, 0);
+    driveNormalized = d;
+    const float shape = voicing.linearCurve ? d : d * d;
+    setValueIfNoRamp (0, &state->driveTarget,
+                      static_cast<float> (denormalizeInRange (shape, voicing.driveFloor, 1.0f)));
+}
+
+void CNQFXPdlDriveVst::applyValue (VstInt32 index, VstInt32 v) noexcept
+{
+    switch (index)
+    {
+    case kDrive:
+        applyDriveCurve (v);
+        break;
+    case kLevel:
+        levelNormalized = stepToNormalized (v, records[kLevel].steps, 0);
+        setValueIfNoRamp (0, &state->levelTarget, levelNormalized);
+        break;
+    case kTone:
+    {
+        toneNormalized = stepToNormalized (v, records[kTone].steps, 0);
+        const float c = 1.0f - (1.0f - toneNormalized);
+        setValueIfNoRamp (0, &state->toneWeightTarget, 1.0f - c * c);
+        break;
+    }
+    case kHpfFc:
+        hpfHz = storeClamped (index, v);
+        updateHighPass();
+        break;
+    case kPreEqFc:
+        preEqHz = storeClamped (index, v);
+        updatePreEq();
+        break;
+    case kPreEqGain:
+        preEqGainDb = static_cast<float> (storeClamped (index, v)) * 0.1f;
+        updatePreEq();
+        break;
+    case kPreEqQ:
+        preEqQ = static_cast<float> (storeClamped (index, v)) * 0.1f;
+        updatePreEq();
+        break;
+    case kPstEq1Fc:
+    case kPstEq2Fc:
+    case kPstEq3Fc:
+    {
+        const int n = (index - kPstEq1Fc) / 3;
+        postEqHz[n] = storeClamped (index, v);
+        updatePostEq (n);
+        break;
+    }
+    case kPstEq1Gain:
+    case kPstEq2Gain:
+    case kPstEq3Gain:
+    {
+        const int n = (index - kPstEq1Gain) / 3;
+        postEqGainDb[n] = static_cast<float> (storeClamped (index, v)) * 0.1f;
+        updatePostEq (n);
+        break;
+    }
+    case kPstEq1Q:
+    case kPstEq2Q:
+    case kPstEq3Q:
+    {
+        const int n = (index - kPstEq1Q) / 3;
+        postEqQ[n] = static_cast<float> (storeClamped (index, v)) * 0.1f;
+        updatePostEq (n);
+        break;
+    }
+    case kToneFc:
+        toneHz = storeClamped (index, v);
+        updateToneShelf();
+        break;
+    case kToneGain:
+        toneGainDb = static_cast<float> (storeClamped (index, v)) * 0.1f;
+        updateToneShelf();
+        break;
+    default:
+        break;
+    }
+}
+
+void CNQFXPdlDriveVst::updateHighPass() noexcept
+{
+    FilterCoefficients c;
+    designOnePoleHighPass (static_cast<float> (hpfHz), c);
+    setValueIfNoRamp (0, &state->hpB0, c.b0);
+    setValueIfNoRamp (0, &state->hpB1, c.b1);
+    setValueIfNoRamp (0, &state->hpA1, c.a1);
+}
+
+void CNQFXPdlDriveVst::updatePreEq() noexcept
+{
+    FilterCoefficients c;
+    designPeakingEq (static_cast<float> (preEqHz), preEqGainDb, preEqQ, c);
+    setValueIfNoRamp (0, &state->preB0, c.b0);
+    setValueIfNoRamp (0, &state->preB1, c.b1);
+    setValueIfNoRamp (0, &state->preB2, c.b2);
+    setValueIfNoRamp (0, &state->preA1, c.a1);
+    setValueIfNoRamp (0, &state->preA2, c.a2);
+}
+
+void CNQFXPdlDriveVst::updatePostEq (int n) noexcept
+{
+    FilterCoefficients c;
+    designPeakingEq (static_cast<float> (postEqHz[n]), postEqGainDb[n], postEqQ[n], c);
+    float* k = state->post[n];
+    setValueIfNoRamp (0, &k[0], c.b0);
+    setValueIfNoRamp (0, &k[1], c.b1);
+    setValueIfNoRamp (0, &k[2], c.b2);
+    setValueIfNoRamp (0, &k[3], c.a1);
+    setValueIfNoRamp (0, &k[4], c.a2);
+}
+
+void CNQFXPdlDriveVst::updateToneShelf() noexcept
+{
+    FilterCoefficients c;
+    designFirstOrderShelf (static_cast<float> (toneHz), toneGainDb, c);
+    setValueIfNoRamp (0, &state->shelfB0, c.b0);
+    setValueIfNoRamp (0, &state->shelfB1, c.b1);
+    setValueIfNoRamp (0, &state->shelfA1, c.a1);
+}
+
+void CNQFXPdlDriveVst::formatValue (VstInt32 index, VstInt32 v, char* out, bool) const noexcept
+{
+    switch (index)
+    {
+    case kDrive:
+    case kTone:
+        printOneDecimal (out, static_cast<float> (v) * 0.1f + 1.0f);
+        break;
+    case kHpfFc:
+    case kPreEqFc:
+    case kPstEq1Fc:
+    case kPstEq2Fc:
+    case kPstEq3Fc:
+    case kToneFc:
+        printInteger (out, v);
+        break;
+    default:
+        printOneDecimal (out, static_cast<float> (v) * 0.1f);
+        break;
+    }
+}
+
+float CNQFXPdlDriveVst::overdrive (DriveState& s, float u, float g) noexcept
+{
+    const float* f = s.interpolationFir;
+    const float u1 = s.interpolatorHistory[0], u2 = s.interpolatorHistory[1], u3 = s.interpolatorHistory[2];
+    float c[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        float sk = g * (f[k] * u + f[k + 4] * u1 + f[k + 8] * u2 + f[k + 12] * u3);
+        for (std::int32_t n = 0; n <= s.driveShift; ++n)
+            sk = sk + sk;
+        sk = antiDenormal (clampUnit (sk * 16.0f));
+        c[k] = clampUnit (2.0f * sk - sk * std::fabs (sk));
+    }
+    s.interpolatorHistory[2] = u2;
+    s.interpolatorHistory[1] = u1;
+    s.interpolatorHistory[0] = u;
+    // Newest first: this sample's four sub-samples, then the three samples before it.
+    for (int j = 15; j >= 4; --j)
+        s.clipHistory[j] = s.clipHistory[j - 4];
+    s.clipHistory[0] = c[3];
+    s.clipHistory[1] = c[2];
+    s.clipHistory[2] = c[1];
+    s.clipHistory[3] = c[0];
+    float sum = 0.0f;
+    for (int j = 0; j < 16; ++j)
+        sum += s.decimationFir[j] * s.clipHistory[j];
+    return clampUnit (antiDenormal (sum));
+}
+
+float CNQFXPdlDriveVst::postEqs (DriveState& s, float v) noexcept
+{
+    const float* p1 = s.post[0];
+    const float* p2 = s.post[1];
+    const float* p3 = s.post[2];
+    const float e1 = clampUnit (
+        antiDenormal (p1[0] * v + p1[1] * s.post1X1 + p1[2] * s.post1X2 + p1[3] * s.post1Y1 + p1[4] * s.post1Y2));
+    const float e2 = clampUnit (
+        antiDenormal (p2[0] * e1 + p2[1] * s.post1Y1 + p2[2] * s.post1Y2 + p2[3] * s.post2Y1 + p2[4] * s.post2Y2));
+    const float e3 = clampUnit (
+        antiDenormal (p3[0] * e2 + p3[1] * s.post2Y1 + p3[2] * s.post2Y2 + p3[3] * s.post3Y1 + p3[4] * s.post3Y2));
+    s.post1X2 = s.post1X1;
+    s.post1X1 = v;
+    s.post1Y2 = s.post1Y1;
+    s.post1Y1 = e1;
+    s.post2Y2 = s.post2Y1;
+    s.post2Y1 = e2;
+    s.post3Y2 = s.post3Y1;
+    s.post3Y1 = e3;
+    return e3;
+}
+
+void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
+{
+    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
+        return;
+    DriveState& s = *state;
+    const float k = dspBlock->smoothingCoefficient();
+    float* src = in[0];
+    float* dst = out[0];
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        s.driveSmoothed = antiDenormal ((1.0f - k) * s.driveTarget + k * s.driveSmoothed);
+        s.levelSmoothed = antiDenormal ((1.0f - k) * s.levelTarget + k * s.levelSmoothed);
+        s.toneWeightSmoothed = antiDenormal ((1.0f - k) * s.toneWeightTarget + k * s.toneWeightSmoothed);
+        const float g = s.driveSmoothed, level = s.levelSmoothed, w = s.toneWeightSmoothed;
+
+        const float x = flushInputSample (src[i]);
+        const float h = clampUnit (antiDenormal (s.hpB0 * x + s.hpB1 * s.hpX1 + s.hpA1 * s.preX1));
+        s.hpX1 = x;
+        const float p = clampUnit (
+            antiDenormal (s.preB0 * h + s.preB1 * s.preX1 + s.preB2 * s.preX2 + s.preA1 * s.preY1 + s.preA2 * s.preY2));
+        s.preX2 = s.preX1;
+        s.preX1 = h;
+        s.preY2 = s.preY1;
+        s.preY1 = p;
+        const float u = clampUnit (antiDenormal (h + g * (p - h)));
+        const float y = overdrive (s, u, g);
+        const float e3 = postEqs (s, y * s.postGain * level);
+        const float G = clampUnit (antiDenormal (e3 + 4.0f * s.cleanBlend * level * h));
+        const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
+        s.shelfX1 = G;
+        s.shelfY1 = F;
+        dst[i] = clampUnit (antiDenormal (2.0f * G + 2.0f * w * (F - G)));
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "effects/pedal/CNQFXPdlBaseVst.h"
+
+// The drive engine of the eight drive and fuzz models: input high-pass, a peaking pre-EQ that the
+// drive amount blends in, a gain stage and soft clipper at four times the rate, the output level,
+// three peaking post-EQs, an optional clean blend and a tone crossfade toward a high-shelved copy.
+// A model contributes its table (the voicing is the defaults of parameters 3 to 17), its state
+// constants and its drive curve.
+class CNQFXPdlDriveVst : public CNQFXPdlBaseVst
+{
+public:
+    enum Parameter : VstInt32
+    {
+        kDrive = 0,
+        kLevel,
+        kTone,
+        kHpfFc,
+        kPreEqFc,
+        kPreEqGain,
+        kPreEqQ,
+        kPstEq1Fc,
+        kPstEq1Gain,
+        kPstEq1Q,
+        kPstEq2Fc,
+        kPstEq2Gain,
+        kPstEq2Q,
+        kPstEq3Fc,
+        kPstEq3Gain,
+        kPstEq3Q,
+        kToneFc,
+        kToneGain,
+        kNumParameters
+    };
+    static constexpr VstInt32 kNumUserParameters = 3;
+    static constexpr VstInt32 kModuleCode = makeFourCC ('e', 'h', 'p', 'l');
+
+    // The model's constants beside its table.
+    struct Voicing
+    {
+        float driveFloor;    // drive gain at DRIVE 0
+        bool linearCurve;    // gain rises with DRIVE rather than with its square
+        VstInt32 driveShift; // the oversampled stage multiplies by 16 x 2^(shift + 1)
+        float postGain;
+        float cleanBlend;
+        const float* preFilter; // five fixed pre-filter coefficients, or null
+    };
+
+    // Interpolator and decimator taps 0..7 (tap 15 - k equals tap k).
+    static const float kInterpolationTaps[8];
+    static const float kDecimationTaps[8];
+
+    struct DriveState
+    {
+        float hpB0, hpB1, hpA1, hpX1, hpY1;
+        float preX1, preX2, preY1, preY2;
+        float preB0, preB1, preB2, preA1, preA2;
+        std::int32_t driveShift;
+        float interpolationFir[16];
+        float interpolatorHistory[3];
+        float decimationFir[16];
+        float clipHistory[16];
+        float postGain;
+        float post[3][5]; // b0, b1, b2, a1, a2 of post EQs 1..3
+        float post1X1, post1X2, post1Y1, post1Y2, post2Y1, post2Y2, post3Y1, post3Y2;
+        float cleanBlend;
+        float shelfB0, shelfB1, shelfA1, shelfX1, shelfY1;
+        float toneWeightTarget, levelTarget, driveTarget;
+        float toneWeightSmoothed, levelSmoothed, driveSmoothed;
+    };
+
+    CNQFXPdlDriveVst (audioMasterCallback audioMaster, const Identity& identity, const Voicing& voicing);
+
+    void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
+    void loadDefaults() noexcept override;
+    void resetState() noexcept override;
+    void formatValue (VstInt32 index, VstInt32 v, char* out, bool forValueText) const noexcept override;
+
+    const DriveState& driveState() const noexcept { return *state; }
+    float driveNormalizedValue() const noexcept { return driveNormalized; }
+
+protected:
+    void applyValue (VstInt32 index, VstInt32 v) noexcept override;
+    void applyDriveCurve (VstInt32 v) noexcept;
+    void fillTemplate (bool keepTargets) noexcept;
+
+    void updateHighPass() noexcept;
+    void updatePreEq() noexcept;
+    void updatePostEq (int n) noexcept;
+    void updateToneShelf() noexcept;
+
+    // The shared oversampled gain, clip and decimation stage: returns the decimated sample.
+    static float overdrive (DriveState& s, float u, float g) noexcept;
+    static float postEqs (DriveState& s, float v) noexcept;
+
+    const Voicing& voicing;
+    DriveState* state = nullptr;
+    float driveNormalized = 0.0f, levelNormalized = 0.0f, toneNormalized = 0.0f;
+    VstInt32 hpfHz = 0, preEqHz = 0, toneHz = 0;
+    float preEqGainDb = 0.0f, preEqQ = 1.0f, toneGainDb = 0.0f;
+    VstInt32 postEqHz[3] = {};
+    float postEqGainDb[3] = {}, postEqQ[3] = {1.0f, 1.0f, 1.0f};
+};

@@ -1,0 +1,254 @@
+#include "effects/pedal/CNQFXPdlMetalDistVst.h"
+
+#include "effects/pedal/CNQFXPdlDriveVst.h"
+
+#include <cmath>
+
+const ParameterRecord CNQFXPdlMetalDistVst::kParameters[kNumParameters] = {
+    {0, "DRIVE", "", 91, 1.0f, 0.0f, 90.0f, 90.0f, 1, 0, 0},
+    {0, "LEVEL", "", 101, 1.0f, 0.0f, 100.0f, 57.0f, 1, 0, 0},
+    {0, "TREBLE", "", 101, 1.0f, 0.0f, 100.0f, 46.0f, 1, 0, 0},
+    {0, "MIDDLE", "", 101, 1.0f, 0.0f, 100.0f, 60.0f, 1, 0, 0},
+    {0, "BASS", "", 101, 1.0f, 0.0f, 100.0f, 74.0f, 1, 0, 0},
+    {8, "HpfFc", "Hz", 3991, 1.0f, 10.0f, 4000.0f, 132.0f, 0, 0, 0},
+    {8, "LpfFc", "Hz", 20001, 1.0f, 0.0f, 20000.0f, 677.0f, 0, 0, 0},
+    {8, "BpfFc", "Hz", 981, 1.0f, 20.0f, 1000.0f, 952.0f, 0, 0, 0},
+    {0, "BpfQ", "", 98, 1.0f, 3.0f, 100.0f, 15.0f, 0, 0, 0},
+    {8, "PstEq1Fc", "Hz", 14901, 1.0f, 100.0f, 15000.0f, 105.0f, 0, 0, 0},
+    {13, "PstEq1Gain", "dB", 361, 1.0f, -180.0f, 180.0f, 120.0f, 0, 0, 0},
+    {0, "PstEq1Q", "", 98, 1.0f, 3.0f, 100.0f, 13.0f, 0, 0, 0},
+    {8, "PstEq2Fc", "Hz", 14901, 1.0f, 100.0f, 15000.0f, 4894.0f, 0, 0, 0},
+    {13, "PstEq2Gain", "dB", 361, 1.0f, -180.0f, 180.0f, 100.0f, 0, 0, 0},
+    {0, "PstEq2Q", "", 98, 1.0f, 3.0f, 100.0f, 19.0f, 0, 0, 0},
+    {8, "PstEq3Fc", "Hz", 14901, 1.0f, 100.0f, 15000.0f, 9924.0f, 0, 0, 0},
+    {13, "PstEq3Gain", "dB", 361, 1.0f, -180.0f, 180.0f, 25.0f, 0, 0, 0},
+    {0, "PstEq3Q", "", 98, 1.0f, 3.0f, 100.0f, 8.0f, 0, 0, 0},
+    {8, "BassBpfFc", "Hz", 981, 1.0f, 20.0f, 1000.0f, 100.0f, 0, 0, 0},
+    {0, "BassBpfQ", "", 98, 1.0f, 3.0f, 100.0f, 13.0f, 0, 0, 0},
+    {8, "MidBpfFc", "Hz", 3981, 1.0f, 20.0f, 4000.0f, 985.0f, 0, 0, 0},
+    {0, "MidBpfQ", "", 98, 1.0f, 3.0f, 100.0f, 14.0f, 0, 0, 0},
+    {8, "TrebHpfFc", "Hz", 19001, 1.0f, 1000.0f, 20000.0f, 2727.0f, 0, 0, 0},
+};
+
+const CNQFXPdlBaseVst::Identity CNQFXPdlMetalDistVst::kIdentity = {
+    "METAL DIST", "METAL DIST", makeFourCC ('P', 'M', 'D', 'T'), 1, kParameters, kNumParameters, kNumUserParameters, 48,
+};
+
+namespace
+{
+constexpr std::int32_t kMetalGainShift = 8; // 16 x 2^9 = 8192 in all
+constexpr float kMetalTrim = 0.166656509f;
+constexpr float kMetalDriveFloor = 0.025999907f;
+
+inline float metalBandPass (CNQFXPdlMetalDistVst::BandPass& bp, float x) noexcept
+{
+    const float y = clampUnit (antiDenormal (bp.b0 * (x - bp.x2) + bp.a1 * bp.y1 + bp.a2 * bp.y2));
+    bp.x2 = bp.x1;
+    bp.x1 = x;
+    bp.y2 = bp.y1;
+    bp.y1 = y;
+    return y;
+}
+} // namespace
+
+CNQFXPdlMetalDistVst::CNQFXPdlMetalDistVst (audioMasterCallback audioMaster) : CNQFXPdlBaseVst (audioMaster, kIdentity)
+{
+    state = createUnitDspBlock<MetalState>();
+    initialImage();
+    applyDefaults (kDrive, kTrebHpfFc);
+}
+
+void CNQFXPdlMetalDistVst::initialImage() noexcept
+{
+    *state = MetalState{};
+    for (int k = 0; k < 8; ++k)
+    {
+        state->interpolationFir[k] = state->interpolationFir[15 - k] = CNQFXPdlDriveVst::kInterpolationTaps[k];
+        state->decimationFir[k] = state->decimationFir[15 - k] = CNQFXPdlDriveVst::kDecimationTaps[k];
+    }
+    state->gainShift = kMetalGainShift;
+    state->trim = kMetalTrim;
+}
+
+void CNQFXPdlMetalDistVst::loadDefaults() noexcept
+{
+    resetDspBlock();
+    initialImage(); // targets and smoothed values start at 0: silent until the knobs are stored again
+    copyRecords();
+    applyDefaults (kHpfFc, kTrebHpfFc);
+    setDefaultsLoaded (true);
+}
+
+void CNQFXPdlMetalDistVst::resetState() noexcept
+{
+    MetalState& s = *state;
+    s.hpX1 = s.hpY1 = s.lpY1 = 0.0f;
+    for (BandPass* bp : {&s.pre, &s.mid, &s.bass})
+        bp->x1 = bp->x2 = bp->y1 = bp->y2 = 0.0f;
+    for (float& h : s.interpolatorHistory)
+        h = 0.0f;
+    for (float& h : s.clipHistory)
+        h = 0.0f;
+    s.eqX1 = s.eqX2 = 0.0f;
+    for (auto& y : s.eqY)
+        y[0] = y[1] = 0.0f;
+    s.trebX1 = s.trebY1 = 0.0f;
+}
+
+void CNQFXPdlMetalDistVst::designBandPass (VstInt32 fcIndex, VstInt32 qIndex, BandPass& bp) noexcept
+{
+    FilterCoefficients c;
+    designResonantBandPass (static_cast<float> (values[fcIndex]), static_cast<float> (values[qIndex]) * 0.1f, c);
+    setValueIfNoRamp (0, &bp.b0, c.b0);
+    setValueIfNoRamp (0, &bp.a1, c.a1);
+    setValueIfNoRamp (0, &bp.a2, c.a2);
+}
+
+void CNQFXPdlMetalDistVst::designEq (int n) noexcept
+{
+    const VstInt32 first = kPstEq1Fc + 3 * n;
+    FilterCoefficients c;
+    designPeakingEq (static_cast<float> (values[first]), static_cast<float> (values[first + 1]) * 0.1f,
+                     static_cast<float> (values[first + 2]) * 0.1f, c);
+    float* k = state->eq[n];
+    setValueIfNoRamp (0, &k[0], c.b0);
+    setValueIfNoRamp (0, &k[1], c.b1);
+    setValueIfNoRamp (0, &k[2], c.b2);
+    setValueIfNoRamp (0, &k[3], c.a1);
+    setValueIfNoRamp (0, &k[4], c.a2);
+}
+
+void CNQFXPdlMetalDistVst::applyValue (VstInt32 index, VstInt32 v) noexcept
+{
+    if (index <= kBass)
+    {
+        const float t = stepToNormalized (v, records[index].steps, 0);
+        float target = t * t;
+        if (index == kDrive)
+            target = static_cast<float> (denormalizeInRange (t * t, kMetalDriveFloor, 1.0f));
+        else if (index == kLevel)
+            target = t * t * t;
+        setValueIfNoRamp (0, &state->targets[index], target);
+        return;
+    }
+    storeClamped (index, v);
+    FilterCoefficients c;
+    switch (index)
+    {
+    case kHpfFc:
+        designOnePoleHighPass (static_cast<float> (values[index]), c);
+        setValueIfNoRamp (0, &state->hpB0, c.b0);
+        setValueIfNoRamp (0, &state->hpB1, c.b1);
+        setValueIfNoRamp (0, &state->hpA1, c.a1);
+        break;
+    case kLpfFc:
+        designOnePoleLowPass (static_cast<float> (values[index]), c);
+        setValueIfNoRamp (0, &state->lpB0, c.b0);
+        setValueIfNoRamp (0, &state->lpA1, c.a1);
+        break;
+    case kBpfFc:
+    case kBpfQ:
+        designBandPass (kBpfFc, kBpfQ, state->pre);
+        break;
+    case kBassBpfFc:
+    case kBassBpfQ:
+        designBandPass (kBassBpfFc, kBassBpfQ, state->bass);
+        break;
+    case kMidBpfFc:
+    case kMidBpfQ:
+        designBandPass (kMidBpfFc, kMidBpfQ, state->mid);
+        break;
+    case kTrebHpfFc:
+        designOnePoleHighPass (static_cast<float> (values[index]), c);
+        setValueIfNoRamp (0, &state->trebB0, c.b0);
+        setValueIfNoRamp (0, &state->trebB1, c.b1);
+        setValueIfNoRamp (0, &state->trebA1, c.a1);
+        break;
+    default:
+        designEq ((index - kPstEq1Fc) / 3);
+        break;
+    }
+}
+
+void CNQFXPdlMetalDistVst::formatValue (VstInt32 index, VstInt32 v, char* out, bool) const noexcept
+{
+    if (index == kDrive)
+        printOneDecimal (out, static_cast<float> (v) * 0.1f + 1.0f);
+    else if (records[index].kind == kParameterFrequencyHz)
+        printInteger (out, v);
+    else
+        printOneDecimal (out, static_cast<float> (v) * 0.1f);
+}
+
+void CNQFXPdlMetalDistVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
+{
+    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
+        return;
+    MetalState& s = *state;
+    const float k = dspBlock->smoothingCoefficient();
+    float* src = in[0];
+    float* dst = out[0];
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        for (int n = 0; n < 5; ++n)
+            s.smoothed[n] = antiDenormal ((1.0f - k) * s.targets[n] + k * s.smoothed[n]);
+        const float x = flushInputSample (src[i]);
+        const float h = clampUnit (antiDenormal (s.hpB0 * x + s.hpB1 * s.hpX1 + s.hpA1 * s.hpY1));
+        s.hpX1 = x;
+        s.hpY1 = h;
+        const float l = clampUnit (antiDenormal (s.lpB0 * h + s.lpA1 * s.lpY1));
+        s.lpY1 = l;
+        const float u = metalBandPass (s.pre, l);
+
+        const float* f = s.interpolationFir;
+        const float u1 = s.interpolatorHistory[0], u2 = s.interpolatorHistory[1], u3 = s.interpolatorHistory[2];
+        float c[4];
+        for (int p = 0; p < 4; ++p)
+        {
+            float sk = (f[p] * u + f[p + 4] * u1 + f[p + 8] * u2 + f[p + 12] * u3) * s.smoothed[0];
+            for (std::int32_t n = 0; n <= s.gainShift; ++n)
+                sk = sk + sk;
+            sk = antiDenormal (clampUnit (sk * 16.0f));
+            c[p] = clampUnit (2.0f * sk - sk * std::fabs (sk));
+        }
+        s.interpolatorHistory[2] = u2;
+        s.interpolatorHistory[1] = u1;
+        s.interpolatorHistory[0] = u;
+        for (int j = 15; j >= 4; --j)
+            s.clipHistory[j] = s.clipHistory[j - 4];
+        s.clipHistory[0] = c[3];
+        s.clipHistory[1] = c[2];
+        s.clipHistory[2] = c[1];
+        s.clipHistory[3] = c[0];
+        float sum = 0.0f;
+        for (int j = 0; j < 16; ++j)
+            sum += s.decimationFir[j] * s.clipHistory[j];
+        const float d = clampUnit (antiDenormal (sum));
+        const float e = d * s.trim * s.smoothed[1];
+
+        // Three peaking sections; each one's output memory is the next one's input memory.
+        float xin = e, x1 = s.eqX1, x2 = s.eqX2;
+        for (int n = 0; n < 3; ++n)
+        {
+            const float* q = s.eq[n];
+            float* y = s.eqY[n];
+            const float out = clampUnit (antiDenormal (q[0] * xin + q[1] * x1 + q[2] * x2 + q[3] * y[0] + q[4] * y[1]));
+            x1 = y[0];
+            x2 = y[1];
+            y[1] = y[0];
+            y[0] = out;
+            xin = out;
+        }
+        s.eqX2 = s.eqX1;
+        s.eqX1 = e;
+        const float q3 = xin;
+
+        const float m = metalBandPass (s.mid, q3);
+        const float j = clampUnit (q3 - m + 4.0f * m * s.smoothed[3]);
+        const float b = metalBandPass (s.bass, j);
+        const float t = clampUnit (antiDenormal (s.trebB0 * j + s.trebB1 * s.trebX1 + s.trebA1 * s.trebY1));
+        s.trebX1 = j;
+        s.trebY1 = t;
+        dst[i] = clampUnit (j - b - t + 4.0f * (t * s.smoothed[2] + b * s.smoothed[4]));
+    }
+}

@@ -1,0 +1,53 @@
+#include "effects/pedal/CNQFXPdlVolumeVst.h"
+
+const ParameterRecord CNQFXPdlVolumeVst::kParameters[kNumParameters] = {
+    {0, "VOLUME", "", 101, 1.0f, 0.0f, 100.0f, 100.0f, 1, 0, 0},
+};
+
+const CNQFXPdlBaseVst::Identity CNQFXPdlVolumeVst::kIdentity = {
+    "VOLUME", "VOLUME", makeFourCC ('P', 'V', 'O', 'L'), 1, kParameters, kNumParameters, 1, 0,
+};
+
+CNQFXPdlVolumeVst::CNQFXPdlVolumeVst (audioMasterCallback audioMaster) : CNQFXPdlBaseVst (audioMaster, kIdentity)
+{
+    state = createUnitDspBlock<VolumeState>();
+    sampleRateChanged (getSampleRateValue());
+    applyDefaults (kVolume, kVolume);
+}
+
+void CNQFXPdlVolumeVst::loadDefaults() noexcept
+{
+    resetDspBlock();
+    state->smoothed = 0.0f;
+    sampleRateChanged (getSampleRateValue());
+    setDefaultsLoaded (true);
+}
+
+void CNQFXPdlVolumeVst::reapplyVolume (VstInt32 rampLength) noexcept
+{
+    setValueIfNoRamp (rampLength, &state->target, normalizedVolume * normalizedVolume);
+}
+
+void CNQFXPdlVolumeVst::applyValue (VstInt32 index, VstInt32 v) noexcept
+{
+    if (index != kVolume)
+        return;
+    normalizedVolume = stepToNormalized (v, 101, 0);
+    reapplyVolume (0);
+}
+
+void CNQFXPdlVolumeVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
+{
+    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
+        return;
+    VolumeState& s = *state;
+    const float k = dspBlock->smoothingCoefficient();
+    float* src = in[0];
+    float* dst = out[0];
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        const float x = flushInputSample (src[i]);
+        s.smoothed = antiDenormal ((1.0f - k) * s.target + k * s.smoothed);
+        dst[i] = x * s.smoothed;
+    }
+}
