@@ -12,6 +12,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -29,18 +30,21 @@ void exerciseItem (CPKLibData* node)
         fx->parseProgramFromXml();
         (void) fx->isUnchanged();
         fx->writeProgramToXml();
-        // Written state read again must give the same program.
-        if (auto* copy = dynamic_cast<CPKFXData*> (CPKLibData::duplicateItem (fx, fx->id.isNull() ? juce::Uuid() : fx->id)))
+        // What was written, read and written again must come out identical: reals keep nine
+        // significant digits, so the first write may round, but never a second one.
+        if (auto* copy = dynamic_cast<CPKFXData*> (CPKLibData::duplicateItem (fx, fx->id)))
         {
             copy->parseProgramFromXml();
-            if (copy->currentState != fx->currentState)
+            copy->writeProgramToXml();
+            // A program whose ID reads as zero gets a fresh one on copying; compare the rest.
+            if (CPKXml::hasAttribute (*fx->getXml(), "ID"))
+                CPKXml::setString (*copy->getXml(), "ID", CPKXml::getString (*fx->getXml(), "ID"));
+            else
+                CPKXml::removeAttribute (*copy->getXml(), "ID");
+            if (! copy->getXml()->isEquivalentTo (fx->getXml(), false))
             {
-                bool anyNaN = false; // NaN never equals itself; finite values must round-trip
-                for (const auto& m : fx->currentState.modules)
-                    for (double p : m.params)
-                        anyNaN = anyNaN || p != p;
-                if (! anyNaN)
-                    __builtin_trap();
+                fprintf (stderr, "A:\n%s\nB:\n%s\n", fx->getXml()->toString().toRawUTF8(), copy->getXml()->toString().toRawUTF8());
+                __builtin_trap();
             }
             copy->release();
         }

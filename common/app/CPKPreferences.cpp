@@ -3,6 +3,7 @@
 #include "common/app/CPKPreferencesUpgrades.h"
 #include "platform/SafeFile.h"
 #include "common/library/CPKVersion.h"
+#include "common/library/CPKXml.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <cstdio>
@@ -90,11 +91,21 @@ void CPKPreferences::load()
         const bool readable = file.loadFileAsData (bytes);
         if (readable && bytes.getSize() > 0)
         {
-            const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-            juce::XmlDocument parser (text);
-            loaded = parser.getDocumentElement();
-            if (loaded == nullptr)
-                loadError = parser.getLastParseError();
+            const auto* b = static_cast<const unsigned char*> (bytes.getData());
+            const bool utf16 = bytes.getSize() >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
+            // JUCE's parser reads past its buffer on broken UTF-8, so such a file counts as damaged.
+            if (! utf16 && ! CPKXml::isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
+            {
+                loadError = "the file is not valid UTF-8";
+            }
+            else
+            {
+                const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+                juce::XmlDocument parser (text);
+                loaded = parser.getDocumentElement();
+                if (loaded == nullptr)
+                    loadError = parser.getLastParseError();
+            }
         }
         else if (! readable)
             loadError = "the file cannot be read";

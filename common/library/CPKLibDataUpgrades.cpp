@@ -1,6 +1,6 @@
 #include "common/library/CPKLibData.h"
 
-#include "common/engine/CPKEffectManager.h"
+#include "common/engine/CPKEffectManagerTables.h"
 #include "common/library/CPKVersion.h"
 #include "common/library/CPKXml.h"
 
@@ -81,40 +81,28 @@ void applyRule (juce::XmlElement& e, const juce::String& name, Rule rule)
     }
 }
 
-// The effect engine answers these for kind 0 (module slots); before it exists its constant tables
-// give the same answers.
+// What the effect engine reports for kind 0 (module slots) comes from its constant tables; the
+// converter reads them directly, so it runs before the engine exists and without it.
 int32_t effectVersion (int slot, int model)
 {
-    if (auto* engine = CPKEffectManager::instance())
-        return engine->getEffectVersion (0, slot, model);
     return CPKEffectTables::effectVersion (0, slot, model);
 }
 
 int32_t programParameterCount (int slot, int model)
 {
-    if (auto* engine = CPKEffectManager::instance())
-        return engine->getNumProgramParameters (0, slot, model);
     return CPKEffectTables::numProgramParameters (0, slot, model);
 }
 
 juce::String moduleName (int slot)
 {
-    juce::String name;
-    if (auto* engine = CPKEffectManager::instance())
-        engine->getModuleName (name, slot);
-    else if (const auto* row = CPKEffectTables::module (slot))
-        name = row->ModuleFullName;
-    return name;
+    const auto* row = CPKEffectTables::module (slot);
+    return row != nullptr ? juce::String (row->ModuleFullName) : juce::String();
 }
 
 juce::String modelName (int slot, int model)
 {
-    juce::String name;
-    if (auto* engine = CPKEffectManager::instance())
-        engine->getModelName (name, slot, model, false);
-    else if (const auto* row = CPKEffectTables::model (slot, model))
-        name = row->columns[ModelAttribute::ModelFullName];
-    return name;
+    const auto* row = CPKEffectTables::model (slot, model);
+    return row != nullptr ? row->columns[ModelAttribute::ModelFullName] : juce::String();
 }
 
 // FxVersion first, then the module's own parameters, then the pedal range when the expression

@@ -1,4 +1,5 @@
 #include "common/library/CPKLibraryManager.h"
+#include "common/library/CPKXml.h"
 
 #include "common/app/CPKPreferences.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -31,14 +32,14 @@ juce::File CPKLibraryManager::getAutosaveFilePath() { return defaultFolder().get
 
 std::unique_ptr<juce::XmlElement> CPKLibraryManager::tryLoad (const juce::File& file)
 {
-    juce::XmlDocument parser (file);
-    auto root = parser.getDocumentElement();
+    // Through CPKXml: JUCE's own parser reads past its buffer on broken UTF-8.
+    auto root = CPKXml::parseFile (file);
     if (root != nullptr)
         return root;
     // Never overwrite what the user had: the damaged file is kept beside the new library.
     damagedBackup = plektra::platform::safefile::keepAside (file);
-    std::fprintf (stderr, "Plektra: library file %s is damaged (%s); kept as %s\n", file.getFullPathName().toRawUTF8(),
-                  parser.getLastParseError().toRawUTF8(), damagedBackup.getFullPathName().toRawUTF8());
+    std::fprintf (stderr, "Plektra: library file %s is damaged; kept as %s\n", file.getFullPathName().toRawUTF8(),
+                  damagedBackup.getFullPathName().toRawUTF8());
     return nullptr;
 }
 

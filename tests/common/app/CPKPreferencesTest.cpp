@@ -124,6 +124,21 @@ TEST (CPKPreferences, DamagedFileIsKeptAsideAndTheStoreStartsFromTheTemplate)
     EXPECT_TRUE (again.getDamagedFileBackup() == juce::File()); // reported once, not again
 }
 
+TEST (CPKPreferences, BrokenUtf8CountsAsDamagedAndIsKept)
+{
+    const auto file = prefsFile ("badutf8");
+    const char bytes[] = "<Preferences><UserInfo><Settings UserName=\"\xc3\x28\xf0\x9f\"/></UserInfo></Preferences>";
+    ASSERT_TRUE (file.replaceWithData (bytes, sizeof bytes - 1));
+    CPKPreferences prefs (file);
+    prefs.load();
+    const auto kept = prefs.getDamagedFileBackup();
+    ASSERT_TRUE (kept.existsAsFile());
+    juce::MemoryBlock keptBytes;
+    ASSERT_TRUE (kept.loadFileAsData (keptBytes));
+    EXPECT_EQ (keptBytes.getSize(), sizeof bytes - 1); // kept byte for byte
+    EXPECT_FALSE (prefs.getLoadError().isEmpty());
+}
+
 TEST (CPKPreferences, SavedFileLoadsBackWithEveryValueIntact)
 {
     const auto file = prefsFile ("roundtrip");

@@ -1,6 +1,5 @@
 #include "LibraryTestHelpers.h"
 
-#include "common/engine/CPKEffectManager.h"
 #include "common/library/CPKXml.h"
 
 #include <gtest/gtest.h>
@@ -200,17 +199,4 @@ TEST (CPKLibDataConverter, OutsideValuesNeverOverflow)
     check (*item, { { "Amp", "Param1", "2147483647" }, { "Amp", "Param2", "-2147483648" }, { "Amp", "Param3", "0" },
                     { "Pedal1", "Param4", "-2147483648" }, { "Modulation", "Param2", "2147483647" },
                     { "Delay", "FxVersion", "0" }, { "Delay", "NumParams", "0" }, { "Pedal2", "NumParams", "0" } });
-}
-
-TEST (CPKLibDataConverter, AnswersAreTheSameThroughTheRunningEngine)
-{
-    auto withoutEngine = xml (oldProgram);
-    CPKLibData::upgradeGuitarProgram (withoutEngine.get());
-
-    CPKEffectManager::getInstance();
-    auto withEngine = xml (oldProgram);
-    CPKLibData::upgradeGuitarProgram (withEngine.get());
-    CPKEffectManager::releaseInstance();
-
-    EXPECT_EQ (dump (*withEngine), dump (*withoutEngine));
 }
