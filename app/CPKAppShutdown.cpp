@@ -107,6 +107,10 @@ void CPKApp::shutdown()
     }
     if (auto* processor = CPKAudioProcessor::instance())
         processor->setOutputSilenced (true);
+    // The stream ends here: once this returns no block runs, so nothing released below can be in
+    // use by the audio thread.
+    if (auto* deviceManager = CPKAudioDeviceManager::instance())
+        deviceManager->stopDevice();
     if (auto* audition = CPKAuditionManager::instance())
         audition->stopAudition();
 

@@ -1,51 +1,118 @@
 #pragma once
 
 #include "common/audio/CPKAudioDeviceListener.h"
+#include "common/audio/CPKAudioIODevice.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
+
 #include <atomic>
+#include <functional>
+#include <mutex>
 
 class CPKAudioProcessor;
 
-// The interface's audio device: its settings (buffer size, expression-pedal calibration) and the
-// callback that hands each block to the audio processor. Until the device stack exists no device
-// opens; the settings are still kept and saved.
+// The owner of the guitar interface's audio device: opens it (both inputs and outputs, 44100 Hz,
+// the stored buffer size), hands every block to the audio processor, turns raw pedal readings into
+// positions 0...127 with the stored calibration, passes pedal and foot-switch events to the effect
+// engine and to its listeners, and keeps the buffer size and calibration in the preferences.
+//
+// Locks. The recursive callback lock serialises every state change and notification; the device
+// shares it as its own state lock, so arrival and removal on the device's thread and the manager's
+// work on the message thread are ordered by one lock. The audio thread never waits for it: a block
+// only tries the block gate, which is held (after the callback lock, never before) only while the
+// processor link or the processor's buffers change; a block that finds it taken goes out silent.
 class CPKAudioDeviceManager : public CMBXSingleton<CPKAudioDeviceManager>,
-                              public CMBXListenerOwner<CPKAudioDeviceListener>
+                              public CMBXListenerOwner<CPKAudioDeviceListener>,
+                              public juce::AudioIODeviceCallback,
+                              public CPKAudioIODeviceListener
 {
 public:
-    // Reads AudioDevice/NativeAudioDevice/BufferSize2 and Calibration/Settings.
+    // [message] Reads the settings, creates the device and, when the interface is there, opens and
+    // starts it.
     CPKAudioDeviceManager();
-    // Stops the device and stores its settings once more.
+    // [message] Stops and closes the device, stores the settings once more, deletes the device.
     ~CPKAudioDeviceManager() override;
 
     CMBXCriticalSection& getLock() override { return callbackLock; }
 
-    // [message] Under the callback lock: prepares the processor (twice the buffer size, the rate)
-    // and makes it the target of every later block.
+    // [message] Prepares the processor (twice the buffer size, the rate) and makes it the target of
+    // every later block; null stops the forwarding.
     void setAudioProcessor (CPKAudioProcessor* processor);
     CPKAudioProcessor* getAudioProcessor() const noexcept { return processor.load(); }
+    CPKAudioIODevice* getDevice() const noexcept { return device.load(); }
+
+    // [message] Reopens the device with the stored buffer size; a failure is shown through
+    // failureReporter (after the lock is released) and returns false.
+    bool resetDevice();
+    // [message] Reopens the device with a new buffer size; silent on failure.
+    void setBufferSize (int frames);
+    juce::SparseSet<int> getAvailableBufferSizes();
+    // [message] Shutdown: no arrival is handled any more, the device is stopped and closed. Returns
+    // when no block runs; from then on nothing the blocks use is touched by the device.
+    void stopDevice();
 
     void saveBufferSizeSetting();
     void saveCalibrationSettings();
+    void loadBufferSizeSetting();
+    void loadCalibrationSettings();
 
-    int getBufferSize() const noexcept { return bufferSize; }
-    double getSampleRate() const noexcept { return sampleRate; }
-    int getCalibrationMin() const noexcept { return calibrationMin; }
-    int getCalibrationMax() const noexcept { return calibrationMax; }
-    int getCalibrationPolarity() const noexcept { return calibrationPolarity; }
+    void setPedalPolarity (bool polarity);
+    void setPedalCalibrationMin (int minimum);
+    void setPedalCalibrationMax (int maximum);
+    // [any] Bit `index` of the last foot-switch byte.
+    bool isSwitchPressed (int index) const noexcept;
+    void notifyArrivalIfConnected();
+
+    int getBufferSize() const noexcept { return bufferSize.load(); }
+    double getSampleRate() const noexcept { return sampleRate.load(); }
+    int getCalibrationMin() const noexcept { return calibrationMin.load(); }
+    int getCalibrationMax() const noexcept { return calibrationMax.load(); }
+    bool getPedalPolarity() const noexcept { return polarity.load(); }
+    int getPedalPosition() const noexcept { return pedalPosition.load(); }
+    int getSwitchState() const noexcept { return switchState.load(); }
+
+    // The calibrated pedal position (0...127) of a raw reading. A calibration whose ends leave no
+    // room (hi - lo + 1 = 0) gives a step: 0 below the calibration point, 127 from it on.
+    static int pedalPositionFor (int raw, int minimum, int maximum, bool polarity) noexcept;
+
+    // How a failed reset is shown (title, message); the GUI installs its alert. Without one the
+    // failure goes to the standard error stream.
+    std::function<void (const juce::String&, const juce::String&)> failureReporter;
+
+    // [audio] Hands the block to the processor; silence when there is none or it is being changed.
+    void audioDeviceIOCallback (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                int frames) noexcept;
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int frames,
+                                           const juce::AudioIODeviceCallbackContext&) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    void deviceArrived (CPKAudioIODevice*) override;
+    void deviceRemoved (CPKAudioIODevice*) override;
+    void switchStatesChanged (CPKAudioIODevice*, int switchByte) override;
+    void pedalValueChanged (CPKAudioIODevice*, int pedalIndex, int raw) override;
 
 private:
+    // Under the callback lock: open with the stored size and start; true when it opened.
+    bool openAndStart();
+
     CMBXCriticalSection callbackLock;
+    std::mutex blockGate;
+    std::atomic<CPKAudioIODevice*> device { nullptr };
     std::atomic<CPKAudioProcessor*> processor { nullptr };
-    int bufferSize = 256;
-    double sampleRate = 44100.0;
-    int calibrationMin = 0;
-    int calibrationMax = 210;
-    int calibrationPolarity = 0;
+    std::atomic<int> bufferSize { 256 };
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<int> switchState { 0 };
+    std::atomic<int> pedalPosition { 0 };
+    int lastRawPedal = 0;
+    std::atomic<int> calibrationMin { 10 };
+    std::atomic<int> calibrationMax { 255 };
+    std::atomic<bool> polarity { true };
+    bool closingDown = false;
 };
 
-// Set by shutdown right after its first log line and never cleared: from then on the device
-// layer's stop and close calls do not take their lock.
+// Set by shutdown right after its first log line and never cleared.
 extern std::atomic<bool> applicationQuitting;

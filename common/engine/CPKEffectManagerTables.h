@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The engine's constant tables: the nine modules, each module's models with their names and image
 // keys, the catalog order, the number of edit-panel controls per model, the ready-made amp and
@@ -44,6 +45,43 @@ struct ModelAttribute
     };
 
     std::array<juce::String, numColumns> columns;
+};
+
+// One control of a model's edit panel: its role, widget, images, place, hint and tooltip offset.
+struct ControlAttribute
+{
+    enum Role : int32_t
+    {
+        Param = 0,
+        Bypass = 1,
+        ModelUp = 2,
+        ModelDown = 3
+    };
+    enum Type : int32_t
+    {
+        Knob = 0,
+        Button = 1,
+        PedalSlider = 2,
+        Slider = 3
+    };
+
+    int32_t ControlRole = Param;
+    int32_t ControlType = Knob;
+    juce::String ControlImageName1;
+    juce::String ControlImageName2;
+    bool HasState = false;
+    int32_t ControlPosX = 0;
+    int32_t ControlPosY = 0;
+    bool ShowParamName = false;
+    int32_t ParamNamePosX = 0;
+    int32_t ParamNamePosY = 0;
+    uint32_t ParamNameColor = 0xFFFFFFFF;
+    juce::String LocalizedKey;
+    int32_t TooltipOffsetX = 0;
+    int32_t TooltipOffsetY = 0;
+    bool UseControlRange = false;
+    double ControlRangeMin = 0.0;
+    double ControlRangeMax = 0.0;
 };
 
 struct CombiAttribute
@@ -97,6 +135,13 @@ struct CPKEffectTables
     static int32_t effectVersion (int kind, int moduleIndex, int model) noexcept;
     // The unit's program-parameter count (getCount 0); 0 for anything unknown.
     static int32_t numProgramParameters (int kind, int moduleIndex, int model) noexcept;
+
+    // The control layouts of modules 1..8 (the pedal modules share theirs): the parameter controls
+    // in parameter order, then the bypass controls, then model up and model down. Null (or 0) for
+    // the Tuner, a module outside 1..8, a model outside the module's range or a row past the end.
+    static const std::vector<ControlAttribute>* controlRows (int moduleIndex, int model);
+    static const ControlAttribute* controlRow (int moduleIndex, int model, int row);
+    static int countControlRole (int moduleIndex, int model, int role);
 
     static const CombiAttribute* combination (int index) noexcept;
     // The row pairing this amp with this cabinet; -1 when there is none.

@@ -4,6 +4,8 @@
 #include "common/library/CPKDataProvider.h"
 #include "common/library/CPKLibData.h"
 
+#include <cstring>
+
 CPKAudioPlayerManager::CPKAudioPlayerManager() : juce::Thread ("CPKAudioPlayerManager")
 {
     if (auto* prefs = CPKPreferences::instance())
@@ -294,4 +296,12 @@ void CPKAudioPlayerManager::saveTempoToSong (const juce::Uuid& songId)
     if (auto* prefs = CPKPreferences::instance(); prefs != nullptr && prefs->getGlobalTempoChange())
         return;
     withSongElement (dataProvider, songId, [&] (juce::XmlElement& xml) { xml.setAttribute ("TempoChange", tempo); });
+}
+
+void CPKAudioPlayerManager::processAudioBlock (float** channels, int frames) noexcept
+{
+    // Playback arrives with the player's own work; until then the music is silence.
+    for (int c = 0; c < 2 && channels != nullptr && frames > 0; ++c)
+        if (channels[c] != nullptr)
+            std::memset (channels[c], 0, sizeof (float) * static_cast<size_t> (frames));
 }

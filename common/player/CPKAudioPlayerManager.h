@@ -65,6 +65,10 @@ public:
 
     void run() override;
 
+    // [audio] Fills the two channels with the next frames of the song; silence while nothing plays.
+    // Virtual so that the audio processor reaches it without linking the player.
+    virtual void processAudioBlock (float** channels, int frames) noexcept;
+
 private:
     void moveLoopMarker (int flag, double seconds);
 

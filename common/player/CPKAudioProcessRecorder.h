@@ -7,4 +7,7 @@ public:
     virtual ~CPKAudioProcessRecorder() = default;
     // [audio] Never blocks, never allocates.
     virtual void recordBlock (const float* const* /*channels*/, int /*numChannels*/, int /*numFrames*/) noexcept {}
+    // [audio] The audio processor's recording mix of one block (two channels); recorded only while a
+    // recording runs. Never blocks, never allocates.
+    virtual void processRecord (float** /*channels*/, int /*frames*/) noexcept {}
 };

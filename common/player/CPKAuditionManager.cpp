@@ -3,6 +3,8 @@
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/SafeFile.h"
 
+#include <cstring>
+
 juce::File CPKAuditionManager::getSettingsFile()
 {
     return juce::File (CMBXResource::getApplicationDataFolder (true, true, "ALDOR", "Plektra")).getChildFile ("Audition.xml");
@@ -28,4 +30,12 @@ bool CPKAuditionManager::saveSettings()
 void CPKAuditionManager::stopAudition()
 {
     callListeners ([this] (CPKAuditionManagerListener& l) { l.auditionChanged (this); });
+}
+
+void CPKAuditionManager::processAudio (float** channels, int frames) noexcept
+{
+    // The riffs' playback arrives with the audition's own work; until then it is silence.
+    for (int c = 0; c < 2 && channels != nullptr && frames > 0; ++c)
+        if (channels[c] != nullptr)
+            std::memset (channels[c], 0, sizeof (float) * static_cast<size_t> (frames));
 }

@@ -31,6 +31,10 @@ public:
 
     static juce::File getSettingsFile();
 
+    // [audio] Copies the playing riff into the two channels; silence when none plays. Virtual so that
+    // the audio processor reaches it without linking the player.
+    virtual void processAudio (float** channels, int frames) noexcept;
+
 private:
     CMBXCriticalSection lock;
     std::unique_ptr<juce::XmlElement> settings;

@@ -204,6 +204,14 @@ int CDeviceConnection::readStreamPosition()
     return static_cast<int> (b.u32 (52));
 }
 
+int CDeviceConnection::readSlotIndex()
+{
+    auto b = CommandBlock::make (5, 8);
+    if (! send (b))
+        return -1;
+    return static_cast<int> (b.u32 (52));
+}
+
 bool CDeviceConnection::mapSampleBlocks (void** pool, int map)
 {
     auto b = CommandBlock::make (5, 7);

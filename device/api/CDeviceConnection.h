@@ -51,6 +51,9 @@ public:
     bool sendTransferRecord (void* record);
     std::uint64_t setStreamEvent (std::uint64_t event, int start);
     int readStreamPosition();
+    // The slot ring's read index, asked of the driver (5, 8). Its answer also means that every
+    // hand-back sent before it has been taken.
+    int readSlotIndex();
     bool mapSampleBlocks (void** pool, int map);
     bool releaseHalf (int slot);   // [audio] one control request, no allocation
 

@@ -1,24 +1,12 @@
 #include "device/api/CQsr.h"
 
 #include "device/common/DeviceProtocol.h"
+#include "device/common/RealtimeThread.h"
 
 #include <cstring>
-#include <pthread.h>
-#include <sched.h>
 
 using plektra::device::DeviceIo;
 using plektra::device::loadStatus;
-
-namespace
-{
-// Time-critical where the system allows it; an unprivileged process keeps the normal class.
-void raiseToTimeCritical (std::thread& t)
-{
-    sched_param p {};
-    p.sched_priority = sched_get_priority_max (SCHED_FIFO);
-    pthread_setschedparam (t.native_handle(), SCHED_FIFO, &p);
-}
-} // namespace
 
 CQsr::CQsr() = default;
 
@@ -119,7 +107,8 @@ bool CQsr::start()
             if (workerThread.joinable())
                 workerThread.join();
             workerThread = std::thread ([this] { worker(); });
-            raiseToTimeCritical (workerThread);
+            // Time-critical where the system allows it; an unprivileged process keeps the normal class.
+            plektra::device::raiseToRealtime (workerThread, 0);
             connection->selectDevice (0);
             streamToken = connection->setStreamEvent (streamEvent, 1);
             started = streamToken != 0 && connection->lastSucceeded();
@@ -132,8 +121,18 @@ bool CQsr::start()
 
 void CQsr::worker()
 {
+    using plektra::device::slotRingSlots;
     doneEvent.reset();
     const auto event = DeviceIo::event (streamEvent);
+    // Slots handed back whose hand-back the driver has not taken yet: a hand-back through the
+    // daemon is posted, not waited for, so the ring's counters lag behind what we handed back.
+    // At most two: when the ring restarts after nine unanswered periods it keeps its two oldest
+    // slots in place, so two late hand-backs still take slots we processed; a third would take a
+    // fresh period that we never saw.
+    constexpr int maxPending = 2;
+    int pending = 0;
+    std::uint32_t seenRead = 0;
+    bool seen = false;   // the status area is read only once the driver announced a period
     while (event != nullptr && running.load() != 0)
     {
         if (event->wait (-1) != plektra::wdm::KEvent::waitObject0)
@@ -143,9 +142,31 @@ void CQsr::worker()
         // Reset before draining: a period announced while we drain keeps the event signalled and
         // is taken at once, instead of waiting a whole period for the next signal.
         event->reset();
-        while (statusArea != nullptr && loadStatus (statusArea->periodsReady) != 0)
+        while (statusArea != nullptr)
         {
-            currentSlot = static_cast<int> (loadStatus (statusArea->readIndex));
+            // The read index first: a hand-back between the two loads then shows as one period
+            // fewer, never as one more.
+            std::uint32_t read, ready;
+            do
+            {
+                read = loadStatus (statusArea->readIndex);
+                ready = loadStatus (statusArea->periodsReady);
+            } while (read != loadStatus (statusArea->readIndex));
+            const int taken = seen ? static_cast<int> ((read + slotRingSlots - seenRead) % slotRingSlots) : 0;
+            seen = true;
+            pending = taken > pending ? 0 : pending - taken;
+            seenRead = read;
+            if (static_cast<int> (ready) - pending <= 0)
+                break;
+            if (pending >= maxPending)
+            {
+                // More periods are ready than we may run ahead by: wait for the driver to take
+                // our hand-backs (a request that is answered after them), then look again.
+                if (connection->readSlotIndex() < 0)
+                    break;
+                continue;
+            }
+            currentSlot = static_cast<int> ((read + static_cast<std::uint32_t> (pending)) % slotRingSlots);
             handedBack = false;
             inputPeriod();
             if (running.load() == 0)
@@ -154,6 +175,7 @@ void CQsr::worker()
             // instead of spinning on it.
             if (! handedBack.load())
                 break;
+            ++pending;
         }
     }
     doneEvent.set();

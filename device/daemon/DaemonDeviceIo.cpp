@@ -38,7 +38,7 @@ struct EventField
 constexpr EventField eventFields[] = { { 2, 1, 16 }, { 3, 8, 72 }, { 5, 4, 32 } };
 } // namespace
 
-DaemonDeviceIo::DaemonDeviceIo (std::string socketPath)
+DaemonDeviceIo::DaemonDeviceIo (std::string socketPath) : request (std::make_unique<Request>()), reply (std::make_unique<Reply>())
 {
     sockaddr_un addr {};
     if (socketPath.size() >= sizeof addr.sun_path)
@@ -124,11 +124,18 @@ bool DaemonDeviceIo::exchange (Request& request, Reply& reply, int passFd)
     return true;
 }
 
+bool DaemonDeviceIo::post (const Request& r)
+{
+    if (fd < 0)
+        return false;
+    return ::send (fd, &r, sizeof r, MSG_NOSIGNAL) == static_cast<ssize_t> (sizeof r);
+}
+
 std::vector<std::string> DaemonDeviceIo::interfaces (const std::string& classGuid)
 {
     std::lock_guard g (lock);
-    auto request = std::make_unique<Request>();
-    auto reply = std::make_unique<Reply>();
+    *request = Request {};
+    *reply = Reply {};
     request->op = Op::interfaces;
     std::strncpy (request->path, classGuid.c_str(), sizeof request->path - 1);
     std::vector<std::string> out;
@@ -144,8 +151,8 @@ std::vector<std::string> DaemonDeviceIo::interfaces (const std::string& classGui
 DaemonDeviceIo::Handle DaemonDeviceIo::open (const std::string& path)
 {
     std::lock_guard g (lock);
-    auto request = std::make_unique<Request>();
-    auto reply = std::make_unique<Reply>();
+    *request = Request {};
+    *reply = Reply {};
     request->op = Op::open;
     std::strncpy (request->path, path.c_str(), sizeof request->path - 1);
     return exchange (*request, *reply, -1) ? reply->handle : 0;
@@ -154,8 +161,8 @@ DaemonDeviceIo::Handle DaemonDeviceIo::open (const std::string& path)
 void DaemonDeviceIo::close (Handle handle)
 {
     std::lock_guard g (lock);
-    auto request = std::make_unique<Request>();
-    auto reply = std::make_unique<Reply>();
+    *request = Request {};
+    *reply = Reply {};
     request->op = Op::close;
     request->handle = handle;
     exchange (*request, *reply, -1);
@@ -210,8 +217,7 @@ std::uint32_t DaemonDeviceIo::control (Handle handle, std::uint32_t code, void* 
     if (buffer == nullptr || in < 128 || out < 128)
         return 0xC0000023;   // the block is 128 bytes each way
     std::lock_guard g (lock);
-    auto request = std::make_unique<Request>();
-    auto reply = std::make_unique<Reply>();
+    *request = Request {};
     auto& block = *static_cast<device::CommandBlock*> (buffer);
     request->op = Op::control;
     request->handle = handle;
@@ -258,6 +264,16 @@ std::uint32_t DaemonDeviceIo::control (Handle handle, std::uint32_t code, void* 
             }
     std::memcpy (request->block, sent.bytes, 128);
 
+    if (group == 5 && sub == 9 && regionCount == 0 && passFd < 0)
+    {
+        request->flags = requestPosted;
+        if (! post (*request))
+            return statusPipeBroken;
+        if (information != nullptr)
+            *information = 128;
+        return 0;
+    }
+    *reply = Reply {};
     if (! exchange (*request, *reply, passFd))
         return statusPipeBroken;
     applyMappings (*reply, received);

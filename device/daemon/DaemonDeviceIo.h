@@ -3,12 +3,15 @@
 #include "device/common/DeviceIo.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
 // A program's channel to the driver held by the device daemon: requests go over the socket, the
 // user memory a block names travels with it, mapped sections arrive as descriptors and are mapped
-// here, and the program's addresses are put back into every block and variable it gets.
+// here, and the program's addresses are put back into every block and variable it gets. The
+// period hand-back (5, 9) is posted: it is sent and not waited for (its answer is always success
+// with the block unchanged), so a stream costs the program one wake-up per period, not two.
 namespace plektra::daemon
 {
 struct Request;
@@ -33,6 +36,7 @@ public:
 
 private:
     bool exchange (Request& request, Reply& reply, int passFd);
+    bool post (const Request& request);
     void applyMappings (const Reply& reply, const std::vector<int>& fds);
     std::uint64_t toDaemon (std::uint64_t local) const;
     std::uint64_t toLocal (std::uint64_t daemonAddress) const;
@@ -44,6 +48,9 @@ private:
     };
     std::mutex lock;
     int fd = -1;
+    // One request and one reply, reused under `lock`: a period allocates nothing.
+    std::unique_ptr<Request> request;
+    std::unique_ptr<Reply> reply;
     std::map<std::uint64_t, Mapped> mappings;   // by the daemon's address
     std::vector<int> received;
 };

@@ -17,6 +17,10 @@ constexpr int maxUnmaps = 4;
 constexpr std::uint64_t regionBase = 0x0000'1000'0000'0000ull;
 constexpr std::uint64_t regionStride = 0x1000;
 constexpr std::uint64_t mappingBase = 0x0000'2000'0000'0000ull;
+// Request flag: the program waits for no reply. Only the period hand-back (5, 9), whose answer
+// is always success and changes nothing in the block, travels so; it saves the program a wait
+// for the daemon in every period.
+constexpr std::uint32_t requestPosted = 1;
 
 struct Region
 {
@@ -35,7 +39,7 @@ struct Request
     std::uint32_t code = 0;
     std::uint32_t inputLength = 0;
     std::uint32_t outputLength = 0;
-    std::uint32_t pad = 0;
+    std::uint32_t flags = 0;
     std::uint8_t block[128] {};
     char path[256] {};
     Region regions[maxRegions];

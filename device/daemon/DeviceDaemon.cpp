@@ -1,5 +1,7 @@
 #include "device/daemon/DeviceDaemon.h"
 
+#include "device/common/CommandBlock.h"
+#include "device/common/RealtimeThread.h"
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/RemoteProcess.h"
 #include "device/driver/InProcessDeviceIo.h"
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,6 +65,18 @@ bool sendReply (int fd, const Reply& reply, const std::vector<int>& fds)
     }
     return ::sendmsg (fd, &msg, MSG_NOSIGNAL) == static_cast<ssize_t> (sizeof reply);
 }
+
+// A connection carries the periods of its program's stream: it runs just below the bus clock.
+constexpr int connectionPriorityBelowMaximum = 10;
+
+bool isPostedHandBack (const Request& r)
+{
+    if (r.op != Op::control || (r.flags & requestPosted) == 0 || r.regionCount != 0)
+        return false;
+    device::CommandBlock b;
+    std::memcpy (b.bytes, r.block, 128);
+    return b.group() == 5 && b.sub() == 9;
+}
 } // namespace
 
 DeviceDaemon::DeviceDaemon (std::string p) : socketPath (std::move (p)) {}
@@ -100,6 +115,13 @@ bool DeviceDaemon::start()
         listenFd = -1;
         return false;
     }
+    stopFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd < 0)
+    {
+        ::close (listenFd);
+        listenFd = -1;
+        return false;
+    }
     running = true;
     acceptor = std::thread ([this] { acceptLoop(); });
     return true;
@@ -109,11 +131,14 @@ void DeviceDaemon::stop()
 {
     if (! running.exchange (false))
         return;
-    ::shutdown (listenFd, SHUT_RDWR);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto w = ::write (stopFd, &one, sizeof one);
     if (acceptor.joinable())
         acceptor.join();
     ::close (listenFd);
     listenFd = -1;
+    ::close (stopFd);
+    stopFd = -1;
     {
         std::lock_guard g (lock);
         for (int fd : connections)
@@ -128,10 +153,11 @@ void DeviceDaemon::stop()
 
 void DeviceDaemon::acceptLoop()
 {
+    // Blocks until a program connects or stop() signals: an idle daemon does not wake up.
     while (running.load())
     {
-        pollfd p { listenFd, POLLIN, 0 };
-        if (::poll (&p, 1, 200) <= 0)
+        pollfd p[2] { { listenFd, POLLIN, 0 }, { stopFd, POLLIN, 0 } };
+        if (::poll (p, 2, -1) <= 0 || (p[1].revents & POLLIN) != 0)
             continue;
         const int fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
@@ -139,6 +165,7 @@ void DeviceDaemon::acceptLoop()
         std::lock_guard g (lock);
         connections.push_back (fd);
         servers.emplace_back ([this, fd] { serve (fd); });
+        device::raiseToRealtime (servers.back(), connectionPriorityBelowMaximum);
     }
 }
 
@@ -189,6 +216,8 @@ void DeviceDaemon::serve (int fd)
             }
             default: reply->status = 0xC000000D; break;
         }
+        if (isPostedHandBack (*request))
+            continue;
         if (! sendReply (fd, *reply, fds))
             break;
     }

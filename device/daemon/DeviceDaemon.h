@@ -30,6 +30,7 @@ private:
 
     std::string socketPath;
     int listenFd = -1;
+    int stopFd = -1;   // eventfd that ends the accept loop
     std::atomic<bool> running { false };
     std::thread acceptor;
     std::mutex lock;

@@ -1,12 +1,54 @@
 #include "device/usb/SimulatedBus.h"
 
+#include "device/common/RealtimeThread.h"
 #include "device/usb/SimulatedUsbDevice.h"
 
-#include <chrono>
+#include <cerrno>
+#include <ctime>
+#include <iterator>
 
 namespace plektra::usb
 {
-SimulatedBus::SimulatedBus() = default;
+namespace
+{
+std::int64_t monotonicNs() noexcept
+{
+    timespec t {};
+    clock_gettime (CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t> (t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void sleepUntil (std::int64_t ns) noexcept
+{
+    timespec t {};
+    t.tv_sec = static_cast<time_t> (ns / 1'000'000'000);
+    t.tv_nsec = static_cast<long> (ns % 1'000'000'000);
+    while (clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR)
+    {
+    }
+}
+
+void sleepFor (std::int64_t ns) noexcept
+{
+    timespec t { 0, static_cast<long> (ns) };
+    while (clock_nanosleep (CLOCK_MONOTONIC, 0, &t, &t) == EINTR)
+    {
+    }
+}
+
+// The bus clock is the hardware's frame timer: it runs above the threads that wait for periods.
+constexpr int busPriorityBelowMaximum = 5;
+// Frames that came due while the clock overslept run a few at a time with short rests between,
+// so that the programs can take the periods as they come; all at once, a stall of 25 ms would
+// hand them nine periods in one burst and overrun the slot ring that a program empties in time.
+constexpr int catchUpBurst = 3;
+constexpr std::int64_t catchUpRestNs = 200'000;
+} // namespace
+
+SimulatedBus::SimulatedBus()
+{
+    present.reserve (8);
+}
 
 SimulatedBus::~SimulatedBus()
 {
@@ -37,6 +79,7 @@ int SimulatedBus::attach (std::shared_ptr<SimulatedFunction> function)
         port = nextPort++;
         device = std::make_shared<SimulatedUsbDevice> (*this, std::move (function), port);
         devices[port] = device;
+        presentChanged = true;
         l = listener;
     }
     if (l.arrived)
@@ -55,6 +98,7 @@ void SimulatedBus::detach (int port)
             return;
         device = it->second;
         devices.erase (it);
+        presentChanged = true;
         l = listener;
     }
     {
@@ -74,11 +118,15 @@ void SimulatedBus::advance (int frames)
 void SimulatedBus::runFrame()
 {
     std::lock_guard f (frameLock);
-    std::vector<std::shared_ptr<SimulatedUsbDevice>> present;
     {
         std::lock_guard g (lock);
-        for (auto& [port, d] : devices)
-            present.push_back (d);
+        if (presentChanged)
+        {
+            present.clear();
+            for (auto& [port, d] : devices)
+                present.push_back (d);
+            presentChanged = false;
+        }
     }
     const auto n = frame.fetch_add (1);
     for (auto& d : present)
@@ -88,31 +136,91 @@ void SimulatedBus::runFrame()
     }
 }
 
-void SimulatedBus::startRealtime()
+void SimulatedBus::transferQueued()
+{
+    if (queued.fetch_add (1) == 0)
+    {
+        std::lock_guard g (idleLock);
+        idleWake.notify_one();
+    }
+}
+
+void SimulatedBus::clockLoop()
+{
+    device::raiseCurrentToRealtime (busPriorityBelowMaximum);
+    FrameClock clock (1'000'000 * static_cast<std::int64_t> (wakeFrames), 1000 / wakeFrames);
+    clock.restart (monotonicNs());
+    while (realtime.load())
+    {
+        if (queued.load() == 0)
+        {
+            // Nothing to serve: no wake-ups until a transfer is queued. The frame number still
+            // follows the time that passed.
+            const auto idleFrom = monotonicNs();
+            {
+                std::unique_lock g (idleLock);
+                idleWake.wait (g, [this] { return queued.load() > 0 || ! realtime.load(); });
+            }
+            if (! realtime.load())
+                break;
+            const auto now = monotonicNs();
+            frame.fetch_add (static_cast<std::uint64_t> ((now - idleFrom) / 1'000'000));
+            clock.restart (now);
+        }
+        sleepUntil (clock.nextDeadline());
+        // Every frame that came due runs, also after a late wake-up: a skipped frame would be a
+        // packet the interface never sent.
+        const auto now = monotonicNs();
+        int frames = clock.due (now) * wakeFrames;
+        if (frames >= stallRecordFrames + wakeFrames - 1)
+        {
+            const int n = stallCount.load (std::memory_order_relaxed);
+            if (n < static_cast<int> (std::size (stallLog)))
+            {
+                stallLog[n] = { now, frames };
+                stallCount.store (n + 1, std::memory_order_release);
+            }
+        }
+        while (frames > 0 && realtime.load())
+        {
+            const int most = catchUpBurst > wakeFrames ? catchUpBurst : wakeFrames;
+            const int burst = frames < most ? frames : most;
+            for (int i = 0; i < burst; ++i)
+                runFrame();
+            frames -= burst;
+            if (frames > 0)
+                sleepFor (catchUpRestNs);
+        }
+        clockLate.store (clock.lateWakeUps(), std::memory_order_relaxed);
+        clockSkipped.store (clock.skippedFrames(), std::memory_order_relaxed);
+        clockLargest.store (clock.largestBacklog(), std::memory_order_relaxed);
+    }
+}
+
+void SimulatedBus::startRealtime (int framesPerWake)
 {
     if (realtime.exchange (true))
         return;
-    clockThread = std::thread ([this] {
-        using clock = std::chrono::steady_clock;
-        auto next = clock::now();
-        while (realtime.load())
-        {
-            next += std::chrono::milliseconds (1);
-            runFrame();
-            std::this_thread::sleep_until (next);
-            // After a stall, catch up at most 20 frames instead of bursting through a long backlog.
-            if (clock::now() - next > std::chrono::milliseconds (20))
-                next = clock::now();
-        }
-    });
+    wakeFrames = framesPerWake < 1 ? 1 : (framesPerWake > 16 ? 16 : framesPerWake);
+    clockThread = std::thread ([this] { clockLoop(); });
 }
 
 void SimulatedBus::stopRealtime()
 {
     if (! realtime.exchange (false))
         return;
+    {
+        std::lock_guard g (idleLock);
+        idleWake.notify_all();
+    }
     if (clockThread.joinable())
         clockThread.join();
+}
+
+std::vector<SimulatedBus::Stall> SimulatedBus::stalls() const
+{
+    const int n = stallCount.load (std::memory_order_acquire);
+    return std::vector<Stall> (stallLog, stallLog + n);
 }
 
 void SimulatedBus::setFaults (const Faults& f)

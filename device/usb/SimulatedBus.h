@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/usb/FrameClock.h"
 #include "device/usb/SimulatedFunction.h"
 #include "platform/usb/UsbBus.h"
 
@@ -13,7 +14,9 @@
 
 // A USB bus in software: functions are plugged in and out, isochronous endpoints are served one
 // packet per 1 ms frame, and the frame clock is either advanced by hand (tests: a virtual clock)
-// or by a real-time thread. Faults can be injected into the requests.
+// or by a real-time thread. Faults can be injected into the requests. The real-time thread sleeps on
+// absolute 1 ms deadlines, runs every frame that came due while it overslept, and sleeps without a
+// deadline while no isochronous transfer is queued on the bus.
 namespace plektra::usb
 {
 class SimulatedUsbDevice;
@@ -33,10 +36,30 @@ public:
 
     // [any] Virtual clock: runs `frames` frames now, on the calling thread.
     void advance (int frames);
-    // Real-time clock: one frame per millisecond on a thread of the bus.
-    void startRealtime();
+    // Real-time clock: one frame per millisecond on a thread of the bus (SCHED_FIFO when allowed).
+    // With `framesPerWake` above 1 the thread wakes every that many milliseconds and runs the
+    // frames in one go, as a host controller that moderates its interrupts: fewer wake-ups, and
+    // periods that arrive up to framesPerWake - 1 ms later.
+    void startRealtime (int framesPerWake = 1);
     void stopRealtime();
     std::uint64_t frameNumber() const { return frame.load(); }
+    // What the real-time clock saw: wake-ups that found several frames due, and frames skipped
+    // after a stall longer than a second.
+    std::uint64_t lateWakeUps() const { return clockLate.load(); }
+    std::uint64_t skippedFrames() const { return clockSkipped.load(); }
+    std::int64_t largestBacklog() const { return clockLargest.load(); }
+    // Wake-ups of the real-time clock that found `frames` or more frames due (the thread was not
+    // run in time), with the CLOCK_MONOTONIC time in ns; at most 64 are kept. Read after
+    // stopRealtime().
+    struct Stall
+    {
+        std::int64_t atNs;
+        int frames;
+    };
+    static constexpr int stallRecordFrames = 4;
+    std::vector<Stall> stalls() const;
+    // Isochronous transfers queued on the bus's devices.
+    int queuedTransfers() const { return queued.load(); }
 
     struct Faults
     {
@@ -55,15 +78,32 @@ public:
 private:
     friend class SimulatedUsbDevice;
     void runFrame();
+    void clockLoop();
+    // [any] Kept by the devices as they queue and finish transfers; the first queued one wakes an
+    // idle clock.
+    void transferQueued();
+    void transferDone (int count) { queued.fetch_sub (count); }
 
     mutable std::mutex lock;
     std::recursive_mutex frameLock;   // one frame at a time, whichever clock drives it
     std::map<int, std::shared_ptr<SimulatedUsbDevice>> devices;
+    // The devices as the frame clock walks them, rebuilt only after a plug or unplug, so that a
+    // frame allocates nothing.
+    std::vector<std::shared_ptr<SimulatedUsbDevice>> present;
+    bool presentChanged = true;
     Listener listener;
     int nextPort = 1;
     std::atomic<std::uint64_t> frame { 0 };
     Faults faults;
     std::thread clockThread;
     std::atomic<bool> realtime { false };
+    std::atomic<int> queued { 0 };
+    int wakeFrames = 1;
+    std::mutex idleLock;
+    std::condition_variable idleWake;
+    std::atomic<std::uint64_t> clockLate { 0 }, clockSkipped { 0 };
+    std::atomic<std::int64_t> clockLargest { 0 };
+    Stall stallLog[64] {};
+    std::atomic<int> stallCount { 0 };
 };
 } // namespace plektra::usb

@@ -19,6 +19,40 @@ std::uint8_t endpointOfHandle (std::uint64_t h) { return static_cast<std::uint8_
 SimulatedUsbDevice::SimulatedUsbDevice (SimulatedBus& b, std::shared_ptr<SimulatedFunction> f, int p)
     : bus (b), function (std::move (f)), port (p)
 {
+    queues.reserve (4);
+    finished.reserve (8);
+}
+
+void SimulatedUsbDevice::Queue::push (IsoTransfer* t)
+{
+    if (count == ring.size())
+    {
+        std::vector<IsoTransfer*> bigger (ring.size() * 2);
+        for (std::size_t i = 0; i < count; ++i)
+            bigger[i] = at (i);
+        ring.swap (bigger);
+        head = 0;
+    }
+    at (count++) = t;
+}
+
+void SimulatedUsbDevice::Queue::popFront()
+{
+    head = (head + 1) % ring.size();
+    --count;
+}
+
+bool SimulatedUsbDevice::Queue::remove (IsoTransfer* t)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (at (i) == t)
+        {
+            for (std::size_t k = i; k + 1 < count; ++k)
+                at (k) = at (k + 1);
+            --count;
+            return true;
+        }
+    return false;
 }
 
 NTSTATUS SimulatedUsbDevice::getDescriptor (std::uint8_t type, std::uint8_t index, std::uint16_t, std::uint8_t* buffer,
@@ -167,10 +201,12 @@ NTSTATUS SimulatedUsbDevice::submitIso (IsoTransfer& t)
             auto q = std::find_if (queues.begin(), queues.end(), [ep] (auto& x) { return x.endpoint == ep; });
             if (q == queues.end())
             {
-                queues.push_back (Queue { ep, {}, 0 });
+                queues.emplace_back();
                 q = queues.end() - 1;
+                q->endpoint = ep;
             }
-            q->transfers.push_back (&t);
+            q->push (&t);
+            bus.transferQueued();
         }
     }
     if (completeNow)
@@ -186,16 +222,17 @@ void SimulatedUsbDevice::cancelIso (IsoTransfer& t)
         t.cancelRequested = true;
         for (auto& q : queues)
         {
-            auto it = std::find (q.transfers.begin(), q.transfers.end(), &t);
-            if (it != q.transfers.end())
+            const bool first = ! q.empty() && q.front() == &t;
+            if (q.remove (&t))
             {
-                if (it == q.transfers.begin())
+                if (first)
                     q.nextPacket = 0;
-                q.transfers.erase (it);
                 found = true;
             }
         }
     }
+    if (found)
+        bus.transferDone (1);
     // A transfer that is not queued is inside its completion right now; its resubmission sees the
     // cancel flag and comes back cancelled.
     if (found)
@@ -212,7 +249,9 @@ void SimulatedUsbDevice::complete (IsoTransfer& t, NTSTATUS status, USBD_STATUS 
 
 void SimulatedUsbDevice::runFrame (std::uint64_t)
 {
-    std::vector<IsoTransfer*> done;
+    // Only the bus's frame lock holder gets here, so the list of finished transfers can be reused.
+    auto& done = finished;
+    done.clear();
     SimulatedBus::Faults faults;
     {
         std::lock_guard g (bus.lock);
@@ -224,9 +263,9 @@ void SimulatedUsbDevice::runFrame (std::uint64_t)
             return;
         for (auto& q : queues)
         {
-            if (q.transfers.empty())
+            if (q.empty())
                 continue;
-            IsoTransfer& t = *q.transfers.front();
+            IsoTransfer& t = *q.front();
             const auto k = q.nextPacket;
             if (k < t.numberOfPackets && k < t.packets.size())
             {
@@ -255,11 +294,13 @@ void SimulatedUsbDevice::runFrame (std::uint64_t)
             if (++q.nextPacket >= t.numberOfPackets)
             {
                 q.nextPacket = 0;
-                q.transfers.pop_front();
+                q.popFront();
                 done.push_back (&t);
             }
         }
     }
+    if (! done.empty())
+        bus.transferDone (static_cast<int> (done.size()));
     for (auto* t : done)
     {
         t->urbStatus = USBD_STATUS_SUCCESS;
@@ -277,12 +318,14 @@ void SimulatedUsbDevice::unplug()
         gone = true;
         for (auto& q : queues)
         {
-            for (auto* t : q.transfers)
-                pending.push_back (t);
-            q.transfers.clear();
+            for (std::size_t i = 0; i < q.count; ++i)
+                pending.push_back (q.at (i));
+            q.count = 0;
+            q.head = 0;
             q.nextPacket = 0;
         }
     }
+    bus.transferDone (static_cast<int> (pending.size()));
     for (auto* t : pending)
         complete (*t, STATUS_DEVICE_NOT_CONNECTED, USBD_STATUS_DEVICE_GONE);
 }

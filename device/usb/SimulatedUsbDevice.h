@@ -3,7 +3,6 @@
 #include "device/usb/SimulatedFunction.h"
 #include "platform/usb/UsbLowerDevice.h"
 
-#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -49,13 +48,24 @@ private:
     std::mutex lock;
     bool gone = false;
     bool configured = false;
+    // The transfers queued on one endpoint, oldest first: a ring that grows only when a driver
+    // queues more than ever before, so that the resubmissions of a stream allocate nothing.
     struct Queue
     {
-        std::uint8_t endpoint;
-        std::deque<IsoTransfer*> transfers;
+        std::uint8_t endpoint = 0;
+        std::vector<IsoTransfer*> ring = std::vector<IsoTransfer*> (16);
+        std::size_t head = 0, count = 0;
         std::uint32_t nextPacket = 0;
+
+        bool empty() const { return count == 0; }
+        IsoTransfer* front() const { return ring[head]; }
+        IsoTransfer*& at (std::size_t i) { return ring[(head + i) % ring.size()]; }
+        void push (IsoTransfer* t);
+        void popFront();
+        bool remove (IsoTransfer* t);   // true when it was queued
     };
     std::vector<Queue> queues;
+    std::vector<IsoTransfer*> finished;   // of one frame, reused
     std::uint64_t packetCounter = 0;
 };
 } // namespace plektra::usb

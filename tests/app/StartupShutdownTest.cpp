@@ -42,11 +42,30 @@ const char* const kTemplateSections[] = { "Calibration", "Recording", "Metronome
 
 std::filesystem::path dataFolder (const std::filesystem::path& home) { return home / "config" / "ALDOR" / "Plektra"; }
 
-juce::StringArray logLines (const std::filesystem::path& home)
+// The audio device writes its own release steps into the same log while shutdown releases it.
+const char* const kDeviceReleaseLines[] = { "if (s_hDevNotify != NULL) {",
+                                            "::UnregisterDeviceNotification(s_hDevNotify);",
+                                            "if (s_hWindow != NULL)",
+                                            "PostMessageA(s_hWindow, WM_QUIT, 0L, 0L);",
+                                            "stopThread(-1)",
+                                            "PKAudioQSRDestroy(m_pQSR);",
+                                            "m_pQSR = NULL;",
+                                            "DestroyBuffers(-1)" };
+
+juce::StringArray allLogLines (const std::filesystem::path& home)
 {
     juce::StringArray lines;
     lines.addLines (juce::File (dataFolder (home).string()).getChildFile ("Startup.log").loadFileAsString());
     lines.removeEmptyStrings();
+    return lines;
+}
+
+// The application's own markers: the log without the device's release steps.
+juce::StringArray logLines (const std::filesystem::path& home)
+{
+    auto lines = allLogLines (home);
+    for (auto* l : kDeviceReleaseLines)
+        lines.removeString (l);
     return lines;
 }
 
@@ -117,6 +136,14 @@ TEST_F (ProgramRun, StartAndQuitWriteEveryMarkerAndTheSettings)
     for (auto* l : kShutdownLines)
         expected.add (l);
     EXPECT_EQ (logLines (home), expected);
+
+    // The device's release steps come as one block, in order, before the last shutdown marker.
+    const auto all = allLogLines (home);
+    const int first = all.indexOf (kDeviceReleaseLines[0]);
+    ASSERT_GE (first, 0);
+    for (int i = 0; i < (int) std::size (kDeviceReleaseLines); ++i)
+        EXPECT_EQ (all[first + i], kDeviceReleaseLines[i]);
+    EXPECT_LT (first, all.indexOf (kShutdownLines[1]));
 
     auto prefs = loadPreferences (home);
     ASSERT_NE (prefs, nullptr);

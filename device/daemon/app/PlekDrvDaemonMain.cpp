@@ -3,7 +3,10 @@
 // simulated bus; its analog side is silent, a counting ramp (--ramp, for measurements), files
 // (--file-port IN OUT) or the computer's sound system through JACK (--jack-port SERVER).
 //
-//   plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER]
+//   plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N]
+//
+// --frames-per-wake N (1 to 16, default 1) wakes the bus clock every N ms instead of every frame:
+// fewer wake-ups where each costs much (virtual machines), periods up to N - 1 ms later.
 #include "device/daemon/DeviceDaemon.h"
 #include "device/driver/PnpManager.h"
 #include "device/usb/SimulatedBus.h"
@@ -14,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <pthread.h>
 #include <string>
@@ -32,6 +36,7 @@ int main (int argc, char** argv)
     std::string path = plektra::daemon::DeviceDaemon::defaultPath();
     std::shared_ptr<plektra::device::SoundPort> port;
     bool ramp = false;
+    int framesPerWake = 1;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -64,11 +69,13 @@ int main (int argc, char** argv)
             }
             port = jack;
         }
+        else if (a == "--frames-per-wake" && i + 1 < argc)
+            framesPerWake = std::atoi (argv[++i]);
         else if (a.rfind ("--", 0) != 0)
             path = a;
         else
         {
-            std::fprintf (stderr, "usage: plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER]\n");
+            std::fprintf (stderr, "usage: plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N]\n");
             return 2;
         }
     }
@@ -88,7 +95,7 @@ int main (int argc, char** argv)
     plektra::usb::SimulatedBus bus;
     plektra::driver::PnpManager pnp (bus);
     bus.attach (std::make_shared<plektra::device::VirtualInterface> (port));
-    bus.startRealtime();
+    bus.startRealtime (framesPerWake);
     plektra::daemon::DeviceDaemon daemon (path);
     if (! daemon.start())
     {
@@ -100,5 +107,11 @@ int main (int argc, char** argv)
     sigwait (&stopSignals, &received);
     daemon.stop();
     bus.stopRealtime();
+    // What the frame clock went through, for measurements: late wake-ups are the machine's doing.
+    std::fprintf (stderr, "plekdrvd: frames=%llu lateWakeUps=%llu largestBacklog=%lld skippedFrames=%llu\n",
+                  static_cast<unsigned long long> (bus.frameNumber()), static_cast<unsigned long long> (bus.lateWakeUps()),
+                  static_cast<long long> (bus.largestBacklog()), static_cast<unsigned long long> (bus.skippedFrames()));
+    for (const auto& s : bus.stalls())
+        std::fprintf (stderr, "plekdrvd: clock stall at %.3f s (monotonic): %d frames due\n", static_cast<double> (s.atNs) * 1e-9, s.frames);
     return 0;
 }

@@ -4,11 +4,20 @@
 // thread and, when it started the daemon itself, of the daemon.
 //
 //   plekdrvprobe <socket> [--seconds S | --periods N] [--latency SAMPLES] [--rate HZ]
-//                [--daemon PLEKDRVD] [--abandon]
-// --daemon starts that daemon program on the socket with --ramp and ends it afterwards;
+//                [--daemon PLEKDRVD [--frames-per-wake N]] [--abandon]
+// --daemon starts that daemon program on the socket with --ramp (and --frames-per-wake N) and
+// ends it afterwards;
 // --abandon leaves the stream running and exits at once (a program that dies while streaming).
+//
+// Each gap in the ramp is reported with what the probe saw around it: the time since the period
+// before it, the periods the driver had ready, and a cause. A gap of exactly seven periods is the
+// driver's slot ring restarting after nine unanswered periods (the program fell behind: its stream
+// thread was not scheduled, or its hand-backs reached the driver late); any other size is frames
+// that never reached the driver's capture side.
 #include "device/api/AudioQSR.h"
+#include "device/api/CQsr.h"
 #include "device/api/StatusFunctions.h"
+#include "device/common/StatusArea.h"
 #include "device/daemon/DaemonDeviceIo.h"
 
 #include <atomic>
@@ -18,10 +27,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fstream>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +43,22 @@ extern char** environ;
 namespace
 {
 constexpr std::int64_t rampPeriod = 0x7FFFFF;
+constexpr int maxGapRecords = 64;
+
+struct GapRecord
+{
+    double at;              // seconds since the first period
+    long long frames;       // frames lost
+    double sincePrevious;   // ms since the period before the gap
+    unsigned ready;         // periods the driver had ready when this one was taken
+};
+
+double monotonicSeconds() noexcept
+{
+    timespec t {};
+    clock_gettime (CLOCK_MONOTONIC, &t);
+    return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1e-9;
+}
 
 struct Probe
 {
@@ -41,6 +69,14 @@ struct Probe
     std::int64_t previous = -1;   // ramp index of the last sample seen
     int bufferSize = 128;
     std::atomic<double> firstCpu { 0 }, lastCpu { 0 };
+    // Written by the stream thread only, read after it stopped.
+    const plektra::device::StatusArea* status = nullptr;
+    double firstTime = 0, lastTime = 0, longestInterval = 0;
+    unsigned mostReady = 0;
+    GapRecord gapRecords[maxGapRecords] {};
+    int gapCount = 0;
+    int policy = -1;
+    std::atomic<long> tid { 0 };
 } probe;
 
 double threadCpuSeconds() noexcept
@@ -56,8 +92,21 @@ void onPeriod (void*, void* buffers, int)
 {
     auto** b = static_cast<std::int32_t**> (buffers);
     const double cpu = threadCpuSeconds();
+    const double now = monotonicSeconds();
+    const unsigned ready = probe.status != nullptr ? plektra::device::loadStatus (probe.status->periodsReady) : 0;
     if (probe.periods.load (std::memory_order_relaxed) == 0)
+    {
         probe.firstCpu = cpu;
+        probe.firstTime = now;
+        probe.policy = sched_getscheduler (0);
+        probe.tid = static_cast<long> (::syscall (SYS_gettid));
+    }
+    else if (now - probe.lastTime > probe.longestInterval)
+        probe.longestInterval = now - probe.lastTime;
+    if (ready > probe.mostReady)
+        probe.mostReady = ready;
+    const double interval = probe.periods.load (std::memory_order_relaxed) == 0 ? 0 : now - probe.lastTime;
+    probe.lastTime = now;
     probe.lastCpu = cpu;
     if (b[0] != nullptr)
     {
@@ -75,12 +124,57 @@ void onPeriod (void*, void* buffers, int)
                 {
                     ++probe.gaps;
                     probe.lostFrames += step == 0 ? 0 : step - 1;
+                    if (probe.gapCount < maxGapRecords)
+                        probe.gapRecords[probe.gapCount++] = { now - probe.firstTime, step == 0 ? 0 : step - 1, interval * 1000, ready };
                 }
             }
             probe.previous = index;
         }
     }
     ++probe.periods;
+}
+
+// Context switches the kernel forced on a thread (it was runnable and another ran).
+long long involuntarySwitches (long tid)
+{
+    std::ifstream in ("/proc/self/task/" + std::to_string (tid) + "/status");
+    std::string line;
+    while (std::getline (in, line))
+        if (line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
+            return std::atoll (line.c_str() + 27);
+    return -1;
+}
+
+// The threads of a process that run in a real-time class (scheduling policy, field 41 of stat).
+int realtimeThreads (pid_t pid)
+{
+    int count = 0;
+    const std::string dir = "/proc/" + std::to_string (pid) + "/task";
+    if (DIR* d = ::opendir (dir.c_str()))
+    {
+        while (auto* e = ::readdir (d))
+        {
+            if (e->d_name[0] == '.')
+                continue;
+            std::ifstream in (dir + "/" + e->d_name + "/stat");
+            std::string text;
+            std::getline (in, text);
+            const auto close = text.rfind (')');
+            if (close == std::string::npos)
+                continue;
+            // Fields after the command start with field 3 (state).
+            std::size_t pos = close + 2;
+            for (int field = 3; field < 41 && pos < text.size(); ++field)
+            {
+                const auto space = text.find (' ', pos);
+                pos = space == std::string::npos ? text.size() : space + 1;
+            }
+            if (pos < text.size() && std::atoi (text.c_str() + pos) != SCHED_OTHER)
+                ++count;
+        }
+        ::closedir (d);
+    }
+    return count;
 }
 
 // utime + stime of a process from /proc, in seconds.
@@ -108,10 +202,10 @@ double processCpuSeconds (pid_t pid)
     return static_cast<double> (utime + stime) / static_cast<double> (sysconf (_SC_CLK_TCK));
 }
 
-pid_t startDaemon (const std::string& program, const std::string& socket)
+pid_t startDaemon (const std::string& program, const std::string& socket, int framesPerWake)
 {
-    std::string a0 = program, a1 = socket, a2 = "--ramp";
-    char* argv[] = { a0.data(), a1.data(), a2.data(), nullptr };
+    std::string a0 = program, a1 = socket, a2 = "--ramp", a3 = "--frames-per-wake", a4 = std::to_string (framesPerWake);
+    char* argv[] = { a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr };
     pid_t pid = 0;
     if (posix_spawn (&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
         return 0;
@@ -133,7 +227,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: plekdrvprobe <socket> [--seconds S | --periods N] [--latency N] [--rate HZ] [--daemon PLEKDRVD] [--abandon]\n");
+        std::fprintf (stderr, "usage: plekdrvprobe <socket> [--seconds S | --periods N] [--latency N] [--rate HZ] [--daemon PLEKDRVD [--frames-per-wake N]] [--abandon]\n");
         return 2;
     }
     const std::string socket = argv[1];
@@ -141,6 +235,7 @@ int main (int argc, char** argv)
     long long wantedPeriods = 100;
     int latency = 0, rate = 0;
     bool abandon = false;
+    int framesPerWake = 1;
     std::string daemonProgram;
     for (int i = 2; i < argc; ++i)
     {
@@ -155,11 +250,13 @@ int main (int argc, char** argv)
             rate = std::atoi (argv[++i]);
         else if (a == "--daemon" && i + 1 < argc)
             daemonProgram = argv[++i];
+        else if (a == "--frames-per-wake" && i + 1 < argc)
+            framesPerWake = std::atoi (argv[++i]);
         else if (a == "--abandon")
             abandon = true;
     }
     pid_t daemonPid = 0;
-    if (! daemonProgram.empty() && (daemonPid = startDaemon (daemonProgram, socket)) == 0)
+    if (! daemonProgram.empty() && (daemonPid = startDaemon (daemonProgram, socket, framesPerWake)) == 0)
     {
         std::printf ("error=daemon\n");
         return 1;
@@ -188,6 +285,7 @@ int main (int argc, char** argv)
         return 1;
     }
     probe.bufferSize = qsr->getFixedBufferSamples();
+    probe.status = static_cast<CQsr*> (qsr->getQSR())->getStatusArea();
     qsr->setUserCallback (onPeriod);
     const double daemonCpuBefore = daemonPid != 0 ? processCpuSeconds (daemonPid) : 0;
     const auto began = std::chrono::steady_clock::now();
@@ -210,6 +308,8 @@ int main (int argc, char** argv)
         std::fflush (stdout);
         ::_exit (0);
     }
+    const long long forcedSwitches = probe.tid.load() != 0 ? involuntarySwitches (probe.tid.load()) : -1;
+    const int daemonRealtime = daemonPid != 0 ? realtimeThreads (daemonPid) : -1;
     qsr->stop();
     const double daemonCpu = daemonPid != 0 ? processCpuSeconds (daemonPid) - daemonCpuBefore : 0;
     qsr->closeDevice();
@@ -224,9 +324,24 @@ int main (int argc, char** argv)
     std::printf ("streamThreadCpu=%.3f\nstreamThreadCpuPercent=%.2f\n", probe.lastCpu.load() - probe.firstCpu.load(),
                  100.0 * (probe.lastCpu.load() - probe.firstCpu.load()) / elapsed);
     std::printf ("processCpuPercent=%.2f\n", 100.0 * processCpuSeconds (::getpid()) / elapsed);
+    std::printf ("streamThreadPolicy=%s\nstreamThreadForcedSwitches=%lld\nlongestPeriodIntervalMs=%.2f\nmostPeriodsReady=%u\n",
+                 probe.policy == SCHED_FIFO ? "fifo" : probe.policy == SCHED_RR ? "rr" : "other", forcedSwitches,
+                 probe.longestInterval * 1000, probe.mostReady);
+    for (int i = 0; i < probe.gapCount; ++i)
+    {
+        const auto& g = probe.gapRecords[i];
+        const bool ringRestart = g.frames > 0 && g.frames % (7LL * probe.bufferSize) == 0;
+        std::printf ("gap=%.3fs (monotonic %.3f) lost=%lld frames (%.1f periods) after=%.2fms ready=%u cause=%s\n", g.at, g.at + probe.firstTime, g.frames,
+                     static_cast<double> (g.frames) / probe.bufferSize, g.sincePrevious, g.ready,
+                     ! ringRestart ? "frames missing before the driver's slot ring"
+                     : g.sincePrevious * sampleRate / 1000.0 >= 7.0 * probe.bufferSize
+                         ? "ring restart: no period reached this thread for that long (see the daemon's clock stalls)"
+                         : "ring restart: hand-backs reached the driver late");
+    }
     if (daemonPid != 0)
     {
-        std::printf ("daemonCpu=%.3f\ndaemonCpuPercent=%.2f\n", daemonCpu, 100.0 * daemonCpu / elapsed);
+        std::printf ("daemonCpu=%.3f\ndaemonCpuPercent=%.2f\ndaemonRealtimeThreads=%d\n", daemonCpu, 100.0 * daemonCpu / elapsed,
+                     daemonRealtime);
         ::kill (daemonPid, SIGTERM);
         ::waitpid (daemonPid, nullptr, 0);
     }

@@ -1,4 +1,5 @@
 #include "common/engine/CPKEffectManager.h"
+#include "marlow_juce/common/CMBXResource.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,12 @@ namespace
 // The engine's singleton for one test, released at the end.
 struct Engine
 {
-    Engine() : e (CPKEffectManager::getInstance()) {}
-    ~Engine() { CPKEffectManager::releaseInstance(); }
+    Engine() : e ((CMBXResource::getInstance(), CPKEffectManager::getInstance())) {}
+    ~Engine()
+    {
+        CPKEffectManager::releaseInstance();
+        CMBXResource::releaseInstance();
+    }
     CPKEffectManager* operator->() const { return e; }
     CPKEffectManager* e;
 };
@@ -53,7 +58,7 @@ TEST (CPKEffectManagerTables, ModulesAndModelCounts)
     EXPECT_EQ (CPKEffectTables::numModels (-1), 0);
 
     juce::String name;
-    engine->setSelectedModule (7);
+    engine->setSelectedModule (7, false);
     engine->getModuleName (name, -1);
     EXPECT_EQ (name, "Delay");
     engine->getModuleName (name, 12);
@@ -102,8 +107,8 @@ TEST (CPKEffectManagerTables, CatalogOrderControlsAndCombinations)
     EXPECT_EQ (name, "Echo Plus");
     engine->getModelName (name, 7, 10, false);
     EXPECT_EQ (name, "Reverse Delay");
-    engine->getModelName (name, 7, 11, false);
-    EXPECT_EQ (name, "");
+    engine->getModelName (name, 7, 11, false); // above the last model: the last
+    EXPECT_EQ (name, "Reverse Delay");
 
     const struct { int model, module, count; } controls[] = {
         { 0, 0, 0 }, { 3, 0, 0 }, { 18, 3, 11 }, { 19, 3, 0 }, { 5, 5, 6 }, { 17, 2, 8 }, { 17, 1, 8 }, { 6, 1, 10 },
@@ -111,8 +116,7 @@ TEST (CPKEffectManagerTables, CatalogOrderControlsAndCombinations)
     };
     for (const auto& c : controls)
         EXPECT_EQ (engine->getNumControls (c.model, c.module), c.count) << c.model << " " << c.module;
-    engine->setCurrentModel (3, 5);
-    engine->setSelectedModule (3);
+    engine->setSelectedModule (3, false);
     EXPECT_EQ (engine->getNumControls (-1, -1), 11);
 
     EXPECT_EQ (CPKEffectTables::findCombination (0, 6), 2);
@@ -153,7 +157,7 @@ TEST (CPKEffectManagerTables, VersionsAndProgramParameterCounts)
         { 0, 8, 12, 0x1000000, 6 }, // HD-Room
         { 0, 8, 11, 0x1000000, 5 },
         { 0, 0, 0, 0, 2 },          // Tuner-module unit
-        { 0, 3, 19, 0, 0 },         // unknown model
+        { 0, 3, 19, 0x1000000, 7 }, // above the last model: the last
         { 0, 9, 0, 0, 0 },          // unknown module
         { 3, -1, -1, 0, 5 },        // metronome
         { 4, -1, -1, 459009, 9 },   // guitar canceller

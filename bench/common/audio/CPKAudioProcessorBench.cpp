@@ -1,0 +1,108 @@
+#include "common/audio/CPKAudioProcessor.h"
+#include "common/audio/CPKAudioRecorder.h"
+#include "common/audio/PKAudioQSRLayer.h"
+#include "common/engine/CPKEffectManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+// A guitar note at about -12 dB on the guitar input, silence on the microphone.
+struct Block
+{
+    explicit Block (int frames) : guitar (static_cast<size_t> (frames)), mic (static_cast<size_t> (frames)),
+                                  out0 (static_cast<size_t> (frames)), out1 (static_cast<size_t> (frames))
+    {
+        for (int i = 0; i < frames; ++i)
+            guitar[static_cast<size_t> (i)] = 0.25f * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 220.5 * i / 44100.0));
+    }
+    std::vector<float> guitar, mic, out0, out1;
+};
+
+// One block of the whole program as the device manager runs it: N = twice the device block.
+void runProcessor (benchmark::State& state, bool withEngine)
+{
+    const int frames = static_cast<int> (state.range (0));
+    CPKEffectManager* engine = withEngine ? CPKEffectManager::getInstance() : nullptr;
+    if (engine != nullptr)
+        engine->setMessagePoster ([] (std::function<void()>) {});
+    CPKAudioProcessor processor;
+    processor.setLinks (nullptr, nullptr, engine, nullptr);
+    processor.setBlockSize (2 * frames);
+    processor.setSampleRate (44100.0);
+    processor.prepare();
+    processor.processingEnabled = true;
+    Block b (frames);
+    const float* in[] = { b.guitar.data(), b.mic.data() };
+    float* out[] = { b.out0.data(), b.out1.data() };
+    for (auto _ : state)
+    {
+        processor.process (in, 2, out, 2, frames);
+        benchmark::DoNotOptimize (b.out0.data());
+    }
+    state.SetItemsProcessed (state.iterations() * frames);
+    // What the player status pane would show: the smoothed block time over two device blocks.
+    state.counters["displayed_load_percent"] = 100.0 * processor.getLoad();
+    state.counters["block_ms"] = processor.getAverageBlockTime();
+    processor.release();
+    if (engine != nullptr)
+        CPKEffectManager::releaseInstance();
+}
+
+void BM_CPKAudioProcessor_Process (benchmark::State& state) { runProcessor (state, true); }
+void BM_CPKAudioProcessor_ProcessWithoutEngine (benchmark::State& state) { runProcessor (state, false); }
+
+// The device layer's part of a period: both conversions around an empty callback.
+void noCallback (const float* const*, float* const*, int, void*) {}
+void BM_PKAudioQSRLayer_Period (benchmark::State& state)
+{
+    const int frames = static_cast<int> (state.range (0));
+    PKAudioQSRContext context;
+    context.bufferSamples = frames;
+    for (auto* set : { context.inputs, context.outputs })
+        for (int c = 0; c < 2; ++c)
+            set[c].assign (static_cast<size_t> (2 * frames), 0.25f);
+    PKAudioQSRSetAudioCallback (context, noCallback, nullptr);
+    context.streaming = true;
+    std::vector<std::int32_t> l (static_cast<size_t> (frames), 1 << 20), r (static_cast<size_t> (frames), -(1 << 20));
+    std::int32_t* buffers[2] = { l.data(), r.data() };
+    int half = 0;
+    for (auto _ : state)
+    {
+        audioBlockFromDevice (&context, buffers, half);
+        half ^= 1;
+        benchmark::DoNotOptimize (l.data());
+    }
+    state.SetItemsProcessed (state.iterations() * frames);
+}
+
+// The producer side of a recording (what the audio thread pays) plus the recorder thread's take.
+void BM_CPKAudioRecorder_PushAndTake (benchmark::State& state)
+{
+    const int frames = static_cast<int> (state.range (0));
+    const auto path = std::filesystem::temp_directory_path() / "plektra-bench-recording.pcm";
+    auto recorder = createAudioRecorder ("PCM", path.string(), 44100.0, 2, 0);
+    std::vector<float> l (static_cast<size_t> (frames), 0.1f), r (static_cast<size_t> (frames), -0.1f);
+    const float* ch[] = { l.data(), r.data() };
+    float* sink[] = { l.data(), r.data() };
+    auto& ring = recorder->getRing();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (recorder->pushSamples (ch, frames));
+        ring.pop (sink, frames);
+    }
+    state.SetItemsProcessed (state.iterations() * frames);
+    recorder.reset();
+    std::filesystem::remove (path);
+}
+} // namespace
+
+BENCHMARK (BM_CPKAudioProcessor_Process)->ArgName ("frames")->Arg (64)->Arg (256)->Arg (512);
+BENCHMARK (BM_CPKAudioProcessor_ProcessWithoutEngine)->ArgName ("frames")->Arg (256);
+BENCHMARK (BM_PKAudioQSRLayer_Period)->ArgName ("frames")->Arg (256);
+BENCHMARK (BM_CPKAudioRecorder_PushAndTake)->ArgName ("frames")->Arg (256);

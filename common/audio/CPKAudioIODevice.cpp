@@ -1,0 +1,293 @@
+#include "common/audio/CPKAudioIODevice.h"
+
+#include "device/api/AudioQSR.h"
+#include "marlow_juce/common/CMBXLog.h"
+
+namespace
+{
+constexpr double sampleRates[3] = { 44100.0, 48000.0, 96000.0 };
+constexpr int offeredBufferSizes[13] = { 48, 64, 96, 128, 160, 192, 224, 256, 288, 320, 384, 448, 512 };
+
+std::mutex factoryLock;
+CPKAudioIODevice::EventSourceFactory eventSourceFactory;
+
+std::unique_ptr<CPKDeviceEventSource> makeEventSource()
+{
+    std::lock_guard g (factoryLock);
+    return eventSourceFactory ? eventSourceFactory() : createDefaultDeviceEventSource();
+}
+
+void audioForwarder (const float* const* inputs, float* const* outputs, int frames, void* object)
+{
+    static_cast<CPKAudioIODevice*> (object)->forwardAudioBlock (inputs, 2, outputs, 2, frames);
+}
+
+
+void logStep (const char* text)
+{
+    if (auto* log = CMBXLog::instance())
+        log->write (text);
+}
+} // namespace
+
+void CPKAudioIODevice::setEventSourceFactory (EventSourceFactory factory)
+{
+    std::lock_guard g (factoryLock);
+    eventSourceFactory = std::move (factory);
+}
+
+CPKAudioIODevice::CPKAudioIODevice (const juce::String& deviceName, CMBXCriticalSection* sharedStateLock,
+                                    std::unique_ptr<CPKDeviceEventSource> events)
+    : juce::AudioIODevice (deviceName, "Plektra"),
+      juce::Thread ("CPKAudioIODevice"),
+      sharedLock (sharedStateLock)
+{
+    eventSource = events != nullptr ? std::move (events) : makeEventSource();
+    CMBXScopedLock guard (stateLock());
+    // The forwarders go in first: opening the device-access object starts its polling thread,
+    // which may relay a reading at once.
+    PKAudioQSRSetAudioCallback (context, audioForwarder, this);
+    PKAudioQSRSetPedalCallback (context, relayPedal, this);
+    PKAudioQSRSetFootSwitchCallback (context, relayFootSwitch, this);
+    m_pQSR = PKAudioQSRCreate (context);
+    startThread();
+}
+
+CPKAudioIODevice::~CPKAudioIODevice()
+{
+    logStep ("if (s_hDevNotify != NULL) {\n");
+    logStep ("::UnregisterDeviceNotification(s_hDevNotify);\n");
+    logStep ("if (s_hWindow != NULL)\n");
+    logStep ("PostMessageA(s_hWindow, WM_QUIT, 0L, 0L);\n");
+    logStep ("stopThread(-1)\n");
+    stopNotifications();
+    logStep ("PKAudioQSRDestroy(m_pQSR);\n");
+    {
+        CMBXScopedLock guard (stateLock());
+        PKAudioQSRDestroy (context, m_pQSR);
+        logStep ("m_pQSR = NULL;\n");
+        m_pQSR = nullptr;
+    }
+    logStep ("DestroyBuffers(-1)\n");
+}
+
+void CPKAudioIODevice::stopNotifications()
+{
+    {
+        std::lock_guard g (queueLock);
+        if (notificationsStopped)
+            return;
+        notificationsStopped = true;
+    }
+    post ({ Event::quit });
+    stopThread (-1);
+}
+
+juce::StringArray CPKAudioIODevice::getOutputChannelNames() { return { "Left", "Right" }; }
+juce::StringArray CPKAudioIODevice::getInputChannelNames() { return { "Guitar", "Mic" }; }
+
+juce::Array<double> CPKAudioIODevice::getAvailableSampleRates()
+{
+    juce::Array<double> rates;
+    for (int i = 0; i < getNumSampleRates(); ++i)
+        rates.add (getSampleRate (i));
+    return rates;
+}
+
+juce::Array<int> CPKAudioIODevice::getAvailableBufferSizes()
+{
+    juce::Array<int> sizes;
+    for (int i = 0; i < getNumBufferSizesAvailable(); ++i)
+        sizes.add (getBufferSizeSamples (i));
+    return sizes;
+}
+
+double CPKAudioIODevice::getSampleRate (int index) const { return index >= 0 && index < 3 ? sampleRates[index] : 0.0; }
+
+int CPKAudioIODevice::getBufferSizeSamples (int index) const
+{
+    return index >= 0 && index < 13 ? offeredBufferSizes[index] : 0;
+}
+
+juce::String CPKAudioIODevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                                     double rate, int bufferSizeSamples)
+{
+    CMBXScopedLock guard (stateLock());
+    if (opened.load())
+        return "Already opened!";
+    if (! connected.load())
+        return "Device is not connected.";
+    activeInputs = inputChannels;
+    activeOutputs = outputChannels;
+    if (! PKAudioQSROpen (context, m_pQSR, static_cast<int> (rate), bufferSizeSamples))
+        return "Device could not be opened.";
+    opened.store (true);
+    return {};
+}
+
+void CPKAudioIODevice::close()
+{
+    CMBXScopedLock guard (stateLock());
+    if (! opened.load())
+        return;
+    if (playing.load())
+        stop();
+    PKAudioQSRClose (context, m_pQSR);
+    opened.store (false);
+}
+
+void CPKAudioIODevice::start (juce::AudioIODeviceCallback* newCallback)
+{
+    CMBXScopedLock guard (stateLock());
+    if (! opened.load())
+        return;
+    if (newCallback != nullptr)
+    {
+        callback.store (newCallback);
+        newCallback->audioDeviceAboutToStart (this);
+    }
+    PKAudioQSRStart (context, m_pQSR);
+    playing.store (true);
+}
+
+void CPKAudioIODevice::stop()
+{
+    CMBXScopedLock guard (stateLock());
+    if (! playing.load())
+        return;
+    PKAudioQSRStop (context, m_pQSR);
+    playing.store (false);
+    if (auto* cb = callback.load())
+        cb->audioDeviceStopped();
+}
+
+int CPKAudioIODevice::getCurrentBufferSizeSamples() { return PKAudioQSRGetBufferSamples (m_pQSR); }
+double CPKAudioIODevice::getCurrentSampleRate() { return static_cast<double> (PKAudioQSRGetSampleRate (context)); }
+
+juce::BigInteger CPKAudioIODevice::getActiveOutputChannels() const
+{
+    CMBXScopedLock guard (const_cast<CPKAudioIODevice*> (this)->stateLock());
+    return activeOutputs;
+}
+
+juce::BigInteger CPKAudioIODevice::getActiveInputChannels() const
+{
+    CMBXScopedLock guard (const_cast<CPKAudioIODevice*> (this)->stateLock());
+    return activeInputs;
+}
+
+void CPKAudioIODevice::handleDeviceArrived()
+{
+    CMBXScopedLock guard (stateLock());
+    connected.store (true);
+    if (auto* l = listener.load())
+        l->deviceArrived (this);
+}
+
+void CPKAudioIODevice::handleDeviceRemoved()
+{
+    CMBXScopedLock guard (stateLock());
+    connected.store (false);
+    if (opened.load())
+    {
+        if (playing.load())
+            stop();
+        close();
+    }
+    if (auto* l = listener.load())
+        l->deviceRemoved (this);
+}
+
+void CPKAudioIODevice::notifySwitchStates (int value)
+{
+    if (auto* l = listener.load())
+        l->switchStatesChanged (this, (value >> 8) & 0xFF);
+}
+
+void CPKAudioIODevice::notifyPedalValue (int value)
+{
+    if (auto* l = listener.load())
+        l->pedalValueChanged (this, 0, value);
+}
+
+void CPKAudioIODevice::forwardAudioBlock (const float* const* inputs, int numInputs, float* const* outputs,
+                                          int numOutputs, int frames) noexcept
+{
+    if (auto* cb = callback.load(std::memory_order_acquire))
+        cb->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, frames, {});
+}
+
+void CPKAudioIODevice::post (Event e)
+{
+    {
+        std::lock_guard g (queueLock);
+        queue.push_back (e);
+    }
+    queueSignal.notify_one();
+}
+
+void CPKAudioIODevice::relayPedal (int value, void* device)
+{
+    static_cast<CPKAudioIODevice*> (device)->post ({ Event::pedal, value });
+}
+
+void CPKAudioIODevice::relayFootSwitch (int value, void* device)
+{
+    static_cast<CPKAudioIODevice*> (device)->post ({ Event::switches, value });
+}
+
+void CPKAudioIODevice::run()
+{
+    // Without a working source the device hears of no arrival or removal (not even of an interface
+    // that is present now), but pedal and switch readings are still delivered.
+    const bool watching = eventSource != nullptr
+                          && eventSource->start ([this] (bool arrived) { post ({ arrived ? Event::arrived : Event::removed }); });
+    if (watching)
+    {
+        CMBXScopedLock guard (stateLock());
+        if (PKAudioQSRProbe (context, m_pQSR))
+            post ({ Event::presentAtStart });
+    }
+    for (;;)
+    {
+        Event e { Event::quit };
+        {
+            std::unique_lock g (queueLock);
+            queueSignal.wait (g, [this] { return ! queue.empty(); });
+            e = queue.front();
+            queue.pop_front();
+        }
+        switch (e.kind)
+        {
+            case Event::quit:
+                if (watching)
+                    eventSource->stop();
+                return;
+            case Event::removed:
+            {
+                CMBXScopedLock guard (stateLock());
+                PKAudioQSRSetConnected (context, m_pQSR, false);
+                handleDeviceRemoved();
+                break;
+            }
+            case Event::arrived:
+            case Event::presentAtStart:
+            {
+                CMBXScopedLock guard (stateLock());
+                // An interface found by the start-up probe can be announced by the source as well:
+                // an arrival while connected is that same one.
+                if (connected.load())
+                    break;
+                PKAudioQSRSetConnected (context, m_pQSR, true);
+                handleDeviceArrived();
+                break;
+            }
+            case Event::switches:
+                notifySwitchStates (e.value);
+                break;
+            case Event::pedal:
+                notifyPedalValue (e.value);
+                break;
+        }
+    }
+}

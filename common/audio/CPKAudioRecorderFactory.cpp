@@ -1,0 +1,21 @@
+#include "common/audio/CPKAudioRecorder.h"
+
+#include "common/audio/CPKPcmAudioRecorder.h"
+#include "common/audio/CPKRawPcmAudioRecorder.h"
+#include "common/audio/CPKWavAudioRecorder.h"
+
+std::unique_ptr<CPKAudioRecorder> createAudioRecorder (const juce::String& formatWord, const juce::String& path,
+                                                       double sampleRate, int numChannels, double maximumMinutes)
+{
+    std::unique_ptr<CPKAudioRecorder> recorder;
+    if (formatWord == "PCM")
+        recorder = std::make_unique<CPKRawPcmAudioRecorder> (path, sampleRate, numChannels, maximumMinutes);
+    else if (formatWord == "WAVE")
+        recorder = std::make_unique<CPKWavAudioRecorder> (path, sampleRate, numChannels, maximumMinutes);
+    else if (formatWord == "AIFF")
+        recorder = std::make_unique<CPKPcmAudioRecorder> ("AIFF", path, sampleRate, numChannels, maximumMinutes);
+    // "WMA" joins here with the Windows Media writer; until then it gives no recorder.
+    if (recorder != nullptr && ! recorder->isValid())
+        recorder.reset();
+    return recorder;
+}

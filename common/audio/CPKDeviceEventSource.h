@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+// Where the audio device learns that the guitar interface was plugged in or out. The device's
+// notification thread starts one source and handles its events in order; tests inject their own.
+class CPKDeviceEventSource
+{
+public:
+    // true: the interface arrived; false: it was removed. May be called on any thread, also after
+    // `stop` has begun; it must return quickly.
+    using Sink = std::function<void (bool arrived)>;
+
+    virtual ~CPKDeviceEventSource() = default;
+
+    // Starts watching; false when the registration failed (the device then hears of no change).
+    virtual bool start (Sink sink) = 0;
+    // After this returns the sink is not called again.
+    virtual void stop() = 0;
+};
+
+// The program's source: the device interfaces of a driver that runs in this process, and the
+// system's USB device events (libudev) for the interface's vendor and product.
+std::unique_ptr<CPKDeviceEventSource> createDefaultDeviceEventSource();

@@ -1,0 +1,372 @@
+#include "common/engine/CPKEffectManager.h"
+
+#include "common/library/CPKFXData.h"
+#include "common/library/CPKListData.h"
+#include "common/library/CPKSieveData.h"
+#include "common/library/CPKXml.h"
+#include "effects/framework/ParameterRecord.h"
+#include "marlow_juce/common/CMBXResource.h"
+#include "platform/vst/AudioEffectX.h"
+
+// Guitar and Sieve program apply, list and navigation, the two template programs and the
+// online-place queries.
+
+namespace
+{
+juce::String typeOf (const CPKLibData* item)
+{
+    const juce::XmlElement* element = item != nullptr ? item->getXml() : nullptr;
+    return element != nullptr ? CPKXml::getString (*element, "Type") : juce::String();
+}
+
+bool isGuitarProgramType (const juce::String& type)
+{
+    return type == "Effect" || type == "EffectEx";
+}
+
+bool isSieveProgramType (const juce::String& type)
+{
+    return type == "Sieve" || type == "Sieve_200";
+}
+
+template <typename Unit>
+void sendUnitValue (Unit* unit, int index, double value) noexcept
+{
+    if (unit == nullptr)
+        return;
+    float v = static_cast<float> (value);
+    unit->vendorSpecific (kSelectorSetValue, index, &v, -1.0f);
+}
+
+juce::Uuid idOf (const CPKLibData* node)
+{
+    return node != nullptr ? node->id : CPKLibData::zeroId();
+}
+
+CPKItemData* findAround (CPKLibData* list, const juce::Uuid& id, const juce::StringArray& types, bool forward)
+{
+    auto* listData = dynamic_cast<CPKListData*> (list);
+    if (listData == nullptr)
+        return nullptr;
+    auto* found = forward ? listData->findNextItemOfTypes (id, types, true) : listData->findPreviousItemOfTypes (id, types, true);
+    // Coming back round to the current program is not a step: applying it again would throw away
+    // the edits made to it.
+    return found != nullptr && found->id == id ? nullptr : found;
+}
+
+const juce::StringArray& guitarTypes()
+{
+    static const juce::StringArray types { "Effect", "EffectEx" };
+    return types;
+}
+
+const juce::StringArray& sieveTypes()
+{
+    static const juce::StringArray types { "Sieve", "Sieve_200" };
+    return types;
+}
+
+// Replaces `current` by `next` (either may be null), taking a reference on the new list first.
+bool swapList (CPKLibData*& current, CPKLibData* next, bool onlyIfSameLibrary)
+{
+    const juce::Uuid oldId = current != nullptr ? current->getEffectiveOriginalId() : CPKLibData::zeroId();
+    const juce::Uuid newId = next != nullptr ? next->getEffectiveOriginalId() : CPKLibData::zeroId();
+    if (next == current || (onlyIfSameLibrary && oldId != newId))
+        return false;
+    if (next != nullptr)
+        next->retain();
+    if (current != nullptr)
+        current->release();
+    current = next;
+    return true;
+}
+} // namespace
+
+//==================================================================================================
+// Guitar programs
+
+bool CPKEffectManager::applyGuitarProgram (CPKLibData* item, bool takeCopy)
+{
+    if (item == nullptr || ! isGuitarProgramType (typeOf (item)))
+        return true;
+    if (! CPKLibData::isItemSupported (item))
+        return false;
+
+    beginDeferredNotices();
+    {
+        CMBXScopedLock guard (engineLock);
+        ready.store (false);
+
+        if (takeCopy)
+        {
+            auto* copy = dynamic_cast<CPKFXData*> (CPKLibData::duplicateItem (item, item->id));
+            if (copy != nullptr)
+            {
+                copy->parseProgramFromXml();
+                if (currentGuitarProgram != nullptr)
+                    currentGuitarProgram->release();
+                currentGuitarProgram = copy;
+            }
+        }
+
+        setGuitarProgramList (item->parent, false);
+        pushProgramStateToUnits();
+        ready.store (true);
+        noticeOrDefer ([this] (CPKEffectListener& l) { l.guitarProgramChanged (this); });
+    }
+    endDeferredNotices();
+    return true;
+}
+
+void CPKEffectManager::pushProgramStateToUnits()
+{
+    if (currentGuitarProgram == nullptr)
+        return;
+    auto& state = currentGuitarProgram->currentState;
+
+    // The Tuner keeps its unit and values: its settings are the user's, not the program's.
+    for (int m = 1; m < CPKEffectTables::numModules; ++m)
+    {
+        auto& record = state.modules[static_cast<size_t> (m)];
+        auto* unit = getEffect (0, m, record.model);
+        const int count = std::clamp (getNumParameterControls (m, record.model), 0, CPKModuleState::maxParams);
+        record.numParams = count;
+        for (int k = 0; k < count; ++k)
+            sendUnitValue (unit, k, record.params[static_cast<size_t> (k)]);
+        resetUnitSafely (m, unit);
+        setModelChange (m, unit);
+    }
+
+    // The values reach the selected units before the audio thread can see the update.
+    queueChainUpdate (4);
+
+    setExpPedalTarget (state.expPedal.targetModule, state.expPedal.targetParam, -1, false);
+    for (int p = 0; p < 2; ++p)
+    {
+        releaseControlPedalLatch (p);
+        setControlPedalTarget (p, state.controlPedals[static_cast<size_t> (p)].target);
+        setControlPedalFactor (p, state.controlPedals[static_cast<size_t> (p)].factor);
+    }
+    sendUnitValue (getEffect (CPKEffectTables::kindProgramLevel, -1, -1), 0, state.programLevel);
+}
+
+void CPKEffectManager::setGuitarProgramList (CPKLibData* list, bool onlyIfSameLibrary)
+{
+    bool changed = false;
+    {
+        CMBXScopedLock guard (getClassLock());
+        changed = swapList (guitarProgramList, list, onlyIfSameLibrary);
+    }
+    if (changed)
+        noticeOrDefer ([this, list] (CPKEffectListener& l) { l.guitarProgramListChanged (this, list); });
+}
+
+void CPKEffectManager::selectPreviousGuitarProgram()
+{
+    CPKItemData* item = nullptr;
+    {
+        CMBXScopedLock guard (engineLock);
+        item = getPreviousGuitarProgram();
+        if (item != nullptr)
+            item->retain(); // the list may change once the lock is given back
+    }
+    if (item != nullptr)
+    {
+        applyGuitarProgram (item, true);
+        item->release();
+    }
+}
+
+void CPKEffectManager::selectNextGuitarProgram()
+{
+    CPKItemData* item = nullptr;
+    {
+        CMBXScopedLock guard (engineLock);
+        item = getNextGuitarProgram();
+        if (item != nullptr)
+            item->retain();
+    }
+    if (item != nullptr)
+    {
+        applyGuitarProgram (item, true);
+        item->release();
+    }
+}
+
+CPKItemData* CPKEffectManager::getPreviousGuitarProgram() const
+{
+    return findAround (guitarProgramList, idOf (currentGuitarProgram), guitarTypes(), false);
+}
+
+CPKItemData* CPKEffectManager::getNextGuitarProgram() const
+{
+    return findAround (guitarProgramList, idOf (currentGuitarProgram), guitarTypes(), true);
+}
+
+juce::Uuid CPKEffectManager::getPreviousGuitarProgramId() const
+{
+    return idOf (getPreviousGuitarProgram());
+}
+
+juce::Uuid CPKEffectManager::getNextGuitarProgramId() const
+{
+    return idOf (getNextGuitarProgram());
+}
+
+//==================================================================================================
+// Sieve programs
+
+void CPKEffectManager::applySieveProgram (CPKLibData* item, bool takeCopy)
+{
+    if (item == nullptr || ! isSieveProgramType (typeOf (item)))
+        return;
+
+    beginDeferredNotices();
+    {
+        CMBXScopedLock guard (engineLock);
+        ready.store (false);
+
+        if (takeCopy)
+        {
+            auto* copy = dynamic_cast<CPKSieveData*> (CPKLibData::duplicateItem (item, item->id));
+            if (copy != nullptr)
+            {
+                copy->parseParamsFromXml();
+                if (currentSieveProgram != nullptr)
+                    currentSieveProgram->release();
+                currentSieveProgram = copy;
+            }
+        }
+
+        setSieveProgramList (item->parent, false);
+
+        if (currentSieveProgram != nullptr)
+        {
+            auto* canceller = getEffect (CPKEffectTables::kindGuitarCanceller, -1, -1);
+            int32_t count = 0;
+            if (canceller != nullptr)
+                canceller->vendorSpecific (kSelectorCount, kCountProgramParameters, &count, -1.0f);
+            const auto& params = currentSieveProgram->params;
+            for (int i = 0; i < count; ++i)
+                sendUnitValue (canceller, i, i < static_cast<int> (params.size()) ? params[static_cast<size_t> (i)] : 0.0);
+            // Parameter 9 is the algorithm version: every stored value sets it to 2, a program of the
+            // first kind plays with version 1.
+            if (! currentSieveProgram->isVersion200())
+                sendUnitValue (canceller, 9, 1.0);
+        }
+
+        ready.store (true);
+        noticeOrDefer ([this] (CPKEffectListener& l) { l.sieveProgramChanged (this); });
+    }
+    endDeferredNotices();
+}
+
+void CPKEffectManager::setSieveProgramList (CPKLibData* list, bool onlyIfSameLibrary)
+{
+    bool changed = false;
+    {
+        CMBXScopedLock guard (getClassLock());
+        changed = swapList (sieveProgramList, list, onlyIfSameLibrary);
+    }
+    if (changed)
+        noticeOrDefer ([this, list] (CPKEffectListener& l) { l.sieveProgramListChanged (this, list); });
+}
+
+void CPKEffectManager::selectPreviousSieveProgram()
+{
+    CPKItemData* item = nullptr;
+    {
+        CMBXScopedLock guard (engineLock);
+        item = getPreviousSieveProgram();
+        if (item != nullptr)
+            item->retain();
+    }
+    if (item != nullptr)
+    {
+        applySieveProgram (item, true);
+        item->release();
+    }
+}
+
+void CPKEffectManager::selectNextSieveProgram()
+{
+    CPKItemData* item = nullptr;
+    {
+        CMBXScopedLock guard (engineLock);
+        item = getNextSieveProgram();
+        if (item != nullptr)
+            item->retain();
+    }
+    if (item != nullptr)
+    {
+        applySieveProgram (item, true);
+        item->release();
+    }
+}
+
+CPKItemData* CPKEffectManager::getPreviousSieveProgram() const
+{
+    return findAround (sieveProgramList, idOf (currentSieveProgram), sieveTypes(), false);
+}
+
+CPKItemData* CPKEffectManager::getNextSieveProgram() const
+{
+    return findAround (sieveProgramList, idOf (currentSieveProgram), sieveTypes(), true);
+}
+
+juce::Uuid CPKEffectManager::getPreviousSieveProgramId() const
+{
+    return idOf (getPreviousSieveProgram());
+}
+
+juce::Uuid CPKEffectManager::getNextSieveProgramId() const
+{
+    return idOf (getNextSieveProgram());
+}
+
+//==================================================================================================
+// Templates and place
+
+void CPKEffectManager::loadGuitarProgramTemplate (bool apply)
+{
+    if (! apply)
+        return;
+    auto* resources = CMBXResource::instance();
+    guitarTemplateElement = resources != nullptr ? resources->loadXml ("GuitarProgram_Template", "xml") : nullptr;
+    if (guitarTemplateElement == nullptr)
+        return;
+    CPKLibData* node = CPKLibData::createFromXml (guitarTemplateElement.get());
+    if (node == nullptr)
+        return;
+    if (dynamic_cast<CPKItemData*> (node) != nullptr)
+        applyGuitarProgram (node, true);
+    node->release();
+}
+
+void CPKEffectManager::loadSieveProgramTemplate (bool apply)
+{
+    if (! apply || currentSieveProgram != nullptr)
+        return;
+    auto* resources = CMBXResource::instance();
+    sieveTemplateElement = resources != nullptr ? resources->loadXml ("SieveProgram_Template", "xml") : nullptr;
+    if (sieveTemplateElement == nullptr)
+        return;
+    CPKLibData* node = CPKLibData::createFromXml (sieveTemplateElement.get());
+    if (node == nullptr)
+        return;
+    if (dynamic_cast<CPKItemData*> (node) != nullptr)
+        applySieveProgram (node, true);
+    node->release();
+}
+
+bool CPKEffectManager::isCurrentGuitarProgramOnline() const
+{
+    const juce::XmlElement* element = currentGuitarProgram != nullptr ? currentGuitarProgram->getXml() : nullptr;
+    return element != nullptr && CPKXml::getString (*element, "Place") == "Online";
+}
+
+bool CPKEffectManager::isCurrentSieveProgramOnline() const
+{
+    const juce::XmlElement* element = currentSieveProgram != nullptr ? currentSieveProgram->getXml() : nullptr;
+    return element != nullptr && CPKXml::getString (*element, "Place") == "Online";
+}
