@@ -206,6 +206,10 @@ TEST (ProtectedStorageKeyring, RoundTripThroughTheSecretService)
 {
     if (std::getenv ("PLEKTRA_KEYRING_CHILD") == nullptr)
     {
+        // gnome-keyring-daemon daemonises with the output pipe still open now and then, which
+        // hangs the capture; the round trip therefore runs only when asked for.
+        if (std::getenv ("PLEKTRA_TEST_KEYRING") == nullptr)
+            GTEST_SKIP() << "set PLEKTRA_TEST_KEYRING=1 to run the Secret Service round trip";
         if (! plektra::test::hasProgram ("dbus-run-session") || ! plektra::test::hasProgram ("gnome-keyring-daemon"))
             GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
         char self[4096] = {};
