@@ -5,6 +5,7 @@
 #include "common/gui/CPKMainWindow.h"
 #include "common/gui/CPKSplashScreen.h"
 #include "common/gui/CPKTooltipWindow.h"
+#include "common/library/CPKVersion.h"
 #include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/Termination.h"
@@ -13,7 +14,7 @@ CPKApp::CPKApp() = default;
 CPKApp::~CPKApp() = default;
 
 const juce::String CPKApp::getApplicationName() { return "Plektra"; }
-const juce::String CPKApp::getApplicationVersion() { return "1.52.4"; }
+const juce::String CPKApp::getApplicationVersion() { return applicationVersionText; }
 // One instance per user is enforced before JUCE starts (platform/SingleInstance, see Main.cpp).
 // JUCE's own check would take a lock in /var/tmp shared by every user of the machine, so a second
 // user could never start the program; it is therefore not asked to check again.

@@ -177,9 +177,7 @@ void CPKAudioProcessor::runStages (const float* guitarIn, const float* microphon
     }
     {
         float* in[] = { guitar, guitar, b[2], b[3] };
-        // The mixer units share one block routine that also looks for a recording pair in
-        // entries 2 and 3: the input mixer has none, which the null entries say.
-        float* out[] = { b[4], b[5], nullptr, nullptr };
+        float* out[] = { b[4], b[5] };
         stage (inputMixer, in, out, frames);
     }
     {
