@@ -129,8 +129,9 @@ int AudioQSR::start()
         stop();
     if (lastError != 0 || ! deviceOpen)
         return lastError != 0 ? lastError : -1;
-    const bool started = engine->start();
+    // Before the worker starts: it reads the toggle from its first period on.
     engine->setCallbackToggle (0);
+    const bool started = engine->start();
     if (! started)
     {
         // No worker runs, or the driver did not take the stream event: no period would ever

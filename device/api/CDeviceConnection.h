@@ -3,6 +3,7 @@
 #include "device/common/CommandBlock.h"
 #include "device/common/DeviceIo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -72,7 +73,8 @@ private:
     std::shared_ptr<plektra::device::DeviceIo> io;
     Handle handles[maxDevices] {};
     int deviceCount = 0;
-    int currentIndex = 0;
+    // The stream worker hands periods back while the program's thread sends its own commands.
+    std::atomic<int> currentIndex { 0 };
     int osCode = 0;
-    bool lastOk = false;
+    std::atomic<bool> lastOk { false };
 };

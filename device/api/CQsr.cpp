@@ -106,6 +106,9 @@ bool CQsr::start()
         {
             if (workerThread.joinable())
                 workerThread.join();
+            // The worker reads these from its first period on.
+            currentSlot = 0;
+            previousSlot = -1;
             workerThread = std::thread ([this] { worker(); });
             // Time-critical where the system allows it; an unprivileged process keeps the normal class.
             plektra::device::raiseToRealtime (workerThread, 0);
@@ -114,8 +117,6 @@ bool CQsr::start()
             started = streamToken != 0 && connection->lastSucceeded();
         }
     }
-    currentSlot = 0;
-    previousSlot = -1;
     return started;
 }
 

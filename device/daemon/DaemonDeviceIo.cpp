@@ -57,6 +57,10 @@ DaemonDeviceIo::DaemonDeviceIo (std::string socketPath) : request (std::make_uni
 
 DaemonDeviceIo::~DaemonDeviceIo()
 {
+    if (box != nullptr)
+        ::munmap (box, sizeof (PostBox));
+    if (doorbell >= 0)
+        ::close (doorbell);
     for (auto& [address, m] : mappings)
         ::munmap (m.base, m.bytes);
     if (fd >= 0)
@@ -124,10 +128,58 @@ bool DaemonDeviceIo::exchange (Request& request, Reply& reply, int passFd)
     return true;
 }
 
+void DaemonDeviceIo::openPostBox()
+{
+    boxAsked = true;
+    *request = Request {};
+    *reply = Reply {};
+    request->op = Op::postBox;
+    if (! exchange (*request, *reply, -1))
+        return;
+    if (reply->status == 0 && received.size() == 2 && reply->maps[0].bytes == sizeof (PostBox))
+    {
+        void* p = ::mmap (nullptr, sizeof (PostBox), PROT_READ | PROT_WRITE, MAP_SHARED, received[0], 0);
+        ::close (received[0]);
+        if (p != MAP_FAILED)
+        {
+            box = static_cast<PostBox*> (p);
+            doorbell = received[1];
+        }
+        else
+            ::close (received[1]);
+    }
+    else
+        for (int f : received)
+            ::close (f);
+    received.clear();
+}
+
 bool DaemonDeviceIo::post (const Request& r)
 {
     if (fd < 0)
         return false;
+    if (box != nullptr)
+    {
+        const auto written = box->written.load (std::memory_order_relaxed);
+        if (written - box->taken.load (std::memory_order_acquire) < postBoxEntries)
+        {
+            auto& e = box->entries[written % postBoxEntries];
+            e.handle = r.handle;
+            e.code = r.code;
+            e.inputLength = r.inputLength;
+            e.outputLength = r.outputLength;
+            e.pad = 0;
+            std::memcpy (e.block, r.block, 128);
+            box->written.store (written + 1, std::memory_order_release);
+            if (box->ringDoorbell.load (std::memory_order_acquire) != 0)
+            {
+                const std::uint64_t one = 1;
+                return ::write (doorbell, &one, sizeof one) == sizeof one;
+            }
+            return true;
+        }
+    }
+    // The box is full (the daemon fell behind): the socket, whose request takes the box first.
     return ::send (fd, &r, sizeof r, MSG_NOSIGNAL) == static_cast<ssize_t> (sizeof r);
 }
 
@@ -266,6 +318,13 @@ std::uint32_t DaemonDeviceIo::control (Handle handle, std::uint32_t code, void* 
 
     if (group == 5 && sub == 9 && regionCount == 0 && passFd < 0)
     {
+        if (! boxAsked)
+        {
+            // The request is reused for asking: keep the hand-back aside.
+            const Request handBack = *request;
+            openPostBox();
+            *request = handBack;
+        }
         request->flags = requestPosted;
         if (! post (*request))
             return statusPipeBroken;

@@ -10,12 +10,14 @@
 // A program's channel to the driver held by the device daemon: requests go over the socket, the
 // user memory a block names travels with it, mapped sections arrive as descriptors and are mapped
 // here, and the program's addresses are put back into every block and variable it gets. The
-// period hand-back (5, 9) is posted: it is sent and not waited for (its answer is always success
-// with the block unchanged), so a stream costs the program one wake-up per period, not two.
+// period hand-back (5, 9) is posted: it is not waited for (its answer is always success with the
+// block unchanged), and it goes through a box in shared memory that the daemon empties on its bus
+// clock, so a stream costs the program one wake-up per period and the daemon none of its own.
 namespace plektra::daemon
 {
 struct Request;
 struct Reply;
+struct PostBox;
 
 class DaemonDeviceIo : public device::DeviceIo
 {
@@ -37,6 +39,7 @@ public:
 private:
     bool exchange (Request& request, Reply& reply, int passFd);
     bool post (const Request& request);
+    void openPostBox();
     void applyMappings (const Reply& reply, const std::vector<int>& fds);
     std::uint64_t toDaemon (std::uint64_t local) const;
     std::uint64_t toLocal (std::uint64_t daemonAddress) const;
@@ -53,5 +56,8 @@ private:
     std::unique_ptr<Reply> reply;
     std::map<std::uint64_t, Mapped> mappings;   // by the daemon's address
     std::vector<int> received;
+    PostBox* box = nullptr;
+    int doorbell = -1;
+    bool boxAsked = false;
 };
 } // namespace plektra::daemon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // The messages between a program and the device daemon over a SOCK_SEQPACKET socket: one request,
@@ -7,7 +8,7 @@
 // check; sections travel as memfd descriptors and events as eventfd descriptors (SCM_RIGHTS).
 namespace plektra::daemon
 {
-enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4 };
+enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4, postBox = 5 };
 
 constexpr int maxRegions = 2;
 constexpr int maxRegionBytes = 1024;
@@ -21,6 +22,30 @@ constexpr std::uint64_t mappingBase = 0x0000'2000'0000'0000ull;
 // is always success and changes nothing in the block, travels so; it saves the program a wait
 // for the daemon in every period.
 constexpr std::uint32_t requestPosted = 1;
+
+// The period hand-backs of one program, posted through shared memory instead of the socket: the
+// program writes entries and moves `written`, the daemon copies them out, checks them as it checks
+// any request and moves `taken`. The daemon takes them before each batch of bus frames when its
+// bus clock does so and this is the only program using the driver; otherwise it sets
+// `ringDoorbell`, and the program signals the doorbell eventfd after each post. A program that
+// finds the box full sends the hand-back over the socket, which takes the box first, so the
+// order holds. The reply to Op::postBox carries the box's memfd and the doorbell's eventfd.
+constexpr std::uint32_t postBoxEntries = 16;
+struct PostBox
+{
+    struct Entry
+    {
+        std::uint64_t handle;
+        std::uint32_t code, inputLength, outputLength, pad;
+        std::uint8_t block[128];
+    };
+    std::atomic<std::uint32_t> written;
+    std::atomic<std::uint32_t> taken;
+    std::atomic<std::uint32_t> ringDoorbell;
+    std::uint32_t pad;
+    Entry entries[postBoxEntries];
+};
+static_assert (std::atomic<std::uint32_t>::is_always_lock_free, "the post box is shared between processes");
 
 struct Region
 {

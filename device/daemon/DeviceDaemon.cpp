@@ -6,7 +6,12 @@
 #include "device/daemon/RemoteProcess.h"
 #include "device/driver/InProcessDeviceIo.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -79,6 +84,34 @@ bool isPostedHandBack (const Request& r)
 }
 } // namespace
 
+// One program: its view of the driver, and the hand-backs it posts.
+struct DeviceDaemon::Connection
+{
+    explicit Connection (int f) : fd (f), io (process) {}
+    ~Connection()
+    {
+        if (box != nullptr)
+            ::munmap (box, sizeof (PostBox));
+        if (doorbell >= 0)
+            ::close (doorbell);
+        ::close (fd);
+    }
+    int fd;
+    pid_t pid = -1;
+    std::shared_ptr<RemoteProcess> process = std::make_shared<RemoteProcess>();
+    driver::InProcessDeviceIo io;
+    std::vector<device::DeviceIo::Handle> opened;
+    std::atomic<int> openCount { 0 };
+    // Held while one of the program's requests runs, by its own thread or the bus clock's.
+    std::mutex busy;
+    PostBox* box = nullptr;
+    int doorbell = -1;
+    std::uint32_t taken = 0;   // our own count: the box's copy is the program's to scribble on
+    Request posted;
+    Reply postedReply;
+    std::vector<int> postedFds;
+};
+
 DeviceDaemon::DeviceDaemon (std::string p) : socketPath (std::move (p)) {}
 
 DeviceDaemon::~DeviceDaemon()
@@ -141,8 +174,8 @@ void DeviceDaemon::stop()
     stopFd = -1;
     {
         std::lock_guard g (lock);
-        for (int fd : connections)
-            ::shutdown (fd, SHUT_RDWR);
+        for (auto& c : connections)
+            ::shutdown (c->fd, SHUT_RDWR);
     }
     for (auto& t : servers)
         if (t.joinable())
@@ -162,27 +195,55 @@ void DeviceDaemon::acceptLoop()
         const int fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        auto c = std::make_shared<Connection> (fd);
+        ucred peer {};
+        socklen_t length = sizeof peer;
+        if (::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0)
+            c->pid = peer.pid;
         std::lock_guard g (lock);
-        connections.push_back (fd);
-        servers.emplace_back ([this, fd] { serve (fd); });
+        connections.push_back (c);
+        servers.emplace_back ([this, c] { serve (c); });
         device::raiseToRealtime (servers.back(), connectionPriorityBelowMaximum);
     }
 }
 
-void DeviceDaemon::serve (int fd)
+void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
 {
-    auto process = std::make_shared<RemoteProcess>();
-    driver::InProcessDeviceIo io (process);
-    std::vector<device::DeviceIo::Handle> opened;
+    auto& c = *connection;
+    const int fd = c.fd;
+    auto& io = c.io;
+    auto& process = c.process;
     auto request = std::make_unique<Request>();
     auto reply = std::make_unique<Reply>();
     int passed = -1;
-    while (receiveRequest (fd, *request, passed))
+    for (;;)
     {
+        pollfd p[2] { { fd, POLLIN, 0 }, { c.doorbell, POLLIN, 0 } };
+        if (::poll (p, c.doorbell >= 0 ? 2 : 1, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (c.doorbell >= 0 && (p[1].revents & POLLIN) != 0)
+        {
+            std::uint64_t count;
+            [[maybe_unused]] auto r = ::read (c.doorbell, &count, sizeof count);
+            std::lock_guard b (c.busy);
+            takePosted (c);
+        }
+        if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            continue;
+        if (! receiveRequest (fd, *request, passed))
+            break;
+        std::unique_lock b (c.busy);
+        // What the program posted before this request comes first.
+        takePosted (c);
         *reply = Reply {};
         std::vector<int> fds;
         if (passed >= 0)
             process->adoptEvent (request->eventHandle, passed);
+        bool handlesChanged = false;
         switch (request->op)
         {
             case Op::interfaces:
@@ -199,10 +260,15 @@ void DeviceDaemon::serve (int fd)
                 request->path[sizeof request->path - 1] = 0;
                 reply->handle = io.open (request->path);
                 if (reply->handle != 0)
-                    opened.push_back (reply->handle);
+                {
+                    c.opened.push_back (reply->handle);
+                    handlesChanged = c.openCount.fetch_add (1) == 0;
+                }
                 break;
             case Op::close:
                 io.close (request->handle);
+                if (std::erase (c.opened, request->handle) > 0)
+                    handlesChanged = c.openCount.fetch_sub (1) == 1;
                 break;
             case Op::control:
             {
@@ -214,18 +280,140 @@ void DeviceDaemon::serve (int fd)
                 process->endRequest (*reply, fds);
                 break;
             }
+            case Op::postBox: openPostBox (c, *reply, fds); break;
             default: reply->status = 0xC000000D; break;
         }
-        if (isPostedHandBack (*request))
-            continue;
-        if (! sendReply (fd, *reply, fds))
+        b.unlock();
+        if (handlesChanged || request->op == Op::postBox)
+        {
+            std::lock_guard g (lock);
+            updateDoorbells();
+        }
+        const bool posted = isPostedHandBack (*request);
+        const bool sent = posted || sendReply (fd, *reply, fds);
+        if (request->op == Op::postBox)
+            for (int f : fds)
+                if (f != c.doorbell)
+                    ::close (f);
+        if (! sent)
             break;
     }
     // A program that ends leaves its driver handles behind: close them.
-    for (auto h : opened)
-        io.close (h);
+    {
+        std::lock_guard b (c.busy);
+        for (auto h : c.opened)
+            io.close (h);
+        c.opened.clear();
+        c.openCount = 0;
+    }
     std::lock_guard g (lock);
-    std::erase (connections, fd);
-    ::close (fd);
+    std::erase (connections, connection);
+    updateDoorbells();
+}
+
+void DeviceDaemon::openPostBox (Connection& c, Reply& reply, std::vector<int>& fds)
+{
+    reply.status = 0xC0000001;
+    if (c.box == nullptr)
+    {
+        const int memory = ::memfd_create ("plekdrv-postbox", MFD_CLOEXEC);
+        if (memory < 0)
+            return;
+        void* p = ::ftruncate (memory, sizeof (PostBox)) == 0
+                      ? ::mmap (nullptr, sizeof (PostBox), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0)
+                      : MAP_FAILED;
+        const int bell = p != MAP_FAILED ? ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
+        if (bell < 0)
+        {
+            if (p != MAP_FAILED)
+                ::munmap (p, sizeof (PostBox));
+            ::close (memory);
+            return;
+        }
+        auto* box = new (p) PostBox();
+        box->ringDoorbell.store (1);
+        {
+            std::lock_guard g (lock);   // others look at the box under the daemon's lock
+            c.box = box;
+            c.doorbell = bell;
+        }
+        c.taken = 0;
+        fds.push_back (memory);
+    }
+    else
+        return;   // one box per connection
+    fds.push_back (c.doorbell);
+    reply.status = 0;
+    reply.mapCount = 2;
+    reply.maps[0] = Mapping { 0, 0, sizeof (PostBox) };
+    reply.maps[1] = Mapping { 0, 0, 0 };
+}
+
+void DeviceDaemon::updateDoorbells()
+{
+    // Taken on the bus clock only while one program uses the driver: a second one (an ASIO host,
+    // the tray program) gets the periods that the hand-back passes on at once, not a batch later.
+    std::vector<pid_t> programs;
+    for (auto& c : connections)
+        if (c->openCount.load() > 0 && std::find (programs.begin(), programs.end(), c->pid) == programs.end())
+            programs.push_back (c->pid);
+    const std::uint32_t ring = drainedByClock && programs.size() <= 1 ? 0 : 1;
+    for (auto& c : connections)
+        if (c->box != nullptr && c->box->ringDoorbell.exchange (ring) == 0 && ring == 1)
+        {
+            // What was posted without a ring is taken now.
+            const std::uint64_t one = 1;
+            [[maybe_unused]] auto w = ::write (c->doorbell, &one, sizeof one);
+        }
+}
+
+void DeviceDaemon::takePosted (Connection& c)
+{
+    if (c.box == nullptr)
+        return;
+    const auto written = c.box->written.load (std::memory_order_acquire);
+    if (written - c.taken > postBoxEntries)
+        c.taken = written;   // not counts we handed out: nothing in the box can be trusted
+    while (c.taken != written)
+    {
+        // Copied out first: the program can change the entry while we look at it.
+        const PostBox::Entry e = c.box->entries[c.taken % postBoxEntries];
+        ++c.taken;
+        auto& r = c.posted;
+        r.op = Op::control;
+        r.regionCount = 0;
+        r.handle = e.handle;
+        r.eventHandle = 0;
+        r.code = e.code;
+        r.inputLength = e.inputLength;
+        r.outputLength = e.outputLength;
+        r.flags = requestPosted;
+        std::memcpy (r.block, e.block, 128);
+        if (! isPostedHandBack (r))
+            continue;
+        c.process->beginRequest (r);
+        std::memcpy (c.postedReply.block, r.block, 128);
+        c.postedReply.status = c.io.control (r.handle, r.code, c.postedReply.block, std::min<std::uint32_t> (r.inputLength, 128),
+                                             std::min<std::uint32_t> (r.outputLength, 128), &c.postedReply.information);
+        c.process->endRequest (c.postedReply, c.postedFds);
+        for (int f : c.postedFds)
+            ::close (f);
+        c.postedFds.clear();
+    }
+    c.box->taken.store (c.taken, std::memory_order_release);
+}
+
+void DeviceDaemon::drainPosted()
+{
+    std::unique_lock g (lock, std::try_to_lock);
+    if (! g.owns_lock())
+        return;
+    for (auto& c : connections)
+    {
+        if (! c->busy.try_lock())
+            continue;
+        takePosted (*c);
+        c->busy.unlock();
+    }
 }
 } // namespace plektra::daemon

@@ -24,17 +24,28 @@ public:
     // $PLEKTRA_DEVICE_SOCKET, else "plekdrv.sock" in the runtime folder.
     static std::string defaultPath();
 
+    // [message] Before start: drainPosted() will be called before every batch of bus frames, so
+    // a program alone on the driver may post its hand-backs without waking the daemon.
+    void setDrainedByClock (bool drained) { drainedByClock = drained; }
+    // [bus clock] Takes the hand-backs the programs posted; never waits for a program's request.
+    void drainPosted();
+
 private:
+    struct Connection;
     void acceptLoop();
-    void serve (int fd);
+    void serve (const std::shared_ptr<Connection>& connection);
+    void takePosted (Connection& c);   // the caller holds c.busy
+    void openPostBox (Connection& c, struct Reply& reply, std::vector<int>& fds);
+    void updateDoorbells();            // the caller holds `lock`
 
     std::string socketPath;
     int listenFd = -1;
     int stopFd = -1;   // eventfd that ends the accept loop
     std::atomic<bool> running { false };
     std::thread acceptor;
+    bool drainedByClock = false;
     std::mutex lock;
-    std::vector<int> connections;
+    std::vector<std::shared_ptr<Connection>> connections;
     std::vector<std::thread> servers;
 };
 } // namespace plektra::daemon

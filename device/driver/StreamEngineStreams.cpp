@@ -205,8 +205,6 @@ void StreamEngine::stopStream (std::unique_ptr<Stream>& s)
 void StreamEngine::clearBuffers()
 {
     std::scoped_lock g (playLock);
-    if (! playStream)
-        return;
     for (int i = 0; i < 10; ++i)
         std::memset (requestBuffer (0, i), 0, static_cast<std::size_t> (playChannels) * 4096);
     std::memset (playbackHalf (0), 0, static_cast<std::size_t> (playChannels) * 4096 * 2);
@@ -224,9 +222,13 @@ NTSTATUS StreamEngine::startDeviceStreams()
 
 void StreamEngine::stopDeviceStreams()
 {
-    clearBuffers();
+    // Cleared once the bus has given every request back: a queued playback request is still
+    // being read by the bus while it is queued.
+    const bool hadPlayback = playStream != nullptr;
     stopStream (playStream);
     stopStream (capStream);
+    if (hadPlayback)
+        clearBuffers();
     deselectStreamingInterfaces();
     std::scoped_lock g (playLock, capLock);
     halfFinished = periodComplete = false;
@@ -278,6 +280,12 @@ void StreamEngine::captureCompletion (Request& r)
                 }
             }
         }
+        // Nothing needs the driver before the frame that may fill the period: an interface sends
+        // at most the rate's frames per millisecond rounded up, so the period cannot fill sooner.
+        // A bus that moderates its interrupts holds the completions until then.
+        const int mostFrames = static_cast<int> ((loadStatus (state.status()->sampleRate) + 999) / 1000);
+        if (mostFrames > 0 && B > 0)
+            usb.holdCompletions (static_cast<std::uint32_t> ((B - capWritePos + mostFrames - 1) / mostFrames));
         buildUrb (r);
         s->outstanding.fetch_add (1);
         if (! ntSuccess (usb.submitIso (t)))

@@ -3,6 +3,7 @@
 #include "device/common/RealtimeThread.h"
 #include "device/usb/SimulatedUsbDevice.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <iterator>
@@ -115,19 +116,22 @@ void SimulatedBus::advance (int frames)
         runFrame();
 }
 
+void SimulatedBus::refreshPresent()
+{
+    std::lock_guard g (lock);
+    if (presentChanged)
+    {
+        present.clear();
+        for (auto& [port, d] : devices)
+            present.push_back (d);
+        presentChanged = false;
+    }
+}
+
 void SimulatedBus::runFrame()
 {
     std::lock_guard f (frameLock);
-    {
-        std::lock_guard g (lock);
-        if (presentChanged)
-        {
-            present.clear();
-            for (auto& [port, d] : devices)
-                present.push_back (d);
-            presentChanged = false;
-        }
-    }
+    refreshPresent();
     const auto n = frame.fetch_add (1);
     for (auto& d : present)
     {
@@ -145,11 +149,26 @@ void SimulatedBus::transferQueued()
     }
 }
 
+int SimulatedBus::framesToBatch()
+{
+    std::lock_guard f (frameLock);
+    refreshPresent();
+    const auto next = frame.load();
+    auto last = UINT64_MAX;
+    for (auto& d : present)
+        last = std::min (last, d->lastFrameToBatch (next));
+    const auto wanted = last == UINT64_MAX ? 1 : last - next + 1;
+    return static_cast<int> (std::clamp<std::uint64_t> (wanted, static_cast<std::uint64_t> (wakeFrames), maxBatchFrames));
+}
+
 void SimulatedBus::clockLoop()
 {
     device::raiseCurrentToRealtime (busPriorityBelowMaximum);
-    FrameClock clock (1'000'000 * static_cast<std::int64_t> (wakeFrames), 1000 / wakeFrames);
+    constexpr std::int64_t frameNs = 1'000'000;
+    FrameClock clock (frameNs, 1000);
     clock.restart (monotonicNs());
+    std::uint64_t late = 0;
+    std::int64_t largest = 0;
     while (realtime.load())
     {
         if (queued.load() == 0)
@@ -164,36 +183,45 @@ void SimulatedBus::clockLoop()
             if (! realtime.load())
                 break;
             const auto now = monotonicNs();
-            frame.fetch_add (static_cast<std::uint64_t> ((now - idleFrom) / 1'000'000));
+            frame.fetch_add (static_cast<std::uint64_t> ((now - idleFrom) / frameNs));
             clock.restart (now);
         }
-        sleepUntil (clock.nextDeadline());
+        const int planned = framesToBatch();
+        sleepUntil (clock.nextDeadline() + (planned - 1) * frameNs);
+        if (batchHook)
+            batchHook();
         // Every frame that came due runs, also after a late wake-up: a skipped frame would be a
         // packet the interface never sent.
         const auto now = monotonicNs();
-        int frames = clock.due (now) * wakeFrames;
-        if (frames >= stallRecordFrames + wakeFrames - 1)
+        int frames = clock.due (now);
+        if (frames > planned)
+        {
+            ++late;
+            largest = std::max<std::int64_t> (largest, frames - planned + 1);
+        }
+        if (frames >= planned + stallRecordFrames - 1)
         {
             const int n = stallCount.load (std::memory_order_relaxed);
             if (n < static_cast<int> (std::size (stallLog)))
             {
-                stallLog[n] = { now, frames };
+                stallLog[n] = { now, frames - planned + 1 };
                 stallCount.store (n + 1, std::memory_order_release);
             }
         }
         while (frames > 0 && realtime.load())
         {
-            const int most = catchUpBurst > wakeFrames ? catchUpBurst : wakeFrames;
-            const int burst = frames < most ? frames : most;
+            // A batch the drivers asked for runs whole; a backlog beyond it runs in short bursts.
+            const int most = std::max (catchUpBurst, planned);
+            const int burst = std::min (frames, most);
             for (int i = 0; i < burst; ++i)
                 runFrame();
             frames -= burst;
             if (frames > 0)
                 sleepFor (catchUpRestNs);
         }
-        clockLate.store (clock.lateWakeUps(), std::memory_order_relaxed);
+        clockLate.store (late, std::memory_order_relaxed);
         clockSkipped.store (clock.skippedFrames(), std::memory_order_relaxed);
-        clockLargest.store (clock.largestBacklog(), std::memory_order_relaxed);
+        clockLargest.store (largest, std::memory_order_relaxed);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,19 +38,22 @@ public:
     // [any] Virtual clock: runs `frames` frames now, on the calling thread.
     void advance (int frames);
     // Real-time clock: one frame per millisecond on a thread of the bus (SCHED_FIFO when allowed).
-    // With `framesPerWake` above 1 the thread wakes every that many milliseconds and runs the
-    // frames in one go, as a host controller that moderates its interrupts: fewer wake-ups, and
-    // periods that arrive up to framesPerWake - 1 ms later.
+    // The thread wakes when a driver next needs its completions (see holdCompletions) and runs
+    // the frames up to then in one go, as a host controller that moderates its interrupts; a
+    // driver that asks for no hold is woken every frame. With `framesPerWake` above 1 the thread
+    // never wakes more often than every that many milliseconds, so that periods arrive up to
+    // framesPerWake - 1 ms later.
     void startRealtime (int framesPerWake = 1);
     void stopRealtime();
     std::uint64_t frameNumber() const { return frame.load(); }
-    // What the real-time clock saw: wake-ups that found several frames due, and frames skipped
-    // after a stall longer than a second.
+    // What the real-time clock saw: wake-ups that found more frames due than it had planned to
+    // run (it woke late; largestBacklog counts the frames late plus one), and frames skipped after
+    // a stall longer than a second.
     std::uint64_t lateWakeUps() const { return clockLate.load(); }
     std::uint64_t skippedFrames() const { return clockSkipped.load(); }
     std::int64_t largestBacklog() const { return clockLargest.load(); }
-    // Wake-ups of the real-time clock that found `frames` or more frames due (the thread was not
-    // run in time), with the CLOCK_MONOTONIC time in ns; at most 64 are kept. Read after
+    // Wake-ups of the real-time clock that came stallRecordFrames - 1 or more frames late (the
+    // thread was not run in time; `frames` is the lateness plus one), with the CLOCK_MONOTONIC time in ns; at most 64 are kept. Read after
     // stopRealtime().
     struct Stall
     {
@@ -58,6 +62,13 @@ public:
     };
     static constexpr int stallRecordFrames = 4;
     std::vector<Stall> stalls() const;
+    // Frames the real-time clock runs at its next wake-up: from the drivers' holds, at least
+    // framesPerWake and at most maxBatchFrames.
+    static constexpr int maxBatchFrames = 16;
+    int framesToBatch();
+    // [message] Work the real-time clock does before each batch of frames (the daemon takes the
+    // programs' posted hand-backs there). Set it before startRealtime.
+    void setBatchHook (std::function<void()> hook) { batchHook = std::move (hook); }
     // Isochronous transfers queued on the bus's devices.
     int queuedTransfers() const { return queued.load(); }
 
@@ -78,6 +89,7 @@ public:
 private:
     friend class SimulatedUsbDevice;
     void runFrame();
+    void refreshPresent();   // the caller holds frameLock
     void clockLoop();
     // [any] Kept by the devices as they queue and finish transfers; the first queued one wakes an
     // idle clock.
@@ -99,6 +111,7 @@ private:
     std::atomic<bool> realtime { false };
     std::atomic<int> queued { 0 };
     int wakeFrames = 1;
+    std::function<void()> batchHook;
     std::mutex idleLock;
     std::condition_variable idleWake;
     std::atomic<std::uint64_t> clockLate { 0 }, clockSkipped { 0 };

@@ -239,6 +239,23 @@ void SimulatedUsbDevice::cancelIso (IsoTransfer& t)
         complete (t, STATUS_CANCELLED, USBD_STATUS_CANCELED);
 }
 
+void SimulatedUsbDevice::holdCompletions (std::uint32_t frames)
+{
+    // Inside a completion the bus's counter already names the frame after the one being run.
+    holdEnd.store (frames == 0 ? 0 : bus.frameNumber() + frames, std::memory_order_relaxed);
+}
+
+std::uint64_t SimulatedUsbDevice::lastFrameToBatch (std::uint64_t next)
+{
+    {
+        std::lock_guard g (lock);
+        if (gone || ! configured || std::all_of (queues.begin(), queues.end(), [] (const Queue& q) { return q.empty(); }))
+            return UINT64_MAX;
+    }
+    const auto end = holdEnd.load (std::memory_order_relaxed);
+    return end > next ? end - 1 : next;
+}
+
 void SimulatedUsbDevice::complete (IsoTransfer& t, NTSTATUS status, USBD_STATUS urbStatus)
 {
     t.status = status;

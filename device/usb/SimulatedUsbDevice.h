@@ -3,6 +3,7 @@
 #include "device/usb/SimulatedFunction.h"
 #include "platform/usb/UsbLowerDevice.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +28,7 @@ public:
     NTSTATUS controlTransfer (const SetupPacket& setup, std::uint8_t* data) override;
     NTSTATUS submitIso (IsoTransfer& transfer) override;
     void cancelIso (IsoTransfer& transfer) override;
+    void holdCompletions (std::uint32_t frames) override;
     std::uint16_t vendorId() const override;
     std::uint16_t productId() const override;
     std::string location() const override;
@@ -35,6 +37,10 @@ public:
     void runFrame (std::uint64_t frame);
     // Unplugged: every queued transfer comes back "device not connected".
     void unplug();
+    // [bus clock] The last frame that the clock may run before it must wake, when `next` is the
+    // next frame to run: the end of the hold the driver asked for, `next` itself without one, and
+    // no limit while nothing is queued.
+    std::uint64_t lastFrameToBatch (std::uint64_t next);
 
     std::shared_ptr<SimulatedFunction> getFunction() const { return function; }
 
@@ -67,5 +73,6 @@ private:
     std::vector<Queue> queues;
     std::vector<IsoTransfer*> finished;   // of one frame, reused
     std::uint64_t packetCounter = 0;
+    std::atomic<std::uint64_t> holdEnd { 0 };   // first frame after the hold; 0: none
 };
 } // namespace plektra::usb

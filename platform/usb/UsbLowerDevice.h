@@ -30,6 +30,12 @@ public:
     virtual NTSTATUS submitIso (IsoTransfer& transfer) = 0;
     // Asks for a queued transfer to come back cancelled.
     virtual void cancelIso (IsoTransfer& transfer) = 0;
+    // Interrupt moderation: the completions of the next `frames` frames may be held back and
+    // delivered together, in order, as the last of those frames ends. A driver that knows when it
+    // next needs to run (a period fills) saves the wake-ups in between; one that never asks gets
+    // every completion as its frame ends. Called from a completion routine, it replaces the hold
+    // that was asked before. Hardware that completes each transfer on its own ignores it.
+    virtual void holdCompletions (std::uint32_t frames) { (void) frames; }
 
     virtual std::uint16_t vendorId() const = 0;
     virtual std::uint16_t productId() const = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,4 +22,8 @@ std::filesystem::path binaryDir();
 int runProgram (const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& input = {});
 
 bool hasProgram (const std::string& name);
+
+// Polls `condition` every millisecond until it holds (true) or `seconds` pass (false): for what
+// another thread or process does, where no event tells the test.
+bool waitUntil (const std::function<bool()>& condition, int seconds = 20);
 } // namespace plektra::test

@@ -5,8 +5,9 @@
 //
 //   plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N]
 //
-// --frames-per-wake N (1 to 16, default 1) wakes the bus clock every N ms instead of every frame:
-// fewer wake-ups where each costs much (virtual machines), periods up to N - 1 ms later.
+// The bus clock wakes when the driver next needs it (a period fills), not every frame;
+// --frames-per-wake N (1 to 16, default 1) makes it wake at most every N ms: fewer wake-ups where
+// each costs much, periods up to N - 1 ms later.
 #include "device/daemon/DeviceDaemon.h"
 #include "device/driver/PnpManager.h"
 #include "device/usb/SimulatedBus.h"
@@ -95,8 +96,11 @@ int main (int argc, char** argv)
     plektra::usb::SimulatedBus bus;
     plektra::driver::PnpManager pnp (bus);
     bus.attach (std::make_shared<plektra::device::VirtualInterface> (port));
-    bus.startRealtime (framesPerWake);
     plektra::daemon::DeviceDaemon daemon (path);
+    // The programs' posted hand-backs are taken before each batch of frames, on the clock.
+    daemon.setDrainedByClock (true);
+    bus.setBatchHook ([&daemon] { daemon.drainPosted(); });
+    bus.startRealtime (framesPerWake);
     if (! daemon.start())
     {
         std::fprintf (stderr, "plekdrvd: cannot listen on %s\n", path.c_str());

@@ -9,6 +9,7 @@
 #include "device/virtual/BufferSoundPort.h"
 #include "device/virtual/VirtualInterface.h"
 #include "tests/support/TestSupport.h"
+#include "DaemonFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,6 @@ using namespace plektra;
 
 namespace
 {
-bool waitFor (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
-
 struct Seen
 {
     std::atomic<int> calls { 0 };
@@ -48,34 +37,6 @@ void countPeriod (void* user, void* buffers, int)
     ++s->calls;
 }
 } // namespace
-
-// The driver in a daemon, on a real-time bus, with a ramp on the interface's inputs.
-struct DaemonFixture : ::testing::Test
-{
-    std::shared_ptr<device::BufferSoundPort> port = std::make_shared<device::BufferSoundPort>();
-    usb::SimulatedBus bus;
-    std::unique_ptr<driver::PnpManager> pnp;
-    std::unique_ptr<daemon::DeviceDaemon> server;
-    std::string path;
-
-    void SetUp() override
-    {
-        port->setGenerator ([] (std::uint64_t f, int) { return static_cast<std::int32_t> (((f % 1000) + 1) << 8); });
-        pnp = std::make_unique<driver::PnpManager> (bus);
-        bus.attach (std::make_shared<device::VirtualInterface> (port));
-        path = (plektra::test::freshDir ("daemon") / "plekdrv.sock").string();
-        server = std::make_unique<daemon::DeviceDaemon> (path);
-        ASSERT_TRUE (server->start());
-        bus.startRealtime();
-    }
-    void TearDown() override
-    {
-        bus.stopRealtime();
-        server.reset();
-        pnp.reset();
-        device::DeviceIo::setCurrent (nullptr);
-    }
-};
 
 TEST_F (DaemonFixture, AProgramOpensStreamsAndReadsStatusThroughTheDaemon)
 {
@@ -95,7 +56,7 @@ TEST_F (DaemonFixture, AProgramOpensStreamsAndReadsStatusThroughTheDaemon)
     qsr.setUserData (&seen);
     qsr.setUserCallback (countPeriod);
     ASSERT_EQ (qsr.start(), 0);
-    EXPECT_TRUE (waitFor ([&] { return seen.nonZero.load() >= 20; }));
+    EXPECT_TRUE (plektra::test::waitUntil ([&] { return seen.nonZero.load() >= 20; }));
     qsr.stop();
     qsr.closeDevice();
 }
@@ -130,12 +91,12 @@ TEST_F (DaemonFixture, TwoProgramsStreamAtOnce)
     two.switchChannels (0, 1, 1);
     auto e = device::DeviceIo::event (event);
     int periods = 0;
-    EXPECT_TRUE (waitFor ([&] {
+    EXPECT_TRUE (plektra::test::waitUntil ([&] {
         if (e->wait (0) == 0)
             ++periods;
         return periods >= 10 && samples[5] != 0 && samples[128 + 5] != 0;
     }));
-    EXPECT_TRUE (waitFor ([&] { return seen.nonZero.load() >= 10; }));
+    EXPECT_TRUE (plektra::test::waitUntil ([&] { return seen.nonZero.load() >= 10; }));
     two.switchChannels (0, 1, 0);
     two.setPeriodEvent (0);
     two.mapSharedArea (&area, 0);

@@ -1,0 +1,242 @@
+#include "device/api/AudioQSR.h"
+#include "device/common/CommandBlock.h"
+#include "device/common/DeviceProtocol.h"
+#include "device/common/StatusArea.h"
+#include "device/daemon/DaemonDeviceIo.h"
+#include "device/daemon/DaemonProtocol.h"
+#include "device/daemon/DeviceDaemon.h"
+#include "device/driver/FunctionDevice.h"
+#include "device/driver/PnpManager.h"
+#include "device/usb/SimulatedBus.h"
+#include "device/virtual/BufferSoundPort.h"
+#include "device/virtual/VirtualInterface.h"
+#include "tests/support/TestSupport.h"
+#include "DaemonFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace plektra;
+
+namespace
+{
+// A program that speaks the daemon's protocol by hand, so that it can write what it likes into
+// its post box.
+struct RawProgram
+{
+    int fd = -1;
+    std::vector<int> fds;
+    explicit RawProgram (const std::string& path)
+    {
+        fd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy (addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        if (::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
+        {
+            ::close (fd);
+            fd = -1;
+        }
+    }
+    ~RawProgram()
+    {
+        for (int f : fds)
+            ::close (f);
+        if (fd >= 0)
+            ::close (fd);
+    }
+    bool ask (daemon::Request& request, daemon::Reply& reply)
+    {
+        if (::send (fd, &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t> (sizeof request))
+            return false;
+        iovec in { &reply, sizeof reply };
+        alignas (cmsghdr) char control[CMSG_SPACE (sizeof (int) * 2)];
+        msghdr m {};
+        m.msg_iov = &in;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        if (::recvmsg (fd, &m, MSG_CMSG_CLOEXEC) != static_cast<ssize_t> (sizeof reply))
+            return false;
+        for (auto* c = CMSG_FIRSTHDR (&m); c != nullptr; c = CMSG_NXTHDR (&m, c))
+            for (std::size_t i = 0; i < (c->cmsg_len - CMSG_LEN (0)) / sizeof (int); ++i)
+            {
+                int f;
+                std::memcpy (&f, CMSG_DATA (c) + i * sizeof (int), sizeof f);
+                fds.push_back (f);
+            }
+        return true;
+    }
+};
+
+std::uint32_t sampleRateOf (driver::PnpManager& pnp)
+{
+    return device::loadStatus (pnp.devices().at (0)->deviceState()->status()->sampleRate);
+}
+} // namespace
+
+struct PostBoxFixture : DaemonFixture
+{
+    PostBoxFixture() { realtimeClock = false; }
+};
+
+// The box is the program's memory: the daemon runs nothing from it but hand-backs, and counts it
+// cannot trust do not make it read stale or foreign entries.
+TEST_F (PostBoxFixture, OnlyHandBacksAreTakenFromTheBoxAndBadCountsAreDropped)
+{
+    RawProgram program (path);
+    ASSERT_GE (program.fd, 0);
+    auto request = std::make_unique<daemon::Request>();
+    auto reply = std::make_unique<daemon::Reply>();
+    request->op = daemon::Op::interfaces;
+    std::strncpy (request->path, device::interfaceClassGuid, sizeof request->path - 1);
+    ASSERT_TRUE (program.ask (*request, *reply));
+    std::string link (reply->text, std::strcspn (reply->text, "\n"));
+    ASSERT_FALSE (link.empty());
+    *request = daemon::Request {};
+    request->op = daemon::Op::open;
+    std::strncpy (request->path, link.c_str(), sizeof request->path - 1);
+    ASSERT_TRUE (program.ask (*request, *reply));
+    const auto handle = reply->handle;
+    ASSERT_NE (handle, 0u);
+
+    *request = daemon::Request {};
+    request->op = daemon::Op::postBox;
+    ASSERT_TRUE (program.ask (*request, *reply));
+    ASSERT_EQ (reply->status, 0u);
+    ASSERT_EQ (program.fds.size(), 2u);
+    auto* box = static_cast<daemon::PostBox*> (::mmap (nullptr, sizeof (daemon::PostBox), PROT_READ | PROT_WRITE, MAP_SHARED, program.fds[0], 0));
+    ASSERT_NE (box, MAP_FAILED);
+    // Alone on the driver, with a clock that takes the box: no doorbell.
+    EXPECT_EQ (box->ringDoorbell.load(), 0u);
+
+    // A rate change smuggled in as a post is dropped.
+    const auto rate = sampleRateOf (*pnp);
+    auto change = device::CommandBlock::make (2, 2);
+    change.setU32 (32, rate == 48000 ? 44100 : 48000);
+    auto& e = box->entries[0];
+    e.handle = handle;
+    e.code = device::controlCode;
+    e.inputLength = e.outputLength = 128;
+    std::memcpy (e.block, change.bytes, 128);
+    box->written.store (1);
+    server->drainPosted();
+    EXPECT_EQ (box->taken.load(), 1u);
+    EXPECT_EQ (sampleRateOf (*pnp), rate);
+    // The same block over the socket is an ordinary request, and works.
+    *request = daemon::Request {};
+    request->op = daemon::Op::control;
+    request->handle = handle;
+    request->code = device::controlCode;
+    request->inputLength = request->outputLength = 128;
+    std::memcpy (request->block, change.bytes, 128);
+    ASSERT_TRUE (program.ask (*request, *reply));
+    EXPECT_EQ (reply->status, 0u);
+    EXPECT_NE (sampleRateOf (*pnp), rate);
+
+    // A count far beyond what the box holds: nothing is read, the daemon carries on from there.
+    box->written.store (1 + 5000);
+    server->drainPosted();
+    EXPECT_EQ (box->taken.load(), 5001u);
+    box->taken.store (0);   // the program scribbles on the daemon's count too
+    box->written.store (5002);
+    std::memcpy (box->entries[5001 % daemon::postBoxEntries].block, change.bytes, 128);
+    server->drainPosted();
+    EXPECT_EQ (box->taken.load(), 5002u);
+
+    // A second box is refused; the daemon still answers.
+    *request = daemon::Request {};
+    request->op = daemon::Op::postBox;
+    ASSERT_TRUE (program.ask (*request, *reply));
+    EXPECT_NE (reply->status, 0u);
+    ::munmap (box, sizeof (daemon::PostBox));
+}
+
+namespace
+{
+struct Periods
+{
+    std::atomic<int> calls { 0 };
+    static void period (void* user, void*, int) { ++static_cast<Periods*> (user)->calls; }
+};
+} // namespace
+
+// A program alone on the driver posts its hand-backs for the clock to take; once a second program
+// opens the driver, each post rings the doorbell and is taken at once, so the periods the
+// hand-back passes on reach the other program without waiting for the next batch.
+TEST_F (PostBoxFixture, HandBacksWaitForTheClockUntilASecondProgramOpensTheDriver)
+{
+    device::DeviceIo::setCurrent (std::make_shared<daemon::DaemonDeviceIo> (path));
+    auto& st = *pnp->devices().at (0)->deviceState()->status();
+    Periods seen;
+    AudioQSR qsr;
+    ASSERT_EQ (qsr.openDevice (nullptr), 0);
+    qsr.setUserCallback (&Periods::period);
+    qsr.setUserData (&seen);
+    ASSERT_EQ (qsr.start(), 0);
+    auto nextPeriod = [&] {
+        const int before = seen.calls.load();
+        const auto ready = device::loadStatus (st.periodsReady);
+        while (device::loadStatus (st.periodsReady) == ready)
+            bus.advance (1);
+        return plektra::test::waitUntil ([&] { return seen.calls.load() > before; });
+    };
+    for (int p = 0; p < 3; ++p)
+    {
+        ASSERT_TRUE (nextPeriod());
+        // The hand-back is posted as the callback returns; nothing but the clock takes it.
+        const auto read = device::loadStatus (st.readIndex);
+        EXPECT_EQ (device::loadStatus (st.periodsReady), 1u);
+        EXPECT_TRUE (plektra::test::waitUntil ([&] {
+            server->drainPosted();
+            return device::loadStatus (st.readIndex) == (read + 1) % device::slotRingSlots;
+        }));
+        EXPECT_EQ (device::loadStatus (st.periodsReady), 0u);
+    }
+
+    // A second program opens the driver.
+    int toChild[2], fromChild[2];
+    ASSERT_EQ (::pipe (toChild), 0);
+    ASSERT_EQ (::pipe (fromChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        ::close (toChild[1]);
+        ::close (fromChild[0]);
+        daemon::DaemonDeviceIo io (path);
+        const auto links = io.interfaces (device::interfaceClassGuid);
+        const char ok = ! links.empty() && io.open (links[0]) != 0 ? 'y' : 'n';
+        [[maybe_unused]] auto w = ::write (fromChild[1], &ok, 1);
+        char c;
+        [[maybe_unused]] auto r = ::read (toChild[0], &c, 1);
+        ::_exit (0);
+    }
+    char ok = 0;
+    ASSERT_EQ (::read (fromChild[0], &ok, 1), 1);
+    EXPECT_EQ (ok, 'y');
+    for (int p = 0; p < 3; ++p)
+    {
+        const auto read = device::loadStatus (st.readIndex);
+        ASSERT_TRUE (nextPeriod());
+        EXPECT_TRUE (plektra::test::waitUntil ([&] { return device::loadStatus (st.readIndex) != read && device::loadStatus (st.periodsReady) == 0; }))
+            << "a hand-back was not taken without the clock";
+    }
+    ::close (toChild[1]);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    ::close (toChild[0]);
+    ::close (fromChild[0]);
+    ::close (fromChild[1]);
+    qsr.stop();
+    qsr.closeDevice();
+}
