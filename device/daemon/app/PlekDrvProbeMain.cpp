@@ -5,9 +5,14 @@
 //
 //   plekdrvprobe <socket> [--seconds S | --periods N] [--latency SAMPLES] [--rate HZ]
 //                [--daemon PLEKDRVD [--frames-per-wake N]] [--abandon]
+//   plekdrvprobe --baseline [--seconds S] [--latency SAMPLES] [--rate HZ]
 // --daemon starts that daemon program on the socket with --ramp (and --frames-per-wake N) and
 // ends it afterwards;
 // --abandon leaves the stream running and exits at once (a program that dies while streaming).
+// --baseline measures what the machine charges for the least a period can cost across two
+// processes, with no driver at all: one process sleeps to each period's deadline and signals an
+// eventfd, the other waits for it. Its figures are the floor under the daemon's and the stream
+// thread's, and show when the machine itself charges more (a virtual machine's host).
 //
 // Each gap in the ramp is reported with what the probe saw around it: the time since the period
 // before it, the periods the driver had ready, and a cause. A gap of exactly seven periods is the
@@ -17,6 +22,7 @@
 #include "device/api/AudioQSR.h"
 #include "device/api/CQsr.h"
 #include "device/api/StatusFunctions.h"
+#include "device/common/RealtimeThread.h"
 #include "device/common/StatusArea.h"
 #include "device/daemon/DaemonDeviceIo.h"
 
@@ -33,6 +39,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -223,11 +230,78 @@ pid_t startDaemon (const std::string& program, const std::string& socket, int fr
 }
 } // namespace
 
+// The two processes of --baseline; each prints its own CPU percent.
+int runBaseline (double seconds, std::int64_t periodNs)
+{
+    const int bell = ::eventfd (0, EFD_CLOEXEC);
+    if (bell < 0)
+        return 1;
+    const auto periods = static_cast<long long> (seconds * 1e9 / static_cast<double> (periodNs));
+    const pid_t waiter = ::fork();
+    if (waiter < 0)
+        return 1;
+    if (waiter == 0)
+    {
+        plektra::device::raiseCurrentToRealtime (0);
+        const double before = threadCpuSeconds();
+        for (long long seen = 0; seen < periods;)
+        {
+            std::uint64_t n = 0;
+            if (::read (bell, &n, sizeof n) == sizeof n)
+                seen += static_cast<long long> (n);
+        }
+        std::printf ("baselineWaiterCpuPercent=%.2f\n", 100.0 * (threadCpuSeconds() - before) / seconds);
+        std::fflush (stdout);
+        ::_exit (0);
+    }
+    plektra::device::raiseCurrentToRealtime (5);
+    const double before = threadCpuSeconds();
+    timespec next {};
+    clock_gettime (CLOCK_MONOTONIC, &next);
+    for (long long i = 0; i < periods; ++i)
+    {
+        next.tv_nsec += static_cast<long> (periodNs);
+        while (next.tv_nsec >= 1'000'000'000)
+        {
+            next.tv_nsec -= 1'000'000'000;
+            ++next.tv_sec;
+        }
+        clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto w = ::write (bell, &one, sizeof one);
+    }
+    std::printf ("baselineSignallerCpuPercent=%.2f\n", 100.0 * (threadCpuSeconds() - before) / seconds);
+    std::fflush (stdout);
+    int status = 0;
+    ::waitpid (waiter, &status, 0);
+    ::close (bell);
+    return 0;
+}
+
 int main (int argc, char** argv)
 {
+    if (argc >= 2 && std::string (argv[1]) == "--baseline")
+    {
+        double seconds = 10;
+        int latency = 128, rate = 44100;
+        for (int i = 2; i + 1 < argc; i += 2)
+        {
+            const std::string a = argv[i];
+            if (a == "--seconds")
+                seconds = std::atof (argv[i + 1]);
+            else if (a == "--latency")
+                latency = std::atoi (argv[i + 1]);
+            else if (a == "--rate")
+                rate = std::atoi (argv[i + 1]);
+        }
+        if (seconds <= 0 || latency <= 0 || rate <= 0)
+            return 2;
+        return runBaseline (seconds, static_cast<std::int64_t> (1e9 * latency / rate));
+    }
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: plekdrvprobe <socket> [--seconds S | --periods N] [--latency N] [--rate HZ] [--daemon PLEKDRVD [--frames-per-wake N]] [--abandon]\n");
+        std::fprintf (stderr, "usage: plekdrvprobe <socket> [--seconds S | --periods N] [--latency N] [--rate HZ] [--daemon PLEKDRVD [--frames-per-wake N]] [--abandon]\n"
+                              "       plekdrvprobe --baseline [--seconds S] [--latency N] [--rate HZ]\n");
         return 2;
     }
     const std::string socket = argv[1];
