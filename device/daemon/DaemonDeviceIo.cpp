@@ -1,6 +1,7 @@
 #include "device/daemon/DaemonDeviceIo.h"
 
 #include "device/common/CommandBlock.h"
+#include "device/common/RealtimeThread.h"
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/DeviceDaemon.h"
 
@@ -144,6 +145,10 @@ void DaemonDeviceIo::openPostBox()
         {
             box = static_cast<PostBox*> (p);
             doorbell = received[1];
+            // The first hand-back comes from the stream thread: it joins the bus clock's CPU,
+            // under the clock, which is never held up by the program's audio work.
+            if (box->cpu >= 0 && device::pinCurrentToCpu (box->cpu))
+                device::lowerCurrentTo (device::busClockBelowMaximum + 1);
         }
         else
             ::close (received[1]);

@@ -42,7 +42,9 @@ struct PostBox
     std::atomic<std::uint32_t> written;
     std::atomic<std::uint32_t> taken;
     std::atomic<std::uint32_t> ringDoorbell;
-    std::uint32_t pad;
+    // The CPU the bus clock runs on, offered to one program at a time: its stream thread, woken
+    // there, costs the machine far less than a wake-up that crosses to another CPU. -1: none.
+    std::int32_t cpu;
     Entry entries[postBoxEntries];
 };
 static_assert (std::atomic<std::uint32_t>::is_always_lock_free, "the post box is shared between processes");

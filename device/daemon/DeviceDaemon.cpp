@@ -105,6 +105,7 @@ struct DeviceDaemon::Connection
     // Held while one of the program's requests runs, by its own thread or the bus clock's.
     std::mutex busy;
     PostBox* box = nullptr;
+    bool offeredCpu = false;
     int doorbell = -1;
     std::uint32_t taken = 0;   // our own count: the box's copy is the program's to scribble on
     Request posted;
@@ -332,8 +333,15 @@ void DeviceDaemon::openPostBox (Connection& c, Reply& reply, std::vector<int>& f
         }
         auto* box = new (p) PostBox();
         box->ringDoorbell.store (1);
+        box->cpu = -1;
         {
             std::lock_guard g (lock);   // others look at the box under the daemon's lock
+            const int cpu = streamCpu.load();
+            if (cpu >= 0 && std::none_of (connections.begin(), connections.end(), [] (auto& o) { return o->offeredCpu; }))
+            {
+                box->cpu = cpu;
+                c.offeredCpu = true;
+            }
             c.box = box;
             c.doorbell = bell;
         }

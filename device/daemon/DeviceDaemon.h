@@ -29,6 +29,10 @@ public:
     void setDrainedByClock (bool drained) { drainedByClock = drained; }
     // [bus clock] Takes the hand-backs the programs posted; never waits for a program's request.
     void drainPosted();
+    // [message] The CPU the bus clock is kept on (-1: none). The first program to stream is asked
+    // to keep its stream thread there too; the others run where the system puts them, so that
+    // two programs' audio work is not squeezed onto one CPU.
+    void setStreamCpu (int cpu) { streamCpu.store (cpu); }
 
 private:
     struct Connection;
@@ -44,6 +48,7 @@ private:
     std::atomic<bool> running { false };
     std::thread acceptor;
     bool drainedByClock = false;
+    std::atomic<int> streamCpu { -1 };
     std::mutex lock;
     std::vector<std::shared_ptr<Connection>> connections;
     std::vector<std::thread> servers;

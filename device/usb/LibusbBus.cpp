@@ -10,7 +10,7 @@ namespace plektra::usb
 namespace
 {
 // Completions are the interface's periods: the event thread runs with the bus clock's priority.
-constexpr int eventPriorityBelowMaximum = 5;
+constexpr int eventPriorityBelowMaximum = device::busClockBelowMaximum;
 } // namespace
 
 LibusbBus::LibusbBus (const LibusbApi& a, std::uint16_t v, std::uint16_t p) : api (a), vendor (v), product (p)

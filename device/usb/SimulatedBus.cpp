@@ -38,7 +38,7 @@ void sleepFor (std::int64_t ns) noexcept
 }
 
 // The bus clock is the hardware's frame timer: it runs above the threads that wait for periods.
-constexpr int busPriorityBelowMaximum = 5;
+constexpr int busPriorityBelowMaximum = device::busClockBelowMaximum;
 // Frames that came due while the clock overslept run a few at a time with short rests between,
 // so that the programs can take the periods as they come; all at once, a stall of 25 ms would
 // hand them nine periods in one burst and overrun the slot ring that a program empties in time.
@@ -164,6 +164,8 @@ int SimulatedBus::framesToBatch()
 void SimulatedBus::clockLoop()
 {
     device::raiseCurrentToRealtime (busPriorityBelowMaximum);
+    if (clockCpu >= 0)
+        device::pinCurrentToCpu (clockCpu);
     constexpr std::int64_t frameNs = 1'000'000;
     FrameClock clock (frameNs, 1000);
     clock.restart (monotonicNs());

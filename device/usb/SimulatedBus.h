@@ -69,6 +69,9 @@ public:
     // [message] Work the real-time clock does before each batch of frames (the daemon takes the
     // programs' posted hand-backs there). Set it before startRealtime.
     void setBatchHook (std::function<void()> hook) { batchHook = std::move (hook); }
+    // [message] Keeps the real-time clock on one CPU (-1: wherever the system puts it). Set it
+    // before startRealtime.
+    void setClockCpu (int cpu) { clockCpu = cpu; }
     // Isochronous transfers queued on the bus's devices.
     int queuedTransfers() const { return queued.load(); }
 
@@ -112,6 +115,7 @@ private:
     std::atomic<int> queued { 0 };
     int wakeFrames = 1;
     std::function<void()> batchHook;
+    int clockCpu = -1;
     std::mutex idleLock;
     std::condition_variable idleWake;
     std::atomic<std::uint64_t> clockLate { 0 }, clockSkipped { 0 };

@@ -4,10 +4,16 @@
 // (--file-port IN OUT) or the computer's sound system through JACK (--jack-port SERVER).
 //
 //   plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N]
+//            [--cpu N|none]
 //
 // The bus clock wakes when the driver next needs it (a period fills), not every frame;
 // --frames-per-wake N (1 to 16, default 1) makes it wake at most every N ms: fewer wake-ups where
 // each costs much, periods up to N - 1 ms later.
+// The bus clock is kept on one CPU, by default the highest this daemon may use, and the first
+// program to stream keeps its stream thread there: each period then wakes a thread on the CPU
+// already awake instead of a sleeping one (on a virtual machine the latter costs several times
+// more). --cpu none leaves both where the system puts them.
+#include "device/common/RealtimeThread.h"
 #include "device/daemon/DeviceDaemon.h"
 #include "device/driver/PnpManager.h"
 #include "device/usb/SimulatedBus.h"
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 
 namespace
@@ -38,6 +45,7 @@ int main (int argc, char** argv)
     std::shared_ptr<plektra::device::SoundPort> port;
     bool ramp = false;
     int framesPerWake = 1;
+    int cpu = plektra::device::sharedStreamCpu();
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -72,11 +80,26 @@ int main (int argc, char** argv)
         }
         else if (a == "--frames-per-wake" && i + 1 < argc)
             framesPerWake = std::atoi (argv[++i]);
+        else if (a == "--cpu" && i + 1 < argc)
+        {
+            const std::string v = argv[++i];
+            char* end = nullptr;
+            const long n = std::strtol (v.c_str(), &end, 10);
+            if (v == "none")
+                cpu = -1;
+            else if (end != v.c_str() && *end == 0 && n >= 0 && n < CPU_SETSIZE)
+                cpu = static_cast<int> (n);
+            else
+            {
+                std::fprintf (stderr, "plekdrvd: --cpu takes a CPU number or none\n");
+                return 2;
+            }
+        }
         else if (a.rfind ("--", 0) != 0)
             path = a;
         else
         {
-            std::fprintf (stderr, "usage: plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N]\n");
+            std::fprintf (stderr, "usage: plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N] [--cpu N|none]\n");
             return 2;
         }
     }
@@ -100,6 +123,8 @@ int main (int argc, char** argv)
     // The programs' posted hand-backs are taken before each batch of frames, on the clock.
     daemon.setDrainedByClock (true);
     bus.setBatchHook ([&daemon] { daemon.drainPosted(); });
+    bus.setClockCpu (cpu);
+    daemon.setStreamCpu (cpu);
     bus.startRealtime (framesPerWake);
     if (! daemon.start())
     {

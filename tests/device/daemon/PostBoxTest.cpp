@@ -1,6 +1,7 @@
 #include "device/api/AudioQSR.h"
 #include "device/common/CommandBlock.h"
 #include "device/common/DeviceProtocol.h"
+#include "device/common/RealtimeThread.h"
 #include "device/common/StatusArea.h"
 #include "device/daemon/DaemonDeviceIo.h"
 #include "device/daemon/DaemonProtocol.h"
@@ -15,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <sched.h>
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -49,6 +52,8 @@ struct RawProgram
     }
     ~RawProgram()
     {
+        for (void* b : boxes)
+            ::munmap (b, sizeof (daemon::PostBox));
         for (int f : fds)
             ::close (f);
         if (fd >= 0)
@@ -76,6 +81,37 @@ struct RawProgram
             }
         return true;
     }
+    // Opens the interface's driver: its handle, or 0.
+    std::uint64_t openDriver()
+    {
+        auto request = std::make_unique<daemon::Request>();
+        auto reply = std::make_unique<daemon::Reply>();
+        request->op = daemon::Op::interfaces;
+        std::strncpy (request->path, device::interfaceClassGuid, sizeof request->path - 1);
+        if (! ask (*request, *reply))
+            return 0;
+        const std::string link (reply->text, std::strcspn (reply->text, "\n"));
+        *request = daemon::Request {};
+        request->op = daemon::Op::open;
+        std::strncpy (request->path, link.c_str(), sizeof request->path - 1);
+        return ! link.empty() && ask (*request, *reply) ? reply->handle : 0;
+    }
+    // Asks for the post box: mapped, or nullptr when refused.
+    daemon::PostBox* openBox()
+    {
+        auto request = std::make_unique<daemon::Request>();
+        auto reply = std::make_unique<daemon::Reply>();
+        request->op = daemon::Op::postBox;
+        fds.clear();
+        if (! ask (*request, *reply) || reply->status != 0 || fds.size() != 2)
+            return nullptr;
+        void* p = ::mmap (nullptr, sizeof (daemon::PostBox), PROT_READ | PROT_WRITE, MAP_SHARED, fds[0], 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        boxes.push_back (p);
+        return static_cast<daemon::PostBox*> (p);
+    }
+    std::vector<void*> boxes;
 };
 
 std::uint32_t sampleRateOf (driver::PnpManager& pnp)
@@ -95,29 +131,15 @@ TEST_F (PostBoxFixture, OnlyHandBacksAreTakenFromTheBoxAndBadCountsAreDropped)
 {
     RawProgram program (path);
     ASSERT_GE (program.fd, 0);
+    const auto handle = program.openDriver();
+    ASSERT_NE (handle, 0u);
+    auto* box = program.openBox();
+    ASSERT_NE (box, nullptr);
+    // Alone on the driver, with a clock that takes the box: no doorbell; no CPU offered.
+    EXPECT_EQ (box->ringDoorbell.load(), 0u);
+    EXPECT_EQ (box->cpu, -1);
     auto request = std::make_unique<daemon::Request>();
     auto reply = std::make_unique<daemon::Reply>();
-    request->op = daemon::Op::interfaces;
-    std::strncpy (request->path, device::interfaceClassGuid, sizeof request->path - 1);
-    ASSERT_TRUE (program.ask (*request, *reply));
-    std::string link (reply->text, std::strcspn (reply->text, "\n"));
-    ASSERT_FALSE (link.empty());
-    *request = daemon::Request {};
-    request->op = daemon::Op::open;
-    std::strncpy (request->path, link.c_str(), sizeof request->path - 1);
-    ASSERT_TRUE (program.ask (*request, *reply));
-    const auto handle = reply->handle;
-    ASSERT_NE (handle, 0u);
-
-    *request = daemon::Request {};
-    request->op = daemon::Op::postBox;
-    ASSERT_TRUE (program.ask (*request, *reply));
-    ASSERT_EQ (reply->status, 0u);
-    ASSERT_EQ (program.fds.size(), 2u);
-    auto* box = static_cast<daemon::PostBox*> (::mmap (nullptr, sizeof (daemon::PostBox), PROT_READ | PROT_WRITE, MAP_SHARED, program.fds[0], 0));
-    ASSERT_NE (box, MAP_FAILED);
-    // Alone on the driver, with a clock that takes the box: no doorbell.
-    EXPECT_EQ (box->ringDoorbell.load(), 0u);
 
     // A rate change smuggled in as a post is dropped.
     const auto rate = sampleRateOf (*pnp);
@@ -154,11 +176,29 @@ TEST_F (PostBoxFixture, OnlyHandBacksAreTakenFromTheBoxAndBadCountsAreDropped)
     EXPECT_EQ (box->taken.load(), 5002u);
 
     // A second box is refused; the daemon still answers.
-    *request = daemon::Request {};
-    request->op = daemon::Op::postBox;
-    ASSERT_TRUE (program.ask (*request, *reply));
-    EXPECT_NE (reply->status, 0u);
-    ::munmap (box, sizeof (daemon::PostBox));
+    EXPECT_EQ (program.openBox(), nullptr);
+    EXPECT_NE (program.openDriver(), 0u);
+}
+
+// The bus clock's CPU is offered to one program at a time, so that two programs' audio work is
+// never squeezed onto it; it is offered again once that program has gone.
+TEST_F (PostBoxFixture, TheClockCpuIsOfferedToOneProgramAtATime)
+{
+    const int cpu = std::max (0, device::sharedStreamCpu());
+    server->setStreamCpu (cpu);
+    auto first = std::make_unique<RawProgram> (path);
+    auto* box = first->openBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->cpu, cpu);
+    RawProgram second (path);
+    ASSERT_NE (second.openBox(), nullptr);
+    EXPECT_EQ (second.boxes.empty() ? 0 : static_cast<daemon::PostBox*> (second.boxes[0])->cpu, -1);
+    first.reset();
+    EXPECT_TRUE (plektra::test::waitUntil ([&] {
+        RawProgram next (path);
+        auto* b = next.openBox();
+        return b != nullptr && b->cpu == cpu;
+    }));
 }
 
 namespace
@@ -166,7 +206,20 @@ namespace
 struct Periods
 {
     std::atomic<int> calls { 0 };
-    static void period (void* user, void*, int) { ++static_cast<Periods*> (user)->calls; }
+    std::atomic<int> onlyCpu { -2 };   // the one CPU the callback's thread may use, -1 for several
+    static void period (void* user, void*, int)
+    {
+        auto& p = *static_cast<Periods*> (user);
+        cpu_set_t allowed;
+        CPU_ZERO (&allowed);
+        int only = -1;
+        if (sched_getaffinity (0, sizeof allowed, &allowed) == 0 && CPU_COUNT (&allowed) == 1)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET (c, &allowed))
+                    only = c;
+        p.onlyCpu.store (only);
+        ++p.calls;
+    }
 };
 } // namespace
 
@@ -175,6 +228,9 @@ struct Periods
 // hand-back passes on reach the other program without waiting for the next batch.
 TEST_F (PostBoxFixture, HandBacksWaitForTheClockUntilASecondProgramOpensTheDriver)
 {
+    // The stream thread also joins the clock's CPU as it asks for its box.
+    const int cpu = std::max (0, device::sharedStreamCpu());
+    server->setStreamCpu (cpu);
     device::DeviceIo::setCurrent (std::make_shared<daemon::DaemonDeviceIo> (path));
     auto& st = *pnp->devices().at (0)->deviceState()->status();
     Periods seen;
@@ -202,6 +258,7 @@ TEST_F (PostBoxFixture, HandBacksWaitForTheClockUntilASecondProgramOpensTheDrive
         }));
         EXPECT_EQ (device::loadStatus (st.periodsReady), 0u);
     }
+    EXPECT_EQ (seen.onlyCpu.load(), cpu);
 
     // A second program opens the driver.
     int toChild[2], fromChild[2];
