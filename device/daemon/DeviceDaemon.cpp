@@ -113,6 +113,16 @@ struct DeviceDaemon::Connection
     std::vector<int> postedFds;
 };
 
+// The block is always the driver's 128 bytes here, whatever lengths were claimed.
+void DeviceDaemon::runControl (Connection& c, Request& request, Reply& reply, std::vector<int>& fds)
+{
+    c.process->beginRequest (request);
+    std::memcpy (reply.block, request.block, 128);
+    reply.status = c.io.control (request.handle, request.code, reply.block, std::min<std::uint32_t> (request.inputLength, 128),
+                                 std::min<std::uint32_t> (request.outputLength, 128), &reply.information);
+    c.process->endRequest (reply, fds);
+}
+
 DeviceDaemon::DeviceDaemon (std::string p) : socketPath (std::move (p)) {}
 
 DeviceDaemon::~DeviceDaemon()
@@ -271,16 +281,7 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                 if (std::erase (c.opened, request->handle) > 0)
                     handlesChanged = c.openCount.fetch_sub (1) == 1;
                 break;
-            case Op::control:
-            {
-                // The block is always the driver's 128 bytes here, whatever lengths were claimed.
-                process->beginRequest (*request);
-                std::memcpy (reply->block, request->block, 128);
-                reply->status = io.control (request->handle, request->code, reply->block, std::min<std::uint32_t> (request->inputLength, 128),
-                                            std::min<std::uint32_t> (request->outputLength, 128), &reply->information);
-                process->endRequest (*reply, fds);
-                break;
-            }
+            case Op::control: runControl (c, *request, *reply, fds); break;
             case Op::postBox: openPostBox (c, *reply, fds); break;
             default: reply->status = 0xC000000D; break;
         }
@@ -399,11 +400,7 @@ void DeviceDaemon::takePosted (Connection& c)
         std::memcpy (r.block, e.block, 128);
         if (! isPostedHandBack (r))
             continue;
-        c.process->beginRequest (r);
-        std::memcpy (c.postedReply.block, r.block, 128);
-        c.postedReply.status = c.io.control (r.handle, r.code, c.postedReply.block, std::min<std::uint32_t> (r.inputLength, 128),
-                                             std::min<std::uint32_t> (r.outputLength, 128), &c.postedReply.information);
-        c.process->endRequest (c.postedReply, c.postedFds);
+        runControl (c, r, c.postedReply, c.postedFds);
         for (int f : c.postedFds)
             ::close (f);
         c.postedFds.clear();

@@ -39,6 +39,8 @@ private:
     void acceptLoop();
     void serve (const std::shared_ptr<Connection>& connection);
     void takePosted (Connection& c);   // the caller holds c.busy
+    // One control request of the program, asked or posted; the caller holds c.busy.
+    static void runControl (Connection& c, struct Request& request, struct Reply& reply, std::vector<int>& fds);
     void openPostBox (Connection& c, struct Reply& reply, std::vector<int>& fds);
     void updateDoorbells();            // the caller holds `lock`
 

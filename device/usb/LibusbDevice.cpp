@@ -1,7 +1,5 @@
 #include "device/usb/LibusbDevice.h"
 
-#include "platform/usb/ConfigurationWalker.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -11,10 +9,7 @@ using namespace plektra::wdm;
 
 namespace
 {
-constexpr std::uint64_t pipeHandleBase = 0x50000;
 constexpr unsigned int controlTimeoutMs = 1000;
-
-std::uint8_t endpointOfHandle (std::uint64_t h) { return static_cast<std::uint8_t> (h - pipeHandleBase); }
 } // namespace
 
 LibusbDevice::LibusbDevice (const LibusbApi& a, libusb_device* d, libusb_device_handle* h, std::uint16_t v, std::uint16_t p)
@@ -70,31 +65,6 @@ NTSTATUS LibusbDevice::getDescriptor (std::uint8_t type, std::uint8_t index, std
     return STATUS_SUCCESS;
 }
 
-InterfaceInfo LibusbDevice::pipesOf (std::uint8_t number, std::uint8_t alternate, std::uint32_t maxTransfer) const
-{
-    InterfaceInfo info;
-    info.interfaceNumber = number;
-    info.alternateSetting = alternate;
-    ConfigurationWalker walk (configuration);
-    bool inside = false;
-    for (auto d = walk.next(); ! d.empty(); d = walk.next())
-    {
-        if (d[1] == descriptorInterface && d.size() >= 9)
-            inside = d[2] == number && d[3] == alternate;
-        else if (inside && d[1] == descriptorEndpoint && d.size() >= 7)
-        {
-            PipeInfo p;
-            p.endpointAddress = d[2];
-            p.type = static_cast<PipeType> (d[3] & 3);
-            p.maximumPacketSize = static_cast<std::uint16_t> (d[4] | (d[5] << 8));
-            p.maximumTransferSize = maxTransfer;
-            p.handle = pipeHandleBase + d[2];
-            info.pipes.push_back (p);
-        }
-    }
-    return info;
-}
-
 NTSTATUS LibusbDevice::selectConfiguration (const std::vector<std::uint8_t>& config, std::vector<InterfaceInfo>& interfaces,
                                             std::uint64_t& configurationHandle)
 {
@@ -118,7 +88,7 @@ NTSTATUS LibusbDevice::selectConfiguration (const std::vector<std::uint8_t>& con
         }
         if (const auto e = api.setInterfaceAltSetting (handle, i.interfaceNumber, 0); e < 0)
             return statusOf (e);
-        i = pipesOf (i.interfaceNumber, 0, 4096);
+        i = interfacePipes (configuration, i.interfaceNumber, 0, 4096);
     }
     configurationHandle = 0xC0F1;
     return STATUS_SUCCESS;
@@ -140,7 +110,7 @@ NTSTATUS LibusbDevice::selectInterface (std::uint8_t number, std::uint8_t altern
     std::lock_guard g (lock);
     if (const auto e = api.setInterfaceAltSetting (handle, number, alternate); e < 0)
         return statusOf (e);
-    result = pipesOf (number, alternate, maxTransfer);
+    result = interfacePipes (configuration, number, alternate, maxTransfer);
     return STATUS_SUCCESS;
 }
 

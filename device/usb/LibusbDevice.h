@@ -56,7 +56,6 @@ private:
     static void LIBUSB_CALL transferDone (libusb_transfer* transfer);
     void finish (Slot& slot, libusb_transfer& transfer);
     void complete (IsoTransfer& t, NTSTATUS status, USBD_STATUS urbStatus);
-    InterfaceInfo pipesOf (std::uint8_t number, std::uint8_t alternate, std::uint32_t maxTransfer) const;
 
     const LibusbApi& api;
     libusb_device* usbDevice;

@@ -1,7 +1,6 @@
 #include "device/usb/SimulatedUsbDevice.h"
 
 #include "device/usb/SimulatedBus.h"
-#include "platform/usb/ConfigurationWalker.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,12 +8,6 @@
 namespace plektra::usb
 {
 using namespace plektra::wdm;
-
-namespace
-{
-constexpr std::uint64_t pipeHandleBase = 0x50000;
-std::uint8_t endpointOfHandle (std::uint64_t h) { return static_cast<std::uint8_t> (h - pipeHandleBase); }
-} // namespace
 
 SimulatedUsbDevice::SimulatedUsbDevice (SimulatedBus& b, std::shared_ptr<SimulatedFunction> f, int p)
     : bus (b), function (std::move (f)), port (p)
@@ -94,42 +87,17 @@ NTSTATUS SimulatedUsbDevice::getDescriptor (std::uint8_t type, std::uint8_t inde
     return STATUS_SUCCESS;
 }
 
-InterfaceInfo SimulatedUsbDevice::pipesOf (std::uint8_t number, std::uint8_t alternate, std::uint32_t maxTransfer)
-{
-    InterfaceInfo info;
-    info.interfaceNumber = number;
-    info.alternateSetting = alternate;
-    const auto config = function->configurationDescriptor();
-    ConfigurationWalker walk (config);
-    bool inside = false;
-    for (auto d = walk.next(); ! d.empty(); d = walk.next())
-    {
-        if (d[1] == descriptorInterface && d.size() >= 9)
-            inside = d[2] == number && d[3] == alternate;
-        else if (inside && d[1] == descriptorEndpoint && d.size() >= 7)
-        {
-            PipeInfo p;
-            p.endpointAddress = d[2];
-            p.type = static_cast<PipeType> (d[3] & 3);
-            p.maximumPacketSize = static_cast<std::uint16_t> (d[4] | (d[5] << 8));
-            p.maximumTransferSize = maxTransfer;
-            p.handle = pipeHandleBase + d[2];
-            info.pipes.push_back (p);
-        }
-    }
-    return info;
-}
-
 NTSTATUS SimulatedUsbDevice::selectConfiguration (const std::vector<std::uint8_t>& configuration,
                                                   std::vector<InterfaceInfo>& interfaces, std::uint64_t& handle)
 {
     if (configuration.size() < 9)
         return STATUS_INVALID_PARAMETER;
+    const auto descriptor = function->configurationDescriptor();
     for (auto& i : interfaces)
     {
         if (! function->setInterface (i.interfaceNumber, 0))
             return STATUS_UNSUCCESSFUL;
-        i = pipesOf (i.interfaceNumber, 0, 4096);
+        i = interfacePipes (descriptor, i.interfaceNumber, 0, 4096);
     }
     std::lock_guard g (lock);
     configured = true;
@@ -159,7 +127,7 @@ NTSTATUS SimulatedUsbDevice::selectInterface (std::uint8_t number, std::uint8_t 
     }
     if (! function->setInterface (number, alternate))
         return STATUS_INVALID_PARAMETER;
-    result = pipesOf (number, alternate, maxTransfer);
+    result = interfacePipes (function->configurationDescriptor(), number, alternate, maxTransfer);
     return STATUS_SUCCESS;
 }
 

@@ -45,7 +45,6 @@ public:
     std::shared_ptr<SimulatedFunction> getFunction() const { return function; }
 
 private:
-    InterfaceInfo pipesOf (std::uint8_t interfaceNumber, std::uint8_t alternateSetting, std::uint32_t maxTransfer);
     void complete (IsoTransfer& t, NTSTATUS status, USBD_STATUS urbStatus);
 
     SimulatedBus& bus;

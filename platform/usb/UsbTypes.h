@@ -48,6 +48,15 @@ struct InterfaceInfo
     std::vector<PipeInfo> pipes;
 };
 
+// The pipe handles a lower device gives out carry their endpoint address over this base, so that a
+// handle names its endpoint without a table.
+constexpr std::uint64_t pipeHandleBase = 0x50000;
+inline std::uint8_t endpointOfHandle (std::uint64_t handle) { return static_cast<std::uint8_t> (handle - pipeHandleBase); }
+
+// The pipes of one alternate setting of an interface, as a configuration descriptor lists them.
+InterfaceInfo interfacePipes (const std::vector<std::uint8_t>& configuration, std::uint8_t interfaceNumber,
+                              std::uint8_t alternateSetting, std::uint32_t maximumTransferSize);
+
 struct IsoPacket
 {
     std::uint32_t offset = 0;
