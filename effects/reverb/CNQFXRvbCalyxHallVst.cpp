@@ -4,7 +4,6 @@
 
 namespace
 {
-const char* const kOnOffNames[] = {"OFF", "ON"};
 constexpr ParameterRecord kRecords[] = {
     makeRecord ("PRE LPF", "", 0, 101, 0.0f, 100.0f, 44.0f, 1, 0, 0),
     makeRecord ("PRE DELAY", "msec", 0, 1361, 0.0f, 1360.0f, 96.0f, 0, 0, 0),
@@ -29,35 +28,11 @@ constexpr ParameterRecord kRecords[] = {
     makeRecord ("RATE", "Hz", 0, 230, 1.0f, 230.0f, 1.0f, 0, 0, 0),
     makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 0.0f, 0, 0, 0),
 };
-const ValueTextRule kTexts[] = {
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textNames (ValueFormat::zeroOrNot, kOnOffNames),
-    textRule (ValueFormat::frequencyStep),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textNames (ValueFormat::zeroOrNot, kOnOffNames),
-    textRule (ValueFormat::frequencyStep),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::frequencyStep),
-    textRule (ValueFormat::rateStep),
-    textRule (ValueFormat::integer),
-};
 const TableModelSpec kSpec {
     .displayName = "HD-HALL",
     .uniqueId = makeFourCC ('R', 'C', 'H', 'L'),
     .records = kRecords,
-    .texts = kTexts,
+    .texts = CNQFXRvbCalyxVst::kValueTexts,
     .numParameters = 22,
     .numProgramParameters = 6,
     .clampOnSetValue = true,

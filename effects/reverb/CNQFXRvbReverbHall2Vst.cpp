@@ -12,19 +12,11 @@ constexpr ParameterRecord kRecords[] = {
     makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 43.0f, 1, 0, 0),
     makeRecord ("INPUT", "", 0, 101, 0.0f, 100.0f, 100.0f, 1, 0, 0),
 };
-const ValueTextRule kTexts[] = {
-    textRule (ValueFormat::tenthPlusOne),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-};
 const TableModelSpec kSpec {
     .displayName = "HALL 2",
     .uniqueId = makeFourCC ('R', 'H', 'L', '2'),
     .records = kRecords,
-    .texts = kTexts,
+    .texts = CNQFXRvbReverbVst::kValueTexts,
     .numParameters = 6,
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,

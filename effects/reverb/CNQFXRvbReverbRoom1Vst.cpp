@@ -12,19 +12,11 @@ constexpr ParameterRecord kRecords[] = {
     makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 59.0f, 1, 0, 0),
     makeRecord ("INPUT", "", 0, 101, 0.0f, 100.0f, 100.0f, 1, 0, 0),
 };
-const ValueTextRule kTexts[] = {
-    textRule (ValueFormat::tenthPlusOne),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-};
 const TableModelSpec kSpec {
     .displayName = "ROOM 1",
     .uniqueId = makeFourCC ('R', 'R', 'M', '1'),
     .records = kRecords,
-    .texts = kTexts,
+    .texts = CNQFXRvbReverbVst::kValueTexts,
     .numParameters = 6,
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,

@@ -35,28 +35,6 @@ int inputsOf (CNQFXVst& unit)
     return unit.getAeffect()->numInputs;
 }
 
-VstInt32 aux (CNQFXVst& unit, int index)
-{
-    VstInt32 answer = 12345;
-    unit.vendorSpecific (kSelectorAuxValue, index, &answer, 0.0f);
-    return answer;
-}
-
-float meter (CNQFXVst& unit, int index)
-{
-    float v = -1.0f;
-    unit.vendorSpecific (kSelectorMeterValue, index, &v, 0.0f);
-    return v;
-}
-
-void runSilence (CNQFXVst& unit, long frames)
-{
-    float peak = 0.0f;
-    const int block = 441;
-    ASSERT_EQ (frames % block, 0);
-    ASSERT_TRUE (runBlocks (unit, inputsOf (unit), static_cast<int> (frames / block), block, [] (int, long) { return 0.0f; }, peak));
-}
-
 class DelayModel : public ::testing::TestWithParam<ExpectedModel>
 {
 };

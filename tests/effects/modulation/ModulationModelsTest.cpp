@@ -27,29 +27,6 @@ const ExpectedModel kModulationModels[] = {
     {11, "MTMT", "TALK MOD", 6, "ATTACK=40=5.0|DEPTH=100=10.0|TYPE=4=E-I|MANUAL=40=5.0|POLARITY=1=DOWN|SENS=50=5.0|HpfFc=200=200Hz"},
 };
 
-VstInt32 aux (CNQFXVst& unit, int index)
-{
-    VstInt32 answer = 12345;
-    unit.vendorSpecific (kSelectorAuxValue, index, &answer, 0.0f);
-    return answer;
-}
-
-float meter (CNQFXVst& unit, int index)
-{
-    float v = -1.0f;
-    unit.vendorSpecific (kSelectorMeterValue, index, &v, 0.0f);
-    return v;
-}
-
-void runSilence (CNQFXVst& unit, long frames)
-{
-    float peak = 0.0f;
-    const int block = 441;
-    ASSERT_EQ (frames % block, 0);
-    ASSERT_TRUE (runBlocks (unit, unit.getAeffect()->numInputs, static_cast<int> (frames / block), block,
-                            [] (int, long) { return 0.0f; }, peak));
-}
-
 class ModulationModel : public ::testing::TestWithParam<ExpectedModel>
 {
 };

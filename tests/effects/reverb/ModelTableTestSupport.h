@@ -1,7 +1,7 @@
 #pragma once
 
 // Checks shared by the modulation, delay and reverb model tests: identity, the parameter table as
-// the engine reads it, conversions, and that silence stays silent.
+// the engine reads it, conversions, that silence stays silent, and the tap-tempo selectors.
 
 #include "effects/framework/CNQFXVst.h"
 
@@ -135,6 +135,32 @@ bool runBlocks (CNQFXVst& unit, int inputs, int blocks, int frames, Fn input, fl
             }
     }
     return true;
+}
+
+// The answer of a tap-tempo aux selector (0 start, 1 end, 2 cancel); 12345 when it gave none.
+inline VstInt32 aux (CNQFXVst& unit, int index)
+{
+    VstInt32 answer = 12345;
+    unit.vendorSpecific (kSelectorAuxValue, index, &answer, 0.0f);
+    return answer;
+}
+
+// A meter value (0 tap counting, 1 tempo light); -1 when the unit left it alone.
+inline float meter (CNQFXVst& unit, int index)
+{
+    float v = -1.0f;
+    unit.vendorSpecific (kSelectorMeterValue, index, &v, 0.0f);
+    return v;
+}
+
+// Lets `frames` of silence pass in blocks of 441, so the tap counter and tempo light advance.
+inline void runSilence (CNQFXVst& unit, long frames)
+{
+    float peak = 0.0f;
+    const int block = 441;
+    ASSERT_EQ (frames % block, 0);
+    ASSERT_TRUE (runBlocks (unit, unit.getAeffect()->numInputs, static_cast<int> (frames / block), block,
+                            [] (int, long) { return 0.0f; }, peak));
 }
 
 // Every check that needs only the table, for one model made by the factory.
