@@ -64,12 +64,15 @@ void CPKAudioDeviceManager::setAudioProcessor (CPKAudioProcessor* p)
     CMBXScopedLock guard (callbackLock);
     std::lock_guard gate (blockGate);
     if (p != nullptr)
-    {
-        p->setBlockSize (2 * bufferSize.load());
-        p->setSampleRate (sampleRate.load());
-        p->prepare();
-    }
+        prepareProcessor (*p);
     processor.store (p);
+}
+
+void CPKAudioDeviceManager::prepareProcessor (CPKAudioProcessor& p)
+{
+    p.setBlockSize (2 * bufferSize.load());
+    p.setSampleRate (sampleRate.load());
+    p.prepare();
 }
 
 bool CPKAudioDeviceManager::openAndStart()
@@ -181,31 +184,30 @@ void CPKAudioDeviceManager::loadCalibrationSettings()
     }
 }
 
-void CPKAudioDeviceManager::setPedalPolarity (bool value)
+template <typename T>
+void CPKAudioDeviceManager::changeSetting (std::atomic<T>& setting, T value,
+                                           void (CPKAudioDeviceListener::*notice) (CPKAudioDeviceManager*, T))
 {
     CMBXScopedLock guard (callbackLock);
-    if (value == polarity.load())
+    if (value == setting.load())
         return;
-    polarity.store (value);
-    callListeners ([this, value] (CPKAudioDeviceListener& l) { l.polarityChanged (this, value); });
+    setting.store (value);
+    callListeners ([this, value, notice] (CPKAudioDeviceListener& l) { (l.*notice) (this, value); });
+}
+
+void CPKAudioDeviceManager::setPedalPolarity (bool value)
+{
+    changeSetting (polarity, value, &CPKAudioDeviceListener::polarityChanged);
 }
 
 void CPKAudioDeviceManager::setPedalCalibrationMin (int value)
 {
-    CMBXScopedLock guard (callbackLock);
-    if (value == calibrationMin.load())
-        return;
-    calibrationMin.store (value);
-    callListeners ([this, value] (CPKAudioDeviceListener& l) { l.calibrationMinChanged (this, value); });
+    changeSetting (calibrationMin, value, &CPKAudioDeviceListener::calibrationMinChanged);
 }
 
 void CPKAudioDeviceManager::setPedalCalibrationMax (int value)
 {
-    CMBXScopedLock guard (callbackLock);
-    if (value == calibrationMax.load())
-        return;
-    calibrationMax.store (value);
-    callListeners ([this, value] (CPKAudioDeviceListener& l) { l.calibrationMaxChanged (this, value); });
+    changeSetting (calibrationMax, value, &CPKAudioDeviceListener::calibrationMaxChanged);
 }
 
 bool CPKAudioDeviceManager::isSwitchPressed (int index) const noexcept
@@ -253,9 +255,7 @@ void CPKAudioDeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* d)
     if (auto* p = processor.load())
     {
         std::lock_guard gate (blockGate);
-        p->setBlockSize (2 * bufferSize.load());
-        p->setSampleRate (sampleRate.load());
-        p->prepare();
+        prepareProcessor (*p);
     }
     const double rate = sampleRate.load();
     const int frames = bufferSize.load();

@@ -98,6 +98,12 @@ public:
 private:
     // Under the callback lock: open with the stored size and start; true when it opened.
     bool openAndStart();
+    // The block gate must be held: prepare resizes the scratch buffers a block works in.
+    void prepareProcessor (CPKAudioProcessor& p);
+    // A calibration setting; the listeners hear only of a real change.
+    template <typename T>
+    void changeSetting (std::atomic<T>& setting, T value,
+                        void (CPKAudioDeviceListener::*notice) (CPKAudioDeviceManager*, T));
 
     CMBXCriticalSection callbackLock;
     std::mutex blockGate;

@@ -51,16 +51,14 @@ void CPKAudioProcessor::setLinks (CPKAudioPlayerManager* player, CPKAuditionMana
 
 void CPKAudioProcessor::setBlockSize (int frames)
 {
-    if (frames != blockSize)
-        blockSize = frames;
+    blockSize = frames;
     if (auto* engine = effectManager.load())
         engine->setBlockSizeAllEffects (frames);
 }
 
 void CPKAudioProcessor::setSampleRate (double rate)
 {
-    if (rate != sampleRate)
-        sampleRate = rate;
+    sampleRate = rate;
     if (auto* engine = effectManager.load())
         engine->setSampleRateAllEffects (rate);
 }
@@ -214,21 +212,19 @@ void CPKAudioProcessor::runStages (const float* guitarIn, const float* microphon
         float* out[] = { b[8], b[9] };
         stage (microphoneEcho, in, out, frames);
     }
-    if (outputMixerOn.load (std::memory_order_relaxed))
+    // Read once: the recording tap must take the pair the mixer wrote in this very block.
+    const bool mixer = outputMixerOn.load (std::memory_order_relaxed);
+    if (mixer)
     {
-        float* in[] = { b[10], b[11] };
-        float* out[] = { b[12], b[13] };
-        stage (loudness, in, out, frames);
-    }
-    if (outputMixerOn.load (std::memory_order_relaxed))
-    {
+        float* loudnessIn[] = { b[10], b[11] };
+        float* loudnessOut[] = { b[12], b[13] };
+        stage (loudness, loudnessIn, loudnessOut, frames);
         float* in[] = { b[4], b[5], b[8], b[9], b[12], b[13], b[6], b[6], b[1], b[1] };
         float* out[] = { out0, out1, b[2], b[3] };
         stage (outputMixer, in, out, frames);
     }
     if (auto* tap = recorder.load (std::memory_order_relaxed))
     {
-        const bool mixer = outputMixerOn.load (std::memory_order_relaxed);
         float* mix[] = { mixer ? b[2] : out0, mixer ? b[3] : out1 };
         tap->processRecord (mix, frames);
     }

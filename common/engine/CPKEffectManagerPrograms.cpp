@@ -80,6 +80,25 @@ bool swapList (CPKLibData*& current, CPKLibData* next, bool onlyIfSameLibrary)
     current = next;
     return true;
 }
+
+// The item found under the engine lock is held across the apply: the list may change once the lock
+// is given back.
+template <typename Find, typename Apply>
+void applyNeighbour (CMBXCriticalSection& lock, Find find, Apply apply)
+{
+    CPKItemData* item = nullptr;
+    {
+        CMBXScopedLock guard (lock);
+        item = find();
+        if (item != nullptr)
+            item->retain();
+    }
+    if (item != nullptr)
+    {
+        apply (item);
+        item->release();
+    }
+}
 } // namespace
 
 //==================================================================================================
@@ -163,34 +182,16 @@ void CPKEffectManager::setGuitarProgramList (CPKLibData* list, bool onlyIfSameLi
 
 void CPKEffectManager::selectPreviousGuitarProgram()
 {
-    CPKItemData* item = nullptr;
-    {
-        CMBXScopedLock guard (engineLock);
-        item = getPreviousGuitarProgram();
-        if (item != nullptr)
-            item->retain(); // the list may change once the lock is given back
-    }
-    if (item != nullptr)
-    {
-        applyGuitarProgram (item, true);
-        item->release();
-    }
+    applyNeighbour (
+        engineLock, [this] { return getPreviousGuitarProgram(); },
+        [this] (CPKItemData* item) { applyGuitarProgram (item, true); });
 }
 
 void CPKEffectManager::selectNextGuitarProgram()
 {
-    CPKItemData* item = nullptr;
-    {
-        CMBXScopedLock guard (engineLock);
-        item = getNextGuitarProgram();
-        if (item != nullptr)
-            item->retain();
-    }
-    if (item != nullptr)
-    {
-        applyGuitarProgram (item, true);
-        item->release();
-    }
+    applyNeighbour (
+        engineLock, [this] { return getNextGuitarProgram(); },
+        [this] (CPKItemData* item) { applyGuitarProgram (item, true); });
 }
 
 CPKItemData* CPKEffectManager::getPreviousGuitarProgram() const
@@ -274,34 +275,16 @@ void CPKEffectManager::setSieveProgramList (CPKLibData* list, bool onlyIfSameLib
 
 void CPKEffectManager::selectPreviousSieveProgram()
 {
-    CPKItemData* item = nullptr;
-    {
-        CMBXScopedLock guard (engineLock);
-        item = getPreviousSieveProgram();
-        if (item != nullptr)
-            item->retain();
-    }
-    if (item != nullptr)
-    {
-        applySieveProgram (item, true);
-        item->release();
-    }
+    applyNeighbour (
+        engineLock, [this] { return getPreviousSieveProgram(); },
+        [this] (CPKItemData* item) { applySieveProgram (item, true); });
 }
 
 void CPKEffectManager::selectNextSieveProgram()
 {
-    CPKItemData* item = nullptr;
-    {
-        CMBXScopedLock guard (engineLock);
-        item = getNextSieveProgram();
-        if (item != nullptr)
-            item->retain();
-    }
-    if (item != nullptr)
-    {
-        applySieveProgram (item, true);
-        item->release();
-    }
+    applyNeighbour (
+        engineLock, [this] { return getNextSieveProgram(); },
+        [this] (CPKItemData* item) { applySieveProgram (item, true); });
 }
 
 CPKItemData* CPKEffectManager::getPreviousSieveProgram() const

@@ -42,6 +42,20 @@ void stampNewId (CPKLibData& node)
         CPKXml::setString (*e, "OriginalID", g.toString());
     }
 }
+
+// A new node of the program's own class from its element, marked with this program's version.
+template <typename Data>
+Data* captureCopyOf (const Data& program, bool newId)
+{
+    auto* captured = dynamic_cast<Data*> (CPKLibData::createFromXml (program.getXml()));
+    if (captured == nullptr)
+        return nullptr;
+    if (newId)
+        stampNewId (*captured);
+    if (auto* e = captured->getXml())
+        CPKXml::setString (*e, "PlektraVersion", applicationVersionText);
+    return captured;
+}
 } // namespace
 
 //==================================================================================================
@@ -211,13 +225,9 @@ CPKFXData* CPKEffectManager::captureGuitarProgram (bool newId)
         return nullptr;
     CMBXScopedLock guard (engineLock);
     currentGuitarProgram->writeProgramToXml();
-    auto* captured = dynamic_cast<CPKFXData*> (CPKLibData::createFromXml (currentGuitarProgram->getXml()));
+    auto* captured = captureCopyOf (*currentGuitarProgram, newId);
     if (captured == nullptr)
         return nullptr;
-    if (newId)
-        stampNewId (*captured);
-    if (auto* e = captured->getXml())
-        CPKXml::setString (*e, "PlektraVersion", applicationVersionText);
     captured->setProgramKind (1);
     return captured;
 }
@@ -228,16 +238,11 @@ CPKSieveData* CPKEffectManager::captureSieveProgram (bool newId)
         return nullptr;
     CMBXScopedLock guard (engineLock);
     currentSieveProgram->writeParamsToXml();
-    auto* captured = dynamic_cast<CPKSieveData*> (CPKLibData::createFromXml (currentSieveProgram->getXml()));
+    auto* captured = captureCopyOf (*currentSieveProgram, newId);
     if (captured == nullptr)
         return nullptr;
-    if (newId)
-        stampNewId (*captured);
     if (auto* e = captured->getXml())
-    {
-        CPKXml::setString (*e, "PlektraVersion", applicationVersionText);
         CPKXml::setInt (*e, "SieveVersion", static_cast<int> (getEffectVersion (CPKEffectTables::kindGuitarCanceller, -1, -1)));
-    }
     captured->setKind (1);
     return captured;
 }
