@@ -67,19 +67,6 @@ const AmpRecordShape kAmpRecordShapes[CNQFXAmpVst::kNumParameters] = {
     {kParameterPlain, "PxShelvingHEQFc", "", 19991, 10, 20000, AmpShownAs::whole},
     {kParameterPlain, "PxShelvingHEQGain", "dB", 361, -180, 180, AmpShownAs::tenths},
 };
-
-// Display values are whole steps; a fraction is cut toward zero, and values no record can hold
-// (NaN, beyond +-1e9) are kept out of the integer conversion.
-int32_t truncateDisplayValue (float value) noexcept
-{
-    if (!(value == value))
-        return 0;
-    if (value > 1.0e9f)
-        return 1000000000;
-    if (value < -1.0e9f)
-        return -1000000000;
-    return static_cast<int32_t> (value);
-}
 } // namespace
 
 CNQFXAmpVst::CNQFXAmpVst (audioMasterCallback audioMaster, const AmpModelData& model)

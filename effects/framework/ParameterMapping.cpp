@@ -29,6 +29,18 @@ std::int32_t normalizedToStepTruncated (float t, std::int32_t n, std::int32_t of
     return i + offset;
 }
 
+std::int32_t truncateDisplayValue (float value) noexcept
+{
+    constexpr float limit = 1.0e9f;
+    if (!(value == value))
+        return 0;
+    if (value >= limit)
+        return static_cast<std::int32_t> (limit);
+    if (value <= -limit)
+        return -static_cast<std::int32_t> (limit);
+    return static_cast<std::int32_t> (value);
+}
+
 float stepToNormalized (std::int32_t step, std::int32_t n, std::int32_t offset) noexcept
 {
     std::int32_t s = step - offset;

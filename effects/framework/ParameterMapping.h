@@ -30,6 +30,10 @@ std::int32_t normalizedToStepTruncated (float t, std::int32_t n, std::int32_t of
 // (step − offset) clamped to 0..n − 1, divided by n − 1. n must be at least 2.
 float stepToNormalized (std::int32_t step, std::int32_t n, std::int32_t offset) noexcept;
 
+// A display value as a whole step, cut toward zero. NaN gives 0 and anything beyond ±1e9 is held
+// there, so that no stored value reaches an undefined integer conversion.
+std::int32_t truncateDisplayValue (float value) noexcept;
+
 inline float taperSquare (float x) noexcept { return x * x; }
 inline float taperOneMinusSquare (float x) noexcept { return 1.0f - x * x; }
 inline float taperComplementSquared (float x) noexcept { return (1.0f - x) * (1.0f - x); }

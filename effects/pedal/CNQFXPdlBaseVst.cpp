@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 CNQFXPdlBaseVst::CNQFXPdlBaseVst (audioMasterCallback audioMaster, const Identity& id)
     : CNQFXVst (audioMaster), identity (id)
@@ -13,23 +12,11 @@ CNQFXPdlBaseVst::CNQFXPdlBaseVst (audioMasterCallback audioMaster, const Identit
     copyRecords();
 }
 
-VstInt32 CNQFXPdlBaseVst::truncateToStep (float value) noexcept
-{
-    if (!(value == value))
-        return 0;
-    constexpr float limit = 1.0e9f;
-    if (value >= limit)
-        return static_cast<VstInt32> (limit);
-    if (value <= -limit)
-        return -static_cast<VstInt32> (limit);
-    return static_cast<VstInt32> (value);
-}
-
 void CNQFXPdlBaseVst::setValue (VstInt32 index, float value) noexcept
 {
     if (!isValidIndex (index))
         return;
-    const VstInt32 v = truncateToStep (value);
+    const VstInt32 v = truncateDisplayValue (value);
     values[index] = v;
     applyValue (index, v);
 }
@@ -78,7 +65,7 @@ void CNQFXPdlBaseVst::getValueTextFor (VstInt32 index, float value, char* out) n
     out[0] = 0;
     if (!isValidIndex (index))
         return;
-    formatValue (index, truncateToStep (value), out, true);
+    formatValue (index, truncateDisplayValue (value), out, true);
     appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
 }
 

@@ -57,9 +57,6 @@ public:
     VstInt32 storedValue (VstInt32 index) const noexcept; // 0 outside the table
     const ParameterRecord& parameterRecord (VstInt32 index) const noexcept { return records[index]; }
 
-    // Saturating float-to-step conversion (NaN gives 0), so that no value reaches an integer overflow.
-    static VstInt32 truncateToStep (float value) noexcept;
-
 protected:
     bool isValidIndex (VstInt32 index) const noexcept { return index >= 0 && index < identity.numRecords; }
 

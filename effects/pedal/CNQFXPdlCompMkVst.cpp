@@ -57,14 +57,14 @@ void CNQFXPdlCompMkVst::applyValue (VstInt32 index, VstInt32 v) noexcept
 {
     if (index == kSens)
     {
-        sensNormalized = stepToNormalized (v, 91, 0);
+        const float sensNormalized = stepToNormalized (v, 91, 0);
         setValueIfNoRamp (
             0, &state->sensTarget,
             static_cast<float> (denormalizeInRange (taperSquare (sensNormalized), 0.00878906343f, 0.25f)));
     }
     else if (index == kLevel)
     {
-        levelNormalized = stepToNormalized (v, 101, 0);
+        const float levelNormalized = stepToNormalized (v, 101, 0);
         setValueIfNoRamp (
             0, &state->levelTarget,
             static_cast<float> (denormalizeInRange (taperInverseComplementSquared (levelNormalized), 0.0f, 0.5f)));

@@ -47,5 +47,4 @@ private:
     void writeConstants() noexcept;
 
     CompState* state = nullptr;
-    float sensNormalized = 0.0f, levelNormalized = 0.0f;
 };

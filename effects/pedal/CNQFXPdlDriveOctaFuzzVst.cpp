@@ -67,7 +67,7 @@ void CNQFXPdlDriveOctaFuzzVst::processBlock (float** in, float** out, VstInt32 f
         const float h = clampUnit (antiDenormal (s.hpB0 * (r - s.hpX1) + s.hpA1 * s.hpY1));
         s.hpX1 = r;
         s.hpY1 = h;
-        const float y = overdrive (s, h, s.driveTarget);
+        const float y = overdrive (s, h, s.driveTarget, s.driveShift);
         const float e3 = postEqs (s, y * s.postGain);
         const float G = clampUnit (antiDenormal (e3 + 4.0f * s.cleanBlend * q));
         const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));

@@ -209,35 +209,6 @@ void CNQFXPdlDriveVst::formatValue (VstInt32 index, VstInt32 v, char* out, bool)
     }
 }
 
-float CNQFXPdlDriveVst::overdrive (DriveState& s, float u, float g) noexcept
-{
-    const float* f = s.interpolationFir;
-    const float u1 = s.interpolatorHistory[0], u2 = s.interpolatorHistory[1], u3 = s.interpolatorHistory[2];
-    float c[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        float sk = g * (f[k] * u + f[k + 4] * u1 + f[k + 8] * u2 + f[k + 12] * u3);
-        for (std::int32_t n = 0; n <= s.driveShift; ++n)
-            sk = sk + sk;
-        sk = antiDenormal (clampUnit (sk * 16.0f));
-        c[k] = clampUnit (2.0f * sk - sk * std::fabs (sk));
-    }
-    s.interpolatorHistory[2] = u2;
-    s.interpolatorHistory[1] = u1;
-    s.interpolatorHistory[0] = u;
-    // Newest first: this sample's four sub-samples, then the three samples before it.
-    for (int j = 15; j >= 4; --j)
-        s.clipHistory[j] = s.clipHistory[j - 4];
-    s.clipHistory[0] = c[3];
-    s.clipHistory[1] = c[2];
-    s.clipHistory[2] = c[1];
-    s.clipHistory[3] = c[0];
-    float sum = 0.0f;
-    for (int j = 0; j < 16; ++j)
-        sum += s.decimationFir[j] * s.clipHistory[j];
-    return clampUnit (antiDenormal (sum));
-}
-
 float CNQFXPdlDriveVst::postEqs (DriveState& s, float v) noexcept
 {
     const float* p1 = s.post[0];
@@ -285,7 +256,7 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
         s.preY2 = s.preY1;
         s.preY1 = p;
         const float u = clampUnit (antiDenormal (h + g * (p - h)));
-        const float y = overdrive (s, u, g);
+        const float y = overdrive (s, u, g, s.driveShift);
         const float e3 = postEqs (s, y * s.postGain * level);
         const float G = clampUnit (antiDenormal (e3 + 4.0f * s.cleanBlend * level * h));
         const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));

@@ -2,6 +2,8 @@
 
 #include "effects/pedal/CNQFXPdlBaseVst.h"
 
+#include <cmath>
+
 // The drive engine of the eight drive and fuzz models: input high-pass, a peaking pre-EQ that the
 // drive amount blends in, a gain stage and soft clipper at four times the rate, the output level,
 // three peaking post-EQs, an optional clean blend and a tone crossfade toward a high-shelved copy.
@@ -50,6 +52,12 @@ public:
     static const float kInterpolationTaps[8];
     static const float kDecimationTaps[8];
 
+    // The oversampled gain, clip and decimation stage, shared with METAL DIST, whose state carries
+    // the same four fields: u through the interpolator at four times the rate, each sub-sample
+    // scaled by g x 16 x 2^(shift + 1) and soft-clipped, then decimated. Returns the decimated sample.
+    template <typename State>
+    static float overdrive (State& s, float u, float g, std::int32_t shift) noexcept;
+
     struct DriveState
     {
         float hpB0, hpB1, hpA1, hpX1, hpY1;
@@ -89,8 +97,6 @@ protected:
     void updatePostEq (int n) noexcept;
     void updateToneShelf() noexcept;
 
-    // The shared oversampled gain, clip and decimation stage: returns the decimated sample.
-    static float overdrive (DriveState& s, float u, float g) noexcept;
     static float postEqs (DriveState& s, float v) noexcept;
 
     const Voicing& voicing;
@@ -101,3 +107,33 @@ protected:
     VstInt32 postEqHz[3] = {};
     float postEqGainDb[3] = {}, postEqQ[3] = {1.0f, 1.0f, 1.0f};
 };
+
+template <typename State>
+float CNQFXPdlDriveVst::overdrive (State& s, float u, float g, std::int32_t shift) noexcept
+{
+    const float* f = s.interpolationFir;
+    const float u1 = s.interpolatorHistory[0], u2 = s.interpolatorHistory[1], u3 = s.interpolatorHistory[2];
+    float c[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        float sk = g * (f[k] * u + f[k + 4] * u1 + f[k + 8] * u2 + f[k + 12] * u3);
+        for (std::int32_t n = 0; n <= shift; ++n)
+            sk = sk + sk;
+        sk = antiDenormal (clampUnit (sk * 16.0f));
+        c[k] = clampUnit (2.0f * sk - sk * std::fabs (sk));
+    }
+    s.interpolatorHistory[2] = u2;
+    s.interpolatorHistory[1] = u1;
+    s.interpolatorHistory[0] = u;
+    // Newest first: this sample's four sub-samples, then the three samples before it.
+    for (int j = 15; j >= 4; --j)
+        s.clipHistory[j] = s.clipHistory[j - 4];
+    s.clipHistory[0] = c[3];
+    s.clipHistory[1] = c[2];
+    s.clipHistory[2] = c[1];
+    s.clipHistory[3] = c[0];
+    float sum = 0.0f;
+    for (int j = 0; j < 16; ++j)
+        sum += s.decimationFir[j] * s.clipHistory[j];
+    return clampUnit (antiDenormal (sum));
+}

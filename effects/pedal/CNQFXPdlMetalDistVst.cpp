@@ -200,30 +200,7 @@ void CNQFXPdlMetalDistVst::processBlock (float** in, float** out, VstInt32 frame
         s.lpY1 = l;
         const float u = metalBandPass (s.pre, l);
 
-        const float* f = s.interpolationFir;
-        const float u1 = s.interpolatorHistory[0], u2 = s.interpolatorHistory[1], u3 = s.interpolatorHistory[2];
-        float c[4];
-        for (int p = 0; p < 4; ++p)
-        {
-            float sk = (f[p] * u + f[p + 4] * u1 + f[p + 8] * u2 + f[p + 12] * u3) * s.smoothed[0];
-            for (std::int32_t n = 0; n <= s.gainShift; ++n)
-                sk = sk + sk;
-            sk = antiDenormal (clampUnit (sk * 16.0f));
-            c[p] = clampUnit (2.0f * sk - sk * std::fabs (sk));
-        }
-        s.interpolatorHistory[2] = u2;
-        s.interpolatorHistory[1] = u1;
-        s.interpolatorHistory[0] = u;
-        for (int j = 15; j >= 4; --j)
-            s.clipHistory[j] = s.clipHistory[j - 4];
-        s.clipHistory[0] = c[3];
-        s.clipHistory[1] = c[2];
-        s.clipHistory[2] = c[1];
-        s.clipHistory[3] = c[0];
-        float sum = 0.0f;
-        for (int j = 0; j < 16; ++j)
-            sum += s.decimationFir[j] * s.clipHistory[j];
-        const float d = clampUnit (antiDenormal (sum));
+        const float d = CNQFXPdlDriveVst::overdrive (s, u, s.smoothed[0], s.gainShift);
         const float e = d * s.trim * s.smoothed[1];
 
         // Three peaking sections; each one's output memory is the next one's input memory.

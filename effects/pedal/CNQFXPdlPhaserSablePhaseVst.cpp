@@ -67,7 +67,6 @@ void CNQFXPdlPhaserSablePhaseVst::applyValue (VstInt32 index, VstInt32 v) noexce
         updateLfoRate();
         break;
     case kDepth:
-        depthNormalized = t;
         setValueIfNoRamp (0, &state->oneMinusDepthTarget, 1.0f - t);
         break;
     case kResonance:

@@ -56,7 +56,6 @@ void CNQFXPdlPhaserUVibeVst::applyValue (VstInt32 index, VstInt32 v) noexcept
         updateLfoRate();
         break;
     case kDepth:
-        depthNormalized = t;
         setValueIfNoRamp (0, &state->oneMinusDepthTarget, 1.0f - t);
         break;
     case kMix:

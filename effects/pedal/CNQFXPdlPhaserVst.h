@@ -53,6 +53,5 @@ protected:
 
     PhaserState* state = nullptr;
     float rateHz = 0.0f;
-    float depthNormalized = 0.0f;
     float lfoFilterHz = 0.0f;
 };

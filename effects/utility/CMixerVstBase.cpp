@@ -53,16 +53,10 @@ CMixerVstBase::CMixerVstBase (audioMasterCallback audioMaster, VstInt32 count)
 {
     records.reserve (static_cast<std::size_t> (channelCount + 2));
     for (VstInt32 r = 0; r < channelCount + 2; ++r)
-        records.push_back (new MixerChannelState());
+        records.push_back (std::make_unique<MixerChannelState>());
     setNumOutputs (4);
     canProcessReplacing (true);
     resetChannels (channelCount + 2);
-}
-
-CMixerVstBase::~CMixerVstBase()
-{
-    for (auto* r : records)
-        delete r;
 }
 
 VstInt32 CMixerVstBase::clampRecord (VstInt32 record) const noexcept

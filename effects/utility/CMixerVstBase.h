@@ -4,6 +4,7 @@
 #include "platform/vst/AudioEffectX.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // A stereo mixer of N input channels (at most 10) into two buses: MASTER (outputs 1 and 2) and
@@ -52,7 +53,6 @@ public:
     };
 
     CMixerVstBase (audioMasterCallback audioMaster, VstInt32 channelCount);
-    ~CMixerVstBase() override;
 
     void setSampleRate (float rate) noexcept override;
     void processReplacing (float** inputs, float** outputs, VstInt32 frames) noexcept override; // [audio]
@@ -99,5 +99,5 @@ protected:
 
 private:
     VstInt32 channelCount;
-    std::vector<MixerChannelState*> records;
+    std::vector<std::unique_ptr<MixerChannelState>> records;
 };

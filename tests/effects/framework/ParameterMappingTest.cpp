@@ -30,6 +30,15 @@ TEST (ParameterMapping, StepConversionsAreInverseOnEveryStep)
     EXPECT_DOUBLE_EQ (denormalizeInRange (1.5f, 0.0f, 10.0f), 15.0); // no clamping
 }
 
+TEST (ParameterMapping, DisplayValuesTruncateTowardZeroAndSaturate)
+{
+    EXPECT_EQ (truncateDisplayValue (12.9f), 12);
+    EXPECT_EQ (truncateDisplayValue (-12.9f), -12);
+    EXPECT_EQ (truncateDisplayValue (std::nanf ("")), 0);
+    EXPECT_EQ (truncateDisplayValue (3.0e9f), 1000000000);
+    EXPECT_EQ (truncateDisplayValue (-INFINITY), -1000000000);
+}
+
 TEST (ParameterMapping, TapersWritersAndBoundedCopies)
 {
     EXPECT_FLOAT_EQ (taperSquare (0.5f), 0.25f);
