@@ -102,6 +102,15 @@ std::optional<uid_t> ownerOf (int pid)
     return st.st_uid;
 }
 
+// True for a process that has ended and only waits to be reaped: it keeps its kernel name in /proc
+// until then, but there is nothing left to end.
+bool hasEnded (int pid)
+{
+    const auto stat = readSmallFile ("/proc/" + std::to_string (pid) + "/stat");
+    const auto close = stat.rfind (')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
+}
+
 // Waits until each pidfd reports its process gone or the deadline passes; returns which are gone.
 std::vector<bool> waitForExit (const std::vector<int>& pidfds, int timeoutMs)
 {
@@ -271,7 +280,7 @@ EndResult endByName (const std::string& name, int timeoutMs)
             continue; // gone already
         // The pidfd pins the process; check again so a pid reused since the listing is never hit.
         const auto again = readProcess (p.pid);
-        if (! again || ! matchesName (*again, name) || ownerOf (p.pid) != user)
+        if (! again || ! matchesName (*again, name) || ownerOf (p.pid) != user || hasEnded (p.pid))
         {
             ::close (fd);
             continue;
