@@ -287,81 +287,81 @@ juce::XmlElement* KeyStore::findValue (juce::XmlElement& key, const juce::String
     return nullptr;
 }
 
-std::optional<std::uint32_t> KeyStore::getDword (const juce::String& keyPath, const juce::String& name)
+void KeyStore::inspect (const std::function<void (juce::XmlElement& root)>& look)
 {
     juce::StringArray problems;
-    std::optional<std::uint32_t> result;
     {
         std::lock_guard<std::mutex> lock (mutex);
         refresh (problems);
-        if (auto* key = findKey (*root, keyPath, false))
-            if (auto* value = findValue (*key, name); value != nullptr && value->getStringAttribute (typeAttr) == dwordType)
-                result = parseDword (value->getStringAttribute (dataAttr));
+        look (*root);
     }
     report (problems);
+}
+
+juce::XmlElement* KeyStore::findTypedValue (juce::XmlElement& root, const juce::String& keyPath,
+                                            const juce::String& name, const char* type)
+{
+    if (auto* key = findKey (root, keyPath, false))
+        if (auto* value = findValue (*key, name); value != nullptr && value->getStringAttribute (typeAttr) == type)
+            return value;
+    return nullptr;
+}
+
+std::optional<std::uint32_t> KeyStore::getDword (const juce::String& keyPath, const juce::String& name)
+{
+    std::optional<std::uint32_t> result;
+    inspect ([&] (juce::XmlElement& r)
+    {
+        if (auto* value = findTypedValue (r, keyPath, name, dwordType))
+            result = parseDword (value->getStringAttribute (dataAttr));
+    });
     return result;
 }
 
 std::optional<juce::String> KeyStore::getString (const juce::String& keyPath, const juce::String& name)
 {
-    juce::StringArray problems;
     std::optional<juce::String> result;
+    inspect ([&] (juce::XmlElement& r)
     {
-        std::lock_guard<std::mutex> lock (mutex);
-        refresh (problems);
-        if (auto* key = findKey (*root, keyPath, false))
-            if (auto* value = findValue (*key, name); value != nullptr && value->getStringAttribute (typeAttr) == stringType)
-                result = value->getStringAttribute (dataAttr);
-    }
-    report (problems);
+        if (auto* value = findTypedValue (r, keyPath, name, stringType))
+            result = value->getStringAttribute (dataAttr);
+    });
     return result;
 }
 
 bool KeyStore::keyExists (const juce::String& keyPath)
 {
-    juce::StringArray problems;
     bool exists = false;
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        refresh (problems);
-        exists = findKey (*root, keyPath, false) != nullptr;
-    }
-    report (problems);
+    inspect ([&] (juce::XmlElement& r) { exists = findKey (r, keyPath, false) != nullptr; });
     return exists;
+}
+
+bool KeyStore::setValue (const juce::String& keyPath, const juce::String& name, const char* type,
+                         const juce::String& data)
+{
+    return modify ([&] (juce::XmlElement& r)
+    {
+        auto* key = findKey (r, keyPath, true);
+        auto* v = findValue (*key, name);
+        if (v == nullptr)
+        {
+            v = key->createNewChildElement (valueTag);
+            v->setAttribute (nameAttr, name);
+        }
+        v->setAttribute (typeAttr, type);
+        v->setAttribute (dataAttr, data);
+        return true;
+    });
 }
 
 bool KeyStore::setDword (const juce::String& keyPath, const juce::String& name, std::uint32_t value)
 {
-    return modify ([&] (juce::XmlElement& r)
-    {
-        auto* key = findKey (r, keyPath, true);
-        auto* v = findValue (*key, name);
-        if (v == nullptr)
-        {
-            v = key->createNewChildElement (valueTag);
-            v->setAttribute (nameAttr, name);
-        }
-        v->setAttribute (typeAttr, dwordType);
-        v->setAttribute (dataAttr, juce::String (static_cast<juce::uint64> (value)));
-        return true;
-    });
+    return setValue (keyPath, name, dwordType, juce::String (static_cast<juce::uint64> (value)));
 }
 
 bool KeyStore::setString (const juce::String& keyPath, const juce::String& name, const juce::String& value)
 {
-    return modify ([&] (juce::XmlElement& r)
-    {
-        auto* key = findKey (r, keyPath, true);
-        auto* v = findValue (*key, name);
-        if (v == nullptr)
-        {
-            v = key->createNewChildElement (valueTag);
-            v->setAttribute (nameAttr, name);
-        }
-        v->setAttribute (typeAttr, stringType);
-        v->setAttribute (dataAttr, value);
-        return true;
-    });
+    return setValue (keyPath, name, stringType, value);
 }
 
 bool KeyStore::deleteValue (const juce::String& keyPath, const juce::String& name)

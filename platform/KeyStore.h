@@ -74,11 +74,17 @@ private:
     void refresh (juce::StringArray& problems, bool force = false);
     bool save (juce::StringArray& problems);
     bool modify (const std::function<bool (juce::XmlElement& root)>& change);
+    // Looks at the freshly read tree under `mutex`, reporting problems after unlocking.
+    void inspect (const std::function<void (juce::XmlElement& root)>& look);
+    bool setValue (const juce::String& keyPath, const juce::String& name, const char* type, const juce::String& data);
     void report (const juce::StringArray& problems);
 
     static Stamp stampOf (const juce::File& f);
     static juce::XmlElement* findKey (juce::XmlElement& root, const juce::String& keyPath, bool create);
     static juce::XmlElement* findValue (juce::XmlElement& key, const juce::String& name);
+    // The named value of the key when it holds that type, else nullptr.
+    static juce::XmlElement* findTypedValue (juce::XmlElement& root, const juce::String& keyPath,
+                                             const juce::String& name, const char* type);
     static bool isValid (const juce::XmlElement& element, bool isRoot);
 
     const juce::File file;

@@ -40,13 +40,20 @@ public:
     T* getChannel (int c) const noexcept { return c >= 0 && c < channelCount ? channels[static_cast<size_t> (c)] : nullptr; }
 
     // [producer] Copies up to `frames` frames of every channel in; returns how many fitted. No
-    // lock, no allocation: at most two copies per channel.
+    // lock, no allocation: at most two copies per channel, split where the ring wraps.
     int push (const T* const* source, int frames) noexcept
     {
         const int n = std::min (frames, getFreeSpace());
         if (n <= 0)
             return 0;
-        copyAcross (source, n, writePosition, true);
+        const int first = std::min (n, capacity - writePosition);
+        for (int c = 0; c < channelCount; ++c)
+            if (const T* src = source[c])
+            {
+                T* ring = channels[static_cast<size_t> (c)];
+                copyFrames (ring + writePosition, src, first);
+                copyFrames (ring, src + first, n - first);
+            }
         writePosition = advance (writePosition, n);
         fill.fetch_add (n, std::memory_order_acq_rel);
         return n;
@@ -58,7 +65,14 @@ public:
         const int n = std::min (frames, getFillCount());
         if (n <= 0)
             return 0;
-        copyAcross (const_cast<T* const*> (destination), n, readPosition, false);
+        const int first = std::min (n, capacity - readPosition);
+        for (int c = 0; c < channelCount; ++c)
+            if (T* dst = destination[c])
+            {
+                const T* ring = channels[static_cast<size_t> (c)];
+                copyFrames (dst, ring + readPosition, first);
+                copyFrames (dst + first, ring, n - first);
+            }
         readPosition = advance (readPosition, n);
         fill.fetch_sub (n, std::memory_order_acq_rel);
         return n;
@@ -78,33 +92,10 @@ private:
         return position >= capacity ? position - capacity : position;
     }
 
-    // Copies n frames between the caller's planar buffers and the ring at `position`, wrapping at
-    // the end of each channel's array.
-    template <typename Ptr>
-    void copyAcross (Ptr const* outside, int n, int position, bool intoRing) noexcept
+    static void copyFrames (T* dst, const T* src, int n) noexcept
     {
-        const int first = std::min (n, capacity - position);
-        const int second = n - first;
-        for (int c = 0; c < channelCount; ++c)
-        {
-            T* ring = channels[static_cast<size_t> (c)];
-            auto* other = outside[c];
-            if (other == nullptr)
-                continue;
-            if (intoRing)
-            {
-                std::memcpy (ring + position, other, sizeof (T) * static_cast<size_t> (first));
-                if (second > 0)
-                    std::memcpy (ring, other + first, sizeof (T) * static_cast<size_t> (second));
-            }
-            else
-            {
-                auto* dst = const_cast<T*> (other);
-                std::memcpy (dst, ring + position, sizeof (T) * static_cast<size_t> (first));
-                if (second > 0)
-                    std::memcpy (dst + first, ring, sizeof (T) * static_cast<size_t> (second));
-            }
-        }
+        if (n > 0)
+            std::memcpy (dst, src, sizeof (T) * static_cast<size_t> (n));
     }
 
     const int channelCount;

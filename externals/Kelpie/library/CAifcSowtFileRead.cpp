@@ -3,20 +3,6 @@
 #include "externals/Kelpie/library/util/BinaryUtil.h"
 #include "externals/Kelpie/library/util/CPcmUtil.h"
 
-#include <cstring>
-
-int CAifcSowtFileRead::readFormHeader()
-{
-    uint8_t h[12];
-    if (read (h, 12) != 12)
-        return openNotThisType;
-    std::memcpy (formId, h, 4);
-    formSize = static_cast<uint32_t> (kelpie::unpackUIntBE (h + 4, 4));
-    std::memcpy (formType, h + 8, 4);
-    return kelpie::fourCCEquals (formId, "FORM") && kelpie::fourCCEquals (formType, "AIFC") ? openOk
-                                                                                          : openNotThisType;
-}
-
 int CAifcSowtFileRead::readCommonChunk (int64_t fileSize)
 {
     if (const int rc = CAiffFileRead::readCommonChunk (fileSize); rc != openOk)

@@ -10,7 +10,7 @@ public:
 
 protected:
     int readCommonChunk (int64_t fileSize) override;
-    int readFormHeader() override;
+    const char* getFormType() const override { return "AIFC"; }
     void convertFrames (const uint8_t* src, int32_t* const* dst, uint32_t frames, uint32_t offset) override;
     void convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset) override;
 };

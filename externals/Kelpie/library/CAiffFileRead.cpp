@@ -19,8 +19,8 @@ void CAiffFileRead::resetState()
     CAiffFormat::reset();
     metaData.clear();
     marker.clear();
-    bufferFill = bufferReadPos = 0;
-    dataStart = dataEnd = rangeStart = rangeEnd = chunkAreaStart = filePosition = 0;
+    resetData();
+    chunkAreaStart = 0;
 }
 
 void CAiffFileRead::close()
@@ -37,8 +37,8 @@ int CAiffFileRead::readFormHeader()
     std::memcpy (formId, h, 4);
     formSize = static_cast<uint32_t> (kelpie::unpackUIntBE (h + 4, 4));
     std::memcpy (formType, h + 8, 4);
-    return kelpie::fourCCEquals (formId, "FORM") && kelpie::fourCCEquals (formType, "AIFF") ? openOk
-                                                                                          : openNotThisType;
+    const bool isForm = kelpie::fourCCEquals (formId, "FORM") && kelpie::fourCCEquals (formType, getFormType());
+    return isForm ? openOk : openNotThisType;
 }
 
 int CAiffFileRead::readCommonChunk (int64_t fileSize)
@@ -145,51 +145,6 @@ void CAiffFileRead::readTags()
     fill (CAudioMetaData::software, [&] (wchar_t* t, int c) { return reader->getEncoder (t, c); });
 }
 
-void CAiffFileRead::seekData (int64_t position)
-{
-    seek (position, 0);
-    filePosition = position;
-    bufferFill = bufferReadPos = 0;
-}
-
-int64_t CAiffFileRead::getRangeStartFrames() const
-{
-    const uint32_t fs = getFrameSize();
-    return fs == 0 ? 0 : (rangeStart - dataStart) / fs;
-}
-
-int CAiffFileRead::setRange (int64_t startFrame, int64_t endFrame)
-{
-    const uint32_t fs = getFrameSize();
-    const int64_t total = fs == 0 ? 0 : (dataEnd - dataStart) / fs;
-    startFrame = std::clamp<int64_t> (startFrame, 0, total);
-    if (endFrame >= total)
-        endFrame = total;
-    rangeStart = dataStart + startFrame * fs;
-    rangeEnd = endFrame <= startFrame ? dataEnd : dataStart + endFrame * fs;
-    seekData (rangeStart);
-    return 0;
-}
-
-int64_t CAiffFileRead::getLengthFrames() const
-{
-    const uint32_t fs = getFrameSize();
-    return fs == 0 ? 0 : (rangeEnd - rangeStart) / fs;
-}
-
-int64_t CAiffFileRead::getPositionFrames() const
-{
-    const uint32_t fs = getFrameSize();
-    return fs == 0 ? 0 : (filePosition - bufferFill + bufferReadPos - rangeStart) / fs;
-}
-
-int64_t CAiffFileRead::setPositionFrames (int64_t frame)
-{
-    frame = std::clamp<int64_t> (frame, 0, getLengthFrames());
-    seekData (rangeStart + frame * getFrameSize());
-    return getPositionFrames();
-}
-
 void CAiffFileRead::convertFrames (const uint8_t* src, int32_t* const* dst, uint32_t frames, uint32_t offset)
 {
     kelpie::packedBigEndianToInt (src, dst, frames, numChannels, sampleSize, offset);
@@ -198,39 +153,6 @@ void CAiffFileRead::convertFrames (const uint8_t* src, int32_t* const* dst, uint
 void CAiffFileRead::convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset)
 {
     kelpie::packedBigEndianToInt (src, dst, frames, numChannels, sampleSize, offset);
-}
-
-template <typename T>
-uint32_t CAiffFileRead::readWords (T* const* buffers, uint32_t frames, uint32_t offset)
-{
-    const uint32_t fs = getFrameSize();
-    uint32_t delivered = 0;
-    while (delivered < frames)
-    {
-        const uint32_t whole = fs == 0 ? 0 : (bufferFill - bufferReadPos) / fs;
-        if (whole > 0)
-        {
-            const uint32_t k = std::min (whole, frames - delivered);
-            convertFrames (readBuffer + bufferReadPos, buffers, k, offset + delivered);
-            bufferReadPos += k * fs;
-            delivered += k;
-            continue;
-        }
-        const int64_t want = std::min<int64_t> (rangeEnd - filePosition, bufferBytes);
-        const int64_t got = (isOpen() && want > 0 && fs > 0) ? read (readBuffer, want) : 0;
-        if (got <= 0)
-        {
-            bufferFill = bufferReadPos = 0;
-            for (uint16_t c = 0; c < numChannels; ++c)
-                if (buffers[c] != nullptr)
-                    std::fill (buffers[c] + offset + delivered, buffers[c] + offset + frames, T {});
-            return delivered;
-        }
-        filePosition += got;
-        bufferFill = static_cast<uint32_t> (got);
-        bufferReadPos = 0;
-    }
-    return delivered;
 }
 
 uint32_t CAiffFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint32_t offset)

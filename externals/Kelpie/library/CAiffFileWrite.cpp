@@ -5,19 +5,11 @@
 #include "externals/Kelpie/library/util/BinaryUtil.h"
 #include "externals/Kelpie/library/util/CPcmUtil.h"
 
-#include <algorithm>
 #include <cstring>
 
 CAiffFileWrite::~CAiffFileWrite()
 {
     CAiffFileWrite::close();
-}
-
-void CAiffFileWrite::resetState()
-{
-    CAiffFormat::reset();
-    bufferFill = 0;
-    headerEnd = dataStart = dataEnd = 0;
 }
 
 uint16_t CAiffFileWrite::setBitsPerSample (uint16_t bits)
@@ -30,24 +22,6 @@ uint16_t CAiffFileWrite::setNumChannels (uint16_t channels)
 {
     numChannels = channels;
     return numChannels;
-}
-
-int CAiffFileWrite::create (const wchar_t* path)
-{
-    close();
-    resetWriteState();
-    if (CBinaryFile64::open (path) == -1)
-        return createFailed;
-    dataStart = dataEnd = 0;
-    bufferFill = 0;
-    if (! writeHeader())
-    {
-        CBinaryFile64::close();
-        headerEnd = 0;
-        return createFailed;
-    }
-    dataStart = dataEnd = tell();
-    return createOk;
 }
 
 bool CAiffFileWrite::writeHeader()
@@ -72,11 +46,10 @@ bool CAiffFileWrite::writeHeader()
     kelpie::packUIntBE (h + 42, ssndSize, 4);
     kelpie::packUIntBE (h + 46, 0, 4);
     kelpie::packUIntBE (h + 50, 0, 4);
-    headerEnd = 12;
     return write (h, sizeof h) == static_cast<int64_t> (sizeof h);
 }
 
-bool CAiffFileWrite::writeTag()
+bool CAiffFileWrite::writeTrailer()
 {
     CID3v2_3Create tag;
     tag.addAlbum (metaData.getField (CAudioMetaData::album)->getWide());
@@ -93,93 +66,6 @@ bool CAiffFileWrite::writeTag()
     std::memcpy (chunkHeader, "ID3 ", 4);
     kelpie::packUIntBE (chunkHeader + 4, n, 4);
     return write (chunkHeader, 8) == 8 && write (tag.getData(), n) == static_cast<int64_t> (n);
-}
-
-bool CAiffFileWrite::flush()
-{
-    if (bufferFill == 0)
-        return true;
-    const int64_t n = write (writeBuffer, bufferFill);
-    const bool ok = n == static_cast<int64_t> (bufferFill);
-    if (n > 0)
-        dataEnd += n;
-    bufferFill = 0;
-    if (! ok)
-        noteWriteError();
-    return ok;
-}
-
-int CAiffFileWrite::close()
-{
-    if (! isOpen())
-    {
-        resetState();
-        return 0;
-    }
-    flush();
-    // Whole frames only, and nothing stale behind them before the tag chunk goes on.
-    const uint32_t fs = getFrameSize();
-    int64_t bytes = dataEnd - dataStart;
-    if (fs != 0)
-        bytes -= bytes % fs;
-    dataEnd = dataStart + bytes;
-    if (truncate (dataEnd) != 0)
-        noteWriteError();
-    seek (dataEnd, 0);
-    if (! writeTag())
-    {
-        noteWriteError();
-        truncate (dataEnd);
-    }
-    if (! writeHeader())
-        noteWriteError();
-    if (CBinaryFile64::close() != 0)
-        noteWriteError();
-    resetState();
-    return writeError != 0 ? -1 : 0;
-}
-
-int64_t CAiffFileWrite::getLengthFrames() const
-{
-    const uint32_t fs = getFrameSize();
-    return fs == 0 ? 0 : (dataEnd + bufferFill - dataStart) / fs;
-}
-
-template <typename T>
-uint32_t CAiffFileWrite::writeWords (T* const* buffers, uint32_t frames)
-{
-    const uint32_t fs = getFrameSize();
-    if (! isOpen() || writeError != 0 || fs == 0 || fs > bufferBytes || sampleSize > 32 || sampleSize % 8 != 0)
-        return 0;
-    const uint32_t capacity = bufferBytes / fs * fs;
-    const uint64_t limit = std::min (maxDataBytes, requestedMaxDataBytes) / fs * fs;
-    const int64_t accountedBefore = dataEnd + bufferFill - dataStart;
-    uint32_t taken = 0;
-    while (taken < frames)
-    {
-        if (bufferFill >= capacity && ! flush())
-            break;
-        const auto used = static_cast<uint64_t> (dataEnd + bufferFill - dataStart);
-        const uint64_t room = used >= limit ? 0 : (limit - used) / fs;
-        if (room == 0)
-        {
-            limitReached = true;
-            break;
-        }
-        const auto k =
-            static_cast<uint32_t> (std::min<uint64_t> ({(capacity - bufferFill) / fs, frames - taken, room}));
-        kelpie::intToPackedBigEndian<T> (buffers, writeBuffer + bufferFill, k, numChannels, sampleSize, taken);
-        bufferFill += k * fs;
-        taken += k;
-        if (bufferFill >= capacity && ! flush())
-            break;
-    }
-    if (writeError != 0)
-    {
-        const int64_t onDisk = (dataEnd - dataStart) / fs - accountedBefore / fs;
-        return static_cast<uint32_t> (std::clamp<int64_t> (onDisk, 0, taken));
-    }
-    return taken;
 }
 
 uint32_t CAiffFileWrite::writeInt (int32_t* const* buffers, uint32_t frames)

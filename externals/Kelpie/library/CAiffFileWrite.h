@@ -10,15 +10,12 @@
 class CAiffFileWrite : public CPcmFileWriteBase, public CAiffFormat
 {
 public:
-    CAiffFileWrite() = default;
+    CAiffFileWrite() : CPcmFileWriteBase (bufferBytes, maxDataBytes, true) {}
     ~CAiffFileWrite() override;
 
     int64_t writeUInt (uint64_t value, unsigned count) override { return writeUIntBE (value, count); }
 
-    int create (const wchar_t* path) override;
-    int close() override;
     const char* getFormatName() const override { return "AIFF"; }
-    int64_t getLengthFrames() const override;
     uint32_t setSampleRate (uint32_t rate) override { return CAiffFormat::setSampleRate (rate); }
     uint16_t setBitsPerSample (uint16_t bits) override;
     uint16_t setNumChannels (uint16_t channels) override;
@@ -33,18 +30,11 @@ public:
     static constexpr uint64_t maxDataBytes = 0xFFFFFFFFull - 54 - 32768;
 
 private:
-    bool writeHeader();
-    bool writeTag();
-    template <typename T>
-    uint32_t writeWords (T* const* buffers, uint32_t frames);
-    bool flush();
-    void resetState();
+    bool writeHeader() override;
+    // The "ID3 " chunk; nothing when no field is set.
+    bool writeTrailer() override;
+    void resetFormat() override { CAiffFormat::reset(); }
+    uint32_t getFrameBytes() const override { return getFrameSize(); }
 
     static constexpr uint32_t bufferBytes = 516;
-
-    int64_t headerEnd = 0;
-    int64_t dataStart = 0;
-    int64_t dataEnd = 0;
-    uint8_t writeBuffer[bufferBytes] = {};
-    uint32_t bufferFill = 0;
 };

@@ -263,63 +263,70 @@ int64_t CBinaryFile64::searchEnd (int64_t start, int64_t searchLength) const
     return start + searchLength;
 }
 
-bool CBinaryFile64::findChunkFrom (const char* id, int64_t end, uint32_t& total)
+template <typename Size>
+bool CBinaryFile64::findChunkFrom (const char* id, int64_t end, Size& total)
 {
+    constexpr int64_t sizeBytes = sizeof (Size);
+    constexpr int64_t headerBytes = 4 + sizeBytes;
     for (int64_t pos = tell(); pos >= 0 && pos < end; pos = tell())
     {
         char chunkId[4];
         if (read (chunkId, 4) != 4)
             return false;
-        uint8_t sizeBytes[4];
-        if (read (sizeBytes, 4) != 4)
+        uint8_t sizeField[sizeBytes];
+        if (read (sizeField, sizeBytes) != sizeBytes)
             return false;
-        seekRelative (-4);
-        const auto size = static_cast<uint32_t> (readUInt (4));
-        if (size == 0)
+        seekRelative (-sizeBytes);
+        const auto size = static_cast<Size> (readUInt (sizeof (Size)));
+        // A size of 0, or one no file position can reach, ends the walk.
+        if (static_cast<int64_t> (size) <= 0)
             return false;
         if (kelpie::fourCCEquals (chunkId, id))
         {
-            seekRelative (-8);
-            total = size + 8u;
+            seekRelative (-headerBytes);
+            total = static_cast<Size> (size + headerBytes);
             return true;
         }
         const int64_t before = tell();
-        if (seekRelative (size) <= before)
+        if (seekRelative (static_cast<int64_t> (size)) <= before)
             return false; // the chunk runs past the end of the file
     }
     return false;
 }
 
-uint32_t CBinaryFile64::findChunk (const char* id, int64_t searchLength)
+template <typename Size>
+Size CBinaryFile64::findChunkOf (const char* id, int64_t searchLength)
 {
     const int64_t start = tell();
-    uint32_t total = 0;
+    Size total = 0;
     if (start >= 0 && findChunkFrom (id, searchEnd (start, searchLength), total))
         return total;
     seek (start, 0);
     return 0;
 }
 
-uint32_t CBinaryFile64::findListChunk (const char* id, const char* type, int64_t searchLength)
+template <typename Size>
+Size CBinaryFile64::findListChunkOf (const char* id, const char* type, int64_t searchLength)
 {
+    constexpr int64_t headerBytes = 4 + sizeof (Size);
     const int64_t start = tell();
     if (start < 0)
         return 0;
     const int64_t end = searchEnd (start, searchLength);
     while (tell() < end)
     {
-        uint32_t total = 0;
+        Size total = 0;
         if (! findChunkFrom (id, end, total) || total == 0)
-            break; // 2^32 - 8 wraps to 0 and counts as not found
+            break; // a chunk of 2^32 - 8 bytes wraps its 32-bit total to 0 and counts as not found
         seekRelative (4);
-        const auto size = static_cast<uint32_t> (readUInt (4));
+        const auto size = static_cast<Size> (readUInt (sizeof (Size)));
         char listType[4];
         if (size == 0 || read (listType, 4) != 4)
             break;
         if (kelpie::fourCCEquals (listType, type))
         {
-            seekRelative (-12);
-            return size + 8u;
+            seekRelative (-(headerBytes + 4));
+            return static_cast<Size> (size + headerBytes);
         }
         const int64_t before = tell();
         if (seekRelative (static_cast<int64_t> (size) - 4) <= before && size > 4)
@@ -329,68 +336,22 @@ uint32_t CBinaryFile64::findListChunk (const char* id, const char* type, int64_t
     return 0;
 }
 
-bool CBinaryFile64::findChunk64From (const char* id, int64_t end, uint64_t& total)
+uint32_t CBinaryFile64::findChunk (const char* id, int64_t searchLength)
 {
-    for (int64_t pos = tell(); pos >= 0 && pos < end; pos = tell())
-    {
-        char chunkId[4];
-        if (read (chunkId, 4) != 4)
-            return false;
-        uint8_t sizeBytes[8];
-        if (read (sizeBytes, 8) != 8)
-            return false;
-        seekRelative (-8);
-        const auto size = static_cast<int64_t> (readUInt (8));
-        if (size <= 0)
-            return false;
-        if (kelpie::fourCCEquals (chunkId, id))
-        {
-            seekRelative (-12);
-            total = static_cast<uint64_t> (size) + 12u;
-            return true;
-        }
-        const int64_t before = tell();
-        if (seekRelative (size) <= before)
-            return false;
-    }
-    return false;
+    return findChunkOf<uint32_t> (id, searchLength);
+}
+
+uint32_t CBinaryFile64::findListChunk (const char* id, const char* type, int64_t searchLength)
+{
+    return findListChunkOf<uint32_t> (id, type, searchLength);
 }
 
 uint64_t CBinaryFile64::findChunk64 (const char* id, int64_t searchLength)
 {
-    const int64_t start = tell();
-    uint64_t total = 0;
-    if (start >= 0 && findChunk64From (id, searchEnd (start, searchLength), total))
-        return total;
-    seek (start, 0);
-    return 0;
+    return findChunkOf<uint64_t> (id, searchLength);
 }
 
 uint64_t CBinaryFile64::findListChunk64 (const char* id, const char* type, int64_t searchLength)
 {
-    const int64_t start = tell();
-    if (start < 0)
-        return 0;
-    const int64_t end = searchEnd (start, searchLength);
-    while (tell() < end)
-    {
-        uint64_t total = 0;
-        if (! findChunk64From (id, end, total) || total == 0)
-            break;
-        seekRelative (4);
-        const uint64_t size = readUInt (8);
-        char listType[4];
-        if (size == 0 || read (listType, 4) != 4)
-            break;
-        if (kelpie::fourCCEquals (listType, type))
-        {
-            seekRelative (-16);
-            return size + 12u;
-        }
-        const int64_t before = tell();
-        if (seekRelative (static_cast<int64_t> (size) - 4) <= before && size > 4)
-            break;
-    }
-    seek (start, 0);
-    return 0;
+    return findListChunkOf<uint64_t> (id, type, searchLength);
 }

@@ -67,8 +67,13 @@ public:
 
 private:
     int64_t searchEnd (int64_t start, int64_t searchLength) const;
-    bool findChunkFrom (const char* id, int64_t end, uint32_t& total);
-    bool findChunk64From (const char* id, int64_t end, uint64_t& total);
+    // Size is the type of the chunk size field: uint32_t in RIFF-style files, uint64_t in DSD-style ones.
+    template <typename Size>
+    bool findChunkFrom (const char* id, int64_t end, Size& total);
+    template <typename Size>
+    Size findChunkOf (const char* id, int64_t searchLength);
+    template <typename Size>
+    Size findListChunkOf (const char* id, const char* type, int64_t searchLength);
 
     std::unique_ptr<CMultiString> path;
     int handle = -1;

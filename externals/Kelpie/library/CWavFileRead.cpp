@@ -35,9 +35,8 @@ void CWavFileRead::resetState()
     CWavFormat::reset();
     metaData.clear();
     marker.clear();
-    dataStart = chunkAreaStart = dataEnd = rangeStart = rangeEnd = 0;
-    infoStart = listEnd = cueStart = cueEnd = filePosition = 0;
-    bufferFill = bufferReadPos = 0;
+    resetData();
+    chunkAreaStart = infoStart = listEnd = cueStart = cueEnd = 0;
 }
 
 void CWavFileRead::close()
@@ -192,82 +191,14 @@ void CWavFileRead::loadMarkers()
     seek (saved, 0);
 }
 
-void CWavFileRead::seekData (int64_t position)
+void CWavFileRead::convertFrames (const uint8_t* src, int32_t* const* dst, uint32_t frames, uint32_t offset)
 {
-    seek (position, 0);
-    filePosition = position;
-    bufferFill = bufferReadPos = 0;
+    kelpie::packedLittleEndianToInt (src, dst, frames, numChannels, bitsPerSample, offset);
 }
 
-int64_t CWavFileRead::getRangeStartFrames() const
+void CWavFileRead::convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset)
 {
-    return blockAlign == 0 ? 0 : (rangeStart - dataStart) / blockAlign;
-}
-
-int CWavFileRead::setRange (int64_t startFrame, int64_t endFrame)
-{
-    const int64_t total = getTotalFrames();
-    startFrame = std::clamp<int64_t> (startFrame, 0, total);
-    if (endFrame >= total)
-        endFrame = total;
-    rangeStart = dataStart + startFrame * blockAlign;
-    rangeEnd = endFrame <= startFrame ? dataEnd : dataStart + endFrame * blockAlign;
-    loadMarkers();
-    seekData (rangeStart);
-    return 0;
-}
-
-int64_t CWavFileRead::getLengthFrames() const
-{
-    return blockAlign == 0 ? 0 : (rangeEnd - rangeStart) / blockAlign;
-}
-
-int64_t CWavFileRead::getPositionFrames() const
-{
-    if (blockAlign == 0)
-        return 0;
-    return (filePosition - bufferFill + bufferReadPos - rangeStart) / blockAlign;
-}
-
-int64_t CWavFileRead::setPositionFrames (int64_t frame)
-{
-    frame = std::clamp<int64_t> (frame, 0, getLengthFrames());
-    seekData (rangeStart + frame * blockAlign);
-    return getPositionFrames();
-}
-
-template <typename T>
-uint32_t CWavFileRead::readWords (T* const* buffers, uint32_t frames, uint32_t offset)
-{
-    uint32_t delivered = 0;
-    while (delivered < frames)
-    {
-        const uint32_t whole = blockAlign == 0 ? 0 : (bufferFill - bufferReadPos) / blockAlign;
-        if (whole > 0)
-        {
-            const uint32_t k = std::min (whole, frames - delivered);
-            kelpie::packedLittleEndianToInt (readBuffer + bufferReadPos, buffers, k, numChannels, bitsPerSample,
-                                             offset + delivered);
-            bufferReadPos += k * blockAlign;
-            delivered += k;
-            continue;
-        }
-        const int64_t want = std::min<int64_t> (rangeEnd - filePosition, bufferBytes);
-        const int64_t got = (isOpen() && want > 0) ? read (readBuffer, want) : 0;
-        if (got <= 0)
-        {
-            bufferFill = bufferReadPos = 0;
-            if (numChannels > 0)
-                for (uint16_t c = 0; c < numChannels; ++c)
-                    if (buffers[c] != nullptr)
-                        std::fill (buffers[c] + offset + delivered, buffers[c] + offset + frames, T {});
-            return delivered;
-        }
-        filePosition += got;
-        bufferFill = static_cast<uint32_t> (got);
-        bufferReadPos = 0;
-    }
-    return delivered;
+    kelpie::packedLittleEndianToInt (src, dst, frames, numChannels, bitsPerSample, offset);
 }
 
 uint32_t CWavFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint32_t offset)

@@ -7,36 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 CWavFileWrite::~CWavFileWrite()
 {
     CWavFileWrite::close();
-}
-
-void CWavFileWrite::resetState()
-{
-    CWavFormat::reset();
-    bufferFill = 0;
-    headerEnd = dataStart = dataEnd = 0;
-}
-
-int CWavFileWrite::create (const wchar_t* path)
-{
-    close();
-    resetWriteState();
-    if (CBinaryFile64::open (path) == -1)
-        return createFailed;
-    dataStart = dataEnd = 0;
-    bufferFill = 0;
-    if (! writeHeader())
-    {
-        CBinaryFile64::close();
-        dataStart = dataEnd = headerEnd = 0;
-        return createFailed;
-    }
-    dataStart = dataEnd = tell();
-    return createOk;
 }
 
 bool CWavFileWrite::writeHeader()
@@ -58,7 +32,6 @@ bool CWavFileWrite::writeHeader()
     kelpie::packUIntLE (h + 34, bitsPerSample, 2);
     std::copy (dataId, dataId + 4, h + 36);
     kelpie::packUIntLE (h + 40, dataSize, 4);
-    headerEnd = 12;
     return write (h, sizeof h) == static_cast<int64_t> (sizeof h);
 }
 
@@ -98,55 +71,6 @@ bool CWavFileWrite::writeTrailer()
     return write (trailer.getData(), trailer.getSize()) == static_cast<int64_t> (trailer.getSize());
 }
 
-bool CWavFileWrite::flush()
-{
-    if (bufferFill == 0)
-        return true;
-    const int64_t n = write (writeBuffer, bufferFill);
-    const bool ok = n == static_cast<int64_t> (bufferFill);
-    if (n > 0)
-        dataEnd += n;
-    bufferFill = 0;
-    if (! ok)
-        noteWriteError();
-    return ok;
-}
-
-int CWavFileWrite::close()
-{
-    if (! isOpen())
-    {
-        resetState();
-        return 0;
-    }
-    flush();
-    // Whole frames only: a partial frame from a failed write, and anything else behind the samples, is
-    // cut so that the trailing chunks follow the last frame directly.
-    int64_t bytes = dataEnd - dataStart;
-    if (blockAlign != 0)
-        bytes -= bytes % blockAlign;
-    dataEnd = dataStart + bytes;
-    if (truncate (dataEnd) != 0)
-        noteWriteError();
-    seek (dataEnd, 0);
-    if (! writeTrailer())
-    {
-        noteWriteError();
-        truncate (dataEnd); // no half-written chunk behind the samples
-    }
-    if (! writeHeader())
-        noteWriteError();
-    if (CBinaryFile64::close() != 0)
-        noteWriteError();
-    resetState();
-    return writeError != 0 ? -1 : 0;
-}
-
-int64_t CWavFileWrite::getLengthFrames() const
-{
-    return blockAlign == 0 ? 0 : (dataEnd + bufferFill - dataStart) / blockAlign;
-}
-
 uint32_t CWavFileWrite::setSampleRate (uint32_t rate)
 {
     CWavFormat::setSampleRate (rate);
@@ -163,45 +87,6 @@ uint16_t CWavFileWrite::setNumChannels (uint16_t channels)
 {
     CWavFormat::setNumChannels (channels);
     return numChannels;
-}
-
-template <typename T>
-uint32_t CWavFileWrite::writeWords (T* const* buffers, uint32_t frames)
-{
-    // A frame that does not fit the buffer (or has no bytes at all) cannot be written.
-    if (! isOpen() || writeError != 0 || blockAlign == 0 || blockAlign > bufferBytes || bitsPerSample > 32
-        || bitsPerSample % 8 != 0)
-        return 0;
-    const uint32_t capacity = bufferBytes / blockAlign * blockAlign;
-    const uint64_t limit = std::min (maxDataBytes, requestedMaxDataBytes) / blockAlign * blockAlign;
-    const int64_t accountedBefore = dataEnd + bufferFill - dataStart;
-    uint32_t taken = 0;
-    while (taken < frames)
-    {
-        if (bufferFill >= capacity && ! flush())
-            break;
-        const auto used = static_cast<uint64_t> (dataEnd + bufferFill - dataStart);
-        const uint64_t room = used >= limit ? 0 : (limit - used) / blockAlign;
-        if (room == 0)
-        {
-            limitReached = true;
-            break;
-        }
-        const auto k = static_cast<uint32_t> (
-            std::min<uint64_t> ({(capacity - bufferFill) / blockAlign, frames - taken, room}));
-        kelpie::intToPackedLittleEndian<T> (buffers, writeBuffer + bufferFill, k, numChannels, bitsPerSample, taken);
-        bufferFill += k * blockAlign;
-        taken += k;
-        if (bufferFill >= capacity && ! flush())
-            break;
-    }
-    if (writeError != 0)
-    {
-        // Report only the frames of this call that reached the file.
-        const int64_t onDisk = (dataEnd - dataStart) / blockAlign - accountedBefore / blockAlign;
-        return static_cast<uint32_t> (std::clamp<int64_t> (onDisk, 0, taken));
-    }
-    return taken;
 }
 
 uint32_t CWavFileWrite::writeInt (int32_t* const* buffers, uint32_t frames)

@@ -10,13 +10,10 @@
 class CWavFileWrite : public CPcmFileWriteBase, public CWavFormat
 {
 public:
-    CWavFileWrite() = default;
+    CWavFileWrite() : CPcmFileWriteBase (bufferBytes, maxDataBytes, false) {}
     ~CWavFileWrite() override;
 
-    int create (const wchar_t* path) override;
-    int close() override;
     const char* getFormatName() const override { return "WAV"; }
-    int64_t getLengthFrames() const override;
     uint32_t setSampleRate (uint32_t rate) override;
     uint16_t setBitsPerSample (uint16_t bits) override;
     uint16_t setNumChannels (uint16_t channels) override;
@@ -32,20 +29,11 @@ public:
     static constexpr uint64_t maxDataBytes = 0xFFFFFFFFull - 36 - 32768;
 
 protected:
-    // Both write at the current position; false when the file refused bytes.
-    virtual bool writeHeader();
-    virtual bool writeTrailer();
-
-    template <typename T>
-    uint32_t writeWords (T* const* buffers, uint32_t frames);
-    bool flush();
-    void resetState();
+    bool writeHeader() override;
+    // The "cue " chunk of the markers and the LIST/INFO chunk of the metadata.
+    bool writeTrailer() override;
+    void resetFormat() override { CWavFormat::reset(); }
+    uint32_t getFrameBytes() const override { return blockAlign; }
 
     static constexpr uint32_t bufferBytes = 1032;
-
-    int64_t headerEnd = 0;
-    int64_t dataStart = 0;
-    int64_t dataEnd = 0;
-    uint8_t writeBuffer[bufferBytes] = {};
-    uint32_t bufferFill = 0;
 };

@@ -50,6 +50,51 @@ TEST (CBinaryFile64, ChunkSearchFollowsByteOrderAndStopsAtZeroSizes)
     EXPECT_EQ (f.seekRelative (100), static_cast<int64_t> (z.size()));
 }
 
+// The same walk over 32-bit (RIFF-style) and 64-bit (DSD-style) size fields: a list of another type is
+// stepped over, and a hit leaves the position on the header of the wanted chunk.
+TEST (CBinaryFile64, ListSearchesOverBothSizeWidthsStopOnTheWantedType)
+{
+    const auto dir = plektra::test::freshDir ("listchunks");
+    for (const int sizeBytes : {4, 8})
+    {
+        std::vector<uint8_t> v;
+        putId (v, "skip");
+        putLE (v, 2, sizeBytes);
+        v.insert (v.end(), {1, 2});
+        for (const char* type : {"abcd", "want"})
+        {
+            putId (v, "LIST");
+            putLE (v, 8, sizeBytes);
+            putId (v, type);
+            putLE (v, 0, 4);
+        }
+        const auto path = dir / ("list" + std::to_string (sizeBytes) + ".bin");
+        writeBytes (path, v);
+        CBinaryFile64 f (CBinaryFile64::Mode::read);
+        ASSERT_NE (f.open (path.wstring().c_str()), -1);
+        const int64_t header = 4 + sizeBytes;
+        const int64_t firstList = header + 2;
+        const int64_t wantedList = firstList + header + 8;
+        const uint64_t listTotal = static_cast<uint64_t> (header) + 8;
+
+        const uint64_t plain = sizeBytes == 4 ? f.findChunk ("LIST", -1) : f.findChunk64 ("LIST", -1);
+        EXPECT_EQ (plain, listTotal);
+        EXPECT_EQ (f.tell(), firstList);
+
+        f.seek (0, 0);
+        const uint64_t list = sizeBytes == 4 ? f.findListChunk ("LIST", "want", -1)
+                                             : f.findListChunk64 ("LIST", "want", -1);
+        EXPECT_EQ (list, listTotal);
+        EXPECT_EQ (f.tell(), wantedList);
+
+        f.seek (0, 0);
+        const uint64_t none = sizeBytes == 4 ? f.findListChunk ("LIST", "none", -1)
+                                             : f.findListChunk64 ("LIST", "none", -1);
+        EXPECT_EQ (none, 0u);
+        EXPECT_EQ (f.tell(), 0);
+    }
+}
+
 TEST (BinaryUtil, PackingAndFixedTextWorkedValues)
 {
     uint8_t b[9] = {};

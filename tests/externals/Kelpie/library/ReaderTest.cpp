@@ -1,7 +1,9 @@
 // Readers on files made by sox and ffmpeg, on refused formats and on damaged headers.
 #include "externals/Kelpie/library/CAifcSowtFileRead.h"
 #include "externals/Kelpie/library/CAiffFileRead.h"
+#include "externals/Kelpie/library/CAiffFileWrite.h"
 #include "externals/Kelpie/library/CWavFileRead.h"
+#include "externals/Kelpie/library/CWavFileWrite.h"
 #include "tests/externals/Kelpie/library/KelpieTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -150,6 +152,66 @@ INSTANTIATE_TEST_SUITE_P (
         std::string n = info.param.name;
         return n.substr (0, n.find ('.'));
     });
+
+class RangeAndPosition : public ::testing::TestWithParam<Kind>
+{
+};
+
+// Positions count from the range start in frames, whatever the reader still holds in its buffer, and
+// reads stop at the range end with silence behind the real frames.
+TEST_P (RangeAndPosition, ReadsFollowTheRangeAcrossBufferRefills)
+{
+    const bool aiff = GetParam() == Kind::aiff;
+    const auto path = plektra::test::freshDir ("range") / (aiff ? "ramp.aiff" : "ramp.wav");
+    const auto word = [] (int frame, int channel) { return static_cast<int32_t> ((frame * 7 + channel * 5000) << 16); };
+    {
+        std::unique_ptr<CAudioFileWriteBase> w;
+        if (aiff)
+            w = std::make_unique<CAiffFileWrite>();
+        else
+            w = std::make_unique<CWavFileWrite>();
+        w->setSampleRate (44100);
+        w->setBitsPerSample (16);
+        w->setNumChannels (2);
+        ASSERT_EQ (w->create (path.wstring().c_str()), 0);
+        std::vector<int32_t> left (1000), right (1000);
+        for (int i = 0; i < 1000; ++i)
+        {
+            left[static_cast<size_t> (i)] = word (i, 0);
+            right[static_cast<size_t> (i)] = word (i, 1);
+        }
+        int32_t* channels[] = {left.data(), right.data()};
+        ASSERT_EQ (w->writeInt (channels, 1000), 1000u);
+        ASSERT_EQ (w->close(), 0);
+    }
+
+    auto r = makeReader (GetParam());
+    ASSERT_EQ (r->open (path.wstring().c_str()), 0);
+    r->setRange (100, 900);
+    EXPECT_EQ (r->getRangeStartFrames(), 100);
+    EXPECT_EQ (r->getLengthFrames(), 800);
+    EXPECT_EQ (r->getPositionFrames(), 0);
+
+    std::vector<int32_t> left (300, -1), right (300, -1);
+    int32_t* out[] = {left.data(), right.data()};
+    ASSERT_EQ (r->readInt (out, 300, 0), 300u);
+    EXPECT_EQ (left[0], word (100, 0));
+    EXPECT_EQ (right[299], word (399, 1));
+    EXPECT_EQ (r->getPositionFrames(), 300);
+    EXPECT_EQ (r->getFilePositionFrames(), 400);
+
+    EXPECT_EQ (r->setPositionFrames (-5), 0);
+    EXPECT_EQ (r->setPositionFrames (5000), 800);
+    EXPECT_EQ (r->setPositionFrames (790), 790);
+    ASSERT_EQ (r->readInt (out, 20, 0), 10u);
+    EXPECT_EQ (left[9], word (899, 0));
+    EXPECT_EQ (left[10], 0);
+    EXPECT_EQ (right[19], 0);
+    EXPECT_EQ (r->getPositionFrames(), 800);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, RangeAndPosition, ::testing::Values (Kind::wav, Kind::aiff),
+                          [] (const auto& info) { return std::string (info.param == Kind::aiff ? "aiff" : "wav"); });
 
 TEST (CWavFileRead, RefusesFormatsOutsideTheSupportedSet)
 {
