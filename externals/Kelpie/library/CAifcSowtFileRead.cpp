@@ -1,25 +1,24 @@
 #include "externals/Kelpie/library/CAifcSowtFileRead.h"
 
 #include "externals/Kelpie/library/util/BinaryUtil.h"
-#include "externals/Kelpie/library/util/CPcmUtil.h"
 
 int CAifcSowtFileRead::readCommonChunk (int64_t fileSize)
 {
-    if (const int rc = CAiffFileRead::readCommonChunk (fileSize); rc != openOk)
+    if (const int rc = readCommonFields (fileSize); rc != openOk)
         return rc;
     // The compression type follows the rate and must lie inside the chunk.
     char compression[4];
-    if (commSize < 22 || read (compression, 4) != 4 || ! kelpie::fourCCEquals (compression, "sowt"))
+    if (commSize < 22 || read (compression, 4) != 4)
         return openUnsupported;
-    return openOk;
-}
-
-void CAifcSowtFileRead::convertFrames (const uint8_t* src, int32_t* const* dst, uint32_t frames, uint32_t offset)
-{
-    kelpie::packedLittleEndianToInt (src, dst, frames, numChannels, sampleSize, offset);
-}
-
-void CAifcSowtFileRead::convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset)
-{
-    kelpie::packedLittleEndianToInt (src, dst, frames, numChannels, sampleSize, offset);
+    if (kelpie::fourCCEquals (compression, "sowt"))
+        sampleCoding = SampleCoding::littleEndianInt;
+    else if (kelpie::fourCCEquals (compression, "NONE") || kelpie::fourCCEquals (compression, "twos"))
+        sampleCoding = SampleCoding::bigEndianInt;
+    else if (kelpie::fourCCEquals (compression, "fl32") || kelpie::fourCCEquals (compression, "FL32"))
+        sampleCoding = sampleSize == 32 ? SampleCoding::bigEndianFloat : SampleCoding::unsupported;
+    else if (kelpie::fourCCEquals (compression, "fl64") || kelpie::fourCCEquals (compression, "FL64"))
+        sampleCoding = sampleSize == 64 ? SampleCoding::bigEndianFloat : SampleCoding::unsupported;
+    else
+        return openUnsupported;
+    return sampleCoding != SampleCoding::unsupported && isSupportedSampleSize() ? openOk : openUnsupported;
 }

@@ -2,7 +2,9 @@
 
 #include "externals/Kelpie/library/CAiffFileRead.h"
 
-// Reads AIFC files of compression type "sowt": AIFF's integer PCM stored least significant byte first.
+// Reads AIFC files: the compression type behind COMM's rate chooses the sample coding. "sowt" is
+// integer PCM stored least significant byte first, "NONE" and "twos" the big-endian integers of AIFF,
+// "fl32" and "fl64" big-endian IEEE floats.
 class CAifcSowtFileRead : public CAiffFileRead
 {
 public:
@@ -11,6 +13,4 @@ public:
 protected:
     int readCommonChunk (int64_t fileSize) override;
     const char* getFormType() const override { return "AIFC"; }
-    void convertFrames (const uint8_t* src, int32_t* const* dst, uint32_t frames, uint32_t offset) override;
-    void convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset) override;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 CAiffFileRead::~CAiffFileRead()
 {
@@ -21,6 +22,7 @@ void CAiffFileRead::resetState()
     marker.clear();
     resetData();
     chunkAreaStart = 0;
+    sampleCoding = SampleCoding::bigEndianInt;
 }
 
 void CAiffFileRead::close()
@@ -42,6 +44,21 @@ int CAiffFileRead::readFormHeader()
 }
 
 int CAiffFileRead::readCommonChunk (int64_t fileSize)
+{
+    if (const int rc = readCommonFields (fileSize); rc != openOk)
+        return rc;
+    sampleCoding = SampleCoding::bigEndianInt;
+    return isSupportedSampleSize() ? openOk : openUnsupported;
+}
+
+bool CAiffFileRead::isSupportedSampleSize() const noexcept
+{
+    if (sampleCoding == SampleCoding::bigEndianFloat)
+        return sampleSize == 32 || sampleSize == 64;
+    return sampleSize == 8 || sampleSize == 16 || sampleSize == 24 || sampleSize == 32;
+}
+
+int CAiffFileRead::readCommonFields (int64_t fileSize)
 {
     seek (chunkAreaStart, 0);
     const uint32_t total = findChunk ("COMM", -1);
@@ -68,7 +85,7 @@ int CAiffFileRead::readCommonChunk (int64_t fileSize)
     default:
         return openUnsupported;
     }
-    if ((sampleSize != 16 && sampleSize != 24) || (numChannels != 1 && numChannels != 2))
+    if (numChannels < 1 || numChannels > maxChannels)
         return openUnsupported;
     return openOk;
 }
@@ -145,14 +162,39 @@ void CAiffFileRead::readTags()
     fill (CAudioMetaData::software, [&] (wchar_t* t, int c) { return reader->getEncoder (t, c); });
 }
 
+template <typename T>
+void CAiffFileRead::unpackFrames (const uint8_t* src, T* const* dst, uint32_t frames, uint32_t offset)
+{
+    switch (sampleCoding)
+    {
+    case SampleCoding::littleEndianInt:
+        kelpie::packedLittleEndianToInt (src, dst, frames, numChannels, sampleSize, offset);
+        break;
+    case SampleCoding::bigEndianFloat:
+        if (sampleSize == 64)
+        {
+            kelpie::packedDoubleToSamples (src, dst, frames, numChannels, true, offset);
+            break;
+        }
+        kelpie::packedBigEndianToInt (src, dst, frames, numChannels, sampleSize, offset);
+        // Callers of the integer path get sample values whatever the file stores.
+        if constexpr (std::is_same_v<T, int32_t>)
+            kelpie::floatBitsToIntWordsInPlace (dst, frames, numChannels, offset);
+        break;
+    default:
+        kelpie::packedBigEndianToInt (src, dst, frames, numChannels, sampleSize, offset);
+        break;
+    }
+}
+
 void CAiffFileRead::convertFrames (const uint8_t* src, int32_t* const* dst, uint32_t frames, uint32_t offset)
 {
-    kelpie::packedBigEndianToInt (src, dst, frames, numChannels, sampleSize, offset);
+    unpackFrames (src, dst, frames, offset);
 }
 
 void CAiffFileRead::convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset)
 {
-    kelpie::packedBigEndianToInt (src, dst, frames, numChannels, sampleSize, offset);
+    unpackFrames (src, dst, frames, offset);
 }
 
 uint32_t CAiffFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint32_t offset)
@@ -163,6 +205,7 @@ uint32_t CAiffFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint3
 uint32_t CAiffFileRead::readFloat (float* const* buffers, uint32_t frames, uint32_t offset)
 {
     const uint32_t n = readWords (buffers, frames, offset);
-    kelpie::intWordsToFloatInPlace (buffers, n, numChannels, offset);
+    if (sampleCoding != SampleCoding::bigEndianFloat)
+        kelpie::intWordsToFloatInPlace (buffers, n, numChannels, offset);
     return n;
 }

@@ -65,7 +65,10 @@ bool CAiffFileWrite::writeTrailer()
     uint8_t chunkHeader[8];
     std::memcpy (chunkHeader, "ID3 ", 4);
     kelpie::packUIntBE (chunkHeader + 4, n, 4);
-    return write (chunkHeader, 8) == 8 && write (tag.getData(), n) == static_cast<int64_t> (n);
+    if (write (chunkHeader, 8) != 8 || write (tag.getData(), n) != static_cast<int64_t> (n))
+        return false;
+    const uint8_t pad = 0;
+    return (n & 1u) == 0 || write (&pad, 1) == 1;
 }
 
 uint32_t CAiffFileWrite::writeInt (int32_t* const* buffers, uint32_t frames)

@@ -263,6 +263,25 @@ int64_t CBinaryFile64::searchEnd (int64_t start, int64_t searchLength) const
     return start + searchLength;
 }
 
+bool CBinaryFile64::skipChunkBody (uint64_t size)
+{
+    if (size == 0)
+        return true;
+    const int64_t before = tell();
+    if (size > static_cast<uint64_t> (INT64_MAX - before) || seekRelative (static_cast<int64_t> (size)) <= before)
+        return false; // no file position reaches past this chunk
+    // A chunk of odd size is followed by one zero byte so that the next one starts on an even offset.
+    // Some writers leave it out; a chunk identifier never begins with a zero byte, so a byte other than
+    // zero there already belongs to the next chunk.
+    if ((size & 1u) != 0)
+    {
+        uint8_t pad = 0;
+        if (read (&pad, 1) == 1 && pad != 0)
+            seekRelative (-1);
+    }
+    return true;
+}
+
 template <typename Size>
 bool CBinaryFile64::findChunkFrom (const char* id, int64_t end, Size& total)
 {
@@ -278,18 +297,15 @@ bool CBinaryFile64::findChunkFrom (const char* id, int64_t end, Size& total)
             return false;
         seekRelative (-sizeBytes);
         const auto size = static_cast<Size> (readUInt (sizeof (Size)));
-        // A size of 0, or one no file position can reach, ends the walk.
-        if (static_cast<int64_t> (size) <= 0)
-            return false;
         if (kelpie::fourCCEquals (chunkId, id))
         {
             seekRelative (-headerBytes);
             total = static_cast<Size> (size + headerBytes);
             return true;
         }
-        const int64_t before = tell();
-        if (seekRelative (static_cast<int64_t> (size)) <= before)
-            return false; // the chunk runs past the end of the file
+        // An empty chunk is only its header; the walk goes on behind it.
+        if (! skipChunkBody (size))
+            return false;
     }
     return false;
 }
@@ -318,18 +334,18 @@ Size CBinaryFile64::findListChunkOf (const char* id, const char* type, int64_t s
         Size total = 0;
         if (! findChunkFrom (id, end, total) || total == 0)
             break; // a chunk of 2^32 - 8 bytes wraps its 32-bit total to 0 and counts as not found
+        const int64_t at = tell();
         seekRelative (4);
         const auto size = static_cast<Size> (readUInt (sizeof (Size)));
         char listType[4];
-        if (size == 0 || read (listType, 4) != 4)
-            break;
-        if (kelpie::fourCCEquals (listType, type))
+        if (size >= 4 && read (listType, 4) == 4 && kelpie::fourCCEquals (listType, type))
         {
-            seekRelative (-(headerBytes + 4));
+            seek (at, 0);
             return static_cast<Size> (size + headerBytes);
         }
-        const int64_t before = tell();
-        if (seekRelative (static_cast<int64_t> (size) - 4) <= before && size > 4)
+        // A list of another type, or one too short to hold a type, is stepped over like any chunk.
+        seek (at + headerBytes, 0);
+        if (! skipChunkBody (size))
             break;
     }
     seek (start, 0);

@@ -59,7 +59,8 @@ public:
 
     // Chunk searches from the current position over searchLength bytes (negative: to the end of the
     // file). Found: the position is on the chunk header and the answer is the chunk's total size.
-    // Not found: the position is restored and the answer is 0.
+    // Not found: the position is restored and the answer is 0. Chunks of odd size are followed by a pad
+    // byte (taken when present); empty chunks are stepped over.
     uint32_t findChunk (const char* id, int64_t searchLength);
     uint32_t findListChunk (const char* id, const char* type, int64_t searchLength);
     uint64_t findChunk64 (const char* id, int64_t searchLength);
@@ -67,6 +68,8 @@ public:
 
 private:
     int64_t searchEnd (int64_t start, int64_t searchLength) const;
+    // Moves past a chunk body of size bytes and its pad byte; false when the file ends first.
+    bool skipChunkBody (uint64_t size);
     // Size is the type of the chunk size field: uint32_t in RIFF-style files, uint64_t in DSD-style ones.
     template <typename Size>
     bool findChunkFrom (const char* id, int64_t end, Size& total);

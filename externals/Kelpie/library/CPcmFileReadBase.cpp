@@ -74,7 +74,8 @@ uint32_t CPcmFileReadBase::readWords (T* const* buffers, uint32_t frames, uint32
             delivered += k;
             continue;
         }
-        const int64_t want = std::min<int64_t> (rangeEnd - filePosition, bufferSize);
+        // Whole frames only, so that no frame is split across two refills whatever the frame size.
+        const int64_t want = std::min<int64_t> (rangeEnd - filePosition, fs == 0 ? 0 : bufferSize / fs * fs);
         const int64_t got = (isOpen() && want > 0 && fs > 0) ? read (readBuffer, want) : 0;
         if (got <= 0)
         {

@@ -18,12 +18,14 @@ void CPcmFileWriteBase::resetState()
 
 int CPcmFileWriteBase::create (const wchar_t* path)
 {
-    close();
+    // The format set before create is the one this file gets; only the previous file is finished.
+    if (isOpen())
+        finishFile();
     resetWriteState();
+    bufferFill = 0;
+    dataStart = dataEnd = 0;
     if (CBinaryFile64::open (path) == -1)
         return createFailed;
-    dataStart = dataEnd = 0;
-    bufferFill = 0;
     if (! writeHeader())
     {
         CBinaryFile64::close();
@@ -49,11 +51,14 @@ bool CPcmFileWriteBase::flush()
 
 int CPcmFileWriteBase::close()
 {
-    if (! isOpen())
-    {
-        resetState();
-        return 0;
-    }
+    if (isOpen())
+        finishFile();
+    resetState();
+    return writeError != 0 ? -1 : 0;
+}
+
+void CPcmFileWriteBase::finishFile()
+{
     flush();
     // Whole frames only: a partial frame from a failed write, and anything else behind the samples, is
     // cut so that the trailing chunks follow the last frame directly.
@@ -65,17 +70,26 @@ int CPcmFileWriteBase::close()
     if (truncate (dataEnd) != 0)
         noteWriteError();
     seek (dataEnd, 0);
+    // Sample data of odd length gets its pad byte, so that the chunks behind it start on an even offset
+    // where every reader looks for them; the size fields keep counting the samples only.
+    int64_t trailerStart = dataEnd;
+    if ((bytes & 1) != 0)
+    {
+        const uint8_t pad = 0;
+        if (write (&pad, 1) == 1)
+            trailerStart = dataEnd + 1;
+        else
+            noteWriteError();
+    }
     if (! writeTrailer())
     {
         noteWriteError();
-        truncate (dataEnd); // no half-written chunk behind the samples
+        truncate (trailerStart); // no half-written chunk behind the samples
     }
     if (! writeHeader())
         noteWriteError();
     if (CBinaryFile64::close() != 0)
         noteWriteError();
-    resetState();
-    return writeError != 0 ? -1 : 0;
 }
 
 int64_t CPcmFileWriteBase::getLengthFrames() const
@@ -114,6 +128,9 @@ uint32_t CPcmFileWriteBase::writeWords (T* const* buffers, uint32_t frames)
             kelpie::intToPackedBigEndian<T> (buffers, writeBuffer + bufferFill, k, channels, bits, taken);
         else
             kelpie::intToPackedLittleEndian<T> (buffers, writeBuffer + bufferFill, k, channels, bits, taken);
+        if (eightBitUnsigned && bits == 8)
+            for (uint32_t i = 0; i < k * fs; ++i)
+                writeBuffer[bufferFill + i] ^= 0x80u;
         bufferFill += k * fs;
         taken += k;
         if (bufferFill >= capacity && ! flush())

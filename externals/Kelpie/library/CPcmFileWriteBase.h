@@ -39,9 +39,14 @@ protected:
 
     int64_t dataStart = 0;
     int64_t dataEnd = 0;
+    // 8-bit samples are stored offset by 128 (unsigned), as WAV files keep them.
+    bool eightBitUnsigned = false;
 
 private:
     bool flush();
+    // Writes what is pending, the pad byte, the trailing chunks and the final header, then closes the
+    // file; the format stays as it is.
+    void finishFile();
     void resetState();
 
     const uint32_t bufferSize;

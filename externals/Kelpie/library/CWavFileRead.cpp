@@ -23,7 +23,30 @@ bool isSupportedRate (uint32_t rate) noexcept
         return false;
     }
 }
+
+// The GUID tail that every WAVE_FORMAT_EXTENSIBLE sub-format of a plain format tag carries.
+constexpr uint8_t subFormatGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 } // namespace
+
+uint16_t CWavFileRead::extensibleSubFormat (const uint8_t* fmt, uint32_t fmtSize) noexcept
+{
+    // cbSize, valid bits and channel mask come first; the speaker layout does not change the samples,
+    // and valid bits below the container size still leave each sample at the top of its container.
+    if (fmtSize < extensibleFmtBytes || kelpie::unpackUIntLE (fmt + 16, 2) < 22)
+        return 0;
+    const auto subFormat = static_cast<uint16_t> (kelpie::unpackUIntLE (fmt + 24, 2));
+    if (! std::equal (subFormatGuidTail, subFormatGuidTail + 14, fmt + 26))
+        return 0;
+    return subFormat == formatPcm || subFormat == formatFloat ? subFormat : 0;
+}
+
+bool CWavFileRead::isSupportedSampleFormat() const noexcept
+{
+    if (formatTag == formatPcm)
+        return bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
+    return formatTag == formatFloat && (bitsPerSample == 32 || bitsPerSample == 64);
+}
 
 CWavFileRead::~CWavFileRead()
 {
@@ -76,19 +99,20 @@ int CWavFileRead::open (const wchar_t* path)
         return openUnsupported;
     }
     seekRelative (8);
-    uint8_t fmt[16];
-    read (fmt, 16);
     fmtSize = fmtTotal - 8u;
+    uint8_t fmt[extensibleFmtBytes] = {};
+    const auto fmtBytes = static_cast<int64_t> (std::min<uint32_t> (fmtSize, extensibleFmtBytes));
+    const bool fmtComplete = read (fmt, fmtBytes) == fmtBytes;
     formatTag = static_cast<uint16_t> (kelpie::unpackUIntLE (fmt, 2));
     numChannels = static_cast<uint16_t> (kelpie::unpackUIntLE (fmt + 2, 2));
     sampleRate = static_cast<uint32_t> (kelpie::unpackUIntLE (fmt + 4, 4));
     byteRate = static_cast<uint32_t> (kelpie::unpackUIntLE (fmt + 8, 4));
     blockAlign = static_cast<uint16_t> (kelpie::unpackUIntLE (fmt + 12, 2));
     bitsPerSample = static_cast<uint16_t> (kelpie::unpackUIntLE (fmt + 14, 2));
-    const bool sampleFormatOk = ((bitsPerSample == 16 || bitsPerSample == 24) && formatTag == formatPcm)
-                                || (bitsPerSample == 32 && formatTag == formatFloat);
-    if (! sampleFormatOk || (numChannels != 1 && numChannels != 2) || ! isSupportedRate (sampleRate)
-        || blockAlign != computeBlockAlign() || byteRate != computeByteRate())
+    if (formatTag == formatExtensible)
+        formatTag = fmtComplete ? extensibleSubFormat (fmt, fmtSize) : 0;
+    if (! fmtComplete || ! isSupportedSampleFormat() || numChannels < 1 || numChannels > maxChannels
+        || ! isSupportedRate (sampleRate) || blockAlign != computeBlockAlign() || byteRate != computeByteRate())
     {
         close();
         return openUnsupported;
@@ -103,7 +127,8 @@ int CWavFileRead::open (const wchar_t* path)
     }
     dataStart = tell() + 8;
     dataSize = dataTotal - 8u;
-    if (dataStart >= fileSize)
+    // A file without samples has nothing to play, wherever its empty data chunk lies.
+    if (dataSize == 0 || dataStart >= fileSize)
     {
         close();
         return openNotThisType;
@@ -191,14 +216,30 @@ void CWavFileRead::loadMarkers()
     seek (saved, 0);
 }
 
+template <typename T>
+void CWavFileRead::unpackFrames (const uint8_t* src, T* const* dst, uint32_t frames, uint32_t offset)
+{
+    if (bitsPerSample == 64)
+    {
+        kelpie::packedDoubleToSamples (src, dst, frames, numChannels, false, offset);
+        return;
+    }
+    kelpie::packedLittleEndianToInt (src, dst, frames, numChannels, bitsPerSample, offset);
+    if (bitsPerSample == 8)
+        kelpie::flipSignBitInPlace (dst, frames, numChannels, offset);
+}
+
 void CWavFileRead::convertFrames (const uint8_t* src, int32_t* const* dst, uint32_t frames, uint32_t offset)
 {
-    kelpie::packedLittleEndianToInt (src, dst, frames, numChannels, bitsPerSample, offset);
+    unpackFrames (src, dst, frames, offset);
+    // Callers of the integer path get sample values whatever the file stores.
+    if (formatTag == formatFloat && bitsPerSample == 32)
+        kelpie::floatBitsToIntWordsInPlace (dst, frames, numChannels, offset);
 }
 
 void CWavFileRead::convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset)
 {
-    kelpie::packedLittleEndianToInt (src, dst, frames, numChannels, bitsPerSample, offset);
+    unpackFrames (src, dst, frames, offset);
 }
 
 uint32_t CWavFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint32_t offset)

@@ -3,8 +3,10 @@
 #include "externals/Kelpie/library/CPcmFileReadBase.h"
 #include "externals/Kelpie/library/CWavFormat.h"
 
-// Reads a RIFF/WAVE file: 16- or 24-bit integer PCM or 32-bit float, mono or stereo, at 44.1, 48,
-// 88.2, 96, 176.4 or 192 kHz; "cue " points become markers and LIST/INFO texts metadata fields.
+// Reads a RIFF/WAVE file: 8-, 16-, 24- or 32-bit integer PCM or 32- or 64-bit float, plain or with the
+// extensible format tag, 1 to 8 channels, at 44.1, 48, 88.2, 96, 176.4 or 192 kHz; "cue " points become
+// markers and LIST/INFO texts metadata fields. readInt gives integer words for every format (floats
+// rounded to the nearest word), readFloat floats.
 class CWavFileRead : public CPcmFileReadBase, public CWavFormat
 {
 public:
@@ -26,11 +28,20 @@ public:
 
 protected:
     static constexpr uint32_t bufferBytes = 1032;
+    static constexpr uint16_t formatExtensible = 0xFFFE;
+    static constexpr uint32_t extensibleFmtBytes = 40;
+    static constexpr uint16_t maxChannels = 8;
 
     void convertFrames (const uint8_t* src, int32_t* const* dst, uint32_t frames, uint32_t offset) override;
     void convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset) override;
     uint32_t getFrameBytes() const override { return blockAlign; }
     void rangeChanged() override { loadMarkers(); }
+
+    template <typename T>
+    void unpackFrames (const uint8_t* src, T* const* dst, uint32_t frames, uint32_t offset);
+    // The format tag behind the extensible tag (PCM or float); 0 for anything else.
+    static uint16_t extensibleSubFormat (const uint8_t* fmt, uint32_t fmtSize) noexcept;
+    bool isSupportedSampleFormat() const noexcept;
 
     void loadMarkers();
     void resetState();

@@ -10,7 +10,7 @@
 class CWavFileWrite : public CPcmFileWriteBase, public CWavFormat
 {
 public:
-    CWavFileWrite() : CPcmFileWriteBase (bufferBytes, maxDataBytes, false) {}
+    CWavFileWrite() : CPcmFileWriteBase (bufferBytes, maxDataBytes, false) { eightBitUnsigned = true; }
     ~CWavFileWrite() override;
 
     const char* getFormatName() const override { return "WAV"; }

@@ -1,6 +1,7 @@
 #include "externals/Kelpie/library/util/CPcmUtil.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace kelpie
 {
@@ -20,6 +21,17 @@ int32_t floatToWord (float x) noexcept
     if (v < -2147483647.0)
         v = -2147483647.0;
     return static_cast<int32_t> (v);
+}
+
+// x * 2^31 rounded to the nearest word, halves away from zero, clamped to the 32-bit range.
+int32_t roundedWordFromDouble (double x) noexcept
+{
+    const double v = x * floatToIntScale;
+    if (! (v == v))
+        return 0;
+    if (v < 0.0)
+        return v <= -2147483648.5 ? INT32_MIN : static_cast<int32_t> (v - 0.5);
+    return v >= 2147483647.5 ? INT32_MAX : static_cast<int32_t> (v + 0.5);
 }
 
 template <typename T>
@@ -177,6 +189,72 @@ uint32_t packedLittleEndianToInt (const uint8_t* src, T* const* dst, uint32_t fr
 KELPIE_PCM_INSTANTIATE (int32_t)
 KELPIE_PCM_INSTANTIATE (float)
 #undef KELPIE_PCM_INSTANTIATE
+
+template <typename T>
+void flipSignBitInPlace (T* const* channels, uint32_t frames, uint16_t numChannels, uint32_t offset) noexcept
+{
+    for (uint16_t c = 0; c < numChannels; ++c)
+    {
+        if (channels[c] == nullptr)
+            continue;
+        T* p = channels[c] + offset;
+        for (uint32_t i = 0; i < frames; ++i)
+            storeWord (p + i, loadWord (p + i) ^ 0x80000000u);
+    }
+}
+
+template void flipSignBitInPlace<int32_t> (int32_t* const*, uint32_t, uint16_t, uint32_t) noexcept;
+template void flipSignBitInPlace<float> (float* const*, uint32_t, uint16_t, uint32_t) noexcept;
+
+void floatBitsToIntWordsInPlace (int32_t* const* channels, uint32_t frames, uint16_t numChannels,
+                                 uint32_t offset) noexcept
+{
+    for (uint16_t c = 0; c < numChannels; ++c)
+    {
+        if (channels[c] == nullptr)
+            continue;
+        int32_t* p = channels[c] + offset;
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            float x;
+            const uint32_t w = loadWord (p + i);
+            std::memcpy (&x, &w, 4);
+            p[i] = roundedWordFromDouble (x);
+        }
+    }
+}
+
+template <typename T>
+uint32_t packedDoubleToSamples (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t numChannels,
+                                bool bigEndian, uint32_t dstOffset) noexcept
+{
+    const size_t stride = static_cast<size_t> (numChannels) * 8;
+    for (uint16_t c = 0; c < numChannels; ++c)
+    {
+        if (dst[c] == nullptr)
+            continue;
+        const uint8_t* in = src + static_cast<size_t> (c) * 8;
+        T* out = dst[c] + dstOffset;
+        for (uint32_t i = 0; i < frames; ++i, in += stride)
+        {
+            uint64_t bits = 0;
+            for (unsigned k = 0; k < 8; ++k)
+                bits |= static_cast<uint64_t> (in[bigEndian ? k : 7 - k]) << (56 - 8 * k);
+            double x;
+            std::memcpy (&x, &bits, 8);
+            if constexpr (std::is_same_v<T, float>)
+                out[i] = static_cast<float> (x);
+            else
+                out[i] = roundedWordFromDouble (x);
+        }
+    }
+    return frames;
+}
+
+template uint32_t packedDoubleToSamples<int32_t> (const uint8_t*, int32_t* const*, uint32_t, uint16_t, bool,
+                                                  uint32_t) noexcept;
+template uint32_t packedDoubleToSamples<float> (const uint8_t*, float* const*, uint32_t, uint16_t, bool,
+                                                uint32_t) noexcept;
 
 void intWordsToFloatInPlace (float* const* channels, uint32_t frames, uint16_t numChannels, uint32_t offset) noexcept
 {

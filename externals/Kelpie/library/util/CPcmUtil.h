@@ -35,6 +35,18 @@ template <typename T>
 uint32_t packedLittleEndianToInt (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t numChannels,
                                   uint16_t bitsPerSample, uint32_t dstOffset) noexcept;
 
+// Samples stored offset by 128 (8-bit WAV) become signed words: the top bit of each word flips.
+template <typename T>
+void flipSignBitInPlace (T* const* channels, uint32_t frames, uint16_t numChannels, uint32_t offset) noexcept;
+// Float bit patterns held in an integer buffer become integer words in place: x * 2^31 rounded to the
+// nearest (halves away from zero) and clamped to the 32-bit range; NaN becomes 0.
+void floatBitsToIntWordsInPlace (int32_t* const* channels, uint32_t frames, uint16_t numChannels,
+                                 uint32_t offset) noexcept;
+// Unpacks interleaved 64-bit IEEE floats: to single precision, or to integer words rounded as above.
+template <typename T>
+uint32_t packedDoubleToSamples (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t numChannels,
+                                bool bigEndian, uint32_t dstOffset) noexcept;
+
 // Converts integer words held in a float buffer to floats in place (word * 2^-31).
 void intWordsToFloatInPlace (float* const* channels, uint32_t frames, uint16_t numChannels, uint32_t offset) noexcept;
 // Replaces floats in place by integer words: trunc(clamp(x * 2^31, +-2147483647)).

@@ -17,31 +17,42 @@
 
 using namespace kelpie::test;
 
-TEST (CBinaryFile64, ChunkSearchFollowsByteOrderAndStopsAtZeroSizes)
+TEST (CBinaryFile64, ChunkSearchStepsOverPadBytesAndEmptyChunks)
 {
     const auto dir = plektra::test::freshDir ("chunks");
+    CBinaryFile64 f (CBinaryFile64::Mode::read);
+    // An odd chunk with its pad byte, an empty chunk, then the wanted one.
     std::vector<uint8_t> v;
     putId (v, "odd1");
     putLE (v, 3, 4);
-    v.insert (v.end(), {1, 2, 3}); // odd size, no pad byte
+    v.insert (v.end(), {1, 2, 3, 0});
+    putId (v, "zero");
+    putLE (v, 0, 4);
     putId (v, "want");
     putLE (v, 4, 4);
     putLE (v, 0, 4);
-    writeBytes (dir / "le.bin", v);
-    CBinaryFile64 f (CBinaryFile64::Mode::read);
-    ASSERT_NE (f.open ((dir / "le.bin").wstring().c_str()), -1);
+    writeBytes (dir / "padded.bin", v);
+    ASSERT_NE (f.open ((dir / "padded.bin").wstring().c_str()), -1);
+    EXPECT_EQ (f.findChunk ("want", -1), 12u);
+    EXPECT_EQ (f.tell(), 20);
+    f.seek (0, 0);
+    EXPECT_EQ (f.findChunk ("zero", -1), 8u);
+    EXPECT_EQ (f.tell(), 12);
+
+    // Without the pad byte the next identifier follows directly; it never starts with a zero byte.
+    std::vector<uint8_t> z;
+    putId (z, "odd1");
+    putLE (z, 3, 4);
+    z.insert (z.end(), {1, 2, 3});
+    putId (z, "want");
+    putLE (z, 4, 4);
+    putLE (z, 0, 4);
+    writeBytes (dir / "unpadded.bin", z);
+    ASSERT_NE (f.open ((dir / "unpadded.bin").wstring().c_str()), -1);
     EXPECT_EQ (f.findChunk ("want", -1), 12u);
     EXPECT_EQ (f.tell(), 11);
-
-    // A zero-sized chunk before the wanted one ends the search; the position goes back to the start.
-    std::vector<uint8_t> z;
-    putId (z, "zero");
-    putLE (z, 0, 4);
-    z.insert (z.end(), v.begin(), v.end());
-    writeBytes (dir / "zero.bin", z);
-    ASSERT_NE (f.open ((dir / "zero.bin").wstring().c_str()), -1);
     f.seek (0, 0);
-    EXPECT_EQ (f.findChunk ("want", -1), 0u);
+    EXPECT_EQ (f.findChunk ("none", -1), 0u);
     EXPECT_EQ (f.tell(), 0);
 
     EXPECT_EQ (f.seek (10, 0), 10);

@@ -73,6 +73,56 @@ std::map<std::string, std::string> ffprobe (const std::filesystem::path& p)
     return m;
 }
 
+std::map<std::string, std::string> pythonInspect (const std::filesystem::path& p)
+{
+    static const char* const script = R"(
+import sys, struct, warnings
+warnings.simplefilter('ignore')
+import chunk, wave, aifc
+p = sys.argv[1]
+out = {}
+with open(p, 'rb') as f:
+    big = f.read(12)[:4] == b'FORM'
+    ids = []
+    while True:
+        try:
+            c = chunk.Chunk(f, bigendian=big, align=True)
+        except Exception:
+            break
+        cid = c.getname().decode('latin-1')
+        ids.append(cid)
+        data = c.read()
+        if cid == 'cue ' and len(data) >= 4:
+            n = struct.unpack('<I', data[:4])[0]
+            out['cue'] = ','.join(str(struct.unpack('<I', data[24 + 24 * i:28 + 24 * i])[0]) for i in range(n))
+        if cid == 'LIST' and data[:4] == b'INFO':
+            i = 4
+            while i + 8 <= len(data):
+                n = struct.unpack('<I', data[i + 4:i + 8])[0]
+                out['info:' + data[i:i + 4].decode('latin-1')] = data[i + 8:i + 8 + n].split(b'\x00')[0].decode('latin-1')
+                i += 8 + n + (n & 1)
+        if cid == 'fmt ':
+            out['fmt_tag'] = struct.unpack('<H', data[:2])[0]
+        c.skip()
+    out['chunks'] = ' '.join(ids)
+try:
+    m = aifc.open(p) if big else wave.open(p)
+    out.update(channels=m.getnchannels(), rate=m.getframerate(), bits=8 * m.getsampwidth(), frames=m.getnframes())
+except Exception as e:
+    out['error'] = type(e).__name__ + ': ' + str(e)
+for k, v in out.items():
+    print(f'{k}={v}')
+)";
+    std::string out;
+    plektra::test::runProgram ({"python3", "-c", script, p.string()}, &out);
+    std::map<std::string, std::string> m;
+    std::istringstream lines (out);
+    for (std::string line; std::getline (lines, line);)
+        if (const auto eq = line.find ('='); eq != std::string::npos)
+            m[line.substr (0, eq)] = line.substr (eq + 1);
+    return m;
+}
+
 void putLE (std::vector<uint8_t>& v, uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)

@@ -20,6 +20,12 @@ std::string soxInfo (const std::filesystem::path& p, const std::string& option);
 // ffprobe's stream fields and format tags as key -> value (tags keyed "TAG:name", lower case).
 std::map<std::string, std::string> ffprobe (const std::filesystem::path& p);
 
+// Python's own view of a WAV or AIFF file: the standard library's wave or aifc module gives
+// "channels", "rate", "bits", "frames" (or "error"); a walk over the chunks with the chunk module, which
+// keeps odd-sized chunks padded, gives "chunks" (identifiers in file order), "fmt_tag", "cue" (the
+// sample offsets, comma-separated) and "info:XXXX" for each LIST/INFO text.
+std::map<std::string, std::string> pythonInspect (const std::filesystem::path& p);
+
 // Little/big-endian appenders for building test files.
 void putLE (std::vector<uint8_t>& v, uint64_t value, int bytes);
 void putBE (std::vector<uint8_t>& v, uint64_t value, int bytes);

@@ -192,11 +192,55 @@ TEST (CWavFileWrite, InfoTagsAndCueMarkersReachFfprobeAndOurReader)
     EXPECT_EQ (r.getLengthFrames(), 3 * 44100);
 }
 
+TEST (CWavFileWrite, OddSampleDataIsPaddedSoOtherProgramsFindMarkersAndTags)
+{
+    // 1001 frames of 24-bit mono: 3003 bytes of samples, then the pad byte, then "cue " and LIST.
+    const uint32_t frames = 1001;
+    const auto path = plektra::test::freshDir ("wavodd") / "odd.wav";
+    {
+        CWavFileWrite w;
+        w.setBitsPerSample (24);
+        w.setSampleRate (48000);
+        w.setNumChannels (1);
+        ASSERT_EQ (w.create (path.wstring().c_str()), 0);
+        w.getMetaData().getField (CAudioMetaData::title)->setNarrow ("Odd One", -1, true);
+        w.getMetaData().getField (CAudioMetaData::artist)->setNarrow ("Ann", -1, true);
+        w.getMarker().add (0.0);
+        w.getMarker().add (0.01);
+        std::vector<int32_t> mono = gridWords (frames, 24, 5);
+        int32_t* ptrs[1] = {mono.data()};
+        ASSERT_EQ (w.writeInt (ptrs, frames), frames);
+        ASSERT_EQ (w.close(), 0);
+    }
+    auto bytes = readBytes (path);
+    EXPECT_EQ (le32 (bytes, 40), 3 * frames); // the data size counts the samples only
+    EXPECT_EQ (bytes[44 + 3 * frames], 0);
+    EXPECT_EQ (std::string (bytes.begin() + 45 + 3 * frames, bytes.begin() + 49 + 3 * frames), "cue ");
+    EXPECT_EQ (le32 (bytes, 4), bytes.size() - 8);
+
+    auto probe = ffprobe (path);
+    EXPECT_EQ (probe["tag:title"], "Odd One");
+    EXPECT_EQ (probe["tag:artist"], "Ann");
+    EXPECT_EQ (probe["duration_ts"], std::to_string (frames));
+    auto py = pythonInspect (path);
+    EXPECT_EQ (py["chunks"], "fmt  data cue  LIST");
+    EXPECT_EQ (py["cue"], "0,504"); // 48000 x 0.0105 for the second
+    EXPECT_EQ (py["info:INAM"], "Odd One");
+    EXPECT_EQ (py["frames"], std::to_string (frames));
+    EXPECT_EQ (soxInfo (path, "-s"), std::to_string (frames));
+
+    CWavFileRead r;
+    ASSERT_EQ (r.open (path.wstring().c_str()), 0);
+    EXPECT_EQ (r.getLengthFrames(), frames);
+    EXPECT_EQ (narrow (r, CAudioMetaData::title), "Odd One");
+    ASSERT_EQ (r.getMarker().getCount(), 2);
+    EXPECT_DOUBLE_EQ (r.getMarker().getPosition (1), 0.01);
+}
+
 TEST (CAiffFileWrite, Id3TagReachesFfprobeAndOurReader)
 {
-    // 1001 frames of 24-bit mono give odd sample data: the tag chunk then follows the last sample byte
-    // with no pad byte, which our reader finds; tools that expect the pad byte see the tag only after
-    // even sample data, so ffprobe is asked about the even case.
+    // 1001 frames of 24-bit mono give odd sample data: a pad byte follows it, so that the tag chunk
+    // starts on an even offset where other programs look for it.
     for (const uint32_t frames : {1000u, 1001u})
     {
         SCOPED_TRACE (frames);
@@ -219,21 +263,24 @@ TEST (CAiffFileWrite, Id3TagReachesFfprobeAndOurReader)
             ASSERT_EQ (w.close(), 0);
         }
         auto bytes = readBytes (path);
-        const size_t tagAt = 54 + 3 * frames;
+        const size_t tagAt = 54 + 3 * frames + frames % 2;
         ASSERT_GT (bytes.size(), tagAt + 8);
         EXPECT_EQ (std::string (bytes.begin() + tagAt, bytes.begin() + tagAt + 4), "ID3 ");
         EXPECT_EQ (be32 (bytes, 4), bytes.size() - 8);
+        EXPECT_EQ (be32 (bytes, 42), 3 * frames + 8); // the SSND size does not count the pad byte
+        EXPECT_EQ (bytes.size() % 2, 0u);
 
-        if (frames % 2 == 0)
-        {
-            auto probe = ffprobe (path);
-            EXPECT_EQ (probe["tag:title"], "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac");
-            EXPECT_EQ (probe["tag:album"], "Album A");
-            EXPECT_EQ (probe["tag:artist"], "Ann Artist");
-            EXPECT_EQ (probe["tag:encoder"], "MARLOW Clearwave ver.1.5.2 (Velvet Edition)");
-            EXPECT_NE (probe["tag:genre"], "");
-            EXPECT_EQ (probe["duration_ts"], std::to_string (frames));
-        }
+        auto probe = ffprobe (path);
+        EXPECT_EQ (probe["tag:title"], "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac");
+        EXPECT_EQ (probe["tag:album"], "Album A");
+        EXPECT_EQ (probe["tag:artist"], "Ann Artist");
+        EXPECT_EQ (probe["tag:encoder"], "MARLOW Clearwave ver.1.5.2 (Velvet Edition)");
+        EXPECT_NE (probe["tag:genre"], "");
+        EXPECT_EQ (probe["duration_ts"], std::to_string (frames));
+        auto py = pythonInspect (path);
+        EXPECT_EQ (py["chunks"], "COMM SSND ID3 ");
+        EXPECT_EQ (py["frames"], std::to_string (frames));
+        EXPECT_EQ (soxInfo (path, "-s"), std::to_string (frames));
 
         CAiffFileRead r;
         ASSERT_EQ (r.open (path.wstring().c_str()), 0);

@@ -26,6 +26,8 @@ struct WriteCase
     uint32_t rate;
     uint32_t frames;
     const char* codec;
+    // The recording layer sets the format before create; converters may set it after.
+    bool formatBeforeCreate;
 };
 
 std::unique_ptr<CAudioFileWriteBase> makeWriter (bool aiff)
@@ -59,11 +61,19 @@ TEST_P (WriterOracle, SoxFfprobeAndOurReaderSeeTheWrittenSamples)
     const bool isFloat = ! c.aiff && c.bits == 32;
 
     auto writer = makeWriter (c.aiff);
+    auto setFormat = [&] {
+        writer->setBitsPerSample (c.bits);
+        writer->setSampleRate (c.rate);
+        writer->setNumChannels (c.channels);
+    };
+    if (c.formatBeforeCreate)
+        setFormat();
     ASSERT_EQ (writer->create (path.wstring().c_str()), 0);
-    // The recording layer sets the format after create; the header is rewritten at close.
-    writer->setBitsPerSample (c.bits);
-    writer->setSampleRate (c.rate);
-    writer->setNumChannels (c.channels);
+    if (! c.formatBeforeCreate)
+        setFormat(); // the header is rewritten at close
+    EXPECT_EQ (writer->getNumChannels(), c.channels);
+    EXPECT_EQ (writer->getSampleRate(), c.rate);
+    EXPECT_EQ (writer->getBitsPerSample(), c.bits);
 
     const auto words = gridWords (size_t {c.frames} * c.channels, isFloat ? 32 : c.bits, c.frames + c.bits);
     std::vector<std::vector<int32_t>> planar (c.channels, std::vector<int32_t> (c.frames));
@@ -74,27 +84,28 @@ TEST_P (WriterOracle, SoxFfprobeAndOurReaderSeeTheWrittenSamples)
             planar[ch][i] = words[size_t {i} * c.channels + ch];
             planarFloat[ch][i] = wordToFloat (planar[ch][i]);
         }
-    // Odd block sizes, so that blocks straddle the writer's buffer.
+    // Odd block sizes, so that blocks straddle the writer's buffer. The channel arrays are exactly as
+    // many as the file has channels: a writer that looks at more reads past them.
     for (uint32_t done = 0; done < c.frames;)
     {
         const uint32_t n = std::min<uint32_t> (333, c.frames - done);
         if (isFloat)
         {
-            std::vector<float> copy[2];
-            float* ptrs[2] = {};
+            std::vector<std::vector<float>> copy (c.channels);
+            std::vector<float*> ptrs (c.channels);
             for (uint16_t ch = 0; ch < c.channels; ++ch)
             {
                 copy[ch].assign (planarFloat[ch].begin() + done, planarFloat[ch].begin() + done + n);
                 ptrs[ch] = copy[ch].data();
             }
-            ASSERT_EQ (writer->writeFloat (ptrs, n), n);
+            ASSERT_EQ (writer->writeFloat (ptrs.data(), n), n);
         }
         else
         {
-            int32_t* ptrs[2] = {};
+            std::vector<int32_t*> ptrs (c.channels);
             for (uint16_t ch = 0; ch < c.channels; ++ch)
                 ptrs[ch] = planar[ch].data() + done;
-            ASSERT_EQ (writer->writeInt (ptrs, n), n);
+            ASSERT_EQ (writer->writeInt (ptrs.data(), n), n);
         }
         done += n;
     }
@@ -110,6 +121,23 @@ TEST_P (WriterOracle, SoxFfprobeAndOurReaderSeeTheWrittenSamples)
     EXPECT_EQ (probe["channels"], std::to_string (c.channels));
     EXPECT_EQ (probe["sample_rate"], std::to_string (c.rate));
     EXPECT_EQ (probe["duration_ts"], std::to_string (c.frames));
+    EXPECT_EQ (soxInfo (path, "-b"), std::to_string (c.bits));
+
+    auto py = pythonInspect (path);
+    EXPECT_EQ (py["chunks"], c.aiff ? "COMM SSND ID3 " : "fmt  data LIST");
+    if (isFloat)
+    {
+        // Python's wave module reads integer PCM only; the fmt chunk still has to say float.
+        EXPECT_EQ (py["fmt_tag"], "3");
+    }
+    else
+    {
+        EXPECT_EQ (py["error"], "");
+        EXPECT_EQ (py["channels"], std::to_string (c.channels));
+        EXPECT_EQ (py["rate"], std::to_string (c.rate));
+        EXPECT_EQ (py["bits"], std::to_string (c.bits));
+        EXPECT_EQ (py["frames"], std::to_string (c.frames));
+    }
 
     if (isFloat)
     {
@@ -129,11 +157,12 @@ TEST_P (WriterOracle, SoxFfprobeAndOurReaderSeeTheWrittenSamples)
     EXPECT_EQ (reader->getLengthFrames(), c.frames);
     EXPECT_EQ (reader->getNumChannels(), c.channels);
     EXPECT_EQ (reader->getSampleRate(), c.rate);
+    EXPECT_EQ (reader->getBitsPerSample(), c.bits);
     std::vector<std::vector<float>> back (c.channels, std::vector<float> (c.frames + 5, -1.0f));
-    float* ptrs[2] = {};
+    std::vector<float*> ptrs (c.channels);
     for (uint16_t ch = 0; ch < c.channels; ++ch)
         ptrs[ch] = back[ch].data();
-    ASSERT_EQ (reader->readFloat (ptrs, c.frames + 5, 0), c.frames);
+    ASSERT_EQ (reader->readFloat (ptrs.data(), c.frames + 5, 0), c.frames);
     for (uint16_t ch = 0; ch < c.channels; ++ch)
     {
         for (uint32_t i = 0; i < c.frames; ++i)
@@ -143,13 +172,22 @@ TEST_P (WriterOracle, SoxFfprobeAndOurReaderSeeTheWrittenSamples)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, WriterOracle,
-                          ::testing::Values (WriteCase {"wav16stereo", false, 16, 2, 44100, 2001, "pcm_s16le"},
-                                             WriteCase {"wav16mono48k", false, 16, 1, 48000, 1001, "pcm_s16le"},
-                                             WriteCase {"wav24stereo96k", false, 24, 2, 96000, 1500, "pcm_s24le"},
-                                             WriteCase {"wav24monoOdd", false, 24, 1, 44100, 1001, "pcm_s24le"},
-                                             WriteCase {"wavFloatStereo", false, 32, 2, 48000, 1200, "pcm_f32le"},
-                                             WriteCase {"aiff16stereo", true, 16, 2, 44100, 2001, "pcm_s16be"},
-                                             WriteCase {"aiff24mono192k", true, 24, 1, 192000, 1001, "pcm_s24be"},
-                                             WriteCase {"aiff24stereo88k", true, 24, 2, 88200, 700, "pcm_s24be"}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Formats, WriterOracle,
+    ::testing::Values (WriteCase {"wav16stereo", false, 16, 2, 44100, 2001, "pcm_s16le", false},
+                       WriteCase {"wav16mono48k", false, 16, 1, 48000, 1001, "pcm_s16le", false},
+                       WriteCase {"wav16mono48kSetFirst", false, 16, 1, 48000, 1001, "pcm_s16le", true},
+                       WriteCase {"wav8mono", false, 8, 1, 44100, 1001, "pcm_u8", true},
+                       WriteCase {"wav24stereo96k", false, 24, 2, 96000, 1500, "pcm_s24le", false},
+                       WriteCase {"wav24monoOdd", false, 24, 1, 44100, 1001, "pcm_s24le", true},
+                       WriteCase {"wav24six", false, 24, 6, 48000, 777, "pcm_s24le", true},
+                       WriteCase {"wavFloatStereo", false, 32, 2, 48000, 1200, "pcm_f32le", false},
+                       WriteCase {"wavFloatMono96kSetFirst", false, 32, 1, 96000, 1200, "pcm_f32le", true},
+                       WriteCase {"aiff16stereo", true, 16, 2, 44100, 2001, "pcm_s16be", false},
+                       WriteCase {"aiff16mono48kSetFirst", true, 16, 1, 48000, 1001, "pcm_s16be", true},
+                       WriteCase {"aiff24stereo96kSetFirst", true, 24, 2, 96000, 1500, "pcm_s24be", true},
+                       WriteCase {"aiff24mono192k", true, 24, 1, 192000, 1001, "pcm_s24be", false},
+                       WriteCase {"aiff24stereo88k", true, 24, 2, 88200, 700, "pcm_s24be", false},
+                       WriteCase {"aiff8mono", true, 8, 1, 44100, 999, "pcm_s8", true},
+                       WriteCase {"aiff32eight", true, 32, 8, 48000, 500, "pcm_s32be", true}),
+    [] (const auto& info) { return std::string (info.param.name); });
