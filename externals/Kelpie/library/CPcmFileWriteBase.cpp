@@ -1,8 +1,11 @@
 #include "externals/Kelpie/library/CPcmFileWriteBase.h"
 
+#include "externals/Kelpie/library/util/BinaryUtil.h"
 #include "externals/Kelpie/library/util/CPcmUtil.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 CPcmFileWriteBase::CPcmFileWriteBase (uint32_t bufferSize, uint64_t formatMaxDataBytes, bool bigEndian) noexcept
     : bufferSize (std::min (bufferSize, maxBufferBytes)), formatMaxDataBytes (formatMaxDataBytes), bigEndian (bigEndian)
@@ -51,8 +54,12 @@ bool CPcmFileWriteBase::flush()
 
 int CPcmFileWriteBase::close()
 {
-    if (isOpen())
-        finishFile();
+    if (! isOpen())
+    {
+        resetState();
+        return 0;
+    }
+    finishFile();
     resetState();
     return writeError != 0 ? -1 : 0;
 }
@@ -98,6 +105,18 @@ int64_t CPcmFileWriteBase::getLengthFrames() const
     return fs == 0 ? 0 : (dataEnd + bufferFill - dataStart) / fs;
 }
 
+void CPcmFileWriteBase::intWordsToLittleEndianFloats (uint8_t* bytes, uint32_t count) noexcept
+{
+    for (uint32_t i = 0; i < count; ++i, bytes += 4)
+    {
+        const auto word = static_cast<int32_t> (kelpie::unpackUIntLE (bytes, 4));
+        const auto x = static_cast<float> (word * (1.0 / 2147483648.0));
+        uint32_t bits;
+        std::memcpy (&bits, &x, 4);
+        kelpie::packUIntLE (bytes, bits, 4);
+    }
+}
+
 template <typename T>
 uint32_t CPcmFileWriteBase::writeWords (T* const* buffers, uint32_t frames)
 {
@@ -128,6 +147,9 @@ uint32_t CPcmFileWriteBase::writeWords (T* const* buffers, uint32_t frames)
             kelpie::intToPackedBigEndian<T> (buffers, writeBuffer + bufferFill, k, channels, bits, taken);
         else
             kelpie::intToPackedLittleEndian<T> (buffers, writeBuffer + bufferFill, k, channels, bits, taken);
+        if constexpr (std::is_same_v<T, int32_t>)
+            if (bits == 32 && storesFloats())
+                intWordsToLittleEndianFloats (writeBuffer + bufferFill, k * fs / 4);
         if (eightBitUnsigned && bits == 8)
             for (uint32_t i = 0; i < k * fs; ++i)
                 writeBuffer[bufferFill + i] ^= 0x80u;

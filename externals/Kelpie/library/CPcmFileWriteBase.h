@@ -39,10 +39,14 @@ protected:
 
     int64_t dataStart = 0;
     int64_t dataEnd = 0;
+    // True when 32-bit samples are IEEE floats: integer words handed to writeInt are then stored as the
+    // floats they stand for (word x 2^-31), as readInt gives such files back as integer words.
+    virtual bool storesFloats() const { return false; }
     // 8-bit samples are stored offset by 128 (unsigned), as WAV files keep them.
     bool eightBitUnsigned = false;
 
 private:
+    static void intWordsToLittleEndianFloats (uint8_t* bytes, uint32_t count) noexcept;
     bool flush();
     // Writes what is pending, the pad byte, the trailing chunks and the final header, then closes the
     // file; the format stays as it is.

@@ -33,6 +33,7 @@ protected:
     // The "cue " chunk of the markers and the LIST/INFO chunk of the metadata.
     bool writeTrailer() override;
     void resetFormat() override { CWavFormat::reset(); }
+    bool storesFloats() const override { return formatTag == formatFloat; }
     uint32_t getFrameBytes() const override { return blockAlign; }
 
     static constexpr uint32_t bufferBytes = 1032;

@@ -191,3 +191,32 @@ INSTANTIATE_TEST_SUITE_P (
                        WriteCase {"aiff8mono", true, 8, 1, 44100, 999, "pcm_s8", true},
                        WriteCase {"aiff32eight", true, 32, 8, 48000, 500, "pcm_s32be", true}),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// Integer words handed to a float file are stored as the floats they stand for, and the integer path of
+// the reader gives them back; sox decodes the same samples.
+TEST (CWavFileWrite, IntegerWordsIntoAFloatFileRoundTrip)
+{
+    const auto path = plektra::test::freshDir ("floatint") / "f.wav";
+    const uint32_t frames = 1001;
+    // Words on the 24-bit grid are exact as single-precision floats.
+    const auto words = gridWords (frames, 24, 11);
+    {
+        CWavFileWrite w;
+        w.setBitsPerSample (32);
+        w.setNumChannels (1);
+        ASSERT_EQ (w.create (path.wstring().c_str()), 0);
+        std::vector<int32_t> mono = words;
+        int32_t* ptrs[1] = {mono.data()};
+        ASSERT_EQ (w.writeInt (ptrs, frames), frames);
+        EXPECT_EQ (mono, words); // the caller's words stay as they were
+        ASSERT_EQ (w.close(), 0);
+    }
+    EXPECT_EQ (soxInfo (path, "-e"), "Floating Point PCM");
+    EXPECT_EQ (soxDecodeInt (path), words);
+    CWavFileRead r;
+    ASSERT_EQ (r.open (path.wstring().c_str()), 0);
+    std::vector<int32_t> back (frames);
+    int32_t* ptrs[1] = {back.data()};
+    ASSERT_EQ (r.readInt (ptrs, frames, 0), frames);
+    EXPECT_EQ (back, words);
+}
