@@ -137,7 +137,7 @@ uint32_t applyFadeIn (const float* const* src, float* const* dst, uint32_t frame
         return frames;
     }
     CFloatModeGuard guard;
-    const double inv = 1.0 / static_cast<double> (length);
+    const double len = static_cast<double> (length);
     for (uint16_t c = 0; c < numChannels; ++c)
     {
         if (dst[c] == nullptr)
@@ -145,7 +145,7 @@ uint32_t applyFadeIn (const float* const* src, float* const* dst, uint32_t frame
         for (uint32_t i = 0; i < frames; ++i)
         {
             const float x = src[c] != nullptr ? src[c][i] : 0.0f;
-            dst[c][i] = x * fadeGain (static_cast<double> (position + i) * inv, curve);
+            dst[c][i] = x * fadeGain (static_cast<double> (position + i) / len, curve);
         }
     }
     return frames;
@@ -168,7 +168,7 @@ uint32_t applyFadeOut (const float* const* src, float* const* dst, uint32_t fram
         return frames;
     }
     CFloatModeGuard guard;
-    const double inv = 1.0 / static_cast<double> (length);
+    const double len = static_cast<double> (length);
     for (uint16_t c = 0; c < numChannels; ++c)
     {
         if (dst[c] == nullptr)
@@ -176,7 +176,8 @@ uint32_t applyFadeOut (const float* const* src, float* const* dst, uint32_t fram
         for (uint32_t i = 0; i < frames; ++i)
         {
             const float x = src[c] != nullptr ? src[c][i] : 0.0f;
-            dst[c][i] = x * fadeGain (1.0 - static_cast<double> (position + 1 + i) * inv, curve);
+            // Counted down from the end, so the last frame of the fade is exactly silent.
+            dst[c][i] = x * fadeGain (static_cast<double> (length - (position + 1 + i)) / len, curve);
         }
     }
     return frames;
