@@ -1,5 +1,6 @@
 #include "DspOracle.h"
 
+#include "externals/Kelpie/library/dsp/CDecimationFilter.h"
 #include "externals/Kelpie/library/dsp/CFsCwInterpolation.h"
 #include "externals/Kelpie/library/dsp/CRealTimeFsConverterPcmOutput.h"
 
@@ -172,6 +173,24 @@ TEST (CRealTimeFsConverterPcmOutput, QualityAgainstNumpyAndPeers)
                 add ("reject/" + base, "reject", c.run (tones (r, 1.0, 0.1, reject), r), outRate, "0.1");
         }
     }
+    // The decimators of the DSD rates, on their own stop bands at 82 dB (gain 2 taken out).
+    struct Decimator
+    {
+        unsigned rate;
+        int taps;
+        unsigned factor;
+    };
+    for (const auto& d : { Decimator { 2822400, 73, 16 }, Decimator { 5644800, 145, 32 }, Decimator { 11289600, 289, 64 } })
+    {
+        CDecimationFilter dec (1);
+        dec.setAttenuation (82.0);
+        dec.setDecimation (d.taps, d.rate, 60000, d.factor, 6.020599913279624);
+        std::vector<float> h (dec.getCoefficients(), dec.getCoefficients() + dec.getTaps());
+        std::ostringstream a;
+        a.precision (17);
+        a << 2 << ' ' << d.rate << ' ' << stopEdge (60000.0, 82.0, static_cast<int> (dec.getTaps()), d.rate);
+        add ("design/" + std::to_string (d.rate) + "/decimator", "design", h, d.rate, a.str());
+    }
     const auto manifestPath = dir / "manifest.txt";
     std::ofstream (manifestPath) << manifest.str();
     const auto lines = kelpie::test::runDspOracle ({ "analyze", manifestPath.string() });
@@ -186,6 +205,10 @@ TEST (CRealTimeFsConverterPcmOutput, QualityAgainstNumpyAndPeers)
         std::cout << "[quality] " << name << " = " << value << '\n';
     }
     ASSERT_FALSE (results.empty());
+    // Kaiser's beta rule falls short of 82 dB for these short designs: scipy's own firwin with the same
+    // length, beta and cut-off peaks at -79.1 to -80.4 dB beyond the estimated edge, as ours does.
+    for (unsigned r : { 2822400u, 5644800u, 11289600u })
+        EXPECT_GE (results["design/" + std::to_string (r) + "/decimator"], 79.0) << r;
     for (unsigned r : rates)
     {
         const std::string rs = std::to_string (r);
