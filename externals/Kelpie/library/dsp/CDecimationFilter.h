@@ -1,0 +1,40 @@
+#pragma once
+
+#include "externals/Kelpie/library/dsp/CFirLpfBase.h"
+
+#include <cstdint>
+
+// Symmetric odd-length FIR low-pass that keeps one output in every F inputs; may run in place.
+class CDecimationFilter : public CFirLpfBase
+{
+public:
+    static constexpr unsigned maxChannels = 8;
+    static constexpr unsigned ringSize = 256;
+    static constexpr unsigned maxTaps = 249;
+
+    explicit CDecimationFilter (int channels);
+    ~CDecimationFilter() override;
+
+    unsigned getUpFactor() const override { return 1; }
+    unsigned getDownFactor() const override { return factor; }
+    void reset() override;
+    unsigned process (float** input, float** output, unsigned frames) override;
+
+    // Length cut to 255 and rounded to 8k + 1; designs and resets.
+    void setDecimation (int taps, unsigned inputRate, unsigned cutoffHz, unsigned factor, double gainDb);
+    void prime (float** input, unsigned frames);
+
+    unsigned getChannelCount() const noexcept { return channelCount; }
+    unsigned getTaps() const noexcept { return taps; }
+    const float* getCoefficients() const noexcept { return coefficients; }
+
+private:
+    float* coefficients = nullptr;
+    float* rings[maxChannels] = {};
+    unsigned channelCount = 0;
+    uint32_t writePosition = 0;
+    uint32_t readPosition = 0;
+    uint32_t ringMask = ringSize - 1;
+    uint32_t taps = 1;
+    uint32_t factor = 0;
+};

@@ -1,0 +1,232 @@
+#include "externals/Kelpie/library/transport/CAudioFilePlayerPcmOutput.h"
+
+#include "externals/Kelpie/library/CAudioPlayerInput.h"
+#include "externals/Kelpie/library/dsp/CRealTimeFsConverterPcmOutput.h"
+#include "externals/Kelpie/library/transport/CDynamicControl.h"
+#include "externals/Kelpie/library/transport/CRingBufferPcm.h"
+#include "externals/Kelpie/library/util/CPcmKernels.h"
+#include "externals/Kelpie/library/util/CPcmUtil.h"
+
+#include <algorithm>
+
+namespace
+{
+// Decoding works in steps of at most this many output frames, so the decoder lock is released often.
+constexpr unsigned maxStepFrames = 1023;
+// DSD sources decoded as PCM click at their edges; this many frames fade in after a locate and out
+// at the end.
+constexpr unsigned dsdEdgeFadeFrames = 512;
+} // namespace
+
+CAudioFilePlayerPcmOutput::CAudioFilePlayerPcmOutput (unsigned short channelsArg) : CAudioFilePlayerBase (channelsArg)
+{
+    ring = std::make_unique<CRingBufferPcm> (ringFrames, channels);
+    decodeBuffer = std::make_unique<CSimpleBufferPcm> (decodeFrames, channels);
+    // One frame of headroom: a step of 1023 output frames' worth of input may round up to 1024 outputs.
+    conversionBuffer = std::make_unique<CSimpleBufferPcm> (conversionFrames + 16, channels);
+    converter = std::make_unique<CRealTimeFsConverterPcmOutput> (channels);
+    configureConverter();
+}
+
+CAudioFilePlayerPcmOutput::~CAudioFilePlayerPcmOutput()
+{
+    stopForDestruction();
+}
+
+bool CAudioFilePlayerPcmOutput::start (int priority)
+{
+    if (! isInputOpen() || isThreadRunning())
+        return false;
+    {
+        CCriticalSectionLock decoding (decoderLock);
+        CCriticalSectionLock output (outputLock);
+        ring->flush();
+        converter->reset();
+        framesDecoded = 0;
+    }
+    return CAudioFilePlayerBase::start (priority);
+}
+
+double CAudioFilePlayerPcmOutput::getBufferFillPercent()
+{
+    return ring->getFillPercent();
+}
+
+double CAudioFilePlayerPcmOutput::getLatencySeconds()
+{
+    CCriticalSectionLock lock (decoderLock);
+    return converter->getLatency();
+}
+
+void CAudioFilePlayerPcmOutput::configureConverter()
+{
+    CCriticalSectionLock decoding (decoderLock);
+    const auto in = static_cast<unsigned> (inputSampleRate.load());
+    const auto out = static_cast<unsigned> (static_cast<int64_t> (getOutputSampleRate()));
+    if (converter->setSampleRates (in, out))
+    {
+        rateRatio = static_cast<double> (in) / out;
+        CCriticalSectionLock output (outputLock);
+        dynamicControl->setStartSeconds (converter->getLatency());
+    }
+}
+
+void CAudioFilePlayerPcmOutput::fillSilence (float** out, unsigned frames, unsigned offset) noexcept
+{
+    kelpie::clearChannelSamples2 (out, frames, channels, offset);
+}
+
+bool CAudioFilePlayerPcmOutput::isEndReached()
+{
+    const int s = getState();
+    if (s != statePlaying && s != stateFastForward)
+        return false;
+    CCriticalSectionLock lock (decoderLock);
+    return input != nullptr && ring->getReadable() < 2 && input->getRemainingFrames() <= 0;
+}
+
+void CAudioFilePlayerPcmOutput::locateInput (double seconds)
+{
+    // Silent from here on, before the seek: the ring may still hold audio from the old place.
+    noData.store (true, std::memory_order_release);
+    CCriticalSectionLock decoding (decoderLock);
+    if (input == nullptr)
+        return;
+    // The file is moved under the decoder lock alone; the audio thread is kept out only while the
+    // ring is emptied and the converter restarted.
+    basePosition.store (input->setPositionSeconds (seconds));
+    {
+        CCriticalSectionLock output (outputLock);
+        converter->reset();
+        noData.store (true, std::memory_order_release);
+        ring->flush();
+        framesOutput.store (0);
+        // A locate is a jump: winding counts its next 0.5 s from here, not from frames the decoder
+        // read at the old place before the locate got the lock.
+        outputFramesSinceJump.store (0);
+        decodedFramesSinceJump.store (0);
+        fadePositionPending.store (false);
+        dynamicControl->setPositionSeconds (seconds);
+    }
+    framesDecoded = 0;
+}
+
+unsigned CAudioFilePlayerPcmOutput::readOutput (float** out, unsigned frames) noexcept
+{
+    if (frames == 0)
+        return 0;
+    if (! outputLock.tryEnter())
+    {
+        // A locate holds the ring; this block is silence rather than a wait.
+        fillSilence (out, frames, 0);
+        return 0;
+    }
+    if (fadePositionPending.exchange (false, std::memory_order_acq_rel))
+        dynamicControl->setPositionSeconds (fadePosition.load (std::memory_order_relaxed));
+    const unsigned n = ring->read (out, frames);
+    dynamicControl->process (out, n);
+    framesOutput.fetch_add (n);
+    outputFramesSinceJump.fetch_add (static_cast<int> (n));
+    if (n < frames)
+        noData.store (true, std::memory_order_release);
+    outputLock.leave();
+    return n;
+}
+
+void CAudioFilePlayerPcmOutput::flushRing()
+{
+    CCriticalSectionLock decoding (decoderLock);
+    CCriticalSectionLock output (outputLock);
+    ring->flush();
+}
+
+void CAudioFilePlayerPcmOutput::run()
+{
+    if (isInputOpen())
+    {
+        while (! isStopRequested())
+        {
+            if (finishPreviewIfDue())
+                continue;
+            if (isEndReached())
+            {
+                if (isLoop())
+                    sleep (10);
+                else
+                {
+                    stopAndRewind();
+                    notifyFinished();
+                }
+            }
+            else if (ring->canWrite (128))
+            {
+                bool atEnd;
+                {
+                    CCriticalSectionLock lock (decoderLock);
+                    atEnd = input == nullptr || input->getRemainingFrames() <= 0;
+                }
+                if (atEnd)
+                {
+                    // Nothing more to decode: let what the ring holds play out.
+                    noData.store (false, std::memory_order_release);
+                    sleep (1);
+                }
+                else
+                    decodeBlock();
+            }
+            else
+                sleep (1);
+            if (! isInputOpen())
+                break;
+        }
+    }
+    flushRing();
+}
+
+void CAudioFilePlayerPcmOutput::decodeBlock()
+{
+    CCriticalSectionLock lock (decoderLock);
+    if (input == nullptr)
+        return;
+    for (uint16_t c = input->getNumChannels(); c < decodeBuffer->getChannelCount(); ++c)
+        decodeBuffer->clearChannel (c);
+
+    const float rate = getOutputSampleRate();
+    const int half = static_cast<int> (rate * 0.5f);
+    const int s = getState();
+    if ((s == stateFastForward || s == stateRewind) && decodedFramesSinceJump.load() > half)
+    {
+        input->setPositionSeconds (input->getPositionSeconds() + (s == stateFastForward ? 3.0 : -3.0));
+        decodedFramesSinceJump.fetch_sub (half);
+    }
+
+    const auto want = static_cast<unsigned> (std::min (ring->getFree(), maxStepFrames) * rateRatio);
+    const unsigned request = std::min (want, decodeFrames);
+    unsigned n = input->readFloat (inputChannels (decodeBuffer->getBuffers()), request, 0);
+
+    if (input->getBitsPerSample() == 1 && n > 0)
+    {
+        float** buf = decodeBuffer->getBuffers();
+        if (framesDecoded < dsdEdgeFadeFrames)
+        {
+            const auto count = static_cast<uint32_t> (std::min<int64_t> (n, dsdEdgeFadeFrames - framesDecoded));
+            kelpie::applyFadeIn (buf, buf, count, channels, dsdEdgeFadeFrames, framesDecoded, 0);
+        }
+        const int64_t remaining = input->getRemainingFrames();
+        if (remaining < dsdEdgeFadeFrames)
+            kelpie::applyFadeOut (buf, buf, n, channels, dsdEdgeFadeFrames, dsdEdgeFadeFrames - remaining - n, 0);
+    }
+    framesDecoded += n;
+
+    float** source = decodeBuffer->getBuffers();
+    if (converter->isConverting())
+    {
+        n = converter->process (source, conversionBuffer->getBuffers(), n);
+        source = conversionBuffer->getBuffers();
+    }
+    ring->write (source, n);
+    decodedFramesSinceJump.fetch_add (static_cast<int> (n));
+
+    if (ring->getReadable() >= primedFrames || input->getPositionSeconds() >= input->getLengthSeconds())
+        noData.store (false, std::memory_order_release);
+}

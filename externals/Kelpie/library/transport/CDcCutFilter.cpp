@@ -1,0 +1,77 @@
+#include "externals/Kelpie/library/transport/CDcCutFilter.h"
+
+#include "externals/Kelpie/library/util/CFloatModeGuard.h"
+
+#include <algorithm>
+
+namespace
+{
+// Corner near 0.9 Hz at 44.1 kHz and 4 Hz at 192 kHz; above, about 1 Hz at the DSD rates.
+constexpr float poleUpTo192k = 0.9998700022697449f;
+constexpr float poleAbove192k = 0.9999977946281433f;
+constexpr float antiDenormal = 1e-18f;
+} // namespace
+
+CDcCutFilter::CDcCutFilter (unsigned channels) : channelCount (std::min (channels, maxChannels)) {}
+
+float CDcCutFilter::getCoefficient() const noexcept
+{
+    if (enabled.load (std::memory_order_relaxed) == 0)
+        return 1.0f;
+    return static_cast<unsigned> (sampleRate.load (std::memory_order_relaxed)) <= 192000 ? poleUpTo192k : poleAbove192k;
+}
+
+int CDcCutFilter::setEnabled (unsigned on)
+{
+    enabled.store (static_cast<int> (on), std::memory_order_relaxed);
+    updateCoefficient();
+    return static_cast<int> (on);
+}
+
+void CDcCutFilter::setSampleRate (unsigned rate)
+{
+    if (rate == 0)
+        return;
+    sampleRate.store (static_cast<int> (rate), std::memory_order_relaxed);
+    updateCoefficient();
+}
+
+void CDcCutFilter::updateCoefficient()
+{
+    reset();
+}
+
+void CDcCutFilter::reset()
+{
+    clearRequested.store (true, std::memory_order_release);
+}
+
+unsigned CDcCutFilter::process (float** data, unsigned frames) noexcept
+{
+    if (clearRequested.exchange (false, std::memory_order_acq_rel))
+        for (unsigned c = 0; c < maxChannels; ++c)
+            x1[c] = y1[c] = 0.0f;
+    if (enabled.load (std::memory_order_relaxed) == 0)
+        return frames;
+    const float R = getCoefficient();
+    kelpie::CFloatModeGuard guard;
+    for (unsigned c = 0; c < channelCount; ++c)
+    {
+        float* x = data[c];
+        if (x == nullptr)
+            continue;
+        float px = x1[c], py = y1[c];
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            float y = x[i] - px + R * py;
+            const float d = y >= 0.0f ? antiDenormal : -antiDenormal;
+            y = (y + d) - d;
+            px = x[i];
+            py = y;
+            x[i] = y;
+        }
+        x1[c] = px;
+        y1[c] = py;
+    }
+    return frames;
+}
