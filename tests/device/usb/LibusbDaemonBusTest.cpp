@@ -74,8 +74,8 @@ TEST_F (DaemonBusChoice, WithoutOneTheVirtualInterfaceServesUntilARealOneIsPlugg
     // Unplugged: the virtual interface comes back.
     fake.unplug();
     fake.waitDelivered();
-    ASSERT_TRUE (waitUntil ([&] { return bus.servesVirtual() && pnp.devices().size() == 1; }));
-    EXPECT_EQ (fake.closes.load(), 1);
+    // The real interface's handle is closed once the bus lets go of it.
+    ASSERT_TRUE (waitUntil ([&] { return bus.servesVirtual() && pnp.devices().size() == 1 && fake.closes.load() == 1; }));
     EXPECT_EQ (lastSaid(), "the real interface was unplugged: serving the virtual interface");
 }
 
