@@ -7,7 +7,7 @@
 
 using plektra::device::HidAccess;
 
-CHidApp::CHidApp() : hid (HidAccess::current()) {}
+CHidApp::CHidApp() : hid (HidAccess::current()), followsCurrent (true) {}
 
 CHidApp::CHidApp (std::shared_ptr<HidAccess> h) : hid (std::move (h)) {}
 
@@ -21,6 +21,11 @@ bool CHidApp::findDevice (int vendorId, int productId)
     std::lock_guard g (lock);
     if (found != 0)
         return true;
+    if (followsCurrent)
+    {
+        closeHandles();
+        hid = HidAccess::current();
+    }
     for (const auto& path : hid->devices())
     {
         queryHandle = hid->open (path);

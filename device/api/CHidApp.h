@@ -33,6 +33,9 @@ public:
 
 private:
     std::shared_ptr<plektra::device::HidAccess> hid;
+    // Made without an access of its own: each search asks for the process's current one, which
+    // may have become the daemon's since this object was made.
+    bool followsCurrent = false;
     int found = 0;
     plektra::device::HidAccess::Handle queryHandle = 0;
     plektra::device::HidAccess::Handle writeHandle = 0;

@@ -37,7 +37,11 @@ public:
     // Bytes read; 0 on time-out; -1 on failure.
     virtual int readReport (Handle handle, std::uint8_t* buffer, int capacity, int timeoutMs) = 0;
 
+    // The process's HID access. Until one is set, a factory installed by the device library picks
+    // one (the daemon's HID functions when the program reaches the driver through the daemon); without
+    // either, or when the factory finds nothing, the system's hidraw nodes of the interface.
     static std::shared_ptr<HidAccess> current();
     static void setCurrent (std::shared_ptr<HidAccess> hid);
+    static void setFactory (std::shared_ptr<HidAccess> (*factory)());
 };
 } // namespace plektra::device

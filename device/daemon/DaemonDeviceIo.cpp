@@ -2,6 +2,7 @@
 
 #include "device/common/CommandBlock.h"
 #include "device/common/RealtimeThread.h"
+#include "device/daemon/DaemonHidAccess.h"
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/DeviceDaemon.h"
 
@@ -75,6 +76,13 @@ void DaemonDeviceIo::useDaemon()
         if (! io->isConnected())
             return nullptr;
         return io;
+    });
+    // The pedal and foot switches come from the interface the daemon serves, virtual or real.
+    device::HidAccess::setFactory ([]() -> std::shared_ptr<device::HidAccess> {
+        auto hid = std::make_shared<DaemonHidAccess> (DeviceDaemon::defaultPath());
+        if (! hid->isConnected())
+            return nullptr;
+        return hid;
     });
 }
 

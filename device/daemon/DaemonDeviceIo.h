@@ -33,7 +33,8 @@ public:
     std::uint32_t control (Handle handle, std::uint32_t code, void* buffer, std::uint32_t inputLength,
                            std::uint32_t outputLength, std::uint32_t* information) override;
 
-    // Installs a factory that connects to the daemon at the default path.
+    // Installs factories that connect the driver channel and the HID access to the daemon at the
+    // default path.
     static void useDaemon();
 
 private:

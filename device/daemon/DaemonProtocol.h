@@ -8,7 +8,18 @@
 // check; sections travel as memfd descriptors and events as eventfd descriptors (SCM_RIGHTS).
 namespace plektra::daemon
 {
-enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4, postBox = 5 };
+enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4, postBox = 5, hid = 6 };
+
+// The daemon's HID functions (the interface's pedal and foot switches), one call per Op::hid request,
+// named by `code`. A program reads its reports on a connection of its own, so that a read that
+// waits for the device never holds up the requests of its stream. The request's `handle` is a
+// handle the daemon handed this connection; `inputLength` is the report's length (write) or the
+// room for it (read); `outputLength` is the read's time-out in ms. Reports travel in regions[0];
+// `information` is the call's int result (bytes, 0 on time-out, -1 on failure), `status` 0 when
+// the call succeeded. Device paths come back in `text`, one per line; attributes and caps in the
+// block as three and two little-endian 16-bit words.
+enum class HidCall : std::uint32_t { devices = 1, open = 2, close = 3, attributes = 4, caps = 5, write = 6, read = 7 };
+constexpr int maxHidReadWaitMs = 1000;
 
 constexpr int maxRegions = 2;
 constexpr int maxRegionBytes = 1024;

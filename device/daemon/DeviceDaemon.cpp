@@ -2,6 +2,7 @@
 
 #include "device/common/CommandBlock.h"
 #include "device/common/RealtimeThread.h"
+#include "device/daemon/DaemonHidService.h"
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/RemoteProcess.h"
 #include "device/driver/InProcessDeviceIo.h"
@@ -101,6 +102,7 @@ struct DeviceDaemon::Connection
     std::shared_ptr<RemoteProcess> process = std::make_shared<RemoteProcess>();
     driver::InProcessDeviceIo io;
     std::vector<device::DeviceIo::Handle> opened;
+    std::vector<device::HidAccess::Handle> hidOpened;
     std::atomic<int> openCount { 0 };
     // Held while one of the program's requests runs, by its own thread or the bus clock's.
     std::mutex busy;
@@ -128,6 +130,11 @@ DeviceDaemon::DeviceDaemon (std::string p) : socketPath (std::move (p)) {}
 DeviceDaemon::~DeviceDaemon()
 {
     stop();
+}
+
+void DeviceDaemon::setHid (std::shared_ptr<device::HidAccess> hid)
+{
+    hidService = hid != nullptr ? std::make_shared<DaemonHidService> (std::move (hid)) : nullptr;
 }
 
 std::string DeviceDaemon::defaultPath()
@@ -283,6 +290,12 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                 break;
             case Op::control: runControl (c, *request, *reply, fds); break;
             case Op::postBox: openPostBox (c, *reply, fds); break;
+            case Op::hid:
+                if (hidService != nullptr)
+                    hidService->serve (*request, *reply, c.hidOpened);
+                else
+                    reply->status = 0xC0000010;   // STATUS_INVALID_DEVICE_REQUEST
+                break;
             default: reply->status = 0xC000000D; break;
         }
         b.unlock();
@@ -307,6 +320,8 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
             io.close (h);
         c.opened.clear();
         c.openCount = 0;
+        if (hidService != nullptr)
+            hidService->closeAll (c.hidOpened);
     }
     std::lock_guard g (lock);
     std::erase (connections, connection);

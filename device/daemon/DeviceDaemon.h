@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/common/HidAccess.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -11,6 +13,8 @@
 // Each connection is one program, with its own view of user memory and event handles.
 namespace plektra::daemon
 {
+class DaemonHidService;
+
 class DeviceDaemon
 {
 public:
@@ -33,6 +37,8 @@ public:
     // to keep its stream thread there too; the others run where the system puts them, so that
     // two programs' audio work is not squeezed onto one CPU.
     void setStreamCpu (int cpu) { streamCpu.store (cpu); }
+    // [message] Before start: the HID functions the programs' HID calls reach (none without it).
+    void setHid (std::shared_ptr<device::HidAccess> hid);
 
 private:
     struct Connection;
@@ -51,6 +57,7 @@ private:
     std::thread acceptor;
     bool drainedByClock = false;
     std::atomic<int> streamCpu { -1 };
+    std::shared_ptr<DaemonHidService> hidService;
     std::mutex lock;
     std::vector<std::shared_ptr<Connection>> connections;
     std::vector<std::thread> servers;

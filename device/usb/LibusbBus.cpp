@@ -104,7 +104,17 @@ void LibusbBus::eventLoop()
         // closed: no wake-ups while nothing happens.
         timeval wait { 1, 0 };
         api.handleEvents (context, &wait, nullptr);
+        if (hasBatchHook.load (std::memory_order_acquire))
+            batchHook();
     }
+}
+
+void LibusbBus::setBatchHook (std::function<void()> hook)
+{
+    if (hasBatchHook.load())
+        return;
+    batchHook = std::move (hook);
+    hasBatchHook.store (true, std::memory_order_release);
 }
 
 void LibusbBus::plugLoop()

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,9 @@ public:
     void setListener (Listener listener) override;
 
     std::vector<std::shared_ptr<LibusbDevice>> devices() const;
+    // [message] Once: work the event thread does each time it has handled libusb's events (the
+    // daemon takes the programs' posted hand-backs there, as it does on the simulated bus's clock).
+    void setBatchHook (std::function<void()> hook);
 
 private:
     struct Event
@@ -59,6 +63,8 @@ private:
     std::vector<Event> events;
     std::mutex processLock;   // one thread turns events into devices at a time
     std::atomic<bool> running { false };
+    std::function<void()> batchHook;
+    std::atomic<bool> hasBatchHook { false };
     std::thread eventThread, plugThread;
 };
 } // namespace plektra::usb

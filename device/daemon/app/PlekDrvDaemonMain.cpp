@@ -1,10 +1,11 @@
 // The device daemon: holds the driver for the interfaces on its bus and serves every program.
-// Without real hardware support compiled in, it serves the virtual interface on a real-time
-// simulated bus; its analog side is silent, a counting ramp (--ramp, for measurements), files
+// It serves a real interface through libusb whenever one is plugged in, and otherwise (or always,
+// with --virtual) the virtual interface on a real-time simulated bus; it says which on stderr.
+// The virtual interface's analog side is silent, a counting ramp (--ramp, for measurements), files
 // (--file-port IN OUT) or the computer's sound system through JACK (--jack-port SERVER).
 //
-//   plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N]
-//            [--cpu N|none]
+//   plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER]
+//            [--frames-per-wake N] [--cpu N|none]
 //
 // The bus clock wakes when the driver next needs it (a period fills), not every frame;
 // --frames-per-wake N (1 to 16, default 1) makes it wake at most every N ms: fewer wake-ups where
@@ -16,11 +17,13 @@
 #include "device/common/RealtimeThread.h"
 #include "device/daemon/DeviceDaemon.h"
 #include "device/driver/PnpManager.h"
-#include "device/usb/SimulatedBus.h"
+#include "device/virtual/DaemonBus.h"
 #include "device/virtual/BufferSoundPort.h"
 #include "device/virtual/FileSoundPort.h"
 #include "device/virtual/JackSoundPort.h"
-#include "device/virtual/VirtualInterface.h"
+#if PLEKTRA_HAVE_LIBUSB
+#include "device/usb/LibusbApi.h"
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -44,6 +47,7 @@ int main (int argc, char** argv)
     std::string path = plektra::daemon::DeviceDaemon::defaultPath();
     std::shared_ptr<plektra::device::SoundPort> port;
     bool ramp = false;
+    bool virtualOnly = false;
     int framesPerWake = 1;
     int cpu = plektra::device::sharedStreamCpu();
     for (int i = 1; i < argc; ++i)
@@ -51,6 +55,8 @@ int main (int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--ramp")
             ramp = true;
+        else if (a == "--virtual")
+            virtualOnly = true;
         else if (a == "--file-port" && i + 2 < argc)
         {
             auto file = std::make_shared<plektra::device::FileSoundPort>();
@@ -99,7 +105,7 @@ int main (int argc, char** argv)
             path = a;
         else
         {
-            std::fprintf (stderr, "usage: plekdrvd [socket] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N] [--cpu N|none]\n");
+            std::fprintf (stderr, "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N] [--cpu N|none]\n");
             return 2;
         }
     }
@@ -116,13 +122,20 @@ int main (int argc, char** argv)
     sigaddset (&stopSignals, SIGINT);
     sigaddset (&stopSignals, SIGTERM);
     pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
-    plektra::usb::SimulatedBus bus;
-    plektra::driver::PnpManager pnp (bus);
-    bus.attach (std::make_shared<plektra::device::VirtualInterface> (port));
+#if PLEKTRA_HAVE_LIBUSB
+    const plektra::usb::LibusbApi* libusb = &plektra::usb::LibusbApi::system();
+#else
+    const plektra::usb::LibusbApi* libusb = nullptr;
+#endif
+    plektra::device::DaemonBus served (port, libusb, virtualOnly,
+                                       [] (const std::string& m) { std::fprintf (stderr, "plekdrvd: %s\n", m.c_str()); });
+    auto& bus = served.simulated();
+    plektra::driver::PnpManager pnp (served);
     plektra::daemon::DeviceDaemon daemon (path);
+    daemon.setHid (served.hid());
     // The programs' posted hand-backs are taken before each batch of frames, on the clock.
     daemon.setDrainedByClock (true);
-    bus.setBatchHook ([&daemon] { daemon.drainPosted(); });
+    served.setBatchHook ([&daemon] { daemon.drainPosted(); });
     bus.setClockCpu (cpu);
     daemon.setStreamCpu (cpu);
     bus.startRealtime (framesPerWake);

@@ -20,6 +20,9 @@ struct FakeCalls
 
     static int init (libusb_context** c)
     {
+        ++f().inits;
+        if (f().initFails)
+            return LIBUSB_ERROR_OTHER;
         *c = reinterpret_cast<libusb_context*> (&contextToken);
         return 0;
     }

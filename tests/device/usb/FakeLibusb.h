@@ -50,7 +50,9 @@ public:
     int configurationSet() const { return configuration; }
     std::set<int> claimedInterfaces() const;
     std::vector<int> lastOutPacketLengths() const;
-    std::atomic<int> opens { 0 }, closes { 0 };
+    std::atomic<int> opens { 0 }, closes { 0 }, inits { 0 };
+    // libusb_init fails, as on a system without USB support.
+    void setInitFails (bool f) { initFails = f; }
 
 private:
     friend struct FakeCalls;
@@ -60,6 +62,7 @@ private:
 
     std::shared_ptr<plektra::usb::SimulatedFunction> function;
     bool hotplugSupported = true;
+    bool initFails = false;
     std::atomic<bool> present { false };
     mutable std::mutex lock;
     std::condition_variable changed;

@@ -1,0 +1,151 @@
+#include "device/daemon/DaemonHidAccess.h"
+
+#include "device/daemon/DaemonProtocol.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace plektra::daemon
+{
+namespace
+{
+std::uint16_t get16 (const std::uint8_t* at)
+{
+    return static_cast<std::uint16_t> (at[0] | (at[1] << 8));
+}
+} // namespace
+
+DaemonHidAccess::DaemonHidAccess (std::string socketPath) : request (std::make_unique<Request>()), reply (std::make_unique<Reply>())
+{
+    sockaddr_un addr {};
+    if (socketPath.size() >= sizeof addr.sun_path)
+        return;
+    fd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    addr.sun_family = AF_UNIX;
+    std::strncpy (addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    if (::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
+    {
+        ::close (fd);
+        fd = -1;
+    }
+}
+
+DaemonHidAccess::~DaemonHidAccess()
+{
+    // The daemon closes what this connection left open.
+    if (fd >= 0)
+        ::close (fd);
+}
+
+bool DaemonHidAccess::call (std::uint32_t hidCall)
+{
+    if (fd < 0)
+        return false;
+    request->op = Op::hid;
+    request->code = hidCall;
+    if (::send (fd, request.get(), sizeof (Request), MSG_NOSIGNAL) != static_cast<ssize_t> (sizeof (Request)))
+        return false;
+    const auto n = ::recv (fd, reply.get(), sizeof (Reply), 0);
+    return n == static_cast<ssize_t> (sizeof (Reply));
+}
+
+std::vector<std::string> DaemonHidAccess::devices()
+{
+    std::lock_guard g (lock);
+    *request = Request {};
+    std::vector<std::string> out;
+    if (! call (static_cast<std::uint32_t> (HidCall::devices)) || reply->status != 0)
+        return out;
+    reply->text[sizeof reply->text - 1] = 0;
+    std::string text = reply->text;
+    for (std::size_t start = 0, end; (end = text.find ('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back (text.substr (start, end - start));
+    return out;
+}
+
+DaemonHidAccess::Handle DaemonHidAccess::open (const std::string& path)
+{
+    std::lock_guard g (lock);
+    *request = Request {};
+    if (path.size() >= sizeof request->path)
+        return 0;
+    std::memcpy (request->path, path.c_str(), path.size() + 1);
+    if (! call (static_cast<std::uint32_t> (HidCall::open)) || reply->status != 0)
+        return 0;
+    return reply->handle;
+}
+
+void DaemonHidAccess::close (Handle h)
+{
+    std::lock_guard g (lock);
+    *request = Request {};
+    request->handle = h;
+    call (static_cast<std::uint32_t> (HidCall::close));
+}
+
+bool DaemonHidAccess::attributes (Handle h, Attributes& out)
+{
+    std::lock_guard g (lock);
+    *request = Request {};
+    request->handle = h;
+    if (! call (static_cast<std::uint32_t> (HidCall::attributes)) || reply->status != 0)
+        return false;
+    out.vendorId = get16 (reply->block);
+    out.productId = get16 (reply->block + 2);
+    out.version = get16 (reply->block + 4);
+    return true;
+}
+
+bool DaemonHidAccess::caps (Handle h, Caps& out)
+{
+    std::lock_guard g (lock);
+    *request = Request {};
+    request->handle = h;
+    if (! call (static_cast<std::uint32_t> (HidCall::caps)) || reply->status != 0)
+        return false;
+    out.inputReportLength = get16 (reply->block);
+    out.outputReportLength = get16 (reply->block + 2);
+    return true;
+}
+
+int DaemonHidAccess::writeReport (Handle h, const std::uint8_t* report, int length)
+{
+    std::lock_guard g (lock);
+    if (length <= 0 || length > maxRegionBytes)
+        return -1;
+    *request = Request {};
+    request->handle = h;
+    request->inputLength = static_cast<std::uint32_t> (length);
+    request->regionCount = 1;
+    request->regions[0].bytes = static_cast<std::uint32_t> (length);
+    std::memcpy (request->regions[0].data, report, static_cast<std::size_t> (length));
+    if (! call (static_cast<std::uint32_t> (HidCall::write)))
+        return -1;
+    return static_cast<int> (reply->information);
+}
+
+int DaemonHidAccess::readReport (Handle h, std::uint8_t* buffer, int capacity, int timeoutMs)
+{
+    std::lock_guard g (lock);
+    if (capacity <= 0)
+        return -1;
+    *request = Request {};
+    request->handle = h;
+    request->inputLength = static_cast<std::uint32_t> (std::min (capacity, maxRegionBytes));
+    request->outputLength = static_cast<std::uint32_t> (std::clamp (timeoutMs, 0, maxHidReadWaitMs));
+    if (! call (static_cast<std::uint32_t> (HidCall::read)))
+        return -1;
+    const int n = static_cast<int> (reply->information);
+    if (n <= 0)
+        return n < 0 ? -1 : 0;
+    // Never more than was asked for, whatever the reply claims.
+    const int copied = std::min ({ n, capacity, static_cast<int> (std::min<std::uint32_t> (reply->regions[0].bytes, maxRegionBytes)) });
+    std::memcpy (buffer, reply->regions[0].data, static_cast<std::size_t> (copied));
+    return copied;
+}
+} // namespace plektra::daemon
