@@ -22,7 +22,7 @@ TEST_F (DriverFixture, StoppingTheStreamsWhileCompletionsRunFreesNothingInUse)
         }
     });
     auto& e = engine();
-    for (int round = 0; round < 400; ++round)
+    for (int round = 0; round < 1000; ++round)
     {
         e.startChannel (driver::clientStreaming, 1, 0);
         e.startChannel (driver::clientStreaming, 0, 0);
