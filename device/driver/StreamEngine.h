@@ -7,6 +7,7 @@
 #include "platform/wdm/KEvent.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -92,11 +93,13 @@ private:
     NTSTATUS setDeviceRate (std::uint32_t rate);
     void rebuildPipes();
     void recomputeParameters();
+    void fitBufferSize (std::uint32_t rate);
     bool channelCountsFit() const;
 
     // streams (StreamEngineStreams.cpp)
     NTSTATUS startStreams();
     void stopStream (std::unique_ptr<Stream>& s);
+    void finishOne (Stream& s);
     void clearBuffers();
     void buildUrb (Request& r);
     void captureCompletion (Request& r);
@@ -138,11 +141,15 @@ private:
     int playReadPos = 0, carryCount = 0, capWritePos = 0;
     std::atomic<int> playHalf { 0 };
     int capHalf = 0;
-    bool halfFinished = false, periodComplete = false;
+    bool halfFinished = false;
     std::uint32_t completedPeriods = 0;
     int tenths = 0;
     std::unique_ptr<Stream> playStream, capStream;
     mutable std::mutex playLock, capLock;
+    // The wake-up of a stop waiting for a stream's last completion. It belongs to the engine, not
+    // to the stream, because the completion still uses it after its stream may have been freed.
+    std::mutex streamDoneLock;
+    std::condition_variable streamDone;
 
     // clients
     ChannelRecord clientBuffers[6][2][2][2] {};

@@ -110,7 +110,7 @@ int StreamEngine::startChannel (int client, int direction, int channel)
             std::scoped_lock g (playLock, capLock);
             playHalf = 0;
             capHalf = 0;
-            halfFinished = periodComplete = false;
+            halfFinished = false;
             tenths = 0;
             completedPeriods = 0;
         }

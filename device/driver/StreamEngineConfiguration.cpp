@@ -310,6 +310,7 @@ NTSTATUS StreamEngine::setSampleRate (std::uint32_t rate)
         return STATUS_INVALID_PARAMETER;
     if (! running)
     {
+        fitBufferSize (rate);
         setDeviceRate (rate);
         kept.sampleRate = rate;
         return STATUS_SUCCESS;
@@ -323,6 +324,7 @@ NTSTATUS StreamEngine::setSampleRate (std::uint32_t rate)
     selectAlternate (2, 0);
     storeStatus (st->sampleRate, rate);
     capBytes = rate == 96000 ? 2 : 3;
+    fitBufferSize (rate);
     recomputeParameters();
     selectStreamingInterfaces();
     setDeviceRate (rate);
@@ -330,6 +332,19 @@ NTSTATUS StreamEngine::setSampleRate (std::uint32_t rate)
     kept.sampleRate = rate;
     startStreams();
     return STATUS_SUCCESS;
+}
+
+void StreamEngine::fitBufferSize (std::uint32_t rate)
+{
+    // A size chosen at one rate may lie below one packet of another (45 samples, then 48 kHz):
+    // requests would then carry no whole packet and a packet would fill more than one period. The
+    // size grows to one packet of the new rate rather than failing the rate change; the programs
+    // read the size back, and one packet is the shortest latency the new rate allows anyway.
+    auto* st = state.status();
+    const auto least = packetSamples (rate);
+    std::scoped_lock g (playLock, capLock);
+    if (loadStatus (st->bufferSize) < least)
+        storeStatus (st->bufferSize, least);
 }
 
 NTSTATUS StreamEngine::setRequestsInFlight (std::uint32_t count)

@@ -63,7 +63,7 @@ void StreamEngine::resetStreamState()
 {
     playHalf = 0;
     capHalf = 0;
-    halfFinished = periodComplete = false;
+    halfFinished = false;
     playReadPos = carryCount = capWritePos = 0;
     tenths = 0;
     completedPeriods = 0;
@@ -191,15 +191,25 @@ void StreamEngine::stopStream (std::unique_ptr<Stream>& s)
         return;
     for (auto& r : s->requests)
         usb.cancelIso (r->transfer);
+    // A request that has not come back still belongs to the bus, and a completion that is still
+    // running still reads its record: wait for both rather than free them.
     {
-        std::unique_lock g (s->doneLock);
-        s->done.wait_for (g, std::chrono::milliseconds (100), [&] { return s->outstanding.load() == 0; });
+        std::unique_lock g (streamDoneLock);
+        streamDone.wait (g, [&] { return s->outstanding.load (std::memory_order_acquire) == 0; });
     }
-    // A request that has not come back still belongs to the bus; wait for it rather than free it.
-    std::unique_lock g (s->doneLock);
-    s->done.wait (g, [&] { return s->outstanding.load() == 0; });
-    g.unlock();
     s.reset();
+}
+
+void StreamEngine::finishOne (Stream& s)
+{
+    // The count is the last thing of the stream that a completion touches: once it is 0 the stop
+    // may free the record, so the wake-up goes through the engine. The lock is taken only by the
+    // completion that ends a stream, never while it streams.
+    if (s.outstanding.fetch_sub (1, std::memory_order_acq_rel) == 1)
+    {
+        std::lock_guard g (streamDoneLock);
+        streamDone.notify_all();
+    }
 }
 
 void StreamEngine::clearBuffers()
@@ -231,7 +241,7 @@ void StreamEngine::stopDeviceStreams()
         clearBuffers();
     deselectStreamingInterfaces();
     std::scoped_lock g (playLock, capLock);
-    halfFinished = periodComplete = false;
+    halfFinished = false;
     completedPeriods = 0;
 }
 
@@ -241,12 +251,20 @@ void StreamEngine::captureCompletion (Request& r)
     auto* s = r.stream;
     if (dropStatus (t, false))
     {
-        s->finishOne();
+        finishOne (*s);
         return;
     }
-    int completedHalf = -1;
     {
         std::scoped_lock g (capLock);
+        // A half that this packet filled and that is not yet with the clients. A packet may hold
+        // more frames than a period (an interface whose clock runs fast sends up to the packet's
+        // room), and then fills two: the first goes to the clients before the packet's last
+        // frames overwrite it, so that every filled period is signalled.
+        bool filled = false;
+        auto handOn = [this] (int half) {
+            ++completedPeriods;
+            capturePeriod (half);
+        };
         const int B = static_cast<int> (loadStatus (state.status()->bufferSize));
         if (t.numberOfPackets == 1)
         {
@@ -265,7 +283,8 @@ void StreamEngine::captureCompletion (Request& r)
             const std::uint8_t* w = r.buffer;
             while (frames > 0 && B > 0)
             {
-                const int n = std::min (frames, B - capWritePos);
+                // A size made smaller while streaming may leave the position past the new end.
+                const int n = std::max (0, std::min (frames, B - capWritePos));
                 std::int32_t* half = captureHalf (capHalf);
                 for (int i = 0; i < n; ++i)
                     for (int c = 0; c < capChannels; ++c, w += capBytes)
@@ -274,9 +293,11 @@ void StreamEngine::captureCompletion (Request& r)
                 frames -= n;
                 if (capWritePos >= B)
                 {
-                    periodComplete = true;
                     capWritePos = 0;
                     capHalf ^= 1;
+                    if (filled)
+                        handOn (capHalf);
+                    filled = true;
                 }
             }
         }
@@ -290,15 +311,10 @@ void StreamEngine::captureCompletion (Request& r)
         s->outstanding.fetch_add (1);
         if (! ntSuccess (usb.submitIso (t)))
             s->outstanding.fetch_sub (1);
-        if (periodComplete)
-        {
-            periodComplete = false;
-            completedHalf = capHalf ^ 1;
-            ++completedPeriods;
-            capturePeriod (completedHalf);
-        }
+        if (filled)
+            handOn (capHalf ^ 1);
     }
-    s->finishOne();
+    finishOne (*s);
 }
 
 void StreamEngine::fillPlayback (Request& r)
@@ -346,7 +362,7 @@ void StreamEngine::playbackCompletion (Request& r)
     auto* s = r.stream;
     if (dropStatus (t, true))
     {
-        s->finishOne();
+        finishOne (*s);
         return;
     }
     r.finishedHalf = false;
@@ -376,6 +392,6 @@ void StreamEngine::playbackCompletion (Request& r)
         state.notify (0, 0, 0);
         state.notify (0, 0, 4);
     }
-    s->finishOne();
+    finishOne (*s);
 }
 } // namespace plektra::driver

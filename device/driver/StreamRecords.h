@@ -2,8 +2,6 @@
 
 #include "device/driver/StreamEngine.h"
 
-#include <condition_variable>
-
 // The stream and request records of the isochronous streams: made at start, reused by every
 // resubmission, freed only once no request is with the bus any more.
 namespace plektra::driver
@@ -12,19 +10,10 @@ struct StreamEngine::Stream
 {
     int direction = 0;   // 1 capture, 0 playback
     usb::PipeInfo pipe;
+    // Requests with the bus plus completions still running: each completion holds its request's
+    // count until its very last step, so the record may go the moment this reaches 0.
     std::atomic<int> outstanding { 0 };
-    std::mutex doneLock;
-    std::condition_variable done;
     std::vector<std::unique_ptr<Request>> requests;
-
-    void finishOne()
-    {
-        if (outstanding.fetch_sub (1) == 1)
-        {
-            std::lock_guard g (doneLock);
-            done.notify_all();
-        }
-    }
 };
 
 struct StreamEngine::Request
