@@ -10,9 +10,10 @@ namespace plektra::daemon
 {
 enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4, postBox = 5 };
 
-// Event descriptors the daemon keeps for one program. The device API holds at most two per opened
-// interface (the period event and the stream event) and opens at most eight interfaces; a program
-// that sends more than this is refused instead of using up the daemon's descriptors.
+// Event descriptors the daemon keeps for one program. The driver holds at most three per opened
+// interface (the period, re-initialisation and stream events) and the device API opens at most
+// eight interfaces: 24. A program that sends more than this is refused instead of using up the
+// daemon's descriptors.
 constexpr int maxProgramEvents = 64;
 
 constexpr int maxRegions = 2;

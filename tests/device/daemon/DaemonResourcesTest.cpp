@@ -123,9 +123,10 @@ TEST (DaemonResources, OutOfDescriptorsTheDaemonWaitsInsteadOfSpinningAndServesA
     ASSERT_TRUE (test::waitUntil ([&] { return test::openDescriptors (daemon.pid) >= limit; }, 5));
     std::this_thread::sleep_for (std::chrono::milliseconds (200));
     const double before = test::cpuSeconds (daemon.pid);
-    std::this_thread::sleep_for (std::chrono::seconds (1));
-    // A busy accept loop takes a whole CPU; the bus clock alone takes a few per cent.
-    EXPECT_LT (test::cpuSeconds (daemon.pid) - before, 0.3);
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    // A busy accept loop takes all the CPU it is given (a fifth of one on a machine loaded four
+    // times over); waiting, the daemon takes about one per cent.
+    EXPECT_LT (test::cpuSeconds (daemon.pid) - before, 0.1);
     for (int fd : hogs)
         ::close (fd);
     EXPECT_TRUE (test::waitUntil ([&] { return test::RawClient (socket).listInterfaces(); }, 5));
@@ -176,6 +177,7 @@ TEST_F (DaemonFixture, ADescriptorThatIsNotAnEventfdIsRefusedAndNotKept)
     const int memory = ::memfd_create ("not-an-event", MFD_CLOEXEC);
     ASSERT_GE (memory, 0);
     test::RawClient client (path);
+    ASSERT_TRUE (client.listInterfaces());   // the daemon has taken the connection
     const auto before = test::openDescriptors (::getpid());
     for (int fd : { pipeEnds[0], pipeEnds[1], memory })
     {
