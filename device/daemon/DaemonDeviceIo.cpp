@@ -220,7 +220,7 @@ DaemonDeviceIo::Handle DaemonDeviceIo::open (const std::string& path)
     *reply = Reply {};
     request->op = Op::open;
     std::strncpy (request->path, path.c_str(), sizeof request->path - 1);
-    return exchange (*request, *reply, -1) ? reply->handle : 0;
+    return exchange (*request, *reply, -1) && reply->status == 0 ? reply->handle : 0;
 }
 
 void DaemonDeviceIo::close (Handle handle)

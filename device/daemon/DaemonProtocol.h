@@ -21,6 +21,12 @@ enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4
 enum class HidCall : std::uint32_t { devices = 1, open = 2, close = 3, attributes = 4, caps = 5, write = 6, read = 7 };
 constexpr int maxHidReadWaitMs = 1000;
 
+// Event descriptors the daemon keeps for one program. The driver holds at most three per opened
+// interface (the period, re-initialisation and stream events) and the device API opens at most
+// eight interfaces: 24. A program that sends more than this is refused instead of using up the
+// daemon's descriptors.
+constexpr int maxProgramEvents = 64;
+
 constexpr int maxRegions = 2;
 constexpr int maxRegionBytes = 1024;
 constexpr int maxMaps = 2;

@@ -6,6 +6,7 @@
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/RemoteProcess.h"
 #include "device/driver/InProcessDeviceIo.h"
+#include "platform/wdm/NtStatus.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +14,10 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <system_error>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -72,6 +75,10 @@ bool sendReply (int fd, const Reply& reply, const std::vector<int>& fds)
     return ::sendmsg (fd, &msg, MSG_NOSIGNAL) == static_cast<ssize_t> (sizeof reply);
 }
 
+// How long the accept loop waits after it could not take a program (no descriptor, memory or
+// thread left): long enough not to busy a CPU, short enough that the next program is not kept waiting.
+constexpr int backOffMs = 50;
+
 // A connection carries the periods of its program's stream: it runs just below the bus clock.
 constexpr int connectionPriorityBelowMaximum = 10;
 
@@ -98,6 +105,7 @@ struct DeviceDaemon::Connection
         ::close (fd);
     }
     int fd;
+    std::uint64_t id = 0;   // its key among the daemon's threads
     pid_t pid = -1;
     std::shared_ptr<RemoteProcess> process = std::make_shared<RemoteProcess>();
     driver::InProcessDeviceIo io;
@@ -147,35 +155,107 @@ std::string DeviceDaemon::defaultPath()
 
 bool DeviceDaemon::start()
 {
+    lastError.clear();
     sockaddr_un addr {};
-    if (socketPath.size() >= sizeof addr.sun_path)
+    addr.sun_family = AF_UNIX;
+    if (socketPath.empty() || socketPath.size() >= sizeof addr.sun_path)
+    {
+        lastError = "the socket path \"" + socketPath + "\" is empty or too long";
         return false;
+    }
+    std::strncpy (addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    const auto* address = reinterpret_cast<const sockaddr*> (&addr);
+    if (struct stat st {}; ::lstat (socketPath.c_str(), &st) == 0)
+    {
+        // Only a socket that nobody answers on is ours to replace: removing a live daemon's
+        // socket would strand it and every program it serves.
+        if (! S_ISSOCK (st.st_mode))
+        {
+            lastError = socketPath + " exists and is not a socket; it was left as it is";
+            return false;
+        }
+        const int peer = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (peer < 0)
+        {
+            lastError = std::string ("cannot make a socket: ") + std::strerror (errno);
+            return false;
+        }
+        // Non-blocking: a live daemon whose queue is full answers EAGAIN instead of holding us.
+        const bool answered = ::connect (peer, address, sizeof addr) == 0 || errno == EAGAIN || errno == EINPROGRESS;
+        const int why = errno;
+        ::close (peer);
+        if (answered)
+        {
+            lastError = "another daemon is already serving on " + socketPath;
+            return false;
+        }
+        if (why != ECONNREFUSED && why != ENOENT)
+        {
+            lastError = "cannot tell whether another daemon serves on " + socketPath + ": " + std::strerror (why);
+            return false;
+        }
+        ::unlink (socketPath.c_str());
+    }
     listenFd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (listenFd < 0)
+    {
+        lastError = std::string ("cannot make a socket: ") + std::strerror (errno);
         return false;
-    addr.sun_family = AF_UNIX;
-    std::strncpy (addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-    ::unlink (socketPath.c_str());
+    }
     // Only the user's own programs may talk to the driver.
     const auto old = ::umask (0077);
-    const bool bound = ::bind (listenFd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) == 0;
+    const bool bound = ::bind (listenFd, address, sizeof addr) == 0;
     ::umask (old);
     if (! bound || ::listen (listenFd, 16) != 0)
     {
+        lastError = "cannot listen on " + socketPath + ": " + std::strerror (errno);
         ::close (listenFd);
         listenFd = -1;
         return false;
     }
+    struct stat own {};
+    socketInode = ::stat (socketPath.c_str(), &own) == 0 ? own.st_ino : 0;
     stopFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd < 0)
+    reapFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd < 0 || reapFd < 0)
     {
-        ::close (listenFd);
-        listenFd = -1;
+        lastError = std::string ("cannot make an eventfd: ") + std::strerror (errno);
+        for (int* f : { &listenFd, &stopFd, &reapFd })
+            if (*f >= 0)
+            {
+                ::close (*f);
+                *f = -1;
+            }
+        removeOwnSocket();
         return false;
     }
     running = true;
-    acceptor = std::thread ([this] { acceptLoop(); });
+    try
+    {
+        acceptor = std::thread ([this] { acceptLoop(); });
+    }
+    catch (const std::system_error& e)
+    {
+        running = false;
+        lastError = std::string ("cannot start the accepting thread: ") + e.what();
+        for (int* f : { &listenFd, &stopFd, &reapFd })
+        {
+            ::close (*f);
+            *f = -1;
+        }
+        removeOwnSocket();
+        return false;
+    }
     return true;
+}
+
+void DeviceDaemon::removeOwnSocket()
+{
+    // A daemon started after ours (once ours stopped answering) may own the path by now.
+    struct stat st {};
+    if (socketInode != 0 && ::lstat (socketPath.c_str(), &st) == 0 && st.st_ino == socketInode)
+        ::unlink (socketPath.c_str());
+    socketInode = 0;
 }
 
 void DeviceDaemon::stop()
@@ -195,34 +275,119 @@ void DeviceDaemon::stop()
         for (auto& c : connections)
             ::shutdown (c->fd, SHUT_RDWR);
     }
-    for (auto& t : servers)
+    // The accept loop has ended: nobody else joins or adds threads now.
+    std::map<std::uint64_t, std::thread> left;
+    {
+        std::lock_guard g (lock);
+        left.swap (servers);
+        finished.clear();
+    }
+    for (auto& [c, t] : left)
         if (t.joinable())
             t.join();
-    servers.clear();
-    ::unlink (socketPath.c_str());
+    ::close (reapFd);
+    reapFd = -1;
+    removeOwnSocket();
 }
 
 void DeviceDaemon::acceptLoop()
 {
-    // Blocks until a program connects or stop() signals: an idle daemon does not wake up.
+    // Blocks until a program connects, a connection ends or stop() signals: an idle daemon does
+    // not wake up.
     while (running.load())
     {
-        pollfd p[2] { { listenFd, POLLIN, 0 }, { stopFd, POLLIN, 0 } };
-        if (::poll (p, 2, -1) <= 0 || (p[1].revents & POLLIN) != 0)
+        pollfd p[3] { { listenFd, POLLIN, 0 }, { stopFd, POLLIN, 0 }, { reapFd, POLLIN, 0 } };
+        if (::poll (p, 3, -1) < 0)
+        {
+            if (errno != EINTR)
+                backOff();
+            continue;
+        }
+        if ((p[1].revents & POLLIN) != 0)
+            continue;
+        if ((p[2].revents & POLLIN) != 0)
+        {
+            std::uint64_t count;
+            [[maybe_unused]] auto r = ::read (reapFd, &count, sizeof count);
+        }
+        joinFinished();
+        if ((p[0].revents & POLLIN) == 0)
             continue;
         const int fd = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
+        {
+            // Out of descriptors or memory, the waiting program stays queued and the socket stays
+            // readable: polling again at once would spin. A connection that ends frees one.
+            if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN)
+                backOff();
             continue;
-        auto c = std::make_shared<Connection> (fd);
-        ucred peer {};
-        socklen_t length = sizeof peer;
-        if (::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0)
-            c->pid = peer.pid;
-        std::lock_guard g (lock);
-        connections.push_back (c);
-        servers.emplace_back ([this, c] { serve (c); });
-        device::raiseToRealtime (servers.back(), connectionPriorityBelowMaximum);
+        }
+        serveNewConnection (fd);
     }
+}
+
+void DeviceDaemon::serveNewConnection (int fd)
+{
+    std::shared_ptr<Connection> c;
+    try
+    {
+        c = std::make_shared<Connection> (fd);
+    }
+    catch (const std::exception&)
+    {
+        ::close (fd);
+        backOff();
+        return;
+    }
+    c->id = ++connectionsMade;
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0)
+        c->pid = peer.pid;
+    std::unique_lock g (lock);
+    try
+    {
+        connections.push_back (c);
+        auto& thread = servers[c->id];
+        thread = std::thread ([this, c] { serve (c); });
+        device::raiseToRealtime (thread, connectionPriorityBelowMaximum);
+        return;
+    }
+    catch (const std::exception& e)
+    {
+        // No thread (the system's thread or memory limit): this program is turned away, the
+        // others go on being served.
+        servers.erase (c->id);
+        std::erase (connections, c);
+        g.unlock();
+        std::fprintf (stderr, "plekdrvd: cannot serve a program: %s\n", e.what());
+    }
+    c.reset();   // closes the connection: the program sees it end
+    backOff();
+}
+
+void DeviceDaemon::joinFinished()
+{
+    std::vector<std::thread> done;
+    {
+        std::lock_guard g (lock);
+        for (const auto id : finished)
+            if (auto it = servers.find (id); it != servers.end())
+            {
+                done.push_back (std::move (it->second));
+                servers.erase (it);
+            }
+        finished.clear();
+    }
+    for (auto& t : done)
+        if (t.joinable())
+            t.join();
+}
+
+void DeviceDaemon::backOff()
+{
+    pollfd p { stopFd, POLLIN, 0 };
+    ::poll (&p, 1, backOffMs);
 }
 
 void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
@@ -259,44 +424,55 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
         takePosted (c);
         *reply = Reply {};
         std::vector<int> fds;
-        if (passed >= 0)
-            process->adoptEvent (request->eventHandle, passed);
+        // A descriptor that is not an event, or one past what a program may keep here, turns the
+        // request away unrun: it would otherwise run without the event it names.
+        const auto adopted = passed >= 0 ? process->adoptEvent (request->eventHandle, passed) : wdm::STATUS_SUCCESS;
         bool handlesChanged = false;
-        switch (request->op)
+        if (! wdm::ntSuccess (adopted))
+            reply->status = adopted;
+        else
         {
-            case Op::interfaces:
+            switch (request->op)
             {
-                request->path[sizeof request->path - 1] = 0;
-                std::string text;
-                for (const auto& link : io.interfaces (request->path))
-                    if (text.size() + link.size() + 1 < sizeof reply->text)
-                        text += link + "\n";
-                std::memcpy (reply->text, text.c_str(), text.size() + 1);
-                break;
-            }
-            case Op::open:
-                request->path[sizeof request->path - 1] = 0;
-                reply->handle = io.open (request->path);
-                if (reply->handle != 0)
+                case Op::interfaces:
                 {
-                    c.opened.push_back (reply->handle);
-                    handlesChanged = c.openCount.fetch_add (1) == 0;
+                    request->path[sizeof request->path - 1] = 0;
+                    std::string text;
+                    for (const auto& link : io.interfaces (request->path))
+                        if (text.size() + link.size() + 1 < sizeof reply->text)
+                            text += link + "\n";
+                    std::memcpy (reply->text, text.c_str(), text.size() + 1);
+                    break;
                 }
-                break;
-            case Op::close:
-                io.close (request->handle);
-                if (std::erase (c.opened, request->handle) > 0)
-                    handlesChanged = c.openCount.fetch_sub (1) == 1;
-                break;
-            case Op::control: runControl (c, *request, *reply, fds); break;
-            case Op::postBox: openPostBox (c, *reply, fds); break;
-            case Op::hid:
-                if (hidService != nullptr)
-                    hidService->serve (*request, *reply, c.hidOpened);
-                else
-                    reply->status = 0xC0000010;   // STATUS_INVALID_DEVICE_REQUEST
-                break;
-            default: reply->status = 0xC000000D; break;
+                case Op::open:
+                    // A name cut short by the message's size is not the name the program meant.
+                    if (std::memchr (request->path, 0, sizeof request->path) == nullptr)
+                    {
+                        reply->status = wdm::STATUS_INVALID_PARAMETER;
+                        break;
+                    }
+                    reply->status = io.openDevice (request->path, reply->handle);
+                    if (reply->handle != 0)
+                    {
+                        c.opened.push_back (reply->handle);
+                        handlesChanged = c.openCount.fetch_add (1) == 0;
+                    }
+                    break;
+                case Op::close:
+                    reply->status = io.closeDevice (request->handle);
+                    if (std::erase (c.opened, request->handle) > 0)
+                        handlesChanged = c.openCount.fetch_sub (1) == 1;
+                    break;
+                case Op::control: runControl (c, *request, *reply, fds); break;
+                case Op::postBox: openPostBox (c, *reply, fds); break;
+                case Op::hid:
+                    if (hidService != nullptr)
+                        hidService->serve (*request, *reply, c.hidOpened);
+                    else
+                        reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
+                    break;
+                default: reply->status = wdm::STATUS_INVALID_PARAMETER; break;
+            }
         }
         b.unlock();
         if (handlesChanged || request->op == Op::postBox)
@@ -326,6 +502,9 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
     std::lock_guard g (lock);
     std::erase (connections, connection);
     updateDoorbells();
+    finished.push_back (c.id);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto w = ::write (reapFd, &one, sizeof one);
 }
 
 void DeviceDaemon::openPostBox (Connection& c, Reply& reply, std::vector<int>& fds)

@@ -3,9 +3,12 @@
 #include "device/common/HidAccess.h"
 
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -21,9 +24,13 @@ public:
     explicit DeviceDaemon (std::string socketPath);
     ~DeviceDaemon();
 
-    bool start();   // [message] false when the socket cannot be made
+    // [message] false when the socket cannot be made, or when another daemon answers on it
+    // (a socket file nobody answers on is left over from a daemon that ended: it is replaced).
+    bool start();
     void stop();    // [message] closes every connection
     const std::string& path() const { return socketPath; }
+    // [message] Why start() failed, as a sentence for the user.
+    const std::string& error() const { return lastError; }
 
     // $PLEKTRA_DEVICE_SOCKET, else "plekdrv.sock" in the runtime folder.
     static std::string defaultPath();
@@ -49,10 +56,17 @@ private:
     static void runControl (Connection& c, struct Request& request, struct Reply& reply, std::vector<int>& fds);
     void openPostBox (Connection& c, struct Reply& reply, std::vector<int>& fds);
     void updateDoorbells();            // the caller holds `lock`
+    void serveNewConnection (int fd);
+    void joinFinished();               // on the accept loop
+    void backOff();                    // on the accept loop: waits a little, or until stop()
+    void removeOwnSocket();
 
     std::string socketPath;
     int listenFd = -1;
     int stopFd = -1;   // eventfd that ends the accept loop
+    int reapFd = -1;   // eventfd: a connection's thread has finished and can be joined
+    std::string lastError;
+    ino_t socketInode = 0;   // ours, so that stop() never removes another daemon's socket
     std::atomic<bool> running { false };
     std::thread acceptor;
     bool drainedByClock = false;
@@ -60,6 +74,11 @@ private:
     std::shared_ptr<DaemonHidService> hidService;
     std::mutex lock;
     std::vector<std::shared_ptr<Connection>> connections;
-    std::vector<std::thread> servers;
+    // One thread per connection; a thread that ends puts its connection in `finished`, and the
+    // accept loop joins it, so a daemon that serves many programs over time keeps no dead stacks.
+    // Keyed by a number of their own: a connection's memory may be reused before its thread is joined.
+    std::map<std::uint64_t, std::thread> servers;
+    std::vector<std::uint64_t> finished;
+    std::uint64_t connectionsMade = 0;   // accept loop only
 };
 } // namespace plektra::daemon

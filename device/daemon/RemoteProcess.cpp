@@ -1,6 +1,7 @@
 #include "device/daemon/RemoteProcess.h"
 
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace plektra::daemon
@@ -67,18 +68,57 @@ bool RemoteProcess::writeUser (std::uint64_t address, const void* source, std::s
 
 wdm::KEventPtr RemoteProcess::referenceEvent (std::uint64_t handle)
 {
-    return handle == 0 ? nullptr : events.lookup (handle);
+    std::lock_guard g (lock);
+    auto it = handle == 0 ? events.end() : events.find (handle);
+    return it == events.end() ? nullptr : it->second;
 }
 
-void RemoteProcess::adoptEvent (std::uint64_t handle, int fd)
+namespace
+{
+bool isEventFd (int fd)
+{
+    char link[64] {};
+    const auto path = "/proc/self/fd/" + std::to_string (fd);
+    const auto n = ::readlink (path.c_str(), link, sizeof link - 1);
+    return n > 0 && std::strcmp (link, "anon_inode:[eventfd]") == 0;
+}
+} // namespace
+
+wdm::NTSTATUS RemoteProcess::adoptEvent (std::uint64_t handle, int fd)
 {
     if (handle == 0)
     {
         ::close (fd);
-        return;
+        return wdm::STATUS_SUCCESS;
+    }
+    // The driver writes to and waits on what it is given as an event: a pipe, socket or file
+    // would block or fill it.
+    if (! isEventFd (fd))
+    {
+        ::close (fd);
+        return wdm::STATUS_OBJECT_TYPE_MISMATCH;
+    }
+    std::lock_guard g (lock);
+    if (events.count (handle) == 0 && events.size() >= static_cast<std::size_t> (maxProgramEvents))
+    {
+        // Events the driver no longer holds go first: the program sends an event's descriptor
+        // again with every request that names it.
+        std::erase_if (events, [] (const auto& e) { return e.second.use_count() == 1; });
+        if (events.size() >= static_cast<std::size_t> (maxProgramEvents))
+        {
+            ::close (fd);
+            return wdm::STATUS_INSUFFICIENT_RESOURCES;
+        }
     }
     // Each event handle the program names is an eventfd of its own; the driver may keep it.
-    events.put (handle, std::make_shared<wdm::KEvent> (wdm::KEvent::Type::manualReset, fd));
+    events[handle] = std::make_shared<wdm::KEvent> (wdm::KEvent::Type::manualReset, fd);
+    return wdm::STATUS_SUCCESS;
+}
+
+std::size_t RemoteProcess::eventCount() const
+{
+    std::lock_guard g (lock);
+    return events.size();
 }
 
 void RemoteProcess::beginRequest (const Request& request)

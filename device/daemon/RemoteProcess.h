@@ -1,7 +1,8 @@
 #pragma once
 
 #include "device/daemon/DaemonProtocol.h"
-#include "platform/wdm/KHandleTable.h"
+#include "platform/wdm/KEvent.h"
+#include "platform/wdm/NtStatus.h"
 #include "platform/wdm/UserProcess.h"
 
 #include <map>
@@ -25,7 +26,10 @@ public:
     // [daemon] Around one request.
     void beginRequest (const Request& request);
     void endRequest (Reply& reply, std::vector<int>& fds);
-    void adoptEvent (std::uint64_t handle, int fd);
+    // Takes the descriptor a program sent for an event handle (closing it when refused): only
+    // an eventfd, and at most maxProgramEvents of them held at once.
+    wdm::NTSTATUS adoptEvent (std::uint64_t handle, int fd);
+    std::size_t eventCount() const;
 
 private:
     struct Section
@@ -35,11 +39,11 @@ private:
     };
     std::uint8_t* resolve (std::uint64_t address, std::size_t bytes);
 
-    std::mutex lock;
+    mutable std::mutex lock;
     std::vector<Region> regions;
     std::map<std::uint64_t, Section> mappings;
     std::vector<std::uint64_t> newMaps, unmaps;
-    wdm::KHandleTable events;
+    std::map<std::uint64_t, wdm::KEventPtr> events;
     std::uint64_t nextMapping = mappingBase;
 };
 } // namespace plektra::daemon

@@ -30,27 +30,46 @@ NTSTATUS sendCreateOrClose (DeviceObject& device, IrpMajor major, const UserProc
 
 InProcessDeviceIo::Handle InProcessDeviceIo::open (const std::string& path)
 {
-    auto* device = DeviceInterfaces::system().resolve (path);
-    if (device == nullptr || ! ntSuccess (sendCreateOrClose (*device, IrpMajor::create, process)))
-        return 0;
+    Handle h = 0;
+    openDevice (path, h);
+    return h;
+}
+
+NTSTATUS InProcessDeviceIo::openDevice (const std::string& path, Handle& handle)
+{
+    handle = 0;
+    auto* device = path.empty() ? nullptr : DeviceInterfaces::system().resolve (path);
+    if (device == nullptr)
+        return STATUS_OBJECT_NAME_NOT_FOUND;
+    const auto status = sendCreateOrClose (*device, IrpMajor::create, process);
+    if (! ntSuccess (status))
+        return status;
     std::lock_guard g (lock);
     handles[next] = path;
-    return next++;
+    handle = next++;
+    return STATUS_SUCCESS;
 }
 
 void InProcessDeviceIo::close (Handle h)
+{
+    closeDevice (h);
+}
+
+NTSTATUS InProcessDeviceIo::closeDevice (Handle h)
 {
     std::string path;
     {
         std::lock_guard g (lock);
         auto it = handles.find (h);
         if (it == handles.end())
-            return;
+            return STATUS_INVALID_HANDLE;
         path = it->second;
         handles.erase (it);
     }
+    // The handle is gone either way; a device that went away has nothing left to let go of.
     if (auto* device = DeviceInterfaces::system().resolve (path))
         sendCreateOrClose (*device, IrpMajor::close, process);
+    return STATUS_SUCCESS;
 }
 
 InProcessDeviceIo::~InProcessDeviceIo()

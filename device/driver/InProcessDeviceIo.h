@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/common/DeviceIo.h"
+#include "platform/wdm/NtStatus.h"
 #include "platform/wdm/UserProcess.h"
 
 #include <map>
@@ -21,6 +22,11 @@ public:
     void close (Handle handle) override;
     std::uint32_t control (Handle handle, std::uint32_t code, void* buffer, std::uint32_t inputLength,
                            std::uint32_t outputLength, std::uint32_t* information) override;
+
+    // The same as open and close, with the driver's status for a program on the other end of a
+    // channel: an unknown or empty name, a create the device refused, a handle never opened.
+    wdm::NTSTATUS openDevice (const std::string& path, Handle& handle);
+    wdm::NTSTATUS closeDevice (Handle handle);
 
 private:
     wdm::UserProcessPtr process;

@@ -5,7 +5,10 @@
 // (--file-port IN OUT) or the computer's sound system through JACK (--jack-port SERVER).
 //
 //   plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER]
-//            [--frames-per-wake N] [--cpu N|none]
+//            [--frames-per-wake N] [--cpu N|none] [--help]
+//
+// One daemon serves a socket: a second one started on a socket where a daemon answers says so and
+// ends, leaving the first serving; a socket file nobody answers on is replaced.
 //
 // The bus clock wakes when the driver next needs it (a period fills), not every frame;
 // --frames-per-wake N (1 to 16, default 1) makes it wake at most every N ms: fewer wake-ups where
@@ -16,6 +19,7 @@
 // more). --cpu none leaves both where the system puts them.
 #include "device/common/RealtimeThread.h"
 #include "device/daemon/DeviceDaemon.h"
+#include "device/daemon/app/CommandLine.h"
 #include "device/driver/PnpManager.h"
 #include "device/virtual/DaemonBus.h"
 #include "device/virtual/BufferSoundPort.h"
@@ -40,6 +44,18 @@ std::int32_t rampSample (std::uint64_t frame, int)
 {
     return static_cast<std::int32_t> (((frame % 0x7FFFFF) + 1) << 8);
 }
+
+constexpr const char* usage =
+    "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N] [--cpu N|none]\n"
+    "  socket               where programs reach the driver (default $PLEKTRA_DEVICE_SOCKET, else plekdrv.sock in\n"
+    "                       $XDG_RUNTIME_DIR); refused while another daemon answers there\n"
+    "  --virtual            serve the virtual interface even when a real one is plugged in\n"
+    "  --ramp               a counting ramp on the inputs, for measurements\n"
+    "  --file-port IN OUT   the analog side reads IN and writes OUT (- for none)\n"
+    "  --jack-port SERVER   the analog side is the JACK server SERVER\n"
+    "  --frames-per-wake N  the bus clock wakes at most every N ms (1 to 16, default 1)\n"
+    "  --cpu N|none         the CPU the bus clock is kept on (default the highest), or none\n"
+    "  --help               this text\n";
 } // namespace
 
 int main (int argc, char** argv)
@@ -50,15 +66,26 @@ int main (int argc, char** argv)
     bool virtualOnly = false;
     int framesPerWake = 1;
     int cpu = plektra::device::sharedStreamCpu();
+    namespace cl = plektra::daemon::commandLine;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h")
+        {
+            std::fputs (usage, stdout);
+            return 0;
+        }
         if (a == "--ramp")
             ramp = true;
         else if (a == "--virtual")
             virtualOnly = true;
-        else if (a == "--file-port" && i + 2 < argc)
+        else if (a == "--file-port")
         {
+            if (i + 2 >= argc)
+            {
+                std::fprintf (stderr, "plekdrvd: --file-port needs an input and an output (- for none)\n");
+                return 2;
+            }
             auto file = std::make_shared<plektra::device::FileSoundPort>();
             const std::string in = argv[i + 1], out = argv[i + 2];
             i += 2;
@@ -74,9 +101,12 @@ int main (int argc, char** argv)
             }
             port = file;
         }
-        else if (a == "--jack-port" && i + 1 < argc)
+        else if (a == "--jack-port")
         {
-            auto jack = std::make_shared<plektra::device::JackSoundPort> ("plekdrvd", argv[++i]);
+            const char* server = cl::valueOf ("plekdrvd", argc, argv, i);
+            if (server == nullptr)
+                return 2;
+            auto jack = std::make_shared<plektra::device::JackSoundPort> ("plekdrvd", server);
             if (! jack->isOpen())
             {
                 std::fprintf (stderr, "plekdrvd: %s\n", jack->lastError().c_str());
@@ -84,28 +114,32 @@ int main (int argc, char** argv)
             }
             port = jack;
         }
-        else if (a == "--frames-per-wake" && i + 1 < argc)
-            framesPerWake = std::atoi (argv[++i]);
-        else if (a == "--cpu" && i + 1 < argc)
+        else if (a == "--frames-per-wake")
         {
-            const std::string v = argv[++i];
-            char* end = nullptr;
-            const long n = std::strtol (v.c_str(), &end, 10);
-            if (v == "none")
+            const char* v = cl::valueOf ("plekdrvd", argc, argv, i);
+            long long n = 0;
+            if (v == nullptr || ! cl::whole ("plekdrvd", "--frames-per-wake", v, 1, 16, n))
+                return 2;
+            framesPerWake = static_cast<int> (n);
+        }
+        else if (a == "--cpu")
+        {
+            const char* v = cl::valueOf ("plekdrvd", argc, argv, i);
+            long long n = 0;
+            if (v == nullptr)
+                return 2;
+            if (std::string (v) == "none")
                 cpu = -1;
-            else if (end != v.c_str() && *end == 0 && n >= 0 && n < CPU_SETSIZE)
+            else if (cl::whole ("plekdrvd", "--cpu", v, 0, CPU_SETSIZE - 1, n))
                 cpu = static_cast<int> (n);
             else
-            {
-                std::fprintf (stderr, "plekdrvd: --cpu takes a CPU number or none\n");
                 return 2;
-            }
         }
-        else if (a.rfind ("--", 0) != 0)
+        else if (a.rfind ("-", 0) != 0)
             path = a;
         else
         {
-            std::fprintf (stderr, "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N] [--cpu N|none]\n");
+            std::fprintf (stderr, "plekdrvd: unknown option %s\n%s", a.c_str(), usage);
             return 2;
         }
     }
@@ -141,7 +175,8 @@ int main (int argc, char** argv)
     bus.startRealtime (framesPerWake);
     if (! daemon.start())
     {
-        std::fprintf (stderr, "plekdrvd: cannot listen on %s\n", path.c_str());
+        std::fprintf (stderr, "plekdrvd: %s\n", daemon.error().c_str());
+        bus.stopRealtime();
         return 1;
     }
     std::fprintf (stderr, "plekdrvd: serving on %s\n", path.c_str());

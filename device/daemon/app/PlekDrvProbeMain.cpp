@@ -6,9 +6,11 @@
 //   plekdrvprobe <socket> [--seconds S | --periods N] [--latency SAMPLES] [--rate HZ]
 //                [--daemon PLEKDRVD [--frames-per-wake N]] [--abandon]
 //   plekdrvprobe --baseline [--seconds S] [--latency SAMPLES] [--rate HZ]
-// --daemon starts that daemon program on the socket with --ramp (and --frames-per-wake N) and
-// ends it afterwards;
+// --daemon starts that daemon program on the socket with --ramp (and --frames-per-wake N), prints
+// daemonPid=, and ends it on every way out: errors, the end of the run, --abandon, a stop signal
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT), and the probe's own death (the daemon's parent-death signal);
 // --abandon leaves the stream running and exits at once (a program that dies while streaming).
+// Numbers are taken whole and in range or refused (exit 2); --help prints the usage.
 // --baseline measures what the machine charges for the least a period can cost across two
 // processes, with no driver at all: one process sleeps to each period's deadline and signals an
 // eventfd, the other waits for it. Its figures are the floor under the daemon's and the stream
@@ -25,6 +27,7 @@
 #include "device/common/RealtimeThread.h"
 #include "device/common/StatusArea.h"
 #include "device/daemon/DaemonDeviceIo.h"
+#include "device/daemon/app/CommandLine.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,7 +39,9 @@
 #include <dirent.h>
 #include <fstream>
 #include <sched.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/eventfd.h>
@@ -45,7 +50,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace
 {
@@ -209,24 +213,121 @@ double processCpuSeconds (pid_t pid)
     return static_cast<double> (utime + stime) / static_cast<double> (sysconf (_SC_CLK_TCK));
 }
 
+// The daemon this probe started: ended on every way out, a signal included (see endDaemon).
+volatile sig_atomic_t startedDaemon = 0;
+
+// [any, signal handlers too] Only async-signal-safe calls.
+void endDaemon() noexcept
+{
+    const pid_t pid = static_cast<pid_t> (startedDaemon);
+    if (pid <= 0)
+        return;
+    startedDaemon = 0;
+    ::kill (pid, SIGTERM);
+    ::waitpid (pid, nullptr, 0);
+}
+
+void endDaemonAndDie (int signal)
+{
+    endDaemon();
+    ::signal (signal, SIG_DFL);
+    ::raise (signal);
+}
+
+// Whether the daemon answering on `socket` is process `pid`.
+bool answersAs (const std::string& socket, pid_t pid)
+{
+    sockaddr_un addr {};
+    if (socket.size() >= sizeof addr.sun_path)
+        return false;
+    addr.sun_family = AF_UNIX;
+    std::strncpy (addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    const int fd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    const bool same = ::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) == 0
+                      && ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == pid;
+    ::close (fd);
+    return same;
+}
+
 pid_t startDaemon (const std::string& program, const std::string& socket, int framesPerWake)
 {
     std::string a0 = program, a1 = socket, a2 = "--ramp", a3 = "--frames-per-wake", a4 = std::to_string (framesPerWake);
     char* argv[] = { a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr };
-    pid_t pid = 0;
-    if (posix_spawn (&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
         return 0;
-    // Wait for its socket (the deadline only turns a daemon that never comes up into an error).
+    if (pid == 0)
+    {
+        // Should the probe die in a way no handler sees (SIGKILL, a crash), its daemon ends too.
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit (1);
+        ::execv (program.c_str(), argv);
+        ::_exit (127);
+    }
+    startedDaemon = pid;
+    // Wait until it answers on the socket itself: a daemon already there refuses to start and
+    // ends (the deadline only turns a daemon that never comes up into an error).
     for (int i = 0; i < 500; ++i)
     {
-        struct stat st {};
-        if (::stat (socket.c_str(), &st) == 0 && S_ISSOCK (st.st_mode))
+        if (::waitpid (pid, nullptr, WNOHANG) == pid)
+        {
+            startedDaemon = 0;
+            return 0;
+        }
+        if (answersAs (socket, pid))
             return pid;
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
-    ::kill (pid, SIGTERM);
-    ::waitpid (pid, nullptr, 0);
+    endDaemon();
     return 0;
+}
+
+constexpr const char* usage =
+    "usage: plekdrvprobe <socket> [--seconds S | --periods N] [--latency SAMPLES] [--rate HZ]\n"
+    "                    [--daemon PLEKDRVD [--frames-per-wake N]] [--abandon]\n"
+    "       plekdrvprobe --baseline [--seconds S] [--latency SAMPLES] [--rate HZ]\n"
+    "  --seconds S          stream for S seconds (up to 86400)\n"
+    "  --periods N          stream until N periods arrived (default 100)\n"
+    "  --latency SAMPLES    period size: 45 48 64 88 96 128 144 160 192 224 256 288 320 384 448 512\n"
+    "  --rate HZ            44100, 48000 or 96000\n"
+    "  --daemon PLEKDRVD    start that daemon on the socket with --ramp, and end it on the way out\n"
+    "  --frames-per-wake N  passed to the daemon started (1 to 16)\n"
+    "  --abandon            exit while streaming, as a program that dies would\n"
+    "  --baseline           the machine's floor: two processes signalling each period, no driver\n"
+    "  --help               this text\n";
+
+constexpr int latencySizes[] = { 45, 48, 64, 88, 96, 128, 144, 160, 192, 224, 256, 288, 320, 384, 448, 512 };
+
+bool parseLatency (const char* text, int& latency)
+{
+    long long n = 0;
+    if (plektra::daemon::commandLine::whole ("plekdrvprobe", "--latency", text, 1, 512, n))
+        for (int size : latencySizes)
+            if (size == n)
+            {
+                latency = size;
+                return true;
+            }
+    std::fprintf (stderr, "plekdrvprobe: --latency takes one of 45 48 64 88 96 128 144 160 192 224 256 288 320 384 448 512\n");
+    return false;
+}
+
+bool parseRate (const char* text, int& rate)
+{
+    long long n = 0;
+    if (plektra::daemon::commandLine::whole ("plekdrvprobe", "--rate", text, 1, 1000000, n) && (n == 44100 || n == 48000 || n == 96000))
+    {
+        rate = static_cast<int> (n);
+        return true;
+    }
+    std::fprintf (stderr, "plekdrvprobe: --rate takes 44100, 48000 or 96000\n");
+    return false;
 }
 } // namespace
 
@@ -280,28 +381,36 @@ int runBaseline (double seconds, std::int64_t periodNs)
 
 int main (int argc, char** argv)
 {
+    namespace cl = plektra::daemon::commandLine;
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]) == "--help" || std::string (argv[i]) == "-h")
+        {
+            std::fputs (usage, stdout);
+            return 0;
+        }
     if (argc >= 2 && std::string (argv[1]) == "--baseline")
     {
         double seconds = 10;
         int latency = 128, rate = 44100;
-        for (int i = 2; i + 1 < argc; i += 2)
+        for (int i = 2; i < argc; ++i)
         {
             const std::string a = argv[i];
-            if (a == "--seconds")
-                seconds = std::atof (argv[i + 1]);
-            else if (a == "--latency")
-                latency = std::atoi (argv[i + 1]);
-            else if (a == "--rate")
-                rate = std::atoi (argv[i + 1]);
-        }
-        if (seconds <= 0 || latency <= 0 || rate <= 0)
+            const char* v = a == "--seconds" || a == "--latency" || a == "--rate" ? cl::valueOf ("plekdrvprobe", argc, argv, i) : nullptr;
+            if (a == "--seconds" && v != nullptr && cl::decimal ("plekdrvprobe", "--seconds", v, 0.001, 86400, seconds))
+                continue;
+            if (a == "--latency" && v != nullptr && parseLatency (v, latency))
+                continue;
+            if (a == "--rate" && v != nullptr && parseRate (v, rate))
+                continue;
+            if (a != "--seconds" && a != "--latency" && a != "--rate")
+                std::fprintf (stderr, "plekdrvprobe: unknown option %s\n%s", a.c_str(), usage);
             return 2;
+        }
         return runBaseline (seconds, static_cast<std::int64_t> (1e9 * latency / rate));
     }
-    if (argc < 2)
+    if (argc < 2 || argv[1][0] == '-')
     {
-        std::fprintf (stderr, "usage: plekdrvprobe <socket> [--seconds S | --periods N] [--latency N] [--rate HZ] [--daemon PLEKDRVD [--frames-per-wake N]] [--abandon]\n"
-                              "       plekdrvprobe --baseline [--seconds S] [--latency N] [--rate HZ]\n");
+        std::fputs (usage, stderr);
         return 2;
     }
     const std::string socket = argv[1];
@@ -314,34 +423,63 @@ int main (int argc, char** argv)
     for (int i = 2; i < argc; ++i)
     {
         const std::string a = argv[i];
-        if (a == "--seconds" && i + 1 < argc)
-            seconds = std::atof (argv[++i]);
-        else if (a == "--periods" && i + 1 < argc)
-            wantedPeriods = std::atoll (argv[++i]);
-        else if (a == "--latency" && i + 1 < argc)
-            latency = std::atoi (argv[++i]);
-        else if (a == "--rate" && i + 1 < argc)
-            rate = std::atoi (argv[++i]);
-        else if (a == "--daemon" && i + 1 < argc)
-            daemonProgram = argv[++i];
-        else if (a == "--frames-per-wake" && i + 1 < argc)
-            framesPerWake = std::atoi (argv[++i]);
-        else if (a == "--abandon")
+        if (a == "--abandon")
+        {
             abandon = true;
+            continue;
+        }
+        const bool takesValue = a == "--seconds" || a == "--periods" || a == "--latency" || a == "--rate" || a == "--daemon"
+                                || a == "--frames-per-wake";
+        if (! takesValue)
+        {
+            std::fprintf (stderr, "plekdrvprobe: unknown option %s\n%s", a.c_str(), usage);
+            return 2;
+        }
+        const char* v = cl::valueOf ("plekdrvprobe", argc, argv, i);
+        long long n = 0;
+        bool good = v != nullptr;
+        if (good && a == "--seconds")
+            good = cl::decimal ("plekdrvprobe", "--seconds", v, 0.001, 86400, seconds);
+        else if (good && a == "--periods")
+            good = cl::whole ("plekdrvprobe", "--periods", v, 1, 1'000'000'000, wantedPeriods);
+        else if (good && a == "--latency")
+            good = parseLatency (v, latency);
+        else if (good && a == "--rate")
+            good = parseRate (v, rate);
+        else if (good && a == "--daemon")
+            daemonProgram = v;
+        else if (good && a == "--frames-per-wake" && (good = cl::whole ("plekdrvprobe", "--frames-per-wake", v, 1, 16, n)))
+            framesPerWake = static_cast<int> (n);
+        if (! good)
+            return 2;
     }
+    // The daemon it starts ends with it, whichever way it ends.
+    struct sigaction ending {};
+    ending.sa_handler = endDaemonAndDie;
+    sigemptyset (&ending.sa_mask);
+    for (int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+        ::sigaction (signal, &ending, nullptr);
+    struct DaemonEnder
+    {
+        ~DaemonEnder() { endDaemon(); }
+    } daemonEnder;
     pid_t daemonPid = 0;
     if (! daemonProgram.empty() && (daemonPid = startDaemon (daemonProgram, socket, framesPerWake)) == 0)
     {
         std::printf ("error=daemon\n");
         return 1;
     }
+    if (daemonPid != 0)
+    {
+        std::printf ("daemonPid=%d\n", static_cast<int> (daemonPid));
+        std::fflush (stdout);
+    }
     plektra::device::DeviceIo::setCurrent (std::make_shared<plektra::daemon::DaemonDeviceIo> (socket));
     if (latency > 0)
     {
-        const int sizes[] = { 45, 48, 64, 88, 96, 128, 144, 160, 192, 224, 256, 288, 320, 384, 448, 512 };
         int code = -1;
         for (int i = 0; i < 16; ++i)
-            if (sizes[i] == latency)
+            if (latencySizes[i] == latency)
                 code = i;
         if (code < 0 || SetLatencySamples (static_cast<Status_Latency> (code)) != 0)
             std::printf ("warning=latency refused\n");
@@ -380,6 +518,7 @@ int main (int argc, char** argv)
     {
         std::printf ("abandoned=%lld\n", probe.periods.load());
         std::fflush (stdout);
+        endDaemon();
         ::_exit (0);
     }
     const long long forcedSwitches = probe.tid.load() != 0 ? involuntarySwitches (probe.tid.load()) : -1;
@@ -416,8 +555,7 @@ int main (int argc, char** argv)
     {
         std::printf ("daemonCpu=%.3f\ndaemonCpuPercent=%.2f\ndaemonRealtimeThreads=%d\n", daemonCpu, 100.0 * daemonCpu / elapsed,
                      daemonRealtime);
-        ::kill (daemonPid, SIGTERM);
-        ::waitpid (daemonPid, nullptr, 0);
+        endDaemon();
     }
     const bool reached = seconds > 0 || probe.periods.load() >= wantedPeriods;
     return reached ? 0 : 1;
