@@ -46,6 +46,11 @@ public:
     // Appends a line to "Startup.log" (creating the log on first use).
     void writeStartupLog (const juce::String& text, bool appendLineEnd);
 
+    // The shutdown steps in the order they ran (names from plektra::shutdownstep); empty until
+    // shutdown runs. Kept so that a shutdown that stopped part way shows how far it came.
+    const juce::StringArray& getShutdownSteps() const { return shutdownSteps; }
+    void noteShutdownStep (const char* name) { shutdownSteps.add (name); }
+
     static CPKApp* get() { return dynamic_cast<CPKApp*> (juce::JUCEApplicationBase::getInstance()); }
 
 private:
@@ -72,14 +77,35 @@ private:
     int libraryLoadResult = 0;
     bool initialised = false;
     bool endedByDriverCheck = false;
+    juce::StringArray shutdownSteps;
 
     friend bool saveLibraryAndPlayerState (CPKApp& app, const juce::File& libraryFile);
     friend void saveApplicationState (CPKApp& app);
 };
 
+// The named steps of shutdown, in their order.
+namespace plektra::shutdownstep
+{
+inline constexpr const char* library = "library";
+inline constexpr const char* autoload = "autoload";
+inline constexpr const char* windowState = "window state";
+inline constexpr const char* viewSettings = "view settings";
+inline constexpr const char* deviceAndPlayer = "device and player settings";
+inline constexpr const char* effectSettings = "effect settings";
+inline constexpr const char* preferencesFile = "preferences file";
+inline constexpr const char* autosaveCopy = "auto-save copy";
+inline constexpr const char* playbackStopped = "playback stopped";
+inline constexpr const char* windows = "windows";
+inline constexpr const char* singletons = "singletons";
+} // namespace plektra::shutdownstep
+
 // The settings-saving list of shutdown: autoload choices, window state, GUI layout, selected
 // library, snapshots, device, player, audition and effect settings.
 void saveApplicationState (CPKApp& app);
+// The main window's place and size (and the preferences window's state once it keeps one).
+void saveWindowState (CPKApp& app);
+// The effect engine's settings sections, into the preferences store.
+void saveEffectSettings();
 // Stores the player state into the current song, then writes the library to `libraryFile`; true
 // when the library file was written.
 bool saveLibraryAndPlayerState (CPKApp& app, const juce::File& libraryFile);

@@ -1,5 +1,6 @@
 #include "app/CPKAppKeyTargets.h"
 
+#include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKGuiManager.h"
 #include "common/player/CPKAudioPlayerManager.h"
 
@@ -9,6 +10,7 @@ class ApplicationKeyTargets final : public CPKKeyEventTargets
 {
     static CPKAudioPlayerManager* player() { return CPKAudioPlayerManager::instance(); }
     static CPKGuiManager* gui() { return CPKGuiManager::instance(); }
+    static CPKEffectManager* engine() { return CPKEffectManager::instance(); }
 
 public:
     bool hasNoSong() override { return player() == nullptr || player()->hasNoSong(); }
@@ -33,16 +35,23 @@ public:
     int indexOfMarker (const juce::Uuid& id) override { return player() != nullptr ? player()->indexOfMarker (id) : -1; }
     void selectMarker (int index, bool exclusive) override { if (auto* p = player()) p->selectMarker (index, exclusive); }
 
-    // The effect engine does not keep these units yet: the metronome, pickup simulator and Sieve
-    // switches are remembered here so the keys toggle consistently until it does.
-    double getParameterValue (int, int, int) override { return metronome; }
-    void setParameterValue (int, int, double value, int, bool) override { metronome = value; }
-    bool isPickupSelectorBypassed() override { return pickupBypassed; }
-    void enablePickupSelector (bool) override { pickupBypassed = false; }
-    void bypassPickupSelector (bool) override { pickupBypassed = true; }
-    bool isSieveBypassed() override { return sieveBypassed; }
-    void enableSieve (bool) override { sieveBypassed = false; }
-    void bypassSieve (bool) override { sieveBypassed = true; }
+    // The switches act on the engine itself, so the keys, the panes and the saved settings all see
+    // one state. Without an engine (a failed start) they do nothing.
+    double getParameterValue (int kind, int index, int module) override
+    {
+        return engine() != nullptr ? engine()->getParameterValue (kind, index, module) : 0.0;
+    }
+    void setParameterValue (int kind, int index, double value, int module, bool checkEdited) override
+    {
+        if (auto* e = engine())
+            e->setParameterValue (kind, index, value, module, checkEdited);
+    }
+    bool isPickupSelectorBypassed() override { return engine() == nullptr || engine()->isPickupSelectorBypassed(); }
+    void enablePickupSelector (bool force) override { if (auto* e = engine()) e->enablePickupSelector (force); }
+    void bypassPickupSelector (bool force) override { if (auto* e = engine()) e->bypassPickupSelector (force); }
+    bool isSieveBypassed() override { return engine() == nullptr || engine()->isSieveBypassed(); }
+    void enableSieve (bool force) override { if (auto* e = engine()) e->enableSieve (force); }
+    void bypassSieve (bool force) override { if (auto* e = engine()) e->bypassSieve (force); }
 
     const void* getPedalSettingsWindow() override { return gui() != nullptr ? gui()->getPedalSettingsWindow() : nullptr; }
     const void* getMarkerListWindow() override { return gui() != nullptr ? gui()->getMarkerListWindow() : nullptr; }
@@ -50,10 +59,6 @@ public:
     void clearPedalSettingsShowRequest() override { if (auto* g = gui()) g->pedalSettingsShowRequest = false; }
     void clearMarkerListShowRequest() override { if (auto* g = gui()) g->markerListShowRequest = false; }
     void setSieveEditPanelShown (bool shown) override { if (auto* g = gui()) g->setSieveEditPanelShown (shown); }
-
-private:
-    double metronome = 0.0;
-    bool pickupBypassed = true, sieveBypassed = true;
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "app/CPKApp.h"
 
 #include "app/CPKAppMarkers.h"
+#include "app/CPKCommandLineHandOver.h"
 #include "common/app/CPKCpuSelector.h"
 #include "common/app/CPKKeyEventHandler.h"
 #include "common/app/CPKPreferences.h"
@@ -28,6 +29,7 @@
 #include "marlow_juce/common/CPKGuidManager.h"
 
 namespace marker = plektra::startup;
+namespace shutdownstep = plektra::shutdownstep;
 
 bool saveLibraryAndPlayerState (CPKApp&, const juce::File& libraryFile)
 {
@@ -42,15 +44,40 @@ bool saveLibraryAndPlayerState (CPKApp&, const juce::File& libraryFile)
     return library != nullptr && library->saveToFile (libraryFile);
 }
 
-void saveApplicationState (CPKApp& app)
+void saveWindowState (CPKApp& app)
 {
-    if (auto* autoload = CPKAutoloadManager::instance())
-        autoload->saveState();
-
     // The preferences pages arrive with their own work; their window keeps no state yet.
     if (auto* main = dynamic_cast<CPKMainWindow*> (app.getMainWindow()))
         main->saveWindowBounds();
+}
 
+void saveEffectSettings()
+{
+    // Saved here rather than left to the engine's destructor: that runs after "Preferences.xml"
+    // has been written, and a settings file written then could miss them if the later write of
+    // the released store fails.
+    auto* engine = CPKEffectManager::instance();
+    if (engine == nullptr)
+        return;
+    engine->saveTunerSettings();
+    engine->savePickupSelectorSettings();
+    engine->saveMetronomeSettings();
+    engine->saveSieveBypassSetting();
+    engine->saveVocalEchoSettings();
+    engine->saveLoudnessSettings();
+    engine->saveMixerSettings();
+}
+
+void saveApplicationState (CPKApp& app)
+{
+    app.noteShutdownStep (shutdownstep::autoload);
+    if (auto* autoload = CPKAutoloadManager::instance())
+        autoload->saveState();
+
+    app.noteShutdownStep (shutdownstep::windowState);
+    saveWindowState (app);
+
+    app.noteShutdownStep (shutdownstep::viewSettings);
     if (auto* gui = CPKGuiManager::instance())
         gui->saveViewSettings();
     if (auto* library = CPKLibraryManager::instance())
@@ -58,6 +85,7 @@ void saveApplicationState (CPKApp& app)
     if (auto* snapshots = CPKSnapshotManager::instance())
         snapshots->saveState();
 
+    app.noteShutdownStep (shutdownstep::deviceAndPlayer);
     if (auto* device = CPKAudioDeviceManager::instance())
     {
         device->saveBufferSizeSetting();
@@ -67,8 +95,9 @@ void saveApplicationState (CPKApp& app)
         player->saveSettings();
     if (auto* audition = CPKAuditionManager::instance())
         audition->saveSettings();
-    // The effect engine's settings sections (tuner, pickup selector, metronome, Sieve bypass, vocal
-    // echo, loudness, mixer) join here as the engine gains them.
+
+    app.noteShutdownStep (shutdownstep::effectSettings);
+    saveEffectSettings();
 }
 
 bool deleteLibraryAutosaveFile() { return CPKLibraryManager::getAutosaveFilePath().deleteFile(); }
@@ -78,6 +107,7 @@ void CPKApp::shutdown()
     // JUCE calls shutdown also when a second start ends before initialise, and after a start the
     // driver check ended: there is nothing to save then.
     stopTimer();
+    CPKCommandLineHandOver::program().close();
     if (! initialised || endedByDriverCheck)
         return;
 
@@ -87,17 +117,22 @@ void CPKApp::shutdown()
     splash.reset();
 
     // A start that failed part way has not created every manager: each step checks.
+    noteShutdownStep (shutdownstep::library);
     const bool libraryWritten = CPKLibraryManager::instance() != nullptr
                                 && saveLibraryAndPlayerState (*this, CPKLibraryManager::instance()->getLibraryFilePath (false));
     saveApplicationState (*this);
+    noteShutdownStep (shutdownstep::preferencesFile);
     if (auto* prefs = CPKPreferences::instance())
         prefs->save();
 
     // The auto-save copy is the only copy of this run's changes until the library file holds them.
+    noteShutdownStep (shutdownstep::autosaveCopy);
     if (libraryWritten)
         deleteLibraryAutosaveFile();
 
     CPKAutoloadManager::releaseInstance();
+
+    noteShutdownStep (shutdownstep::playbackStopped);
 
     if (auto* player = CPKAudioPlayerManager::instance())
     {
@@ -114,10 +149,12 @@ void CPKApp::shutdown()
     if (auto* audition = CPKAuditionManager::instance())
         audition->stopAudition();
 
+    noteShutdownStep (shutdownstep::windows);
     closePreferencesWindow();
     deleteTooltipWindow();
     deleteMainWindow();
 
+    noteShutdownStep (shutdownstep::singletons);
     releaseSingletons();
 
     writeStartupLog (marker::shutdownEnd, true);

@@ -2,6 +2,7 @@
 
 #include "app/CPKAppKeyTargets.h"
 #include "app/CPKAppMarkers.h"
+#include "app/CPKCommandLineHandOver.h"
 #include "common/app/CPKCpuSelector.h"
 #include "common/app/CPKDriverCheck.h"
 #include "common/app/CPKKeyEventHandler.h"
@@ -75,6 +76,13 @@ void CPKApp::initialise (const juce::String&)
     // Numbers in the settings and library files always use "." whatever the user's region.
     std::setlocale (LC_CTYPE, "");
     std::setlocale (LC_NUMERIC, "C");
+
+    // Lines later starts handed over wait until the message loop runs; from now on they reach
+    // anotherInstanceStarted on this thread.
+    CPKCommandLineHandOver::program().open ([] (const juce::String& text) {
+        if (auto* app = CPKApp::get(); app != nullptr && text.startsWith ("Plektra/"))
+            app->anotherInstanceStarted (text.fromFirstOccurrenceOf ("/", false, false));
+    });
 
     writeStartupLog (getApplicationName() + getApplicationVersion(), true);
     startupCoreServices();
@@ -204,7 +212,19 @@ void CPKApp::startupWiring()
     auto* processor = CPKAudioProcessor::instance();
     processor->setLinks (player, CPKAuditionManager::instance(), CPKEffectManager::instance(),
                          static_cast<CPKAudioProcessRecorder*> (player));
-    CPKAudioDeviceManager::instance()->setAudioProcessor (processor);
+    auto* deviceManager = CPKAudioDeviceManager::instance();
+    deviceManager->setAudioProcessor (processor);
+    // A device that cannot open or start is written to the log and shown; the alert never holds
+    // up the thread that met the failure.
+    deviceManager->setFailureReporter ([] (const juce::String& title, const juce::String& message) {
+        const auto line = "Plektra: " + title + ". " + message;
+        std::fprintf (stderr, "%s\n", line.toRawUTF8());
+        if (auto* log = CMBXLog::instance())
+            log->write (line + "\n");
+        juce::MessageManager::callAsync ([title, message] {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, text ("Common_Action_OK"));
+        });
+    });
 }
 
 void CPKApp::startupWindows()

@@ -1,4 +1,5 @@
 #include "app/CPKApp.h"
+#include "app/CPKCommandLineHandOver.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 
@@ -20,14 +21,10 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         commandLine += (i > 1 ? " " : "") + std::string (argv[i]);
     plektra::platform::SingleInstance instance (plektra::platform::defaultInstanceSocketPath ("Plektra"));
+    // The listener runs before the message loop exists: it only hands lines to the hand-over,
+    // which the application opens once the loop runs.
     const bool handedOver = instance.handOverOrListen ("Plektra/" + commandLine, [] (const std::string& message) {
-        // The running program may still be starting: a message before the message loop exists is dropped.
-        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-            return;
-        juce::MessageManager::callAsync ([text = juce::String::fromUTF8 (message.c_str())] {
-            if (auto* app = CPKApp::get(); app != nullptr && text.startsWith ("Plektra/"))
-                app->anotherInstanceStarted (text.fromFirstOccurrenceOf ("/", false, false));
-        });
+        CPKCommandLineHandOver::program().receive (message);
     });
     if (handedOver)
         return 0;

@@ -1,33 +1,34 @@
 #include "common/app/CPKDriverCheck.h"
 
+#include "device/common/DeviceIo.h"
+#include "device/common/DeviceProtocol.h"
 #include "platform/KeyStore.h"
 
-#include <mutex>
-
-namespace
+CPKDriverCheck::OutputDevice CPKDriverCheck::deviceForInterfaceLink (const std::string& link)
 {
-std::mutex listerLock;
-CPKDriverCheck::DeviceLister installedLister;
-} // namespace
-
-void CPKDriverCheck::setOutputDeviceLister (DeviceLister lister)
-{
-    std::lock_guard<std::mutex> guard (listerLock);
-    installedLister = std::move (lister);
+    // Every interface the stack lists is served by its own driver, which answers with the
+    // system's identifiers.
+    OutputDevice d;
+    d.manufacturerId = systemManufacturerId;
+    d.productId = genericOutputProductId;
+    const auto first = link.find ('#');
+    const auto second = first == std::string::npos ? std::string::npos : link.find ('#', first + 1);
+    const auto location = first == std::string::npos ? std::string()
+                                                     : link.substr (first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    d.name = juce::String (deviceNameText) + " (" + juce::String (location) + ")";
+    d.virtualInterface = location.rfind ("simbus", 0) == 0;
+    return d;
 }
 
 CPKDriverCheck::Environment CPKDriverCheck::systemEnvironment()
 {
     Environment env;
-    env.listOutputDevices = []() -> std::optional<std::vector<OutputDevice>> {
-        DeviceLister lister;
-        {
-            std::lock_guard<std::mutex> guard (listerLock);
-            lister = installedLister;
-        }
-        if (! lister)
-            return std::nullopt;
-        return lister();
+    env.listOutputDevices = [] {
+        std::vector<OutputDevice> devices;
+        const auto io = plektra::device::DeviceIo::current();
+        for (const auto& link : io->interfaces (plektra::device::interfaceClassGuid))
+            devices.push_back (deviceForInterfaceLink (link));
+        return devices;
     };
     env.readDriverVersion = []() -> std::optional<std::uint32_t> {
         using plektra::platform::KeyStore;
@@ -41,14 +42,12 @@ CPKDriverCheck::Environment CPKDriverCheck::systemEnvironment()
 
 CPKDriverCheck::Outcome CPKDriverCheck::evaluate (const Environment& environment)
 {
-    const auto devices = environment.listOutputDevices ? environment.listOutputDevices() : std::nullopt;
-    if (! devices.has_value())
-        return Outcome::skippedWithoutDeviceStack;
+    const auto devices = environment.listOutputDevices ? environment.listOutputDevices() : std::vector<OutputDevice>();
 
     int matching = 0;
-    for (const auto& d : *devices)
+    for (const auto& d : devices)
     {
-        if (! d.name.contains (deviceNameText)) // case counts
+        if (! d.name.contains (deviceNameText) || d.virtualInterface) // case counts
             continue;
         ++matching;
         // Either identifier of the system's own driver will do; a device with neither is served by
@@ -56,8 +55,10 @@ CPKDriverCheck::Outcome CPKDriverCheck::evaluate (const Environment& environment
         if (d.manufacturerId != systemManufacturerId && d.productId != genericOutputProductId)
             return Outcome::foreignDriver;
     }
+    // Without a real interface the program still runs (the virtual interface or the null port
+    // play for it); there is no driver installation to judge.
     if (matching == 0)
-        return Outcome::noMatchingDevice;
+        return Outcome::noInterfaceAttached;
 
     const auto version = environment.readDriverVersion ? environment.readDriverVersion() : std::nullopt;
     if (! version.has_value())

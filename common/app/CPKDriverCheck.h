@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
-// The start-up check that the interface's driver is in place: at least one output device of the
-// interface is listed, each of them is served by the system's own audio driver, and the driver
-// version the installers recorded is recent enough. Otherwise the program offers the driver
-// installer and ends.
+// The start-up check that the interface's driver is in place. The device stack lists the
+// interfaces its driver serves; a real interface on the USB bus needs the driver version the
+// installers recorded to be recent enough, otherwise the program offers the driver installer and
+// ends. The virtual interface, or none at all, lets the program start: it then plays through the
+// computer's sound system or silently.
 class CPKDriverCheck
 {
 public:
@@ -19,13 +21,15 @@ public:
         juce::String name;
         int manufacturerId = 0;
         int productId = 0;
+        // The virtual interface the device daemon serves in place of hardware: it has no driver
+        // installation of its own to check.
+        bool virtualInterface = false;
     };
 
-    // Where the check's facts come from. listOutputDevices answers nullopt while no device stack is
-    // there to ask; the check is then skipped (nothing could ever pass it).
+    // Where the check's facts come from.
     struct Environment
     {
-        std::function<std::optional<std::vector<OutputDevice>>()> listOutputDevices;
+        std::function<std::vector<OutputDevice>()> listOutputDevices;
         // nullopt when the key is missing; 0 when the key exists without the value.
         std::function<std::optional<std::uint32_t>()> readDriverVersion;
     };
@@ -33,8 +37,7 @@ public:
     enum class Outcome
     {
         passed,
-        skippedWithoutDeviceStack,
-        noMatchingDevice,
+        noInterfaceAttached,   // none, or only the virtual one: the program starts
         foreignDriver,
         registryKeyMissing,
         versionTooOld
@@ -52,16 +55,16 @@ public:
     static Outcome evaluate (const Environment& environment);
     static bool allowsStart (Outcome outcome) noexcept
     {
-        return outcome == Outcome::passed || outcome == Outcome::skippedWithoutDeviceStack;
+        return outcome == Outcome::passed || outcome == Outcome::noInterfaceAttached;
     }
 
-    // The environment of this machine: output devices from the lister the device stack installs,
-    // the version from the machine-wide key store.
+    // The environment of this machine: the interfaces from the device stack's channel to the
+    // driver, the version from the machine-wide key store.
     static Environment systemEnvironment();
 
-    // The device stack installs its lister here once it exists; empty until then.
-    using DeviceLister = std::function<std::vector<OutputDevice>()>;
-    static void setOutputDeviceLister (DeviceLister lister);
+    // The output device an interface link of the device stack stands for. Links read
+    // "\\?\plektra#<location>#<instance>#<class>"; the simulated bus names its ports "simbus-...".
+    static OutputDevice deviceForInterfaceLink (const std::string& link);
 
     // The exit status of a start the check ended.
     static constexpr int exitStatusOnFailure = 3;

@@ -84,7 +84,32 @@ bool CPKAudioDeviceManager::openAndStart()
     if (error.isNotEmpty())
         return false;
     d->start (this);
+    // A device that opened but would not start plays nothing: closed again, it is a failure.
+    if (! d->isPlaying())
+    {
+        d->close();
+        return false;
+    }
     return true;
+}
+
+void CPKAudioDeviceManager::setFailureReporter (FailureReporter reporter)
+{
+    CMBXScopedLock guard (callbackLock);
+    failureReporter = std::move (reporter);
+}
+
+void CPKAudioDeviceManager::reportFailure (const juce::String& title, const juce::String& message)
+{
+    FailureReporter reporter;
+    {
+        CMBXScopedLock guard (callbackLock);
+        reporter = failureReporter;
+    }
+    if (reporter)
+        reporter (title, message);
+    else
+        std::fprintf (stderr, "%s. %s\n", title.toRawUTF8(), message.toRawUTF8());
 }
 
 bool CPKAudioDeviceManager::resetDevice()
@@ -101,12 +126,7 @@ bool CPKAudioDeviceManager::resetDevice()
     }
     // Shown without the lock: a modal alert must not hold up the device's other threads.
     if (! opened)
-    {
-        if (failureReporter)
-            failureReporter ("Failed to open the device", "Please try to reset again.");
-        else
-            std::fputs ("Failed to open the device. Please try to reset again.\n", stderr);
-    }
+        reportFailure ("Failed to open the device", "Please try to reset again.");
     return opened;
 }
 
@@ -281,10 +301,16 @@ void CPKAudioDeviceManager::deviceArrived (CPKAudioIODevice* d)
     // device's thread: a device that already runs is left running.
     if (d == nullptr || closingDown || (d->isOpen() && d->isPlaying()))
         return;
+    bool running = false;
     if (d->isOpen())
+    {
         d->start (this);
+        running = d->isPlaying();
+    }
     else
-        openAndStart();
+        running = openAndStart();
+    if (! running)
+        reportFailure ("Failed to open the device", d->getLastError());
 }
 
 void CPKAudioDeviceManager::deviceRemoved (CPKAudioIODevice*)

@@ -44,7 +44,7 @@ public:
     CPKAudioIODevice* getDevice() const noexcept { return device.load(); }
 
     // [message] Reopens the device with the stored buffer size; a failure is shown through
-    // failureReporter (after the lock is released) and returns false.
+    // the failure reporter (after the lock is released) and returns false.
     bool resetDevice();
     // [message] Reopens the device with a new buffer size; silent on failure.
     void setBufferSize (int frames);
@@ -77,9 +77,13 @@ public:
     // room (hi - lo + 1 = 0) gives a step: 0 below the calibration point, 127 from it on.
     static int pedalPositionFor (int raw, int minimum, int maximum, bool polarity) noexcept;
 
-    // How a failed reset is shown (title, message); the GUI installs its alert. Without one the
-    // failure goes to the standard error stream.
-    std::function<void (const juce::String&, const juce::String&)> failureReporter;
+    // How a failed reset, or an interface that arrived but could not be opened and started, is
+    // shown (title, message); the program installs its alert and log line. Without one the failure
+    // goes to the standard error stream. Called on the message thread for a reset, on the device's
+    // notification thread (with the callback lock held) for an arrival: it must not wait.
+    using FailureReporter = std::function<void (const juce::String& title, const juce::String& message)>;
+    // [any] Installed under the callback lock: the device's thread may report at any time.
+    void setFailureReporter (FailureReporter reporter);
 
     // [audio] Hands the block to the processor; silence when there is none or it is being changed.
     void audioDeviceIOCallback (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
@@ -98,6 +102,7 @@ public:
 private:
     // Under the callback lock: open with the stored size and start; true when it opened.
     bool openAndStart();
+    void reportFailure (const juce::String& title, const juce::String& message);
     // The block gate must be held: prepare resizes the scratch buffers a block works in.
     void prepareProcessor (CPKAudioProcessor& p);
     // A calibration setting; the listeners hear only of a real change.
@@ -118,6 +123,7 @@ private:
     std::atomic<int> calibrationMax { 255 };
     std::atomic<bool> polarity { true };
     bool closingDown = false;
+    FailureReporter failureReporter;   // guarded by the callback lock
 };
 
 // Set by shutdown right after its first log line and never cleared.

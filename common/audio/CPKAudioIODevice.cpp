@@ -1,6 +1,8 @@
 #include "common/audio/CPKAudioIODevice.h"
 
+#include "common/audio/CPKPollingEventSource.h"
 #include "device/api/AudioQSR.h"
+#include "device/common/DeviceProtocol.h"
 #include "marlow_juce/common/CMBXLog.h"
 
 namespace
@@ -116,12 +118,15 @@ juce::String CPKAudioIODevice::open (const juce::BigInteger& inputChannels, cons
     if (opened.load())
         return "Already opened!";
     if (! connected.load())
-        return "Device is not connected.";
+        return remember ("Device is not connected.");
     activeInputs = inputChannels;
     activeOutputs = outputChannels;
+    if (! PKAudioQSRSetSampleRate (context, m_pQSR, static_cast<int> (rate)))
+        return remember ("The device refused the sample rate of " + juce::String (static_cast<int> (rate)) + " Hz.");
     if (! PKAudioQSROpen (context, m_pQSR, static_cast<int> (rate), bufferSizeSamples))
-        return "Device could not be opened.";
+        return remember ("Device could not be opened.");
     opened.store (true);
+    lastError = {};
     return {};
 }
 
@@ -146,8 +151,32 @@ void CPKAudioIODevice::start (juce::AudioIODeviceCallback* newCallback)
         callback.store (newCallback);
         newCallback->audioDeviceAboutToStart (this);
     }
-    PKAudioQSRStart (context, m_pQSR);
+    if (! PKAudioQSRStart (context, m_pQSR))
+    {
+        // No period will come: the device is not playing, and the callback hears that it
+        // stopped, so a start that failed is never taken for a running but silent device.
+        remember ("Device could not be started.");
+        if (auto* cb = callback.load())
+        {
+            cb->audioDeviceError (lastError);
+            cb->audioDeviceStopped();
+        }
+        return;
+    }
+    lastError = {};
     playing.store (true);
+}
+
+juce::String CPKAudioIODevice::getLastError()
+{
+    CMBXScopedLock guard (stateLock());
+    return lastError;
+}
+
+juce::String CPKAudioIODevice::remember (const juce::String& error)
+{
+    lastError = error;
+    return error;
 }
 
 void CPKAudioIODevice::stop()
@@ -238,10 +267,16 @@ void CPKAudioIODevice::relayFootSwitch (int value, void* device)
 
 void CPKAudioIODevice::run()
 {
-    // Without a working source the device hears of no arrival or removal (not even of an interface
-    // that is present now), but pedal and switch readings are still delivered.
-    const bool watching = eventSource != nullptr
-                          && eventSource->start ([this] (bool arrived) { post ({ arrived ? Event::arrived : Event::removed }); });
+    // A source that cannot start is logged and replaced by polling the device stack, so the device
+    // still hears of arrival and removal; only when that fails too does it hear of none.
+    const CPKDeviceEventSource::Sink sink = [this] (bool arrived) { post ({ arrived ? Event::arrived : Event::removed }); };
+    bool watching = eventSource != nullptr && eventSource->start (sink);
+    if (! watching)
+    {
+        logDeviceEventProblem ("the device-change notification source could not start; polling for the interface instead");
+        eventSource = std::make_unique<CPKPollingEventSource> (plektra::device::interfaceClassGuid);
+        watching = eventSource->start (sink);
+    }
     if (watching)
     {
         CMBXScopedLock guard (stateLock());

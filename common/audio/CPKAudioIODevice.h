@@ -64,7 +64,8 @@ public:
     void start (juce::AudioIODeviceCallback* callback) override;
     void stop() override;
     bool isPlaying() override { return playing.load(); }
-    juce::String getLastError() override { return "No error"; }
+    // [any] Why the last open or start failed; empty after one that worked.
+    juce::String getLastError() override;
     int getCurrentBufferSizeSamples() override;
     double getCurrentSampleRate() override;
     int getCurrentBitDepth() override { return 32; }
@@ -113,6 +114,8 @@ private:
     void post (Event e);
     static void relayPedal (int value, void* device);
     static void relayFootSwitch (int value, void* device);
+    // With the state lock held: keeps `error` for getLastError and returns it.
+    juce::String remember (const juce::String& error);
     CMBXCriticalSection& stateLock() noexcept { return sharedLock != nullptr ? *sharedLock : ownLock; }
 
     CMBXCriticalSection ownLock;
@@ -126,6 +129,7 @@ private:
     std::atomic<bool> opened { false };
     std::atomic<bool> playing { false };
     juce::BigInteger activeInputs, activeOutputs;
+    juce::String lastError;   // guarded by the state lock
 
     std::mutex queueLock;
     std::condition_variable queueSignal;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Where the audio device learns that the guitar interface was plugged in or out. The device's
 // notification thread starts one source and handles its events in order; tests inject their own.
@@ -23,3 +24,8 @@ public:
 // The program's source: the device interfaces of a driver that runs in this process, and the
 // system's USB device events (libudev) for the interface's vendor and product.
 std::unique_ptr<CPKDeviceEventSource> createDefaultDeviceEventSource();
+
+// Runs every source; when one cannot start, that is logged and `pollingFallback` runs besides the
+// others. The whole fails to start only when the fallback cannot start either.
+std::unique_ptr<CPKDeviceEventSource> combineDeviceEventSources (std::vector<std::unique_ptr<CPKDeviceEventSource>> sources,
+                                                                  std::unique_ptr<CPKDeviceEventSource> pollingFallback);

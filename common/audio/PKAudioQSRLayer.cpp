@@ -181,13 +181,29 @@ bool PKAudioQSROpen (PKAudioQSRContext& context, AudioQSR* qsr, int /*sampleRate
     return true;
 }
 
-void PKAudioQSRStart (PKAudioQSRContext& context, AudioQSR* qsr)
+bool PKAudioQSRStart (PKAudioQSRContext& context, AudioQSR* qsr)
 {
     if (qsr == nullptr)
-        return;
+        return false;
     std::lock_guard guard (context.blockLock);
-    qsr->start();
+    // A start the object refused brings no period: streaming stays off, so nothing claims to run.
+    if (qsr->start() != 0)
+        return false;
     context.streaming.store (true, std::memory_order_release);
+    return true;
+}
+
+bool PKAudioQSRSetSampleRate (PKAudioQSRContext& context, AudioQSR* qsr, int sampleRate)
+{
+    if (qsr == nullptr || ! context.connected.load())
+        return false;
+    if (sampleRate == context.sampleRate)
+        return true;
+    // The driver's answer alone is not enough: the object checks the rate it then runs at.
+    if (qsr->canSampleRate (sampleRate) == 0 || qsr->setSampleRate (sampleRate) != 0)
+        return false;
+    context.sampleRate = sampleRate;
+    return true;
 }
 
 void PKAudioQSRStop (PKAudioQSRContext& context, AudioQSR* qsr)

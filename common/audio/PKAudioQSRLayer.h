@@ -55,7 +55,11 @@ void PKAudioQSRSetFootSwitchCallback (PKAudioQSRContext& context, PKAudioQSRCont
 // [message] Prepares streaming at bufferSize frames (the rate is the one set at creation); false when
 // any step fails, including a driver that does not report a buffer size of the table afterwards.
 bool PKAudioQSROpen (PKAudioQSRContext& context, AudioQSR* qsr, int sampleRate, int bufferSize);
-void PKAudioQSRStart (PKAudioQSRContext& context, AudioQSR* qsr);
+// [message] Starts streaming; false (and nothing streams) when the object refused the start.
+bool PKAudioQSRStart (PKAudioQSRContext& context, AudioQSR* qsr);
+// [message] Makes `sampleRate` the rate of the next open; false when the interface refused it (the
+// rate stays as it was).
+bool PKAudioQSRSetSampleRate (PKAudioQSRContext& context, AudioQSR* qsr, int sampleRate);
 // Returns when no period runs any more: the object's stop waits for its streaming thread.
 void PKAudioQSRStop (PKAudioQSRContext& context, AudioQSR* qsr);
 void PKAudioQSRClose (PKAudioQSRContext& context, AudioQSR* qsr);

@@ -64,7 +64,7 @@ std::vector<HashCase> hashCases()
 TEST (Crypto, Sha1MatchesTheSha1sumProgram)
 {
     if (! plektra::test::hasProgram ("sha1sum"))
-        GTEST_SKIP() << "sha1sum is not installed";
+        FAIL() << "sha1sum is not installed (scripts/deps.sh installs coreutils)";
     for (const auto& c : hashCases())
     {
         SCOPED_TRACE (c.label);

@@ -147,24 +147,8 @@ TEST (CPKKeyEventHandler, LoopKeysSetTheRegionAndRepeatOne)
     EXPECT_EQ (t->loopEnd, 200.0);
 }
 
-TEST (CPKKeyEventHandler, SwitchesToggleTheirUnits)
-{
-    auto t = std::make_shared<FakeTargets>();
-    CPKKeyEventHandler handler;
-    handler.setTargets (t);
-    handler.handleKeyPress (key ('M'), nullptr);
-    EXPECT_EQ (t->metronome, 1.0);
-    handler.handleKeyPress (key ('M'), nullptr);
-    EXPECT_EQ (t->metronome, 0.0);
-    t->metronome = 0.5; // anything but exactly 0 switches off
-    handler.handleKeyPress (key ('M'), nullptr);
-    EXPECT_EQ (t->metronome, 0.0);
-
-    handler.handleKeyPress (key ('S'), nullptr);
-    EXPECT_FALSE (t->pickupBypassed);
-    handler.handleKeyPress (key ('X'), nullptr);
-    EXPECT_TRUE (t->sieveBypassed);
-}
+// The metronome, pickup simulator and Sieve keys are tested over the program's own targets and
+// the real effect engine (tests/app/InProcessRunTest.cpp).
 
 TEST (CPKKeyEventHandler, NumberKeysSkipTheLoopPointsAndTellListeners)
 {

@@ -1,5 +1,8 @@
 #include "common/app/CPKCpuSelector.h"
 #include "common/app/CPKDriverCheck.h"
+#include "device/common/DeviceIo.h"
+#include "device/common/DeviceProtocol.h"
+#include "platform/KeyStore.h"
 #include "common/app/CPKSoftwareUpdate.h"
 #include "common/app/CPKTextHelpers.h"
 #include "common/app/SearchTabs.h"
@@ -150,21 +153,25 @@ TEST (CPKDriverCheck, DecisionTable)
     struct Case
     {
         const char* name;
-        std::optional<std::vector<D>> devices;
+        std::vector<D> devices;
         std::optional<std::uint32_t> version;
         O expected;
     };
+    const D virtualOne { "Plektra (simbus-port0)", 1, 100, true };
     const Case cases[] = {
-        { "no device stack", std::nullopt, 0x03010100u, O::skippedWithoutDeviceStack },
-        { "no matching device", std::vector<D> { { "HDA Intel", 1, 100 } }, 0x03010100u, O::noMatchingDevice },
-        { "current driver", std::vector<D> { { "Plektra Out", 1, 100 } }, 0x03010100u, O::passed },
-        { "version one below", std::vector<D> { { "Plektra Out", 1, 100 } }, 0x030100FFu, O::versionTooOld },
-        { "value missing reads 0", std::vector<D> { { "Plektra Out", 1, 100 } }, 0u, O::versionTooOld },
-        { "key missing", std::vector<D> { { "Plektra Out", 1, 100 } }, std::nullopt, O::registryKeyMissing },
-        { "manufacturer 1 product 5", std::vector<D> { { "Plektra Out", 1, 5 } }, 0x03020000u, O::passed },
-        { "manufacturer 7 product 100", std::vector<D> { { "Plektra Out", 7, 100 } }, 0x03020000u, O::passed },
-        { "second device foreign", std::vector<D> { { "Plektra A", 1, 100 }, { "Plektra B", 2, 3 } }, std::nullopt, O::foreignDriver },
-        { "capital letters do not match", std::vector<D> { { "PLEKTRA Out", 1, 100 } }, 0x03010100u, O::noMatchingDevice },
+        { "no interface at all", {}, std::nullopt, O::noInterfaceAttached },
+        { "only other sound cards", { { "HDA Intel", 1, 100 } }, std::nullopt, O::noInterfaceAttached },
+        { "virtual interface, nothing installed", { virtualOne }, std::nullopt, O::noInterfaceAttached },
+        { "virtual interface, old version recorded", { virtualOne }, 0x03000000u, O::noInterfaceAttached },
+        { "current driver", { { "Plektra Out", 1, 100 } }, 0x03010100u, O::passed },
+        { "version one below", { { "Plektra Out", 1, 100 } }, 0x030100FFu, O::versionTooOld },
+        { "value missing reads 0", { { "Plektra Out", 1, 100 } }, 0u, O::versionTooOld },
+        { "key missing", { { "Plektra Out", 1, 100 } }, std::nullopt, O::registryKeyMissing },
+        { "real interface beside the virtual one", { virtualOne, { "Plektra Out", 1, 100 } }, 0x030100FFu, O::versionTooOld },
+        { "manufacturer 1 product 5", { { "Plektra Out", 1, 5 } }, 0x03020000u, O::passed },
+        { "manufacturer 7 product 100", { { "Plektra Out", 7, 100 } }, 0x03020000u, O::passed },
+        { "second device foreign", { { "Plektra A", 1, 100 }, { "Plektra B", 2, 3 } }, std::nullopt, O::foreignDriver },
+        { "capital letters do not match", { { "PLEKTRA Out", 1, 100 } }, 0x03010100u, O::noInterfaceAttached },
     };
     for (const auto& c : cases)
     {
@@ -174,6 +181,65 @@ TEST (CPKDriverCheck, DecisionTable)
         env.readDriverVersion = [&] { return c.version; };
         const auto outcome = CPKDriverCheck::evaluate (env);
         EXPECT_EQ (outcome, c.expected);
-        EXPECT_EQ (CPKDriverCheck::allowsStart (outcome), c.expected == O::passed || c.expected == O::skippedWithoutDeviceStack);
+        EXPECT_EQ (CPKDriverCheck::allowsStart (outcome), c.expected == O::passed || c.expected == O::noInterfaceAttached);
     }
+}
+
+namespace
+{
+// A channel to the driver that lists the given interface links and opens none of them.
+struct ListingDeviceIo : plektra::device::NoDeviceIo
+{
+    explicit ListingDeviceIo (std::vector<std::string> l) : links (std::move (l)) {}
+    std::vector<std::string> interfaces (const std::string& classGuid) override
+    {
+        return classGuid == plektra::device::interfaceClassGuid ? links : std::vector<std::string>();
+    }
+    std::vector<std::string> links;
+};
+} // namespace
+
+// The check the program runs asks the device stack: a real interface on the USB bus whose driver
+// version is missing or too old ends the start; the virtual interface or none lets it go on.
+TEST (CPKDriverCheck, SystemEnvironmentAsksTheDeviceStack)
+{
+    using plektra::platform::KeyStore;
+    const std::string guid = plektra::device::interfaceClassGuid;
+    const std::string real = "\\\\?\\plektra#usb-001-004#0#" + guid;
+    const std::string simulated = "\\\\?\\plektra#simbus-port0#1#" + guid;
+    auto& store = KeyStore::forHive (KeyStore::Hive::localMachine);
+    store.deleteKey (CPKDriverCheck::registryKey);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> links;
+        std::optional<std::uint32_t> version;
+        bool starts;
+    };
+    const Case cases[] = {
+        { "nothing attached", {}, std::nullopt, true },
+        { "virtual interface only", { simulated }, std::nullopt, true },
+        { "real interface, driver never installed", { real }, std::nullopt, false },
+        { "real interface, old driver", { simulated, real }, 0x030100FFu, false },
+        { "real interface, current driver", { real }, 0x03010100u, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        store.deleteKey (CPKDriverCheck::registryKey);
+        if (c.version)
+            ASSERT_TRUE (store.setDword (CPKDriverCheck::registryKey, CPKDriverCheck::registryValue, *c.version));
+        plektra::device::DeviceIo::setCurrent (std::make_shared<ListingDeviceIo> (c.links));
+        const auto env = CPKDriverCheck::systemEnvironment();
+        EXPECT_EQ ((int) env.listOutputDevices().size(), (int) c.links.size());
+        EXPECT_EQ (CPKDriverCheck::allowsStart (CPKDriverCheck::evaluate (env)), c.starts);
+    }
+    plektra::device::DeviceIo::setCurrent (nullptr);
+    store.deleteKey (CPKDriverCheck::registryKey);
+
+    const auto d = CPKDriverCheck::deviceForInterfaceLink (real);
+    EXPECT_TRUE (d.name.contains ("Plektra"));
+    EXPECT_FALSE (d.virtualInterface);
+    EXPECT_TRUE (CPKDriverCheck::deviceForInterfaceLink (simulated).virtualInterface);
 }

@@ -178,9 +178,9 @@ TEST_F (ManagerStack, BufferSizeChangesAndResetsReopenTheDeviceAndAFailedResetIs
     ASSERT_TRUE (audiotest::waitUntil ([this] { return running(); }));
     manager->setAudioProcessor (&processor);
     std::vector<std::string> reported;
-    manager->failureReporter = [&reported] (const juce::String& title, const juce::String& message) {
+    manager->setFailureReporter ([&reported] (const juce::String& title, const juce::String& message) {
         reported.push_back ((title + " / " + message).toStdString());
-    };
+    });
     manager->setBufferSize (128);
     EXPECT_TRUE (running());
     EXPECT_EQ (manager->getBufferSize(), 128);

@@ -5,6 +5,7 @@
 #include "common/audio/CPKDeviceInterfaceEventSource.h"
 #include "common/audio/PKAudioQSRLayer.h"
 #include "device/api/AudioQSR.h"
+#include "device/common/DeviceIo.h"
 
 #include <bit>
 #include <limits>
@@ -188,7 +189,7 @@ TEST_F (DeviceStack, OpenAnswersAsTheDeviceDoes)
     for (int size : { 45, 88, 256 })
     {
         SCOPED_TRACE (size);
-        EXPECT_EQ (audio->open (both(), both(), 48000.0, size), "");
+        EXPECT_EQ (audio->open (both(), both(), 44100.0, size), "");
         EXPECT_TRUE (audio->isOpen());
         EXPECT_EQ (audio->getCurrentBufferSizeSamples(), size);
         EXPECT_EQ (audio->getCurrentSampleRate(), 44100.0);
@@ -198,10 +199,36 @@ TEST_F (DeviceStack, OpenAnswersAsTheDeviceDoes)
         EXPECT_EQ (audio->getActiveInputChannels(), both());
         audio->close();
     }
+    // A rate the interface does not run at is a failed open, not a device that runs at another.
+    EXPECT_EQ (audio->open (both(), both(), 22050.0, 256), "The device refused the sample rate of 22050 Hz.");
+    EXPECT_FALSE (audio->isOpen());
+    EXPECT_EQ (audio->getLastError(), "The device refused the sample rate of 22050 Hz.");
+    EXPECT_EQ (audio->getCurrentSampleRate(), 44100.0);
+    for (double rate : { 48000.0, 96000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        EXPECT_EQ (audio->open (both(), both(), rate, 256), "");
+        EXPECT_EQ (audio->getCurrentSampleRate(), rate);
+        audio->close();
+    }
     EXPECT_EQ (audio->getAvailableBufferSizes(),
                juce::Array<int> ({ 48, 64, 96, 128, 160, 192, 224, 256, 288, 320, 384, 448, 512 }));
     EXPECT_EQ (audio->getAvailableSampleRates(), juce::Array<double> ({ 44100.0, 48000.0, 96000.0 }));
     EXPECT_EQ (audio->getInputChannelNames(), juce::StringArray ({ "Guitar", "Mic" }));
+}
+
+// Without an interface the object refuses to start: the layer says so and nothing streams, so
+// the device above it never reports a running but silent stream.
+TEST (PKAudioQSRLayer, ARefusedStartIsAFailureAndNothingStreams)
+{
+    plektra::device::DeviceIo::setCurrent (std::make_shared<plektra::device::NoDeviceIo>());
+    PKAudioQSRContext context;
+    auto* qsr = PKAudioQSRCreate (context);
+    EXPECT_FALSE (PKAudioQSRStart (context, qsr));
+    EXPECT_FALSE (context.streaming.load());
+    EXPECT_FALSE (PKAudioQSRSetSampleRate (context, qsr, 48000));
+    PKAudioQSRDestroy (context, qsr);
+    plektra::device::DeviceIo::setCurrent (nullptr);
 }
 
 TEST_F (DeviceStack, AnInterfacePluggedInLaterIsReportedAndOpensThen)

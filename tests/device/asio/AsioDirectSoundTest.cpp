@@ -89,24 +89,33 @@ struct AsioDriver : AsioFixture
     }
 
     // Counts the driver's capture periods through the kernel client's notification slot, which the
-    // driver calls right after it signals the period event.
-    static void countPeriod (std::uint32_t, std::uint32_t, void* context) { ++*static_cast<std::atomic<int>*> (context); }
+    // driver calls on the bus's thread right after it signals the period event. The bus then waits
+    // there until the host has switched for that period: a host owns the half its buffer switch
+    // hands it only until the interface plays that half, and the virtual clock would otherwise go
+    // on mixing (reading the host's halves) while the host still writes. Waiting here keeps the
+    // hand-over as the hardware keeps it: the host has finished its half before the bus moves on.
+    static void countPeriod (std::uint32_t, std::uint32_t, void* context)
+    {
+        auto& self = *static_cast<AsioDriver*> (context);
+        const int period = ++self.periods;
+        waitUntil ([&] { return hostState.switches.load() >= self.switchesDone + period - self.periodsAtStart; });
+    }
     std::atomic<int> periods { 0 };
 
-    // Runs the virtual clock until the driver has ended one more period, then waits until the
-    // worker has switched for it.
+    // Runs the virtual clock until the driver has ended one more period and the host has switched
+    // for it.
     bool nextSwitch()
     {
         auto& slot = pnp->devices().at (0)->deviceState()->notifications[(1 * 16 + 0) * 16 + 2];
         slot.routine = countPeriod;
-        slot.context = &periods;
+        slot.context = this;
         slot.enabled = true;
         const int before = periods.load();
         for (int frame = 0; frame < 200 && periods.load() == before; ++frame)
             bus.advance (1);
-        return periods.load() > before && waitUntil ([&] { return hostState.switches.load() >= switchesDone + periods.load() - periodsAtStart; });
+        return periods.load() > before && hostState.switches.load() >= switchesDone + periods.load() - periodsAtStart;
     }
-    int switchesDone = 0, periodsAtStart = 0;
+    std::atomic<int> switchesDone { 0 }, periodsAtStart { 0 };
     // Starts counting from the host's start.
     void startCounting()
     {

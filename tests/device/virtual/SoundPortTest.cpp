@@ -33,7 +33,7 @@ void writeAll (const std::filesystem::path& p, const void* data, std::size_t byt
 TEST (FileSoundPort, ReadsWavFilesMadeBySoxAtEveryWidthAndLoops)
 {
     if (! test::hasProgram ("sox"))
-        GTEST_SKIP() << "sox is not installed";
+        FAIL() << "sox is not installed (scripts/deps.sh installs it)";
     const auto dir = test::freshDir ("fileport");
     // 100 stereo frames: left counts up, right counts down, as 16-bit samples.
     std::vector<std::int16_t> raw;
@@ -96,7 +96,7 @@ TEST (FileSoundPort, RefusesWhatItCannotReadAndKeepsThePortSilent)
 TEST (FileSoundPort, WritesTheOutputsAsAWavFileThatSoxReadsBack)
 {
     if (! test::hasProgram ("sox"))
-        GTEST_SKIP() << "sox is not installed";
+        FAIL() << "sox is not installed (scripts/deps.sh installs it)";
     const auto dir = test::freshDir ("fileport-out");
     const auto wav = dir / "out.wav";
     writeAll (wav, "old", 3);   // an earlier recording stays until the new one is complete

@@ -45,7 +45,7 @@ TEST (CNQFXAmpModels, ToneStackMatchesScipyDesign)
 {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists (python))
-        GTEST_SKIP() << "no /usr/bin/python3";
+        FAIL() << "no /usr/bin/python3 (scripts/deps.sh installs it)";
     const auto script = plektra::test::sourceDir() / "tests/effects/amp/tone_stack_oracle.py";
 
     const Setting settings[] = {{50, 50, 50}, {0, 100, 25}, {100, 0, 75}, {30, 70, 12}, {100, 100, 100}, {10, 5, 1}};

@@ -360,7 +360,7 @@ TEST (CabinetModelSignal, MatchesTheReferenceChain)
 {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists (python))
-        GTEST_SKIP() << "no /usr/bin/python3";
+        FAIL() << "no /usr/bin/python3 (scripts/deps.sh installs it)";
     const auto script = plektra::test::sourceDir() / "tests/effects/cabinet/cabinet_oracle.py";
     for (int type : {0, 7, 8, 9, 11})
     {

@@ -60,7 +60,7 @@ TEST (PedalModelOracle, MatchesTheReferenceChain)
 {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists (python))
-        GTEST_SKIP() << "no /usr/bin/python3";
+        FAIL() << "no /usr/bin/python3 (scripts/deps.sh installs it)";
     const auto script = plektra::test::sourceDir() / "tests/effects/pedal/drive_oracle.py";
     for (int type : {9, 10, 11, 12, 13, 14, 16, 17})
         for (float drive : {-1.0f, 20.0f})
@@ -106,7 +106,7 @@ TEST (PedalModelOracle, MetalDistMatchesTheReferenceChain)
 {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists (python))
-        GTEST_SKIP() << "no /usr/bin/python3";
+        FAIL() << "no /usr/bin/python3 (scripts/deps.sh installs it)";
     const auto script = plektra::test::sourceDir() / "tests/effects/pedal/metal_oracle.py";
     for (bool moved : {false, true})
     {
@@ -151,7 +151,7 @@ TEST (PedalModelOracle, WahsMatchTheReferenceChain)
 {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists (python))
-        GTEST_SKIP() << "no /usr/bin/python3";
+        FAIL() << "no /usr/bin/python3 (scripts/deps.sh installs it)";
     const auto script = plektra::test::sourceDir() / "tests/effects/pedal/wah_oracle.py";
     struct Case
     {
@@ -200,7 +200,7 @@ TEST (PedalModelOracle, SmallPedalsMatchTheReferenceChains)
 {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists (python))
-        GTEST_SKIP() << "no /usr/bin/python3";
+        FAIL() << "no /usr/bin/python3 (scripts/deps.sh installs it)";
     const auto script = plektra::test::sourceDir() / "tests/effects/pedal/pedal_oracle.py";
     struct Case
     {

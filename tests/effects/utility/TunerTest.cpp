@@ -66,7 +66,7 @@ const ToneCase kTones[] = {
 TEST (CNQFXTarnVst, ReadsSoxTonesWithinACentOrTwo)
 {
     if (!plektra::test::hasProgram ("sox"))
-        GTEST_SKIP() << "sox is not installed";
+        FAIL() << "sox is not installed (scripts/deps.sh installs it)";
     for (const auto& c : kTones)
     {
         SCOPED_TRACE (c.name);
@@ -117,7 +117,7 @@ TEST (CNQFXTarnVst, MuteFadesAndTextsAndRanges)
 TEST (CNQFXTunerVst, ReadsSoxTonesPrecisely)
 {
     if (!plektra::test::hasProgram ("sox"))
-        GTEST_SKIP() << "sox is not installed";
+        FAIL() << "sox is not installed (scripts/deps.sh installs it)";
     for (const auto& c : kTones)
     {
         SCOPED_TRACE (c.name);

@@ -76,7 +76,7 @@ TEST (CMBXBase64, KnownValues)
 TEST (CMBXBase64, AgreesWithTheBase64Program)
 {
     if (! plektra::test::hasProgram ("base64"))
-        GTEST_SKIP() << "base64 not installed";
+        FAIL() << "base64 is not installed (scripts/deps.sh installs coreutils)";
     for (const auto& input : oracleInputs())
     {
         SCOPED_TRACE (input.name);
@@ -88,7 +88,7 @@ TEST (CMBXBase64, AgreesWithTheBase64Program)
 TEST (CMBXSha1, AgreesWithTheSha1sumProgram)
 {
     if (! plektra::test::hasProgram ("sha1sum"))
-        GTEST_SKIP() << "sha1sum not installed";
+        FAIL() << "sha1sum is not installed (scripts/deps.sh installs coreutils)";
     for (const auto& input : oracleInputs())
     {
         SCOPED_TRACE (input.name);

@@ -1,0 +1,152 @@
+// The program's own start-up, shortcuts and shutdown, driven in this process: nothing is killed,
+// the test calls what the message loop would call.
+#include "app/CPKApp.h"
+#include "app/CPKAppKeyTargets.h"
+#include "app/CPKAppMarkers.h"
+#include "common/app/CPKKeyEventHandler.h"
+#include "common/app/CPKPreferences.h"
+#include "common/app/CPKPreferencesListener.h"
+#include "common/audio/CPKAudioDeviceManager.h"
+#include "common/engine/CPKEffectManager.h"
+#include "marlow_juce/common/CMBXResource.h"
+#include "tests/support/TestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+constexpr int metronomeKind = 3;
+constexpr int metronomeSwitch = 4;
+
+std::filesystem::path dataFolder (const std::filesystem::path& home) { return home / "config" / "ALDOR" / "Plektra"; }
+
+CPKKey plain (int code) { return { code, false, false, false }; }
+
+// Remembers which shutdown step was running whenever the Sieve switch was written to the store.
+struct SieveWriteWatcher : CPKPreferencesListener
+{
+    explicit SieveWriteWatcher (CPKApp& a) : app (a) {}
+    void preferenceChanged (CPKPreferences*, const juce::String& section, const juce::String&, const juce::String& key) override
+    {
+        if (section == "Sieve" && key == "Bypass")
+            stepsAtWrite.add (app.getShutdownSteps().isEmpty() ? juce::String() : app.getShutdownSteps()[app.getShutdownSteps().size() - 1]);
+    }
+    CPKApp& app;
+    juce::StringArray stepsAtWrite;
+};
+
+class InProcessRun : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under Xvfb)";
+        home = plektra::test::freshDir ("inprocess");
+        setenv ("PLEKTRA_HOME", home.c_str(), 1);
+    }
+
+    std::filesystem::path home;
+};
+} // namespace
+
+TEST_F (InProcessRun, SwitchKeysReachTheEngineAndShutdownSavesThemBeforeTheSettingsFile)
+{
+    // As the program's entry does: JUCE then treats this process as the application's own.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto app = std::make_unique<CPKApp>();
+    app->initialise ({});
+
+    auto* engine = CPKEffectManager::instance();
+    auto* keys = CPKKeyEventHandler::instance();
+    ASSERT_NE (engine, nullptr);
+    ASSERT_NE (keys, nullptr);
+
+    const bool metronomeWasOn = engine->getParameterValue (metronomeKind, metronomeSwitch, -1) != 0.0f;
+    const bool pickupWasBypassed = engine->isPickupSelectorBypassed();
+    const bool sieveWasBypassed = engine->isSieveBypassed();
+
+    EXPECT_TRUE (keys->handleKeyPress (plain ('M'), nullptr));
+    EXPECT_TRUE (keys->handleKeyPress (plain ('S'), nullptr));
+    EXPECT_TRUE (keys->handleKeyPress (plain ('X'), nullptr));
+    EXPECT_EQ (engine->getParameterValue (metronomeKind, metronomeSwitch, -1) != 0.0f, ! metronomeWasOn);
+    EXPECT_EQ (engine->isPickupSelectorBypassed(), ! pickupWasBypassed);
+    EXPECT_EQ (engine->isSieveBypassed(), ! sieveWasBypassed);
+
+    // No interface is attached here, so a reset fails: the program's reporter logs it.
+    EXPECT_FALSE (CPKAudioDeviceManager::instance()->resetDevice());
+    const auto log = juce::File ((dataFolder (home) / "Startup.log").string());
+    EXPECT_TRUE (log.loadFileAsString().contains ("Plektra: Failed to open the device. Please try to reset again."));
+
+    SieveWriteWatcher watcher (*app);
+    CPKPreferences::instance()->addListener (&watcher);
+    app->shutdown();
+
+    const auto& steps = app->getShutdownSteps();
+    namespace step = plektra::shutdownstep;
+    const juce::StringArray expected { step::library, step::autoload, step::windowState, step::viewSettings,
+                                       step::deviceAndPlayer, step::effectSettings, step::preferencesFile,
+                                       step::autosaveCopy, step::playbackStopped, step::windows, step::singletons };
+    EXPECT_EQ (steps, expected);
+    // The first time the switch reached the store was in its own step, before the file was written.
+    ASSERT_FALSE (watcher.stepsAtWrite.isEmpty());
+    EXPECT_EQ (watcher.stepsAtWrite[0], juce::String (step::effectSettings));
+
+    auto prefs = juce::XmlDocument::parse (juce::File ((dataFolder (home) / "Preferences.xml").string()));
+    ASSERT_NE (prefs, nullptr);
+    auto settingsOf = [&] (const char* section) -> const juce::XmlElement* {
+        auto* s = prefs->getChildByName (section);
+        return s != nullptr ? s->getChildByName ("Settings") : nullptr;
+    };
+    ASSERT_NE (settingsOf ("Metronome"), nullptr);
+    ASSERT_NE (settingsOf ("PickupSelector"), nullptr);
+    ASSERT_NE (settingsOf ("Sieve"), nullptr);
+    EXPECT_EQ (settingsOf ("Metronome")->getDoubleAttribute ("Param5") != 0.0, ! metronomeWasOn);
+    EXPECT_EQ (settingsOf ("PickupSelector")->getIntAttribute ("Bypass") != 0, ! pickupWasBypassed);
+    EXPECT_EQ (settingsOf ("Sieve")->getIntAttribute ("Bypass") != 0, ! sieveWasBypassed);
+    app.reset();
+}
+
+// The shortcuts' adapter over a bare engine: each switch key flips the engine's own state and a
+// second press flips it back.
+TEST (ApplicationKeyTargets, SwitchKeysToggleTheEngineUnits)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    setenv ("PLEKTRA_HOME", plektra::test::freshDir ("keytargets").c_str(), 1);
+    CMBXResource::getInstance();
+    CPKPreferences::getInstance()->load();
+    auto* engine = CPKEffectManager::getInstance();
+    {
+        CPKKeyEventHandler handler;
+        handler.setTargets (createApplicationKeyTargets());
+
+        engine->setParameterValue (metronomeKind, metronomeSwitch, 0.0, -1, true);
+        ASSERT_TRUE (handler.handleKeyPress (plain ('M'), nullptr));
+        EXPECT_EQ (engine->getParameterValue (metronomeKind, metronomeSwitch, -1), 1.0f);
+        ASSERT_TRUE (handler.handleKeyPress (plain ('M'), nullptr));
+        EXPECT_EQ (engine->getParameterValue (metronomeKind, metronomeSwitch, -1), 0.0f);
+
+        engine->bypassPickupSelector (true);
+        ASSERT_TRUE (handler.handleKeyPress (plain ('S'), nullptr));
+        EXPECT_FALSE (engine->isPickupSelectorBypassed());
+        ASSERT_TRUE (handler.handleKeyPress (plain ('S'), nullptr));
+        EXPECT_TRUE (engine->isPickupSelectorBypassed());
+
+        engine->enableSieve (true);
+        ASSERT_TRUE (handler.handleKeyPress (plain ('X'), nullptr));
+        EXPECT_TRUE (engine->isSieveBypassed());
+        ASSERT_TRUE (handler.handleKeyPress (plain ('X'), nullptr));
+        EXPECT_FALSE (engine->isSieveBypassed());
+    }
+    CPKEffectManager::releaseInstance();
+    CPKPreferences::getInstance()->setSavingEnabled (false);
+    CPKPreferences::releaseInstance();
+    CPKPreferences::releaseInstance();
+    CMBXResource::releaseInstance();
+}
