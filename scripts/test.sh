@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-#   scripts/test.sh              the default tree (build/default)
+#   scripts/test.sh                 the default tree (build/default)
 #   scripts/test.sh --preset tsan   or asan: the same tests under a sanitizer
+#   scripts/test.sh --long          only the soak and other runs labelled long, which the default run leaves out
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=default
-if [[ ${1:-} == --preset ]]; then preset=$2; shift 2; fi
+long=0
+while (($#)); do
+  case $1 in
+    --preset) preset=$2; shift 2 ;;
+    --long) long=1; shift ;;
+    *) break ;;
+  esac
+done
 
 scripts/deps.sh
 jobs=$(nproc)
@@ -16,4 +24,9 @@ cmake --build --preset "$preset" -j "$jobs"
 # GUI tests need a display; without one the whole run goes under a private Xvfb.
 run=()
 if [[ -z ${DISPLAY:-} ]]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"); fi
-"${run[@]}" ctest --preset "$preset" -j "$jobs" "$@"
+if ((long)); then
+  # The presets leave the long label out, so these run on the tree directly.
+  "${run[@]}" ctest --test-dir "build/$preset" -L long --output-on-failure -j "$jobs" "$@"
+else
+  "${run[@]}" ctest --preset "$preset" -j "$jobs" "$@"
+fi
