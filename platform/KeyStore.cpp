@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
+#include "platform/XmlReader.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -175,8 +176,9 @@ void KeyStore::refresh (juce::StringArray& problems, bool force)
         problems.add ("The key store " + file.getFullPathName() + " cannot be read: " + in.getStatus().getErrorMessage());
         return;
     }
-    const auto text = in.readEntireStreamAsString();
-    auto parsed = juce::XmlDocument::parse (text);
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes);
+    auto parsed = xml::parse (bytes.getData(), bytes.getSize());
     if (parsed != nullptr && isValid (*parsed, true))
     {
         root = std::move (parsed);

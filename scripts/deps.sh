@@ -13,7 +13,7 @@ packages=(
   libudev-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool fonts-dejavu-core
-  sox python3 python3-numpy python3-scipy libxml2-utils xdg-utils coreutils
+  sox python3 python3-numpy python3-scipy libxml2-utils xdg-utils coreutils locales
   libsoxr-dev libsamplerate0-dev
 )
 

@@ -2,6 +2,7 @@
 
 #include "common/app/CPKPreferencesUpgrades.h"
 #include "platform/SafeFile.h"
+#include "platform/XmlReader.h"
 #include "common/library/CPKVersion.h"
 #include "common/library/CPKXml.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -55,10 +56,9 @@ bool CPKPreferences::parseBool (const juce::String& text)
 
 juce::String CPKPreferences::formatDouble (double value)
 {
-    // "%.9g" under the "C" numeric locale that start-up sets, so the decimal point is always ".".
-    char text[64];
-    std::snprintf (text, sizeof text, "%.9g", value);
-    return juce::String (text);
+    // "%.9g" in the "C" locale whatever the process locale is: a setting written under a locale
+    // with a decimal comma ("0,53") would read back as 0.
+    return CPKXml::formatReal (value);
 }
 
 //==============================================================================
@@ -85,27 +85,15 @@ void CPKPreferences::load()
 
     if (file.existsAsFile())
     {
-        // createStringFromData (under loadFileAsString) picks UTF-16 by its byte-order mark, skips a
-        // UTF-8 one, and reads everything else as UTF-8.
+        // The checked reader takes UTF-16 by its byte-order mark and UTF-8 otherwise, and refuses
+        // what would throw JUCE's parser off (broken text, nesting no file of ours has).
         juce::MemoryBlock bytes;
         const bool readable = file.loadFileAsData (bytes);
         if (readable && bytes.getSize() > 0)
         {
-            const auto* b = static_cast<const unsigned char*> (bytes.getData());
-            const bool utf16 = bytes.getSize() >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
-            // JUCE's parser reads past its buffer on broken UTF-8, so such a file counts as damaged.
-            if (! utf16 && ! CPKXml::isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
-            {
-                loadError = "the file is not valid UTF-8";
-            }
-            else
-            {
-                const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-                juce::XmlDocument parser (text);
-                loaded = parser.getDocumentElement();
-                if (loaded == nullptr)
-                    loadError = parser.getLastParseError();
-            }
+            loaded = plektra::platform::xml::parse (bytes.getData(), bytes.getSize(), &loadError);
+            if (loaded == nullptr && loadError.isEmpty())
+                loadError = "the file holds no XML element";
         }
         else if (! readable)
             loadError = "the file cannot be read";
@@ -203,7 +191,7 @@ double CPKPreferences::getDoubleValue (const juce::String& section, const juce::
     std::lock_guard<std::recursive_mutex> guard (documentLock);
     bool found = false;
     const auto text = findValue (section, group, key, found);
-    return found ? text.getDoubleValue() : def;
+    return found ? CPKXml::parseDouble (text) : def;
 }
 
 juce::String CPKPreferences::getStringValue (const juce::String& section, const juce::String& group,

@@ -1,8 +1,10 @@
 #include "common/app/CPKTextHelpers.h"
 
+#include "platform/XmlReader.h"
+
 juce::String replaceLineBreakMarkers (const juce::String& text) { return text.replace ("##", "\n"); }
 
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text) { return juce::XmlDocument::parse (text); }
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text) { return plektra::platform::xml::parseText (text); }
 
 void processLoadedPcmData (unsigned char*, int) {}
 

@@ -3,6 +3,7 @@
 #include "common/app/CPKPreferences.h"
 #include "common/library/CPKFXData.h"
 #include "common/library/CPKSieveData.h"
+#include "effects/framework/ParameterRecord.h"
 #include "platform/vst/AudioEffectX.h"
 
 #include <cmath>
@@ -20,12 +21,22 @@ int countOf (AudioEffectX* unit, int which) noexcept
     return n;
 }
 
+// Room for the largest answer any unit gives to a field request (the 32-byte name). Units do not
+// all write the size the field is documented with: the mixers answer the three flag fields with
+// their 4-byte default, so a request never hands out a buffer only as large as the value it wants.
+constexpr size_t kFieldAnswerBytes = 64;
+static_assert (kFieldAnswerBytes >= static_cast<size_t> (kNameBytes) && kFieldAnswerBytes >= static_cast<size_t> (kUnitBytes));
+
 template <typename T>
 T fieldOf (AudioEffectX* unit, int paramIndex, int field, T def) noexcept
 {
-    T value = def;
+    static_assert (sizeof (T) <= kFieldAnswerBytes);
+    alignas (8) unsigned char answer[kFieldAnswerBytes] = {};
+    std::memcpy (answer, &def, sizeof (T));
     if (unit != nullptr)
-        unit->vendorSpecific (2, paramIndex, &value, static_cast<float> (field));
+        unit->vendorSpecific (2, paramIndex, answer, static_cast<float> (field));
+    T value;
+    std::memcpy (&value, answer, sizeof (T));
     return value;
 }
 
@@ -104,7 +115,7 @@ void CPKEffectManager::getParameterValueTextFor (juce::String& out, int kind, in
 
 void CPKEffectManager::getParameterName (juce::String& out, int kind, int paramIndex, int module) const
 {
-    char buffer[33] = {};
+    char buffer[kFieldAnswerBytes] = {};
     auto* unit = getEffect (kind, module, -1);
     if (unit != nullptr && paramIndex >= 0 && paramIndex < countOf (unit, 1))
         unit->vendorSpecific (2, paramIndex, buffer, 1.0f);
@@ -113,7 +124,7 @@ void CPKEffectManager::getParameterName (juce::String& out, int kind, int paramI
 
 void CPKEffectManager::getParameterUnit (juce::String& out, int kind, int paramIndex, int module) const
 {
-    char buffer[33] = {};
+    char buffer[kFieldAnswerBytes] = {};
     auto* unit = getEffect (kind, module, -1);
     if (unit != nullptr && paramIndex >= 0 && paramIndex < countOf (unit, 1))
         unit->vendorSpecific (2, paramIndex, buffer, 2.0f);
@@ -130,9 +141,22 @@ T checkedField (AudioEffectX* current, AudioEffectX* source, int paramIndex, int
     return fieldOf<T> (source, paramIndex, field, def);
 }
 
+// A flag is one byte. The mixers answer every field past 7 with their 4-byte default instead, whose
+// first byte says nothing; the bytes after the first start as a pattern, and an answer that changed
+// them is no flag.
 bool flagField (AudioEffectX* unit, int paramIndex, int field) noexcept
 {
-    return checkedField<unsigned char> (unit, unit, paramIndex, field, 0) != 0;
+    constexpr unsigned char unwritten = 0xA5;
+    if (unit == nullptr || paramIndex < 0 || paramIndex >= countOf (unit, 1))
+        return false;
+    alignas (8) unsigned char answer[kFieldAnswerBytes];
+    std::memset (answer, unwritten, sizeof (answer));
+    answer[0] = 0;
+    unit->vendorSpecific (2, paramIndex, answer, static_cast<float> (field));
+    for (size_t i = 1; i < sizeof (float); ++i)
+        if (answer[i] != unwritten)
+            return false;
+    return answer[0] != 0;
 }
 } // namespace
 

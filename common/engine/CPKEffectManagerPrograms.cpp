@@ -8,6 +8,8 @@
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/vst/AudioEffectX.h"
 
+#include <algorithm>
+
 // Guitar and Sieve program apply, list and navigation, the two template programs and the
 // online-place queries.
 
@@ -149,6 +151,14 @@ void CPKEffectManager::pushProgramStateToUnits()
         auto& record = state.modules[static_cast<size_t> (m)];
         auto* unit = getEffect (0, m, record.model);
         const int count = std::clamp (getNumParameterControls (m, record.model), 0, CPKModuleState::maxParams);
+        // A program stored with fewer values than its model has (an older or imported program, one
+        // from the online place) plays, and is saved, with the model's defaults for the rest.
+        for (int k = std::max (record.numParams, 0); k < count && unit != nullptr; ++k)
+        {
+            float d = 0.0f;
+            unit->vendorSpecific (kSelectorParameterInfo, k, &d, static_cast<float> (kFieldDefault));
+            record.params[static_cast<size_t> (k)] = static_cast<double> (d);
+        }
         record.numParams = count;
         for (int k = 0; k < count; ++k)
             sendUnitValue (unit, k, record.params[static_cast<size_t> (k)]);

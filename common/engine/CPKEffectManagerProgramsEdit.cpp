@@ -243,7 +243,9 @@ CPKSieveData* CPKEffectManager::captureSieveProgram (bool newId)
         return nullptr;
     if (auto* e = captured->getXml())
         CPKXml::setInt (*e, "SieveVersion", static_cast<int> (getEffectVersion (CPKEffectTables::kindGuitarCanceller, -1, -1)));
-    captured->setKind (1);
+    // The type chooses the algorithm the program plays with when applied: a program of the first
+    // kind written back as the second would change its sound.
+    captured->setKind (currentSieveProgram->isVersion200() ? 1 : 0);
     return captured;
 }
 

@@ -4,6 +4,7 @@
 #include "common/library/CPKXml.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -33,12 +34,26 @@ void readIndexInRange (const juce::XmlElement& e, const char* name, int lo, int 
         field = v;
 }
 
+// Values reach the units as floats: one beyond the float range would arrive as infinity.
 void readFiniteReal (const juce::XmlElement& e, const juce::String& name, double& field)
 {
     if (! CPKXml::hasAttribute (e, name))
         return;
     const double v = CPKXml::getDouble (e, name);
-    if (std::isfinite (v))
+    if (std::isfinite (v) && std::abs (v) <= static_cast<double> (std::numeric_limits<float>::max()))
+        field = v;
+}
+
+// The pedal's end values are written as reals and read as integers, as earlier versions did. "%.9g"
+// writes whole numbers up to nine digits as they are; a larger one would come out in exponent form
+// ("2.14748365e+09") and read back as its first digit, so it is not taken.
+void readWholeReal (const juce::XmlElement& e, const char* name, double& field)
+{
+    constexpr int limit = 999999999;
+    if (! CPKXml::hasAttribute (e, name))
+        return;
+    const int v = CPKXml::getInt (e, name);
+    if (v >= -limit && v <= limit)
         field = v;
 }
 } // namespace
@@ -106,10 +121,8 @@ bool CPKFXData::parseProgramFromXml()
             }
         }
         // Stored as reals but read as integers, as earlier versions did (12.5 comes back as 12).
-        if (CPKXml::hasAttribute (*exp, "Min"))
-            s.expPedal.min = CPKXml::getInt (*exp, "Min");
-        if (CPKXml::hasAttribute (*exp, "Max"))
-            s.expPedal.max = CPKXml::getInt (*exp, "Max");
+        readWholeReal (*exp, "Min", s.expPedal.min);
+        readWholeReal (*exp, "Max", s.expPedal.max);
     }
 
     for (int pedal = 0; pedal < 2; ++pedal)

@@ -32,14 +32,17 @@ juce::File CPKLibraryManager::getAutosaveFilePath() { return defaultFolder().get
 
 std::unique_ptr<juce::XmlElement> CPKLibraryManager::tryLoad (const juce::File& file)
 {
-    // Through CPKXml: JUCE's own parser reads past its buffer on broken UTF-8.
-    auto root = CPKXml::parseFile (file);
+    // Through the checked reader: JUCE's own parser reads past its buffer on broken UTF-8 and
+    // recurses once per nesting level.
+    juce::String why;
+    auto root = CPKXml::parseFile (file, &why);
     if (root != nullptr)
         return root;
     // Never overwrite what the user had: the damaged file is kept beside the new library.
+    loadError = why;
     damagedBackup = plektra::platform::safefile::keepAside (file);
-    std::fprintf (stderr, "Plektra: library file %s is damaged; kept as %s\n", file.getFullPathName().toRawUTF8(),
-                  damagedBackup.getFullPathName().toRawUTF8());
+    std::fprintf (stderr, "Plektra: library file %s is damaged (%s); kept as %s\n", file.getFullPathName().toRawUTF8(),
+                  why.toRawUTF8(), damagedBackup.getFullPathName().toRawUTF8());
     return nullptr;
 }
 
@@ -48,6 +51,7 @@ int CPKLibraryManager::initialise()
     CMBXScopedLock classGuard (getClassLock());
     int result = loadedNormally;
     bool damaged = false;
+    loadError.clear();
     std::unique_ptr<juce::XmlElement> loaded;
 
     const auto autosave = getAutosaveFile();

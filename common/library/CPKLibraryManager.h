@@ -49,6 +49,8 @@ public:
     // [message] The library document (root "Libraries"); null before initialise.
     juce::XmlElement* getDocument() noexcept { return document.get(); }
     juce::File getDamagedFileBackup() const { return damagedBackup; }
+    // Why the last damaged file was set aside ("the file is not valid UTF-8", ...); empty otherwise.
+    juce::String getLoadError() const { return loadError; }
     juce::String getDataVersion() const { return dataVersion; }
 
     // Tells the listeners that an item changed (the auto-save listens).
@@ -74,4 +76,5 @@ private:
     juce::Uuid selectedLibraryId { juce::Uuid::null() };
     juce::String dataVersion;
     juce::File damagedBackup;
+    juce::String loadError;
 };

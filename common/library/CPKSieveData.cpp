@@ -3,6 +3,8 @@
 #include "common/library/CPKXml.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 bool CPKSieveData::parseParamsFromXml()
 {
@@ -15,8 +17,13 @@ bool CPKSieveData::parseParamsFromXml()
     for (int i = 0; i < numParams; ++i)
     {
         const juce::String name = "Param" + juce::String (i + 1);
-        if (CPKXml::hasAttribute (*element, name))
-            params[static_cast<size_t> (i)] = CPKXml::getDouble (*element, name);
+        if (! CPKXml::hasAttribute (*element, name))
+            continue;
+        // The values reach the canceller as floats: NaN, infinity or a value beyond the float
+        // range counts as missing.
+        const double v = CPKXml::getDouble (*element, name);
+        if (std::isfinite (v) && std::abs (v) <= static_cast<double> (std::numeric_limits<float>::max()))
+            params[static_cast<size_t> (i)] = v;
     }
     referenceParams = params;
     return true;

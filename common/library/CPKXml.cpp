@@ -1,5 +1,7 @@
 #include "common/library/CPKXml.h"
 
+#include "platform/XmlReader.h"
+
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -184,46 +186,15 @@ juce::XmlElement* CPKXml::getChild (const juce::XmlElement& element, juce::Strin
 
 bool CPKXml::isWellFormedUtf8 (const void* data, size_t size) noexcept
 {
-    const auto* p = static_cast<const unsigned char*> (data);
-    size_t i = 0;
-    while (i < size)
-    {
-        const unsigned c = p[i];
-        size_t extra = 0;
-        if (c < 0x80)
-            extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            extra = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            extra = 3;
-        else
-            return false;
-        if (extra > size - i - 1)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
+    return plektra::platform::xml::isWellFormedUtf8 (data, size);
 }
 
-std::unique_ptr<juce::XmlElement> CPKXml::parseDocument (const void* data, size_t size)
+std::unique_ptr<juce::XmlElement> CPKXml::parseDocument (const void* data, size_t size, juce::String* error)
 {
-    if (data == nullptr || size == 0 || size > static_cast<size_t> (std::numeric_limits<int>::max()))
-        return nullptr;
-    if (! isWellFormedUtf8 (data, size))
-        return nullptr;
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (size));
-    return juce::XmlDocument::parse (text);
+    return plektra::platform::xml::parse (data, size, error);
 }
 
-std::unique_ptr<juce::XmlElement> CPKXml::parseFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> CPKXml::parseFile (const juce::File& file, juce::String* error)
 {
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return nullptr;
-    return parseDocument (bytes.getData(), bytes.getSize());
+    return plektra::platform::xml::parseFile (file, error);
 }

@@ -41,11 +41,12 @@ struct CPKXml
     // Removes the first attribute whose name matches ignoring case.
     static void removeAttribute (juce::XmlElement& element, juce::StringRef name);
 
-    // Parses an XML document from bytes that come from outside (files, downloads). Text that is not
-    // well-formed UTF-8 is refused before JUCE's parser sees it: the parser walks past the end of
-    // its buffer on broken multi-byte sequences. Null when the bytes are refused or do not parse.
-    static std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t size);
-    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+    // Parses an XML document from bytes that come from outside (files, downloads) through the
+    // program's checked reader (platform/XmlReader.h): broken encodings and documents nested deeper
+    // than any file of ours are refused before JUCE's parser sees them. Null when the bytes are
+    // refused or do not parse; `error` (when given) then says why.
+    static std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t size, juce::String* error = nullptr);
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error = nullptr);
     static bool isWellFormedUtf8 (const void* data, size_t size) noexcept;
 
     // First child element whose tag matches ignoring case; null when there is none.

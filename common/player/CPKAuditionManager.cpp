@@ -2,6 +2,7 @@
 
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/SafeFile.h"
+#include "platform/XmlReader.h"
 
 #include <cstring>
 
@@ -14,7 +15,7 @@ CPKAuditionManager::CPKAuditionManager()
 {
     const auto file = getSettingsFile();
     if (file.existsAsFile())
-        settings = juce::XmlDocument::parse (file);
+        settings = plektra::platform::xml::parseFile (file);
     if (settings == nullptr)
         settings = std::make_unique<juce::XmlElement> ("Audition");
 }

@@ -1,6 +1,7 @@
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/XmlReader.h"
 
 #include <atomic>
 #include <filesystem>
@@ -51,7 +52,7 @@ bool isImportableExtension (const juce::String& extension, const juce::String& l
 
 juce::String kindOfProgramXml (const juce::File& file)
 {
-    auto root = juce::XmlDocument::parse (file);
+    auto root = plektra::platform::xml::parseFile (file);
     if (root == nullptr)
         return {};
     for (int i = 0; i < root->getNumAttributes(); ++i)

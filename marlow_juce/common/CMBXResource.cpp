@@ -1,5 +1,6 @@
 #include "marlow_juce/common/CMBXResource.h"
 
+#include "platform/XmlReader.h"
 #include "resources/EmbeddedResources.h"
 
 #include <cstdlib>
@@ -85,8 +86,7 @@ std::unique_ptr<juce::XmlElement> CMBXResource::loadXml (const juce::String& nam
     const auto text = juce::String::fromUTF8 (start, static_cast<int> (length));
     if (text.isEmpty())
         return nullptr;
-    juce::XmlDocument doc (text);
-    return doc.getDocumentElement();
+    return plektra::platform::xml::parseText (text);
 }
 
 int CMBXResource::languageIdForLocale (const juce::String& localeName)

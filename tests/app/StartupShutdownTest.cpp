@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 extern char** environ;
@@ -202,4 +205,45 @@ TEST_F (ProgramRun, DamagedPreferencesAreKeptAsideAndTheProgramStillStarts)
     auto fresh = loadPreferences (home);
     ASSERT_NE (fresh, nullptr);
     EXPECT_NE (fresh->getChildByName ("TabSearch"), nullptr);
+}
+
+TEST_F (ProgramRun, DeeplyNestedSettingsAndLibraryAreKeptAsideAndTheProgramStarts)
+{
+    // 200,000 levels crashed every start; 20,000 started but were written back as a huge file. A
+    // replaced library is reported to the user at start, which the run waits out, so only the first
+    // case takes the library along (the library manager's own tests cover it at other depths).
+    for (const auto& [levels, withLibrary] : { std::pair { 200000, true }, std::pair { 20000, false } })
+    {
+        SCOPED_TRACE (levels);
+        const auto home = plektra::test::freshDir ("nested");
+        const auto folder = juce::File (dataFolder (home).string());
+        ASSERT_TRUE (folder.createDirectory());
+        std::string prefs = "<Preferences>", library = "<Libraries>";
+        for (int i = 0; i < levels; ++i)
+        {
+            prefs += "<Player>";
+            library += "<Folder>";
+        }
+        ASSERT_TRUE (folder.getChildFile ("Preferences.xml").replaceWithData (prefs.data(), prefs.size()));
+        if (withLibrary)
+            ASSERT_TRUE (folder.getChildFile ("Libraries.xml").replaceWithData (library.data(), library.size()));
+
+        ASSERT_EQ (runOnce (home), 0);
+        EXPECT_EQ (logLines (home).size(), (int) (std::size (kStartupLines) + std::size (kShutdownLines)));
+
+        std::vector<std::pair<const char*, size_t>> keptFiles { { "Preferences.damaged-*", prefs.size() } };
+        if (withLibrary)
+            keptFiles.push_back ({ "Libraries.damaged-*", library.size() });
+        for (const auto& [pattern, size] : keptFiles)
+        {
+            SCOPED_TRACE (pattern);
+            const auto kept = folder.findChildFiles (juce::File::findFiles, false, pattern);
+            ASSERT_EQ (kept.size(), 1);
+            EXPECT_EQ (kept[0].getSize(), static_cast<juce::int64> (size)); // kept as it was
+        }
+        // Both are written anew, at their ordinary size.
+        EXPECT_LT (folder.getChildFile ("Preferences.xml").getSize(), 200000);
+        EXPECT_LT (folder.getChildFile ("Libraries.xml").getSize(), 200000);
+        EXPECT_NE (loadPreferences (home), nullptr);
+    }
 }

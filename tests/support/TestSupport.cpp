@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -121,5 +122,28 @@ bool waitUntil (const std::function<bool()>& condition, int seconds)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     return true;
+}
+std::string commaDecimalLocale()
+{
+    static const std::string name = []() -> std::string
+    {
+        // Only the numeric category is defined, in the ASCII character map: compiling a whole
+        // national locale in UTF-8 takes seconds, this takes a tenth of one. localedef warns about
+        // the categories left out and exits with 1; the numeric one is what tells.
+        const auto folder = home() / "locales";
+        std::filesystem::create_directories (folder);
+        const auto source = folder / "comma.src";
+        {
+            std::ofstream out (source);
+            out << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+        }
+        const std::string locale = "plektra_comma";
+        runProgram ({ "localedef", "--quiet", "-c", "-i", source.string(), "-f", "ANSI_X3.4-1968", (folder / locale).string() });
+        if (! std::filesystem::exists (folder / locale / "LC_NUMERIC"))
+            return {};
+        ::setenv ("LOCPATH", folder.c_str(), 1);
+        return locale;
+    }();
+    return name;
 }
 } // namespace plektra::test

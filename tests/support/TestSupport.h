@@ -23,6 +23,12 @@ int runProgram (const std::vector<std::string>& argv, std::string* output = null
 
 bool hasProgram (const std::string& name);
 
+// The name of a locale whose decimal separator is a comma, for setlocale or newlocale with
+// LC_NUMERIC. Machines rarely have one compiled, so it is built once per process into home() with
+// localedef (its character maps come with the "locales" package) and found through LOCPATH. Empty
+// when it cannot be built.
+std::string commaDecimalLocale();
+
 // Polls `condition` every millisecond until it holds (true) or `seconds` pass (false): for what
 // another thread or process does, where no event tells the test.
 bool waitUntil (const std::function<bool()>& condition, int seconds = 20);

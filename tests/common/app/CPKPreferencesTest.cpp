@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 namespace
 {
 struct Recorder : CPKPreferencesListener
@@ -240,4 +243,55 @@ TEST (CPKPreferences, ReadsFromAnotherThreadWhileTheMessageThreadWrites)
     stop = true;
     reader.join();
     EXPECT_TRUE (prefs.getGlobalTempoChange());
+}
+
+TEST (CPKPreferences, RealsAreWrittenAndReadInTheCLocaleWhateverTheProcessLocale)
+{
+    const auto comma = plektra::test::commaDecimalLocale();
+    ASSERT_FALSE (comma.empty()) << "no locale with a decimal comma could be built (localedef, package locales)";
+    const char* previous = std::setlocale (LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    ASSERT_NE (std::setlocale (LC_NUMERIC, comma.c_str()), nullptr);
+    ASSERT_STREQ (std::localeconv()->decimal_point, ","); // the environment the fault showed in
+
+    EXPECT_EQ (CPKPreferences::formatDouble (0.53), "0.53");
+    EXPECT_EQ (CPKPreferences::formatDouble (-1234.5), "-1234.5");
+    const auto file = prefsFile ("commalocale");
+    {
+        CPKPreferences prefs (file);
+        prefs.load();
+        prefs.setDoubleValue ("Recording", "Settings", "Threhold", 0.53);
+        EXPECT_TRUE (prefs.save());
+    }
+    EXPECT_TRUE (file.loadFileAsString().contains ("\"0.53\""));
+    {
+        CPKPreferences prefs (file);
+        prefs.load();
+        EXPECT_DOUBLE_EQ (prefs.getRecordingThreshold(), 0.53);
+    }
+    std::setlocale (LC_NUMERIC, saved.c_str());
+}
+
+TEST (CPKPreferences, NestingFarDeeperThanAnyPreferencesIsDamagedAndKept)
+{
+    for (int levels : { 300, 20000, 200000 })
+    {
+        SCOPED_TRACE (levels);
+        const auto file = prefsFile ("nested");
+        juce::MemoryOutputStream text;
+        text << "<Preferences><Player><Settings Loop=\"1\"/></Player>";
+        for (int i = 0; i < levels; ++i)
+            text << "<Deep>";
+        ASSERT_TRUE (file.replaceWithData (text.getData(), text.getDataSize()));
+
+        CPKPreferences prefs (file);
+        prefs.load();
+        const auto kept = prefs.getDamagedFileBackup();
+        ASSERT_TRUE (kept.existsAsFile());
+        EXPECT_EQ (kept.getSize(), static_cast<juce::int64> (text.getDataSize()));
+        EXPECT_TRUE (prefs.getLoadError().contains ("nested deeper than")) << prefs.getLoadError();
+        EXPECT_EQ (prefs.getIntValue ("Player", "Settings", "Loop", -1), 0); // from the template
+        EXPECT_TRUE (prefs.save());
+        EXPECT_LT (file.getSize(), 100000); // what is written back is an ordinary file
+    }
 }

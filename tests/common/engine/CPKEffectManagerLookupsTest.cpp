@@ -103,3 +103,63 @@ TEST_F (EngineLookups, ModelColumnsResolveAndBound)
     engine.getModelName (expected, 3, engine.getCurrentModel (3), false);
     EXPECT_EQ (text, expected);
 }
+
+// Every field of every parameter of every unit the engine holds, read through the engine's own
+// getters. The mixers answer the flag fields with a 4-byte float; run under the address sanitizer
+// this shows any getter whose buffer is smaller than what a unit writes.
+TEST_F (EngineLookups, EveryFieldOfEveryUnitIsReadIntoRoomEnough)
+{
+    auto askAll = [this] (int kind, int module)
+    {
+        SCOPED_TRACE ("kind " + std::to_string (kind));
+        const int count = engine.getNumParameters (kind, module, -1);
+        juce::String text;
+        for (int p = -1; p <= count; ++p)
+        {
+            engine.getParameterName (text, kind, p, module);
+            EXPECT_LE (text.getNumBytesAsUTF8(), 32u);
+            engine.getParameterUnit (text, kind, p, module);
+            EXPECT_LE (text.getNumBytesAsUTF8(), 8u);
+            (void) engine.getParameterStepCount (kind, p, module);
+            (void) engine.getParameterStepSize (kind, p, module);
+            (void) engine.getParameterMin (kind, p, module, -1);
+            (void) engine.getParameterMax (kind, p, module, -1);
+            (void) engine.getParameterDefault (kind, p, module);
+            const bool pedal = engine.isParameterPedalAssignable (kind, p, module);
+            const bool footSwitch = engine.isParameterFootSwitchFunction (kind, p, module);
+            const bool tap = engine.isParameterTapTarget (kind, p, module);
+            // A number outside the unit gives the defaults; the mixers have no flags, though they
+            // answer the flag fields with a float.
+            const bool mixer = kind == CPKEffectTables::kindMixer2 || kind == CPKEffectTables::kindMixer5;
+            if (p < 0 || p == count || mixer)
+            {
+                EXPECT_FALSE (pedal || footSwitch || tap) << "parameter " << p;
+            }
+        }
+        return count;
+    };
+
+    for (int module = 1; module < 9; ++module)
+        for (int model = 0; model < CPKEffectTables::numModels (module); ++model)
+        {
+            SCOPED_TRACE ("module " + std::to_string (module) + " model " + std::to_string (model));
+            engine.selectModel (model, module, false, false, false, false, false);
+            ASSERT_EQ (engine.getCurrentModel (module), model);
+            askAll (0, module);
+        }
+
+    for (int kind = CPKEffectTables::kindHighPass; kind <= CPKEffectTables::kindCountIn; ++kind)
+    {
+        SCOPED_TRACE ("kind " + std::to_string (kind));
+        askAll (kind, -1);
+    }
+    // The flags of the units that have them still come through.
+    engine.selectModel (11, 3, false, false, false, false, false);
+    int pedalTargets = 0;
+    for (int p = 0; p < engine.getNumParameters (0, 3, -1); ++p)
+        pedalTargets += engine.isParameterPedalAssignable (0, p, 3) ? 1 : 0;
+    EXPECT_GT (pedalTargets, 0);
+    // The two mixers are among the units asked.
+    EXPECT_GT (engine.getNumParameters (CPKEffectTables::kindMixer2, -1, -1), 8);
+    EXPECT_GT (engine.getNumParameters (CPKEffectTables::kindMixer5, -1, -1), 20);
+}

@@ -3,6 +3,7 @@
 #include "common/library/CPKListData.h"
 #include "common/library/CPKXml.h"
 
+#include <cmath>
 #include <thread>
 
 using namespace programtest;
@@ -194,6 +195,46 @@ TEST_F (ProgramFixture, ApplyRewritesTheParameterCountsFromTheModels)
             << m;
 }
 
+TEST_F (ProgramFixture, MissingValuesOfAShortProgramAreTheModelsDefaults)
+{
+    ProgramRecipe recipe;
+    recipe.models[3] = 11; // an amp of seven parameters
+    recipe.params[3] = { 1, 2, 3 };
+    auto* item = nodeFromXml (recipe.toXml());
+    // Stored with the first three values only, as older and online programs may be.
+    auto* amp = CPKXml::getChild (*item->getXml(), "Amp");
+    ASSERT_NE (amp, nullptr);
+    amp->setAttribute ("NumParams", 3);
+    for (int k = 4; k <= 7; ++k)
+        amp->removeAttribute ("Param" + juce::String (k));
+    engine->applyGuitarProgram (item, true);
+    item->release();
+
+    ASSERT_EQ (engine->getNumParameterControls (3, 11), 7);
+    bool someDefaultIsNotZero = false;
+    for (int k = 0; k < 7; ++k)
+    {
+        SCOPED_TRACE ("param " + std::to_string (k));
+        const double expected = k < 3 ? recipe.param (3, k) : static_cast<double> (engine->getParameterDefault (0, k, 3));
+        someDefaultIsNotZero = someDefaultIsNotZero || (k >= 3 && expected != 0.0);
+        EXPECT_EQ (state().modules[3].params[static_cast<size_t> (k)], expected);
+        EXPECT_NEAR (engine->getParameterValue (0, k, 3), expected, 1e-3 * (1.0 + std::abs (expected))); // what plays
+    }
+    EXPECT_TRUE (someDefaultIsNotZero) << "the case shows nothing when every default is 0";
+
+    // Saved with the defaults, not with 0.
+    auto* captured = engine->captureGuitarProgram (false);
+    ASSERT_NE (captured, nullptr);
+    const auto* savedAmp = CPKXml::getChild (*captured->getXml(), "Amp");
+    ASSERT_NE (savedAmp, nullptr);
+    EXPECT_EQ (CPKXml::getInt (*savedAmp, "NumParams"), 7);
+    for (int k = 3; k < 7; ++k)
+        EXPECT_FLOAT_EQ (static_cast<float> (CPKXml::getDouble (*savedAmp, "Param" + juce::String (k + 1))),
+                         engine->getParameterDefault (0, k, 3))
+            << k;
+    captured->release();
+}
+
 TEST_F (ProgramFixture, ApplyIgnoresOtherTypesAndNull)
 {
     auto* before = engine->getCurrentGuitarProgram();
@@ -366,11 +407,18 @@ TEST_F (ProgramFixture, SieveApplySetsTheAlgorithmVersionByType)
 
         auto* captured = engine->captureSieveProgram (true);
         ASSERT_NE (captured, nullptr);
-        EXPECT_EQ (CPKXml::getString (*captured->getXml(), "Type"), "Sieve_200");
+        // The capture keeps the algorithm of the program it came from.
+        EXPECT_EQ (CPKXml::getString (*captured->getXml(), "Type"), type);
         EXPECT_EQ (CPKXml::getInt (*captured->getXml(), "SieveVersion"), 459009);
         EXPECT_EQ (CPKXml::getDouble (*captured->getXml(), "Param9"), 2.0);
         EXPECT_EQ (captured->id, captured->originalId);
         EXPECT_NE (captured->id, juce::Uuid ("33333333333333333333333333333333"));
+
+        // Applied again, the capture plays with the algorithm the original played with.
+        const float version = engine->getParameterValue (CPKEffectTables::kindGuitarCanceller, 9, -1);
+        engine->applySieveProgram (captured, true);
+        EXPECT_EQ (engine->getParameterValue (CPKEffectTables::kindGuitarCanceller, 9, -1), version);
+        EXPECT_EQ (engine->getCurrentSieveProgram()->isVersion200(), juce::String (type) == "Sieve_200");
         captured->release();
     }
 }

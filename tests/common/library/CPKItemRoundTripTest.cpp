@@ -2,6 +2,8 @@
 
 #include "common/library/CPKFXData.h"
 #include "common/library/CPKSieveData.h"
+#include "common/library/CPKXml.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,3 +74,85 @@ INSTANTIATE_TEST_SUITE_P (EveryItemKind, CPKItemRoundTrip, testing::ValuesIn (ro
                                       c = '_';
                               return n;
                           });
+
+namespace
+{
+// Read, written, copied, read and written again: the two writes must agree, as the library-items
+// fuzz target demands. Returns the first program found, or null.
+NodePtr writeTwiceAndCompare (const juce::XmlElement& item)
+{
+    juce::XmlElement element (item);
+    NodePtr node (CPKLibData::createFromXml (&element));
+    auto* fx = dynamic_cast<CPKFXData*> (node.get());
+    if (fx == nullptr)
+        return nullptr;
+    fx->parseProgramFromXml();
+    fx->writeProgramToXml();
+    NodePtr copy (CPKLibData::duplicateItem (fx, fx->id));
+    auto* again = dynamic_cast<CPKFXData*> (copy.get());
+    EXPECT_NE (again, nullptr);
+    if (again == nullptr)
+        return node;
+    again->parseProgramFromXml();
+    again->writeProgramToXml();
+    EXPECT_TRUE (again->getXml()->isEquivalentTo (fx->getXml(), false))
+        << fx->getXml()->toString() << "\n---\n" << again->getXml()->toString();
+    EXPECT_TRUE (again->currentState == fx->currentState);
+    return node;
+}
+
+juce::File regressionInput (const char* name)
+{
+    return juce::File (juce::String ((plektra::test::sourceDir() / "fuzz" / "regressions" / "library_items" / name).string()));
+}
+} // namespace
+
+// Inputs the fuzz target found, kept under fuzz/regressions: what is written reads back the same.
+TEST (CPKItemRoundTripRegressions, FuzzFindingsWriteWhatReadsBackTheSame)
+{
+    const auto folder = regressionInput ("");
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+    ASSERT_GE (files.size(), 2);
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        auto root = CPKXml::parseFile (file);
+        ASSERT_NE (root, nullptr);
+        for (auto* item : root->getChildIterator())
+            writeTwiceAndCompare (*item);
+    }
+}
+
+TEST (CPKItemRoundTripRegressions, PedalEndValuesBeyondWhatIsWrittenWholeAreNotTaken)
+{
+    auto root = CPKXml::parseFile (regressionInput ("exp_pedal_min_beyond_int.xml"));
+    ASSERT_NE (root, nullptr);
+    auto node = writeTwiceAndCompare (*root->getFirstChildElement());
+    auto* fx = dynamic_cast<CPKFXData*> (node.get());
+    ASSERT_NE (fx, nullptr);
+    EXPECT_EQ (fx->currentState.expPedal.min, CPKExpPedalAssignment().min); // kept its default
+    EXPECT_EQ (fx->currentState.expPedal.max, 100.0);
+
+    // The largest whole value written without an exponent is still taken, and reads back.
+    for (const char* text : { "999999999", "-999999999", "12.5" })
+    {
+        SCOPED_TRACE (text);
+        auto item = xml (R"(<Item Type="EffectEx" ID="00000000000000000000000000000009"><ExpPedal TargetModule="-1" TargetParam="-1" Min=")"
+                         + std::string (text) + R"(" Max="1e300"/><ProgramLevel Param="1e300"/></Item>)");
+        auto taken = writeTwiceAndCompare (*item);
+        auto* p = dynamic_cast<CPKFXData*> (taken.get());
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->currentState.expPedal.min, static_cast<double> (CPKXml::parseInt (text)));
+        EXPECT_EQ (p->currentState.expPedal.max, 1.0); // "1e300" is read as the integer 1
+        EXPECT_EQ (p->currentState.programLevel, CPKProgramState().programLevel); // beyond what a unit takes
+    }
+}
+
+TEST (CPKItemRoundTripRegressions, ARepeatedAttributeKeepsItsFirstValueThroughTheCopy)
+{
+    auto root = CPKXml::parseFile (regressionInput ("repeated_attribute.xml"));
+    ASSERT_NE (root, nullptr);
+    auto node = writeTwiceAndCompare (*root->getFirstChildElement());
+    ASSERT_NE (node, nullptr);
+    EXPECT_EQ (CPKXml::getString (*node->getXml(), "Name"), "first");
+}

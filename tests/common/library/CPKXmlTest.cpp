@@ -1,4 +1,5 @@
 #include "common/library/CPKXml.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,10 @@ TEST (CPKXml, RealsAreReadInTheCLocaleWhateverTheUserSettings)
     // A locale with a decimal comma must not change how stored numbers read or write.
     const char* previous = std::setlocale (LC_NUMERIC, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    const bool haveGerman = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const auto comma = plektra::test::commaDecimalLocale();
+    ASSERT_FALSE (comma.empty()) << "no locale with a decimal comma could be built (localedef, package locales)";
+    ASSERT_NE (std::setlocale (LC_NUMERIC, comma.c_str()), nullptr);
+    ASSERT_STREQ (std::localeconv()->decimal_point, ",");
 
     const struct { const char* text; double value; } cases[] = {
         { "0.649999976", 0.649999976 }, { "3,5", 3.0 }, { "1e3", 1000.0 }, { " 12abc", 12.0 },
@@ -39,8 +43,6 @@ TEST (CPKXml, RealsAreReadInTheCLocaleWhateverTheUserSettings)
     EXPECT_EQ (CPKXml::formatReal (-9.5), "-9.5");
 
     std::setlocale (LC_NUMERIC, saved.c_str());
-    if (! haveGerman)
-        GTEST_LOG_ (INFO) << "de_DE.UTF-8 not installed; checked in the C locale only";
 }
 
 TEST (CPKXml, BooleansLookAtTheFirstNonBlankCharacter)

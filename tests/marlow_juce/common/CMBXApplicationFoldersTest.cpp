@@ -177,6 +177,31 @@ TEST_F (ApplicationFolders, FileKindsFollowExtensionThenReaderThenXmlType)
     setAudioFileTypeDetector (previous);
 }
 
+TEST_F (ApplicationFolders, XmlFileKindsAreReadThroughTheCheckedReader)
+{
+    const auto dir = plektra::test::freshDir ("xmlkinds");
+    std::string deep = "<Item Type=\"Effect\">";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<Child>";
+    writeFile (dir / "deep.xml", deep); // would exhaust the parser's stack
+    writeFile (dir / "badutf8.xml", "<Item Type=\"Effect\" Name=\"\xc3\"/>");
+    // The parser expands an entity inside an entity without end.
+    writeFile (dir / "entity.xml", "<!DOCTYPE Item [<!ENTITY t \"&t;&t;\">]><Item Type=\"Effect\">&t;</Item>");
+    const std::u16string wide = u"<Item Type=\"Sieve\" Name=\"\u00e9\"/>";
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t c : wide)
+    {
+        utf16 += static_cast<char> (c & 0xFF);
+        utf16 += static_cast<char> (c >> 8);
+    }
+    writeFile (dir / "utf16.xml", utf16);
+
+    EXPECT_EQ (detectFileKind (juce::File (text (dir / "deep.xml"))), "");
+    EXPECT_EQ (detectFileKind (juce::File (text (dir / "badutf8.xml"))), "");
+    EXPECT_EQ (detectFileKind (juce::File (text (dir / "entity.xml"))), "");
+    EXPECT_EQ (detectFileKind (juce::File (text (dir / "utf16.xml"))), "Sieve");
+}
+
 TEST (CMBXApplicationFolders, ImportableFilesDependOnTheLibraryType)
 {
     const struct

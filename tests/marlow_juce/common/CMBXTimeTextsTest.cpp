@@ -1,4 +1,5 @@
 #include "marlow_juce/common/CMBXTimeTexts.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +58,15 @@ TEST (CMBXTimeTexts, ParseTimeTextTable)
 TEST (CMBXTimeTexts, ParseReadsNumbersTheCWayWhateverTheLocale)
 {
     // A locale with a decimal comma must not change how "1.5" in a seconds field is read.
+    const auto comma = plektra::test::commaDecimalLocale();
+    ASSERT_FALSE (comma.empty()) << "no locale with a decimal comma could be built (localedef, package locales)";
     const char* previous = std::setlocale (LC_NUMERIC, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    const bool haveCommaLocale = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr
-                                 || std::setlocale (LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    ASSERT_NE (std::setlocale (LC_NUMERIC, comma.c_str()), nullptr);
+    ASSERT_STREQ (std::localeconv()->decimal_point, ",");
     EXPECT_DOUBLE_EQ (parseTimeText ("1:30.25"), 90.25);
     EXPECT_DOUBLE_EQ (parseTimeText ("1:30,5"), 90.0); // a comma ends the number, as in the C locale
     std::setlocale (LC_NUMERIC, saved.c_str());
-    if (! haveCommaLocale)
-        GTEST_SKIP() << "no locale with a decimal comma installed; read in the C locale only";
 }
 
 TEST (CMBXTimeTexts, HundredthsSurviveFormatAndParse)
