@@ -25,8 +25,12 @@ TEST (Mp4GenreTable, NamesWhereItDiffersAndBeyondTheId3v1List)
 
     // Everything not respelled is the ID3v1 list as the tag readers know it.
     for (int i = 0; i < kelpie::id3v1GenreCount; ++i)
+    {
         if (i != 81 && i != 82 && i != 84 && i != 117 && i != 123)
+        {
             EXPECT_STREQ (kelpie::getMp4GenreName (i), kelpie::getID3v1GenreName (i)) << i;
+        }
+    }
 }
 
 TEST (Mp4GenreTable, CheckedInSourceIsWhatTheScriptWrites)
