@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
 
 using namespace kelpie::test;
@@ -57,7 +59,9 @@ std::filesystem::path writeBwf (const std::string& name, uint16_t channels, uint
         ptrs.push_back (planar[c].data());
     }
     if (frames > 0)
+    {
         EXPECT_EQ (w.writeInt (ptrs.data(), frames), frames);
+    }
     EXPECT_EQ (w.close(), 0);
     return path;
 }
@@ -296,4 +300,28 @@ TEST (CBwfFileWrite, FfprobeSeesTheBextFields)
     EXPECT_EQ (probe["tag:time_reference"], "0");
     EXPECT_NE (probe["tag:coding_history"].find ("A=PCM,F=44100,W=16,M=stereo,T=" + defaultSoftware + ","),
                std::string::npos);
+}
+
+TEST (CBwfFileWrite, SndfileInfoSeesTheBextFields)
+{
+    const auto path = writeBwf ("sndfile.wav", 1, 441, "Lead line", "Trio");
+    std::string out;
+    ASSERT_EQ (plektra::test::runProgram ({"sndfile-info", "--broadcast", path.string()}, &out), 0)
+        << "sndfile-info missing";
+    std::map<std::string, std::string> fields;
+    std::istringstream lines (out);
+    for (std::string line; std::getline (lines, line);)
+        if (const auto colon = line.find (" : "); colon != std::string::npos)
+        {
+            std::string key = line.substr (0, colon);
+            while (! key.empty() && key.back() == ' ')
+                key.pop_back();
+            fields[key] = line.substr (colon + 3);
+        }
+    EXPECT_EQ (fields["Description"], "Lead line");
+    EXPECT_EQ (fields["Originator"], "Trio");
+    EXPECT_EQ (fields["Origination date"], "2026-12-17");
+    EXPECT_EQ (fields["Origination time"], "18:42:07");
+    EXPECT_EQ (fields["BWF version"], "0");
+    EXPECT_EQ (fields["Coding history"].rfind ("A=PCM,F=44100,W=16,M=monoral,T=" + defaultSoftware + ",", 0), 0u);
 }
