@@ -173,6 +173,15 @@ int CID3v2Read::decodeBody (wchar_t* buffer, int capacity, int64_t frameEnd)
     }
     const int64_t n = std::clamp<int64_t> (remaining, 0, maxTextBytes);
     const int64_t got = n > 0 ? std::max<int64_t> (0, read (scratch, n)) : 0;
+    if (encoding == 0)
+    {
+        // ISO-8859-1: every byte is its own code point, so accented names survive whole.
+        const size_t count = std::min (static_cast<size_t> (got), static_cast<size_t> (capacity - 1));
+        std::wmemset (buffer, 0, static_cast<size_t> (capacity));
+        for (size_t i = 0; i < count; ++i)
+            buffer[i] = static_cast<wchar_t> (scratch[i]);
+        return static_cast<int> (std::wcslen (buffer));
+    }
     return static_cast<int> (kelpie::utf8ToWide (scratch, static_cast<size_t> (got), buffer,
                                                  static_cast<size_t> (capacity)));
 }
@@ -262,9 +271,13 @@ int CID3v2Read::getGenre (wchar_t* buffer, int capacity)
         return storeResult (L"Remix", buffer, capacity);
     if (buffer[1] == L'C' && buffer[2] == L'R')
         return storeResult (L"Cover", buffer, capacity);
+    // Only a reference of digits closed by ")" names a list entry; "(xyz)" is a genre of its own.
     long number = 0;
-    for (const wchar_t* p = buffer + 1; *p >= L'0' && *p <= L'9' && number <= 1000; ++p)
+    const wchar_t* p = buffer + 1;
+    for (; *p >= L'0' && *p <= L'9' && number <= 1000; ++p)
         number = number * 10 + (*p - L'0');
+    if (p == buffer + 1 || *p != L')')
+        return n;
     const char* name = kelpie::getID3v1GenreName (static_cast<int> (number));
     if (name == nullptr)
         return n;

@@ -35,28 +35,32 @@ bool CWavFileWrite::writeHeader()
     return write (h, sizeof h) == static_cast<int64_t> (sizeof h);
 }
 
+void CWavFileWrite::appendCueChunk (CBinaryFileWriteBuffer& trailer)
+{
+    const int count = std::min (marker.getCount(), 1024);
+    if (count <= 0)
+        return;
+    trailer.writeBytes ("cue ", 4);
+    trailer.writeUIntLE (4u + 24u * static_cast<uint32_t> (count), 4);
+    trailer.writeUIntLE (static_cast<uint32_t> (count), 4);
+    for (int i = 0; i < count; ++i)
+    {
+        const double frame = std::trunc (static_cast<double> (sampleRate) * marker.getStoredPosition (i));
+        // Low 32 bits of the frame number; positions beyond what a double holds exactly saturate.
+        const uint64_t wide = frame >= 1.8e19 ? UINT64_MAX : frame > 0.0 ? static_cast<uint64_t> (frame) : 0;
+        trailer.writeUIntLE (static_cast<uint32_t> (i + 1), 4);
+        trailer.writeUIntLE (0, 4);
+        trailer.writeUIntLE (0, 4);
+        trailer.writeUIntLE (0, 4);
+        trailer.writeUIntLE (0, 4);
+        trailer.writeUIntLE (static_cast<uint32_t> (wide), 4);
+    }
+}
+
 bool CWavFileWrite::writeTrailer()
 {
     CBinaryFileWriteBuffer trailer;
-    const int count = std::min (marker.getCount(), 1024);
-    if (count > 0)
-    {
-        trailer.writeBytes ("cue ", 4);
-        trailer.writeUIntLE (4u + 24u * static_cast<uint32_t> (count), 4);
-        trailer.writeUIntLE (static_cast<uint32_t> (count), 4);
-        for (int i = 0; i < count; ++i)
-        {
-            const double frame = std::trunc (static_cast<double> (sampleRate) * marker.getStoredPosition (i));
-            // Low 32 bits of the frame number; positions beyond what a double holds exactly saturate.
-            const uint64_t wide = frame >= 1.8e19 ? UINT64_MAX : frame > 0.0 ? static_cast<uint64_t> (frame) : 0;
-            trailer.writeUIntLE (static_cast<uint32_t> (i + 1), 4);
-            trailer.writeUIntLE (0, 4);
-            trailer.writeUIntLE (0, 4);
-            trailer.writeUIntLE (0, 4);
-            trailer.writeUIntLE (0, 4);
-            trailer.writeUIntLE (static_cast<uint32_t> (wide), 4);
-        }
-    }
+    appendCueChunk (trailer);
     CListInfoChunkCreate info;
     info.setName (metaData.getField (CAudioMetaData::title)->getNarrow());
     info.setArtist (metaData.getField (CAudioMetaData::artist)->getNarrow());

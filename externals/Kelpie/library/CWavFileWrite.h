@@ -3,6 +3,8 @@
 #include "externals/Kelpie/library/CPcmFileWriteBase.h"
 #include "externals/Kelpie/library/CWavFormat.h"
 
+class CBinaryFileWriteBuffer;
+
 // Records into a RIFF/WAVE file: the 44-byte header at create (placeholder sizes), samples through a
 // 1032-byte buffer, and at close a "cue " chunk for the markers, a LIST/INFO chunk for the metadata and
 // the header again with the final sizes. The sample data is capped below 4 GiB so that no 32-bit size
@@ -32,6 +34,8 @@ protected:
     bool writeHeader() override;
     // The "cue " chunk of the markers and the LIST/INFO chunk of the metadata.
     bool writeTrailer() override;
+    // The "cue " chunk of the markers (nothing when there are none).
+    void appendCueChunk (CBinaryFileWriteBuffer& trailer);
     void resetFormat() override { CWavFormat::reset(); }
     bool storesFloats() const override { return formatTag == formatFloat; }
     uint32_t getFrameBytes() const override { return blockAlign; }
