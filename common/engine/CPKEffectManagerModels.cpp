@@ -46,10 +46,8 @@ void CPKEffectManager::selectModel (int model, int module, bool queueUpdate, boo
 
     if (unit != nullptr)
     {
-        // Selecting again the model whose unit still runs (the takeover has not yet swapped it
-        // out): its starting values go through the audio thread, which never overlaps its own
-        // processing.
-        const bool unitRuns = activeUnits[static_cast<size_t> (m)].load() == unit && inChain[static_cast<size_t> (m)].load();
+        // Units take their values from this thread even while they run: the effect framework
+        // hands each change to the block routine whole at the start of a block.
         std::array<float, CPKModuleState::maxParams> values {};
         for (int i = 0; i < n; ++i)
         {
@@ -67,14 +65,6 @@ void CPKEffectManager::selectModel (int model, int module, bool queueUpdate, boo
             }
             values[static_cast<size_t> (i)] = v;
         }
-        if (unitRuns)
-        {
-            auto& pending = pendingValues[static_cast<size_t> (m)];
-            std::copy (values.begin(), values.end(), pending.values.begin());
-            pending.count = n;
-            pending.unit.store (unit, std::memory_order_release);
-        }
-        else
         {
             // Values parked for this unit while it ran are older than these.
             AudioEffectX* expected = unit;

@@ -242,6 +242,8 @@ void CPKEffectManager::setParameterValue (int kind, int paramIndex, double value
     auto* unit = getEffect (kind, module, -1);
     if (unit != nullptr)
     {
+        // Safe while the unit runs: the effect framework designs the change off the audio thread and
+        // the block routine takes it whole at the start of its next block.
         float f = static_cast<float> (value);
         unit->vendorSpecific (0, paramIndex, &f, f);
     }

@@ -74,17 +74,13 @@ CNQFXAmpVst::CNQFXAmpVst (audioMasterCallback audioMaster, const AmpModelData& m
 {
     setNumInputs (1);
     setNumOutputs (1);
-    memory = createUnitDspBlock<UnitMemory>();
+    designSet = &createUnitDspBlock<UnitMemory>()->coefficients;
     setUniqueID (ampFourCharCode (model.uniqueId));
     for (auto& v : paramValue)
         v.store (0, std::memory_order_relaxed);
 
-    std::lock_guard<std::mutex> guard (writerLock);
     applyImage();
     applyAllDefaults();
-    publish();
-    // Nothing runs on the audio side yet: hand the first set over directly.
-    takePublishedSet();
 }
 
 CNQFXAmpVst::~CNQFXAmpVst() = default;
@@ -114,19 +110,20 @@ void CNQFXAmpVst::applyImage() noexcept
         toneComponents[4] = toneComponents[0] + toneComponents[1];
 
     // The image: zero everywhere but the model's voicing fields and the fixed power-stage poles.
-    const uint32_t full = staging.fullResetSerial + 1;
-    const uint32_t prePower = staging.prePowerResetSerial;
-    const uint32_t powerSerial = staging.powerResetSerial;
-    const uint32_t feedback = staging.feedbackResetSerial;
-    staging = AmpCoefficients{};
-    staging.fullResetSerial = full;
-    staging.prePowerResetSerial = prePower;
-    staging.powerResetSerial = powerSerial;
-    staging.feedbackResetSerial = feedback;
-    staging.toneFirst1 = {modelData.toneFirst1B0, -modelData.toneFirst1B0, modelData.toneFirst1A1};
-    staging.toneFirst2 = {modelData.toneFirst2B0, -modelData.toneFirst2B0, modelData.toneFirst2A1};
-    staging.toneSumMode = modelData.toneSumMode;
-    staging.skipPreHpf = modelData.skipPreHpf;
+    AmpCoefficients& c = *designSet;
+    const uint32_t full = c.fullResetSerial + 1;
+    const uint32_t prePower = c.prePowerResetSerial;
+    const uint32_t powerSerial = c.powerResetSerial;
+    const uint32_t feedback = c.feedbackResetSerial;
+    c = AmpCoefficients{};
+    c.fullResetSerial = full;
+    c.prePowerResetSerial = prePower;
+    c.powerResetSerial = powerSerial;
+    c.feedbackResetSerial = feedback;
+    c.toneFirst1 = {modelData.toneFirst1B0, -modelData.toneFirst1B0, modelData.toneFirst1A1};
+    c.toneFirst2 = {modelData.toneFirst2B0, -modelData.toneFirst2B0, modelData.toneFirst2A1};
+    c.toneSumMode = modelData.toneSumMode;
+    c.skipPreHpf = modelData.skipPreHpf;
     voicing = Voicing{};
 
     designPowerAmpFilters();
@@ -153,9 +150,7 @@ void CNQFXAmpVst::setValue (VstInt32 index, float value) noexcept
 {
     if (index < 0 || index >= kNumParameters)
         return;
-    std::lock_guard<std::mutex> guard (writerLock);
     storeValue (index, truncateDisplayValue (value));
-    publish();
 }
 
 void CNQFXAmpVst::getValue (VstInt32 index, float* out) noexcept
@@ -186,81 +181,56 @@ float CNQFXAmpVst::getParameterImpl (VstInt32 index) noexcept
 void CNQFXAmpVst::loadDefaults() noexcept
 {
     resetDspBlock();
-    {
-        std::lock_guard<std::mutex> guard (writerLock);
-        applyImage();
-        applyAllDefaults();
-        publish();
-    }
+    applyImage();
+    applyAllDefaults();
     setDefaultsLoaded (true);
 }
 
 void CNQFXAmpVst::resetState() noexcept
 {
-    std::lock_guard<std::mutex> guard (writerLock);
-    ++staging.prePowerResetSerial;
-    publish();
+    ++designSet->prePowerResetSerial;
 }
 
 void CNQFXAmpVst::sampleRateChanged (float rate) noexcept
 {
     CNQFXVst::sampleRateChanged (rate);
-    std::lock_guard<std::mutex> guard (writerLock);
     redesignRateDependent();
-    publish();
 }
 
-AmpCoefficients CNQFXAmpVst::currentCoefficients() const
+AmpCoefficients CNQFXAmpVst::currentCoefficients()
 {
-    std::lock_guard<std::mutex> guard (writerLock);
-    return staging;
+    std::lock_guard<std::mutex> guard (writerLock());
+    return *designSet;
 }
 
-float CNQFXAmpVst::getTrebleNorm() const
+float CNQFXAmpVst::getTrebleNorm()
 {
-    std::lock_guard<std::mutex> guard (writerLock);
+    std::lock_guard<std::mutex> guard (writerLock());
     return voicing.trebleNorm;
 }
 
-float CNQFXAmpVst::getMiddleNorm() const
+float CNQFXAmpVst::getMiddleNorm()
 {
-    std::lock_guard<std::mutex> guard (writerLock);
+    std::lock_guard<std::mutex> guard (writerLock());
     return voicing.middleNorm;
 }
 
-float CNQFXAmpVst::getBassNorm() const
+float CNQFXAmpVst::getBassNorm()
 {
-    std::lock_guard<std::mutex> guard (writerLock);
+    std::lock_guard<std::mutex> guard (writerLock());
     return voicing.bassNorm;
 }
 
-float CNQFXAmpVst::getPresenceNorm() const
+float CNQFXAmpVst::getPresenceNorm()
 {
-    std::lock_guard<std::mutex> guard (writerLock);
+    std::lock_guard<std::mutex> guard (writerLock());
     return voicing.presenceNorm;
 }
 
-// ---- hand-over to the audio thread -------------------------------------------------------------
+// ---- resets on the audio side ------------------------------------------------------------------
 
-void CNQFXAmpVst::publish() noexcept
+void CNQFXAmpVst::honourResets (const AmpCoefficients& next, AmpState& s) noexcept
 {
-    memory->slots[backSlot] = staging;
-    // The slot we give up becomes the newest; the one we get back is free for the next change
-    // (either the audio thread's old front or a set it never took).
-    backSlot = sharedSlot.exchange (backSlot | kFreshBit, std::memory_order_acq_rel) & 3;
-}
-
-void CNQFXAmpVst::takePublishedSet() noexcept
-{
-    if ((sharedSlot.load (std::memory_order_relaxed) & kFreshBit) == 0)
-        return;
-    frontSlot = sharedSlot.exchange (frontSlot, std::memory_order_acq_rel) & 3;
-    honourResets (memory->slots[frontSlot]);
-}
-
-void CNQFXAmpVst::honourResets (const AmpCoefficients& next) noexcept
-{
-    AmpState& s = memory->state;
     if (next.fullResetSerial != seenFullReset)
     {
         s = AmpState{};

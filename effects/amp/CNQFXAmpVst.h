@@ -6,16 +6,15 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 // The amplifier unit of the Amp module: bright cap, pre-equalisers, tone stack, a four-times
 // oversampled preamp clipper and power stage with negative feedback, shelving, output level, four
 // post equalisers and presence. The nineteen models only hand it their voicing (AmpModelData).
 //
-// Threads: processBlock runs on the audio thread. Parameter operations run on the engine's threads;
-// they are serialised by one writer lock that the audio thread never takes. Each change is designed
-// into a private coefficient set, which is then handed to the audio thread as a whole through an
-// atomic slot exchange; the audio thread takes the newest set at the start of a block.
+// Threads: processBlock runs on the audio thread. Parameter operations run on the engine's threads
+// under the framework's writer lock; each change is designed into the design copy's coefficient set,
+// which the framework hands to the audio thread as a whole at the start of a block. Resets travel as
+// counters in that set and are done on the audio side.
 class CNQFXAmpVst : public CNQFXVst
 {
 public:
@@ -102,25 +101,26 @@ public:
                                   AmpFirstOrder& first2) const noexcept;
 
     // [message] The coefficient set the last change produced (what the audio thread gets next).
-    AmpCoefficients currentCoefficients() const;
+    AmpCoefficients currentCoefficients();
     // [audio] The signal path's memories and the set the block routine runs on; read them only
     // between blocks.
-    const AmpState& signalState() const noexcept { return memory->state; }
-    const AmpCoefficients& activeCoefficients() const noexcept { return memory->slots[frontSlot]; }
+    const AmpState& signalState() const noexcept { return liveState<UnitMemory>()->state; }
+    const AmpCoefficients& activeCoefficients() const noexcept { return liveState<UnitMemory>()->coefficients; }
+    bool resetRunsOnLiveBlock() const noexcept override { return false; }
     const AmpModelData& model() const noexcept { return modelData; }
     const ParameterRecord& parameterRecord (VstInt32 index) const noexcept { return records[index]; }
 
     // Tone-control positions 0..1 as last set.
-    float getTrebleNorm() const;
-    float getMiddleNorm() const;
-    float getBassNorm() const;
-    float getPresenceNorm() const;
+    float getTrebleNorm();
+    float getMiddleNorm();
+    float getBassNorm();
+    float getPresenceNorm();
 
 private:
-    // Unit memory inside the DspBlock: three coefficient slots and the signal state.
+    // Unit memory inside the DspBlock: the coefficient set and the signal state.
     struct UnitMemory
     {
-        AmpCoefficients slots[3];
+        AmpCoefficients coefficients;
         AmpState state;
     };
 
@@ -161,27 +161,16 @@ private:
     void designAllEqualisers() noexcept;
     void formatValue (VstInt32 index, int32_t v, char* out, bool withUnit) const noexcept;
 
-    void publish() noexcept;                                  // [message, writer lock held]
-    void takePublishedSet() noexcept;                         // [audio]
-    void honourResets (const AmpCoefficients& next) noexcept; // [audio]
+    void honourResets (const AmpCoefficients& next, AmpState& s) noexcept; // [audio]
 
     const AmpModelData& modelData;
-    UnitMemory* memory = nullptr;
+    AmpCoefficients* designSet = nullptr; // in the design copy; written under the writer lock
     ParameterRecord records[kNumParameters];
     float toneComponents[kNumToneComponents] = {};
     std::atomic<int32_t> paramValue[kNumParameters];
 
-    mutable std::mutex writerLock;
-    AmpCoefficients staging; // the writer's view, guarded by writerLock
-    Voicing voicing;         // guarded by writerLock
-    PowerAmpDesign power;    // guarded by writerLock
-    int backSlot = 1;        // the writer's free slot, guarded by writerLock
-
-    // Slot hand-over: low bits the index of the newest published slot, kFreshBit while the audio
-    // thread has not taken it yet.
-    static constexpr int kFreshBit = 4;
-    std::atomic<int> sharedSlot{2};
-    int frontSlot = 0; // the audio thread's slot
+    Voicing voicing;      // under the writer lock
+    PowerAmpDesign power; // under the writer lock
 
     // Reset counters last honoured by the audio thread.
     uint32_t seenFullReset = 0, seenPrePowerReset = 0, seenPowerReset = 0, seenFeedbackReset = 0;

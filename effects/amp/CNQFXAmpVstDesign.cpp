@@ -3,7 +3,7 @@
 #include <cmath>
 
 // Parameter-to-coefficient work of CNQFXAmpVst. Everything here runs on the writer's side with the
-// writer lock held and writes only the staging set; publish() hands the result over.
+// writer lock held and writes only the design set; the framework hands the result over.
 
 namespace
 {
@@ -59,27 +59,27 @@ void CNQFXAmpVst::storeBaseValue (VstInt32 index, int32_t v) noexcept
     switch (index)
     {
     case kGain:
-        staging.gainTarget = (t + t * t) / 2.0f;
+        designSet->gainTarget = (t + t * t) / 2.0f;
         break;
     case kPxGain:
-        staging.pxGainTarget = t * t;
+        designSet->pxGainTarget = t * t;
         break;
     case kOutput:
-        staging.outputGain = t * t;
+        designSet->outputGain = t * t;
         break;
     case kTonePosition:
-        staging.tonePosition = v;
+        designSet->tonePosition = v;
         break;
     case kHpf:
         m.hpfHz = v;
         designOnePoleHighPassAt (fs, static_cast<float> (v), c);
-        staging.hpf = firstOrderOf (c);
+        designSet->hpf = firstOrderOf (c);
         break;
     case kGainShift:
-        staging.gainShift = v;
+        designSet->gainShift = v;
         break;
     case kBriteCap:
-        staging.briteCapCoef = t;
+        designSet->briteCapCoef = t;
         break;
     case kPreEq1Fc:
     case kPreEq1Gain:
@@ -90,7 +90,7 @@ void CNQFXAmpVst::storeBaseValue (VstInt32 index, int32_t v) noexcept
             m.preEq1Db = 0.1f * static_cast<float> (v);
         else
             m.preEq1Q = 0.1f * static_cast<float> (v);
-        designPeaking (m.preEq1Hz, m.preEq1Db, m.preEq1Q, staging.preEq1);
+        designPeaking (m.preEq1Hz, m.preEq1Db, m.preEq1Q, designSet->preEq1);
         break;
     case kPreEq2Fc:
     case kPreEq2Gain:
@@ -101,10 +101,10 @@ void CNQFXAmpVst::storeBaseValue (VstInt32 index, int32_t v) noexcept
             m.preEq2Db = 0.1f * static_cast<float> (v);
         else
             m.preEq2Q = 0.1f * static_cast<float> (v);
-        designPeaking (m.preEq2Hz, m.preEq2Db, m.preEq2Q, staging.preEq2);
+        designPeaking (m.preEq2Hz, m.preEq2Db, m.preEq2Q, designSet->preEq2);
         break;
     case kTrim:
-        staging.trimGain = std::pow (10.0f, (0.1f * static_cast<float> (v)) / 20.0f);
+        designSet->trimGain = std::pow (10.0f, (0.1f * static_cast<float> (v)) / 20.0f);
         break;
     case kPstLowEqFc:
     case kPstLowEqGain:
@@ -127,7 +127,7 @@ void CNQFXAmpVst::storeBaseValue (VstInt32 index, int32_t v) noexcept
             m.postEqDb[band] = 0.1f * static_cast<float> (v);
         else
             m.postEqQ[band] = 0.1f * static_cast<float> (v);
-        AmpBiquad* const bands[4] = {&staging.postLowEq, &staging.postEq1, &staging.postEq2, &staging.postEq3};
+        AmpBiquad* const bands[4] = {&designSet->postLowEq, &designSet->postEq1, &designSet->postEq2, &designSet->postEq3};
         designPeaking (m.postEqHz[band], m.postEqDb[band], m.postEqQ[band], *bands[band]);
         break;
     }
@@ -138,30 +138,30 @@ void CNQFXAmpVst::storeBaseValue (VstInt32 index, int32_t v) noexcept
         else
             m.presenceDb = 0.1f * static_cast<float> (v);
         designFirstOrderHighShelfAt (fs, static_cast<float> (m.presenceHz), m.presenceDb, c);
-        staging.presenceShelf = firstOrderOf (c);
+        designSet->presenceShelf = firstOrderOf (c);
         break;
     case kPreHpf:
         m.preHpfHz = v;
         designOnePoleHighPassAt (fs, static_cast<float> (v), c);
-        staging.preHpf = firstOrderOf (c);
+        designSet->preHpf = firstOrderOf (c);
         break;
     case kPowerCls:
-        staging.powerClass = v;
+        designSet->powerClass = v;
         selectPowerAmpFilters();
         break;
     case kPowerRes:
-        staging.powerResonance = v;
+        designSet->powerResonance = v;
         selectPowerAmpFilters();
         break;
     case kPowerNfb:
-        staging.powerFeedback = v;
-        ++staging.feedbackResetSerial;
+        designSet->powerFeedback = v;
+        ++designSet->feedbackResetSerial;
         break;
     case kPxInputLevel:
-        staging.pxInputLevel = 0.01f * static_cast<float> (v);
+        designSet->pxInputLevel = 0.01f * static_cast<float> (v);
         break;
     case kPxOutputLevel:
-        staging.pxOutputLevel = 0.01f * static_cast<float> (v);
+        designSet->pxOutputLevel = 0.01f * static_cast<float> (v);
         break;
     case kPxShelvingHeqFc:
     case kPxShelvingHeqGain:
@@ -170,7 +170,7 @@ void CNQFXAmpVst::storeBaseValue (VstInt32 index, int32_t v) noexcept
         else
             m.pxShelfDb = 0.1f * static_cast<float> (v);
         designFirstOrderShelfAt (fs, static_cast<float> (m.pxShelfHz), m.pxShelfDb, c);
-        staging.pxShelf = firstOrderOf (c);
+        designSet->pxShelf = firstOrderOf (c);
         break;
     default: // TREBLE, MIDDLE, BASS, PRESENCE: the model's mapping (storeToneControl)
         break;
@@ -187,14 +187,14 @@ void CNQFXAmpVst::storeToneControl (VstInt32 index, int32_t v) noexcept
         if (modelData.treble == AmpControlForm::designed)
             updateToneStack (1);
         else
-            staging.toneMix2 = applyForm (modelData.treble, t);
+            designSet->toneMix2 = applyForm (modelData.treble, t);
         break;
     case kMiddle:
         voicing.middleNorm = t;
         if (modelData.middle == AmpControlForm::designed)
             updateToneStack (1);
         else
-            staging.toneMix1 = applyForm (modelData.middle, t);
+            designSet->toneMix1 = applyForm (modelData.middle, t);
         break;
     case kBass:
         voicing.bassNorm = t;
@@ -205,7 +205,7 @@ void CNQFXAmpVst::storeToneControl (VstInt32 index, int32_t v) noexcept
         break;
     case kPresence:
         voicing.presenceNorm = t;
-        staging.presenceAmount = applyForm (modelData.presence, t);
+        designSet->presenceAmount = applyForm (modelData.presence, t);
         break;
     default:
         break;
@@ -230,16 +230,16 @@ void CNQFXAmpVst::lookUpBassCurve (float t) noexcept
     const AmpCurveRow& b = rows[lo + 1];
     const float f = static_cast<float> (s - a.step) / static_cast<float> (b.step - a.step);
     const float g = a.g + (b.g - a.g) * f;
-    staging.toneStack.b0 = g;
-    staging.toneStack.b2 = -g;
-    staging.toneStack.a1 = a.a1 + (b.a1 - a.a1) * f;
-    staging.toneStack.a2 = a.a2 + (b.a2 - a.a2) * f;
+    designSet->toneStack.b0 = g;
+    designSet->toneStack.b2 = -g;
+    designSet->toneStack.a1 = a.a1 + (b.a1 - a.a1) * f;
+    designSet->toneStack.a2 = a.a2 + (b.a2 - a.a2) * f;
 }
 
 void CNQFXAmpVst::updateToneStack (int topology) noexcept
 {
     const float fs = static_cast<float> (getSampleRateValue());
-    designToneStack (topology, fs, staging.toneStack, staging.toneFirst1, staging.toneFirst2);
+    designToneStack (topology, fs, designSet->toneStack, designSet->toneFirst1, designSet->toneFirst2);
 }
 
 void CNQFXAmpVst::designToneStack (int topology, float sampleRate, AmpBiquad& stack, AmpFirstOrder& first1,
@@ -326,12 +326,12 @@ void CNQFXAmpVst::designPowerAmpFilters() noexcept
 
 void CNQFXAmpVst::selectPowerAmpFilters() noexcept
 {
-    const int set = staging.powerClass == 0 ? 0 : (staging.powerResonance == 0 ? 1 : 2);
-    staging.powerFilterA = power.filterA[set];
-    staging.powerFilterB = power.filterB[set];
-    staging.nfbLowpassCoef = power.nfbCoef;
-    staging.resonanceCoef = power.resonanceCoef;
-    ++staging.powerResetSerial;
+    const int set = designSet->powerClass == 0 ? 0 : (designSet->powerResonance == 0 ? 1 : 2);
+    designSet->powerFilterA = power.filterA[set];
+    designSet->powerFilterB = power.filterB[set];
+    designSet->nfbLowpassCoef = power.nfbCoef;
+    designSet->resonanceCoef = power.resonanceCoef;
+    ++designSet->powerResetSerial;
 }
 
 void CNQFXAmpVst::designAllEqualisers() noexcept
@@ -340,23 +340,23 @@ void CNQFXAmpVst::designAllEqualisers() noexcept
     const Voicing& m = voicing;
     FilterCoefficients c;
     designOnePoleHighPassAt (fs, static_cast<float> (m.hpfHz), c);
-    staging.hpf = firstOrderOf (c);
-    designPeaking (m.preEq1Hz, m.preEq1Db, m.preEq1Q, staging.preEq1);
-    designPeaking (m.preEq2Hz, m.preEq2Db, m.preEq2Q, staging.preEq2);
-    AmpBiquad* const bands[4] = {&staging.postLowEq, &staging.postEq1, &staging.postEq2, &staging.postEq3};
+    designSet->hpf = firstOrderOf (c);
+    designPeaking (m.preEq1Hz, m.preEq1Db, m.preEq1Q, designSet->preEq1);
+    designPeaking (m.preEq2Hz, m.preEq2Db, m.preEq2Q, designSet->preEq2);
+    AmpBiquad* const bands[4] = {&designSet->postLowEq, &designSet->postEq1, &designSet->postEq2, &designSet->postEq3};
     for (int band = 0; band < 4; ++band)
         designPeaking (m.postEqHz[band], m.postEqDb[band], m.postEqQ[band], *bands[band]);
     designFirstOrderHighShelfAt (fs, static_cast<float> (m.presenceHz), m.presenceDb, c);
-    staging.presenceShelf = firstOrderOf (c);
+    designSet->presenceShelf = firstOrderOf (c);
     designOnePoleHighPassAt (fs, static_cast<float> (m.preHpfHz), c);
-    staging.preHpf = firstOrderOf (c);
+    designSet->preHpf = firstOrderOf (c);
     designFirstOrderShelfAt (fs, static_cast<float> (m.pxShelfHz), m.pxShelfDb, c);
-    staging.pxShelf = firstOrderOf (c);
+    designSet->pxShelf = firstOrderOf (c);
 }
 
 void CNQFXAmpVst::redesignRateDependent() noexcept
 {
-    staging.smoothing = smoothingCoefficientAt (getSampleRateValue(), 40.0f);
+    designSet->smoothing = smoothingCoefficientAt (getSampleRateValue(), 40.0f);
     designPowerAmpFilters();
     selectPowerAmpFilters();
     designAllEqualisers();

@@ -140,10 +140,11 @@ void CNQFXAmpVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
     AmpDenormalScope denormals;
-    takePublishedSet();
 
-    const AmpCoefficients& c = memory->slots[frontSlot];
-    AmpState s = memory->state; // a local copy keeps the state out of the buffers' aliasing
+    UnitMemory& live = *liveState<UnitMemory>();
+    honourResets (live.coefficients, live.state);
+    const AmpCoefficients& c = live.coefficients;
+    AmpState s = live.state; // a local copy keeps the state out of the buffers' aliasing
     const float k = c.smoothing;
     const float drive = preDriveScale (c.gainShift);
     float* const input = in[0];
@@ -290,5 +291,5 @@ void CNQFXAmpVst::processBlock (float** in, float** out, VstInt32 frames) noexce
         const float pr = runFirstOrder (c.presenceShelf, s.presX1, s.presY1, y3);
         output[i] = clampF (4.0f * (y3 + c.presenceAmount * clampF (pr - y3)));
     }
-    memory->state = s;
+    live.state = s;
 }

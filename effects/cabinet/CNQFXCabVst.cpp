@@ -25,6 +25,8 @@ namespace
 struct CabinetMemory
 {
     CNQFXCabVst::CabinetDspState state;
+    float firTaps[CNQFXCabVst::kNumFirTaps];
+    float firHistory[CNQFXCabVst::kNumFirTaps - 1]; // newest first
     float reflectionBuffer[CNQFXCabVst::kReflectionSize];
 };
 
@@ -48,6 +50,8 @@ void CNQFXCabVst::attachDspBlock() noexcept
 {
     auto* memory = dspBlock->unitState<CabinetMemory>();
     state = &memory->state;
+    firTaps = memory->firTaps;
+    firHistory = memory->firHistory;
     reflectionBuffer = memory->reflectionBuffer;
     for (std::int32_t i = 0; i < kReflectionSize; ++i)
         reflectionBuffer[i] = 0.0f;
@@ -69,8 +73,8 @@ void CNQFXCabVst::applyVoicing() noexcept
     }
     for (int k = 0; k < kNumFirTaps; ++k)
         firTaps[k] = modelVoicing.firTaps[k];
-    for (float& h : firHistory)
-        h = 0.0f;
+    for (int k = 0; k < kNumFirTaps - 1; ++k)
+        firHistory[k] = 0.0f;
     sampleRateChanged (getSampleRateValue());
     for (VstInt32 i = 0; i < kNumParameters; ++i)
     {
@@ -235,7 +239,11 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    CabinetDspState& s = *state;
+    CabinetMemory& memory = *liveState<CabinetMemory>();
+    CabinetDspState& s = memory.state;
+    const float* const firTaps = memory.firTaps;
+    float* const firHistory = memory.firHistory;
+    float* const reflectionBuffer = memory.reflectionBuffer;
     const auto mask = static_cast<std::uint32_t> (s.indexMask);
     float* src = in[0];
     float* dst = out[0];

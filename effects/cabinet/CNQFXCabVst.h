@@ -84,7 +84,8 @@ public:
 
     virtual VstInt32 getModuleCode() const noexcept { return 0; }
 
-    const CabinetDspState& cabinetState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const CabinetDspState& cabinetState() const noexcept { return takenLiveState<CabinetDspState>(); } // first in the unit memory
     const ParameterRecord& parameterRecord (VstInt32 index) const noexcept { return records[index]; }
     const CabinetVoicing& voicing() const noexcept { return modelVoicing; }
     static bool isFrequency (VstInt32 index) noexcept { return index == kHpf || (index >= 1 && (index - 1) % 3 == 0); }
@@ -103,10 +104,11 @@ private:
     const char* name;
     const CabinetVoicing& modelVoicing;
     CabinetDspState* state = nullptr;
+    // The design copy's FIR taps, FIR history and reflection line (the block routine uses the live ones).
+    float* firTaps = nullptr;
+    float* firHistory = nullptr;
     float* reflectionBuffer = nullptr;
     ParameterRecord records[kNumParameters] = {};
     std::int32_t frequency[kNumParameters] = {}; // the Hz values of indices 0, 1, 4, 7, 10
     float value[kNumParameters] = {};            // gains (dB) and Q values
-    float firTaps[kNumFirTaps] = {};
-    float firHistory[kNumFirTaps - 1] = {}; // newest first
 };

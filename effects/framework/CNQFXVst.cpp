@@ -11,24 +11,125 @@ CNQFXVst::CNQFXVst (audioMasterCallback master) : AudioEffectX (master, 1, kNumP
     defaultsLoaded = false;
 }
 
-CNQFXVst::~CNQFXVst()
+CNQFXVst::~CNQFXVst() = default;
+
+template <typename Change>
+void CNQFXVst::asWriter (bool whole, Change&& change) noexcept
 {
-    destroyDspBlock (dspBlock);
+    std::lock_guard<std::mutex> guard (handOver.writerLock());
+    change();
+    if (handOver.isAllocated())
+        handOver.publish (whole);
+    serveResetLocked (false);
+}
+
+void CNQFXVst::serveResetLocked (bool onAudioThread) noexcept
+{
+    const bool onLive = handOver.isAllocated() && resetRunsOnLiveBlock();
+    if (onLive != onAudioThread || ! resetRequested.exchange (false, std::memory_order_acq_rel))
+        return;
+    if (! onLive)
+    {
+        resetState();
+        if (handOver.isAllocated())
+            handOver.publish (false);
+        return;
+    }
+    // The live block first takes every change made so far, so the reset sees the current design.
+    handOver.publish (false);
+    handOver.take();
+    handOver.runOnLive ([this] { resetState(); });
+}
+
+void CNQFXVst::takeHandOver() noexcept
+{
+    if (! handOver.isAllocated())
+        return;
+    // Changes made by a direct call (a test, a tool) and a reset asked for on this thread are
+    // handed over here when no writer is busy; a busy writer hands its own over when it finishes.
+    std::unique_lock<std::mutex> guard (handOver.writerLock(), std::try_to_lock);
+    if (guard.owns_lock())
+    {
+        handOver.publish (false);
+        serveResetLocked (true);
+        guard.unlock();
+    }
+    handOver.take();
+}
+
+void CNQFXVst::processReplacing (float** in, float** out, VstInt32 frames) noexcept
+{
+    takeHandOver();
+    processBlock (in, out, frames);
+}
+
+void CNQFXVst::suspend() noexcept
+{
+    asWriter (true, [this] { suspendImpl(); });
+}
+
+void CNQFXVst::resume() noexcept
+{
+    asWriter (true, [this] { resumeImpl(); });
 }
 
 void CNQFXVst::setSampleRate (float rate) noexcept
 {
-    sampleRate = rate;
-    sampleRateChanged (rate);
+    asWriter (true,
+              [this, rate]
+              {
+                  sampleRate = rate;
+                  sampleRateChanged (rate);
+              });
+}
+
+void CNQFXVst::setBlockSize (VstInt32 n) noexcept
+{
+    asWriter (true,
+              [this, n]
+              {
+                  setBlockSizeImpl (n);
+              });
+}
+
+void CNQFXVst::setParameter (VstInt32 index, float value) noexcept
+{
+    asWriter (false, [this, index, value] { setParameterImpl (index, value, 0); });
+}
+
+float CNQFXVst::getParameter (VstInt32 index) noexcept
+{
+    std::lock_guard<std::mutex> guard (handOver.writerLock());
+    return getParameterImpl (index);
+}
+
+void CNQFXVst::getParameterLabel (VstInt32 index, char* label) noexcept
+{
+    std::lock_guard<std::mutex> guard (handOver.writerLock());
+    getParameterLabelImpl (index, label);
+}
+
+void CNQFXVst::getParameterDisplay (VstInt32 index, char* text) noexcept
+{
+    std::lock_guard<std::mutex> guard (handOver.writerLock());
+    getParameterDisplayImpl (index, text);
+}
+
+void CNQFXVst::getParameterName (VstInt32 index, char* text) noexcept
+{
+    std::lock_guard<std::mutex> guard (handOver.writerLock());
+    getParameterNameImpl (index, text);
 }
 
 void CNQFXVst::setProgramName (char* name) noexcept
 {
+    std::lock_guard<std::mutex> guard (handOver.writerLock());
     copyStringBounded (programName, kProgramNameBytes, name);
 }
 
 void CNQFXVst::getProgramName (char* name) noexcept
 {
+    std::lock_guard<std::mutex> guard (handOver.writerLock());
     copyStringBounded (name, kProgramNameBytes, programName);
 }
 
@@ -39,6 +140,23 @@ bool CNQFXVst::getVendorString (char* text) noexcept
 }
 
 VstIntPtr CNQFXVst::vendorSpecific (VstInt32 lArg, VstIntPtr lArg2, void* ptrArg, float floatArg) noexcept
+{
+    if (lArg == kSelectorResetState)
+    {
+        // The engine asks for resets on the audio thread too: never wait for the lock there.
+        resetRequested.store (true, std::memory_order_release);
+        std::unique_lock<std::mutex> guard (handOver.writerLock(), std::try_to_lock);
+        if (guard.owns_lock())
+            serveResetLocked (false);
+        return 0;
+    }
+    const bool whole = lArg == kSelectorLoadDefaults;
+    VstIntPtr answer = 0;
+    asWriter (whole, [&] { answer = selectLocked (lArg, lArg2, ptrArg, floatArg); });
+    return answer;
+}
+
+VstIntPtr CNQFXVst::selectLocked (VstInt32 lArg, VstIntPtr lArg2, void* ptrArg, float floatArg) noexcept
 {
     const auto index = static_cast<VstInt32> (lArg2);
     switch (lArg)

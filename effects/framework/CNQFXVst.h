@@ -1,12 +1,15 @@
 #pragma once
 
 #include "effects/framework/DspBlock.h"
+#include "effects/framework/DspBlockHandOver.h"
 #include "effects/framework/FilterCoefficients.h"
 #include "effects/framework/FilterDesign.h"
 #include "effects/framework/ParameterMapping.h"
 #include "effects/framework/ParameterRecord.h"
 #include "platform/vst/AudioEffectX.h"
 
+#include <atomic>
+#include <cstddef>
 #include <type_traits>
 
 // The base of every effect model and utility unit: one program, forty parameter slots, replacing
@@ -14,7 +17,11 @@
 // engine's vendor-specific selectors, and owns the unit's DspBlock.
 //
 // Threads: processBlock runs on the audio thread [audio]; setters, getters and selectors come from
-// the engine's threads [message], which never run them while the same unit processes a block.
+// the engine's threads [message] at any time, also while the unit processes a block. They run one
+// at a time under the hand-over's writer lock and change only the design copy of the DspBlock
+// (dspBlock), which reaches the block routine whole at the start of its next block (liveBlock).
+// A reset never waits: it is done on the audio thread at the start of the unit's next block, on the
+// memories the block routine runs on.
 class CNQFXVst : public AudioEffectX
 {
 public:
@@ -24,19 +31,20 @@ public:
     explicit CNQFXVst (audioMasterCallback audioMaster);
     ~CNQFXVst() override;
 
-    // Plug-in entry points, routed to the Impl operations.
-    void suspend() noexcept override { suspendImpl(); }
-    void resume() noexcept override { resumeImpl(); }
+    // Plug-in entry points, routed to the Impl operations under the writer lock; every change is
+    // handed over before the lock is given back.
+    void suspend() noexcept override;
+    void resume() noexcept override;
     void setSampleRate (float rate) noexcept override;
-    void setBlockSize (VstInt32 n) noexcept override { setBlockSizeImpl (n); }
-    void processReplacing (float** in, float** out, VstInt32 frames) noexcept override { processBlock (in, out, frames); }
-    void setParameter (VstInt32 index, float value) noexcept override { setParameterImpl (index, value, 0); }
-    float getParameter (VstInt32 index) noexcept override { return getParameterImpl (index); }
+    void setBlockSize (VstInt32 n) noexcept override;
+    void processReplacing (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
+    void setParameter (VstInt32 index, float value) noexcept override;
+    float getParameter (VstInt32 index) noexcept override;
     void setProgramName (char* name) noexcept override;
     void getProgramName (char* name) noexcept override;
-    void getParameterLabel (VstInt32 index, char* label) noexcept override { getParameterLabelImpl (index, label); }
-    void getParameterDisplay (VstInt32 index, char* text) noexcept override { getParameterDisplayImpl (index, text); }
-    void getParameterName (VstInt32 index, char* text) noexcept override { getParameterNameImpl (index, text); }
+    void getParameterLabel (VstInt32 index, char* label) noexcept override;
+    void getParameterDisplay (VstInt32 index, char* text) noexcept override;
+    void getParameterName (VstInt32 index, char* text) noexcept override;
     bool getEffectName (char* name) noexcept override { return getEffectNameImpl (name); }
     bool getVendorString (char* text) noexcept override;
     bool getProductString (char* text) noexcept override { return getProductStringImpl (text); }
@@ -87,21 +95,52 @@ public:
     float smoothingCoefficientForTime (float ms) const noexcept;
 
     DspBlock* getDspBlock() noexcept { return dspBlock; }
+    // [audio] The block the block routine runs on; between blocks, what the last block saw.
+    DspBlock* liveBlock() const noexcept { return handOver.liveBlock(); }
+
+    // [any] Serialises direct calls of the operations above with the engine's (tests and tools
+    // that drive a unit from more than one thread).
+    std::mutex& writerLock() noexcept { return handOver.writerLock(); }
 
 protected:
-    // Allocates the block with room for State (value-initialised), copies the constants and the
-    // template, stores the smoothing coefficient, and returns the unit's state. Construction only.
+    // Allocates the design copy with room for State (value-initialised), the live block and the
+    // spare copies, copies the constants and the template, stores the smoothing coefficient, and
+    // returns the design copy's state: every store writes there, and only the hand-over writes the
+    // live block. Only the first `handedOverBytes` of State travel (what lies behind is the audio
+    // thread's own, such as a long delay line). Construction only.
     template <typename State>
-    State* createUnitDspBlock()
+    State* createUnitDspBlock (std::size_t handedOverBytes = sizeof (State))
     {
         static_assert (std::is_trivially_destructible_v<State>);
-        destroyDspBlock (dspBlock);
-        dspBlock = createDspBlock (sizeof (State));
-        if (dspBlock == nullptr)
+        static_assert (std::is_trivially_copyable_v<State>);
+        if (! handOver.allocate (sizeof (State), handedOverBytes))
             throw std::bad_alloc();
+        dspBlock = handOver.designBlock();
         updateDspBlockSmoothing();
+        ::new (liveBlock()->unitStorage()) State {};
         return ::new (dspBlock->unitStorage()) State {};
     }
+
+    // [audio] The unit's state in the live block; what processBlock reads and writes.
+    template <typename State>
+    State* liveState() const noexcept
+    {
+        return handOver.liveBlock()->unitState<State>();
+    }
+
+    // [audio, between blocks] The live state with every change made so far taken, as the next
+    // block will start; for inspection by tests and tools that drive the unit themselves.
+    template <typename State>
+    const State& takenLiveState() const noexcept
+    {
+        const_cast<CNQFXVst*> (this)->takeHandOver();
+        return *liveState<State>();
+    }
+
+    // Whether resetState runs on the audio thread at the start of a block, on the live block's
+    // memories (the default). A unit whose reset travels as a counter in its coefficients answers
+    // false: its resetState then runs as any other change.
+    virtual bool resetRunsOnLiveBlock() const noexcept { return true; }
 
     // Copies the constants and the template again and stores the smoothing coefficient for the rate.
     void resetDspBlock() noexcept;
@@ -112,7 +151,18 @@ protected:
                                      void* out, VstInt32 lastField) noexcept;
     static void answerText (char* out, std::size_t size, const char* text) noexcept;
 
-    DspBlock* dspBlock = nullptr; // owned; freed by the base's destructor
+    DspBlock* dspBlock = nullptr; // the hand-over's design copy
     char programName[kProgramNameBytes + 8] = {};
     bool defaultsLoaded = false;
+
+private:
+    // Runs `change` under the writer lock, then hands the result over.
+    template <typename Change>
+    void asWriter (bool whole, Change&& change) noexcept;
+    void serveResetLocked (bool onAudioThread) noexcept;
+    VstIntPtr selectLocked (VstInt32 lArg, VstIntPtr lArg2, void* ptrArg, float floatArg) noexcept;
+    void takeHandOver() noexcept; // [audio]
+
+    DspBlockHandOver handOver;
+    std::atomic<bool> resetRequested { false };
 };

@@ -205,8 +205,8 @@ void CNQFXPdlAcousticMkVst::processBlock (float** in, float** out, VstInt32 fram
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    AcousticState& s = *state;
-    const float k = dspBlock->smoothingCoefficient();
+    AcousticState& s = *liveState<AcousticState>();
+    const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];
     for (VstInt32 i = 0; i < frames; ++i)

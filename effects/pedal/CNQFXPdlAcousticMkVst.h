@@ -61,7 +61,8 @@ public:
     // Writes the body voicing of the stored TYPE; with a ramp length of 1 or more nothing is written.
     void applyBodyType (VstInt32 rampLength) noexcept;
 
-    const AcousticState& acousticState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const AcousticState& acousticState() const noexcept { return takenLiveState<AcousticState>(); }
 
 protected:
     void applyValue (VstInt32 index, VstInt32 v) noexcept override;

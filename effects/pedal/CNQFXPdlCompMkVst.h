@@ -37,7 +37,8 @@ public:
     void loadDefaults() noexcept override;
     void resetState() noexcept override;
 
-    const CompState& compState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const CompState& compState() const noexcept { return takenLiveState<CompState>(); }
 
 protected:
     void applyValue (VstInt32 index, VstInt32 v) noexcept override;

@@ -51,7 +51,7 @@ void CNQFXPdlDriveOctaFuzzVst::processBlock (float** in, float** out, VstInt32 f
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    DriveState& s = *state;
+    DriveState& s = *liveState<DriveState>();
     float* src = in[0];
     float* dst = out[0];
     for (VstInt32 i = 0; i < frames; ++i)

@@ -235,8 +235,8 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    DriveState& s = *state;
-    const float k = dspBlock->smoothingCoefficient();
+    DriveState& s = *liveState<DriveState>();
+    const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];
     for (VstInt32 i = 0; i < frames; ++i)

@@ -84,7 +84,8 @@ public:
     void resetState() noexcept override;
     void formatValue (VstInt32 index, VstInt32 v, char* out, bool forValueText) const noexcept override;
 
-    const DriveState& driveState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const DriveState& driveState() const noexcept { return takenLiveState<DriveState>(); }
     float driveNormalizedValue() const noexcept { return driveNormalized; }
 
 protected:

@@ -184,8 +184,8 @@ void CNQFXPdlMetalDistVst::processBlock (float** in, float** out, VstInt32 frame
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    MetalState& s = *state;
-    const float k = dspBlock->smoothingCoefficient();
+    MetalState& s = *liveState<MetalState>();
+    const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];
     for (VstInt32 i = 0; i < frames; ++i)

@@ -70,7 +70,8 @@ public:
     void loadDefaults() noexcept override;
     void resetState() noexcept override;
 
-    const MetalState& metalState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const MetalState& metalState() const noexcept { return takenLiveState<MetalState>(); }
 
 protected:
     void applyValue (VstInt32 index, VstInt32 v) noexcept override;

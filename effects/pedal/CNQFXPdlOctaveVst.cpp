@@ -85,8 +85,8 @@ void CNQFXPdlOctaveVst::processBlock (float** in, float** out, VstInt32 frames) 
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    OctaveState& s = *state;
-    const float k = dspBlock->smoothingCoefficient();
+    OctaveState& s = *liveState<OctaveState>();
+    const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];
     for (VstInt32 i = 0; i < frames; ++i)

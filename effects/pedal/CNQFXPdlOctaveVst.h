@@ -38,7 +38,8 @@ public:
     void loadDefaults() noexcept override;
     void resetState() noexcept override;
 
-    const OctaveState& octaveState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const OctaveState& octaveState() const noexcept { return takenLiveState<OctaveState>(); }
 
 protected:
     void applyValue (VstInt32 index, VstInt32 v) noexcept override;

@@ -38,7 +38,8 @@ public:
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void resetState() noexcept override;
 
-    const PhaserState& phaserState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const PhaserState& phaserState() const noexcept { return takenLiveState<PhaserState>(); }
     float lfoRateHz() const noexcept { return rateHz; }
 
 protected:

@@ -100,8 +100,8 @@ void CNQFXPdlRingModulatorVst::processBlock (float** in, float** out, VstInt32 f
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    RingState& s = *state;
-    const float k = dspBlock->smoothingCoefficient();
+    RingState& s = *liveState<RingState>();
+    const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];
     for (VstInt32 i = 0; i < frames; ++i)

@@ -35,7 +35,8 @@ public:
     void loadDefaults() noexcept override;
     void resetState() noexcept override;
 
-    const RingState& ringState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const RingState& ringState() const noexcept { return takenLiveState<RingState>(); }
 
 protected:
     void applyValue (VstInt32 index, VstInt32 v) noexcept override;

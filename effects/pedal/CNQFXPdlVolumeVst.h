@@ -26,7 +26,8 @@ public:
     // Writes the gain of the stored position again; nothing is written with a ramp length of 1 or more.
     void reapplyVolume (VstInt32 rampLength) noexcept;
 
-    const VolumeState& volumeState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const VolumeState& volumeState() const noexcept { return takenLiveState<VolumeState>(); }
 
 protected:
     void applyValue (VstInt32 index, VstInt32 v) noexcept override;

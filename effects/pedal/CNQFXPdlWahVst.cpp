@@ -139,8 +139,8 @@ void CNQFXPdlWahVst::processBlock (float** in, float** out, VstInt32 frames) noe
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    WahState& s = *state;
-    const float k = dspBlock->smoothingCoefficient();
+    WahState& s = *liveState<WahState>();
+    const float k = liveBlock()->smoothingCoefficient();
     float* audio = in[0];
     float* detector = in[1] != nullptr ? in[1] : in[0];
     float* dst = out[0];

@@ -46,7 +46,8 @@ public:
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void resetState() noexcept override;
 
-    const WahState& wahState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const WahState& wahState() const noexcept { return takenLiveState<WahState>(); }
 
 protected:
     CNQFXPdlWahVst (audioMasterCallback audioMaster, const Identity& identity, float initialLevel);

@@ -21,10 +21,11 @@ void CNQFXHpfVst::processBlock (float** in, float** out, VstInt32 frames) noexce
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
+    HpfState* const live = liveState<HpfState>();
     float* src = in[0];
     float* dst = out[0];
-    float x1 = state->x1;
-    float y1 = state->y1;
+    float x1 = live->x1;
+    float y1 = live->y1;
     for (VstInt32 i = 0; i < frames; ++i)
     {
         const float x = flushInputSample (src[i]);
@@ -33,8 +34,8 @@ void CNQFXHpfVst::processBlock (float** in, float** out, VstInt32 frames) noexce
         y1 = y;
         dst[i] = y;
     }
-    state->x1 = x1;
-    state->y1 = y1;
+    live->x1 = x1;
+    live->y1 = y1;
 }
 
 void CNQFXHpfVst::setValue (VstInt32 index, float value) noexcept

@@ -42,7 +42,8 @@ public:
     void sampleRateChanged (float rate) noexcept override;
 
     void redesign (VstInt32 rampLength) noexcept;
-    const HpfState& getState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const HpfState& getState() const noexcept { return takenLiveState<HpfState>(); }
 
 private:
     // The pole of a 1 Hz one-pole high-pass at 48 kHz; fixed so the DC blocker behaves alike at every rate.

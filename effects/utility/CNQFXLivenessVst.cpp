@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 const ParameterRecord CNQFXLivenessVst::kParameters[kNumParameters] = {
@@ -44,7 +45,7 @@ CNQFXLivenessVst::CNQFXLivenessVst (audioMasterCallback audioMaster) : CNQFXVst 
     setNumInputs (2);
     setNumOutputs (2);
     setUniqueID (makeFourCC ('L', 'V', 'N', 'S'));
-    state = createUnitDspBlock<LivenessState>();
+    state = createUnitDspBlock<LivenessState> (offsetof (LivenessState, scratch));
     state->mask = kDelayFrames - 1;
     state->trim[0] = state->trim[1] = 1.0f;
     sampleRateChanged (getSampleRateValue());
@@ -66,6 +67,7 @@ void CNQFXLivenessVst::clearState() noexcept
     std::memset (s.bufferRight, 0, sizeof (s.bufferRight));
     std::memset (s.scratch, 0, sizeof (s.scratch));
     s.writePosition = 0;
+    ++s.clearSerial;
 }
 
 void CNQFXLivenessVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
@@ -73,12 +75,19 @@ void CNQFXLivenessVst::processBlock (float** in, float** out, VstInt32 frames) n
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || in[1] == nullptr || out[0] == nullptr
         || out[1] == nullptr)
         return;
-    LivenessState& s = *state;
-    const float c = smootherCoefficient;
+    LivenessState& s = *liveState<LivenessState>();
+    if (s.clearSerial != seenClearSerial)
+    {
+        std::memset (s.bufferLeft, 0, sizeof (s.bufferLeft));
+        std::memset (s.bufferRight, 0, sizeof (s.bufferRight));
+        std::memset (s.scratch, 0, sizeof (s.scratch));
+        seenClearSerial = s.clearSerial;
+    }
+    const float c = s.smoothing;
     const float target = s.smootherTargets[0];
     const float step = (1.0f - c) * target;
     const FilterCoefficients lo = s.lowShelf, hi = s.highShelf;
-    const float k = crossFeed;
+    const float k = s.crossFeed;
     const VstInt32 mask = s.mask;
     for (VstInt32 i = 0; i < frames; ++i)
     {
@@ -201,7 +210,10 @@ void CNQFXLivenessVst::applyParameter (VstInt32 index) noexcept
             (index == kLeftDelay ? s.leftDelay : s.rightDelay) = offset;
             break;
         }
-        case kDepth: crossFeed = -clampToRange (v * 0.01f, 0.0f, 1.0f); break;
+        case kDepth:
+            crossFeed = -clampToRange (v * 0.01f, 0.0f, 1.0f);
+            state->crossFeed = crossFeed;
+            break;
         case kEqTrim: s.trim[0] = s.trim[1] = std::pow (10.0f, v / 20.0f); break;
         case kEqLow:
         case kEqHigh: redesignShelves(); break;
@@ -335,6 +347,7 @@ void CNQFXLivenessVst::sampleRateChanged (float rate) noexcept
     if (dspBlock != nullptr)
         dspBlock->shared.words[kSharedReferenceSampleRate].f = fs;
     smootherCoefficient = std::pow (2.0f, -23.0f / (0.025f * fs));
+    state->smoothing = smootherCoefficient;
     lowCorner = halfAngleTangent (160.0f, fs);
     highCorner = std::tan (1.5707964f - 3.1415927f * 4000.0f / fs);
     redesignShelves();

@@ -28,6 +28,9 @@ public:
         VstInt32 writePosition;
         float wet;
         float smootherTargets[4];
+        float smoothing, crossFeed; // per-sample wet smoother factor; cross-feed gain
+        std::int32_t clearSerial;   // raised by clearState; the block routine then clears its lines
+        // The audio thread's own from here on: too long to travel with every change.
         float scratch[256];
         float bufferLeft[kDelayFrames];
         float bufferRight[kDelayFrames];
@@ -69,6 +72,7 @@ private:
     LivenessState* state = nullptr;
     float normalized[kNumParameters] = {};
     float smootherCoefficient = 0.0f;
+    std::int32_t seenClearSerial = 0; // [audio]
     float crossFeed = 0.0f, blend = 0.5f, point = 2.0f;
     float lowCorner = 0.0f, highCorner = 0.0f;
     float bypass = 0.0f;

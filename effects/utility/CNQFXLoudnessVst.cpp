@@ -30,17 +30,18 @@ void CNQFXLoudnessVst::processBlock (float** in, float** out, VstInt32 frames) n
 {
     if (frames <= 0 || in == nullptr || out == nullptr)
         return;
-    const FilterCoefficients hs = state->highShelf;
-    const FilterCoefficients ls = state->lowShelf;
-    const float g = state->inputGain;
+    LoudnessState* const live = liveState<LoudnessState>();
+    const FilterCoefficients hs = live->highShelf;
+    const FilterCoefficients ls = live->lowShelf;
+    const float g = live->inputGain;
     for (int c = 0; c < 2; ++c)
     {
         float* src = in[c];
         float* dst = out[c];
         if (src == nullptr || dst == nullptr)
             continue;
-        ShelfMemory h = state->high[c];
-        ShelfMemory l = state->low[c];
+        ShelfMemory h = live->high[c];
+        ShelfMemory l = live->low[c];
         for (VstInt32 i = 0; i < frames; ++i)
         {
             const float x = flushInputSample (src[i]) * g;
@@ -52,8 +53,8 @@ void CNQFXLoudnessVst::processBlock (float** in, float** out, VstInt32 frames) n
             l.y1 = yl;
             dst[i] = yl;
         }
-        state->high[c] = h;
-        state->low[c] = l;
+        live->high[c] = h;
+        live->low[c] = l;
     }
 }
 

@@ -54,7 +54,8 @@ public:
     VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
     void sampleRateChanged (float rate) noexcept override;
 
-    const LoudnessState& getState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const LoudnessState& getState() const noexcept { return takenLiveState<LoudnessState>(); }
     float currentLowGainDb() const noexcept { return lowGainDb; }
     float currentHighGainDb() const noexcept { return highGainDb; }
     float currentTrimDb() const noexcept { return trimDb; }

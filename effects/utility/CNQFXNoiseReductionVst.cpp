@@ -9,9 +9,11 @@ const ParameterRecord CNQFXNoiseReductionVst::kParameters[kNumParameters] = {
 
 namespace
 {
-// Per-sample decay factors of the key followers: 1489 and 4098 samples (34 and 93 ms at 44.1 kHz).
+// Per-sample decay factors of the key followers at 44.1 kHz: 1489 and 4098 samples (34 and 93 ms).
+// Other rates raise them to the power 44100 / rate, so that the times in milliseconds stay.
 constexpr float kFastRelease = 0.999328732f;
 constexpr float kSlowRelease = 0.999755979f;
+constexpr float kReleaseRate = 44100.0f;
 constexpr float kOpenScaleMin = 0.0249939002f;
 constexpr float kScaleMax = 0.999969602f;
 
@@ -28,7 +30,19 @@ CNQFXNoiseReductionVst::CNQFXNoiseReductionVst (audioMasterCallback audioMaster)
     state = createUnitDspBlock<NoiseReductionState>();
     setUniqueID (makeFourCC ('N', 'S', 'R', 'D'));
     initialiseState (false);
+    sampleRateChanged (getSampleRateValue());
     setValue (kSens, kParameters[kSens].defaultValue);
+}
+
+void CNQFXNoiseReductionVst::sampleRateChanged (float rate) noexcept
+{
+    CNQFXVst::sampleRateChanged (rate);
+    const float ratio = rate > 0.0f ? kReleaseRate / rate : 1.0f;
+    state->fastRelease = std::pow (kFastRelease, ratio);
+    state->slowRelease = std::pow (kSlowRelease, ratio);
+    // The gain follows its target by a per-sample share; a share scaled by the same ratio keeps
+    // the gain's glide time (closely for the small shares where the glide is heard).
+    state->speedScale = ratio;
 }
 
 void CNQFXNoiseReductionVst::initialiseState (bool keepSensSettings) noexcept
@@ -47,10 +61,11 @@ void CNQFXNoiseReductionVst::processBlock (float** in, float** out, VstInt32 fra
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
+    NoiseReductionState* const live = liveState<NoiseReductionState>();
     float* signal = in[0];
     float* key = in[1]; // the engine always gives a key; without one the signal keys itself
     float* dst = out[0];
-    NoiseReductionState s = *state;
+    NoiseReductionState s = *live;
     for (VstInt32 i = 0; i < frames; ++i)
     {
         const float x = flushInputSample (signal[i]);
@@ -67,9 +82,9 @@ void CNQFXNoiseReductionVst::processBlock (float** in, float** out, VstInt32 fra
         s.gain = antiDenormal (speed * open + (1.0f - speed) * s.gain);
         dst[i] = x * clamp01 (s.gain + s.floorOffset);
     }
-    state->fastEnvelope = s.fastEnvelope;
-    state->slowEnvelope = s.slowEnvelope;
-    state->gain = s.gain;
+    live->fastEnvelope = s.fastEnvelope;
+    live->slowEnvelope = s.slowEnvelope;
+    live->gain = s.gain;
 }
 
 void CNQFXNoiseReductionVst::setValue (VstInt32 index, float value) noexcept

@@ -38,6 +38,8 @@ public:
     void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void loadDefaults() noexcept override;
+    // [message] The release and glide factors follow the rate, so their times stay.
+    void sampleRateChanged (float rate) noexcept override;
     void resetState() noexcept override;
     void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
@@ -48,7 +50,8 @@ public:
     bool getProductStringImpl (char* text) noexcept override;
     VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
 
-    const NoiseReductionState& getState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const NoiseReductionState& getState() const noexcept { return takenLiveState<NoiseReductionState>(); }
 
 private:
     void initialiseState (bool keepSensSettings) noexcept;

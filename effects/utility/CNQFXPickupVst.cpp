@@ -110,9 +110,10 @@ void CNQFXPickupVst::processBlock (float** in, float** out, VstInt32 frames) noe
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
+    PickupState* const live = liveState<PickupState>();
     float* src = in[0];
     float* dst = out[0];
-    PickupState& s = *state;
+    PickupState& s = *live;
     const float inScale = 4.0f * s.inputGain;
     const VstInt32 mask = s.delayMask;
     const VstInt32 delay = s.combDelay;

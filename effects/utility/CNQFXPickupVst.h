@@ -60,7 +60,8 @@ public:
 
     // The comb gain of types 0 and 1 at a TONE step (0 above 100).
     static float toneCurve (VstInt32 tone) noexcept;
-    const PickupState& getState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const PickupState& getState() const noexcept { return takenLiveState<PickupState>(); }
 
 private:
     void initialiseState() noexcept;

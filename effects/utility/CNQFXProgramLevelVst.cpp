@@ -21,8 +21,9 @@ void CNQFXProgramLevelVst::processBlock (float** in, float** out, VstInt32 frame
 {
     if (frames <= 0 || in == nullptr || out == nullptr)
         return;
-    const float g0 = gain->taperedGain;
-    const float g1 = gain->boost;
+    const GainRecord& live = *liveState<GainRecord>();
+    const float g0 = live.taperedGain;
+    const float g1 = live.boost;
     for (int c = 0; c < 2; ++c)
     {
         float* src = in[c];

@@ -27,17 +27,18 @@ void CNQFXShelvingHighEqVst::processBlock (float** in, float** out, VstInt32 fra
 {
     if (frames <= 0 || in == nullptr || out == nullptr)
         return;
-    const float b0 = state->coefficients.b0;
-    const float b1 = state->coefficients.b1;
-    const float a1 = state->coefficients.a1;
+    ShelfState* const live = liveState<ShelfState>();
+    const float b0 = live->coefficients.b0;
+    const float b1 = live->coefficients.b1;
+    const float a1 = live->coefficients.a1;
     for (VstInt32 c = 0; c < channels; ++c)
     {
         float* src = in[c];
         float* dst = out[c];
         if (src == nullptr || dst == nullptr)
             continue;
-        float x1 = state->channels[c].x1;
-        float y1 = state->channels[c].y1;
+        float x1 = live->channels[c].x1;
+        float y1 = live->channels[c].y1;
         for (VstInt32 i = 0; i < frames; ++i)
         {
             const float x = flushInputSample (src[i]);
@@ -46,8 +47,8 @@ void CNQFXShelvingHighEqVst::processBlock (float** in, float** out, VstInt32 fra
             y1 = y;
             dst[i] = y;
         }
-        state->channels[c].x1 = x1;
-        state->channels[c].y1 = y1;
+        live->channels[c].x1 = x1;
+        live->channels[c].y1 = y1;
     }
 }
 

@@ -49,7 +49,8 @@ public:
     void sampleRateChanged (float rate) noexcept override;
 
     void redesign (VstInt32 rampLength) noexcept;
-    const ShelfState& getState() const noexcept { return *state; }
+    // [audio, between blocks] The live state, every change made so far taken.
+    const ShelfState& getState() const noexcept { return takenLiveState<ShelfState>(); }
 
 protected:
     ParameterRecord parameters[kNumParameters];

@@ -34,8 +34,6 @@ const CNQFXTarnVst::TarnPitchState CNQFXTarnVst::kPitchTemplate = [] {
 
 namespace
 {
-// The reference rate the update schedule is counted in, whatever the device rate.
-constexpr float kReferenceRate = 44100.0f;
 constexpr double kCalibrationBase = 445.0;
 } // namespace
 
@@ -46,6 +44,7 @@ CNQFXTarnVst::CNQFXTarnVst (audioMasterCallback audioMaster) : CNQFXVst (audioMa
     setUniqueID (makeFourCC ('P', 'R', 'G', 'M'));
     pitch = createUnitDspBlock<TarnPitchState>();
     *pitch = kPitchTemplate;
+    pitch->sampleRate = getSampleRateValue();
     CNQFXVst::sampleRateChanged (getSampleRateValue());
     for (VstInt32 i = 0; i < kNumParameters; ++i)
         storeParameter (i, kParameters[i].defaultValue);
@@ -61,10 +60,16 @@ void CNQFXTarnVst::processBlock (float** in, float** out, VstInt32 frames) noexc
         return;
     const float* src = in[0];
     float* dst = out[0];
-    TarnPitchState& p = *pitch;
-    const bool muted = values[kMute] != 0;
+    TarnPitchState& p = *liveState<TarnPitchState>();
+    if (p.noteSerial != seenNoteSerial)
+    {
+        lastNoteSpan = -2.0f;
+        seenNoteSerial = p.noteSerial;
+    }
+    const bool muted = p.muted != 0;
     const float b = p.lowPassPole;
-    const auto updateLimit = static_cast<std::uint32_t> (p.updateInterval * kReferenceRate);
+    // The update time is in seconds: counted at the rate the unit runs at.
+    const auto updateLimit = static_cast<std::uint32_t> (p.updateInterval * p.sampleRate);
 
     for (VstInt32 i = 0; i < frames; ++i)
     {
@@ -88,7 +93,7 @@ void CNQFXTarnVst::processBlock (float** in, float** out, VstInt32 frames) noexc
         }
         else
         {
-            testHypothesis (p.hypothesis);
+            testHypothesis (p, p.hypothesis);
             const VstInt32 next = p.hypothesis + 1;
             p.hypothesis = (next >= 5 || p.newPeriodFlag != 0) ? 0 : next;
         }
@@ -96,10 +101,10 @@ void CNQFXTarnVst::processBlock (float** in, float** out, VstInt32 frames) noexc
 
         if (updateCounter > updateLimit)
         {
-            confirmSpan();
+            confirmSpan (p);
             updateCounter = 0;
         }
-        updateNote();
+        updateNote (p);
         ++updateCounter;
     }
     meterNote.store (p.noteNumber, std::memory_order_relaxed);
@@ -107,11 +112,10 @@ void CNQFXTarnVst::processBlock (float** in, float** out, VstInt32 frames) noexc
     meterDeviation.store (p.deviation, std::memory_order_relaxed);
 }
 
-void CNQFXTarnVst::testHypothesis (VstInt32 n) noexcept
+void CNQFXTarnVst::testHypothesis (TarnPitchState& p, VstInt32 n) noexcept
 {
     if (n < 1 || n > 4)
         return;
-    TarnPitchState& p = *pitch;
     const VstInt32* k = p.crossingIntervals;
     VstInt32 period = 0;
     for (VstInt32 j = 0; j < n; ++j)
@@ -119,14 +123,13 @@ void CNQFXTarnVst::testHypothesis (VstInt32 n) noexcept
     const auto tolerance = static_cast<VstInt32> (static_cast<float> (period) * p.toleranceRatio);
     const bool match = std::abs (k[0] - k[n]) <= tolerance && std::abs ((k[0] + k[1]) - (k[n] + k[n + 1])) <= tolerance;
     if (match)
-        acceptPeriod (period);
+        acceptPeriod (p, period);
     else if (n == 4)
         ++p.failureCount;
 }
 
-void CNQFXTarnVst::acceptPeriod (VstInt32 period) noexcept
+void CNQFXTarnVst::acceptPeriod (TarnPitchState& p, VstInt32 period) noexcept
 {
-    TarnPitchState& p = *pitch;
     if (std::abs (period - p.lastPeriod) > p.jitterLimit)
     {
         p.consistentCount = 0;
@@ -146,9 +149,8 @@ void CNQFXTarnVst::acceptPeriod (VstInt32 period) noexcept
     p.newPeriodFlag = 1;
 }
 
-void CNQFXTarnVst::confirmSpan() noexcept
+void CNQFXTarnVst::confirmSpan (TarnPitchState& p) noexcept
 {
-    TarnPitchState& p = *pitch;
     if (p.newPeriodFlag == 0)
         return;
     p.newPeriodFlag = 0;
@@ -180,9 +182,8 @@ void CNQFXTarnVst::confirmSpan() noexcept
     }
 }
 
-void CNQFXTarnVst::updateNote() noexcept
+void CNQFXTarnVst::updateNote (TarnPitchState& p) noexcept
 {
-    TarnPitchState& p = *pitch;
     const float n = p.measuredSpan * p.calibrationRatio;
     float span = static_cast<float> (p.minSpan) >= n ? 2.0f * n : n;
     if (p.failureCount >= p.failureLimit)
@@ -190,7 +191,7 @@ void CNQFXTarnVst::updateNote() noexcept
     p.effectiveSpan = span;
     if (span > 0.0f)
     {
-        const float fs = getSampleRateValue();
+        const float fs = p.sampleRate;
         if (span == lastNoteSpan && fs == lastNoteRate && p.noteClass >= 0)
             return; // same span, same note: skip the logarithm
         const float r = fs / span / static_cast<float> (kCalibrationBase);
@@ -218,7 +219,7 @@ void CNQFXTarnVst::storeParameter (VstInt32 index, float value) noexcept
     {
         case kCalibration:
             setValueIfNoRamp (0, &pitch->calibrationRatio, static_cast<float> (v / kCalibrationBase));
-            lastNoteSpan = -2.0f;
+            ++pitch->noteSerial;
             break;
         case kLpfFc:
         {
@@ -234,6 +235,9 @@ void CNQFXTarnVst::storeParameter (VstInt32 index, float value) noexcept
             pitch->highPass = c;
             break;
         }
+        case kMute:
+            pitch->muted = v;
+            break;
         case kDbUpdateTime:
             setValueIfNoRamp (0, &pitch->updateInterval, static_cast<float> (v) * 0.001f);
             break;
@@ -304,7 +308,7 @@ void CNQFXTarnVst::loadDefaults() noexcept
 {
     resetDspBlock();
     *pitch = kPitchTemplate;
-    lastNoteSpan = -2.0f;
+    ++pitch->noteSerial;
     meterClass.store (-1.0f, std::memory_order_relaxed);
     meterDeviation.store (-0.5f, std::memory_order_relaxed);
     sampleRateChanged (getSampleRateValue());
@@ -374,8 +378,9 @@ bool CNQFXTarnVst::getProductStringImpl (char* text) noexcept
 void CNQFXTarnVst::sampleRateChanged (float rate) noexcept
 {
     CNQFXVst::sampleRateChanged (rate);
+    pitch->sampleRate = getSampleRateValue();
     designFilters();
-    lastNoteSpan = -2.0f;
+    ++pitch->noteSerial;
 }
 
 void CNQFXTarnVst::designFilters() noexcept

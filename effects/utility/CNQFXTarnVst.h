@@ -54,6 +54,9 @@ public:
         float updateInterval;
         VstInt32 crossingIntervals[16];
         VstInt32 periodHistory[32];
+        VstInt32 muted;       // MUTE as last stored
+        float sampleRate;     // the rate the schedule and the note are counted in
+        VstInt32 noteSerial;  // raised when the published note must be computed again
     };
     static const TarnPitchState kPitchTemplate;
 
@@ -79,24 +82,28 @@ public:
     bool getProductStringImpl (char* text) noexcept override;
     void sampleRateChanged (float rate) noexcept override;
 
-    const TarnPitchState& getPitchState() const noexcept { return *pitch; }
+    // [audio] The analysis as the last block left it; read between blocks.
+    const TarnPitchState& getPitchState() const noexcept { return *liveState<TarnPitchState>(); }
     double getMuteGain() const noexcept { return muteGain; }
 
 private:
     void storeParameter (VstInt32 index, float value) noexcept;
     void designFilters() noexcept;
-    void testHypothesis (VstInt32 n) noexcept;
-    void acceptPeriod (VstInt32 period) noexcept;
-    void confirmSpan() noexcept;
-    void updateNote() noexcept;
+    // [audio] The analysis steps, on the live state.
+    static void testHypothesis (TarnPitchState& p, VstInt32 n) noexcept;
+    static void acceptPeriod (TarnPitchState& p, VstInt32 period) noexcept;
+    static void confirmSpan (TarnPitchState& p) noexcept;
+    void updateNote (TarnPitchState& p) noexcept;
 
     TarnPitchState* pitch = nullptr;
     VstInt32 values[kNumParameters] = {};
     float shelfGainDb = 0.0f;
     std::uint32_t updateCounter = 0;
     double muteGain = 0.0;
-    float lastNoteSpan = -2.0f; // the span the published note was computed from
+    // [audio] The span and rate the published note was computed from, and the serial it honoured.
+    float lastNoteSpan = -2.0f;
     float lastNoteRate = 0.0f;
+    VstInt32 seenNoteSerial = 0;
     std::atomic<float> meterNote { 0.0f };
     std::atomic<float> meterClass { -1.0f };
     std::atomic<float> meterDeviation { -0.5f };

@@ -120,6 +120,11 @@ TEST_F (EngineRealtime, StagesAndTakeoversAllocateNothing)
             int a, b;
             engine.moveModuleToPosition (5, (i / 11) % 9, &a, &b, true, false);
         }
+        // Parameter changes and resets, so that the units' hand-over runs on this thread too.
+        for (int m = 0; m < 9; ++m)
+            engine.setParameterValue (0, i % 3, engine.getParameterMax (0, i % 3, m, -1) * (i % 4) / 3.0, m, false);
+        if (i % 3 == 1)
+            engine.resetModelUnit (4, -1);
         CountAllocations guard;
         block.run (engine);
     }

@@ -282,12 +282,13 @@ TEST (PedalModelSignal, SablePhaseDepthZeroParksAtTheManualPosition)
     setValue (*unit, 1, 0.0f);  // DEPTH
     setValue (*unit, 3, 90.0f); // MANUAL
     runInPlace (*unit, 88200, 1024, silence);
-    const auto& state = dynamic_cast<CNQFXPdlPhaserVst&> (*unit).phaserState();
-    EXPECT_NEAR (state.coefficient, 0.977783322f - 0.364654571f, 1e-3f);
+    auto& phaser = dynamic_cast<CNQFXPdlPhaserVst&> (*unit);
+    EXPECT_NEAR (phaser.phaserState().coefficient, 0.977783322f - 0.364654571f, 1e-3f);
+    // Each stored value reaches the block routine's state when the next block starts.
     setValue (*unit, 2, 100.0f); // RESONANCE
-    EXPECT_NEAR (state.feedbackTarget, -0.8f, 1e-6f);
+    EXPECT_NEAR (phaser.phaserState().feedbackTarget, -0.8f, 1e-6f);
     setValue (*unit, 2, 0.0f);
-    EXPECT_EQ (state.feedbackTarget, 0.0f);
+    EXPECT_EQ (phaser.phaserState().feedbackTarget, 0.0f);
 }
 
 TEST (PedalModelSignal, OctaveLpfZeroHoldsTheSquares)
