@@ -137,8 +137,9 @@ TEST (RealFft, ConstantAndAlternatingInputsGiveOnlyTheirOwnTerm)
         EXPECT_NEAR (a[1], n, 1e-12 * n);
         for (int i = 0; i < n; ++i)
         {
-            if (i != 1)
-                ASSERT_NEAR (a[i], 0.0, 1e-12 * n) << i;
+            if (i == 1)
+                continue;
+            ASSERT_NEAR (a[i], 0.0, 1e-12 * n) << i;
         }
     }
 }
