@@ -51,7 +51,45 @@ void buildTables (int n, int* workIndex, double* table) noexcept
     }
 }
 
-void bitReverse (double* a, int m) noexcept
+// Bytes with their bits in reverse order, for the permutation below.
+struct ByteReversal
+{
+    constexpr ByteReversal()
+    {
+        for (int b = 0; b < 256; ++b)
+        {
+            int r = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if ((b & (1 << bit)) != 0)
+                    r |= 1 << (7 - bit);
+            values[b] = static_cast<unsigned char> (r);
+        }
+    }
+    unsigned char values[256] {};
+};
+constexpr ByteReversal kByteReversal;
+
+// m = 2^bits complex pairs, bits <= 16.
+void bitReverse (double* a, int m, int bits) noexcept
+{
+    const unsigned char* r = kByteReversal.values;
+    const int shift = 16 - bits;
+    for (int i = 1; i < m - 1; ++i)
+    {
+        const int j = ((r[i & 255] << 8) | r[(i >> 8) & 255]) >> shift;
+        if (i < j)
+        {
+            const double re = a[2 * i], im = a[2 * i + 1];
+            a[2 * i] = a[2 * j];
+            a[2 * i + 1] = a[2 * j + 1];
+            a[2 * j] = re;
+            a[2 * j + 1] = im;
+        }
+    }
+}
+
+// Larger sizes than 2^16 pairs take the counting form.
+void bitReverseLarge (double* a, int m) noexcept
 {
     int j = 0;
     for (int i = 0; i < m - 1; ++i)
@@ -126,30 +164,20 @@ inline Complex quarter (Complex x) noexcept
 inline Complex conjugate (Complex x) noexcept { return {x.re, -x.im}; }
 #endif
 
-// w^e for e < m / 2, w = e^(+2 pi i / m) forward and its conjugate inverse.
-template <bool inverse>
-inline Complex twiddle (const double* tw, int e, int quarterTurn) noexcept
-{
-    if (e < quarterTurn)
-    {
-        const Complex w = load (tw + 2 * e);
-        return inverse ? conjugate (w) : w;
-    }
-    const Complex w = load (tw + 2 * (e - quarterTurn));
-    return quarter<inverse> (inverse ? conjugate (w) : w);
-}
-
 template <bool inverse>
 void complexFft (double* a, int m, const double* tw) noexcept
 {
     if (m < 2)
         return;
-    bitReverse (a, m);
-    const int quarterTurn = m / 4;
-    int length = 1;
     int log2m = 0;
     while ((1 << log2m) < m)
         ++log2m;
+    if (log2m <= 16)
+        bitReverse (a, m, log2m);
+    else
+        bitReverseLarge (a, m);
+    const int quarterTurn = m / 4;
+    int length = 1;
     if ((log2m & 1) != 0)
     {
         for (int p = 0; p < m; p += 2)
@@ -163,21 +191,38 @@ void complexFft (double* a, int m, const double* tw) noexcept
     }
     // Each radix-4 pass joins four transforms of length q into one of 4 q, as two radix-2 steps:
     // (0,1) and (2,3) with w_{2q}^j, then (0,2) with w_{4q}^j and (1,3) with w_{4q}^(j+q).
+    if (length == 1 && m >= 4)
+    {
+        // The first radix-4 pass has only unit twiddles.
+        for (int p = 0; p < m; p += 4)
+        {
+            double* p0 = a + 2 * p;
+            const Complex a0 = load (p0), a1 = load (p0 + 2), a2 = load (p0 + 4), a3 = load (p0 + 6);
+            const Complex b0 = add (a0, a1), b1 = sub (a0, a1), b2 = add (a2, a3);
+            const Complex b3 = quarter<inverse> (sub (a2, a3));
+            store (p0, add (b0, b2));
+            store (p0 + 4, sub (b0, b2));
+            store (p0 + 2, add (b1, b3));
+            store (p0 + 6, sub (b1, b3));
+        }
+        length = 4;
+    }
     for (; length < m; length *= 4)
     {
         const int q = length;
         const int span = 4 * q;
         const int stride = m / span; // table step of w_{4q}
+        // u = w_{2q}^j lies in the first quarter turn for j below half of q, beyond it after.
+        const int half = (q + 1) / 2;
         for (int base = 0; base < m; base += span)
         {
             double* p0 = a + 2 * base;
             double* p1 = p0 + 2 * q;
             double* p2 = p1 + 2 * q;
             double* p3 = p2 + 2 * q;
-            for (int j = 0; j < q; ++j)
-            {
-                const Complex u = twiddle<inverse> (tw, 2 * stride * j, quarterTurn);
-                const Complex v = twiddle<inverse> (tw, stride * j, quarterTurn);
+            const auto butterfly = [&] (int j, Complex u) {
+                const Complex w = load (tw + 2 * stride * j);
+                const Complex v = inverse ? conjugate (w) : w;
                 const Complex a0 = load (p0 + 2 * j);
                 const Complex a1 = mul (load (p1 + 2 * j), u);
                 const Complex a2 = load (p2 + 2 * j);
@@ -190,6 +235,16 @@ void complexFft (double* a, int m, const double* tw) noexcept
                 store (p2 + 2 * j, sub (b0, b2));
                 store (p1 + 2 * j, add (b1, b3));
                 store (p3 + 2 * j, sub (b1, b3));
+            };
+            for (int j = 0; j < half; ++j)
+            {
+                const Complex w = load (tw + 4 * stride * j);
+                butterfly (j, inverse ? conjugate (w) : w);
+            }
+            for (int j = half; j < q; ++j)
+            {
+                const Complex w = load (tw + 4 * stride * j - 2 * quarterTurn);
+                butterfly (j, quarter<inverse> (inverse ? conjugate (w) : w));
             }
         }
     }
