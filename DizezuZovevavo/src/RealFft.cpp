@@ -69,21 +69,40 @@ struct ByteReversal
 };
 constexpr ByteReversal kByteReversal;
 
-// m = 2^bits complex pairs, bits <= 16.
-void bitReverse (double* a, int m, int bits) noexcept
+inline void swapPairs (double* a, int i, int j) noexcept
+{
+#if PLEKTRA_FFT_SSE2
+    const __m128d x = _mm_loadu_pd (a + 2 * i);
+    _mm_storeu_pd (a + 2 * i, _mm_loadu_pd (a + 2 * j));
+    _mm_storeu_pd (a + 2 * j, x);
+#else
+    const double re = a[2 * i], im = a[2 * i + 1];
+    a[2 * i] = a[2 * j];
+    a[2 * i + 1] = a[2 * j + 1];
+    a[2 * j] = re;
+    a[2 * j + 1] = im;
+#endif
+}
+
+// m = 2^bits complex pairs, bits <= 16. An index is split into its top h bits t, a middle bit
+// when bits is odd, and its low h bits b; its reversal is (rev b, middle, rev t). Walking t below
+// rev b visits each pair to swap exactly once, without a test per index that the processor could
+// not predict.
+void bitReverse (double* a, int bits) noexcept
 {
     const unsigned char* r = kByteReversal.values;
-    const int shift = 16 - bits;
-    for (int i = 1; i < m - 1; ++i)
+    const int h = bits / 2;
+    const int odd = bits & 1;
+    const auto reverse = [r, h] (int x) { return ((r[x & 255] << 8) | r[(x >> 8) & 255]) >> (16 - h); };
+    for (int b = 0; b < (1 << h); ++b)
     {
-        const int j = ((r[i & 255] << 8) | r[(i >> 8) & 255]) >> shift;
-        if (i < j)
+        const int rb = reverse (b);
+        for (int middle = 0; middle <= odd; ++middle)
         {
-            const double re = a[2 * i], im = a[2 * i + 1];
-            a[2 * i] = a[2 * j];
-            a[2 * i + 1] = a[2 * j + 1];
-            a[2 * j] = re;
-            a[2 * j + 1] = im;
+            const int low = (middle << h) | b;
+            const int high = (rb << (h + odd)) | (middle << h);
+            for (int t = 0; t < rb; ++t)
+                swapPairs (a, (t << (h + odd)) | low, high | reverse (t));
         }
     }
 }
@@ -173,7 +192,7 @@ void complexFft (double* a, int m, const double* tw) noexcept
     while ((1 << log2m) < m)
         ++log2m;
     if (log2m <= 16)
-        bitReverse (a, m, log2m);
+        bitReverse (a, log2m);
     else
         bitReverseLarge (a, m);
     const int quarterTurn = m / 4;
