@@ -131,6 +131,8 @@ void bitReverseLarge (double* a, int m) noexcept
     }
 }
 
+constexpr double kZeroPair[2] = {0.0, 0.0};
+
 #if PLEKTRA_FFT_SSE2
 using Complex = __m128d;
 
@@ -183,6 +185,49 @@ inline Complex quarter (Complex x) noexcept
 inline Complex conjugate (Complex x) noexcept { return {x.re, -x.im}; }
 #endif
 
+// w^(e) for e in quarter turn `turns` of the table: the stored value rotated by that many
+// quarter turns (i forward, -i inverse), conjugated for the inverse.
+template <bool inverse, int turns>
+inline Complex rotatedTwiddle (const double* tw, int e, int quarterTurn) noexcept
+{
+    const Complex stored = load (tw + 2 * (e - turns * quarterTurn));
+    const Complex w = inverse ? conjugate (stored) : stored;
+    if constexpr (turns == 0)
+        return w;
+    else if constexpr (turns == 1)
+        return quarter<inverse> (w);
+    else
+        return sub (load (kZeroPair), w);
+}
+
+// One radix-4 decimation-in-time butterfly per j in [from, to): the four length-q transforms at
+// block, block + q, block + 2q, block + 3q (of the samples 0, 2, 1 and 3 modulo 4) join into one
+// of length 4q.
+template <bool inverse, int turns2, int turns3>
+inline void radix4Stretch (double* block, int q, int stride, int quarterTurn, const double* tw, int from, int to) noexcept
+{
+    double* p0 = block;
+    double* p1 = p0 + 2 * q;
+    double* p2 = p1 + 2 * q;
+    double* p3 = p2 + 2 * q;
+    for (int j = from; j < to; ++j)
+    {
+        const Complex w1 = rotatedTwiddle<inverse, 0> (tw, stride * j, quarterTurn);
+        const Complex w2 = rotatedTwiddle<inverse, turns2> (tw, 2 * stride * j, quarterTurn);
+        const Complex w3 = rotatedTwiddle<inverse, turns3> (tw, 3 * stride * j, quarterTurn);
+        const Complex t0 = load (p0 + 2 * j);
+        const Complex t2 = mul (load (p1 + 2 * j), w2);
+        const Complex t1 = mul (load (p2 + 2 * j), w1);
+        const Complex t3 = mul (load (p3 + 2 * j), w3);
+        const Complex s02 = add (t0, t2), d02 = sub (t0, t2);
+        const Complex s13 = add (t1, t3), d13 = quarter<inverse> (sub (t1, t3));
+        store (p0 + 2 * j, add (s02, s13));
+        store (p2 + 2 * j, sub (s02, s13));
+        store (p1 + 2 * j, add (d02, d13));
+        store (p3 + 2 * j, sub (d02, d13));
+    }
+}
+
 template <bool inverse>
 void complexFft (double* a, int m, const double* tw) noexcept
 {
@@ -231,40 +276,16 @@ void complexFft (double* a, int m, const double* tw) noexcept
         const int q = length;
         const int span = 4 * q;
         const int stride = m / span; // table step of w_{4q}
-        // u = w_{2q}^j lies in the first quarter turn for j below half of q, beyond it after.
-        const int half = (q + 1) / 2;
+        // Twiddles W^j, W^2j and W^3j (W = w_{4q}) leave the table's quarter turn at j = q / 3,
+        // q / 2 and 2 q / 3; each stretch between those points runs with fixed rotations.
+        const int c1 = (q + 2) / 3, c2 = (q + 1) / 2, c3 = (2 * q + 2) / 3;
         for (int base = 0; base < m; base += span)
         {
-            double* p0 = a + 2 * base;
-            double* p1 = p0 + 2 * q;
-            double* p2 = p1 + 2 * q;
-            double* p3 = p2 + 2 * q;
-            const auto butterfly = [&] (int j, Complex u) {
-                const Complex w = load (tw + 2 * stride * j);
-                const Complex v = inverse ? conjugate (w) : w;
-                const Complex a0 = load (p0 + 2 * j);
-                const Complex a1 = mul (load (p1 + 2 * j), u);
-                const Complex a2 = load (p2 + 2 * j);
-                const Complex a3 = mul (load (p3 + 2 * j), u);
-                const Complex b0 = add (a0, a1);
-                const Complex b1 = sub (a0, a1);
-                const Complex b2 = mul (add (a2, a3), v);
-                const Complex b3 = quarter<inverse> (mul (sub (a2, a3), v));
-                store (p0 + 2 * j, add (b0, b2));
-                store (p2 + 2 * j, sub (b0, b2));
-                store (p1 + 2 * j, add (b1, b3));
-                store (p3 + 2 * j, sub (b1, b3));
-            };
-            for (int j = 0; j < half; ++j)
-            {
-                const Complex w = load (tw + 4 * stride * j);
-                butterfly (j, inverse ? conjugate (w) : w);
-            }
-            for (int j = half; j < q; ++j)
-            {
-                const Complex w = load (tw + 4 * stride * j - 2 * quarterTurn);
-                butterfly (j, quarter<inverse> (inverse ? conjugate (w) : w));
-            }
+            double* block = a + 2 * base;
+            radix4Stretch<inverse, 0, 0> (block, q, stride, quarterTurn, tw, 0, c1);
+            radix4Stretch<inverse, 0, 1> (block, q, stride, quarterTurn, tw, c1, c2);
+            radix4Stretch<inverse, 1, 1> (block, q, stride, quarterTurn, tw, c2, c3);
+            radix4Stretch<inverse, 1, 2> (block, q, stride, quarterTurn, tw, c3, q);
         }
     }
 }
