@@ -53,8 +53,9 @@ void fftwPair (benchmark::State& state)
 {
     auto* x = static_cast<double*> (fftw_malloc (sizeof (double) * kSize));
     auto* spectrum = static_cast<fftw_complex*> (fftw_malloc (sizeof (fftw_complex) * (kSize / 2 + 1)));
-    const fftw_plan forward = fftw_plan_dft_r2c_1d (kSize, x, spectrum, FFTW_MEASURE);
-    const fftw_plan inverse = fftw_plan_dft_c2r_1d (kSize, spectrum, x, FFTW_MEASURE);
+    const unsigned flags = FFTW_MEASURE | static_cast<unsigned> (state.range (0));
+    const fftw_plan forward = fftw_plan_dft_r2c_1d (kSize, x, spectrum, flags);
+    const fftw_plan inverse = fftw_plan_dft_c2r_1d (kSize, spectrum, x, flags);
     fillNoise (x, kSize); // planning with FFTW_MEASURE overwrites the arrays
     const double scale = 1.0 / kSize;
     for (auto _ : state)
@@ -72,7 +73,9 @@ void fftwPair (benchmark::State& state)
     fftw_free (spectrum);
     fftw_free (x);
 }
-BENCHMARK (fftwPair)->Name ("RealFft8192/fftw-measure/r2c+c2r");
+// Argument 0: FFTW with the vector units it picks at run time (AVX and wider where present);
+// FFTW_NO_SIMD: FFTW's scalar codelets, for scale, since ours is held to SSE2.
+BENCHMARK (fftwPair)->Name ("RealFft8192/fftw-measure/r2c+c2r")->Arg (0)->Arg (FFTW_NO_SIMD);
 
 // The unit on 60 s of a stereo song-like signal in the player's 9216-frame calls, default program
 // (Reduction, Beam, band 80..1600, Smooth, version 2) and the version-1 measure. The counter
