@@ -12,7 +12,7 @@
 // multiplication by 2 / n return the input.
 //
 // workIndex and table are the caller's work areas (at least realFftWorkIndexSize (n) ints and
-// realFftTable (n) doubles). workIndex[0] and workIndex[1] record the sizes of the two tables built
+// realFftTableSize (n) doubles). workIndex[0] and workIndex[1] record the sizes of the two tables built
 // into table; when they do not match n (zeroed work areas, for instance), the tables are rebuilt
 // inside the call. One pair of work areas serves any number of arrays of the same n.
 //

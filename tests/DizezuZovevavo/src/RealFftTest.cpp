@@ -223,3 +223,30 @@ TEST (RealFft, RefusesBadSizesAndShortWorkAreasWithoutTouchingAnything)
     EXPECT_EQ (realFftWorkIndexSize (2), 3);
     EXPECT_EQ (realFftWorkIndexSize (12), 0);
 }
+
+TEST (RealFft, SizesBeyondTheOracleRangeGiveTheAnalyticSpectrum)
+{
+    // An impulse at sample 3 has R[k] = cos (6 pi k / n) and I[k] = sin (6 pi k / n); 2^18 points
+    // take the permutation path for more than 2^16 pairs.
+    for (int n : {131072, 262144})
+    {
+        SCOPED_TRACE (n);
+        WorkAreas work (n);
+        std::vector<double> a (static_cast<std::size_t> (n), 0.0);
+        a[3] = 1.0;
+        ASSERT_TRUE (work.run (n, 1, a.data()));
+        EXPECT_NEAR (a[0], 1.0, 1e-12);
+        EXPECT_NEAR (a[1], -1.0, 1e-12);
+        double worst = 0.0;
+        for (int k = 1; k < n / 2; ++k)
+        {
+            const double angle = 2.0 * M_PI * 3.0 * k / n;
+            worst = std::max (worst, std::fabs (a[2 * k] - std::cos (angle)));
+            worst = std::max (worst, std::fabs (a[2 * k + 1] - std::sin (angle)));
+        }
+        EXPECT_LE (worst, 1e-12);
+        ASSERT_TRUE (work.run (n, -1, a.data()));
+        for (int k = 0; k < n; ++k)
+            ASSERT_NEAR (a[k] * 2.0 / n, k == 3 ? 1.0 : 0.0, 1e-12) << k;
+    }
+}
