@@ -1,8 +1,16 @@
 #include "DizezuZovevavo/src/CDizezuZovevavo.h"
 
+#include "DizezuZovevavo/src/RealFft.h"
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 const ParameterRecord CDizezuZovevavo::kParameters[kNumParameters] = {
     {2, "Reduction/Extraction", "", 0, 1.0f, 0.0f, 1.0f, 0.0f, 0, 0, 0},
@@ -33,12 +41,66 @@ int roundedPercent (float v) noexcept
 {
     return static_cast<int> (std::floor (static_cast<double> (v) * 100.0 + 0.5));
 }
+
+// The inverse transform's normalisation 2 / 8192.
+constexpr double kInverseScale = 1.0 / 4096.0;
+
+// Synthesis window 0.5 - 0.5 cos (2 pi k / 8191): symmetric, with a cosine period of 8191 rather
+// than 8192, so the overlapped pair sums to between 0.99981 and 1. Built once at load time, so the
+// audio thread only reads it.
+struct SynthesisWindow
+{
+    SynthesisWindow() noexcept
+    {
+        for (int k = 0; k < CDizezuZovevavo::kFrameSize; ++k)
+            values[static_cast<std::size_t> (k)] = 0.5 - 0.5 * std::cos (2.0 * M_PI * k / 8191.0);
+    }
+    std::array<double, CDizezuZovevavo::kFrameSize> values {};
+};
+const SynthesisWindow kSynthesisWindow;
+
+const double* synthesisWindow() noexcept
+{
+    return kSynthesisWindow.values.data();
+}
+
+// Flush-to-zero and denormals-are-zero for the duration of a block, on whichever thread runs it;
+// the caller's own setting comes back afterwards.
+class ScopedFlushDenormals
+{
+public:
+    ScopedFlushDenormals() noexcept
+    {
+#if defined(__SSE2__)
+        saved = _mm_getcsr();
+        _mm_setcsr (saved | 0x8040u);
+#endif
+    }
+    ~ScopedFlushDenormals()
+    {
+#if defined(__SSE2__)
+        _mm_setcsr (saved);
+#endif
+    }
+    ScopedFlushDenormals (const ScopedFlushDenormals&) = delete;
+    ScopedFlushDenormals& operator= (const ScopedFlushDenormals&) = delete;
+
+private:
+    unsigned int saved = 0;
+};
 } // namespace
 
 CDizezuZovevavo::CDizezuZovevavo (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
 {
-    ring[0].reset (new float[kLatency]);
-    ring[1].reset (new float[kLatency]);
+    for (int c = 0; c < 2; ++c)
+    {
+        inputRing[c].reset (new float[kFrameSize]);
+        accumulator[c].reset (new double[kFrameSize]);
+        frameBuffer[c].reset (new double[kFrameSize]);
+    }
+    fftWorkIndex.reset (new int[kWorkIndexSize]);
+    fftTable.reset (new double[kBins]);
+    previousGain.reset (new double[kBins]);
     setNumInputs (2);
     setNumOutputs (2);
     setUniqueID (makeFourCC ('Q', 'T', 'G', 'C'));
@@ -52,13 +114,23 @@ CDizezuZovevavo::~CDizezuZovevavo() = default;
 
 void CDizezuZovevavo::clearProcessingState() noexcept
 {
-    std::memset (ring[0].get(), 0, sizeof (float) * kLatency);
-    std::memset (ring[1].get(), 0, sizeof (float) * kLatency);
+    for (int c = 0; c < 2; ++c)
+    {
+        std::memset (inputRing[c].get(), 0, sizeof (float) * kFrameSize);
+        std::memset (accumulator[c].get(), 0, sizeof (double) * kFrameSize);
+        std::memset (frameBuffer[c].get(), 0, sizeof (double) * kFrameSize);
+    }
+    // A zeroed work index makes the transform rebuild its tables inside the next frame.
+    std::memset (fftWorkIndex.get(), 0, sizeof (int) * kWorkIndexSize);
+    std::memset (fftTable.get(), 0, sizeof (double) * kBins);
+    // Every byte 0x01: about 7.75e-304 per gain, which acts as 0 but keeps stored programs'
+    // first smoothed frames exactly as they have always sounded.
+    std::memset (previousGain.get(), 0x01, sizeof (double) * kBins);
 }
 
 void CDizezuZovevavo::resumeImpl() noexcept
 {
-    // The ring position is kept, so frames keep their phase across a resume.
+    // The four positions are kept, so frames keep their phase across a resume.
     clearProcessingState();
 }
 
@@ -66,22 +138,158 @@ void CDizezuZovevavo::processBlock (float** in, float** out, VstInt32 frames) no
 {
     if (frames <= 0 || in == nullptr || out == nullptr)
         return;
-    // The spectral stage is not built yet: the music leaves unchanged, at the announced latency,
-    // so the player's alignment already holds.
-    std::int32_t position = ringPosition;
-    for (VstInt32 i = 0; i < frames; ++i)
+    const ScopedFlushDenormals noDenormals;
+    const bool extractionNow = extraction.load (std::memory_order_relaxed);
+    const bool onNow = on.load (std::memory_order_relaxed);
+    const bool smoothNow = smooth.load (std::memory_order_relaxed);
+    const std::int32_t lo = bandMin.load (std::memory_order_relaxed);
+    const std::int32_t hi = bandMax.load (std::memory_order_relaxed);
+    float* ring0 = inputRing[0].get();
+    float* ring1 = inputRing[1].get();
+    double* acc0 = accumulator[0].get();
+    double* acc1 = accumulator[1].get();
+    for (VstInt32 n = 0; n < frames; ++n)
     {
-        for (int c = 0; c < 2; ++c)
-        {
-            const float x = in[c] != nullptr ? in[c][i] : 0.0f;
-            const float delayed = ring[c][position];
-            ring[c][position] = x;
-            if (out[c] != nullptr)
-                out[c][i] = delayed;
-        }
-        position = (position + 1) & (kLatency - 1);
+        if (ringWritePos == ringReadPos)
+            processFrame (extractionNow, onNow, smoothNow, lo, hi);
+        // A sample that is not a number or infinite would poison whole frames of both channels
+        // (through the position measure); it enters as silence, so the output stays finite.
+        float x0 = in[0] != nullptr ? in[0][n] : 0.0f;
+        float x1 = in[1] != nullptr ? in[1][n] : 0.0f;
+        if (!std::isfinite (x0))
+            x0 = 0.0f;
+        if (!std::isfinite (x1))
+            x1 = 0.0f;
+        ring0[ringWritePos] = x0;
+        ring1[ringWritePos] = x1;
+        const float y0 = static_cast<float> (acc0[outputPos]);
+        const float y1 = static_cast<float> (acc1[outputPos]);
+        acc0[outputPos] = 0.0;
+        acc1[outputPos] = 0.0;
+        if (out[0] != nullptr)
+            out[0][n] = y0;
+        if (out[1] != nullptr)
+            out[1][n] = y1;
+        ringWritePos = (ringWritePos + 1) & (kFrameSize - 1);
+        outputPos = (outputPos + 1) & (kFrameSize - 1);
     }
-    ringPosition = position;
+}
+
+void CDizezuZovevavo::processFrame (bool extractionMode, bool onNow, bool smoothNow, std::int32_t lo,
+                                    std::int32_t hi) noexcept
+{
+    // The frame is the 8192 samples before the current one, oldest first, with no analysis window.
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* ring = inputRing[c].get();
+        double* frame = frameBuffer[c].get();
+        for (int k = 0; k < kFrameSize; ++k)
+            frame[k] = static_cast<double> (ring[(ringReadPos + k) & (kFrameSize - 1)]);
+    }
+    ringReadPos = (ringReadPos + kHop) & (kFrameSize - 1);
+    for (int c = 0; c < 2; ++c)
+        realFft (kFrameSize, 1, frameBuffer[c].get(), fftWorkIndex.get(), kWorkIndexSize, fftTable.get(), kBins);
+    applyBinGains (lo, hi, extractionMode, smoothNow, !onNow);
+    for (int c = 0; c < 2; ++c)
+        realFft (kFrameSize, -1, frameBuffer[c].get(), fftWorkIndex.get(), kWorkIndexSize, fftTable.get(), kBins);
+    const double* window = synthesisWindow();
+    for (int c = 0; c < 2; ++c)
+    {
+        double* frame = frameBuffer[c].get();
+        double* acc = accumulator[c].get();
+        for (int k = 0; k < kFrameSize; ++k)
+        {
+            frame[k] = frame[k] * kInverseScale * window[k];
+            acc[(accumulatePos + k) & (kFrameSize - 1)] += frame[k];
+        }
+    }
+    accumulatePos = (accumulatePos + kHop) & (kFrameSize - 1);
+}
+
+void CDizezuZovevavo::applyBinGains (std::int32_t lo, std::int32_t hi, bool extractionMode, bool smoothNow,
+                                     bool off) noexcept
+{
+    const int s = lo <= 1 ? 1 : std::min (lo, static_cast<std::int32_t> (kBins));
+    const int e = hi <= 1 ? 1 : std::min (hi, static_cast<std::int32_t> (kBins));
+    double* left = frameBuffer[0].get();
+    double* right = frameBuffer[1].get();
+    if (!off)
+    {
+        const bool powerRatio = version.load (std::memory_order_relaxed) == 1;
+        double* previous = previousGain.get();
+        for (int i = s; i < e; ++i)
+        {
+            double& lr = left[2 * i];
+            double& li = left[2 * i + 1];
+            double& rr = right[2 * i];
+            double& ri = right[2 * i + 1];
+            const double pl = lr * lr + li * li;
+            const double pr = rr * rr + ri * ri;
+            double x;
+            if (powerRatio)
+            {
+                x = std::log10 (std::max (pr, 1e-12)) - std::log10 (std::max (pl, 1e-12));
+            }
+            else
+            {
+                // 0 / 0 for a bin silent in both channels: the curve's comparisons handle it.
+                const double dr = lr - rr, di = li - ri;
+                const double d = (dr * dr + di * di) / (pl + pr);
+                x = pr - pl > 0.0 ? d : -d;
+            }
+            double g = beamCurve (x);
+            if (smoothNow)
+                g = 0.5 * (previous[i] + g);
+            const double factor = extractionMode ? 1.0 - g : g;
+            lr *= factor;
+            li *= factor;
+            rr *= factor;
+            ri *= factor;
+            previous[i] = g;
+        }
+    }
+    if (extractionMode || off)
+    {
+        for (double* spectrum : {left, right})
+        {
+            std::fill (spectrum, spectrum + 2 * s, 0.0);
+            if (e < kBins)
+                std::fill (spectrum + 2 * e, spectrum + kFrameSize, 0.0);
+        }
+    }
+}
+
+double CDizezuZovevavo::beamCurve (double x) const noexcept
+{
+    const double c = beamDirection.load (std::memory_order_relaxed);
+    const double wd = beamWidth.load (std::memory_order_relaxed);
+    const double a = beamGain.load (std::memory_order_relaxed);
+    const auto gauss = [wd] (double u) { return std::exp (-(u * u) / (wd * wd)); };
+    // Written so that a position that is not a number fails every comparison.
+    const auto beam2 = [&]() {
+        if (a < 1.0)
+            return a * gauss (x - c);
+        const double h = a - 1.0;
+        if (x < c - h)
+            return gauss (x - (c - h));
+        if (x > c + h)
+            return gauss (x - (c + h));
+        return 1.0;
+    };
+    double g = 0.0;
+    switch (beamType.load (std::memory_order_relaxed))
+    {
+        case 0: g = a * gauss (x - c); break;
+        case 1: g = 1.0 - a * gauss (x - c); break;
+        case 2: g = x - c < 0.0 ? a * gauss (x - c) : a; break;
+        case 3: g = x - c > 0.0 ? a * gauss (x - c) : a; break;
+        case 4: g = beam2(); break;
+        case 5: g = 1.0 - beam2(); break;
+        default: g = 0.0; break;
+    }
+    if (!(g < 1.0))
+        return 1.0;
+    return g < 0.0 ? 0.0 : g;
 }
 
 void CDizezuZovevavo::setValue (VstInt32 index, float value) noexcept
