@@ -26,7 +26,10 @@ bool CPKPollingEventSource::start (Sink s)
         stopping = false;
     }
     sink = std::move (s);
-    poller = std::thread ([this] { run(); });
+    // The state is taken here, not when the thread first runs: a change made right after start
+    // returns is a change, however late the thread gets going.
+    const bool present = interfacePresent();
+    poller = std::thread ([this, present] { run (present); });
     return true;
 }
 
@@ -42,9 +45,8 @@ void CPKPollingEventSource::stop()
     poller.join();
 }
 
-void CPKPollingEventSource::run()
+void CPKPollingEventSource::run (bool present)
 {
-    bool present = interfacePresent();
     for (;;)
     {
         {

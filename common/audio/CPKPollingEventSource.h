@@ -23,7 +23,7 @@ public:
 
 private:
     bool interfacePresent() const;
-    void run();
+    void run (bool present);
 
     const std::string interfaceClass;
     const std::chrono::milliseconds interval;

@@ -153,10 +153,13 @@ TEST (CNQFXAmpVst, KnobChangesReachTheAudioThreadWhole)
     std::thread knob (
         [&]
         {
+            // Through the selector, as the engine turns it: the writer's side of the hand-over.
             for (int i = 0; i < 20000; ++i)
             {
-                unit->setValue (CNQFXAmpVst::kBass, (i & 1) != 0 ? 0.0f : 100.0f);
-                unit->setValue (CNQFXAmpVst::kPreEq2Fc, static_cast<float> (200 + i % 5000));
+                float bass = (i & 1) != 0 ? 0.0f : 100.0f;
+                float fc = static_cast<float> (200 + i % 5000);
+                unit->vendorSpecific (kSelectorSetValue, CNQFXAmpVst::kBass, &bass, -1.0f);
+                unit->vendorSpecific (kSelectorSetValue, CNQFXAmpVst::kPreEq2Fc, &fc, -1.0f);
             }
             stop = true;
         });
