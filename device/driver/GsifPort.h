@@ -7,18 +7,17 @@
 #include <shared_mutex>
 #include <string>
 
-// The GSIF port: registered and withdrawn by (1, 2) and (1, 3); a host reaches the device through
-// its command method, and its channels are client slot 3.
-namespace plektra::driver
-{
-class DeviceState;
-}
 namespace plektra::wdm
 {
 struct DeviceObject;
 }
+
+// The GSIF port: registered and withdrawn by (1, 2) and (1, 3), and offered with every started
+// device; a host reaches the device through the interface object's command method, and its
+// channels are client slot 3.
 namespace plektra::driver
 {
+class DeviceState;
 
 class GsifPort
 {
