@@ -23,6 +23,7 @@ FunctionDevice::FunctionDevice (std::shared_ptr<usb::UsbLowerDevice> u, DeviceOb
     physical.upper = &self;
     self.dispatch = [this] (DeviceObject&, Irp& irp) { return dispatch (irp); };
     link = DeviceInterfaces::system().registerInterface (&physical, device::interfaceClassGuid);
+    gsifPort.attach (physical);
     self.powerPageable = true;
     self.initialising = false;
 }
@@ -52,8 +53,12 @@ void FunctionDevice::freeDeviceState()
 {
     if (! ownedState)
         return;
+    {
+        // A GSIF host's command in progress finishes first; later ones find no device state.
+        auto noCommands = gsifPort.excludeCommands();
+        devState = nullptr;
+    }
     ownedState->engine->teardown();
-    devState = nullptr;
     ownedState.reset();
 }
 
@@ -181,11 +186,13 @@ NTSTATUS FunctionDevice::pnp (Irp& irp)
         case surpriseRemoval:
             state = PnpState::surpriseRemoved;
             DeviceInterfaces::system().setState (link, false);
+            gsifPort.deviceGone();
             freeDeviceState();
             return irp.status = STATUS_SUCCESS;
         case remove:
             counter.releaseAndWaitForRemoval();
             DeviceInterfaces::system().setState (link, false);
+            gsifPort.deviceGone();
             freeDeviceState();
             callDriver (*self.lower, irp);
             state = PnpState::removed;

@@ -1,7 +1,10 @@
 #include "device/driver/GsifPort.h"
 
+#include "device/common/DeviceProtocol.h"
 #include "device/driver/DeviceState.h"
 #include "device/driver/StreamEngine.h"
+#include "platform/KeyStore.h"
+#include "platform/wdm/DeviceInterfaces.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,30 +22,105 @@ std::uint32_t rd32 (const std::uint8_t* p, int off)
 void wr32 (std::uint8_t* p, int off, std::uint32_t v) { std::memcpy (p + off, &v, 4); }
 } // namespace
 
+std::string GsifPort::interfaceKeyPath (const std::string& link)
+{
+    std::string name = link;
+    for (auto& c : name)
+        if (c == '\\')
+            c = '#';
+    return std::string ("SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\") + device::gsifInterfaceClassGuid + "\\" + name
+         + "\\#\\Device Parameters";
+}
+
+namespace
+{
+juce::String parentKey (const std::string& keyPath)
+{
+    const juce::String k (keyPath);
+    return k.upToLastOccurrenceOf ("\\#\\Device Parameters", false, false);
+}
+} // namespace
+
+GsifPort::~GsifPort()
+{
+    deviceGone();
+}
+
 void GsifPort::registerPort (std::uint32_t v)
 {
-    std::lock_guard g (lock);
-    if (registered)
+    std::lock_guard g (registrationLock);
+    if (registered || physical == nullptr)
         return;
-    registered = true;
+    auto& interfaces = wdm::DeviceInterfaces::system();
+    if (link.empty())
+        link = interfaces.registerInterface (physical, device::gsifInterfaceClassGuid);
+    const auto h = GsifRegistry::publish (*this, v, link.c_str());
+    if (h == 0)
+        return;
+    auto& store = platform::KeyStore::forHive (platform::KeyStore::Hive::localMachine);
+    const juce::String key (interfaceKeyPath (link));
+    if (! store.setDword (key, gsifCallbackValueName, GsifRegistry::queryRoutineValue) || ! store.setDword (key, gsifExtensionValueName, h))
+    {
+        store.deleteKey (parentKey (interfaceKeyPath (link)));
+        GsifRegistry::withdraw (h);
+        return;
+    }
+    interfaces.setState (link, true);
+    handle = h;
     value = v;
+    registered = true;
 }
 
 void GsifPort::withdraw()
 {
-    std::lock_guard g (lock);
+    std::lock_guard g (registrationLock);
+    if (! registered)
+        return;
+    wdm::DeviceInterfaces::system().setState (link, false);
+    auto& store = platform::KeyStore::forHive (platform::KeyStore::Hive::localMachine);
+    const juce::String key (interfaceKeyPath (link));
+    store.setDword (key, gsifCallbackValueName, 0);
+    store.setDword (key, gsifExtensionValueName, 0);
+    GsifRegistry::withdraw (handle);
+    handle = 0;
     registered = false;
+    // The host is gone with its registration: its channels stop and its buffers are let go, so that
+    // no period reads or writes memory it may free now.
+    std::uint8_t scratch[1032] {};
+    command (0x1005, 0, scratch);
+    command (0x1003, 0, scratch);
+    std::lock_guard h (lock);
+    std::memset (bufferRecord, 0, sizeof bufferRecord);
+    hostRoutine = nullptr;
+    hostContext = nullptr;
+}
+
+void GsifPort::deviceGone()
+{
+    withdraw();
+    std::lock_guard g (registrationLock);
+    if (link.empty())
+        return;
+    platform::KeyStore::forHive (platform::KeyStore::Hive::localMachine).deleteKey (parentKey (interfaceKeyPath (link)));
+    wdm::DeviceInterfaces::system().unregister (link);
+    link.clear();
+}
+
+std::string GsifPort::interfaceLink() const
+{
+    std::lock_guard g (registrationLock);
+    return link;
 }
 
 bool GsifPort::isRegistered() const
 {
-    std::lock_guard g (lock);
+    std::lock_guard g (registrationLock);
     return registered;
 }
 
 std::uint32_t GsifPort::hostValue() const
 {
-    std::lock_guard g (lock);
+    std::lock_guard g (registrationLock);
     return value;
 }
 
@@ -56,6 +134,9 @@ void GsifPort::storeValues (std::uint64_t value1, void (*routine) (std::uint32_t
 
 std::uint32_t GsifPort::command (std::uint32_t cmd, int portIndex, std::uint8_t* p)
 {
+    if (portIndex < 0 || portIndex >= GsifRegistry::capacity)
+        return gsifStatusInvalidParameter;
+    std::shared_lock stateGuard (stateLock);
     DeviceState* s = state;
     if (s == nullptr || s->engine == nullptr || p == nullptr)
         return 0;

@@ -49,7 +49,10 @@ void PnpManager::arrived (std::shared_ptr<usb::UsbLowerDevice> usb)
     Irp start;
     start.major = IrpMajor::pnp;
     start.minor = pnp::start;
-    callDriver (s->function->deviceObject(), start);
+    // The GSIF port is offered with every started device, so a host finds it without a sender of
+    // its own registration command.
+    if (ntSuccess (callDriver (s->function->deviceObject(), start)))
+        s->function->gsif().registerPort (0);
     std::lock_guard g (lock);
     stacks.push_back (std::move (s));
 }

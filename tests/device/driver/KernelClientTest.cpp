@@ -216,6 +216,11 @@ void gsifPeriod (std::uint32_t position, void*)
 TEST_F (DriverFixture, GsifHostNamesBuffersStartsWithItsRoutineAndStopsIt)
 {
     auto& gsif = pnp->devices().at (0)->gsif();
+    // The started device offers the port already; a sender's own registration replaces it.
+    EXPECT_TRUE (gsif.isRegistered());
+    auto drop = device::CommandBlock::make (1, 3);
+    ASSERT_EQ (send (drop), wdm::STATUS_SUCCESS);
+    EXPECT_FALSE (gsif.isRegistered());
     auto reg = device::CommandBlock::make (1, 2);
     reg.setU32 (20, 7);
     ASSERT_EQ (send (reg), wdm::STATUS_SUCCESS);
