@@ -42,18 +42,21 @@ CountingStart::~CountingStart() = default;
 
 void CountingStart::suspend() noexcept
 {
-    settings.change ([] (Settings& d) {
-        d.active = false;
-        ++d.restarts;
-    });
+    requestRun (false);
 }
 
 void CountingStart::resume() noexcept
 {
-    settings.change ([] (Settings& d) {
-        d.active = true;
-        ++d.restarts;
-    });
+    requestRun (true);
+}
+
+void CountingStart::requestRun (bool activate) noexcept
+{
+    std::uint32_t now = runRequest.load (std::memory_order_relaxed);
+    std::uint32_t next;
+    do
+        next = (((now >> 1) + 1u) << 1) | (activate ? 1u : 0u);
+    while (! runRequest.compare_exchange_weak (now, next, std::memory_order_acq_rel, std::memory_order_relaxed));
 }
 
 void CountingStart::setSampleRate (float rate) noexcept
@@ -76,10 +79,11 @@ void CountingStart::processReplacing (float** in, float** out, VstInt32 frames) 
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr)
         return;
     const Settings& now = settings.take();
-    active = now.active;
-    if (restartsSeen != now.restarts)
+    const std::uint32_t run = runRequest.load (std::memory_order_acquire);
+    active = (run & 1u) != 0;
+    if (restartsSeen != (run >> 1))
     {
-        restartsSeen = now.restarts;
+        restartsSeen = run >> 1;
         resetDetection();
     }
     click->setLevel (now.clickLevel);

@@ -5,6 +5,7 @@
 #include "effects/framework/ValueHandOver.h"
 #include "platform/vst/AudioEffectX.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -12,10 +13,11 @@
 // click on output 1, and about one beat after the fourth tap sends its host the start note
 // (note-on 0x90 0x5A 0x7F) through audioMasterProcessEvents.
 //
-// Threads: processReplacing [audio]; setters, suspend, resume and the sample rate [any], designed
-// whole and handed over behind one atomic index (ValueHandOver), taken at the start of the next
-// block; a restart of the detection travels as a counter the audio thread answers. The detector's
-// getters are for the audio thread or between blocks.
+// Threads: processReplacing [audio]; setters and the sample rate [any], designed whole and handed
+// over behind one atomic index (ValueHandOver), taken at the start of the next block. suspend and
+// resume [any, the audio thread too: the engine arms the unit where it runs] never wait: the active
+// flag and a restart counter share one atomic word the next block answers. The detector's getters
+// are for the audio thread or between blocks.
 class CountingStart : public AudioEffectX
 {
 public:
@@ -56,7 +58,7 @@ public:
     VstInt32 getDetectorState() const noexcept { return state; }
     VstInt32 getTapCount() const noexcept { return tapCount; }
     VstInt32 getBeatInterval() const noexcept { return beatInterval; }
-    bool isActive() const noexcept { return settings.design().active; }
+    bool isActive() const noexcept { return (runRequest.load (std::memory_order_acquire) & 1u) != 0; }
     ClickPlektra& getClick() noexcept { return *click; }
 
 private:
@@ -66,16 +68,17 @@ private:
         float timingOffset;
         float clickLevel;
         float rate;
-        std::uint32_t restarts; // raised by suspend and resume: the detection starts over
-        bool active;
     };
 
+    void requestRun (bool activate) noexcept;
     void resetDetection() noexcept;
     void onTap (VstInt32 k, VstInt32 frame) noexcept;
     void onStart (VstInt32 frame) noexcept;
     void sendNote (unsigned char key, VstInt32 frame) noexcept;
 
-    ValueHandOver<Settings> settings { Settings { 0.47f, 0.71f, 0.8f, 44100.0f, 0, false } };
+    ValueHandOver<Settings> settings { Settings { 0.47f, 0.71f, 0.8f, 44100.0f } };
+    // Bit 0 whether the unit is active, the bits above it how many times the detection restarted.
+    std::atomic<std::uint32_t> runRequest { 0 };
     const float windowFactor = 0.1f;
     const VstInt32 countTarget = 4;
     // [audio] only from here on.
