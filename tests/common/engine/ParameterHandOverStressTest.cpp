@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "common/engine/CPKEffectManagerTables.h"
 #include "effects/framework/CNQFXVst.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,47 @@ TEST_F (ParameterHandOver, ExpressionPedalSweptWhileBlocksRun)
     stopAudio();
     EXPECT_FALSE (badOutput.load());
     EXPECT_GT (changes, 0) << "some parameter takes the pedal";
+}
+
+TEST_F (ParameterHandOver, ClickCountInAndMixersSweptWhileBlocksRun)
+{
+    // The units outside the chain: the click track, the count-in (armed, so that it runs) and both
+    // mixers, each parameter through its range while their blocks run, meters read alongside.
+    using Tables = CPKEffectTables;
+    for (int kind : { Tables::kindMetronome, Tables::kindCountIn, Tables::kindMixer2, Tables::kindMixer5 })
+        ASSERT_NE (engine.getEffect (kind, -1, -1), nullptr) << "kind " << kind;
+    engine.setCountInArmed (true);
+    startAudio();
+    for (int round = 0; round < 4; ++round)
+    {
+        engine.setCountInArmed (round % 2 == 0);
+        for (int kind : { Tables::kindMetronome, Tables::kindCountIn, Tables::kindMixer2, Tables::kindMixer5 })
+        {
+            SCOPED_TRACE (testing::Message() << "kind " << kind << " round " << round);
+            const int count = engine.getNumParameters (kind, -1, -1);
+            EXPECT_GT (count, 0);
+            for (int p = 0; p < count; ++p)
+            {
+                const double lo = engine.getParameterMin (kind, p, -1, -1);
+                const double hi = engine.getParameterMax (kind, p, -1, -1);
+                for (double t : { 0.0, 1.0, 0.5, 0.137, 1.0 })
+                {
+                    engine.setParameterValue (kind, p, lo + (hi - lo) * t, -1, false);
+                    const float meter = engine.getMeterValue (kind, p % 4, -1);
+                    if (! std::isfinite (meter))
+                        badOutput = true;
+                }
+                ++changes;
+            }
+        }
+        // Some blocks with every unit at its far settings (the click running, full volumes).
+        const long seen = blocks.load();
+        while (blocks.load() < seen + 4)
+            std::this_thread::yield();
+    }
+    stopAudio();
+    EXPECT_FALSE (badOutput.load());
+    EXPECT_GT (changes, 0);
 }
 
 TEST_F (ParameterHandOver, AudioThreadNeverWaitsForAUnitThatIsBeingChanged)
