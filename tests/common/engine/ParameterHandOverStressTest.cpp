@@ -189,7 +189,20 @@ TEST_F (ParameterHandOver, AudioThreadNeverWaitsForAUnitThatIsBeingChanged)
 
     std::atomic<bool> done { false };
     {
-        std::lock_guard<std::mutex> held (amp->writerLock());
+        // The control side holds the unit's writer lock on its own thread, as a long change would.
+        // (Held here, the engine's lock taken under it would invert the engine's order, and the
+        // unit's try-lock would be made by the lock's own owner.)
+        std::atomic<bool> held { false }, release { false };
+        std::thread control (
+            [&]
+            {
+                std::lock_guard<std::mutex> guard (amp->writerLock());
+                held = true;
+                while (! release.load())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            });
+        while (! held.load())
+            std::this_thread::yield();
         // A reset parked for the audio thread, and the model chosen again while its unit runs.
         engine.resetModelUnit (3, -1);
         std::thread audioThread (
@@ -207,6 +220,8 @@ TEST_F (ParameterHandOver, AudioThreadNeverWaitsForAUnitThatIsBeingChanged)
         if (! done.load())
             std::abort(); // the thread would never finish while the lock is held
         audioThread.join();
+        release = true;
+        control.join();
     }
     // The reset is done once the lock is free again.
     block.run (engine);
