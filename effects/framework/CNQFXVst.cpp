@@ -13,16 +13,6 @@ CNQFXVst::CNQFXVst (audioMasterCallback master) : AudioEffectX (master, 1, kNumP
 
 CNQFXVst::~CNQFXVst() = default;
 
-template <typename Change>
-void CNQFXVst::asWriter (bool whole, Change&& change) noexcept
-{
-    std::lock_guard<std::mutex> guard (handOver.writerLock());
-    change();
-    if (handOver.isAllocated())
-        handOver.publish (whole);
-    serveResetLocked (false);
-}
-
 void CNQFXVst::serveResetLocked (bool onAudioThread) noexcept
 {
     const bool onLive = handOver.isAllocated() && resetRunsOnLiveBlock();

@@ -155,10 +155,19 @@ protected:
     char programName[kProgramNameBytes + 8] = {};
     bool defaultsLoaded = false;
 
-private:
-    // Runs `change` under the writer lock, then hands the result over.
+    // Runs `change` under the writer lock, then hands the result over: for a unit's own entry
+    // points that change its design (installing a sample, say). Not to be called with the lock held.
     template <typename Change>
-    void asWriter (bool whole, Change&& change) noexcept;
+    void asWriter (bool whole, Change&& change) noexcept
+    {
+        std::lock_guard<std::mutex> guard (handOver.writerLock());
+        change();
+        if (handOver.isAllocated())
+            handOver.publish (whole);
+        serveResetLocked (false);
+    }
+
+private:
     void serveResetLocked (bool onAudioThread) noexcept;
     VstIntPtr selectLocked (VstInt32 lArg, VstIntPtr lArg2, void* ptrArg, float floatArg) noexcept;
     void takeHandOver() noexcept; // [audio]

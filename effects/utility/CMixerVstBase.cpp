@@ -51,9 +51,6 @@ CMixerVstBase::CMixerVstBase (audioMasterCallback audioMaster, VstInt32 count)
     : AudioEffectX (audioMaster, 1, (count < 1 ? 1 : (count > kMaxChannels ? kMaxChannels : count)) * 4 + 8),
       channelCount (count < 1 ? 1 : (count > kMaxChannels ? kMaxChannels : count))
 {
-    records.reserve (static_cast<std::size_t> (channelCount + 2));
-    for (VstInt32 r = 0; r < channelCount + 2; ++r)
-        records.push_back (std::make_unique<MixerChannelState>());
     setNumOutputs (4);
     canProcessReplacing (true);
     resetChannels (channelCount + 2);
@@ -61,56 +58,55 @@ CMixerVstBase::CMixerVstBase (audioMasterCallback audioMaster, VstInt32 count)
 
 VstInt32 CMixerVstBase::clampRecord (VstInt32 record) const noexcept
 {
-    const VstInt32 last = static_cast<VstInt32> (records.size()) - 1;
+    const VstInt32 last = recordCount() - 1;
     return record < 0 ? 0 : (record > last ? last : record);
 }
 
 VstInt32 CMixerVstBase::clampIndex (VstInt32 index) const noexcept
 {
-    const VstInt32 last = static_cast<VstInt32> (records.size()) * 4 - 1;
+    const VstInt32 last = recordCount() * 4 - 1;
     return index < 0 ? 0 : (index > last ? last : index);
 }
 
-void CMixerVstBase::resetChannels (VstInt32 recordCount) noexcept
+void CMixerVstBase::resetChannels (VstInt32 count) noexcept
 {
-    if (recordCount > static_cast<VstInt32> (records.size()))
-        recordCount = static_cast<VstInt32> (records.size());
-    for (VstInt32 r = 0; r < recordCount; ++r)
+    if (count > recordCount())
+        count = recordCount();
+    const float rate = sampleRate;
+    settings.change (
+        [this, count, rate] (MixerSettings& d)
+        {
+            for (VstInt32 r = 0; r < count; ++r)
+            {
+                ChannelSettings& c = d.channel[r];
+                c.volumeCoefficient = computeSmoothingCoefficient (4 * r, rate, kVolumeSeconds);
+                c.panCoefficient = computeSmoothingCoefficient (4 * r + 1, rate, kPanSeconds);
+                designVolume (c, kDefaultVolume);
+                designPan (c, 0.5f);
+                c.muteGain = 1.0f;
+                c.recEnabled = 1.0f;
+                ++c.smoothingResets;
+            }
+        });
+    for (VstInt32 r = 0; r < count; ++r)
     {
-        MixerChannelState& s = *records[static_cast<std::size_t> (r)];
-        s.volumeGain.store (kDefaultVolume, kRelaxed);
-        s.volumeGainSmoothed.store (kDefaultVolume, kRelaxed);
-        s.volumeValue.store (kDefaultVolume, kRelaxed);
-        s.volumeCoefficient.store (computeSmoothingCoefficient (4 * r, sampleRate, kVolumeSeconds), kRelaxed);
-        s.panGainLeft.store (0.5f, kRelaxed);
-        s.panGainLeftSmoothed.store (0.5f, kRelaxed);
-        s.panGainRight.store (0.5f, kRelaxed);
-        s.panGainRightSmoothed.store (0.5f, kRelaxed);
-        s.panValue.store (0.5f, kRelaxed);
-        s.panCoefficient.store (computeSmoothingCoefficient (4 * r + 1, sampleRate, kPanSeconds), kRelaxed);
-        s.muteGain.store (1.0f, kRelaxed);
-        s.recEnabled.store (1.0f, kRelaxed);
-        s.peakLeft.store (0.0f, kRelaxed);
-        s.peakRight.store (0.0f, kRelaxed);
-        s.peakLeftReset.store (0.0f, kRelaxed);
-        s.peakRightReset.store (0.0f, kRelaxed);
-        setParameter (4 * r, kDefaultVolume);
-        setParameter (4 * r + 1, 0.5f);
-        setParameter (4 * r + 2, 1.0f);
-        setParameter (4 * r + 3, 1.0f);
+        meters[r].peakLeftReset.store (1.0f, kRelaxed);
+        meters[r].peakRightReset.store (1.0f, kRelaxed);
     }
 }
 
 void CMixerVstBase::setSampleRate (float rate) noexcept
 {
     sampleRate = rate;
-    for (VstInt32 r = 0; r < static_cast<VstInt32> (records.size()); ++r)
-    {
-        records[static_cast<std::size_t> (r)]->volumeCoefficient.store (
-            computeSmoothingCoefficient (4 * r, rate, kVolumeSeconds), kRelaxed);
-        records[static_cast<std::size_t> (r)]->panCoefficient.store (
-            computeSmoothingCoefficient (4 * r + 1, rate, kPanSeconds), kRelaxed);
-    }
+    settings.change (
+        [this, rate] (MixerSettings& d)
+        {
+            for (VstInt32 r = 0; r < recordCount(); ++r)
+            {
+                d.channel[r].volumeCoefficient = computeSmoothingCoefficient (4 * r, rate, kVolumeSeconds);
+                d.channel[r].panCoefficient = computeSmoothingCoefficient (4 * r + 1, rate, kPanSeconds);
+            }
+        });
 }
 
 float CMixerVstBase::computeSmoothingCoefficient (VstInt32 index, float rate, float seconds) noexcept
@@ -140,13 +136,13 @@ void CMixerVstBase::setParameter (VstInt32 index, float value) noexcept
 float CMixerVstBase::getParameter (VstInt32 index) noexcept
 {
     index = clampIndex (index);
-    const MixerChannelState& s = *records[static_cast<std::size_t> (index / 4)];
+    const ChannelSettings s = getRecord (index / 4);
     switch (index % 4)
     {
-        case kVolume: return s.volumeValue.load (kRelaxed);
-        case kPan: return s.panValue.load (kRelaxed);
-        case kMute: return s.muteGain.load (kRelaxed);
-        default: return s.recEnabled.load (kRelaxed);
+        case kVolume: return s.volumeValue;
+        case kPan: return s.panValue;
+        case kMute: return s.muteGain;
+        default: return s.recEnabled;
     }
 }
 
@@ -161,17 +157,21 @@ float CMixerVstBase::quantizeGainToTenthDecibel (float gain, float scale) noexce
 
 void CMixerVstBase::setChannelVolume (VstInt32 record, float v) noexcept
 {
-    MixerChannelState& s = *records[static_cast<std::size_t> (clampRecord (record))];
+    changeRecord (record, [v] (ChannelSettings& c) { designVolume (c, v); });
+}
+
+void CMixerVstBase::designVolume (ChannelSettings& s, float v) noexcept
+{
     if (2.0f * v <= kGainFloor)
     {
-        s.volumeValue.store (0.0f, kRelaxed);
-        s.volumeGain.store (kGainFloor, kRelaxed);
+        s.volumeValue = 0.0f;
+        s.volumeGain = kGainFloor;
         return;
     }
-    s.volumeValue.store (v, kRelaxed);
+    s.volumeValue = v;
     if (v >= 1.0f)
     {
-        s.volumeGain.store (kMaxVolumeGain, kRelaxed);
+        s.volumeGain = kMaxVolumeGain;
         return;
     }
     const double x = 127.0 * v;
@@ -179,7 +179,7 @@ void CMixerVstBase::setChannelVolume (VstInt32 record, float v) noexcept
     if (i > kFaderTableSize - 2)
         i = kFaderTableSize - 2; // keeps T[i + 1] inside the table
     const double g = (i + 1 - x) * kFaderTable[i] + (x - i) * kFaderTable[i + 1];
-    s.volumeGain.store (quantizeGainToTenthDecibel (static_cast<float> (g), 1.0f), kRelaxed);
+    s.volumeGain = quantizeGainToTenthDecibel (static_cast<float> (g), 1.0f);
 }
 
 float CMixerVstBase::panGainRightAt (VstInt32 p) noexcept
@@ -205,35 +205,39 @@ float CMixerVstBase::panGainLeftAt (VstInt32 p) noexcept
 
 void CMixerVstBase::setChannelPan (VstInt32 record, float v) noexcept
 {
-    MixerChannelState& s = *records[static_cast<std::size_t> (clampRecord (record))];
+    changeRecord (record, [v] (ChannelSettings& c) { designPan (c, v); });
+}
+
+void CMixerVstBase::designPan (ChannelSettings& s, float v) noexcept
+{
     if (v <= kGainFloor)
     {
-        s.panValue.store (0.0f, kRelaxed);
-        s.panGainLeft.store (1.0f, kRelaxed);
-        s.panGainRight.store (kGainFloor, kRelaxed);
+        s.panValue = 0.0f;
+        s.panGainLeft = 1.0f;
+        s.panGainRight = kGainFloor;
         return;
     }
-    s.panValue.store (v, kRelaxed);
+    s.panValue = v;
     if (v >= 1.0f)
     {
-        s.panGainLeft.store (kGainFloor, kRelaxed);
-        s.panGainRight.store (1.0f, kRelaxed);
+        s.panGainLeft = kGainFloor;
+        s.panGainRight = 1.0f;
         return;
     }
     VstInt32 p = static_cast<VstInt32> (126.0f * v + 0.5f);
     p = p < 0 ? 0 : (p > 126 ? 126 : p);
-    s.panGainLeft.store (panGainLeftAt (p), kRelaxed);
-    s.panGainRight.store (panGainRightAt (p), kRelaxed);
+    s.panGainLeft = panGainLeftAt (p);
+    s.panGainRight = panGainRightAt (p);
 }
 
 void CMixerVstBase::setChannelMute (VstInt32 record, float v) noexcept
 {
-    records[static_cast<std::size_t> (clampRecord (record))]->muteGain.store (v >= 0.5f ? 1.0f : 0.0f, kRelaxed);
+    changeRecord (record, [v] (ChannelSettings& c) { c.muteGain = v >= 0.5f ? 1.0f : 0.0f; });
 }
 
 void CMixerVstBase::setChannelRec (VstInt32 record, float v) noexcept
 {
-    records[static_cast<std::size_t> (clampRecord (record))]->recEnabled.store (v >= 0.5f ? 1.0f : 0.0f, kRelaxed);
+    changeRecord (record, [v] (ChannelSettings& c) { c.recEnabled = v >= 0.5f ? 1.0f : 0.0f; });
 }
 
 void CMixerVstBase::setValue (VstInt32 index, float value) noexcept
@@ -322,7 +326,7 @@ void CMixerVstBase::getVolumeText (VstInt32 record, char* text) noexcept
 {
     if (text == nullptr)
         return;
-    const float g = records[static_cast<std::size_t> (clampRecord (record))]->volumeGain.load (kRelaxed);
+    const float g = getRecord (record).volumeGain;
     if (g == kGainFloor)
         std::strcpy (text, "-oo  ");
     else
@@ -331,20 +335,20 @@ void CMixerVstBase::getVolumeText (VstInt32 record, char* text) noexcept
 
 void CMixerVstBase::getPanText (VstInt32 record, char* text) noexcept
 {
-    const float v = records[static_cast<std::size_t> (clampRecord (record))]->panValue.load (kRelaxed);
+    const float v = getRecord (record).panValue;
     formatPanText (static_cast<VstInt32> (v * 126.0f + 0.5f), text);
 }
 
 void CMixerVstBase::getMuteText (VstInt32 record, char* text) noexcept
 {
     if (text != nullptr)
-        std::strcpy (text, records[static_cast<std::size_t> (clampRecord (record))]->muteGain.load (kRelaxed) == 0.0f ? "ON" : "OFF");
+        std::strcpy (text, getRecord (record).muteGain == 0.0f ? "ON" : "OFF");
 }
 
 void CMixerVstBase::getRecText (VstInt32 record, char* text) noexcept
 {
     if (text != nullptr)
-        std::strcpy (text, records[static_cast<std::size_t> (clampRecord (record))]->recEnabled.load (kRelaxed) == 0.0f ? "OFF" : "ON");
+        std::strcpy (text, getRecord (record).recEnabled == 0.0f ? "OFF" : "ON");
 }
 
 void CMixerVstBase::getProgramName (char* name) noexcept
@@ -395,7 +399,7 @@ void CMixerVstBase::getParameterInfo (VstInt32 index, VstInt32 field, void* out)
 
 float CMixerVstBase::getChannelMeter (VstInt32 record, VstInt32 side) noexcept
 {
-    MixerChannelState& s = *records[static_cast<std::size_t> (clampRecord (record))];
+    Meter& s = meters[clampRecord (record)];
     if (side <= 0)
     {
         const float v = s.peakLeft.load (kRelaxed);
@@ -442,7 +446,7 @@ VstIntPtr CMixerVstBase::vendorSpecific (VstInt32 selector, VstIntPtr lIndex, vo
             break;
         case kSelectorCount:
             if (ptr != nullptr)
-                *static_cast<VstInt32*> (ptr) = static_cast<VstInt32> (records.size()) * 4;
+                *static_cast<VstInt32*> (ptr) = recordCount() * 4;
             break;
         default:
             break;
@@ -467,9 +471,18 @@ void CMixerVstBase::processReplacing (float** inputs, float** outputs, VstInt32 
         const float* inR;
     };
     Work w[kMaxChannels + 2];
+    const MixerSettings& now = settings.take();
     for (int r = 0; r < nRecords; ++r)
     {
-        MixerChannelState& s = *records[static_cast<std::size_t> (r)];
+        const ChannelSettings& c = now.channel[r];
+        Smoothing& sm = smoothing[r];
+        if (sm.resetsSeen != c.smoothingResets)
+        {
+            sm.resetsSeen = c.smoothingResets;
+            sm.volume = kDefaultVolume;
+            sm.panLeft = sm.panRight = 0.5f;
+        }
+        Meter& s = meters[r];
         if (s.peakLeftReset.load (kRelaxed) == 1.0f)
         {
             s.peakLeftReset.store (0.0f, kRelaxed);
@@ -481,18 +494,18 @@ void CMixerVstBase::processReplacing (float** inputs, float** outputs, VstInt32 
             s.peakRight.store (0.0f, kRelaxed);
         }
         Work& k = w[r];
-        k.volumeGain = s.volumeGain.load (kRelaxed);
-        k.volumeSmoothed = s.volumeGainSmoothed.load (kRelaxed);
-        k.volumeCoeff = s.volumeCoefficient.load (kRelaxed);
+        k.volumeGain = c.volumeGain;
+        k.volumeSmoothed = sm.volume;
+        k.volumeCoeff = c.volumeCoefficient;
         k.volumeOneMinus = 1.0f - k.volumeCoeff;
-        k.panLeft = s.panGainLeft.load (kRelaxed);
-        k.panLeftSmoothed = s.panGainLeftSmoothed.load (kRelaxed);
-        k.panRight = s.panGainRight.load (kRelaxed);
-        k.panRightSmoothed = s.panGainRightSmoothed.load (kRelaxed);
-        k.panCoeff = s.panCoefficient.load (kRelaxed);
+        k.panLeft = c.panGainLeft;
+        k.panLeftSmoothed = sm.panLeft;
+        k.panRight = c.panGainRight;
+        k.panRightSmoothed = sm.panRight;
+        k.panCoeff = c.panCoefficient;
         k.panOneMinus = 1.0f - k.panCoeff;
-        k.mute = s.muteGain.load (kRelaxed);
-        k.rec = s.recEnabled.load (kRelaxed);
+        k.mute = c.muteGain;
+        k.rec = c.recEnabled;
         k.peakLeft = s.peakLeft.load (kRelaxed);
         k.peakRight = s.peakRight.load (kRelaxed);
         k.inL = r < n && inputs != nullptr ? inputs[2 * r] : nullptr;
@@ -558,11 +571,11 @@ void CMixerVstBase::processReplacing (float** inputs, float** outputs, VstInt32 
 
     for (int r = 0; r < nRecords; ++r)
     {
-        MixerChannelState& s = *records[static_cast<std::size_t> (r)];
+        Meter& s = meters[r];
         const Work& k = w[r];
-        s.volumeGainSmoothed.store (k.volumeSmoothed, kRelaxed);
-        s.panGainLeftSmoothed.store (k.panLeftSmoothed, kRelaxed);
-        s.panGainRightSmoothed.store (k.panRightSmoothed, kRelaxed);
+        smoothing[r].volume = k.volumeSmoothed;
+        smoothing[r].panLeft = k.panLeftSmoothed;
+        smoothing[r].panRight = k.panRightSmoothed;
         s.peakLeft.store (k.peakLeft, kRelaxed);
         s.peakRight.store (k.peakRight, kRelaxed);
     }

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "effects/framework/ParameterRecord.h"
+#include "effects/framework/ValueHandOver.h"
 #include "platform/vst/AudioEffectX.h"
 
 #include <atomic>
-#include <memory>
-#include <vector>
+#include <cstdint>
 
 // A stereo mixer of N input channels (at most 10) into two buses: MASTER (outputs 1 and 2) and
 // OUT3/4 (outputs 3 and 4, the channels whose REC is on). Every channel has VOLUME, PAN (a balance
 // law), MUTE and REC; every channel and both buses keep a peak meter. Answers the units' selectors 0..5.
 //
-// Threads: processReplacing [audio]; parameter writes and meter reads [any], lock-free: every shared
-// field is one atomic 32-bit float, and a meter read raises a reset flag that only the audio thread lowers.
+// Threads: processReplacing [audio]; parameter writes and meter reads [any]. Every setting is designed
+// under the writer lock into one record of all channels, handed over whole behind one atomic index
+// (ValueHandOver) and taken at the start of the next block, so a pan's two gains never arrive apart.
+// The smoothed gains belong to the audio thread; a reset of the channels reaches them as a counter.
+// The peak meters are atomics, and a meter read raises a reset flag that only the audio thread lowers.
 class CMixerVstBase : public AudioEffectX
 {
 public:
@@ -32,24 +35,19 @@ public:
         kRec
     };
 
-    struct alignas (16) MixerChannelState
+    // One channel's (or bus's) designed settings.
+    struct ChannelSettings
     {
-        std::atomic<float> volumeGain { 0.0f };
-        std::atomic<float> volumeGainSmoothed { 0.0f };
-        std::atomic<float> volumeCoefficient { 0.0f };
-        std::atomic<float> volumeValue { 0.0f };
-        std::atomic<float> panGainLeft { 0.0f };
-        std::atomic<float> panGainLeftSmoothed { 0.0f };
-        std::atomic<float> panGainRight { 0.0f };
-        std::atomic<float> panGainRightSmoothed { 0.0f };
-        std::atomic<float> panCoefficient { 0.0f };
-        std::atomic<float> panValue { 0.0f };
-        std::atomic<float> muteGain { 1.0f };
-        std::atomic<float> recEnabled { 1.0f };
-        std::atomic<float> peakLeft { 0.0f };
-        std::atomic<float> peakRight { 0.0f };
-        std::atomic<float> peakLeftReset { 0.0f };
-        std::atomic<float> peakRightReset { 0.0f };
+        float volumeGain;
+        float volumeValue;
+        float volumeCoefficient;
+        float panGainLeft;
+        float panGainRight;
+        float panValue;
+        float panCoefficient;
+        float muteGain;
+        float recEnabled;
+        std::uint32_t smoothingResets; // raised by resetChannels: the smoothed gains start over
     };
 
     CMixerVstBase (audioMasterCallback audioMaster, VstInt32 channelCount);
@@ -91,13 +89,44 @@ public:
     static float panGainRightAt (VstInt32 position) noexcept; // R[p], p 0..126
     static float panGainLeftAt (VstInt32 position) noexcept;  // L[p] = R[126 − p]
 
-    const MixerChannelState& getRecord (VstInt32 record) const noexcept { return *records[clampRecord (record)]; }
+    // [any] The designed settings of a record (the channels, then MASTER and OUT3/4).
+    ChannelSettings getRecord (VstInt32 record) const noexcept { return settings.design().channel[clampRecord (record)]; }
 
 protected:
     VstInt32 clampRecord (VstInt32 record) const noexcept;
     VstInt32 clampIndex (VstInt32 index) const noexcept;
 
 private:
+    static constexpr VstInt32 kMaxRecords = kMaxChannels + 2;
+    struct MixerSettings
+    {
+        ChannelSettings channel[kMaxRecords];
+    };
+    struct Smoothing // [audio]
+    {
+        float volume, panLeft, panRight;
+        std::uint32_t resetsSeen;
+    };
+    struct Meter
+    {
+        std::atomic<float> peakLeft { 0.0f };
+        std::atomic<float> peakRight { 0.0f };
+        std::atomic<float> peakLeftReset { 0.0f };
+        std::atomic<float> peakRightReset { 0.0f };
+    };
+
+    VstInt32 recordCount() const noexcept { return channelCount + 2; }
+    static void designVolume (ChannelSettings& c, float value) noexcept;
+    static void designPan (ChannelSettings& c, float value) noexcept;
+    template <typename Change>
+    void changeRecord (VstInt32 record, Change&& change) noexcept
+    {
+        const VstInt32 r = clampRecord (record);
+        settings.change ([r, &change] (MixerSettings& d) { change (d.channel[r]); });
+    }
+
     VstInt32 channelCount;
-    std::vector<std::unique_ptr<MixerChannelState>> records;
+    ValueHandOver<MixerSettings> settings;
+    Smoothing smoothing[kMaxRecords] = {};
+    Meter meters[kMaxRecords];
 };

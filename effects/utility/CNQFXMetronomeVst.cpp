@@ -3,6 +3,7 @@
 #include "platform/vst/VstStrings.h"
 #include "resources/EmbeddedResources.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace
@@ -64,8 +65,16 @@ CNQFXMetronomeVst::CNQFXMetronomeVst (audioMasterCallback audioMaster) : CNQFXVs
         voices[v] = { kSilentVoice, 16 };
     setNumInputs (0);
     setNumOutputs (1);
-    rate = 44100.0f;
-    beatsPerBar = rhythmValue = running = -1;
+    design = createUnitDspBlock<MetronomeState> (offsetof (MetronomeState, current));
+    design->rate = 44100.0f;
+    design->stepsPerBeat = 1;
+    design->pattern[0] = 0;
+    design->pattern[1] = design->pattern[2] = design->pattern[3] = -1;
+    design->stepLengthFactor = 60.0f;
+    design->beatsPerBar = design->running = -1;
+    rhythmValue = -1;
+    for (VstInt32 slot = 0; slot < 5; ++slot)
+        designSlot (slot).gain = 1.0f;
     const float defaults[kNumParameters] = { 100.0f / 380.0f, 4.0f / 9.0f, 0.0f, 1.0f, 0.0f, 0.0f,
                                              1.0f / 7.0f, 1.0f / 7.0f, 1.0f / 7.0f, 1.0f / 7.0f,
                                              1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
@@ -82,61 +91,76 @@ void CNQFXMetronomeVst::processBlock (float**, float** out, VstInt32 frames) noe
 {
     if (frames <= 0 || out == nullptr || out[0] == nullptr)
         return;
+    MetronomeState& m = *liveState<MetronomeState>();
+    if (m.restartsSeen != m.restarts)
+    {
+        // A setting changed since the last block restarts the bar from its first step.
+        m.restartsSeen = m.restarts;
+        m.trigger = 1;
+        m.phase = 0.0f;
+        m.beatIndex = 0;
+        m.stepIndex = 0;
+    }
     float* dst = out[0];
-    const float stepLength = rate * stepLengthFactor;
+    const float stepLength = m.rate * m.stepLengthFactor;
+    const float tempo = m.tempo;
+    const float outputGain = m.outputGain;
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        if (running == 0)
+        if (m.running == 0)
         {
             dst[i] = 0.0f;
             continue;
         }
-        if (trigger != 0)
+        if (m.trigger != 0)
         {
-            if (stepIndex == 0 && beatsPerBar != 0 && beatIndex == 0)
+            if (m.stepIndex == 0 && m.beatsPerBar != 0 && m.beatIndex == 0)
             {
-                current = accent.samples;
-                if (current != nullptr)
+                m.current = m.accent.samples;
+                if (m.current != nullptr)
                 {
-                    framesRemaining = accent.frames;
-                    currentGain = accent.gain;
-                    finished = 0;
+                    m.framesRemaining = m.accent.frames;
+                    m.currentGain = m.accent.gain;
+                    m.finished = 0;
                 }
             }
-            else if (stepIndex >= 0 && stepIndex < 4 && pattern[stepIndex] == 0 && rhythm[stepIndex].samples != nullptr)
+            else if (m.stepIndex >= 0 && m.stepIndex < 4 && m.pattern[m.stepIndex] == 0
+                     && m.rhythm[m.stepIndex].samples != nullptr)
             {
-                current = rhythm[stepIndex].samples;
-                framesRemaining = rhythm[stepIndex].frames;
-                currentGain = rhythm[stepIndex].gain;
-                finished = 0;
+                m.current = m.rhythm[m.stepIndex].samples;
+                m.framesRemaining = m.rhythm[m.stepIndex].frames;
+                m.currentGain = m.rhythm[m.stepIndex].gain;
+                m.finished = 0;
             }
-            trigger = 0;
+            m.trigger = 0;
         }
-        if (current != nullptr && finished == 0 && framesRemaining > 0)
+        if (m.current != nullptr && m.finished == 0 && m.framesRemaining > 0)
         {
-            dst[i] = static_cast<float> (*current) * currentGain * outputGain;
-            ++current;
-            if (--framesRemaining <= 0)
-                finished = 1;
+            dst[i] = static_cast<float> (*m.current) * m.currentGain * outputGain;
+            ++m.current;
+            if (--m.framesRemaining <= 0)
+                m.finished = 1;
         }
         else
             dst[i] = 0.0f;
 
-        const float s = phase + tempo;
+        const float s = m.phase + tempo;
         if (s >= stepLength)
         {
-            phase = s - stepLength;
-            if (++stepIndex >= stepsPerBeat)
+            m.phase = s - stepLength;
+            if (++m.stepIndex >= m.stepsPerBeat)
             {
-                stepIndex = 0;
-                if (++beatIndex >= beatsPerBar)
-                    beatIndex = 0;
+                m.stepIndex = 0;
+                if (++m.beatIndex >= m.beatsPerBar)
+                    m.beatIndex = 0;
             }
-            trigger = 1;
+            m.trigger = 1;
         }
         else
-            phase = s;
+            m.phase = s;
     }
+    meterPhase.store (m.phase / stepLength, std::memory_order_relaxed);
+    meterStep.store (static_cast<float> (m.stepIndex) / static_cast<float> (m.stepsPerBeat), std::memory_order_relaxed);
 }
 
 void CNQFXMetronomeVst::setValue (VstInt32 index, float value) noexcept
@@ -178,10 +202,10 @@ void CNQFXMetronomeVst::getValueText (VstInt32 index, char* out) noexcept
     switch (index)
     {
         case kTempo:
-            float2string (tempo, out, 5);
+            float2string (design->tempo, out, 5);
             break;
         case kBeat:
-            std::snprintf (out, kValueTextBytes, "%d", beatsPerBar);
+            std::snprintf (out, kValueTextBytes, "%d", design->beatsPerBar);
             break;
         case kRhythm:
             if (rhythmValue >= 0 && rhythmValue < kNumRhythms)
@@ -196,14 +220,14 @@ void CNQFXMetronomeVst::getValueText (VstInt32 index, char* out) noexcept
             float2string (10.0f * normalized[index], out, 4);
             break;
         case kStartSwitch:
-            copyStringBounded (out, kValueTextBytes, running == 1 ? "ON" : "OFF");
+            copyStringBounded (out, kValueTextBytes, design->running == 1 ? "ON" : "OFF");
             break;
         case kAccentInst:
         case kRhythm1Inst:
         case kRhythm2Inst:
         case kRhythm3Inst:
         case kRhythm4Inst:
-            copyStringBounded (out, kValueTextBytes, kInstrumentTexts[clampVoice (slotFor (index).instrument)]);
+            copyStringBounded (out, kValueTextBytes, kInstrumentTexts[clampVoice (instruments[slotFor (index)])]);
             break;
         default:
             break;
@@ -215,9 +239,9 @@ void CNQFXMetronomeVst::getMeterValue (VstInt32 index, float* out) noexcept
     if (out == nullptr)
         return;
     if (index == 0)
-        *out = phase / (rate * stepLengthFactor);
+        *out = meterPhase.load (std::memory_order_relaxed);
     else if (index == 2)
-        *out = static_cast<float> (stepIndex) / static_cast<float> (stepsPerBeat);
+        *out = meterStep.load (std::memory_order_relaxed);
     else
         *out = 0.0f;
 }
@@ -232,14 +256,14 @@ void CNQFXMetronomeVst::setParameterImpl (VstInt32 index, float t, VstInt32) noe
     switch (index)
     {
         case kTempo:
-            tempo = t * 380.0f + 20.0f;
+            design->tempo = t * 380.0f + 20.0f;
             break;
         case kBeat:
         {
             const auto b = static_cast<VstInt32> (t * 9.0f);
-            if (b != beatsPerBar)
+            if (b != design->beatsPerBar)
             {
-                beatsPerBar = b;
+                design->beatsPerBar = b;
                 restartBar();
             }
             break;
@@ -252,24 +276,24 @@ void CNQFXMetronomeVst::setParameterImpl (VstInt32 index, float t, VstInt32) noe
                 rhythmValue = r;
                 if (r >= 0 && r < kNumRhythms)
                 {
-                    stepsPerBeat = kRhythms[r].stepsPerBeat;
+                    design->stepsPerBeat = kRhythms[r].stepsPerBeat;
                     for (int k = 0; k < 4; ++k)
-                        pattern[k] = kRhythms[r].pattern[k];
+                        design->pattern[k] = kRhythms[r].pattern[k];
                 }
-                stepLengthFactor = 60.0f / static_cast<float> (stepsPerBeat);
+                design->stepLengthFactor = 60.0f / static_cast<float> (design->stepsPerBeat);
                 restartBar();
             }
             break;
         }
         case kOutputLevel:
-            outputGain = t * t / 32768.0f;
+            design->outputGain = t * t / 32768.0f;
             break;
         case kStartSwitch:
         {
             const VstInt32 on = t >= 0.5f ? 1 : 0;
-            if (on != running)
+            if (on != design->running)
                 restartBar();
-            running = on;
+            design->running = on;
             break;
         }
         case kAccentInst:
@@ -278,13 +302,13 @@ void CNQFXMetronomeVst::setParameterImpl (VstInt32 index, float t, VstInt32) noe
         case kRhythm3Inst:
         case kRhythm4Inst:
         {
-            Slot& slot = slotFor (index);
-            slot.instrument = clampVoice (static_cast<VstInt32> (denormalizeInRange (t, 0.0f, 7.0f)));
+            const VstInt32 slot = slotFor (index);
+            instruments[slot] = clampVoice (static_cast<VstInt32> (denormalizeInRange (t, 0.0f, 7.0f)));
             refreshSlot (slot);
             break;
         }
         default: // the five levels
-            slotFor (index).gain = t * t;
+            designSlot (slotFor (index)).gain = t * t;
             break;
     }
 }
@@ -312,17 +336,20 @@ void CNQFXMetronomeVst::getParameterNameImpl (VstInt32 index, char* name) noexce
 void CNQFXMetronomeVst::sampleRateChanged (float newRate) noexcept
 {
     if (newRate > 0.0f)
-        rate = newRate;
+        design->rate = newRate;
 }
 
 void CNQFXMetronomeVst::setVoiceSample (VstInt32 voice, const short* samples, VstInt32 frames) noexcept
 {
     if (voice < 0 || voice >= kNumVoices)
         return;
-    voices[voice] = { samples, samples != nullptr && frames > 0 ? frames : 0 };
-    refreshSlot (accent);
-    for (auto& slot : rhythm)
-        refreshSlot (slot);
+    asWriter (false,
+              [&]
+              {
+                  voices[voice] = { samples, samples != nullptr && frames > 0 ? frames : 0 };
+                  for (VstInt32 slot = 0; slot < 5; ++slot)
+                      refreshSlot (slot);
+              });
 }
 
 int CNQFXMetronomeVst::loadEmbeddedVoices() noexcept
@@ -343,27 +370,25 @@ int CNQFXMetronomeVst::loadEmbeddedVoices() noexcept
 
 void CNQFXMetronomeVst::restartBar() noexcept
 {
-    trigger = 1;
-    phase = 0.0f;
-    beatIndex = 0;
-    stepIndex = 0;
+    ++design->restarts;
 }
 
-void CNQFXMetronomeVst::refreshSlot (Slot& slot) noexcept
+void CNQFXMetronomeVst::refreshSlot (VstInt32 slot) noexcept
 {
-    const Voice& v = voices[clampVoice (slot.instrument)];
-    slot.samples = v.samples;
-    slot.frames = v.frames;
+    const Voice& v = voices[clampVoice (instruments[slot])];
+    SlotVoice& target = designSlot (slot);
+    target.samples = v.samples;
+    target.frames = v.frames;
 }
 
-CNQFXMetronomeVst::Slot& CNQFXMetronomeVst::slotFor (VstInt32 index) noexcept
+VstInt32 CNQFXMetronomeVst::slotFor (VstInt32 index) noexcept
 {
     switch (index)
     {
-        case kRhythm1Inst: case kRhythm1Level: return rhythm[0];
-        case kRhythm2Inst: case kRhythm2Level: return rhythm[1];
-        case kRhythm3Inst: case kRhythm3Level: return rhythm[2];
-        case kRhythm4Inst: case kRhythm4Level: return rhythm[3];
-        default: return accent;
+        case kRhythm1Inst: case kRhythm1Level: return 1;
+        case kRhythm2Inst: case kRhythm2Level: return 2;
+        case kRhythm3Inst: case kRhythm3Level: return 3;
+        case kRhythm4Inst: case kRhythm4Level: return 4;
+        default: return 0;
     }
 }

@@ -2,9 +2,17 @@
 
 #include "effects/framework/CNQFXVst.h"
 
+#include <atomic>
+#include <cstdint>
+
 // The click track: sampled clicks (eight voices) on a grid of beats and sub-beat steps. The first
 // step of a bar may use its own accent voice; the other steps use four rhythm slots. Voices are 16-bit
 // mono samples owned by whoever installs them, played at one sample per output frame.
+//
+// Threads: settings and voices are designed on the engine's threads into the design copy of the
+// unit's state and reach the block routine whole at the start of its next block; a setting that
+// restarts the bar travels as a counter, so the bar restarts on the audio thread. The play
+// position belongs to the audio thread; its meters are atomics.
 class CNQFXMetronomeVst : public CNQFXVst
 {
 public:
@@ -53,14 +61,40 @@ public:
     // [message] Installs every voice found among the embedded "pcm" resources; returns how many.
     int loadEmbeddedVoices() noexcept;
 
-private:
-    struct Slot
+    // What the block routine runs on: the designed half travels with every change, the play position
+    // behind it stays with the audio thread.
+    struct SlotVoice
     {
-        VstInt32 instrument = 0;
-        const short* samples = nullptr;
-        VstInt32 frames = 0;
-        float gain = 1.0f;
+        const short* samples;
+        VstInt32 frames;
+        float gain;
     };
+    struct MetronomeState
+    {
+        SlotVoice accent;
+        SlotVoice rhythm[4];
+        float rate;
+        float tempo;
+        float outputGain;
+        float stepLengthFactor;
+        VstInt32 beatsPerBar;
+        VstInt32 running;
+        VstInt32 stepsPerBeat;
+        VstInt32 pattern[4];
+        std::uint32_t restarts; // raised by every change that restarts the bar
+        // [audio] only from here on.
+        const short* current;
+        float phase;
+        float currentGain;
+        VstInt32 trigger;
+        VstInt32 beatIndex;
+        VstInt32 stepIndex;
+        VstInt32 framesRemaining;
+        VstInt32 finished;
+        std::uint32_t restartsSeen;
+    };
+
+private:
     struct Voice
     {
         const short* samples = nullptr;
@@ -68,28 +102,15 @@ private:
     };
 
     void restartBar() noexcept;
-    void refreshSlot (Slot& slot) noexcept;
-    Slot& slotFor (VstInt32 index) noexcept;
+    void refreshSlot (VstInt32 slot) noexcept;
+    static VstInt32 slotFor (VstInt32 index) noexcept; // 0 the accent, 1..4 the rhythm slots
+    SlotVoice& designSlot (VstInt32 slot) noexcept { return slot == 0 ? design->accent : design->rhythm[slot - 1]; }
 
+    // [writer] Kept under the writer lock; only what the block routine needs travels in the state.
+    MetronomeState* design = nullptr;
     Voice voices[kNumVoices];
-    Slot accent;
-    Slot rhythm[4];
+    VstInt32 instruments[5] = {};
     float normalized[kNumParameters] = {};
-    float rate = 44100.0f;
-    float tempo = 120.0f;
-    VstInt32 beatsPerBar = -1;
     VstInt32 rhythmValue = -1;
-    float outputGain = 0.0f;
-    VstInt32 running = -1;
-    VstInt32 stepsPerBeat = 1;
-    VstInt32 pattern[4] = { 0, -1, -1, -1 };
-    float stepLengthFactor = 60.0f;
-    float phase = 0.0f;
-    VstInt32 trigger = 0;
-    VstInt32 beatIndex = 0;
-    VstInt32 stepIndex = 0;
-    const short* current = nullptr;
-    VstInt32 framesRemaining = 0;
-    VstInt32 finished = 1;
-    float currentGain = 0.0f;
+    std::atomic<float> meterPhase { 0.0f }, meterStep { 0.0f };
 };

@@ -1,6 +1,7 @@
 #include "effects/utility/CNQFXTunerVst.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 const ParameterRecord CNQFXTunerVst::kParameters[kNumParameters] = {
@@ -23,7 +24,10 @@ CNQFXTunerVst::CNQFXTunerVst (audioMasterCallback audioMaster) : CNQFXVst (audio
 {
     setNumInputs (1);
     setNumOutputs (1);
-    calibration = 440.0;
+    design = createUnitDspBlock<TunerState> (offsetof (TunerState, muteGain));
+    design->calibration = 440.0;
+    // The analysis starts as a reset one, the first block clearing it.
+    design->analysisResets = 1;
     sampleRateChanged (getSampleRateValue());
 }
 
@@ -34,14 +38,14 @@ void CNQFXTunerVst::processVariantImpl (float** in, float** out, VstInt32 frames
 
 void CNQFXTunerVst::sampleRateChanged (float fs) noexcept
 {
-    rate = fs > 0.0f ? fs : 44100.0;
-    const double c0 = -2.0 * std::cos (kTwoPi * 20.0 / rate);
-    hpCoefficient = (std::sqrt (16.0 - 4.0 * c0 * c0) - 4.0) / (2.0 * c0);
-    const double d = 4.0 - 2.0 * std::cos (kTwoPi * 4000.0 / rate);
-    lpCoefficient = (d - std::sqrt (d * d - 4.0)) / 2.0;
-    longestHalfWave = rate * 0.131;
-    shortestPeriod = rate / kHighestC;
-    longestPeriod = rate / 13.75;
+    design->rate = fs > 0.0f ? fs : 44100.0;
+    const double c0 = -2.0 * std::cos (kTwoPi * 20.0 / design->rate);
+    design->hpCoefficient = (std::sqrt (16.0 - 4.0 * c0 * c0) - 4.0) / (2.0 * c0);
+    const double d = 4.0 - 2.0 * std::cos (kTwoPi * 4000.0 / design->rate);
+    design->lpCoefficient = (d - std::sqrt (d * d - 4.0)) / 2.0;
+    design->longestHalfWave = design->rate * 0.131;
+    design->shortestPeriod = design->rate / kHighestC;
+    design->longestPeriod = design->rate / 13.75;
 }
 
 void CNQFXTunerVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
@@ -50,123 +54,129 @@ void CNQFXTunerVst::processBlock (float** in, float** out, VstInt32 frames) noex
         return;
     const float* src = in[0];
     float* dst = out[0];
-    const double k = (1.0 + hpCoefficient) / 2.0;
+    TunerState& s = *liveState<TunerState>();
+    if (s.analysisResetsSeen != s.analysisResets)
+    {
+        s.analysisResetsSeen = s.analysisResets;
+        clearAnalysis (s);
+    }
+    const double k = (1.0 + s.hpCoefficient) / 2.0;
     for (VstInt32 i = 0; i < frames; ++i)
     {
         const double x = src[i];
-        if (!muted)
-            muteGain = 0.99 * muteGain + 0.01;
+        if (!s.muted)
+            s.muteGain = 0.99 * s.muteGain + 0.01;
         else
-            muteGain = muteGain >= 1e-5 ? 0.99 * muteGain : 0.0;
-        dst[i] = static_cast<float> (x * muteGain);
+            s.muteGain = s.muteGain >= 1e-5 ? 0.99 * s.muteGain : 0.0;
+        dst[i] = static_cast<float> (x * s.muteGain);
 
         // Four first-order high-pass sections (20 Hz) in transposed form, then four one-pole low-passes
         // (4 kHz). Memories pass through (v + 1) − 1 so that none becomes denormal.
         double v = x;
-        for (double& m : hpMemory)
+        for (double& m : s.hpMemory)
         {
             const double y = k * v + m;
-            m = ((-k * v + hpCoefficient * y) + 1.0) - 1.0;
+            m = ((-k * v + s.hpCoefficient * y) + 1.0) - 1.0;
             v = y;
         }
-        for (double& m : lpMemory)
+        for (double& m : s.lpMemory)
         {
-            m = ((m + (v - m) * (1.0 - lpCoefficient)) + 1.0) - 1.0;
+            m = ((m + (v - m) * (1.0 - s.lpCoefficient)) + 1.0) - 1.0;
             v = m;
         }
 
-        if (holdCounter > 0)
-            --holdCounter;
+        if (s.holdCounter > 0)
+            --s.holdCounter;
 
         const int sign = v >= 0.0 ? 1 : 0;
-        if (sign == previousSign || halfWaveCounter == 0.0 || v == 0.0)
+        if (sign == s.previousSign || s.halfWaveCounter == 0.0 || v == 0.0)
         {
-            halfWaveCounter += 1.0;
+            s.halfWaveCounter += 1.0;
             if (sign == 1)
-                positivePeak = std::fmax (positivePeak, v);
+                s.positivePeak = std::fmax (s.positivePeak, v);
             else
-                negativePeak = std::fmax (negativePeak, -v);
-            if (halfWaveCounter > longestHalfWave)
+                s.negativePeak = std::fmax (s.negativePeak, -v);
+            if (s.halfWaveCounter > s.longestHalfWave)
             {
-                resetCrossing();
-                if (holdCounter == 0)
-                    clearNote();
+                resetCrossing (s);
+                if (s.holdCounter == 0)
+                    clearNote (s);
             }
         }
         else
         {
-            const bool endedPositive = previousSign == 1;
+            const bool endedPositive = s.previousSign == 1;
             if (endedPositive)
-                positivePeak *= 0.9;
+                s.positivePeak *= 0.9;
             else
-                negativePeak *= 0.9;
-            if (std::fmax (positivePeak, negativePeak) < kSilencePeak)
+                s.negativePeak *= 0.9;
+            if (std::fmax (s.positivePeak, s.negativePeak) < kSilencePeak)
             {
-                resetCrossing();
-                positivePeak = negativePeak = 0.0;
-                if (holdCounter == 0)
-                    clearNote();
+                resetCrossing (s);
+                s.positivePeak = s.negativePeak = 0.0;
+                if (s.holdCounter == 0)
+                    clearNote (s);
             }
             else
             {
                 // The crossing lies between the previous and the current sample.
-                const double fraction = previousSample / (previousSample - v);
-                const double length = halfWaveCounter + fraction;
-                halfWaveEnded (endedPositive, length);
-                halfWaveCounter = 1.0 - fraction;
+                const double fraction = s.previousSample / (s.previousSample - v);
+                const double length = s.halfWaveCounter + fraction;
+                halfWaveEnded (s, endedPositive, length);
+                s.halfWaveCounter = 1.0 - fraction;
             }
         }
-        previousSample = v;
-        previousSign = sign;
+        s.previousSample = v;
+        s.previousSign = sign;
     }
-    publish();
+    publish (s);
 }
 
-void CNQFXTunerVst::halfWaveEnded (bool positive, double length) noexcept
+void CNQFXTunerVst::halfWaveEnded (TunerState& s, bool positive, double length) noexcept
 {
-    halfPeriodRing[ringIndex] = length;
-    ringIndex = (ringIndex + 1) % kRingSize;
-    if (ringCount < kRingSize)
-        ++ringCount;
+    s.halfPeriodRing[s.ringIndex] = length;
+    s.ringIndex = (s.ringIndex + 1) % kRingSize;
+    if (s.ringCount < kRingSize)
+        ++s.ringCount;
     if (!positive)
         return;
-    const double period = findPeriod();
+    const double period = findPeriod (s);
     if (period <= 0.0)
         return;
-    const double m = 69.0 + 12.0 * std::log2 ((rate / period) / calibration);
-    if (std::fabs (m - previousEstimate) <= 0.05)
+    const double m = 69.0 + 12.0 * std::log2 ((s.rate / period) / s.calibration);
+    if (std::fabs (m - s.previousEstimate) <= 0.05)
     {
         const double n = std::floor (m + 0.5);
         const double deviation = m - n;
         const int cls = ((static_cast<int> (n) % 12) + 12) % 12;
-        if (cls == noteIndex)
-            noteDeviation = deviation + (noteDeviation - deviation) * 0.99;
+        if (cls == s.noteIndex)
+            s.noteDeviation = deviation + (s.noteDeviation - deviation) * 0.99;
         else
-            noteDeviation = deviation;
-        noteIndex = cls;
-        noteValue = noteIndex + noteDeviation;
+            s.noteDeviation = deviation;
+        s.noteIndex = cls;
+        s.noteValue = s.noteIndex + s.noteDeviation;
     }
-    previousEstimate = m;
-    holdCounter = kHoldSamples;
+    s.previousEstimate = m;
+    s.holdCounter = kHoldSamples;
 }
 
-double CNQFXTunerVst::findPeriod() const noexcept
+double CNQFXTunerVst::findPeriod (const TunerState& s) noexcept
 {
     // Sum of `count` ring entries ending `back` entries before the newest.
-    auto sum = [this] (int count, int back) {
-        double s = 0.0;
+    auto sum = [&s] (int count, int back) {
+        double total = 0.0;
         for (int j = 0; j < count; ++j)
-            s += halfPeriodRing[((ringIndex - 1 - back - j) % kRingSize + kRingSize) % kRingSize];
-        return s;
+            total += s.halfPeriodRing[((s.ringIndex - 1 - back - j) % kRingSize + kRingSize) % kRingSize];
+        return total;
     };
     double strong[kMaxPeriods], weak[kMaxPeriods];
     int strongCount = 0, weakCount = 0;
-    for (int k = 1; k <= kMaxPeriods && 2 * k + 4 <= ringCount; ++k)
+    for (int k = 1; k <= kMaxPeriods && 2 * k + 4 <= s.ringCount; ++k)
     {
         const double a = sum (2 * k, 0), b = sum (2 * k, 2), c = sum (2 * k, 4);
-        if (a > longestPeriod || b > longestPeriod || c > longestPeriod)
+        if (a > s.longestPeriod || b > s.longestPeriod || c > s.longestPeriod)
             break;
-        if (a < shortestPeriod)
+        if (a < s.shortestPeriod)
             continue;
         const double rb = std::fmin (a, b) / std::fmax (a, b);
         const double rc = std::fmin (a, c) / std::fmax (a, c);
@@ -199,50 +209,62 @@ double CNQFXTunerVst::findPeriod() const noexcept
     return p > 0.0 ? p : examine (weak, weakCount);
 }
 
-void CNQFXTunerVst::resetCrossing() noexcept
+void CNQFXTunerVst::resetCrossing (TunerState& s) noexcept
 {
-    halfWaveCounter = 0.0;
-    positivePeak = negativePeak = 0.0;
+    s.halfWaveCounter = 0.0;
+    s.positivePeak = s.negativePeak = 0.0;
 }
 
-void CNQFXTunerVst::clearNote() noexcept
+void CNQFXTunerVst::clearNote (TunerState& s) noexcept
 {
-    noteIndex = -1;
-    noteDeviation = 0.0;
-    noteValue = 0.0;
-    previousEstimate = 0.0;
+    s.noteIndex = -1;
+    s.noteDeviation = 0.0;
+    s.noteValue = 0.0;
+    s.previousEstimate = 0.0;
 }
 
-void CNQFXTunerVst::publish() noexcept
+void CNQFXTunerVst::publish (const TunerState& s) noexcept
 {
-    meterValue.store (static_cast<float> (noteValue), std::memory_order_relaxed);
-    meterIndex.store (static_cast<float> (noteIndex), std::memory_order_relaxed);
-    meterDeviation.store (static_cast<float> (noteDeviation), std::memory_order_relaxed);
+    meterValue.store (static_cast<float> (s.noteValue), std::memory_order_relaxed);
+    meterIndex.store (static_cast<float> (s.noteIndex), std::memory_order_relaxed);
+    meterDeviation.store (static_cast<float> (s.noteDeviation), std::memory_order_relaxed);
+}
+
+void CNQFXTunerVst::clearAnalysis (TunerState& s) noexcept
+{
+    for (double& r : s.halfPeriodRing)
+        r = 0.0;
+    s.ringIndex = s.ringCount = 0;
+    s.halfWaveCounter = 0.0;
+    s.previousSample = 0.0;
+    s.previousSign = 1;
+    s.positivePeak = s.negativePeak = 0.0;
+    s.muteGain = 0.0;
+    for (double& m : s.hpMemory)
+        m = 0.0;
+    for (double& m : s.lpMemory)
+        m = 0.0;
+    s.holdCounter = 0;
+    clearNote (s);
 }
 
 void CNQFXTunerVst::resetAnalysis() noexcept
 {
-    for (double& r : halfPeriodRing)
-        r = 0.0;
-    ringIndex = ringCount = 0;
-    halfWaveCounter = 0.0;
-    previousSample = 0.0;
-    previousSign = 1;
-    positivePeak = negativePeak = 0.0;
-    muted = false;
-    muteGain = 0.0;
-    for (double& m : hpMemory)
-        m = 0.0;
-    for (double& m : lpMemory)
-        m = 0.0;
-    holdCounter = 0;
-    clearNote();
-    publish();
+    asWriter (false,
+              [this]
+              {
+                  design->muted = 0;
+                  ++design->analysisResets;
+              });
+    // The results read as cleared at once; the next block starts from a cleared analysis.
+    meterValue.store (0.0f, std::memory_order_relaxed);
+    meterIndex.store (-1.0f, std::memory_order_relaxed);
+    meterDeviation.store (0.0f, std::memory_order_relaxed);
 }
 
 void CNQFXTunerVst::setCalibration (VstInt32 hz) noexcept
 {
-    calibration = static_cast<double> (hz < 410 ? 410 : (hz > 480 ? 480 : hz));
+    asWriter (false, [this, hz] { design->calibration = static_cast<double> (hz < 410 ? 410 : (hz > 480 ? 480 : hz)); });
 }
 
 void CNQFXTunerVst::setValue (VstInt32 index, float value) noexcept
@@ -277,7 +299,7 @@ void CNQFXTunerVst::getValueText (VstInt32 index, char* out) noexcept
     if (out == nullptr)
         return;
     if (index == kCalibration)
-        std::snprintf (out, kValueTextBytes, "%3d Hz", static_cast<int> (calibration));
+        std::snprintf (out, kValueTextBytes, "%3d Hz", static_cast<int> (design->calibration));
     else
         getParameterDisplayImpl (index, out);
 }
@@ -298,17 +320,17 @@ void CNQFXTunerVst::setParameterImpl (VstInt32 index, float t, VstInt32) noexcep
 {
     t = clampToRange (t, 0.0f, 1.0f);
     if (index == kCalibration)
-        calibration = static_cast<double> (static_cast<int> (t * 70.0f + 410.0f + 1e-3f)); // whole Hz; the margin absorbs float rounding of t
+        design->calibration = static_cast<double> (static_cast<int> (t * 70.0f + 410.0f + 1e-3f)); // whole Hz; the margin absorbs float rounding of t
     else if (index == kMute)
-        muted = t >= 0.5f;
+        design->muted = t >= 0.5f;
 }
 
 float CNQFXTunerVst::getParameterImpl (VstInt32 index) noexcept
 {
     if (index == kCalibration)
-        return static_cast<float> ((calibration - 410.0) / 70.0);
+        return static_cast<float> ((design->calibration - 410.0) / 70.0);
     if (index == kMute)
-        return muted ? 1.0f : 0.0f;
+        return design->muted ? 1.0f : 0.0f;
     return 0.0f;
 }
 
@@ -322,9 +344,9 @@ void CNQFXTunerVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcep
     if (text == nullptr)
         return;
     if (index == kCalibration)
-        std::snprintf (text, kValueTextBytes, "%3d", static_cast<int> (calibration));
+        std::snprintf (text, kValueTextBytes, "%3d", static_cast<int> (design->calibration));
     else if (index == kMute)
-        copyStringBounded (text, kValueTextBytes, muted ? "On" : "Off");
+        copyStringBounded (text, kValueTextBytes, design->muted ? "On" : "Off");
     else
         text[0] = 0;
 }

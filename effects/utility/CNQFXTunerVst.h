@@ -3,10 +3,15 @@
 #include "effects/framework/CNQFXVst.h"
 
 #include <atomic>
+#include <cstdint>
 
 // A complete tuner in unit form: passes its input (muted on request) and estimates the pitch from
 // interpolated zero crossings, answering note and deviation as meters. Nothing in the program
 // creates it; the Tuner module uses CNQFXTarnVst.
+//
+// Threads: calibration and mute are designed on the engine's threads and reach the block routine
+// whole at the start of its next block; the analysis belongs to the audio thread, its results
+// are atomics.
 class CNQFXTunerVst : public CNQFXVst
 {
 public:
@@ -37,34 +42,45 @@ public:
     void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
     void sampleRateChanged (float rate) noexcept override;
 
-    void setCalibration (VstInt32 hz) noexcept;
-    void resetAnalysis() noexcept;
+    void setCalibration (VstInt32 hz) noexcept;  // [message]
+    void resetAnalysis() noexcept;                // [message] done at the start of the next block
+
+    // What the block routine runs on: the designed half travels with every change, the analysis
+    // behind it stays with the audio thread.
+    struct TunerState
+    {
+        double rate;
+        double calibration;
+        double hpCoefficient, lpCoefficient;
+        double longestPeriod, shortestPeriod, longestHalfWave;
+        std::uint32_t muted;
+        std::uint32_t analysisResets; // raised by resetAnalysis
+        // [audio] only from here on.
+        double muteGain;
+        double hpMemory[4], lpMemory[4];
+        double halfPeriodRing[kRingSize];
+        double halfWaveCounter;
+        double previousSample;
+        double positivePeak, negativePeak;
+        double noteDeviation;
+        double noteValue;
+        double previousEstimate;
+        int ringIndex;
+        int ringCount;
+        int previousSign;
+        int noteIndex;
+        int holdCounter;
+        std::uint32_t analysisResetsSeen;
+    };
 
 private:
-    void clearNote() noexcept;
-    void resetCrossing() noexcept;
-    void halfWaveEnded (bool positive, double length) noexcept;
-    double findPeriod() const noexcept;
-    void publish() noexcept;
+    static void clearAnalysis (TunerState& s) noexcept;
+    static void clearNote (TunerState& s) noexcept;
+    static void resetCrossing (TunerState& s) noexcept;
+    static void halfWaveEnded (TunerState& s, bool positive, double length) noexcept;
+    static double findPeriod (const TunerState& s) noexcept;
+    void publish (const TunerState& s) noexcept;
 
-    double rate = 44100.0;
-    double calibration = 440.0;
-    bool muted = false;
-    double muteGain = 0.0;
-    double hpCoefficient = 0.0, lpCoefficient = 0.0;
-    double hpMemory[4] = {}, lpMemory[4] = {};
-    double longestPeriod = 0.0, shortestPeriod = 0.0, longestHalfWave = 0.0;
-    double halfPeriodRing[kRingSize] = {};
-    int ringIndex = 0;
-    int ringCount = 0;
-    double halfWaveCounter = 0.0;
-    double previousSample = 0.0;
-    int previousSign = 1;
-    double positivePeak = 0.0, negativePeak = 0.0;
-    int noteIndex = -1;
-    double noteDeviation = 0.0;
-    double noteValue = 0.0;
-    double previousEstimate = 0.0;
-    int holdCounter = 0;
+    TunerState* design = nullptr; // [writer]
     std::atomic<float> meterValue { 0.0f }, meterIndex { -1.0f }, meterDeviation { 0.0f };
 };

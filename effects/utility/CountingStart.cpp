@@ -34,6 +34,7 @@ CountingStart::CountingStart (audioMasterCallback audioMaster, std::unique_ptr<C
     canProcessReplacing (true);
     setInitialDelay (0);
     click->setLevel (0.8f);
+    settings.change ([this] (Settings& d) { d.rate = getSampleRate(); });
     resetDetection();
 }
 
@@ -41,14 +42,27 @@ CountingStart::~CountingStart() = default;
 
 void CountingStart::suspend() noexcept
 {
-    active = false;
-    resetDetection();
+    requestRun (false);
 }
 
 void CountingStart::resume() noexcept
 {
-    active = true;
-    resetDetection();
+    requestRun (true);
+}
+
+void CountingStart::requestRun (bool activate) noexcept
+{
+    std::uint32_t now = runRequest.load (std::memory_order_relaxed);
+    std::uint32_t next;
+    do
+        next = (((now >> 1) + 1u) << 1) | (activate ? 1u : 0u);
+    while (! runRequest.compare_exchange_weak (now, next, std::memory_order_acq_rel, std::memory_order_relaxed));
+}
+
+void CountingStart::setSampleRate (float rate) noexcept
+{
+    AudioEffectX::setSampleRate (rate);
+    settings.change ([rate] (Settings& d) { d.rate = rate; });
 }
 
 void CountingStart::resetDetection() noexcept
@@ -64,12 +78,22 @@ void CountingStart::processReplacing (float** in, float** out, VstInt32 frames) 
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr)
         return;
+    const Settings& now = settings.take();
+    const std::uint32_t run = runRequest.load (std::memory_order_acquire);
+    active = (run & 1u) != 0;
+    if (restartsSeen != (run >> 1))
+    {
+        restartsSeen = run >> 1;
+        resetDetection();
+    }
+    click->setLevel (now.clickLevel);
+    const float timingOffset = now.timingOffset;
     const float* src = in[0];
     float* through = out[0];
     float* clickOut = out[1];
     const auto window = static_cast<VstInt32> (256.0f * windowFactor);
-    const float threshold = (1.0f - sense) * 0.01f;
-    const float fs = getSampleRate();
+    const float threshold = (1.0f - now.sense) * 0.01f;
+    const float fs = now.rate;
     const float halfRate = fs / 2.0f;
 
     for (VstInt32 i = 0; i < frames; ++i)
@@ -231,22 +255,25 @@ void CountingStart::sendNote (unsigned char key, VstInt32 frame) noexcept
 void CountingStart::setParameter (VstInt32 index, float value) noexcept
 {
     // Values come from stored settings; each is held to its meaningful range.
-    switch (index)
-    {
-        case kSense: sense = clampToRange (value, 0.0f, 1.0f); break;
-        case kCountVolume: click->setLevel (clampToRange (value, 0.0f, 10.0f)); break;
-        case kTimingAdjustment: timingOffset = clampToRange (value, 0.0f, 1.0f); break;
-        default: break;
-    }
+    settings.change ([index, value] (Settings& d) {
+        switch (index)
+        {
+            case kSense: d.sense = clampToRange (value, 0.0f, 1.0f); break;
+            case kCountVolume: d.clickLevel = clampToRange (value, 0.0f, 10.0f); break;
+            case kTimingAdjustment: d.timingOffset = clampToRange (value, 0.0f, 1.0f); break;
+            default: break;
+        }
+    });
 }
 
 float CountingStart::getParameter (VstInt32 index) noexcept
 {
+    const Settings d = settings.design();
     switch (index)
     {
-        case kSense: return sense;
-        case kCountVolume: return click->getLevel();
-        case kTimingAdjustment: return timingOffset;
+        case kSense: return d.sense;
+        case kCountVolume: return d.clickLevel;
+        case kTimingAdjustment: return d.timingOffset;
         default: return 0.0f;
     }
 }
@@ -261,13 +288,14 @@ void CountingStart::getParameterDisplay (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr || index < 0 || index >= kNumParameters)
         return;
+    const Settings d = settings.design();
     double v = 0.0;
     if (index == kSense)
-        v = sense;
+        v = d.sense;
     else if (index == kCountVolume)
-        v = click->getLevel();
+        v = d.clickLevel;
     else
-        v = (1.0 - timingOffset) * 500.0 / 1000.0;
+        v = (1.0 - d.timingOffset) * 500.0 / 1000.0;
     std::snprintf (text, kValueTextBytes, "%.4f", v);
 }
 

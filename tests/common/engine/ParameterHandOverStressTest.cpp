@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "common/engine/CPKEffectManagerTables.h"
 #include "effects/framework/CNQFXVst.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,47 @@ TEST_F (ParameterHandOver, ExpressionPedalSweptWhileBlocksRun)
     EXPECT_GT (changes, 0) << "some parameter takes the pedal";
 }
 
+TEST_F (ParameterHandOver, ClickCountInAndMixersSweptWhileBlocksRun)
+{
+    // The units outside the chain: the click track, the count-in (armed, so that it runs) and both
+    // mixers, each parameter through its range while their blocks run, meters read alongside.
+    using Tables = CPKEffectTables;
+    for (int kind : { Tables::kindMetronome, Tables::kindCountIn, Tables::kindMixer2, Tables::kindMixer5 })
+        ASSERT_NE (engine.getEffect (kind, -1, -1), nullptr) << "kind " << kind;
+    engine.setCountInArmed (true);
+    startAudio();
+    for (int round = 0; round < 4; ++round)
+    {
+        engine.setCountInArmed (round % 2 == 0);
+        for (int kind : { Tables::kindMetronome, Tables::kindCountIn, Tables::kindMixer2, Tables::kindMixer5 })
+        {
+            SCOPED_TRACE (testing::Message() << "kind " << kind << " round " << round);
+            const int count = engine.getNumParameters (kind, -1, -1);
+            EXPECT_GT (count, 0);
+            for (int p = 0; p < count; ++p)
+            {
+                const double lo = engine.getParameterMin (kind, p, -1, -1);
+                const double hi = engine.getParameterMax (kind, p, -1, -1);
+                for (double t : { 0.0, 1.0, 0.5, 0.137, 1.0 })
+                {
+                    engine.setParameterValue (kind, p, lo + (hi - lo) * t, -1, false);
+                    const float meter = engine.getMeterValue (kind, p % 4, -1);
+                    if (! std::isfinite (meter))
+                        badOutput = true;
+                }
+                ++changes;
+            }
+        }
+        // Some blocks with every unit at its far settings (the click running, full volumes).
+        const long seen = blocks.load();
+        while (blocks.load() < seen + 4)
+            std::this_thread::yield();
+    }
+    stopAudio();
+    EXPECT_FALSE (badOutput.load());
+    EXPECT_GT (changes, 0);
+}
+
 TEST_F (ParameterHandOver, AudioThreadNeverWaitsForAUnitThatIsBeingChanged)
 {
     // The amp in the chain, with its writer lock held by the control side as a long change would.
@@ -147,7 +189,20 @@ TEST_F (ParameterHandOver, AudioThreadNeverWaitsForAUnitThatIsBeingChanged)
 
     std::atomic<bool> done { false };
     {
-        std::lock_guard<std::mutex> held (amp->writerLock());
+        // The control side holds the unit's writer lock on its own thread, as a long change would.
+        // (Held here, the engine's lock taken under it would invert the engine's order, and the
+        // unit's try-lock would be made by the lock's own owner.)
+        std::atomic<bool> held { false }, release { false };
+        std::thread control (
+            [&]
+            {
+                std::lock_guard<std::mutex> guard (amp->writerLock());
+                held = true;
+                while (! release.load())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            });
+        while (! held.load())
+            std::this_thread::yield();
         // A reset parked for the audio thread, and the model chosen again while its unit runs.
         engine.resetModelUnit (3, -1);
         std::thread audioThread (
@@ -165,6 +220,8 @@ TEST_F (ParameterHandOver, AudioThreadNeverWaitsForAUnitThatIsBeingChanged)
         if (! done.load())
             std::abort(); // the thread would never finish while the lock is held
         audioThread.join();
+        release = true;
+        control.join();
     }
     // The reset is done once the lock is free again.
     block.run (engine);

@@ -59,13 +59,13 @@ TEST (CMixerVstBase, FaderLawWorkedValues)
         SCOPED_TRACE (row.text);
         mixer.setParameter (0, row.value);
         EXPECT_EQ (display (mixer, 0), row.text);
-        EXPECT_NEAR (20.0 * std::log10 (mixer.getRecord (0).volumeGain.load()), row.gainDb, 0.051);
+        EXPECT_NEAR (20.0 * std::log10 (mixer.getRecord (0).volumeGain), row.gainDb, 0.051);
     }
     // Table entries land on the tenth of a dB.
     for (int i = 1; i < 127; ++i)
     {
         mixer.setParameter (0, i / 127.0f);
-        const double db = 20.0 * std::log10 (mixer.getRecord (0).volumeGain.load());
+        const double db = 20.0 * std::log10 (mixer.getRecord (0).volumeGain);
         EXPECT_NEAR (db * 10.0, std::round (db * 10.0), 1e-3) << i;
     }
 }
@@ -75,11 +75,11 @@ TEST (CMixerVstBase, PanLawSwitchesAndTexts)
     CMixer5chVst mixer (nullptr);
     vendorSetValue (mixer, 1, 64.0f);
     EXPECT_EQ (display (mixer, 1), "CENTER");
-    EXPECT_EQ (mixer.getRecord (0).panGainLeft.load(), 1.0f);
-    EXPECT_EQ (mixer.getRecord (0).panGainRight.load(), 1.0f);
+    EXPECT_EQ (mixer.getRecord (0).panGainLeft, 1.0f);
+    EXPECT_EQ (mixer.getRecord (0).panGainRight, 1.0f);
     mixer.setParameter (1, 0.0f);
     EXPECT_EQ (display (mixer, 1), "LEFT");
-    EXPECT_EQ (mixer.getRecord (0).panGainRight.load(), CMixerVstBase::kGainFloor);
+    EXPECT_EQ (mixer.getRecord (0).panGainRight, CMixerVstBase::kGainFloor);
     mixer.setParameter (1, 62.0f / 126.0f);
     EXPECT_EQ (display (mixer, 1), "L01");
     mixer.setParameter (1, 1.0f);
@@ -102,8 +102,8 @@ TEST (CMixerVstBase, PanLawSwitchesAndTexts)
     EXPECT_EQ (display (mixer, 3), "OFF");
 
     mixer.setSampleRate (48000.0f);
-    EXPECT_NEAR (mixer.getRecord (0).volumeCoefficient.load(), std::pow (2.0, -23.0 / 2400.0), 1e-7);
-    EXPECT_NEAR (mixer.getRecord (0).panCoefficient.load(), std::pow (2.0, -10.0 / 1920.0), 1e-7);
+    EXPECT_NEAR (mixer.getRecord (0).volumeCoefficient, std::pow (2.0, -23.0 / 2400.0), 1e-7);
+    EXPECT_NEAR (mixer.getRecord (0).panCoefficient, std::pow (2.0, -10.0 / 1920.0), 1e-7);
 }
 
 TEST (CMixerVstBase, BusesRecordingAndMeters)
