@@ -145,6 +145,12 @@ void DeviceDaemon::setHid (std::shared_ptr<device::HidAccess> hid)
     hidService = hid != nullptr ? std::make_shared<DaemonHidService> (std::move (hid)) : nullptr;
 }
 
+std::size_t DeviceDaemon::connectionCount()
+{
+    std::lock_guard g (lock);
+    return connections.size();
+}
+
 std::string DeviceDaemon::defaultPath()
 {
     if (const char* p = std::getenv ("PLEKTRA_DEVICE_SOCKET"); p != nullptr && *p != 0)

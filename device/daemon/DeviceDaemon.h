@@ -46,6 +46,8 @@ public:
     void setStreamCpu (int cpu) { streamCpu.store (cpu); }
     // [message] Before start: the HID functions the programs' HID calls reach (none without it).
     void setHid (std::shared_ptr<device::HidAccess> hid);
+    // [any] The programs connected now (each program's driver and HID connections count).
+    std::size_t connectionCount();
 
 private:
     struct Connection;

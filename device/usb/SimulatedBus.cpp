@@ -161,11 +161,39 @@ int SimulatedBus::framesToBatch()
     return static_cast<int> (std::clamp<std::uint64_t> (wanted, static_cast<std::uint64_t> (wakeFrames), maxBatchFrames));
 }
 
+bool SimulatedBus::pacedLoop()
+{
+    // No idle sleep here: the sound system's periods come whether or not a program streams, and
+    // the frames they carry must be taken in step with them.
+    constexpr std::int64_t waitNs = 100'000'000;
+    while (realtime.load())
+    {
+        const int frames = pacer->waitFrames (waitNs);
+        if (frames < 0)
+            return false;
+        if (frames == 0)
+            continue;
+        if (batchHook)
+            batchHook();
+        for (int i = 0; i < frames; ++i)
+            runFrame();
+    }
+    return true;
+}
+
 void SimulatedBus::clockLoop()
 {
     device::raiseCurrentToRealtime (busPriorityBelowMaximum);
     if (clockCpu >= 0)
         device::pinCurrentToCpu (clockCpu);
+    if (pacer != nullptr)
+    {
+        paced = true;
+        const bool ended = pacedLoop();
+        paced = false;
+        if (ended)
+            return;
+    }
     constexpr std::int64_t frameNs = 1'000'000;
     FrameClock clock (frameNs, 1000);
     clock.restart (monotonicNs());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/usb/BusPacer.h"
 #include "device/usb/FrameClock.h"
 #include "device/usb/SimulatedFunction.h"
 #include "platform/usb/UsbBus.h"
@@ -72,6 +73,11 @@ public:
     // [message] Keeps the real-time clock on one CPU (-1: wherever the system puts it). Set it
     // before startRealtime.
     void setClockCpu (int cpu) { clockCpu = cpu; }
+    // [message] Before startRealtime: the sound system's periods pace the real-time clock instead
+    // of the monotonic clock, until the pacer says it has stopped. Null: the monotonic clock.
+    void setPacer (std::shared_ptr<BusPacer> p) { pacer = std::move (p); }
+    // Whether the real-time clock still goes by the pacer.
+    bool pacedBySoundSystem() const { return paced.load(); }
     // Isochronous transfers queued on the bus's devices.
     int queuedTransfers() const { return queued.load(); }
 
@@ -94,6 +100,7 @@ private:
     void runFrame();
     void refreshPresent();   // the caller holds frameLock
     void clockLoop();
+    bool pacedLoop();   // false: the pacer stopped, the monotonic clock takes over
     // [any] Kept by the devices as they queue and finish transfers; the first queued one wakes an
     // idle clock.
     void transferQueued();
@@ -115,6 +122,8 @@ private:
     std::atomic<int> queued { 0 };
     int wakeFrames = 1;
     std::function<void()> batchHook;
+    std::shared_ptr<BusPacer> pacer;
+    std::atomic<bool> paced { false };
     int clockCpu = -1;
     std::mutex idleLock;
     std::condition_variable idleWake;

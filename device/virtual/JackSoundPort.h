@@ -1,18 +1,17 @@
 #pragma once
 
-#include "device/virtual/SoundPort.h"
+#include "device/virtual/SoundSystemPort.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 
-// The computer's sound system as the virtual interface's analog side, through a JACK server: two
-// input and two output ports of a JACK client. The bus's clock and JACK's clock meet in two
-// lock-free ring buffers; frames that find no room or no data are counted, never waited for.
-// JACK's sample rate must match the interface's: no rate conversion is done.
+// The computer's sound system through a JACK server (PipeWire's JACK as well): two inputs and two
+// outputs of a JACK client, JACK's period pacing the bus. The process callback only exchanges the
+// rings and posts the bus clock. A server that quits leaves the port silent and the bus on the
+// monotonic clock, and lostReason() says so.
 namespace plektra::device
 {
-class JackSoundPort : public SoundPort
+class JackSoundPort : public SoundSystemPort
 {
 public:
     // [message] Connects to the named server (empty: the default one); never starts a server.
@@ -20,27 +19,24 @@ public:
     ~JackSoundPort() override;
 
     static bool isAvailable();   // compiled with JACK support
-    bool isOpen() const;
-    const std::string& lastError() const { return error; }
-    int jackSampleRate() const;
+    int jackSampleRate() const { return systemRate(); }
     std::string clientName() const;
-    // [message] Connects the inputs to the server's capture ports and the outputs to its playback
-    // ports, or one of our outputs to one of our inputs (a loop, for tests).
+    std::string describe() const override;
+    std::string lostReason() const override;
+    // [message] Connects the inputs to the server's physical capture ports and the outputs to its
+    // physical playback ports, as many as there are; false when there were none to connect.
     bool connectSystemPorts();
+    // [message] One of our outputs to one of our inputs (a loop, for tests).
     bool connectLoop (int output, int input);
+    // [message] Reads the server's latencies again (after connecting): they are part of the port's.
+    void updateLatency();
 
-    void capture (std::int32_t* interleaved, int frames) override;    // [audio]
-    void play (const std::int32_t* interleaved, int frames) override; // [audio]
-
-    std::uint64_t captureShortFrames() const { return captureShort.load(); }
-    std::uint64_t playOverflowFrames() const { return playOverflow.load(); }
-    std::uint64_t jackPeriods() const { return periods.load(); }
+    std::uint64_t jackPeriods() const { return counters().periods; }
 
     struct Impl;
 
 private:
     std::unique_ptr<Impl> impl;
-    std::string error;
-    std::atomic<std::uint64_t> captureShort { 0 }, playOverflow { 0 }, periods { 0 };
+    std::string server;
 };
 } // namespace plektra::device

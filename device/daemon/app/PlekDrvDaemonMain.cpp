@@ -2,10 +2,16 @@
 // It serves a real interface through libusb whenever one is plugged in, and otherwise (or always,
 // with --virtual) the virtual interface on a real-time simulated bus; it says which on stderr.
 // The virtual interface's analog side is silent, a counting ramp (--ramp, for measurements), files
-// (--file-port IN OUT) or the computer's sound system through JACK (--jack-port SERVER).
+// (--file-port IN OUT) or the computer's sound system (--sound auto|jack[:server]|alsa[:device]|null),
+// whose periods then pace the bus in place of the monotonic clock.
 //
 //   plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER]
+//            [--sound CHOICE] [--no-connect] [--exit-when-idle]
 //            [--frames-per-wake N] [--cpu N|none] [--help]
+//
+// The sound system chosen, its latency, and the xruns (at most once a second) go to stderr; the
+// latency also goes to "<socket>.sound", where the programs read it. A daemon started with
+// --exit-when-idle (the program starts it so) ends a few seconds after its last program left.
 //
 // One daemon serves a socket: a second one started on a socket where a daemon answers says so and
 // ends, leaving the first serving; a socket file nobody answers on is replaced.
@@ -25,11 +31,14 @@
 #include "device/virtual/BufferSoundPort.h"
 #include "device/virtual/FileSoundPort.h"
 #include "device/virtual/JackSoundPort.h"
+#include "device/virtual/SoundChoice.h"
 #if PLEKTRA_HAVE_LIBUSB
 #include "device/usb/LibusbApi.h"
 #endif
 
+#include <cmath>
 #include <csignal>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,16 +55,48 @@ std::int32_t rampSample (std::uint64_t frame, int)
 }
 
 constexpr const char* usage =
-    "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--frames-per-wake N] [--cpu N|none]\n"
+    "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--sound CHOICE] [--no-connect]\n"
+    "                [--exit-when-idle] [--frames-per-wake N] [--cpu N|none]\n"
     "  socket               where programs reach the driver (default $PLEKTRA_DEVICE_SOCKET, else plekdrv.sock in\n"
     "                       $XDG_RUNTIME_DIR); refused while another daemon answers there\n"
     "  --virtual            serve the virtual interface even when a real one is plugged in\n"
     "  --ramp               a counting ramp on the inputs, for measurements\n"
     "  --file-port IN OUT   the analog side reads IN and writes OUT (- for none)\n"
-    "  --jack-port SERVER   the analog side is the JACK server SERVER\n"
+    "  --jack-port SERVER   the analog side is the JACK server SERVER (an error when it does not answer)\n"
+    "  --sound CHOICE       the analog side is the computer's sound system: auto (JACK, else ALSA's default\n"
+    "                       device, else the null port), jack[:server], alsa[:device] or null (the default);\n"
+    "                       one that cannot be opened falls to the next\n"
+    "  --no-connect         JACK: leave the ports unconnected (routing is the user's)\n"
+    "  --exit-when-idle     end a few seconds after the last program left\n"
     "  --frames-per-wake N  the bus clock wakes at most every N ms (1 to 16, default 1)\n"
     "  --cpu N|none         the CPU the bus clock is kept on (default the highest), or none\n"
     "  --help               this text\n";
+void say (const std::string& m)
+{
+    std::fprintf (stderr, "plekdrvd: %s\n", m.c_str());
+}
+
+// What the programs read of the sound system: written whole to a temporary file and renamed.
+void writeSoundStatus (const std::string& socket, const std::string& name, const plektra::device::SoundSystemPort* system)
+{
+    const auto path = socket + ".sound";
+    const auto temporary = path + ".tmp";
+    {
+        std::ofstream out (temporary, std::ios::trunc);
+        out << "system=" << name << "\n";
+        out << "inputLatency=" << (system != nullptr && ! system->isLost() ? system->inputLatencyFrames() : 0) << "\n";
+        out << "outputLatency=" << (system != nullptr && ! system->isLost() ? system->outputLatencyFrames() : 0) << "\n";
+        out << "lost=" << (system != nullptr && system->isLost() ? 1 : 0) << "\n";
+        if (! out.flush())
+            return;
+    }
+    std::rename (temporary.c_str(), path.c_str());
+}
+
+// Seconds without a program before a daemon started with --exit-when-idle ends: after its last
+// program left, and after its start (the program that started it may never have come).
+constexpr int idleSecondsAfterLast = 3;
+constexpr int idleSecondsAfterStart = 15;
 } // namespace
 
 int main (int argc, char** argv)
@@ -64,6 +105,9 @@ int main (int argc, char** argv)
     std::shared_ptr<plektra::device::SoundPort> port;
     bool ramp = false;
     bool virtualOnly = false;
+    bool soundAsked = false, connect = true, exitWhenIdle = false;
+    plektra::device::SoundRequest soundRequest;
+    soundRequest.kind = plektra::device::SoundRequest::Kind::null;
     int framesPerWake = 1;
     int cpu = plektra::device::sharedStreamCpu();
     namespace cl = plektra::daemon::commandLine;
@@ -114,6 +158,22 @@ int main (int argc, char** argv)
             }
             port = jack;
         }
+        else if (a == "--sound" || a.rfind ("--sound=", 0) == 0)
+        {
+            const char* v = a == "--sound" ? cl::valueOf ("plekdrvd", argc, argv, i) : argv[i] + 8;
+            if (v == nullptr)
+                return 2;
+            if (! plektra::device::SoundRequest::parse (v, soundRequest))
+            {
+                std::fprintf (stderr, "plekdrvd: --sound takes auto, jack[:server], alsa[:device] or null, not \"%s\"\n", v);
+                return 2;
+            }
+            soundAsked = true;
+        }
+        else if (a == "--no-connect")
+            connect = false;
+        else if (a == "--exit-when-idle")
+            exitWhenIdle = true;
         else if (a == "--frames-per-wake")
         {
             const char* v = cl::valueOf ("plekdrvd", argc, argv, i);
@@ -143,6 +203,19 @@ int main (int argc, char** argv)
             return 2;
         }
     }
+    plektra::device::SoundChoice sound;
+    if (port == nullptr && soundAsked && ! ramp)
+    {
+        plektra::device::SoundOptions options;
+        options.connect = connect;
+        sound = plektra::device::chooseSound (soundRequest, options, say);
+        port = sound.port;
+    }
+    else if (auto jack = std::dynamic_pointer_cast<plektra::device::JackSoundPort> (port))
+    {
+        sound.system = jack;
+        sound.name = "jack";
+    }
     if (port == nullptr)
     {
         auto buffer = std::make_shared<plektra::device::BufferSoundPort>();
@@ -170,6 +243,9 @@ int main (int argc, char** argv)
     // The programs' posted hand-backs are taken before each batch of frames, on the clock.
     daemon.setDrainedByClock (true);
     served.setBatchHook ([&daemon] { daemon.drainPosted(); });
+    // One clock: the sound system's periods drive the bus, so the two never drift apart.
+    if (sound.system != nullptr)
+        bus.setPacer (sound.system);
     bus.setClockCpu (cpu);
     daemon.setStreamCpu (cpu);
     bus.startRealtime (framesPerWake);
@@ -180,10 +256,58 @@ int main (int argc, char** argv)
         return 1;
     }
     std::fprintf (stderr, "plekdrvd: serving on %s\n", path.c_str());
-    int received = 0;
-    sigwait (&stopSignals, &received);
+    writeSoundStatus (path, sound.name.empty() ? "none" : sound.name, sound.system.get());
+    // Once a second: the xruns since the last look, a sound system that went away, an idle end.
+    plektra::device::SoundSystemPort::Counters seen;
+    bool lostTold = false;
+    int lastIn = -1, lastOut = -1;
+    int idleSeconds = 0;
+    bool hadProgram = false;
+    for (;;)
+    {
+        const timespec oneSecond { 1, 0 };
+        if (sigtimedwait (&stopSignals, nullptr, &oneSecond) > 0)
+            break;
+        if (auto* system = sound.system.get())
+        {
+            const auto now = system->counters();
+            if (now.captureXruns != seen.captureXruns || now.playXruns != seen.playXruns)
+                say ("xruns: capture " + std::to_string (now.captureXruns) + " (+" + std::to_string (now.captureXruns - seen.captureXruns)
+                     + "), playback " + std::to_string (now.playXruns) + " (+" + std::to_string (now.playXruns - seen.playXruns)
+                     + "); short frames: capture " + std::to_string (now.captureShortFrames) + ", playback "
+                     + std::to_string (now.playShortFrames));
+            seen = now;
+            if (system->isLost() && ! lostTold)
+            {
+                lostTold = true;
+                say ("sound: " + system->lostReason() + ": the interface goes on with the null port, paced by the monotonic clock");
+                writeSoundStatus (path, sound.name, system);
+            }
+            if (! lostTold && (system->inputLatencyFrames() != lastIn || system->outputLatencyFrames() != lastOut))
+            {
+                lastIn = system->inputLatencyFrames();
+                lastOut = system->outputLatencyFrames();
+                writeSoundStatus (path, sound.name, system);
+            }
+        }
+        if (exitWhenIdle)
+        {
+            if (daemon.connectionCount() > 0)
+            {
+                hadProgram = true;
+                idleSeconds = 0;
+            }
+            else if (++idleSeconds >= (hadProgram ? idleSecondsAfterLast : idleSecondsAfterStart))
+            {
+                say (hadProgram ? "the last program left: ending" : "no program came: ending");
+                break;
+            }
+        }
+    }
     daemon.stop();
     bus.stopRealtime();
+    if (! sound.name.empty())
+        std::remove ((path + ".sound").c_str());
     // What the frame clock went through, for measurements: late wake-ups are the machine's doing.
     std::fprintf (stderr, "plekdrvd: frames=%llu lateWakeUps=%llu largestBacklog=%lld skippedFrames=%llu\n",
                   static_cast<unsigned long long> (bus.frameNumber()), static_cast<unsigned long long> (bus.lateWakeUps()),

@@ -178,6 +178,8 @@ TEST_F (JackServer, OutputsLoopedBackArriveAtTheInputs)
     auto port = connect();
     ASSERT_TRUE (port->isOpen()) << port->lastError();
     EXPECT_EQ (port->jackSampleRate(), 48000);
+    // At the server's own rate no converter is in the way, so the samples come back exact.
+    port->configure (48000);
     ASSERT_TRUE (port->connectLoop (0, 0));
     ASSERT_TRUE (port->connectLoop (1, 1));
     // Play as the bus's clock would (48 frames a millisecond) until the loop brings the samples

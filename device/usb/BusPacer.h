@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// What paces the simulated bus's real-time clock when the monotonic clock should not: the
+// computer's sound system. Its period is the bus's clock, so the interface and the sound card
+// never drift apart.
+namespace plektra::usb
+{
+class BusPacer
+{
+public:
+    virtual ~BusPacer() = default;
+
+    // [bus clock] Waits at most `timeoutNs` for the pacer's next period; returns the 1 ms frames
+    // that came due with it (0: none in that time), or -1 once the pacer has stopped for good
+    // (the sound system went away): the clock then goes by the monotonic clock.
+    virtual int waitFrames (std::int64_t timeoutNs) = 0;
+};
+} // namespace plektra::usb
