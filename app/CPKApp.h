@@ -60,6 +60,7 @@ private:
     void startupCoreServices();
     bool startupDriverCheck();
     void startupManagers();
+    void startupDeviceDaemon();
     void startupWiring();
     void startupWindows();
     void startupFinish();
@@ -78,6 +79,7 @@ private:
     bool initialised = false;
     bool endedByDriverCheck = false;
     juce::StringArray shutdownSteps;
+    juce::String commandLine;
 
     friend bool saveLibraryAndPlayerState (CPKApp& app, const juce::File& libraryFile);
     friend void saveApplicationState (CPKApp& app);

@@ -3,6 +3,7 @@
 #include "app/CPKAppKeyTargets.h"
 #include "app/CPKAppMarkers.h"
 #include "app/CPKCommandLineHandOver.h"
+#include "app/CPKDeviceDaemonStart.h"
 #include "common/app/CPKCpuSelector.h"
 #include "common/app/CPKDriverCheck.h"
 #include "common/app/CPKKeyEventHandler.h"
@@ -11,6 +12,7 @@
 #include "common/app/CPKTaskManager.h"
 #include "common/app/SettingsUpdateChecker.h"
 #include "common/audio/CPKAudioDeviceManager.h"
+#include "common/audio/CPKAudioIODevice.h"
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/engine/CPKTunerManager.h"
@@ -30,10 +32,13 @@
 #include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
+#include "device/daemon/DaemonDeviceIo.h"
+#include "device/daemon/DeviceDaemon.h"
 #include "platform/Processes.h"
 
 #include <clocale>
 #include <cstdio>
+#include <fstream>
 
 namespace marker = plektra::startup;
 
@@ -67,9 +72,10 @@ juce::LookAndFeel& programLookAndFeel()
 }
 } // namespace
 
-void CPKApp::initialise (const juce::String&)
+void CPKApp::initialise (const juce::String& arguments)
 {
     initialised = true;
+    commandLine = arguments;
     // Signals only raise a flag; quitting happens on the message thread (timerCallback).
     startTimer (100);
 
@@ -160,6 +166,7 @@ void CPKApp::startupManagers()
     splash->show (text ("StartUpMessage_StartingPlektra"), CMBXResource::instance()->getImage ("PaneBack_About", "png"));
 
     showSplashMessage (marker::splashAudioEngine, "StartUpMessage_InitializingAudioEngine");
+    startupDeviceDaemon();
     writeStartupLog (marker::guidManager, true);
     CPKGuidManager::getInstance();
     showSplashMessage (marker::splashEffectEngine, "StartUpMessage_InitializingEffectEngine");
@@ -200,6 +207,66 @@ void CPKApp::startupManagers()
     CPKAccountValidator::instance()->revalidate();
 }
 
+namespace
+{
+void tellSound (const juce::String& line)
+{
+    std::fprintf (stderr, "Plektra: %s\n", line.toRawUTF8());
+}
+
+// What the daemon publishes beside its socket: "key=value" lines.
+bool readDaemonLatency (const std::string& socket, int& in, int& out)
+{
+    std::ifstream file (socket + ".sound");
+    std::string line;
+    bool lost = false, any = false;
+    while (std::getline (file, line))
+    {
+        const auto equals = line.find ('=');
+        if (equals == std::string::npos)
+            continue;
+        const auto key = line.substr (0, equals);
+        const int value = std::atoi (line.c_str() + equals + 1);
+        if (key == "inputLatency")
+            in = std::clamp (value, 0, 1 << 20), any = true;
+        else if (key == "outputLatency")
+            out = std::clamp (value, 0, 1 << 20), any = true;
+        else if (key == "lost")
+            lost = value != 0;
+    }
+    return any && ! lost;
+}
+} // namespace
+
+// Users start the program from a menu: it reaches its interface without a setup step. When no
+// device daemon answers, one is started that ends by itself once the last program has gone.
+void CPKApp::startupDeviceDaemon()
+{
+    const auto socket = plektra::daemon::DeviceDaemon::defaultPath();
+    std::vector<std::string> arguments;
+    for (const auto& a : juce::StringArray::fromTokens (commandLine, true))
+        arguments.push_back (a.unquoted().toStdString());
+    std::string warning;
+    const auto* prefs = CPKPreferences::instance();
+    const auto stored = prefs != nullptr ? prefs->getStringValue ("AudioDevice", "SoundSystem", "Port", "auto").toStdString() : "auto";
+    const auto sound = plektra::app::chooseSoundArgument (arguments, stored, warning);
+    if (! warning.empty())
+        tellSound ("sound: " + juce::String (warning));
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const auto logFile = juce::File (CMBXResource::getApplicationDataFolder (true, true, "ALDOR", "Plektra")).getChildFile ("plekdrvd.log");
+    const auto outcome = plektra::app::startDeviceDaemon (socket, folder.getFullPathName().toStdString(), sound,
+                                                          logFile.getFullPathName().toStdString());
+    tellSound (outcome.message);
+    if (outcome.outcome == plektra::app::DaemonStart::Outcome::failed)
+        juce::MessageManager::callAsync ([message = juce::String (outcome.message)] {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plektra", message, text ("Common_Action_OK"));
+        });
+    // The device goes through the daemon from now on; while none answers, the program has no
+    // interface, and the arrival notice opens it once one does.
+    plektra::daemon::DaemonDeviceIo::useDaemon();
+    CPKAudioIODevice::setLatencySource ([socket] (int& in, int& out) { return readDaemonLatency (socket, in, out); });
+}
+
 void CPKApp::startupWiring()
 {
     writeStartupLog (marker::dataProviders, true);
@@ -214,6 +281,9 @@ void CPKApp::startupWiring()
                          static_cast<CPKAudioProcessRecorder*> (player));
     auto* deviceManager = CPKAudioDeviceManager::instance();
     deviceManager->setAudioProcessor (processor);
+    // The chain is wired: blocks are processed from now on (the main pane keeps it so once it lays
+    // out its views).
+    processor->processingEnabled = true;
     // A device that cannot open or start is written to the log and shown; the alert never holds
     // up the thread that met the failure.
     deviceManager->setFailureReporter ([] (const juce::String& title, const juce::String& message) {

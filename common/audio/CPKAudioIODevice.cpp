@@ -5,6 +5,8 @@
 #include "device/common/DeviceProtocol.h"
 #include "marlow_juce/common/CMBXLog.h"
 
+#include <cstdio>
+
 namespace
 {
 constexpr double sampleRates[3] = { 44100.0, 48000.0, 96000.0 };
@@ -12,6 +14,19 @@ constexpr int offeredBufferSizes[13] = { 48, 64, 96, 128, 160, 192, 224, 256, 28
 
 std::mutex factoryLock;
 CPKAudioIODevice::EventSourceFactory eventSourceFactory;
+
+CPKAudioIODevice::LatencySource latencySource;
+
+bool readLatency (int& in, int& out)
+{
+    CPKAudioIODevice::LatencySource source;
+    {
+        std::lock_guard g (factoryLock);
+        source = latencySource;
+    }
+    in = out = 0;
+    return source && source (in, out);
+}
 
 std::unique_ptr<CPKDeviceEventSource> makeEventSource()
 {
@@ -31,6 +46,24 @@ void logStep (const char* text)
         log->write (text);
 }
 } // namespace
+
+void CPKAudioIODevice::setLatencySource (LatencySource source)
+{
+    std::lock_guard g (factoryLock);
+    latencySource = std::move (source);
+}
+
+int CPKAudioIODevice::getInputLatencyInSamples()
+{
+    int in = 0, out = 0;
+    return opened.load() && readLatency (in, out) ? in : 0;
+}
+
+int CPKAudioIODevice::getOutputLatencyInSamples()
+{
+    int in = 0, out = 0;
+    return opened.load() && readLatency (in, out) ? out : 0;
+}
 
 void CPKAudioIODevice::setEventSourceFactory (EventSourceFactory factory)
 {
@@ -127,6 +160,10 @@ juce::String CPKAudioIODevice::open (const juce::BigInteger& inputChannels, cons
         return remember ("Device could not be opened.");
     opened.store (true);
     lastError = {};
+    if (int in = 0, out = 0; readLatency (in, out) && in + out > 0)
+        std::fprintf (stderr, "Plektra: sound: round trip through the sound system %d frames (%.2f ms at %d Hz): input %d, output %d, "
+                      "plus the interface's own buffers of %d frames a period\n", in + out, (in + out) * 1000.0 / rate, static_cast<int> (rate), in,
+                      out, bufferSizeSamples);
     return {};
 }
 

@@ -71,8 +71,15 @@ public:
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override;
     juce::BigInteger getActiveInputChannels() const override;
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
+    // [any] The analog side's latency when the interface is the daemon's virtual one playing through
+    // the computer's sound system (the sound system's own, the daemon's pre-fill and converter);
+    // 0 otherwise.
+    int getOutputLatencyInSamples() override;
+    int getInputLatencyInSamples() override;
+    // Where the latencies come from: input and output frames, or false when unknown. The program's
+    // start-up installs one that reads what the device daemon publishes; an empty function: none.
+    using LatencySource = std::function<bool (int& inputFrames, int& outputFrames)>;
+    static void setLatencySource (LatencySource source);
     bool showControlPanel() override { return false; }
 
     int getNumSampleRates() const { return 3; }

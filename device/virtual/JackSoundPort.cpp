@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace plektra::device
 {
@@ -120,7 +121,10 @@ std::string JackSoundPort::clientName() const
 
 std::string JackSoundPort::describe() const
 {
-    return "JACK server \"" + (server.empty() ? std::string ("default") : server) + "\" (client " + clientName() + ") at "
+    // Without a name the client went to $JACK_DEFAULT_SERVER, else to "default".
+    const char* fallback = std::getenv ("JACK_DEFAULT_SERVER");
+    const std::string name = ! server.empty() ? server : fallback != nullptr && *fallback != 0 ? fallback : "default";
+    return "JACK server \"" + name + "\" (client " + clientName() + ") at "
            + std::to_string (systemRate()) + " Hz, " + std::to_string (systemPeriod()) + " frames a period";
 }
 

@@ -205,6 +205,14 @@ SoundSystemPort::Counters SoundSystemPort::counters() const
     c.playShortFrames = playShort.load();
     c.periods = periodCount.load();
     c.skippedFrames = skipped.load();
+    c.captureFillLowest = inLow.load();
+    c.captureFillHighest = inHigh.load();
+    c.playFillLowest = outLow.load();
+    c.playFillHighest = outHigh.load();
+    if (c.captureFillHighest < 0)
+        c.captureFillLowest = 0;
+    if (c.playFillHighest < 0)
+        c.playFillLowest = 0;
     return c;
 }
 
@@ -353,31 +361,54 @@ void SoundSystemPort::regulate()
     // A direction streams while the bus moved frames through it since the last period; one
     // that starts streaming, or ran dry or full, is brought back to its pre-fill.
     const bool inNow = std::exchange (capturedSince, false);
-    if (inNow && ! streamingIn.load (std::memory_order_relaxed))
-        resyncIn.store (true);
     streamingIn.store (inNow, std::memory_order_relaxed);
+    primedIn = primedIn && inNow;
     const bool outNow = std::exchange (playedSince, false);
-    if (outNow && ! streamingOut.load (std::memory_order_relaxed))
-        resyncOut.store (true);
     streamingOut.store (outNow, std::memory_order_relaxed);
+    primedOut = primedOut && outNow;
 
     // Capture: just after the sound system wrote its period, the ring holds that period plus the pre-fill.
-    const int inTarget = prefill + sysPeriod;
     const int inFill = fromSystem->fill();
-    if (resyncIn.exchange (false) || inFill > inTarget + sysPeriod + packet)
-    {
-        padIn = 0;
-        if (inFill > inTarget)
-            fromSystem->skip (inFill - inTarget);
-        else
-            padIn = inTarget - inFill;
-    }
+    if (resyncIn.exchange (false) || inFill > prefill + 2 * sysPeriod + packet)
+        alignCapture();
     // Playback: just after the sound system took its period, the pre-fill is left.
     const int outFill = toSystem->fill();
     if (outNow && resyncOut.exchange (false) && outFill < prefill)
-        toSystem->write (prefill - outFill, [] (int, float& l, float& r) { l = r = 0.0f; });
+        padPlayback (prefill - outFill);
     else if (outFill > prefill + sysPeriod + 2 * packet)
         dropOut.store (outFill - prefill, std::memory_order_relaxed);
+
+    // The fill the bus finds once both directions have streamed a while: how far it wanders.
+    if (inNow && outNow)
+    {
+        if (++steadyWakes > 50)
+        {
+            const int in = fromSystem->fill(), out = toSystem->fill();
+            inLow.store (std::min (inLow.load (std::memory_order_relaxed), in), std::memory_order_relaxed);
+            inHigh.store (std::max (inHigh.load (std::memory_order_relaxed), in), std::memory_order_relaxed);
+            outLow.store (std::min (outLow.load (std::memory_order_relaxed), out), std::memory_order_relaxed);
+            outHigh.store (std::max (outHigh.load (std::memory_order_relaxed), out), std::memory_order_relaxed);
+        }
+    }
+    else
+        steadyWakes = 0;
+}
+
+void SoundSystemPort::alignCapture() noexcept
+{
+    // Just after the sound system wrote its period, the ring holds that period plus the pre-fill.
+    const int target = prefill + sysPeriod;
+    const int fill = fromSystem->fill();
+    padIn = 0;
+    if (fill > target)
+        fromSystem->skip (fill - target);
+    else
+        padIn = target - fill;
+}
+
+void SoundSystemPort::padPlayback (int frames) noexcept
+{
+    toSystem->write (frames, [] (int, float& l, float& r) { l = r = 0.0f; });
 }
 
 long SoundSystemPort::pullCapture (void* arg, float** data)
@@ -430,6 +461,12 @@ bool SoundSystemPort::pickConverter() noexcept
 void SoundSystemPort::capture (std::int32_t* interleaved, int frames)
 {
     capturedSince = true;
+    // A stream that starts takes the ring from its pre-fill on, before its first frame.
+    if (! primedIn && opened)
+    {
+        primedIn = true;
+        alignCapture();
+    }
     frames = std::min (frames, largestPacket);
     if (! opened || lost.load())
     {
@@ -468,6 +505,13 @@ void SoundSystemPort::capture (std::int32_t* interleaved, int frames)
 void SoundSystemPort::play (const std::int32_t* interleaved, int frames)
 {
     playedSince = true;
+    if (! primedOut && opened)
+    {
+        primedOut = true;
+        const int fill = toSystem->fill();
+        if (fill < prefill)
+            padPlayback (prefill - fill);
+    }
     frames = std::min (frames, largestPacket);
     if (! opened || lost.load() || ! pickConverter())
         return;

@@ -51,6 +51,9 @@ public:
         std::uint64_t captureShortFrames = 0, playShortFrames = 0;
         std::uint64_t periods = 0;
         std::uint64_t skippedFrames = 0;   // bus frames dropped after a stall of over a second
+        // The rings' fill at the bus's wake-ups while both directions stream (sound-system frames;
+        // lowest above highest: none seen yet).
+        int captureFillLowest = 0, captureFillHighest = -1, playFillLowest = 0, playFillHighest = -1;
     };
     Counters counters() const;
     // Frames in each ring now (sound-system rate), for checks of the fill.
@@ -78,6 +81,8 @@ protected:
 private:
     bool pickConverter() noexcept;   // [bus clock] the converters of the interface's rate now
     void regulate();             // [bus clock] holds each ring at its pre-fill
+    void alignCapture() noexcept;        // [bus clock] the capture ring to its pre-fill now
+    void padPlayback (int frames) noexcept;
     void countPeriod (int frames) noexcept;
     static long pullCapture (void* self, float** data);   // libsamplerate's input callback
 
@@ -88,14 +93,17 @@ private:
     std::atomic<bool> lost { false };
     std::atomic<std::uint64_t> systemFrames { 0 }, periodCount { 0 };
     std::atomic<std::uint64_t> captureXruns { 0 }, playXruns { 0 }, captureShort { 0 }, playShort { 0 }, skipped { 0 };
-    std::atomic<bool> resyncIn { true }, resyncOut { true }, streamingIn { false }, streamingOut { false };
+    std::atomic<bool> resyncIn { false }, resyncOut { false }, streamingIn { false }, streamingOut { false };
     std::atomic<int> dropOut { 0 };
+    std::atomic<int> inLow { 1 << 30 }, inHigh { -1 }, outLow { 1 << 30 }, outHigh { -1 };
+    int steadyWakes = 0;
     std::atomic<int> interfaceRate { 44100 };
 
     // Bus clock only.
     bool started = false;
     std::uint64_t busFrames = 0;
     bool capturedSince = false, playedSince = false;
+    bool primedIn = false, primedOut = false;   // the stream started from the pre-fill
     int padIn = 0;
     int activeRate = 0;
     struct Converter;

@@ -49,6 +49,8 @@ protected:
             GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under Xvfb)";
         home = plektra::test::freshDir ("inprocess");
         setenv ("PLEKTRA_HOME", home.c_str(), 1);
+        // No daemon answers here, and none is beside the test to be started: no interface.
+        setenv ("PLEKTRA_DEVICE_SOCKET", (home / "plekdrv.sock").c_str(), 1);
     }
 
     std::filesystem::path home;

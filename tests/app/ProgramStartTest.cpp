@@ -22,6 +22,8 @@ public:
     explicit RunningProgram (const std::filesystem::path& home)
     {
         setenv ("PLEKTRA_HOME", home.c_str(), 1);
+        // The device daemon the program starts serves this run alone.
+        setenv ("PLEKTRA_DEVICE_SOCKET", (home / "plekdrv.sock").c_str(), 1);
         socket = plektra::platform::defaultInstanceSocketPath ("Plektra");
         pid = spawn();
     }

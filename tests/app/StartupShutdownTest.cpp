@@ -77,6 +77,8 @@ juce::StringArray logLines (const std::filesystem::path& home)
 int runOnce (const std::filesystem::path& home)
 {
     setenv ("PLEKTRA_HOME", home.c_str(), 1);
+    // The device daemon the program starts serves this run alone.
+    setenv ("PLEKTRA_DEVICE_SOCKET", (home / "plekdrv.sock").c_str(), 1);
     const int linesBefore = logLines (home).size();
     char* argv[] = { const_cast<char*> (PLEKTRA_APP_PATH), nullptr };
     pid_t pid = 0;

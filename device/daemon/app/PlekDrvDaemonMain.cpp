@@ -312,6 +312,17 @@ int main (int argc, char** argv)
     std::fprintf (stderr, "plekdrvd: frames=%llu lateWakeUps=%llu largestBacklog=%lld skippedFrames=%llu\n",
                   static_cast<unsigned long long> (bus.frameNumber()), static_cast<unsigned long long> (bus.lateWakeUps()),
                   static_cast<long long> (bus.largestBacklog()), static_cast<unsigned long long> (bus.skippedFrames()));
+    if (sound.system != nullptr)
+    {
+        const auto c = sound.system->counters();
+        std::fprintf (stderr,
+                      "plekdrvd: sound: periods=%llu captureXruns=%llu playXruns=%llu captureShortFrames=%llu playShortFrames=%llu "
+                      "captureFill=%d..%d playFill=%d..%d period=%d preFill=%d\n",
+                      static_cast<unsigned long long> (c.periods), static_cast<unsigned long long> (c.captureXruns),
+                      static_cast<unsigned long long> (c.playXruns), static_cast<unsigned long long> (c.captureShortFrames),
+                      static_cast<unsigned long long> (c.playShortFrames), c.captureFillLowest, c.captureFillHighest, c.playFillLowest,
+                      c.playFillHighest, sound.system->systemPeriod(), sound.system->preFill());
+    }
     for (const auto& s : bus.stalls())
         std::fprintf (stderr, "plekdrvd: clock stall at %.3f s (monotonic): %d frames due\n", static_cast<double> (s.atNs) * 1e-9, s.frames);
     return 0;

@@ -1,0 +1,113 @@
+#include "DaemonClient.h"
+#include "tests/device/virtual/JackTestServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace plektra;
+
+namespace
+{
+// The environment a daemon starts in: a home of its own with an asoundrc, and the JACK server it
+// takes for the default one.
+struct SoundEnvironment
+{
+    std::string home, jack;
+    std::string oldHome = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
+
+    SoundEnvironment (const std::string& asoundrc, const std::string& jackServer)
+    {
+        const auto dir = test::freshDir ("sound-home");
+        std::ofstream (dir / ".asoundrc") << asoundrc;
+        home = dir.string();
+        setenv ("HOME", home.c_str(), 1);
+        setenv ("JACK_DEFAULT_SERVER", jackServer.c_str(), 1);
+    }
+    ~SoundEnvironment()
+    {
+        setenv ("HOME", oldHome.c_str(), 1);
+        unsetenv ("JACK_DEFAULT_SERVER");
+    }
+};
+
+// The daemon's log from start until it serves, ended with SIGTERM.
+std::string logOfDaemon (const std::vector<std::string>& options, int* exitCode = nullptr)
+{
+    const auto socket = (test::freshDir ("sound-choice") / "plekdrv.sock").string();
+    std::vector<std::string> argv = { PLEKTRA_PLEKDRVD, socket, "--virtual", "--cpu", "none" };
+    argv.insert (argv.end(), options.begin(), options.end());
+    test::ChildProcess daemon (argv);
+    test::waitUntil ([&] { return daemon.finished() || daemon.err().find ("serving on") != std::string::npos; });
+    if (! daemon.finished())
+    {
+        ::kill (daemon.pid, SIGTERM);
+        daemon.waitForEnd();
+    }
+    if (exitCode != nullptr)
+        *exitCode = daemon.exitCode();
+    return daemon.err();
+}
+
+constexpr const char* alsaNull = "pcm.!default { type null }\n";
+constexpr const char* alsaNone = "pcm.!default { type hw card 99 }\n";
+} // namespace
+
+TEST (DaemonSoundChoice, AutoTakesJackThenAlsaThenTheNullPortAndOverridesWin)
+{
+    const std::string server = "plektra-choice-" + std::to_string (::getpid());
+    test::JackTestServer jack (server, 48000, 256);
+    ASSERT_TRUE (jack.waitUntilUp());
+    struct Case
+    {
+        const char* what;
+        const char* asoundrc;
+        bool jackUp;
+        std::vector<std::string> options;
+        std::vector<std::string> lines;   // in this order in the log
+    };
+    const std::vector<Case> cases = {
+        { "JACK up", alsaNull, true, { "--sound", "auto" },
+          { "sound: choosing automatically: JACK, then ALSA's \"default\", then the null port",
+            "sound: connected to the JACK server's system ports (capture 1 is the guitar, capture 2 the microphone)",
+            "sound: playing through the JACK server \"" + server + "\"", "sound: latency at 44100 Hz: input", "serving on" } },
+        { "ALSA only", alsaNull, false, { "--sound=auto" },
+          { "sound: JACK not used: no JACK server answers", "sound: playing through the ALSA device \"default\" at 48000 Hz",
+            "serving on" } },
+        { "neither", alsaNone, false, { "--sound", "auto" },
+          { "sound: JACK not used: no JACK server answers", "sound: ALSA not used: ALSA device \"default\" cannot play",
+            "sound: no sound system could be opened: the null port, silence paced by the monotonic clock", "serving on" } },
+        { "null asked while JACK is up", alsaNull, true, { "--sound=null" },
+          { "sound: the null port, as asked: silence paced by the monotonic clock", "serving on" } },
+        { "ALSA asked while JACK is up", alsaNull, true, { "--sound=alsa" },
+          { "sound: playing through the ALSA device \"default\"", "serving on" } },
+        { "a JACK server that is not there", alsaNull, true, { "--sound=jack:plektra-nobody" },
+          { "sound: JACK not used: no JACK server answers as \"plektra-nobody\"",
+            "sound: no sound system could be opened: the null port", "serving on" } },
+        { "JACK unconnected", alsaNull, true, { "--sound=jack", "--no-connect" },
+          { "sound: the JACK ports are left unconnected, as asked", "sound: playing through the JACK server", "serving on" } },
+    };
+    for (const auto& c : cases)
+    {
+        SoundEnvironment environment (c.asoundrc, c.jackUp ? server : "plektra-nobody");
+        const auto log = logOfDaemon (c.options);
+        std::size_t at = 0;
+        for (const auto& line : c.lines)
+        {
+            const auto found = log.find (line, at);
+            EXPECT_NE (found, std::string::npos) << c.what << ": no \"" << line << "\" after the earlier lines in\n" << log;
+            if (found != std::string::npos)
+                at = found + line.size();
+        }
+        if (std::string (c.what) == "JACK up")
+        {
+            EXPECT_EQ (log.find ("ALSA"), std::string::npos) << log;
+        }
+    }
+    int code = 0;
+    const auto refused = logOfDaemon ({ "--sound=pulse" }, &code);
+    EXPECT_EQ (code, 2);
+    EXPECT_NE (refused.find ("--sound takes auto, jack[:server], alsa[:device] or null, not \"pulse\""), std::string::npos) << refused;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "tests/support/TestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// A JACK server of a test's own: jackd's dummy back end, named so that it meets no other server,
+// ended by its process id.
+namespace plektra::test
+{
+class JackTestServer
+{
+public:
+    JackTestServer (const std::string& serverName, int rate, int period, bool realtime = false) : name (serverName)
+    {
+        std::vector<std::string> args = { "jackd", "-n", name };
+        if (! realtime)
+            args.push_back ("--no-realtime");
+        for (const char* a : { "-d", "dummy", "-r" })
+            args.push_back (a);
+        args.push_back (std::to_string (rate));
+        args.push_back ("-p");
+        args.push_back (std::to_string (period));
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init (&fa);
+        posix_spawn_file_actions_addopen (&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&fa, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp (&pid, "jackd", &fa, nullptr, argv.data(), environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy (&fa);
+    }
+    ~JackTestServer() { stop(); }
+
+    bool started() const { return pid > 0; }
+    // Waits until the server lists its ports (jack_lsp), at most `seconds`.
+    bool waitUntilUp (int seconds = 15) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            std::string out;
+            if (runProgram ({ "jack_lsp", "-s", name }, &out) == 0 && out.find ("system:") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+            pid = 0;
+        }
+    }
+
+    std::string name;
+    pid_t pid = 0;
+};
+} // namespace plektra::test
