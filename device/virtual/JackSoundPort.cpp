@@ -66,9 +66,17 @@ bool JackSoundPort::isAvailable()
     return true;
 }
 
+namespace
+{
+// libjack's own messages would go to stderr unasked; every failure is told in our own words.
+void quietJack (const char*) {}
+} // namespace
+
 JackSoundPort::JackSoundPort (const std::string& name, const std::string& serverName)
     : impl (std::make_unique<Impl> (*this)), server (serverName)
 {
+    jack_set_error_function (&quietJack);
+    jack_set_info_function (&quietJack);
     jack_status_t status {};
     const auto options = static_cast<jack_options_t> (JackNoStartServer | (server.empty() ? 0 : JackServerName));
     impl->client = server.empty() ? jack_client_open (name.c_str(), options, &status)

@@ -77,7 +77,7 @@ TEST (DaemonSoundChoice, AutoTakesJackThenAlsaThenTheNullPortAndOverridesWin)
           { "sound: JACK not used: no JACK server answers", "sound: playing through the ALSA device \"default\" at 48000 Hz",
             "serving on" } },
         { "neither", alsaNone, false, { "--sound", "auto" },
-          { "sound: JACK not used: no JACK server answers", "sound: ALSA not used: ALSA device \"default\" cannot play",
+          { "sound: JACK not used: no JACK server answers", "sound: ALSA not used: cannot open ALSA device \"default\" for playback",
             "sound: no sound system could be opened: the null port, silence paced by the monotonic clock", "serving on" } },
         { "null asked while JACK is up", alsaNull, true, { "--sound=null" },
           { "sound: the null port, as asked: silence paced by the monotonic clock", "serving on" } },
@@ -103,7 +103,8 @@ TEST (DaemonSoundChoice, AutoTakesJackThenAlsaThenTheNullPortAndOverridesWin)
         }
         if (std::string (c.what) == "JACK up")
         {
-            EXPECT_EQ (log.find ("ALSA"), std::string::npos) << log;
+            EXPECT_EQ (log.find ("ALSA not used"), std::string::npos) << log;
+            EXPECT_EQ (log.find ("through the ALSA"), std::string::npos) << log;
         }
     }
     int code = 0;

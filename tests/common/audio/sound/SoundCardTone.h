@@ -119,7 +119,16 @@ struct ToneClient
         auto at = self.at.load();
         for (jack_nframes_t f = 0; f < frames; ++f)
         {
-            const float s = on ? static_cast<float> (self.amplitude * std::sin (2 * M_PI * self.frequency * static_cast<double> (self.phase++) / self.rate)) : 0.0f;
+            // Two seconds of the tone, then a sweep from 200 Hz up, whose one lag tells the delay.
+            float s = 0.0f;
+            if (on)
+            {
+                const double t = static_cast<double> (self.phase++) / self.rate;
+                const double sweepFrom = 2.0;
+                s = static_cast<float> (self.amplitude
+                                        * (t < sweepFrom ? std::sin (2 * M_PI * self.frequency * t)
+                                                         : std::sin (2 * M_PI * (200.0 * (t - sweepFrom) + 600.0 * (t - sweepFrom) * (t - sweepFrom)))));
+            }
             o[f] = s;
             if (at < self.sent.size())
             {
@@ -149,19 +158,22 @@ sent = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
 heard = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)
 rate = float(sys.argv[3])
 start = int(np.argmax(np.abs(sent) > 0))
-steady = heard[len(heard) // 2:]
-level = np.sqrt(np.mean(steady ** 2)) / np.sqrt(np.mean(sent[len(sent) // 2:] ** 2))
-peak = np.max(np.abs(steady))
-onset = int(np.argmax(np.abs(heard[start:]) > 0.5 * peak)) + start
-# The tone starts at zero phase: half its peak is reached a twelfth of a cycle in.
-delay = onset - start - rate / 441.0 / 12.0
-window = np.hanning(len(steady))
-spectrum = np.abs(np.fft.rfft(steady * window, 1 << 20))
+sweep = start + int(2 * rate)
+# The delay: where the sweep's one correlation peak lies, between none and half a second.
+probe = sent[sweep: sweep + int(rate)]
+lags = np.arange(0, int(rate / 2))
+window = heard[sweep: sweep + int(rate) + len(lags)]
+corr = np.correlate(window, probe, mode='valid')[: len(lags)]
+delay = float(np.argmax(corr))
+# The tone's steady part, clear of the start and of the sweep.
+steady = heard[int(start + delay + 0.5 * rate): int(sweep + delay)]
+tone = sent[int(start + 0.5 * rate): sweep]
+level = np.sqrt(np.mean(steady ** 2)) / np.sqrt(np.mean(tone ** 2))
+spectrum = np.abs(np.fft.rfft(steady * np.hanning(len(steady)), 1 << 20))
 k = int(np.argmax(spectrum))
 a, b, c = spectrum[k - 1], spectrum[k], spectrum[k + 1]
-k = k + 0.5 * (a - c) / (a - 2 * b + c)
-pitch = k * rate / (1 << 20)
-blocks = steady[: len(steady) // 4410 * 4410].reshape(-1, 4410)
+pitch = (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / (1 << 20)
+blocks = steady[: len(steady) // 2205 * 2205].reshape(-1, 2205)
 rms = np.sqrt(np.mean(blocks ** 2, axis=1))
 print("delay=%.1f" % delay)
 print("level=%.5f" % level)
