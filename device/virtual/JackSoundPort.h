@@ -30,6 +30,7 @@ public:
     bool connectLoop (int output, int input);
     // [message] Reads the server's latencies again (after connecting): they are part of the port's.
     void updateLatency();
+    void refreshLatency() override { updateLatency(); }
 
     std::uint64_t jackPeriods() const { return counters().periods; }
 

@@ -36,6 +36,8 @@ public:
     // [any] The sound system went away (server quit, card unplugged); why, once it has.
     bool isLost() const { return lost.load(); }
     virtual std::string lostReason() const { return "the sound system stopped"; }
+    // [message] Asks the sound system for its latency again (routing changes it).
+    virtual void refreshLatency() {}
 
     int systemRate() const { return sysRate; }
     int systemPeriod() const { return sysPeriod; }
@@ -87,7 +89,7 @@ private:
     static long pullCapture (void* self, float** data);   // libsamplerate's input callback
 
     int sysRate = 0, sysPeriod = 0, prefill = 0, packet = 0;
-    int sysInLatency = 0, sysOutLatency = 0;
+    std::atomic<int> sysInLatency { 0 }, sysOutLatency { 0 };
     std::unique_ptr<Ring> fromSystem, toSystem;
     sem_t periodSignal;
     std::atomic<bool> lost { false };

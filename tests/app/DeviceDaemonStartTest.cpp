@@ -103,5 +103,7 @@ TEST (DeviceDaemonStart, ADaemonTheProgramStartsEndsAfterItsLastProgramAndNoOthe
 
     const auto missing = app::startDeviceDaemon ((dir / "none.sock").string(), (dir / "empty").string(), "auto", log);
     if (missing.outcome == app::DaemonStart::Outcome::failed)
+    {
         EXPECT_NE (missing.message.find ("found neither"), std::string::npos) << missing.message;
+    }
 }

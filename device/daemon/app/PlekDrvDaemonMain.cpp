@@ -283,6 +283,8 @@ int main (int argc, char** argv)
                 say ("sound: " + system->lostReason() + ": the interface goes on with the null port, paced by the monotonic clock");
                 writeSoundStatus (path, sound.name, system);
             }
+            if (! lostTold)
+                system->refreshLatency();
             if (! lostTold && (system->inputLatencyFrames() != lastIn || system->outputLatencyFrames() != lastOut))
             {
                 lastIn = system->inputLatencyFrames();

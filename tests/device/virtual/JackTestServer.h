@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -46,16 +47,23 @@ public:
     ~JackTestServer() { stop(); }
 
     bool started() const { return pid > 0; }
-    // Waits until the server lists its ports (jack_lsp), at most `seconds`.
+    // Waits until the server's request socket is there and a moment more for its ports, at most
+    // `seconds`.
     bool waitUntilUp (int seconds = 15) const
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+        const std::filesystem::path socket = "/dev/shm/jack_" + name + "_0_0";
         while (std::chrono::steady_clock::now() < deadline)
         {
-            std::string out;
-            if (runProgram ({ "jack_lsp", "-s", name }, &out) == 0 && out.find ("system:") != std::string::npos)
+            int status = 0;
+            if (pid <= 0 || ::waitpid (pid, &status, WNOHANG) == pid)
+                return false;
+            if (std::filesystem::exists (socket))
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (300));
                 return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
         }
         return false;
     }

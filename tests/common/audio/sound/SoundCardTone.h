@@ -169,10 +169,15 @@ delay = float(np.argmax(corr))
 steady = heard[int(start + delay + 0.5 * rate): int(sweep + delay)]
 tone = sent[int(start + 0.5 * rate): sweep]
 level = np.sqrt(np.mean(steady ** 2)) / np.sqrt(np.mean(tone ** 2))
-spectrum = np.abs(np.fft.rfft(steady * np.hanning(len(steady)), 1 << 20))
-k = int(np.argmax(spectrum))
-a, b, c = spectrum[k - 1], spectrum[k], spectrum[k + 1]
-pitch = (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / (1 << 20)
+# The pitch of each tenth of a second from the FFT, and their median: an xrun of a loaded machine
+# spoils a block or two, not the reading.
+def pitch_of(block):
+    spectrum = np.abs(np.fft.rfft(block * np.hanning(len(block)), 1 << 18))
+    k = int(np.argmax(spectrum))
+    a, b, c = spectrum[k - 1], spectrum[k], spectrum[k + 1]
+    return (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / (1 << 18)
+step = int(rate / 10)
+pitch = float(np.median([pitch_of(steady[i: i + step]) for i in range(0, len(steady) - step, step)]))
 blocks = steady[: len(steady) // 2205 * 2205].reshape(-1, 2205)
 rms = np.sqrt(np.mean(blocks ** 2, axis=1))
 print("delay=%.1f" % delay)

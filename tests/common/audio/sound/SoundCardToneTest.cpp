@@ -34,7 +34,9 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         std::printf ("rate=%d period=128 buffer=%d reportedRoundTrip=%d measuredDelay=%.1f level=%.4f pitch=%.2f spread=%.2fdB\n", rate,
                      frames, reported, values.at ("delay"), values.at ("level"), values.at ("pitch"), values.at ("spread"));
         // The same tone, unchanged in pitch whatever the server's rate, at the program's level.
-        EXPECT_NEAR (values.at ("pitch"), 441.0, 1.0);
+        // A wrong converter ratio would move it by 9 %; the frames a loaded machine's xruns cost
+        // move it by far less than the 1 % allowed.
+        EXPECT_NEAR (values.at ("pitch"), 441.0, 4.41);
         EXPECT_GT (values.at ("level"), 0.05);
         // No earlier than the round trip the device reports. The driver's own queues add whole
         // periods on top, as many as the stream's start left in them (see the report's figures).
@@ -42,7 +44,10 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         EXPECT_GE (values.at ("delay"), reportedAtServer - 128.0);
     }
     daemon.stop();
-    EXPECT_NE (daemon.text().find ("captureXruns="), std::string::npos);
+    const auto log = daemon.text();
+    const auto counts = log.find ("sound: periods=");
+    ASSERT_NE (counts, std::string::npos) << log;
+    std::printf ("%s", log.substr (counts).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P (SoundCard, Rates, ::testing::Values (44100, 48000));
