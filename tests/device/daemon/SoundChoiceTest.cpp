@@ -112,3 +112,23 @@ TEST (DaemonSoundChoice, AutoTakesJackThenAlsaThenTheNullPortAndOverridesWin)
     EXPECT_EQ (code, 2);
     EXPECT_NE (refused.find ("--sound takes auto, jack[:server], alsa[:device] or null, not \"pulse\""), std::string::npos) << refused;
 }
+
+// The JACK server quits under a running daemon: the interface stays, silent and on the monotonic
+// clock, and the log says why.
+TEST (DaemonSoundChoice, WhenTheJackServerQuitsTheInterfaceGoesOnWithTheNullPort)
+{
+    test::JackTestServer jack ("plektra-quit-" + std::to_string (::getpid()), 48000, 128);
+    ASSERT_TRUE (jack.waitUntilUp());
+    const auto socket = (test::freshDir ("sound-quit") / "plekdrv.sock").string();
+    test::ChildProcess daemon ({ PLEKTRA_PLEKDRVD, socket, "--virtual", "--cpu", "none", "--sound=jack:" + jack.name });
+    ASSERT_TRUE (test::waitUntil ([&] { return daemon.err().find ("serving on") != std::string::npos; })) << daemon.err();
+    jack.stop();
+    EXPECT_TRUE (test::waitUntil ([&] {
+        return daemon.err().find ("sound: the JACK server quit: the interface goes on with the null port") != std::string::npos;
+    })) << daemon.err();
+    EXPECT_FALSE (daemon.finished());
+    EXPECT_TRUE (test::RawClient (socket).listInterfaces());
+    ::kill (daemon.pid, SIGTERM);
+    EXPECT_TRUE (daemon.waitForEnd());
+    EXPECT_EQ (daemon.exitCode(), 0);
+}
