@@ -77,8 +77,14 @@ void say (const std::string& m)
 }
 
 // What the programs read of the sound system: written whole to a temporary file and renamed.
-void writeSoundStatus (const std::string& socket, const std::string& name, const plektra::device::SoundSystemPort* system)
+// A real interface has its own converters and latency: the sound system's is told only while the
+// virtual interface is served.
+void writeSoundStatus (const std::string& socket, const std::string& name, const plektra::device::SoundSystemPort* system, bool servesVirtual)
 {
+    if (name.empty())
+        return;
+    if (! servesVirtual)
+        system = nullptr;
     const auto path = socket + ".sound";
     const auto temporary = path + ".tmp";
     {
@@ -256,7 +262,8 @@ int main (int argc, char** argv)
         return 1;
     }
     std::fprintf (stderr, "plekdrvd: serving on %s\n", path.c_str());
-    writeSoundStatus (path, sound.name.empty() ? "none" : sound.name, sound.system.get());
+    bool servedVirtual = served.servesVirtual();
+    writeSoundStatus (path, sound.name, sound.system.get(), servedVirtual);
     // Once a second: the xruns since the last look, a sound system that went away, an idle end.
     plektra::device::SoundSystemPort::Counters seen;
     bool lostTold = false;
@@ -281,15 +288,17 @@ int main (int argc, char** argv)
             {
                 lostTold = true;
                 say ("sound: " + system->lostReason() + ": the interface goes on with the null port, paced by the monotonic clock");
-                writeSoundStatus (path, sound.name, system);
+                writeSoundStatus (path, sound.name, system, servedVirtual);
             }
             if (! lostTold)
                 system->refreshLatency();
-            if (! lostTold && (system->inputLatencyFrames() != lastIn || system->outputLatencyFrames() != lastOut))
+            const bool servesVirtual = served.servesVirtual();
+            if (! lostTold && (system->inputLatencyFrames() != lastIn || system->outputLatencyFrames() != lastOut || servesVirtual != servedVirtual))
             {
+                servedVirtual = servesVirtual;
                 lastIn = system->inputLatencyFrames();
                 lastOut = system->outputLatencyFrames();
-                writeSoundStatus (path, sound.name, system);
+                writeSoundStatus (path, sound.name, system, servedVirtual);
             }
         }
         if (exitWhenIdle)
