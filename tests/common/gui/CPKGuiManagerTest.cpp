@@ -10,7 +10,7 @@
 namespace
 {
 // The singletons start-up creates before the GUI manager, over the test's own settings folder.
-struct Managers : ::testing::Test
+struct CPKGuiManagerWithEngine : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
 
@@ -49,7 +49,7 @@ struct PanelListener : CPKGuiManagerListener
 };
 } // namespace
 
-TEST_F (Managers, EngineFollowsTheAmpEditPanelSettingAtStart)
+TEST_F (CPKGuiManagerWithEngine, EngineFollowsTheAmpEditPanelSettingAtStart)
 {
     // With both racks shown, Amp and Cabinet are reached through their own rack, not selected.
     struct Case
@@ -69,7 +69,7 @@ TEST_F (Managers, EngineFollowsTheAmpEditPanelSettingAtStart)
     }
 }
 
-TEST_F (Managers, EngineFollowsEveryToggleAndTheSettingIsSavedAsDigit)
+TEST_F (CPKGuiManagerWithEngine, EngineFollowsEveryToggleAndTheSettingIsSavedAsDigit)
 {
     storeViewValue ("1");
     auto* gui = CPKGuiManager::getInstance();
