@@ -137,9 +137,10 @@ BENCHMARK (BM_CPKEffectManager_Create)->Unit (benchmark::kMillisecond)->Iteratio
 
 // What the effect panes ask the engine on one GUI tick (selected module, each module's model and
 // place, the selected unit's knobs with their texts, pedal and selectability flags). Each query
-// takes the engine lock on its own; an "audio" thread try-locks the lock as the takeover does, and
-// the ratio of its misses shows what the tick costs the audio side. longest_query_us bounds the
-// longest single hold of the lock by the tick.
+// takes the engine lock on its own, so no hold is longer than one query (query_p99_us; query_max_us
+// also counts the scheduler taking the core away mid-query). Ticks run back to back here, while
+// the program ticks every 20 ms: an "audio" thread try-locks as the takeover does, and
+// busy_while_ticking_pct is how often it finds the lock taken during a tick.
 static void BM_CPKEffectManager_GuiTickQueries (benchmark::State& state)
 {
     Setup setup;
@@ -158,12 +159,14 @@ static void BM_CPKEffectManager_GuiTickQueries (benchmark::State& state)
         }
     });
 
-    double longest = 0.0;
-    auto timed = [&longest] (auto&& query)
+    std::vector<double> durations;
+    durations.reserve (1 << 20);
+    auto timed = [&durations] (auto&& query)
     {
         const auto start = std::chrono::steady_clock::now();
         query();
-        longest = std::max (longest, std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+        if (durations.size() < durations.capacity())
+            durations.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
     };
     juce::String text;
     for (auto _ : state)
@@ -188,7 +191,12 @@ static void BM_CPKEffectManager_GuiTickQueries (benchmark::State& state)
     }
     stop.store (true);
     audio.join();
-    state.counters["longest_query_us"] = longest;
-    state.counters["audio_trylock_miss_pct"] = attempts.load() > 0 ? 100.0 * static_cast<double> (misses.load()) / static_cast<double> (attempts.load()) : 0.0;
+    std::sort (durations.begin(), durations.end());
+    if (! durations.empty())
+    {
+        state.counters["query_p99_us"] = durations[durations.size() * 99 / 100];
+        state.counters["query_max_us"] = durations.back();
+    }
+    state.counters["busy_while_ticking_pct"] = attempts.load() > 0 ? 100.0 * static_cast<double> (misses.load()) / static_cast<double> (attempts.load()) : 0.0;
 }
 BENCHMARK (BM_CPKEffectManager_GuiTickQueries)->Unit (benchmark::kMicrosecond);
