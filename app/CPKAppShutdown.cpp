@@ -134,6 +134,11 @@ void CPKApp::shutdown()
 
     noteShutdownStep (shutdownstep::playbackStopped);
 
+    // Every thread that calls listeners ends before the windows go, so no pane is called from
+    // another thread while it is being deleted. The engine's recording thread goes first: it may
+    // start the player.
+    if (auto* engine = CPKEffectManager::instance())
+        engine->stopRecordingThread();
     if (auto* player = CPKAudioPlayerManager::instance())
     {
         player->stopThread (-1);

@@ -12,7 +12,7 @@ CPKCpuSelector::CPKCpuSelector()
 CPKCpuSelector::CPKCpuSelector (MaskReader reader, MaskWriter w) : writer (std::move (w))
 {
     const auto mask = reader ? reader() : std::nullopt;
-    if (! mask.has_value())
+    if (! mask.has_value() || *mask == 0)
         return;
     processMask = *mask;
     // Only the contiguous masks of two to four processors offer single-processor choices.
@@ -28,9 +28,9 @@ CPKCpuSelector::CPKCpuSelector (MaskReader reader, MaskWriter w) : writer (std::
 
 CPKCpuSelector::Mask CPKCpuSelector::getAffinityMaskForChoice (int choice) const noexcept
 {
-    if (numProcessors <= 1)
-        return 1;
-    if (choice >= 1 && choice <= numProcessors)
+    // "All processors" is always the mask the process started with, also where no single-processor
+    // choices are offered: answering processor 1 there would be stored and pin the next start.
+    if (numProcessors > 1 && choice >= 1 && choice <= numProcessors)
         return Mask (1) << (choice - 1);
     return processMask;
 }

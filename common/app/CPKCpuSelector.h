@@ -24,6 +24,8 @@ public:
     int getNumChoices() const noexcept { return numChoices; }
     Mask getProcessAffinityMask() const noexcept { return processMask; }
 
+    // Choice k (1 ... processors) is processor k alone; choice 0, and every choice where no
+    // single processors are offered, is the mask the process started with.
     Mask getAffinityMaskForChoice (int choice) const noexcept;
 
     // [message] Applies the mask to the whole process. Refused (false, nothing changes) when it is

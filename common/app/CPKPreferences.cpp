@@ -50,8 +50,8 @@ int CPKPreferences::findAttribute (const juce::XmlElement* element, const juce::
 
 bool CPKPreferences::parseBool (const juce::String& text)
 {
-    const auto c = text.trimStart()[0];
-    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+    // The library files' rule, so a flag reads the same in either file.
+    return CPKXml::parseBool (text);
 }
 
 juce::String CPKPreferences::formatDouble (double value)

@@ -91,10 +91,15 @@ public:
     void setRecordingThreshold (double v) { setDoubleValue ("Recording", "Settings", "Threhold", v); }
     bool getAutoRecStop() const { return getBoolValue ("Recording", "Settings", "AutoRecStop", true); }
     void setAutoRecStop (bool v) { setIntValue ("Recording", "Settings", "AutoRecStop", v ? 1 : 0); }
+    // The developer debug window's flag. Older files hold "1"/"0", hand-edited ones "true"/"false":
+    // read through getBoolValue like every boolean setting.
+    bool isDebugWindowShown() const { return getBoolValue ("Debug", "DebugWindow", "shown", false); }
     juce::String getTabSearchUrl() const { return getStringValue ("TabSearch", "Item", "Url", {}); }
     void setTabSearchUrl (const juce::String& v) { setStringValue ("TabSearch", "Item", "Url", v); }
 
-    // The value encodings of the settings and library files.
+    // The value encodings of the settings and library files. Every boolean setting, whether read
+    // through getBoolValue or from an element of the store, is read with parseBool: "1", "true",
+    // "yes" (any case, leading blanks skipped) are true, "0", "false", "no" and empty text false.
     static bool parseBool (const juce::String& text);
     static juce::String formatDouble (double value);
 

@@ -93,8 +93,7 @@ CPKEffectManager::CPKEffectManager()
 CPKEffectManager::~CPKEffectManager()
 {
     selfToken->store (nullptr);
-    if (recordingThread != nullptr)
-        recordingThread->stopThread (-1);
+    stopRecordingThread();
 
     saveTunerSettings();
     savePickupSelectorSettings();
@@ -213,6 +212,13 @@ void CPKEffectManager::serveRecordingRequests (juce::Thread& thread)
         if (starter)
             starter();
     }
+}
+
+void CPKEffectManager::stopRecordingThread()
+{
+    countInArmedRequest.store (false);
+    if (recordingThread != nullptr)
+        recordingThread->stopThread (-1);
 }
 
 void CPKEffectManager::setRecordingStarter (std::function<void()> starter)

@@ -87,6 +87,8 @@ public:
     // ---- Units --------------------------------------------------------------------------------
 
     // [any] The unit of kind 0..12; for kind 0 the module's unit by model (-1: the current one).
+    // Module -1 (the selected module) reads the program under the engine lock: never on the audio
+    // thread.
     AudioEffectX* getEffect (int kind, int module, int model) const noexcept;
     // [any] Whether the audio side currently processes the unit of that kind.
     bool isEffectActive (int kind, int module) const noexcept;
@@ -190,14 +192,25 @@ public:
     // player unless the player already plays.
     void setRecordingStarter (std::function<void()> starter);
     bool isStartRecordingRequested() const noexcept { return startRecordingRequest.load(); }
+    // [message] Shutdown, before the windows go: ends the thread that runs the recording starter,
+    // so nothing is started, and no listener told, from that thread any more. A second call does
+    // nothing.
+    void stopRecordingThread();
     void loadCountInSettings();
     void saveCountInSettings();
 
     // ---- State shared with the program code ---------------------------------------------------
 
+    // Queries a pane polls read the program under the engine lock: an apply on another thread
+    // replaces the program and frees the old one under that lock. The bare pointers below are
+    // for the thread that applies programs (the message thread); a pane that keeps the program
+    // past the call holds it (holdCurrentGuitarProgram), which keeps it alive across applies.
     bool isReady() const noexcept { return ready.load(); }
-    CPKFXData* getCurrentGuitarProgram() const noexcept { return currentGuitarProgram; }
-    CPKSieveData* getCurrentSieveProgram() const noexcept { return currentSieveProgram; }
+    CPKFXData* getCurrentGuitarProgram() const;
+    CPKSieveData* getCurrentSieveProgram() const;
+    // [any] The current program with a reference of the caller's; null without one.
+    std::shared_ptr<CPKFXData> holdCurrentGuitarProgram() const;
+    std::shared_ptr<CPKSieveData> holdCurrentSieveProgram() const;
 
     // Set once by start-up to the library manager's interface; null until then.
     CPKDataProvider* dataProvider = nullptr;
@@ -265,7 +278,7 @@ public:
     CPKItemData* getNextGuitarProgram() const;
     juce::Uuid getPreviousGuitarProgramId() const;
     juce::Uuid getNextGuitarProgramId() const;
-    CPKLibData* getGuitarProgramList() const noexcept { return guitarProgramList; }
+    CPKLibData* getGuitarProgramList() const;
 
     // [message] Sieve programs, likewise.
     void applySieveProgram (CPKLibData* item, bool takeCopy);
@@ -276,7 +289,7 @@ public:
     CPKItemData* getNextSieveProgram() const;
     juce::Uuid getPreviousSieveProgramId() const;
     juce::Uuid getNextSieveProgramId() const;
-    CPKLibData* getSieveProgramList() const noexcept { return sieveProgramList; }
+    CPKLibData* getSieveProgramList() const;
 
     // [message] A new standalone item of the current program with its live values; the caller owns
     // its one reference. Null without a current program.
@@ -363,7 +376,7 @@ private:
     std::unique_ptr<juce::XmlElement> guitarTemplateElement;
     std::unique_ptr<juce::XmlElement> sieveTemplateElement;
     CalyxVoicing calyxVoicing;
-    std::atomic<bool> alwaysAmpEditPanelShown { false };
+    std::atomic<bool> alwaysAmpEditPanelShown { true }; // the setting's own default
     std::atomic<std::thread::id> deferringThread {};
     int deferDepth = 0; // under the engine lock
     std::vector<std::function<void (CPKEffectListener&)>> deferredNotices; // deferring thread only

@@ -36,6 +36,7 @@ AudioEffectX* CPKEffectManager::getEffect (int kind, int module, int model) cons
     }
     if (module == -1)
     {
+        CMBXScopedLock guard (engineLock);
         const auto* program = currentGuitarProgram;
         if (program == nullptr)
             return nullptr;
@@ -81,12 +82,14 @@ int CPKEffectManager::resolveModule (int module) const
 
 int CPKEffectManager::getSelectedModule() const
 {
+    CMBXScopedLock guard (engineLock);
     const auto* program = currentGuitarProgram;
     return program != nullptr ? program->currentState.selectedModule : -1;
 }
 
 int CPKEffectManager::getCurrentModel (int module) const
 {
+    CMBXScopedLock guard (engineLock);
     const auto* program = currentGuitarProgram;
     module = resolveModule (module);
     if (program == nullptr || module < 0 || module >= numModules)

@@ -134,8 +134,7 @@ bool CPKEffectManager::loadCalyxVoicingXml (const juce::XmlElement* element)
     calyxVoicing = next;
 
     // The values belong to HD-Room: they reach the reverb only while it plays that model.
-    const auto* program = currentGuitarProgram;
-    if (program != nullptr && program->currentState.modules[reverbModule].model == hdRoomModel)
+    if (getCurrentModel (reverbModule) == hdRoomModel)
         for (int i = 0; i < count; ++i)
             setParameterValue (0, i, calyxVoicing.values[static_cast<size_t> (i)], reverbModule, true);
 

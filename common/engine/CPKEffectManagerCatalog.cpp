@@ -127,6 +127,7 @@ juce::String CPKEffectManager::getCombiHint (int row) const
     // A row without a hint of its own names the models it pairs; -1 stands for the program's own.
     int amp = c->AmpModel;
     int cabinet = c->CabinetModel;
+    CMBXScopedLock guard (engineLock);
     if (const auto* program = currentGuitarProgram)
     {
         if (amp == -1)

@@ -181,9 +181,15 @@ int CPKEffectManager::getModuleOrderPosition (int module) const
 
 void CPKEffectManager::releaseControlPedalLatch (int pedal)
 {
-    if (pedal < 0 || pedal > 1 || currentGuitarProgram == nullptr)
+    if (pedal < 0 || pedal > 1)
         return;
-    const int target = currentGuitarProgram->currentState.controlPedals[static_cast<size_t> (pedal)].target;
+    int target = 0;
+    {
+        CMBXScopedLock guard (engineLock);
+        if (currentGuitarProgram == nullptr)
+            return;
+        target = currentGuitarProgram->currentState.controlPedals[static_cast<size_t> (pedal)].target;
+    }
     const int module = target == 11 ? 6 : target == 12 ? 7 : -1;
     if (module < 0)
         return;
@@ -197,22 +203,27 @@ void CPKEffectManager::releaseControlPedalLatch (int pedal)
 
 bool CPKEffectManager::updateGuitarProgramEdited()
 {
-    auto* program = currentGuitarProgram;
-    if (program == nullptr)
-        return true;
-    const bool unchanged = program->isUnchanged();
+    // Decided under the lock; the listeners hear of it once the lock is given back.
+    bool unchanged = true;
+    bool flipped = false;
+    {
+        CMBXScopedLock guard (engineLock);
+        auto* program = currentGuitarProgram;
+        if (program == nullptr)
+            return true;
+        unchanged = program->isUnchanged();
+        flipped = program->isEdited == unchanged;
+        if (flipped)
+            program->isEdited = ! unchanged;
+    }
     if (unchanged)
     {
-        if (program->isEdited)
-        {
-            program->isEdited = false;
+        if (flipped)
             notifyIfReady ([this] (CPKEffectListener& l) { l.guitarProgramUnedited (this); });
-        }
         return true;
     }
-    if (! program->isEdited)
+    if (flipped)
     {
-        program->isEdited = true;
         notifyIfReady ([this] (CPKEffectListener& l) { l.guitarProgramEdited (this); });
         if (isGuitarProgramComparing())
             setGuitarProgramCompare (false, true);

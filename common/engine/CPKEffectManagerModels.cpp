@@ -168,23 +168,29 @@ void CPKEffectManager::selectModel (int model, int module, bool queueUpdate, boo
 
 void CPKEffectManager::refreshAllModules()
 {
-    if (! ready.load() || currentGuitarProgram == nullptr)
-        return;
+    std::array<int, numModules> models {};
+    {
+        CMBXScopedLock guard (engineLock);
+        if (! ready.load() || currentGuitarProgram == nullptr)
+            return;
+        for (int m = 0; m < numModules; ++m)
+            models[static_cast<size_t> (m)] = currentGuitarProgram->currentState.modules[static_cast<size_t> (m)].model;
+    }
     for (int m = 0; m < numModules; ++m)
     {
-        const int model = currentGuitarProgram->currentState.modules[static_cast<size_t> (m)].model;
+        const int model = models[static_cast<size_t> (m)];
         notifyListeners ([this, m, model] (CPKEffectListener& l) { l.modelChanged (this, m, model); });
     }
 }
 
 void CPKEffectManager::setSelectedModule (int module, bool checkEdited)
 {
-    auto* program = currentGuitarProgram;
-    if (program == nullptr)
-        return;
     int previous = 0;
     {
         CMBXScopedLock guard (engineLock);
+        auto* program = currentGuitarProgram;
+        if (program == nullptr)
+            return;
         previous = program->currentState.selectedModule;
         if (module == previous)
             return;

@@ -257,14 +257,25 @@ void CPKEffectManager::setParameterValue (int kind, int paramIndex, double value
 
         auto* prefs = CPKPreferences::instance();
         const int footSwitchMode = prefs != nullptr ? prefs->getIntValue ("Pedal", "Settings", "FootSW", 1) : 1;
-        if (footSwitchMode == 1 && currentGuitarProgram != nullptr)
+        // The targets are copied under the lock: an apply on another thread may replace the program.
+        std::array<int, 2> targets { -1, -1 };
+        bool haveProgram = false;
+        {
+            CMBXScopedLock guard (engineLock);
+            if (currentGuitarProgram != nullptr)
+            {
+                haveProgram = true;
+                for (size_t p = 0; p < 2; ++p)
+                    targets[p] = currentGuitarProgram->currentState.controlPedals[p].target;
+            }
+        }
+        if (footSwitchMode == 1 && haveProgram)
         {
             const int model = getCurrentModel (m);
-            const auto& pedals = currentGuitarProgram->currentState.controlPedals;
-            auto firstPedalWithTarget = [&pedals] (int target)
+            auto firstPedalWithTarget = [&targets] (int target)
             {
                 for (int p = 0; p < 2; ++p)
-                    if (pedals[static_cast<size_t> (p)].target == target)
+                    if (targets[static_cast<size_t> (p)] == target)
                         return p;
                 return -1;
             };
@@ -302,10 +313,18 @@ void CPKEffectManager::setParameterValue (int kind, int paramIndex, double value
                 notifyListeners ([this, value] (CPKEffectListener& l) { l.sieveParameter4Changed (this, value); });
             else if (paramIndex == 2)
                 notifyListeners ([this, value] (CPKEffectListener& l) { l.sieveParameter2Changed (this, value); });
-            if (auto* sieve = currentSieveProgram)
+            bool haveSieve = false, before = false, now = false;
             {
-                const bool before = sieve->isChanged;
-                const bool now = sieve->hasChanges();
+                CMBXScopedLock guard (engineLock);
+                if (auto* sieve = currentSieveProgram)
+                {
+                    haveSieve = true;
+                    before = sieve->isChanged;
+                    now = sieve->hasChanges();
+                }
+            }
+            if (haveSieve)
+            {
                 if (! before && now)
                     notifyListeners ([this] (CPKEffectListener& l) { l.sieveProgramEdited (this); });
                 else if (before && ! now)

@@ -91,6 +91,7 @@ void CPKEffectManager::applyExpPedalPosition (int position)
 
 int CPKEffectManager::getExpPedalTargetPosition() const
 {
+    CMBXScopedLock guard (engineLock);
     const auto* program = currentGuitarProgram;
     if (program == nullptr)
         return 0;
@@ -321,6 +322,7 @@ void CPKEffectManager::setControlPedalFactor (int pedal, int factor)
 
 bool CPKEffectManager::isControlPedalTargetModule (int pedal) const
 {
+    CMBXScopedLock guard (engineLock);
     const auto* program = currentGuitarProgram;
     if (program == nullptr || ! isValidPedal (pedal))
         return false;
@@ -330,6 +332,7 @@ bool CPKEffectManager::isControlPedalTargetModule (int pedal) const
 
 bool CPKEffectManager::isControlPedalTargetFunction (int pedal) const
 {
+    CMBXScopedLock guard (engineLock);
     const auto* program = currentGuitarProgram;
     if (program == nullptr || ! isValidPedal (pedal))
         return false;
@@ -341,6 +344,7 @@ bool CPKEffectManager::isTapTargetAvailable (int target) const
 {
     if (target != 11 && target != 12)
         return false;
+    CMBXScopedLock guard (engineLock);
     const auto* program = currentGuitarProgram;
     if (program == nullptr)
         return false;
@@ -361,6 +365,7 @@ bool CPKEffectManager::isFootSwitchTargetSelectable (int target) const
         return false;
     if (target < 11 || target > 15)
         return true;
+    CMBXScopedLock guard (engineLock);
     const auto* program = currentGuitarProgram;
     if (target == 11 || target == 12)
     {

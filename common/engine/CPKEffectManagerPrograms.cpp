@@ -104,6 +104,57 @@ void applyNeighbour (CMBXCriticalSection& lock, Find find, Apply apply)
 } // namespace
 
 //==================================================================================================
+// The current programs and lists
+
+CPKFXData* CPKEffectManager::getCurrentGuitarProgram() const
+{
+    CMBXScopedLock guard (engineLock);
+    return currentGuitarProgram;
+}
+
+CPKSieveData* CPKEffectManager::getCurrentSieveProgram() const
+{
+    CMBXScopedLock guard (engineLock);
+    return currentSieveProgram;
+}
+
+namespace
+{
+template <typename Item>
+std::shared_ptr<Item> heldBy (Item* item)
+{
+    if (item == nullptr)
+        return {};
+    item->retain();
+    return std::shared_ptr<Item> (item, [] (Item* p) { p->release(); });
+}
+} // namespace
+
+std::shared_ptr<CPKFXData> CPKEffectManager::holdCurrentGuitarProgram() const
+{
+    CMBXScopedLock guard (engineLock);
+    return heldBy (currentGuitarProgram);
+}
+
+std::shared_ptr<CPKSieveData> CPKEffectManager::holdCurrentSieveProgram() const
+{
+    CMBXScopedLock guard (engineLock);
+    return heldBy (currentSieveProgram);
+}
+
+CPKLibData* CPKEffectManager::getGuitarProgramList() const
+{
+    CMBXScopedLock guard (engineLock);
+    return guitarProgramList;
+}
+
+CPKLibData* CPKEffectManager::getSieveProgramList() const
+{
+    CMBXScopedLock guard (engineLock);
+    return sieveProgramList;
+}
+
+//==================================================================================================
 // Guitar programs
 
 bool CPKEffectManager::applyGuitarProgram (CPKLibData* item, bool takeCopy)
@@ -206,21 +257,29 @@ void CPKEffectManager::selectNextGuitarProgram()
 
 CPKItemData* CPKEffectManager::getPreviousGuitarProgram() const
 {
+    CMBXScopedLock guard (engineLock);
     return findAround (guitarProgramList, idOf (currentGuitarProgram), guitarTypes(), false);
 }
 
 CPKItemData* CPKEffectManager::getNextGuitarProgram() const
 {
+    CMBXScopedLock guard (engineLock);
     return findAround (guitarProgramList, idOf (currentGuitarProgram), guitarTypes(), true);
 }
 
 juce::Uuid CPKEffectManager::getPreviousGuitarProgramId() const
 {
+    // The item belongs to the list, which may change once the lock is given back: only its ID
+    // leaves the lock.
+    CMBXScopedLock guard (engineLock);
     return idOf (getPreviousGuitarProgram());
 }
 
 juce::Uuid CPKEffectManager::getNextGuitarProgramId() const
 {
+    // The item belongs to the list, which may change once the lock is given back: only its ID
+    // leaves the lock.
+    CMBXScopedLock guard (engineLock);
     return idOf (getNextGuitarProgram());
 }
 
@@ -299,21 +358,29 @@ void CPKEffectManager::selectNextSieveProgram()
 
 CPKItemData* CPKEffectManager::getPreviousSieveProgram() const
 {
+    CMBXScopedLock guard (engineLock);
     return findAround (sieveProgramList, idOf (currentSieveProgram), sieveTypes(), false);
 }
 
 CPKItemData* CPKEffectManager::getNextSieveProgram() const
 {
+    CMBXScopedLock guard (engineLock);
     return findAround (sieveProgramList, idOf (currentSieveProgram), sieveTypes(), true);
 }
 
 juce::Uuid CPKEffectManager::getPreviousSieveProgramId() const
 {
+    // The item belongs to the list, which may change once the lock is given back: only its ID
+    // leaves the lock.
+    CMBXScopedLock guard (engineLock);
     return idOf (getPreviousSieveProgram());
 }
 
 juce::Uuid CPKEffectManager::getNextSieveProgramId() const
 {
+    // The item belongs to the list, which may change once the lock is given back: only its ID
+    // leaves the lock.
+    CMBXScopedLock guard (engineLock);
     return idOf (getNextSieveProgram());
 }
 
@@ -354,12 +421,14 @@ void CPKEffectManager::loadSieveProgramTemplate (bool apply)
 
 bool CPKEffectManager::isCurrentGuitarProgramOnline() const
 {
+    CMBXScopedLock guard (engineLock);
     const juce::XmlElement* element = currentGuitarProgram != nullptr ? currentGuitarProgram->getXml() : nullptr;
     return element != nullptr && CPKXml::getString (*element, "Place") == "Online";
 }
 
 bool CPKEffectManager::isCurrentSieveProgramOnline() const
 {
+    CMBXScopedLock guard (engineLock);
     const juce::XmlElement* element = currentSieveProgram != nullptr ? currentSieveProgram->getXml() : nullptr;
     return element != nullptr && CPKXml::getString (*element, "Place") == "Online";
 }

@@ -221,9 +221,9 @@ void CPKEffectManager::setSieveProgramInfo (const juce::XmlElement* source)
 
 CPKFXData* CPKEffectManager::captureGuitarProgram (bool newId)
 {
+    CMBXScopedLock guard (engineLock);
     if (currentGuitarProgram == nullptr)
         return nullptr;
-    CMBXScopedLock guard (engineLock);
     currentGuitarProgram->writeProgramToXml();
     auto* captured = captureCopyOf (*currentGuitarProgram, newId);
     if (captured == nullptr)
@@ -234,9 +234,9 @@ CPKFXData* CPKEffectManager::captureGuitarProgram (bool newId)
 
 CPKSieveData* CPKEffectManager::captureSieveProgram (bool newId)
 {
+    CMBXScopedLock guard (engineLock);
     if (currentSieveProgram == nullptr)
         return nullptr;
-    CMBXScopedLock guard (engineLock);
     currentSieveProgram->writeParamsToXml();
     auto* captured = captureCopyOf (*currentSieveProgram, newId);
     if (captured == nullptr)
@@ -251,5 +251,6 @@ CPKSieveData* CPKEffectManager::captureSieveProgram (bool newId)
 
 bool CPKEffectManager::isGuitarProgramComparing() const
 {
+    CMBXScopedLock guard (engineLock);
     return currentGuitarProgram != nullptr && currentGuitarProgram->isSaved;
 }

@@ -17,6 +17,8 @@ public:
     // Every 20 ms on the message thread.
     virtual void guiTick (CPKGuiManager*) {}
     virtual void viewChanged (CPKGuiManager*) {}
+    // After "Always show the amp edit panel" was switched.
+    virtual void ampEditPanelShownChanged (CPKGuiManager*) {}
 };
 
 // The GUI's clock and view settings: a 20 ms tick that drives the panes and shows or hides the
@@ -42,12 +44,19 @@ public:
     void setSieveEditPanelShown (bool shown);
     bool isSieveEditPanelShown() const noexcept { return sieveEditPanelShown.load(); }
 
+    // [message] "Always show the amp edit panel" (View / AlwaysAmpEditPanelShown): both racks stay
+    // shown. The effect engine keeps a copy (it decides whether Amp and Cabinet are selectable and
+    // cannot reach this layer): the manager hands it the value at construction and on every toggle.
+    bool isAlwaysAmpEditPanelShown() const noexcept { return alwaysAmpEditPanelShown.load(); }
+    void toggleAlwaysAmpEditPanelShown();
+
     // Show requests the next tick applies.
     std::atomic<bool> pedalSettingsShowRequest { false };
     std::atomic<bool> markerListShowRequest { false };
 
 private:
     void timerCallback() override;
+    void tellEngineAmpEditPanelShown();
 
     CMBXCriticalSection lock;
     std::unique_ptr<juce::XmlElement> viewElement;
@@ -55,4 +64,5 @@ private:
     juce::Component* markerListWindow = nullptr;
     juce::Component* sieveEditPane = nullptr;
     std::atomic<bool> sieveEditPanelShown { false };
+    std::atomic<bool> alwaysAmpEditPanelShown { true };
 };

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -132,3 +134,69 @@ static void BM_CPKEffectManager_Create (benchmark::State& state)
     state.counters["resident_MB"] = residentDelta / (1024.0 * 1024.0);
 }
 BENCHMARK (BM_CPKEffectManager_Create)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// What the effect panes ask the engine on one GUI tick (selected module, each module's model and
+// place, the selected unit's knobs with their texts, pedal and selectability flags). Each query
+// takes the engine lock on its own, so no hold is longer than one query (query_p99_us; query_max_us
+// also counts the scheduler taking the core away mid-query). Ticks run back to back here, while
+// the program ticks every 20 ms: an "audio" thread try-locks as the takeover does, and
+// busy_while_ticking_pct is how often it finds the lock taken during a tick.
+static void BM_CPKEffectManager_GuiTickQueries (benchmark::State& state)
+{
+    Setup setup;
+    CPKEffectManager engine;
+    std::atomic<bool> stop { false };
+    std::atomic<long> attempts { 0 }, misses { 0 };
+    std::thread audio ([&] {
+        while (! stop.load (std::memory_order_relaxed))
+        {
+            std::unique_lock<CMBXCriticalSection> guard (engine.getEngineLock(), std::try_to_lock);
+            attempts.fetch_add (1, std::memory_order_relaxed);
+            if (! guard.owns_lock())
+                misses.fetch_add (1, std::memory_order_relaxed);
+            guard = {};
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+    });
+
+    std::vector<double> durations;
+    durations.reserve (1 << 20);
+    auto timed = [&durations] (auto&& query)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        query();
+        if (durations.size() < durations.capacity())
+            durations.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+    };
+    juce::String text;
+    for (auto _ : state)
+    {
+        timed ([&] { benchmark::DoNotOptimize (engine.getSelectedModule()); });
+        for (int m = 0; m < CPKEffectManager::numModules; ++m)
+        {
+            timed ([&] { benchmark::DoNotOptimize (engine.getCurrentModel (m)); });
+            timed ([&] { benchmark::DoNotOptimize (engine.getModuleOrderPosition (m)); });
+            timed ([&] { benchmark::DoNotOptimize (engine.isModuleSelectable (m)); });
+        }
+        const int knobs = engine.getNumParameterControls (-1, -1);
+        for (int k = 0; k < knobs; ++k)
+        {
+            timed ([&] { benchmark::DoNotOptimize (engine.getParameterValue (0, k, -1)); });
+            timed ([&] { engine.getParameterValueText (text, 0, k, -1); });
+        }
+        timed ([&] { benchmark::DoNotOptimize (engine.getExpPedalTargetPosition()); });
+        timed ([&] { benchmark::DoNotOptimize (engine.isControlPedalTargetModule (0)); });
+        timed ([&] { benchmark::DoNotOptimize (engine.isGuitarProgramComparing()); });
+        timed ([&] { benchmark::DoNotOptimize (engine.getNextGuitarProgramId()); });
+    }
+    stop.store (true);
+    audio.join();
+    std::sort (durations.begin(), durations.end());
+    if (! durations.empty())
+    {
+        state.counters["query_p99_us"] = durations[durations.size() * 99 / 100];
+        state.counters["query_max_us"] = durations.back();
+    }
+    state.counters["busy_while_ticking_pct"] = attempts.load() > 0 ? 100.0 * static_cast<double> (misses.load()) / static_cast<double> (attempts.load()) : 0.0;
+}
+BENCHMARK (BM_CPKEffectManager_GuiTickQueries)->Unit (benchmark::kMicrosecond);

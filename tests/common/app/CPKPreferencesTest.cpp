@@ -295,3 +295,56 @@ TEST (CPKPreferences, NestingFarDeeperThanAnyPreferencesIsDamagedAndKept)
         EXPECT_LT (file.getSize(), 100000); // what is written back is an ordinary file
     }
 }
+
+TEST (CPKPreferences, BooleanSettingsReadBackAsWrittenWhetherTextOrDigit)
+{
+    // A file written by an older version holds "1"/"0"; one edited by hand or by another tool often
+    // "true"/"false". Every boolean setting reads both, through the one parser.
+    const auto path = prefsFile ("booleans");
+    struct Flag
+    {
+        const char *section, *group, *key;
+        bool (CPKPreferences::*read)() const;
+    };
+    const Flag flags[] = { { "Debug", "DebugWindow", "shown", &CPKPreferences::isDebugWindowShown },
+                           { "Player", "Settings", "GlobalTempoChange", &CPKPreferences::getGlobalTempoChange },
+                           { "Player", "Settings", "GlobalPitchChange", &CPKPreferences::getGlobalPitchChange },
+                           { "Player", "Settings", "TempoChange", &CPKPreferences::getTempoChange },
+                           { "Player", "Settings", "PitchChange", &CPKPreferences::getPitchChange },
+                           { "Recording", "Settings", "AutoRecStop", &CPKPreferences::getAutoRecStop } };
+    struct Text
+    {
+        const char* text;
+        bool value;
+    };
+    const Text texts[] = { { "true", true }, { "false", false }, { "1", true }, { "0", false },
+                           { "TRUE", true }, { "False", false } };
+    for (const auto& t : texts)
+    {
+        // Through the file, as a start-up reads it.
+        juce::XmlElement root ("Preferences");
+        for (const auto& f : flags)
+        {
+            auto* section = root.getChildByName (f.section);
+            if (section == nullptr)
+                section = root.createNewChildElement (f.section);
+            auto* group = section->getChildByName (f.group);
+            if (group == nullptr)
+                group = section->createNewChildElement (f.group);
+            group->setAttribute (f.key, t.text);
+        }
+        ASSERT_TRUE (path.replaceWithText (root.toString()));
+        CPKPreferences prefs (path);
+        prefs.setSavingEnabled (false);
+        prefs.load();
+        for (const auto& f : flags)
+        {
+            SCOPED_TRACE (juce::String (f.key) + "=\"" + t.text + "\"");
+            EXPECT_EQ ((prefs.*f.read)(), t.value);
+            EXPECT_EQ (CPKPreferences::parseBool (t.text), t.value);
+        }
+    }
+    CPKPreferences missing (prefsFile ("booleans-missing"));
+    missing.load();
+    EXPECT_FALSE (missing.isDebugWindowShown());
+}

@@ -125,7 +125,7 @@ TEST (CPKCpuSelector, ChoicesByTheProcessMask)
         int processors, choices;
         CPKCpuSelector::Mask choice0, choice3;
     };
-    const Case cases[] = { { 15, 4, 5, 15, 4 }, { 7, 3, 4, 7, 4 }, { 3, 2, 3, 3, 3 }, { 255, 1, 1, 1, 1 }, { 1, 1, 1, 1, 1 } };
+    const Case cases[] = { { 15, 4, 5, 15, 4 }, { 7, 3, 4, 7, 4 }, { 3, 2, 3, 3, 3 }, { 255, 1, 1, 255, 255 }, { 1, 1, 1, 1, 1 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mask);
@@ -144,6 +144,42 @@ TEST (CPKCpuSelector, ChoicesByTheProcessMask)
     CPKCpuSelector unknown ([] { return std::optional<CPKCpuSelector::Mask>(); }, [] (CPKCpuSelector::Mask) { return true; });
     EXPECT_EQ (unknown.getNumProcessors(), 1);
     EXPECT_EQ (unknown.getProcessAffinityMask(), 1u);
+}
+
+TEST (CPKCpuSelector, AllProcessorsIsTheStartingMaskOnEveryMachine)
+{
+    // What a hardware tab stores for "all processors" is applied at the next start: it must never
+    // narrow the process down.
+    using Mask = CPKCpuSelector::Mask;
+    const auto firstCpus = [] (int n) { return n >= 64 ? ~Mask (0) : (Mask (1) << n) - 1; };
+    struct Case
+    {
+        const char* name;
+        Mask mask;
+        int processors;
+    };
+    const Case cases[] = { { "2 CPUs", firstCpus (2), 2 },     { "6 CPUs", firstCpus (6), 1 },
+                           { "8 CPUs", firstCpus (8), 1 },     { "12 CPUs", firstCpus (12), 1 },
+                           { "64 CPUs", firstCpus (64), 1 },   { "CPUs 2 and 3 only", 0b1100, 1 },
+                           { "every other of 8", 0b10101010, 1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<Mask> applied;
+        CPKCpuSelector selector ([&] { return std::optional<Mask> (c.mask); },
+                                 [&] (Mask m) { applied.push_back (m); return true; });
+        EXPECT_EQ (selector.getNumProcessors(), c.processors);
+        EXPECT_EQ (selector.getAffinityMaskForChoice (0), c.mask);
+        // Past the offered choices, "all" again.
+        EXPECT_EQ (selector.getAffinityMaskForChoice (selector.getNumChoices()), c.mask);
+        EXPECT_EQ (selector.getAffinityMaskForChoice (-1), c.mask);
+        EXPECT_TRUE (selector.setAffinityMask (selector.getAffinityMaskForChoice (0)));
+        ASSERT_EQ (applied.size(), 1u);
+        EXPECT_EQ (applied[0], c.mask);
+    }
+    // A reading of no processors at all is no reading.
+    CPKCpuSelector empty ([] { return std::optional<Mask> (0); }, [] (Mask) { return true; });
+    EXPECT_EQ (empty.getAffinityMaskForChoice (0), 1u);
 }
 
 TEST (CPKDriverCheck, DecisionTable)

@@ -3,6 +3,7 @@
 #include "common/library/CPKListData.h"
 #include "common/library/CPKXml.h"
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -454,4 +455,69 @@ TEST_F (ProgramFixture, SieveTemplateDoesNotReplaceACurrentSieveProgram)
     EXPECT_EQ (engine->getCurrentSieveProgram(), current);
     engine->loadGuitarProgramTemplate (false); // nothing asked, nothing done
     EXPECT_EQ (CPKXml::getString (*engine->getCurrentGuitarProgram()->getXml(), "Name"), "INITIAL PROGRAM");
+}
+
+TEST_F (ProgramFixture, QueriesAPanePollsStayWholeWhileAnotherThreadApplies)
+{
+    // An apply on another thread replaces the current program and frees the old one; what a pane
+    // polls on its tick must read the program under the engine lock or hold it (the tsan preset
+    // reports a read of the freed program).
+    const auto recipes = handMadePrograms();
+    auto* list = CPKListData::createListNode ("Library", "L", CPKLibData::zeroId());
+    std::vector<CPKLibData*> items;
+    for (const auto& r : recipes)
+    {
+        auto* node = nodeFromXml (r.toXml());
+        list->children.push_back (node);
+        node->parent = list;
+        items.push_back (node);
+    }
+    engine->removeListener (&log); // the log is not made for two threads
+    const int templateSelected = engine->getSelectedModule();
+    std::atomic<bool> stop { false };
+    std::thread applier ([&] {
+        for (size_t i = 0; ! stop.load(); ++i)
+            engine->applyGuitarProgram (items[i % items.size()], true);
+    });
+
+    auto selectedOfSomeRecipe = [&recipes, templateSelected] (int module)
+    {
+        if (module == templateSelected)
+            return true;
+        for (const auto& r : recipes)
+            if (r.selected == module)
+                return true;
+        return false;
+    };
+    int polls = 0;
+    for (; polls < 400; ++polls)
+    {
+        const int selected = engine->getSelectedModule();
+        EXPECT_TRUE (selectedOfSomeRecipe (selected)) << selected;
+        for (int m = 0; m < 9; ++m)
+        {
+            EXPECT_GE (engine->getCurrentModel (m), 0);
+            EXPECT_GE (engine->getModuleOrderPosition (m), 0);
+        }
+        EXPECT_NE (engine->getEffect (0, -1, -1), nullptr);
+        engine->isControlPedalTargetModule (0);
+        engine->isControlPedalTargetFunction (1);
+        engine->isFootSwitchTargetSelectable (13);
+        engine->isTapTargetAvailable (11);
+        engine->getExpPedalTargetPosition();
+        engine->isGuitarProgramComparing();
+        engine->isCurrentGuitarProgramOnline();
+        engine->getNextGuitarProgramId();
+        engine->getPreviousGuitarProgramId();
+        engine->getCombiHint (0);
+        juce::String name;
+        engine->getModelName (name, -1, -1, false);
+        const auto held = engine->holdCurrentGuitarProgram();
+        ASSERT_NE (held, nullptr);
+        EXPECT_FALSE (held->id.isNull());
+    }
+    stop.store (true);
+    applier.join();
+    EXPECT_EQ (polls, 400);
+    list->release();
 }
