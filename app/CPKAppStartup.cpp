@@ -54,10 +54,7 @@ juce::String text (const char* key)
 bool isDebugWindowShown()
 {
     auto* prefs = CPKPreferences::instance();
-    auto* section = prefs != nullptr ? prefs->getSectionElement ("Debug", false) : nullptr;
-    auto* window = CPKPreferences::findChild (section, "DebugWindow");
-    const int index = CPKPreferences::findAttribute (window, "shown");
-    return index >= 0 && window->getAttributeValue (index).getIntValue() != 0;
+    return prefs != nullptr && prefs->isDebugWindowShown();
 }
 
 // The media layer decodes through FFmpeg, which needs no process-wide initialisation; the step
