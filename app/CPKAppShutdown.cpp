@@ -35,10 +35,7 @@ bool saveLibraryAndPlayerState (CPKApp&, const juce::File& libraryFile)
 {
     if (auto* player = CPKAudioPlayerManager::instance())
     {
-        const auto song = player->getCurrentSongId();
-        player->saveLoopAndMarkersToSong (song, player->getSeqPlayer());
-        player->savePitchToSong (song);
-        player->saveTempoToSong (song);
+        player->saveCurrentSongToItem();
     }
     auto* library = CPKLibraryManager::instance();
     return library != nullptr && library->saveToFile (libraryFile);
