@@ -96,8 +96,10 @@ std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::v
         p.processAudioBlock (out, n);
         done += n;
         // Real time for the thread: it refills while the device would be playing.
-        if (p.getSieveRingFill() < 12000 && p.getPosition() + 0.5 < p.getSongLength())
-            waitFor ([&] { return p.getSieveRingFill() >= 12000 || p.isSongFinished(); }, 0.5);
+        // Near the end the rings never fill up again: a short wait lets the last reads in.
+        if (p.getSieveRingFill() < 12000)
+            waitFor ([&] { return p.getSieveRingFill() >= 12000 || p.isSongFinished(); },
+                     p.getPosition() + 0.5 < p.getSongLength() ? 0.5 : 0.02);
     }
     if (right != nullptr)
         *right = r;
