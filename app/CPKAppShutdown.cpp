@@ -20,6 +20,7 @@
 #include "common/library/CPKLibraryManager.h"
 #include "common/online/CPKAccountValidator.h"
 #include "common/online/CPKSearchManager.h"
+#include "app/CPKAppPlayerWiring.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/player/CPKAuditionManager.h"
 #include "common/widgets/CPKFontManager.h"
@@ -131,6 +132,7 @@ void CPKApp::shutdown()
 
     noteShutdownStep (shutdownstep::playbackStopped);
 
+    unwirePlayerManager();
     if (auto* player = CPKAudioPlayerManager::instance())
     {
         player->stopThread (-1);

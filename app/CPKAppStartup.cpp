@@ -23,6 +23,7 @@
 #include "common/library/CPKLibraryManager.h"
 #include "common/online/CPKAccountValidator.h"
 #include "common/online/CPKSearchManager.h"
+#include "app/CPKAppPlayerWiring.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/player/CPKAuditionManager.h"
 #include "common/widgets/CPKFontManager.h"
@@ -212,6 +213,7 @@ void CPKApp::startupWiring()
     auto* processor = CPKAudioProcessor::instance();
     processor->setLinks (player, CPKAuditionManager::instance(), CPKEffectManager::instance(),
                          static_cast<CPKAudioProcessRecorder*> (player));
+    wirePlayerManager();
     auto* deviceManager = CPKAudioDeviceManager::instance();
     deviceManager->setAudioProcessor (processor);
     // A device that cannot open or start is written to the log and shown; the alert never holds

@@ -3,6 +3,7 @@
 
 #include "common/app/CPKPreferences.h"
 #include "common/audio/CPKAudioRecorder.h"
+#include "common/engine/CPKEffectManager.h"
 #include "common/player/CPKRecordingNames.h"
 
 #include <thread>
@@ -86,6 +87,10 @@ bool CPKAudioPlayerManager::prepareRecording (bool noSong)
         // The read-ahead is rebuilt at the position, so the take starts with what is heard.
         seekTarget.store (position.load());
         wakeThread();
+        // Armed while stopped: the count-in listens to the guitar and its start note starts the
+        // take and the song together (the engine's recording starter calls startRecordingAndPlay).
+        if (recorder != nullptr && engine != nullptr)
+            engine->setCountInArmed (true);
     }
     return recorder != nullptr;
 }
@@ -113,6 +118,8 @@ void CPKAudioPlayerManager::stopRecording()
             while (recordersInUse.load() != 0)
                 std::this_thread::yield();
             finished = std::move (recorder);
+            if (engine != nullptr)
+                engine->setCountInArmed (false);
             if (recordState.load() != 0)
                 setRecordState (0, false);
         }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace playertest;
 
@@ -227,4 +229,56 @@ TEST (CPKAudioPlayerManager, SilentWhileStoppedPausedOrPrimed)
             ASSERT_EQ (0.0f, v);
         EXPECT_EQ (before, p->getPosition());
     }
+}
+
+// The audio thread plays blocks of changing sizes while the message thread seeks, loads songs,
+// changes tempo, loop and play state. Under ThreadSanitizer this shows the hand-over; everywhere it
+// shows the output stays finite and the player ends in a sane state.
+TEST (CPKAudioPlayerManager, CommandsWhileBlocksRun)
+{
+    ScratchFolder scratch;
+    const auto a = scratch.folder.getChildFile ("a.wav"), b = scratch.folder.getChildFile ("b.wav");
+    const auto x = tone (440.0, 2.0), y = tone (660.0, 1.5);
+    writeFloatWav (a, x, x);
+    writeFloatWav (b, y, y);
+    auto p = makePlayer();
+    ASSERT_TRUE (loadAndWait (*p, a));
+    std::atomic<bool> running { true }, bad { false };
+    std::thread audio ([&] {
+        std::vector<float> l (1024), r (1024);
+        int n = 0;
+        while (running.load())
+        {
+            const int frames = 64 + (n++ * 97) % 960;
+            float* out[] = { l.data(), r.data() };
+            p->processAudioBlock (out, frames);
+            for (int i = 0; i < frames; ++i)
+                if (! std::isfinite (l[static_cast<size_t> (i)]))
+                    bad.store (true);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+    for (int round = 0; round < 60; ++round)
+    {
+        switch (round % 6)
+        {
+        case 0: p->setPosition (round * 0.03); break;
+        case 1:
+        {
+            auto input = openSongFile ((round % 12 == 1 ? b : a).getFullPathName());
+            p->loadInput (std::move (input), nullptr, juce::Uuid(), juce::Uuid(), true);
+            break;
+        }
+        case 2: p->setTempo (0.5 + (round % 7) * 0.25); p->setTempoChangeEnabled (round % 2 == 0); break;
+        case 3: p->setRepeatMode (round % 3); p->setLoopEnabled (round % 2 == 0); break;
+        case 4: p->pause(); break;
+        default: p->startRecordingAndPlay(); break;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    p->stop();
+    running.store (false);
+    audio.join();
+    EXPECT_FALSE (bad.load());
+    EXPECT_EQ (0, p->getPlayState());
 }
