@@ -1,6 +1,7 @@
 #include "PlayerTestUtil.h"
 
 #include "common/player/CPKAudioPlayerFactory.h"
+#include "common/player/CPKEffectChanger.h"
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
 
 #include <gtest/gtest.h>
@@ -281,4 +282,35 @@ TEST (CPKAudioPlayerManager, CommandsWhileBlocksRun)
     audio.join();
     EXPECT_FALSE (bad.load());
     EXPECT_EQ (0, p->getPlayState());
+}
+
+// A marker with a Sieve switch becomes current while the song plays at the device's pace: the
+// effect changer carries the switch out before the music has moved a block past the marker.
+TEST (CPKAudioPlayerManager, AMarkerSwitchesWithinABlock)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("tone.wav");
+    const auto x = tone (440.0, 2.0);
+    writeFloatWav (file, x, x);
+    auto p = makePlayer();
+    ASSERT_TRUE (loadAndWait (*p, file));
+    std::atomic<double> appliedAt { -1.0 };
+    std::atomic<int> sieveValue { 0 };
+    p->getEffectChanger().setApplier ([&] (const CPKEffectChanger::Switch& s) {
+        sieveValue.store (s.sieveOnOff);
+        appliedAt.store (p->getPosition());
+    });
+    const double markerTime = 0.3;
+    ASSERT_GE (p->insertMarker (markerTime, juce::Uuid::null(), juce::Uuid::null(), 2, 0, false), 0);
+    p->startRecordingAndPlay();
+    const double block = 512 / 44100.0;
+    while (p->getPosition() < markerTime + 10 * block)
+    {
+        play (*p, 512);
+        std::this_thread::sleep_for (std::chrono::microseconds (11600)); // the device's pace
+    }
+    ASSERT_EQ (2, sieveValue.load());
+    EXPECT_GE (appliedAt.load(), markerTime);
+    EXPECT_LE (appliedAt.load(), markerTime + block + 1e-9);
+    EXPECT_EQ (1, p->getCurrentMarkerIndex());
 }
