@@ -212,6 +212,7 @@ public:
     bool hasPendingSong() const;
     double getSeekTarget() const noexcept { return seekTarget.load(); }
     bool isSongFinished() const noexcept { return songFinished.load(); }
+    bool isReadAheadAtEnd() const noexcept { return endOfData.load(); }
     int64_t getSkippedBlocks() const noexcept { return skippedBlocks.load(); }
 
     // CPKSeqPlayerListener

@@ -96,10 +96,10 @@ std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::v
         p.processAudioBlock (out, n);
         done += n;
         // Real time for the thread: it refills while the device would be playing.
-        // Near the end the rings never fill up again: a short wait lets the last reads in.
+        // Near the end the rings never fill up again: the wait ends when the read-ahead has read
+        // the song to its end (or, in a loop, when it has wrapped and refilled).
         if (p.getSieveRingFill() < 12000)
-            waitFor ([&] { return p.getSieveRingFill() >= 12000 || p.isSongFinished(); },
-                     p.getPosition() + 0.5 < p.getSongLength() ? 0.5 : 0.02);
+            waitFor ([&] { return p.getSieveRingFill() >= 12000 || p.isSongFinished() || p.isReadAheadAtEnd(); }, 2.0);
     }
     if (right != nullptr)
         *right = r;
