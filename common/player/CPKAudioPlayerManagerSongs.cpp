@@ -106,8 +106,11 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
         loadInput (std::move (input), song, entry->id, entry->getEffectiveOriginalId(), autoplay, length);
     }
     song->release(); // loadInput took its own count
-    if (commandSink)
-        commandSink (304, ! entry->id.isNull());
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (commandSink)
+            commandSink (304, ! entry->id.isNull());
+    }
     return true;
 }
 
@@ -128,12 +131,12 @@ void CPKAudioPlayerManager::unloadSong()
     }
     writeBack (id, oldSequence.get(), start, end);
     oldSequence.reset();
+    CMBXScopedLock guard (getClassLock());
     if (commandSink)
     {
         commandSink (205, false);
         commandSink (204, false);
     }
-    CMBXScopedLock guard (getClassLock());
     notify ([this] (CPKAudioPlayerManagerListener& l) { l.songUnloaded (this); });
 }
 
