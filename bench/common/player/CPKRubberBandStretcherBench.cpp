@@ -110,7 +110,7 @@ static void BM_CPKAudioPlayerManager_SieveReadAhead (benchmark::State& state)
 BENCHMARK (BM_CPKAudioPlayerManager_SieveReadAhead)->Unit (benchmark::kMillisecond);
 
 // Ours against the library's own command-line program on the same 30 s of music, the same engine
-// (finer, real-time), the same tempo and pitch: the time of one whole run each. The counter "ratio"
+// (finer, real-time, short window), the same tempo and pitch: the time of one whole run each. The counter "ratio"
 // is ours ÷ the program's (the program also reads and writes its files, which ours does not).
 static void BM_CPKRubberBandStretcher_AgainstCli (benchmark::State& state)
 {
@@ -132,7 +132,7 @@ static void BM_CPKRubberBandStretcher_AgainstCli (benchmark::State& state)
             w16 (static_cast<uint16_t> (s));
         }
     }
-    const std::string command = "rubberband -R --fine --tempo 0.8 --pitch 2 --quiet " + in.string() + " " + out.string()
+    const std::string command = "rubberband -R --fine --window-short --tempo 0.8 --pitch 2 --quiet " + in.string() + " " + out.string()
                                 + " >/dev/null 2>&1";
     double ours = 0.0, theirs = 0.0;
     for (auto _ : state)
