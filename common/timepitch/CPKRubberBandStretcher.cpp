@@ -28,11 +28,11 @@ CPKRubberBandStretcher::CPKRubberBandStretcher (int numChannels, double sampleRa
       maxProcess (std::max (1024, 2 * std::max (1, maxBlockFrames)))
 {
     // Real time so that tempo and pitch may change while playing; one thread (ours); the finer engine
-    // because the faster one lands its pitch up to 20 cents off in real time; consistent
-    // pitch so that a knob turn glides instead of clicking; the short window, which halves the
-    // finer engine's cost at the same pitch accuracy.
+    // because the faster one lands its pitch up to 20 cents off in real time; its short window,
+    // which halves the cost at the same pitch accuracy. (The "consistent pitch" option costs a
+    // quarter more and the finer engine changes pitch smoothly without it.)
     const RB::Options options = RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionThreadingNever
-                                | RB::OptionPitchHighConsistency | RB::OptionTransientsCrisp | RB::OptionWindowShort;
+                                | RB::OptionTransientsCrisp | RB::OptionWindowShort;
     engine = std::make_unique<RB> (static_cast<size_t> (sampleRate), static_cast<size_t> (channels), options, 1.0, 1.0);
     engine->setMaxProcessSize (static_cast<size_t> (maxProcess));
 
