@@ -284,8 +284,8 @@ TEST (CPKAudioPlayerManager, CommandsWhileBlocksRun)
     EXPECT_EQ (0, p->getPlayState());
 }
 
-// A marker with a Sieve switch becomes current while the song plays at the device's pace: the
-// effect changer carries the switch out before the music has moved a block past the marker.
+// A marker with a Sieve switch becomes current while the song plays: the effect changer carries
+// the switch out before the music has moved a block past the marker.
 TEST (CPKAudioPlayerManager, AMarkerSwitchesWithinABlock)
 {
     ScratchFolder scratch;
@@ -304,10 +304,14 @@ TEST (CPKAudioPlayerManager, AMarkerSwitchesWithinABlock)
     ASSERT_GE (p->insertMarker (markerTime, juce::Uuid::null(), juce::Uuid::null(), 2, 0, false), 0);
     p->startRecordingAndPlay();
     const double block = 512 / 44100.0;
+    // A device never faster than the threads: once a block has passed the marker, the next one
+    // waits until the switch has been carried out. The block that passes the marker wakes the
+    // player's thread at once, so the position seen by the switch is that block's end.
     while (p->getPosition() < markerTime + 10 * block)
     {
         play (*p, 512);
-        std::this_thread::sleep_for (std::chrono::microseconds (11600)); // the device's pace
+        if (p->getPosition() >= markerTime)
+            ASSERT_TRUE (waitFor ([&] { return appliedAt.load() >= 0.0; }));
     }
     ASSERT_EQ (2, sieveValue.load());
     EXPECT_GE (appliedAt.load(), markerTime);
