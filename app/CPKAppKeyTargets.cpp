@@ -25,8 +25,9 @@ public:
     int mapMarkerIndexSkippingLoop (int n) override { return player() != nullptr ? player()->mapMarkerIndexSkippingLoop (n) : n; }
     bool getMarkerAt (int index, juce::Uuid& id, double& seconds) override
     {
-        auto* marker = player() != nullptr ? player()->getMarkerAt (index) : nullptr;
-        if (marker == nullptr)
+        // A copy taken under the player's lock: the marker list may change right after.
+        const auto marker = player() != nullptr ? player()->getMarkerAt (index) : std::nullopt;
+        if (! marker.has_value())
             return false;
         id = marker->id;
         seconds = marker->time;

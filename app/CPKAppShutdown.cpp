@@ -20,6 +20,7 @@
 #include "common/library/CPKLibraryManager.h"
 #include "common/online/CPKAccountValidator.h"
 #include "common/online/CPKSearchManager.h"
+#include "app/CPKAppPlayerWiring.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/player/CPKAuditionManager.h"
 #include "common/widgets/CPKFontManager.h"
@@ -35,10 +36,7 @@ bool saveLibraryAndPlayerState (CPKApp&, const juce::File& libraryFile)
 {
     if (auto* player = CPKAudioPlayerManager::instance())
     {
-        const auto song = player->getCurrentSongId();
-        player->saveLoopAndMarkersToSong (song, player->getSeqPlayer());
-        player->savePitchToSong (song);
-        player->saveTempoToSong (song);
+        player->saveCurrentSongToItem();
     }
     auto* library = CPKLibraryManager::instance();
     return library != nullptr && library->saveToFile (libraryFile);
@@ -139,6 +137,7 @@ void CPKApp::shutdown()
     // start the player.
     if (auto* engine = CPKEffectManager::instance())
         engine->stopRecordingThread();
+    unwirePlayerManager();
     if (auto* player = CPKAudioPlayerManager::instance())
     {
         player->stopThread (-1);

@@ -25,6 +25,7 @@
 #include "common/library/CPKLibraryManager.h"
 #include "common/online/CPKAccountValidator.h"
 #include "common/online/CPKSearchManager.h"
+#include "app/CPKAppPlayerWiring.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/player/CPKAuditionManager.h"
 #include "common/widgets/CPKFontManager.h"
@@ -276,6 +277,7 @@ void CPKApp::startupWiring()
     auto* processor = CPKAudioProcessor::instance();
     processor->setLinks (player, CPKAuditionManager::instance(), CPKEffectManager::instance(),
                          static_cast<CPKAudioProcessRecorder*> (player));
+    wirePlayerManager();
     auto* deviceManager = CPKAudioDeviceManager::instance();
     deviceManager->setAudioProcessor (processor);
     // The chain is wired: blocks are processed from now on (the main pane keeps it so once it lays

@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   juce-modules-source
   libcurl4-openssl-dev libjack-jackd2-dev jackd2
-  librubberband-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
+  librubberband-dev rubberband-cli libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
   libcdio-dev libcdio-paranoia-dev libcdio-utils
   libsecret-1-dev gnome-keyring dbus-daemon libssl-dev
   libudev-dev libusb-1.0-0-dev

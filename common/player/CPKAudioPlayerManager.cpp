@@ -1,32 +1,141 @@
 #include "common/player/CPKAudioPlayerManager.h"
 
 #include "common/app/CPKPreferences.h"
-#include "common/library/CPKDataProvider.h"
+#include "common/engine/CPKEffectManager.h"
 #include "common/library/CPKLibData.h"
+#include "common/player/CPKEffectChanger.h"
+#include "common/timepitch/CPKRubberBandStretcher.h"
+#include "common/audio/CPKAudioRecorder.h"
+#include "externals/Kelpie/library/CAudioPlayerInput.h"
+#include "externals/Kelpie/library/transport/CAudioFilePlayerPcmOutput.h"
+#include "platform/vst/AudioEffectX.h"
 
 #include <cstring>
 
+namespace
+{
+// The player asks the engine for its guitar canceller as unit kind 4 with no module and no model.
+constexpr int sieveKind = 4;
+// Without a Sieve unit nothing delays the processed ring.
+constexpr int noSieveLatency = 0;
+} // namespace
+
 CPKAudioPlayerManager::CPKAudioPlayerManager() : juce::Thread ("CPKAudioPlayerManager")
 {
-    if (auto* prefs = CPKPreferences::instance())
-    {
-        shuffle = prefs->getBoolValue ("Player", "Settings", "Shuffle", false);
-        loopEnabled = prefs->getBoolValue ("Player", "Settings", "Loop", false);
-        autoChange = prefs->getBoolValue ("Player", "Settings", "AutoChange", true);
-        repeatMode = juce::jlimit (0, 2, prefs->getIntValue ("Player", "Settings", "Repeat", 0));
-        pitchChange = prefs->getBoolValue ("Player", "Settings", "PitchChange", false);
-        tempoChange = prefs->getBoolValue ("Player", "Settings", "TempoChange", false);
-    }
-    startThread();
+    construct (CPKEffectManager::instance(), std::make_unique<CPKRubberBandStretcher> (2, outputRate, maxBlock));
 }
 
-CPKAudioPlayerManager::~CPKAudioPlayerManager() { stopThread (-1); }
-
-void CPKAudioPlayerManager::run()
+CPKAudioPlayerManager::CPKAudioPlayerManager (CPKEffectManager* e, std::unique_ptr<CPKTimeStretcher> s)
+    : juce::Thread ("CPKAudioPlayerManager")
 {
-    // The read-ahead service loop; it wakes on notify() and ends when asked to.
-    while (! threadShouldExit())
-        wait (-1);
+    construct (e, std::move (s));
+}
+
+void CPKAudioPlayerManager::construct (CPKEffectManager* e, std::unique_ptr<CPKTimeStretcher> s)
+{
+    sem_init (&wakeSemaphore, 0, 0);
+    juce::Thread::addListener (&exitWaker);
+    engine = e;
+    stretcher = std::move (s);
+    currentSongOriginalId = juce::Uuid();
+    effectChanger = std::make_unique<CPKEffectChanger>();
+
+    loadSettings();
+    initRecordingFormat();
+
+    if (engine != nullptr)
+        sieveUnit = engine->getEffect (sieveKind, -1, -1);
+    latency = sieveUnit != nullptr ? std::max (0, static_cast<int> (sieveUnit->getAeffect()->initialDelay)) : noSieveLatency;
+    const int readAhead = std::max (latency + fillGoal, 2 * latency);
+    // The plain ring holds the latency's pre-roll plus up to one read beyond the fill goal.
+    const int capacity = std::max (readAhead + latency, latency + fillGoal + largestRead);
+
+    blockStorage.assign (static_cast<size_t> (4 * largestRead), 0.0f);
+    for (int c = 0; c < 2; ++c)
+    {
+        plainBlock[c] = blockStorage.data() + c * largestRead;
+        processedBlock[c] = blockStorage.data() + (2 + c) * largestRead;
+    }
+    stretchStorage.assign (static_cast<size_t> (6 * stretchBufferFrames), 0.0f);
+    for (int c = 0; c < 2; ++c)
+    {
+        stretchInput[c] = stretchStorage.data() + c * stretchBufferFrames;
+        switchA[c] = stretchStorage.data() + (2 + c) * stretchBufferFrames;
+        switchB[c] = stretchStorage.data() + (4 + c) * stretchBufferFrames;
+    }
+    tailStorage.assign (static_cast<size_t> (2 * loopFadeFrames), 0.0f);
+    for (int c = 0; c < 2; ++c)
+        loopTail[c] = tailStorage.data() + c * loopFadeFrames;
+
+    filePlayer = std::make_unique<CAudioFilePlayerPcmOutput> (static_cast<unsigned short> (channels));
+    filePlayer->setOutputSampleRate (static_cast<float> (outputRate));
+    filePlayer->setLoop (true);
+
+    plainRing = std::make_unique<CMBXRingBuffer<float>> (channels, capacity);
+    sieveRing = std::make_unique<CMBXRingBuffer<float>> (channels, capacity);
+    resyncReadAhead();
+
+    effectChanger->setTargets (engine, dataProvider);
+    effectChanger->startThread();
+    startThread (juce::Thread::Priority::high);
+}
+
+CPKAudioPlayerManager::~CPKAudioPlayerManager()
+{
+    signalThreadShouldExit();
+    wakeThread();
+    stopThread (-1);
+    juce::Thread::removeListener (&exitWaker);
+    saveSettings();
+    {
+        CMBXScopedLock guard (getClassLock());
+        stopRecording();
+        clearPendingSong (true);
+        if (sourceList != nullptr)
+            sourceList->release();
+        sourceList = nullptr;
+    }
+    filePlayer->close();
+    filePlayer.reset();
+    currentInput.reset();
+    effectChanger.reset();
+    sem_destroy (&wakeSemaphore);
+}
+
+void CPKAudioPlayerManager::setDataProvider (CPKDataProvider* provider)
+{
+    CMBXScopedLock guard (getClassLock());
+    dataProvider = provider;
+    effectChanger->setTargets (engine, provider);
+}
+
+void CPKAudioPlayerManager::wakeThread() noexcept
+{
+    // sem_post is lock-free and may be called from the audio thread; a few extra posts only cost
+    // a few extra passes.
+    int value = 0;
+    if (sem_getvalue (&wakeSemaphore, &value) == 0 && value > 4)
+        return;
+    sem_post (&wakeSemaphore);
+}
+
+void CPKAudioPlayerManager::loadSettings()
+{
+    auto* prefs = CPKPreferences::instance();
+    if (prefs == nullptr)
+        return;
+    const bool newShuffle = prefs->getBoolValue ("Player", "Settings", "Shuffle", false);
+    const bool newLoop = prefs->getBoolValue ("Player", "Settings", "Loop", false);
+    const bool newAuto = prefs->getBoolValue ("Player", "Settings", "AutoChange", true);
+    const int newRepeat = prefs->getIntValue ("Player", "Settings", "Repeat", 0);
+    const bool newPitchOn = prefs->getBoolValue ("Player", "Settings", "PitchChange", pitchChangeOn.load());
+    const bool newTempoOn = prefs->getBoolValue ("Player", "Settings", "TempoChange", tempoChangeOn.load());
+    setShuffle (newShuffle);
+    setLoopEnabled (newLoop);
+    setAutoChange (newAuto);
+    setRepeatMode (newRepeat); // a value outside 0 to 2 is ignored
+    pitchChangeOn.store (newPitchOn);
+    tempoChangeOn.store (newTempoOn);
 }
 
 void CPKAudioPlayerManager::saveSettings()
@@ -34,274 +143,67 @@ void CPKAudioPlayerManager::saveSettings()
     auto* prefs = CPKPreferences::instance();
     if (prefs == nullptr)
         return;
-    CMBXScopedLock guard (playerLock);
-    prefs->setIntValue ("Player", "Settings", "Shuffle", shuffle ? 1 : 0);
-    prefs->setIntValue ("Player", "Settings", "Loop", loopEnabled ? 1 : 0);
-    prefs->setIntValue ("Player", "Settings", "AutoChange", autoChange ? 1 : 0);
-    prefs->setIntValue ("Player", "Settings", "Repeat", repeatMode);
-    prefs->setIntValue ("Player", "Settings", "PitchChange", pitchChange ? 1 : 0);
-    prefs->setIntValue ("Player", "Settings", "TempoChange", tempoChange ? 1 : 0);
+    prefs->setIntValue ("Player", "Settings", "Shuffle", shuffle.load() ? 1 : 0);
+    prefs->setIntValue ("Player", "Settings", "Loop", loopOn.load() ? 1 : 0);
+    prefs->setIntValue ("Player", "Settings", "AutoChange", autoChange.load() ? 1 : 0);
+    prefs->setIntValue ("Player", "Settings", "Repeat", repeatMode.load());
+    prefs->setIntValue ("Player", "Settings", "PitchChange", pitchChangeOn.load() ? 1 : 0);
+    prefs->setIntValue ("Player", "Settings", "TempoChange", tempoChangeOn.load() ? 1 : 0);
+    onSettingsSaved();
 }
 
-void CPKAudioPlayerManager::stop()
+void CPKAudioPlayerManager::initRecordingFormat()
 {
-    {
-        CMBXScopedLock guard (playerLock);
-        playing = false;
-        position = loopEnabled ? loopStart : 0.0;
-    }
-    callListeners ([this] (CPKAudioPlayerManagerListener& l) { l.playStateChanged (this, 0); });
-}
-
-void CPKAudioPlayerManager::unloadSong()
-{
-    stop();
-    const auto id = getCurrentSongId();
-    if (! id.isNull())
-    {
-        savePitchToSong (id);
-        saveTempoToSong (id);
-        saveLoopAndMarkersToSong (id, seqPlayer.get());
-    }
-    {
-        CMBXScopedLock guard (playerLock);
-        currentSong = juce::Uuid::null();
-        seqPlayer.reset();
-        songLength = position = loopStart = loopEnd = 0.0;
-    }
-    callListeners ([this] (CPKAudioPlayerManagerListener& l) { l.songUnloaded (this); });
-}
-
-void CPKAudioPlayerManager::setCurrentSong (const juce::Uuid& id, double lengthSeconds)
-{
-    {
-        CMBXScopedLock guard (playerLock);
-        currentSong = id;
-        songLength = juce::jmax (0.0, lengthSeconds);
-        position = loopStart = 0.0;
-        loopEnd = songLength;
-        seqPlayer = std::make_unique<CPKSeqPlayer>();
-    }
-    callListeners ([this] (CPKAudioPlayerManagerListener& l) { l.songLoaded (this); });
-}
-
-bool CPKAudioPlayerManager::hasNoSong() const { return getCurrentSongId().isNull(); }
-
-juce::Uuid CPKAudioPlayerManager::getCurrentSongId() const
-{
-    CMBXScopedLock guard (const_cast<CMBXCriticalSection&> (playerLock));
-    return currentSong;
-}
-
-#define PK_LOCKED_GET(type, name, member)                                                                     \
-    type CPKAudioPlayerManager::name() const                                                                  \
-    {                                                                                                         \
-        CMBXScopedLock guard (const_cast<CMBXCriticalSection&> (playerLock));                                 \
-        return member;                                                                                        \
-    }
-PK_LOCKED_GET (double, getPosition, position)
-PK_LOCKED_GET (double, getLoopStart, loopStart)
-PK_LOCKED_GET (double, getLoopEnd, loopEnd)
-PK_LOCKED_GET (double, getSongLength, songLength)
-PK_LOCKED_GET (bool, isLoopEnabled, loopEnabled)
-PK_LOCKED_GET (int, getRepeatMode, repeatMode)
-#undef PK_LOCKED_GET
-
-void CPKAudioPlayerManager::moveLoopMarker (int flag, double seconds)
-{
-    if (seqPlayer == nullptr)
+    auto* prefs = CPKPreferences::instance();
+    if (prefs == nullptr)
         return;
-    int index = seqPlayer->indexWithFlag (flag);
-    juce::Uuid id;
-    bool added = false;
-    {
-        CMBXScopedLock guard (playerLock);
-        if (index >= 0)
-        {
-            auto marker = *seqPlayer->getMarker (index);
-            marker.time = seconds;
-            // Re-inserted so the sequence stays in time order.
-            CPKSeqPlayer rebuilt;
-            for (int i = 0; i < seqPlayer->getNumMarkers(); ++i)
-                if (i != index)
-                    rebuilt.addMarker (*seqPlayer->getMarker (i));
-            index = rebuilt.addMarker (marker);
-            *seqPlayer = rebuilt;
-            id = marker.id;
-        }
-        else
-        {
-            CPKSeqPlayer::Marker marker;
-            marker.time = seconds;
-            marker.flags = flag;
-            index = seqPlayer->addMarker (marker);
-            id = marker.id;
-            added = true;
-        }
-    }
-    callListeners ([&] (CPKAudioPlayerManagerListener& l) {
-        if (added)
-            l.markerAdded (this, index, id);
-        else
-            l.markerMoved (this, index, id);
-    });
+    const int fallback = prefs->getIntValue ("Recording", "Settings", "DefaultFormatWin", 0);
+    prefs->setIntValue ("Recording", "Settings", "Format", prefs->getIntValue ("Recording", "Settings", "Format", fallback));
 }
 
-void CPKAudioPlayerManager::setLoopStart (double seconds)
+void CPKAudioPlayerManager::setCommandStateSink (std::function<void (int, bool)> sink)
 {
-    {
-        CMBXScopedLock guard (playerLock);
-        loopStart = juce::jlimit (0.0, juce::jmax (0.0, loopEnd), seconds);
-        if (position < loopStart && loopEnabled)
-            position = loopStart;
-        seconds = loopStart;
-    }
-    moveLoopMarker (CPKSeqPlayer::loopStartFlag, seconds);
+    CMBXScopedLock guard (getClassLock());
+    commandSink = std::move (sink);
 }
 
-void CPKAudioPlayerManager::setLoopEnd (double seconds)
+void CPKAudioPlayerManager::updateCommandStates()
 {
-    {
-        CMBXScopedLock guard (playerLock);
-        loopEnd = juce::jlimit (loopStart, juce::jmax (loopStart, songLength), seconds);
-        if (position > loopEnd)
-            position = loopEnd;
-        seconds = loopEnd;
-    }
-    moveLoopMarker (CPKSeqPlayer::loopEndFlag, seconds);
-}
-
-void CPKAudioPlayerManager::setLoopEnabled (bool enabled)
-{
-    {
-        CMBXScopedLock guard (playerLock);
-        loopEnabled = enabled;
-        if (! currentSong.isNull() && position >= loopEnd && repeatMode == 2)
-            position = loopStart;
-    }
-    callListeners ([&] (CPKAudioPlayerManagerListener& l) { l.loopEnabledChanged (this, enabled); });
-}
-
-void CPKAudioPlayerManager::setRepeatMode (int mode)
-{
-    if (mode < 0 || mode > 2)
+    CMBXScopedLock guard (getClassLock());
+    if (! commandSink)
         return;
-    {
-        CMBXScopedLock guard (playerLock);
-        if (mode == repeatMode)
-            return;
-        repeatMode = mode;
-    }
-    callListeners ([&] (CPKAudioPlayerManagerListener& l) { l.repeatModeChanged (this, mode); });
+    const bool canPlay = playState.load() != 0 || (songAvailable && songAvailable());
+    commandSink (200, canPlay);
+    commandSink (204, ! currentSongId.isNull());
+    commandSink (205, ! currentSongId.isNull());
 }
 
-void CPKAudioPlayerManager::setPosition (double seconds)
+void CPKAudioPlayerManager::handleMessage (const juce::Message& message)
 {
-    CMBXScopedLock guard (playerLock);
-    seconds = juce::jlimit (0.0, songLength, seconds);
-    if (loopEnabled && repeatMode == 2 && seconds > loopEnd)
-        seconds = loopStart;
-    position = seconds;
-}
-
-int CPKAudioPlayerManager::mapMarkerIndexSkippingLoop (int n)
-{
-    CMBXScopedLock guard (playerLock);
-    if (seqPlayer == nullptr || loopEnabled)
-        return n;
-    const int startIndex = seqPlayer->indexWithFlag (CPKSeqPlayer::loopStartFlag);
-    const int endIndex = seqPlayer->indexWithFlag (CPKSeqPlayer::loopEndFlag);
-    if (startIndex >= 0 && n >= startIndex)
-        ++n;
-    if (endIndex >= 0 && n >= endIndex)
-        ++n;
-    return n;
-}
-
-CPKSeqPlayer::Marker* CPKAudioPlayerManager::getMarkerAt (int index)
-{
-    return seqPlayer != nullptr ? seqPlayer->getMarker (index) : nullptr;
-}
-
-int CPKAudioPlayerManager::indexOfMarker (const juce::Uuid& id)
-{
-    CMBXScopedLock guard (playerLock);
-    return seqPlayer != nullptr ? seqPlayer->indexOf (id) : -1;
-}
-
-void CPKAudioPlayerManager::selectMarker (int index, bool exclusive)
-{
-    juce::Uuid id;
-    {
-        CMBXScopedLock guard (playerLock);
-        if (seqPlayer == nullptr || seqPlayer->getMarker (index) == nullptr)
-            return;
-        if (exclusive)
-            for (int i = 0; i < seqPlayer->getNumMarkers(); ++i)
-                seqPlayer->getMarker (i)->selected = false;
-        seqPlayer->getMarker (index)->selected = true;
-        id = seqPlayer->getMarker (index)->id;
-    }
-    callListeners ([&] (CPKAudioPlayerManagerListener& l) { l.markerFlagsChanged (this, index, id); });
-}
-
-namespace
-{
-// Runs `write` on the song item's element under the data provider's item lock.
-template <typename Fn>
-void withSongElement (CPKDataProvider* provider, const juce::Uuid& songId, Fn&& write)
-{
-    if (provider == nullptr || songId.isNull())
+    // Only our own stop request, and only while it is pending.
+    const auto* request = dynamic_cast<const StopRecordingMessage*> (&message);
+    if (request == nullptr || request->owner != this || request->code != stopMessageCode || ! stopMessagePending.load())
         return;
-    provider->lock();
-    if (auto* item = provider->acquireItem (songId, juce::Uuid::null()))
-    {
-        if (auto* xml = item->getXml())
-            write (*xml);
-        provider->releaseItem (item);
-    }
-    provider->unlock();
-}
-} // namespace
-
-void CPKAudioPlayerManager::saveLoopAndMarkersToSong (const juce::Uuid& songId, CPKSeqPlayer* sequence)
-{
-    double start = 0, end = 0;
-    {
-        CMBXScopedLock guard (playerLock);
-        start = loopStart;
-        end = loopEnd;
-    }
-    withSongElement (dataProvider, songId, [&] (juce::XmlElement& xml) {
-        xml.setAttribute ("StartTime", start);
-        xml.setAttribute ("EndTime", end);
-        if (sequence != nullptr)
-        {
-            if (auto* old = xml.getChildByName ("Seq"))
-                xml.removeChildElement (old, true);
-            xml.addChildElement (sequence->createXml().release());
-        }
-    });
+    stopMessagePending.store (false);
+    stopRecording();
 }
 
-void CPKAudioPlayerManager::savePitchToSong (const juce::Uuid& songId)
+void CPKAudioPlayerManager::currentMarkerChanged (CPKSeqPlayer*, int index, juce::Uuid id)
 {
-    if (auto* prefs = CPKPreferences::instance(); prefs != nullptr && prefs->getGlobalPitchChange())
-        return;
-    withSongElement (dataProvider, songId, [&] (juce::XmlElement& xml) { xml.setAttribute ("PitchChange", pitch); });
+    notify ([&] (CPKAudioPlayerManagerListener& l) { l.currentMarkerChanged (this, index, id); });
 }
 
-void CPKAudioPlayerManager::saveTempoToSong (const juce::Uuid& songId)
+void CPKAudioPlayerManager::markerAdded (CPKSeqPlayer*, int index, juce::Uuid id)
 {
-    if (auto* prefs = CPKPreferences::instance(); prefs != nullptr && prefs->getGlobalTempoChange())
-        return;
-    withSongElement (dataProvider, songId, [&] (juce::XmlElement& xml) { xml.setAttribute ("TempoChange", tempo); });
+    notify ([&] (CPKAudioPlayerManagerListener& l) { l.markerAdded (this, index, id); });
 }
 
-void CPKAudioPlayerManager::processAudioBlock (float** channels, int frames) noexcept
+void CPKAudioPlayerManager::markerRemoved (CPKSeqPlayer*, int index, juce::Uuid id)
 {
-    // Playback arrives with the player's own work; until then the music is silence.
-    for (int c = 0; c < 2 && channels != nullptr && frames > 0; ++c)
-        if (channels[c] != nullptr)
-            std::memset (channels[c], 0, sizeof (float) * static_cast<size_t> (frames));
+    notify ([&] (CPKAudioPlayerManagerListener& l) { l.markerRemoved (this, index, id); });
+}
+
+void CPKAudioPlayerManager::markerFlagsChanged (CPKSeqPlayer*, int index, juce::Uuid id)
+{
+    notify ([&] (CPKAudioPlayerManagerListener& l) { l.markerFlagsChanged (this, index, id); });
 }

@@ -4,81 +4,337 @@
 #include "common/player/CPKAudioProcessRecorder.h"
 #include "common/player/CPKSeqPlayer.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
+#include "marlow_juce/common/CMBXRingBuffer.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <semaphore.h>
+#include <vector>
 
+class AudioEffectX;
+class CAudioFilePlayerPcmOutput;
+class CAudioPlayerInput;
+class CPKAudioRecorder;
 class CPKDataProvider;
+class CPKEffectChanger;
+class CPKEffectManager;
+class CPKLibData;
+class CPKTimeStretcher;
 
-// The music player: the current song, its transport, loop region and marker sequence, and the
-// service thread that reads ahead. Playback itself arrives with the player's own work; this holds
-// the state the rest of the program reads and sets.
+// The music player: plays one library song along with the guitar. The message thread loads songs
+// and drives the transport; the manager's own thread puts songs into the file player, applies seeks
+// and keeps two rings of read-ahead music filled (plain, and through the Sieve unit); the audio
+// thread takes the ring that matches the Sieve switch, changes tempo and pitch and moves the
+// position. The audio thread only try-locks the block lock (a block it cannot take is silent and
+// moves nothing) and wakes the manager's thread through a semaphore, which never blocks.
+//
+// Lock order: the player lock (this singleton's class lock) before the block lock, and before the
+// library lock. Values the audio thread reads are atomics.
 class CPKAudioPlayerManager : public CMBXSingleton<CPKAudioPlayerManager>,
                               public CMBXListenerOwner<CPKAudioPlayerManagerListener>,
-                              public CPKAudioProcessRecorder,
-                              public juce::Thread
+                              public juce::Thread,
+                              public juce::MessageListener,
+                              public CPKSeqPlayerListener,
+                              public CPKAudioProcessRecorder
 {
 public:
-    // Reads Player/Settings and starts the service thread.
+    static constexpr double outputRate = 44100.0;
+    static constexpr int maxBlock = 512;          // the stretcher's block; longer device blocks are split
+    static constexpr int largestRead = 9216;      // one read from the file player
+    static constexpr int fillGoal = 18432;        // no read while the plain ring holds this much
+    static constexpr int stretchBufferFrames = 17408;
+    static constexpr int switchDistance = 8196;
+    static constexpr int loopFadeFrames = 441;    // 10 ms equal-power cross-fade at a loop wrap
+    static constexpr int stopMessageCode = 123456;
+
+    // The program's player: the effect engine's Sieve unit, the stretcher over the library.
     CPKAudioPlayerManager();
+    // A player over the given engine (may be null: plain music, no Sieve) and stretcher; tests use
+    // it with the fake stretcher.
+    CPKAudioPlayerManager (CPKEffectManager* engine, std::unique_ptr<CPKTimeStretcher> stretcher);
     ~CPKAudioPlayerManager() override;
 
-    CMBXCriticalSection& getLock() override { return playerLock; }
+    CMBXCriticalSection& getLock() override { return getClassLock(); }
+    // Listeners of the player, not of its thread.
+    using CMBXListenerOwner<CPKAudioPlayerManagerListener>::addListener;
+    using CMBXListenerOwner<CPKAudioPlayerManagerListener>::removeListener;
 
-    // [message] Set once by start-up.
-    void setDataProvider (CPKDataProvider* provider) noexcept { dataProvider = provider; }
+    // ---- settings and wiring [message]
+    void setDataProvider (CPKDataProvider* provider);
     CPKDataProvider* getDataProvider() const noexcept { return dataProvider; }
-
+    void loadSettings();
     void saveSettings();
+    void onSettingsSaved() {}
+    void initRecordingFormat();
+    // How the menu learns which commands are usable (command ID, enabled); set by the program.
+    void setCommandStateSink (std::function<void (int, bool)> sink);
+    // Whether the library offers a song to play (the Play command while stopped).
+    void setSongAvailabilityQuery (std::function<bool()> query) { songAvailable = std::move (query); }
+    // Shows a warning with the texts of two string-table keys; set by the program. Never called
+    // with a lock of the player held.
+    void setAlertSink (std::function<void (const char* titleKey, const char* messageKey)> sink) { alertSink = std::move (sink); }
+    void updateCommandStates();
+    CPKEffectChanger& getEffectChanger() noexcept { return *effectChanger; }
+
+    // ---- transport [message; startRecordingAndPlay also the engine's count-in thread]
+    void startRecordingAndPlay();
+    void pause();
     void stop();
+    void togglePlayPause();
+    void togglePlayPauseRecording();
+    void seekBackAndPlay (double seconds);
+    double setPosition (double seconds);
+    double setPositionPercent (double percent);
+    double getPosition() const noexcept { return position.load(); }
+    double getPositionPercent() const noexcept;
+    double getSongLength() const noexcept { return songLength.load(); }
+    int getPlayState() const noexcept { return playState.load(); }
+    int getRecordState() const noexcept { return recordState.load(); }
+    bool isRecordIdle() const noexcept { return recordState.load() == 0; }
+    int getTransportDisplayState() const noexcept;
+    void setPlayState (int state, bool force);
+    void setRecordState (int state, bool force);
+    void setHoldFlag() noexcept;
+    void clearHoldFlag() noexcept { holdFlag.store (false); }
+    void setTempo (double tempo) noexcept;
+    double getTempo() const noexcept { return tempo.load(); }
+    double getStretchRatio() const noexcept { return stretchRatio.load(); }
+    void setPitch (double pitch) noexcept;
+    double getPitch() const noexcept { return pitch.load(); }
+    void setTempoChangeEnabled (bool on) noexcept { tempoChangeOn.store (on); }
+    bool isTempoChangeEnabled() const noexcept { return tempoChangeOn.load(); }
+    void setPitchChangeEnabled (bool on) noexcept { pitchChangeOn.store (on); }
+    bool isPitchChangeEnabled() const noexcept { return pitchChangeOn.load(); }
+    void setLoopEnabled (bool on);
+    void toggleLoop() { setLoopEnabled (! isLoopEnabled()); }
+    double setLoopStart (double seconds);
+    double setLoopEnd (double seconds);
+    bool isLoopEnabled() const noexcept { return loopOn.load(); }
+    double getLoopStart() const noexcept { return loopStart.load(); }
+    double getLoopEnd() const noexcept { return loopEnd.load(); }
+    double getOutputSampleRate() const noexcept { return outputRate; }
+    int getLatency() const noexcept { return latency; }
+
+    // ---- songs and the source list [message; selectNextSong also the manager's thread]
+    bool loadSong (CPKLibData* entry, bool autoplay);
+    // Parks an already opened input as the pending song (the player owns it from here on); the
+    // thread takes it over. `item` may be null (no marker storage).
+    void loadInput (std::unique_ptr<CAudioPlayerInput> input, CPKLibData* item, const juce::Uuid& songId,
+                    const juce::Uuid& originalId, bool autoplay, double lengthOverride = -1.0);
     void unloadSong();
-
-    bool hasNoSong() const;
+    bool selectNextSong (juce::Uuid songId, bool play);
+    bool selectPreviousSong (juce::Uuid songId, bool play);
+    void playNextSong();
+    void playPreviousOrRewind();
+    void setSourceList (CPKLibData* list, bool onlyIfSameList);
+    CPKLibData* getSourceList() const noexcept { return sourceList; }
+    juce::Uuid getSourceListKey() const;
+    CPKLibData* findNextSong (const juce::Uuid& songId) const;
+    CPKLibData* findPreviousSong (const juce::Uuid& songId) const;
+    juce::Uuid getNextSongId() const;
+    juce::Uuid getPreviousSongId() const;
     juce::Uuid getCurrentSongId() const;
-    double getPosition() const;
-    double getLoopStart() const;
-    double getLoopEnd() const;
-    double getSongLength() const;
-    bool isLoopEnabled() const;
-    int getRepeatMode() const;
-    void setLoopStart (double seconds);
-    void setLoopEnd (double seconds);
-    void setLoopEnabled (bool enabled);
+    juce::Uuid getCurrentSongOriginalId() const;
+    bool hasNoSong() const { return getCurrentSongId().isNull(); }
     void setRepeatMode (int mode);
-    void setPosition (double seconds);
-    int mapMarkerIndexSkippingLoop (int n);
-    CPKSeqPlayer::Marker* getMarkerAt (int index);
-    int indexOfMarker (const juce::Uuid& id);
-    void selectMarker (int index, bool exclusive);
-    CPKSeqPlayer* getSeqPlayer() const noexcept { return seqPlayer.get(); }
+    void cycleRepeatMode();
+    int getRepeatMode() const noexcept { return repeatMode.load(); }
+    void toggleShuffle();
+    void setShuffle (bool on);
+    bool isShuffleOn() const noexcept { return shuffle.load(); }
+    // Set when a load failed, with what failed; empty otherwise (the transport pane shows it).
+    juce::String getLastLoadError() const;
 
-    // Write the song's loop region and markers, pitch and tempo into its library item; nothing when
-    // there is no data provider or no such song item.
-    void saveLoopAndMarkersToSong (const juce::Uuid& songId, CPKSeqPlayer* sequence);
-    void savePitchToSong (const juce::Uuid& songId);
-    void saveTempoToSong (const juce::Uuid& songId);
+    // ---- markers [message]
+    void setAutoChange (bool on);
+    bool isAutoChangeOn() const noexcept { return autoChange.load(); }
+    int insertMarker (double seconds, const juce::Uuid& effectId, const juce::Uuid& sieveId, int sieveOnOff, int flags,
+                      bool selected);
+    int setMarkerTime (int index, double seconds);
+    void removeMarker (int index);
+    int duplicateMarker (int index);
+    void selectMarker (int index, bool addToSelection);
+    void setMarkerFlags (int index, int flags);
+    void setMarkerSieveOnOff (int index, int value);
+    void setMarkerPrograms (int index, const juce::Uuid& effectId, const juce::Uuid& sieveId);
+    int getMarkerCount (bool excludeLoopMarkers) const;
+    // A copy taken under the player lock: the sequence may change or go right after.
+    std::optional<CPKSeqPlayer::Marker> getMarkerAt (int index) const;
+    std::optional<CPKSeqPlayer::Marker> findMarker (const juce::Uuid& id) const;
+    int indexOfMarker (const juce::Uuid& id) const;
+    int mapMarkerIndexSkippingLoop (int index) const;
+    int getCurrentMarkerIndex() const;
+    double getSequenceTime() const;
+    bool hasSequence() const;
+    // Song-item write-back: loop region and markers, pitch, tempo (the auto-save and shutdown).
+    void saveLoopAndMarkersToSong();
+    void savePitchToSong();
+    void saveTempoToSong();
+    void saveCurrentSongToItem();
 
-    // Makes a song current without audio (for the parts that only need its state).
-    void setCurrentSong (const juce::Uuid& id, double lengthSeconds);
+    // ---- recording [message]
+    void toggleRecording();
+    bool prepareRecording (bool noSong);
+    void startRecording();
+    void stopRecording();
+    bool isRecordingWithoutSong() const noexcept { return recordingWithoutSong.load(); }
+    // The folder raw takes are written to (the user's cache folder, not the temporary one).
+    static juce::File getRecordingCacheFolder();
+    // What became of the last take: the filed path, or where the raw take was kept and why.
+    juce::String getLastRecordingReport() const;
+    // Converts a finished raw take; by default through the recording converter. Returns the filed
+    // path, or an empty text when the take was kept raw (with the reason in `error`).
+    using TakeFiler = std::function<juce::String (const juce::File& rawTake, juce::String& error)>;
+    void setTakeFiler (TakeFiler f) { takeFiler = std::move (f); }
 
+    // ---- audio thread
+    // [audio] The music of one block; silence whenever the block lock is busy or nothing plays.
+    virtual void processAudioBlock (float** out, int frames) noexcept;
+    // [audio] The final mix of one block, pushed to the recorder while recording.
+    void processRecord (float** buffers, int frames) noexcept override;
+
+    // ---- the manager's thread
     void run() override;
+    // [thread or tests] One pass of the thread's loop.
+    void servicePass();
+    void handleMessage (const juce::Message&) override;
 
-    // [audio] Fills the two channels with the next frames of the song; silence while nothing plays.
-    // Virtual so that the audio processor reaches it without linking the player.
-    virtual void processAudioBlock (float** channels, int frames) noexcept;
+    // Read-ahead state, for tests and the debug view.
+    int getPlainRingFill() const noexcept { return plainRing->getFillCount(); }
+    int getSieveRingFill() const noexcept { return sieveRing->getFillCount(); }
+    bool isRefilling() const noexcept { return refill.load(); }
+    bool hasPendingSong() const;
+    double getSeekTarget() const noexcept { return seekTarget.load(); }
+    bool isSongFinished() const noexcept { return songFinished.load(); }
+    bool isReadAheadAtEnd() const noexcept { return endOfData.load(); }
+    int64_t getSkippedBlocks() const noexcept { return skippedBlocks.load(); }
+
+    // CPKSeqPlayerListener
+    void currentMarkerChanged (CPKSeqPlayer*, int index, juce::Uuid id) override;
+    void markerAdded (CPKSeqPlayer*, int index, juce::Uuid id) override;
+    void markerRemoved (CPKSeqPlayer*, int index, juce::Uuid id) override;
+    void markerMoved (CPKSeqPlayer*, int index, juce::Uuid id) override;
+    void markerFlagsChanged (CPKSeqPlayer*, int index, juce::Uuid id) override;
 
 private:
-    void moveLoopMarker (int flag, double seconds);
+    // Posted by the manager's thread when a song ends during a recording that stops with it.
+    struct StopRecordingMessage : juce::Message
+    {
+        StopRecordingMessage (int c, const void* o) : code (c), owner (o) {}
+        int code;
+        const void* owner;
+    };
 
-    CMBXCriticalSection playerLock;
+    struct PendingSong
+    {
+        std::unique_ptr<CAudioPlayerInput> input;
+        CPKLibData* item = nullptr; // one count held
+        juce::Uuid songId { juce::Uuid::null() }, originalId { juce::Uuid::null() };
+        bool autoplay = false;
+        double length = 0.0;
+        bool lengthFromEndOffset = false;
+    };
+
+    void construct (CPKEffectManager* engine, std::unique_ptr<CPKTimeStretcher> stretcher);
+    template <typename Fn>
+    void notify (Fn&& fn)
+    {
+        callListeners ([&] (CPKAudioPlayerManagerListener& l) { fn (l); });
+    }
+    void wakeThread() noexcept;
+
+    // thread side
+    void serviceTransport();
+    void applyPendingSeek();
+    void fillReadAhead (int attempts);
+    void resyncReadAhead();
+    void takeOverPendingSong();
+    void setRefill (bool on);
+    void stopAndRewind();
+    void clearPendingSong (bool deleteInput);
+
+    // audio side
+    void processChunk (float** out, int frames) noexcept;
+
+    // write-back
+    template <typename Fn>
+    void withSongElement (const juce::Uuid& songId, Fn&& write);
+    void writeBack (const juce::Uuid& songId, CPKSeqPlayer* sequence, double start, double end);
+    void fileRecording (const juce::File& rawTake);
+    void showMarkersFullAlertIfRefused();
+
+    // ---- wiring
+    CPKEffectManager* engine = nullptr;
     CPKDataProvider* dataProvider = nullptr;
-    std::unique_ptr<CPKSeqPlayer> seqPlayer;
-    juce::Uuid currentSong { juce::Uuid::null() };
-    double position = 0.0, loopStart = 0.0, loopEnd = 0.0, songLength = 0.0;
-    bool loopEnabled = false, shuffle = false, autoChange = true, pitchChange = false, tempoChange = false;
-    int repeatMode = 0;
-    double pitch = 0.0, tempo = 100.0;
-    bool playing = false;
+    AudioEffectX* sieveUnit = nullptr;
+    std::function<void (int, bool)> commandSink;
+    std::function<bool()> songAvailable;
+    std::function<void (const char*, const char*)> alertSink;
+    TakeFiler takeFiler;
+    std::unique_ptr<CPKEffectChanger> effectChanger;
+
+    // ---- song state (player lock)
+    juce::Uuid currentSongId { juce::Uuid::null() }, currentSongOriginalId;
+    CPKLibData* sourceList = nullptr;
+    std::unique_ptr<CPKSeqPlayer> sequence;
+    PendingSong pending;
+    std::unique_ptr<CAudioPlayerInput> currentInput;
+    juce::String lastLoadError;
+    juce::String lastRecordingReport;
+    std::unique_ptr<CPKAudioRecorder> recorder;
+    std::atomic<CPKAudioRecorder*> liveRecorder { nullptr }; // what processRecord may push to
+    std::atomic<int> recordersInUse { 0 };
+
+    // ---- values the audio thread reads
+    std::atomic<double> songLength { 0.0 };
+    std::atomic<int> playState { 0 }, recordState { 0 }, repeatMode { 0 };
+    std::atomic<bool> recordingWithoutSong { false }, shuffle { false }, loopOn { false }, autoChange { true };
+    std::atomic<double> loopStart { 0.0 }, loopEnd { 0.0 };
+    std::atomic<double> pitch { 1.0 }, stretchRatio { 1.0 }, tempo { 1.0 };
+    std::atomic<bool> pitchChangeOn { false }, tempoChangeOn { false };
+    std::atomic<double> position { 0.0 };
+    std::atomic<double> seekTarget { -1.0 };
+    std::atomic<bool> refill { false }, songFinished { false }, endOfData { false }, holdFlag { false };
+    std::atomic<bool> stopMessagePending { false }, lengthFromEndOffset { false };
+    std::atomic<int64_t> skippedBlocks { 0 };
+    // Heard time of the next marker after the current one (infinity: none); set by the thread.
+    std::atomic<double> nextMarkerTime { std::numeric_limits<double>::infinity() };
+
+    // ---- audio-thread state (block lock)
+    std::mutex blockLock;
+    int latency = 0;
+    int channels = 2;
+    std::unique_ptr<CAudioFilePlayerPcmOutput> filePlayer;
+    std::unique_ptr<CMBXRingBuffer<float>> plainRing, sieveRing;
+    std::unique_ptr<CPKTimeStretcher> stretcher;
+    std::vector<float> blockStorage, stretchStorage;
+    float* plainBlock[2] {};
+    float* processedBlock[2] {};
+    float* stretchInput[2] {};
+    float* switchA[2] {};
+    float* switchB[2] {};
+    int callbackFrames = 0, framesSinceSwitch = 0, switchOffset = 0;
+    std::atomic<int> stallCounter { 0 }; // zeroed by seeks and the hold flag on other threads
+    int64_t framesFed = 0;
+    bool lastBypass = false, switching = false;
+
+    // ---- read-ahead loop cross-fade (manager's thread)
+    std::vector<float> tailStorage;
+    float* loopTail[2] {};
+    int loopTailFrames = 0, loopFadeDone = loopFadeFrames;
+
+    sem_t wakeSemaphore;
+    // Turns the thread's exit request into a post, so that a stop never waits out the 5 s sleep.
+    struct ExitWaker : juce::Thread::Listener
+    {
+        explicit ExitWaker (CPKAudioPlayerManager& m) : owner (m) {}
+        void exitSignalSent() override { owner.wakeThread(); }
+        CPKAudioPlayerManager& owner;
+    } exitWaker { *this };
 };

@@ -5,6 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 class CPKAuditionManager;
 
 class CPKAuditionManagerListener
@@ -14,28 +18,61 @@ public:
     virtual void auditionChanged (CPKAuditionManager*) {}
 };
 
-// The short audition riffs; its settings live in a file of their own ("Audition.xml").
+// The short audition riffs: a list of riffs (from "Audition_Template" the first time, then the
+// user's "Audition.xml"), the selected one, and its looping playback into the audio processor's
+// block. The riff is held in memory whole, so the loop is seamless and the audio thread reads no
+// file; it only try-locks (a block it cannot take is silent).
 class CPKAuditionManager : public CMBXSingleton<CPKAuditionManager>, public CMBXListenerOwner<CPKAuditionManagerListener>
 {
 public:
-    // Reads "Audition.xml" from the per-user folder.
+    struct RiffItem
+    {
+        int menuId = 0; // the riff's ID read as hexadecimal digits
+        juce::String name;
+        bool ticked = false;
+    };
+
+    // Reads "Audition.xml" from the per-user folder, else the built-in template; loads the
+    // selected riff.
     CPKAuditionManager();
     ~CPKAuditionManager() override;
 
-    CMBXCriticalSection& getLock() override { return lock; }
+    CMBXCriticalSection& getLock() override { return getClassLock(); }
 
     // [message] Writes the settings to "Audition.xml" through a temporary file.
     bool saveSettings();
-    // [message] Stops the riff that plays and tells the listeners.
+    // [message] Starts and stops the selected riff and tells the listeners.
+    void startAudition();
     void stopAudition();
+    bool isPlaying() const noexcept { return playing.load(); }
+    // [message] The riff with that menu ID becomes the selected one; its sound is loaded (playback
+    // pauses meanwhile) and restarts when `play` is set. False for an unknown ID.
+    bool selectRiff (int menuItemId, bool play, bool flag);
+    // [message] The riff menu's items in list order, the selected riff ticked.
+    std::vector<RiffItem> getRiffMenuItems() const;
+    int getSelectedRiffMenuId() const;
 
     static juce::File getSettingsFile();
 
-    // [audio] Copies the playing riff into the two channels; silence when none plays. Virtual so that
-    // the audio processor reaches it without linking the player.
+    // [audio] Adds nothing, writes the playing riff (or silence) into the two channels.
     virtual void processAudio (float** channels, int frames) noexcept;
 
+    // The riff's ID text ("0000000A") as its menu ID: the absolute value of the hexadecimal digits.
+    static int menuIdOf (const juce::String& idText) noexcept;
+
+protected:
+    // For tests: a manager over the given settings, without the per-user file.
+    explicit CPKAuditionManager (std::unique_ptr<juce::XmlElement> settingsToUse);
+
 private:
-    CMBXCriticalSection lock;
-    std::unique_ptr<juce::XmlElement> settings;
+    void loadSelectedRiff();
+    const juce::XmlElement* findRiff (int menuId) const;
+
+    std::unique_ptr<juce::XmlElement> settings; // message thread
+    std::atomic<bool> playing { false };
+
+    std::mutex soundLock; // the audio thread only try-locks it
+    std::vector<float> sound;
+    float level = 1.0f;
+    size_t readPosition = 0;
 };

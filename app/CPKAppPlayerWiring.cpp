@@ -1,0 +1,65 @@
+#include "app/CPKAppPlayerWiring.h"
+
+#include "common/engine/CPKEffectManager.h"
+#include "common/gui/CPKCommandManager.h"
+#include "common/library/CPKLibraryManager.h"
+#include "common/player/CPKAudioPlayerManager.h"
+#include "marlow_juce/common/CMBXResource.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+juce::String localText (const char* key)
+{
+    auto* resources = CMBXResource::instance();
+    return resources != nullptr ? resources->getString (key) : juce::String (key);
+}
+} // namespace
+
+void wirePlayerManager()
+{
+    auto* player = CPKAudioPlayerManager::instance();
+    if (player == nullptr)
+        return;
+    // The count-in's start note: the take and the song begin together, unless the song already
+    // plays (then the note is consumed without effect).
+    if (auto* engine = CPKEffectManager::instance())
+        engine->setRecordingStarter ([] {
+            if (auto* p = CPKAudioPlayerManager::instance(); p != nullptr && p->getPlayState() != 2)
+                p->startRecordingAndPlay();
+        });
+    // The menu asks its targets for the states again whenever the player's change.
+    player->setCommandStateSink ([] (int, bool) {
+        if (CPKCommandManager::instance() != nullptr)
+            juce::MessageManager::callAsync ([] {
+                if (auto* c = CPKCommandManager::instance())
+                    c->commandStatusChanged();
+            });
+    });
+    player->setSongAvailabilityQuery ([] {
+        auto* library = CPKLibraryManager::instance();
+        return library != nullptr && ! library->getSelectedLibraryId().isNull();
+    });
+    // Shown later on the message thread: the player calls this outside its locks, but possibly
+    // from inside a command whose caller is still in the middle of its own work.
+    player->setAlertSink ([] (const char* titleKey, const char* messageKey) {
+        const auto title = localText (titleKey), message = localText (messageKey);
+        juce::MessageManager::callAsync ([title, message] {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message,
+                                                    localText ("Common_Action_OK"));
+        });
+    });
+}
+
+void unwirePlayerManager()
+{
+    if (auto* engine = CPKEffectManager::instance())
+        engine->setRecordingStarter ({});
+    if (auto* player = CPKAudioPlayerManager::instance())
+    {
+        player->setCommandStateSink ({});
+        player->setAlertSink ({});
+        player->setSongAvailabilityQuery ({});
+    }
+}

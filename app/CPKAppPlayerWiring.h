@@ -1,0 +1,7 @@
+#pragma once
+
+// Start-up's wiring of the music player to the engine's count-in, the menu and the alerts; after
+// the player, the engine and the command manager exist.
+void wirePlayerManager();
+// Shutdown: undoes what wirePlayerManager installed, before the singletons go.
+void unwirePlayerManager();

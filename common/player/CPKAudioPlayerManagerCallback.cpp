@@ -1,0 +1,210 @@
+// The audio callback: ring choice by the Sieve switch, tempo and pitch, position, loop wrap, song
+// end and stall detection. Audio thread only: it try-locks the block lock and never waits.
+#include "common/player/CPKAudioPlayerManager.h"
+
+#include "common/audio/CPKAudioRecorder.h"
+#include "common/engine/CPKEffectManager.h"
+#include "common/timepitch/CPKTimeStretcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int nearEndFrames = 10240;
+constexpr double endTolerance = 0.001;
+constexpr double stallWindow = 1.0;
+constexpr int stallLimit = 10;
+constexpr int wakeFrames = 1024;
+
+// Popping into no channel drops frames: keeps the other ring in step.
+void discard (CMBXRingBuffer<float>* ring, int frames) noexcept
+{
+    float* none[2] = { nullptr, nullptr };
+    ring->pop (none, frames);
+}
+
+void zero (float** out, int from, int to) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        if (out[c] != nullptr && to > from)
+            std::memset (out[c] + from, 0, sizeof (float) * static_cast<size_t> (to - from));
+}
+} // namespace
+
+void CPKAudioPlayerManager::processAudioBlock (float** out, int frames) noexcept
+{
+    if (out == nullptr || frames <= 0)
+        return;
+    // The stretcher and the buffers are sized for blocks of 512: a longer device block is played as
+    // several.
+    for (int done = 0; done < frames;)
+    {
+        const int n = std::min (maxBlock, frames - done);
+        float* part[2] = { out[0] != nullptr ? out[0] + done : nullptr, out[1] != nullptr ? out[1] + done : nullptr };
+        processChunk (part, n);
+        done += n;
+    }
+}
+
+void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
+{
+    std::unique_lock<std::mutex> guard (blockLock, std::try_to_lock);
+    if (! guard.owns_lock())
+    {
+        // The manager's thread is rebuilding the read-ahead (a seek or a new song): this block
+        // stays silent and nothing moves.
+        zero (out, 0, frames);
+        skippedBlocks.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+    const bool bypass = engine == nullptr || sieveUnit == nullptr || engine->isSieveBypassed();
+    const int mode = repeatMode.load();
+    const bool inLoop = loopOn.load();
+    const double songEnd = songLength.load();
+    const double end = inLoop ? loopEnd.load() : songEnd;
+    double limit = end;
+    int played = 0;
+    double pos = position.load();
+    double t = 1.0;
+
+    if (refill.load() || playState.load() != 2 || out[0] == nullptr || out[1] == nullptr)
+    {
+        if (lastBypass != bypass)
+            switching = false;
+        lastBypass = bypass;
+        zero (out, 0, frames);
+        guard.unlock();
+    }
+    else
+    {
+        const double p = pitchChangeOn.load() ? pitch.load() : 1.0;
+        const double stretch = tempoChangeOn.load() ? stretchRatio.load() : 1.0;
+        // The clock follows the tempo the stretcher really plays.
+        t = tempoChangeOn.load() ? 1.0 / stretch : 1.0;
+        stretcher->setFactors (static_cast<float> (stretch), static_cast<float> (p));
+        const int need = std::min (stretcher->getFramesNeeded (frames), stretchBufferFrames);
+        bool underrun = need > sieveRing->getFillCount();
+        // Truncated, with a hair of slack so that a clock summed from block lengths does not lose
+        // the last frame to rounding.
+        const int64_t remaining = static_cast<int64_t> (std::floor ((end - pos) * outputRate + 1e-6));
+        if (framesFed - stretcher->getInputPosition() > 0 && need > sieveRing->getFillCount() && remaining < nearEndFrames)
+            underrun = false; // close to the end the stretcher is flushed with silence
+        if (! underrun)
+        {
+            if (bypass != lastBypass)
+            {
+                switching = true;
+                switchOffset = static_cast<int> (framesFed - stretcher->getInputPosition());
+            }
+            framesFed += need;
+            lastBypass = bypass;
+            auto* newRing = bypass ? plainRing.get() : sieveRing.get();
+            auto* oldRing = bypass ? sieveRing.get() : plainRing.get();
+            int e = 0;
+            if (! switching)
+            {
+                e = newRing->pop (stretchInput, std::min (need, newRing->getFillCount()));
+                discard (oldRing, std::min (e, oldRing->getFillCount()));
+            }
+            else
+            {
+                framesSinceSwitch += need;
+                if (framesSinceSwitch <= switchDistance - switchOffset)
+                {
+                    e = oldRing->pop (stretchInput, std::min (need, oldRing->getFillCount()));
+                    discard (newRing, std::min (e, newRing->getFillCount()));
+                }
+                else
+                {
+                    // The crossing point lies in this block: old ring before it, new ring after.
+                    const int after = std::clamp (framesSinceSwitch + switchOffset - switchDistance, 0, need);
+                    const int before = need - after;
+                    const int b = oldRing->pop (switchA, std::min (before, oldRing->getFillCount()));
+                    discard (newRing, std::min (b, newRing->getFillCount()));
+                    const int a = newRing->pop (switchB, std::min (after, newRing->getFillCount()));
+                    discard (oldRing, std::min (a, oldRing->getFillCount()));
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        std::memcpy (stretchInput[c], switchA[c], sizeof (float) * static_cast<size_t> (b));
+                        std::memcpy (stretchInput[c] + b, switchB[c], sizeof (float) * static_cast<size_t> (a));
+                    }
+                    e = b + a;
+                    switching = false;
+                    framesSinceSwitch = 0;
+                }
+            }
+            for (int c = 0; c < 2; ++c)
+                if (need > e)
+                    std::memset (stretchInput[c] + e, 0, sizeof (float) * static_cast<size_t> (need - e));
+            stretcher->process (stretchInput, need, out, frames);
+            played = mode == 2 ? frames : static_cast<int> (std::clamp<int64_t> (remaining, 0, frames));
+        }
+        zero (out, played, frames);
+        pos += played / outputRate * t;
+
+        const double start = inLoop ? loopStart.load() : 0.0;
+        const double length = end - start;
+        const bool loopEndIsSongEnd = std::fabs (loopEnd.load() - songEnd) <= endTolerance;
+        if (mode == 2)
+        {
+            limit = end;
+            if (pos >= end)
+            {
+                if (length <= 0.0)
+                    pos = start; // a loop of no length holds at its start instead of spinning
+                else
+                {
+                    pos = start + std::fmod (pos - start, length);
+                    if (! lengthFromEndOffset.load() && (! inLoop || loopEndIsSongEnd))
+                        seekTarget.store (pos);
+                }
+            }
+        }
+        else
+        {
+            limit = end + latency / outputRate;
+            if (pos >= limit - endTolerance)
+                songFinished.store (true);
+        }
+        if (! holdFlag.load() && played == 0 && pos >= limit - stallWindow)
+        {
+            if (stallCounter.fetch_add (1, std::memory_order_relaxed) + 1 > stallLimit)
+            {
+                stallCounter.store (0, std::memory_order_relaxed);
+                if (mode == 2)
+                {
+                    pos = std::max (pos - length, 0.0);
+                    seekTarget.store (pos);
+                }
+                else
+                    songFinished.store (true);
+            }
+        }
+        else
+            stallCounter.store (0, std::memory_order_relaxed);
+        position.store (pos);
+        guard.unlock();
+    }
+
+    callbackFrames += frames;
+    // A marker about to be heard wakes the thread at once, so that its programs switch within a
+    // block of it.
+    const bool markerDue = pos - latency / outputRate >= nextMarkerTime.load (std::memory_order_relaxed);
+    if (callbackFrames >= wakeFrames || markerDue)
+    {
+        callbackFrames = 0;
+        wakeThread();
+    }
+}
+
+void CPKAudioPlayerManager::processRecord (float** buffers, int frames) noexcept
+{
+    // The stopper clears the pointer and waits for the count to drop before it touches the
+    // recorder, so a recorder is never used while it is being stopped.
+    recordersInUse.fetch_add (1, std::memory_order_acq_rel);
+    if (auto* r = liveRecorder.load (std::memory_order_acquire); r != nullptr && recordState.load() == 2 && buffers != nullptr)
+        r->pushSamples (buffers, frames);
+    recordersInUse.fetch_sub (1, std::memory_order_acq_rel);
+}

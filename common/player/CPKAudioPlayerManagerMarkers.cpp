@@ -1,0 +1,225 @@
+// Markers through the player, the auto change switch and the song-item write-back.
+#include "common/player/CPKAudioPlayerManager.h"
+
+#include "common/app/CPKPreferences.h"
+#include "common/library/CPKDataProvider.h"
+#include "common/library/CPKLibData.h"
+
+void CPKAudioPlayerManager::setAutoChange (bool on)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (autoChange.load() == on)
+        return;
+    autoChange.store (on);
+    notify ([&] (CPKAudioPlayerManagerListener& l) { l.markerPlaybackChanged (this, on); });
+}
+
+void CPKAudioPlayerManager::showMarkersFullAlertIfRefused()
+{
+    bool full = false;
+    {
+        CMBXScopedLock guard (getClassLock());
+        full = sequence != nullptr && sequence->wasRefusedAsFull();
+    }
+    // Outside the player lock: the alert runs a modal loop on the message thread.
+    if (full && alertSink)
+        alertSink ("AlertDialogWindow_MarkersAreFull_Title", "AlertDialogWindow_MarkersAreFull_Message");
+}
+
+int CPKAudioPlayerManager::insertMarker (double seconds, const juce::Uuid& effectId, const juce::Uuid& sieveId, int sieveOnOff,
+                                        int flags, bool selected)
+{
+    int index = -1;
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (sequence == nullptr)
+            return -1;
+        seconds = std::clamp (seconds, 0.0, std::max (0.0, songLength.load()));
+        index = sequence->insertMarker (seconds, effectId, sieveId, sieveOnOff, flags, selected);
+    }
+    showMarkersFullAlertIfRefused();
+    return index;
+}
+
+int CPKAudioPlayerManager::duplicateMarker (int index)
+{
+    int result = -1;
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (sequence == nullptr)
+            return -1;
+        result = sequence->duplicateMarker (index);
+    }
+    showMarkersFullAlertIfRefused();
+    return result;
+}
+
+int CPKAudioPlayerManager::setMarkerTime (int index, double seconds)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence == nullptr)
+        return index;
+    seconds = std::clamp (seconds, 0.0, std::max (0.0, songLength.load()));
+    return sequence->setMarkerTime (index, seconds);
+}
+
+void CPKAudioPlayerManager::markerMoved (CPKSeqPlayer* seq, int index, juce::Uuid id)
+{
+    // A loop marker moved in the marker list moves the loop region with it.
+    if (seq != nullptr)
+        if (const auto* m = seq->getMarkerAt (index))
+        {
+            if ((m->flags & CPKSeqPlayer::loopStartFlag) != 0 && m->time != loopStart.load())
+                loopStart.store (std::min (m->time, loopEnd.load()));
+            if ((m->flags & CPKSeqPlayer::loopEndFlag) != 0 && m->time != loopEnd.load())
+                loopEnd.store (std::max (m->time, loopStart.load()));
+        }
+    notify ([&] (CPKAudioPlayerManagerListener& l) { l.markerMoved (this, index, id); });
+}
+
+void CPKAudioPlayerManager::removeMarker (int index)
+{
+    CMBXScopedLock guard (getClassLock());
+    // The loop markers stay: the loop region always has both.
+    if (sequence != nullptr && ! sequence->isLoopMarker (index))
+        sequence->removeMarker (index, true);
+}
+
+void CPKAudioPlayerManager::selectMarker (int index, bool addToSelection)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence != nullptr)
+        sequence->selectMarker (index, addToSelection);
+}
+
+void CPKAudioPlayerManager::setMarkerFlags (int index, int flags)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence != nullptr)
+        sequence->setMarkerFlags (index, flags);
+}
+
+void CPKAudioPlayerManager::setMarkerSieveOnOff (int index, int value)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence != nullptr)
+        sequence->setSieveOnOff (index, value);
+}
+
+void CPKAudioPlayerManager::setMarkerPrograms (int index, const juce::Uuid& effectId, const juce::Uuid& sieveId)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence == nullptr)
+        return;
+    sequence->setEffectProgram (index, effectId);
+    sequence->setSieveProgram (index, sieveId);
+}
+
+int CPKAudioPlayerManager::getMarkerCount (bool excludeLoopMarkers) const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sequence != nullptr ? sequence->getMarkerCount (excludeLoopMarkers) : 0;
+}
+
+std::optional<CPKSeqPlayer::Marker> CPKAudioPlayerManager::getMarkerAt (int index) const
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence == nullptr)
+        return std::nullopt;
+    if (const auto* m = sequence->getMarkerAt (index))
+        return *m;
+    return std::nullopt;
+}
+
+std::optional<CPKSeqPlayer::Marker> CPKAudioPlayerManager::findMarker (const juce::Uuid& id) const
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence == nullptr)
+        return std::nullopt;
+    if (const auto* m = sequence->findMarker (id))
+        return *m;
+    return std::nullopt;
+}
+
+int CPKAudioPlayerManager::indexOfMarker (const juce::Uuid& id) const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sequence != nullptr ? sequence->indexOfMarker (id) : -1;
+}
+
+int CPKAudioPlayerManager::mapMarkerIndexSkippingLoop (int index) const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sequence != nullptr ? sequence->mapIndexSkippingLoop (index, loopOn.load()) : index;
+}
+
+int CPKAudioPlayerManager::getCurrentMarkerIndex() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sequence != nullptr ? sequence->getCurrentMarkerIndex() : -1;
+}
+
+double CPKAudioPlayerManager::getSequenceTime() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sequence != nullptr ? sequence->getLastTime() : 0.0;
+}
+
+bool CPKAudioPlayerManager::hasSequence() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sequence != nullptr;
+}
+
+template <typename Fn>
+void CPKAudioPlayerManager::withSongElement (const juce::Uuid& songId, Fn&& write)
+{
+    if (dataProvider == nullptr || songId.isNull())
+        return;
+    dataProvider->lock();
+    if (auto* item = dataProvider->acquireItem (songId, juce::Uuid::null()))
+    {
+        if (auto* xml = item->getXml())
+            write (*xml);
+        dataProvider->releaseItem (item);
+    }
+    dataProvider->unlock();
+}
+
+void CPKAudioPlayerManager::writeBack (const juce::Uuid& songId, CPKSeqPlayer* seq, double start, double end)
+{
+    auto* prefs = CPKPreferences::instance();
+    const bool globalPitch = prefs != nullptr && prefs->getGlobalPitchChange();
+    const bool globalTempo = prefs != nullptr && prefs->getGlobalTempoChange();
+    const double p = pitch.load(), t = tempo.load();
+    withSongElement (songId, [&] (juce::XmlElement& xml) {
+        if (! globalPitch)
+            xml.setAttribute ("PitchChange", p);
+        if (! globalTempo)
+            xml.setAttribute ("TempoChange", t);
+        if (seq != nullptr)
+        {
+            xml.setAttribute ("StartTime", start);
+            xml.setAttribute ("EndTime", end);
+            // Replaced in place, so that a sequence built on the old element never dangles: the
+            // old children go, the new ones take their place.
+            auto fresh = seq->createXml();
+            auto* old = xml.getChildByName ("Seq");
+            if (old == nullptr)
+                old = xml.createNewChildElement ("Seq");
+            old->deleteAllChildElements();
+            for (auto* child : fresh->getChildIterator())
+                old->addChildElement (new juce::XmlElement (*child));
+        }
+    });
+}
+
+void CPKAudioPlayerManager::saveCurrentSongToItem()
+{
+    CMBXScopedLock guard (getClassLock());
+    writeBack (currentSongId, sequence.get(), loopStart.load(), loopEnd.load());
+}
+
+void CPKAudioPlayerManager::saveLoopAndMarkersToSong() { saveCurrentSongToItem(); }
+void CPKAudioPlayerManager::savePitchToSong() { saveCurrentSongToItem(); }
+void CPKAudioPlayerManager::saveTempoToSong() { saveCurrentSongToItem(); }

@@ -1,0 +1,173 @@
+// Recording the final mix: arming, start, stop, filing of the take.
+#include "common/player/CPKAudioPlayerManager.h"
+
+#include "common/app/CPKPreferences.h"
+#include "common/audio/CPKAudioRecorder.h"
+#include "common/engine/CPKEffectManager.h"
+#include "common/player/CPKRecordingNames.h"
+
+#include <thread>
+
+namespace
+{
+// A WAV or AIFF file cannot pass 4 GiB. The converted take may use 4 bytes per sample (32-bit),
+// so the raw take stops before 4 GiB / 8 bytes per stereo frame, less room for the headers.
+constexpr double largestTakeFrames = (4294967296.0 - 65536.0) / 8.0;
+} // namespace
+
+juce::File CPKAudioPlayerManager::getRecordingCacheFolder()
+{
+    // The temporary folder is often in memory: an hour of stereo float is 1.3 GB.
+    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache").getChildFile ("Plektra");
+    if (auto* xdg = std::getenv ("XDG_CACHE_HOME"); xdg != nullptr && juce::File::isAbsolutePath (xdg))
+        folder = juce::File (xdg).getChildFile ("Plektra");
+    return folder.getChildFile ("Recordings");
+}
+
+juce::String CPKAudioPlayerManager::getLastRecordingReport() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return lastRecordingReport;
+}
+
+void CPKAudioPlayerManager::toggleRecording()
+{
+    CMBXScopedLock guard (getClassLock());
+    switch (recordState.load())
+    {
+    case 0:
+        if (prepareRecording (currentSongId.isNull()) && playState.load() == 2)
+            startRecording();
+        break;
+    case 1:
+        stopRecording();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CPKAudioPlayerManager::prepareRecording (bool noSong)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (recorder == nullptr)
+    {
+        auto* prefs = CPKPreferences::instance();
+        double maxMinutes = prefs != nullptr ? prefs->getDoubleValue ("Recording", "Settings", "MaxRecTimeAsMinutes", 0.0) : 0.0;
+        const double ceiling = largestTakeFrames / outputRate / 60.0;
+        if (! (maxMinutes > 0.0) || maxMinutes > ceiling)
+            maxMinutes = ceiling;
+        auto folder = getRecordingCacheFolder();
+        if (! folder.createDirectory())
+        {
+            lastRecordingReport = "The recording folder cannot be created: " + folder.getFullPathName();
+            return false;
+        }
+        const auto path = folder.getNonexistentChildFile ("Take " + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"), ".pcm", false);
+        auto created = createAudioRecorder ("PCM", path.getFullPathName(), outputRate, 2, maxMinutes);
+        if (created == nullptr || ! created->isValid())
+        {
+            lastRecordingReport = "The recording file cannot be created: " + path.getFullPathName();
+            return false;
+        }
+        // The size limit or a write error ends the take from the recorder's thread: the stop runs
+        // on the message thread, where the take is filed.
+        created->onRecordingMustStop = [this] {
+            stopMessagePending.store (true);
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                postMessage (new StopRecordingMessage (stopMessageCode, this));
+        };
+        recorder = std::move (created);
+        recordingWithoutSong.store (noSong);
+        if (recordState.load() != 1)
+            setRecordState (1, false);
+    }
+    if (playState.load() != 2)
+    {
+        // The read-ahead is rebuilt at the position, so the take starts with what is heard.
+        seekTarget.store (position.load());
+        wakeThread();
+        // Armed while stopped: the count-in listens to the guitar and its start note starts the
+        // take and the song together (the engine's recording starter calls startRecordingAndPlay).
+        if (recorder != nullptr && engine != nullptr)
+            engine->setCountInArmed (true);
+    }
+    return recorder != nullptr;
+}
+
+void CPKAudioPlayerManager::startRecording()
+{
+    CMBXScopedLock guard (getClassLock());
+    if (recorder == nullptr)
+        return;
+    recorder->start();
+    liveRecorder.store (recorder.get());
+    if (recordState.load() != 2)
+        setRecordState (2, false);
+}
+
+void CPKAudioPlayerManager::stopRecording()
+{
+    std::unique_ptr<CPKAudioRecorder> finished;
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (recorder != nullptr)
+        {
+            // Taken away from the audio thread first, and only then stopped.
+            liveRecorder.store (nullptr);
+            while (recordersInUse.load() != 0)
+                std::this_thread::yield();
+            finished = std::move (recorder);
+            if (engine != nullptr)
+                engine->setCountInArmed (false);
+            if (recordState.load() != 0)
+                setRecordState (0, false);
+        }
+        recordingWithoutSong.store (false);
+    }
+    if (finished == nullptr)
+        return;
+    // Stopping drains the recorder's ring into the file; conversion follows, both without the
+    // player lock, so the transport stays usable meanwhile.
+    finished->stop();
+    const juce::File take (finished->getFilePath());
+    juce::String report;
+    if (finished->isMaximumReached())
+        report = "The recording reached its longest length and was stopped. ";
+    if (auto error = finished->getErrorText(); error.isNotEmpty())
+        report += error + " ";
+    finished.reset();
+    if (take.getSize() <= 0)
+    {
+        take.deleteFile();
+        CMBXScopedLock guard (getClassLock());
+        lastRecordingReport = report + "The recording was empty and was not kept.";
+        return;
+    }
+    fileRecording (take);
+    if (report.isNotEmpty())
+    {
+        CMBXScopedLock guard (getClassLock());
+        lastRecordingReport = report + lastRecordingReport;
+    }
+}
+
+void CPKAudioPlayerManager::fileRecording (const juce::File& rawTake)
+{
+    juce::String error;
+    juce::String filed;
+    if (takeFiler)
+        filed = takeFiler (rawTake, error);
+    else
+    {
+        // RECORDING CONVERTER: createRecordingConverter (format word, raw take, the first free
+        // "My Recording N" path, the "Settings" element with "BitRate", delete source) goes here
+        // once it has landed; until then the raw take is kept where it was written.
+        error = "The recording converter is not available.";
+    }
+    CMBXScopedLock guard (getClassLock());
+    if (filed.isNotEmpty())
+        lastRecordingReport = "Recording filed: " + filed;
+    else
+        lastRecordingReport = error + " The raw take is kept at " + rawTake.getFullPathName();
+}

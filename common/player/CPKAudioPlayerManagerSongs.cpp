@@ -1,0 +1,295 @@
+// Song loading, the source list, next and previous, repeat and shuffle.
+#include "common/player/CPKAudioPlayerManager.h"
+
+#include "common/app/CPKPreferences.h"
+#include "common/engine/CPKEffectManager.h"
+#include "common/library/CPKListData.h"
+#include "common/library/CPKSongData.h"
+#include "common/player/CPKAudioPlayerFactory.h"
+#include "externals/Kelpie/library/CAudioPlayerInput.h"
+#include "marlow_juce/common/CMBXApplicationFolders.h"
+
+#include <cmath>
+
+bool CPKAudioPlayerManager::hasPendingSong() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return pending.input != nullptr;
+}
+
+juce::Uuid CPKAudioPlayerManager::getCurrentSongId() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return currentSongId;
+}
+
+juce::Uuid CPKAudioPlayerManager::getCurrentSongOriginalId() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return currentSongOriginalId;
+}
+
+juce::String CPKAudioPlayerManager::getLastLoadError() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return lastLoadError;
+}
+
+void CPKAudioPlayerManager::clearPendingSong (bool deleteInput)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (deleteInput)
+        pending.input.reset();
+    else
+        pending.input.release(); // already handed on
+    if (pending.item != nullptr)
+        pending.item->release();
+    pending.item = nullptr;
+    pending.songId = juce::Uuid::null();
+    pending.originalId = juce::Uuid::null();
+    pending.autoplay = false;
+    pending.length = 0.0;
+    pending.lengthFromEndOffset = false;
+}
+
+void CPKAudioPlayerManager::loadInput (std::unique_ptr<CAudioPlayerInput> input, CPKLibData* item, const juce::Uuid& songId,
+                                       const juce::Uuid& originalId, bool autoplay, double lengthOverride)
+{
+    if (input == nullptr)
+        return;
+    CMBXScopedLock guard (getClassLock());
+    clearPendingSong (true);
+    if (item != nullptr)
+        item->retain();
+    pending.item = item;
+    pending.lengthFromEndOffset = lengthOverride >= 0.0;
+    pending.length = lengthOverride >= 0.0 ? lengthOverride : input->getLengthSeconds();
+    pending.input = std::move (input);
+    pending.songId = songId;
+    pending.originalId = originalId;
+    pending.autoplay = autoplay;
+    wakeThread();
+}
+
+bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
+{
+    {
+        CMBXScopedLock guard (getClassLock());
+        saveCurrentSongToItem();
+    }
+    auto* song = entry != nullptr ? dynamic_cast<CPKSongData*> (entry->getMaster()) : nullptr;
+    if (song == nullptr || song->getXml() == nullptr)
+        return false;
+    song->retain();
+    auto* xml = song->getXml();
+    juce::String path = xml->getStringAttribute ("Path");
+    if (xml->getStringAttribute ("ParentPath") == "Rhythm Patterns")
+        path = getRhythmPatternsFolder() + path;
+    const int endOffset = xml->getIntAttribute ("EndOffset", 0);
+    {
+        CMBXScopedLock guard (getClassLock());
+        clearPendingSong (true);
+    }
+    // The file is opened without the player lock: a slow disk must not hold up the transport.
+    auto input = openSongFile (path);
+    if (input == nullptr)
+    {
+        CMBXScopedLock guard (getClassLock());
+        lastLoadError = "The song file could not be opened: " + path;
+        song->release();
+        return false;
+    }
+    const double length = endOffset != 0 && input->getSampleRate() > 0 ? endOffset / static_cast<double> (input->getSampleRate()) : -1.0;
+    {
+        CMBXScopedLock guard (getClassLock());
+        lastLoadError.clear();
+        loadInput (std::move (input), song, entry->id, entry->getEffectiveOriginalId(), autoplay, length);
+    }
+    song->release(); // loadInput took its own count
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (commandSink)
+            commandSink (304, ! entry->id.isNull());
+    }
+    return true;
+}
+
+void CPKAudioPlayerManager::unloadSong()
+{
+    stopAndRewind();
+    juce::Uuid id;
+    std::unique_ptr<CPKSeqPlayer> oldSequence;
+    double start = 0.0, end = 0.0;
+    {
+        CMBXScopedLock guard (getClassLock());
+        id = currentSongId;
+        currentSongId = juce::Uuid::null();
+        currentSongOriginalId = juce::Uuid::null();
+        oldSequence = std::move (sequence);
+        start = loopStart.load();
+        end = loopEnd.load();
+    }
+    writeBack (id, oldSequence.get(), start, end);
+    oldSequence.reset();
+    CMBXScopedLock guard (getClassLock());
+    if (commandSink)
+    {
+        commandSink (205, false);
+        commandSink (204, false);
+    }
+    notify ([this] (CPKAudioPlayerManagerListener& l) { l.songUnloaded (this); });
+}
+
+CPKLibData* CPKAudioPlayerManager::findNextSong (const juce::Uuid& songId) const
+{
+    CMBXScopedLock guard (getClassLock());
+    auto* list = dynamic_cast<CPKListData*> (sourceList);
+    return list != nullptr ? list->findNextItemOfType (songId, "Music", repeatMode.load() == 1) : nullptr;
+}
+
+CPKLibData* CPKAudioPlayerManager::findPreviousSong (const juce::Uuid& songId) const
+{
+    CMBXScopedLock guard (getClassLock());
+    auto* list = dynamic_cast<CPKListData*> (sourceList);
+    return list != nullptr ? list->findPreviousItemOfType (songId, "Music", repeatMode.load() == 1) : nullptr;
+}
+
+juce::Uuid CPKAudioPlayerManager::getNextSongId() const
+{
+    auto* e = findNextSong (getCurrentSongId());
+    return e != nullptr ? e->id : juce::Uuid::null();
+}
+
+juce::Uuid CPKAudioPlayerManager::getPreviousSongId() const
+{
+    auto* e = findPreviousSong (getCurrentSongId());
+    return e != nullptr ? e->id : juce::Uuid::null();
+}
+
+bool CPKAudioPlayerManager::selectNextSong (juce::Uuid songId, bool play)
+{
+    CMBXScopedLock guard (getClassLock());
+    // At most one pass over the list: with repeat on, a list of songs that all fail to open would
+    // otherwise be walked for ever.
+    const juce::Uuid firstTried = songId;
+    for (int tries = 0; tries < 100000; ++tries)
+    {
+        auto* entry = findNextSong (songId);
+        if (entry == nullptr || (tries > 0 && entry->id == firstTried))
+        {
+            if (tries > 0)
+                lastLoadError = "No song of the list could be opened.";
+            stopAndRewind();
+            unloadSong();
+            updateCommandStates();
+            return false;
+        }
+        if (loadSong (entry, play))
+            break;
+        songId = entry->id;
+    }
+    updateCommandStates();
+    return true;
+}
+
+bool CPKAudioPlayerManager::selectPreviousSong (juce::Uuid songId, bool play)
+{
+    CMBXScopedLock guard (getClassLock());
+    const juce::Uuid firstTried = songId;
+    for (int tries = 0; tries < 100000; ++tries)
+    {
+        auto* entry = findPreviousSong (songId);
+        if (entry == nullptr || (tries > 0 && entry->id == firstTried))
+        {
+            stopAndRewind();
+            updateCommandStates();
+            return false;
+        }
+        if (loadSong (entry, play))
+            break;
+        songId = entry->id;
+    }
+    updateCommandStates();
+    return true;
+}
+
+void CPKAudioPlayerManager::playNextSong()
+{
+    CMBXScopedLock guard (getClassLock());
+    selectNextSong (currentSongId, playState.load() == 2);
+}
+
+void CPKAudioPlayerManager::playPreviousOrRewind()
+{
+    CMBXScopedLock guard (getClassLock());
+    const double start = loopOn.load() ? loopStart.load() : 0.0;
+    const double pos = position.load();
+    if (! (pos < start + 0.5))
+    {
+        setPosition (start);
+        return;
+    }
+    if (! selectPreviousSong (currentSongId, playState.load() == 2))
+    {
+        unloadSong();
+        setSourceList (nullptr, false);
+    }
+}
+
+juce::Uuid CPKAudioPlayerManager::getSourceListKey() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sourceList != nullptr ? sourceList->getEffectiveOriginalId() : juce::Uuid::null();
+}
+
+void CPKAudioPlayerManager::setSourceList (CPKLibData* list, bool onlyIfSameList)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (list == sourceList)
+        return;
+    const auto oldKey = getSourceListKey();
+    const auto newKey = list != nullptr ? list->getEffectiveOriginalId() : juce::Uuid::null();
+    if (oldKey == newKey || ! onlyIfSameList)
+    {
+        if (list != nullptr)
+            list->retain();
+        if (sourceList != nullptr)
+            sourceList->release();
+        sourceList = list;
+        notify ([&] (CPKAudioPlayerManagerListener& l) { l.sourceListChanged (this, list); });
+    }
+    if (! currentSongId.isNull())
+        updateCommandStates();
+}
+
+void CPKAudioPlayerManager::setRepeatMode (int mode)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (mode < 0 || mode > 2 || mode == repeatMode.load())
+        return;
+    repeatMode.store (mode);
+    notify ([&] (CPKAudioPlayerManagerListener& l) { l.repeatModeChanged (this, mode); });
+}
+
+void CPKAudioPlayerManager::cycleRepeatMode()
+{
+    CMBXScopedLock guard (getClassLock());
+    setRepeatMode ((repeatMode.load() + 1) % 3);
+}
+
+void CPKAudioPlayerManager::toggleShuffle()
+{
+    CMBXScopedLock guard (getClassLock());
+    const bool on = ! shuffle.load();
+    shuffle.store (on);
+    notify ([&] (CPKAudioPlayerManagerListener& l) { l.shuffleChanged (this, on); });
+}
+
+void CPKAudioPlayerManager::setShuffle (bool on)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (shuffle.load() == on)
+        return;
+    shuffle.store (on);
+    notify ([&] (CPKAudioPlayerManagerListener& l) { l.shuffleChanged (this, on); });
+}

@@ -1,0 +1,126 @@
+#include "PlayerTestUtil.h"
+
+#include "common/player/CPKRecordingNames.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+using namespace playertest;
+
+namespace
+{
+// Points the user's cache folder into the scratch folder for the test's run.
+struct CacheFolder
+{
+    explicit CacheFolder (const juce::File& f) { setenv ("XDG_CACHE_HOME", f.getFullPathName().toRawUTF8(), 1); }
+    ~CacheFolder() { unsetenv ("XDG_CACHE_HOME"); }
+};
+
+void pushBlocks (CPKAudioPlayerManager& p, int blocks, float value)
+{
+    std::vector<float> l (512, value), r (512, -value);
+    float* ch[] = { l.data(), r.data() };
+    for (int i = 0; i < blocks; ++i)
+        p.processRecord (ch, 512);
+}
+} // namespace
+
+TEST (CPKRecordingNames, FormatsBitRatesAndFreeNumbers)
+{
+    EXPECT_EQ ("WAVE", recordingnames::formatWordFor (0));
+    EXPECT_EQ ("AIFF", recordingnames::formatWordFor (1));
+    for (int f : { -1, 2, 3 })
+        EXPECT_EQ ("WMA", recordingnames::formatWordFor (f));
+    EXPECT_EQ (".aif", recordingnames::extensionFor ("AIFF"));
+    EXPECT_EQ (".pcm", recordingnames::extensionFor ("PCM"));
+    EXPECT_EQ (128, recordingnames::bitRateFor (9));
+    EXPECT_EQ (320, recordingnames::bitRateFor (6));
+    ScratchFolder scratch;
+    scratch.folder.getChildFile ("My Recording 2.wav").create();
+    EXPECT_EQ ("My Recording 1.wav", recordingnames::makeRecordingPath (scratch.folder, "WAVE").getFileName());
+    scratch.folder.getChildFile ("My Recording 1.wav").create();
+    EXPECT_EQ ("My Recording 3.wav", recordingnames::makeRecordingPath (scratch.folder, "WAVE").getFileName());
+}
+
+// Armed, started, fed, stopped: the raw take lies in the user's cache folder and is filed as the
+// first free "My Recording N.wav" (here by sox, standing in for the converter), whose length soxi
+// reads back. Without a converter the raw take is kept and the report says where.
+TEST (CPKAudioPlayerManager, ATakeIsWrittenToTheCacheFolderAndFiled)
+{
+    ScratchFolder scratch;
+    CacheFolder cache (scratch.folder);
+    const auto recordings = scratch.folder.getChildFile ("My Recordings");
+    recordings.createDirectory();
+    auto p = makePlayer();
+    juce::File seenTake;
+    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
+        seenTake = take;
+        const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
+        const int rc = plektra::test::runProgram ({ "sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
+                                                    take.getFullPathName().toStdString(), target.getFullPathName().toStdString() });
+        if (rc != 0)
+        {
+            error = "sox failed";
+            return {};
+        }
+        take.deleteFile();
+        return target.getFullPathName();
+    });
+    EXPECT_TRUE (p->prepareRecording (true));
+    EXPECT_EQ (1, p->getRecordState());
+    EXPECT_TRUE (p->isRecordingWithoutSong());
+    pushBlocks (*p, 10, 0.5f); // armed: nothing is taken
+    p->startRecording();
+    EXPECT_EQ (2, p->getRecordState());
+    pushBlocks (*p, 100, 0.5f);
+    p->stopRecording();
+    EXPECT_EQ (0, p->getRecordState());
+    EXPECT_FALSE (p->isRecordingWithoutSong());
+    EXPECT_TRUE (seenTake.isAChildOf (scratch.folder)) << seenTake.getFullPathName();
+    EXPECT_EQ (".pcm", seenTake.getFileExtension());
+    const auto filed = recordings.getChildFile ("My Recording 1.wav");
+    ASSERT_TRUE (filed.existsAsFile()) << p->getLastRecordingReport();
+    std::string samples;
+    ASSERT_EQ (0, plektra::test::runProgram ({ "soxi", "-s", filed.getFullPathName().toStdString() }, &samples));
+    EXPECT_EQ (51200, std::stol (samples));
+
+    p->setTakeFiler ({});
+    p->prepareRecording (false);
+    p->startRecording();
+    pushBlocks (*p, 4, 0.25f);
+    p->stopRecording();
+    EXPECT_TRUE (p->getLastRecordingReport().contains ("kept at")) << p->getLastRecordingReport();
+    EXPECT_FALSE (recordings.getChildFile ("My Recording 2.wav").exists());
+}
+
+// The audio thread pushes blocks while the message thread arms, starts and stops takes: a recorder
+// is never used while it is stopped or deleted (ThreadSanitizer shows the hand-over).
+TEST (CPKAudioPlayerManager, RecordingStopsWhileBlocksArrive)
+{
+    ScratchFolder scratch;
+    CacheFolder cache (scratch.folder);
+    auto p = makePlayer();
+    p->setTakeFiler ([] (const juce::File& take, juce::String&) {
+        take.deleteFile();
+        return juce::String ("filed");
+    });
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        while (running.load())
+            pushBlocks (*p, 1, 0.1f);
+    });
+    for (int round = 0; round < 20; ++round)
+    {
+        p->prepareRecording (true);
+        p->startRecording();
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        p->stopRecording();
+    }
+    running.store (false);
+    audio.join();
+    EXPECT_EQ (0, p->getRecordState());
+}

@@ -1,0 +1,101 @@
+#include "PlayerTestUtil.h"
+
+#include "common/library/CPKListData.h"
+
+#include <gtest/gtest.h>
+
+using namespace playertest;
+
+namespace
+{
+// A library list of entries, each an "Item" of the given Type with a Path.
+CPKLibData* makeList (const std::vector<std::pair<juce::String, juce::String>>& entries, std::vector<juce::Uuid>& ids)
+{
+    juce::XmlElement listXml ("Library");
+    listXml.setAttribute ("ID", juce::Uuid().toString());
+    listXml.setAttribute ("Name", "Songs");
+    auto* list = CPKLibData::createFromXml (&listXml);
+    for (const auto& [type, path] : entries)
+    {
+        juce::XmlElement item ("Item");
+        const juce::Uuid id;
+        ids.push_back (id);
+        item.setAttribute ("ID", id.toString());
+        item.setAttribute ("Type", type);
+        item.setAttribute ("Path", path);
+        auto* node = CPKLibData::createFromXml (&item);
+        node->parent = list;
+        list->children.push_back (node);
+    }
+    return list;
+}
+} // namespace
+
+// Next walks the list in its order past entries that are not songs and songs whose file does not
+// open; with the list repeated, a list where nothing opens is walked once and then given up.
+TEST (CPKAudioPlayerManager, NextSkipsWhatCannotPlayAndGivesUpAfterOnePass)
+{
+    ScratchFolder scratch;
+    const auto good = scratch.folder.getChildFile ("good.wav"), other = scratch.folder.getChildFile ("other.wav");
+    const auto x = tone (440.0, 1.0);
+    writeFloatWav (good, x, x);
+    writeFloatWav (other, x, x);
+    const auto missing = scratch.folder.getChildFile ("missing.wav").getFullPathName();
+    std::vector<juce::Uuid> ids;
+    auto* list = makeList ({ { "Music", good.getFullPathName() },
+                             { "Music", missing },
+                             { "Effect", "" },
+                             { "Music", other.getFullPathName() } },
+                           ids);
+    auto p = makePlayer();
+    p->setSourceList (list, false);
+    list->release(); // the player holds its own count
+    ASSERT_TRUE (p->selectNextSong (ids[0], false));
+    EXPECT_TRUE (waitFor ([&] { return ! p->hasPendingSong() && p->getCurrentSongId() == ids[3]; }));
+    EXPECT_EQ (ids[3], p->getCurrentSongOriginalId());
+    // At the end of the list, repeat off: stop and unload.
+    EXPECT_FALSE (p->selectNextSong (ids[3], false));
+    EXPECT_TRUE (p->hasNoSong());
+    // Repeat the list: from the last song back to the first.
+    p->setRepeatMode (1);
+    ASSERT_TRUE (p->selectNextSong (ids[3], false));
+    EXPECT_TRUE (waitFor ([&] { return ! p->hasPendingSong() && p->getCurrentSongId() == ids[0]; }));
+    // Previous from the first with repeat off stops and rewinds but keeps the song.
+    p->setRepeatMode (0);
+    EXPECT_FALSE (p->selectPreviousSong (ids[0], false));
+    EXPECT_EQ (ids[0], p->getCurrentSongId());
+
+    std::vector<juce::Uuid> badIds;
+    auto* bad = makeList ({ { "Music", missing }, { "Music", missing + "2" } }, badIds);
+    p->setSourceList (bad, false);
+    bad->release();
+    p->setRepeatMode (1);
+    EXPECT_FALSE (p->selectNextSong (badIds[0], true));
+    EXPECT_TRUE (p->hasNoSong());
+    EXPECT_TRUE (p->getLastLoadError().isNotEmpty());
+}
+
+TEST (CPKAudioPlayerManager, RepeatModesAndShuffleNotifyOnlyOnChange)
+{
+    struct Counter : CPKAudioPlayerManagerListener
+    {
+        int repeat = 0, shuffle = 0;
+        void repeatModeChanged (CPKAudioPlayerManager*, int) override { ++repeat; }
+        void shuffleChanged (CPKAudioPlayerManager*, bool) override { ++shuffle; }
+    } counter;
+    auto p = makePlayer();
+    p->addListener (&counter);
+    p->setRepeatMode (2);
+    p->setRepeatMode (2);
+    p->setRepeatMode (3);
+    p->setRepeatMode (-1);
+    EXPECT_EQ (1, counter.repeat);
+    p->cycleRepeatMode();
+    EXPECT_EQ (0, p->getRepeatMode());
+    p->setShuffle (true);
+    p->setShuffle (true);
+    p->toggleShuffle();
+    EXPECT_EQ (2, counter.shuffle);
+    EXPECT_FALSE (p->isShuffleOn());
+    p->removeListener (&counter);
+}

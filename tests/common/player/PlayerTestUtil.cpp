@@ -1,0 +1,116 @@
+#include "PlayerTestUtil.h"
+
+#include "common/player/CPKAudioPlayerFactory.h"
+#include "common/timepitch/CPKFakeTimeStretcher.h"
+#include "externals/Kelpie/library/CAudioPlayerInput.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace playertest
+{
+void writeFloatWav (const juce::File& file, const std::vector<float>& left, const std::vector<float>& right)
+{
+    juce::MemoryOutputStream out;
+    const auto frames = static_cast<uint32_t> (left.size());
+    const uint32_t dataBytes = frames * 8;
+    out.write ("RIFF", 4);
+    out.writeInt (static_cast<int> (36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3); // IEEE float
+    out.writeShort (2);
+    out.writeInt (44100);
+    out.writeInt (44100 * 8);
+    out.writeShort (8);
+    out.writeShort (32);
+    out.write ("data", 4);
+    out.writeInt (static_cast<int> (dataBytes));
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        out.writeFloat (left[i]);
+        out.writeFloat (right[i]);
+    }
+    file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+std::vector<float> tone (double hz, double seconds, double amplitude)
+{
+    std::vector<float> x (static_cast<size_t> (seconds * rate));
+    const double w = 2.0 * std::acos (-1.0) * hz / rate;
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<float> (amplitude * std::sin (w * static_cast<double> (i)));
+    return x;
+}
+
+std::unique_ptr<CPKAudioPlayerManager> makePlayer()
+{
+    return std::make_unique<CPKAudioPlayerManager> (nullptr, std::make_unique<CPKFakeTimeStretcher> (512));
+}
+
+bool waitFor (const std::function<bool()>& done, double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}
+
+bool waitForReadAhead (CPKAudioPlayerManager& p)
+{
+    return waitFor ([&] {
+        // Silent blocks wake the thread, which keeps filling until the fill goal.
+        if (p.getSeekTarget() < 0.0 && ! p.isRefilling() && ! p.hasPendingSong() && p.getSieveRingFill() >= 18432)
+            return true;
+        float l[512], r[512];
+        float* out[] = { l, r };
+        const int state = p.getPlayState();
+        if (state != 2)
+            p.processAudioBlock (out, 512); // silent while not playing: only wakes the thread
+        return false;
+    });
+}
+
+bool loadAndWait (CPKAudioPlayerManager& p, const juce::File& file, double lengthOverride)
+{
+    auto input = openSongFile (file.getFullPathName());
+    if (input == nullptr)
+        return false;
+    const juce::Uuid id;
+    p.loadInput (std::move (input), nullptr, id, id, false, lengthOverride);
+    return waitFor ([&] { return ! p.hasPendingSong(); }) && waitForReadAhead (p);
+}
+
+std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::vector<float>* right)
+{
+    std::vector<float> l (static_cast<size_t> (frames)), r (static_cast<size_t> (frames));
+    for (int done = 0; done < frames;)
+    {
+        const int n = std::min (block, frames - done);
+        float* out[] = { l.data() + done, r.data() + done };
+        p.processAudioBlock (out, n);
+        done += n;
+        // Real time for the thread: it refills while the device would be playing.
+        // Near the end the rings never fill up again: the wait ends when the read-ahead has read
+        // the song to its end (or, in a loop, when it has wrapped and refilled).
+        if (p.getSieveRingFill() < 12000)
+            waitFor ([&] { return p.getSieveRingFill() >= 12000 || p.isSongFinished() || p.isReadAheadAtEnd(); }, 2.0);
+    }
+    if (right != nullptr)
+        *right = r;
+    return l;
+}
+
+ScratchFolder::ScratchFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plektra_player", "", false))
+{
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder() { folder.deleteRecursively(); }
+} // namespace playertest

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/player/CPKAudioPlayerManager.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace playertest
+{
+constexpr double rate = 44100.0;
+
+// Writes a stereo 32-bit float WAV file of the given left and right samples.
+void writeFloatWav (const juce::File& file, const std::vector<float>& left, const std::vector<float>& right);
+std::vector<float> tone (double hz, double seconds, double amplitude = 0.5);
+
+// A player without an engine (plain music) and with the fake stretcher.
+std::unique_ptr<CPKAudioPlayerManager> makePlayer();
+// Parks the file and waits until the player's thread has taken it over and filled the read-ahead.
+bool loadAndWait (CPKAudioPlayerManager& p, const juce::File& file, double lengthOverride = -1.0);
+// Waits until `done` holds (polling), at most `seconds`.
+bool waitFor (const std::function<bool()>& done, double seconds = 10.0);
+// Waits until a seek has been applied and the read-ahead holds music again.
+bool waitForReadAhead (CPKAudioPlayerManager& p);
+// Runs `frames` frames through the callback in blocks of `block`; returns the left channel.
+std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block = 512, std::vector<float>* right = nullptr);
+
+// A scratch folder removed at the end of the test.
+struct ScratchFolder
+{
+    ScratchFolder();
+    ~ScratchFolder();
+    juce::File folder;
+};
+} // namespace playertest
