@@ -2,6 +2,7 @@
 #include "effects/modulation/CNQFXModTextremVst.h"
 #include "effects/modulation/ModulationModelFactory.h"
 #include "tests/effects/delay/ModDelayTestSupport.h"
+#include "tests/effects/modulation/SectionGains.h"
 
 #include <gtest/gtest.h>
 
@@ -13,52 +14,6 @@ using namespace moddelaytest;
 
 namespace
 {
-// The unit's complex gain from input 1 to output `channel` at each frequency, by correlation over
-// whole periods after the unit has settled on the tone; `prepare` sets the unit up first.
-template <typename Make>
-std::vector<std::complex<double>> measureGains (Make make, const std::vector<double>& freqs, int channel)
-{
-    std::vector<std::complex<double>> gains;
-    for (double f : freqs)
-    {
-        auto unit = make();
-        const long settle = 16384, measured = 4 * 4410; // whole periods of every multiple of 10 Hz
-        const long n = settle + measured;
-        Signal s;
-        for (auto& ch : s.in)
-            ch.assign (static_cast<std::size_t> (n), 0.0f);
-        for (long i = 0; i < n; ++i)
-            s.in[0][static_cast<std::size_t> (i)] = 0.25f * static_cast<float> (std::sin (2.0 * M_PI * f * i / 44100.0));
-        const std::vector<float> input = s.in[0];
-        runUnit (*unit, s, n, 256, {});
-        std::complex<double> num = 0.0, den = 0.0;
-        for (long i = settle; i < n; ++i)
-        {
-            const std::complex<double> e = std::polar (1.0, -2.0 * M_PI * f * i / 44100.0);
-            num += static_cast<double> (s.out[channel][static_cast<std::size_t> (i)]) * e;
-            den += static_cast<double> (input[static_cast<std::size_t> (i)]) * e;
-        }
-        gains.push_back (num / den);
-    }
-    return gains;
-}
-
-double freqzDifference (const std::string& head, const std::vector<double>& freqs,
-                        const std::vector<std::complex<double>>& gains)
-{
-    std::ostringstream request;
-    request.precision (12);
-    request << head << "\n";
-    for (std::size_t i = 0; i < freqs.size(); ++i)
-        request << freqs[i] << " " << gains[i].real() << " " << gains[i].imag() << "\n";
-    std::string reply;
-    const auto script = plektra::test::sourceDir() / "tests/effects/modulation/section_freqz.py";
-    EXPECT_EQ (0, plektra::test::runProgram ({ "/usr/bin/python3", script.string() }, &reply, request.str()));
-    return reply.empty() ? 1e9 : std::stod (reply);
-}
-
-const std::vector<double> kTestFrequencies = { 50, 100, 220, 440, 700, 1000, 1500, 2200, 3000, 4400, 6000, 8000, 11000, 15000, 19000 };
-
 // The first zero-crossing upward of (x - mean) after `from`, and the rate of such crossings.
 double crossingRate (const std::vector<float>& x, long from)
 {
@@ -100,11 +55,11 @@ TEST (DuoPhaseSignal, FrozenLfoMatchesFreqzOfTheSections)
         wet = st.p.wetGain;
         return unit;
     };
-    const auto gains = measureGains (make, kTestFrequencies, 0);
+    const auto gains = sectiongains::measure (make, sectiongains::kFrequencies, 0);
     std::ostringstream head;
     head.precision (9);
     head << "phaser " << a << " " << r << " " << dry << " " << wet;
-    EXPECT_LT (freqzDifference (head.str(), kTestFrequencies, gains), 1e-4);
+    EXPECT_LT (sectiongains::freqzDifference (head.str(), sectiongains::kFrequencies, gains), 1e-4);
 }
 
 // TEXTREM at its default 8.4 Hz chops a steady signal at that rate.
