@@ -13,8 +13,9 @@
 class SampleRing
 {
 public:
+    // `frames` a power of two for the masked calls; any size for the calls that take positions.
     SampleRing (std::uint32_t frames, std::uint32_t channels)
-        : mask (frames - 1), width (channels)
+        : mask (frames - 1), size (frames), width (channels)
     {
         // calloc: untouched pages of a long line cost no resident memory until written.
         memory = static_cast<float*> (std::calloc (static_cast<std::size_t> (frames) * channels, sizeof (float)));
@@ -26,8 +27,8 @@ public:
     SampleRing& operator= (const SampleRing&) = delete;
 
     std::uint32_t indexMask() const noexcept { return mask; }
-    std::uint32_t frames() const noexcept { return mask + 1; }
-    std::size_t bytes() const noexcept { return static_cast<std::size_t> (mask + 1) * width * sizeof (float); }
+    std::uint32_t frames() const noexcept { return size; }
+    std::size_t bytes() const noexcept { return static_cast<std::size_t> (size) * width * sizeof (float); }
 
     // [audio] Everything written so far reads as 0 from now on.
     void forget() noexcept { filled = 0; }
@@ -35,7 +36,7 @@ public:
     void clearNow() noexcept
     {
         std::memset (memory, 0, bytes());
-        filled = mask + 1;
+        filled = size;
     }
 
     // [audio] Channel c of the frame at index & mask.
@@ -60,6 +61,16 @@ public:
             markWritten (p);
     }
 
+    // [audio] The same at a position already inside the ring (0..frames - 1), for rings whose
+    // size is not a power of two.
+    float readAt (std::uint32_t p) const noexcept { return p < filled ? memory[p * width] : 0.0f; }
+    void writeAt (std::uint32_t p, float v) noexcept
+    {
+        memory[p * width] = v;
+        if (p >= filled)
+            markWritten (p);
+    }
+
 private:
     void markWritten (std::uint32_t p) noexcept
     {
@@ -72,6 +83,7 @@ private:
 
     float* memory = nullptr;
     std::uint32_t mask;
+    std::uint32_t size;
     std::uint32_t width;
     std::uint32_t filled = 0x7FFFFFFF; // the zeroed memory reads as written
 };

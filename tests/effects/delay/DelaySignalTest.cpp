@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyDelayVst.h"
 #include "effects/delay/CNQFXDlyEcho1Vst.h"
+#include "effects/delay/CNQFXDlyMultiHeadVst.h"
 #include "effects/delay/DelayModelFactory.h"
 #include "tests/effects/delay/ModDelayTestSupport.h"
 
@@ -127,6 +128,21 @@ TEST (DelaySignal, WorkedValuesOfTheMappings)
     EXPECT_EQ (echoOf (make (kModDelay)).inspectState().p.lfoIncrementTarget, 20452);
     EXPECT_EQ (echoOf (make (kEchoPlus)).inspectState().p.lfoIncrementTarget, 4480);
     EXPECT_EQ (echoOf (make (kAnalog)).inspectState().p.lfoIncrementTarget, 4480);
+    struct Heads
+    {
+        float time;
+        std::int32_t d[3];
+    };
+    for (const Heads& h : { Heads { 1, { 14, 29, 44 } }, Heads { 2000, { 29069, 58182, 88200 } }, Heads { 1000, { 14534, 29091, 44100 } },
+                            Heads { 1e9f, { 29069, 58182, 88200 } } })
+    {
+        auto u = make (kMultiHead);
+        setValue (*u, 0, h.time);
+        std::int32_t d[3] = {};
+        dynamic_cast<const CNQFXDlyMultiHeadVst&> (*u).headDistances (d);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ (d[k], h.d[k]) << h.time << " head " << k + 1;
+    }
     auto echo = make (kEchoPlus);
     setValue (*echo, 0, 2000.0f);
     EXPECT_EQ (echoOf (echo).inspectState().p.delaySamples, 88200);
@@ -161,6 +177,10 @@ TEST (DelaySignal, EchoOnsetsAndTapPlacement)
         { "rhythm 6: left one sample behind", kRhythm, { { 0, 0, 100 }, { 0, 1, 0 }, { 0, 5, 100 } }, 0.5f, 0.5f, 0, 3310 },
         { "rhythm 9: only the half tap", kRhythm, { { 0, 0, 100 }, { 0, 1, 0 }, { 0, 4, 8 }, { 0, 5, 100 } }, 0.5f, 0.5f, 1, 2207 },
         { "rhythm 1: only the TIME tap", kRhythm, { { 0, 0, 100 }, { 0, 1, 0 }, { 0, 4, 0 }, { 0, 5, 100 } }, 0.5f, 0.5f, 1, 4412 },
+        { "multi head, head 1 at 2000 ms", kMultiHead, { { 0, 0, 2000 }, { 0, 1, 0 }, { 0, 3, 4 }, { 0, 4, 100 } }, 0.5f, 0.5f, 0,
+          29069 + 2 },
+        { "multi head, head 2", kMultiHead, { { 0, 0, 2000 }, { 0, 1, 0 }, { 0, 3, 2 }, { 0, 4, 100 } }, 0.5f, 0.5f, 0, 58182 + 2 },
+        { "multi head, head 3", kMultiHead, { { 0, 0, 2000 }, { 0, 1, 0 }, { 0, 3, 0 }, { 0, 4, 100 } }, 0.5f, 0.5f, 0, 88200 + 2 },
         // The echo's read point glides out with a 159 ms time constant: 3 s of settling. The smoothed
         // delay rests just under its 44 samples (the flush's resolution stops the last step), so the
         // whole read delay is 42 and the echo comes 42 + 2 samples late.
