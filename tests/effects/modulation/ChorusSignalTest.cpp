@@ -175,3 +175,21 @@ TEST (ModulationSignal, HostileValuesKeepTheOutputFinite)
                 ASSERT_TRUE (std::isfinite (v));
     }
 }
+
+// MULTI TAP CHORUS with TIME 0 and DEPTH 0: every tap reads the mono sample of its own step, heard
+// one sample later at 1.5 x MIX on each side.
+TEST (MultiTapChorusSignal, ZeroDelayTapsEchoTheLastMonoSample)
+{
+    auto unit = make (kMultiTap);
+    const long settle = 44100;
+    Signal s;
+    for (auto& ch : s.in)
+        ch.assign (static_cast<std::size_t> (settle + 8), 0.0f);
+    s.in[0][static_cast<std::size_t> (settle)] = 0.5f;
+    runUnit (*unit, s, settle + 8, 256, { { 0, 1, 0 }, { 0, 2, 0 } });
+    const float mix = 0.67f * 0.67f;
+    EXPECT_EQ (s.out[1][static_cast<std::size_t> (settle)], 0.0f);
+    EXPECT_NEAR (s.out[0][static_cast<std::size_t> (settle + 1)], 1.5f * mix * 0.25f, 1e-5f);
+    EXPECT_NEAR (s.out[1][static_cast<std::size_t> (settle + 1)], 1.5f * mix * 0.25f, 1e-5f);
+    EXPECT_EQ (s.out[0][static_cast<std::size_t> (settle + 2)], 0.0f);
+}
