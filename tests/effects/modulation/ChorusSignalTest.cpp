@@ -1,4 +1,5 @@
 #include "effects/modulation/CNQFXModChorusVst.h"
+#include "effects/modulation/CNQFXModRotaryVst.h"
 #include "effects/modulation/ModulationModelFactory.h"
 #include "tests/effects/delay/ModDelayTestSupport.h"
 
@@ -192,4 +193,26 @@ TEST (MultiTapChorusSignal, ZeroDelayTapsEchoTheLastMonoSample)
     EXPECT_NEAR (s.out[0][static_cast<std::size_t> (settle + 1)], 1.5f * mix * 0.25f, 1e-5f);
     EXPECT_NEAR (s.out[1][static_cast<std::size_t> (settle + 1)], 1.5f * mix * 0.25f, 1e-5f);
     EXPECT_EQ (s.out[0][static_cast<std::size_t> (settle + 2)], 0.0f);
+}
+
+// ROTARY: after a reset the rotor stands still and the outputs carry half the input until the
+// delayed signal arrives; then it spins up to SPEED1 (0.92 Hz).
+TEST (RotarySignal, SpinsUpFromStandstill)
+{
+    auto unit = make (kRotary);
+    Signal settle = noise (44100);
+    runUnit (*unit, settle, 44100, 256, {}); // the smoothed depth reaches its target
+    unit->vendorSpecific (kSelectorResetState, 0, nullptr, 0.0f);
+    Signal s = noise (30);
+    const std::vector<float> input = s.in[0];
+    runUnit (*unit, s, 30, 30, {});
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ (s.out[0][static_cast<std::size_t> (i)], 0.5f * input[static_cast<std::size_t> (i)]) << i;
+    const long n = 12 * 44100;
+    Signal quiet;
+    for (auto& ch : quiet.in)
+        ch.assign (static_cast<std::size_t> (n), 0.0f);
+    runUnit (*unit, quiet, n, 256, {});
+    const auto& st = dynamic_cast<const CNQFXModRotaryVst&> (*unit).inspectState();
+    EXPECT_NEAR (st.r.rotorSpeed[2] * 8388608.0f, 0.92f * 4294967296.0f / 44100.0f, 0.92f * 4294967296.0f / 44100.0f * 0.01f);
 }
