@@ -216,3 +216,25 @@ TEST (RotarySignal, SpinsUpFromStandstill)
     const auto& st = dynamic_cast<const CNQFXModRotaryVst&> (*unit).inspectState();
     EXPECT_NEAR (st.r.rotorSpeed[2] * 8388608.0f, 0.92f * 4294967296.0f / 44100.0f, 0.92f * 4294967296.0f / 44100.0f * 0.01f);
 }
+
+// BI CHORUS "PARA2": unit B follows LFO 1, so equal inputs give equal outputs; START and END tap
+// the speed from the parameter side (2 s with FACTOR "1": step 35, 0.5 Hz).
+TEST (BiChorusSignal, LockedUnitsAndTheParameterTap)
+{
+    auto unit = make (kBiChorus);
+    Signal s = noise (22050);
+    s.in[1] = s.in[0];
+    runUnit (*unit, s, 22050, 256, { { 0, 4, 2 }, { 0, 2, 60 } });
+    for (long i = 0; i < 22050; ++i)
+        ASSERT_EQ (s.out[0][static_cast<std::size_t> (i)], s.out[1][static_cast<std::size_t> (i)]) << i;
+
+    setValue (*unit, 7, 1.0f);
+    Signal quiet;
+    for (auto& ch : quiet.in)
+        ch.assign (88200, 0.0f);
+    runUnit (*unit, quiet, 88200, 256, {});
+    setValue (*unit, 8, 1.0f);
+    float speed = 0.0f;
+    unit->vendorSpecific (kSelectorGetValue, 0, &speed, 0.0f);
+    EXPECT_EQ (speed, 35.0f);
+}
