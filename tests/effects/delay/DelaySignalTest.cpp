@@ -253,3 +253,30 @@ TEST (DelaySignal, HostileValuesKeepTheOutputFinite)
                 ASSERT_TRUE (std::isfinite (v));
     }
 }
+
+// MOD DELAY swings its read delay at its SPEED (0.21 Hz by default): the echo of a steady tone
+// carries that rate in its phase.
+TEST (DelaySignal, ModDelaySwingsAtItsSpeed)
+{
+    auto unit = make (kModDelay);
+    const long n = 16 * 44100;
+    const double carrier = 1000.0;
+    Signal s;
+    for (auto& ch : s.in)
+        ch.assign (static_cast<std::size_t> (n), 0.0f);
+    for (long i = 0; i < n; ++i)
+        s.in[0][static_cast<std::size_t> (i)] = s.in[1][static_cast<std::size_t> (i)] =
+            0.2f * static_cast<float> (std::sin (2.0 * M_PI * carrier * i / 44100.0));
+    const std::vector<float> dry = s.in[0];
+    runUnit (*unit, s, n, 256, { { 0, 1, 0 }, { 0, 2, 90 }, { 0, 4, 100 } });
+    std::ostringstream request;
+    request.precision (9);
+    request << carrier << "\n";
+    const long from = 2 * 44100; // the glide has brought the read point out to the delay
+    for (long i = from; i < n; ++i)
+        request << s.out[0][static_cast<std::size_t> (i)] - dry[static_cast<std::size_t> (i)] << "\n";
+    std::string reply;
+    const auto script = plektra::test::sourceDir() / "tests/effects/delay/modulation_rate.py";
+    ASSERT_EQ (0, plektra::test::runProgram ({ "/usr/bin/python3", script.string() }, &reply, request.str()));
+    EXPECT_NEAR (std::stod (reply), 0.21, 0.21 * 0.01);
+}
