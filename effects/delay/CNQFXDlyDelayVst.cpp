@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyDelayVst.h"
 
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cmath>
@@ -155,11 +156,11 @@ void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) n
         const float xR = inR[i];
         const float k = key != nullptr ? key[i] : 0.0f;
 
-        r.inputSmoothed = antiDenormal (c * r.inputSmoothed + ci * p.inputTarget);
-        r.feedbackSmoothed = antiDenormal (c * r.feedbackSmoothed + ci * p.feedbackTarget);
-        r.toneSmoothed = antiDenormal (c * r.toneSmoothed + ci * p.toneTarget);
-        r.duckingSmoothed = antiDenormal (c * r.duckingSmoothed + ci * p.duckingTarget);
-        r.mixSmoothed = antiDenormal (c * r.mixSmoothed + ci * p.mixTarget);
+        r.inputSmoothed = flushStep (c * r.inputSmoothed + ci * p.inputTarget);
+        r.feedbackSmoothed = flushStep (c * r.feedbackSmoothed + ci * p.feedbackTarget);
+        r.toneSmoothed = flushStep (c * r.toneSmoothed + ci * p.toneTarget);
+        r.duckingSmoothed = flushStep (c * r.duckingSmoothed + ci * p.duckingTarget);
+        r.mixSmoothed = flushStep (c * r.mixSmoothed + ci * p.mixTarget);
 
         float lineIn = xL;
         std::int32_t d2 = p.delaySamples;
@@ -180,8 +181,8 @@ void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) n
         const float fL = clampUnit (aL + r.tap1Sample * r.feedbackSmoothed);
         const float fR = clampUnit (aR + r.tap2Sample * r.feedbackSmoothed);
         const float tc = r.toneSmoothed;
-        r.toneStateL = antiDenormal (fL * (1.0f - tc) + r.toneStateL * tc);
-        r.toneStateR = antiDenormal (fR * (1.0f - tc) + r.toneStateR * tc);
+        r.toneStateL = flushStep (fL * (1.0f - tc) + r.toneStateL * tc);
+        r.toneStateR = flushStep (fR * (1.0f - tc) + r.toneStateR * tc);
         if (p.crossFeed == 1)
         {
             r.writeL = r.toneStateR;
@@ -194,7 +195,7 @@ void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) n
         }
 
         const float v = clampUnit (k * 0.5f);
-        const float h = antiDenormal (p.keyB0 * v + p.keyB1 * r.keyX1 + p.keyA1 * r.keyY1);
+        const float h = flushStep (p.keyB0 * v + p.keyB1 * r.keyX1 + p.keyA1 * r.keyY1);
         r.keyX1 = v;
         r.keyY1 = h;
 
@@ -204,7 +205,7 @@ void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) n
             r.peakEnvelope = e;
 
         const float w = (1.0f - r.duckEnvelope) * r.mixSmoothed;
-        r.duckEnvelope = antiDenormal (p.envelopeCoefficient * r.duckEnvelope + (1.0f - p.envelopeCoefficient) * r.peakEnvelope);
+        r.duckEnvelope = flushStep (p.envelopeCoefficient * r.duckEnvelope + (1.0f - p.envelopeCoefficient) * r.peakEnvelope);
 
         float oL;
         if (p.tapMixOn != 0)

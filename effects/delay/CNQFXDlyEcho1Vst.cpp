@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyEcho1Vst.h"
 
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cmath>
@@ -188,19 +189,19 @@ void CNQFXDlyEcho1Vst::processAudio (float** in, float** out, VstInt32 frames) n
         const float x2 = in2[i];
         const float x3 = in3 != nullptr ? in3[i] : 0.0f;
 
-        r.inputGain = antiDenormal (c * r.inputGain + ci * p.inputTarget);
-        r.delaySmoothed = antiDenormal (c * r.delaySmoothed + ci * delayTarget);
-        r.feedbackGain = antiDenormal (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.toneCoefficient = antiDenormal (c * r.toneCoefficient + ci * p.toneTarget);
-        r.lowCutPole = antiDenormal (c * r.lowCutPole + ci * p.lowCutPoleTarget);
-        r.mixGain = antiDenormal (c * r.mixGain + ci * p.mixTarget);
-        r.sensitivity = antiDenormal (c * r.sensitivity + ci * p.sensitivityTarget);
-        r.lfoIncrement = antiDenormal (c * r.lfoIncrement + ci * lfoTarget);
+        r.inputGain = flushStep (c * r.inputGain + ci * p.inputTarget);
+        r.delaySmoothed = flushStep (c * r.delaySmoothed + ci * delayTarget);
+        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
+        r.toneCoefficient = flushStep (c * r.toneCoefficient + ci * p.toneTarget);
+        r.lowCutPole = flushStep (c * r.lowCutPole + ci * p.lowCutPoleTarget);
+        r.mixGain = flushStep (c * r.mixGain + ci * p.mixTarget);
+        r.sensitivity = flushStep (c * r.sensitivity + ci * p.sensitivityTarget);
+        r.lfoIncrement = flushStep (c * r.lfoIncrement + ci * lfoTarget);
         const std::int32_t D = truncateToInt32 (r.delaySmoothed * kTwoPow23);
         const std::int32_t I = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
 
         const float x = r.readSampleNewer + (r.readSampleOlder - r.readSampleNewer) * r.readFraction;
-        float y = antiDenormal (r.lowCutB0 * x + r.lowCutB1 * r.lowCutX1 + r.lowCutPole * r.lowCutY1);
+        float y = flushStep (r.lowCutB0 * x + r.lowCutB1 * r.lowCutX1 + r.lowCutPole * r.lowCutY1);
         r.lowCutX1 = x;
         y = clampUnit (y);
         r.lowCutY1 = y;
@@ -223,8 +224,8 @@ void CNQFXDlyEcho1Vst::processAudio (float** in, float** out, VstInt32 frames) n
         r.readFraction = P - static_cast<float> (d);
 
         const float u = clampUnit (r.feedbackGain * e + (x1 + x2) * r.inputGain);
-        r.toneBand = clampUnit (antiDenormal (r.toneBand + r.toneCoefficient * (u - p.toneDamping * r.toneBand - r.toneLow)));
-        r.toneLow = clampUnit (antiDenormal (r.toneLow + r.toneCoefficient * r.toneBand));
+        r.toneBand = clampUnit (flushStep (r.toneBand + r.toneCoefficient * (u - p.toneDamping * r.toneBand - r.toneLow)));
+        r.toneLow = clampUnit (flushStep (r.toneLow + r.toneCoefficient * r.toneBand));
         r.recordSample = r.toneLow;
 
         float m;

@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyHoldDelayVst.h"
 
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cstddef>
@@ -116,10 +117,10 @@ void CNQFXDlyHoldDelayVst::processAudio (float** in, float** out, VstInt32 frame
     {
         const float L = inL[i];
         const float R = inR[i];
-        r.inputGain = antiDenormal (c * r.inputGain + ci * p.inputTarget);
-        r.feedbackGain = antiDenormal (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.toneCoefficient = antiDenormal (c * r.toneCoefficient + ci * p.toneTarget);
-        r.mixGain = p.reverseMode != 0 ? p.mixTarget : antiDenormal (c * r.mixGain + ci * p.mixTarget);
+        r.inputGain = flushStep (c * r.inputGain + ci * p.inputTarget);
+        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
+        r.toneCoefficient = flushStep (c * r.toneCoefficient + ci * p.toneTarget);
+        r.mixGain = p.reverseMode != 0 ? p.mixTarget : flushStep (c * r.mixGain + ci * p.mixTarget);
 
         memory.write (static_cast<std::uint32_t> (r.writeIndex), r.recordSample);
         r.feedbackReadIndex = wrappingSub (r.writeIndex, d);
@@ -135,7 +136,7 @@ void CNQFXDlyHoldDelayVst::processAudio (float** in, float** out, VstInt32 frame
                 r.outputReadIndex = r.writeIndex;
         }
 
-        r.toneState = antiDenormal (clampUnit ((L + R) * r.inputGain) * (1.0f - r.toneCoefficient) + r.toneState * r.toneCoefficient);
+        r.toneState = flushStep (clampUnit ((L + R) * r.inputGain) * (1.0f - r.toneCoefficient) + r.toneState * r.toneCoefficient);
         r.recordSample = clampUnit (r.toneState + r.feedbackTap * r.loopGain);
 
         const float wet = r.outputTap * r.mixGain;
@@ -150,7 +151,7 @@ void CNQFXDlyHoldDelayVst::processAudio (float** in, float** out, VstInt32 frame
         }
         else
             target = 1.0f;
-        r.loopGainGlide = antiDenormal (r.loopGainGlide * hc + target * (1.0f - hc));
+        r.loopGainGlide = flushStep (r.loopGainGlide * hc + target * (1.0f - hc));
         float g = r.loopGainGlide;
         if (p.holdSign < 0 && r.holdCounter > 2205)
         {

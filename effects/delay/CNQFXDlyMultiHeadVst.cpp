@@ -1,6 +1,7 @@
 #include "effects/delay/CNQFXDlyMultiHeadVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cmath>
@@ -159,27 +160,27 @@ void CNQFXDlyMultiHeadVst::processAudio (float** in, float** out, VstInt32 frame
     {
         const float L = inL[i];
         const float R = inR[i];
-        r.inputGain = antiDenormal (c * r.inputGain + ci * p.inputTarget);
-        r.feedbackGain = antiDenormal (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.toneCoefficient = antiDenormal (c * r.toneCoefficient + ci * p.toneTarget);
-        r.mixGain = antiDenormal (c * r.mixGain + ci * p.mixTarget);
+        r.inputGain = flushStep (c * r.inputGain + ci * p.inputTarget);
+        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
+        r.toneCoefficient = flushStep (c * r.toneCoefficient + ci * p.toneTarget);
+        r.mixGain = flushStep (c * r.mixGain + ci * p.mixTarget);
 
         const float sum = r.headTap[0] * p.headEnable[0] + r.headTap[1] * p.headEnable[1] + r.headTap[2] * p.headEnable[2];
-        const float h = antiDenormal (p.lowCutB0 * sum + p.lowCutB1 * r.lowCutX1 + p.lowCutPole * r.lowCutY1);
+        const float h = flushStep (p.lowCutB0 * sum + p.lowCutB1 * r.lowCutX1 + p.lowCutPole * r.lowCutY1);
         r.lowCutX1 = sum;
         r.lowCutY1 = clampUnit (h);
         const float y = r.lowCutY1;
         const float wet = 0.5f * clampUnit (2.0f * y - y * std::fabs (y));
 
         memory.writeAt (ringPosition (r.writeIndex, 0), r.recordSample);
-        const float rec = clampUnit (antiDenormal ((L + R) * r.inputGain + r.feedbackGain * wet));
+        const float rec = clampUnit (flushStep ((L + R) * r.inputGain + r.feedbackGain * wet));
         const float v = rec - p.toneDamping * r.toneBand - r.toneLow;
-        r.toneBand = clampUnit (antiDenormal (r.toneBand + r.toneCoefficient * v));
-        r.toneLow = clampUnit (antiDenormal (r.toneLow + r.toneCoefficient * r.toneBand));
+        r.toneBand = clampUnit (flushStep (r.toneBand + r.toneCoefficient * v));
+        r.toneLow = clampUnit (flushStep (r.toneLow + r.toneCoefficient * r.toneBand));
         r.recordSample = r.toneLow;
 
-        const float left = clampUnit (antiDenormal (L * p.dryGain + wet * r.mixGain));
-        const float right = clampUnit (antiDenormal (R * p.dryGain + wet * r.mixGain));
+        const float left = clampUnit (flushStep (L * p.dryGain + wet * r.mixGain));
+        const float right = clampUnit (flushStep (R * p.dryGain + wet * r.mixGain));
 
         r.headTap[0] = memory.readAt (ringPosition (r.writeIndex, d1));
         r.headTap[1] = memory.readAt (ringPosition (r.writeIndex, d2));

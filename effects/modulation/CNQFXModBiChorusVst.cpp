@@ -1,6 +1,7 @@
 #include "effects/modulation/CNQFXModBiChorusVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cstddef>
@@ -163,11 +164,11 @@ void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.lfo1Rate = antiDenormal (ci * p.lfo1RateTarget + c * r.lfo1Rate);
-        r.depthComplement = antiDenormal (ci * p.depthComplementTarget + c * r.depthComplement);
-        r.feedbackGain = antiDenormal (ci * p.feedbackTarget + c * r.feedbackGain);
-        r.lfo2Rate = antiDenormal (ci * p.lfo2RateTarget + c * r.lfo2Rate);
-        r.mixGain = antiDenormal (ci * p.mixTarget + c * r.mixGain);
+        r.lfo1Rate = flushStep (ci * p.lfo1RateTarget + c * r.lfo1Rate);
+        r.depthComplement = flushStep (ci * p.depthComplementTarget + c * r.depthComplement);
+        r.feedbackGain = flushStep (ci * p.feedbackTarget + c * r.feedbackGain);
+        r.lfo2Rate = flushStep (ci * p.lfo2RateTarget + c * r.lfo2Rate);
+        r.mixGain = flushStep (ci * p.mixTarget + c * r.mixGain);
         const float xL = inL[i];
         const float xR = inR[i];
 
@@ -200,10 +201,10 @@ void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames
             a = clampUnit ((xL + xR) * 0.5f + g * dB);
             b = clampUnit (dA);
         }
-        r.highPassYA = antiDenormal (p.highPassB0 * a + p.highPassB1 * r.highPassXA + p.highPassA1 * r.highPassYA);
+        r.highPassYA = flushStep (p.highPassB0 * a + p.highPassB1 * r.highPassXA + p.highPassA1 * r.highPassYA);
         r.highPassXA = a;
         r.pendingWriteA = r.highPassYA;
-        r.highPassYB = antiDenormal (p.highPassB0 * b + p.highPassB1 * r.highPassXB + p.highPassA1 * r.highPassYB);
+        r.highPassYB = flushStep (p.highPassB0 * b + p.highPassB1 * r.highPassXB + p.highPassA1 * r.highPassYB);
         r.highPassXB = b;
         r.pendingWriteB = r.highPassYB;
 

@@ -1,5 +1,6 @@
 #include "effects/modulation/CNQFXModChorusVst.h"
 
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cmath>
@@ -182,17 +183,17 @@ void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) 
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.lfoRate = antiDenormal (c * r.lfoRate + ci * p.lfoRateTarget);
-        r.depthComplement = antiDenormal (c * r.depthComplement + ci * p.depthComplementTarget);
-        r.feedbackGain = antiDenormal (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.manualPosition = antiDenormal (c * r.manualPosition + ci * p.manualTarget);
-        r.mixGain = antiDenormal (c * r.mixGain + ci * p.mixTarget);
+        r.lfoRate = flushStep (c * r.lfoRate + ci * p.lfoRateTarget);
+        r.depthComplement = flushStep (c * r.depthComplement + ci * p.depthComplementTarget);
+        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
+        r.manualPosition = flushStep (c * r.manualPosition + ci * p.manualTarget);
+        r.mixGain = flushStep (c * r.mixGain + ci * p.mixTarget);
 
         const float xL = inL[i];
         const float xR = inR[i];
 
         const float d = r.readSampleNewer + (r.readSampleOlder - r.readSampleNewer) * r.readFraction;
-        const float h = antiDenormal (p.wetHighPassB0 * d + p.wetHighPassB1 * r.highPassX1 + p.wetHighPassA1 * r.highPassY1);
+        const float h = flushStep (p.wetHighPassB0 * d + p.wetHighPassB1 * r.highPassX1 + p.wetHighPassA1 * r.highPassY1);
         r.highPassX1 = d;
         r.highPassY1 = h;
 
@@ -230,7 +231,7 @@ void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) 
         }
 
         const float x = clampUnit ((xL + xR) * 0.5f + w * r.feedbackGain);
-        const float y = antiDenormal (p.feedB0 * x + p.feedB1 * r.feedX1 + p.feedB2 * r.feedX2 + p.feedA1 * r.feedU1
+        const float y = flushStep (p.feedB0 * x + p.feedB1 * r.feedX1 + p.feedB2 * r.feedX2 + p.feedA1 * r.feedU1
                                       + p.feedA2 * r.feedU2);
         r.feedX2 = r.feedX1;
         r.feedX1 = x;

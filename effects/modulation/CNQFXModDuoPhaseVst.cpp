@@ -1,6 +1,7 @@
 #include "effects/modulation/CNQFXModDuoPhaseVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cstddef>
@@ -125,7 +126,7 @@ float allPassChain (float x, float a, float* chain) noexcept
     chain[0] = x;
     for (int s = 1; s <= 6; ++s)
     {
-        const float y = antiDenormal (-a * u + uPrev + a * chain[s]);
+        const float y = flushStep (-a * u + uPrev + a * chain[s]);
         uPrev = chain[s];
         chain[s] = y;
         u = y;
@@ -166,19 +167,19 @@ void CNQFXModDuoPhaseVst::processAudio (float** in, float** out, VstInt32 frames
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.speed1Smoothed = antiDenormal (c * r.speed1Smoothed + ci * p.speed1Target);
-        r.depthSmoothed = antiDenormal (c * r.depthSmoothed + ci * p.depthTarget);
-        r.resonanceSmoothed = antiDenormal (c * r.resonanceSmoothed + ci * p.resonanceTarget);
-        r.speed2Smoothed = antiDenormal (c * r.speed2Smoothed + ci * p.speed2Target);
+        r.speed1Smoothed = flushStep (c * r.speed1Smoothed + ci * p.speed1Target);
+        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthTarget);
+        r.resonanceSmoothed = flushStep (c * r.resonanceSmoothed + ci * p.resonanceTarget);
+        r.speed2Smoothed = flushStep (c * r.speed2Smoothed + ci * p.speed2Target);
         const float L = inL[i];
         const float R = inR[i];
 
         r.phaseA = wrappingAdd (r.phaseA, truncateToInt32 (r.speed1Smoothed * 0.00390625f * 2147483648.0f));
-        r.lfoA = antiDenormal (pole * r.lfoA + (1.0f - pole) * lfoShape (r.phaseA, top2, r.depthSmoothed));
+        r.lfoA = flushStep (pole * r.lfoA + (1.0f - pole) * lfoShape (r.phaseA, top2, r.depthSmoothed));
         const float aA = p.allPassBase - p.allPassSweep * r.lfoA;
         r.phaseB = wrappingAdd (r.phaseB, truncateToInt32 (r.speed2Smoothed * 0.00390625f * 2147483648.0f));
         const std::int32_t phaseForB = p.lfoBPhaseOffset < 0 ? r.phaseB : wrappingAdd (r.phaseA, p.lfoBPhaseOffset);
-        r.lfoB = antiDenormal (pole * r.lfoB + (1.0f - pole) * lfoShape (phaseForB, top2, r.depthSmoothed));
+        r.lfoB = flushStep (pole * r.lfoB + (1.0f - pole) * lfoShape (phaseForB, top2, r.depthSmoothed));
         const float aB = p.allPassBase - p.allPassSweep * r.lfoB;
 
         const float xA = clampUnit (r.inputA + r.chainA[6] * r.resonanceSmoothed);

@@ -1,6 +1,7 @@
 #include "effects/modulation/CNQFXModMultiTapChorusVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cstddef>
@@ -112,9 +113,9 @@ void CNQFXModMultiTapChorusVst::processAudio (float** in, float** out, VstInt32 
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.speedSmoothed = antiDenormal (c * r.speedSmoothed + ci * p.speedTarget);
-        r.depthSmoothed = antiDenormal (c * r.depthSmoothed + ci * p.depthTarget);
-        r.mixSmoothed = antiDenormal (c * r.mixSmoothed + ci * p.mixTarget);
+        r.speedSmoothed = flushStep (c * r.speedSmoothed + ci * p.speedTarget);
+        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthTarget);
+        r.mixSmoothed = flushStep (c * r.mixSmoothed + ci * p.mixTarget);
         const float L = inL[i];
         const float R = inR[i];
         memory.write (r.writeIndex, (L + R) * 0.5f);
@@ -122,7 +123,7 @@ void CNQFXModMultiTapChorusVst::processAudio (float** in, float** out, VstInt32 
         for (int k = 0; k < 3; ++k)
         {
             const float t = phaseMagnitude (wrappingAdd (r.lfoPhase, kOffsets[k]));
-            r.tapLfo[k] = antiDenormal (t * (1.0f - pole) + r.tapLfo[k] * pole);
+            r.tapLfo[k] = flushStep (t * (1.0f - pole) + r.tapLfo[k] * pole);
         }
         float tap[3];
         for (int k = 0; k < 3; ++k)

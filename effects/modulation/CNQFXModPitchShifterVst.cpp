@@ -1,6 +1,7 @@
 #include "effects/modulation/CNQFXModPitchShifterVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <array>
@@ -151,7 +152,7 @@ void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 fr
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.effectSmoothed = antiDenormal (c * r.effectSmoothed + ci * p.effectTarget);
+        r.effectSmoothed = flushStep (c * r.effectSmoothed + ci * p.effectTarget);
         const float L = inL[i];
         const float R2 = inR[i];
         r.lfoPhase = wrappingAdd (r.lfoPhase, step);
@@ -184,9 +185,9 @@ void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 fr
         ++r.writeIndex;
     }
     for (VstInt32 i = 0; i < frames; ++i)
-        r.directSmoothed = antiDenormal (c * r.directSmoothed + ci * p.directTarget);
+        r.directSmoothed = flushStep (c * r.directSmoothed + ci * p.directTarget);
     for (VstInt32 i = 0; i < frames; ++i)
-        r.fineSmoothed = antiDenormal (c * r.fineSmoothed + ci * p.fineTarget);
+        r.fineSmoothed = flushStep (c * r.fineSmoothed + ci * p.fineTarget);
     for (VstInt32 i = 0; i < frames; ++i)
-        r.pitchSmoothed = antiDenormal (c * r.pitchSmoothed + ci * p.pitchTarget);
+        r.pitchSmoothed = flushStep (c * r.pitchSmoothed + ci * p.pitchTarget);
 }

@@ -1,6 +1,7 @@
 #include "effects/modulation/CNQFXModRotaryVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cmath>
@@ -129,26 +130,26 @@ void CNQFXModRotaryVst::processAudio (float** in, float** out, VstInt32 frames) 
     float* out2 = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.speed1Smoothed = antiDenormal (ci * p.speed1Increment + c * r.speed1Smoothed);
-        r.depthSmoothed = antiDenormal (ci * p.depthSeconds + c * r.depthSmoothed);
-        r.speed2Smoothed = antiDenormal (ci * p.speed2Increment + c * r.speed2Smoothed);
-        r.accelSmoothed = antiDenormal (ci * p.accelCoefficient + c * r.accelSmoothed);
+        r.speed1Smoothed = flushStep (ci * p.speed1Increment + c * r.speed1Smoothed);
+        r.depthSmoothed = flushStep (ci * p.depthSeconds + c * r.depthSmoothed);
+        r.speed2Smoothed = flushStep (ci * p.speed2Increment + c * r.speed2Smoothed);
+        r.accelSmoothed = flushStep (ci * p.accelCoefficient + c * r.accelSmoothed);
         const float x1 = in1[i];
         const float x2 = in2[i];
         memory.write (r.writeIndex, (x1 + x2) * 0.5f);
 
         const float x = p.speedSelect != 0 ? r.speed2Smoothed : r.speed1Smoothed;
         const float a = r.accelSmoothed;
-        r.rotorSpeed[0] = antiDenormal (x * (1.0f - a) + r.rotorSpeed[0] * a);
-        r.rotorSpeed[1] = antiDenormal (r.rotorSpeed[0] * (1.0f - a) + r.rotorSpeed[1] * a);
-        r.rotorSpeed[2] = antiDenormal (r.rotorSpeed[1] * (1.0f - a) + r.rotorSpeed[2] * a);
+        r.rotorSpeed[0] = flushStep (x * (1.0f - a) + r.rotorSpeed[0] * a);
+        r.rotorSpeed[1] = flushStep (r.rotorSpeed[0] * (1.0f - a) + r.rotorSpeed[1] * a);
+        r.rotorSpeed[2] = flushStep (r.rotorSpeed[1] * (1.0f - a) + r.rotorSpeed[2] * a);
         r.rotorPhase = wrappingAdd (r.rotorPhase, truncateToInt32 (r.rotorSpeed[2] * 0.00390625f * 2147483648.0f));
 
         const float left = phaseMagnitude (r.rotorPhase);
         float right = phaseMagnitude (wrappingAdd (r.rotorPhase, rightOffset));
         right = right > 1.0f ? 1.0f : right;
-        r.lfoFilteredLeft = antiDenormal ((1.0f - pole) * left + pole * r.lfoFilteredLeft);
-        r.lfoFilteredRight = antiDenormal ((1.0f - pole) * right + pole * r.lfoFilteredRight);
+        r.lfoFilteredLeft = flushStep ((1.0f - pole) * left + pole * r.lfoFilteredLeft);
+        r.lfoFilteredRight = flushStep ((1.0f - pole) * right + pole * r.lfoFilteredRight);
         const float left3 = left * left * left;
         const float right3 = right * right * right;
 

@@ -1,5 +1,6 @@
 #include "effects/modulation/CNQFXModTalkModVst.h"
 
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cmath>
@@ -143,26 +144,26 @@ void CNQFXModTalkModVst::processAudio (float** in, float** out, VstInt32 frames)
     float* out2 = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.attackSmoothed = antiDenormal (c * r.attackSmoothed + ci * p.attackCoefficient);
-        r.depthSmoothed = antiDenormal (c * r.depthSmoothed + ci * p.depthComplement);
-        r.dampingSmoothed = antiDenormal (c * r.dampingSmoothed + ci * p.dampingTarget);
-        r.manualSmoothed = antiDenormal (c * r.manualSmoothed + ci * p.manualTarget);
-        r.sensitivitySmoothed = antiDenormal (c * r.sensitivitySmoothed + ci * p.sensitivityTarget);
+        r.attackSmoothed = flushStep (c * r.attackSmoothed + ci * p.attackCoefficient);
+        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthComplement);
+        r.dampingSmoothed = flushStep (c * r.dampingSmoothed + ci * p.dampingTarget);
+        r.manualSmoothed = flushStep (c * r.manualSmoothed + ci * p.manualTarget);
+        r.sensitivitySmoothed = flushStep (c * r.sensitivitySmoothed + ci * p.sensitivityTarget);
         const float A = r.attackSmoothed, D = r.depthSmoothed, M = r.dampingSmoothed, R = r.manualSmoothed,
                     S = r.sensitivitySmoothed;
         const float x1 = in1[i];
         const float x2 = in2[i];
         const float key = in3 != nullptr ? in3[i] : 0.0f;
 
-        const float h = antiDenormal (p.keyB0 * key + p.keyB1 * r.keyX1 + p.keyA1 * r.keyY1);
+        const float h = flushStep (p.keyB0 * key + p.keyB1 * r.keyX1 + p.keyA1 * r.keyY1);
         r.keyX1 = key;
         r.keyY1 = h;
-        r.keyPeak = antiDenormal (r.keyPeak * p.envelopeDecay);
+        r.keyPeak = flushStep (r.keyPeak * p.envelopeDecay);
         float e = std::fabs (clampUnit (h * 32.0f * S));
         e = e > 1.0f ? 1.0f : e;
         if (r.keyPeak <= e)
             r.keyPeak = e;
-        r.keyEnvelope = antiDenormal (A * r.keyPeak + (1.0f - A) * r.keyEnvelope);
+        r.keyEnvelope = flushStep (A * r.keyPeak + (1.0f - A) * r.keyEnvelope);
 
         // An envelope of 1.0 converts to INT32_MIN: UP reads 1, DOWN (plus 0x7FFFFFFF) reads 0.
         float v = phaseMagnitude (wrappingAdd (truncateToInt32 (r.keyEnvelope * 2147483648.0f), p.polarityMask));
@@ -179,8 +180,8 @@ void CNQFXModTalkModVst::processAudio (float** in, float** out, VstInt32 frames)
         {
             const float F = r.stageCoefficient[k];
             const float high = xs[k] - M * r.band[k] - r.low[k];
-            r.band[k] = antiDenormal (r.band[k] + F * high);
-            r.low[k] = antiDenormal (r.low[k] + F * r.band[k]);
+            r.band[k] = flushStep (r.band[k] + F * high);
+            r.low[k] = flushStep (r.low[k] + F * r.band[k]);
             bandSum += r.band[k];
         }
         const float sum = clampUnit (2.0f * p.bandPassGain * bandSum);

@@ -1,6 +1,7 @@
 #include "effects/modulation/CNQFXModTextremVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
 #include <cmath>
@@ -112,7 +113,7 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.levelSmoothed = antiDenormal (c * r.levelSmoothed + ci * p.levelGain);
+        r.levelSmoothed = flushStep (c * r.levelSmoothed + ci * p.levelGain);
         const float xL = inL[i] * 2.0f;
         const float xR = inR[i] * 2.0f;
         r.lfoPhase = wrappingAdd (r.lfoPhase, increment);
@@ -122,8 +123,8 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
         triR = triR > 1.0f ? 1.0f : triR;
         const float pulseL = triL >= p.pulseThreshold ? 1.0f : 0.0f;
         const float pulseR = triR >= p.pulseThreshold ? 1.0f : 0.0f;
-        r.pulseFilteredLeft = antiDenormal ((1.0f - pole) * pulseL + pole * r.pulseFilteredLeft);
-        r.pulseFilteredRight = antiDenormal ((1.0f - pole) * pulseR + pole * r.pulseFilteredRight);
+        r.pulseFilteredLeft = flushStep ((1.0f - pole) * pulseL + pole * r.pulseFilteredLeft);
+        r.pulseFilteredRight = flushStep ((1.0f - pole) * pulseR + pole * r.pulseFilteredRight);
         const float fl = r.pulseFilteredLeft, fr = r.pulseFilteredRight;
         const float gL = r.depthFloor + (1.0f - r.depthFloor) * (fl * fl * fl);
         const float gR = r.depthFloor + (1.0f - r.depthFloor) * (fr * fr * fr);
@@ -132,9 +133,9 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
         r.depthFloor = r.depthSmoothed * r.depthSmoothed;
     }
     for (VstInt32 i = 0; i < frames; ++i)
-        r.depthSmoothed = antiDenormal (c * r.depthSmoothed + ci * p.depthComplement);
+        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthComplement);
     for (VstInt32 i = 0; i < frames; ++i)
-        r.speedSmoothed = antiDenormal (c * r.speedSmoothed + ci * p.speedIncrement);
+        r.speedSmoothed = flushStep (c * r.speedSmoothed + ci * p.speedIncrement);
 }
 
 const TableModelSpec& CNQFXModTextremVst::description() noexcept
