@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -31,21 +32,23 @@ void eagerClear (benchmark::State& state)
     state.counters["bytes"] = static_cast<double> (ring.bytes());
 }
 
-// The same on a memory just reserved: its pages are touched for the first time, as after a
-// construction or when the memory has left the caches.
+// The same when the memory has left the caches (the usual case for a unit that has been quiet in
+// the chain): other work walks 32 MB between the clears.
 void eagerClearCold (benchmark::State& state)
 {
+    SampleRing ring (262144, 2);
+    std::vector<float> other (8u << 20, 1.0f);
+    float sink = 0.0f;
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto ring = std::make_unique<SampleRing> (262144, 2);
+        for (std::size_t i = 0; i < other.size(); i += 16)
+            sink += (other[i] += 1.0f);
         state.ResumeTiming();
-        ring->clearNow();
+        ring.clearNow();
         benchmark::ClobberMemory();
-        state.PauseTiming();
-        ring.reset();
-        state.ResumeTiming();
     }
+    benchmark::DoNotOptimize (sink);
 }
 
 // What the models do instead: forget the memory, then one block that writes and reads it.
