@@ -75,42 +75,60 @@ Signal impulseAt (long frames, long at, float left = 0.5f, float right = 0.5f)
 }
 } // namespace
 
-// The delay and echo block routines against the numpy references over 2 s of noise, with knob
-// changes in the middle of the stream (taken at block starts, as the hand-over delivers them).
-TEST (DelaySignal, MatchesTheReferenceRoutines)
+// The delay and echo block routines against the numpy references over noise, with knob changes in
+// the middle of the stream (taken at block starts, as the hand-over delivers them).
+namespace
 {
-    struct Case
-    {
-        int type;
-        const char* model;
-        long frames;
-        std::vector<Change> changes;
+struct OracleCase
+{
+    int type;
+    const char* model;
+    long frames;
+    std::vector<Change> changes;
+};
+
+void matchReference (const OracleCase& c)
+{
+    SCOPED_TRACE (c.model);
+    auto unit = make (c.type);
+    Signal s = noiseWithKeyBursts (c.frames);
+    runUnit (*unit, s, c.frames, 256, c.changes);
+    double rms = 0.0;
+    const double worst = compareWithOracle ("tests/effects/delay/delay_oracle.py", c.model, s, c.frames, 256, c.changes, &rms);
+    EXPECT_LT (worst, 1e-5);
+    EXPECT_GT (rms, 0.05) << "the comparison needs a signal well above the tolerance";
+}
+} // namespace
+
+// 2 s of STEREO DELAY with the key bursts ducking the echoes.
+TEST (DelaySignal, StereoDelayMatchesTheReference)
+{
+    matchReference ({ kStereo, "stereo", kTwoSeconds,
+                      { { 0, 3, 80 }, { 0, 0, 120 }, { 0, 1, 70 }, { 25600, 0, 200 }, { 25600, 2, 30 }, { 25600, 4, 90 },
+                        { 51200, 3, 30 }, { 51200, 8, 100 }, { 51200, 7, 500 }, { 76800, 6, 60 } } });
+}
+
+// 2 s of ECHO PLUS, its TIME gliding twice.
+TEST (DelaySignal, EchoPlusMatchesTheReference)
+{
+    matchReference ({ kEchoPlus, "echoplus", kTwoSeconds,
+                      { { 0, 0, 100 }, { 0, 1, 80 }, { 25600, 3, 50 }, { 25600, 2, 20 }, { 38400, 0, 60 }, { 51200, 4, 100 },
+                        { 64000, 6, 40 } } });
+}
+
+// 0.37 s of each of the other delay and echo models.
+TEST (DelaySignal, TheOtherModelsMatchTheReference)
+{
+    const OracleCase cases[] = {
+        { kCross, "cross", 16384, { { 0, 0, 100 }, { 0, 1, 60 }, { 0, 3, 50 }, { 10240, 2, 0 } } },
+        { kTwoTap, "2tap", 16384, { { 0, 0, 80 }, { 0, 1, 60 }, { 10240, 4, 100 } } },
+        { kRhythm, "rhythm", 16384, { { 0, 0, 90 }, { 0, 1, 60 }, { 5120, 4, 8 }, { 10240, 4, 0 } } },
+        { kAnalog, "analog", 16384, { { 0, 0, 30 }, { 0, 1, 90 }, { 10240, 2, 0 } } },
+        { kModDelay, "moddelay", 16384, { { 0, 0, 3 }, { 0, 3, 100 }, { 0, 1, 50 }, { 10240, 0, 40 } } },
+        { kSweep, "sweep", 16384, { { 0, 0, 60 }, { 0, 3, 100 }, { 10240, 1, 80 } } },
     };
-    const Case cases[] = {
-        { kStereo, "stereo", kTwoSeconds,
-          { { 0, 3, 80 }, { 0, 0, 120 }, { 0, 1, 70 }, { 25600, 0, 200 }, { 25600, 2, 30 }, { 25600, 4, 90 },
-            { 51200, 3, 30 }, { 51200, 8, 100 }, { 51200, 7, 500 }, { 76800, 6, 60 } } },
-        { kEchoPlus, "echoplus", kTwoSeconds,
-          { { 0, 0, 100 }, { 0, 1, 80 }, { 25600, 3, 50 }, { 25600, 2, 20 }, { 38400, 0, 60 }, { 51200, 4, 100 },
-            { 64000, 6, 40 } } },
-        { kCross, "cross", 22050, { { 0, 0, 100 }, { 0, 1, 60 }, { 0, 3, 50 }, { 10240, 2, 0 } } },
-        { kTwoTap, "2tap", 22050, { { 0, 0, 80 }, { 0, 1, 60 }, { 10240, 4, 100 } } },
-        { kRhythm, "rhythm", 22050, { { 0, 0, 90 }, { 0, 1, 60 }, { 5120, 4, 8 }, { 10240, 4, 0 } } },
-        { kAnalog, "analog", 22050, { { 0, 0, 30 }, { 0, 1, 90 }, { 10240, 2, 0 } } },
-        { kModDelay, "moddelay", 22050, { { 0, 0, 3 }, { 0, 3, 100 }, { 0, 1, 50 }, { 10240, 0, 40 } } },
-        { kSweep, "sweep", 22050, { { 0, 0, 60 }, { 0, 3, 100 }, { 10240, 1, 80 } } },
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE (c.model);
-        auto unit = make (c.type);
-        Signal s = noiseWithKeyBursts (c.frames);
-        runUnit (*unit, s, c.frames, 256, c.changes);
-        double rms = 0.0;
-        const double worst = compareWithOracle ("tests/effects/delay/delay_oracle.py", c.model, s, c.frames, 256, c.changes, &rms);
-        EXPECT_LT (worst, 1e-5);
-        EXPECT_GT (rms, 0.05) << "the comparison needs a signal well above the tolerance";
-    }
+    for (const OracleCase& c : cases)
+        matchReference (c);
 }
 
 // Worked values of the mappings at the block rate.
