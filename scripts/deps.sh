@@ -16,6 +16,7 @@ packages=(
   sox python3 python3-numpy python3-scipy libxml2-utils xdg-utils coreutils locales
   libsoxr-dev libsamplerate0-dev libfftw3-dev python3-mutagen sndfile-programs
   libasound2-dev libasound2-plugins
+  liblilv-dev calf-plugins guitarix-lv2
 )
 
 missing=()
