@@ -23,23 +23,6 @@
 
 namespace
 {
-// Media reader slots: the Windows Media, QuickTime and general FFmpeg readers. Until their classes
-// are part of the library each slot answers "not handled" (null), so the factory moves on.
-CAudioFileReadBase* openWindowsMediaReader (const wchar_t*)
-{
-    return nullptr;
-}
-
-CAudioFileReadBase* openQuickTimeReader (const wchar_t*)
-{
-    return nullptr;
-}
-
-CAudioFileReadBase* openGeneralMediaReader (const wchar_t*)
-{
-    return nullptr;
-}
-
 template <typename Reader>
 CAudioFileReadBase* openAs (const wchar_t* path)
 {
@@ -73,8 +56,8 @@ const ReaderRow readerRows[] = {
     {openAs<CDsfFileRead>, {L"dsf"}, false},
     {openAs<CWsdFileRead>, {L"wsd"}, false},
     {openAs<CDsdiffFileRead>, {L"dff"}, false},
-    {openWindowsMediaReader, {L"mp3", L"wma", L"wmv"}, false},
-    {openQuickTimeReader, {L"mp3", L"m4a", L"mp4", L"aac"}, true},
+    {openWindowsMediaFileRead, {L"mp3", L"wma", L"wmv"}, false},
+    {openQuickTimeFileRead, {L"mp3", L"m4a", L"mp4", L"aac"}, true},
 };
 
 bool rowTakes (const ReaderRow& row, const std::wstring& ext)
@@ -121,6 +104,22 @@ const WriterRow* findWriterRow (const char* type)
 }
 } // namespace
 
+// Slots of the media readers: "not handled" until the readers join the library.
+CAudioFileReadBase* openWindowsMediaFileRead (const wchar_t*)
+{
+    return nullptr;
+}
+
+CAudioFileReadBase* openQuickTimeFileRead (const wchar_t*)
+{
+    return nullptr;
+}
+
+CAudioFileReadBase* openMediaFileRead (const wchar_t*)
+{
+    return nullptr;
+}
+
 bool isQuickTimeAvailable()
 {
     // Answers for the platform decoder layer once the QuickTime reader is part of the library.
@@ -146,7 +145,7 @@ CAudioFileReadBase* createAudioFileReader (const wchar_t* path)
     }
     // Row 10: what only the general media reader decodes (FLAC, Ogg, Opus, and WAV or AIFF encodings
     // the PCM readers refuse).
-    return openGeneralMediaReader (path);
+    return openMediaFileRead (path);
 }
 
 CAudioFileWriteBase* createAudioFileWriter (const wchar_t* path, const char* type)
@@ -175,8 +174,8 @@ CAudioPlayerInput* openAudioInput (const wchar_t* path)
 {
     if (path == nullptr)
         return nullptr;
-    for (auto* open : {openWindowsMediaReader, openQuickTimeReader, openAs<CWavFileRead>, openAs<CAiffFileRead>,
-                       openGeneralMediaReader})
+    for (auto* open : {openWindowsMediaFileRead, openQuickTimeFileRead, openAs<CWavFileRead>, openAs<CAiffFileRead>,
+                       openMediaFileRead})
         if (CAudioFileReadBase* reader = open (path))
             return reader;
     return nullptr;
