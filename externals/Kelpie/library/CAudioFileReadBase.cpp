@@ -39,6 +39,17 @@ void CAudioFileReadBase::fillFromID3v2Tag()
         if (field->getWideLength() == 0)
             item.get (*tag, field->clearWide(), static_cast<int> (field->getWideSize()));
     }
+    // A tag without a date answers the blank pattern; left in place it would keep the ID3v1 year out.
+    for (const unsigned index : {CAudioMetaData::date, CAudioMetaData::time})
+    {
+        CMultiString* field = metaData.getField (index);
+        const wchar_t* text = field->getWide();
+        bool digit = false;
+        for (const wchar_t* c = text; *c != 0; ++c)
+            digit = digit || (*c >= L'0' && *c <= L'9');
+        if (! digit)
+            field->clear();
+    }
 }
 
 void CAudioFileReadBase::fillFromID3v1Tag()
