@@ -11,6 +11,7 @@
 #include "common/app/CPKSoftwareUpdate.h"
 #include "common/app/CPKTaskManager.h"
 #include "common/app/SettingsUpdateChecker.h"
+#include "common/audio/AudioFileTagReader.h"
 #include "common/audio/CPKAudioDeviceManager.h"
 #include "common/audio/CPKAudioIODevice.h"
 #include "common/audio/CPKAudioProcessor.h"
@@ -30,6 +31,7 @@
 #include "common/player/CPKAuditionManager.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKImageManager.h"
+#include "externals/Kelpie/library/AudioFileFactory.h"
 #include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
@@ -60,7 +62,13 @@ bool isDebugWindowShown()
 
 // The media layer decodes through FFmpeg, which needs no process-wide initialisation; the step
 // stays so the start-up log keeps its shape.
-void initialiseMediaLayer() {}
+void initialiseMediaLayer()
+{
+    // QuickTime's stand-in is asked once; files whose extension says nothing are typed by their bytes.
+    initializeQuickTime();
+    isQuickTimeAvailable();
+    installAudioFileTypeDetector();
+}
 
 juce::LookAndFeel& programLookAndFeel()
 {

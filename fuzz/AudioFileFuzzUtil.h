@@ -17,7 +17,7 @@ inline const std::wstring& scratchPath (const char* suffix)
         std::atexit ([] {
             std::string q = "/tmp/plektra-fuzz-" + std::to_string (getpid());
             // Suffixes are short and fixed; remove the common ones.
-            for (const char* s : {".wav", ".mp3", ".dsf"})
+            for (const char* s : {"", ".wav", ".mp3", ".dsf", ".dff", ".wsd", ".m4a"})
                 std::remove ((q + s).c_str());
         });
         return std::wstring (p.begin(), p.end());

@@ -17,6 +17,7 @@ packages=(
   libsoxr-dev libsamplerate0-dev libfftw3-dev python3-mutagen sndfile-programs
   libasound2-dev libasound2-plugins
   liblilv-dev calf-plugins guitarix-lv2
+  atomicparsley libtag1-dev
 )
 
 missing=()

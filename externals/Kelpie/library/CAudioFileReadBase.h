@@ -34,4 +34,9 @@ public:
 
     // Fields 5 and 6 from the file's local last-write time; 1, or 0 with blank patterns in place.
     int setDateFromFileTime();
+    // Fill-ins for readers whose container tags may lack a field: every field still empty takes the
+    // file's ID3v2 tag (album, artist, title, genre, date, time, encoder), then its ID3v1 block (album,
+    // artist, title, genre, year). Fields already set are never overwritten.
+    void fillFromID3v2Tag();
+    void fillFromID3v1Tag();
 };

@@ -63,6 +63,8 @@ void CID3v2Read::close()
     flags = 0;
     tagSize = 0;
     framesStart = framesEnd = tagOffset = 0;
+    frameIndex.clear();
+    framesIndexed = false;
 }
 
 uint32_t CID3v2Read::decodeSyncsafe (const uint8_t* b) noexcept
@@ -115,13 +117,53 @@ bool CID3v2Read::readFrameHeader (uint32_t& size, uint8_t& formatFlags)
     return true;
 }
 
+void CID3v2Read::indexFrames()
+{
+    framesIndexed = true;
+    frameIndex.clear();
+    seek (framesStart, 0);
+    const unsigned idLen = idLength();
+    for (;;)
+    {
+        const int64_t at = tell();
+        if (at >= framesEnd)
+            return;
+        std::array<char, 4> frame {};
+        uint32_t size = 0;
+        if (read (frame.data(), idLen) != static_cast<int64_t> (idLen) || ! readFrameSize (size) || size == 0)
+            return;
+        frameIndex.emplace_back (frame, at);
+        unsigned extra = 0;
+        if (hasFrameFlags())
+        {
+            uint8_t f[2];
+            if (read (f, 2) != 2)
+                return;
+            extra = extraBytes (f[1]);
+        }
+        const int64_t before = tell();
+        if (seekRelative (static_cast<int64_t> (size) + extra) <= before)
+            return;
+    }
+}
+
 bool CID3v2Read::findFrame (const char* id, bool fromStart)
 {
     if (! isOpen() || (flags & forbiddenTagFlags()) != 0)
         return false;
-    if (fromStart)
-        seek (framesStart, 0);
     const unsigned idLen = idLength();
+    if (fromStart)
+    {
+        if (! framesIndexed)
+            indexFrames();
+        for (const auto& [frame, at] : frameIndex)
+            if (std::memcmp (frame.data(), id, idLen) == 0)
+            {
+                seek (at, 0);
+                return true;
+            }
+        return false;
+    }
     for (;;)
     {
         if (tell() >= framesEnd)

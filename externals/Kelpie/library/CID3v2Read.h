@@ -2,7 +2,9 @@
 
 #include "externals/Kelpie/library/CBinaryFile64.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 // Reads the text frames of an ID3v2.2 tag (three-letter frame identifiers); CID3v2_3Read and
 // CID3v2_4Read derive from it for versions 2.3 and 2.4. Each query clears the caller's buffer of
@@ -105,4 +107,11 @@ protected:
     int64_t framesStart = 0;
     int64_t framesEnd = 0;
     int64_t tagOffset = 0;
+
+private:
+    // Every query from the start of the frames would walk the tag again through the file; the walk is
+    // done once and remembered (frame IDs and header positions, up to where the walk stops).
+    void indexFrames();
+    std::vector<std::pair<std::array<char, 4>, int64_t>> frameIndex;
+    bool framesIndexed = false;
 };

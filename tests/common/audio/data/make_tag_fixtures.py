@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""Tagged music files made apart from our code, with the answers mutagen reads back from them:
+python3 make_tag_fixtures.py OUTDIR. Audio by ffmpeg, MP4 items by mutagen and AtomicParsley, ID3v2.3
+and 2.4 tags by mutagen. Writes OUTDIR/expected.tsv: file, attribute name, value as mutagen sees it."""
+import subprocess
+import sys
+from pathlib import Path
+
+from mutagen import id3
+from mutagen.mp3 import MP3
+from mutagen.mp4 import MP4
+
+out = Path(sys.argv[1])
+out.mkdir(parents=True, exist_ok=True)
+rows = []
+
+
+def ffmpeg(target, seconds, rate, codec):
+    subprocess.run(['ffmpeg', '-v', 'error', '-y', '-f', 'lavfi', '-i', f'sine=frequency=440:sample_rate={rate}',
+                    '-t', str(seconds), '-ac', '2'] + codec + [str(target)], check=True)
+
+
+def expect(name, values):
+    for key, value in values.items():
+        rows.append((name, key, str(value)))
+
+
+def mp4_answers(name):
+    """Our attribute names from mutagen's reading of the file."""
+    f = MP4(out / name)
+    t = f.tags or {}
+    first = lambda key: t[key][0] if key in t else ''
+    pair = lambda key, i: t[key][0][i] if key in t else 0
+    genre = first('\xa9gen')
+    if 'gnre' in t:  # mutagen turns gnre into ©gen itself on load; keep whichever it gives
+        genre = first('gnre')
+    day = first('\xa9day')
+    digits = ''
+    for ch in day:
+        if not ch.isdigit():
+            break
+        digits += ch
+    expect(name, {
+        'Name': first('\xa9nam'), 'Artist': first('\xa9ART'), 'AlbumArtist': first('aART'),
+        'Album': first('\xa9alb'), 'Comment': first('\xa9cmt'), 'Composer': first('\xa9wrt'),
+        'Grouping': first('\xa9grp'), 'Genre': genre, 'BPM': first('tmpo') or 0,
+        'TrackNumber': pair('trkn', 0), 'TotalTracks': pair('trkn', 1),
+        'DiscNumber': pair('disk', 0), 'TotalDiscs': pair('disk', 1),
+        'Year': int(digits) if digits else 0, 'Compilation': '1' if t.get('cpil') else '0',
+        'Kind': 'AAC', '#rate': f.info.sample_rate, '#length': f'{f.info.length:.3f}'})
+
+
+# MP4 items written by mutagen: texts with non-ASCII letters, numbers, flags.
+ffmpeg(out / 'full.m4a', 2.5, 44100, ['-c:a', 'aac', '-b:a', '128k'])
+m = MP4(out / 'full.m4a')
+m['\xa9nam'] = ['Caf\u00e9 del Mar']
+m['\xa9ART'] = ['Bj\u00f6rk & Band']
+m['aART'] = ['Various Artists']
+m['\xa9alb'] = ['\u65e5\u672c\u8a9e Album']
+m['\xa9cmt'] = ['A comment']
+m['\xa9wrt'] = ['The Composer']
+m['\xa9grp'] = ['Group 1']
+m['\xa9gen'] = ['Post-Rock']
+m['tmpo'] = [132]
+m['trkn'] = [(5, 12)]
+m['disk'] = [(2, 3)]
+m['\xa9day'] = ['2008-05-01']
+m['cpil'] = True
+m.save()
+mp4_answers('full.m4a')
+
+# A sparse file at 48 kHz: no track, disc, tempo or compilation items.
+ffmpeg(out / 'sparse.m4a', 1.2, 48000, ['-c:a', 'aac'])
+m = MP4(out / 'sparse.m4a')
+m['\xa9nam'] = ['Only a name']
+m['\xa9day'] = ['1999']
+m.save()
+mp4_answers('sparse.m4a')
+
+# A standard genre as AtomicParsley stores it: the numeric "gnre" item.
+ffmpeg(out / 'gnre.m4a', 1.0, 44100, ['-c:a', 'aac'])
+subprocess.run(['AtomicParsley', str(out / 'gnre.m4a'), '--genre', 'Rock', '--title', 'Parsley Title',
+                '--tracknum', '7/9', '--overWrite'], check=True, capture_output=True)
+mp4_answers('gnre.m4a')
+
+
+def mp3(name, version, frames):
+    ffmpeg(out / name, 1.5, 44100, ['-c:a', 'libmp3lame', '-b:a', '128k', '-id3v2_version', '0', '-write_xing', '0'])
+    f = MP3(out / name)
+    f.add_tags()
+    for frame in frames:
+        f.tags.add(frame)
+    f.save(v2_version=version)
+    tags = MP3(out / name).tags
+    text = lambda key: str(tags[key].text[0]) if key in tags else ''
+    track, disc = text('TRCK'), text('TPOS')
+    year = text('TDRC')  # mutagen reads a 2.3 TYER as TDRC
+    expect(name, {
+        'Name': text('TIT2'), 'Artist': text('TPE1'), 'Album': text('TALB'), 'AlbumArtist': text('TPE2'),
+        'Composer': text('TCOM'), 'Grouping': text('TIT1'), 'BPM': text('TBPM'), 'Compilation': text('TCMP'),
+        'Encoder': text('TSSE') or text('TENC'), 'SortName': text('TSOT'), 'SortArtist': text('TSOP'),
+        'SortAlbum': text('TSOA'), 'SortAlbumArtist': text('TSO2'), 'SortComposer': text('TSOC'),
+        'TrackNumber': track.split('/')[0], 'TotalTracks': track.split('/', 1)[1] if '/' in track else '',
+        'DiscNumber': disc.split('/')[0], 'TotalDiscs': disc.rsplit('/', 1)[-1],
+        'Year': year,  # the year frame's text as it stands: a 2.4 date whole
+        'Genre': text('TCON'), 'Kind': 'MP3'})
+
+
+common = [id3.TIT2(encoding=3, text='Gr\u00fc\u00dfe aus K\u00f6ln'), id3.TPE1(encoding=1, text='Artist \u00e9'),
+          id3.TALB(encoding=0, text='Caf\u00e9 Latin-1'), id3.TPE2(encoding=3, text='Album Artist'),
+          id3.TCOM(encoding=3, text='Composer'), id3.TIT1(encoding=3, text='Grouping'),
+          id3.TBPM(encoding=3, text='96'), id3.TCMP(encoding=3, text='1'), id3.TSSE(encoding=3, text='LAME'),
+          id3.TSOT(encoding=3, text='Title, The'), id3.TSOP(encoding=3, text='Artist, The'),
+          id3.TSOA(encoding=3, text='Album, The'), id3.TSO2(encoding=3, text='Various'),
+          id3.TSOC(encoding=3, text='Composer, The'), id3.TCON(encoding=3, text='Jazz')]
+mp3('v24.mp3', 4, common + [id3.TRCK(encoding=3, text='3/12'), id3.TPOS(encoding=3, text='2'),
+                            id3.TDRC(encoding=3, text='2015-06-07')])
+mp3('v23.mp3', 3, common + [id3.TRCK(encoding=1, text='7'), id3.TPOS(encoding=3, text='1/2'),
+                            id3.TYER(encoding=3, text='1987')])
+
+with open(out / 'expected.tsv', 'w', encoding='utf-8') as f:
+    for row in rows:
+        f.write('\t'.join(row) + '\n')

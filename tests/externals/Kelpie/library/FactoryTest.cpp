@@ -1,0 +1,173 @@
+// The reader and writer factories, the music player's opener and DSD read across a sequence of sources.
+#include "externals/Kelpie/library/AudioFileFactory.h"
+#include "externals/Kelpie/library/CAudioFileReadBase.h"
+#include "externals/Kelpie/library/CAudioFileWriteBase.h"
+#include "externals/Kelpie/library/CAudioInputSequence.h"
+#include "externals/Kelpie/library/CDsdiffFileRead.h"
+#include "externals/Kelpie/library/CWsdFileRead.h"
+#include "tests/externals/Kelpie/library/KelpieTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kelpie::test;
+namespace fs = std::filesystem;
+
+namespace
+{
+// A short file of every writable type, made through the writer factory.
+fs::path writeFile (const fs::path& path, const char* type, uint16_t channels = 2, uint32_t frames = 800)
+{
+    std::unique_ptr<CAudioFileWriteBase> w (createAudioFileWriter (path.wstring().c_str(), type));
+    EXPECT_NE (w, nullptr) << type;
+    if (w == nullptr)
+        return path;
+    w->setNumChannels (channels);
+    std::vector<std::vector<uint8_t>> bytes (channels, std::vector<uint8_t> (frames / 8, 0x5A));
+    std::vector<std::vector<int32_t>> words (channels, std::vector<int32_t> (frames, 1 << 24));
+    std::vector<uint8_t*> b;
+    std::vector<int32_t*> i;
+    for (uint16_t c = 0; c < channels; ++c)
+    {
+        b.push_back (bytes[c].data());
+        i.push_back (words[c].data());
+    }
+    if (w->getBitsPerSample() == 1)
+        EXPECT_EQ (w->writeDsd (b.data(), frames), frames);
+    else
+    {
+        w->setSampleRate (44100);
+        EXPECT_EQ (w->writeInt (i.data(), frames), frames);
+    }
+    EXPECT_EQ (w->close(), 0);
+    return path;
+}
+
+std::string openedAs (const fs::path& path)
+{
+    std::unique_ptr<CAudioFileReadBase> r (createAudioFileReader (path.wstring().c_str()));
+    return r == nullptr ? "null" : r->getFormatName();
+}
+} // namespace
+
+TEST (AudioFileFactory, WritersByTypeWordAndTheirExtensions)
+{
+    const auto dir = plektra::test::freshDir ("writers");
+    const struct
+    {
+        const char* type;
+        const char* format; // null: no writer
+        const wchar_t* extension;
+    } cases[] = {{"BWF", "BWF", L".wav"},    {"bwf", "BWF", L".wav"},       {"WAV", "WAV", L".wav"},
+                 {"wave", "WAV", L".wav"},   {"Wave", nullptr, L""},         {"AIF", "AIFF", L".aif"},
+                 {"aiff", "AIFF", L".aif"},  {"dsdiff", "DSDIFF", L".dff"}, {"DFF", "DSDIFF", L".dff"},
+                 {"dsf", "DSF", L".dsf"},    {"WSD", "WSD", L".wsd"},       {"mp3", nullptr, L""},
+                 {"", nullptr, L""}};
+    for (const auto& c : cases)
+    {
+        const auto path = dir / (std::string ("f_") + c.type);
+        std::unique_ptr<CAudioFileWriteBase> w (createAudioFileWriter (path.wstring().c_str(), c.type));
+        if (c.format == nullptr)
+        {
+            EXPECT_EQ (w, nullptr) << c.type;
+            EXPECT_FALSE (fs::exists (path)) << "no file for a word in no row: " << c.type;
+        }
+        else
+        {
+            ASSERT_NE (w, nullptr) << c.type;
+            EXPECT_STREQ (w->getFormatName(), c.format);
+        }
+        wchar_t ext[8] = L"junk";
+        getFileExtensionForType (c.type, ext);
+        EXPECT_STREQ (ext, c.extension) << c.type;
+    }
+    EXPECT_EQ (createAudioFileWriter ((dir / "no/such/folder/x.wav").wstring().c_str(), "WAV"), nullptr);
+}
+
+TEST (AudioFileFactory, ReadersByExtensionInOrder)
+{
+    const auto dir = plektra::test::freshDir ("readers");
+    writeFile (dir / "plain.wav", "WAV");
+    writeFile (dir / "broadcast.wav", "BWF");
+    writeFile (dir / "song.aif", "AIFF");
+    writeFile (dir / "one.dsf", "DSF");
+    writeFile (dir / "two.wsd", "WSD");
+    writeFile (dir / "three.dff", "DSDIFF");
+    fs::create_directories (dir / "folder.d");
+    fs::copy_file (dir / "three.dff", dir / "folder.d" / "noext");
+    fs::copy_file (dir / "plain.wav", dir / "LOUD.WAV");
+    fs::copy_file (dir / "plain.wav", dir / "wave.bwf");
+    fs::copy_file (dir / "plain.wav", dir / "misnamed.dsf");
+    fs::copy_file (dir / "plain.wav", dir / "music.ogg");
+    fs::copy_file (dir / "plain.wav", dir / "song.mp3");
+    const struct
+    {
+        const char* name;
+        const char* format;
+    } cases[] = {{"plain.wav", "WAV"},       {"broadcast.wav", "BWF"}, {"LOUD.WAV", "WAV"},
+                 {"song.aif", "AIFF"},       {"one.dsf", "DSF"},       {"two.wsd", "WSD"},
+                 {"three.dff", "DSDIFF"},    {"folder.d/noext", "DSDIFF"},
+                 // A plain WAV is refused by the BWF reader and not tried by the WAV reader for ".bwf".
+                 {"wave.bwf", "null"},       {"misnamed.dsf", "null"}, {"music.ogg", "null"},
+                 {"song.mp3", "null"},       {"missing.wav", "null"}};
+    for (const auto& c : cases)
+        EXPECT_EQ (openedAs (dir / c.name), c.format) << c.name;
+}
+
+TEST (AudioFileFactory, OpenAudioInputTakesWavAndAiffOnly)
+{
+    const auto dir = plektra::test::freshDir ("opener");
+    const struct
+    {
+        const char* name;
+        const char* type;
+        bool opens;
+    } cases[] = {{"a.wav", "WAV", true}, {"b.bwf", "BWF", true}, {"c.aif", "AIFF", true},
+                 {"d.dsf", "DSF", false}, {"e.dff", "DSDIFF", false}};
+    for (const auto& c : cases)
+    {
+        writeFile (dir / c.name, c.type);
+        std::unique_ptr<CAudioPlayerInput> in (openAudioInput ((dir / c.name).wstring().c_str()));
+        EXPECT_EQ (in != nullptr, c.opens) << c.name;
+        if (in != nullptr)
+        {
+            EXPECT_EQ (in->getLengthFrames(), 800);
+            EXPECT_EQ (in->getSampleRate(), 44100u);
+        }
+    }
+    EXPECT_EQ (openAudioInput ((dir / "none.wav").wstring().c_str()), nullptr);
+}
+
+TEST (CAudioInputSequence, ReadsDsdAcrossSources)
+{
+    const auto dir = plektra::test::freshDir ("sequence");
+    writeFile (dir / "a.wsd", "WSD", 2, 160);
+    writeFile (dir / "b.dff", "DSDIFF", 2, 320);
+    std::vector<uint8_t> l (100, 0), r (100, 0);
+    uint8_t* p[] = {l.data(), r.data()};
+
+    CAudioInputSequence empty;
+    EXPECT_EQ (empty.readDsdFromSequence (p, 80, 16), 0u);
+    EXPECT_EQ (l[1], 0);
+    EXPECT_EQ (l[2], 0x96);
+    EXPECT_EQ (r[11], 0x96);
+    EXPECT_EQ (r[12], 0);
+
+    // WSD pads its 20 bytes to an even count per channel already; DSDIFF holds 40.
+    CWsdFileRead a;
+    CDsdiffFileRead b;
+    ASSERT_EQ (a.open ((dir / "a.wsd").wstring().c_str()), 0);
+    ASSERT_EQ (b.open ((dir / "b.dff").wstring().c_str()), 0);
+    CAudioInputSequence seq;
+    seq.add (&a);
+    seq.add (&b);
+    std::fill (l.begin(), l.end(), 0);
+    EXPECT_EQ (seq.readDsdFromSequence (p, 400, 0), 400u);
+    EXPECT_EQ (seq.getCurrentIndex(), 1u);
+    EXPECT_EQ (l[49], 0x5A);
+    EXPECT_EQ (seq.readDsdFromSequence (p, 400, 0), 80u) << "the last source ends the sequence";
+    EXPECT_EQ (l[9], 0x5A);
+    EXPECT_EQ (l[10], 0x96);
+}
