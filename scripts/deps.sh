@@ -15,6 +15,7 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool fonts-dejavu-core
   sox python3 python3-numpy python3-scipy libxml2-utils xdg-utils coreutils locales
   libsoxr-dev libsamplerate0-dev libfftw3-dev python3-mutagen sndfile-programs
+  liblilv-dev calf-plugins guitarix-lv2
 )
 
 missing=()

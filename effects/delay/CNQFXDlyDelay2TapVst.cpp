@@ -41,9 +41,10 @@ const TableModelSpec kSpec {
     .factorParameter = 6,
     .tapTimeoutSeconds = 4.0f,
 };
+const CNQFXDlyDelayVst::DelayVoicing kVoicing {.tapMode = -1, .doubleRatio = 1, .extraParameter = 1};
 } // namespace
 
-CNQFXDlyDelay2TapVst::CNQFXDlyDelay2TapVst (audioMasterCallback audioMaster) : CNQFXDlyDelayVst (audioMaster, kSpec) {}
+CNQFXDlyDelay2TapVst::CNQFXDlyDelay2TapVst (audioMasterCallback audioMaster) : CNQFXDlyDelayVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXDlyDelay2TapVst::description() noexcept
 {

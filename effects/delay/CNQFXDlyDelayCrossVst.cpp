@@ -40,9 +40,10 @@ const TableModelSpec kSpec {
     .factorParameter = 5,
     .tapTimeoutSeconds = 4.0f,
 };
+const CNQFXDlyDelayVst::DelayVoicing kVoicing {.tapRatio = 0.5f, .tapMode = 1, .crossFeed = 1};
 } // namespace
 
-CNQFXDlyDelayCrossVst::CNQFXDlyDelayCrossVst (audioMasterCallback audioMaster) : CNQFXDlyDelayVst (audioMaster, kSpec) {}
+CNQFXDlyDelayCrossVst::CNQFXDlyDelayCrossVst (audioMasterCallback audioMaster) : CNQFXDlyDelayVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXDlyDelayCrossVst::description() noexcept
 {

@@ -41,9 +41,10 @@ const TableModelSpec kSpec {
     .factorParameter = 6,
     .tapTimeoutSeconds = 4.0f,
 };
+const CNQFXDlyDelayVst::DelayVoicing kVoicing {.tapMode = -1, .tapMixOn = 1, .extraParameter = 2};
 } // namespace
 
-CNQFXDlyDelayRhythmVst::CNQFXDlyDelayRhythmVst (audioMasterCallback audioMaster) : CNQFXDlyDelayVst (audioMaster, kSpec) {}
+CNQFXDlyDelayRhythmVst::CNQFXDlyDelayRhythmVst (audioMasterCallback audioMaster) : CNQFXDlyDelayVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXDlyDelayRhythmVst::description() noexcept
 {

@@ -40,9 +40,10 @@ const TableModelSpec kSpec {
     .factorParameter = 5,
     .tapTimeoutSeconds = 4.0f,
 };
+const CNQFXDlyDelayVst::DelayVoicing kVoicing {};
 } // namespace
 
-CNQFXDlyDelayStereoVst::CNQFXDlyDelayStereoVst (audioMasterCallback audioMaster) : CNQFXDlyDelayVst (audioMaster, kSpec) {}
+CNQFXDlyDelayStereoVst::CNQFXDlyDelayStereoVst (audioMasterCallback audioMaster) : CNQFXDlyDelayVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXDlyDelayStereoVst::description() noexcept
 {

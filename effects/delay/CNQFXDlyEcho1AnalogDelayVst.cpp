@@ -33,9 +33,10 @@ const TableModelSpec kSpec {
     .factorParameter = 4,
     .tapTimeoutSeconds = 2.0f,
 };
+const CNQFXDlyEcho1Vst::EchoVoicing kVoicing {.depthComplement = 1.0f, .toneDamping = 0.875f, .fixedLfo = true, .glideHz = 1.0f};
 } // namespace
 
-CNQFXDlyEcho1AnalogDelayVst::CNQFXDlyEcho1AnalogDelayVst (audioMasterCallback audioMaster) : CNQFXDlyEcho1Vst (audioMaster, kSpec) {}
+CNQFXDlyEcho1AnalogDelayVst::CNQFXDlyEcho1AnalogDelayVst (audioMasterCallback audioMaster) : CNQFXDlyEcho1Vst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXDlyEcho1AnalogDelayVst::description() noexcept
 {

@@ -35,9 +35,10 @@ const TableModelSpec kSpec {
     .factorParameter = 5,
     .tapTimeoutSeconds = 2.0f,
 };
+const CNQFXDlyEcho1Vst::EchoVoicing kVoicing {.depthComplement = 0.99985206127166748f, .toneDamping = 0.875f, .fixedLfo = true, .glideHz = 1.0f, .lowCutFromLoDamp = true};
 } // namespace
 
-CNQFXDlyEcho1EchoPlusVst::CNQFXDlyEcho1EchoPlusVst (audioMasterCallback audioMaster) : CNQFXDlyEcho1Vst (audioMaster, kSpec) {}
+CNQFXDlyEcho1EchoPlusVst::CNQFXDlyEcho1EchoPlusVst (audioMasterCallback audioMaster) : CNQFXDlyEcho1Vst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXDlyEcho1EchoPlusVst::description() noexcept
 {

@@ -37,9 +37,10 @@ const TableModelSpec kSpec {
     .speedTable = modulationSpeedTable(),
     .speedTableSize = kModulationSpeedSteps,
 };
+const CNQFXDlyEcho1Vst::EchoVoicing kVoicing {.depthComplement = 0.99996817111968994f, .toneDamping = 1.0f, .glideHz = 1.7f, .lowCutFollowsRate = true};
 } // namespace
 
-CNQFXDlyEcho1ModDelayVst::CNQFXDlyEcho1ModDelayVst (audioMasterCallback audioMaster) : CNQFXDlyEcho1Vst (audioMaster, kSpec) {}
+CNQFXDlyEcho1ModDelayVst::CNQFXDlyEcho1ModDelayVst (audioMasterCallback audioMaster) : CNQFXDlyEcho1Vst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXDlyEcho1ModDelayVst::description() noexcept
 {

@@ -35,9 +35,10 @@ const TableModelSpec kSpec {
     .factorParameter = 5,
     .tapTimeoutSeconds = 2.0f,
 };
+const CNQFXDlyEcho1Vst::EchoVoicing kVoicing {.depthComplement = 0.99986732006072998f, .toneDamping = 1.0f, .envelopeDecay = 0.99951183795928955f, .glideHz = 0.69f};
 } // namespace
 
-CNQFXDlyEcho1SweepDelayVst::CNQFXDlyEcho1SweepDelayVst (audioMasterCallback audioMaster) : CNQFXDlyEcho1Vst (audioMaster, kSpec) {}
+CNQFXDlyEcho1SweepDelayVst::CNQFXDlyEcho1SweepDelayVst (audioMasterCallback audioMaster) : CNQFXDlyEcho1Vst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXDlyEcho1SweepDelayVst::description() noexcept
 {

@@ -38,7 +38,7 @@ const TableModelSpec kSpec {
 };
 } // namespace
 
-CNQFXDlyHoldDelayHoldVst::CNQFXDlyHoldDelayHoldVst (audioMasterCallback audioMaster) : CNQFXDlyHoldDelayVst (audioMaster, kSpec) {}
+CNQFXDlyHoldDelayHoldVst::CNQFXDlyHoldDelayHoldVst (audioMasterCallback audioMaster) : CNQFXDlyHoldDelayVst (audioMaster, kSpec, false) {}
 
 const TableModelSpec& CNQFXDlyHoldDelayHoldVst::description() noexcept
 {

@@ -38,7 +38,7 @@ const TableModelSpec kSpec {
 };
 } // namespace
 
-CNQFXDlyHoldDelayReverseVst::CNQFXDlyHoldDelayReverseVst (audioMasterCallback audioMaster) : CNQFXDlyHoldDelayVst (audioMaster, kSpec) {}
+CNQFXDlyHoldDelayReverseVst::CNQFXDlyHoldDelayReverseVst (audioMasterCallback audioMaster) : CNQFXDlyHoldDelayVst (audioMaster, kSpec, true) {}
 
 const TableModelSpec& CNQFXDlyHoldDelayReverseVst::description() noexcept
 {

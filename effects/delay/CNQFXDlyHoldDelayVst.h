@@ -1,10 +1,73 @@
 #pragma once
 
 #include "effects/framework/CNQFXTableModelVst.h"
+#include "effects/framework/SampleRing.h"
 
-// The hold and reverse delays: one mono line of up to 8 s with a HOLD switch.
+#include <cstdint>
+
+// The hold and reverse delays: one mono line of up to 8 s with feedback, a HOLD switch that sets
+// the loop gain to exactly 1, and (REVERSE DELAY) output segments read backwards.
 class CNQFXDlyHoldDelayVst : public CNQFXTableModelVst
 {
+public:
+    static constexpr std::uint32_t kMemorySamples = 524288; // 2 MB
+
+    struct HoldParams
+    {
+        std::uint32_t resetSerial, defaultsSerial;
+        std::int32_t reverseMode;
+        std::int32_t holdSign;
+        float holdCoefficient;
+        float dryGain;
+        float mixTarget;
+        float delaySamples;
+        float feedbackTarget;
+        float toneTarget;
+        float inputTarget;
+    };
+    struct HoldRunning
+    {
+        std::uint32_t seenReset, seenDefaults;
+        float loopGain, toneState, loopGainGlide, reverseEnvelope;
+        float recordSample, outputTap, feedbackTap;
+        std::int32_t outputReadIndex, feedbackReadIndex;
+        float inputGain, feedbackGain, toneCoefficient, mixGain;
+        std::int32_t writeIndex;
+        std::int32_t holdCounter;
+        float gate; // the reverse segments' gate of the last sample
+    };
+    struct HoldState
+    {
+        HoldParams p;
+        HoldRunning r;
+    };
+    const HoldState& inspectState() const noexcept { return takenLiveState<HoldState>(); }
+
+    void loadDefaults() noexcept override;
+
 protected:
-    CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec) : CNQFXTableModelVst (audioMaster, spec) {}
+    CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool reverse);
+
+    void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
+    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
+    void clearSignalState() noexcept override { ++params->resetSerial; }
+    bool resetRunsOnLiveBlock() const noexcept override { return false; }
+
+private:
+    enum Role : std::uint8_t
+    {
+        kTime,
+        kFeedback,
+        kTone,
+        kMix,
+        kHold,
+        kFactor,
+        kInput,
+        kHoldInt,
+        kNone
+    };
+    const bool reverse;
+    HoldParams* params = nullptr;
+    Role roles[kMaxParameters] = {};
+    SampleRing memory { kMemorySamples, 1 };
 };

@@ -1,6 +1,10 @@
 #include "effects/delay/CNQFXDlyMultiHeadVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/X86Conversions.h"
+
+#include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -36,7 +40,155 @@ const TableModelSpec kSpec {
 };
 } // namespace
 
-CNQFXDlyMultiHeadVst::CNQFXDlyMultiHeadVst (audioMasterCallback audioMaster) : CNQFXTableModelVst (audioMaster, kSpec) {}
+CNQFXDlyMultiHeadVst::CNQFXDlyMultiHeadVst (audioMasterCallback audioMaster)
+    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+{
+    params = &createUnitDspBlock<HeadState> (offsetof (HeadState, r))->p;
+    *params = HeadParams {};
+    writeVoicing();
+    applyAllDefaults();
+    FilterCoefficients c;
+    designOnePoleHighPass (80.0f, c);
+    params->lowCutB0 = c.b0;
+    params->lowCutB1 = c.b1;
+    params->lowCutPole = c.a1;
+}
+
+void CNQFXDlyMultiHeadVst::writeVoicing() noexcept
+{
+    params->toneDamping = 0.875f;
+    params->headRatio1 = 0.32958984375f; // 675/2048
+    params->headRatio2 = 0.65966796875f; // 1351/2048
+}
+
+void CNQFXDlyMultiHeadVst::headDistances (std::int32_t out[3]) const noexcept
+{
+    const std::int32_t d = params->delaySamples;
+    out[0] = truncateToInt32 (static_cast<float> (d) * params->headRatio1);
+    out[1] = truncateToInt32 (static_cast<float> (d) * params->headRatio2);
+    out[2] = d;
+}
+
+void CNQFXDlyMultiHeadVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+{
+    if (index < 0 || index >= kSpec.numParameters)
+        return;
+    const ParameterRecord& record = kRecords[index];
+    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
+    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
+    const float n = stepToNormalized (v, record.steps, 0);
+    HeadParams& p = *params;
+    switch (index)
+    {
+        case 0: p.delaySamples = truncateToInt32 (static_cast<float> (v) * 0.001f * kBlockRate); break;
+        case 1: p.feedbackTarget = n * n; break;
+        case 2: p.toneTarget = 0.0703125074505806f + (1.0f - 0.0703125074505806f) * (n * n); break;
+        case 3:
+        {
+            // MODE: which heads sound; a value beyond the list silences them all.
+            static constexpr float heads[5][3] = { { 0, 0, 1 }, { 1, 1, 0 }, { 0, 1, 1 }, { 1, 0, 1 }, { 1, 1, 1 } };
+            for (int h = 0; h < 3; ++h)
+                p.headEnable[h] = value >= 0 && value <= 4 ? heads[value][h] : 0.0f;
+            break;
+        }
+        case 4:
+            p.mixTarget = n * n;
+            p.dryGain = 1.0f;
+            break;
+        case 6: p.inputTarget = 0.5f * (n * n); break;
+        default: break;
+    }
+}
+
+void CNQFXDlyMultiHeadVst::loadDefaults() noexcept
+{
+    writeVoicing();
+    params->inputTarget = 0.0f;
+    ++params->defaultsSerial;
+    CNQFXTableModelVst::loadDefaults();
+    FilterCoefficients c;
+    designOnePoleHighPass (80.0f, c);
+    params->lowCutB0 = c.b0;
+    params->lowCutB1 = c.b1;
+    params->lowCutPole = c.a1;
+}
+
+namespace
+{
+// writeIndex - distance as a position of the ring: the non-negative remainder.
+std::uint32_t ringPosition (std::int32_t writeIndex, std::int32_t distance) noexcept
+{
+    const std::int64_t p = (static_cast<std::int64_t> (wrappingSub (writeIndex, distance))) % CNQFXDlyMultiHeadVst::kMemorySamples;
+    return static_cast<std::uint32_t> (p < 0 ? p + CNQFXDlyMultiHeadVst::kMemorySamples : p);
+}
+} // namespace
+
+void CNQFXDlyMultiHeadVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+{
+    HeadState& state = *liveState<HeadState>();
+    const HeadParams& p = state.p;
+    HeadRunning& r = state.r;
+    if (r.seenDefaults != p.defaultsSerial)
+    {
+        r = HeadRunning {};
+        r.seenDefaults = p.defaultsSerial;
+        r.seenReset = p.resetSerial - 1;
+    }
+    if (r.seenReset != p.resetSerial)
+    {
+        const HeadRunning kept = r;
+        r = HeadRunning {};
+        r.seenDefaults = kept.seenDefaults;
+        r.seenReset = p.resetSerial;
+        r.inputGain = kept.inputGain;
+        r.feedbackGain = kept.feedbackGain;
+        r.toneCoefficient = kept.toneCoefficient;
+        r.mixGain = kept.mixGain;
+        memory.forget();
+    }
+    const float c = liveBlock()->smoothingCoefficient();
+    const float ci = 1.0f - c;
+    const std::int32_t d = p.delaySamples;
+    const std::int32_t d1 = truncateToInt32 (static_cast<float> (d) * p.headRatio1);
+    const std::int32_t d2 = truncateToInt32 (static_cast<float> (d) * p.headRatio2);
+    const float* inL = in[0];
+    const float* inR = in[1];
+    float* outL = out[0];
+    float* outR = out[1];
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        const float L = inL[i];
+        const float R = inR[i];
+        r.inputGain = antiDenormal (c * r.inputGain + ci * p.inputTarget);
+        r.feedbackGain = antiDenormal (c * r.feedbackGain + ci * p.feedbackTarget);
+        r.toneCoefficient = antiDenormal (c * r.toneCoefficient + ci * p.toneTarget);
+        r.mixGain = antiDenormal (c * r.mixGain + ci * p.mixTarget);
+
+        const float sum = r.headTap[0] * p.headEnable[0] + r.headTap[1] * p.headEnable[1] + r.headTap[2] * p.headEnable[2];
+        const float h = antiDenormal (p.lowCutB0 * sum + p.lowCutB1 * r.lowCutX1 + p.lowCutPole * r.lowCutY1);
+        r.lowCutX1 = sum;
+        r.lowCutY1 = clampUnit (h);
+        const float y = r.lowCutY1;
+        const float wet = 0.5f * clampUnit (2.0f * y - y * std::fabs (y));
+
+        memory.writeAt (ringPosition (r.writeIndex, 0), r.recordSample);
+        const float rec = clampUnit (antiDenormal ((L + R) * r.inputGain + r.feedbackGain * wet));
+        const float v = rec - p.toneDamping * r.toneBand - r.toneLow;
+        r.toneBand = clampUnit (antiDenormal (r.toneBand + r.toneCoefficient * v));
+        r.toneLow = clampUnit (antiDenormal (r.toneLow + r.toneCoefficient * r.toneBand));
+        r.recordSample = r.toneLow;
+
+        const float left = clampUnit (antiDenormal (L * p.dryGain + wet * r.mixGain));
+        const float right = clampUnit (antiDenormal (R * p.dryGain + wet * r.mixGain));
+
+        r.headTap[0] = memory.readAt (ringPosition (r.writeIndex, d1));
+        r.headTap[1] = memory.readAt (ringPosition (r.writeIndex, d2));
+        r.headTap[2] = memory.readAt (ringPosition (r.writeIndex, d));
+        outL[i] = left;
+        outR[i] = right;
+        r.writeIndex = wrappingAdd (r.writeIndex, 1);
+    }
+}
 
 const TableModelSpec& CNQFXDlyMultiHeadVst::description() noexcept
 {

@@ -116,6 +116,21 @@ CNQFXTableModelVst::CNQFXTableModelVst (audioMasterCallback audioMaster, const T
     setNumOutputs (spec.numOutputs);
     setUniqueID (spec.uniqueId);
     createUnitDspBlock<MinimalState>();
+    initialiseValues();
+}
+
+CNQFXTableModelVst::CNQFXTableModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec, OwnDspBlock)
+    : CNQFXVst (audioMaster), modelSpec (spec)
+{
+    setNumInputs (spec.numInputs);
+    setNumOutputs (spec.numOutputs);
+    setUniqueID (spec.uniqueId);
+    initialiseValues();
+}
+
+void CNQFXTableModelVst::initialiseValues() noexcept
+{
+    const TableModelSpec& spec = modelSpec;
     // The stored values start at the record defaults; models with a signal path map them again
     // through setValue once their own part is built.
     for (VstInt32 i = 0; i < spec.numParameters && i < kMaxParameters; ++i)
@@ -178,6 +193,13 @@ void CNQFXTableModelVst::runTempoLight (VstInt32 frames) noexcept
     const auto timeout = static_cast<std::int32_t> (kBlockRate * modelSpec.tapTimeoutSeconds);
     const auto onSamples = static_cast<float> (static_cast<std::int32_t> (kBlockRate)) * 0.1f;
     const std::int32_t period = ledPeriod.load (std::memory_order_relaxed);
+    const std::int32_t restart = ledRestart.exchange (0, std::memory_order_relaxed);
+    if (restart != 0)
+    {
+        ledCounter = 0;
+        if (restart > 1)
+            ledOnCount = 0;
+    }
     float led = tapLed.load (std::memory_order_relaxed);
     for (VstInt32 i = 0; i < frames; ++i)
     {
@@ -430,15 +452,16 @@ void CNQFXTableModelVst::loadDefaults() noexcept
     tapCount.store (0, std::memory_order_relaxed);
     tapCounting.store (0, std::memory_order_relaxed);
     tapLed.store (0.0f, std::memory_order_relaxed);
-    ledCounter = 0;
-    ledOnCount = 0;
+    ledRestart.store (2, std::memory_order_relaxed);
     setDefaultsLoaded (true);
 }
 
 void CNQFXTableModelVst::resetState() noexcept
 {
     clearSignalState();
-    ledCounter = 0;
+    // The counters are the audio thread's; it restarts them at its next block.
+    std::int32_t expected = 0;
+    ledRestart.compare_exchange_strong (expected, 1, std::memory_order_relaxed);
 }
 
 void CNQFXTableModelVst::setParameterImpl (VstInt32 index, float t, VstInt32) noexcept

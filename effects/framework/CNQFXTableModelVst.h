@@ -98,6 +98,11 @@ public:
     static constexpr float kBlockRate = 44100.0f; // the common state's rate field
 
     CNQFXTableModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec);
+    // For models with a signal path: the model allocates its own DspBlock (createUnitDspBlock).
+    struct OwnDspBlock
+    {
+    };
+    CNQFXTableModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec, OwnDspBlock);
     ~CNQFXTableModelVst() override = default;
 
     void processVariantImpl (float**, float**, VstInt32) noexcept override {}
@@ -149,6 +154,7 @@ private:
     void updateTempoPeriod (std::int32_t value) noexcept;
     void runTempoLight (VstInt32 frames) noexcept;
     void finishTap (VstInt32* out) noexcept;
+    void initialiseValues() noexcept;
 
     const TableModelSpec& modelSpec;
     std::atomic<std::int32_t> paramValues[kMaxParameters] = {};
@@ -158,8 +164,10 @@ private:
     std::atomic<std::int32_t> tapCounting {0};
     std::atomic<std::int32_t> ledPeriod {0};
     std::atomic<float> tapLed {0.0f};
-    std::int32_t ledCounter = 0;
-    std::int32_t ledOnCount = 0;
+    std::int32_t ledCounter = 0; // [audio]
+    std::int32_t ledOnCount = 0; // [audio]
+    // Set by resetState (1) and loadDefaults (2); the audio thread restarts its counters.
+    std::atomic<std::int32_t> ledRestart {0};
 
     struct MinimalState
     {

@@ -1,6 +1,9 @@
 #include "effects/modulation/CNQFXModBiChorusVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/X86Conversions.h"
+
+#include <cstddef>
 
 namespace
 {
@@ -47,7 +50,23 @@ const TableModelSpec kSpec {
 };
 } // namespace
 
-CNQFXModBiChorusVst::CNQFXModBiChorusVst (audioMasterCallback audioMaster) : CNQFXTableModelVst (audioMaster, kSpec) {}
+CNQFXModBiChorusVst::CNQFXModBiChorusVst (audioMasterCallback audioMaster)
+    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+{
+    params = &createUnitDspBlock<BiState> (offsetof (BiState, r))->p;
+    *params = BiParams {};
+    params->dryGain = 1.0f;
+    applyAllDefaults();
+}
+
+void CNQFXModBiChorusVst::loadDefaults() noexcept
+{
+    params->lfoSmoothing = 0.0f;
+    params->dryGain = 1.0f;
+    params->highPassB0 = params->highPassB1 = params->highPassA1 = 0.0f;
+    ++params->defaultsSerial;
+    CNQFXTableModelVst::loadDefaults();
+}
 
 const TableModelSpec& CNQFXModBiChorusVst::description() noexcept
 {
@@ -56,10 +75,148 @@ const TableModelSpec& CNQFXModBiChorusVst::description() noexcept
 
 void CNQFXModBiChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
 {
+    if (index < 0 || index >= kSpec.numParameters)
+        return;
+    const ParameterRecord& record = kRecords[index];
+    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
+    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
+    const float n = stepToNormalized (v, record.steps, 0);
+    BiParams& p = *params;
     // START and END run a tap measurement from the parameter side; the answer of the end is dropped.
     VstInt32 answer = 0;
-    if (index == kStart && value != 0)
-        setAuxValue (0, &answer);
-    else if (index == kEnd && value != 0)
-        setAuxValue (1, &answer);
+    switch (index)
+    {
+        case 0: p.lfo1RateTarget = modulationSpeedTable()[v] * 512.0f / kBlockRate; break;
+        case 1: p.depthComplementTarget = 1.0f - n; break;
+        case 2: p.feedbackTarget = 1.0f - (1.0f - n) * (1.0f - n); break;
+        case 3: p.lfo2RateTarget = modulationSpeedTable()[v] * 512.0f / kBlockRate; break;
+        case 4:
+            if (value >= 0 && value <= 3)
+            {
+                p.minDelaySeconds = value == 0 ? 0.00025f : 0.0005f;
+                p.sweepSeconds = value == 0 ? 0.01175f : 0.0235f;
+                static constexpr std::int32_t offsets[4] = { -1, -1, 0, 2147483647 };
+                p.lfo2PhaseOffset = offsets[value];
+                p.parallelMode = value == 0 ? 0 : 1;
+            }
+            break;
+        case 5: p.mixTarget = n; break;
+        case kStart:
+            if (value != 0)
+                setAuxValue (0, &answer);
+            break;
+        case kEnd:
+            if (value != 0)
+                setAuxValue (1, &answer);
+            break;
+        case 9:
+        {
+            FilterCoefficients c;
+            designOnePoleHighPass (static_cast<float> (v), c);
+            p.highPassB0 = c.b0;
+            p.highPassB1 = c.b1;
+            p.highPassA1 = c.a1;
+            break;
+        }
+        case 10:
+        {
+            FilterCoefficients c;
+            designOnePoleLowPass (static_cast<float> (v) * 0.01f, c);
+            p.lfoSmoothing = c.a1;
+            break;
+        }
+        default: break;
+    }
+}
+
+void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+{
+    BiState& state = *liveState<BiState>();
+    const BiParams& p = state.p;
+    BiRunning& r = state.r;
+    if (r.seenDefaults != p.defaultsSerial)
+    {
+        r = BiRunning {};
+        r.seenDefaults = p.defaultsSerial;
+        r.seenReset = p.resetSerial - 1;
+    }
+    if (r.seenReset != p.resetSerial)
+    {
+        const BiRunning kept = r;
+        r = BiRunning {};
+        r.seenDefaults = kept.seenDefaults;
+        r.seenReset = p.resetSerial;
+        r.lfo1Rate = kept.lfo1Rate;
+        r.depthComplement = kept.depthComplement;
+        r.feedbackGain = kept.feedbackGain;
+        r.lfo2Rate = kept.lfo2Rate;
+        r.mixGain = kept.mixGain;
+        memory.forget();
+    }
+    const float c = liveBlock()->smoothingCoefficient();
+    const float ci = 1.0f - c;
+    const float R = kBlockRate;
+    const float ls = p.lfoSmoothing;
+    const float* inL = in[0];
+    const float* inR = in[1];
+    float* outL = out[0];
+    float* outR = out[1];
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        r.lfo1Rate = antiDenormal (ci * p.lfo1RateTarget + c * r.lfo1Rate);
+        r.depthComplement = antiDenormal (ci * p.depthComplementTarget + c * r.depthComplement);
+        r.feedbackGain = antiDenormal (ci * p.feedbackTarget + c * r.feedbackGain);
+        r.lfo2Rate = antiDenormal (ci * p.lfo2RateTarget + c * r.lfo2Rate);
+        r.mixGain = antiDenormal (ci * p.mixTarget + c * r.mixGain);
+        const float xL = inL[i];
+        const float xR = inR[i];
+
+        const float dA = r.readNewerA + (r.readOlderA - r.readNewerA) * r.readFractionA;
+        const float dB = r.readNewerB + (r.readOlderB - r.readNewerB) * r.readFractionB;
+        memory.write2 (r.writeIndex, r.pendingWriteA, r.pendingWriteB);
+
+        const float DA = (r.sweepPositionA * p.sweepSeconds + p.minDelaySeconds) * R;
+        const std::int32_t iA = truncateToInt32 (DA);
+        const auto bA = static_cast<std::uint32_t> (iA > 0 ? iA : 0);
+        r.readNewerA = memory.read (r.writeIndex - bA, 0);
+        r.readOlderA = memory.read (r.writeIndex - bA - 1u, 0);
+        r.readFractionA = DA - static_cast<float> (bA);
+        const float DB = (r.sweepPositionB * p.sweepSeconds + p.minDelaySeconds) * R;
+        const std::int32_t iB = truncateToInt32 (DB);
+        const auto bB = static_cast<std::uint32_t> (iB > 0 ? iB : 0);
+        r.readNewerB = memory.read (r.writeIndex - bB, 1);
+        r.readOlderB = memory.read (r.writeIndex - bB - 1u, 1);
+        r.readFractionB = DB - static_cast<float> (bB);
+
+        const float g = r.feedbackGain;
+        float a, b;
+        if (p.parallelMode != 0)
+        {
+            a = clampUnit (xL + g * dA);
+            b = clampUnit (xR + g * dB);
+        }
+        else
+        {
+            a = clampUnit ((xL + xR) * 0.5f + g * dB);
+            b = clampUnit (dA);
+        }
+        r.highPassYA = antiDenormal (p.highPassB0 * a + p.highPassB1 * r.highPassXA + p.highPassA1 * r.highPassYA);
+        r.highPassXA = a;
+        r.pendingWriteA = r.highPassYA;
+        r.highPassYB = antiDenormal (p.highPassB0 * b + p.highPassB1 * r.highPassXB + p.highPassA1 * r.highPassYB);
+        r.highPassXB = b;
+        r.pendingWriteB = r.highPassYB;
+
+        r.lfo1Phase = wrappingAdd (r.lfo1Phase, truncateToInt32 (r.lfo1Rate * 0.00390625f * 2147483648.0f));
+        const float t1 = phaseMagnitude (r.lfo1Phase);
+        r.sweepPositionA = (1.0f - ls) * (t1 - t1 * r.depthComplement) + ls * r.sweepPositionA;
+        r.lfo2Phase = wrappingAdd (r.lfo2Phase, truncateToInt32 (r.lfo2Rate * 0.00390625f * 2147483648.0f));
+        const std::int32_t phase2 = p.lfo2PhaseOffset < 0 ? r.lfo2Phase : wrappingAdd (p.lfo2PhaseOffset, r.lfo1Phase);
+        const float t2 = phaseMagnitude (phase2);
+        r.sweepPositionB = (1.0f - ls) * (t2 - t2 * r.depthComplement) + ls * r.sweepPositionB;
+
+        outL[i] = clampUnit (p.dryGain * xL + r.mixGain * (p.parallelMode != 0 ? dA : dB));
+        outR[i] = clampUnit (p.dryGain * xR + r.mixGain * dB);
+        ++r.writeIndex;
+    }
 }

@@ -40,9 +40,11 @@ const TableModelSpec kSpec {
     .speedTable = modulationSpeedTable(),
     .speedTableSize = kModulationSpeedSteps,
 };
+const CNQFXModChorusVst::ChorusVoicing kVoicing {0.0005f, 0.0155f, 1, 0, 1.0f, 0.0322306193f, 0.0644614771f, 0.0322306193f, 0.0428103246f, -0.0441902913f, 0.994333386f, -0.994333386f, 0.988666773f,
+                                                  CNQFXModChorusVst::ModeMapping::none, false, true};
 } // namespace
 
-CNQFXModChorusClassicFlangerVst::CNQFXModChorusClassicFlangerVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec) {}
+CNQFXModChorusClassicFlangerVst::CNQFXModChorusClassicFlangerVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXModChorusClassicFlangerVst::description() noexcept
 {

@@ -34,9 +34,11 @@ const TableModelSpec kSpec {
     .speedTable = modulationSpeedTable(),
     .speedTableSize = kModulationSpeedSteps,
 };
+const CNQFXModChorusVst::ChorusVoicing kVoicing {0.0016f, 0.004f, 0, -1, 0.0f, 0.0114194164f, 0.0228390712f, 0.0114194164f, 0.277020723f, -0.0994160324f, 0.99574399f, -0.99574399f, 0.99148798f,
+                                                  CNQFXModChorusVst::ModeMapping::classicGains, false, false};
 } // namespace
 
-CNQFXModChorusClassicVst::CNQFXModChorusClassicVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec) {}
+CNQFXModChorusClassicVst::CNQFXModChorusClassicVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXModChorusClassicVst::description() noexcept
 {

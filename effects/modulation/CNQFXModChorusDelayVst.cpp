@@ -38,9 +38,11 @@ const TableModelSpec kSpec {
     .speedTable = modulationSpeedTable(),
     .speedTableSize = kModulationSpeedSteps,
 };
+const CNQFXModChorusVst::ChorusVoicing kVoicing {0.0005f, 1.3995f, 0, 0, 1.0f, 0.0036051278f, 0.00721049402f, 0.0036051278f, 0.394218743f, -0.18215014f, 0.994333386f, -0.994333386f, 0.988666773f,
+                                                  CNQFXModChorusVst::ModeMapping::outputRouting, true, false};
 } // namespace
 
-CNQFXModChorusDelayVst::CNQFXModChorusDelayVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec) {}
+CNQFXModChorusDelayVst::CNQFXModChorusDelayVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXModChorusDelayVst::description() noexcept
 {

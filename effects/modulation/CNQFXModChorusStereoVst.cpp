@@ -34,9 +34,11 @@ const TableModelSpec kSpec {
     .speedTable = modulationSpeedTable(),
     .speedTableSize = kModulationSpeedSteps,
 };
+const CNQFXModChorusVst::ChorusVoicing kVoicing {0.012f, 0.012f, 0, 1, 1.0f, 0.0314223804f, 0.0628448799f, 0.0314223804f, 0.0428103246f, -0.0441902913f, 0.994333386f, -0.994333386f, 0.988666773f,
+                                                  CNQFXModChorusVst::ModeMapping::none, false, false};
 } // namespace
 
-CNQFXModChorusStereoVst::CNQFXModChorusStereoVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec) {}
+CNQFXModChorusStereoVst::CNQFXModChorusStereoVst (audioMasterCallback audioMaster) : CNQFXModChorusVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXModChorusStereoVst::description() noexcept
 {

@@ -1,6 +1,9 @@
 #include "effects/modulation/CNQFXModDuoPhaseVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/X86Conversions.h"
+
+#include <cstddef>
 
 namespace
 {
@@ -39,7 +42,168 @@ const TableModelSpec kSpec {
 };
 } // namespace
 
-CNQFXModDuoPhaseVst::CNQFXModDuoPhaseVst (audioMasterCallback audioMaster) : CNQFXTableModelVst (audioMaster, kSpec) {}
+CNQFXModDuoPhaseVst::CNQFXModDuoPhaseVst (audioMasterCallback audioMaster)
+    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+{
+    params = &createUnitDspBlock<DuoState> (offsetof (DuoState, r))->p;
+    *params = DuoParams {};
+    writeConstants();
+    applyAllDefaults();
+}
+
+void CNQFXModDuoPhaseVst::writeConstants() noexcept
+{
+    params->dryGain = kDryGain;
+    params->wetGain = kDryGain;
+    params->lfoTop = 1.0f;
+    params->allPassBase = kAllPassBase;
+    params->allPassSweep = 0.5f;
+}
+
+void CNQFXModDuoPhaseVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+{
+    if (index < 0 || index >= kSpec.numParameters)
+        return;
+    const ParameterRecord& record = kRecords[index];
+    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
+    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
+    const float n = stepToNormalized (v, record.steps, 0);
+    DuoParams& p = *params;
+    switch (index)
+    {
+        case 0: p.speed1Target = modulationSpeedTable()[v] * 512.0f / kBlockRate; break;
+        case 1: p.depthTarget = (1.0f - n) * (1.0f - n); break;
+        case 2: p.resonanceTarget = static_cast<float> (denormalizeInRange (1.0f - (1.0f - n) * (1.0f - n), 0.0f, 0.875f)); break;
+        case 3: p.speed2Target = modulationSpeedTable()[v] * 512.0f / kBlockRate; break;
+        case 4:
+        {
+            // A stored MODE outside the list selects nothing.
+            static constexpr std::int32_t parallel[] = { 0, 0, 1, 1, 1 };
+            static constexpr std::int32_t offset[] = { -1, 0, -1, 0, 0x7FFFFFFF };
+            if (value >= 0 && value <= 4)
+            {
+                p.parallel = parallel[value];
+                p.lfoBPhaseOffset = offset[value];
+            }
+            break;
+        }
+        case 6:
+        {
+            FilterCoefficients c;
+            designOnePoleLowPass (static_cast<float> (v) * 0.01f, c);
+            p.lfoFilterPole = c.a1;
+            break;
+        }
+        default: break;
+    }
+}
+
+void CNQFXModDuoPhaseVst::loadDefaults() noexcept
+{
+    writeConstants();
+    ++params->defaultsSerial;
+    CNQFXTableModelVst::loadDefaults();
+}
+
+namespace
+{
+float lfoShape (std::int32_t phase, float top2, float depth) noexcept
+{
+    const float t = phaseMagnitude (phase);
+    float k = 2.0f * t * t;
+    if (k > 1.0f)
+        k = 1.0f;
+    const float shape = t * k;
+    return shape + (top2 - shape) * depth;
+}
+
+// Six first-order all-pass stages on x; chain holds the previous input and the six outputs.
+float allPassChain (float x, float a, float* chain) noexcept
+{
+    float u = x;
+    float uPrev = chain[0];
+    chain[0] = x;
+    for (int s = 1; s <= 6; ++s)
+    {
+        const float y = antiDenormal (-a * u + uPrev + a * chain[s]);
+        uPrev = chain[s];
+        chain[s] = y;
+        u = y;
+    }
+    return u;
+}
+} // namespace
+
+void CNQFXModDuoPhaseVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+{
+    DuoState& state = *liveState<DuoState>();
+    const DuoParams& p = state.p;
+    DuoRunning& r = state.r;
+    if (r.seenDefaults != p.defaultsSerial)
+    {
+        r = DuoRunning {};
+        r.seenDefaults = p.defaultsSerial;
+        r.seenReset = p.resetSerial;
+    }
+    if (r.seenReset != p.resetSerial)
+    {
+        const DuoRunning kept = r;
+        r = DuoRunning {};
+        r.seenDefaults = kept.seenDefaults;
+        r.seenReset = p.resetSerial;
+        r.speed1Smoothed = kept.speed1Smoothed;
+        r.depthSmoothed = kept.depthSmoothed;
+        r.resonanceSmoothed = kept.resonanceSmoothed;
+        r.speed2Smoothed = kept.speed2Smoothed;
+    }
+    const float c = liveBlock()->smoothingCoefficient();
+    const float ci = 1.0f - c;
+    const float top2 = p.lfoTop * p.lfoTop;
+    const float pole = p.lfoFilterPole;
+    const float* inL = in[0];
+    const float* inR = in[1];
+    float* outL = out[0];
+    float* outR = out[1];
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        r.speed1Smoothed = antiDenormal (c * r.speed1Smoothed + ci * p.speed1Target);
+        r.depthSmoothed = antiDenormal (c * r.depthSmoothed + ci * p.depthTarget);
+        r.resonanceSmoothed = antiDenormal (c * r.resonanceSmoothed + ci * p.resonanceTarget);
+        r.speed2Smoothed = antiDenormal (c * r.speed2Smoothed + ci * p.speed2Target);
+        const float L = inL[i];
+        const float R = inR[i];
+
+        r.phaseA = wrappingAdd (r.phaseA, truncateToInt32 (r.speed1Smoothed * 0.00390625f * 2147483648.0f));
+        r.lfoA = antiDenormal (pole * r.lfoA + (1.0f - pole) * lfoShape (r.phaseA, top2, r.depthSmoothed));
+        const float aA = p.allPassBase - p.allPassSweep * r.lfoA;
+        r.phaseB = wrappingAdd (r.phaseB, truncateToInt32 (r.speed2Smoothed * 0.00390625f * 2147483648.0f));
+        const std::int32_t phaseForB = p.lfoBPhaseOffset < 0 ? r.phaseB : wrappingAdd (r.phaseA, p.lfoBPhaseOffset);
+        r.lfoB = antiDenormal (pole * r.lfoB + (1.0f - pole) * lfoShape (phaseForB, top2, r.depthSmoothed));
+        const float aB = p.allPassBase - p.allPassSweep * r.lfoB;
+
+        const float xA = clampUnit (r.inputA + r.chainA[6] * r.resonanceSmoothed);
+        const float yA = allPassChain (xA, aA, r.chainA);
+        const float oA = clampUnit (r.inputA * p.dryGain + yA * p.wetGain);
+        const float xB = clampUnit (r.inputB + r.chainB[6] * r.resonanceSmoothed);
+        const float yB = allPassChain (xB, aB, r.chainB);
+        const float oB = clampUnit (r.inputB * p.dryGain + yB * p.wetGain);
+
+        if (p.parallel != 0)
+        {
+            r.inputA = L;
+            r.inputB = R;
+            outL[i] = oA;
+            outR[i] = oB;
+        }
+        else
+        {
+            r.inputA = (L + R) * 0.5f;
+            r.inputB = oA;
+            outL[i] = oB;
+            outR[i] = oB;
+        }
+    }
+}
 
 const TableModelSpec& CNQFXModDuoPhaseVst::description() noexcept
 {

@@ -34,7 +34,7 @@ const TableModelSpec kSpec {
 };
 } // namespace
 
-CNQFXModTalkModFiltronVst::CNQFXModTalkModFiltronVst (audioMasterCallback audioMaster) : CNQFXModTalkModVst (audioMaster, kSpec) {}
+CNQFXModTalkModFiltronVst::CNQFXModTalkModFiltronVst (audioMasterCallback audioMaster) : CNQFXModTalkModVst (audioMaster, kSpec, false) {}
 
 const TableModelSpec& CNQFXModTalkModFiltronVst::description() noexcept
 {

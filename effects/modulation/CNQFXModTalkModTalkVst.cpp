@@ -35,7 +35,7 @@ const TableModelSpec kSpec {
 };
 } // namespace
 
-CNQFXModTalkModTalkVst::CNQFXModTalkModTalkVst (audioMasterCallback audioMaster) : CNQFXModTalkModVst (audioMaster, kSpec) {}
+CNQFXModTalkModTalkVst::CNQFXModTalkModTalkVst (audioMasterCallback audioMaster) : CNQFXModTalkModVst (audioMaster, kSpec, true) {}
 
 const TableModelSpec& CNQFXModTalkModTalkVst::description() noexcept
 {

@@ -1,6 +1,10 @@
 #include "effects/modulation/CNQFXModTextremVst.h"
 
 #include "effects/framework/ModelRecords.h"
+#include "effects/framework/X86Conversions.h"
+
+#include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -36,7 +40,102 @@ const TableModelSpec kSpec {
 };
 } // namespace
 
-CNQFXModTextremVst::CNQFXModTextremVst (audioMasterCallback audioMaster) : CNQFXTableModelVst (audioMaster, kSpec) {}
+CNQFXModTextremVst::CNQFXModTextremVst (audioMasterCallback audioMaster)
+    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+{
+    params = &createUnitDspBlock<TextremState> (offsetof (TextremState, r))->p;
+    *params = TextremParams {};
+    applyAllDefaults();
+}
+
+void CNQFXModTextremVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+{
+    if (index < 0 || index >= kSpec.numParameters)
+        return;
+    const ParameterRecord& record = kRecords[index];
+    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
+    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
+    const float n = stepToNormalized (v, record.steps, 0);
+    switch (index)
+    {
+        case 0: params->speedIncrement = textremSpeedTable()[v] * 512.0f / kBlockRate; break;
+        case 1: params->depthComplement = 1.0f - n; break;
+        case 2:
+            params->spreadPhase = n;
+            params->pulseThreshold = static_cast<float> (denormalizeInRange (n, 0.15625001f, 0.5f));
+            break;
+        case 3: params->levelGain = static_cast<float> (denormalizeInRange (n, 0.5f, 0.7079163f)); break;
+        case 5:
+        {
+            FilterCoefficients c;
+            designOnePoleLowPass (static_cast<float> (v) * 0.01f, c);
+            params->lfoFilterPole = c.a1;
+            break;
+        }
+        default: break;
+    }
+}
+
+void CNQFXModTextremVst::loadDefaults() noexcept
+{
+    params->lfoFilterPole = 0.0f;
+    ++params->defaultsSerial;
+    CNQFXTableModelVst::loadDefaults();
+}
+
+void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+{
+    TextremState& state = *liveState<TextremState>();
+    const TextremParams& p = state.p;
+    TextremRunning& r = state.r;
+    if (r.seenDefaults != p.defaultsSerial)
+    {
+        r = TextremRunning {};
+        r.seenDefaults = p.defaultsSerial;
+        r.seenReset = p.resetSerial;
+    }
+    if (r.seenReset != p.resetSerial)
+    {
+        r.depthFloor = r.pulseFilteredLeft = r.pulseFilteredRight = 0.0f;
+        r.lfoPhase = 0;
+        r.seenReset = p.resetSerial;
+    }
+    const float c = liveBlock()->smoothingCoefficient();
+    const float ci = 1.0f - c;
+    const float pole = p.lfoFilterPole;
+    // The speed and the depth of a block are where their smoothers stood at the end of the last one.
+    const std::int32_t increment = truncateToInt32 (r.speedSmoothed * 0.00390625f * 2147483648.0f);
+    const std::int32_t spread = truncateToInt32 (p.spreadPhase * 2147483648.0f);
+    const float* inL = in[0];
+    const float* inR = in[1];
+    float* outL = out[0];
+    float* outR = out[1];
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        r.levelSmoothed = antiDenormal (c * r.levelSmoothed + ci * p.levelGain);
+        const float xL = inL[i] * 2.0f;
+        const float xR = inR[i] * 2.0f;
+        r.lfoPhase = wrappingAdd (r.lfoPhase, increment);
+        float triL = phaseMagnitude (r.lfoPhase);
+        float triR = phaseMagnitude (wrappingAdd (r.lfoPhase, spread));
+        triL = triL > 1.0f ? 1.0f : triL;
+        triR = triR > 1.0f ? 1.0f : triR;
+        const float pulseL = triL >= p.pulseThreshold ? 1.0f : 0.0f;
+        const float pulseR = triR >= p.pulseThreshold ? 1.0f : 0.0f;
+        r.pulseFilteredLeft = antiDenormal ((1.0f - pole) * pulseL + pole * r.pulseFilteredLeft);
+        r.pulseFilteredRight = antiDenormal ((1.0f - pole) * pulseR + pole * r.pulseFilteredRight);
+        const float fl = r.pulseFilteredLeft, fr = r.pulseFilteredRight;
+        const float gL = r.depthFloor + (1.0f - r.depthFloor) * (fl * fl * fl);
+        const float gR = r.depthFloor + (1.0f - r.depthFloor) * (fr * fr * fr);
+        outL[i] = clampUnit (xL * gL * r.levelSmoothed);
+        outR[i] = clampUnit (xR * gR * r.levelSmoothed);
+        r.depthFloor = r.depthSmoothed * r.depthSmoothed;
+    }
+    for (VstInt32 i = 0; i < frames; ++i)
+        r.depthSmoothed = antiDenormal (c * r.depthSmoothed + ci * p.depthComplement);
+    for (VstInt32 i = 0; i < frames; ++i)
+        r.speedSmoothed = antiDenormal (c * r.speedSmoothed + ci * p.speedIncrement);
+}
 
 const TableModelSpec& CNQFXModTextremVst::description() noexcept
 {

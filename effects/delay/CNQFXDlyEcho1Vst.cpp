@@ -1,0 +1,257 @@
+#include "effects/delay/CNQFXDlyEcho1Vst.h"
+
+#include "effects/framework/X86Conversions.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace
+{
+constexpr float kTwoPow23 = 8388608.0f;
+constexpr float kTwoPowMinus23 = 1.0f / 8388608.0f;
+constexpr float kSlowLfo = 197568496.0f; // 0.046 Hz x 2^32
+constexpr float kToneFloor = 0.070312507f; // 0x3D900001
+
+std::int32_t inRecordRange (const ParameterRecord& r, std::int32_t v) noexcept
+{
+    const auto lo = static_cast<std::int32_t> (r.min);
+    const auto hi = static_cast<std::int32_t> (r.max);
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+} // namespace
+
+CNQFXDlyEcho1Vst::CNQFXDlyEcho1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec, const EchoVoicing& v)
+    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), voicing (v)
+{
+    static constexpr struct
+    {
+        const char* name;
+        Role role;
+    } names[] = { { "TIME", kTime }, { "FEEDBACK", kFeedback }, { "TONE", kTone }, { "LO DAMP", kLoDamp },
+                  { "SPEED", kSpeed }, { "SENS", kSens },         { "MIX", kMix },   { "FACTOR", kFactor },
+                  { "INPUT", kInput } };
+    for (VstInt32 i = 0; i < kMaxParameters; ++i)
+    {
+        roles[i] = kNone;
+        if (i < spec.numParameters)
+            for (const auto& n : names)
+                if (std::strcmp (spec.records[i].name, n.name) == 0)
+                    roles[i] = n.role;
+    }
+    params = &createUnitDspBlock<EchoState> (offsetof (EchoState, r))->p;
+    *params = EchoParams {};
+    applyVoicing();
+    applyAllDefaults();
+    setGlideCutoff (voicing.glideHz);
+    if (! voicing.lowCutFromLoDamp)
+        updateLowCut();
+}
+
+void CNQFXDlyEcho1Vst::applyVoicing() noexcept
+{
+    params->depthComplement = voicing.depthComplement;
+    params->toneDamping = voicing.toneDamping;
+    params->envelopeDecay = voicing.envelopeDecay;
+    if (voicing.fixedLfo)
+        params->lfoIncrementTarget = truncateToInt32 (kSlowLfo / kBlockRate);
+}
+
+void CNQFXDlyEcho1Vst::setGlideCutoff (float hz) noexcept
+{
+    FilterCoefficients c;
+    designOnePoleLowPass (hz, c);
+    params->glideCoefficient = c.a1;
+}
+
+void CNQFXDlyEcho1Vst::updateLowCut() noexcept
+{
+    if (voicing.lowCutFromLoDamp)
+    {
+        const auto pLo = static_cast<float> (std::exp (-2.0 * M_PI * 1000.0 / kBlockRate));
+        const auto pHi = static_cast<float> (std::exp (-2.0 * M_PI / kBlockRate));
+        const float n = lowDampNorm;
+        params->lowCutPoleTarget = pLo + (pHi - pLo) * (1.0f - n * n);
+        return;
+    }
+    FilterCoefficients c;
+    designOnePoleHighPass (10.0f, c);
+    params->lowCutPoleTarget = c.a1;
+}
+
+void CNQFXDlyEcho1Vst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+{
+    if (index < 0 || index >= spec().numParameters)
+        return;
+    const ParameterRecord& record = spec().records[index];
+    const std::int32_t v = inRecordRange (record, value);
+    const float n = stepToNormalized (v, record.steps, 0);
+    switch (roles[index])
+    {
+        case kTime: params->delaySamples = truncateToInt32 (static_cast<float> (v) * 0.001f * kBlockRate); break;
+        case kFeedback: params->feedbackTarget = n * n; break;
+        case kTone: params->toneTarget = kToneFloor + (1.0f - kToneFloor) * (n * n); break;
+        case kLoDamp:
+            lowDampNorm = n;
+            updateLowCut();
+            break;
+        case kSpeed:
+        {
+            const float hz = modulationSpeedTable()[v];
+            params->lfoIncrementTarget = truncateToInt32 (hz * 512.0f * 8388608.0f / kBlockRate);
+            break;
+        }
+        case kSens: params->sensitivityTarget = n; break;
+        case kMix:
+            params->mixTarget = n * n;
+            params->dryGain = 1.0f;
+            break;
+        case kFactor: break;
+        case kInput: params->inputTarget = 0.5f * (n * n); break;
+        case kNone: break;
+    }
+}
+
+void CNQFXDlyEcho1Vst::sampleRateChanged (float rate) noexcept
+{
+    CNQFXTableModelVst::sampleRateChanged (rate);
+    if (voicing.lowCutFollowsRate)
+        updateLowCut();
+}
+
+void CNQFXDlyEcho1Vst::clearSignalState() noexcept
+{
+    ++params->resetSerial;
+}
+
+void CNQFXDlyEcho1Vst::loadDefaults() noexcept
+{
+    // Kept: the program parameters' targets; everything else starts from the voicing again.
+    const EchoParams kept = *params;
+    *params = EchoParams {};
+    params->resetSerial = kept.resetSerial;
+    params->defaultsSerial = kept.defaultsSerial + 1;
+    params->delaySamples = kept.delaySamples;
+    params->feedbackTarget = kept.feedbackTarget;
+    params->toneTarget = kept.toneTarget;
+    params->mixTarget = kept.mixTarget;
+    params->dryGain = kept.dryGain;
+    if (voicing.lowCutFromLoDamp)
+        params->lowCutPoleTarget = kept.lowCutPoleTarget;
+    if (! voicing.fixedLfo)
+        params->lfoIncrementTarget = kept.lfoIncrementTarget;
+    params->sensitivityTarget = kept.sensitivityTarget;
+    applyVoicing();
+    CNQFXTableModelVst::loadDefaults();
+    setGlideCutoff (voicing.glideHz);
+    if (! voicing.lowCutFromLoDamp)
+        updateLowCut();
+}
+
+void CNQFXDlyEcho1Vst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+{
+    EchoState& state = *liveState<EchoState>();
+    const EchoParams& p = state.p;
+    EchoRunning& r = state.r;
+    if (r.seenDefaults != p.defaultsSerial)
+    {
+        r = EchoRunning {};
+        r.seenDefaults = p.defaultsSerial;
+        r.seenReset = p.resetSerial - 1;
+    }
+    if (r.seenReset != p.resetSerial)
+    {
+        r.lowCutX1 = r.lowCutY1 = r.toneBand = r.toneLow = 0.0f;
+        r.readSampleNewer = r.readSampleOlder = r.recordSample = r.readFraction = 0.0f;
+        r.sweepEnvelope = 0.0f;
+        r.lfoPhase = 0;
+        r.readPosition = 0.0f;
+        r.writeIndex = 0;
+        memory.forget();
+        r.seenReset = p.resetSerial;
+    }
+
+    const float c = liveBlock()->smoothingCoefficient();
+    const float ci = 1.0f - c;
+    const float delayTarget = static_cast<float> (p.delaySamples) * kTwoPowMinus23;
+    const float lfoTarget = static_cast<float> (p.lfoIncrementTarget) * kTwoPowMinus23;
+    const float depth = 1.0f - p.depthComplement;
+    const float g = p.glideCoefficient;
+    const float* in1 = in[0];
+    const float* in2 = in[1];
+    const float* in3 = in[2];
+    float* out1 = out[0];
+    float* out2 = out[1];
+    for (VstInt32 i = 0; i < frames; ++i)
+    {
+        const float x1 = in1[i];
+        const float x2 = in2[i];
+        const float x3 = in3 != nullptr ? in3[i] : 0.0f;
+
+        r.inputGain = antiDenormal (c * r.inputGain + ci * p.inputTarget);
+        r.delaySmoothed = antiDenormal (c * r.delaySmoothed + ci * delayTarget);
+        r.feedbackGain = antiDenormal (c * r.feedbackGain + ci * p.feedbackTarget);
+        r.toneCoefficient = antiDenormal (c * r.toneCoefficient + ci * p.toneTarget);
+        r.lowCutPole = antiDenormal (c * r.lowCutPole + ci * p.lowCutPoleTarget);
+        r.mixGain = antiDenormal (c * r.mixGain + ci * p.mixTarget);
+        r.sensitivity = antiDenormal (c * r.sensitivity + ci * p.sensitivityTarget);
+        r.lfoIncrement = antiDenormal (c * r.lfoIncrement + ci * lfoTarget);
+        const std::int32_t D = truncateToInt32 (r.delaySmoothed * kTwoPow23);
+        const std::int32_t I = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
+
+        const float x = r.readSampleNewer + (r.readSampleOlder - r.readSampleNewer) * r.readFraction;
+        float y = antiDenormal (r.lowCutB0 * x + r.lowCutB1 * r.lowCutX1 + r.lowCutPole * r.lowCutY1);
+        r.lowCutX1 = x;
+        y = clampUnit (y);
+        r.lowCutY1 = y;
+        r.lowCutB0 = (r.lowCutPole + 1.0f) * 0.5f;
+        r.lowCutB1 = -r.lowCutB0;
+
+        const float s = clampUnit (2.0f * y - y * std::fabs (y));
+        const float e = 0.5f * s;
+
+        memory.write (r.writeIndex, r.recordSample);
+
+        // The read delay is held at 0 or more: at MOD DELAY's shortest TIME the swing would reach
+        // below the newest sample, where there is nothing to read.
+        float P = r.readPosition * kTwoPow23;
+        if (! (P >= 0.0f))
+            P = 0.0f;
+        const auto d = static_cast<std::uint32_t> (truncateToInt32 (P));
+        r.readSampleNewer = memory.read (r.writeIndex - d);
+        r.readSampleOlder = memory.read (r.writeIndex - d - 1u);
+        r.readFraction = P - static_cast<float> (d);
+
+        const float u = clampUnit (r.feedbackGain * e + (x1 + x2) * r.inputGain);
+        r.toneBand = clampUnit (antiDenormal (r.toneBand + r.toneCoefficient * (u - p.toneDamping * r.toneBand - r.toneLow)));
+        r.toneLow = clampUnit (antiDenormal (r.toneLow + r.toneCoefficient * r.toneBand));
+        r.recordSample = r.toneLow;
+
+        float m;
+        if (I != 0)
+        {
+            r.lfoPhase = wrappingAdd (r.lfoPhase, I);
+            m = 0.5f - phaseMagnitude (r.lfoPhase);
+        }
+        else
+        {
+            r.sweepEnvelope *= p.envelopeDecay;
+            float level = std::fabs (2.0f * x3 * r.sensitivity) * 16.0f;
+            if (level > 1.0f)
+                level = 1.0f;
+            if (! (level < r.sweepEnvelope))
+                r.sweepEnvelope = level;
+            m = -r.sweepEnvelope;
+        }
+
+        const float T = static_cast<float> (D) * kTwoPowMinus23 + m * depth;
+        float rp = g * r.readPosition + (1.0f - g) * T;
+        if (rp < 0.0f)
+            rp = (rp - 0.01f) + 0.01f;
+        r.readPosition = rp;
+
+        out1[i] = clampUnit (x1 * p.dryGain + e * r.mixGain);
+        out2[i] = clampUnit (x2 * p.dryGain + e * r.mixGain);
+        ++r.writeIndex;
+    }
+}
