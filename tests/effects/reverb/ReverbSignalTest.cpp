@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -449,5 +451,49 @@ TEST (EchoUnit, StartsDryAndEchoesAfterThePreDelay)
     EXPECT_FLOAT_EQ (t.mixTarget, 0.25f);
     EXPECT_NEAR (t.decayTarget, 0.49930555f, 1e-6f);
     EXPECT_EQ (t.preDelayLength, 1323);
+}
+} // namespace
+
+namespace
+{
+// Knobs turned, resets and defaults asked for on one thread while another runs blocks: every change
+// reaches the block routine whole, and the output stays bounded. Run under the thread sanitizer too.
+TEST (ReverbThreads, KnobsTurnedWhileBlocksRunKeepTheOutputBounded)
+{
+    for (int type : {1, 4, 14})
+    {
+        SCOPED_TRACE (type);
+        auto unit = reverb (type);
+        std::atomic<bool> done {false};
+        std::thread turner ([&]
+        {
+            VstInt32 count = 0;
+            unit->vendorSpecific (kSelectorCount, kCountAllParameters, &count, 0.0f);
+            for (int k = 0; k < 3000; ++k)
+            {
+                setValue (*unit, k % count, static_cast<float> ((k * 37) % 140) - 20.0f);
+                if (k % 500 == 0)
+                    unit->vendorSpecific (kSelectorResetState, 0, nullptr, 0.0f);
+                if (k % 777 == 0)
+                    unit->vendorSpecific (kSelectorLoadDefaults, 0, nullptr, 0.0f);
+            }
+            done = true;
+        });
+        const Stereo in = noise (kBlock, 0.5f);
+        Stereo io = in;
+        bool bounded = true;
+        while (! done.load())
+        {
+            io = in;
+            float* ins[2] = {io.left.data(), io.right.data()};
+            float* outs[2] = {io.left.data(), io.right.data()};
+            unit->processReplacing (ins, outs, kBlock);
+            for (int n = 0; n < kBlock; ++n)
+                bounded = bounded && std::fabs (io.left[static_cast<std::size_t> (n)]) <= 1.0f
+                          && std::fabs (io.right[static_cast<std::size_t> (n)]) <= 1.0f;
+        }
+        turner.join();
+        EXPECT_TRUE (bounded);
+    }
 }
 } // namespace
