@@ -30,9 +30,13 @@ const TableModelSpec kSpec {
     .firstRestoredParameter = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+// MIX first, so that the one program parameter is the send the mixer's echo knob turns.
+const CNQFXRvbReverbVst::Role kRoles[6] = {CNQFXRvbReverbVst::Role::mix,     CNQFXRvbReverbVst::Role::time,
+                                           CNQFXRvbReverbVst::Role::lowDamp, CNQFXRvbReverbVst::Role::highDamp,
+                                           CNQFXRvbReverbVst::Role::preDelay, CNQFXRvbReverbVst::Role::input};
 } // namespace
 
-CNQFXEchoVst::CNQFXEchoVst (audioMasterCallback audioMaster) : CNQFXRvbReverbPlate1Vst (audioMaster, kSpec) {}
+CNQFXEchoVst::CNQFXEchoVst (audioMasterCallback audioMaster) : CNQFXRvbReverbPlate1Vst (audioMaster, kSpec, kRoles) {}
 
 const TableModelSpec& CNQFXEchoVst::description() noexcept
 {

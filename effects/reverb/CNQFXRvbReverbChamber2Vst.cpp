@@ -21,9 +21,10 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.125f, 0.625f, 1.0f, 0.7224999f, 0.54544073f, 0.5075684f, 0.5151368f, 0.49240118f, 341, 620, 1303, 1799, 1086, 1551, 3754, 4095};
 } // namespace
 
-CNQFXRvbReverbChamber2Vst::CNQFXRvbReverbChamber2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbChamber2Vst::CNQFXRvbReverbChamber2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXRvbReverbChamber2Vst::description() noexcept
 {

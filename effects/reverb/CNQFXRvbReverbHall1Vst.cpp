@@ -21,9 +21,10 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.25f, 0.75f, 1.0f, 0.59289986f, 0.18939212f, 0.17422487f, 0.41665655f, 0.39392096f, 1675, 1985, 993, 1799, 1954, 776, 3816, 4002};
 } // namespace
 
-CNQFXRvbReverbHall1Vst::CNQFXRvbReverbHall1Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbHall1Vst::CNQFXRvbReverbHall1Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXRvbReverbHall1Vst::description() noexcept
 {

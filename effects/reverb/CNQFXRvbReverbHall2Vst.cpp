@@ -21,9 +21,10 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.25f, 0.75f, 1.0f, 0.59289986f, 0.34848025f, 0.2348328f, 0.56057745f, 0.58331305f, 1923, 1241, 807, 1923, 869, 2141, 3785, 4033};
 } // namespace
 
-CNQFXRvbReverbHall2Vst::CNQFXRvbReverbHall2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbHall2Vst::CNQFXRvbReverbHall2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXRvbReverbHall2Vst::description() noexcept
 {

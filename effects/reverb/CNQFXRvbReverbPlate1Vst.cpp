@@ -21,11 +21,15 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.125f, 0.75f, 160.0f, 0.7224999f, 0.5f, 0.5f, 0.5f, 0.5f, 621, 496, 541, 622, 680, 806, 1738, 1862};
 } // namespace
 
-CNQFXRvbReverbPlate1Vst::CNQFXRvbReverbPlate1Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbPlate1Vst::CNQFXRvbReverbPlate1Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
-CNQFXRvbReverbPlate1Vst::CNQFXRvbReverbPlate1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec) : CNQFXRvbReverbVst (audioMaster, spec) {}
+CNQFXRvbReverbPlate1Vst::CNQFXRvbReverbPlate1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec, const Role* roles)
+    : CNQFXRvbReverbVst (audioMaster, spec, kVoicing, roles)
+{
+}
 
 const TableModelSpec& CNQFXRvbReverbPlate1Vst::description() noexcept
 {

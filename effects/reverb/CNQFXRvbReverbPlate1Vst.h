@@ -12,6 +12,6 @@ public:
     static const TableModelSpec& description() noexcept;
 
 protected:
-    // [message] The same model under another description (a unit built on this voicing).
-    CNQFXRvbReverbPlate1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec);
+    // [message] The same voicing under another table (a unit built on it, its slots in another order).
+    CNQFXRvbReverbPlate1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec, const Role* roles);
 };

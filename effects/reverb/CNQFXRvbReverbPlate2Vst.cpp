@@ -21,9 +21,10 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.125f, 0.75f, 160.0f, 0.59289986f, 0.6287537f, 0.6287537f, 0.5f, 0.5f, 589, 745, 1032, 2730, 1464, 3103, 3692, 3878};
 } // namespace
 
-CNQFXRvbReverbPlate2Vst::CNQFXRvbReverbPlate2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbPlate2Vst::CNQFXRvbReverbPlate2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXRvbReverbPlate2Vst::description() noexcept
 {

@@ -21,9 +21,10 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.125f, 0.5f, 1.0f, 0.7224999f, 0.08334351f, 0.113647476f, 0.4090882f, 0.43939215f, 379, 277, 672, 1489, 908, 2079, 2885, 2544};
 } // namespace
 
-CNQFXRvbReverbRoom1Vst::CNQFXRvbReverbRoom1Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbRoom1Vst::CNQFXRvbReverbRoom1Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXRvbReverbRoom1Vst::description() noexcept
 {

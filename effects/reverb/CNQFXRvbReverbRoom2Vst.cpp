@@ -21,9 +21,10 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.125f, 0.5f, 1.0f, 0.59289986f, 0.4242249f, 0.3863526f, 0.5f, 0.5f, 589, 745, 1032, 2606, 1464, 2761, 3164, 3878};
 } // namespace
 
-CNQFXRvbReverbRoom2Vst::CNQFXRvbReverbRoom2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbRoom2Vst::CNQFXRvbReverbRoom2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXRvbReverbRoom2Vst::description() noexcept
 {

@@ -21,9 +21,10 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.0f, 0.625f, 1.0f, 0.6399999f, 0.33331302f, 0.36361697f, 0.40148932f, 0.24243167f, 248, 496, 1086, 341, 900, 504, 86, 72};
 } // namespace
 
-CNQFXRvbReverbSlapVst::CNQFXRvbReverbSlapVst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbSlapVst::CNQFXRvbReverbSlapVst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXRvbReverbSlapVst::description() noexcept
 {

@@ -21,9 +21,10 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.5f, 0.875f, 160.0f, 0.59289986f, 0.27270508f, 0.32574463f, 0.28030396f, 0.30300903f, 621, 496, 541, 622, 680, 806, 2079, 2110};
 } // namespace
 
-CNQFXRvbReverbSpring1Vst::CNQFXRvbReverbSpring1Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbSpring1Vst::CNQFXRvbReverbSpring1Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXRvbReverbSpring1Vst::description() noexcept
 {

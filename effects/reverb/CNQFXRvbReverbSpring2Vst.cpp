@@ -21,9 +21,10 @@ const TableModelSpec kSpec {
     .numProgramParameters = 5,
     .moduleCode = CNQFXRvbReverbVst::kModuleCode,
 };
+const CNQFXRvbReverbVst::Voicing kVoicing {0.25f, 0.75f, 160.0f, 0.59289986f, 0.31060794f, 0.28030398f, 0.34848025f, 0.4090882f, 589, 745, 1032, 2730, 1464, 3103, 3692, 3878};
 } // namespace
 
-CNQFXRvbReverbSpring2Vst::CNQFXRvbReverbSpring2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec) {}
+CNQFXRvbReverbSpring2Vst::CNQFXRvbReverbSpring2Vst (audioMasterCallback audioMaster) : CNQFXRvbReverbVst (audioMaster, kSpec, kVoicing) {}
 
 const TableModelSpec& CNQFXRvbReverbSpring2Vst::description() noexcept
 {
