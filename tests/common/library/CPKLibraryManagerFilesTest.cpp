@@ -276,3 +276,16 @@ TEST (CPKLibraryManagerFiles, PresetsMergeOnlyIntoOlderFiles)
     EXPECT_EQ (lib->findItem (initial, "Effect", nullptr, false)->getXml()->getStringAttribute ("Name"), "Mine now");
     EXPECT_EQ (lib.node (M::allEffectProgramsId)->children.size(), presets);
 }
+
+TEST (CPKLibraryManagerFiles, KeptPresetFilesAreWhatTheGeneratorWrites)
+{
+    const auto out = libtest::freshFolder ("libpresetgen");
+    std::string log;
+    ASSERT_EQ (plektra::test::runProgram ({ PLEKTRA_MAKE_PRESETS, out.getFullPathName().toStdString() }, &log), 0) << log;
+    for (const char* name : { "PresetGuitarPrograms.xml", "PresetSievePrograms.xml", "PresetRhythmPatterns.xml" })
+    {
+        SCOPED_TRACE (name);
+        const juce::File kept (juce::String ((plektra::test::sourceDir() / "resources" / "xml" / name).string()));
+        EXPECT_EQ (readBytes (out.getChildFile (name)), readBytes (kept));
+    }
+}
