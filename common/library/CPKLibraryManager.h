@@ -214,7 +214,7 @@ private:
     const juce::XmlElement* builtInElement (const juce::Uuid& id);
     void recomputeLibraryIcon (CPKLibData* library);
     CPKItemData* stepInDisplayed (const juce::Uuid& itemId, bool forwards, bool wrap);
-    void writeNode (juce::XmlElement& out, CPKLibData* node);
+    juce::XmlElement* writeNode (CPKLibData* node);
     void releaseTree();
 
     juce::File folder;

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 // Small readers of tree nodes shared by the library manager's sources. None takes a lock.
 namespace plektra::librarydetail
 {
@@ -67,6 +69,14 @@ inline CPKLibData* searchEntries (CPKLibData* node, const juce::Uuid& id, bool r
             if (auto* found = searchEntries (child, id, true))
                 return found;
     return nullptr;
+}
+
+// Makes the elements the children of an element that has none, in their order. JUCE appends a child
+// by walking the whole list; prepending from the back keeps large libraries linear.
+inline void prependAll (juce::XmlElement& parent, const std::vector<juce::XmlElement*>& children)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        parent.prependChildElement (*it);
 }
 
 // 32 hexadecimal digits, nothing else.

@@ -440,29 +440,32 @@ void CPKLibraryManager::mergePresets (const char* resourceName)
 //==================================================================================================
 // Saving
 
-void CPKLibraryManager::writeNode (juce::XmlElement& out, CPKLibData* node)
+juce::XmlElement* CPKLibraryManager::writeNode (CPKLibData* node)
 {
     const auto* source = node->getXml();
-    auto* e = out.createNewChildElement (source != nullptr ? source->getTagName() : juce::String ("Folder"));
+    auto* e = new juce::XmlElement (source != nullptr ? source->getTagName() : juce::String ("Folder"));
     if (source != nullptr)
         for (int i = 0; i < source->getNumAttributes(); ++i)
             e->setAttribute (source->getAttributeName (i), source->getAttributeValue (i));
     CPKXml::setString (*e, "ID", node->id.toString());
 
+    std::vector<juce::XmlElement*> children;
+    children.reserve (node->children.size());
     int order = 0;
     for (auto* child : node->children)
     {
         if (isList (child))
         {
-            writeNode (*e, child);
+            children.push_back (writeNode (child));
             continue;
         }
         if (child->owner != nullptr && child->xml == nullptr)
         {
-            auto* ref = e->createNewChildElement ("Item");
+            auto* ref = new juce::XmlElement ("Item");
             CPKXml::setString (*ref, "ID", child->id.toString());
             CPKXml::setString (*ref, "OriginalID", child->owner->id.toString());
             CPKXml::setInt (*ref, "Order", order++);
+            children.push_back (ref);
             continue;
         }
         if (const auto* data = child->getXml())
@@ -470,9 +473,11 @@ void CPKLibraryManager::writeNode (juce::XmlElement& out, CPKLibData* node)
             auto* copy = new juce::XmlElement (*data);
             CPKXml::setString (*copy, "ID", child->id.toString());
             CPKXml::setInt (*copy, "Order", order++);
-            e->addChildElement (copy);
+            children.push_back (copy);
         }
     }
+    prependAll (*e, children);
+    return e;
 }
 
 std::unique_ptr<juce::XmlElement> CPKLibraryManager::createLibraryDocument()
@@ -484,7 +489,7 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::createLibraryDocument()
         return nullptr;
     auto document = std::make_unique<juce::XmlElement> ("Root");
     document->createNewChildElement ("Version")->setAttribute ("Version", getVersionString (true));
-    writeNode (*document, root);
+    document->addChildElement (writeNode (root));
     return document;
 }
 

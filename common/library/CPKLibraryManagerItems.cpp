@@ -613,16 +613,19 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::createLibraryXml (CPKLibDat
     CMBXScopedLock guard (treeLock);
     auto out = std::make_unique<juce::XmlElement> (*library->getXml());
     out->deleteAllChildElements();
-    int order = 0;
+    std::vector<juce::XmlElement*> items;
+    items.reserve (library->children.size());
     for (auto* entry : library->children)
     {
         if (! isItem (entry))
             continue;
-        auto* item = out->createNewChildElement ("Item");
+        auto* item = new juce::XmlElement ("Item");
         CPKXml::setString (*item, "ID", entry->id.toString());
         CPKXml::setString (*item, "OriginalID", entry->getEffectiveOriginalId().toString());
-        CPKXml::setInt (*item, "Order", order++);
+        CPKXml::setInt (*item, "Order", static_cast<int> (items.size()));
+        items.push_back (item);
     }
+    prependAll (*out, items);
     return out;
 }
 
@@ -631,16 +634,21 @@ void CPKLibraryManager::appendLibraryItemsXml (juce::XmlElement& parent, CPKLibD
     if (library == nullptr)
         return;
     CMBXScopedLock guard (treeLock);
-    int order = 0;
+    std::vector<juce::XmlElement*> items;
     for (auto* entry : library->children)
     {
         const auto* e = entry->getXml();
         if (! isItem (entry) || e == nullptr)
             continue;
         auto* copy = new juce::XmlElement (*e);
-        CPKXml::setInt (*copy, "Order", order++);
-        parent.addChildElement (copy);
+        CPKXml::setInt (*copy, "Order", static_cast<int> (items.size()));
+        items.push_back (copy);
     }
+    if (parent.getNumChildElements() == 0)
+        prependAll (parent, items);
+    else
+        for (auto* item : items)
+            parent.addChildElement (item);
 }
 
 //==================================================================================================
