@@ -22,9 +22,11 @@ struct UuidHash
 {
     size_t operator() (const juce::Uuid& id) const noexcept
     {
-        size_t h = 0;
-        std::memcpy (&h, id.getRawData(), sizeof h);
-        return h;
+        // Both halves: IDs made by counting differ only in their last bytes.
+        uint64_t a = 0, b = 0;
+        std::memcpy (&a, id.getRawData(), sizeof a);
+        std::memcpy (&b, id.getRawData() + 8, sizeof b);
+        return static_cast<size_t> (a ^ (b * 0x9e3779b97f4a7c15ull) ^ (b >> 29));
     }
 };
 
