@@ -613,16 +613,18 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::createLibraryXml (CPKLibDat
     CMBXScopedLock guard (treeLock);
     auto out = std::make_unique<juce::XmlElement> (*library->getXml());
     out->deleteAllChildElements();
+    // New elements with three attributes each: set directly, with the names made once.
+    static const juce::Identifier itemTag ("Item"), idName ("ID"), originalName ("OriginalID"), orderName ("Order");
     std::vector<juce::XmlElement*> items;
     items.reserve (library->children.size());
     for (auto* entry : library->children)
     {
         if (! isItem (entry))
             continue;
-        auto* item = new juce::XmlElement ("Item");
-        CPKXml::setString (*item, "ID", entry->id.toString());
-        CPKXml::setString (*item, "OriginalID", entry->getEffectiveOriginalId().toString());
-        CPKXml::setInt (*item, "Order", static_cast<int> (items.size()));
+        auto* item = new juce::XmlElement (itemTag);
+        item->setAttribute (idName, entry->id.toString());
+        item->setAttribute (originalName, entry->getEffectiveOriginalId().toString());
+        item->setAttribute (orderName, static_cast<int> (items.size()));
         items.push_back (item);
     }
     prependAll (*out, items);
