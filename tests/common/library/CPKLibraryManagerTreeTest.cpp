@@ -438,3 +438,46 @@ TEST (CPKLibraryManagerTree, ItemsAddRemoveAndReplace)
     EXPECT_EQ (rec.count ("itemRemoved"), 2u);
     lib->removeListener (&rec);
 }
+
+TEST (CPKLibraryManagerTree, ImportedFilesBecomeItems)
+{
+    Library lib ("libimport");
+    auto* user = lib.userLibrary ("Imported");
+    const auto program = lib.folder.getChildFile ("lead.pkq");
+    const auto sieve = lib.folder.getChildFile ("solo.sieve");
+    const auto song = lib.folder.getChildFile ("take 1.wav");
+    const auto other = lib.folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (program.replaceWithText ("<Item Type=\"Effect\" ID=\"" + libtest::hexOf (70) + "\" Name=\"Lead\"/>"));
+    ASSERT_TRUE (sieve.replaceWithText ("<Item Type=\"Chaff\" Name=\"Solo\"/>"));
+    ASSERT_TRUE (song.replaceWithText ("RIFF"));
+    ASSERT_TRUE (other.replaceWithText ("text"));
+
+    // A program keeps its ID the first time; imported again it is a new item with a fresh one.
+    auto* first = lib->importFile (program.getFullPathName(), user, false);
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->id, idOf (70));
+    auto* again = lib->importFile (program.getFullPathName(), user, false);
+    ASSERT_NE (again, nullptr);
+    EXPECT_NE (again->id, idOf (70));
+    EXPECT_EQ (again->getEffectiveOriginalId(), again->id);
+
+    // A legacy Sieve program gets an ID and the current Type.
+    auto* s = lib->importFile (sieve.getFullPathName(), nullptr, false);
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (s->getXml()->getStringAttribute ("Type"), "Sieve");
+    EXPECT_EQ (s->parent, lib.node (M::allSieveProgramsId));
+
+    // A song is named after its file; anything else is not imported.
+    auto* music = lib->importFile (song.getFullPathName(), user, false);
+    ASSERT_NE (music, nullptr);
+    EXPECT_EQ (music->getXml()->getStringAttribute ("Name"), "take 1");
+    EXPECT_EQ (music->getXml()->getStringAttribute ("Path"), song.getFullPathName());
+    EXPECT_EQ (lib->importFile (other.getFullPathName(), user, false), nullptr);
+    EXPECT_EQ (user->children.size(), 3u);
+    EXPECT_EQ (user->getXml()->getStringAttribute ("Icon"), "Icon_MusicLibrary"); // mixed contents
+
+    EXPECT_TRUE (lib->updateItemAvailability (music));
+    song.deleteFile();
+    EXPECT_FALSE (lib->updateItemAvailability (music));
+    EXPECT_EQ (music->getXml()->getStringAttribute ("Invalid"), "1");
+}
