@@ -40,6 +40,7 @@ juce::String countPairText (const juce::XmlElement* element, juce::StringRef num
 
 CPKLibData::CPKLibData (const juce::XmlElement* source)
 {
+    liveNodes.fetch_add (1, std::memory_order_relaxed);
     if (source == nullptr)
         return;
     id = idFromAttribute (*source, "ID");
@@ -49,6 +50,7 @@ CPKLibData::CPKLibData (const juce::XmlElement* source)
 
 CPKLibData::~CPKLibData()
 {
+    liveNodes.fetch_sub (1, std::memory_order_relaxed);
     // 1. Leave the parent (its count is not touched).
     if (parent != nullptr)
     {

@@ -41,6 +41,8 @@ public:
             delete this;
     }
     int32_t getRefCount() const noexcept { return refCount.load (std::memory_order_relaxed); }
+    // How many nodes exist in the process (tests check that a tree is freed whole).
+    static int64_t getLiveNodeCount() noexcept { return liveNodes.load (std::memory_order_relaxed); }
 
     // OriginalID when not zero, else the owner's ID, else the node's own ID.
     juce::Uuid getEffectiveOriginalId() const noexcept;
@@ -96,10 +98,11 @@ public:
     std::vector<CPKLibData*> references;
 
 protected:
-    CPKLibData() = default;
+    CPKLibData() { liveNodes.fetch_add (1, std::memory_order_relaxed); }
     // Reads ID and OriginalID and keeps a deep copy of the element.
     explicit CPKLibData (const juce::XmlElement* source);
 
 private:
     std::atomic<int32_t> refCount { 1 };
+    inline static std::atomic<int64_t> liveNodes { 0 };
 };

@@ -1,11 +1,17 @@
 #include "common/library/CPKLibraryManager.h"
+
+#include "common/library/CPKItemData.h"
+#include "common/library/CPKLibraryManagerDetail.h"
+#include "common/library/CPKListData.h"
 #include "common/library/CPKXml.h"
 
 #include "common/app/CPKPreferences.h"
 #include "marlow_juce/common/CMBXResource.h"
-#include "platform/SafeFile.h"
+#include "marlow_juce/common/CMBXTimeTexts.h"
 
-#include <cstdio>
+#include <algorithm>
+
+using namespace plektra::librarydetail;
 
 namespace
 {
@@ -19,109 +25,376 @@ CPKLibraryManager::CPKLibraryManager() : CPKLibraryManager (defaultFolder()) {}
 
 CPKLibraryManager::CPKLibraryManager (const juce::File& f) : folder (f) {}
 
-CPKLibraryManager::~CPKLibraryManager() = default;
-
-juce::File CPKLibraryManager::getLibraryFilePath (bool secondFile) const
+CPKLibraryManager::~CPKLibraryManager()
 {
-    return folder.getChildFile (secondFile ? "Libraries2.xml" : "Libraries.xml");
+    CMBXScopedLock classGuard (getClassLock());
+    // The online library's entries are this run's search results: the views hear them go.
+    if (auto* online = findNode (juce::Uuid (topHitId), nullptr, true); online != nullptr && tagOf (online) == "Library")
+    {
+        CMBXScopedLock guard (treeLock);
+        while (! online->children.empty())
+            removeItem (online->children.back(), true);
+    }
+    CMBXScopedLock itemGuard (itemLock);
+    CMBXScopedLock guard (treeLock);
+    for (auto** member : { &selectedNode, &displayedLibrary, &focusedItem })
+        if (auto* node = std::exchange (*member, nullptr))
+            node->release();
+    releaseTree();
 }
 
-juce::File CPKLibraryManager::getAutosaveFile() const { return folder.getChildFile (".Libraries.xml"); }
-
-juce::File CPKLibraryManager::getAutosaveFilePath() { return defaultFolder().getChildFile (".Libraries.xml"); }
-
-std::unique_ptr<juce::XmlElement> CPKLibraryManager::tryLoad (const juce::File& file)
+void CPKLibraryManager::releaseTree()
 {
-    // Through the checked reader: JUCE's own parser reads past its buffer on broken UTF-8 and
-    // recurses once per nesting level.
-    juce::String why;
-    auto root = CPKXml::parseFile (file, &why);
-    if (root != nullptr)
-        return root;
-    // Never overwrite what the user had: the damaged file is kept beside the new library.
-    loadError = why;
-    damagedBackup = plektra::platform::safefile::keepAside (file);
-    std::fprintf (stderr, "Plektra: library file %s is damaged (%s); kept as %s\n", file.getFullPathName().toRawUTF8(),
-                  why.toRawUTF8(), damagedBackup.getFullPathName().toRawUTF8());
+    if (auto* old = std::exchange (root, nullptr))
+        old->release();
+}
+
+//==================================================================================================
+// Look-ups
+
+CPKLibData* CPKLibraryManager::findNode (const juce::Uuid& id, CPKLibData* start, bool recursive)
+{
+    if (id.isNull())
+        return nullptr;
+    CMBXScopedLock guard (treeLock);
+    CPKLibData* from = start != nullptr ? start : root;
+    if (from == nullptr)
+        return nullptr;
+
+    // Depth first in child-list order, into folders only: items are never returned.
+    std::vector<CPKLibData*> stack { from };
+    while (! stack.empty())
+    {
+        CPKLibData* list = stack.back();
+        stack.pop_back();
+        for (auto* child : list->children)
+            if (dynamic_cast<CPKListData*> (child) != nullptr && nodeKey (child) == id)
+                return child;
+        if (! recursive)
+            break;
+        for (auto it = list->children.rbegin(); it != list->children.rend(); ++it)
+            if (tagOf (*it) == "Folder")
+                stack.push_back (*it);
+    }
     return nullptr;
 }
 
-int CPKLibraryManager::initialise()
+CPKLibData* CPKLibraryManager::findItem (const juce::Uuid& id, const juce::String& type, CPKLibData* library, bool recursive)
 {
-    CMBXScopedLock classGuard (getClassLock());
-    int result = loadedNormally;
-    bool damaged = false;
-    loadError.clear();
-    std::unique_ptr<juce::XmlElement> loaded;
+    CMBXScopedLock guard (treeLock);
+    CPKLibData* from = library;
+    if (from == nullptr)
+    {
+        const auto master = masterTypeOf (type);
+        from = master.isNotEmpty() ? findMasterLibrary (master) : root;
+    }
+    return from != nullptr ? searchEntries (from, id, recursive) : nullptr;
+}
 
-    const auto autosave = getAutosaveFile();
-    if (autosave.existsAsFile())
+CPKLibData* CPKLibraryManager::findMasterLibrary (const juce::String& type, CPKLibData* start)
+{
+    const auto wanted = masterTypeOf (type);
+    if (wanted.isEmpty())
+        return nullptr;
+    CMBXScopedLock guard (treeLock);
+    CPKLibData* from = start != nullptr ? start : root;
+    if (from == nullptr)
+        return nullptr;
+    std::vector<CPKLibData*> stack { from };
+    while (! stack.empty())
     {
-        loaded = tryLoad (autosave);
-        damaged = loaded == nullptr;
-        if (loaded != nullptr)
-            result = loadedFromAutosaveCopy;
+        CPKLibData* list = stack.back();
+        stack.pop_back();
+        for (auto* child : list->children)
+            if (tagOf (child) == "Library" && attributeOf (child, "MasterLibrary") == wanted)
+                return child;
+        for (auto it = list->children.rbegin(); it != list->children.rend(); ++it)
+            if (tagOf (*it) == "Folder")
+                stack.push_back (*it);
     }
-    for (bool second : { false, true })
-    {
-        if (loaded != nullptr)
-            break;
-        const auto file = getLibraryFilePath (second);
-        if (! file.existsAsFile())
-            continue;
-        loaded = tryLoad (file);
-        damaged = damaged || loaded == nullptr;
-    }
-    // A damaged file costs the user data, even when an older file could stand in for it.
-    if (result != loadedFromAutosaveCopy && damaged)
-        result = damagedFileReplacedByTemplate;
-    if (loaded == nullptr)
-    {
-        CMBXResource local;
-        auto* resources = CMBXResource::instance() != nullptr ? CMBXResource::instance() : &local;
-        loaded = resources->loadXml ("Libraries2_Template", "xml");
-    }
-    if (loaded == nullptr)
-        loaded = std::make_unique<juce::XmlElement> ("Libraries");
+    return nullptr;
+}
 
-    {
-        CMBXScopedLock guard (itemLock);
-        document = std::move (loaded);
-        dataVersion = document->getStringAttribute ("PlektraVersion");
-    }
+CPKLibData* CPKLibraryManager::findLibrary (const juce::Uuid& id, CPKLibData* start, bool recursive)
+{
+    CMBXScopedLock guard (treeLock);
+    auto* node = findNode (id, start, recursive);
+    return node != nullptr && tagOf (node) == "Library" ? node : nullptr;
+}
 
-    if (auto* prefs = CPKPreferences::instance())
-    {
-        const auto stored = prefs->getStringValue ("LibraryManager", "Library", "SelectedLibrary", {});
-        selectedLibraryId = stored.isNotEmpty() ? juce::Uuid (stored) : juce::Uuid::null();
-    }
+CPKLibData* CPKLibraryManager::findFolder (const juce::Uuid& id, CPKLibData* start, bool recursive)
+{
+    CMBXScopedLock guard (treeLock);
+    auto* node = findNode (id, start, recursive);
+    return node != nullptr && tagOf (node) == "Folder" ? node : nullptr;
+}
+
+CPKLibData* CPKLibraryManager::getLibrary (const juce::Uuid& id, bool restoreBuiltIn)
+{
+    CMBXScopedLock guard (treeLock);
+    if (auto* library = findLibrary (id, nullptr, true))
+        return library;
+    return restoreBuiltIn ? createBuiltInLibrary (id) : nullptr;
+}
+
+CPKLibData* CPKLibraryManager::getFolder (const juce::Uuid& id, bool restoreBuiltIn)
+{
+    CMBXScopedLock guard (treeLock);
+    if (auto* f = findFolder (id, nullptr, true))
+        return f;
+    return restoreBuiltIn ? createBuiltInFolder (id) : nullptr;
+}
+
+bool CPKLibraryManager::isDescendantOf (const juce::Uuid& folderId, const juce::Uuid& nodeId)
+{
+    CMBXScopedLock guard (treeLock);
+    auto* f = findFolder (folderId, nullptr, true);
+    auto* node = f != nullptr ? findNode (nodeId, f, true) : nullptr;
+    return node != nullptr;
+}
+
+bool CPKLibraryManager::libraryContainsType (const juce::String& type, CPKLibData* library)
+{
+    return getFirstItemOfType (type, library) != nullptr;
+}
+
+CPKLibData* CPKLibraryManager::getFirstItemOfType (const juce::String& type, CPKLibData* library)
+{
+    if (library == nullptr)
+        return nullptr;
+    CMBXScopedLock guard (treeLock);
+    for (auto* entry : library->children)
+        if (dynamic_cast<CPKItemData*> (entry) != nullptr && attributeOf (entry, "Type") == type)
+            return entry;
+    return nullptr;
+}
+
+bool CPKLibraryManager::isLibraryEditable (const juce::Uuid& id)
+{
+    CMBXScopedLock guard (treeLock);
+    auto* node = findNode (id, nullptr, true);
+    return node != nullptr && ! flagOf (node, "CantEdit");
+}
+
+juce::String CPKLibraryManager::getLibraryItemType (const juce::Uuid& libraryId)
+{
+    CMBXScopedLock guard (treeLock);
+    auto* library = findLibrary (libraryId, nullptr, true);
+    if (library == nullptr || library->children.empty())
+        return {};
+    const auto first = attributeOf (library->children.front(), "Type");
+    for (auto* entry : library->children)
+        if (attributeOf (entry, "Type") != first)
+            return {};
+    return first;
+}
+
+CPKItemData* CPKLibraryManager::getPreviousItemOfType (CPKLibData* item, const juce::String& type, bool wrap)
+{
+    CMBXScopedLock guard (treeLock);
+    auto* list = item != nullptr ? dynamic_cast<CPKListData*> (item->parent) : nullptr;
+    return list != nullptr ? list->findPreviousItemOfType (item->id, type, wrap) : nullptr;
+}
+
+CPKItemData* CPKLibraryManager::getNextItemOfType (CPKLibData* item, const juce::String& type, bool wrap)
+{
+    CMBXScopedLock guard (treeLock);
+    auto* list = item != nullptr ? dynamic_cast<CPKListData*> (item->parent) : nullptr;
+    return list != nullptr ? list->findNextItemOfType (item->id, type, wrap) : nullptr;
+}
+
+//==================================================================================================
+// Selection
+
+void CPKLibraryManager::setSelectedLibrary (CPKLibData* node, bool force)
+{
+    CMBXScopedLock guard (treeLock);
+    CPKLibData* old = selectedNode;
+    selectedNode = node;
+    if (! force && node == old)
+        return;
+    // Counts change before the listeners run, so a listener that selects again sees a consistent tree.
+    if (node != nullptr)
+        node->retain();
     callListeners ([this] (CPKLibraryListener& l) { l.selectedLibraryChanged (this); });
+    if (old != nullptr)
+        old->release();
+}
+
+bool CPKLibraryManager::selectLibraryById (const juce::Uuid& id, bool force)
+{
+    CMBXScopedLock guard (treeLock);
+    auto* node = findNode (id, nullptr, true);
+    if (node == nullptr)
+        return false;
+    setSelectedLibrary (node, force);
+    return true;
+}
+
+CPKLibData* CPKLibraryManager::getSelectedLibrary (bool editableOnly)
+{
+    CMBXScopedLock guard (treeLock);
+    if (selectedNode == nullptr || tagOf (selectedNode) != "Library")
+        return nullptr;
+    if (editableOnly && flagOf (selectedNode, "CantEdit"))
+        return nullptr;
+    return selectedNode;
+}
+
+juce::Uuid CPKLibraryManager::getSelectedLibraryId()
+{
+    CMBXScopedLock guard (treeLock);
+    return selectedNode != nullptr ? selectedNode->id : juce::Uuid::null();
+}
+
+void CPKLibraryManager::setDisplayedLibrary (CPKLibData* library)
+{
+    CMBXScopedLock guard (treeLock);
+    if (library == displayedLibrary)
+        return;
+    if (library != nullptr)
+        library->retain();
+    if (auto* old = std::exchange (displayedLibrary, library))
+        old->release();
+    callListeners ([this, library] (CPKLibraryListener& l) { l.displayedLibraryChanged (this, library); });
+}
+
+CPKLibData* CPKLibraryManager::getDisplayedLibrary()
+{
+    CMBXScopedLock guard (treeLock);
+    return displayedLibrary;
+}
+
+juce::Uuid CPKLibraryManager::getDisplayedLibraryId()
+{
+    CMBXScopedLock guard (treeLock);
+    return displayedLibrary != nullptr ? displayedLibrary->id : juce::Uuid::null();
+}
+
+CPKLibData* CPKLibraryManager::getMyLibraryFolder()
+{
+    CMBXScopedLock guard (treeLock);
+    if (selectedNode != nullptr)
+    {
+        if (tagOf (selectedNode) == "Folder")
+            return selectedNode;
+        if (selectedNode->parent != nullptr)
+            return selectedNode->parent;
+    }
+    return findFolder (juce::Uuid (myLibraryFolderId), nullptr, true);
+}
+
+juce::Uuid CPKLibraryManager::getTargetFolderId()
+{
+    CMBXScopedLock guard (treeLock);
+    auto* f = getMyLibraryFolder();
+    return f != nullptr ? f->id : juce::Uuid::null();
+}
+
+void CPKLibraryManager::setFocusedItem (const juce::Uuid& id)
+{
+    CMBXScopedLock itemGuard (itemLock);
+    CMBXScopedLock guard (treeLock);
+    CPKLibData* item = id.isNull() ? nullptr : findItem (id, {}, nullptr, true);
+    if (item != nullptr)
+        item->retain();
+    if (auto* old = std::exchange (focusedItem, item))
+        old->release();
+}
+
+juce::Uuid CPKLibraryManager::getFocusedItemId()
+{
+    CMBXScopedLock itemGuard (itemLock);
+    return focusedItem != nullptr ? focusedItem->id : juce::Uuid::null();
+}
+
+//==================================================================================================
+// CPKDataProvider
+
+CPKLibData* CPKLibraryManager::acquireItem (const juce::Uuid& itemId, const juce::Uuid& libraryId)
+{
+    // The tree lock as well as the caller's item lock: an import thread may be adding entries.
+    CMBXScopedLock guard (treeLock);
+    CPKLibData* entry = nullptr;
+    if (libraryId.isNull())
+        entry = findItem (itemId, {}, nullptr, true);
+    else if (auto* library = findLibrary (libraryId, nullptr, true))
+        entry = findItem (itemId, {}, library, false);
+    if (entry != nullptr)
+        entry->retain();
+    return entry;
+}
+
+void CPKLibraryManager::releaseItem (CPKLibData* node)
+{
+    if (node == nullptr)
+        return;
+    CMBXScopedLock guard (treeLock);
+    node->release();
+}
+
+CPKItemData* CPKLibraryManager::copyItem (const juce::Uuid& itemId, const juce::Uuid& libraryId)
+{
+    CMBXScopedLock guard (treeLock);
+    CPKLibData* library = findLibrary (libraryId, nullptr, true);
+    CPKLibData* entry = findItem (itemId, {}, library, true);
+    if (entry == nullptr)
+        return nullptr;
+    CPKLibData* copy = CPKLibData::duplicateItem (entry, juce::Uuid::null());
+    if (auto* item = dynamic_cast<CPKItemData*> (copy))
+        return item;
+    if (copy != nullptr)
+        copy->release();
+    return nullptr;
+}
+
+CPKItemData* CPKLibraryManager::stepInDisplayed (const juce::Uuid& itemId, bool forwards, bool wrap)
+{
+    CMBXScopedLock guard (treeLock);
+    if (displayedLibrary == nullptr)
+        return nullptr;
+    CPKLibData* entry = findItem (itemId, {}, displayedLibrary, false);
+    if (entry == nullptr || entry->parent == nullptr || entry->parent->children.empty())
+        return nullptr;
+    const auto& list = entry->parent->children;
+    const auto pos = static_cast<long> (std::find (list.begin(), list.end(), entry) - list.begin());
+    const auto size = static_cast<long> (list.size());
+    long next = forwards ? pos + 1 : pos - 1;
+    if (next < 0 || next >= size)
+    {
+        if (! wrap)
+            return nullptr;
+        next = forwards ? 0 : size - 1;
+    }
+    auto* result = dynamic_cast<CPKItemData*> (list[static_cast<size_t> (next)]);
+    if (result != nullptr)
+        result->retain();
     return result;
 }
 
-bool CPKLibraryManager::saveToFile (const juce::File& file)
+CPKItemData* CPKLibraryManager::getPreviousItem (const juce::Uuid& itemId, const juce::String&, bool wrap)
 {
-    callListeners ([this] (CPKLibraryListener& l) { l.libraryWillBeSaved (this); });
-    juce::String text;
-    {
-        CMBXScopedLock guard (itemLock);
-        if (document == nullptr)
-            return false;
-        text = document->toString();
-    }
-    juce::String error;
-    if (plektra::platform::safefile::writeAtomically (file, text, 0644, &error))
-        return true;
-    std::fprintf (stderr, "Plektra: cannot save the library to %s: %s\n", file.getFullPathName().toRawUTF8(),
-                  error.toRawUTF8());
-    return false;
+    return stepInDisplayed (itemId, false, wrap);
 }
 
-void CPKLibraryManager::saveSelectedLibrarySetting()
+CPKItemData* CPKLibraryManager::getNextItem (const juce::Uuid& itemId, const juce::String&, bool wrap)
 {
-    if (auto* prefs = CPKPreferences::instance())
-        prefs->setStringValue ("LibraryManager", "Library", "SelectedLibrary",
-                               selectedLibraryId.isNull() ? juce::String() : selectedLibraryId.toString());
+    return stepInDisplayed (itemId, true, wrap);
+}
+
+void CPKLibraryManager::notifyItemModified (CPKLibData* item)
+{
+    markItemModified (item, true);
+}
+
+void CPKLibraryManager::markItemModified (CPKLibData* item, bool notify)
+{
+    if (item == nullptr)
+        return;
+    if (auto* e = item->getXml())
+        CPKXml::setString (*e, "DateModified", formatDateTimeText (juce::Time::getCurrentTime()));
+    if (notify)
+        callListeners ([this, item] (CPKLibraryListener& l) { l.itemModified (this, item); });
 }
 
 void CPKLibraryManager::notifyLibraryContentsChanged (CPKLibData* library)
@@ -129,15 +402,14 @@ void CPKLibraryManager::notifyLibraryContentsChanged (CPKLibData* library)
     callListeners ([&] (CPKLibraryListener& l) { l.libraryContentsChanged (this, library); });
 }
 
-// The node tree over the document arrives with the library's own work; until then no item can be
-// found and the provider answers null.
-CPKLibData* CPKLibraryManager::acquireItem (const juce::Uuid&, const juce::Uuid&) { return nullptr; }
-void CPKLibraryManager::releaseItem (CPKLibData*) {}
-CPKItemData* CPKLibraryManager::copyItem (const juce::Uuid&, const juce::Uuid&) { return nullptr; }
-CPKItemData* CPKLibraryManager::getPreviousItem (const juce::Uuid&, const juce::String&, bool) { return nullptr; }
-CPKItemData* CPKLibraryManager::getNextItem (const juce::Uuid&, const juce::String&, bool) { return nullptr; }
-
-void CPKLibraryManager::notifyItemModified (CPKLibData* item)
+void CPKLibraryManager::requestItemSelection (const juce::Uuid& itemId)
 {
-    callListeners ([&] (CPKLibraryListener& l) { l.itemModified (this, item); });
+    callListeners ([&] (CPKLibraryListener& l) { l.itemSelectionRequested (this, itemId); });
+}
+
+void CPKLibraryManager::saveSelectedLibrarySetting()
+{
+    const auto id = getSelectedLibraryId();
+    if (auto* prefs = CPKPreferences::instance())
+        prefs->setStringValue ("LibraryManager", "Library", "SelectedLibrary", id.isNull() ? juce::String() : id.toString());
 }

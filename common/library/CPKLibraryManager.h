@@ -7,11 +7,32 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
-// The owner of the library: loads the library files at start-up, keeps the library document and
-// saves it (at shutdown into "Libraries.xml", by the auto-save into ".Libraries.xml"). Folder,
-// list and item operations grow on top of the document.
+class CPKListData;
+
+// How addItem and its relatives treat one item. A named value rather than two bools, so that no
+// caller can swap the two.
+struct CPKAddItemOptions
+{
+    bool notify = true;         // tell the listeners (itemAdded) about the entry in the given library
+    bool checkSupported = true; // refuse an item that CPKLibData::isItemSupported rejects
+};
+
+// The one owner of the library tree: the "Libraries" root, its folders, libraries and entries.
+// Loads the library files at start-up, completes them with the built-in folders and libraries and
+// the presets, offers the tree operations to views, importers and the player, and saves the tree
+// through a temporary file.
+//
+// Locks, taken in this order where more than one is held: the class lock (creation, loading,
+// destruction), the item lock (getLock, CPKDataProvider::lock: the focused item, item data replaced
+// or written by the player), the tree lock (every child list, parent link, reference list, the
+// selected and displayed nodes). All are re-entrant. Every walk of the tree holds the tree lock, so
+// look-ups from the player and the views are safe while an import thread adds items. Listeners are
+// called on the caller's thread with the operation's lock held; a listener called under the tree lock
+// must not take the item lock.
 class CPKLibraryManager : public CMBXSingleton<CPKLibraryManager>,
                           public CMBXListenerOwner<CPKLibraryListener>,
                           public CPKDataProvider
@@ -24,57 +45,191 @@ public:
         loadedFromAutosaveCopy = 2
     };
 
+    // IDs of built-in nodes other parts of the program name.
+    static constexpr const char* rootId = "155835e1e168c622b9897ddb1a5038c1";
+    static constexpr const char* localFolderId = "f073fb1f90c9214aa6466a5a26af966a";
+    static constexpr const char* myLibraryFolderId = "52edcdf1cc59400ec4f036611a505d63";
+    static constexpr const char* guitarProgramsFolderId = "8b632a2dbfaca99b167d83bf2ebc0fc8";
+    static constexpr const char* allMusicId = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3";
+    static constexpr const char* allEffectProgramsId = "be83859c0879f25f413476996e41f87a";
+    static constexpr const char* allSieveProgramsId = "c17a240d2769d765f8cbcf04f5cfd2e2";
+    static constexpr const char* myDownloadsId = "304d4d27c8cf982bf581e7da1df0919d";
+    static constexpr const char* topHitId = "6d17071a6f66a08b1577c4c2d345f6ff";
+    static constexpr const char* itunesLibraryId = "8af74c816552a7feae9f1fd02ea9bdea";
+    static constexpr const char* myRecordingsId = "a46c1e08d39b4f2c9e7a5b3d60f81c24";
+    static constexpr const char* presetGuitarProgramsId = "5b8e2f7a1c0d4936b4e8a2d9c7f16e05";
+    static constexpr const char* presetSieveProgramsId = "d2c94a61e8f54b07a3b1c6e0f9d8725b";
+
     CPKLibraryManager();
-    // A manager over another folder (tests).
+    // A manager over another folder (tests, tools).
     explicit CPKLibraryManager (const juce::File& folder);
     ~CPKLibraryManager() override;
 
     CMBXCriticalSection& getLock() override { return itemLock; }
+    CMBXCriticalSection& getTreeLock() noexcept { return treeLock; }
 
-    // [message] Loads ".Libraries.xml" when it exists, else "Libraries.xml", else "Libraries2.xml",
-    // else the built-in template; a file that does not parse is kept aside under a dated name and
-    // the next candidate is tried. Restores the selected library.
+    //==============================================================================================
+    // Files
+
+    // [message] Loads ".Libraries.xml" (unless it is older than the library file: it is then kept
+    // aside), else "Libraries.xml", else "Libraries2.xml", else the built-in template. A file that
+    // does not parse, or is no library, is kept aside under a dated name, reported, and the next one
+    // tried. Upgrades every item, completes the tree (built-in nodes, presets) and restores the
+    // selected library. 0 normally, 1 when a damaged file was set aside, 2 from the auto-save copy.
     int initialise();
 
-    // [message] Tells the listeners, then writes the whole document through a temporary file.
-    // False when it could not be written; the old file is then unchanged.
+    // [message] Tells the listeners (libraryWillBeSaved), then writes the whole tree through a
+    // temporary file, flushed and renamed. False when it could not be written: the old file stays.
     bool saveToFile (const juce::File& file);
+
+    // [any] The whole library document as saveToFile writes it.
+    std::unique_ptr<juce::XmlElement> createLibraryDocument();
 
     void saveSelectedLibrarySetting();
 
     juce::File getLibraryFilePath (bool secondFile) const;
     juce::File getAutosaveFile() const;
     static juce::File getAutosaveFilePath();
+    // The built-in template (resource "Libraries2_Template"), owned by the caller; null when missing.
+    static std::unique_ptr<juce::XmlElement> loadLibraryTemplate();
 
-    // [message] The library document (root "Libraries"); null before initialise.
-    juce::XmlElement* getDocument() noexcept { return document.get(); }
     juce::File getDamagedFileBackup() const { return damagedBackup; }
     // Why the last damaged file was set aside ("the file is not valid UTF-8", ...); empty otherwise.
     juce::String getLoadError() const { return loadError; }
+    // An auto-save copy older than the library file, kept aside and not loaded; empty when none.
+    juce::File getStaleAutosaveBackup() const { return staleAutosaveBackup; }
     juce::String getDataVersion() const { return dataVersion; }
 
-    // Tells the listeners that an item changed (the auto-save listens).
-    void notifyLibraryContentsChanged (CPKLibData* library);
+    // Replaces the file writer (tests inject a full disk). The default writes through SafeFile.
+    using FileWriter = std::function<bool (const juce::File&, const juce::String&, juce::String*)>;
+    void setFileWriter (FileWriter writer) { fileWriter = std::move (writer); }
 
+    //==============================================================================================
+    // The tree. Look-ups add no count: the node stays owned by the tree.
+
+    CPKLibData* getRoot() const noexcept { return root; }
+    CPKLibData* getSelectedNode() const noexcept { return selectedNode; }
+
+    CPKLibData* findNode (const juce::Uuid& id, CPKLibData* start, bool recursive);
+    CPKLibData* findItem (const juce::Uuid& id, const juce::String& type, CPKLibData* library, bool recursive);
+    CPKLibData* findMasterLibrary (const juce::String& type, CPKLibData* start = nullptr);
+    CPKLibData* findLibrary (const juce::Uuid& id, CPKLibData* start, bool recursive);
+    CPKLibData* findFolder (const juce::Uuid& id, CPKLibData* start, bool recursive);
+    CPKLibData* getLibrary (const juce::Uuid& id, bool restoreBuiltIn);
+    CPKLibData* getFolder (const juce::Uuid& id, bool restoreBuiltIn);
+    bool isDescendantOf (const juce::Uuid& folderId, const juce::Uuid& nodeId);
+    bool libraryContainsType (const juce::String& type, CPKLibData* library);
+    CPKLibData* getFirstItemOfType (const juce::String& type, CPKLibData* library);
+    bool isLibraryEditable (const juce::Uuid& id);
+    juce::String getLibraryItemType (const juce::Uuid& libraryId);
+    CPKItemData* getPreviousItemOfType (CPKLibData* item, const juce::String& type, bool wrap);
+    CPKItemData* getNextItemOfType (CPKLibData* item, const juce::String& type, bool wrap);
+
+    //==============================================================================================
+    // Selection
+
+    void setSelectedLibrary (CPKLibData* node, bool force);
+    bool selectLibraryById (const juce::Uuid& id, bool force);
+    CPKLibData* getSelectedLibrary (bool editableOnly);
+    void setDisplayedLibrary (CPKLibData* library);
+    CPKLibData* getDisplayedLibrary();
+    juce::Uuid getDisplayedLibraryId();
+    CPKLibData* getMyLibraryFolder();
+    juce::Uuid getTargetFolderId();
+    void setFocusedItem (const juce::Uuid& id);
+    juce::Uuid getFocusedItemId();
+
+    //==============================================================================================
+    // Items
+
+    CPKLibData* addItem (CPKLibData* item, CPKLibData* library, CPKAddItemOptions options = {});
+    CPKLibData* addItemFromXml (const juce::XmlElement* item, CPKLibData* library, CPKAddItemOptions options = {});
+    // A song item for the audio file, read by the tag reader; null when none can read it.
+    CPKLibData* addAudioFile (const juce::File& file, CPKLibData* library, bool checkSupported = true);
+    CPKLibData* importFile (const juce::String& path, CPKLibData* library, bool notify);
+    // Reads an audio file's tags into an item element ("Name" and the tag attributes); false when the
+    // file cannot be read. The default takes the file name; the importers install the tag readers.
+    using TagReader = std::function<bool (const juce::File&, juce::XmlElement&)>;
+    void setTagReader (TagReader reader) { tagReader = std::move (reader); }
+
+    void markItemModified (CPKLibData* item, bool notify);
+    void notifyLibraryContentsChanged (CPKLibData* library);
+    void requestItemSelection (const juce::Uuid& itemId);
+    void removeItem (CPKLibData* entry, bool notify);
+    bool removeItemById (const juce::Uuid& id, CPKLibData* library, bool notify);
+    void clearLibrary (CPKLibData* library);
+    bool replaceItemData (const juce::Uuid& id, const juce::XmlElement& data);
+    bool updateItemAvailability (CPKLibData* node);
+
+    //==============================================================================================
+    // Folders and libraries
+
+    bool removeNode (CPKLibData* node, bool force);
+    bool removeNodeById (const juce::Uuid& id, bool force);
+    CPKLibData* createBuiltInFolder (const juce::Uuid& id);
+    CPKLibData* createBuiltInLibrary (const juce::Uuid& id);
+    static bool isBuiltInId (const juce::Uuid& id);
+    CPKListData* newFolderData (const juce::String& name, const juce::Uuid& id);
+    CPKListData* newLibraryData (const juce::String& name, const juce::String& place, const juce::Uuid& id);
+    void collectFolderItems (CPKListData* target, CPKLibData* folder);
+    juce::Uuid addLibrary (const juce::String& name, const juce::String& place, const juce::Uuid& parentFolderId,
+                           const juce::Uuid& id);
+    CPKLibData* createFolder (const juce::String& name, const juce::Uuid& parentId);
+    // Lists outside the tree, owned by the caller: give them back with releaseItem.
+    CPKLibData* createTemporaryLibrary (const juce::Uuid& folderId);
+    CPKLibData* createFilteredLibrary (CPKLibData* library, const juce::StringArray& types);
+    CPKLibData* createWorkingList (CPKLibData* list, const juce::StringArray& types)
+    {
+        return createFilteredLibrary (list, types);
+    }
+    CPKLibData* createLibraryFromXml (const juce::XmlElement& source);
+    std::unique_ptr<juce::XmlElement> createLibraryXml (CPKLibData* library);
+    void appendLibraryItemsXml (juce::XmlElement& parent, CPKLibData* library);
+
+    void moveItems (const juce::Uuid& libraryId, const juce::Uuid& anchorId, const std::vector<juce::Uuid>& ids);
+    // A folder never goes into itself or one of its own sub-folders.
+    bool canMoveInto (CPKLibData* node, CPKLibData* target);
+    bool moveNode (CPKLibData* node, CPKLibData* newParent, int flag = 0);
+
+    //==============================================================================================
     // CPKDataProvider
     CPKLibData* acquireItem (const juce::Uuid& itemId, const juce::Uuid& libraryId) override;
     void releaseItem (CPKLibData* node) override;
     CPKItemData* copyItem (const juce::Uuid& itemId, const juce::Uuid& libraryId) override;
     CPKItemData* getPreviousItem (const juce::Uuid& itemId, const juce::String& type, bool wrap) override;
     CPKItemData* getNextItem (const juce::Uuid& itemId, const juce::String& type, bool wrap) override;
-    juce::Uuid getSelectedLibraryId() override { return selectedLibraryId; }
+    juce::Uuid getSelectedLibraryId() override;
     void notifyItemModified (CPKLibData* item) override;
     void lock() override { itemLock.lock(); }
     void unlock() override { itemLock.unlock(); }
 
 private:
+    struct LoadState;
+
     std::unique_ptr<juce::XmlElement> tryLoad (const juce::File& file);
+    void buildTreeFrom (const juce::XmlElement& document);
+    void completeLibraryTree (bool fileWasOlder);
+    void mergePresets (const char* resourceName);
+    CPKLibData* createBuiltInNode (const juce::Uuid& id, const juce::String& tag);
+    const juce::XmlElement* builtInElement (const juce::Uuid& id);
+    void recomputeLibraryIcon (CPKLibData* library);
+    CPKItemData* stepInDisplayed (const juce::Uuid& itemId, bool forwards, bool wrap);
+    juce::XmlElement* writeNode (CPKLibData* node);
+    void releaseTree();
 
     juce::File folder;
     CMBXCriticalSection itemLock;
-    std::unique_ptr<juce::XmlElement> document;
-    juce::Uuid selectedLibraryId { juce::Uuid::null() };
+    CMBXCriticalSection treeLock;
+    CPKLibData* root = nullptr;
+    CPKLibData* selectedNode = nullptr;
+    CPKLibData* displayedLibrary = nullptr;
+    CPKLibData* focusedItem = nullptr;
     juce::String dataVersion;
+
+    std::unique_ptr<juce::XmlElement> builtInTemplate;
     juce::File damagedBackup;
+    juce::File staleAutosaveBackup;
     juce::String loadError;
+    FileWriter fileWriter;
+    TagReader tagReader;
 };

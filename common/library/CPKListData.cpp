@@ -150,6 +150,20 @@ void CPKListData::sortByOriginalId (bool forwards)
                });
 }
 
+int CPKListData::moveChild (CPKLibData* child, int index)
+{
+    if (child == nullptr || child->parent != this)
+        return -1;
+    auto it = std::find (children.begin(), children.end(), child);
+    if (it == children.end())
+        return -1;
+    const int last = static_cast<int> (children.size()) - 1;
+    const int to = std::clamp (index, 0, last);
+    children.erase (it);
+    children.insert (children.begin() + to, child);
+    return to;
+}
+
 CPKItemData* CPKListData::findItemByOriginalId (const juce::Uuid& wanted) const
 {
     for (auto* child : children)

@@ -20,6 +20,10 @@ public:
     void sortByAttribute (const juce::String& attribute, bool forwards);
     void sortByOriginalId (bool forwards);
 
+    // Moves a child to the index (clamped to the list); the clamped index, or -1 when the node is not
+    // a child of this list. Parent links, counts and order indexes stay.
+    int moveChild (CPKLibData* child, int index);
+
     CPKItemData* findItemByOriginalId (const juce::Uuid& id) const;
     CPKItemData* findPreviousItemOfType (const juce::Uuid& currentId, const juce::String& type, bool wrap) const;
     CPKItemData* findNextItemOfType (const juce::Uuid& currentId, const juce::String& type, bool wrap) const;

@@ -1,4 +1,5 @@
 #include "common/library/CPKLibraryManager.h"
+#include "common/library/CPKLibData.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,9 @@ TEST (CPKLibraryManager, Utf16LibraryFileLoadsInBothByteOrders)
 
         CPKLibraryManager manager (folder);
         EXPECT_EQ (manager.initialise(), CPKLibraryManager::loadedNormally);
-        ASSERT_NE (manager.getDocument(), nullptr);
-        auto* library = manager.getDocument()->getChildByName ("Library");
+        auto* library = manager.findLibrary (juce::Uuid ("0000000000000000000000000000000a"), nullptr, true);
         ASSERT_NE (library, nullptr);
-        EXPECT_EQ (library->getStringAttribute ("Name"), juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e")));
+        EXPECT_EQ (library->getXml()->getStringAttribute ("Name"), juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e")));
         EXPECT_EQ (manager.getDataVersion(), "1.52.4");
         EXPECT_TRUE (manager.getDamagedFileBackup() == juce::File());
         EXPECT_TRUE (keptAside (folder).isEmpty());
@@ -71,7 +71,7 @@ TEST (CPKLibraryManager, DamagedFileIsKeptAsideWithTheReason)
 
         CPKLibraryManager manager (folder);
         EXPECT_EQ (manager.initialise(), CPKLibraryManager::damagedFileReplacedByTemplate);
-        ASSERT_NE (manager.getDocument(), nullptr); // the start goes on with the template
+        ASSERT_NE (manager.getRoot(), nullptr); // the start goes on with the template
         EXPECT_FALSE (manager.getLoadError().isEmpty());
         EXPECT_TRUE (manager.getLoadError().contains (c.reason)) << manager.getLoadError();
         const auto kept = manager.getDamagedFileBackup();

@@ -1,0 +1,116 @@
+// The library at the size of a large collection: a generated file of 10,000 songs. Load (parse,
+// tree, references, completion), the player's look-up of the last song, the search's copy of All
+// Music, and python's xml.etree parse of the same file as the open peer.
+
+#include "common/library/CPKItemData.h"
+#include "common/library/CPKLibraryManager.h"
+#include "marlow_juce/common/CMBXResource.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr unsigned songs = 10000;
+
+juce::Uuid songId (unsigned n) { return juce::Uuid (juce::String::toHexString (static_cast<juce::int64> (n + 1)).paddedLeft ('0', 32)); }
+
+// The folder with the generated "Libraries.xml": every song in All Music, every tenth in a user list.
+const juce::File& libraryFolder()
+{
+    static const juce::File folder = []
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench");
+        f.deleteRecursively();
+        f.createDirectory();
+        CMBXResource::getInstance();
+        CPKLibraryManager m (f);
+        m.initialise();
+        auto* list = m.findLibrary (m.addLibrary ("Every tenth", "Local", juce::Uuid::null(), juce::Uuid::null()), nullptr, true);
+        for (unsigned i = 0; i < songs; ++i)
+        {
+            juce::XmlElement e ("Item");
+            e.setAttribute ("Type", "Music");
+            e.setAttribute ("ID", songId (i).toString());
+            e.setAttribute ("OriginalID", songId (i).toString());
+            e.setAttribute ("Name", "Song " + juce::String (i));
+            e.setAttribute ("Artist", "Artist " + juce::String (i % 300));
+            e.setAttribute ("Album", "Album " + juce::String (i % 900));
+            e.setAttribute ("Path", "/home/user/Music/Artist " + juce::String (i % 300) + "/Song " + juce::String (i) + ".mp3");
+            e.setAttribute ("Time", 180.5 + i % 120);
+            e.setAttribute ("TrackNumber", static_cast<int> (i % 12 + 1));
+            m.addItemFromXml (&e, i % 10 == 0 ? list : nullptr, { false, false });
+        }
+        m.saveToFile (m.getLibraryFilePath (false));
+        return f;
+    }();
+    return folder;
+}
+
+void BM_LoadLibrary (benchmark::State& state)
+{
+    const auto& folder = libraryFolder();
+    for (auto _ : state)
+    {
+        CPKLibraryManager m (folder);
+        benchmark::DoNotOptimize (m.initialise());
+    }
+    state.counters["bytes"] = static_cast<double> (folder.getChildFile ("Libraries.xml").getSize());
+}
+BENCHMARK (BM_LoadLibrary)->Unit (benchmark::kMillisecond);
+
+void BM_AcquireLastSong (benchmark::State& state)
+{
+    CPKLibraryManager m (libraryFolder());
+    m.initialise();
+    const auto last = songId (songs - 1);
+    for (auto _ : state)
+    {
+        m.lock();
+        auto* item = m.acquireItem (last, juce::Uuid::null());
+        benchmark::DoNotOptimize (item);
+        m.releaseItem (item);
+        m.unlock();
+    }
+}
+BENCHMARK (BM_AcquireLastSong)->Unit (benchmark::kMicrosecond);
+
+void BM_CreateLibraryXmlOfAllMusic (benchmark::State& state)
+{
+    CPKLibraryManager m (libraryFolder());
+    m.initialise();
+    auto* allMusic = m.findMasterLibrary ("Music");
+    for (auto _ : state)
+        benchmark::DoNotOptimize (m.createLibraryXml (allMusic));
+}
+BENCHMARK (BM_CreateLibraryXmlOfAllMusic)->Unit (benchmark::kMillisecond);
+
+// The peer: python's xml.etree parse of the same file, timed inside python (best of the runs).
+void BM_PythonEtreeParse (benchmark::State& state)
+{
+    const auto path = libraryFolder().getChildFile ("Libraries.xml").getFullPathName().toStdString();
+    const std::string command = "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
+                                "best=9\nfor _ in range(5):\n t=time.perf_counter(); ET.parse(sys.argv[1]); best=min(best,time.perf_counter()-t)\n"
+                                "print(best)\" '" + path + "'";
+    for (auto _ : state)
+    {
+        double seconds = 0;
+        if (FILE* p = popen (command.c_str(), "r"))
+        {
+            if (std::fscanf (p, "%lf", &seconds) != 1)
+                seconds = 0;
+            pclose (p);
+        }
+        if (seconds <= 0)
+        {
+            state.SkipWithError ("python3 did not run");
+            break;
+        }
+        state.SetIterationTime (seconds);
+    }
+}
+BENCHMARK (BM_PythonEtreeParse)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+} // namespace

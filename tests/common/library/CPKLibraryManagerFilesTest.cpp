@@ -1,0 +1,291 @@
+// Loading, completing and saving the library files.
+
+#include "tests/common/library/LibraryManagerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using libtest::Library;
+using libtest::idOf;
+using M = CPKLibraryManager;
+
+namespace
+{
+std::string readBytes (const juce::File& f)
+{
+    std::ifstream in (f.getFullPathName().toStdString(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes (const juce::File& f, const std::string& bytes)
+{
+    ASSERT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+}
+
+std::string canonical (const juce::File& f)
+{
+    std::string out;
+    EXPECT_EQ (plektra::test::runProgram ({ "xmllint", "--c14n", f.getFullPathName().toStdString() }, &out), 0);
+    return out;
+}
+
+// A library the user has worked on: songs, programs, a user list of references, a folder.
+void fill (Library& lib)
+{
+    auto* folder = lib->createFolder ("Rock", juce::Uuid::null());
+    auto* list = lib->findLibrary (lib->addLibrary ("Set list", "Local", folder->id, juce::Uuid::null()), nullptr, true);
+    for (unsigned i = 1; i <= 5; ++i)
+        lib.add ("Music", i, i % 2 == 0 ? list : nullptr, ("Song \xc3\xa4 & <" + std::to_string (i) + ">").c_str());
+    lib.add ("Effect", 20, list);
+    lib.add ("Sieve", 21);
+    lib->moveItems (list->id, juce::Uuid::null(), { list->children.back()->id });
+}
+} // namespace
+
+TEST (CPKLibraryManagerFiles, SaveLoadSaveGivesTheSameFile)
+{
+    const auto folder = libtest::freshFolder ("libroundtrip");
+    const auto first = folder.getChildFile ("first.xml");
+    const auto second = folder.getChildFile ("second.xml");
+    {
+        Library lib ("libroundtripsrc");
+        fill (lib);
+        ASSERT_TRUE (lib->saveToFile (first));
+    }
+    ASSERT_TRUE (first.copyFileTo (folder.getChildFile ("Libraries.xml")));
+    {
+        libtest::ResourceScope resources;
+        CPKLibraryManager again (folder);
+        EXPECT_EQ (again.initialise(), M::loadedNormally);
+        ASSERT_TRUE (again.saveToFile (second));
+    }
+    EXPECT_EQ (canonical (first), canonical (second));
+
+    // Order and attributes, element by element, by an independent reader.
+    const std::string script = R"(
+import sys, xml.etree.ElementTree as ET
+a = list(ET.parse(sys.argv[1]).getroot().iter())
+b = list(ET.parse(sys.argv[2]).getroot().iter())
+assert len(a) == len(b), (len(a), len(b))
+for x, y in zip(a, b):
+    assert x.tag == y.tag and list(x.attrib.items()) == list(y.attrib.items()), (x.tag, x.attrib, y.attrib)
+lists = [e for e in a if e.tag == 'Library' and e.get('Name') == 'Set list']
+orders = [int(i.get('Order')) for i in lists[0].findall('Item')]
+assert orders == list(range(len(orders))), orders
+print(len(a))
+)";
+    std::string out;
+    EXPECT_EQ (plektra::test::runProgram ({ "/usr/bin/python3", "-c", script, first.getFullPathName().toStdString(),
+                                            second.getFullPathName().toStdString() },
+                                          &out),
+               0)
+        << out;
+}
+
+TEST (CPKLibraryManagerFiles, ReferencesSurviveTheFileAndDeletedBuiltInNodesReturn)
+{
+    const auto folder = libtest::freshFolder ("libreturn");
+    juce::Uuid listId, songId;
+    {
+        libtest::ResourceScope resources;
+        CPKLibraryManager lib (folder);
+        lib.initialise();
+        listId = lib.addLibrary ("Mine", "Local", juce::Uuid::null(), juce::Uuid::null());
+        auto e = libtest::xml ("<Item Type=\"Music\" Name=\"x\" ID=\"" + libtest::hexOf (7) + "\"/>");
+        auto* song = lib.addItemFromXml (e.get(), lib.findLibrary (listId, nullptr, true), {});
+        songId = song->id;
+        EXPECT_TRUE (lib.removeNodeById (juce::Uuid (M::myDownloadsId), true));
+        EXPECT_TRUE (lib.removeNodeById (juce::Uuid (M::guitarProgramsFolderId), true));
+        ASSERT_TRUE (lib.saveToFile (lib.getLibraryFilePath (false)));
+    }
+    libtest::ResourceScope resources;
+    CPKLibraryManager lib (folder);
+    EXPECT_EQ (lib.initialise(), M::loadedNormally);
+    auto* list = lib.findLibrary (listId, nullptr, true);
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (list->children.size(), 1u);
+    EXPECT_EQ (list->children[0]->owner, lib.findItem (songId, "Music", nullptr, false));
+    EXPECT_NE (lib.findLibrary (juce::Uuid (M::myDownloadsId), nullptr, true), nullptr);
+    EXPECT_NE (lib.findFolder (juce::Uuid (M::guitarProgramsFolderId), nullptr, true), nullptr);
+    EXPECT_NE (lib.findLibrary (juce::Uuid (M::presetSieveProgramsId), nullptr, true), nullptr);
+}
+
+TEST (CPKLibraryManagerFiles, DamagedFilesAreKeptByteForByte)
+{
+    const std::string good = "<Root><Version Version=\"1.52.4\"/><Libraries ID=\"155835e1e168c622b9897ddb1a5038c1\"/></Root>";
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        int expected;
+    };
+    const Case cases[] = {
+        { "cut short", "Libraries.xml", "<Root><Libraries><Library ID=\"", M::damagedFileReplacedByTemplate },
+        { "bad UTF-8", "Libraries.xml", "<Root Name=\"\xff\xfe\"><Libraries/></Root>", M::damagedFileReplacedByTemplate },
+        { "wrong root", "Libraries.xml", "<Preferences><Libraries/></Preferences>", M::damagedFileReplacedByTemplate },
+        { "second file damaged", "Libraries2.xml", "<Root", M::damagedFileReplacedByTemplate },
+        { "auto-save copy damaged", ".Libraries.xml", std::string ("\x00\x01<Root/>", 9), M::damagedFileReplacedByTemplate },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Library lib ("libdamage"); // started from the template in its own folder
+        const auto file = lib.folder.getChildFile (c.file);
+        writeBytes (file, c.bytes);
+        EXPECT_EQ (lib->initialise(), c.expected);
+        const auto kept = lib->getDamagedFileBackup();
+        ASSERT_TRUE (kept.existsAsFile());
+        EXPECT_TRUE (kept.getFileName().contains ("damaged-"));
+        EXPECT_EQ (readBytes (kept), c.bytes);
+        EXPECT_FALSE (file.existsAsFile());
+        EXPECT_NE (lib.node (M::allMusicId), nullptr); // the built-in tree stands
+    }
+
+    // A good auto-save copy wins over the library file: result 2.
+    Library lib ("libautosave");
+    writeBytes (lib.folder.getChildFile ("Libraries.xml"), good);
+    writeBytes (lib.folder.getChildFile (".Libraries.xml"), good);
+    EXPECT_EQ (lib->initialise(), M::loadedFromAutosaveCopy);
+}
+
+TEST (CPKLibraryManagerFiles, StaleAutosaveCopyLosesToANewerLibraryFile)
+{
+    Library lib ("libstale");
+    const auto autosave = lib.folder.getChildFile (".Libraries.xml");
+    const auto file = lib.folder.getChildFile ("Libraries.xml");
+    lib.add ("Music", 1, nullptr, "only in the copy");
+    ASSERT_TRUE (lib->saveToFile (autosave));
+    lib.add ("Music", 2, nullptr, "in the newer file");
+    ASSERT_TRUE (lib->saveToFile (file));
+    ASSERT_TRUE (autosave.setLastModificationTime (file.getLastModificationTime() - juce::RelativeTime::seconds (60)));
+    const auto copyBytes = readBytes (autosave);
+
+    EXPECT_EQ (lib->initialise(), M::loadedNormally);
+    EXPECT_NE (lib->findItem (idOf (2), "Music", nullptr, false), nullptr);
+    EXPECT_FALSE (autosave.existsAsFile());
+    const auto kept = lib->getStaleAutosaveBackup();
+    ASSERT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (readBytes (kept), copyBytes);
+}
+
+TEST (CPKLibraryManagerFiles, AFailedWriteKeepsTheOldFileAndSaysSo)
+{
+    Library lib ("libfull");
+    const auto file = lib->getLibraryFilePath (false);
+    ASSERT_TRUE (lib->saveToFile (file));
+    const auto before = readBytes (file);
+    lib.add ("Music", 1);
+
+    // The disk is full: the writer's temporary file cannot be completed.
+    lib->setFileWriter ([] (const juce::File&, const juce::String&, juce::String* error)
+                        {
+                            *error = "No space left on device";
+                            return false;
+                        });
+    EXPECT_FALSE (lib->saveToFile (file));
+    EXPECT_EQ (readBytes (file), before);
+    EXPECT_TRUE (lib.folder.findChildFiles (juce::File::findFiles, false, "*.tmp-*").isEmpty());
+}
+
+TEST (CPKLibraryManagerFiles, IdsAreCheckedAndItemsUpgraded)
+{
+    Library lib ("libids");
+    const std::string text = std::string ("<Root><Version Version=\"1.52.3\"/><Libraries ID=\"155835e1e168c622b9897ddb1a5038c1\">")
+                             + "<Folder ID=\"f073fb1f90c9214aa6466a5a26af966a\" Name=\"Local\">"
+                             + "<Library ID=\"be83859c0879f25f413476996e41f87a\" MasterLibrary=\"Effect\">"
+                             + "<Item Type=\"EffectEx\" ID=\"not-an-id\" Comment=\"Humbacking\" Order=\"7\"/>"
+                             + "<Item Type=\"EffectEx\" ID=\"" + libtest::hexOf (5) + "\"/>"
+                             + "<Item Type=\"EffectEx\" ID=\"" + libtest::hexOf (5) + "\"/>"
+                             + "</Library>"
+                             + "<Library ID=\"c17a240d2769d765f8cbcf04f5cfd2e2\" MasterLibrary=\"Sieve\">"
+                             + "<Item Type=\"Chaff\" ID=\"" + libtest::hexOf (6) + "\"/></Library>"
+                             + "<Library ID=\"" + libtest::hexOf (50) + "\" Name=\"User\">"
+                             + "<Item ID=\"" + libtest::hexOf (60) + "\" OriginalID=\"" + libtest::hexOf (6) + "\"/>"
+                             + "<Item ID=\"" + libtest::hexOf (61) + "\" OriginalID=\"" + libtest::hexOf (404) + "\"/>"
+                             + "</Library></Folder></Libraries></Root>";
+    writeBytes (lib->getLibraryFilePath (false), text);
+    EXPECT_EQ (lib->initialise(), M::loadedNormally);
+    EXPECT_EQ (lib->getDataVersion(), "1.52.3");
+
+    auto* effects = lib.node (M::allEffectProgramsId);
+    ASSERT_GE (effects->children.size(), 3u);
+    const auto a = effects->children[0]->id, b = effects->children[1]->id, c = effects->children[2]->id;
+    EXPECT_FALSE (a.isNull());
+    EXPECT_EQ (b, idOf (5));
+    EXPECT_NE (c, idOf (5)); // a duplicate is made unique
+    EXPECT_NE (c, a);
+    EXPECT_EQ (effects->children[0]->getXml()->getStringAttribute ("ID"), a.toString());
+    EXPECT_FALSE (effects->children[0]->getXml()->hasAttribute ("Order"));
+    // An older file gets the preset text fixes.
+    EXPECT_EQ (effects->children[0]->getXml()->getStringAttribute ("Comment"), "Humbucker");
+
+    auto* sieve = lib->findItem (idOf (6), "Sieve", nullptr, false);
+    ASSERT_NE (sieve, nullptr);
+    EXPECT_EQ (sieve->getXml()->getStringAttribute ("Type"), "Sieve");
+
+    // A reference finds its master by OriginalID; one without a master and without data goes.
+    auto* user = lib->findLibrary (idOf (50), nullptr, true);
+    ASSERT_EQ (user->children.size(), 1u);
+    EXPECT_EQ (user->children[0]->id, idOf (60));
+    EXPECT_EQ (user->children[0]->owner, sieve);
+    // Built-in nodes the file lacked were made again.
+    EXPECT_NE (lib.node (M::myLibraryFolderId), nullptr);
+    EXPECT_NE (lib.node (M::allMusicId), nullptr);
+}
+
+TEST (CPKLibraryManagerFiles, PresetsMergeOnlyIntoOlderFiles)
+{
+    Library lib ("libpresets");
+    auto* effects = lib.node (M::allEffectProgramsId);
+    auto* presetList = lib.node (M::presetGuitarProgramsId);
+    // A first start has the presets, each in its master library and as a reference in its list.
+    const juce::Uuid initial ("5e3a8c1047d24b6f9a0d1c2e3f405161");
+    auto* initialProgram = lib->findItem (initial, "Effect", nullptr, false);
+    ASSERT_NE (initialProgram, nullptr);
+    EXPECT_EQ (initialProgram->getXml()->getStringAttribute ("Name"), "INITIAL PROGRAM");
+    ASSERT_FALSE (presetList->children.empty());
+    EXPECT_EQ (presetList->children[0]->owner, initialProgram);
+    EXPECT_NE (lib->findItem (juce::Uuid ("8b2f6d0e91c34a7d8e5f60718293a4b5"), "Sieve", nullptr, false), nullptr);
+    const auto presets = effects->children.size();
+    ASSERT_GT (presets, 1u);
+
+    // The user deletes one preset and renames another; this version's file keeps both choices.
+    auto* second = effects->children[1];
+    const auto deletedId = second->id;
+    lib->removeItem (second, false);
+    initialProgram->getXml()->setAttribute ("Name", "Mine now");
+    const auto file = lib->getLibraryFilePath (false);
+    ASSERT_TRUE (lib->saveToFile (file));
+    EXPECT_EQ (lib->initialise(), M::loadedNormally);
+    EXPECT_EQ (lib->findItem (deletedId, "Effect", nullptr, false), nullptr);
+    EXPECT_EQ (lib->findItem (initial, "Effect", nullptr, false)->getXml()->getStringAttribute ("Name"), "Mine now");
+
+    // A file of an older version gets the presets it lacks, and still keeps what it has.
+    auto text = readBytes (file);
+    const auto at = text.find ("Version=\"1.52.4\"");
+    ASSERT_NE (at, std::string::npos);
+    text.replace (at, 16, "Version=\"1.0.0\"");
+    writeBytes (file, text);
+    EXPECT_EQ (lib->initialise(), M::loadedNormally);
+    EXPECT_NE (lib->findItem (deletedId, "Effect", nullptr, false), nullptr);
+    EXPECT_EQ (lib->findItem (initial, "Effect", nullptr, false)->getXml()->getStringAttribute ("Name"), "Mine now");
+    EXPECT_EQ (lib.node (M::allEffectProgramsId)->children.size(), presets);
+}
+
+TEST (CPKLibraryManagerFiles, KeptPresetFilesAreWhatTheGeneratorWrites)
+{
+    const auto out = libtest::freshFolder ("libpresetgen");
+    std::string log;
+    ASSERT_EQ (plektra::test::runProgram ({ PLEKTRA_MAKE_PRESETS, out.getFullPathName().toStdString() }, &log), 0) << log;
+    for (const char* name : { "PresetGuitarPrograms.xml", "PresetSievePrograms.xml", "PresetRhythmPatterns.xml" })
+    {
+        SCOPED_TRACE (name);
+        const juce::File kept (juce::String ((plektra::test::sourceDir() / "resources" / "xml" / name).string()));
+        EXPECT_EQ (readBytes (out.getChildFile (name)), readBytes (kept));
+    }
+}
