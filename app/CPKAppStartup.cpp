@@ -277,6 +277,8 @@ void CPKApp::startupWiring()
 {
     writeStartupLog (marker::dataProviders, true);
     CPKDataProvider* provider = CPKLibraryManager::instance();
+    // Songs imported or dropped get their names, artists and lengths from their tags.
+    CPKLibraryManager::instance()->setTagReader (readMusicFileTags);
     CPKEffectManager::instance()->dataProvider = provider;
     CPKAudioPlayerManager::instance()->setDataProvider (provider);
 

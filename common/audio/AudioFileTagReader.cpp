@@ -81,6 +81,25 @@ std::unique_ptr<CPKAudioFile> createAudioFileTagReader (const juce::String& path
     return reader;
 }
 
+bool readMusicFileTags (const juce::File& file, juce::XmlElement& song)
+{
+    const auto reader = createAudioFileTagReader (file.getFullPathName());
+    if (reader == nullptr)
+        return false;
+    static const char* const names[] = { "Name", "Artist", "Album", "AlbumArtist", "Composer", "Genre",
+                                         "Year", "Comment", "Grouping", "BPM", "Compilation",
+                                         "TrackNumber", "TotalTracks", "DiscNumber", "TotalDiscs",
+                                         "SortName", "SortArtist", "SortAlbum", "SortAlbumArtist",
+                                         "SortComposer", "Encoder", "BitRate", "Kind", "Time" };
+    for (const char* name : names)
+    {
+        const auto value = reader->getValue (name);
+        if (value.isNotEmpty())
+            song.setAttribute (name, value);
+    }
+    return true;
+}
+
 void installAudioFileTypeDetector()
 {
     setAudioFileTypeDetector (detectFileType);

@@ -15,3 +15,6 @@ std::unique_ptr<CPKAudioFile> createAudioFileTagReader (const juce::String& path
 // Makes detectAudioFileType the application core's AudioFileTypeDetector (the file-kind test of
 // imports and drops).
 void installAudioFileTypeDetector();
+// Fills a library song element with what the file's tags say (attributes with the library's names);
+// false for a file no tag reader opens, so an import leaves it out.
+bool readMusicFileTags (const juce::File& file, juce::XmlElement& song);

@@ -164,6 +164,16 @@ TEST (AudioFileTagReader, ReaderPerTypeAndWaveAnswers)
                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ (createAudioFileTagReader ((dir / "broken.wav").string()), nullptr);
     EXPECT_EQ (createAudioFileTagReader ((dir / "none.wav").string()), nullptr);
+
+    // What an import stores: the reader's answers as song attributes, nothing for empty ones, and a
+    // file no reader opens refused.
+    juce::XmlElement song ("Item");
+    ASSERT_TRUE (readMusicFileTags (juce::File ((dir / "take.wav").string()), song));
+    EXPECT_EQ (song.getStringAttribute ("Kind"), "WAVE");
+    EXPECT_EQ (song.getStringAttribute ("Time"), "0.5");
+    EXPECT_FALSE (song.hasAttribute ("Album"));
+    juce::XmlElement broken ("Item");
+    EXPECT_FALSE (readMusicFileTags (juce::File ((dir / "broken.wav").string()), broken));
 }
 
 TEST (CPKAACFile, WorkedValuesOfTheAtomWalk)
