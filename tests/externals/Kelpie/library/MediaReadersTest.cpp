@@ -60,7 +60,7 @@ const OpenRow openRows[] = {
     { Kind::windowsMedia, "tone.m4a", 2, "", 0 },         { Kind::windowsMedia, "tone_24.wav", 2, "", 0 },
     { Kind::media, "tone.flac", 0, "FLAC", 16 },          { Kind::media, "tone.ogg", 0, "OGG", 32 },
     { Kind::media, "tone.opus", 0, "OGG", 32 },           { Kind::media, "tone_24.wav", 0, "WAV", 24 },
-    { Kind::media, "tone_22k.flac", 0, "FLAC", 16 },      { Kind::media, "tone_6ch.flac", 0, "FLAC", 16 },
+    { Kind::media, "tone_22k.flac", 0, "FLAC", 16 },      { Kind::media, "tone_6ch.flac", 0, "FLAC", 24 },
     { Kind::media, "tone_22k.mp3", 0, "MP3", 32 },        { Kind::media, "tone_alac.m4a", 0, "MOV", 16 },
 };
 
