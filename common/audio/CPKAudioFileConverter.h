@@ -66,13 +66,11 @@ protected:
     virtual bool writeFrames (float** channels, int frames) = 0;
     // [worker] Completes and closes the target; false on an error.
     virtual bool finishTarget() = 0;
-    // [message] Stops the subclass from writing further (used when the worker must be abandoned).
-    virtual void discardTarget() = 0;
 
     void setError (const juce::String& text);
 
 private:
-    bool readChunk (juce::FileInputStream& in, int& frames);
+    Outcome runConversion (const std::function<bool()>& shouldStop, const std::function<void (double)>& progress);
 
     const juce::String sourcePath;
     const juce::String destinationPath;
