@@ -236,10 +236,10 @@ TEST (CPKWMAAudioRecorder, RecordsThroughTheFactorysWmaSlot)
             src[(done + i) * 2] = static_cast<int16_t> (l[i] * 32768);
             src[(done + i) * 2 + 1] = static_cast<int16_t> (r[i] * 32768);
         }
+        // Keep well inside the ring, as a real-time producer does.
+        ASSERT_TRUE (plektra::test::waitUntil ([&] { return rec->getFramesWritten() >= done - 32768; }));
         const float* ch[] = { l.data(), r.data() };
-        int taken = 0;
-        while ((taken += rec->pushSamples (ch, 512 - taken)) < 512)
-            juce::Thread::sleep (1);
+        ASSERT_EQ (rec->pushSamples (ch, 512), 512);
     }
     rec->stop();
     EXPECT_TRUE (rec->getErrorText().isEmpty()) << rec->getErrorText();
