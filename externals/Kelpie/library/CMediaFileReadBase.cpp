@@ -15,13 +15,15 @@ namespace
 class ReaderByteSource : public plektra::media::MediaByteSource
 {
 public:
-    explicit ReaderByteSource (CBinaryFile64& f) : file (f) {}
+    explicit ReaderByteSource (CBinaryFile64& f) : file (f), bytes (f.getFileSize()) {}
     int64_t read (uint8_t* dst, int64_t count) override { return file.read (dst, count); }
     int64_t seekTo (int64_t position) override { return file.seek (position, SEEK_SET); }
-    int64_t size() override { return file.getFileSize(); }
+    // Some demuxers ask for the size at every packet; a song does not grow while it is read.
+    int64_t size() override { return bytes; }
 
 private:
     CBinaryFile64& file;
+    const int64_t bytes;
 };
 } // namespace
 
