@@ -116,7 +116,7 @@ private:
     bool keptAside = false;
 };
 
-// A recorder for `formatWord` ("PCM", "WAVE", "AIFF"; "WMA" once its writer exists), compared
+// A recorder for `formatWord` ("PCM", "WAVE", "AIFF", "WMA"), compared
 // exactly; null for any other word, or when the file cannot be set up. The caller owns the result.
 std::unique_ptr<CPKAudioRecorder> createAudioRecorder (const juce::String& formatWord, const juce::String& path,
                                                        double sampleRate, int numChannels, double maximumMinutes);

@@ -2,6 +2,7 @@
 
 #include "common/audio/CPKPcmAudioRecorder.h"
 #include "common/audio/CPKRawPcmAudioRecorder.h"
+#include "common/audio/CPKWMAAudioRecorder.h"
 #include "common/audio/CPKWavAudioRecorder.h"
 
 std::unique_ptr<CPKAudioRecorder> createAudioRecorder (const juce::String& formatWord, const juce::String& path,
@@ -14,7 +15,8 @@ std::unique_ptr<CPKAudioRecorder> createAudioRecorder (const juce::String& forma
         recorder = std::make_unique<CPKWavAudioRecorder> (path, sampleRate, numChannels, maximumMinutes);
     else if (formatWord == "AIFF")
         recorder = std::make_unique<CPKPcmAudioRecorder> ("AIFF", path, sampleRate, numChannels, maximumMinutes);
-    // "WMA" joins here with the Windows Media writer; until then it gives no recorder.
+    else if (formatWord == "WMA")
+        recorder = std::make_unique<CPKWMAAudioRecorder> (path, sampleRate, numChannels, maximumMinutes);
     if (recorder != nullptr && ! recorder->isValid())
         recorder.reset();
     return recorder;

@@ -145,13 +145,13 @@ TEST (CPKAudioRecorder, RawAndAiffRecordingsCarryTheSameSamples)
 TEST (CPKAudioRecorder, UnknownFormatWordsAndUnwritableFoldersGiveNoRecorder)
 {
     const auto dir = plektra::test::freshDir ("words");
-    for (const char* word : { "wav", "pcm", "aiff", "WAV", "", "WMA" })
+    for (const char* word : { "wav", "pcm", "aiff", "WAV", "", "wma" })
     {
         SCOPED_TRACE (word);
         EXPECT_EQ (createAudioRecorder (word, (dir / "x").string(), 44100.0, 2, 0), nullptr);
     }
     EXPECT_TRUE (fs::is_empty (dir));
-    for (const char* word : { "PCM", "WAVE", "AIFF" })
+    for (const char* word : { "PCM", "WAVE", "AIFF", "WMA" })
     {
         SCOPED_TRACE (word);
         EXPECT_EQ (createAudioRecorder (word, (dir / "missing" / "x").string(), 44100.0, 2, 0), nullptr);

@@ -1,0 +1,208 @@
+#include "externals/Kelpie/library/CMediaFileReadBase.h"
+
+#include "externals/Kelpie/library/CID3v1FileRead.h"
+#include "externals/Kelpie/library/CID3v2Read.h"
+#include "externals/Kelpie/library/CMultiString.h"
+#include "externals/Kelpie/library/ID3v2ReaderFactory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+// The decoder's bytes come from the reader's own open file.
+class ReaderByteSource : public plektra::media::MediaByteSource
+{
+public:
+    explicit ReaderByteSource (CBinaryFile64& f) : file (f), bytes (f.getFileSize()) {}
+    int64_t read (uint8_t* dst, int64_t count) override { return file.read (dst, count); }
+    int64_t seekTo (int64_t position) override { return file.seek (position, SEEK_SET); }
+    // Some demuxers ask for the size at every packet; a song does not grow while it is read.
+    int64_t size() override { return bytes; }
+
+private:
+    CBinaryFile64& file;
+    const int64_t bytes;
+};
+} // namespace
+
+CMediaFileReadBase::CMediaFileReadBase() : CPcmFileReadBase (4) {}
+
+CMediaFileReadBase::~CMediaFileReadBase() = default;
+
+int CMediaFileReadBase::open (const wchar_t* path)
+{
+    close();
+    if (path == nullptr || CBinaryFile64::open (path) < 0)
+        return openCannotOpen;
+    const int r = decoder.open (std::make_unique<ReaderByteSource> (*this), decoderOptions());
+    if (r != plektra::media::MediaDecoder::openOk)
+    {
+        const int code = codeForDecoderError (r);
+        close();
+        return code;
+    }
+    const int code = checkStream (decoder.getInfo());
+    if (code != openOk)
+    {
+        close();
+        return code;
+    }
+    rangeStart = 0;
+    rangeEnd = 0;
+    rangeToEnd = true;
+    metaData.clear();
+    readMetaData();
+    return openOk;
+}
+
+void CMediaFileReadBase::close()
+{
+    decoder.close();
+    CBinaryFile64::close();
+    rangeStart = 0;
+    rangeEnd = 0;
+    rangeToEnd = true;
+    metaData.clear();
+    marker.clear();
+}
+
+bool CMediaFileReadBase::isOpen() const { return CBinaryFile64::isOpen() && decoder.isOpen(); }
+
+uint32_t CMediaFileReadBase::getSampleRate() const
+{
+    return decoder.isOpen() ? static_cast<uint32_t> (decoder.getInfo().outputRate) : 44100;
+}
+
+uint16_t CMediaFileReadBase::getNumChannels() const
+{
+    return decoder.isOpen() ? static_cast<uint16_t> (decoder.getInfo().outputChannels) : 2;
+}
+
+int64_t CMediaFileReadBase::rangeEndFrames() const { return rangeToEnd ? decoder.getInfo().lengthFrames : rangeEnd; }
+
+int CMediaFileReadBase::setRange (int64_t startFrame, int64_t endFrame)
+{
+    const int64_t total = decoder.getInfo().lengthFrames;
+    rangeStart = std::clamp<int64_t> (startFrame, 0, total);
+    rangeToEnd = ! (startFrame < endFrame && endFrame < total);
+    rangeEnd = rangeToEnd ? total : endFrame;
+    setPositionFrames (0);
+    return 0;
+}
+
+int64_t CMediaFileReadBase::getLengthFrames() const
+{
+    return isOpen() ? std::max<int64_t> (0, rangeEndFrames() - rangeStart) : 0;
+}
+
+int64_t CMediaFileReadBase::getPositionFrames() const
+{
+    return isOpen() ? decoder.getPositionFrames() - rangeStart : 0;
+}
+
+int64_t CMediaFileReadBase::setPositionFrames (int64_t frame)
+{
+    if (! isOpen())
+        return 0;
+    frame = std::clamp<int64_t> (frame, 0, getLengthFrames());
+    decoder.seek (rangeStart + frame);
+    return getPositionFrames();
+}
+
+template <typename T>
+uint32_t CMediaFileReadBase::readFrames (T* const* channels, uint32_t frames, uint32_t offset)
+{
+    const uint16_t numChannels = getNumChannels();
+    uint32_t delivered = 0;
+    if (isOpen() && frames > 0)
+    {
+        const int64_t left = rangeEndFrames() - decoder.getPositionFrames();
+        // While the end of the file is not met yet, its length is an estimate: read on to the real end.
+        const int64_t allowed = rangeToEnd ? int64_t (frames) : std::clamp<int64_t> (left, 0, frames);
+        std::vector<T*> at (numChannels);
+        for (uint16_t c = 0; c < numChannels; ++c)
+            at[c] = channels[c] != nullptr ? channels[c] + offset : nullptr;
+        if (allowed > 0)
+        {
+            int n = 0;
+            if constexpr (std::is_same_v<T, float>)
+                n = decoder.readFloat (at.data(), static_cast<int> (allowed));
+            else
+                n = decoder.readInt (at.data(), static_cast<int> (allowed));
+            delivered = static_cast<uint32_t> (std::max (n, 0));
+        }
+    }
+    for (uint16_t c = 0; c < numChannels; ++c)
+        if (channels[c] != nullptr)
+            std::fill (channels[c] + offset + delivered, channels[c] + offset + frames, T{});
+    return delivered;
+}
+
+uint32_t CMediaFileReadBase::readInt (int32_t* const* channels, uint32_t frames, uint32_t offset)
+{
+    return readFrames (channels, frames, offset);
+}
+
+uint32_t CMediaFileReadBase::readFloat (float* const* channels, uint32_t frames, uint32_t offset)
+{
+    return readFrames (channels, frames, offset);
+}
+
+bool CMediaFileReadBase::setFieldFromTag (unsigned field, const char* key)
+{
+    const std::string value = decoder.getTag (key);
+    if (value.empty())
+        return false;
+    metaData.getField (field)->setNarrow (value.c_str(), -1, false);
+    return true;
+}
+
+bool CMediaFileReadBase::isFieldEmpty (unsigned field) const { return metaData.getField (field)->isEmpty(); }
+
+void CMediaFileReadBase::fillFromID3Tags()
+{
+    if (auto tag = createID3v2Reader (getFilePath(), 0))
+    {
+        auto fill = [&] (unsigned field, auto query) {
+            CMultiString* f = metaData.getField (field);
+            if (! f->isEmpty())
+                return;
+            std::vector<wchar_t> text (f->getWideSize() + 1, 0);
+            if (query (text.data(), static_cast<int> (text.size())) > 0)
+                f->setWide (text.data(), -1, false);
+        };
+        fill (CAudioMetaData::album, [&] (wchar_t* b, int c) { return tag->getAlbum (b, c); });
+        fill (CAudioMetaData::artist, [&] (wchar_t* b, int c) { return tag->getArtist (b, c); });
+        fill (CAudioMetaData::title, [&] (wchar_t* b, int c) { return tag->getTitle (b, c); });
+        fill (CAudioMetaData::genre, [&] (wchar_t* b, int c) { return tag->getGenre (b, c); });
+        fill (CAudioMetaData::date, [&] (wchar_t* b, int c) { return tag->getDate (b, c); });
+        fill (CAudioMetaData::time, [&] (wchar_t* b, int c) { return tag->getTime (b, c); });
+        fill (CAudioMetaData::software, [&] (wchar_t* b, int c) { return tag->getEncoder (b, c); });
+    }
+    CID3v1FileRead v1;
+    if (v1.open (getFilePath()) == 0)
+    {
+        auto fill = [&] (unsigned field, auto query) {
+            CMultiString* f = metaData.getField (field);
+            if (! f->isEmpty())
+                return;
+            std::vector<char> text (f->getNarrowSize() + 1, 0);
+            if (query (text.data(), text.size()) > 0)
+                f->setNarrow (text.data(), -1, false);
+        };
+        fill (CAudioMetaData::album, [&] (char* b, size_t c) { return v1.getAlbum (b, c); });
+        fill (CAudioMetaData::artist, [&] (char* b, size_t c) { return v1.getArtist (b, c); });
+        fill (CAudioMetaData::title, [&] (char* b, size_t c) { return v1.getTitle (b, c); });
+        fill (CAudioMetaData::genre, [&] (char* b, size_t c) { return v1.getGenre (b, c); });
+        fill (CAudioMetaData::date, [&] (char* b, size_t c) { return v1.getDate (b, c); });
+        v1.close();
+    }
+}
+
+void CMediaFileReadBase::fillDateFromFileTime()
+{
+    if (! metaData.isYearSet())
+        setDateFromFileTime();
+}

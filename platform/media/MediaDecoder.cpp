@@ -1,0 +1,635 @@
+#include "platform/media/MediaDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace plektra::media
+{
+namespace
+{
+constexpr int ioBufferSize = 65536;
+
+int readPacket (void* opaque, uint8_t* buf, int size)
+{
+    auto* source = static_cast<MediaByteSource*> (opaque);
+    const int64_t n = source->read (buf, size);
+    if (n == 0)
+        return AVERROR_EOF;
+    return n < 0 ? AVERROR (EIO) : static_cast<int> (n);
+}
+
+int64_t seekPacket (void* opaque, int64_t offset, int whence)
+{
+    auto* source = static_cast<MediaByteSource*> (opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE)
+        return source->size();
+    if (whence == SEEK_END)
+    {
+        const int64_t size = source->size();
+        if (size < 0)
+            return -1;
+        offset += size;
+    }
+    else if (whence != SEEK_SET)
+        return -1;
+    return source->seekTo (offset);
+}
+
+// Containers that name further files (playlists, external data references) must not reach them: the
+// file the user chose is the only input.
+int refuseNestedOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR (EPERM); }
+
+bool isIntegerFormat (AVSampleFormat f)
+{
+    switch (av_get_packed_sample_fmt (f))
+    {
+        case AV_SAMPLE_FMT_U8:
+        case AV_SAMPLE_FMT_S16:
+        case AV_SAMPLE_FMT_S32:
+        case AV_SAMPLE_FMT_S64:
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline int32_t floatToWord (float x) noexcept
+{
+    double v = static_cast<double> (x) * 2147483648.0;
+    v = std::clamp (v, -2147483647.0, 2147483647.0);
+    return static_cast<int32_t> (v);
+}
+
+inline float wordToFloat (int32_t w) noexcept { return static_cast<float> (w) * (1.0f / 2147483648.0f); }
+
+template <typename T>
+inline T convertSample (float x) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return x;
+    else
+        return floatToWord (x);
+}
+
+template <typename T>
+inline T convertSample (int32_t w) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return wordToFloat (w);
+    else
+        return w;
+}
+} // namespace
+
+struct MediaDecoder::Impl
+{
+    std::unique_ptr<MediaByteSource> source;
+    Options options;
+    AVFormatContext* fmt = nullptr;
+    AVIOContext* io = nullptr;
+    AVCodecContext* dec = nullptr;
+    SwrContext* swr = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    AVStream* stream = nullptr;
+    int streamIndex = -1;
+
+    bool floatStore = true;
+    bool useSwr = false;
+    int outChannels = 0;
+    int outRate = 0;
+    std::vector<std::vector<float>> floats;
+    std::vector<std::vector<int32_t>> words;
+    int bufFrames = 0;
+    int bufRead = 0;
+    int64_t bufPos = 0;
+
+    int64_t startPts = AV_NOPTS_VALUE;
+    int64_t nextPos = 0;
+    bool positionFromPts = false;
+    bool packetsEnded = false;
+    bool decoderEnded = false;
+    bool swrFlushed = false;
+    bool endKnown = false; // decoding has met the real end, so the length is exact
+
+    ~Impl() { teardown(); }
+
+    void teardown()
+    {
+        swr_free (&swr);
+        avcodec_free_context (&dec);
+        if (fmt != nullptr)
+            avformat_close_input (&fmt);
+        if (io != nullptr)
+        {
+            av_freep (&io->buffer);
+            avio_context_free (&io);
+        }
+        av_packet_free (&packet);
+        av_frame_free (&frame);
+        stream = nullptr;
+        streamIndex = -1;
+    }
+
+    void ensureCapacity (int frames)
+    {
+        for (int c = 0; c < outChannels; ++c)
+        {
+            if (floatStore && static_cast<int> (floats[c].size()) < frames)
+                floats[c].resize (frames);
+            if (! floatStore && static_cast<int> (words[c].size()) < frames)
+                words[c].resize (frames);
+        }
+    }
+
+    bool setupResampler()
+    {
+        swr_free (&swr);
+        AVChannelLayout outLayout{};
+        av_channel_layout_default (&outLayout, outChannels);
+        AVChannelLayout inLayout{};
+        if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_copy (&inLayout, &dec->ch_layout) < 0)
+            av_channel_layout_default (&inLayout, dec->ch_layout.nb_channels);
+        const int r = swr_alloc_set_opts2 (&swr, &outLayout, floatStore ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S32P,
+                                           outRate, &inLayout, dec->sample_fmt, dec->sample_rate, 0, nullptr);
+        av_channel_layout_uninit (&inLayout);
+        av_channel_layout_uninit (&outLayout);
+        if (r < 0 || swr_init (swr) < 0)
+        {
+            swr_free (&swr);
+            return false;
+        }
+        swrFlushed = false;
+        return true;
+    }
+
+    // The decoded frame into the planar store without a resampler; false for layouts left to it.
+    bool copyFrame (const AVFrame* f)
+    {
+        const int n = f->nb_samples;
+        ensureCapacity (n);
+        const auto sf = static_cast<AVSampleFormat> (f->format);
+        const int ch = outChannels;
+        switch (sf)
+        {
+            case AV_SAMPLE_FMT_FLTP:
+                for (int c = 0; c < ch; ++c)
+                    std::memcpy (floats[c].data(), f->extended_data[c], sizeof (float) * n);
+                return true;
+            case AV_SAMPLE_FMT_FLT:
+            {
+                const auto* src = reinterpret_cast<const float*> (f->extended_data[0]);
+                for (int i = 0; i < n; ++i)
+                    for (int c = 0; c < ch; ++c)
+                        floats[c][i] = src[i * ch + c];
+                return true;
+            }
+            case AV_SAMPLE_FMT_S16P:
+                for (int c = 0; c < ch; ++c)
+                {
+                    const auto* src = reinterpret_cast<const int16_t*> (f->extended_data[c]);
+                    for (int i = 0; i < n; ++i)
+                        words[c][i] = static_cast<int32_t> (static_cast<uint32_t> (src[i]) << 16);
+                }
+                return true;
+            case AV_SAMPLE_FMT_S16:
+            {
+                const auto* src = reinterpret_cast<const int16_t*> (f->extended_data[0]);
+                for (int i = 0; i < n; ++i)
+                    for (int c = 0; c < ch; ++c)
+                        words[c][i] = static_cast<int32_t> (static_cast<uint32_t> (src[i * ch + c]) << 16);
+                return true;
+            }
+            case AV_SAMPLE_FMT_S32P:
+                for (int c = 0; c < ch; ++c)
+                    std::memcpy (words[c].data(), f->extended_data[c], sizeof (int32_t) * n);
+                return true;
+            case AV_SAMPLE_FMT_S32:
+            {
+                const auto* src = reinterpret_cast<const int32_t*> (f->extended_data[0]);
+                for (int i = 0; i < n; ++i)
+                    for (int c = 0; c < ch; ++c)
+                        words[c][i] = src[i * ch + c];
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+    int convertWithSwr (const AVFrame* f)
+    {
+        const int inSamples = f != nullptr ? f->nb_samples : 0;
+        const int room = swr_get_out_samples (swr, inSamples);
+        if (room <= 0)
+            return 0;
+        ensureCapacity (room);
+        std::vector<uint8_t*> planes (outChannels);
+        for (int c = 0; c < outChannels; ++c)
+            planes[c] = floatStore ? reinterpret_cast<uint8_t*> (floats[c].data())
+                                   : reinterpret_cast<uint8_t*> (words[c].data());
+        const int got = swr_convert (swr, planes.data(), room,
+                                     f != nullptr ? const_cast<const uint8_t**> (f->extended_data) : nullptr, inSamples);
+        return std::max (got, 0);
+    }
+};
+
+MediaDecoder::MediaDecoder() = default;
+MediaDecoder::~MediaDecoder() = default;
+
+bool MediaDecoder::isOpen() const noexcept { return impl != nullptr && impl->dec != nullptr; }
+
+void MediaDecoder::close()
+{
+    impl.reset();
+    info = MediaInfo{};
+    position = 0;
+}
+
+int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& options)
+{
+    close();
+    if (source == nullptr)
+        return openCannotRead;
+    auto m = std::make_unique<Impl>();
+    m->source = std::move (source);
+    m->options = options;
+
+    auto* ioBuffer = static_cast<uint8_t*> (av_malloc (ioBufferSize));
+    if (ioBuffer == nullptr)
+        return openCannotRead;
+    m->io = avio_alloc_context (ioBuffer, ioBufferSize, 0, m->source.get(), readPacket, nullptr, seekPacket);
+    if (m->io == nullptr)
+    {
+        av_free (ioBuffer);
+        return openCannotRead;
+    }
+    m->fmt = avformat_alloc_context();
+    if (m->fmt == nullptr)
+        return openCannotRead;
+    m->fmt->pb = m->io;
+    m->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    m->fmt->io_open = refuseNestedOpen;
+    AVDictionary* formatOptions = nullptr;
+    av_dict_set (&formatOptions, "protocol_whitelist", "none", 0);
+    if (avformat_open_input (&m->fmt, nullptr, nullptr, &formatOptions) < 0)
+    {
+        av_dict_free (&formatOptions);
+        m->fmt = nullptr; // freed by the failed open
+        return openCannotRead;
+    }
+    av_dict_free (&formatOptions);
+    if (avformat_find_stream_info (m->fmt, nullptr) < 0)
+        return openCannotRead;
+
+    for (unsigned i = 0; i < m->fmt->nb_streams; ++i)
+    {
+        const AVStream* s = m->fmt->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            ++info.audioStreams;
+        else if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && (s->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0)
+            info.hasVideo = true;
+    }
+    if (info.hasVideo && ! options.allowVideo)
+        return openUnsupported;
+
+    const AVCodec* codec = nullptr;
+    m->streamIndex = av_find_best_stream (m->fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (m->streamIndex == AVERROR_DECODER_NOT_FOUND)
+        return openUnsupported;
+    if (m->streamIndex < 0 || codec == nullptr)
+        return openNoAudio;
+    m->stream = m->fmt->streams[m->streamIndex];
+    for (unsigned i = 0; i < m->fmt->nb_streams; ++i)
+        if (static_cast<int> (i) != m->streamIndex)
+            m->fmt->streams[i]->discard = AVDISCARD_ALL;
+
+    m->dec = avcodec_alloc_context3 (codec);
+    if (m->dec == nullptr || avcodec_parameters_to_context (m->dec, m->stream->codecpar) < 0)
+        return openUnsupported;
+    m->dec->pkt_timebase = m->stream->time_base;
+    if (avcodec_open2 (m->dec, codec, nullptr) < 0)
+        return openUnsupported;
+    m->packet = av_packet_alloc();
+    m->frame = av_frame_alloc();
+    if (m->packet == nullptr || m->frame == nullptr)
+        return openCannotRead;
+
+    const int srcRate = m->dec->sample_rate;
+    const int srcChannels = m->dec->ch_layout.nb_channels;
+    if (srcRate <= 0 || srcChannels <= 0)
+        return openUnsupported;
+    info.sourceRate = srcRate;
+    info.sourceChannels = srcChannels;
+    m->outRate = options.outputRate > 0 ? options.outputRate : srcRate;
+    m->outChannels = options.maximumChannels > 0 ? std::min (srcChannels, options.maximumChannels) : srcChannels;
+    info.outputRate = m->outRate;
+    info.outputChannels = m->outChannels;
+    info.containerName = m->fmt->iformat->name != nullptr ? m->fmt->iformat->name : "";
+    info.codecName = codec->name != nullptr ? codec->name : "";
+    info.lossless = (m->dec->codec_descriptor != nullptr && (m->dec->codec_descriptor->props & AV_CODEC_PROP_LOSSLESS) != 0);
+    info.bitsPerRawSample = info.lossless ? m->stream->codecpar->bits_per_raw_sample : 0;
+    if (info.lossless && info.bitsPerRawSample == 0)
+        info.bitsPerRawSample = av_get_bytes_per_sample (m->dec->sample_fmt) * 8;
+    info.streamBitRate = m->stream->codecpar->bit_rate;
+    info.containerBitRate = m->fmt->bit_rate;
+
+    if (m->stream->duration != AV_NOPTS_VALUE && m->stream->duration > 0)
+        info.lengthFrames = av_rescale_q (m->stream->duration, m->stream->time_base, AVRational{ 1, m->outRate });
+    else if (m->fmt->duration != AV_NOPTS_VALUE && m->fmt->duration > 0)
+        info.lengthFrames = av_rescale_q (m->fmt->duration, AV_TIME_BASE_Q, AVRational{ 1, m->outRate });
+
+    const bool sameShape = m->outRate == srcRate && m->outChannels == srcChannels;
+    m->floatStore = ! (sameShape && isIntegerFormat (m->dec->sample_fmt));
+    m->floats.assign (m->outChannels, {});
+    m->words.assign (m->outChannels, {});
+    impl = std::move (m);
+    impl->useSwr = ! sameShape;
+    if (impl->useSwr && ! impl->setupResampler())
+    {
+        close();
+        return openUnsupported;
+    }
+
+    // The first block fixes where the stream starts, so later seeks can count from it.
+    if (! decodeNext())
+    {
+        close();
+        return openUnsupported;
+    }
+    position = 0;
+    return openOk;
+}
+
+void MediaDecoder::dropBuffered() noexcept
+{
+    impl->bufFrames = 0;
+    impl->bufRead = 0;
+}
+
+bool MediaDecoder::decodeNext()
+{
+    auto& m = *impl;
+    for (;;)
+    {
+        int r = avcodec_receive_frame (m.dec, m.frame);
+        if (r == 0)
+        {
+            const int64_t pts = m.frame->best_effort_timestamp;
+            if (m.startPts == AV_NOPTS_VALUE)
+                m.startPts = pts != AV_NOPTS_VALUE ? pts : 0;
+            if (m.positionFromPts)
+            {
+                if (pts == AV_NOPTS_VALUE)
+                {
+                    av_frame_unref (m.frame);
+                    return false;
+                }
+                m.nextPos = av_rescale_q (pts - m.startPts, m.stream->time_base, AVRational{ 1, m.outRate });
+                // Containers that stamp in coarser units than samples (ASF counts milliseconds) give
+                // a position a few samples off; their codecs decode frames of one fixed size, so the
+                // true position is the nearest whole number of frames.
+                if (m.stream->time_base.den < m.outRate * m.stream->time_base.num && ! m.useSwr
+                    && m.frame->nb_samples > 0)
+                {
+                    const int64_t size = m.frame->nb_samples;
+                    m.nextPos = (m.nextPos + (m.nextPos >= 0 ? size / 2 : -size / 2)) / size * size;
+                }
+                m.positionFromPts = false;
+            }
+            int got = 0;
+            if (! m.useSwr && m.frame->ch_layout.nb_channels == m.outChannels && m.copyFrame (m.frame))
+                got = m.frame->nb_samples;
+            else
+            {
+                if (m.swr == nullptr && ! m.setupResampler())
+                {
+                    av_frame_unref (m.frame);
+                    return false;
+                }
+                got = m.convertWithSwr (m.frame);
+            }
+            av_frame_unref (m.frame);
+            if (got <= 0)
+                continue;
+            m.bufPos = m.nextPos;
+            m.bufFrames = got;
+            m.bufRead = 0;
+            m.nextPos += got;
+            return true;
+        }
+        if (r == AVERROR_EOF)
+        {
+            if (m.swr != nullptr && m.useSwr && ! m.swrFlushed)
+            {
+                m.swrFlushed = true;
+                const int got = m.convertWithSwr (nullptr);
+                if (got > 0)
+                {
+                    m.bufPos = m.nextPos;
+                    m.bufFrames = got;
+                    m.bufRead = 0;
+                    m.nextPos += got;
+                    return true;
+                }
+            }
+            m.decoderEnded = true;
+            m.endKnown = true;
+            return false;
+        }
+        if (r != AVERROR (EAGAIN))
+            return false;
+        if (m.packetsEnded)
+            return false;
+        r = av_read_frame (m.fmt, m.packet);
+        if (r < 0)
+        {
+            m.packetsEnded = true;
+            avcodec_send_packet (m.dec, nullptr);
+            continue;
+        }
+        if (m.packet->stream_index == m.streamIndex)
+            avcodec_send_packet (m.dec, m.packet); // a damaged packet is dropped; decoding goes on
+        av_packet_unref (m.packet);
+    }
+}
+
+template <typename T>
+int MediaDecoder::readSamples (T* const* channels, int frames)
+{
+    if (! isOpen() || frames <= 0)
+        return 0;
+    auto& m = *impl;
+    int delivered = 0;
+    while (delivered < frames)
+    {
+        if (m.bufRead >= m.bufFrames)
+        {
+            if (! decodeNext())
+            {
+                info.lengthFrames = position;
+                break;
+            }
+            continue;
+        }
+        const int n = std::min (m.bufFrames - m.bufRead, frames - delivered);
+        for (int c = 0; c < m.outChannels; ++c)
+        {
+            T* dst = channels[c];
+            if (dst == nullptr)
+                continue;
+            dst += delivered;
+            if (m.floatStore)
+            {
+                const float* src = m.floats[c].data() + m.bufRead;
+                for (int i = 0; i < n; ++i)
+                    dst[i] = convertSample<T> (src[i]);
+            }
+            else
+            {
+                const int32_t* src = m.words[c].data() + m.bufRead;
+                for (int i = 0; i < n; ++i)
+                    dst[i] = convertSample<T> (src[i]);
+            }
+        }
+        m.bufRead += n;
+        delivered += n;
+        position += n;
+    }
+    if (position > info.lengthFrames)
+        info.lengthFrames = position;
+    return delivered;
+}
+
+int MediaDecoder::readFloat (float* const* channels, int frames) { return readSamples (channels, frames); }
+int MediaDecoder::readInt (int32_t* const* channels, int frames) { return readSamples (channels, frames); }
+
+bool MediaDecoder::seekNear (int64_t target, int64_t preroll)
+{
+    auto& m = *impl;
+    const int64_t from = std::max<int64_t> (0, target - preroll);
+    const int64_t ts = m.startPts + av_rescale_q (from, AVRational{ 1, m.outRate }, m.stream->time_base);
+    if (av_seek_frame (m.fmt, m.streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers (m.dec);
+    if (m.useSwr && ! m.setupResampler())
+        return false;
+    dropBuffered();
+    m.packetsEnded = false;
+    m.decoderEnded = false;
+    m.positionFromPts = true;
+    if (! decodeNext())
+        return false;
+    if (m.bufPos > target)
+        return false; // landed after the target: try from further back
+    while (m.bufPos + m.bufFrames <= target)
+        if (! decodeNext())
+            return false;
+    m.bufRead = static_cast<int> (target - m.bufPos);
+    position = target;
+    return true;
+}
+
+bool MediaDecoder::seekFromStart (int64_t target)
+{
+    // Reopening is the one way back to the start that every container takes; it costs a probe.
+    auto& old = *impl;
+    if (old.source->seekTo (0) < 0)
+        return false;
+    auto source = std::move (old.source);
+    const Options options = old.options;
+    const MediaInfo kept = info;
+    if (open (std::move (source), options) != openOk)
+        return false;
+    info.lengthFrames = std::max (info.lengthFrames, kept.lengthFrames);
+    auto& m = *impl;
+    while (m.bufPos + m.bufFrames <= target)
+        if (! decodeNext())
+        {
+            dropBuffered();
+            position = m.nextPos;
+            return position == target;
+        }
+    m.bufRead = static_cast<int> (target - m.bufPos);
+    position = target;
+    return true;
+}
+
+bool MediaDecoder::seek (int64_t frame)
+{
+    if (! isOpen())
+        return false;
+    auto& m = *impl;
+    frame = std::max<int64_t> (0, frame);
+    if (m.endKnown)
+        frame = std::min (frame, info.lengthFrames);
+    if (frame >= m.bufPos && frame <= m.bufPos + m.bufFrames && m.bufFrames > 0)
+    {
+        m.bufRead = static_cast<int> (frame - m.bufPos);
+        position = frame;
+        return true;
+    }
+    // Close ahead: decoding on is cheaper than a container seek and exact by construction.
+    if (frame > position && frame - position <= m.outRate)
+    {
+        while (m.bufPos + m.bufFrames <= frame)
+            if (! decodeNext())
+            {
+                dropBuffered();
+                position = m.nextPos;
+                info.lengthFrames = position;
+                return true;
+            }
+        m.bufRead = static_cast<int> (frame - m.bufPos);
+        position = frame;
+        return true;
+    }
+    // The decoder needs some frames before the target to rebuild its state (overlap, bit reservoir,
+    // predicted band energies). Ogg stamps the packets of a page back from the page's end position,
+    // which the last page trims, so a landing point well before the end keeps the stamps right.
+    int64_t basePreroll = std::max<int64_t> (8192, av_rescale (m.dec->seek_preroll, m.outRate, std::max (1, m.dec->sample_rate)) * 2);
+    if (info.containerName == "ogg" || info.codecName == "opus")
+        basePreroll = std::max<int64_t> (basePreroll, m.outRate);
+    if (frame <= basePreroll)
+        return seekFromStart (frame);
+    for (int64_t preroll = basePreroll; preroll <= basePreroll * 16; preroll *= 4)
+        if (seekNear (frame, preroll))
+            return true;
+    return seekFromStart (frame);
+}
+
+std::string MediaDecoder::getTag (const char* key) const
+{
+    if (! isOpen() || key == nullptr)
+        return {};
+    if (const AVDictionaryEntry* e = av_dict_get (impl->fmt->metadata, key, nullptr, 0))
+        return e->value;
+    if (const AVDictionaryEntry* e = av_dict_get (impl->stream->metadata, key, nullptr, 0))
+        return e->value;
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> MediaDecoder::getTags() const
+{
+    std::vector<std::pair<std::string, std::string>> tags;
+    if (! isOpen())
+        return tags;
+    for (const AVDictionary* d : { static_cast<const AVDictionary*> (impl->fmt->metadata),
+                                   static_cast<const AVDictionary*> (impl->stream->metadata) })
+    {
+        const AVDictionaryEntry* e = nullptr;
+        while ((e = av_dict_get (d, "", e, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+            tags.emplace_back (e->key, e->value);
+    }
+    return tags;
+}
+} // namespace plektra::media

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/media/MediaByteSource.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Decodes the audio stream of a media file (any container and codec the installed libavformat and
+// libavcodec know) into planar samples: floats in [-1, 1] or 32-bit words with the sample in their top
+// bits. Seeking is sample-exact: it seeks to an earlier point, decodes and throws away up to the
+// target, so a read after a seek gives what a read from the start would have given at that frame.
+// Encoder delay and padding are honoured by the codec layer (LAME/iTunes gapless info, edit lists).
+//
+// Runs on its caller's thread (a reader's decoding thread, a converter's worker); never on the audio
+// thread: decoding allocates and reads the file.
+namespace plektra::media
+{
+struct MediaInfo
+{
+    std::string containerName; // the demuxer's short name, e.g. "mp3", "mov,mp4,m4a,3gp,3g2,mj2", "asf"
+    std::string codecName;     // e.g. "mp3", "aac", "alac", "wmav2", "flac", "vorbis", "opus"
+    int sourceRate = 0;
+    int sourceChannels = 0;
+    int outputRate = 0;
+    int outputChannels = 0;
+    int bitsPerRawSample = 0; // lossless source depth; 0 for lossy codecs
+    int64_t lengthFrames = 0; // in output frames; corrected when decoding meets the real end
+    int64_t streamBitRate = 0;    // what the stream declares, bits/s; 0 when it declares nothing
+    int64_t containerBitRate = 0; // the container's average, bits/s
+    int audioStreams = 0;
+    bool hasVideo = false; // a real picture track; a cover picture does not count
+    bool lossless = false;
+};
+
+class MediaDecoder
+{
+public:
+    enum OpenResult
+    {
+        openOk = 0,
+        openCannotRead = 2, // no source, or no container format recognised
+        openUnsupported = 3, // no decoder, or the decoder refused the stream
+        openNoAudio = 4
+    };
+
+    struct Options
+    {
+        int outputRate = 0;        // 0 keeps the source rate
+        int maximumChannels = 0;   // 0 keeps the source channels; 2 mixes more channels down to stereo
+        bool allowVideo = true;    // false: a file with a picture track is refused with openUnsupported
+    };
+
+    MediaDecoder();
+    ~MediaDecoder();
+    MediaDecoder (const MediaDecoder&) = delete;
+    MediaDecoder& operator= (const MediaDecoder&) = delete;
+
+    int open (std::unique_ptr<MediaByteSource> source, const Options& options);
+    int open (std::unique_ptr<MediaByteSource> source) { return open (std::move (source), Options{}); }
+    void close();
+    bool isOpen() const noexcept;
+
+    const MediaInfo& getInfo() const noexcept { return info; }
+    // The first value of the tag key (case-insensitive) from the container, then the audio stream, as
+    // UTF-8; empty when absent.
+    std::string getTag (const char* key) const;
+    // Every tag as key/value pairs, the container's first.
+    std::vector<std::pair<std::string, std::string>> getTags() const;
+
+    // Up to frames planar frames from the position on; answers how many were delivered (fewer only at
+    // the end). Null channel pointers are skipped.
+    int readFloat (float* const* channels, int frames);
+    int readInt (int32_t* const* channels, int frames);
+
+    int64_t getPositionFrames() const noexcept { return position; }
+    // To frame (clamped to 0 … length); false when the file could not be positioned.
+    bool seek (int64_t frame);
+
+private:
+    struct Impl;
+    template <typename T>
+    int readSamples (T* const* channels, int frames);
+    bool decodeNext();
+    bool seekFromStart (int64_t target);
+    bool seekNear (int64_t target, int64_t preroll);
+    void dropBuffered() noexcept;
+
+    std::unique_ptr<Impl> impl;
+    MediaInfo info;
+    int64_t position = 0;
+};
+} // namespace plektra::media

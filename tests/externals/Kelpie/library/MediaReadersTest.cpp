@@ -1,0 +1,229 @@
+#include "externals/Kelpie/library/CMediaFileRead.h"
+#include "externals/Kelpie/library/CMultiString.h"
+#include "externals/Kelpie/library/CQuickTimeFileRead.h"
+#include "externals/Kelpie/library/CWindowsMediaFileRead.h"
+#include "externals/Kelpie/library/QuickTimeLayer.h"
+
+#include "tests/platform/media/MediaFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace fx = plektra::test::media;
+
+namespace
+{
+enum class Kind
+{
+    quickTime,
+    windowsMedia,
+    media
+};
+
+std::unique_ptr<CMediaFileReadBase> makeReader (Kind k)
+{
+    switch (k)
+    {
+        case Kind::quickTime:
+            return std::make_unique<CQuickTimeFileRead>();
+        case Kind::windowsMedia:
+            return std::make_unique<CWindowsMediaFileRead>();
+        default:
+            return std::make_unique<CMediaFileRead>();
+    }
+}
+
+std::wstring wide (const std::filesystem::path& p) { return p.wstring(); }
+
+struct OpenRow
+{
+    Kind kind;
+    const char* file;
+    int code;
+    const char* format;
+    int bits;
+};
+
+// Every fixture against every reader: the codes each reader keeps.
+const OpenRow openRows[] = {
+    { Kind::quickTime, "tone.mp3", 0, "MP3", 32 },        { Kind::quickTime, "tone.m4a", 0, "AAC", 32 },
+    { Kind::quickTime, "tone_alac.m4a", 0, "ALAC", 32 },  { Kind::quickTime, "tone_mp3.wav", 0, "MP3", 32 },
+    { Kind::quickTime, "tone_cover.m4a", 0, "AAC", 32 },  { Kind::quickTime, "tone_cover.mp3", 0, "MP3", 32 },
+    { Kind::quickTime, "tone_22k.mp3", 3, "", 0 },        { Kind::quickTime, "tone_6ch.m4a", 3, "", 0 },
+    { Kind::quickTime, "tone_video.mp4", 2, "", 0 },      { Kind::quickTime, "tone.wma", 2, "", 0 },
+    { Kind::quickTime, "tone.flac", 2, "", 0 },           { Kind::quickTime, "tone_24.wav", 3, "", 0 },
+    { Kind::windowsMedia, "tone.wma", 0, "WMA", 16 },     { Kind::windowsMedia, "tone.mp3", 0, "MP3", 16 },
+    { Kind::windowsMedia, "tone_mp3.wav", 2, "", 0 },     { Kind::windowsMedia, "tone_22k.mp3", 4, "", 0 },
+    { Kind::windowsMedia, "tone.m4a", 2, "", 0 },         { Kind::windowsMedia, "tone_24.wav", 2, "", 0 },
+    { Kind::media, "tone.flac", 0, "FLAC", 16 },          { Kind::media, "tone.ogg", 0, "OGG", 32 },
+    { Kind::media, "tone.opus", 0, "OGG", 32 },           { Kind::media, "tone_24.wav", 0, "WAV", 24 },
+    { Kind::media, "tone_22k.flac", 0, "FLAC", 16 },      { Kind::media, "tone_6ch.flac", 0, "FLAC", 24 },
+    { Kind::media, "tone_22k.mp3", 0, "MP3", 32 },        { Kind::media, "tone_alac.m4a", 0, "MOV", 16 },
+};
+
+std::vector<float> readAllFloat (CAudioPlayerInput& r, uint32_t block = 1500)
+{
+    const int ch = r.getNumChannels();
+    std::vector<std::vector<float>> planes (ch, std::vector<float> (block));
+    std::vector<float*> ptrs (ch);
+    for (int c = 0; c < ch; ++c)
+        ptrs[c] = planes[c].data();
+    std::vector<float> out;
+    for (;;)
+    {
+        const uint32_t n = r.readFloat (ptrs.data(), block, 0);
+        for (uint32_t i = 0; i < n; ++i)
+            for (int c = 0; c < ch; ++c)
+                out.push_back (planes[c][i]);
+        for (int c = 0; c < ch; ++c)
+            for (uint32_t i = n; i < block; ++i)
+                EXPECT_EQ (planes[c][i], 0.0f) << "beyond the end must be silence";
+        if (n < block)
+            return out;
+    }
+}
+} // namespace
+
+TEST (MediaReaders, OpenCodesFormatNamesAndSamples)
+{
+    for (const OpenRow& row : openRows)
+    {
+        SCOPED_TRACE (std::string (row.file) + " reader " + std::to_string (int (row.kind)));
+        const auto path = fx::fixture (row.file);
+        auto reader = makeReader (row.kind);
+        ASSERT_EQ (reader->open (wide (path).c_str()), row.code);
+        if (row.code != 0)
+        {
+            EXPECT_FALSE (reader->isOpen());
+            continue;
+        }
+        EXPECT_TRUE (reader->isOpen());
+        EXPECT_STREQ (reader->getFormatName(), row.format);
+        EXPECT_EQ (reader->getBitsPerSample(), row.bits);
+        EXPECT_STREQ (reader->getFilePath(), wide (path).c_str());
+        const auto probe = fx::probe (path);
+        const int sourceRate = std::stoi (probe.at ("stream.sample_rate"));
+        const int rate = CMediaFileRead::outputRateFor (sourceRate);
+        const int channels = std::min (2, std::stoi (probe.at ("stream.channels")));
+        EXPECT_EQ (int (reader->getSampleRate()), rate);
+        EXPECT_EQ (int (reader->getNumChannels()), channels);
+        EXPECT_NEAR (reader->getLengthSeconds(), std::stod (probe.at ("format.duration")), 0.05);
+        EXPECT_GT (reader->getBitRate(), 0u);
+        const bool converted = rate != sourceRate || channels != std::stoi (probe.at ("stream.channels"));
+        const auto ours = readAllFloat (*reader);
+        const auto ref = fx::decodeFloat (path, converted ? rate : 0, converted ? channels : 0);
+        if (converted)
+        {
+            ASSERT_NEAR (double (ours.size()), double (ref.size()), 4096.0);
+            const size_t n = std::min (ours.size(), ref.size()) - 8192;
+            EXPECT_GE (fx::snrDb (ref.data() + 4096, ours.data() + 4096, n), 40.0);
+        }
+        else
+        {
+            ASSERT_EQ (ours.size(), ref.size());
+            EXPECT_GE (fx::snrDb (ref.data(), ours.data(), ref.size()), 90.0);
+        }
+        EXPECT_EQ (reader->getLengthFrames() * channels, int64_t (ours.size()));
+        reader->close();
+        EXPECT_FALSE (reader->isOpen());
+    }
+}
+
+TEST (MediaReaders, TagsFillTheMetadataFields)
+{
+    struct Row
+    {
+        Kind kind;
+        const char* file;
+    };
+    for (const Row row : { Row{ Kind::quickTime, "tone.mp3" }, Row{ Kind::quickTime, "tone.m4a" },
+                           Row{ Kind::quickTime, "tone_cover.mp3" }, Row{ Kind::windowsMedia, "tone.wma" },
+                           Row{ Kind::windowsMedia, "tone.mp3" }, Row{ Kind::media, "tone.flac" },
+                           Row{ Kind::media, "tone.ogg" }, Row{ Kind::media, "tone.opus" } })
+    {
+        SCOPED_TRACE (row.file);
+        auto reader = makeReader (row.kind);
+        ASSERT_EQ (reader->open (wide (fx::fixture (row.file)).c_str()), 0);
+        auto& md = reader->getMetaData();
+        const auto& tags = fx::fixtureTags();
+        EXPECT_STREQ (md.getField (CAudioMetaData::title)->getNarrow(), tags.at ("title").c_str());
+        EXPECT_STREQ (md.getField (CAudioMetaData::artist)->getNarrow(), tags.at ("artist").c_str());
+        EXPECT_STREQ (md.getField (CAudioMetaData::album)->getNarrow(), tags.at ("album").c_str());
+        EXPECT_STREQ (md.getField (CAudioMetaData::genre)->getNarrow(), tags.at ("genre").c_str());
+        EXPECT_EQ (md.getYear(), 2019);
+    }
+}
+
+TEST (MediaReaders, FilesWithoutAYearTakeTheFileTime)
+{
+    CMediaFileRead reader;
+    ASSERT_EQ (reader.open (wide (fx::fixture ("tone_22k.flac")).c_str()), 0);
+    EXPECT_GT (reader.getMetaData().getYear(), 2000);
+    EXPECT_GE (reader.getMetaData().getHour(), 0);
+}
+
+TEST (MediaReaders, RangesSeeksAndOffsetsBehaveLikeEveryReader)
+{
+    for (const auto& [kind, file] : std::vector<std::pair<Kind, const char*>>{
+             { Kind::quickTime, "tone.m4a" }, { Kind::windowsMedia, "tone.wma" }, { Kind::media, "tone.flac" } })
+    {
+        SCOPED_TRACE (file);
+        const auto path = fx::fixture (file);
+        const auto ref = fx::decodeFloat (path);
+        auto reader = makeReader (kind);
+        ASSERT_EQ (reader->open (wide (path).c_str()), 0);
+        // Random seeks inside the whole file.
+        std::mt19937 rng (3);
+        const int64_t total = int64_t (ref.size()) / 2;
+        std::vector<float> l (1000), r (1000);
+        float* ptrs[] = { l.data(), r.data() };
+        for (int i = 0; i < 8; ++i)
+        {
+            const int64_t t = std::uniform_int_distribution<int64_t> (0, total - 1000) (rng);
+            ASSERT_EQ (reader->setPositionFrames (t), t);
+            ASSERT_EQ (reader->readFloat (ptrs, 1000, 0), 1000u);
+            std::vector<float> got, want (ref.begin() + t * 2, ref.begin() + (t + 1000) * 2);
+            for (int k = 0; k < 1000; ++k)
+            {
+                got.push_back (l[k]);
+                got.push_back (r[k]);
+            }
+            EXPECT_GE (fx::snrDb (want.data(), got.data(), want.size()), 90.0) << "at " << t;
+        }
+        // A range: positions count from its start; the end gives silence and the real count, and a
+        // read at an offset leaves what stands before the offset alone.
+        ASSERT_EQ (reader->setRange (10000, 14000), 0);
+        EXPECT_EQ (reader->getRangeStartFrames(), 10000);
+        EXPECT_EQ (reader->getLengthFrames(), 4000);
+        EXPECT_EQ (reader->getPositionFrames(), 0);
+        EXPECT_EQ (reader->setPositionFrames (99999), 4000);
+        EXPECT_EQ (reader->setPositionFrames (3500), 3500);
+        std::fill (l.begin(), l.end(), 7.0f);
+        EXPECT_EQ (reader->readFloat (ptrs, 900, 100), 500u);
+        EXPECT_EQ (l[99], 7.0f);
+        EXPECT_NEAR (l[100], ref[(13500) * 2], 1e-3);
+        EXPECT_EQ (l[600], 0.0f);
+        EXPECT_EQ (l[999], 0.0f);
+        // End not above start: to the end of the file.
+        reader->setRange (0, 0);
+        const int64_t whole = reader->getLengthFrames();
+        reader->setRange (5000, 5000);
+        EXPECT_EQ (reader->getLengthFrames(), whole - 5000);
+    }
+}
+
+TEST (MediaReaders, ClosedReadersDeliverSilence)
+{
+    CWindowsMediaFileRead wm;
+    EXPECT_FALSE (wm.isOpen()); // open only while a file is
+    float l[8] = { 1, 1, 1, 1, 1, 1, 1, 1 }, r[8] = { 1, 1, 1, 1, 1, 1, 1, 1 };
+    float* ptrs[] = { l, r };
+    EXPECT_EQ (wm.readFloat (ptrs, 8, 0), 0u);
+    EXPECT_EQ (l[7], 0.0f);
+    EXPECT_EQ (wm.setPositionFrames (100), 0);
+    EXPECT_EQ (initializeQuickTime(), 0);
+    EXPECT_TRUE (isQuickTimeAvailable());
+}

@@ -1,0 +1,245 @@
+#include "platform/media/MediaDecoder.h"
+
+#include "tests/platform/media/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+
+#include "tests/support/TestSupport.h"
+
+using namespace plektra::media;
+namespace fx = plektra::test::media;
+
+namespace
+{
+struct Case
+{
+    const char* file;
+    const char* codec;
+    bool lossless;
+};
+
+const Case cases[] = {
+    { "tone.mp3", "mp3float", false },   { "tone.m4a", "aac", false },   { "tone_alac.m4a", "alac", true },
+    { "tone.wma", "wmav2", false },      { "tone.flac", "flac", true },  { "tone.ogg", "vorbis", false },
+    { "tone.opus", "opus", false },      { "tone_cover.mp3", "mp3float", false },
+    { "tone_cover.m4a", "aac", false },
+};
+
+std::unique_ptr<MediaByteSource> fileSource (const std::filesystem::path& p)
+{
+    return std::make_unique<FileByteSource> (p.string());
+}
+
+// Reads the whole file in blocks of odd sizes, interleaved.
+std::vector<float> readAll (MediaDecoder& d, int block = 1000)
+{
+    const int ch = d.getInfo().outputChannels;
+    std::vector<float> out;
+    std::vector<std::vector<float>> planes (ch, std::vector<float> (block));
+    std::vector<float*> ptrs (ch);
+    for (int c = 0; c < ch; ++c)
+        ptrs[c] = planes[c].data();
+    for (;;)
+    {
+        const int n = d.readFloat (ptrs.data(), block);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < ch; ++c)
+                out.push_back (planes[c][i]);
+        if (n < block)
+            break;
+    }
+    return out;
+}
+} // namespace
+
+class MediaDecoderFormats : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P (MediaDecoderFormats, PropertiesAgreeWithFfprobe)
+{
+    const auto path = fx::fixture (GetParam().file);
+    const auto probe = fx::probe (path);
+    MediaDecoder d;
+    ASSERT_EQ (d.open (fileSource (path)), MediaDecoder::openOk);
+    const MediaInfo& info = d.getInfo();
+    EXPECT_EQ (std::to_string (info.sourceRate), probe.at ("stream.sample_rate"));
+    EXPECT_EQ (std::to_string (info.sourceChannels), probe.at ("stream.channels"));
+    EXPECT_EQ (info.codecName, GetParam().codec);
+    EXPECT_EQ (info.containerName, probe.at ("format.format_name"));
+    EXPECT_EQ (info.lossless, GetParam().lossless);
+    EXPECT_FALSE (info.hasVideo);
+    EXPECT_EQ (info.audioStreams, 1);
+    const double seconds = std::stod (probe.at ("format.duration"));
+    EXPECT_NEAR (double (info.lengthFrames) / info.outputRate, seconds, 0.05);
+    if (probe.count ("format.bit_rate") && probe.at ("format.bit_rate") != "N/A")
+    {
+        EXPECT_EQ (std::to_string (info.containerBitRate), probe.at ("format.bit_rate"));
+    }
+    if (probe.count ("stream.bit_rate") && probe.at ("stream.bit_rate") != "N/A")
+    {
+        EXPECT_EQ (std::to_string (info.streamBitRate), probe.at ("stream.bit_rate"));
+    }
+    for (const auto& [key, value] : fx::fixtureTags())
+        if (std::string (GetParam().file).find ("alac") == std::string::npos || key != "genre")
+        {
+            SCOPED_TRACE (key);
+            ASSERT_TRUE (probe.count ("tag." + key));
+            EXPECT_EQ (d.getTag (key.c_str()), probe.at ("tag." + key));
+        }
+}
+
+TEST_P (MediaDecoderFormats, SamplesEqualFfmpegsFullDecode)
+{
+    const auto path = fx::fixture (GetParam().file);
+    MediaDecoder d;
+    ASSERT_EQ (d.open (fileSource (path)), MediaDecoder::openOk);
+    const auto ours = readAll (d, 777);
+    const auto ref = fx::decodeFloat (path);
+    ASSERT_EQ (ours.size(), ref.size());
+    if (GetParam().lossless)
+        EXPECT_TRUE (std::equal (ours.begin(), ours.end(), ref.begin()));
+    else
+        EXPECT_GE (fx::snrDb (ref.data(), ours.data(), ref.size()), 90.0);
+    // The real end was met, so the length is now exact.
+    EXPECT_EQ (d.getInfo().lengthFrames * d.getInfo().outputChannels, static_cast<int64_t> (ref.size()));
+}
+
+TEST_P (MediaDecoderFormats, RandomSeeksLandOnTheSameSamples)
+{
+    const auto path = fx::fixture (GetParam().file);
+    MediaDecoder d;
+    ASSERT_EQ (d.open (fileSource (path)), MediaDecoder::openOk);
+    const auto ref = fx::decodeFloat (path);
+    const int ch = d.getInfo().outputChannels;
+    const int64_t total = static_cast<int64_t> (ref.size()) / ch;
+    std::mt19937 rng (7);
+    std::vector<int64_t> targets = { total / 2, 0, total - 100, 1, total / 3, total / 3 + 5000 };
+    for (int i = 0; i < 10; ++i)
+        targets.push_back (std::uniform_int_distribution<int64_t> (0, total - 1) (rng));
+    const int block = 2048;
+    std::vector<std::vector<float>> planes (ch, std::vector<float> (block));
+    std::vector<float*> ptrs (ch);
+    for (int c = 0; c < ch; ++c)
+        ptrs[c] = planes[c].data();
+    for (const int64_t t : targets)
+    {
+        SCOPED_TRACE ("seek to " + std::to_string (t));
+        ASSERT_TRUE (d.seek (t));
+        EXPECT_EQ (d.getPositionFrames(), t);
+        const int n = d.readFloat (ptrs.data(), block);
+        ASSERT_EQ (n, static_cast<int> (std::min<int64_t> (block, total - t)));
+        std::vector<float> got, want;
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < ch; ++c)
+            {
+                got.push_back (planes[c][i]);
+                want.push_back (ref[(t + i) * ch + c]);
+            }
+        if (GetParam().lossless)
+            EXPECT_EQ (got, want);
+        else
+            EXPECT_GE (fx::snrDb (want.data(), got.data(), want.size()), 90.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Fixtures, MediaDecoderFormats, ::testing::ValuesIn (cases),
+                          [] (const auto& info) {
+                              std::string n = info.param.file;
+                              for (char& c : n)
+                                  if (! std::isalnum (static_cast<unsigned char> (c)))
+                                      c = '_';
+                              return n;
+                          });
+
+TEST (MediaDecoder, IntegerOutputOfLosslessFilesIsBitExact)
+{
+    for (const char* file : { "tone.flac", "tone_alac.m4a", "tone_24.wav" })
+    {
+        SCOPED_TRACE (file);
+        const auto path = fx::fixture (file);
+        MediaDecoder d;
+        ASSERT_EQ (d.open (fileSource (path)), MediaDecoder::openOk);
+        const auto ref = fx::decodeInt (path);
+        std::vector<int32_t> l (4096), r (4096), got;
+        int32_t* ptrs[] = { l.data(), r.data() };
+        for (int n; (n = d.readInt (ptrs, 4096)) > 0;)
+            for (int i = 0; i < n; ++i)
+            {
+                got.push_back (l[i]);
+                got.push_back (r[i]);
+            }
+        EXPECT_EQ (got, ref);
+    }
+}
+
+TEST (MediaDecoder, ResamplesAndMixesDownOnRequest)
+{
+    struct Row
+    {
+        const char* file;
+        int rate;
+    };
+    for (const Row row : { Row{ "tone_22k.mp3", 44100 }, Row{ "tone_6ch.flac", 44100 }, Row{ "tone.opus", 44100 } })
+    {
+        SCOPED_TRACE (row.file);
+        const auto path = fx::fixture (row.file);
+        MediaDecoder d;
+        MediaDecoder::Options o;
+        o.outputRate = row.rate;
+        o.maximumChannels = 2;
+        ASSERT_EQ (d.open (fileSource (path), o), MediaDecoder::openOk);
+        EXPECT_EQ (d.getInfo().outputRate, row.rate);
+        EXPECT_EQ (d.getInfo().outputChannels, 2);
+        const auto ours = readAll (d);
+        const auto ref = fx::decodeFloat (path, row.rate, 2);
+        // The two resamplers and mixers are set up alike but not the same run: compare the bulk.
+        ASSERT_NEAR (double (ours.size()), double (ref.size()), 2 * 2048.0);
+        const size_t n = std::min (ours.size(), ref.size()) - 4096;
+        EXPECT_GE (fx::snrDb (ref.data() + 4096, ours.data() + 4096, n - 4096), 40.0);
+    }
+}
+
+TEST (MediaDecoder, CoverPictureIsNoVideoButAPictureTrackIs)
+{
+    MediaDecoder d;
+    ASSERT_EQ (d.open (fileSource (fx::fixture ("tone_cover.m4a"))), MediaDecoder::openOk);
+    EXPECT_FALSE (d.getInfo().hasVideo);
+    ASSERT_EQ (d.open (fileSource (fx::fixture ("tone_video.mp4"))), MediaDecoder::openOk);
+    EXPECT_TRUE (d.getInfo().hasVideo);
+    MediaDecoder::Options o;
+    o.allowVideo = false;
+    EXPECT_EQ (d.open (fileSource (fx::fixture ("tone_video.mp4")), o), MediaDecoder::openUnsupported);
+    EXPECT_FALSE (d.isOpen());
+}
+
+TEST (MediaDecoder, RefusesWhatIsNoMediaWithoutTouchingOtherFiles)
+{
+    const auto dir = plektra::test::freshDir ("media-bad");
+    // A playlist naming another file must not be followed: only the chosen file is read.
+    const auto secret = dir / "secret.wav";
+    std::filesystem::copy_file (fx::fixture ("tone_24.wav"), secret);
+    const auto list = dir / "list.m3u8";
+    {
+        std::ofstream f (list);
+        f << "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:3.5,\n" << secret.string() << "\n#EXT-X-ENDLIST\n";
+    }
+    MediaDecoder d;
+    EXPECT_NE (d.open (fileSource (list)), MediaDecoder::openOk);
+    const auto junk = dir / "junk.mp3";
+    {
+        std::ofstream f (junk);
+        f << "this is not audio at all, just some text that pretends to be an mp3 file";
+    }
+    EXPECT_NE (d.open (fileSource (junk)), MediaDecoder::openOk);
+    EXPECT_FALSE (d.isOpen());
+    EXPECT_EQ (d.open (std::make_unique<FileByteSource> ((dir / "missing.mp3").string())), MediaDecoder::openCannotRead);
+    float l[16], r[16];
+    float* ptrs[] = { l, r };
+    EXPECT_EQ (d.readFloat (ptrs, 16), 0);
+    EXPECT_FALSE (d.seek (10));
+}
