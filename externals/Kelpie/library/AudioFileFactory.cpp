@@ -9,8 +9,11 @@
 #include "externals/Kelpie/library/CDsdiffFileWrite.h"
 #include "externals/Kelpie/library/CDsfFileRead.h"
 #include "externals/Kelpie/library/CDsfFileWrite.h"
+#include "externals/Kelpie/library/CMediaFileRead.h"
+#include "externals/Kelpie/library/CQuickTimeFileRead.h"
 #include "externals/Kelpie/library/CWavFileRead.h"
 #include "externals/Kelpie/library/CWavFileWrite.h"
+#include "externals/Kelpie/library/CWindowsMediaFileRead.h"
 #include "externals/Kelpie/library/CWsdFileRead.h"
 #include "externals/Kelpie/library/CWsdFileWrite.h"
 #include "externals/Kelpie/library/util/PathUtil.h"
@@ -104,26 +107,26 @@ const WriterRow* findWriterRow (const char* type)
 }
 } // namespace
 
-// Slots of the media readers: "not handled" until the readers join the library.
-CAudioFileReadBase* openWindowsMediaFileRead (const wchar_t*)
+// The media readers' rows: compressed and other containers decode through the platform's FFmpeg layer.
+CAudioFileReadBase* openWindowsMediaFileRead (const wchar_t* path)
 {
-    return nullptr;
+    return openAs<CWindowsMediaFileRead> (path);
 }
 
-CAudioFileReadBase* openQuickTimeFileRead (const wchar_t*)
+CAudioFileReadBase* openQuickTimeFileRead (const wchar_t* path)
 {
-    return nullptr;
+    return openAs<CQuickTimeFileRead> (path);
 }
 
-CAudioFileReadBase* openMediaFileRead (const wchar_t*)
+CAudioFileReadBase* openMediaFileRead (const wchar_t* path)
 {
-    return nullptr;
+    return openAs<CMediaFileRead> (path);
 }
 
 bool isQuickTimeAvailable()
 {
-    // Answers for the platform decoder layer once the QuickTime reader is part of the library.
-    return false;
+    // The decoder behind the QuickTime reader is linked in, so it is always there.
+    return true;
 }
 
 int16_t initializeQuickTime()

@@ -25,8 +25,7 @@ int16_t initializeQuickTime();
 
 // Media reader slots: the Windows Media reader, the QuickTime reader and the general FFmpeg reader
 // (what only it decodes, and WAV or AIFF encodings the PCM readers refuse). Each answers its reader
-// with the file opened, owned by the caller, or null. Until those readers are part of the library
-// every slot answers null ("not handled").
+// with the file opened, owned by the caller, or null.
 CAudioFileReadBase* openWindowsMediaFileRead (const wchar_t* path);
 CAudioFileReadBase* openQuickTimeFileRead (const wchar_t* path);
 CAudioFileReadBase* openMediaFileRead (const wchar_t* path);

@@ -2,7 +2,7 @@
 #include "externals/Kelpie/library/CMultiString.h"
 #include "externals/Kelpie/library/CQuickTimeFileRead.h"
 #include "externals/Kelpie/library/CWindowsMediaFileRead.h"
-#include "externals/Kelpie/library/QuickTimeLayer.h"
+#include "externals/Kelpie/library/AudioFileFactory.h"
 
 #include "tests/platform/media/MediaFixtures.h"
 #include "tests/support/TestSupport.h"

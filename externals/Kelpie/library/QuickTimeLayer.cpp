@@ -1,4 +1,0 @@
-#include "externals/Kelpie/library/QuickTimeLayer.h"
-
-short initializeQuickTime() { return 0; }
-bool isQuickTimeAvailable() { return true; }
