@@ -1,6 +1,7 @@
 #include "common/player/CPKAudioPlayerFactory.h"
 
 #include "externals/Kelpie/library/AudioFileFactory.h"
+#include "externals/Kelpie/library/CAudioPlayerInput.h"
 
 std::unique_ptr<CAudioPlayerInput> openSongFile (const juce::String& path)
 {
