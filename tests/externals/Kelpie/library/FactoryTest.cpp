@@ -6,6 +6,7 @@
 #include "externals/Kelpie/library/CDsdiffFileRead.h"
 #include "externals/Kelpie/library/CWsdFileRead.h"
 #include "tests/externals/Kelpie/library/KelpieTestUtil.h"
+#include "tests/platform/media/MediaFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +110,11 @@ TEST (AudioFileFactory, ReadersByExtensionInOrder)
     } cases[] = {{"plain.wav", "WAV"},       {"broadcast.wav", "BWF"}, {"LOUD.WAV", "WAV"},
                  {"song.aif", "AIFF"},       {"one.dsf", "DSF"},       {"two.wsd", "WSD"},
                  {"three.dff", "DSDIFF"},    {"folder.d/noext", "DSDIFF"},
-                 // A plain WAV is refused by the BWF reader and not tried by the WAV reader for ".bwf".
-                 {"wave.bwf", "null"},       {"misnamed.dsf", "null"}, {"music.ogg", "null"},
-                 {"song.mp3", "null"},       {"missing.wav", "null"}};
+                 // A WAV under another extension passes the rows that take that extension (the WAV
+                 // reader is not tried for ".bwf", the Windows Media and QuickTime readers refuse PCM)
+                 // and opens in the general media reader, the last try, under the container's name.
+                 {"wave.bwf", "WAV"},        {"misnamed.dsf", "WAV"},  {"music.ogg", "WAV"},
+                 {"song.mp3", "WAV"},        {"missing.wav", "null"}};
     for (const auto& c : cases)
         EXPECT_EQ (openedAs (dir / c.name), c.format) << c.name;
 }
@@ -138,6 +141,26 @@ TEST (AudioFileFactory, OpenAudioInputTakesWavAndAiffOnly)
         }
     }
     EXPECT_EQ (openAudioInput ((dir / "none.wav").wstring().c_str()), nullptr);
+}
+
+TEST (AudioFileFactory, CompressedSongsAndRefusedWavsOpenThroughBothFactories)
+{
+    // Made by ffmpeg and sox: an MP3 at 22.05 kHz, an AAC, a FLAC and a 24-bit WAV.
+    const struct
+    {
+        const char* name;
+        double seconds;
+    } cases[] = {{"tone_22k.mp3", 3.5}, {"tone.m4a", 3.5}, {"tone.flac", 3.5}, {"tone_24.wav", 3.5}};
+    for (const auto& c : cases)
+    {
+        const auto path = plektra::test::media::fixture (c.name);
+        std::unique_ptr<CAudioFileReadBase> reader (createAudioFileReader (path.wstring().c_str()));
+        ASSERT_NE (reader, nullptr) << c.name;
+        std::unique_ptr<CAudioPlayerInput> input (openAudioInput (path.wstring().c_str()));
+        ASSERT_NE (input, nullptr) << c.name;
+        ASSERT_GT (input->getSampleRate(), 0u) << c.name;
+        EXPECT_NEAR (double (input->getLengthFrames()) / input->getSampleRate(), c.seconds, 0.06) << c.name;
+    }
 }
 
 TEST (CAudioInputSequence, ReadsDsdAcrossSources)
