@@ -39,6 +39,18 @@ void* operator new[] (std::size_t size)
 {
     return operator new (size);
 }
+// The nothrow forms too: units allocate their hand-over masks with them, and a sanitizer's own
+// nothrow new paired with the free below would be a mismatch.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countingThisThread)
+        allocationsSeen.fetch_add (1);
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
 void operator delete (void* p) noexcept
 {
     std::free (p);
