@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The 2048-byte header of a WSD file: general information, data specification (big-endian) and the
+// The 2048-byte header of a WSD file: general information, data format block (big-endian) and the
 // 1920-byte text area of fixed-width ASCII blocks padded with spaces.
 class CWsdFormat
 {
