@@ -1,9 +1,13 @@
 #include "app/CPKAppPlayerWiring.h"
 
+#include "common/app/CPKPreferences.h"
+#include "common/audio/CPKRecordingConverter.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKAudioPlayerManager.h"
+#include "common/player/CPKRecordingNames.h"
+#include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +18,39 @@ juce::String localText (const char* key)
 {
     auto* resources = CMBXResource::instance();
     return resources != nullptr ? resources->getString (key) : juce::String (key);
+}
+// A finished take becomes the next "My Recording N" in the format the recording settings name, in
+// the user's recordings folder and the My Recordings list. The raw take is deleted only once the
+// converted file is complete; on Cancel or an error it stays, and the player says where.
+juce::String fileTake (const juce::File& rawTake, juce::String& error)
+{
+    auto* prefs = CPKPreferences::instance();
+    const auto word = recordingnames::formatWordFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "Format", 0) : 0);
+    juce::XmlElement settings ("Settings");
+    settings.setAttribute ("BitRate", recordingnames::bitRateFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "BitRate", 2) : 2));
+    const juce::File folder (getMyRecordingsFolder (true));
+    const auto target = recordingnames::makeRecordingPath (folder, word);
+    auto converter = createRecordingConverter (word, rawTake.getFullPathName(), target.getFullPathName(), &settings, true);
+    if (converter == nullptr)
+    {
+        error = "The recording could not be converted to " + target.getFullPathName() + ".";
+        return {};
+    }
+    const bool done = juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                              && juce::MessageManager::getInstance()->isThisTheMessageThread()
+                          ? converter->runThread (5)
+                          : converter->convert() == CPKAudioFileConverter::Outcome::completed;
+    if (! done)
+    {
+        error = converter->getErrorText().isNotEmpty() ? converter->getErrorText() : juce::String ("The conversion was cancelled.");
+        return {};
+    }
+    if (auto* library = CPKLibraryManager::instance())
+    {
+        CPKLibData* recordings = library->findLibrary (juce::Uuid (CPKLibraryManager::myRecordingsId), nullptr, true);
+        library->addAudioFile (target, recordings, false);
+    }
+    return target.getFullPathName();
 }
 } // namespace
 
@@ -37,6 +74,7 @@ void wirePlayerManager()
                     c->commandStatusChanged();
             });
     });
+    player->setTakeFiler (fileTake);
     player->setSongAvailabilityQuery ([] {
         auto* library = CPKLibraryManager::instance();
         return library != nullptr && ! library->getSelectedLibraryId().isNull();
@@ -61,5 +99,6 @@ void unwirePlayerManager()
         player->setCommandStateSink ({});
         player->setAlertSink ({});
         player->setSongAvailabilityQuery ({});
+        player->setTakeFiler ({});
     }
 }

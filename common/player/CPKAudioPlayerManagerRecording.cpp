@@ -160,9 +160,8 @@ void CPKAudioPlayerManager::fileRecording (const juce::File& rawTake)
         filed = takeFiler (rawTake, error);
     else
     {
-        // RECORDING CONVERTER: createRecordingConverter (format word, raw take, the first free
-        // "My Recording N" path, the "Settings" element with "BitRate", delete source) goes here
-        // once it has landed; until then the raw take is kept where it was written.
+        // The program installs the filer that converts and lists the take; without one the raw
+        // take stays where it was written.
         error = "The recording converter is not available.";
     }
     CMBXScopedLock guard (getClassLock());
