@@ -3,10 +3,12 @@
 #include "common/audio/CPKAACFile.h"
 #include "common/audio/CPKAIFFFile.h"
 #include "common/audio/CPKMP3File.h"
+#include "common/audio/CPKMediaFile.h"
 #include "common/audio/CPKWMAFile.h"
 #include "common/audio/CPKWaveFile.h"
 #include "externals/Kelpie/library/AudioFileFactory.h"
 #include "externals/Kelpie/library/CAudioFileReadBase.h"
+#include "externals/Kelpie/library/CMediaFileRead.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 
 #include <cstring>
@@ -57,8 +59,10 @@ juce::String detectAudioFileType (const juce::String& path)
         return "WAVE";
     if (format.equalsIgnoreCase ("AIFF"))
         return "AIFF";
-    // Files only the general media reader opens (FLAC, Ogg, Opus) take its format name here when that
-    // reader joins the library, with a tag reader of their own below.
+    // Files only the general media reader opens (FLAC, Ogg, Opus) take its format name, the
+    // container's in capitals.
+    if (dynamic_cast<CMediaFileRead*> (reader.get()) != nullptr)
+        return format.toUpperCase();
     return {};
 }
 
@@ -76,6 +80,12 @@ std::unique_ptr<CPKAudioFile> createAudioFileTagReader (const juce::String& path
         reader = std::make_unique<CPKAACFile> (path);
     else if (type == "WMA")
         reader = std::make_unique<CPKWMAFile> (path);
+    else if (type.isNotEmpty())
+        reader = std::make_unique<CPKMediaFile> (path);
+    // A WAV or AIFF in an encoding the PCM readers refuse still plays through the general reader, so
+    // its tags come from there too.
+    if (reader != nullptr && ! reader->isValid())
+        reader = std::make_unique<CPKMediaFile> (path);
     if (reader != nullptr && ! reader->isValid())
         reader.reset();
     return reader;

@@ -13,7 +13,8 @@ const char* const brandCompany = "ALDOR";
 const char* const brandProduct = "Plektra";
 
 // In the order the file choosers list them.
-const char* const musicExtensions[] = { ".aif", ".aiff", ".wav", ".wave", ".mp3", ".m4a", ".wma" };
+const char* const musicExtensions[] = { ".aif", ".aiff", ".wav", ".wave", ".mp3", ".m4a", ".wma",
+                                         ".flac", ".ogg", ".oga", ".opus" };
 
 std::atomic<AudioFileTypeDetector> audioFileTypeDetector { nullptr };
 

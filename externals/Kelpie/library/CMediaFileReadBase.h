@@ -32,6 +32,8 @@ public:
     uint32_t readFloat (float* const* channels, uint32_t frames, uint32_t offset) override;
 
     const plektra::media::MediaInfo& getMediaInfo() const noexcept { return decoder.getInfo(); }
+    // The first value of a container or stream tag (UTF-8, key without regard to case); empty when absent.
+    std::string getTag (const char* key) const { return decoder.getTag (key); }
 
 protected:
     CMediaFileReadBase();

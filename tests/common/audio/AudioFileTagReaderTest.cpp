@@ -245,7 +245,7 @@ TEST (CPKAACFile, WorkedValuesOfTheAtomWalk)
     EXPECT_FALSE (CPKAACFile ((dir / "missing.m4a").string()).isValid());
 }
 
-TEST (CPKAACFile, AnswersEqualMutagensOnTaggedFiles)
+TEST (AudioFileTagReader, AnswersEqualMutagensOnTaggedFiles)
 {
     std::ifstream in (tagFixtures() / "expected.tsv");
     std::map<std::string, std::unique_ptr<CPKAudioFile>> readers;
@@ -259,13 +259,8 @@ TEST (CPKAACFile, AnswersEqualMutagensOnTaggedFiles)
         const auto path = (tagFixtures() / file).string();
         if (reader == nullptr)
         {
-            if (file.ends_with (".m4a"))
-            {
-                reader = createAudioFileTagReader (path);
-                ASSERT_NE (reader, nullptr) << file;
-            }
-            else // until the MP3 audio readers join, the tag side is checked on its own
-                reader = std::make_unique<CPKMP3File> (path);
+            reader = createAudioFileTagReader (path);
+            ASSERT_NE (reader, nullptr) << file;
         }
         ++rows;
         if (name == "#rate")

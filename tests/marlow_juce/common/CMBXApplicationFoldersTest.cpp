@@ -158,7 +158,7 @@ TEST_F (ApplicationFolders, FileKindsFollowExtensionThenReaderThenXmlType)
         { "a.mp3", "Music" },      { "a.M4A", "Music" },     { "a.wma", "Music" },    { "song.Pkq", "Effect" },
         { "x.SIEVE", "Sieve" },    { "effect.xml", "Effect" }, { "sieve.xml", "Sieve" }, { "music.xml", "" },
         { "effectex.xml", "" },    { "notype.xml", "" },     { "broken.xml", "" },    { "missing.xml", "" },
-        { "notes.txt", "" },       { "riff.dat", "" },       { "folder", "" },        { "a.flac", "" },
+        { "notes.txt", "" },       { "riff.dat", "" },       { "folder", "" },        { "a.flac", "Music" },
     };
     for (const auto& row : rows)
     {

@@ -9,6 +9,8 @@ from pathlib import Path
 from mutagen import id3
 from mutagen.mp3 import MP3
 from mutagen.mp4 import MP4
+from mutagen.flac import FLAC
+from mutagen.oggvorbis import OggVorbis
 
 out = Path(sys.argv[1])
 out.mkdir(parents=True, exist_ok=True)
@@ -117,6 +119,33 @@ mp3('v24.mp3', 4, common + [id3.TRCK(encoding=3, text='3/12'), id3.TPOS(encoding
                             id3.TDRC(encoding=3, text='2015-06-07')])
 mp3('v23.mp3', 3, common + [id3.TRCK(encoding=1, text='7'), id3.TPOS(encoding=3, text='1/2'),
                             id3.TYER(encoding=3, text='1987')])
+
+
+def vorbis_comments(name, kind, opener, codec, comments):
+    """Vorbis comments written by mutagen; the answers are mutagen's reading of them."""
+    ffmpeg(out / name, 1.5, 44100, codec)
+    f = opener(out / name)
+    for key, value in comments.items():
+        f[key] = value
+    f.save()
+    f = opener(out / name)
+    first = lambda key: f[key][0] if key in f else ''
+    track, disc = first('tracknumber'), first('discnumber')
+    expect(name, {'#rate': f.info.sample_rate, '#length': '%.3f' % f.info.length,
+                  'Name': first('title'), 'Artist': first('artist'), 'Album': first('album'),
+                  'AlbumArtist': first('albumartist'), 'Composer': first('composer'), 'Genre': first('genre'),
+                  'Year': first('date')[:4], 'TrackNumber': track.split('/')[0],
+                  'TotalTracks': track.split('/', 1)[1] if '/' in track else first('tracktotal'),
+                  'DiscNumber': disc.split('/')[0], 'TotalDiscs': first('disctotal'), 'Kind': kind})
+
+
+vorbis_comments('tagged.flac', 'FLAC', FLAC, ['-c:a', 'flac'],
+                {'title': 'Gr\u00fc\u00dfe', 'artist': 'Artist \u00e9', 'album': 'Album', 'albumartist': 'Various',
+                 'composer': 'Composer', 'genre': 'Blues', 'date': '2011-04-02', 'tracknumber': '4/9',
+                 'discnumber': '1', 'disctotal': '2'})
+vorbis_comments('tagged.ogg', 'OGG', OggVorbis, ['-c:a', 'libvorbis'],
+                {'title': 'Ogg Title', 'artist': 'Ogg Artist', 'album': 'Ogg Album', 'genre': 'Rock',
+                 'date': '1999', 'tracknumber': '5', 'tracktotal': '11'})
 
 with open(out / 'expected.tsv', 'w', encoding='utf-8') as f:
     for row in rows:
