@@ -69,9 +69,12 @@ void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
     double pos = position.load();
     double t = 1.0;
 
-    if (refill.load() || playState.load() != 2 || out[0] == nullptr || out[1] == nullptr)
+    const bool refilling = refill.load();
+    if (refilling || playState.load() != 2 || out[0] == nullptr || out[1] == nullptr)
     {
-        if (lastBypass != bypass)
+        // While the manager's thread refills (a seek or a new song) the switch state is its own;
+        // refill only changes under the block lock, which this block holds.
+        if (lastBypass != bypass && ! refilling)
             switching = false;
         lastBypass = bypass;
         zero (out, 0, frames);

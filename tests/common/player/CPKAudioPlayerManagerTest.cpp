@@ -51,9 +51,11 @@ TEST (CPKAudioPlayerManager, SeeksAreClampedWrappedAndNaNRefused)
         p->setLoopEnabled (c.loop);
         EXPECT_DOUBLE_EQ (c.expected, p->setPosition (c.request));
         // Not a number never reaches the file player or the clock.
+        // (The manager's thread may take the pending seek meanwhile: then no target is left.)
         const double before = p->getSeekTarget();
         p->setPosition (std::nan (""));
-        EXPECT_DOUBLE_EQ (before, p->getSeekTarget());
+        const double after = p->getSeekTarget();
+        EXPECT_TRUE (after == before || after < 0.0) << before << " became " << after;
         EXPECT_TRUE (waitFor ([&] { return p->getSeekTarget() < 0.0 && ! p->isRefilling(); }));
         EXPECT_DOUBLE_EQ (c.expected, p->getPosition());
     }
