@@ -165,6 +165,9 @@ bool CPKEffectManager::applyGuitarProgram (CPKLibData* item, bool takeCopy)
         return false;
 
     beginDeferredNotices();
+    // The list is kept under the class lock, which is taken before the engine lock everywhere (the
+    // engine is built under it), so the list changes before the engine lock is taken.
+    setGuitarProgramList (item->parent, false);
     {
         CMBXScopedLock guard (engineLock);
         ready.store (false);
@@ -181,7 +184,6 @@ bool CPKEffectManager::applyGuitarProgram (CPKLibData* item, bool takeCopy)
             }
         }
 
-        setGuitarProgramList (item->parent, false);
         pushProgramStateToUnits();
         ready.store (true);
         noticeOrDefer ([this] (CPKEffectListener& l) { l.guitarProgramChanged (this); });
@@ -292,6 +294,8 @@ void CPKEffectManager::applySieveProgram (CPKLibData* item, bool takeCopy)
         return;
 
     beginDeferredNotices();
+    // As for guitar programs: the list (class lock) before the engine lock.
+    setSieveProgramList (item->parent, false);
     {
         CMBXScopedLock guard (engineLock);
         ready.store (false);
@@ -307,8 +311,6 @@ void CPKEffectManager::applySieveProgram (CPKLibData* item, bool takeCopy)
                 currentSieveProgram = copy;
             }
         }
-
-        setSieveProgramList (item->parent, false);
 
         if (currentSieveProgram != nullptr)
         {
