@@ -303,11 +303,6 @@ TEST_F (ManagerAlone, SettingsAreReadRangeCheckedAndWrittenBack)
 
 TEST_F (ManagerStack, ResetsBufferChangesAndPedalMovesWhileTheAudioRunsNeverDeadlock)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The real-time bus still races inside the device stack itself (the stream engine's buffers and
-    // completions, the device library's slot fields), which this test cannot help.
-    GTEST_SKIP() << "races of the device stack under a real-time bus";
-#endif
     // The bus runs on its own real-time clock here, so periods, pedal polling and the message
     // thread's reopening all overlap.
     ASSERT_TRUE (audiotest::waitUntil ([this] { return running(); }));
