@@ -1,13 +1,13 @@
 #pragma once
 
-#include "externals/Kelpie/library/CDsdFileReadBase.h"
+#include "externals/Kelpie/library/CInterleavedDsdFileRead.h"
 #include "externals/Kelpie/library/CDsdiffFormat.h"
 
 // Reads a DSDIFF file: uncompressed DSD, 1 or 2 channels at 2822400 or 5644800 Hz, byte-interleaved.
 // Title, artist and markers come from "DIIN", the date and the making program from "COMT"; their
 // texts are Latin-1 and handed out as UTF-8. Every size read from the file is bounded by the chunk
 // that holds it and by the file.
-class CDsdiffFileRead : public CDsdFileReadBase, public CDsdiffFormat
+class CDsdiffFileRead : public CInterleavedDsdFileRead, public CDsdiffFormat
 {
 public:
     struct Comment
@@ -41,11 +41,6 @@ public:
     uint16_t getNumChannels() const override { return channelCount; }
     int64_t getRangeStartFrames() const override;
     int setRange (int64_t startFrame, int64_t endFrame) override;
-    int64_t getLengthFrames() const override;
-    int64_t getPositionFrames() const override;
-    int64_t setPositionFrames (int64_t frame) override;
-    uint32_t readDsd (uint8_t* const* channels, uint32_t bitCount, uint32_t bitOffset) override;
-    uint32_t readFloat (float* const* channels, uint32_t frames, uint32_t offset) override;
 
     // Record accessors; each keeps the file position. Text buffers get at most capacity - 1 bytes of
     // UTF-8 and are always terminated. getComment answers the text bytes (0 past the last comment).
@@ -56,8 +51,6 @@ public:
     uint32_t getEditedMasterText (char* text, uint32_t capacity, const char* id);
 
 private:
-    static constexpr uint32_t bufferBytes = 512;
-
     // Bounds a found chunk of the given total length at position at to the file; false when no header fits.
     bool chunkEnd (int64_t at, uint64_t total, int64_t limit, int64_t& end) const;
     // Position of the comment of that index and its end, within "COMT"; false when there is none.
@@ -68,7 +61,6 @@ private:
     uint32_t readText (int64_t end, char* text, uint32_t capacity, uint32_t maxBytes);
     void readMetaData();
     void readMarkers();
-    void emptyBuffer() noexcept { fill = cursor = 0; }
     void resetState() noexcept;
 
     int64_t diinStart = 0;
@@ -78,9 +70,4 @@ private:
     uint32_t commentCount = 0;
     int64_t soundStart = 0;
     int64_t soundEnd = 0;
-    int64_t rangeStart = 0;
-    int64_t rangeEnd = 0;
-    uint8_t buffer[bufferBytes] = {};
-    uint32_t fill = 0;
-    uint32_t cursor = 0;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "externals/Kelpie/library/CDsdFileReadBase.h"
+#include "externals/Kelpie/library/CInterleavedDsdFileRead.h"
 #include "externals/Kelpie/library/CWsdFormat.h"
 
 // Reads a WSD file: DSD behind a 2048-byte header, 1 or 2 byte-interleaved channels at 2822400,
 // 5644800 or 11289600 Hz; the text area's Latin-1 blocks fill the metadata as UTF-8. The data ends
 // where the header says, never past the end of the file.
-class CWsdFileRead : public CDsdFileReadBase, public CWsdFormat
+class CWsdFileRead : public CInterleavedDsdFileRead, public CWsdFormat
 {
 public:
     CWsdFileRead() = default;
@@ -21,24 +21,11 @@ public:
     uint16_t getNumChannels() const override { return channelCount; }
     int64_t getRangeStartFrames() const override;
     int setRange (int64_t startFrame, int64_t endFrame) override;
-    int64_t getLengthFrames() const override;
-    int64_t getPositionFrames() const override;
-    int64_t setPositionFrames (int64_t frame) override;
-    uint32_t readDsd (uint8_t* const* channels, uint32_t bitCount, uint32_t bitOffset) override;
-    uint32_t readFloat (float* const* channels, uint32_t frames, uint32_t offset) override;
 
 private:
-    static constexpr uint32_t bufferBytes = 512;
-
     void readMetaData();
-    void emptyBuffer() noexcept { fill = cursor = 0; }
     void resetState() noexcept;
 
     int64_t dataStart = 0;
     int64_t dataEnd = 0;
-    int64_t rangeStart = 0;
-    int64_t rangeEnd = 0;
-    uint8_t buffer[bufferBytes] = {};
-    uint32_t fill = 0;
-    uint32_t cursor = 0;
 };

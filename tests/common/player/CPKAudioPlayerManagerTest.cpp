@@ -313,7 +313,9 @@ TEST (CPKAudioPlayerManager, AMarkerSwitchesWithinABlock)
     {
         play (*p, 512);
         if (p->getPosition() >= markerTime)
+        {
             ASSERT_TRUE (waitFor ([&] { return appliedAt.load() >= 0.0; }));
+        }
     }
     ASSERT_EQ (2, sieveValue.load());
     EXPECT_GE (appliedAt.load(), markerTime);
