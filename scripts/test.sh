@@ -19,7 +19,13 @@ done
 scripts/deps.sh
 jobs=$(nproc)
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs"
+if ! cmake --build --preset "$preset" -j "$jobs"; then
+  # A compile that fails without a word has been seen once on a clean clone with a shared compiler
+  # cache; building the rest straight with the compiler tells a real error from a cache fault.
+  echo "build failed; free space and a second try without the compiler cache follow" >&2
+  df -h . >&2 || true
+  CCACHE_DISABLE=1 cmake --build --preset "$preset" -j "$jobs"
+fi
 
 # GUI tests need a display; without one the whole run goes under a private Xvfb.
 run=()
