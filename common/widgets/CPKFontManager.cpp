@@ -2,8 +2,108 @@
 
 #include "marlow_juce/common/CMBXResource.h"
 
+#include <mutex>
+
+namespace
+{
+struct FontKind
+{
+    bool arial;
+    float height;
+    bool bold;
+};
+
+// Kinds that do not depend on the language; the language rows are handled in getFont.
+constexpr FontKind fontKinds[48] = {
+    { false, 13.5f, false }, { true, 11.0f, true },   { false, 10.0f, false }, { true, 11.5f, true },  // 0-3
+    { true, 13.0f, true },   { true, 12.0f, true },   { true, 11.5f, true },   { true, 13.0f, true },  // 4-7
+    { true, 13.0f, true },   { false, 13.0f, false }, { true, 17.0f, true },   { true, 14.0f, true },  // 8-11
+    { false, 13.0f, false }, { false, 12.5f, false }, { true, 26.0f, true },   { true, 17.0f, true },  // 12-15
+    { false, 12.5f, false }, { false, 11.0f, false }, { false, 11.0f, false }, { false, 14.5f, false }, // 16-19
+    { false, 12.5f, false }, { false, 14.5f, false }, { true, 11.0f, false },  { true, 26.0f, true },  // 20-23
+    { true, 19.0f, true },   { false, 14.0f, false }, { true, 12.0f, true },   { false, 13.0f, false }, // 24-27
+    { false, 15.5f, true },  { false, 15.5f, false }, { false, 13.0f, false }, { false, 13.0f, false }, // 28-31
+    { false, 13.5f, false }, { false, 13.5f, false }, { false, 13.0f, false }, { false, 13.0f, true }, // 32-35
+    { false, 13.0f, true },  { false, 14.0f, false }, { false, 13.5f, false }, { false, 14.0f, false }, // 36-39
+    { false, 16.0f, false }, { false, 13.0f, false }, { false, 13.0f, false }, { false, 13.5f, false }, // 40-43
+    { true, 13.0f, true },   { true, 10.0f, true },   { false, 19.0f, true },  { false, 13.0f, false }, // 44-47
+};
+
+juce::Typeface::Ptr loadFace (const char* path)
+{
+    juce::MemoryBlock data;
+    if (! juce::File (path).loadFileAsData (data) || data.getSize() == 0)
+        return nullptr;
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+}
+} // namespace
+
 CPKFontManager::CPKFontManager()
 {
     if (auto* resources = CMBXResource::instance())
-        languageIndex = juce::jmax (0, resources->getString ("Common_Language").getIntValue());
+        languageIndex = languageIndexFor (resources->getString ("Common_Language"));
 }
+
+CPKFontManager::CPKFontManager (const juce::String& languageCode) : languageIndex (languageIndexFor (languageCode)) {}
+
+int CPKFontManager::languageIndexFor (const juce::String& code) noexcept
+{
+    if (code == "ja")
+        return japanese;
+    if (code == "fr")
+        return french;
+    if (code == "de" || code == "ge")
+        return german;
+    return other;
+}
+
+juce::Typeface::Ptr CPKFontManager::typefaceForFamily (const juce::String& family, bool bold)
+{
+    // Loaded once per process: the typeface objects are shared by every font that uses them.
+    static std::once_flag once;
+    static juce::Typeface::Ptr latin[2], cjk[2];
+    std::call_once (once, [] {
+        latin[0] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+        latin[1] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
+        cjk[0] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+        cjk[1] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+    });
+    const int b = bold ? 1 : 0;
+    if (family == japaneseFamily())
+        return cjk[b];
+    if (family == "Arial" || family == latinFamily() || family == juce::Font::getDefaultSansSerifFontName()
+        || family.isEmpty())
+        return latin[b];
+    return nullptr;
+}
+
+juce::Font CPKFontManager::make (Face face, float height, bool bold) const
+{
+    juce::ignoreUnused (face); // "Arial" and the default face are the same face here
+    const auto* family = languageIndex == japanese ? japaneseFamily() : latinFamily();
+    if (auto typeface = typefaceForFamily (family, bold))
+        return juce::Font (typeface).withHeight (height);
+    return juce::Font (family, height, bold ? juce::Font::bold : juce::Font::plain);
+}
+
+juce::Font CPKFontManager::getFont (int kind) const
+{
+    if (kind < 0 || kind >= 48)
+        return make (Face::standard, 14.0f, false);
+    auto row = fontKinds[kind];
+    const bool ja = languageIndex == japanese;
+    switch (kind)
+    {
+        case 11: row.arial = languageIndex == other; break;
+        case 19: row.height = ja ? 13.5f : 14.5f; break;
+        case 28: row.bold = ! ja; break;
+        case 31: row = ja ? FontKind { false, 18.0f, true } : FontKind { false, 13.0f, false }; break;
+        case 43: row.bold = ja; break;
+        case 46: row.height = languageIndex == other ? 19.0f : 18.0f; break;
+        case 47: row.height = ja ? 13.5f : 13.0f; break;
+        default: break;
+    }
+    return make (row.arial ? Face::arial : Face::standard, row.height, row.bold);
+}
+
+juce::Font CPKFontManager::getDefaultFont (float height) const { return make (Face::standard, height, false); }

@@ -2,13 +2,54 @@
 
 #include "marlow_juce/common/CMBXSingleton.h"
 
-// The program's fonts, chosen by the interface language (the text key Common_Language).
+#include <juce_graphics/juce_graphics.h>
+
+// The program's fonts by kind (0 to 47), the same font for the same job on every pane. A few
+// kinds change with the interface language, which is the text of the key "Common_Language".
+//
+// Faces come from files, not from the system's font list: JUCE on Linux matches family names
+// exactly, has no glyph fallback and skips the .ttc files that carry the Japanese faces, so a face
+// it cannot find draws nothing. "Arial" and the default face are Liberation Sans; Japanese uses
+// Noto Sans CJK JP for every kind.
 class CPKFontManager : public CMBXSingleton<CPKFontManager>
 {
 public:
+    enum Language
+    {
+        other = 0,
+        japanese = 1,
+        french = 2,
+        german = 3
+    };
+
     CPKFontManager();
+    // A manager for one language code, without the resource store (tests, tools).
+    explicit CPKFontManager (const juce::String& languageCode);
+
+    // "ja" 1, "fr" 2, "de" and "ge" 3 (the German table declares "ge"), anything else 0.
+    static int languageIndexFor (const juce::String& languageCode) noexcept;
     int getLanguageIndex() const noexcept { return languageIndex; }
 
+    // [message] A new font of the kind; any other kind gives the default face at 14, plain.
+    juce::Font getFont (int kind) const;
+    // [message] The default face at this height, plain.
+    juce::Font getDefaultFont (float height) const;
+
+    // [any] The typeface that draws a family by name: Liberation Sans for "Arial", the sans-serif
+    // default and Liberation Sans itself; Noto Sans CJK JP for its own name; null for any other.
+    static juce::Typeface::Ptr typefaceForFamily (const juce::String& family, bool bold);
+    static const char* japaneseFamily() noexcept { return "Noto Sans CJK JP"; }
+    static const char* latinFamily() noexcept { return "Liberation Sans"; }
+
+    CMBXCriticalSection& getLock() { return getClassLock(); }
+
 private:
+    enum class Face
+    {
+        arial,
+        standard
+    };
+    juce::Font make (Face face, float height, bool bold) const;
+
     int languageIndex = 0;
 };

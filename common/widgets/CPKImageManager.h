@@ -4,20 +4,60 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <map>
 #include <memory>
+#include <set>
 
-// The skin images listed in the IMAGES resource, by group and name; the manager owns them.
+class CMBXResource;
+
+// The skin pictures of the "Images" resource by group index and exact name. A group is decoded as
+// a whole the first time one of its pictures is asked for, and every picture lives until the
+// manager goes at shutdown; callers never free what they get.
 class CPKImageManager : public CMBXSingleton<CPKImageManager>
 {
 public:
+    // The groups the program knows; a resource with more has the extra ones ignored.
+    static constexpr int maxGroups = 39;
+
     CPKImageManager();
+    // A manager over another resource store (tests).
+    explicit CPKImageManager (CMBXResource* resourceStore);
     ~CPKImageManager() override;
 
-    // [message] Null for a group or name that does not exist.
+    // [message] Null for a group outside the resource, a name the group does not list, or a picture
+    // that is missing or does not decode (the first such request of a name is logged).
     juce::Image* getImage (int groupIndex, const juce::String& name);
 
+    // [message] Decodes every picture of the group; false when out of range or already loaded.
+    bool loadGroup (int groupIndex);
+    // [message] Frees every picture of a loaded group; false when out of range or not loaded.
+    bool unloadGroup (int groupIndex);
+    void removeImage (int groupIndex, const juce::String& name);
+    // [message] Decodes one picture into the group's map when absent; the bytes read (0: missing).
+    int loadSingleImage (int groupIndex, const juce::String& name, const juce::String& type);
+
+    int getGroupCount() const noexcept;
+    bool isValidGroupIndex (int groupIndex) const noexcept { return groupIndex >= 0 && groupIndex < getGroupCount(); }
+    bool isGroupLoaded (int groupIndex) const noexcept { return isValidGroupIndex (groupIndex) && loadedGroups[(size_t) groupIndex]; }
+    // How many pictures have been decoded since construction (decoding is the costly part).
+    int getDecodeCount() const noexcept { return decodeCount; }
+
+    // Group indexes by effect module (0 Tuner ... 8 Reverb); 0 (General) for anything else.
+    static int getPaneImageGroup (int module) noexcept;
+    static int getModuleImageGroup (int module) noexcept;
+    static int getCatalogRackGroup (int module) noexcept;
+
+    CMBXCriticalSection& getLock() { return getClassLock(); }
+
 private:
-    std::unique_ptr<juce::XmlElement> table;
-    std::map<juce::String, std::unique_ptr<juce::Image>> loaded;
+    const juce::XmlElement* groupElement (int groupIndex) const;
+    std::unique_ptr<juce::Image> decodeResource (const juce::String& name, const juce::String& type, int& bytesRead);
+
+    CMBXResource* resource = nullptr;
+    std::unique_ptr<juce::XmlElement> imageList;
+    std::array<std::map<juce::String, std::unique_ptr<juce::Image>>, maxGroups> groupImages;
+    std::array<bool, maxGroups> loadedGroups {};
+    std::set<juce::String> reportedMissing;
+    int decodeCount = 0;
 };

@@ -1,0 +1,609 @@
+#!/usr/bin/python3
+"""Draws the program's skin pictures into a folder, one PNG per picture.
+
+The pictures of the Images table (resources/xml/Images.xml) and the pictures that the look and feel
+and single panes load by name are drawn in one style: charcoal plates, amber highlights, the model
+names printed. Knobs are film strips (frames stacked vertically, pointer at each value), buttons
+strips of three state columns (normal, mouse over, pressed) by their users' rows.
+
+Usage: make_skin.py <Images.xml> <output folder>      draws every picture (and a manifest.tsv)
+       make_skin.py --list <Images.xml>                prints the file names, one a line
+
+The same inputs give the same bytes: no time stamps, no randomness, one font file.
+"""
+import math
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+AMBER = (0xC5, 0x9B, 0x0A)
+CHARCOAL = (0x2A, 0x2A, 0x2C)
+CHARCOAL_DARK = (0x19, 0x19, 0x1B)
+CHARCOAL_LIGHT = (0x3C, 0x3C, 0x40)
+TEXT = (0xE8, 0xE4, 0xD8)
+FONT_FILE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"
+
+# ---------------------------------------------------------------------------------------------------
+# The table. Each row: picture name -> (width, height, layout, count, source).
+#   layout "plate": a panel; "knob": count frames of width x height stacked vertically;
+#   "button": count rows of 3 state cells, each cell width x height; "toggle": the check-box strip;
+#   "slice": one part of a three-slice button; "led", "icon", "thumb", "track", "bar", "menu2": small
+#   parts; "digits": a segment strip. Sizes are those of the picture as a whole except for knobs and
+#   buttons, whose width x height is one frame or one cell.
+#   source names where the size comes from: the component that places it, or "bounds" when only the
+#   bounds of the drawing component were known and the picture takes them.
+# ---------------------------------------------------------------------------------------------------
+EXPLICIT = {
+    # General (group 0)
+    "PaneBack_ProgramLevel": (99, 21, "plate", 0, "program level pane"),
+    "PaneBack_ListPane": (319, 300, "plate", 0, "bounds: library list pane"),
+    "PaneBack_HeaderRouting": (812, 239, "plate", 0, "effect header and routing pane"),
+    "PaneBack_Transport": (812, 69, "plate", 0, "transport pane"),
+    "PaneBack_SieveEasyEdit": (512, 230, "plate", 0, "Sieve easy edit pane"),
+    "PaneBack_SieveExpertEdit": (512, 230, "plate", 0, "Sieve expert edit pane"),
+    "PaneBack_Mixer": (121, 241, "plate", 0, "mixer pane"),
+    "PaneBack_MixerSeparator": (121, 4, "plate", 0, "bounds: mixer pane"),
+    "PaneBack_Pickup": (127, 60, "plate", 0, "bounds: pickup pane"),
+    "PaneBack_Metronome": (127, 150, "plate", 0, "metronome pane"),
+    "Logo_Aldor": (120, 30, "logo", 0, "bounds: side column"),
+    "Background_TimeLine": (319, 20, "track", 0, "bounds: player display"),
+    "Background_MarkerLine": (319, 14, "track", 0, "marker line pane"),
+    "Background_UpperRouting": (812, 30, "plate", 0, "routing pane"),
+    "PaneBack_Tnr_Needle": (812, 99, "plate", 0, "tuner pane"),
+    "PaneBack_Tnr_LED": (812, 99, "plate", 0, "tuner pane"),
+    # Knobs (group 27): one frame each
+    "Knob_MainPane": (36, 33, "knob", 101, "transport pane (36 x 3333 strip)"),
+    # Sliders (group 28)
+    "Slider_MixerBack": (18, 160, "track", 0, "bounds: mixer fader"),
+    "Slider_MixerTop": (16, 24, "thumb", 0, "bounds: mixer fader"),
+    "Slider_HorizontalBack": (200, 14, "track", 0, "bounds: extraction sliders"),
+    "Slider_HorizontalBackShort": (120, 14, "track", 0, "bounds: extraction sliders"),
+    "Slider_HorizontalTop": (12, 14, "thumb", 0, "bounds: extraction sliders"),
+    "Slider_ChaffEnergy": (200, 14, "bar", 0, "bounds: expert extraction pane"),
+    "Slider_ChaffEnergyBack": (200, 14, "track", 0, "bounds: expert extraction pane"),
+    "Slider_ChaffFreqBandBackMax": (200, 14, "track", 0, "bounds: expert extraction pane"),
+    "Slider_ChaffFreqBandBackMin": (200, 14, "track", 0, "bounds: expert extraction pane"),
+    "Slider_ChaffFreqBandBarMax": (200, 14, "bar", 0, "bounds: expert extraction pane"),
+    "Slider_ChaffFreqBandBarMin": (200, 14, "bar", 0, "bounds: expert extraction pane"),
+    "Slider_ChaffFreqBandTop": (12, 14, "thumb", 0, "bounds: expert extraction pane"),
+    "Slider_ChaffDirection": (200, 14, "track", 0, "bounds: expert extraction pane"),
+    "Slider_VolumePedalBack": (60, 64, "track", 0, "bounds: volume pedal edit pane"),
+    "Slider_VolumePedalTop": (58, 14, "thumb", 0, "bounds: volume pedal edit pane"),
+    "Slider_TimeBar": (305, 8, "bar", 0, "player display time line"),
+    "Slider_TimeBarBack": (305, 8, "track", 0, "player display time line"),
+    "Slider_AldorWahBack": (60, 64, "track", 0, "bounds: wah edit pane"),
+    "Slider_AldorWahTop": (58, 14, "thumb", 0, "bounds: wah edit pane"),
+    "Slider_HDChamberBack": (18, 70, "track", 0, "bounds: HD chamber edit pane"),
+    "Slider_HDChamberTop": (16, 12, "thumb", 0, "bounds: HD chamber edit pane"),
+    # Buttons (group 29): one cell each, with the rows their users give
+    "Button_AddLibrary": (20, 20, "button", 1, "player status pane, 1 row"),
+    "Button_Shuffle": (20, 20, "button", 2, "player status pane, 2 rows"),
+    "Button_Repeat": (20, 20, "button", 3, "player status pane, 3 rows"),
+    "Button_Loop": (20, 20, "button", 2, "player status pane, 2 rows"),
+    "Button_AutoChange": (20, 20, "button", 2, "player status pane, 2 rows"),
+    "Button_ProgramUp": (20, 20, "button", 1, "effect header, 20 x 20, 1 row"),
+    "Button_ProgramDown": (20, 20, "button", 1, "effect header, 20 x 20, 1 row"),
+    "Button_Compare": (66, 19, "button", 2, "effect header, 66 x 19, 2 rows"),
+    "Button_Save": (66, 19, "button", 1, "effect header, 66 x 19, 1 row"),
+    "Button_SaveAs": (66, 19, "button", 2, "effect header, 66 x 19, 2 rows"),
+    "Button_Info": (66, 19, "button", 2, "effect header, 66 x 19, 2 rows"),
+    "Button_Snapshot": (88, 19, "button", 2, "effect header, 88 x 19, 2 rows"),
+    "Button_Upload": (66, 19, "button", 2, "effect header, 66 x 19, 2 rows"),
+    "Button_Audition": (88, 19, "button", 2, "effect header, 88 x 19, 2 rows"),
+    "Button_Pedal": (66, 19, "button", 2, "effect header, 66 x 19, 2 rows"),
+    "Button_AuditionMenu": (18, 19, "button", 1, "effect header, 18 x 19, 1 row"),
+    "Button_SnapshotMenu": (18, 19, "button", 1, "effect header, 18 x 19, 1 row"),
+    "Button_ClosePane": (13, 13, "button", 1, "floating panes, 39 x 13 strip, 1 row"),
+    "Button_ControlPedal": (29, 29, "button", 1, "pedal settings pane, 29 x 29, 1 row"),
+    "Button_Calibration": (78, 23, "button", 1, "pedal settings pane, 234 x 23 strip"),
+    "Button_EventList": (20, 11, "button", 2, "transport pane, 60 x 22 strip, 2 rows"),
+    "Button_InsertBlankMarker": (11, 11, "button", 1, "transport pane, 33 x 11 strip, 1 row"),
+    "Button_PickupMetronome": (19, 19, "button", 2, "side column, 2 rows"),
+    "Button_PitchTempo": (40, 18, "button", 2, "transport pane, 2 rows"),
+    "Button_PlayStop": (36, 24, "button", 4, "transport pane, 4 rows"),
+    "Button_PrevNext": (24, 24, "button", 2, "transport pane, 2 rows"),
+    "Button_Rec": (24, 24, "button", 2, "transport pane, 2 rows"),
+    "Button_Sieve": (40, 18, "button", 2, "transport pane, 2 rows"),
+    "Button_SieveEdit": (40, 18, "button", 2, "transport pane, 2 rows"),
+    "Button_SieveRedExt": (60, 18, "button", 2, "Sieve edit panes, 2 rows"),
+    "Button_TunerLed1": (31, 11, "button", 1, "tuner module, 93 x 11 strip, 1 row"),
+    "Button_TunerLed2": (31, 11, "button", 2, "tuner module, 93 x 22 strip, 2 rows"),
+    "Button_MixerMute": (24, 16, "button", 2, "mixer pane, 2 rows"),
+    "Button_MixerRec": (24, 16, "button", 2, "mixer pane, 2 rows"),
+    "Button_BypassToggle": (24, 32, "button", 2, "effect rack bypass, 2 rows"),
+    "Button_BypassLed": (12, 12, "button", 2, "effect rack bypass, 2 rows"),
+    "Button_BypassSquare": (24, 24, "button", 2, "effect rack bypass, 2 rows"),
+    "Button_BypassRect": (34, 20, "button", 2, "effect rack bypass, 2 rows"),
+    "Button_ModelUpGold": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
+    "Button_ModelDownGold": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
+    "Button_ModelUpWhite": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
+    "Button_ModelDownWhite": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
+    "Button_Resize": (16, 16, "button", 1, "main pane resizer, 1 row"),
+    "Button_ProgramLevelUp": (12, 10, "button", 1, "program level pane, 1 row"),
+    "Button_ProgramLevelDown": (12, 10, "button", 1, "program level pane, 1 row"),
+    # Look and feel and single panes (not in the Images table)
+    "ALDORClothBrush": (13, 19, "cloth", 0, "look and feel progress bar"),
+    "Button_General": (16, 16, "toggle", 2, "look and feel toggle box, 48 x 32"),
+    "PaneBack_Preferences": (447, 390, "plate", 0, "alert box and preferences background"),
+    "Icon_Recommend": (11, 12, "icon", 0, "look and feel table header"),
+    "WindowsSystemMenuBar": (978, 25, "plate", 0, "look and feel menu bar"),
+    "Icon_Info": (48, 48, "icon", 0, "bounds: alert box icon"),
+    "Icon_Warning": (79, 71, "icon", 0, "visual effects alert"),
+    "PaneBack_About": (400, 260, "plate", 0, "bounds: splash screen and about box"),
+    "Logo_Zplane": (160, 24, "credit", 0, "bounds: about box credit"),
+    "Logo_Plektra": (160, 40, "logo", 0, "bounds: login pane"),
+    "PaneBack_MainFrame": (970, 681, "plate", 0, "main pane"),
+    "PaneBack_BottomFrame": (827, 41, "plate", 0, "main pane"),
+    "PaneCover_UpperFrame": (970, 133, "plate", 0, "main pane"),
+    "PaneBack_SieveEditBase": (512, 260, "plate", 0, "bounds: Sieve edit panel"),
+    "PaneBack_Calibration": (366, 360, "plate", 0, "pedal calibration pane"),
+    "PaneBack_PedalSettings": (396, 350, "plate", 0, "pedal settings pane"),
+    "Button_FootSWAssignment": (14, 14, "button", 2, "pedal settings pane, 3 x 2 cells of 14 x 14"),
+    "LED_FootSWRed": (14, 14, "button", 2, "pedal settings pane, 3 x 2 cells of 14 x 14"),
+    "LED_FootSWGreen": (14, 14, "button", 2, "pedal settings pane, 3 x 2 cells of 14 x 14"),
+    "Knob_SieveKnob": (48, 48, "knob", 10, "Sieve easy edit pane pan knob, 10 frames"),
+    "Button_ItemSearch": (20, 20, "button", 1, "bounds: library search field"),
+    "Button_TabSearch": (60, 20, "button", 2, "bounds: library tabs, 2 rows"),
+    "Button_TabSearchDark": (60, 20, "button", 2, "bounds: library tabs, 2 rows"),
+    "SeqView_Blank": (15, 30, "icon", 0, "marker list, 15 x 30"),
+    "SeqView_Mix": (15, 30, "icon", 0, "marker list, 15 x 30"),
+    "SeqView_GuitarProgram": (15, 30, "icon", 0, "marker list, 15 x 30"),
+    "SeqView_SieveProgram": (15, 30, "icon", 0, "marker list, 15 x 30"),
+    "SeqView_LoopA": (15, 30, "icon", 0, "marker list, 15 x 30"),
+    "SeqView_LoopB": (15, 30, "icon", 0, "marker list, 15 x 30"),
+    "SeqView_Playing": (15, 30, "icon", 0, "marker list, 15 x 30"),
+    "ListView_Speaker0": (16, 16, "icon", 0, "bounds: library list cell"),
+    "ListView_Speaker1": (16, 16, "icon", 0, "bounds: library list cell"),
+    "ListView_Speaker2": (16, 16, "icon", 0, "bounds: library list cell"),
+    "ListView_Missing": (16, 16, "icon", 0, "bounds: library list cell"),
+    "ListView_EffectUsed": (16, 16, "icon", 0, "bounds: library list cell"),
+    "ListView_SieveUsed": (16, 16, "icon", 0, "bounds: library list cell"),
+    "Sieve_200": (200, 200, "logo", 0, "bounds: Sieve program icon"),
+}
+for step in range(1, 5):
+    EXPLICIT["Calibration_Step%d" % step] = (186, 129, "plate", 0, "pedal calibration pane, 186 x 129")
+
+# Three-slice parts of the look and feel's push buttons and combo boxes: "Button_General" + part + size.
+SLICE_SIZES = [((6, 20), (1, 20), (7, 20), (7, 17), (1, 17), (5, 17)),
+               ((6, 28), (1, 28), (6, 28), (6, 25), (1, 25), (5, 25)),
+               ((7, 40), (1, 40), (7, 40), (6, 37), (1, 37), (5, 37))]
+for sizes in SLICE_SIZES:
+    back = sizes[:3]
+    face = sizes[3:]
+    for side, (w, h) in zip(("Left", "Mid", "Right"), back):
+        EXPLICIT["Button_General%sBack_%dx%d" % (side, w, h)] = (w, h, "slice", 0, "look and feel three-slice frame")
+    for state in ("Normal", "MouseOver", "MouseDown"):
+        for side, (w, h) in zip(("Left", "Mid", "Right"), face):
+            EXPLICIT["Button_General%s%s_%dx%d" % (side, state, w, h)] = (w, h, "slice", 0, "look and feel three-slice face")
+
+# Pictures of the Images table without a picture: nothing asks for them.
+WITHOUT_PICTURE = {"CatalogRack_TunerNeedle", "CatalogRack_TunerLED", "CatalogRackNR_PresenceNR"}
+
+
+def by_rule(name, group):
+    """Sizes of the families whose users place every member at one size."""
+    if name.startswith("PaneBack_Rvb_HD"):
+        return (811, 97, "plate", 0, "effect rack 811 x 97")
+    if name.startswith("PaneBack_"):
+        return (812, 98, "plate", 0, "effect rack 812 x 98")
+    if name.startswith("ModuleCombi_"):
+        return (80, 80, "button", 2, "bounds: routing pane module button, 2 rows")
+    if name.startswith("Module"):
+        return (80, 40, "button", 2, "bounds: routing pane module button, 2 rows")
+    if name.startswith("CatalogRack"):
+        return (640, 98, "plate", 0, "bounds: catalog rack cell")
+    if name.startswith("CatalogLogo_"):
+        return (200, 40, "logo", 0, "bounds: catalog logo")
+    if name.startswith("CatalogItem_"):
+        return (120, 90, "plate", 0, "bounds: catalog item cell")
+    if name.startswith("CatalogBack_"):
+        return (686, 511, "plate", 0, "catalog pane 686 x 511")
+    if name.startswith("Knob_"):
+        return (48, 48, "knob", 101, "effect edit pane knobs, 101 frames")
+    if name.startswith("Button_"):
+        return (24, 20, "button", 2, "bounds: effect rack buttons, 2 rows")
+    if name.startswith("TubeBase_") or name.startswith("TubeEmission_") or name == "TubeTop":
+        return (121, 87, "plate", 0, "amp body tube display 121 x 87")
+    if name.startswith("Icon_") and name.endswith("128"):
+        return (128, 128, "icon", 0, "bounds: library icons 128")
+    if name.startswith("Icon_Marker"):
+        return (33, 16, "icon", 0, "bounds: marker line icons")
+    if name.startswith("Icon_"):
+        return (16, 16, "icon", 0, "bounds: list icons")
+    if name.startswith("Pickup_") or name.startswith("Metronome_"):
+        return (41, 26, "menu2", 0, "custom menu item, 41 x 52 two-frame strip")
+    if name.startswith("MouseCursor_"):
+        return (32, 32, "icon", 0, "bounds: mouse cursor")
+    if name.startswith("Segment_"):
+        return (10 * (12 if name.endswith("Large") else 8), 16 if name.endswith("Large") else 11, "digits", 0,
+                "bounds: segment digits 0-9")
+    if name in ("PeakIndicator",):
+        return (10, 10, "led", 0, "bounds: level meter peak")
+    if name == "ExpressionPedal":
+        return (60, 90, "plate", 0, "bounds: pedal settings pane")
+    if name.startswith("TunerModule_Seg") or name.startswith("TunerLed"):
+        return (6, 12, "led", 0, "bounds: tuner LEDs")
+    if name.startswith("TunerPane_Led"):
+        return (14, 14, "led", 0, "bounds: tuner pane LEDs")
+    if name.startswith("TunerPane_"):
+        return (550, 33, "plate", 0, "tuner pane 550 x 33")
+    if name.startswith("TunerModule_"):
+        return (16, 16, "icon", 0, "bounds: tuner module")
+    return (32, 32, "icon", 0, "bounds")
+
+
+def read_images(xml_path):
+    root = ET.parse(xml_path).getroot()
+    rows = []
+    for index, group in enumerate(root):
+        for image in group:
+            rows.append((image.get("Name"), index))
+    return rows
+
+
+def all_pictures(xml_path):
+    """(name, width, height, layout, count, source, group) of every picture, in a fixed order."""
+    seen = set()
+    out = []
+    for name, group in read_images(xml_path):
+        if name in WITHOUT_PICTURE or name in seen:
+            continue
+        seen.add(name)
+        spec = EXPLICIT.get(name) or by_rule(name, group)
+        out.append((name,) + spec + (group,))
+    for name in sorted(EXPLICIT):
+        if name not in seen:
+            seen.add(name)
+            out.append((name,) + EXPLICIT[name] + (-1,))
+    return out
+
+
+# ---------------------------------------------------------------------------------------------------
+# Drawing
+# ---------------------------------------------------------------------------------------------------
+Image = ImageDraw = ImageFont = None
+_fonts = {}
+
+
+def load_pil():
+    # Only drawing needs PIL; listing the names (at configure time) does not.
+    global Image, ImageDraw, ImageFont
+    from PIL import Image, ImageDraw, ImageFont  # noqa: F811
+
+
+def font(size):
+    size = max(6, int(size))
+    if size not in _fonts:
+        _fonts[size] = ImageFont.truetype(FONT_FILE, size)
+    return _fonts[size]
+
+
+def mix(a, b, t):
+    return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
+
+
+def caption(name):
+    """The words a picture prints: the part after the family prefix, split at capitals and digits."""
+    stem = name.split("_", 1)[1] if "_" in name else name
+    for prefix in ("Amp", "Cab", "Combi", "Pedal", "Mod", "Delay", "Reverb", "Pdl", "Dly", "Rvb", "Nrd", "Tnr"):
+        if stem.startswith(prefix) and len(stem) > len(prefix) and (stem[len(prefix)].isupper() or stem[len(prefix)].isdigit()):
+            stem = stem[len(prefix):]
+            break
+    stem = stem.lstrip("_")
+    words = re.findall(r"[A-Z]{2,}(?=[A-Z][a-z]|\d|$)|[A-Z]?[a-z]+|\d+x\d+|\d+[A-Za-z]*|[A-Z]+", stem)
+    return " ".join(words) if words else stem
+
+
+def plate(w, h, base=CHARCOAL):
+    top = mix(base, (0x48, 0x48, 0x4C), 0.35)
+    column = Image.linear_gradient("L").resize((1, h))
+    img = Image.composite(Image.new("RGBA", (1, h), base + (255,)), Image.new("RGBA", (1, h), top + (255,)), column)
+    img = img.resize((w, h))
+    d = ImageDraw.Draw(img)
+    if w > 2 and h > 2:
+        d.line([(0, 0), (w - 1, 0)], fill=(0x5A, 0x5A, 0x60, 255))
+        d.line([(0, h - 1), (w - 1, h - 1)], fill=CHARCOAL_DARK + (255,))
+    return img, d
+
+
+def centred_text(d, box, text, colour, size):
+    x0, y0, x1, y1 = box
+    f = font(size)
+    while size > 6 and d.textlength(text, font=f) > (x1 - x0) - 4:
+        size -= 1
+        f = font(size)
+    tw = d.textlength(text, font=f)
+    asc, desc = f.getmetrics()
+    d.text((x0 + ((x1 - x0) - tw) / 2, y0 + ((y1 - y0) - (asc + desc)) / 2), text, font=f, fill=colour)
+
+
+def draw_plate(name, w, h):
+    img, d = plate(w, h)
+    if w >= 40 and h >= 12:
+        # an amber rule along the top and the name at the left, as on a rack front
+        d.rectangle([0, 0, w - 1, max(0, min(2, h // 12))], fill=AMBER + (255,))
+        size = max(8, min(18, h // 5 if h > 40 else h - 6))
+        text = caption(name)
+        f = font(size)
+        d.text((8, max(2, min(h - size - 2, 6))), text, font=f, fill=TEXT + (255,))
+    return img
+
+
+def draw_logo(name, w, h):
+    img, d = plate(w, h, CHARCOAL_DARK)
+    d.rectangle([0, 0, w - 1, h - 1], outline=AMBER + (255,))
+    centred_text(d, (0, 0, w, h), caption(name).upper(), AMBER + (255,), h * 0.55)
+    return img
+
+
+def draw_credit(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    centred_text(d, (0, 0, w, h), "Time stretching: Rubber Band Library", TEXT + (255,), h * 0.5)
+    return img
+
+
+def knob_frame(size_w, size_h, p):
+    scale = 3
+    W, H = size_w * scale, size_h * scale
+    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    r = min(W, H) / 2 - scale
+    cx, cy = W / 2, H / 2
+    d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=CHARCOAL_DARK + (255,))
+    d.ellipse([cx - r * 0.82, cy - r * 0.82, cx + r * 0.82, cy + r * 0.82], fill=CHARCOAL_LIGHT + (255,),
+              outline=(0x55, 0x55, 0x5A, 255), width=scale)
+    # the travelled arc in amber, from the lowest position to the pointer
+    start = 135.0
+    sweep = 270.0 * p
+    if sweep > 0.5:
+        d.arc([cx - r, cy - r, cx + r, cy + r], start, start + sweep, fill=AMBER + (255,), width=max(scale, int(r * 0.14)))
+    a = math.radians(start + sweep)
+    inner, outer = r * 0.2, r * 0.78
+    d.line([(cx + inner * math.cos(a), cy + inner * math.sin(a)), (cx + outer * math.cos(a), cy + outer * math.sin(a))],
+           fill=AMBER + (255,), width=max(scale, int(r * 0.12)))
+    return img.resize((size_w, size_h), Image.LANCZOS)
+
+
+def draw_knob(name, w, h, frames):
+    strip = Image.new("RGBA", (w, h * frames), (0, 0, 0, 0))
+    for k in range(frames):
+        strip.paste(knob_frame(w, h, k / (frames - 1)), (0, k * h))
+    return strip
+
+
+STATE_FILL = [CHARCOAL, (0x48, 0x48, 0x4E), CHARCOAL_DARK]
+
+
+def button_cell(name, w, h, column, row, rows):
+    cell = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(cell)
+    fill = STATE_FILL[column]
+    if row > 0:
+        fill = mix(fill, AMBER, 0.35 + 0.15 * (row - 1))
+    radius = max(1, min(w, h) // 5)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=radius, fill=fill + (255,),
+                        outline=(AMBER if column > 0 else (0x60, 0x60, 0x66)) + (255,))
+    if column == 2 and w > 4 and h > 4:
+        d.rounded_rectangle([1, 1, w - 2, h - 2], radius=max(1, radius - 1), outline=CHARCOAL_DARK + (255,))
+    text = caption(name)
+    if w >= 36 and h >= 12:
+        centred_text(d, (2, 0, w - 2, h), text, (TEXT if row == 0 else (0xFF, 0xF6, 0xD8)) + (255,), min(h * 0.6, 12))
+    else:
+        # too small for words: a lamp that shows the row (dim when off, amber when on)
+        rr = max(1.5, min(w, h) / 5)
+        cx, cy = w / 2, h / 2
+        lamp = mix((0x50, 0x48, 0x30), AMBER, 1.0 if row > 0 else 0.0)
+        if column == 1:
+            lamp = mix(lamp, (0xFF, 0xFF, 0xFF), 0.25)
+        d.ellipse([cx - rr, cy - rr, cx + rr, cy + rr], fill=lamp + (255,))
+        for extra in range(1, row):
+            ex = cx + (extra * 2 * rr + rr) * (1 if extra % 2 else -1)
+            if 0 <= ex - rr and ex + rr < w:
+                d.ellipse([ex - rr / 2, cy - rr / 2, ex + rr / 2, cy + rr / 2], fill=AMBER + (255,))
+    return cell
+
+
+def draw_button(name, w, h, rows):
+    strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
+    for row in range(rows):
+        for column in range(3):
+            strip.paste(button_cell(name, w, h, column, row, rows), (column * w, row * h))
+    return strip
+
+
+def draw_toggle(w, h):
+    strip = Image.new("RGBA", (3 * w, 2 * h), (0, 0, 0, 0))
+    for row in range(2):
+        for column in range(3):
+            cell = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+            d = ImageDraw.Draw(cell)
+            d.rectangle([1, 1, w - 2, h - 2], fill=(0xF2, 0xF0, 0xEA, 255) if row == 0 else mix((0xF2, 0xF0, 0xEA), AMBER, 0.5) + (255,),
+                        outline=(AMBER if column else (0x60, 0x60, 0x66)) + (255,))
+            if column == 2:
+                d.rectangle([2, 2, w - 3, h - 3], outline=CHARCOAL + (255,))
+            strip.paste(cell, (column * w, row * h))
+    return strip
+
+
+def draw_slice(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    back = "Back" in name
+    if back:
+        fill = CHARCOAL_DARK
+    elif "MouseOver" in name:
+        fill = (0x4A, 0x4A, 0x50)
+    elif "MouseDown" in name:
+        fill = mix(CHARCOAL_DARK, AMBER, 0.3)
+    else:
+        fill = CHARCOAL_LIGHT
+    column = Image.linear_gradient("L").resize((w, h))
+    top = mix(fill, (0xFF, 0xFF, 0xFF), 0.12)
+    img = Image.composite(Image.new("RGBA", (w, h), fill + (255,)), Image.new("RGBA", (w, h), top + (255,)), column)
+    d = ImageDraw.Draw(img)
+    edge = AMBER if (back and "Mid" not in name) else (0x5A, 0x5A, 0x60)
+    d.line([(0, 0), (w - 1, 0)], fill=edge + (255,))
+    d.line([(0, h - 1), (w - 1, h - 1)], fill=(0x10, 0x10, 0x10, 255))
+    if "Left" in name:
+        d.line([(0, 0), (0, h - 1)], fill=edge + (255,))
+    if "Right" in name:
+        d.line([(w - 1, 0), (w - 1, h - 1)], fill=edge + (255,))
+    return img
+
+
+def draw_track(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=max(1, min(w, h) // 3), fill=CHARCOAL_DARK + (255,),
+                        outline=(0x55, 0x55, 0x5A, 255))
+    if w > h:
+        d.line([(3, h // 2), (w - 4, h // 2)], fill=(0x60, 0x60, 0x66, 255))
+    else:
+        d.line([(w // 2, 3), (w // 2, h - 4)], fill=(0x60, 0x60, 0x66, 255))
+    return img
+
+
+def draw_bar(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    ramp = Image.linear_gradient("L").rotate(90, expand=True).transpose(Image.FLIP_LEFT_RIGHT).resize((w, h))
+    img = Image.composite(Image.new("RGBA", (w, h), AMBER + (255,)), Image.new("RGBA", (w, h), mix(AMBER, CHARCOAL, 0.6) + (255,)), ramp)
+    return img
+
+
+def draw_thumb(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=max(1, min(w, h) // 4), fill=CHARCOAL_LIGHT + (255,),
+                        outline=AMBER + (255,))
+    if w > h:
+        d.line([(w // 2, 2), (w // 2, h - 3)], fill=AMBER + (255,))
+    else:
+        d.line([(2, h // 2), (w - 3, h // 2)], fill=AMBER + (255,))
+    return img
+
+
+def draw_icon(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=max(1, min(w, h) // 4), fill=CHARCOAL + (255,),
+                        outline=AMBER + (255,))
+    text = caption(name)
+    letters = "".join(word[0] for word in text.split()[:2]) or "?"
+    if min(w, h) >= 9:
+        centred_text(d, (0, 0, w, h), letters if w < 48 else text, AMBER + (255,), min(h, w) * 0.55 if w < 48 else h * 0.18)
+    return img
+
+
+def draw_led(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    colour = (0xD0, 0x30, 0x20) if ("Red" in name or "Peak" in name) else ((0x40, 0xC0, 0x40) if ("Center" in name or "Green" in name) else AMBER)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=max(1, min(w, h) // 3), fill=colour + (255,),
+                        outline=mix(colour, (0, 0, 0), 0.5) + (255,))
+    return img
+
+
+def draw_menu2(name, w, h):
+    strip = Image.new("RGBA", (w, 2 * h), (0, 0, 0, 0))
+    for frame in range(2):
+        cell = draw_icon(name, w, h)
+        if frame:
+            cell = Image.composite(Image.new("RGBA", (w, h), AMBER + (255,)), cell, Image.new("L", (w, h), 0).point(lambda _: 0))
+            d = ImageDraw.Draw(cell)
+            d.rounded_rectangle([0, 0, w - 1, h - 1], radius=max(1, min(w, h) // 4), outline=(0xFF, 0xFF, 0xFF, 255))
+        strip.paste(cell, (0, frame * h))
+    return strip
+
+
+def draw_digits(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    cw = w // 10
+    for digit in range(10):
+        centred_text(d, (digit * cw, 0, (digit + 1) * cw, h), str(digit), AMBER + (255,), h * 0.9)
+    return img
+
+
+def draw_cloth(w, h):
+    img = Image.new("RGBA", (w, h), CHARCOAL + (255,))
+    d = ImageDraw.Draw(img)
+    for y in range(0, h, 2):
+        d.line([(0, y), (w - 1, y)], fill=mix(AMBER, CHARCOAL, 0.25 + 0.25 * ((y // 2) % 2)) + (255,))
+    for x in range(0, w, 3):
+        d.line([(x, 0), (x, h - 1)], fill=mix(AMBER, CHARCOAL, 0.55) + (255,))
+    return img
+
+
+def draw(name, w, h, layout, count):
+    if layout == "knob":
+        return draw_knob(name, w, h, count)
+    if layout == "button":
+        return draw_button(name, w, h, count)
+    if layout == "toggle":
+        return draw_toggle(w, h)
+    if layout == "slice":
+        return draw_slice(name, w, h)
+    if layout == "logo":
+        return draw_logo(name, w, h)
+    if layout == "credit":
+        return draw_credit(name, w, h)
+    if layout == "track":
+        return draw_track(name, w, h)
+    if layout == "bar":
+        return draw_bar(name, w, h)
+    if layout == "thumb":
+        return draw_thumb(name, w, h)
+    if layout == "icon":
+        return draw_icon(name, w, h)
+    if layout == "led":
+        return draw_led(name, w, h)
+    if layout == "menu2":
+        return draw_menu2(name, w, h)
+    if layout == "digits":
+        return draw_digits(name, w, h)
+    if layout == "cloth":
+        return draw_cloth(w, h)
+    return draw_plate(name, w, h)
+
+
+def picture_size(w, h, layout, count):
+    if layout == "knob":
+        return w, h * count
+    if layout == "button":
+        return 3 * w, h * count
+    if layout == "toggle":
+        return 3 * w, 2 * h
+    if layout == "menu2":
+        return w, 2 * h
+    return w, h
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "--list":
+        for row in all_pictures(argv[2]):
+            print(row[0] + ".png")
+        return 0
+    if len(argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    xml_path, out_dir = argv[1], argv[2]
+    load_pil()
+    os.makedirs(out_dir, exist_ok=True)
+    manifest = ["name\tgroup\twidth\theight\tlayout\tcount\tsource"]
+    for name, w, h, layout, count, source, group in all_pictures(xml_path):
+        img = draw(name, w, h, layout, count)
+        assert img.size == picture_size(w, h, layout, count), name
+        tmp = os.path.join(out_dir, name + ".png.tmp")
+        img.save(tmp, "PNG", compress_level=6)
+        os.replace(tmp, os.path.join(out_dir, name + ".png"))
+        pw, ph = img.size
+        manifest.append("%s\t%d\t%d\t%d\t%s\t%d\t%s" % (name, group, pw, ph, layout, count, source))
+    with open(os.path.join(out_dir, "manifest.tsv"), "w", encoding="utf-8") as f:
+        f.write("\n".join(manifest) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
