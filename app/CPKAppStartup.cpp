@@ -31,6 +31,7 @@
 #include "common/player/CPKAuditionManager.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKImageManager.h"
+#include "common/widgets/CPKLookAndFeel.h"
 #include "externals/Kelpie/library/AudioFileFactory.h"
 #include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -73,7 +74,7 @@ void initialiseMediaLayer()
 juce::LookAndFeel& programLookAndFeel()
 {
     // Lives until process exit, after every window that draws with it.
-    static juce::LookAndFeel_V4 lookAndFeel;
+    static CPKLookAndFeel lookAndFeel;
     return lookAndFeel;
 }
 } // namespace

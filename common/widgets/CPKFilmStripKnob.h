@@ -1,0 +1,217 @@
+#pragma once
+
+#include "common/widgets/CPKTooltipCustomizer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+// A knob drawn from a film strip (frames stacked vertically) that shows the frame of its value,
+// steps with the arrow keys (optionally wrapping), drags ten times finer while shift is held, can
+// be made inert to the mouse, and tells its listeners of every change at once. Shared by the
+// knob on juce::Slider and the encoder knob on the Sieve pan knob.
+template <typename SliderBase>
+class CPKFilmStripKnob : public SliderBase, public CPKTooltipCustomizer
+{
+public:
+    CPKFilmStripKnob (const juce::String& componentName, juce::Image* filmStrip, int numFrames) : SliderBase (componentName)
+    {
+        setKnobImage (filmStrip, numFrames);
+        this->setWantsKeyboardFocus (true);
+        SliderBase::setMouseDragSensitivity (dragSensitivity);
+    }
+
+    // The frame for a value; an empty range shows frame 0 and the index never leaves the strip.
+    static int frameFor (double value, double minimum, double maximum, int frames) noexcept
+    {
+        if (frames <= 1 || ! (maximum > minimum))
+            return 0;
+        const double f = frames * (value - minimum) / (maximum - minimum) - 1.0 / (frames - 1);
+        return juce::jlimit (0, frames - 1, (int) std::trunc (f));
+    }
+
+    using SliderBase::setValue;
+    // Every change the program makes reaches the listeners before this returns.
+    virtual void setValue (double v, bool sendUpdate, bool /*synchronous*/)
+    {
+        SliderBase::setValue (v, sendUpdate ? juce::sendNotificationSync : juce::dontSendNotification);
+    }
+    virtual void setEnabled (bool enabled)
+    {
+        juce::Component::setEnabled (enabled);
+        setTooltipEnabled (enabled);
+    }
+
+    void setKnobImage (juce::Image* filmStrip, int numFrames)
+    {
+        strip = filmStrip;
+        frames = numFrames;
+        if (strip != nullptr && frames >= 1)
+            this->setSize (strip->getWidth(), strip->getHeight() / frames);
+    }
+    juce::Image* getKnobImage() const noexcept { return strip; }
+    int getNumFrames() const noexcept { return frames; }
+    void setImageOffset (int x, int y) { offsetX = x; offsetY = y; }
+    void setKeyPageStep (double step) { keyPageStep = step; }
+    void setWrapAround (bool on) { wrapAround = on; }
+    bool getWrapAround() const noexcept { return wrapAround; }
+    void setMouseDragSensitivity (int pixels)
+    {
+        dragSensitivity = pixels;
+        SliderBase::setMouseDragSensitivity (pixels);
+    }
+    void setHintText (const juce::String& hint)
+    {
+        hintText = replaceLineBreakMarkers (hint);
+        if (this->getTooltip().isEmpty())
+            setTooltip ({});
+    }
+    void setTooltip (const juce::String& text) override
+    {
+        juce::SettableTooltipClient::setTooltip (CPKHintText::compose (hintText, this->getName(), text));
+    }
+    juce::String getTextFromValue (double v) override
+    {
+        const auto text = SliderBase::getTextFromValue (v);
+        return text.length() <= trailingCharsToDrop ? juce::String() : text.dropLastCharacters (trailingCharsToDrop);
+    }
+    double snapValue (double attempted, juce::Slider::DragMode) override { return attempted; }
+    juce::Component* getTooltipComponent() override { return this; }
+    int currentFrame() const { return frameFor (this->getValue(), this->getMinimum(), this->getMaximum(), frames); }
+    bool isFineDragging() const noexcept { return fineDrag; }
+
+    void fillFocusBackground (juce::Graphics& g)
+    {
+        if (strip == nullptr || ! this->hasKeyboardFocus (true))
+            return;
+        g.setColour (focusColour.withAlpha (focusAlpha));
+        g.fillRoundedRectangle (focusRect().toFloat(), 5.0f);
+    }
+    void fillFocusHighlight (juce::Graphics& g)
+    {
+        if (strip == nullptr || ! this->hasKeyboardFocus (true))
+            return;
+        g.setColour (focusColour.withAlpha (focusAlpha * 0.2f));
+        g.fillRect (focusRect());
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (strip == nullptr || frames < 1)
+        {
+            SliderBase::paint (g);
+            return;
+        }
+        const int w = strip->getWidth(), h = strip->getHeight() / frames;
+        const int frame = currentFrame();
+        if (! this->isEnabled())
+        {
+            g.setOpacity (0.5f);
+            g.drawImage (*strip, offsetX, offsetY, w, h, 0, frame * h, w, h);
+            return;
+        }
+        fillFocusBackground (g);
+        g.setOpacity (1.0f);
+        g.drawImage (*strip, offsetX, offsetY, w, h, 0, frame * h, w, h);
+        fillFocusHighlight (g);
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (! this->isEnabled())
+            return false;
+        const double v = this->getValue(), i = this->getInterval(), lo = this->getMinimum(), hi = this->getMaximum();
+        double next = 0.0;
+        if (key.isKeyCode (juce::KeyPress::upKey))
+            next = wrapAround && v == hi ? lo : juce::jmin (v + i * keyPageStep, hi);
+        else if (key.isKeyCode (juce::KeyPress::downKey))
+            next = wrapAround && v == lo ? hi : v - i * keyPageStep;
+        else if (key.isKeyCode (juce::KeyPress::rightKey))
+            next = wrapAround && v == hi ? lo : juce::jmin (v + i, hi);
+        else if (key.isKeyCode (juce::KeyPress::leftKey))
+            next = wrapAround && v == lo ? hi : v - i;
+        else
+            return false;
+        setValue (snapValue (next, juce::Slider::notDragging), true, false);
+        if (! this->isMouseOver (true))
+            showTooltipNow (100);
+        return true;
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        if (operable)
+            SliderBase::mouseDown (e);
+    }
+    void mouseDoubleClick (const juce::MouseEvent& e) override
+    {
+        if (operable)
+            SliderBase::mouseDoubleClick (e);
+    }
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        if (! operable)
+            return;
+        SliderBase::mouseWheelMove (e, wheel);
+        setTooltipImmediate (true);
+    }
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        if (! operable)
+            return;
+        if (e.mods.isShiftDown() && ! fineDrag)
+        {
+            fineDrag = true;
+            SliderBase::mouseUp (e);
+            SliderBase::setMouseDragSensitivity (10 * dragSensitivity);
+            e.source.enableUnboundedMouseMovement (true);
+            SliderBase::mouseDown (e);
+            fineStart = e.getPosition();
+        }
+        SliderBase::mouseDrag (e);
+        setTooltipImmediate (true);
+    }
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (! operable)
+            return;
+        if (fineDrag)
+        {
+            fineDrag = false;
+            SliderBase::setMouseDragSensitivity (dragSensitivity);
+            e.source.enableUnboundedMouseMovement (false);
+            juce::Desktop::setMousePosition (this->localPointToGlobal (fineStart));
+        }
+        SliderBase::mouseUp (e);
+    }
+    void focusOfChildComponentChanged (juce::Component::FocusChangeType cause) override
+    {
+        if (cause == juce::Component::focusChangedByTabKey && this->hasKeyboardFocus (false))
+            refreshShownTooltip();
+        this->repaint();
+    }
+
+    juce::Colour focusColour { 0xFF0000FFu };
+    int trailingCharsToDrop = 0;
+    juce::Rectangle<int> focusArea;
+    float focusAlpha = 0.35f;
+    bool operable = true;
+
+protected:
+    juce::Rectangle<int> focusRect() const
+    {
+        const int w = strip != nullptr ? strip->getWidth() : 0;
+        const int h = strip != nullptr && frames > 0 ? strip->getHeight() / frames : 0;
+        return { offsetX + focusArea.getX(), offsetY + focusArea.getY(), w + focusArea.getWidth(), h + focusArea.getHeight() };
+    }
+
+    juce::Image* strip = nullptr;
+    juce::String hintText;
+    int frames = 0;
+    int offsetX = 0, offsetY = 0;
+    double keyPageStep = 10.0;
+    bool fineDrag = false;
+    int dragSensitivity = 250;
+    juce::Point<int> fineStart;
+    bool wrapAround = false;
+};

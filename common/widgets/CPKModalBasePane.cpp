@@ -1,0 +1,83 @@
+#include "common/widgets/CPKModalBasePane.h"
+
+CPKModalBasePane* CPKModalBasePane::showOverMainPane (juce::Component* content, juce::Component* over)
+{
+    if (over == nullptr && mainPane)
+        over = mainPane();
+    auto* pane = new CPKModalBasePane();
+    if (over != nullptr)
+    {
+        over->addAndMakeVisible (pane, -1);
+        pane->setBounds (0, 0, over->getWidth(), over->getHeight());
+    }
+    if (content != nullptr)
+        pane->setContent (content);
+    return pane;
+}
+
+void CPKModalBasePane::setContent (juce::Component* newContent)
+{
+    if (content != nullptr)
+    {
+        removeChildComponent (content);
+        delete content;
+        content = nullptr;
+    }
+    if (newContent == nullptr)
+        return;
+    content = newContent;
+    addAndMakeVisible (content, -1);
+    centreContent();
+}
+
+void CPKModalBasePane::parentSizeChanged()
+{
+    if (auto* parent = getParentComponent())
+        setSize (parent->getWidth(), parent->getHeight());
+}
+
+void CPKModalBasePane::centreContent()
+{
+    if (content != nullptr)
+        content->setCentrePosition (getWidth() / 2, getHeight() / 2);
+}
+
+CPKModalNativeWindow::CPKModalNativeWindow (juce::Component* content, const juce::String& title, const juce::String& url, bool runModal)
+    : juce::DialogWindow ("PKPreferencesWindow", juce::Colours::lightgrey, false, true)
+{
+    if (suspendFloatingWindows)
+        suspendFloatingWindows();
+    setOpaque (true);
+    setName (title);
+    setContentOwned (content, true);
+    setUsingNativeTitleBar (true);
+    centreWithSize (content->getWidth(), content->getHeight());
+    setWantsKeyboardFocus (false);
+    setVisible (true);
+    toFront (false);
+    if (url.isNotEmpty())
+        juce::URL (url).launchInDefaultBrowser();
+    if (runModal)
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        runModalLoop();
+#else
+        enterModalState();
+#endif
+    }
+}
+
+CPKModalNativeWindow::~CPKModalNativeWindow()
+{
+    if (resumeFloatingWindows)
+        resumeFloatingWindows();
+}
+
+bool CPKModalNativeWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::escapeKey) || (key.getModifiers().isCtrlDown() && (key.getKeyCode() == 'w' || key.getKeyCode() == 'W')))
+        exitModalState (0);
+    else if (forwardKey)
+        forwardKey (key);
+    return false;
+}

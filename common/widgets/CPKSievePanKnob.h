@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <set>
+#include <vector>
+
+class CPKSievePanKnob;
+
+class CPKSievePanKnobListener
+{
+public:
+    virtual ~CPKSievePanKnobListener() = default;
+    virtual void sliderValueChanged (CPKSievePanKnob*) = 0;
+    virtual void sliderDragStarted (CPKSievePanKnob*) {}
+    virtual void sliderDragEnded (CPKSievePanKnob*) {}
+};
+
+// The rotary pan-position control of the Sieve easy edit pane: in the Rotary style a press or drag
+// picks the pan position (0 "Left 4" ... 8 "Right 4", 9 "Left & Right") from the sector of the
+// circle the pointer lies in, seen from the knob's centre. It draws nothing itself (the encoder
+// knob above it paints a film strip) and reports to its own listeners.
+class CPKSievePanKnob : public juce::Slider
+{
+public:
+    explicit CPKSievePanKnob (const juce::String& componentName = {});
+    ~CPKSievePanKnob() override;
+
+    // The pan position for a raw pointer angle (atan2 (dx, -dy): 0 above, clockwise positive), or
+    // -1 where no sector holds (exactly on a border, or |angle| >= 3.14, i.e. straight below).
+    static int sectorValueForAngle (double rawAngle) noexcept;
+    // The fixed angle remembered after a sector step.
+    static constexpr double sectorLastAngle = 8.79;
+
+    void addListener (CPKSievePanKnobListener* l);
+    void removeListener (CPKSievePanKnobListener* l);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override {}
+    void lookAndFeelChanged() override {}
+
+    virtual void startedDragging() {}
+    virtual void stoppedDragging() {}
+
+    double getLastAngle() const noexcept { return lastAngle; }
+
+private:
+    class Forwarder;
+    // One rotary step at a pointer position in the knob's coordinates.
+    void sectorStep (juce::Point<int> position, bool draggedSincePress);
+    // JUCE's own rotary mapping, for a pointer in no sector.
+    double rotaryValue (double rawAngle, bool draggedSincePress);
+    bool usesSectors() const;
+
+    // Listeners hear of changes from the last to the first; one may remove itself meanwhile.
+    template <typename Fn>
+    void each (Fn fn)
+    {
+        std::vector<CPKSievePanKnobListener*> order (panListeners.rbegin(), panListeners.rend());
+        for (auto* l : order)
+            if (panListeners.count (l) != 0)
+                fn (l);
+    }
+
+    std::set<CPKSievePanKnobListener*> panListeners;
+    std::unique_ptr<Forwarder> forwarder;
+    double valueWhenLastDragged = 0.0;
+    double lastAngle = 0.0;
+    bool sectorDragging = false;
+};

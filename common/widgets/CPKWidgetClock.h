@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+// One widget's share of the GUI tick.
+class CPKWidgetTickListener
+{
+public:
+    virtual ~CPKWidgetTickListener() = default;
+    // [message] Every GUI tick while registered.
+    virtual void widgetTick() = 0;
+};
+
+// The widgets' view of the program's 20 ms GUI tick and of the window state they follow. The GUI
+// manager drives it (tick() from its timer); until something does, the clock runs a 20 ms timer
+// of its own, so blinking buttons, hints and auto-scrolling tables keep working on their own.
+class CPKWidgetClock : private juce::Timer
+{
+public:
+    static constexpr int tickPeriodMs = 20;
+
+    static CPKWidgetClock& get();
+
+    // [message] Listeners are ticked in registration order; adding one twice has no effect.
+    void addListener (CPKWidgetTickListener* listener);
+    void removeListener (CPKWidgetTickListener* listener);
+    bool isRegistered (CPKWidgetTickListener* listener) const;
+
+    // [message] One tick from the GUI manager: the clock stops its own timer from then on.
+    void tick (int millisecondsSinceLastTick);
+    int getLastTickInterval() const noexcept { return lastInterval; }
+
+    // Whether the program's main window is the active window (hints show only then; buttons that
+    // track it drop their mouse-over look when it turns inactive). Unset: any window of this
+    // program has the keyboard focus.
+    std::function<bool()> mainWindowActive;
+    // The "ShowHints" view setting. Unset: hints are shown.
+    std::function<bool()> hintsShown;
+
+    bool isMainWindowActive() const;
+    bool areHintsShown() const;
+
+    // Colours the GUI manager decides: the keyboard-focus mark and the drag-hover frame.
+    juce::Colour focusColour { 0x1FC59B0Au };
+    juce::Colour dragHoverColour { 0xFFC59B0Au };
+
+private:
+    CPKWidgetClock() = default;
+    void timerCallback() override;
+    void deliver();
+
+    std::vector<CPKWidgetTickListener*> listeners;
+    int lastInterval = tickPeriodMs;
+    bool drivenExternally = false;
+    juce::uint32 lastOwnTick = 0;
+};
