@@ -1,0 +1,73 @@
+#include "common/widgets/CPKFontManager.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+TEST (CPKFontManager, LanguageIndexFromTheTableCode)
+{
+    struct Row
+    {
+        const char* code;
+        int index;
+    };
+    for (auto r : { Row { "ja", 1 }, Row { "fr", 2 }, Row { "de", 3 }, Row { "ge", 3 }, Row { "en", 0 }, Row { "es", 0 }, Row { "", 0 },
+                    Row { "JA", 0 }, Row { "fr_FR", 0 } })
+    {
+        SCOPED_TRACE (r.code);
+        EXPECT_EQ (CPKFontManager::languageIndexFor (r.code), r.index);
+    }
+}
+
+TEST (CPKFontManager, KindsThatDependOnTheLanguage)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const CPKFontManager en ("en"), ja ("ja"), ge ("ge");
+    EXPECT_FLOAT_EQ (en.getFont (46).getHeight(), 19.0f);
+    EXPECT_FLOAT_EQ (ge.getFont (46).getHeight(), 18.0f);
+    EXPECT_FLOAT_EQ (ja.getFont (19).getHeight(), 13.5f);
+    EXPECT_FLOAT_EQ (ge.getFont (19).getHeight(), 14.5f);
+    EXPECT_TRUE (ja.getFont (31).isBold());
+    EXPECT_FLOAT_EQ (en.getFont (31).getHeight(), 13.0f);
+    EXPECT_FALSE (ja.getFont (28).isBold());
+    EXPECT_TRUE (en.getFont (28).isBold());
+    EXPECT_TRUE (ja.getFont (43).isBold());
+    EXPECT_FLOAT_EQ (ja.getFont (47).getHeight(), 13.5f);
+    for (int kind : { 48, -1 })
+    {
+        EXPECT_FLOAT_EQ (en.getFont (kind).getHeight(), 14.0f);
+        EXPECT_FALSE (en.getFont (kind).isBold());
+    }
+    EXPECT_EQ (en.getFont (3).getTypefaceName(), "Liberation Sans");
+    EXPECT_EQ (ja.getFont (3).getTypefaceName(), "Noto Sans CJK JP");
+}
+
+TEST (CPKFontManager, EveryKindInEveryLanguageDrawsItsSampleText)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    struct Language
+    {
+        const char* code;
+        const char* sample;
+    };
+    for (auto lang : { Language { "en", "Gain 12" }, Language { "ge", "Verstärker" }, Language { "fr", "Réglé à" },
+                       Language { "ja", "音量を調整" }, Language { "es", "Canción ñ" } })
+    {
+        const CPKFontManager fonts (lang.code);
+        for (int kind = 0; kind < 48; ++kind)
+        {
+            SCOPED_TRACE (juce::String (lang.code) + " kind " + juce::String (kind));
+            juce::Image image (juce::Image::ARGB, 200, 40, true);
+            {
+                juce::Graphics g (image);
+                g.setColour (juce::Colours::black);
+                g.setFont (fonts.getFont (kind));
+                g.drawText (juce::String::fromUTF8 (lang.sample), 0, 0, 200, 40, juce::Justification::centred, false);
+            }
+            int inked = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 200; ++x)
+                    inked += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            EXPECT_GT (inked, 20);
+        }
+    }
+}
