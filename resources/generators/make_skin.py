@@ -537,35 +537,23 @@ def draw_cloth(w, h):
 
 
 def draw(name, w, h, layout, count):
-    if layout == "knob":
-        return draw_knob(name, w, h, count)
-    if layout == "button":
-        return draw_button(name, w, h, count)
-    if layout == "toggle":
-        return draw_toggle(w, h)
-    if layout == "slice":
-        return draw_slice(name, w, h)
-    if layout == "logo":
-        return draw_logo(name, w, h)
-    if layout == "credit":
-        return draw_credit(name, w, h)
-    if layout == "track":
-        return draw_track(name, w, h)
-    if layout == "bar":
-        return draw_bar(name, w, h)
-    if layout == "thumb":
-        return draw_thumb(name, w, h)
-    if layout == "icon":
-        return draw_icon(name, w, h)
-    if layout == "led":
-        return draw_led(name, w, h)
-    if layout == "menu2":
-        return draw_menu2(name, w, h)
-    if layout == "digits":
-        return draw_digits(name, w, h)
-    if layout == "cloth":
-        return draw_cloth(w, h)
-    return draw_plate(name, w, h)
+    by_layout = {
+        "knob": lambda: draw_knob(name, w, h, count),
+        "button": lambda: draw_button(name, w, h, count),
+        "toggle": lambda: draw_toggle(w, h),
+        "slice": lambda: draw_slice(name, w, h),
+        "logo": lambda: draw_logo(name, w, h),
+        "credit": lambda: draw_credit(name, w, h),
+        "track": lambda: draw_track(name, w, h),
+        "bar": lambda: draw_bar(name, w, h),
+        "thumb": lambda: draw_thumb(name, w, h),
+        "icon": lambda: draw_icon(name, w, h),
+        "led": lambda: draw_led(name, w, h),
+        "menu2": lambda: draw_menu2(name, w, h),
+        "digits": lambda: draw_digits(name, w, h),
+        "cloth": lambda: draw_cloth(w, h),
+    }
+    return by_layout.get(layout, lambda: draw_plate(name, w, h))()
 
 
 def picture_size(w, h, layout, count):
