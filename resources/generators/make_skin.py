@@ -287,6 +287,9 @@ def caption(name):
     """The words a picture prints: the part after the family prefix, split at capitals and digits."""
     stem = name.split("_", 1)[1] if "_" in name else name
     for prefix in ("Amp", "Cab", "Combi", "Pedal", "Mod", "Delay", "Reverb", "Pdl", "Dly", "Rvb", "Nrd", "Tnr"):
+        if stem.startswith(prefix + "_"):
+            stem = stem[len(prefix) + 1:]
+            break
         if stem.startswith(prefix) and len(stem) > len(prefix) and (stem[len(prefix)].isupper() or stem[len(prefix)].isdigit()):
             stem = stem[len(prefix):]
             break
