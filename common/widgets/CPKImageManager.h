@@ -59,5 +59,6 @@ private:
     std::array<std::map<juce::String, std::unique_ptr<juce::Image>>, maxGroups> groupImages;
     std::array<bool, maxGroups> loadedGroups {};
     std::set<juce::String> reportedMissing;
+    juce::MemoryBlock buffer;
     int decodeCount = 0;
 };

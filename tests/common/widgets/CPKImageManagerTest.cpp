@@ -241,6 +241,25 @@ TEST_F (ImageManagerFixture, AGroupIsDecodedOnceOnFirstUseAndKeptUntilShutdown)
     EXPECT_EQ (images.getImage (23, "CatalogRackNR_PresenceNR"), nullptr);
 }
 
+TEST_F (ImageManagerFixture, PicturesDecodeToTheSamePixelsAsTheGeneralImageLoader)
+{
+    for (auto [group, name] : { std::pair { 29, "Button_PlayStop" }, std::pair { 27, "Knob_Comp" }, std::pair { 20, "CatalogLogo_AmpISLEBlues" },
+                                std::pair { 34, "Icon_Folder" } })
+    {
+        SCOPED_TRACE (name);
+        auto* decoded = images.getImage (group, name);
+        ASSERT_NE (decoded, nullptr);
+        const auto bytes = plektra::resources::find (name, "png").bytes;
+        const auto reference = juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size());
+        ASSERT_EQ (decoded->getBounds(), reference.getBounds());
+        int differing = 0;
+        for (int y = 0; y < reference.getHeight(); ++y)
+            for (int x = 0; x < reference.getWidth(); ++x)
+                differing += decoded->getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
+}
+
 TEST_F (ImageManagerFixture, AMissingPictureIsLoggedOnce)
 {
     LogCapture log;
