@@ -1,4 +1,8 @@
 #include "common/widgets/CPKComboBox.h"
+#include "common/widgets/CPKCustomMenuItem.h"
+#include "common/widgets/CPKGeneralImageComponent.h"
+#include "common/widgets/CPKTabbedComponent.h"
+#include "common/widgets/CPKTextEditor.h"
 #include "common/widgets/CPKDragEditLabel.h"
 #include "common/widgets/CPKGroup.h"
 #include "common/widgets/CPKImageManager.h"
@@ -304,4 +308,57 @@ TEST_F (ContactSheets, LookAndFeelControls)
         }
     });
     EXPECT_EQ (sheet.save ("look-and-feel"), 0);
+}
+
+TEST_F (ContactSheets, TablesTabsEditorsPicturesAndMenuItems)
+{
+    Sheet sheet (4, 170, 90);
+    struct Rows : CPKTableListBoxModel
+    {
+        int getNumRows() override { return 8; }
+        void paintCell (juce::Graphics& g, int row, int, int w, int h, bool) override
+        {
+            g.setColour (juce::Colours::white);
+            g.drawText ("Song " + juce::String (row + 1), 4, 0, w - 4, h, juce::Justification::centredLeft);
+        }
+    } rows;
+    CPKTableListBox table ("table", &rows);
+    table.getHeader().addColumn ("Name", 1, 140);
+    table.setSize (160, 70);
+    table.updateContent();
+    sheet.addComponent ("table", table);
+    juce::StringArray files { "/tmp/a.wav" };
+    table.fileDragEnter (files, 10, 30);
+    sheet.addComponent ("table drag hover", table);
+    table.fileDragExit (files);
+
+    CPKTabbedComponent tabs (juce::TabbedButtonBar::TabsAtTop);
+    tabs.addTab ("Info", juce::Colours::transparentBlack, nullptr, false);
+    tabs.setOutline (juce::Colour (0xFFC59B0Au), 1);
+    tabs.setSize (160, 70);
+    sheet.addComponent ("tabbed component", tabs);
+
+    CPKTextEditor editor ("editor");
+    editor.setText ("Artist");
+    editor.setSize (150, 24);
+    sheet.addComponent ("text editor", editor);
+    focus (editor);
+    sheet.addComponent ("text editor focused", editor);
+    release();
+
+    CPKGeneralImageComponent led (images.getImage (36, "TunerPane_LedCenter"));
+    sheet.addComponent ("image component", led);
+    led.setOpacity (0.3f);
+    sheet.addComponent ("image component 0.3", led);
+
+    for (bool lit : { false, true })
+    {
+        CPKCustomMenuItem item (images.getImage (38, "Metronome_Click"), "Click", 4);
+        item.setSize (130, 36);
+        if (lit)
+            item.mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                               &item, &item, juce::Time(), {}, juce::Time(), 0, false));
+        sheet.add (lit ? "menu item highlighted" : "menu item", [&] (juce::Graphics& g) { item.paint (g); });
+    }
+    EXPECT_EQ (sheet.save ("tables-tabs-editors"), 0);
 }
