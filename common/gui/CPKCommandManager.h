@@ -32,6 +32,9 @@ public:
     ~CPKCommandManager() override;
 
     CMBXCriticalSection& getLock() override { return getClassLock(); }
+    // The command listeners (the menu-bar model has listeners of its own).
+    using CMBXListenerOwner<CPKCommandManagerListener>::addListener;
+    using CMBXListenerOwner<CPKCommandManagerListener>::removeListener;
 
     juce::ApplicationCommandManager& getApplicationCommandManager() noexcept { return commandManager; }
     juce::XmlElement* getMenu() const noexcept { return menu.get(); }
