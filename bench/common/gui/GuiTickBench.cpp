@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -37,6 +39,11 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 static void BM_GuiTickOfTheMainWindow (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
+    // As in the program: Xlib errors of a server without window manager pass.
+    juce::Desktop::getInstance();
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto set = reinterpret_cast<int (* (*) (int (*) (void*, void*))) (void*, void*)> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
     CMBXResource::getInstance();
     auto* prefs = CPKPreferences::getInstance();
     prefs->setSavingEnabled (false);

@@ -120,6 +120,7 @@ TEST_F (CommandShell, EveryCommandOfTheMenuDoesWhatItsEntrySays)
         { 9091, [&] { EXPECT_TRUE (called ("current preset")); } },
         { 9092, [&] { EXPECT_TRUE (called ("9092")); } },
     };
+    player->setAutoChange (false);
     const auto viewBefore = before();
     for (int id : ids)
     {
@@ -128,13 +129,14 @@ TEST_F (CommandShell, EveryCommandOfTheMenuDoesWhatItsEntrySays)
         {
             EXPECT_EQ (before(), viewBefore); // each view command flips only its own request
         }
-        const auto selectedBefore = library->getSelectedLibrary (false);
+        auto selectedNode = [this] { return library->findNode (library->getSelectedLibraryId(), nullptr, true); };
+        const auto selectedBefore = selectedNode();
         EXPECT_TRUE (commands->performCommand (id, false));
         if (auto it = effects.find (id); it != effects.end())
             it->second();
         if (id == 100 || id == 102)
         {
-            auto* selected = library->getSelectedLibrary (false);
+            auto* selected = selectedNode();
             ASSERT_NE (selected, nullptr);
             EXPECT_NE (selected, selectedBefore);
             EXPECT_EQ (selected->getXml()->getTagName(), id == 100 ? "Library" : "Folder");
@@ -231,8 +233,6 @@ TEST_F (CommandShell, ShortcutsAndTheMenuBarComeFromTheTable)
     EXPECT_EQ (info.defaultKeypresses[0], juce::KeyPress ('N'));
 
     EXPECT_EQ (commands->getMenuBarNames(), juce::StringArray ({ "File", "Controls", "View", "Options", "Help" }));
-    auto fileMenu = commands->getMenuForIndex (0, "File");
-    EXPECT_GT (fileMenu.getNumItems(), 13);
 }
 
 TEST_F (CommandShell, TheMenuResourceIsWholeAndEveryTextKeyIsInTheEnglishTable)
@@ -320,12 +320,19 @@ TEST_F (CommandShell, LoadedProgramsAreNewItemsAndUnreadableFilesAreReported)
     EXPECT_NE (ids[0], ids[1]);
     EXPECT_TRUE (dialogs.messages.empty());
 
-    const auto broken = folder.getChildFile ("broken.pkq");
-    broken.replaceWithText ("<Item Type=\"Effect\"");
-    dialogs.openAnswer = broken;
-    commands->performCommand (107, false);
-    ASSERT_EQ (dialogs.messages.size(), 1u);
-    EXPECT_TRUE (broken.existsAsFile()); // kept as it was
+    // Not XML, or XML that is no guitar program: the user is told, nothing is added, the file stays.
+    const auto programs = library->findMasterLibrary ("Effect")->children.size();
+    for (auto* content : { "this is no program", "<Item Type=\"Music\" ID=\"00000000000000000000000000000001\"/>" })
+    {
+        const auto broken = folder.getChildFile ("broken.pkq");
+        broken.replaceWithText (content);
+        dialogs.openAnswer = broken;
+        dialogs.messages.clear();
+        commands->performCommand (107, false);
+        EXPECT_EQ (dialogs.messages.size(), 1u) << content;
+        EXPECT_EQ (broken.loadFileAsString(), content);
+    }
+    EXPECT_EQ (library->findMasterLibrary ("Effect")->children.size(), programs);
 }
 
 TEST_F (CommandShell, EasyEditPresetsAreChosenByTheSieveModeAndRewrittenOnlyOnAMatch)

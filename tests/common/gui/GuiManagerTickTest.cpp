@@ -97,7 +97,7 @@ TEST_F (GuiManagerTick, KnobModeHintsZoomAndAmpPanelTellTheirListeners)
     auto* g = startGui();
     Recorder r;
     g->addListener (&r);
-    for (auto [stored, style] : { std::pair { 0, 5 }, { 1, 3 }, { 2, 2 } })
+    for (auto [stored, style] : { std::pair { 0, (int) juce::Slider::RotaryVerticalDrag }, { 1, (int) juce::Slider::Rotary }, { 2, 2 } })
     {
         g->setKnobMode (stored);
         EXPECT_EQ (g->getKnobMode (false), stored);

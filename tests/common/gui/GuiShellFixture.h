@@ -13,7 +13,22 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
 #include <vector>
+
+// The program lets Xlib errors pass (JUCE installs its handler only in a standalone application);
+// a test process would otherwise end at the first request a server without window manager refuses.
+inline void ignoreXErrorsAsTheProgramDoes()
+{
+    juce::Desktop::getInstance();
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+    }
+}
 
 // Answers every question the shell asks and records what it was asked.
 struct RecordingDialogs : CPKDialogService
@@ -74,6 +89,7 @@ struct GuiShellFixture : ::testing::Test
 
     void SetUp() override
     {
+        ignoreXErrorsAsTheProgramDoes();
         CMBXResource::getInstance();
         auto* prefs = CPKPreferences::getInstance();
         prefs->setSavingEnabled (false);

@@ -219,6 +219,7 @@ TEST_F (MainShell, MainWindowCarriesTheMenuBarAndKeepsItsPlace)
         EXPECT_EQ (CPKMainWindow::getCurrent(), &window);
         // Every command of the table is registered, the hidden ones included.
         EXPECT_NE (CPKCommandManager::instance()->getApplicationCommandManager().getCommandForID (9091), nullptr);
+        EXPECT_EQ (CPKCommandManager::instance()->getMenuForIndex (0, "File").getNumItems(), 13);
         window.setVisible (true);
         pump (100);
         const auto shot = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);

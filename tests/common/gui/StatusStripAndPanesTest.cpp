@@ -100,6 +100,7 @@ TEST (CPKTemporaryTextEditor, TypingPassesTextOnAndReturnCommits)
     for (auto* typed : { "a", "ab", "abc" })
     {
         entry.setText (typed, true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells its listeners later
         EXPECT_EQ (transport.getSearchText(), typed);
     }
     EXPECT_TRUE (transport.getCommittedSearchText().isEmpty());
