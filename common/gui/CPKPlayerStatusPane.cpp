@@ -77,6 +77,7 @@ CPKPlayerStatusPane::CPKPlayerStatusPane()
     {
         addAndMakeVisible (*l);
         l->setFont (juce::Font (13.0f));
+        l->setBorderSize ({});
         l->setJustificationType (juce::Justification::centredLeft);
         l->setEditable (false, false);
         l->setColour (juce::Label::textColourId, juce::Colours::white);
@@ -116,6 +117,9 @@ void CPKPlayerStatusPane::loadImagesAndTexts()
 {
     // The skin's strips ("Button_AddLibrary", "Button_Shuffle", "Button_Repeat", "Button_Loop",
     // "Button_AutoChange") go onto the picture buttons once those exist.
+    // The font manager's bold 11.5-pixel face of the CPU figures.
+    for (auto* l : { &cpuLabel, &cpuUsage })
+        l->setFont (juce::Font ("Arial", 11.5f, juce::Font::bold));
     addLibrary.setTooltip (text ("Hint_AddSourceListButton"));
     repeat.setTooltip (text ("Hint_RepeatButton"));
     startEnd.setTooltip (text ("Hint_LoopButton"));

@@ -26,19 +26,20 @@ std::string trimmed (std::string s)
     return s;
 }
 
-// The first visible window with exactly this name, or empty.
-std::string findWindow (const std::string& name)
+// The first visible window of that process with exactly this name, or empty. Other tests may run
+// the program on the same display at the same time.
+std::string findWindow (pid_t pid, const std::string& name)
 {
     std::string out;
-    runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }, &out);
+    runProgram ({ "xdotool", "search", "--all", "--pid", std::to_string (pid), "--onlyvisible", "--name", "^" + name + "$" }, &out);
     return trimmed (out.substr (0, out.find ('\n')));
 }
 
-bool waitForWindow (const std::string& name, bool visible, int tenths = 100)
+bool waitForWindow (pid_t pid, const std::string& name, bool visible, int tenths = 100)
 {
     for (int i = 0; i < tenths; ++i)
     {
-        if (findWindow (name).empty() != visible)
+        if (findWindow (pid, name).empty() != visible)
             return true;
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
     }
@@ -86,7 +87,7 @@ struct Program
 void key (const std::string& window, const std::string& keys)
 {
     runProgram ({ "xdotool", "windowfocus", "--sync", window });
-    runProgram ({ "xdotool", "key", "--clearmodifiers", keys });
+    runProgram ({ "xdotool", "key", "--clearmodifiers", "--window", window, keys });
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
 }
 
@@ -111,17 +112,17 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
     Program program (plektra::test::freshDir ("shortcuts"));
     ASSERT_GT (program.pid, 0);
-    ASSERT_TRUE (waitForWindow ("Plektra", true, 300));
-    const auto main = findWindow ("Plektra");
+    ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
+    const auto main = findWindow (program.pid, "Plektra");
 
     // Ctrl+M, Ctrl+P and E open the marker list, the pedal settings and the Sieve panel; again closes.
     for (auto [keys, name] : { std::pair { "ctrl+m", "CPKSeqBasePane" }, { "ctrl+p", "CPKPedalSettingsPane" }, { "e", "CPKSieveEasyEditPane" } })
     {
         SCOPED_TRACE (keys);
         key (main, keys);
-        EXPECT_TRUE (waitForWindow (name, true, 30));
+        EXPECT_TRUE (waitForWindow (program.pid, name, true, 30));
         key (main, keys);
-        EXPECT_TRUE (waitForWindow (name, false, 30));
+        EXPECT_TRUE (waitForWindow (program.pid, name, false, 30));
     }
     // Keys that leave nothing to see must at least keep the program running.
     for (auto* keys : { "space", "space", "ctrl+alt+shift+s", "comma", "period" })
@@ -140,8 +141,8 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
     std::string moved;
     {
         Program program (home);
-        ASSERT_TRUE (waitForWindow ("Plektra", true, 300));
-        const auto main = findWindow ("Plektra");
+        ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
+        const auto main = findWindow (program.pid, "Plektra");
         runProgram ({ "xdotool", "windowmove", "--sync", main, "37", "41" });
         runProgram ({ "xdotool", "windowsize", "--sync", main, "978", "640" });
         std::this_thread::sleep_for (std::chrono::milliseconds (500));
@@ -152,14 +153,15 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
     }
     {
         Program program (home);
-        ASSERT_TRUE (waitForWindow ("Plektra", true, 300));
-        EXPECT_EQ (placeOf (findWindow ("Plektra")), moved);
-        key (findWindow ("Plektra"), "ctrl+q");
+        ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
+        const auto main = findWindow (program.pid, "Plektra");
+        EXPECT_EQ (placeOf (main), moved);
+        key (main, "ctrl+q");
         EXPECT_EQ (program.waitForExit(), 0);
     }
     // A place on a display that is gone opens on screen.
     const auto prefs = home / "config" / "ALDOR" / "Plektra" / "Preferences.xml";
-    if (std::filesystem::exists (prefs))
+    ASSERT_TRUE (std::filesystem::exists (prefs));
     {
         std::string text;
         {
@@ -172,8 +174,8 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
         text.replace (at + 12, end - at - 12, "6000 5000 978 640");
         std::ofstream (prefs) << text;
         Program program (home);
-        ASSERT_TRUE (waitForWindow ("Plektra", true, 300));
-        const auto place = placeOf (findWindow ("Plektra"));
+        ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
+        const auto place = placeOf (findWindow (program.pid, "Plektra"));
         const int x = std::stoi (place.substr (0, place.find (' ')));
         EXPECT_GE (x, 0);
         EXPECT_LT (x, 1280);
