@@ -354,6 +354,17 @@ bool CPKCommandManager::performCommand (int id, bool isKeyDown)
         if (f)
             f();
     };
+    // A command whose manager is missing is known all the same and does nothing.
+    auto onPlayer = [p] (auto&& action) {
+        if (p != nullptr)
+            action (*p);
+        return true;
+    };
+    auto onGui = [g] (auto&& action) {
+        if (g != nullptr)
+            action (*g);
+        return true;
+    };
     switch (id)
     {
         case 100: newPlaylist(); return true;
@@ -385,72 +396,28 @@ bool CPKCommandManager::performCommand (int id, bool isKeyDown)
             return true;
         case 200: play(); return true;
         case 201:
-            if (p != nullptr)
-            {
-                if (p->getPlayState() == 1)
-                    p->stop();
-                p->toggleRecording();
-            }
-            return true;
-        case 202:
-            if (p != nullptr)
-            {
-                p->unloadSong();
-                p->prepareRecording (true);
-            }
-            return true;
-        case 203:
-            if (p != nullptr)
-            {
-                p->stop();
-                p->setPosition (0.0);
-            }
-            return true;
-        case 204:
-            if (p != nullptr)
-                p->playNextSong();
-            return true;
-        case 205:
-            if (p != nullptr)
-                p->playPreviousOrRewind();
-            return true;
+            return onPlayer ([] (CPKAudioPlayerManager& pl) {
+                if (pl.getPlayState() == 1)
+                    pl.stop();
+                pl.toggleRecording();
+            });
+        case 202: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.unloadSong(); pl.prepareRecording (true); });
+        case 203: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.stop(); pl.setPosition (0.0); });
+        case 204: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.playNextSong(); });
+        case 205: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.playPreviousOrRewind(); });
         case 206: goToNextMarker(); return true;
         case 207: goToPreviousMarker (isKeyDown); return true;
         case 208: callListeners ([this] (CPKCommandManagerListener& l) { l.selectNextMarker (this); }); return true;
         case 209: callListeners ([this] (CPKCommandManagerListener& l) { l.selectPreviousMarker (this); }); return true;
         case 210:
         case 211:
-        case 212:
-            if (p != nullptr)
-                p->setRepeatMode (id - 210);
-            return true;
-        case 213:
-            if (p != nullptr)
-            {
-                p->toggleLoop();
-                p->setRepeatMode (2);
-            }
-            return true;
-        case 214:
-            if (p != nullptr)
-                p->setAutoChange (! p->isAutoChangeOn());
-            return true;
-        case 300:
-            if (g != nullptr)
-                g->toggleSieveEditPanelShown();
-            return true;
-        case 301:
-            if (g != nullptr)
-                g->toggleMarkerListShown();
-            return true;
-        case 302:
-            if (g != nullptr)
-                g->togglePedalSettingsShown();
-            return true;
-        case 303:
-            if (g != nullptr)
-                g->setPlayerZoomEnabled (! g->isPlayerZoomEnabled(), true);
-            return true;
+        case 212: return onPlayer ([id] (CPKAudioPlayerManager& pl) { pl.setRepeatMode (id - 210); });
+        case 213: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.toggleLoop(); pl.setRepeatMode (2); });
+        case 214: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.setAutoChange (! pl.isAutoChangeOn()); });
+        case 300: return onGui ([] (CPKGuiManager& gm) { gm.toggleSieveEditPanelShown(); });
+        case 301: return onGui ([] (CPKGuiManager& gm) { gm.toggleMarkerListShown(); });
+        case 302: return onGui ([] (CPKGuiManager& gm) { gm.togglePedalSettingsShown(); });
+        case 303: return onGui ([] (CPKGuiManager& gm) { gm.setPlayerZoomEnabled (! gm.isPlayerZoomEnabled(), true); });
         case 304: showCurrentSong(); return true;
         case 305: showCurrentProgram (false); return true;
         case 306: showCurrentProgram (true); return true;

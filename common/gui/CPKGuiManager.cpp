@@ -329,27 +329,30 @@ void CPKGuiManager::tick()
     sieveEditPanelStep();
 }
 
-void CPKGuiManager::markerListStep()
+void CPKGuiManager::floatingWindowStep (std::unique_ptr<juce::Component>& window, bool shown, int peerStyle,
+                                        const std::function<std::unique_ptr<juce::Component>()>& create,
+                                        const std::function<void (juce::Component&)>& place,
+                                        void (CPKGuiManagerListener::*changed) (CPKGuiManager*))
 {
     CMBXScopedLock guard (getClassLock());
-    auto* w = markerListWindow.get();
+    auto* w = window.get();
     if (w == nullptr)
     {
+        // Created hidden once the main window exists; a pending request waits for the next tick.
         if (! mainWindowExists())
             return;
-        auto& make = hooks().createMarkerListWindow;
-        markerListWindow = make ? make() : std::make_unique<CPKSeqBasePane>();
-        markerListWindow->setBounds (markerX, markerY, markerW, markerH);
-        markerListWindow->setVisible (false);
+        window = create();
+        place (*window);
+        window->setVisible (false);
         return;
     }
-    if (w->isVisible() == markerListShown)
+    if (w->isVisible() == shown)
         return;
-    if (markerListShown)
+    if (shown)
     {
-        w->setBounds (markerX, markerY, markerW, markerH);
+        place (*w);
         w->setVisible (true);
-        w->addToDesktop (markerListPeerStyle);
+        w->addToDesktop (peerStyle);
         w->setAlwaysOnTop (true);
         w->toFront (false);
         w->grabKeyboardFocus();
@@ -359,40 +362,31 @@ void CPKGuiManager::markerListStep()
         juce::Desktop::getInstance().getAnimator().fadeOut (w, floatingFadeMs);
         w->setVisible (false);
     }
-    notify ([this] (CPKGuiManagerListener& l) { l.markerListShownChanged (this); });
+    notify ([this, changed] (CPKGuiManagerListener& l) { (l.*changed) (this); });
+}
+
+void CPKGuiManager::markerListStep()
+{
+    floatingWindowStep (
+        markerListWindow, markerListShown, markerListPeerStyle,
+        [] {
+            auto& make = hooks().createMarkerListWindow;
+            return make ? make() : std::unique_ptr<juce::Component> (std::make_unique<CPKSeqBasePane>());
+        },
+        [this] (juce::Component& w) { w.setBounds (markerX, markerY, markerW, markerH); },
+        &CPKGuiManagerListener::markerListShownChanged);
 }
 
 void CPKGuiManager::pedalSettingsStep()
 {
-    CMBXScopedLock guard (getClassLock());
-    auto* w = pedalSettingsWindow.get();
-    if (w == nullptr)
-    {
-        if (! mainWindowExists())
-            return;
-        auto& make = hooks().createPedalSettingsWindow;
-        pedalSettingsWindow = make ? make() : std::make_unique<CPKPedalSettingsPane>();
-        pedalSettingsWindow->setTopLeftPosition (pedalX, pedalY);
-        pedalSettingsWindow->setVisible (false);
-        return;
-    }
-    if (w->isVisible() == pedalSettingsShown)
-        return;
-    if (pedalSettingsShown)
-    {
-        w->setTopLeftPosition (pedalX, pedalY);
-        w->setVisible (true);
-        w->addToDesktop (pedalSettingsPeerStyle);
-        w->setAlwaysOnTop (true);
-        w->toFront (false);
-        w->grabKeyboardFocus();
-    }
-    else
-    {
-        juce::Desktop::getInstance().getAnimator().fadeOut (w, floatingFadeMs);
-        w->setVisible (false);
-    }
-    notify ([this] (CPKGuiManagerListener& l) { l.pedalSettingsShownChanged (this); });
+    floatingWindowStep (
+        pedalSettingsWindow, pedalSettingsShown, pedalSettingsPeerStyle,
+        [] {
+            auto& make = hooks().createPedalSettingsWindow;
+            return make ? make() : std::unique_ptr<juce::Component> (std::make_unique<CPKPedalSettingsPane>());
+        },
+        [this] (juce::Component& w) { w.setTopLeftPosition (pedalX, pedalY); },
+        &CPKGuiManagerListener::pedalSettingsShownChanged);
 }
 
 void CPKGuiManager::sieveEditPanelStep()

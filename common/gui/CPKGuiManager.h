@@ -149,6 +149,11 @@ public:
 private:
     void timerCallback() override { tick(); }
     void tellEngineAmpEditPanelShown();
+    // One floating window's step of the tick: created hidden, shown at its stored place, or faded out.
+    void floatingWindowStep (std::unique_ptr<juce::Component>& window, bool shown, int peerStyle,
+                             const std::function<std::unique_ptr<juce::Component>()>& create,
+                             const std::function<void (juce::Component&)>& place,
+                             void (CPKGuiManagerListener::*changed) (CPKGuiManager*));
     void markerListStep();
     void pedalSettingsStep();
     void sieveEditPanelStep();

@@ -309,27 +309,30 @@ void CPKMainPane::handleMessage (const juce::Message& m)
 {
     const int id = CPKPostedMessage::idOf (m);
     auto& dialogs = CPKDialogService::get();
-    auto box = [&] (juce::MessageBoxIconType icon, const char* titleKey, const char* messageKey) {
-        dialogs.showMessage (icon, text (titleKey), text (messageKey), text ("Common_Action_OK"));
+    // The upload answers and the stems of their texts ("AlertDialogWindow_<stem>_Title" and "_Message").
+    struct UploadBox
+    {
+        int id;
+        juce::MessageBoxIconType icon;
+        const char* stem;
     };
+    static const UploadBox boxes[] = {
+        { uploadedMessage, juce::MessageBoxIconType::InfoIcon, "ProgramUploadedOnPlektraNET" },
+        { unauthorizedMessage, juce::MessageBoxIconType::WarningIcon, "PlektraNETUnauthorized" },
+        { connectionProblemMessage, juce::MessageBoxIconType::WarningIcon, "PlektraNETConnectionProblem" },
+        { badRequestMessage, juce::MessageBoxIconType::WarningIcon, "PlektraNETBadRequest" },
+    };
+    for (const auto& b : boxes)
+    {
+        if (b.id != id)
+            continue;
+        const juce::String stem = juce::String ("AlertDialogWindow_") + b.stem;
+        dialogs.showMessage (b.icon, text ((stem + "_Title").toRawUTF8()), text ((stem + "_Message").toRawUTF8()),
+                             text ("Common_Action_OK"));
+        return;
+    }
     switch (id)
     {
-        case uploadedMessage:
-            box (juce::MessageBoxIconType::InfoIcon, "AlertDialogWindow_ProgramUploadedOnPlektraNET_Title",
-                 "AlertDialogWindow_ProgramUploadedOnPlektraNET_Message");
-            break;
-        case unauthorizedMessage:
-            box (juce::MessageBoxIconType::WarningIcon, "AlertDialogWindow_PlektraNETUnauthorized_Title",
-                 "AlertDialogWindow_PlektraNETUnauthorized_Message");
-            break;
-        case connectionProblemMessage:
-            box (juce::MessageBoxIconType::WarningIcon, "AlertDialogWindow_PlektraNETConnectionProblem_Title",
-                 "AlertDialogWindow_PlektraNETConnectionProblem_Message");
-            break;
-        case badRequestMessage:
-            box (juce::MessageBoxIconType::WarningIcon, "AlertDialogWindow_PlektraNETBadRequest_Title",
-                 "AlertDialogWindow_PlektraNETBadRequest_Message");
-            break;
         case otherUploadFailureMessage:
         {
             // Any other answer is a failure the user must hear of, not silence.
