@@ -39,11 +39,24 @@ private:
     std::unique_ptr<CPKFXHeaderPane> header;
 };
 
-// Side column, built for the main pane's height.
+class CPKAboutPane;
+
+// Side column, built for the main pane's height. Its logo button opens the about box over the
+// main pane; the about box asks the side column to close it.
 class CPKSidePane : public CPKPlaceholderPane
 {
 public:
     explicit CPKSidePane (int paneHeight);
+    ~CPKSidePane() override;
+    void resized() override;
+    void showAboutPane();
+    void closeAboutPane();
+    CPKAboutPane* getAboutPane() const noexcept { return aboutPane.get(); }
+
+private:
+    juce::TextButton logoButton { "ButtonLogo" };
+    std::unique_ptr<juce::Component> aboutCover;
+    std::unique_ptr<CPKAboutPane> aboutPane;
 };
 
 // Transport pane at the top of the player area; publishes its height 69.

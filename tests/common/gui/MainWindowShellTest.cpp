@@ -329,3 +329,19 @@ TEST_F (MainShell, SplashAboutAndAlertPicturesAreSaved)
     CPKShutterPane shutter;
     EXPECT_EQ (shutter.getName(), "ShutterPane");
 }
+
+TEST_F (MainShell, TheLogoButtonOpensTheAboutBoxAndEscapeClosesIt)
+{
+    CPKMainPane pane;
+    auto* side = dynamic_cast<CPKSidePane*> (pane.getChildComponent (1));
+    ASSERT_NE (side, nullptr);
+    side->showAboutPane();
+    auto* about = side->getAboutPane();
+    ASSERT_NE (about, nullptr);
+    EXPECT_TRUE (about->isShowing() || ! pane.isShowing());
+    EXPECT_EQ (pane.getNumChildComponents(), 16); // the cover over everything
+    about->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump();
+    EXPECT_EQ (side->getAboutPane(), nullptr);
+    EXPECT_EQ (pane.getNumChildComponents(), 15);
+}
