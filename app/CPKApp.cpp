@@ -47,12 +47,16 @@ juce::Component* CPKApp::getMainPane() const
 void CPKApp::createMainWindow()
 {
     auto window = std::make_unique<CPKMainWindow>();
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto area = display != nullptr ? display->totalArea : juce::Rectangle<int> (0, 0, 1280, 1024);
-    // Centred on the monitor; a window taller than the screen keeps its title bar on screen.
-    const int x = (area.getWidth() - window->getWidth()) / 2;
-    const int y = std::max (0, (area.getHeight() - window->getHeight()) / 2);
-    window->setBounds (x, y, window->getWidth(), window->getHeight());
+    // A place stored on a display that is connected now is kept; otherwise the window is centred
+    // on the first monitor, its title bar never above the top edge.
+    if (! window->hasRestoredBounds())
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        const auto area = display != nullptr ? display->totalArea : juce::Rectangle<int> (0, 0, 1280, 1024);
+        const int x = area.getX() + (area.getWidth() - window->getWidth()) / 2;
+        const int y = area.getY() + std::max (0, (area.getHeight() - window->getHeight()) / 2);
+        window->setBounds (x, y, window->getWidth(), window->getHeight());
+    }
     window->setVisible (true);
     mainWindow = std::move (window);
 }
@@ -64,7 +68,7 @@ void CPKApp::showTooltipWindow()
     if (tooltipWindow == nullptr)
     {
         tooltipWindow = std::make_unique<CPKTooltipWindow> (nullptr, 0);
-        tooltipWindow->setName ("Tooltip");
+        tooltipWindow->setName ("tooltip");
         tooltipWindow->setVisible (true);
     }
     tooltipWindow->toFront (true);

@@ -85,6 +85,10 @@ private:
     friend void saveApplicationState (CPKApp& app);
 };
 
+// Connects the GUI and command managers to the application object, and undoes it at shutdown.
+void wireGuiHooks (CPKApp& app);
+void unwireGuiHooks();
+
 // The named steps of shutdown, in their order.
 namespace plektra::shutdownstep
 {

@@ -57,8 +57,8 @@ public:
     const void* getPedalSettingsWindow() override { return gui() != nullptr ? gui()->getPedalSettingsWindow() : nullptr; }
     const void* getMarkerListWindow() override { return gui() != nullptr ? gui()->getMarkerListWindow() : nullptr; }
     const void* getSieveEditPane() override { return gui() != nullptr ? gui()->getSieveEditPane() : nullptr; }
-    void clearPedalSettingsShowRequest() override { if (auto* g = gui()) g->pedalSettingsShowRequest = false; }
-    void clearMarkerListShowRequest() override { if (auto* g = gui()) g->markerListShowRequest = false; }
+    void clearPedalSettingsShowRequest() override { if (auto* g = gui()) g->setPedalSettingsShown (false); }
+    void clearMarkerListShowRequest() override { if (auto* g = gui()) g->setMarkerListShown (false); }
     void setSieveEditPanelShown (bool shown) override { if (auto* g = gui()) g->setSieveEditPanelShown (shown); }
 };
 } // namespace

@@ -67,11 +67,14 @@ void wirePlayerManager()
                 p->startRecordingAndPlay();
         });
     // The menu asks its targets for the states again whenever the player's change.
-    player->setCommandStateSink ([] (int, bool) {
+    player->setCommandStateSink ([] (int commandId, bool enabled) {
         if (CPKCommandManager::instance() != nullptr)
-            juce::MessageManager::callAsync ([] {
+            juce::MessageManager::callAsync ([commandId, enabled] {
                 if (auto* c = CPKCommandManager::instance())
+                {
+                    c->setCommandEnabled (commandId, enabled);
                     c->commandStatusChanged();
+                }
             });
     });
     player->setTakeFiler (fileTake);

@@ -160,6 +160,7 @@ void CPKApp::shutdown()
 
     noteShutdownStep (shutdownstep::singletons);
     releaseSingletons();
+    unwireGuiHooks();
 
     writeStartupLog (marker::shutdownEnd, true);
     CMBXLog::releaseInstance();

@@ -291,9 +291,7 @@ void CPKApp::startupWiring()
     wirePlayerManager();
     auto* deviceManager = CPKAudioDeviceManager::instance();
     deviceManager->setAudioProcessor (processor);
-    // The chain is wired: blocks are processed from now on (the main pane keeps it so once it lays
-    // out its views).
-    processor->processingEnabled = true;
+    // Blocks are processed once the main pane has laid out the views that show and steer them.
     // A device that cannot open or start is written to the log and shown; the alert never holds
     // up the thread that met the failure.
     deviceManager->setFailureReporter ([] (const juce::String& title, const juce::String& message) {
@@ -331,6 +329,7 @@ void CPKApp::startupWindows()
     CPKKeyEventHandler::getInstance()->setTargets (createApplicationKeyTargets());
 
     writeStartupLog (marker::mainWindow, true);
+    wireGuiHooks (*this);
     createMainWindow();
     writeStartupLog (marker::tooltipWindow, true);
     showTooltipWindow();

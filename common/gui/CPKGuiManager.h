@@ -6,23 +6,39 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CPKGuiManager;
+class CPKSieveEditModeManager;
 
+// Every pane that takes part in the GUI tick. The request data is written by the pane itself and
+// consumed by the next tick (message thread only).
 class CPKGuiManagerListener
 {
 public:
     virtual ~CPKGuiManagerListener() = default;
-    // Every 20 ms on the message thread.
     virtual void guiTick (CPKGuiManager*) {}
-    virtual void viewChanged (CPKGuiManager*) {}
-    // After "Always show the amp edit panel" was switched.
+    virtual void knobModeChanged (CPKGuiManager*) {}
+    virtual void hintsShown (CPKGuiManager*) {}
+    virtual void hintsHidden (CPKGuiManager*) {}
+    virtual void pedalSettingsShownChanged (CPKGuiManager*) {}
+    virtual void sieveEditPanelShownChanged (CPKGuiManager*) {}
+    virtual void markerListShownChanged (CPKGuiManager*) {}
+    virtual void playerZoomChanged (CPKGuiManager*, bool /*enabled*/) {}
     virtual void ampEditPanelShownChanged (CPKGuiManager*) {}
+    virtual void deferredUpdate (int /*value*/) {}
+
+    bool repaintRequested = false;
+    bool cursorRequested = false;
+    juce::MouseCursor requestedCursor;
+    bool deferredUpdateRequested = false;
+    int deferredUpdateValue = 0;
 };
 
-// The GUI's clock and view settings: a 20 ms tick that drives the panes and shows or hides the
-// floating windows (pedal settings, marker list, Sieve editing) as requested.
+// The GUI's clock and view settings: a 20 ms tick that drives the panes, carries out what they
+// requested for the next tick and shows or hides the three floating windows (pedal settings,
+// marker list, Sieve editing) as requested. Panes never show those windows themselves.
 class CPKGuiManager : public CMBXSingleton<CPKGuiManager>, public CMBXListenerOwner<CPKGuiManagerListener>, private juce::Timer
 {
 public:
@@ -30,39 +46,143 @@ public:
 
     // Reads the View section and starts the tick.
     CPKGuiManager();
-    // Stores the View section once more.
+    // Stores the View section once more and deletes the floating windows.
     ~CPKGuiManager() override;
 
-    CMBXCriticalSection& getLock() override { return lock; }
+    CMBXCriticalSection& getLock() override { return ownLock; }
 
-    // [message] Hands the View section to the preferences store.
+    // [message] One tick: what the timer does every 20 ms (tests drive it by hand).
+    void tick();
+    // Tests stop the timer so that only their own ticks run.
+    void stopTicking() { stopTimer(); }
+
+    // ---- view settings [message]
+    void loadViewSettings();
     void saveViewSettings();
 
-    juce::Component* getPedalSettingsWindow() const noexcept { return pedalSettingsWindow; }
-    juce::Component* getMarkerListWindow() const noexcept { return markerListWindow; }
-    juce::Component* getSieveEditPane() const noexcept { return sieveEditPane; }
-    void setSieveEditPanelShown (bool shown);
-    bool isSieveEditPanelShown() const noexcept { return sieveEditPanelShown.load(); }
+    // 0 linear, 1 rotary; with asSliderStyle the matching slider style (unknown values unchanged).
+    int getKnobMode (bool asSliderStyle);
+    void setKnobMode (int mode);
 
-    // [message] "Always show the amp edit panel" (View / AlwaysAmpEditPanelShown): both racks stay
-    // shown. The effect engine keeps a copy (it decides whether Amp and Cabinet are selectable and
-    // cannot reach this layer): the manager hands it the value at construction and on every toggle.
-    bool isAlwaysAmpEditPanelShown() const noexcept { return alwaysAmpEditPanelShown.load(); }
+    bool getShowHints() const noexcept { return showHints; }
+    void setShowHints (bool show);
+
+    bool isPlayerZoomEnabled() const noexcept { return playerZoomEnabled; }
+    void setPlayerZoomEnabled (bool enabled, bool notify);
+
+    // "Always show the amp edit panel": both racks stay shown. The effect engine keeps a copy (it
+    // decides whether Amp and Cabinet are selectable and cannot reach this layer): the manager hands
+    // it the value at construction and on every toggle.
+    bool isAlwaysAmpEditPanelShown() const noexcept { return alwaysAmpEditPanelShown; }
     void toggleAlwaysAmpEditPanelShown();
 
-    // Show requests the next tick applies.
-    std::atomic<bool> pedalSettingsShowRequest { false };
-    std::atomic<bool> markerListShowRequest { false };
+    int getViewedComponentOnSide() const noexcept { return viewedComponentOnSide; }
+    void setViewedComponentOnSide (int v) noexcept { viewedComponentOnSide = v; }
+    void getLibraryLayoutRelativeSizes (double& library, double& mainList) const noexcept
+    {
+        library = libraryRelativeSize;
+        mainList = mainListRelativeSize;
+    }
+    void setLibraryLayoutRelativeSizes (double library, double mainList) noexcept
+    {
+        libraryRelativeSize = library;
+        mainListRelativeSize = mainList;
+    }
+
+    int adjustTextOffset (int offset) const noexcept { return offset; }
+    int getLastTickInterval() const noexcept { return lastTickInterval; }
+    juce::Colour getDragHoverColour() const noexcept { return dragHoverColour; }
+
+    void setCurrentListView (juce::Component* view);
+    juce::Component* getCurrentListView();
+
+    // Heights and widths the panes publish when they are built; the main pane's layout reads them.
+    int titleBarHeight = 0;
+    int mainPaneWidth = 0;
+    int fxHeaderHeight = 0;
+    int transportPaneHeight = 0;
+    int statusPaneHeight = 0;
+    int FxPaneHeight = 432;
+    int PlayerPaneHeight = 248;
+
+    // ---- floating windows
+    bool isPedalSettingsShown() const noexcept { return pedalSettingsShown; }
+    void setPedalSettingsShown (bool shown) noexcept { pedalSettingsShown = shown; }
+    void togglePedalSettingsShown() noexcept { pedalSettingsShown = ! pedalSettingsShown; }
+    bool isMarkerListShown() const noexcept { return markerListShown; }
+    void setMarkerListShown (bool shown) noexcept { markerListShown = shown; }
+    void toggleMarkerListShown() noexcept { markerListShown = ! markerListShown; }
+    bool isSieveEditPanelShown() const noexcept { return sieveEditPanelShown; }
+    void setSieveEditPanelShown (bool shown);
+    void toggleSieveEditPanelShown();
+
+    juce::Component* getPedalSettingsWindow() const noexcept { return pedalSettingsWindow.get(); }
+    juce::Component* getMarkerListWindow() const noexcept { return markerListWindow.get(); }
+    juce::Component* getSieveEditPane() const;
+
+    void getPedalSettingsPosition (int& x, int& y) const noexcept { x = pedalX; y = pedalY; }
+    void setPedalSettingsPosition (int x, int y);
+    void getMarkerListPosition (int& x, int& y) const noexcept { x = markerX; y = markerY; }
+    void setMarkerListPosition (int x, int y);
+    void getMarkerListSize (int& w, int& h) const noexcept { w = markerW; h = markerH; }
+    void setMarkerListSize (int w, int h);
+    void getSieveEditWindowPosition (int& x, int& y) const noexcept { x = sieveX; y = sieveY; }
+    void setSieveEditWindowPosition (int x, int y);
+
+    int getSieveEditMode() const;
+    void setSieveEditMode (int mode);
+    void toggleSieveEditMode();
+
+    void suspendFloatingWindows();
+    void resumeFloatingWindows();
+
+    // How the floating windows come to be: the real panes once they exist; placeholders until then.
+    // The main-window question is the application's (`CPKApp::hasMainWindow`).
+    struct Hooks
+    {
+        std::function<std::unique_ptr<juce::Component>()> createPedalSettingsWindow;
+        std::function<std::unique_ptr<juce::Component>()> createMarkerListWindow;
+        std::function<bool()> hasMainWindow;
+    };
+    static Hooks& hooks();
 
 private:
-    void timerCallback() override;
+    void timerCallback() override { tick(); }
     void tellEngineAmpEditPanelShown();
+    // One floating window's step of the tick: created hidden, shown at its stored place, or faded out.
+    void floatingWindowStep (std::unique_ptr<juce::Component>& window, bool shown, int peerStyle,
+                             const std::function<std::unique_ptr<juce::Component>()>& create,
+                             const std::function<void (juce::Component&)>& place,
+                             void (CPKGuiManagerListener::*changed) (CPKGuiManager*));
+    void markerListStep();
+    void pedalSettingsStep();
+    void sieveEditPanelStep();
+    bool mainWindowExists() const;
+    template <typename Fn>
+    void notify (Fn&& fn)
+    {
+        callListeners ([&] (CPKGuiManagerListener& l) { fn (l); });
+    }
 
-    CMBXCriticalSection lock;
+    CMBXCriticalSection ownLock;
     std::unique_ptr<juce::XmlElement> viewElement;
-    juce::Component* pedalSettingsWindow = nullptr;
-    juce::Component* markerListWindow = nullptr;
-    juce::Component* sieveEditPane = nullptr;
-    std::atomic<bool> sieveEditPanelShown { false };
-    std::atomic<bool> alwaysAmpEditPanelShown { true };
+    juce::Component* currentListView = nullptr;
+    std::unique_ptr<juce::Component> pedalSettingsWindow;
+    std::unique_ptr<juce::Component> markerListWindow;
+    CPKSieveEditModeManager* sieveEditModeManager = nullptr;
+    juce::Colour dragHoverColour { 0x1FC59B0A };
+    juce::uint32 lastTickTime = juce::Time::getMillisecondCounter();
+    int pedalX = 0, pedalY = 0;
+    int markerX = 0, markerY = 0, markerW = 0, markerH = 0;
+    int sieveX = 0, sieveY = 0;
+    int lastTickInterval = tickPeriodMs;
+    int viewedComponentOnSide = 0;
+    bool alwaysAmpEditPanelShown = true;
+    bool playerZoomEnabled = true;
+    bool pedalSettingsShown = false;
+    bool markerListShown = false;
+    bool sieveEditPanelShown = false;
+    bool showHints = true;
+    bool pedalSettingsSuspended = false, markerListSuspended = false, sieveEditPanelSuspended = false;
+    double libraryRelativeSize = -0.22, mainListRelativeSize = -0.78;
 };

@@ -1,19 +1,152 @@
 #include "common/gui/CPKMainWindow.h"
 
-#include "common/gui/CPKMainPane.h"
 #include "common/app/CPKPreferences.h"
+#include "common/audio/CPKAudioDeviceManager.h"
+#include "common/gui/CPKCommandManager.h"
+#include "common/gui/CPKDialogService.h"
+#include "common/gui/CPKGuiManager.h"
 #include "common/gui/CPKKeyPressAdapter.h"
+#include "common/gui/CPKMainPane.h"
+#include "common/gui/CPKPostedMessage.h"
+#include "marlow_juce/common/CMBXResource.h"
+
+namespace
+{
+CPKMainWindow* currentWindow = nullptr;
+
+juce::String text (const char* key)
+{
+    auto* r = CMBXResource::instance();
+    return r != nullptr ? r->getString (key) : juce::String();
+}
+} // namespace
+
+// Messages reach the window on the message thread: a dialog window is no message listener itself.
+struct CPKMainWindow::Poster : juce::MessageListener
+{
+    explicit Poster (CPKMainWindow& w) : window (w) {}
+    void handleMessage (const juce::Message& m) override { window.handleMessage (m); }
+    CPKMainWindow& window;
+};
+
+CPKMainWindow* CPKMainWindow::getCurrent() noexcept { return currentWindow; }
 
 CPKMainWindow::CPKMainWindow()
-    : juce::DocumentWindow ("Plektra", juce::Colours::black, juce::DocumentWindow::allButtons)
+    : juce::DialogWindow ("PKMainWindow", juce::Colours::lightgrey, false, true),
+      poster (std::make_unique<Poster> (*this)),
+      backKeyCode (juce::KeyPress::createFromDescription (",").getKeyCode()),
+      forwardKeyCode (juce::KeyPress::createFromDescription (".").getKeyCode())
 {
-    // There is no window manager under Xvfb; JUCE's own title bar looks the same everywhere.
-    setUsingNativeTitleBar (false);
+    currentWindow = this;
+    setOpaque (true);
+    setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true);
+    setUsingNativeTitleBar (true);
+    auto* commands = CPKCommandManager::instance();
+    if (commands != nullptr)
+        setMenuBar (commands, 0);
+    if (auto* gui = CPKGuiManager::instance())
+        gui->titleBarHeight = getTitleBarHeight();
+    setWantsKeyboardFocus (false);
+    if (commands != nullptr)
+    {
+        auto& acm = commands->getApplicationCommandManager();
+        acm.registerAllCommandsForTarget (this);
+        acm.registerAllCommandsForTarget (juce::JUCEApplication::getInstance());
+        acm.setFirstCommandTarget (this);
+        addKeyListener (acm.getKeyMappings());
+    }
+    addKeyListener (this);
+    setName (text ("Common_ApplicationName").isNotEmpty() ? text ("Common_ApplicationName") : juce::String ("Plektra"));
     setContentOwned (new CPKMainPane(), true);
-    setResizable (true, false);
+    const int border = 8;
+    const int menuHeight = getLookAndFeel().getDefaultMenuBarHeight();
+    setResizable (true, true);
+    setResizeLimits (970 + border, getTitleBarHeight() + menuHeight + border + 512, 970 + border, 980);
+
+    // A stored place is used when it lies on a display that is connected now; otherwise the
+    // application centres the window.
+    auto* prefs = CPKPreferences::instance();
+    const auto stored = prefs != nullptr ? prefs->getStringValue ("Window", "Settings", "PosAndSize", {}) : juce::String();
+    juce::Array<juce::Rectangle<int>> displays;
+    for (auto& d : juce::Desktop::getInstance().getDisplays().displays)
+        displays.add (d.totalArea);
+    if (auto bounds = placeOnDisplays (stored, displays))
+    {
+        setBounds (*bounds);
+        restoredBounds = true;
+    }
+    else
+        setTopLeftPosition (0, 100);
+    if (getWidth() < 970)
+        setSize (970, getHeight());
+    if (getHeight() < 512)
+        setSize (getWidth(), 512);
+    if (auto* device = CPKAudioDeviceManager::instance())
+        device->addListener (this);
 }
 
-CPKMainWindow::~CPKMainWindow() = default;
+CPKMainWindow::~CPKMainWindow()
+{
+    if (auto* device = CPKAudioDeviceManager::instance())
+        device->removeListener (this);
+    saveWindowBounds (this);
+    if (auto* commands = CPKCommandManager::instance())
+    {
+        auto& acm = commands->getApplicationCommandManager();
+        if (acm.getFirstCommandTarget (0) == this)
+            acm.setFirstCommandTarget (nullptr);
+        removeKeyListener (acm.getKeyMappings());
+    }
+    removeKeyListener (this);
+    setMenuBar (nullptr);
+    clearContentComponent();
+    if (currentWindow == this)
+        currentWindow = nullptr;
+}
+
+std::optional<juce::Rectangle<int>> CPKMainWindow::placeOnDisplays (const juce::String& stateText,
+                                                                    const juce::Array<juce::Rectangle<int>>& displays)
+{
+    auto tokens = juce::StringArray::fromTokens (stateText, false);
+    tokens.removeEmptyStrings();
+    if (tokens.size() > 0 && tokens[0] == "fs")
+        tokens.remove (0);
+    if (tokens.size() != 4 || ! tokens[0].containsOnly ("-0123456789"))
+        return std::nullopt;
+    const juce::Rectangle<int> r (tokens[0].getIntValue(), tokens[1].getIntValue(), tokens[2].getIntValue(), tokens[3].getIntValue());
+    if (r.getWidth() <= 0 || r.getHeight() <= 0)
+        return std::nullopt;
+    // The top strip must be on a display so that the window can be reached and moved.
+    const auto grip = r.withHeight (24);
+    for (auto& d : displays)
+        if (d.contains (grip.getTopLeft()) && d.getIntersection (grip).getWidth() >= 100)
+            return r;
+    return std::nullopt;
+}
+
+void CPKMainWindow::saveWindowBounds (juce::ResizableWindow* window)
+{
+    auto* prefs = CPKPreferences::instance();
+    if (prefs == nullptr || window == nullptr)
+        return;
+    // The content's place and the window's own size, without the frame the window manager adds, so
+    // a restore puts it back where it was.
+    const auto b = window->getBounds();
+    prefs->setStringValue ("Window", "Settings", "PosAndSize",
+                           juce::String (window->isFullScreen() ? "fs " : "") + juce::String (b.getX()) + " " + juce::String (b.getY())
+                               + " " + juce::String (b.getWidth()) + " " + juce::String (b.getHeight()));
+}
+
+int CPKMainWindow::getTitleBarHeight()
+{
+    if (currentWindow != nullptr)
+        if (auto* peer = currentWindow->getPeer())
+            if (auto frame = peer->getFrameSizeIfPresent())
+                return (*frame).getTop();
+    return 0;
+}
+
+CPKMainPane* CPKMainWindow::getMainPane() const { return dynamic_cast<CPKMainPane*> (getContentComponent()); }
 
 void CPKMainWindow::closeButtonPressed()
 {
@@ -21,23 +154,58 @@ void CPKMainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
-bool CPKMainWindow::keyPressed (const juce::KeyPress& key)
+void CPKMainWindow::resized()
 {
-    // The main window passes no originating component: Escape here is the main window's own.
-    if (passKeyToShortcuts (key, nullptr))
-        return true;
-    return juce::DocumentWindow::keyPressed (key);
+    juce::DialogWindow::resized();
+    if (auto* pane = getMainPane())
+        pane->closeCatalogPane();
 }
 
-void CPKMainWindow::saveWindowBounds()
+void CPKMainWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    if (auto* prefs = CPKPreferences::instance())
+    if (auto* c = CPKCommandManager::instance())
+        c->collectCommandIds (c->getMenu(), commands);
+}
+
+void CPKMainWindow::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& result)
+{
+    if (auto* c = CPKCommandManager::instance())
+        c->getCommandInfo (c->getMenu(), id, result);
+}
+
+bool CPKMainWindow::perform (const InvocationInfo& info)
+{
+    auto* c = CPKCommandManager::instance();
+    return c != nullptr && c->performCommand (info.commandID, info.isKeyDown);
+}
+
+bool CPKMainWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool ctrl = key.getModifiers().isCtrlDown();
+    if (focused != nullptr && ! ctrl && (key.getKeyCode() == backKeyCode || key.getKeyCode() == forwardKeyCode))
     {
-        // JUCE's own state text on Linux adds the frame sizes; the stored form is exactly
-        // "[fs] x y width height", which is what readers of this key parse.
-        const auto b = getBounds();
-        prefs->setStringValue ("Window", "Settings", "PosAndSize",
-                               juce::String (isFullScreen() ? "fs " : "") + juce::String (b.getX()) + " " + juce::String (b.getY())
-                                   + " " + juce::String (b.getWidth()) + " " + juce::String (b.getHeight()));
+        const bool backwards = key.getKeyCode() == backKeyCode;
+        focusMoveOrigin = focused;
+        focused->moveKeyboardFocusToSibling (! backwards);
+        focusMovedBackwards = backwards;
+        return true;
     }
+    // The main window passes no originating component: Escape here is the main window's own.
+    return passKeyToShortcuts (key, nullptr);
+}
+
+void CPKMainWindow::deviceRemoved (CPKAudioDeviceManager*) { poster->postMessage (new CPKPostedMessage (deviceRemovedMessage)); }
+
+void CPKMainWindow::handleMessage (const juce::Message& m)
+{
+    if (CPKPostedMessage::idOf (m) != deviceRemovedMessage || questionOpen)
+        return;
+    questionOpen = true;
+    const bool quit = CPKDialogService::get().askOkCancel (juce::MessageBoxIconType::WarningIcon,
+                                                           text ("AlertDialogWindow_DisconnectedPlektra_Title"), {},
+                                                           text ("Common_Action_Yes"), text ("Common_Action_No"));
+    questionOpen = false;
+    if (quit)
+        userTriedToCloseWindow();
 }

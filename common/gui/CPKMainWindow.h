@@ -1,20 +1,73 @@
 #pragma once
 
+#include "common/audio/CPKAudioDeviceListener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The program's top-level window; its content is the main pane.
-class CPKMainWindow : public juce::DocumentWindow
+#include <memory>
+#include <optional>
+
+class CPKMainPane;
+
+// The program's one top-level window: native title bar with minimise and close, the command
+// manager's menu bar, the main pane as content. It is the command target through which menu
+// choices and shortcuts reach the command manager, moves the focus with "," and ".", remembers its
+// bounds, and asks once whether to quit when the audio interface is unplugged.
+class CPKMainWindow : public juce::DialogWindow,
+                      public juce::ApplicationCommandTarget,
+                      public juce::KeyListener,
+                      public CPKAudioDeviceListener
 {
 public:
+    static constexpr int deviceRemovedMessage = 0x11223340;
+
     CPKMainWindow();
     ~CPKMainWindow() override;
 
-    // Closing the main window ends the program through its ordinary shutdown.
+    // The one main window, or null.
+    static CPKMainWindow* getCurrent() noexcept;
+
+    // Stores the window state text ("x y width height") in Window/Settings/PosAndSize.
+    static void saveWindowBounds (juce::ResizableWindow* window);
+    void saveWindowBounds() { saveWindowBounds (this); }
+    // The height of the window manager's title bar over the main window (0 without a frame).
+    static int getTitleBarHeight();
+
+    CPKMainPane* getMainPane() const;
+    // Whether the constructor placed the window where the preferences said (else it wants centring).
+    bool hasRestoredBounds() const noexcept { return restoredBounds; }
+    juce::Component* getFocusMoveOrigin() const noexcept { return focusMoveOrigin; }
+    bool wasFocusMovedBackwards() const noexcept { return focusMovedBackwards; }
+
+    // Where a stored state text places the window: its bounds when they lie on one of `displays`
+    // (a window that is partly off a display still counts when its title bar is reachable), else
+    // nothing, so that the window is centred.
+    static std::optional<juce::Rectangle<int>> placeOnDisplays (const juce::String& stateText,
+                                                                const juce::Array<juce::Rectangle<int>>& displays);
+
     void closeButtonPressed() override;
+    void resized() override;
+    void handleMessage (const juce::Message& m);
 
-    // Keys that no child used go to the global shortcuts; what they leave goes on to the toolkit.
-    bool keyPressed (const juce::KeyPress& key) override;
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return findFirstTargetParentComponent(); }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
 
-    // Stores the window state text ("[fs] x y width height") in Window/Settings/PosAndSize.
-    void saveWindowBounds();
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    bool keyStateChanged (bool, juce::Component*) override { return false; }
+    using juce::DialogWindow::keyPressed;
+    using juce::DialogWindow::keyStateChanged;
+
+    void deviceRemoved (CPKAudioDeviceManager*) override;
+
+private:
+    struct Poster;
+    std::unique_ptr<Poster> poster;
+    bool questionOpen = false;
+    bool restoredBounds = false;
+    juce::Component* focusMoveOrigin = nullptr;
+    int backKeyCode;
+    int forwardKeyCode;
+    bool focusMovedBackwards = false;
 };

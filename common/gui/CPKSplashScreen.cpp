@@ -1,6 +1,15 @@
 #include "common/gui/CPKSplashScreen.h"
 
-CPKSplashScreen::CPKSplashScreen() { setOpaque (true); }
+#include "common/library/CPKVersion.h"
+#include "marlow_juce/common/CMBXResource.h"
+
+CPKSplashScreen::CPKSplashScreen()
+    : versionFont ("Arial", 17.0f, juce::Font::bold), messageFont ("Arial", 14.0f, juce::Font::bold)
+{
+    if (auto* resources = CMBXResource::instance())
+        message = resources->getString ("StartUpMessage_StartingPlektra");
+    setOpaque (true);
+}
 
 CPKSplashScreen::~CPKSplashScreen() = default;
 
@@ -8,8 +17,8 @@ void CPKSplashScreen::show (const juce::String& newTitle, const juce::Image& new
 {
     title = newTitle;
     picture = newPicture;
-    const int w = picture.isValid() ? picture.getWidth() : 480;
-    const int h = picture.isValid() ? picture.getHeight() : 300;
+    const int w = picture.isValid() ? picture.getWidth() : 600;
+    const int h = picture.isValid() ? picture.getHeight() : 400;
     setSize (w, h);
     addToDesktop (juce::ComponentPeer::windowHasDropShadow);
     centreWithSize (w, h);
@@ -21,6 +30,7 @@ void CPKSplashScreen::showMessage (const juce::String& text)
 {
     message = text;
     repaint();
+    // Start-up goes on on this thread: let the repaint reach the screen first.
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
         mm->runDispatchLoopUntil (1);
 }
@@ -30,11 +40,20 @@ void CPKSplashScreen::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff202226));
     if (picture.isValid())
         g.drawImageAt (picture, 0, 0);
-    g.setColour (juce::Colours::white);
-    g.setFont (18.0f);
-    g.drawText (title, getLocalBounds().removeFromTop (40).reduced (12, 0), juce::Justification::centredLeft);
-    g.setFont (14.0f);
-    g.drawText (message, getLocalBounds().removeFromBottom (32).reduced (12, 0), juce::Justification::centredLeft);
+    else
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (40.0f, juce::Font::bold));
+        g.drawText ("Plektra", 0, 120, getWidth(), 60,
+                    juce::Justification::centred);
+    }
+    g.setColour (juce::Colours::white.withAlpha (0.75f));
+    g.setFont (versionFont);
+    g.drawText (getVersionText (false), getWidth() / 2 - 210, 224, 420, 24, juce::Justification::centredRight, true);
+    g.drawText (getBuildText(), getWidth() / 2 - 210, 246, 420, 24, juce::Justification::centredRight, true);
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    g.setFont (messageFont);
+    g.drawText (message, 25, getHeight() - 40, 420, 24, juce::Justification::centredLeft, true);
 }
 
 void CPKSplashScreen::mouseDown (const juce::MouseEvent&) { setVisible (false); }

@@ -20,6 +20,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
+    juce::Font versionFont, messageFont;
     juce::String title, message;
     juce::Image picture;
 };

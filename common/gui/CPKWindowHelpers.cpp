@@ -9,10 +9,15 @@
 
 namespace
 {
+std::optional<int> firstMonitorHeightOverride;
+
 juce::Rectangle<int> firstMonitor()
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
-    return displays.isEmpty() ? juce::Rectangle<int>() : displays.getReference (0).totalArea;
+    auto area = displays.isEmpty() ? juce::Rectangle<int>() : displays.getReference (0).totalArea;
+    if (firstMonitorHeightOverride)
+        area.setHeight (*firstMonitorHeightOverride);
+    return area;
 }
 
 std::optional<int> liveMainWindowHeight()
@@ -31,6 +36,8 @@ juce::String storedBounds()
 } // namespace
 
 bool isSmallDisplay() { return firstMonitor().getHeight() < 650; }
+
+void overrideFirstMonitorHeight (std::optional<int> height) { firstMonitorHeightOverride = height; }
 
 bool isCompactSidePaneLayout()
 {

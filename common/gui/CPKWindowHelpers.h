@@ -2,10 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 // Screen and window-size tests that pick the normal or compact layouts, monitor sums, and small
 // operations on components and skin images. Message thread only.
 
 bool isSmallDisplay();
+// Tests try the small-screen layouts on any screen: the first monitor's height they name, or the real one.
+void overrideFirstMonitorHeight (std::optional<int> height);
 bool isCompactSidePaneLayout();
 bool isShortMainWindow();
 int getMainDisplayWidth();

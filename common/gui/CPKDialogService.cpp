@@ -1,0 +1,68 @@
+#include "common/gui/CPKDialogService.h"
+
+#include "platform/Processes.h"
+
+namespace
+{
+CPKDialogService*& installed()
+{
+    static CPKDialogService* s = nullptr;
+    return s;
+}
+
+// The first line a program prints, or empty when it cannot be run.
+juce::String firstLineOf (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
+        return {};
+    const auto out = process.readAllProcessOutput();
+    process.waitForProcessToFinish (5000);
+    return out.upToFirstOccurrenceOf ("\n", false, false).trim();
+}
+} // namespace
+
+CPKDialogService& CPKDialogService::get()
+{
+    static CPKDialogService desktop;
+    return installed() != nullptr ? *installed() : desktop;
+}
+
+void CPKDialogService::install (CPKDialogService* service) { installed() = service; }
+
+void CPKDialogService::showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                                    const juce::String& buttonText)
+{
+    juce::AlertWindow::showMessageBox (icon, title, message, buttonText);
+}
+
+bool CPKDialogService::askOkCancel (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                                    const juce::String& okText, const juce::String& cancelText)
+{
+    return juce::AlertWindow::showOkCancelBox (icon, title, message, okText, cancelText, nullptr, nullptr);
+}
+
+juce::File CPKDialogService::chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns)
+{
+    juce::FileChooser chooser ({}, startFolder, patterns, true);
+    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+}
+
+juce::File CPKDialogService::chooseFileToSave (const juce::File& startFolder, const juce::String& patterns)
+{
+    juce::FileChooser chooser ({}, startFolder, patterns, true);
+    return chooser.browseForFileToSave (false) ? chooser.getResult() : juce::File();
+}
+
+bool CPKDialogService::openUrl (const juce::String& url) { return plektra::platform::processes::openUrl (url); }
+
+CPKDialogService::OpenResult CPKDialogService::openDocument (const juce::File& file, const juce::String& mimeType)
+{
+    // The desktop has no application for the type when xdg-mime names none.
+    if (firstLineOf ({ "xdg-mime", "query", "default", mimeType }).isEmpty())
+        return OpenResult::noApplication;
+    if (! file.existsAsFile())
+        return OpenResult::failed;
+    juce::ChildProcess process;
+    return process.start (juce::StringArray { "xdg-open", file.getFullPathName() }, 0) ? OpenResult::opened : OpenResult::failed;
+}

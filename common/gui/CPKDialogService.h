@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The program's modal questions, file choosers and outside openers behind one service, so that the
+// commands can be driven without a person at the screen: tests install their own answers.
+class CPKDialogService
+{
+public:
+    virtual ~CPKDialogService() = default;
+
+    virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                              const juce::String& buttonText);
+    // True for the first button.
+    virtual bool askOkCancel (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                              const juce::String& okText, const juce::String& cancelText);
+    // A missing file (juce::File()) when the user cancelled. `patterns` is the filter text ("*.a;*.b").
+    virtual juce::File chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns);
+    virtual juce::File chooseFileToSave (const juce::File& startFolder, const juce::String& patterns);
+    // Opens a web page in the user's browser; false when nothing was started.
+    virtual bool openUrl (const juce::String& url);
+    // Opens a document with the desktop's application for its type.
+    enum class OpenResult { opened, noApplication, failed };
+    virtual OpenResult openDocument (const juce::File& file, const juce::String& mimeType);
+
+    // The service in use: the installed one, else the desktop's.
+    static CPKDialogService& get();
+    // Tests install their own; null puts the desktop's back. The caller keeps ownership.
+    static void install (CPKDialogService* service);
+};

@@ -1,0 +1,166 @@
+#pragma once
+
+// The panes of the main window that arrive with their own work, in their least form: the real class
+// names, sizes and child order, each drawn as a plain labelled area. The one place to swap in the
+// real panes; nothing outside this file and its .cpp knows more about them than their names.
+
+#include "marlow_juce/common/CMBXSingleton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// A plain area with its class name written in it.
+class CPKPlaceholderPane : public juce::Component
+{
+public:
+    CPKPlaceholderPane (const juce::String& className, juce::Colour fill);
+    void paint (juce::Graphics& g) override;
+
+private:
+    juce::Colour fill;
+};
+
+// Effect section (812 x 432); its first child is the effect header, which publishes its height 57.
+class CPKFXHeaderPane : public CPKPlaceholderPane
+{
+public:
+    static constexpr int height = 57;
+    CPKFXHeaderPane();
+};
+
+class CPKFXPane : public CPKPlaceholderPane
+{
+public:
+    CPKFXPane();
+    void resized() override;
+
+private:
+    std::unique_ptr<CPKFXHeaderPane> header;
+};
+
+class CPKAboutPane;
+
+// Side column, built for the main pane's height. Its logo button opens the about box over the
+// main pane; the about box asks the side column to close it.
+class CPKSidePane : public CPKPlaceholderPane
+{
+public:
+    explicit CPKSidePane (int paneHeight);
+    ~CPKSidePane() override;
+    void resized() override;
+    void showAboutPane();
+    void closeAboutPane();
+    CPKAboutPane* getAboutPane() const noexcept { return aboutPane.get(); }
+
+private:
+    juce::TextButton logoButton { "ButtonLogo" };
+    std::unique_ptr<juce::Component> aboutCover;
+    std::unique_ptr<CPKAboutPane> aboutPane;
+};
+
+// Transport pane at the top of the player area; publishes its height 69.
+class CPKPlayerTransportPane : public CPKPlaceholderPane
+{
+public:
+    static constexpr int height = 69;
+    CPKPlayerTransportPane();
+    void setSearchText (const juce::String& text, bool commit);
+    juce::String getSearchText() const { return searchText; }
+    juce::String getCommittedSearchText() const { return committedText; }
+
+private:
+    juce::String searchText, committedText;
+};
+
+class CPKPlayerStatusPane;
+
+// Player area: transport pane, status strip (its second child), library list.
+class CPKPlayerPane : public CPKPlaceholderPane
+{
+public:
+    CPKPlayerPane();
+    ~CPKPlayerPane() override;
+    void resized() override;
+    CPKPlayerStatusPane* getStatusPane() const noexcept { return statusPane.get(); }
+
+private:
+    std::unique_ptr<CPKPlayerTransportPane> transportPane;
+    std::unique_ptr<CPKPlayerStatusPane> statusPane;
+    std::unique_ptr<CPKPlaceholderPane> listPane;
+};
+
+class CPKSideBlankPane : public CPKPlaceholderPane
+{
+public:
+    CPKSideBlankPane();
+};
+
+class CPKCornerLeftPane : public CPKPlaceholderPane
+{
+public:
+    CPKCornerLeftPane();
+};
+
+// The model catalogs shown over the whole window; index = catalog kind.
+class CPKCatalogBasePane : public CPKPlaceholderPane
+{
+public:
+    CPKCatalogBasePane (const juce::String& className, int kind);
+    void buildLayout();
+    int getCatalogKind() const noexcept { return kind; }
+
+private:
+    int kind;
+};
+
+class CPKCatalogPedalPane : public CPKCatalogBasePane
+{
+public:
+    explicit CPKCatalogPedalPane (int slot) : CPKCatalogBasePane ("CPKCatalogPedalPane", slot) {}
+};
+#define PLEKTRA_CATALOG_PLACEHOLDER(Name, Kind)                          \
+    class Name : public CPKCatalogBasePane                               \
+    {                                                                    \
+    public:                                                              \
+        Name() : CPKCatalogBasePane (#Name, Kind) {}                     \
+    };
+PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogAmpPane, 2)
+PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogCabPane, 3)
+PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogCombiPane, 4)
+PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogModPane, 5)
+PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogDelayPane, 6)
+PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogReverbPane, 7)
+#undef PLEKTRA_CATALOG_PLACEHOLDER
+
+// Floating windows of the GUI manager.
+class CPKPedalSettingsPane : public CPKPlaceholderPane
+{
+public:
+    CPKPedalSettingsPane();
+};
+
+class CPKSeqBasePane : public CPKPlaceholderPane
+{
+public:
+    CPKSeqBasePane();
+};
+
+// Owns the easy and expert Sieve edit panes; one of them is current.
+class CPKSieveEditModeManager : public CMBXSingleton<CPKSieveEditModeManager>
+{
+public:
+    CPKSieveEditModeManager();
+    ~CPKSieveEditModeManager() override;
+
+    juce::Component* getCurrentPane() const noexcept { return panes[mode].get(); }
+    bool isCurrentPaneVisible() const { return panes[mode]->isVisible(); }
+    void setCurrentPaneVisible (bool visible);
+    void setPanesPosition (int x, int y);
+    int getEditMode() const noexcept { return mode; }
+    void setEditMode (int newMode);
+
+private:
+    std::unique_ptr<juce::Component> panes[2];
+    int mode = 0;
+};

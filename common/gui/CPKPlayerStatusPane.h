@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKPostedMessage.h"
+#include "common/player/CPKAudioPlayerManagerListener.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CPKAudioPlayerManager;
+class CPKAudioProcessor;
+
+// A picture-strip button in its least form: the strip row its owner chooses, drawn as a captioned
+// button until the skin's strips arrive (the one place to swap in the program's picture button).
+class CPKStatusStripButton : public juce::TextButton
+{
+public:
+    CPKStatusStripButton (const juce::String& name, juce::StringArray rowCaptions);
+    void setStripRow (int row);
+    int getStripRow() const noexcept { return row; }
+
+private:
+    juce::StringArray captions;
+    int row = 0;
+};
+
+// The CPU meter bar beside the percentage, in its least form.
+class CPKCpuMeterComponent : public juce::Component
+{
+public:
+    void setValue (double v);
+    double getValue() const noexcept { return value; }
+    void paint (juce::Graphics& g) override;
+
+private:
+    double value = 0.0;
+};
+
+// The 816 x 34 strip under the library list: new source list, repeat, loop and auto change, and
+// the CPU load at the right. Button pictures follow the player through posted messages, so a
+// notification from any thread never touches a widget.
+class CPKPlayerStatusPane : public juce::Component,
+                            public CPKGuiManagerListener,
+                            public CPKAudioPlayerManagerListener,
+                            public juce::Button::Listener,
+                            private juce::MessageListener
+{
+public:
+    static constexpr int paneHeight = 34;
+    static constexpr int repeatOrLoopMessage = 0x01233210;
+    static constexpr int shuffleMessage = 0x74197738;
+    static constexpr int markerPlaybackMessage = 0x15734892;
+
+    CPKPlayerStatusPane();
+    ~CPKPlayerStatusPane() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+    void guiTick (CPKGuiManager*) override;
+
+    // [any thread]
+    void repeatModeChanged (CPKAudioPlayerManager*, int) override { postMessage (new CPKPostedMessage (repeatOrLoopMessage)); }
+    void loopEnabledChanged (CPKAudioPlayerManager*, bool) override { postMessage (new CPKPostedMessage (repeatOrLoopMessage)); }
+    void shuffleChanged (CPKAudioPlayerManager*, bool) override { postMessage (new CPKPostedMessage (shuffleMessage)); }
+    void markerPlaybackChanged (CPKAudioPlayerManager*, bool) override { postMessage (new CPKPostedMessage (markerPlaybackMessage)); }
+
+    CPKStatusStripButton* getButton (const juce::String& name) const;
+    juce::Label& getCpuUsageLabel() noexcept { return cpuUsage; }
+    CPKCpuMeterComponent& getCpuMeter() noexcept { return cpuMeter; }
+
+    // The percentage text of a load from 0 to 1, truncated.
+    static juce::String formatLoad (double load);
+
+private:
+    void handleMessage (const juce::Message& m) override;
+    void loadImagesAndTexts();
+    void updateShuffleButton();
+    void updateRepeatButton();
+    void updateLoopButton();
+    void updateAutoChangeButton();
+    void updateAllButtons();
+
+    CPKGuiManager* guiManager;
+    CPKAudioPlayerManager* player;
+    CPKAudioProcessor* processor = nullptr;
+    CPKStatusStripButton addLibrary, shuffle, repeat, startEnd;
+    juce::Label cpuLabel, cpuUsage;
+    CPKStatusStripButton autoChange;
+    CPKCpuMeterComponent cpuMeter;
+    int tickCounter = 0;
+    int lastPercent = 0;
+};

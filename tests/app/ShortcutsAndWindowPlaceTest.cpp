@@ -1,0 +1,183 @@
+// The running program driven as a user would: keys sent with xdotool to its main window, its place
+// read with xwininfo.
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+using plektra::test::runProgram;
+
+std::string trimmed (std::string s)
+{
+    while (! s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+// The first visible window of that process with exactly this name, or empty. Other tests may run
+// the program on the same display at the same time.
+std::string findWindow (pid_t pid, const std::string& name)
+{
+    std::string out;
+    runProgram ({ "xdotool", "search", "--all", "--pid", std::to_string (pid), "--onlyvisible", "--name", "^" + name + "$" }, &out);
+    return trimmed (out.substr (0, out.find ('\n')));
+}
+
+bool waitForWindow (pid_t pid, const std::string& name, bool visible, int tenths = 100)
+{
+    for (int i = 0; i < tenths; ++i)
+    {
+        if (findWindow (pid, name).empty() != visible)
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    return false;
+}
+
+struct Program
+{
+    pid_t pid = -1;
+    explicit Program (const std::filesystem::path& home)
+    {
+        setenv ("PLEKTRA_HOME", home.c_str(), 1);
+        setenv ("PLEKTRA_DEVICE_SOCKET", (home / "plekdrv.sock").c_str(), 1);
+        char* argv[] = { const_cast<char*> (PLEKTRA_APP_PATH), const_cast<char*> ("--sound=null"), nullptr };
+        if (posix_spawn (&pid, PLEKTRA_APP_PATH, nullptr, nullptr, argv, environ) != 0)
+            pid = -1;
+    }
+    ~Program()
+    {
+        if (pid > 0 && waitpid (pid, nullptr, WNOHANG) == 0)
+        {
+            kill (pid, SIGTERM);
+            waitForExit();
+        }
+    }
+    int waitForExit()
+    {
+        int status = 0;
+        for (int i = 0; i < 400; ++i)
+        {
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        }
+        kill (pid, SIGKILL);
+        waitpid (pid, &status, 0);
+        pid = -1;
+        return -1;
+    }
+};
+
+void key (const std::string& window, const std::string& keys)
+{
+    runProgram ({ "xdotool", "windowfocus", "--sync", window });
+    runProgram ({ "xdotool", "key", "--clearmodifiers", "--window", window, keys });
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+}
+
+// "x y w h" of a window as xwininfo reports it.
+std::string placeOf (const std::string& window)
+{
+    std::string out;
+    runProgram ({ "xwininfo", "-id", window }, &out);
+    auto value = [&] (const std::string& label) {
+        const auto at = out.find (label);
+        return at == std::string::npos ? std::string ("?") : trimmed (out.substr (at + label.size(), out.find ('\n', at) - at - label.size()));
+    };
+    return value ("Absolute upper-left X:  ") + " " + value ("Absolute upper-left Y:  ") + " " + value ("Width: ") + " "
+           + value ("Height: ");
+}
+} // namespace
+
+TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
+{
+    if (getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under Xvfb)";
+    ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
+    Program program (plektra::test::freshDir ("shortcuts"));
+    ASSERT_GT (program.pid, 0);
+    ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
+    const auto main = findWindow (program.pid, "Plektra");
+
+    // Ctrl+M, Ctrl+P and E open the marker list, the pedal settings and the Sieve panel; again closes.
+    for (auto [keys, name] : { std::pair { "ctrl+m", "CPKSeqBasePane" }, { "ctrl+p", "CPKPedalSettingsPane" }, { "e", "CPKSieveEasyEditPane" } })
+    {
+        SCOPED_TRACE (keys);
+        key (main, keys);
+        EXPECT_TRUE (waitForWindow (program.pid, name, true, 30));
+        key (main, keys);
+        EXPECT_TRUE (waitForWindow (program.pid, name, false, 30));
+    }
+    // Keys that leave nothing to see must at least keep the program running.
+    for (auto* keys : { "space", "space", "ctrl+alt+shift+s", "comma", "period" })
+        key (main, keys);
+    EXPECT_EQ (waitpid (program.pid, nullptr, WNOHANG), 0);
+
+    key (main, "ctrl+q");
+    EXPECT_EQ (program.waitForExit(), 0);
+}
+
+TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
+{
+    if (getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under Xvfb)";
+    const auto home = plektra::test::freshDir ("window_place");
+    std::string moved;
+    {
+        Program program (home);
+        ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
+        const auto main = findWindow (program.pid, "Plektra");
+        runProgram ({ "xdotool", "windowmove", "--sync", main, "37", "41" });
+        runProgram ({ "xdotool", "windowsize", "--sync", main, "978", "640" });
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        moved = placeOf (main);
+        EXPECT_EQ (moved, "37 41 978 640");
+        key (main, "ctrl+q");
+        EXPECT_EQ (program.waitForExit(), 0);
+    }
+    {
+        Program program (home);
+        ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
+        const auto main = findWindow (program.pid, "Plektra");
+        EXPECT_EQ (placeOf (main), moved);
+        key (main, "ctrl+q");
+        EXPECT_EQ (program.waitForExit(), 0);
+    }
+    // A place on a display that is gone opens on screen.
+    const auto prefs = home / "config" / "ALDOR" / "Plektra" / "Preferences.xml";
+    ASSERT_TRUE (std::filesystem::exists (prefs));
+    {
+        std::string text;
+        {
+            std::ifstream in (prefs);
+            text.assign (std::istreambuf_iterator<char> (in), {});
+        }
+        const auto at = text.find ("PosAndSize=\"");
+        ASSERT_NE (at, std::string::npos);
+        const auto end = text.find ('"', at + 12);
+        text.replace (at + 12, end - at - 12, "6000 5000 978 640");
+        std::ofstream (prefs) << text;
+        Program program (home);
+        ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
+        const auto place = placeOf (findWindow (program.pid, "Plektra"));
+        const int x = std::stoi (place.substr (0, place.find (' ')));
+        EXPECT_GE (x, 0);
+        EXPECT_LT (x, 1280);
+    }
+}

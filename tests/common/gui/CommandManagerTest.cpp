@@ -1,0 +1,397 @@
+#include "GuiShellFixture.h"
+
+#include "common/library/CPKLibData.h"
+#include "common/library/CPKLibraryManager.h"
+#include "common/player/CPKAudioPlayerManager.h"
+#include "tests/support/TestSupport.h"
+
+#include <map>
+#include <set>
+
+namespace
+{
+// The command manager with the player, the library and every hook that reaches outside this layer
+// writing down that it was called.
+struct CommandShell : GuiShellFixture
+{
+    std::vector<juce::String> hooksCalled;
+    CPKCommandManager* commands = nullptr;
+    CPKAudioPlayerManager* player = nullptr;
+    CPKLibraryManager* library = nullptr;
+
+    void SetUp() override
+    {
+        GuiShellFixture::SetUp();
+        startGui();
+        library = CPKLibraryManager::getInstance();
+        library->initialise();
+        player = CPKAudioPlayerManager::getInstance();
+        commands = CPKCommandManager::getInstance();
+        auto note = [this] (const char* name) { return [this, name] { hooksCalled.push_back (name); }; };
+        auto& h = CPKCommandManager::hooks();
+        h.quit = note ("quit");
+        h.listViewCommand = [this] (int id) { hooksCalled.push_back ("list view " + juce::String (id)); };
+        h.importCd = note ("import CD");
+        h.isPreferencesWindowOpen = [] { return false; };
+        h.showPreferencesWindow = note ("preferences");
+        h.showLoginWindow = note ("login");
+        h.showAudioSettings = note ("audio settings");
+        h.softwareUpdate = note ("software update");
+        h.importItunes = note ("iTunes");
+        h.command9092 = note ("9092");
+        h.currentEasyEditPreset = [this] (int& part, int& pan) {
+            hooksCalled.push_back ("current preset");
+            part = pan = -1;
+            return false;
+        };
+    }
+    void TearDown() override
+    {
+        CPKCommandManager::releaseInstance();
+        CPKAudioPlayerManager::releaseInstance();
+        CPKLibraryManager::releaseInstance();
+        GuiShellFixture::TearDown();
+    }
+
+    juce::String text (const char* key) { return CMBXResource::instance()->getString (key); }
+    bool called (const juce::String& hook) const { return std::find (hooksCalled.begin(), hooksCalled.end(), hook) != hooksCalled.end(); }
+};
+
+struct MarkerListener : CPKCommandManagerListener
+{
+    int next = 0, previous = 0;
+    void selectNextMarker (CPKCommandManager*) override { ++next; }
+    void selectPreviousMarker (CPKCommandManager*) override { ++previous; }
+};
+} // namespace
+
+TEST_F (CommandShell, EveryCommandOfTheMenuDoesWhatItsEntrySays)
+{
+    juce::Array<int> ids;
+    commands->collectCommandIds (commands->getMenu(), ids);
+    ASSERT_EQ (ids.size(), 13 + 15 + 7 + 3 + 12 + 93);
+
+    MarkerListener markers;
+    commands->addListener (&markers);
+    auto* gui = CPKGuiManager::instance();
+    const auto before = [&] { return std::tuple { gui->isSieveEditPanelShown(), gui->isMarkerListShown(), gui->isPedalSettingsShown(), gui->isPlayerZoomEnabled() }; };
+
+    // What each command leaves behind; commands without an entry must at least be known.
+    const std::map<int, std::function<void()>> effects = {
+        { 101, [&] { EXPECT_TRUE (called ("list view 101")); } },
+        { 103, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma"); } },
+        { 104, [&] { EXPECT_TRUE (called ("iTunes")); } },
+        { 105, [&] { EXPECT_TRUE (called ("import CD")); EXPECT_FALSE (commands->commandsEnabled); commands->commandsEnabled = true; } },
+        { 106, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.sdlp"); } },
+        { 107, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.pkq;*.xml"); } },
+        { 108, [&] { EXPECT_EQ (dialogs.savePatterns.back(), "*.pkq"); } },
+        { 109, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.sieve;*.xml"); } },
+        { 110, [&] { EXPECT_EQ (dialogs.savePatterns.back(), "*.sieve"); } },
+        { 111, [&] { EXPECT_TRUE (called ("list view 111")); } },
+        { 112, [&] { EXPECT_TRUE (called ("quit")); } },
+        { 203, [&] { EXPECT_EQ (player->getPlayState(), 0); EXPECT_DOUBLE_EQ (player->getPosition(), 0.0); } },
+        { 208, [&] { EXPECT_EQ (markers.next, 1); } },
+        { 209, [&] { EXPECT_EQ (markers.previous, 1); } },
+        { 210, [&] { EXPECT_EQ (player->getRepeatMode(), 0); } },
+        { 211, [&] { EXPECT_EQ (player->getRepeatMode(), 1); } },
+        { 212, [&] { EXPECT_EQ (player->getRepeatMode(), 2); } },
+        { 213, [&] { EXPECT_TRUE (player->isLoopEnabled()); EXPECT_EQ (player->getRepeatMode(), 2); } },
+        { 214, [&] { EXPECT_TRUE (player->isAutoChangeOn()); } },
+        { 300, [&] { EXPECT_TRUE (gui->isSieveEditPanelShown()); } },
+        { 301, [&] { EXPECT_TRUE (gui->isMarkerListShown()); } },
+        { 302, [&] { EXPECT_TRUE (gui->isPedalSettingsShown()); } },
+        { 303, [&] { EXPECT_FALSE (gui->isPlayerZoomEnabled()); } },
+        { 400, [&] { EXPECT_EQ (dialogs.urls.back(), text ("URL_PlektraOnlineSite")); } },
+        { 401, [&] { EXPECT_EQ (dialogs.urls.back(), text ("URL_TabwrightSite")); } },
+        { 402, [&] { EXPECT_TRUE (called ("preferences")); } },
+        { 500, [&] { EXPECT_EQ (dialogs.documents.back().getFileName(), "Plektra_OM_E.pdf"); } },
+        { 501, [&] { EXPECT_EQ (dialogs.documents.back().getFileName(), "Plektra_FX_E.pdf"); } },
+        { 502, [&] { EXPECT_EQ (dialogs.documents.back().getFileName(), "Plektra_ISG_E.pdf"); } },
+        { 503, [&] { EXPECT_EQ (dialogs.documents.back().getFileName(), "Plektra_Shortcut_E.pdf"); } },
+        { 504, [&] { EXPECT_EQ (dialogs.urls.back(), text ("URL_PlektraOnline_FAQPage")); } },
+        { 505, [&] { EXPECT_EQ (dialogs.urls.back(), text ("URL_PlektraOnline_ForumPage")); } },
+        { 506, [&] { EXPECT_TRUE (called ("software update")); } },
+        { 507, [&] { EXPECT_EQ (dialogs.urls.back(), text ("URL_PlektraOnline_UserRegistrationPage")); } },
+        { 508, [&] { EXPECT_TRUE (called ("login")); } },
+        { 509, [&] { EXPECT_EQ (dialogs.urls.back(), text ("URL_PlektraOnline_MyPage")); } },
+        { 510, [&] { EXPECT_EQ (dialogs.urls.back(), text ("URL_ALDORSite")); } },
+        { 511, [&] { EXPECT_EQ (dialogs.urls.back(), text ("URL_IMSTASite")); } },
+        { 9000, [&] { EXPECT_TRUE (called ("audio settings")); } },
+        { 9091, [&] { EXPECT_TRUE (called ("current preset")); } },
+        { 9092, [&] { EXPECT_TRUE (called ("9092")); } },
+    };
+    player->setAutoChange (false);
+    const auto viewBefore = before();
+    for (int id : ids)
+    {
+        SCOPED_TRACE (id);
+        if (id >= 300 && id <= 303)
+        {
+            EXPECT_EQ (before(), viewBefore); // each view command flips only its own request
+        }
+        auto selectedNode = [this] { return library->findNode (library->getSelectedLibraryId(), nullptr, true); };
+        const auto selectedBefore = selectedNode();
+        EXPECT_TRUE (commands->performCommand (id, false));
+        if (auto it = effects.find (id); it != effects.end())
+            it->second();
+        if (id == 100 || id == 102)
+        {
+            auto* selected = selectedNode();
+            ASSERT_NE (selected, nullptr);
+            EXPECT_NE (selected, selectedBefore);
+            EXPECT_EQ (selected->getXml()->getTagName(), id == 100 ? "Library" : "Folder");
+        }
+        if (id >= 300 && id <= 303)
+            commands->performCommand (id, false); // back as it was for the next one
+    }
+    EXPECT_FALSE (commands->performCommand (99, false));
+    EXPECT_FALSE (commands->performCommand (9093, false));
+    commands->removeListener (&markers);
+}
+
+TEST_F (CommandShell, ManualWithoutPdfApplicationShowsTheWarning)
+{
+    dialogs.documentAnswer = CPKDialogService::OpenResult::noApplication;
+    commands->performCommand (500, false);
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_EQ (dialogs.messages[0].title, "Cannot open the Owner's manual.");
+    EXPECT_EQ (dialogs.messages[0].message, "Cannot open the Owner's manual. There is no application associated with PDF files.");
+    dialogs.documentAnswer = CPKDialogService::OpenResult::failed;
+    commands->performCommand (501, false);
+    EXPECT_EQ (dialogs.messages.size(), 2u); // a missing manual is reported too
+}
+
+TEST_F (CommandShell, TextEnabledAndTickedFollowTheirStates)
+{
+    juce::ApplicationCommandInfo info (0);
+    auto name = [&] (int id) {
+        juce::ApplicationCommandInfo i (id);
+        commands->getCommandInfo (commands->getMenu(), id, i);
+        return i.shortName;
+    };
+    // Right after start these four wait for another part to switch them on.
+    for (int id : { 111, 304, 204, 205 })
+        EXPECT_FALSE (commands->isCommandEnabled (id)) << id;
+    EXPECT_EQ (name (300), "Open Sieve Edit Panel");
+    CPKGuiManager::instance()->setSieveEditPanelShown (true);
+    EXPECT_EQ (name (300), "Close Sieve Edit Panel");
+    CPKGuiManager::instance()->setPlayerZoomEnabled (false, false);
+    EXPECT_EQ (name (303), "Reset Player Position");
+    EXPECT_EQ (name (213), "Play a looped region in a song ");
+
+    for (int mode : { 0, 1, 2 })
+    {
+        player->setRepeatMode (mode);
+        for (int id : { 210, 211, 212 })
+            EXPECT_EQ (commands->isCommandTicked (id), id - 210 == mode);
+    }
+    player->setAutoChange (true);
+    EXPECT_TRUE (commands->isCommandTicked (214));
+
+    commands->setCommandEnabled (204, true);
+    commands->setCommandEnabled (205, true);
+    EXPECT_TRUE (commands->isCommandEnabled (204));
+    commands->commandsEnabled = false;
+    for (int id : { 100, 112, 201, 204, 300, 402, 9091 })
+        EXPECT_FALSE (commands->isCommandEnabled (id)) << id;
+    commands->commandsEnabled = true;
+}
+
+TEST_F (CommandShell, ShortcutsAndTheMenuBarComeFromTheTable)
+{
+    struct Case
+    {
+        int id;
+        juce::KeyPress key;
+    };
+    const auto ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier, alt = juce::ModifierKeys::altModifier;
+    const Case cases[] = {
+        { 100, juce::KeyPress ('N', ctrl, 0) },
+        { 101, juce::KeyPress ('N', ctrl | shift, 0) },
+        { 102, juce::KeyPress ('N', ctrl | shift | alt, 0) },
+        { 200, juce::KeyPress (juce::KeyPress::spaceKey) },
+        { 206, juce::KeyPress (juce::KeyPress::rightKey) },
+        { 209, juce::KeyPress (juce::KeyPress::leftKey, ctrl, 0) },
+        { 300, juce::KeyPress ('E') },
+        { 301, juce::KeyPress ('M', ctrl, 0) },
+        { 402, juce::KeyPress (',', ctrl, 0) },
+        { 9091, juce::KeyPress ('S', ctrl | shift | alt, 0) },
+    };
+    for (const auto& c : cases)
+    {
+        juce::ApplicationCommandInfo info (c.id);
+        commands->getCommandInfo (commands->getMenu(), c.id, info);
+        ASSERT_EQ (info.defaultKeypresses.size(), 1) << c.id;
+        EXPECT_EQ (info.defaultKeypresses[0], c.key) << c.id;
+        EXPECT_EQ (info.categoryName, "Category");
+    }
+    // A lower-case modifier code gives a shortcut without modifiers.
+    auto* entry = commands->getMenu()->getChildElement (0)->getChildElement (0);
+    entry->setAttribute ("Modifier", "c");
+    juce::ApplicationCommandInfo info (100);
+    commands->getCommandInfo (commands->getMenu(), 100, info);
+    EXPECT_EQ (info.defaultKeypresses[0], juce::KeyPress ('N'));
+
+    EXPECT_EQ (commands->getMenuBarNames(), juce::StringArray ({ "File", "Controls", "View", "Options", "Help" }));
+}
+
+TEST_F (CommandShell, TheMenuResourceIsWholeAndEveryTextKeyIsInTheEnglishTable)
+{
+    const auto path = plektra::test::sourceDir() / "resources" / "xml" / "MenuBar.xml";
+    std::string out;
+    // xmllint is the independent reader: distinct IDs, and 90 preset items from 9001 to 9090.
+    ASSERT_EQ (plektra::test::runProgram ({ "xmllint", "--xpath", "count(//*[@ID])", path.string() }, &out), 0);
+    const int withId = std::stoi (out);
+    ASSERT_EQ (plektra::test::runProgram ({ "xmllint", "--xpath", "count(//*[@ID>=9001 and @ID<=9090])", path.string() }, &out), 0);
+    EXPECT_EQ (std::stoi (out), 90);
+
+    std::set<int> distinct;
+    std::function<void (const juce::XmlElement&)> walk = [&] (const juce::XmlElement& e) {
+        for (auto* child : e.getChildIterator())
+        {
+            if (child->hasAttribute ("ID"))
+                distinct.insert (child->getIntAttribute ("ID"));
+            for (auto* attribute : { "LocalizedKey", "LocalizedKeyDefault", "LocalizedKeySub1", "LocalizedKeySub2",
+                                     "LocalizedKeySub3", "LocalizedKeySub4" })
+                if (child->hasAttribute (attribute))
+                {
+                    EXPECT_TRUE (text (child->getStringAttribute (attribute).toRawUTF8()).isNotEmpty())
+                        << child->getStringAttribute (attribute);
+                }
+            walk (*child);
+        }
+    };
+    walk (*commands->getMenu());
+    EXPECT_EQ ((int) distinct.size(), withId);
+    for (int id = 9001; id <= 9090; ++id)
+        EXPECT_EQ (distinct.count (id), 1u) << id;
+}
+
+TEST_F (CommandShell, SavedProgramsNeverOverwriteAndFailuresAreShown)
+{
+    CPKEffectManager::instance()->loadGuitarProgramTemplate (true);
+    const auto folder = juce::File (juce::String (plektra::test::freshDir ("saved_programs").string()));
+    folder.getChildFile ("prog.pkq").replaceWithText ("keep me");
+    dialogs.saveAnswer = folder.getChildFile ("prog.xml");
+    commands->performCommand (108, false);
+    commands->performCommand (108, false);
+    EXPECT_EQ (folder.getChildFile ("prog.pkq").loadFileAsString(), "keep me");
+    for (auto* name : { "prog(2).pkq", "prog(3).pkq" })
+    {
+        const auto written = folder.getChildFile (name);
+        ASSERT_TRUE (written.existsAsFile()) << name;
+        EXPECT_TRUE (written.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        auto root = juce::XmlDocument::parse (written);
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (root->getStringAttribute ("ID"), root->getStringAttribute ("OriginalID"));
+    }
+    EXPECT_EQ (CPKPreferences::instance()->getStringValue ("Path", "Settings", "GuitarProgram", {}), folder.getFullPathName());
+    EXPECT_TRUE (dialogs.messages.empty());
+
+    // A folder that cannot be written to: the user is told, nothing is remembered.
+    dialogs.saveAnswer = juce::File ("/proc/no_such_folder/prog.pkq");
+    commands->performCommand (108, false);
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_EQ (dialogs.messages[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (CPKPreferences::instance()->getStringValue ("Path", "Settings", "GuitarProgram", {}), folder.getFullPathName());
+}
+
+TEST_F (CommandShell, LoadedProgramsAreNewItemsAndUnreadableFilesAreReported)
+{
+    CPKEffectManager::instance()->loadGuitarProgramTemplate (true);
+    const auto folder = juce::File (juce::String (plektra::test::freshDir ("loaded_programs").string()));
+    dialogs.saveAnswer = folder.getChildFile ("a.pkq");
+    commands->performCommand (108, false);
+    const auto saved = folder.getChildFile ("a.pkq");
+    ASSERT_TRUE (saved.existsAsFile());
+
+    dialogs.openAnswer = saved;
+    juce::Uuid ids[2];
+    for (auto& id : ids)
+    {
+        commands->performCommand (107, false);
+        auto* programs = library->findMasterLibrary ("Effect");
+        ASSERT_NE (programs, nullptr);
+        ASSERT_FALSE (programs->children.empty());
+        auto* newest = programs->children.back();
+        id = newest->id;
+        EXPECT_EQ (newest->originalId, newest->id);
+    }
+    EXPECT_NE (ids[0], ids[1]);
+    EXPECT_TRUE (dialogs.messages.empty());
+
+    // Not XML, or XML that is no guitar program: the user is told, nothing is added, the file stays.
+    const auto programs = library->findMasterLibrary ("Effect")->children.size();
+    for (auto* content : { "this is no program", "<Item Type=\"Music\" ID=\"00000000000000000000000000000001\"/>" })
+    {
+        const auto broken = folder.getChildFile ("broken.pkq");
+        broken.replaceWithText (content);
+        dialogs.openAnswer = broken;
+        dialogs.messages.clear();
+        commands->performCommand (107, false);
+        EXPECT_EQ (dialogs.messages.size(), 1u) << content;
+        EXPECT_EQ (broken.loadFileAsString(), content);
+    }
+    EXPECT_EQ (library->findMasterLibrary ("Effect")->children.size(), programs);
+}
+
+TEST_F (CommandShell, EasyEditPresetsAreChosenByTheSieveModeAndRewrittenOnlyOnAMatch)
+{
+    auto* engine = CPKEffectManager::instance();
+    engine->loadSieveProgramTemplate (true);
+    const juce::File folder (CMBXResource::getApplicationDataFolder (true, true, "ALDOR", "Plektra"));
+    const auto reduce = folder.getChildFile ("SieveEasyEditPresets_Reduce.xml");
+    const auto extract = folder.getChildFile ("SieveEasyEditPresets_Extract.xml");
+    const juce::String presets = "<Presets><Item InstPart=\"2\" Pan=\"3\" Name=\"old\"/><Item InstPart=\"0\" Pan=\"0\" Name=\"first\"/></Presets>";
+    reduce.replaceWithText (presets);
+    extract.replaceWithText (presets);
+
+    EXPECT_EQ (CPKCommandManager::easyEditPresetFileName (0), "SieveEasyEditPresets_Reduce.xml");
+    EXPECT_EQ (CPKCommandManager::easyEditPresetFileName (1), "SieveEasyEditPresets_Extract.xml");
+
+    const int mode = (int) engine->getParameterValue (4, 0, -1);
+    const auto& chosen = mode == 0 ? reduce : extract;
+    const auto& other = mode == 0 ? extract : reduce;
+
+    commands->performCommand (9001 + 10 * 8 + 9, false); // no such preset in the file
+    EXPECT_EQ (chosen.loadFileAsString(), presets);
+
+    commands->performCommand (9001 + 10 * 2 + 3, false);
+    auto root = juce::XmlDocument::parse (chosen);
+    ASSERT_NE (root, nullptr);
+    auto* replaced = root->getChildElement (0);
+    EXPECT_EQ (replaced->getIntAttribute ("InstPart"), 2);
+    EXPECT_EQ (replaced->getStringAttribute ("Pan"), "3");
+    EXPECT_NE (replaced->getStringAttribute ("Name"), "old");
+    EXPECT_EQ (root->getChildElement (1)->getStringAttribute ("Name"), "first");
+    EXPECT_EQ (other.loadFileAsString(), presets);
+}
+
+TEST_F (CommandShell, PostedCommandsRunOnTheMessageThread)
+{
+    struct Target : juce::ApplicationCommandTarget
+    {
+        CPKCommandManager* c;
+        ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& ids) override { c->collectCommandIds (c->getMenu(), ids); }
+        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override { c->getCommandInfo (c->getMenu(), id, info); }
+        bool perform (const InvocationInfo& i) override { return c->performCommand (i.commandID, i.isKeyDown); }
+    } target;
+    target.c = commands;
+    auto& acm = commands->getApplicationCommandManager();
+    acm.registerAllCommandsForTarget (&target);
+    acm.setFirstCommandTarget (&target);
+    std::thread other ([this] { commands->postCommandMessage (212); });
+    other.join();
+    EXPECT_NE (player->getRepeatMode(), 2);
+    pump();
+    EXPECT_EQ (player->getRepeatMode(), 2);
+
+    // While the commands are switched off a posted command changes nothing either.
+    commands->commandsEnabled = false;
+    commands->postCommandMessage (210);
+    pump();
+    EXPECT_EQ (player->getRepeatMode(), 2);
+    commands->commandsEnabled = true;
+    acm.setFirstCommandTarget (nullptr);
+}

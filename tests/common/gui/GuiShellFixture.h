@@ -1,0 +1,135 @@
+#pragma once
+
+#include "common/app/CPKPreferences.h"
+#include "common/engine/CPKEffectManager.h"
+#include "common/gui/CPKCommandManager.h"
+#include "common/gui/CPKDialogService.h"
+#include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKMainPane.h"
+#include "marlow_juce/common/CMBXResource.h"
+#include "marlow_juce/common/CPKGuidManager.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+#include <vector>
+
+// The program lets Xlib errors pass (JUCE installs its handler only in a standalone application);
+// a test process would otherwise end at the first request a server without window manager refuses.
+inline void ignoreXErrorsAsTheProgramDoes()
+{
+    juce::Desktop::getInstance();
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+    }
+}
+
+// Answers every question the shell asks and records what it was asked.
+struct RecordingDialogs : CPKDialogService
+{
+    struct Shown
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title, message;
+    };
+    std::vector<Shown> messages;
+    std::vector<juce::String> urls;
+    std::vector<juce::File> documents;
+    std::vector<juce::String> openPatterns, savePatterns;
+    juce::File openAnswer, saveAnswer;
+    OpenResult documentAnswer = OpenResult::opened;
+    bool okCancelAnswer = false;
+    int okCancelQuestions = 0;
+
+    void showMessage (juce::MessageBoxIconType icon, const juce::String& t, const juce::String& m, const juce::String&) override
+    {
+        messages.push_back ({ icon, t, m });
+    }
+    bool askOkCancel (juce::MessageBoxIconType, const juce::String&, const juce::String&, const juce::String&,
+                      const juce::String&) override
+    {
+        ++okCancelQuestions;
+        return okCancelAnswer;
+    }
+    juce::File chooseFileToOpen (const juce::File&, const juce::String& patterns) override
+    {
+        openPatterns.push_back (patterns);
+        return openAnswer;
+    }
+    juce::File chooseFileToSave (const juce::File&, const juce::String& patterns) override
+    {
+        savePatterns.push_back (patterns);
+        return saveAnswer;
+    }
+    bool openUrl (const juce::String& url) override
+    {
+        urls.push_back (url);
+        return true;
+    }
+    OpenResult openDocument (const juce::File& f, const juce::String&) override
+    {
+        documents.push_back (f);
+        return documentAnswer;
+    }
+};
+
+// The singletons start-up creates before the shell, over the test's own settings (never saved),
+// with the dialogs answered by the test and no main window unless the test says so.
+struct GuiShellFixture : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    RecordingDialogs dialogs;
+    bool mainWindowExists = false;
+
+    void SetUp() override
+    {
+        ignoreXErrorsAsTheProgramDoes();
+        CMBXResource::getInstance();
+        auto* prefs = CPKPreferences::getInstance();
+        prefs->setSavingEnabled (false);
+        prefs->load();
+        CPKGuidManager::getInstance();
+        CPKEffectManager::getInstance();
+        CPKDialogService::install (&dialogs);
+        CPKGuiManager::hooks().hasMainWindow = [this] { return mainWindowExists; };
+        CPKMainPane::hooks().visualEffectsSetting = [] { return 2; };
+    }
+    void TearDown() override
+    {
+        CPKCommandManager::releaseInstance();
+        CPKGuiManager::releaseInstance();
+        CPKGuiManager::hooks() = {};
+        CPKCommandManager::hooks() = {};
+        CPKMainPane::hooks() = {};
+        CPKDialogService::install (nullptr);
+        CPKEffectManager::releaseInstance();
+        CPKGuidManager::releaseInstance();
+        CPKPreferences::releaseInstance();
+        CMBXResource::releaseInstance();
+    }
+
+    static CPKGuiManager* startGui()
+    {
+        auto* g = CPKGuiManager::getInstance();
+        g->stopTicking();
+        return g;
+    }
+
+    // The View section as a stored settings file would hold it.
+    static void storeView (std::initializer_list<std::pair<const char*, const char*>> attributes)
+    {
+        auto* view = CPKPreferences::instance()->getSectionElement ("View", true);
+        view->removeAllAttributes();
+        for (auto& [name, value] : attributes)
+            view->setAttribute (name, value);
+    }
+
+    // Runs the message loop for a moment so that posted messages arrive.
+    static void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+};

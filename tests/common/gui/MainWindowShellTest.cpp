@@ -1,0 +1,347 @@
+#include "GuiShellFixture.h"
+
+#include "common/audio/CPKAudioProcessor.h"
+#include "common/gui/CPKAboutPane.h"
+#include "common/gui/CPKAlertPanes.h"
+#include "common/gui/CPKMainWindow.h"
+#include "common/gui/CPKPlaceholderPanes.h"
+#include "common/gui/CPKPlayerStatusPane.h"
+#include "common/gui/CPKSplashScreen.h"
+#include "common/gui/CPKWindowHelpers.h"
+#include "common/library/CPKVersion.h"
+#include "common/player/CPKAudioPlayerManager.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+// Pictures of the frame in three plain colours, so that a pixel tells which one shows there.
+const juce::Colour mainFrameColour (0xff102030), bottomFrameColour (0xff405060), upperFrameColour (0xff708090);
+
+juce::Image plain (int w, int h, juce::Colour c)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    image.clear (image.getBounds(), c);
+    return image;
+}
+
+struct MainShell : GuiShellFixture
+{
+    void SetUp() override
+    {
+        GuiShellFixture::SetUp();
+        startGui();
+        CPKAudioProcessor::getInstance();
+        CPKAudioPlayerManager::getInstance();
+        CPKCommandManager::getInstance();
+        CPKMainPane::hooks().loadPicture = [] (const juce::String& name) {
+            if (name == "PaneBack_MainFrame")
+                return plain (970, 681, mainFrameColour);
+            if (name == "PaneBack_BottomFrame")
+                return plain (827, 41, bottomFrameColour);
+            return plain (970, 133, upperFrameColour);
+        };
+    }
+    void TearDown() override
+    {
+        overrideFirstMonitorHeight (std::nullopt);
+        CPKCommandManager::releaseInstance();
+        CPKAudioPlayerManager::releaseInstance();
+        CPKAudioProcessor::releaseInstance();
+        GuiShellFixture::TearDown();
+    }
+
+    // Saves the picture as a test artefact and reads its size back through ImageMagick.
+    static juce::String saveAndIdentify (const juce::Image& image, const char* name)
+    {
+        const auto folder = plektra::test::binaryDir() / "artefacts" / "gui";
+        std::filesystem::create_directories (folder);
+        const juce::File file (juce::String ((folder / name).string()));
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+        std::string size;
+        EXPECT_EQ (plektra::test::runProgram ({ "identify", "-format", "%wx%h", file.getFullPathName().toStdString() }, &size), 0);
+        return juce::String (size).trim();
+    }
+};
+} // namespace
+
+TEST_F (MainShell, MainPaneLaysOutItsPanesOverTheFramePictures)
+{
+    for (auto [monitorHeight, paneHeight] : { std::pair { 650, 681 }, { 649, 512 } })
+    {
+        SCOPED_TRACE (monitorHeight);
+        overrideFirstMonitorHeight (monitorHeight);
+        CPKAudioProcessor::instance()->processingEnabled = false;
+        CPKMainPane pane;
+        EXPECT_EQ (pane.getWidth(), 970);
+        EXPECT_EQ (pane.getHeight(), paneHeight);
+        EXPECT_EQ (pane.getName(), "PKMainPane");
+        // Laying out is what lets the processor make sound.
+        EXPECT_TRUE (CPKAudioProcessor::instance()->processingEnabled.load());
+
+        // Back to front: the five panes, the bar, the corner strip, eight hidden catalogs, the hidden shutter.
+        const juce::StringArray expected { "CPKFXPane", "CPKSidePane", "CPKPlayerPane", "CPKSideBlankPane", "",
+                                           "CPKCornerLeftPane", "CPKCatalogPedalPane", "CPKCatalogPedalPane",
+                                           "CPKCatalogAmpPane", "CPKCatalogCabPane", "CPKCatalogCombiPane",
+                                           "CPKCatalogModPane", "CPKCatalogDelayPane", "CPKCatalogReverbPane", "ShutterPane" };
+        ASSERT_EQ (pane.getNumChildComponents(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+        {
+            if (expected[i].isNotEmpty())
+            {
+                EXPECT_EQ (pane.getChildComponent (i)->getName(), expected[i]) << i;
+            }
+        }
+        EXPECT_EQ (pane.getChildComponent (4), pane.getResizerBar());
+        for (int i = 6; i < 15; ++i)
+            EXPECT_FALSE (pane.getChildComponent (i)->isVisible()) << i;
+
+        auto* gui = CPKGuiManager::instance();
+        EXPECT_EQ (gui->fxHeaderHeight, 57);
+        EXPECT_EQ (gui->transportPaneHeight, 69);
+        EXPECT_EQ (gui->statusPaneHeight, 34);
+        EXPECT_EQ (gui->mainPaneWidth, 970);
+        auto* player = pane.getPlayerPane();
+        EXPECT_EQ (pane.getFxPane()->getBottom(), player->getY());
+        EXPECT_EQ (player->getBottom(), paneHeight);
+        EXPECT_EQ (pane.getResizerBar()->getBounds(), juce::Rectangle<int> (145, player->getY(), 812, 8));
+        EXPECT_EQ (player->getStatusPane()->getBounds().getHeight(), 34);
+
+        const auto shot = pane.createComponentSnapshot (pane.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (saveAndIdentify (shot, paneHeight == 681 ? "main_pane.png" : "main_pane_small.png"),
+                   paneHeight == 681 ? "970x681" : "970x512");
+        // Between the effect section and the filler the frame shows: upper picture on top, the
+        // main picture below it, the bottom picture along the lower edge.
+        EXPECT_EQ (shot.getPixelAt (958, 20), upperFrameColour);
+        EXPECT_EQ (shot.getPixelAt (958, 300), mainFrameColour);
+        EXPECT_EQ (shot.getPixelAt (958, paneHeight - 10), bottomFrameColour);
+        CPKGuiManager::releaseInstance();
+        startGui();
+    }
+}
+
+TEST_F (MainShell, CatalogsShowOneAtATimeOverTheTitleBar)
+{
+    CPKMainPane pane;
+    pane.showCatalogPane (-1);
+    EXPECT_FALSE (pane.isCatalogPaneShown());
+    pane.closeCatalogPane(); // nothing recorded: nothing happens
+    pane.showCatalogPane (2);
+    pane.showCatalogPane (5);
+    EXPECT_EQ (pane.getShownCatalog(), 5);
+    EXPECT_TRUE (pane.getCatalogPane (2)->isVisible()); // stays beneath
+    EXPECT_TRUE (pane.getCatalogPane (5)->isVisible());
+    EXPECT_EQ (pane.getCatalogPane (5)->getBounds(), juce::Rectangle<int> (0, -CPKMainWindow::getTitleBarHeight(), 970, pane.getHeight() + CPKMainWindow::getTitleBarHeight()));
+    pane.closeCatalogPane();
+    EXPECT_FALSE (pane.isCatalogPaneShown());
+    EXPECT_FALSE (pane.getCatalogPane (5)->isVisible());
+}
+
+TEST_F (MainShell, AnEffectSectionAtHeaderHeightStopsZoomBookkeeping)
+{
+    CPKMainPane pane;
+    auto* gui = CPKGuiManager::instance();
+    EXPECT_TRUE (gui->isPlayerZoomEnabled());
+    gui->setPlayerZoomEnabled (false, true); // "Show only player region"
+    EXPECT_EQ (pane.getFxPane()->getHeight(), 57);
+    EXPECT_FALSE (gui->isPlayerZoomEnabled());
+    const int fx = gui->FxPaneHeight;
+    pane.setSize (970, 681); // later layouts leave the stored heights alone
+    gui->tick();
+    EXPECT_EQ (gui->FxPaneHeight, fx);
+    EXPECT_FALSE (pane.isBarPlacementPending());
+    gui->setPlayerZoomEnabled (true, true);
+    EXPECT_GT (pane.getFxPane()->getHeight(), 57);
+}
+
+TEST_F (MainShell, UploadResultsBecomeAlertsOnTheMessageThread)
+{
+    CPKMainPane pane;
+    struct Case
+    {
+        int status;
+        juce::MessageBoxIconType icon;
+        const char* title;
+    };
+    const Case cases[] = {
+        { 201, juce::MessageBoxIconType::InfoIcon, "AlertDialogWindow_ProgramUploadedOnPlektraNET_Title" },
+        { 401, juce::MessageBoxIconType::WarningIcon, "AlertDialogWindow_PlektraNETUnauthorized_Title" },
+        { 403, juce::MessageBoxIconType::WarningIcon, "AlertDialogWindow_PlektraNETConnectionProblem_Title" },
+        { 400, juce::MessageBoxIconType::WarningIcon, "AlertDialogWindow_PlektraNETBadRequest_Title" },
+    };
+    for (const auto& c : cases)
+    {
+        std::thread worker ([&] { pane.uploadFinished (c.status); });
+        worker.join();
+        EXPECT_TRUE (dialogs.messages.empty()) << c.status; // not inside the worker's call
+        pump();
+        ASSERT_EQ (dialogs.messages.size(), 1u) << c.status;
+        EXPECT_EQ (dialogs.messages[0].icon, c.icon);
+        EXPECT_EQ (dialogs.messages[0].title, CMBXResource::instance()->getString (c.title));
+        dialogs.messages.clear();
+    }
+    // Any other answer is a failure the user hears of.
+    pane.uploadFinished (500);
+    pump();
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_TRUE (dialogs.messages[0].message.contains ("500"));
+}
+
+TEST_F (MainShell, VisualEffectsWarningIsAskedOnceUnlessSwitchedOff)
+{
+    int shown = 0;
+    CPKMainPane::hooks().showVisualFxAlert = [&] { ++shown; };
+    for (auto [setting, warning, expected] : { std::tuple { 2, true, 0 }, { 0, true, 1 }, { 3, true, 1 }, { 1, false, 0 } })
+    {
+        shown = 0;
+        CPKPreferences::instance()->setIntValue ("Confirmation", "Settings", "VisualFxSettingWarning", warning ? 1 : 0);
+        CPKMainPane::hooks().visualEffectsSetting = [s = setting] { return s; };
+        CPKMainPane pane;
+        pump();
+        EXPECT_EQ (shown, expected) << setting;
+    }
+}
+
+TEST_F (MainShell, MainWindowCarriesTheMenuBarAndKeepsItsPlace)
+{
+    mainWindowExists = true;
+    CPKPreferences::instance()->setStringValue ("Window", "Settings", "PosAndSize", "40 60 978 700");
+    {
+        CPKMainWindow window;
+        EXPECT_TRUE (window.hasRestoredBounds());
+        EXPECT_EQ (window.getPosition(), juce::Point<int> (40, 60));
+        EXPECT_EQ (window.getName(), "Plektra");
+        ASSERT_NE (window.getMenuBarComponent(), nullptr);
+        EXPECT_NE (window.getMainPane(), nullptr);
+        EXPECT_EQ (CPKMainWindow::getCurrent(), &window);
+        // Every command of the table is registered, the hidden ones included.
+        EXPECT_NE (CPKCommandManager::instance()->getApplicationCommandManager().getCommandForID (9091), nullptr);
+        EXPECT_EQ (CPKCommandManager::instance()->getMenuForIndex (0, "File").getNumItems(), 13);
+        window.setVisible (true);
+        pump (100);
+        const auto shot = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (saveAndIdentify (shot, "main_window.png"), juce::String (window.getWidth()) + "x" + juce::String (window.getHeight()));
+        window.setTopLeftPosition (70, 90);
+    }
+    EXPECT_EQ (CPKMainWindow::getCurrent(), nullptr);
+    EXPECT_TRUE (CPKPreferences::instance()->getStringValue ("Window", "Settings", "PosAndSize", {}).startsWith ("70 90 "));
+
+    // A stored place on a display that is gone: the window wants centring.
+    CPKPreferences::instance()->setStringValue ("Window", "Settings", "PosAndSize", "5000 4000 978 700");
+    CPKMainWindow away;
+    EXPECT_FALSE (away.hasRestoredBounds());
+    EXPECT_GE (away.getWidth(), 970);
+}
+
+TEST_F (MainShell, StoredPlacesAreUsedOnlyOnAConnectedDisplay)
+{
+    juce::Array<juce::Rectangle<int>> displays;
+    displays.add ({ 0, 0, 1280, 1024 });
+    displays.add ({ 1280, 0, 1920, 1080 });
+    struct Case
+    {
+        const char* stored;
+        bool used;
+    };
+    for (const auto& c : { Case { "100 100 978 700", true }, Case { "fs 100 100 978 700", true }, Case { "1500 50 978 700", true },
+                           Case { "-900 100 978 700", false }, Case { "100 2000 978 700", false }, Case { "DefaultBoundsWin", false },
+                           Case { "", false }, Case { "1 2 3", false }, Case { "10 10 0 700", false } })
+        EXPECT_EQ (CPKMainWindow::placeOnDisplays (c.stored, displays).has_value(), c.used) << c.stored;
+}
+
+TEST_F (MainShell, CommaAndFullStopMoveTheFocusAndOtherKeysGoToTheShortcuts)
+{
+    mainWindowExists = true;
+    CPKMainWindow window;
+    window.setVisible (true);
+    juce::TextButton a ("a"), b ("b");
+    auto* pane = window.getMainPane();
+    for (auto* button : { &a, &b })
+    {
+        button->setWantsKeyboardFocus (true);
+        pane->addAndMakeVisible (button);
+    }
+    a.setBounds (0, 0, 10, 10);
+    b.setBounds (20, 0, 10, 10);
+    pump (100);
+    b.grabKeyboardFocus();
+    if (! b.hasKeyboardFocus (false))
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (','), nullptr));
+    EXPECT_EQ (window.getFocusMoveOrigin(), &b);
+    EXPECT_TRUE (window.wasFocusMovedBackwards());
+    EXPECT_TRUE (a.hasKeyboardFocus (false));
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('.'), nullptr));
+    EXPECT_FALSE (window.wasFocusMovedBackwards());
+    EXPECT_TRUE (b.hasKeyboardFocus (false));
+    // Ctrl+"," is no focus key.
+    const auto origin = window.getFocusMoveOrigin();
+    window.keyPressed (juce::KeyPress (',', juce::ModifierKeys::ctrlModifier, 0), nullptr);
+    EXPECT_EQ (window.getFocusMoveOrigin(), origin);
+    pane->removeChildComponent (&a);
+    pane->removeChildComponent (&b);
+}
+
+TEST_F (MainShell, TwoDisconnectionsAskOneQuestion)
+{
+    mainWindowExists = true;
+    CPKMainWindow window;
+    dialogs.okCancelAnswer = false;
+    window.deviceRemoved (nullptr);
+    window.deviceRemoved (nullptr);
+    pump();
+    // The second message arrives after the first question closed: it asks again, one at a time.
+    EXPECT_EQ (dialogs.okCancelQuestions, 2);
+    EXPECT_TRUE (window.isOnDesktop()); // "No" keeps the program running
+}
+
+TEST_F (MainShell, SplashAboutAndAlertPicturesAreSaved)
+{
+    CPKSplashScreen splash;
+    splash.setSize (600, 400);
+    splash.showMessage (juce::String::repeatedString ("Initialising the graphic engine ", 8));
+    EXPECT_EQ (saveAndIdentify (splash.createComponentSnapshot (splash.getLocalBounds()), "splash.png"), "600x400");
+
+    CPKAboutPane about;
+    int closes = 0;
+    about.closeRequested = [&] { ++closes; };
+    for (int key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey, juce::KeyPress::spaceKey, (int) 'A' })
+        EXPECT_FALSE (about.keyPressed (juce::KeyPress (key))); // never consumed
+    EXPECT_EQ (closes, 3);
+    EXPECT_EQ (about.getVersionLabel().getText(), getVersionText (false));
+    EXPECT_EQ (saveAndIdentify (about.createComponentSnapshot (about.getLocalBounds()), "about.png"),
+               juce::String (about.getWidth()) + "x" + juce::String (about.getHeight()));
+
+    CPKVisualFxSettingAlertPane alert;
+    EXPECT_EQ (alert.getWidth(), 512);
+    alert.getDontAskToggle().setToggleState (true, juce::dontSendNotification);
+    alert.buttonClicked (&alert.getDontAskToggle());
+    EXPECT_EQ (CPKPreferences::instance()->getIntValue ("Confirmation", "Settings", "VisualFxSettingWarning", 1), 0);
+    alert.getDontAskToggle().setToggleState (false, juce::dontSendNotification);
+    alert.buttonClicked (&alert.getDontAskToggle());
+    EXPECT_EQ (CPKPreferences::instance()->getIntValue ("Confirmation", "Settings", "VisualFxSettingWarning", 0), 1);
+    EXPECT_EQ (saveAndIdentify (alert.createComponentSnapshot (alert.getLocalBounds()), "visual_fx_alert.png"),
+               "512x" + juce::String (alert.getHeight()));
+
+    CPKShutterPane shutter;
+    EXPECT_EQ (shutter.getName(), "ShutterPane");
+}
+
+TEST_F (MainShell, TheLogoButtonOpensTheAboutBoxAndEscapeClosesIt)
+{
+    CPKMainPane pane;
+    auto* side = dynamic_cast<CPKSidePane*> (pane.getChildComponent (1));
+    ASSERT_NE (side, nullptr);
+    side->showAboutPane();
+    auto* about = side->getAboutPane();
+    ASSERT_NE (about, nullptr);
+    EXPECT_TRUE (about->isShowing() || ! pane.isShowing());
+    EXPECT_EQ (pane.getNumChildComponents(), 16); // the cover over everything
+    about->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump();
+    EXPECT_EQ (side->getAboutPane(), nullptr);
+    EXPECT_EQ (pane.getNumChildComponents(), 15);
+}

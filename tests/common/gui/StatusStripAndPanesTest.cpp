@@ -1,0 +1,137 @@
+#include "GuiShellFixture.h"
+
+#include "common/gui/CPKAlertPanes.h"
+#include "common/gui/CPKPlaceholderPanes.h"
+#include "common/gui/CPKPlayerStatusPane.h"
+#include "common/player/CPKAudioPlayerManager.h"
+
+namespace
+{
+struct StatusStrip : GuiShellFixture
+{
+    void SetUp() override
+    {
+        GuiShellFixture::SetUp();
+        startGui();
+        CPKAudioPlayerManager::getInstance();
+        CPKCommandManager::getInstance();
+    }
+    void TearDown() override
+    {
+        CPKCommandManager::releaseInstance();
+        CPKAudioPlayerManager::releaseInstance();
+        GuiShellFixture::TearDown();
+    }
+};
+} // namespace
+
+TEST (CPKPlayerStatusPane, LoadShowsAsTruncatedPercent)
+{
+    for (auto [load, shown] : { std::pair { 0.0, "0%" }, { 0.378, "37%" }, { 0.999, "99%" }, { 1.0, "100%" } })
+        EXPECT_EQ (CPKPlayerStatusPane::formatLoad (load), shown) << load;
+}
+
+TEST_F (StatusStrip, PicturesFollowThePlayerOnlyAfterTheMessageArrives)
+{
+    CPKPlayerStatusPane pane;
+    auto* player = CPKAudioPlayerManager::instance();
+    player->setRepeatMode (0);
+    player->setLoopEnabled (false);
+    pump();
+    auto* repeat = pane.getButton ("ButtonRepeat");
+    auto* loop = pane.getButton ("ButtonStartEnd");
+    auto* shuffle = pane.getButton ("ButtonShuffle");
+    EXPECT_EQ (repeat->getStripRow(), 0);
+
+    for (int expected : { 1, 2, 0 })
+    {
+        pane.buttonClicked (repeat);
+        pump();
+        EXPECT_EQ (repeat->getStripRow(), expected);
+    }
+
+    pane.buttonClicked (loop);
+    EXPECT_EQ (loop->getStripRow(), 0); // not inside the notification
+    pump();
+    EXPECT_EQ (loop->getStripRow(), 1);
+    EXPECT_EQ (repeat->getStripRow(), 2);
+    pane.buttonClicked (loop);
+    pump();
+    EXPECT_EQ (loop->getStripRow(), 0);
+    EXPECT_EQ (repeat->getStripRow(), 2);
+
+    pane.buttonClicked (shuffle);
+    pump();
+    EXPECT_EQ (shuffle->getStripRow(), player->isShuffleOn() ? 1 : 0);
+    EXPECT_FALSE (shuffle->getBounds().intersects (pane.getLocalBounds())); // never seen
+
+    const bool autoChange = player->isAutoChangeOn();
+    pane.buttonClicked (pane.getButton ("ButtonAutoChange"));
+    pump();
+    EXPECT_EQ (pane.getButton ("ButtonAutoChange")->getStripRow(), autoChange ? 0 : 1);
+}
+
+TEST_F (StatusStrip, CpuFigureRefreshesEveryTenthTick)
+{
+    CPKPlayerStatusPane pane;
+    EXPECT_EQ (pane.getCpuUsageLabel().getText(), "0%");
+    EXPECT_EQ (CPKGuiManager::instance()->statusPaneHeight, 34);
+    for (int i = 0; i < 9; ++i)
+        pane.guiTick (nullptr);
+    EXPECT_EQ (pane.getCpuUsageLabel().getText(), "0%");
+    pane.guiTick (nullptr);
+    EXPECT_TRUE (pane.getCpuUsageLabel().getText().endsWith ("%"));
+}
+
+TEST_F (StatusStrip, NewSourceListButtonFollowsCommandOneHundred)
+{
+    CPKPlayerStatusPane pane;
+    auto* button = pane.getButton ("ButtonAddLibrary");
+    EXPECT_EQ (button->getCommandID(), 100);
+}
+
+TEST (CPKTemporaryTextEditor, TypingPassesTextOnAndReturnCommits)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    CPKPlayerTransportPane transport;
+    CPKTemporaryTextEditor editor (&transport);
+    editor.setVisible (true);
+    auto& entry = editor.getEntry();
+    for (auto* typed : { "a", "ab", "abc" })
+    {
+        entry.setText (typed, true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the editor tells its listeners later
+        EXPECT_EQ (transport.getSearchText(), typed);
+    }
+    EXPECT_TRUE (transport.getCommittedSearchText().isEmpty());
+    editor.textEditorEscapeKeyPressed (entry);
+    EXPECT_TRUE (editor.isVisible());
+    editor.textEditorReturnKeyPressed (entry);
+    EXPECT_EQ (transport.getCommittedSearchText(), "abc");
+    EXPECT_FALSE (editor.isVisible());
+}
+
+TEST (CPKListItemDeletionAlertPane, KeysAndButtonsEndWithTheirAnswers)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    CPKListItemDeletionAlertPane pane;
+    EXPECT_EQ (pane.getWidth(), 512);
+    EXPECT_EQ (pane.getHeight(), 176);
+    EXPECT_EQ (pane.remove.getBounds(), juce::Rectangle<int> (384, 136, 112, 24));
+    EXPECT_FALSE (pane.keyPressed (juce::KeyPress ('x')));
+    EXPECT_TRUE (pane.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    pane.dontAsk.setToggleState (true, juce::dontSendNotification);
+    pane.buttonClicked (&pane.dontAsk); // the check box alone never closes
+}
+
+TEST (CPKImportDuplicateWarningPane, FixedLayoutStretchesOnlyTheLabels)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    CPKImportDuplicateWarningPane pane;
+    EXPECT_EQ (pane.getBounds(), juce::Rectangle<int> (0, 0, 544, 160));
+    EXPECT_EQ (pane.importAsNewButton.getRight(), 544 - 16);
+    pane.setSize (700, 160);
+    EXPECT_EQ (pane.fileLabel.getWidth(), 700 - 32);
+    EXPECT_EQ (pane.skipButton.getBounds(), juce::Rectangle<int> (16, 88, 160, 24));
+    EXPECT_EQ (pane.fileLabel.getText(), "label text");
+}
