@@ -1,0 +1,129 @@
+// The real transform with AVX2 and FMA: two complex doubles per register. This file alone is
+// compiled for those instructions; RealFft.cpp calls it only after asking the processor.
+
+#include "DizezuZovevavo/src/RealFftKernels.h"
+
+#include <immintrin.h>
+
+namespace
+{
+struct Avx2
+{
+    using V = __m256d;
+    static constexpr int width = 2;
+
+    static V load (const double* p) noexcept { return _mm256_loadu_pd (p); }
+    static void store (double* p, V v) noexcept { _mm256_storeu_pd (p, v); }
+    static V add (V x, V y) noexcept { return _mm256_add_pd (x, y); }
+    static V sub (V x, V y) noexcept { return _mm256_sub_pd (x, y); }
+    static V scale (V x, double f) noexcept { return _mm256_mul_pd (x, _mm256_set1_pd (f)); }
+
+    static V times (V x, V w) noexcept
+    {
+        const V wr = _mm256_movedup_pd (w);
+        const V wi = _mm256_permute_pd (w, 0xF);
+        const V xs = _mm256_permute_pd (x, 0x5);
+        return _mm256_fmaddsub_pd (x, wr, _mm256_mul_pd (xs, wi));
+    }
+    static V timesConj (V x, V w) noexcept
+    {
+        const V wr = _mm256_movedup_pd (w);
+        const V wi = _mm256_permute_pd (w, 0xF);
+        const V xs = _mm256_permute_pd (x, 0x5);
+        return _mm256_fmsubadd_pd (x, wr, _mm256_mul_pd (xs, wi));
+    }
+    template <bool inverse>
+    static V timesI (V x) noexcept
+    {
+        const V s = _mm256_permute_pd (x, 0x5);
+        return inverse ? _mm256_xor_pd (s, _mm256_set_pd (-0.0, 0.0, -0.0, 0.0))
+                       : _mm256_xor_pd (s, _mm256_set_pd (0.0, -0.0, 0.0, -0.0));
+    }
+    static V conjugate (V x) noexcept { return _mm256_xor_pd (x, _mm256_set_pd (-0.0, 0.0, -0.0, 0.0)); }
+    static V negateEven (V x) noexcept { return _mm256_xor_pd (x, _mm256_set_pd (0.0, -0.0, 0.0, -0.0)); }
+    static V swapReIm (V x) noexcept { return _mm256_permute_pd (x, 0x5); }
+    static V loadReversed (const double* p) noexcept
+    {
+        const V v = _mm256_loadu_pd (p);
+        return _mm256_permute2f128_pd (v, v, 1);
+    }
+    static void storeReversed (double* p, V v) noexcept { _mm256_storeu_pd (p, _mm256_permute2f128_pd (v, v, 1)); }
+
+    static V turned (V w, int quarterTurns) noexcept
+    {
+        if (quarterTurns == 1)
+            return timesI<false> (w);
+        if (quarterTurns == 2)
+            return _mm256_xor_pd (w, _mm256_set1_pd (-0.0));
+        return w;
+    }
+    template <int turns>
+    static V twiddles (const double* tw, int e, int step, int quarter, std::integral_constant<int, turns>) noexcept
+    {
+        const double* p = tw + 2 * (e - turns * quarter);
+        const V v = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (p)), _mm_loadu_pd (p + 2 * step), 1);
+        return turned (v, turns);
+    }
+    static __m128d lane (const double* tw, int e, int quarter) noexcept
+    {
+        const int turns = e / quarter;
+        const __m128d v = _mm_loadu_pd (tw + 2 * (e - turns * quarter));
+        if (turns == 1)
+            return _mm_xor_pd (_mm_shuffle_pd (v, v, 1), _mm_set_pd (0.0, -0.0));
+        if (turns == 2)
+            return _mm_xor_pd (v, _mm_set1_pd (-0.0));
+        return v;
+    }
+    static V twiddlesAnyQuarter (const double* tw, int e, int step, int quarter) noexcept
+    {
+        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (lane (tw, e, quarter)), lane (tw, e + step, quarter), 1);
+    }
+    // (cos, sin) of 2 pi k / n and of 2 pi (k + 1) / n.
+    static V postTwiddle (const double* c, int k, int half) noexcept
+    {
+        const __m128d cosines = _mm_loadu_pd (c + k);
+        const __m128d sinesReversed = _mm_loadu_pd (c + half - k - 1);
+        const __m128d sines = _mm_shuffle_pd (sinesReversed, sinesReversed, 1);
+        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpacklo_pd (cosines, sines)),
+                                     _mm_unpackhi_pd (cosines, sines), 1);
+    }
+
+    // The last radix-4 step, with unit twiddles, over every group of 4 pairs: (a0, a1) and
+    // (a2, a3) share registers, so the halves are exchanged between the two.
+    template <bool inverse>
+    static void leafPass4 (double* x, int count) noexcept
+    {
+        const V turnUpper = inverse ? _mm256_set_pd (-0.0, 0.0, 0.0, 0.0) : _mm256_set_pd (0.0, -0.0, 0.0, 0.0);
+        for (int base = 0; base < count; base += 4)
+        {
+            double* p = x + 2 * base;
+            const V a01 = load (p), a23 = load (p + 4);
+            const V s = add (a01, a23); // (s02, s13)
+            const V d = sub (a01, a23); // (d02, a1 - a3)
+            const V low = _mm256_permute2f128_pd (s, d, 0x20); // (s02, d02)
+            V high = _mm256_permute2f128_pd (s, d, 0x31); // (s13, a1 - a3)
+            high = _mm256_xor_pd (_mm256_permute_pd (high, 0x6), turnUpper); // (s13, d13)
+            const V plus = add (low, high), minus = sub (low, high);
+            store (p, _mm256_permute2f128_pd (plus, minus, 0x20));
+            store (p + 4, _mm256_permute2f128_pd (plus, minus, 0x31));
+        }
+    }
+
+    static void swap (double* a, int i, int j) noexcept
+    {
+        const __m128d x = _mm_loadu_pd (a + 2 * i);
+        _mm_storeu_pd (a + 2 * i, _mm_loadu_pd (a + 2 * j));
+        _mm_storeu_pd (a + 2 * j, x);
+    }
+};
+} // namespace
+
+void realFftForwardAvx2 (int n, double* a, const double* table) noexcept
+{
+    fftkernels::forward<Avx2> (n, a, table);
+}
+
+void realFftInverseAvx2 (int n, double* a, const double* table) noexcept
+{
+    fftkernels::inverse<Avx2> (n, a, table);
+}
