@@ -70,19 +70,32 @@ struct Sse2
     static V sub (V x, V y) noexcept { return _mm_sub_pd (x, y); }
     static V scale (V x, double f) noexcept { return _mm_mul_pd (x, _mm_set1_pd (f)); }
 
-    static V times (V x, V w) noexcept
+    struct Twiddle
     {
-        const V wr = _mm_unpacklo_pd (w, w);
-        const V wi = _mm_unpackhi_pd (w, w);
-        const V t = _mm_mul_pd (_mm_shuffle_pd (x, x, 1), wi);
-        return _mm_add_pd (_mm_mul_pd (x, wr), _mm_xor_pd (t, _mm_set_pd (0.0, -0.0)));
+        V re, im;
+    };
+    static Twiddle prepare (V w) noexcept { return {_mm_unpacklo_pd (w, w), _mm_unpackhi_pd (w, w)}; }
+    static V times (V x, const Twiddle& w) noexcept
+    {
+        const V t = _mm_mul_pd (_mm_shuffle_pd (x, x, 1), w.im);
+        return _mm_add_pd (_mm_mul_pd (x, w.re), _mm_xor_pd (t, _mm_set_pd (0.0, -0.0)));
     }
-    static V timesConj (V x, V w) noexcept
+    static V timesConj (V x, const Twiddle& w) noexcept
     {
-        const V wr = _mm_unpacklo_pd (w, w);
-        const V wi = _mm_unpackhi_pd (w, w);
-        const V t = _mm_mul_pd (_mm_shuffle_pd (x, x, 1), wi);
-        return _mm_add_pd (_mm_mul_pd (x, wr), _mm_xor_pd (t, _mm_set_pd (-0.0, 0.0)));
+        const V t = _mm_mul_pd (_mm_shuffle_pd (x, x, 1), w.im);
+        return _mm_add_pd (_mm_mul_pd (x, w.re), _mm_xor_pd (t, _mm_set_pd (-0.0, 0.0)));
+    }
+    static V times (V x, V w) noexcept { return times (x, prepare (w)); }
+    static V timesConj (V x, V w) noexcept { return timesConj (x, prepare (w)); }
+    template <bool inverse>
+    static V plusTimesI (V a, V d) noexcept
+    {
+        return _mm_add_pd (a, timesI<inverse> (d));
+    }
+    template <bool inverse>
+    static V minusTimesI (V a, V d) noexcept
+    {
+        return _mm_sub_pd (a, timesI<inverse> (d));
     }
     template <bool inverse>
     static V timesI (V x) noexcept
@@ -111,7 +124,7 @@ struct Sse2
     }
     static V twiddlesAnyQuarter (const double* tw, int e, int, int quarter) noexcept
     {
-        const int turns = e / quarter;
+        const int turns = (e >= quarter ? 1 : 0) + (e >= 2 * quarter ? 1 : 0);
         return turned (load (tw + 2 * (e - turns * quarter)), turns);
     }
     static V postTwiddle (const double* c, int k, int half) noexcept { return _mm_set_pd (c[half - k], c[k]); }
@@ -132,11 +145,30 @@ struct Sse2
         }
     }
 
-    static void swap (double* a, int i, int j) noexcept
+    static void exchangeTransposed (double* a, int i, int j, int half) noexcept
     {
-        const V x = load (a + 2 * i);
-        store (a + 2 * i, load (a + 2 * j));
-        store (a + 2 * j, x);
+        double* pi = a + 2 * i;
+        double* pj = a + 2 * j;
+        double* hi = pi + 2 * half;
+        double* hj = pj + 2 * half;
+        const V i00 = load (pi), i01 = load (pi + 2), i10 = load (hi), i11 = load (hi + 2);
+        const V j00 = load (pj), j01 = load (pj + 2), j10 = load (hj), j11 = load (hj + 2);
+        store (pj, i00);
+        store (pj + 2, i10);
+        store (hj, i01);
+        store (hj + 2, i11);
+        store (pi, j00);
+        store (pi + 2, j10);
+        store (hi, j01);
+        store (hi + 2, j11);
+    }
+    static void transposeInPlace (double* a, int i, int half) noexcept
+    {
+        double* p = a + 2 * i + 2;
+        double* h = a + 2 * (i + half);
+        const V x = load (p);
+        store (p, load (h));
+        store (h, x);
     }
 };
 using Baseline = Sse2;
@@ -159,8 +191,20 @@ struct Scalar
     static V add (V x, V y) noexcept { return {x.re + y.re, x.im + y.im}; }
     static V sub (V x, V y) noexcept { return {x.re - y.re, x.im - y.im}; }
     static V scale (V x, double f) noexcept { return {x.re * f, x.im * f}; }
+    using Twiddle = V;
+    static Twiddle prepare (V w) noexcept { return w; }
     static V times (V x, V w) noexcept { return {x.re * w.re - x.im * w.im, x.im * w.re + x.re * w.im}; }
     static V timesConj (V x, V w) noexcept { return {x.re * w.re + x.im * w.im, x.im * w.re - x.re * w.im}; }
+    template <bool inverse>
+    static V plusTimesI (V a, V d) noexcept
+    {
+        return add (a, timesI<inverse> (d));
+    }
+    template <bool inverse>
+    static V minusTimesI (V a, V d) noexcept
+    {
+        return sub (a, timesI<inverse> (d));
+    }
     template <bool inverse>
     static V timesI (V x) noexcept
     {
@@ -205,7 +249,14 @@ struct Scalar
             store (p + 6, sub (d02, d13));
         }
     }
-    static void swap (double* a, int i, int j) noexcept { fftkernels::swapPairs (a, i, j); }
+    static void exchangeTransposed (double* a, int i, int j, int half) noexcept
+    {
+        fftkernels::swapPairs (a, i, j);
+        fftkernels::swapPairs (a, i + 1, j + half);
+        fftkernels::swapPairs (a, i + half, j + 1);
+        fftkernels::swapPairs (a, i + half + 1, j + half + 1);
+    }
+    static void transposeInPlace (double* a, int i, int half) noexcept { fftkernels::swapPairs (a, i + 1, i + half); }
 };
 using Baseline = Scalar;
 #endif

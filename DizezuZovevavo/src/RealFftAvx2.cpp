@@ -18,19 +18,33 @@ struct Avx2
     static V sub (V x, V y) noexcept { return _mm256_sub_pd (x, y); }
     static V scale (V x, double f) noexcept { return _mm256_mul_pd (x, _mm256_set1_pd (f)); }
 
-    static V times (V x, V w) noexcept
+    // A twiddle with its real and imaginary parts each copied to both places of a pair.
+    struct Twiddle
     {
-        const V wr = _mm256_movedup_pd (w);
-        const V wi = _mm256_permute_pd (w, 0xF);
-        const V xs = _mm256_permute_pd (x, 0x5);
-        return _mm256_fmaddsub_pd (x, wr, _mm256_mul_pd (xs, wi));
+        V re, im;
+    };
+    static Twiddle prepare (V w) noexcept { return {_mm256_movedup_pd (w), _mm256_permute_pd (w, 0xF)}; }
+    static V times (V x, const Twiddle& w) noexcept
+    {
+        return _mm256_fmaddsub_pd (x, w.re, _mm256_mul_pd (_mm256_permute_pd (x, 0x5), w.im));
     }
-    static V timesConj (V x, V w) noexcept
+    static V timesConj (V x, const Twiddle& w) noexcept
     {
-        const V wr = _mm256_movedup_pd (w);
-        const V wi = _mm256_permute_pd (w, 0xF);
-        const V xs = _mm256_permute_pd (x, 0x5);
-        return _mm256_fmsubadd_pd (x, wr, _mm256_mul_pd (xs, wi));
+        return _mm256_fmsubadd_pd (x, w.re, _mm256_mul_pd (_mm256_permute_pd (x, 0x5), w.im));
+    }
+    static V times (V x, V w) noexcept { return times (x, prepare (w)); }
+    static V timesConj (V x, V w) noexcept { return timesConj (x, prepare (w)); }
+    // a + i d and a - i d (forward); a - i d and a + i d (inverse)
+    template <bool inverse>
+    static V plusTimesI (V a, V d) noexcept
+    {
+        const V ds = _mm256_permute_pd (d, 0x5);
+        return inverse ? _mm256_fmsubadd_pd (a, _mm256_set1_pd (1.0), ds) : _mm256_addsub_pd (a, ds);
+    }
+    template <bool inverse>
+    static V minusTimesI (V a, V d) noexcept
+    {
+        return plusTimesI<!inverse> (a, d);
     }
     template <bool inverse>
     static V timesI (V x) noexcept
@@ -66,7 +80,7 @@ struct Avx2
     }
     static __m128d lane (const double* tw, int e, int quarter) noexcept
     {
-        const int turns = e / quarter;
+        const int turns = (e >= quarter ? 1 : 0) + (e >= 2 * quarter ? 1 : 0);
         const __m128d v = _mm_loadu_pd (tw + 2 * (e - turns * quarter));
         if (turns == 1)
             return _mm_xor_pd (_mm_shuffle_pd (v, v, 1), _mm_set_pd (0.0, -0.0));
@@ -109,11 +123,27 @@ struct Avx2
         }
     }
 
-    static void swap (double* a, int i, int j) noexcept
+    // Pairs i, i + 1 and half + i, half + i + 1 go transposed to j, j + 1, half + j, half + j + 1 and
+    // back.
+    static void exchangeTransposed (double* a, int i, int j, int half) noexcept
     {
-        const __m128d x = _mm_loadu_pd (a + 2 * i);
-        _mm_storeu_pd (a + 2 * i, _mm_loadu_pd (a + 2 * j));
-        _mm_storeu_pd (a + 2 * j, x);
+        double* pi = a + 2 * i;
+        double* pj = a + 2 * j;
+        double* hi = pi + 2 * half;
+        double* hj = pj + 2 * half;
+        const V i0 = load (pi), i1 = load (hi), j0 = load (pj), j1 = load (hj);
+        store (pj, _mm256_permute2f128_pd (i0, i1, 0x20));
+        store (hj, _mm256_permute2f128_pd (i0, i1, 0x31));
+        store (pi, _mm256_permute2f128_pd (j0, j1, 0x20));
+        store (hi, _mm256_permute2f128_pd (j0, j1, 0x31));
+    }
+    static void transposeInPlace (double* a, int i, int half) noexcept
+    {
+        double* pi = a + 2 * i;
+        double* hi = pi + 2 * half;
+        const V i0 = load (pi), i1 = load (hi);
+        store (pi, _mm256_permute2f128_pd (i0, i1, 0x20));
+        store (hi, _mm256_permute2f128_pd (i0, i1, 0x31));
     }
 };
 } // namespace

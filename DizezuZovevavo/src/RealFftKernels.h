@@ -40,7 +40,7 @@ constexpr double kSqrtHalf = 0.70710678118654752440084436210485;
 alignas (32) constexpr double kEighthTurns[8] = {1.0, 0.0, kSqrtHalf, kSqrtHalf, 0.0, 1.0, -kSqrtHalf, kSqrtHalf};
 
 template <class P, bool inverse>
-inline typename P::V applyTwiddle (typename P::V x, typename P::V w) noexcept
+inline typename P::V applyTwiddle (typename P::V x, const typename P::Twiddle& w) noexcept
 {
     if constexpr (inverse)
         return P::timesConj (x, w);
@@ -48,85 +48,82 @@ inline typename P::V applyTwiddle (typename P::V x, typename P::V w) noexcept
         return P::times (x, w);
 }
 
-// The radix-4 butterflies of one block of 4q pairs for j in [from, to) (multiples of the width),
-// with w^(2j s) turned by t2 and w^(3j s) by t3 quarter turns from the stored quarter.
-template <class P, bool inverse, int t2, int t3>
-inline void radix4Range (double* x, int q, int s, int quarter, const double* tw, int from, int to) noexcept
+// One radix-4 butterfly group at offset o (in doubles) of a block: the four quarters x0..x3 of
+// the block, twiddles w1, w2, w3. The outputs go to the quarters in the order 0, 2, 1, 3.
+template <class P, bool inverse>
+inline void butterfly4 (double* x0, double* x1, double* x2, double* x3, const typename P::Twiddle& w1,
+                        const typename P::Twiddle& w2, const typename P::Twiddle& w3) noexcept
 {
     using V = typename P::V;
-    double* x0 = x;
-    double* x1 = x + 2 * q;
-    double* x2 = x + 4 * q;
-    double* x3 = x + 6 * q;
+    const V a0 = P::load (x0);
+    const V a1 = P::load (x1);
+    const V a2 = P::load (x2);
+    const V a3 = P::load (x3);
+    const V s02 = P::add (a0, a2), d02 = P::sub (a0, a2);
+    const V s13 = P::add (a1, a3);
+    const V d13 = P::sub (a1, a3);
+    P::store (x0, P::add (s02, s13));
+    P::store (x1, applyTwiddle<P, inverse> (P::sub (s02, s13), w2));
+    P::store (x2, applyTwiddle<P, inverse> (P::template plusTimesI<inverse> (d02, d13), w1));
+    P::store (x3, applyTwiddle<P, inverse> (P::template minusTimesI<inverse> (d02, d13), w3));
+}
+
+// The radix-4 butterflies of every block of 4q pairs in `count` pairs, for j in [from, to)
+// (multiples of the width), with w^(2j s) turned by t2 and w^(3j s) by t3 quarter turns from the
+// stored quarter. The twiddles of one j serve all blocks.
+template <class P, bool inverse, int t2, int t3>
+inline void radix4Range (double* x, int count, int q, int s, int quarter, const double* tw, int from, int to) noexcept
+{
+    const int span = 8 * q; // doubles per block
+    double* const end = x + 2 * count;
     for (int j = from; j < to; j += P::width)
     {
-        const V w1 = P::twiddles (tw, j * s, s, quarter, std::integral_constant<int, 0>());
-        const V w2 = P::twiddles (tw, 2 * j * s, 2 * s, quarter, std::integral_constant<int, t2>());
-        const V w3 = P::twiddles (tw, 3 * j * s, 3 * s, quarter, std::integral_constant<int, t3>());
-        const V a0 = P::load (x0 + 2 * j);
-        const V a1 = P::load (x1 + 2 * j);
-        const V a2 = P::load (x2 + 2 * j);
-        const V a3 = P::load (x3 + 2 * j);
-        const V s02 = P::add (a0, a2), d02 = P::sub (a0, a2);
-        const V s13 = P::add (a1, a3);
-        const V d13 = P::template timesI<inverse> (P::sub (a1, a3));
-        P::store (x0 + 2 * j, P::add (s02, s13));
-        P::store (x1 + 2 * j, applyTwiddle<P, inverse> (P::sub (s02, s13), w2));
-        P::store (x2 + 2 * j, applyTwiddle<P, inverse> (P::add (d02, d13), w1));
-        P::store (x3 + 2 * j, applyTwiddle<P, inverse> (P::sub (d02, d13), w3));
+        const auto w1 = P::prepare (P::twiddles (tw, j * s, s, quarter, std::integral_constant<int, 0>()));
+        const auto w2 = P::prepare (P::twiddles (tw, 2 * j * s, 2 * s, quarter, std::integral_constant<int, t2>()));
+        const auto w3 = P::prepare (P::twiddles (tw, 3 * j * s, 3 * s, quarter, std::integral_constant<int, t3>()));
+        for (double* b = x + 2 * j; b < end; b += span)
+            butterfly4<P, inverse> (b, b + 2 * q, b + 4 * q, b + 6 * q, w1, w2, w3);
     }
 }
 
 // A group of P::width butterflies whose twiddles lie in different quarters: each lane turned on
-// its own. Only wider vectors meet this, at most twice per block.
+// its own. Only wider vectors meet this, at most twice per step.
 template <class P, bool inverse>
-inline void radix4Mixed (double* x, int q, int s, int quarter, const double* tw, int j) noexcept
+inline void radix4Mixed (double* x, int count, int q, int s, int quarter, const double* tw, int j) noexcept
 {
-    using V = typename P::V;
-    const V w1 = P::twiddlesAnyQuarter (tw, j * s, s, quarter);
-    const V w2 = P::twiddlesAnyQuarter (tw, 2 * j * s, 2 * s, quarter);
-    const V w3 = P::twiddlesAnyQuarter (tw, 3 * j * s, 3 * s, quarter);
-    double* x0 = x;
-    double* x1 = x + 2 * q;
-    double* x2 = x + 4 * q;
-    double* x3 = x + 6 * q;
-    const V a0 = P::load (x0 + 2 * j);
-    const V a1 = P::load (x1 + 2 * j);
-    const V a2 = P::load (x2 + 2 * j);
-    const V a3 = P::load (x3 + 2 * j);
-    const V s02 = P::add (a0, a2), d02 = P::sub (a0, a2);
-    const V s13 = P::add (a1, a3);
-    const V d13 = P::template timesI<inverse> (P::sub (a1, a3));
-    P::store (x0 + 2 * j, P::add (s02, s13));
-    P::store (x1 + 2 * j, applyTwiddle<P, inverse> (P::sub (s02, s13), w2));
-    P::store (x2 + 2 * j, applyTwiddle<P, inverse> (P::add (d02, d13), w1));
-    P::store (x3 + 2 * j, applyTwiddle<P, inverse> (P::sub (d02, d13), w3));
+    const auto w1 = P::prepare (P::twiddlesAnyQuarter (tw, j * s, s, quarter));
+    const auto w2 = P::prepare (P::twiddlesAnyQuarter (tw, 2 * j * s, 2 * s, quarter));
+    const auto w3 = P::prepare (P::twiddlesAnyQuarter (tw, 3 * j * s, 3 * s, quarter));
+    double* const end = x + 2 * count;
+    for (double* b = x + 2 * j; b < end; b += 8 * q)
+        butterfly4<P, inverse> (b, b + 2 * q, b + 4 * q, b + 6 * q, w1, w2, w3);
 }
 
-// Runs [from, to) with fixed turns, peeling a group that straddles either end.
+// Runs [from, to) with fixed turns, peeling a group that straddles the end.
 template <class P, bool inverse, int t2, int t3>
-inline void radix4Stretch (double* x, int q, int s, int quarter, const double* tw, int from, int to) noexcept
+inline void radix4Stretch (double* x, int count, int q, int s, int quarter, const double* tw, int from, int to) noexcept
 {
     constexpr int w = P::width;
     const int alignedFrom = (from + w - 1) / w * w;
     const int alignedTo = to / w * w;
     if (alignedFrom > alignedTo)
-        return; // the whole stretch lies inside one mixed group, handled by its neighbours' peel
-    radix4Range<P, inverse, t2, t3> (x, q, s, quarter, tw, alignedFrom, alignedTo);
+        return; // the whole stretch lies inside one mixed group, done with the stretch before
+    radix4Range<P, inverse, t2, t3> (x, count, q, s, quarter, tw, alignedFrom, alignedTo);
     if (alignedTo != to && alignedTo < q)
-        radix4Mixed<P, inverse> (x, q, s, quarter, tw, alignedTo);
+        radix4Mixed<P, inverse> (x, count, q, s, quarter, tw, alignedTo);
 }
 
-// One radix-4 step over a block of 4q pairs, q >= 4, twiddles w_{4q}^j = w^(j s), s = m / (4q).
+// One radix-4 step over every block of 4q pairs (q >= 4) in `count` pairs; twiddles
+// w_{4q}^j = w^(j s), s = m / (4q).
 template <class P, bool inverse>
-void radix4Block (double* x, int q, int s, int quarter, const double* tw) noexcept
+void radix4Step (double* x, int count, int q, int s, int quarter, const double* tw) noexcept
 {
     // w^(2js) and w^(3js) leave the stored quarter at j = q / 2, q / 3 and 2q / 3.
     const int c1 = (q + 2) / 3, c2 = q / 2, c3 = (2 * q + 2) / 3;
-    radix4Stretch<P, inverse, 0, 0> (x, q, s, quarter, tw, 0, c1);
-    radix4Stretch<P, inverse, 0, 1> (x, q, s, quarter, tw, c1, c2);
-    radix4Stretch<P, inverse, 1, 1> (x, q, s, quarter, tw, c2, c3);
-    radix4Stretch<P, inverse, 1, 2> (x, q, s, quarter, tw, c3, q);
+    radix4Stretch<P, inverse, 0, 0> (x, count, q, s, quarter, tw, 0, c1);
+    radix4Stretch<P, inverse, 0, 1> (x, count, q, s, quarter, tw, c1, c2);
+    radix4Stretch<P, inverse, 1, 1> (x, count, q, s, quarter, tw, c2, c3);
+    radix4Stretch<P, inverse, 1, 2> (x, count, q, s, quarter, tw, c3, q);
 }
 
 // The radix-2 step at length 8 over the whole block of `count` pairs.
@@ -142,8 +139,38 @@ void radix2Length8 (double* x, int count) noexcept
             const V a = P::load (p + 2 * j);
             const V b = P::load (p + 2 * j + 8);
             P::store (p + 2 * j, P::add (a, b));
-            P::store (p + 2 * j + 8, applyTwiddle<P, inverse> (P::sub (a, b), P::load (kEighthTurns + 2 * j)));
+            P::store (p + 2 * j + 8, applyTwiddle<P, inverse> (P::sub (a, b), P::prepare (P::load (kEighthTurns + 2 * j))));
         }
+    }
+}
+
+// w_16^j, w_16^(2j) and w_16^(3j) (forward sense) for j = 0..3: the twiddles of the radix-4 step at
+// length 16, which every 16 pairs share.
+constexpr double kCos16 = 0.92387953251128675612818318939679; // cos (pi / 8)
+constexpr double kSin16 = 0.38268343236508977172845998403040; // sin (pi / 8)
+alignas (32) constexpr double kSixteenthTurns[3][8] = {
+    {1.0, 0.0, kCos16, kSin16, kSqrtHalf, kSqrtHalf, kSin16, kCos16},
+    {1.0, 0.0, kSqrtHalf, kSqrtHalf, 0.0, 1.0, -kSqrtHalf, kSqrtHalf},
+    {1.0, 0.0, kSin16, kCos16, -kSqrtHalf, kSqrtHalf, -kCos16, -kSin16},
+};
+
+// The radix-4 step at length 16 over the whole block of `count` pairs.
+template <class P, bool inverse>
+void radix4Length16 (double* x, int count) noexcept
+{
+    typename P::Twiddle sixteenth[3][4 / P::width];
+    for (int r = 0; r < 3; ++r)
+        for (int j = 0; j < 4; j += P::width)
+            sixteenth[r][j / P::width] = P::prepare (P::load (kSixteenthTurns[r] + 2 * j));
+    for (int base = 0; base < count; base += 16)
+    {
+        double* x0 = x + 2 * base;
+        double* x1 = x0 + 8;
+        double* x2 = x0 + 16;
+        double* x3 = x0 + 24;
+        for (int j = 0; j < 4; j += P::width)
+            butterfly4<P, inverse> (x0 + 2 * j, x1 + 2 * j, x2 + 2 * j, x3 + 2 * j, sixteenth[0][j / P::width],
+                                    sixteenth[1][j / P::width], sixteenth[2][j / P::width]);
     }
 }
 
@@ -155,17 +182,18 @@ void decimate (double* x, int length, int m, const double* tw) noexcept
     if (length > kCacheBlock)
     {
         const int q = length / 4;
-        radix4Block<P, inverse> (x, q, m / length, quarter, tw);
+        radix4Step<P, inverse> (x, length, q, m / length, quarter, tw);
         for (int r = 0; r < 4; ++r)
             decimate<P, inverse> (x + 2 * r * q, q, m, tw);
         return;
     }
     int len = length;
-    for (; len >= 16; len /= 4)
+    for (; len > 16; len /= 4)
+        radix4Step<P, inverse> (x, length, len / 4, m / len, quarter, tw);
+    if (len == 16)
     {
-        const int q = len / 4;
-        for (int base = 0; base < length; base += len)
-            radix4Block<P, inverse> (x + 2 * base, q, m / len, quarter, tw);
+        radix4Length16<P, inverse> (x, length);
+        len = 4;
     }
     if (len == 8)
     {
@@ -211,27 +239,22 @@ inline void swapPairs (double* a, int i, int j) noexcept
     a[2 * j + 1] = im;
 }
 
-// m = 2^bits complex pairs, bits <= 16. An index is split into its top h bits t, a middle bit
-// when bits is odd, and its low h bits b; its reversal is (rev b, middle, rev t). Walking t below
-// rev b visits each pair to swap exactly once, without a test per index that the processor could
-// not predict.
+// m = 2^bits complex pairs, 2 <= bits <= 16. An index is (top bit, middle bits, bottom bit); its
+// reversal is (bottom, reversed middle, top). So the four pairs of one middle value (two adjacent
+// pairs in each half) go, transposed as a 2 x 2 block, to the four of the reversed middle value.
 template <class P>
 void bitReverse (double* a, int bits) noexcept
 {
     const unsigned char* r = kByteReversal.values;
-    const int h = bits / 2;
-    const int odd = bits & 1;
-    const auto reverse = [r, h] (int x) { return ((r[x & 255] << 8) | r[(x >> 8) & 255]) >> (16 - h); };
-    for (int b = 0; b < (1 << h); ++b)
+    const int middleBits = bits - 2;
+    const int half = 1 << (bits - 1);
+    for (int middle = 0; middle < (1 << middleBits); ++middle)
     {
-        const int rb = reverse (b);
-        for (int middle = 0; middle <= odd; ++middle)
-        {
-            const int low = (middle << h) | b;
-            const int high = (rb << (h + odd)) | (middle << h);
-            for (int t = 0; t < rb; ++t)
-                P::swap (a, (t << (h + odd)) | low, high | reverse (t));
-        }
+        const int reversed = ((r[middle & 255] << 8) | r[(middle >> 8) & 255]) >> (16 - middleBits);
+        if (middle < reversed)
+            P::exchangeTransposed (a, 2 * middle, 2 * reversed, half);
+        else if (middle == reversed)
+            P::transposeInPlace (a, 2 * middle, half);
     }
 }
 
@@ -262,6 +285,8 @@ void complexFft (double* a, int m, const double* tw) noexcept
     while ((1 << bits) < m)
         ++bits;
     decimate<P, inverse> (a, m, m, tw);
+    if (bits == 1)
+        return;
     if (bits <= 16)
         bitReverse<P> (a, bits);
     else
