@@ -127,21 +127,30 @@ struct Sse2
         const int turns = (e >= quarter ? 1 : 0) + (e >= 2 * quarter ? 1 : 0);
         return turned (load (tw + 2 * (e - turns * quarter)), turns);
     }
-    static V postTwiddle (const double* c, int k, int half) noexcept { return _mm_set_pd (c[half - k], c[k]); }
+    static Twiddle postTwiddle (const double* c, int k, int half) noexcept
+    {
+        return {_mm_set1_pd (c[k]), _mm_set1_pd (c[half - k])};
+    }
 
+    // The last radix-4 step, with unit twiddles, on one group of 4 pairs.
+    template <bool inverse>
+    static void leaf4 (const V* a, double* p) noexcept
+    {
+        const V s02 = add (a[0], a[2]), d02 = sub (a[0], a[2]), s13 = add (a[1], a[3]);
+        const V d13 = timesI<inverse> (sub (a[1], a[3]));
+        store (p, add (s02, s13));
+        store (p + 2, sub (s02, s13));
+        store (p + 4, add (d02, d13));
+        store (p + 6, sub (d02, d13));
+    }
     template <bool inverse>
     static void leafPass4 (double* x, int count) noexcept
     {
         for (int base = 0; base < count; base += 4)
         {
             double* p = x + 2 * base;
-            const V a0 = load (p), a1 = load (p + 2), a2 = load (p + 4), a3 = load (p + 6);
-            const V s02 = add (a0, a2), d02 = sub (a0, a2), s13 = add (a1, a3);
-            const V d13 = timesI<inverse> (sub (a1, a3));
-            store (p, add (s02, s13));
-            store (p + 2, sub (s02, s13));
-            store (p + 4, add (d02, d13));
-            store (p + 6, sub (d02, d13));
+            const V a[4] = {load (p), load (p + 2), load (p + 4), load (p + 6)};
+            leaf4<inverse> (a, p);
         }
     }
 
@@ -234,19 +243,25 @@ struct Scalar
         return turned (load (tw + 2 * (e - turns * quarter)), turns);
     }
     static V postTwiddle (const double* c, int k, int half) noexcept { return {c[k], c[half - k]}; }
+    // The last radix-4 step, with unit twiddles, on one group of 4 pairs.
+    template <bool inverse>
+    static void leaf4 (const V* a, double* p) noexcept
+    {
+        const V s02 = add (a[0], a[2]), d02 = sub (a[0], a[2]), s13 = add (a[1], a[3]);
+        const V d13 = timesI<inverse> (sub (a[1], a[3]));
+        store (p, add (s02, s13));
+        store (p + 2, sub (s02, s13));
+        store (p + 4, add (d02, d13));
+        store (p + 6, sub (d02, d13));
+    }
     template <bool inverse>
     static void leafPass4 (double* x, int count) noexcept
     {
         for (int base = 0; base < count; base += 4)
         {
             double* p = x + 2 * base;
-            const V a0 = load (p), a1 = load (p + 2), a2 = load (p + 4), a3 = load (p + 6);
-            const V s02 = add (a0, a2), d02 = sub (a0, a2), s13 = add (a1, a3);
-            const V d13 = timesI<inverse> (sub (a1, a3));
-            store (p, add (s02, s13));
-            store (p + 2, sub (s02, s13));
-            store (p + 4, add (d02, d13));
-            store (p + 6, sub (d02, d13));
+            const V a[4] = {load (p), load (p + 2), load (p + 4), load (p + 6)};
+            leaf4<inverse> (a, p);
         }
     }
     static void exchangeTransposed (double* a, int i, int j, int half) noexcept

@@ -92,34 +92,37 @@ struct Avx2
     {
         return _mm256_insertf128_pd (_mm256_castpd128_pd256 (lane (tw, e, quarter)), lane (tw, e + step, quarter), 1);
     }
-    // (cos, sin) of 2 pi k / n and of 2 pi (k + 1) / n.
-    static V postTwiddle (const double* c, int k, int half) noexcept
+    // (cos, sin) of 2 pi k / n and of 2 pi (k + 1) / n, each part copied to both places of its pair.
+    static Twiddle postTwiddle (const double* c, int k, int half) noexcept
     {
-        const __m128d cosines = _mm_loadu_pd (c + k);
-        const __m128d sinesReversed = _mm_loadu_pd (c + half - k - 1);
-        const __m128d sines = _mm_shuffle_pd (sinesReversed, sinesReversed, 1);
-        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_unpacklo_pd (cosines, sines)),
-                                     _mm_unpackhi_pd (cosines, sines), 1);
+        const V cosines = _mm256_castpd128_pd256 (_mm_loadu_pd (c + k)); // (c_k, c_k+1)
+        const V sines = _mm256_castpd128_pd256 (_mm_loadu_pd (c + half - k - 1)); // (s_k+1, s_k)
+        return {_mm256_permute4x64_pd (cosines, 0x50), _mm256_permute4x64_pd (sines, 0x05)};
     }
 
-    // The last radix-4 step, with unit twiddles, over every group of 4 pairs: (a0, a1) and
-    // (a2, a3) share registers, so the halves are exchanged between the two.
+    // The last radix-4 step, with unit twiddles, on one group of 4 pairs: (a0, a1) and (a2, a3)
+    // share registers, so the halves are exchanged between the two.
+    template <bool inverse>
+    static void leaf4 (const V* a, double* p) noexcept
+    {
+        const V turnUpper = inverse ? _mm256_set_pd (-0.0, 0.0, 0.0, 0.0) : _mm256_set_pd (0.0, -0.0, 0.0, 0.0);
+        const V s = add (a[0], a[1]); // (s02, s13)
+        const V d = sub (a[0], a[1]); // (d02, a1 - a3)
+        const V low = _mm256_permute2f128_pd (s, d, 0x20); // (s02, d02)
+        V high = _mm256_permute2f128_pd (s, d, 0x31); // (s13, a1 - a3)
+        high = _mm256_xor_pd (_mm256_permute_pd (high, 0x6), turnUpper); // (s13, d13)
+        const V plus = add (low, high), minus = sub (low, high);
+        store (p, _mm256_permute2f128_pd (plus, minus, 0x20));
+        store (p + 4, _mm256_permute2f128_pd (plus, minus, 0x31));
+    }
     template <bool inverse>
     static void leafPass4 (double* x, int count) noexcept
     {
-        const V turnUpper = inverse ? _mm256_set_pd (-0.0, 0.0, 0.0, 0.0) : _mm256_set_pd (0.0, -0.0, 0.0, 0.0);
         for (int base = 0; base < count; base += 4)
         {
             double* p = x + 2 * base;
-            const V a01 = load (p), a23 = load (p + 4);
-            const V s = add (a01, a23); // (s02, s13)
-            const V d = sub (a01, a23); // (d02, a1 - a3)
-            const V low = _mm256_permute2f128_pd (s, d, 0x20); // (s02, d02)
-            V high = _mm256_permute2f128_pd (s, d, 0x31); // (s13, a1 - a3)
-            high = _mm256_xor_pd (_mm256_permute_pd (high, 0x6), turnUpper); // (s13, d13)
-            const V plus = add (low, high), minus = sub (low, high);
-            store (p, _mm256_permute2f128_pd (plus, minus, 0x20));
-            store (p + 4, _mm256_permute2f128_pd (plus, minus, 0x31));
+            const V a[2] = {load (p), load (p + 4)};
+            leaf4<inverse> (a, p);
         }
     }
 
