@@ -171,13 +171,20 @@ struct Sse2
         store (hi, j01);
         store (hi + 2, j11);
     }
-    static void transposeInPlace (double* a, int i, int half) noexcept
+    static void transposeInPlace (double* a, int i, int half) noexcept { swap (a, i + 1, i + half); }
+    static void swap (double* a, int i, int j) noexcept
     {
-        double* p = a + 2 * i + 2;
-        double* h = a + 2 * (i + half);
-        const V x = load (p);
-        store (p, load (h));
-        store (h, x);
+        const V x = load (a + 2 * i);
+        store (a + 2 * i, load (a + 2 * j));
+        store (a + 2 * j, x);
+    }
+    static void exchangeBlocks4 (double* a, int i, int j, int quarter) noexcept
+    {
+        fftkernels::exchangeBlocks4ByPairs<Sse2> (a, i, j, quarter);
+    }
+    static void transposeBlock4 (double* a, int i, int quarter) noexcept
+    {
+        fftkernels::transposeBlock4ByPairs<Sse2> (a, i, quarter);
     }
 };
 using Baseline = Sse2;
@@ -272,6 +279,15 @@ struct Scalar
         fftkernels::swapPairs (a, i + half + 1, j + half + 1);
     }
     static void transposeInPlace (double* a, int i, int half) noexcept { fftkernels::swapPairs (a, i + 1, i + half); }
+    static void swap (double* a, int i, int j) noexcept { fftkernels::swapPairs (a, i, j); }
+    static void exchangeBlocks4 (double* a, int i, int j, int quarter) noexcept
+    {
+        fftkernels::exchangeBlocks4ByPairs<Scalar> (a, i, j, quarter);
+    }
+    static void transposeBlock4 (double* a, int i, int quarter) noexcept
+    {
+        fftkernels::transposeBlock4ByPairs<Scalar> (a, i, quarter);
+    }
 };
 using Baseline = Scalar;
 #endif
@@ -318,9 +334,13 @@ int realFftWorkIndexSize (int n) noexcept
 {
     if (!isPowerOfTwoFromTwo (n))
         return 0;
-    int root = 1;
-    while (root * root < n / 2)
+    // ceil (sqrt (n / 2)), from the floating-point root put right by at most a step either way
+    const int half = n / 2;
+    int root = static_cast<int> (std::sqrt (static_cast<double> (half)));
+    while (root * root < half)
         ++root;
+    while (root > 1 && (root - 1) * (root - 1) >= half)
+        --root;
     return 2 + root;
 }
 

@@ -140,6 +140,47 @@ struct Avx2
         store (pi, _mm256_permute2f128_pd (j0, j1, 0x20));
         store (hi, _mm256_permute2f128_pd (j0, j1, 0x31));
     }
+    // A 4 x 4 block of pairs at pair i, rows `quarter` pairs apart, two registers a row, turned
+    // into its transpose with both indexes reversed: out row r = (in[0][c], in[2][c], in[1][c],
+    // in[3][c]) with c the reversal of r.
+    static void loadBlock4 (const double* p, int quarter, V* rows) noexcept
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            rows[2 * row] = load (p + 2 * row * quarter);
+            rows[2 * row + 1] = load (p + 2 * row * quarter + 4);
+        }
+    }
+    static void storeBlock4Reversed (double* p, int quarter, const V* rows) noexcept
+    {
+        // rows[2 row + h] holds columns 2h and 2h + 1 of that row.
+        for (int h = 0; h < 2; ++h)
+        {
+            const V* r0 = rows + h;
+            // column 2h goes to output row rev (2h), column 2h + 1 to rev (2h + 1)
+            const int even = h == 0 ? 0 : 1, odd = h == 0 ? 2 : 3;
+            double* e = p + 2 * even * quarter;
+            double* o = p + 2 * odd * quarter;
+            store (e, _mm256_permute2f128_pd (r0[0], r0[4], 0x20));
+            store (e + 4, _mm256_permute2f128_pd (r0[2], r0[6], 0x20));
+            store (o, _mm256_permute2f128_pd (r0[0], r0[4], 0x31));
+            store (o + 4, _mm256_permute2f128_pd (r0[2], r0[6], 0x31));
+        }
+    }
+    static void exchangeBlocks4 (double* a, int i, int j, int quarter) noexcept
+    {
+        V first[8], second[8];
+        loadBlock4 (a + 2 * i, quarter, first);
+        loadBlock4 (a + 2 * j, quarter, second);
+        storeBlock4Reversed (a + 2 * j, quarter, first);
+        storeBlock4Reversed (a + 2 * i, quarter, second);
+    }
+    static void transposeBlock4 (double* a, int i, int quarter) noexcept
+    {
+        V rows[8];
+        loadBlock4 (a + 2 * i, quarter, rows);
+        storeBlock4Reversed (a + 2 * i, quarter, rows);
+    }
     static void transposeInPlace (double* a, int i, int half) noexcept
     {
         double* pi = a + 2 * i;

@@ -239,23 +239,83 @@ inline void swapPairs (double* a, int i, int j) noexcept
     a[2 * j + 1] = im;
 }
 
+// Reversal of the low `bits` bits of x, bits <= 16.
+inline int reverseBits (int x, int bits) noexcept
+{
+    const unsigned char* r = kByteReversal.values;
+    return ((r[x & 255] << 8) | r[(x >> 8) & 255]) >> (16 - bits);
+}
+
 // m = 2^bits complex pairs, 2 <= bits <= 16. An index is (top bit, middle bits, bottom bit); its
 // reversal is (bottom, reversed middle, top). So the four pairs of one middle value (two adjacent
 // pairs in each half) go, transposed as a 2 x 2 block, to the four of the reversed middle value.
 template <class P>
-void bitReverse (double* a, int bits) noexcept
+void bitReverseByTwo (double* a, int bits) noexcept
 {
-    const unsigned char* r = kByteReversal.values;
     const int middleBits = bits - 2;
     const int half = 1 << (bits - 1);
     for (int middle = 0; middle < (1 << middleBits); ++middle)
     {
-        const int reversed = ((r[middle & 255] << 8) | r[(middle >> 8) & 255]) >> (16 - middleBits);
+        const int reversed = reverseBits (middle, middleBits);
         if (middle < reversed)
             P::exchangeTransposed (a, 2 * middle, 2 * reversed, half);
         else if (middle == reversed)
             P::transposeInPlace (a, 2 * middle, half);
     }
+}
+
+// The same with the top two and the bottom two bits, for 4 <= bits <= 16: the 16 pairs of one
+// middle value are four runs of four adjacent pairs (a cache line each), one in each quarter, and
+// they go as a 4 x 4 block, transposed with both indexes reversed, to those of the reversed
+// middle value. Whole lines move, which keeps the larger sizes' scattered accesses few.
+template <class P>
+void bitReverse (double* a, int bits) noexcept
+{
+    if (bits < 4)
+    {
+        bitReverseByTwo<P> (a, bits);
+        return;
+    }
+    const int middleBits = bits - 4;
+    const int quarter = 1 << (bits - 2);
+    for (int middle = 0; middle < (1 << middleBits); ++middle)
+    {
+        const int reversed = reverseBits (middle, middleBits);
+        if (middle < reversed)
+            P::exchangeBlocks4 (a, 4 * middle, 4 * reversed, quarter);
+        else if (middle == reversed)
+            P::transposeBlock4 (a, 4 * middle, quarter);
+    }
+}
+
+// Pair (row, column) of a 4 x 4 block at pair i, rows `quarter` pairs apart.
+inline int blockPair (int i, int row, int column, int quarter) noexcept
+{
+    return i + row * quarter + column;
+}
+
+constexpr int kReverse2[4] = {0, 2, 1, 3};
+
+// Portable block moves for one pair per register: pair (row, column) of one block and pair
+// (rev column, rev row) of the other trade places.
+template <class P>
+inline void exchangeBlocks4ByPairs (double* a, int i, int j, int quarter) noexcept
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            P::swap (a, blockPair (i, row, column, quarter), blockPair (j, kReverse2[column], kReverse2[row], quarter));
+}
+
+template <class P>
+inline void transposeBlock4ByPairs (double* a, int i, int quarter) noexcept
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            const int toRow = kReverse2[column], toColumn = kReverse2[row];
+            if (row * 4 + column < toRow * 4 + toColumn)
+                P::swap (a, blockPair (i, row, column, quarter), blockPair (i, toRow, toColumn, quarter));
+        }
 }
 
 // Larger sizes than 2^16 pairs take the counting form.
