@@ -57,19 +57,107 @@ void buildTables (int n, int* workIndex, double* table) noexcept
     }
 }
 
+// What the policies with one complex double per register share, from their basic operations.
+template <class D>
+struct OnePairPerRegister
+{
+    static constexpr int width = 1;
+
+    template <bool inverse, class V>
+    static V plusTimesI (V a, V d) noexcept
+    {
+        return D::add (a, D::template timesI<inverse> (d));
+    }
+    template <bool inverse, class V>
+    static V minusTimesI (V a, V d) noexcept
+    {
+        return D::sub (a, D::template timesI<inverse> (d));
+    }
+    static auto loadReversed (const double* p) noexcept { return D::load (p); }
+    template <class V>
+    static void storeReversed (double* p, V v) noexcept
+    {
+        D::store (p, v);
+    }
+    template <class V>
+    static V turned (V w, int quarterTurns) noexcept
+    {
+        if (quarterTurns == 1)
+            return D::template timesI<false> (w);
+        if (quarterTurns == 2)
+            return D::negate (w);
+        return w;
+    }
+    template <int turns>
+    static auto twiddles (const double* tw, int e, int, int quarter, std::integral_constant<int, turns>) noexcept
+    {
+        return turned (D::load (tw + 2 * (e - turns * quarter)), turns);
+    }
+    static auto twiddlesAnyQuarter (const double* tw, int e, int, int quarter) noexcept
+    {
+        const int turns = (e >= quarter ? 1 : 0) + (e >= 2 * quarter ? 1 : 0);
+        return turned (D::load (tw + 2 * (e - turns * quarter)), turns);
+    }
+
+    // The last radix-4 step, with unit twiddles, on one group of 4 pairs.
+    template <bool inverse, class V>
+    static void leaf4 (const V* a, double* p) noexcept
+    {
+        const V s02 = D::add (a[0], a[2]), d02 = D::sub (a[0], a[2]), s13 = D::add (a[1], a[3]);
+        const V d13 = D::template timesI<inverse> (D::sub (a[1], a[3]));
+        D::store (p, D::add (s02, s13));
+        D::store (p + 2, D::sub (s02, s13));
+        D::store (p + 4, D::add (d02, d13));
+        D::store (p + 6, D::sub (d02, d13));
+    }
+    template <bool inverse>
+    static void leafPass4 (double* x, int count) noexcept
+    {
+        for (int base = 0; base < count; base += 4)
+        {
+            double* p = x + 2 * base;
+            const decltype (D::load (p)) a[4] = {D::load (p), D::load (p + 2), D::load (p + 4), D::load (p + 6)};
+            leaf4<inverse> (a, p);
+        }
+    }
+
+    static void swap (double* a, int i, int j) noexcept
+    {
+        const auto x = D::load (a + 2 * i);
+        D::store (a + 2 * i, D::load (a + 2 * j));
+        D::store (a + 2 * j, x);
+    }
+    static void exchangeTransposed (double* a, int i, int j, int half) noexcept
+    {
+        swap (a, i, j);
+        swap (a, i + 1, j + half);
+        swap (a, i + half, j + 1);
+        swap (a, i + half + 1, j + half + 1);
+    }
+    static void transposeInPlace (double* a, int i, int half) noexcept { swap (a, i + 1, i + half); }
+    static void exchangeBlocks4 (double* a, int i, int j, int quarter) noexcept
+    {
+        fftkernels::exchangeBlocks4ByPairs<D> (a, i, j, quarter);
+    }
+    static void transposeBlock4 (double* a, int i, int quarter) noexcept
+    {
+        fftkernels::transposeBlock4ByPairs<D> (a, i, quarter);
+    }
+};
+
 #if PLEKTRA_FFT_SSE2
-// One complex double per register.
-struct Sse2
+struct Sse2 : OnePairPerRegister<Sse2>
 {
     using V = __m128d;
-    static constexpr int width = 1;
 
     static V load (const double* p) noexcept { return _mm_loadu_pd (p); }
     static void store (double* p, V v) noexcept { _mm_storeu_pd (p, v); }
     static V add (V x, V y) noexcept { return _mm_add_pd (x, y); }
     static V sub (V x, V y) noexcept { return _mm_sub_pd (x, y); }
     static V scale (V x, double f) noexcept { return _mm_mul_pd (x, _mm_set1_pd (f)); }
+    static V negate (V x) noexcept { return _mm_xor_pd (x, _mm_set1_pd (-0.0)); }
 
+    // A twiddle with its real and imaginary parts each in both halves of a register.
     struct Twiddle
     {
         V re, im;
@@ -85,18 +173,6 @@ struct Sse2
         const V t = _mm_mul_pd (_mm_shuffle_pd (x, x, 1), w.im);
         return _mm_add_pd (_mm_mul_pd (x, w.re), _mm_xor_pd (t, _mm_set_pd (-0.0, 0.0)));
     }
-    static V times (V x, V w) noexcept { return times (x, prepare (w)); }
-    static V timesConj (V x, V w) noexcept { return timesConj (x, prepare (w)); }
-    template <bool inverse>
-    static V plusTimesI (V a, V d) noexcept
-    {
-        return _mm_add_pd (a, timesI<inverse> (d));
-    }
-    template <bool inverse>
-    static V minusTimesI (V a, V d) noexcept
-    {
-        return _mm_sub_pd (a, timesI<inverse> (d));
-    }
     template <bool inverse>
     static V timesI (V x) noexcept
     {
@@ -104,99 +180,20 @@ struct Sse2
         return inverse ? _mm_xor_pd (s, _mm_set_pd (-0.0, 0.0)) : _mm_xor_pd (s, _mm_set_pd (0.0, -0.0));
     }
     static V conjugate (V x) noexcept { return _mm_xor_pd (x, _mm_set_pd (-0.0, 0.0)); }
-    static V negateEven (V x) noexcept { return _mm_xor_pd (x, _mm_set_pd (0.0, -0.0)); }
-    static V swapReIm (V x) noexcept { return _mm_shuffle_pd (x, x, 1); }
-    static V loadReversed (const double* p) noexcept { return load (p); }
-    static void storeReversed (double* p, V v) noexcept { store (p, v); }
-
-    static V turned (V w, int quarterTurns) noexcept
-    {
-        if (quarterTurns == 1)
-            return timesI<false> (w);
-        if (quarterTurns == 2)
-            return _mm_xor_pd (w, _mm_set1_pd (-0.0));
-        return w;
-    }
-    template <int turns>
-    static V twiddles (const double* tw, int e, int, int quarter, std::integral_constant<int, turns>) noexcept
-    {
-        return turned (load (tw + 2 * (e - turns * quarter)), turns);
-    }
-    static V twiddlesAnyQuarter (const double* tw, int e, int, int quarter) noexcept
-    {
-        const int turns = (e >= quarter ? 1 : 0) + (e >= 2 * quarter ? 1 : 0);
-        return turned (load (tw + 2 * (e - turns * quarter)), turns);
-    }
     static Twiddle postTwiddle (const double* c, int k, int half) noexcept
     {
         return {_mm_set1_pd (c[k]), _mm_set1_pd (c[half - k])};
-    }
-
-    // The last radix-4 step, with unit twiddles, on one group of 4 pairs.
-    template <bool inverse>
-    static void leaf4 (const V* a, double* p) noexcept
-    {
-        const V s02 = add (a[0], a[2]), d02 = sub (a[0], a[2]), s13 = add (a[1], a[3]);
-        const V d13 = timesI<inverse> (sub (a[1], a[3]));
-        store (p, add (s02, s13));
-        store (p + 2, sub (s02, s13));
-        store (p + 4, add (d02, d13));
-        store (p + 6, sub (d02, d13));
-    }
-    template <bool inverse>
-    static void leafPass4 (double* x, int count) noexcept
-    {
-        for (int base = 0; base < count; base += 4)
-        {
-            double* p = x + 2 * base;
-            const V a[4] = {load (p), load (p + 2), load (p + 4), load (p + 6)};
-            leaf4<inverse> (a, p);
-        }
-    }
-
-    static void exchangeTransposed (double* a, int i, int j, int half) noexcept
-    {
-        double* pi = a + 2 * i;
-        double* pj = a + 2 * j;
-        double* hi = pi + 2 * half;
-        double* hj = pj + 2 * half;
-        const V i00 = load (pi), i01 = load (pi + 2), i10 = load (hi), i11 = load (hi + 2);
-        const V j00 = load (pj), j01 = load (pj + 2), j10 = load (hj), j11 = load (hj + 2);
-        store (pj, i00);
-        store (pj + 2, i10);
-        store (hj, i01);
-        store (hj + 2, i11);
-        store (pi, j00);
-        store (pi + 2, j10);
-        store (hi, j01);
-        store (hi + 2, j11);
-    }
-    static void transposeInPlace (double* a, int i, int half) noexcept { swap (a, i + 1, i + half); }
-    static void swap (double* a, int i, int j) noexcept
-    {
-        const V x = load (a + 2 * i);
-        store (a + 2 * i, load (a + 2 * j));
-        store (a + 2 * j, x);
-    }
-    static void exchangeBlocks4 (double* a, int i, int j, int quarter) noexcept
-    {
-        fftkernels::exchangeBlocks4ByPairs<Sse2> (a, i, j, quarter);
-    }
-    static void transposeBlock4 (double* a, int i, int quarter) noexcept
-    {
-        fftkernels::transposeBlock4ByPairs<Sse2> (a, i, quarter);
     }
 };
 using Baseline = Sse2;
 #else
 // Portable form of the same operations, for processors without SSE2.
-struct Scalar
+struct Scalar : OnePairPerRegister<Scalar>
 {
     struct V
     {
         double re, im;
     };
-    static constexpr int width = 1;
 
     static V load (const double* p) noexcept { return {p[0], p[1]}; }
     static void store (double* p, V v) noexcept
@@ -207,87 +204,18 @@ struct Scalar
     static V add (V x, V y) noexcept { return {x.re + y.re, x.im + y.im}; }
     static V sub (V x, V y) noexcept { return {x.re - y.re, x.im - y.im}; }
     static V scale (V x, double f) noexcept { return {x.re * f, x.im * f}; }
+    static V negate (V x) noexcept { return {-x.re, -x.im}; }
     using Twiddle = V;
     static Twiddle prepare (V w) noexcept { return w; }
     static V times (V x, V w) noexcept { return {x.re * w.re - x.im * w.im, x.im * w.re + x.re * w.im}; }
     static V timesConj (V x, V w) noexcept { return {x.re * w.re + x.im * w.im, x.im * w.re - x.re * w.im}; }
-    template <bool inverse>
-    static V plusTimesI (V a, V d) noexcept
-    {
-        return add (a, timesI<inverse> (d));
-    }
-    template <bool inverse>
-    static V minusTimesI (V a, V d) noexcept
-    {
-        return sub (a, timesI<inverse> (d));
-    }
     template <bool inverse>
     static V timesI (V x) noexcept
     {
         return inverse ? V {x.im, -x.re} : V {-x.im, x.re};
     }
     static V conjugate (V x) noexcept { return {x.re, -x.im}; }
-    static V negateEven (V x) noexcept { return {-x.re, x.im}; }
-    static V swapReIm (V x) noexcept { return {x.im, x.re}; }
-    static V loadReversed (const double* p) noexcept { return load (p); }
-    static void storeReversed (double* p, V v) noexcept { store (p, v); }
-    static V turned (V w, int quarterTurns) noexcept
-    {
-        if (quarterTurns == 1)
-            return timesI<false> (w);
-        if (quarterTurns == 2)
-            return {-w.re, -w.im};
-        return w;
-    }
-    template <int turns>
-    static V twiddles (const double* tw, int e, int, int quarter, std::integral_constant<int, turns>) noexcept
-    {
-        return turned (load (tw + 2 * (e - turns * quarter)), turns);
-    }
-    static V twiddlesAnyQuarter (const double* tw, int e, int, int quarter) noexcept
-    {
-        const int turns = e / quarter;
-        return turned (load (tw + 2 * (e - turns * quarter)), turns);
-    }
     static V postTwiddle (const double* c, int k, int half) noexcept { return {c[k], c[half - k]}; }
-    // The last radix-4 step, with unit twiddles, on one group of 4 pairs.
-    template <bool inverse>
-    static void leaf4 (const V* a, double* p) noexcept
-    {
-        const V s02 = add (a[0], a[2]), d02 = sub (a[0], a[2]), s13 = add (a[1], a[3]);
-        const V d13 = timesI<inverse> (sub (a[1], a[3]));
-        store (p, add (s02, s13));
-        store (p + 2, sub (s02, s13));
-        store (p + 4, add (d02, d13));
-        store (p + 6, sub (d02, d13));
-    }
-    template <bool inverse>
-    static void leafPass4 (double* x, int count) noexcept
-    {
-        for (int base = 0; base < count; base += 4)
-        {
-            double* p = x + 2 * base;
-            const V a[4] = {load (p), load (p + 2), load (p + 4), load (p + 6)};
-            leaf4<inverse> (a, p);
-        }
-    }
-    static void exchangeTransposed (double* a, int i, int j, int half) noexcept
-    {
-        fftkernels::swapPairs (a, i, j);
-        fftkernels::swapPairs (a, i + 1, j + half);
-        fftkernels::swapPairs (a, i + half, j + 1);
-        fftkernels::swapPairs (a, i + half + 1, j + half + 1);
-    }
-    static void transposeInPlace (double* a, int i, int half) noexcept { fftkernels::swapPairs (a, i + 1, i + half); }
-    static void swap (double* a, int i, int j) noexcept { fftkernels::swapPairs (a, i, j); }
-    static void exchangeBlocks4 (double* a, int i, int j, int quarter) noexcept
-    {
-        fftkernels::exchangeBlocks4ByPairs<Scalar> (a, i, j, quarter);
-    }
-    static void transposeBlock4 (double* a, int i, int quarter) noexcept
-    {
-        fftkernels::transposeBlock4ByPairs<Scalar> (a, i, quarter);
-    }
 };
 using Baseline = Scalar;
 #endif

@@ -32,8 +32,6 @@ struct Avx2
     {
         return _mm256_fmsubadd_pd (x, w.re, _mm256_mul_pd (_mm256_permute_pd (x, 0x5), w.im));
     }
-    static V times (V x, V w) noexcept { return times (x, prepare (w)); }
-    static V timesConj (V x, V w) noexcept { return timesConj (x, prepare (w)); }
     // a + i d and a - i d (forward); a - i d and a + i d (inverse)
     template <bool inverse>
     static V plusTimesI (V a, V d) noexcept
@@ -54,8 +52,6 @@ struct Avx2
                        : _mm256_xor_pd (s, _mm256_set_pd (0.0, -0.0, 0.0, -0.0));
     }
     static V conjugate (V x) noexcept { return _mm256_xor_pd (x, _mm256_set_pd (-0.0, 0.0, -0.0, 0.0)); }
-    static V negateEven (V x) noexcept { return _mm256_xor_pd (x, _mm256_set_pd (0.0, -0.0, 0.0, -0.0)); }
-    static V swapReIm (V x) noexcept { return _mm256_permute_pd (x, 0x5); }
     static V loadReversed (const double* p) noexcept
     {
         const V v = _mm256_loadu_pd (p);

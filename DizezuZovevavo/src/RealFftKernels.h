@@ -6,15 +6,19 @@
 //
 // P holds P::width complex doubles per register, interleaved (re, im) as in memory:
 //   V load (const double*), store (double*, V), add, sub, scale (V, double)
-//   V twiddles (const double* tw, int e, int step, int quarter, ...): w^e, w^(e + step), ...
-//   V times (V x, V w) = x w, timesConj (V x, V w) = x conj (w)
-//   V timesI<inverse> (V x): x i forward, x (-i) inverse
-//   V conjugate (V x), V swapReIm (V x), V negateEven (V x)  (the last: (-re, im))
-//   V loadReversed (const double*): the width pairs at p in the opposite order
-//   void storeReversed (double*, V)
-//   V twiddleLane<quarterTurns> (const double* tw, int e)
-//   void leafPass4<inverse> (double* x, int m): the last radix-4 step over every 4 pairs
-//   V postTwiddle (const double* c, int k, int half): cos, sin of 2 pi k / n for the width k's
+//   Twiddle prepare (V w): w in the form the products below take (for the wide path, real and
+//     imaginary parts each doubled), made once and used for many products
+//   V times (V x, Twiddle w) = x w, timesConj (V x, Twiddle w) = x conj (w)
+//   V timesI<inverse> (V x): x i forward, x (-i) inverse; plusTimesI / minusTimesI<inverse>
+//     (V a, V d): a + that and a - that
+//   V twiddles (tw, e, step, quarter, turns): w^e, w^(e + step), ... for indexes all in quarter
+//     `turns` of the circle; twiddlesAnyQuarter: each index in its own quarter
+//   V conjugate (V x)
+//   V loadReversed (const double*), storeReversed (double*, V): the width pairs in opposite order
+//   Twiddle postTwiddle (const double* c, int k, int half): cos, sin of 2 pi k / n for the width k's
+//   leafPass4<inverse> (double* x, int count): the last radix-4 step over every 4 pairs
+//   exchangeTransposed, transposeInPlace, exchangeBlocks4, transposeBlock4: the block moves of the
+//     bit reversal below
 //
 // The complex transform of m = n / 2 pairs runs as a decimation in frequency, natural order in,
 // bit-reversed order out: radix-4 steps whose four outputs go to the quarters in the order 0, 2,
@@ -353,11 +357,13 @@ void complexFft (double* a, int m, const double* tw) noexcept
         bitReverseLarge (a, m);
 }
 
-// Separates the spectrum Z of the pairs into those of the even (E) and odd (O) samples and joins
-// them: Y_k = E_k + w^k O_k with w = e^(2 pi i / n), and Y_(m-k) = conj (E_k - w^k O_k). With
-// F = conj (Z_(m-k)): E = (Z_k + F) / 2 and O = -i (Z_k - F) / 2.
-template <class P>
-void forwardPost (double* a, int m, const double* c) noexcept
+// The step between the spectrum Z of the pairs and the real spectrum Y, over k = 1 .. m/2 - 1 with
+// j = m - k, w = e^(2 pi i / n). Forward: E = (Z_k + conj Z_j) / 2 and D = (Z_k - conj Z_j) / 2 are
+// the spectra of the even samples and (times i w^-k) of the odd ones; with Q = D w^k,
+// Y_k = E - i Q and Y_j = conj (E + i Q). The inverse undoes it: E and D from Y the same way,
+// Q = D conj (w^k), Z_k = E + i Q and Z_j = conj (E - i Q).
+template <class P, bool inverse>
+void realStep (double* a, int m, const double* c) noexcept
 {
     using V = typename P::V;
     const int half = m / 2;
@@ -370,62 +376,25 @@ void forwardPost (double* a, int m, const double* c) noexcept
         const V f = P::conjugate (P::loadReversed (pj));
         const V e = P::scale (P::add (zk, f), 0.5);
         const V d = P::scale (P::sub (zk, f), 0.5);
-        // p = w d; w O = -i p
-        const V p = P::times (d, P::postTwiddle (c, k, half));
-        const V ps = P::swapReIm (p); // (p.im, p.re)
-        P::store (pk, P::add (e, P::conjugate (ps)));
-        P::storeReversed (pj, P::sub (P::conjugate (e), ps));
+        const V q = applyTwiddle<P, inverse> (d, P::postTwiddle (c, k, half));
+        P::store (pk, P::template plusTimesI<!inverse> (e, q));
+        P::storeReversed (pj, P::conjugate (P::template minusTimesI<!inverse> (e, q)));
     }
+    // What the registers leave: one k at most.
+    const double sign = inverse ? 1.0 : -1.0; // Y_k = E + sign i Q
     for (; k < half; ++k)
     {
         const int j = m - k;
         const double zkr = a[2 * k], zki = a[2 * k + 1];
         const double zjr = a[2 * j], zji = a[2 * j + 1];
         const double er = 0.5 * (zkr + zjr), ei = 0.5 * (zki - zji);
-        const double orr = 0.5 * (zki + zji), oi = -0.5 * (zkr - zjr);
-        const double wr = c[k], wi = c[half - k];
-        const double tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
-        a[2 * k] = er + tr;
-        a[2 * k + 1] = ei + ti;
-        a[2 * j] = er - tr;
-        a[2 * j + 1] = -(ei - ti);
-    }
-}
-
-// The inverse of the step above: E = (Y_k + G) / 2 and D = (Y_k - G) / 2 with G = conj (Y_(m-k)),
-// O = D conj (w^k); Z_k = E + i O and Z_(m-k) = conj (E - i O).
-template <class P>
-void inversePre (double* a, int m, const double* c) noexcept
-{
-    using V = typename P::V;
-    const int half = m / 2;
-    int k = 1;
-    for (; k + P::width <= half; k += P::width)
-    {
-        double* pk = a + 2 * k;
-        double* pj = a + 2 * (m - k - (P::width - 1));
-        const V yk = P::load (pk);
-        const V g = P::conjugate (P::loadReversed (pj));
-        const V e = P::scale (P::add (yk, g), 0.5);
-        const V d = P::scale (P::sub (yk, g), 0.5);
-        const V o = P::timesConj (d, P::postTwiddle (c, k, half));
-        const V os = P::swapReIm (o); // (o.im, o.re)
-        P::store (pk, P::add (e, P::negateEven (os)));
-        P::storeReversed (pj, P::add (P::conjugate (e), os));
-    }
-    for (; k < half; ++k)
-    {
-        const int j = m - k;
-        const double ykr = a[2 * k], yki = a[2 * k + 1];
-        const double yjr = a[2 * j], yji = a[2 * j + 1];
-        const double er = 0.5 * (ykr + yjr), ei = 0.5 * (yki - yji);
-        const double dr = 0.5 * (ykr - yjr), di = 0.5 * (yki + yji);
-        const double wr = c[k], wi = c[half - k];
-        const double orr = dr * wr + di * wi, oi = di * wr - dr * wi;
-        a[2 * k] = er - oi;
-        a[2 * k + 1] = ei + orr;
-        a[2 * j] = er + oi;
-        a[2 * j + 1] = -ei + orr;
+        const double dr = 0.5 * (zkr - zjr), di = 0.5 * (zki + zji);
+        const double wr = c[k], wi = inverse ? -c[half - k] : c[half - k];
+        const double qr = dr * wr - di * wi, qi = dr * wi + di * wr;
+        a[2 * k] = er - sign * qi;
+        a[2 * k + 1] = ei + sign * qr;
+        a[2 * j] = er + sign * qi;
+        a[2 * j + 1] = -(ei - sign * qr);
     }
 }
 
@@ -434,7 +403,7 @@ void forward (int n, double* a, const double* table) noexcept
 {
     const int m = n / 2;
     complexFft<P, false> (a, m, table);
-    forwardPost<P> (a, m, table + n / 4);
+    realStep<P, false> (a, m, table + n / 4);
     const double a0 = a[0];
     a[0] = a0 + a[1];
     a[1] = a0 - a[1];
@@ -446,7 +415,7 @@ void inverse (int n, double* a, const double* table) noexcept
     const int m = n / 2;
     a[1] = 0.5 * (a[0] - a[1]);
     a[0] -= a[1];
-    inversePre<P> (a, m, table + n / 4);
+    realStep<P, true> (a, m, table + n / 4);
     complexFft<P, true> (a, m, table);
 }
 } // namespace fftkernels
