@@ -37,6 +37,8 @@ namespace
 {
 namespace fftkernels
 {
+// 16 KB of pairs: half of a usual first-level data cache, so the steps inside a block, which
+// stride through all its blocks of the same length, keep hitting it.
 constexpr int kCacheBlock = 1024;
 constexpr double kSqrtHalf = 0.70710678118654752440084436210485;
 
@@ -52,8 +54,8 @@ inline typename P::V applyTwiddle (typename P::V x, const typename P::Twiddle& w
         return P::times (x, w);
 }
 
-// One radix-4 butterfly group at offset o (in doubles) of a block: the four quarters x0..x3 of
-// the block, twiddles w1, w2, w3. The outputs go to the quarters in the order 0, 2, 1, 3.
+// One radix-4 butterfly group: the same place x0..x3 in the four quarters of a block, twiddles
+// w1, w2, w3. The outputs go to the quarters in the order 0, 2, 1, 3.
 template <class P, bool inverse>
 inline void butterfly4 (double* x0, double* x1, double* x2, double* x3, const typename P::Twiddle& w1,
                         const typename P::Twiddle& w2, const typename P::Twiddle& w3) noexcept
