@@ -360,9 +360,9 @@ void complexFft (double* a, int m, const double* tw) noexcept
 }
 
 // The step between the spectrum Z of the pairs and the real spectrum Y, over k = 1 .. m/2 - 1 with
-// j = m - k, w = e^(2 pi i / n). Forward: E = (Z_k + conj Z_j) / 2 and D = (Z_k - conj Z_j) / 2 are
-// the spectra of the even samples and (times i w^-k) of the odd ones; with Q = D w^k,
-// Y_k = E - i Q and Y_j = conj (E + i Q). The inverse undoes it: E and D from Y the same way,
+// j = m - k, w = e^(2 pi i / n). Forward: E = (Z_k + conj Z_j) / 2 is the spectrum of the even
+// samples and D = (Z_k - conj Z_j) / 2 is i times that of the odd ones (O), so Y_k = E + w^k O;
+// with Q = D w^k, Y_k = E - i Q and Y_j = conj (E + i Q). The inverse undoes it: E and D from Y the same way,
 // Q = D conj (w^k), Z_k = E + i Q and Z_j = conj (E - i Q).
 template <class P, bool inverse>
 void realStep (double* a, int m, const double* c) noexcept
