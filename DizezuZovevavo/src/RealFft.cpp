@@ -295,7 +295,8 @@ bool realFftOn (RealFftPath path, int n, int sign, double* a, int* workIndex, in
     bool wide = false;
     switch (path)
     {
-        case RealFftPath::automatic: wide = hasWidePath(); break;
+        // Below 32 points the wide registers have too little to hold: the baseline is quicker.
+        case RealFftPath::automatic: wide = n >= 32 && hasWidePath(); break;
         case RealFftPath::baseline: wide = false; break;
         case RealFftPath::wide:
             if (!hasWidePath())

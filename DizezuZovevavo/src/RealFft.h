@@ -27,7 +27,7 @@ bool realFft (int n, int sign, double* a, int* workIndex, int workIndexSize, dou
 // (the wide one rounds products differently through fused multiply-adds).
 enum class RealFftPath
 {
-    automatic, // the wide one where the processor has it
+    automatic, // the wide one where the processor has it, from 32 points up
     baseline, // SSE2, two doubles per register
     wide // AVX2 with FMA, four doubles per register
 };
