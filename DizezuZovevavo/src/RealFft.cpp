@@ -127,14 +127,6 @@ struct OnePairPerRegister
         D::store (a + 2 * i, D::load (a + 2 * j));
         D::store (a + 2 * j, x);
     }
-    static void exchangeTransposed (double* a, int i, int j, int half) noexcept
-    {
-        swap (a, i, j);
-        swap (a, i + 1, j + half);
-        swap (a, i + half, j + 1);
-        swap (a, i + half + 1, j + half + 1);
-    }
-    static void transposeInPlace (double* a, int i, int half) noexcept { swap (a, i + 1, i + half); }
     static void exchangeBlocks4 (double* a, int i, int j, int quarter) noexcept
     {
         fftkernels::exchangeBlocks4ByPairs<D> (a, i, j, quarter);

@@ -122,20 +122,6 @@ struct Avx2
         }
     }
 
-    // Pairs i, i + 1 and half + i, half + i + 1 go transposed to j, j + 1, half + j, half + j + 1 and
-    // back.
-    static void exchangeTransposed (double* a, int i, int j, int half) noexcept
-    {
-        double* pi = a + 2 * i;
-        double* pj = a + 2 * j;
-        double* hi = pi + 2 * half;
-        double* hj = pj + 2 * half;
-        const V i0 = load (pi), i1 = load (hi), j0 = load (pj), j1 = load (hj);
-        store (pj, _mm256_permute2f128_pd (i0, i1, 0x20));
-        store (hj, _mm256_permute2f128_pd (i0, i1, 0x31));
-        store (pi, _mm256_permute2f128_pd (j0, j1, 0x20));
-        store (hi, _mm256_permute2f128_pd (j0, j1, 0x31));
-    }
     // A 4 x 4 block of pairs at pair i, rows `quarter` pairs apart, two registers a row, turned
     // into its transpose with both indexes reversed: out row r = (in[0][c], in[2][c], in[1][c],
     // in[3][c]) with c the reversal of r.
@@ -176,14 +162,6 @@ struct Avx2
         V rows[8];
         loadBlock4 (a + 2 * i, quarter, rows);
         storeBlock4Reversed (a + 2 * i, quarter, rows);
-    }
-    static void transposeInPlace (double* a, int i, int half) noexcept
-    {
-        double* pi = a + 2 * i;
-        double* hi = pi + 2 * half;
-        const V i0 = load (pi), i1 = load (hi);
-        store (pi, _mm256_permute2f128_pd (i0, i1, 0x20));
-        store (hi, _mm256_permute2f128_pd (i0, i1, 0x31));
     }
 };
 } // namespace

@@ -17,8 +17,7 @@
 //   V loadReversed (const double*), storeReversed (double*, V): the width pairs in opposite order
 //   Twiddle postTwiddle (const double* c, int k, int half): cos, sin of 2 pi k / n for the width k's
 //   leafPass4<inverse> (double* x, int count): the last radix-4 step over every 4 pairs
-//   exchangeTransposed, transposeInPlace, exchangeBlocks4, transposeBlock4: the block moves of the
-//     bit reversal below
+//   exchangeBlocks4, transposeBlock4: the block moves of the bit reversal below
 //
 // The complex transform of m = n / 2 pairs runs as a decimation in frequency, natural order in,
 // bit-reversed order out: radix-4 steps whose four outputs go to the quarters in the order 0, 2,
@@ -252,36 +251,14 @@ inline int reverseBits (int x, int bits) noexcept
     return ((r[x & 255] << 8) | r[(x >> 8) & 255]) >> (16 - bits);
 }
 
-// m = 2^bits complex pairs, 2 <= bits <= 16. An index is (top bit, middle bits, bottom bit); its
-// reversal is (bottom, reversed middle, top). So the four pairs of one middle value (two adjacent
-// pairs in each half) go, transposed as a 2 x 2 block, to the four of the reversed middle value.
-template <class P>
-void bitReverseByTwo (double* a, int bits) noexcept
-{
-    const int middleBits = bits - 2;
-    const int half = 1 << (bits - 1);
-    for (int middle = 0; middle < (1 << middleBits); ++middle)
-    {
-        const int reversed = reverseBits (middle, middleBits);
-        if (middle < reversed)
-            P::exchangeTransposed (a, 2 * middle, 2 * reversed, half);
-        else if (middle == reversed)
-            P::transposeInPlace (a, 2 * middle, half);
-    }
-}
-
-// The same with the top two and the bottom two bits, for 4 <= bits <= 16: the 16 pairs of one
-// middle value are four runs of four adjacent pairs (a cache line each), one in each quarter, and
-// they go as a 4 x 4 block, transposed with both indexes reversed, to those of the reversed
-// middle value. Whole lines move, which keeps the larger sizes' scattered accesses few.
+// m = 2^bits complex pairs, 4 <= bits <= 16. An index is (top two bits, middle bits, bottom two
+// bits); its reversal is (reversed bottom, reversed middle, reversed top). So the 16 pairs of one
+// middle value, four runs of four adjacent pairs (a cache line each), one in each quarter, go as a
+// 4 x 4 block, transposed with both indexes reversed, to those of the reversed middle value. Whole
+// lines move, which keeps the larger sizes' scattered accesses few.
 template <class P>
 void bitReverse (double* a, int bits) noexcept
 {
-    if (bits < 4)
-    {
-        bitReverseByTwo<P> (a, bits);
-        return;
-    }
     const int middleBits = bits - 4;
     const int quarter = 1 << (bits - 2);
     for (int middle = 0; middle < (1 << middleBits); ++middle)
@@ -324,8 +301,8 @@ inline void transposeBlock4ByPairs (double* a, int i, int quarter) noexcept
         }
 }
 
-// Larger sizes than 2^16 pairs take the counting form.
-inline void bitReverseLarge (double* a, int m) noexcept
+// Sizes below 16 and above 2^16 pairs take the counting form.
+inline void bitReverseCounting (double* a, int m) noexcept
 {
     int j = 0;
     for (int i = 0; i < m - 1; ++i)
@@ -351,12 +328,10 @@ void complexFft (double* a, int m, const double* tw) noexcept
     while ((1 << bits) < m)
         ++bits;
     decimate<P, inverse> (a, m, m, tw);
-    if (bits == 1)
-        return;
-    if (bits <= 16)
+    if (bits >= 4 && bits <= 16)
         bitReverse<P> (a, bits);
     else
-        bitReverseLarge (a, m);
+        bitReverseCounting (a, m);
 }
 
 // The step between the spectrum Z of the pairs and the real spectrum Y, over k = 1 .. m/2 - 1 with
