@@ -144,47 +144,61 @@ void CDizezuZovevavo::processBlock (float** in, float** out, VstInt32 frames) no
     const bool smoothNow = smooth.load (std::memory_order_relaxed);
     const std::int32_t lo = bandMin.load (std::memory_order_relaxed);
     const std::int32_t hi = bandMax.load (std::memory_order_relaxed);
-    float* ring0 = inputRing[0].get();
-    float* ring1 = inputRing[1].get();
-    double* acc0 = accumulator[0].get();
-    double* acc1 = accumulator[1].get();
-    for (VstInt32 n = 0; n < frames; ++n)
+    VstInt32 n = 0;
+    while (n < frames)
     {
         if (ringWritePos == ringReadPos)
             processFrame (extractionNow, onNow, smoothNow, lo, hi);
-        // A sample that is not a number or infinite would poison whole frames of both channels
-        // (through the position measure); it enters as silence, so the output stays finite.
-        float x0 = in[0] != nullptr ? in[0][n] : 0.0f;
-        float x1 = in[1] != nullptr ? in[1][n] : 0.0f;
-        if (!std::isfinite (x0))
-            x0 = 0.0f;
-        if (!std::isfinite (x1))
-            x1 = 0.0f;
-        ring0[ringWritePos] = x0;
-        ring1[ringWritePos] = x1;
-        const float y0 = static_cast<float> (acc0[outputPos]);
-        const float y1 = static_cast<float> (acc1[outputPos]);
-        acc0[outputPos] = 0.0;
-        acc1[outputPos] = 0.0;
-        if (out[0] != nullptr)
-            out[0][n] = y0;
-        if (out[1] != nullptr)
-            out[1][n] = y1;
-        ringWritePos = (ringWritePos + 1) & (kFrameSize - 1);
-        outputPos = (outputPos + 1) & (kFrameSize - 1);
+        // A run of samples up to the next frame or the end of the ring, whichever comes first;
+        // outputPos always equals ringWritePos, so the accumulators are read at the same places.
+        const int untilFrame = ((ringReadPos - ringWritePos - 1) & (kFrameSize - 1)) + 1;
+        const int run = std::min ({static_cast<int> (frames - n), untilFrame, kFrameSize - ringWritePos});
+        const int at = ringWritePos;
+        // Both inputs are taken before any output is written, so the buffers may be shared.
+        for (int c = 0; c < 2; ++c)
+        {
+            float* ring = inputRing[c].get() + at;
+            const float* source = in[c];
+            if (source == nullptr)
+            {
+                std::fill (ring, ring + run, 0.0f);
+                continue;
+            }
+            source += n;
+            // A sample that is not a number or infinite would poison whole frames of both
+            // channels (through the position measure); it enters as silence, so the output stays
+            // finite.
+            for (int i = 0; i < run; ++i)
+                ring[i] = std::isfinite (source[i]) ? source[i] : 0.0f;
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            double* acc = accumulator[c].get() + at;
+            if (float* target = out[c]; target != nullptr)
+                for (int i = 0; i < run; ++i)
+                    target[n + i] = static_cast<float> (acc[i]);
+            std::fill (acc, acc + run, 0.0);
+        }
+        ringWritePos = (ringWritePos + run) & (kFrameSize - 1);
+        outputPos = ringWritePos;
+        n += run;
     }
 }
 
 void CDizezuZovevavo::processFrame (bool extractionMode, bool onNow, bool smoothNow, std::int32_t lo,
                                     std::int32_t hi) noexcept
 {
-    // The frame is the 8192 samples before the current one, oldest first, with no analysis window.
+    // The frame is the 8192 samples before the current one, oldest first, with no analysis window:
+    // the ring from the read position to its end, then from its start.
+    const int firstPart = kFrameSize - ringReadPos;
     for (int c = 0; c < 2; ++c)
     {
         const float* ring = inputRing[c].get();
         double* frame = frameBuffer[c].get();
-        for (int k = 0; k < kFrameSize; ++k)
-            frame[k] = static_cast<double> (ring[(ringReadPos + k) & (kFrameSize - 1)]);
+        for (int k = 0; k < firstPart; ++k)
+            frame[k] = static_cast<double> (ring[ringReadPos + k]);
+        for (int k = firstPart; k < kFrameSize; ++k)
+            frame[k] = static_cast<double> (ring[k - firstPart]);
     }
     ringReadPos = (ringReadPos + kHop) & (kFrameSize - 1);
     for (int c = 0; c < 2; ++c)
@@ -193,15 +207,17 @@ void CDizezuZovevavo::processFrame (bool extractionMode, bool onNow, bool smooth
     for (int c = 0; c < 2; ++c)
         realFft (kFrameSize, -1, frameBuffer[c].get(), fftWorkIndex.get(), kWorkIndexSize, fftTable.get(), kBins);
     const double* window = synthesisWindow();
+    const int beforeWrap = kFrameSize - accumulatePos;
     for (int c = 0; c < 2; ++c)
     {
         double* frame = frameBuffer[c].get();
-        double* acc = accumulator[c].get();
         for (int k = 0; k < kFrameSize; ++k)
-        {
             frame[k] = frame[k] * kInverseScale * window[k];
-            acc[(accumulatePos + k) & (kFrameSize - 1)] += frame[k];
-        }
+        double* acc = accumulator[c].get();
+        for (int k = 0; k < beforeWrap; ++k)
+            acc[accumulatePos + k] += frame[k];
+        for (int k = beforeWrap; k < kFrameSize; ++k)
+            acc[k - beforeWrap] += frame[k];
     }
     accumulatePos = (accumulatePos + kHop) & (kFrameSize - 1);
 }

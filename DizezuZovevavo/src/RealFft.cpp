@@ -1,5 +1,7 @@
 #include "DizezuZovevavo/src/RealFft.h"
 
+#include "DizezuZovevavo/src/RealFftKernels.h"
+
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -9,14 +11,18 @@
 #define PLEKTRA_FFT_SSE2 0
 #endif
 
-// The real transform of n points runs as a complex transform of m = n / 2 points over the pairs
-// (a[2j], a[2j + 1]), followed (forward) or preceded (inverse) by the step that separates the
-// even and odd samples' spectra. The complex transform is an iterative decimation in time after a
-// bit-reversal permutation, with radix-4 passes (one radix-2 pass first when log2 m is odd).
-//
-// The table area holds, first, nw = n / 4 doubles: the pairs (cos, sin) of 2 pi e / m for
-// e < m / 4 (the other quadrant follows by a rotation by i); then nc = n / 4 doubles:
-// cos (2 pi k / n) for k < n / 4, which also gives the sines of the separating step.
+#if PLEKTRA_FFT_SSE2 && defined(__GNUC__) && defined(__x86_64__)
+#define PLEKTRA_FFT_AVX2 1
+void realFftForwardAvx2 (int n, double* a, const double* table) noexcept;
+void realFftInverseAvx2 (int n, double* a, const double* table) noexcept;
+#else
+#define PLEKTRA_FFT_AVX2 0
+#endif
+
+// The table area holds, first, nw = n / 4 doubles: the pairs (cos, sin) of 2 pi e / m (m = n / 2)
+// for e < m / 4 (the other quarters follow by turns of i); then nc = n / 4 doubles: cos (2 pi k / n)
+// for k < n / 4, which also gives the sines of the step between the complex and the real spectrum.
+// The arithmetic is in RealFftKernels.h.
 
 namespace
 {
@@ -51,295 +57,196 @@ void buildTables (int n, int* workIndex, double* table) noexcept
     }
 }
 
-// Bytes with their bits in reverse order, for the permutation below.
-struct ByteReversal
+// What the policies with one complex double per register share, from their basic operations.
+template <class D>
+struct OnePairPerRegister
 {
-    constexpr ByteReversal()
+    static constexpr int width = 1;
+
+    template <bool inverse, class V>
+    static V plusTimesI (V a, V d) noexcept
     {
-        for (int b = 0; b < 256; ++b)
-        {
-            int r = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                if ((b & (1 << bit)) != 0)
-                    r |= 1 << (7 - bit);
-            values[b] = static_cast<unsigned char> (r);
-        }
+        return D::add (a, D::template timesI<inverse> (d));
     }
-    unsigned char values[256] {};
-};
-constexpr ByteReversal kByteReversal;
-
-inline void swapPairs (double* a, int i, int j) noexcept
-{
-#if PLEKTRA_FFT_SSE2
-    const __m128d x = _mm_loadu_pd (a + 2 * i);
-    _mm_storeu_pd (a + 2 * i, _mm_loadu_pd (a + 2 * j));
-    _mm_storeu_pd (a + 2 * j, x);
-#else
-    const double re = a[2 * i], im = a[2 * i + 1];
-    a[2 * i] = a[2 * j];
-    a[2 * i + 1] = a[2 * j + 1];
-    a[2 * j] = re;
-    a[2 * j + 1] = im;
-#endif
-}
-
-// m = 2^bits complex pairs, bits <= 16. An index is split into its top h bits t, a middle bit
-// when bits is odd, and its low h bits b; its reversal is (rev b, middle, rev t). Walking t below
-// rev b visits each pair to swap exactly once, without a test per index that the processor could
-// not predict.
-void bitReverse (double* a, int bits) noexcept
-{
-    const unsigned char* r = kByteReversal.values;
-    const int h = bits / 2;
-    const int odd = bits & 1;
-    const auto reverse = [r, h] (int x) { return ((r[x & 255] << 8) | r[(x >> 8) & 255]) >> (16 - h); };
-    for (int b = 0; b < (1 << h); ++b)
+    template <bool inverse, class V>
+    static V minusTimesI (V a, V d) noexcept
     {
-        const int rb = reverse (b);
-        for (int middle = 0; middle <= odd; ++middle)
-        {
-            const int low = (middle << h) | b;
-            const int high = (rb << (h + odd)) | (middle << h);
-            for (int t = 0; t < rb; ++t)
-                swapPairs (a, (t << (h + odd)) | low, high | reverse (t));
-        }
+        return D::sub (a, D::template timesI<inverse> (d));
     }
-}
-
-// Larger sizes than 2^16 pairs take the counting form.
-void bitReverseLarge (double* a, int m) noexcept
-{
-    int j = 0;
-    for (int i = 0; i < m - 1; ++i)
+    static auto loadReversed (const double* p) noexcept { return D::load (p); }
+    template <class V>
+    static void storeReversed (double* p, V v) noexcept
     {
-        if (i < j)
-        {
-            const double r = a[2 * i], im = a[2 * i + 1];
-            a[2 * i] = a[2 * j];
-            a[2 * i + 1] = a[2 * j + 1];
-            a[2 * j] = r;
-            a[2 * j + 1] = im;
-        }
-        int k = m >> 1;
-        while (k <= j)
-        {
-            j -= k;
-            k >>= 1;
-        }
-        j += k;
+        D::store (p, v);
     }
-}
-
-constexpr double kZeroPair[2] = {0.0, 0.0};
-
-#if PLEKTRA_FFT_SSE2
-using Complex = __m128d;
-
-inline Complex load (const double* p) noexcept { return _mm_loadu_pd (p); }
-inline void store (double* p, Complex v) noexcept { _mm_storeu_pd (p, v); }
-inline Complex add (Complex x, Complex y) noexcept { return _mm_add_pd (x, y); }
-inline Complex sub (Complex x, Complex y) noexcept { return _mm_sub_pd (x, y); }
-
-inline Complex mul (Complex x, Complex w) noexcept
-{
-    const __m128d wr = _mm_unpacklo_pd (w, w);
-    const __m128d wi = _mm_unpackhi_pd (w, w);
-    const __m128d swapped = _mm_shuffle_pd (x, x, 1);
-    const __m128d t = _mm_xor_pd (_mm_mul_pd (swapped, wi), _mm_set_pd (0.0, -0.0));
-    return _mm_add_pd (_mm_mul_pd (x, wr), t);
-}
-
-// times +i (forward) or -i (inverse)
-template <bool inverse>
-inline Complex quarter (Complex x) noexcept
-{
-    const __m128d swapped = _mm_shuffle_pd (x, x, 1); // (im, re)
-    return inverse ? _mm_xor_pd (swapped, _mm_set_pd (-0.0, 0.0)) : _mm_xor_pd (swapped, _mm_set_pd (0.0, -0.0));
-}
-
-inline Complex conjugate (Complex x) noexcept { return _mm_xor_pd (x, _mm_set_pd (-0.0, 0.0)); }
-#else
-struct Complex
-{
-    double re, im;
-};
-
-inline Complex load (const double* p) noexcept { return {p[0], p[1]}; }
-inline void store (double* p, Complex v) noexcept
-{
-    p[0] = v.re;
-    p[1] = v.im;
-}
-inline Complex add (Complex x, Complex y) noexcept { return {x.re + y.re, x.im + y.im}; }
-inline Complex sub (Complex x, Complex y) noexcept { return {x.re - y.re, x.im - y.im}; }
-inline Complex mul (Complex x, Complex w) noexcept
-{
-    return {x.re * w.re - x.im * w.im, x.im * w.re + x.re * w.im};
-}
-template <bool inverse>
-inline Complex quarter (Complex x) noexcept
-{
-    return inverse ? Complex {x.im, -x.re} : Complex {-x.im, x.re};
-}
-inline Complex conjugate (Complex x) noexcept { return {x.re, -x.im}; }
-#endif
-
-// w^(e) for e in quarter turn `turns` of the table: the stored value rotated by that many
-// quarter turns (i forward, -i inverse), conjugated for the inverse.
-template <bool inverse, int turns>
-inline Complex rotatedTwiddle (const double* tw, int e, int quarterTurn) noexcept
-{
-    const Complex stored = load (tw + 2 * (e - turns * quarterTurn));
-    const Complex w = inverse ? conjugate (stored) : stored;
-    if constexpr (turns == 0)
+    template <class V>
+    static V turned (V w, int quarterTurns) noexcept
+    {
+        if (quarterTurns == 1)
+            return D::template timesI<false> (w);
+        if (quarterTurns == 2)
+            return D::negate (w);
         return w;
-    else if constexpr (turns == 1)
-        return quarter<inverse> (w);
-    else
-        return sub (load (kZeroPair), w);
-}
-
-// One radix-4 decimation-in-time butterfly per j in [from, to): the four length-q transforms at
-// block, block + q, block + 2q, block + 3q (of the samples 0, 2, 1 and 3 modulo 4) join into one
-// of length 4q.
-template <bool inverse, int turns2, int turns3>
-inline void radix4Stretch (double* block, int q, int stride, int quarterTurn, const double* tw, int from, int to) noexcept
-{
-    double* p0 = block;
-    double* p1 = p0 + 2 * q;
-    double* p2 = p1 + 2 * q;
-    double* p3 = p2 + 2 * q;
-    for (int j = from; j < to; ++j)
-    {
-        const Complex w1 = rotatedTwiddle<inverse, 0> (tw, stride * j, quarterTurn);
-        const Complex w2 = rotatedTwiddle<inverse, turns2> (tw, 2 * stride * j, quarterTurn);
-        const Complex w3 = rotatedTwiddle<inverse, turns3> (tw, 3 * stride * j, quarterTurn);
-        const Complex t0 = load (p0 + 2 * j);
-        const Complex t2 = mul (load (p1 + 2 * j), w2);
-        const Complex t1 = mul (load (p2 + 2 * j), w1);
-        const Complex t3 = mul (load (p3 + 2 * j), w3);
-        const Complex s02 = add (t0, t2), d02 = sub (t0, t2);
-        const Complex s13 = add (t1, t3), d13 = quarter<inverse> (sub (t1, t3));
-        store (p0 + 2 * j, add (s02, s13));
-        store (p2 + 2 * j, sub (s02, s13));
-        store (p1 + 2 * j, add (d02, d13));
-        store (p3 + 2 * j, sub (d02, d13));
     }
+    template <int turns>
+    static auto twiddles (const double* tw, int e, int, int quarter, std::integral_constant<int, turns>) noexcept
+    {
+        return turned (D::load (tw + 2 * (e - turns * quarter)), turns);
+    }
+    static auto twiddlesAnyQuarter (const double* tw, int e, int, int quarter) noexcept
+    {
+        const int turns = (e >= quarter ? 1 : 0) + (e >= 2 * quarter ? 1 : 0);
+        return turned (D::load (tw + 2 * (e - turns * quarter)), turns);
+    }
+
+    // The last radix-4 step, with unit twiddles, on one group of 4 pairs.
+    template <bool inverse, class V>
+    static void leaf4 (const V* a, double* p) noexcept
+    {
+        const V s02 = D::add (a[0], a[2]), d02 = D::sub (a[0], a[2]), s13 = D::add (a[1], a[3]);
+        const V d13 = D::template timesI<inverse> (D::sub (a[1], a[3]));
+        D::store (p, D::add (s02, s13));
+        D::store (p + 2, D::sub (s02, s13));
+        D::store (p + 4, D::add (d02, d13));
+        D::store (p + 6, D::sub (d02, d13));
+    }
+    template <bool inverse>
+    static void leafPass4 (double* x, int count) noexcept
+    {
+        for (int base = 0; base < count; base += 4)
+        {
+            double* p = x + 2 * base;
+            const decltype (D::load (p)) a[4] = {D::load (p), D::load (p + 2), D::load (p + 4), D::load (p + 6)};
+            leaf4<inverse> (a, p);
+        }
+    }
+
+    static void swap (double* a, int i, int j) noexcept
+    {
+        const auto x = D::load (a + 2 * i);
+        D::store (a + 2 * i, D::load (a + 2 * j));
+        D::store (a + 2 * j, x);
+    }
+    static void exchangeBlocks4 (double* a, int i, int j, int quarter) noexcept
+    {
+        fftkernels::exchangeBlocks4ByPairs<D> (a, i, j, quarter);
+    }
+    static void transposeBlock4 (double* a, int i, int quarter) noexcept
+    {
+        fftkernels::transposeBlock4ByPairs<D> (a, i, quarter);
+    }
+};
+
+#if PLEKTRA_FFT_SSE2
+struct Sse2 : OnePairPerRegister<Sse2>
+{
+    using V = __m128d;
+
+    static V load (const double* p) noexcept { return _mm_loadu_pd (p); }
+    static void store (double* p, V v) noexcept { _mm_storeu_pd (p, v); }
+    static V add (V x, V y) noexcept { return _mm_add_pd (x, y); }
+    static V sub (V x, V y) noexcept { return _mm_sub_pd (x, y); }
+    static V scale (V x, double f) noexcept { return _mm_mul_pd (x, _mm_set1_pd (f)); }
+    static V negate (V x) noexcept { return _mm_xor_pd (x, _mm_set1_pd (-0.0)); }
+
+    // A twiddle with its real and imaginary parts each in both halves of a register.
+    struct Twiddle
+    {
+        V re, im;
+    };
+    static Twiddle prepare (V w) noexcept { return {_mm_unpacklo_pd (w, w), _mm_unpackhi_pd (w, w)}; }
+    static V times (V x, const Twiddle& w) noexcept
+    {
+        const V t = _mm_mul_pd (_mm_shuffle_pd (x, x, 1), w.im);
+        return _mm_add_pd (_mm_mul_pd (x, w.re), _mm_xor_pd (t, _mm_set_pd (0.0, -0.0)));
+    }
+    static V timesConj (V x, const Twiddle& w) noexcept
+    {
+        const V t = _mm_mul_pd (_mm_shuffle_pd (x, x, 1), w.im);
+        return _mm_add_pd (_mm_mul_pd (x, w.re), _mm_xor_pd (t, _mm_set_pd (-0.0, 0.0)));
+    }
+    template <bool inverse>
+    static V timesI (V x) noexcept
+    {
+        const V s = _mm_shuffle_pd (x, x, 1);
+        return inverse ? _mm_xor_pd (s, _mm_set_pd (-0.0, 0.0)) : _mm_xor_pd (s, _mm_set_pd (0.0, -0.0));
+    }
+    static V conjugate (V x) noexcept { return _mm_xor_pd (x, _mm_set_pd (-0.0, 0.0)); }
+    static Twiddle postTwiddle (const double* c, int k, int half) noexcept
+    {
+        return {_mm_set1_pd (c[k]), _mm_set1_pd (c[half - k])};
+    }
+};
+using Baseline = Sse2;
+#else
+// Portable form of the same operations, for processors without SSE2.
+struct Scalar : OnePairPerRegister<Scalar>
+{
+    struct V
+    {
+        double re, im;
+    };
+
+    static V load (const double* p) noexcept { return {p[0], p[1]}; }
+    static void store (double* p, V v) noexcept
+    {
+        p[0] = v.re;
+        p[1] = v.im;
+    }
+    static V add (V x, V y) noexcept { return {x.re + y.re, x.im + y.im}; }
+    static V sub (V x, V y) noexcept { return {x.re - y.re, x.im - y.im}; }
+    static V scale (V x, double f) noexcept { return {x.re * f, x.im * f}; }
+    static V negate (V x) noexcept { return {-x.re, -x.im}; }
+    using Twiddle = V;
+    static Twiddle prepare (V w) noexcept { return w; }
+    static V times (V x, V w) noexcept { return {x.re * w.re - x.im * w.im, x.im * w.re + x.re * w.im}; }
+    static V timesConj (V x, V w) noexcept { return {x.re * w.re + x.im * w.im, x.im * w.re - x.re * w.im}; }
+    template <bool inverse>
+    static V timesI (V x) noexcept
+    {
+        return inverse ? V {x.im, -x.re} : V {-x.im, x.re};
+    }
+    static V conjugate (V x) noexcept { return {x.re, -x.im}; }
+    static V postTwiddle (const double* c, int k, int half) noexcept { return {c[k], c[half - k]}; }
+};
+using Baseline = Scalar;
+#endif
+
+bool hasWidePath() noexcept
+{
+#if PLEKTRA_FFT_AVX2
+    static const bool available = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return available;
+#else
+    return false;
+#endif
 }
 
-template <bool inverse>
-void complexFft (double* a, int m, const double* tw) noexcept
+bool acceptable (int n, int sign, const double* a, const int* workIndex, int workIndexSize, const double* table,
+                 int tableSize) noexcept
 {
-    if (m < 2)
+    return isPowerOfTwoFromTwo (n) && (sign == 1 || sign == -1) && a != nullptr && workIndex != nullptr
+           && table != nullptr && workIndexSize >= realFftWorkIndexSize (n) && tableSize >= realFftTableSize (n);
+}
+
+void transform (bool wide, int n, int sign, double* a, const double* table) noexcept
+{
+#if PLEKTRA_FFT_AVX2
+    if (wide)
+    {
+        if (sign == 1)
+            realFftForwardAvx2 (n, a, table);
+        else
+            realFftInverseAvx2 (n, a, table);
         return;
-    int log2m = 0;
-    while ((1 << log2m) < m)
-        ++log2m;
-    if (log2m <= 16)
-        bitReverse (a, log2m);
+    }
+#else
+    (void) wide;
+#endif
+    if (sign == 1)
+        fftkernels::forward<Baseline> (n, a, table);
     else
-        bitReverseLarge (a, m);
-    const int quarterTurn = m / 4;
-    int length = 1;
-    if ((log2m & 1) != 0)
-    {
-        for (int p = 0; p < m; p += 2)
-        {
-            const Complex x0 = load (a + 2 * p);
-            const Complex x1 = load (a + 2 * p + 2);
-            store (a + 2 * p, add (x0, x1));
-            store (a + 2 * p + 2, sub (x0, x1));
-        }
-        length = 2;
-    }
-    // Each radix-4 pass joins four transforms of length q into one of 4 q, as two radix-2 steps:
-    // (0,1) and (2,3) with w_{2q}^j, then (0,2) with w_{4q}^j and (1,3) with w_{4q}^(j+q).
-    if (length == 1 && m >= 4)
-    {
-        // The first radix-4 pass has only unit twiddles.
-        for (int p = 0; p < m; p += 4)
-        {
-            double* p0 = a + 2 * p;
-            const Complex a0 = load (p0), a1 = load (p0 + 2), a2 = load (p0 + 4), a3 = load (p0 + 6);
-            const Complex b0 = add (a0, a1), b1 = sub (a0, a1), b2 = add (a2, a3);
-            const Complex b3 = quarter<inverse> (sub (a2, a3));
-            store (p0, add (b0, b2));
-            store (p0 + 4, sub (b0, b2));
-            store (p0 + 2, add (b1, b3));
-            store (p0 + 6, sub (b1, b3));
-        }
-        length = 4;
-    }
-    for (; length < m; length *= 4)
-    {
-        const int q = length;
-        const int span = 4 * q;
-        const int stride = m / span; // table step of w_{4q}
-        // Twiddles W^j, W^2j and W^3j (W = w_{4q}) leave the table's quarter turn at j = q / 3,
-        // q / 2 and 2 q / 3; each stretch between those points runs with fixed rotations.
-        const int c1 = (q + 2) / 3, c2 = (q + 1) / 2, c3 = (2 * q + 2) / 3;
-        for (int base = 0; base < m; base += span)
-        {
-            double* block = a + 2 * base;
-            radix4Stretch<inverse, 0, 0> (block, q, stride, quarterTurn, tw, 0, c1);
-            radix4Stretch<inverse, 0, 1> (block, q, stride, quarterTurn, tw, c1, c2);
-            radix4Stretch<inverse, 1, 1> (block, q, stride, quarterTurn, tw, c2, c3);
-            radix4Stretch<inverse, 1, 2> (block, q, stride, quarterTurn, tw, c3, q);
-        }
-    }
-}
-
-void forward (int n, double* a, const double* table) noexcept
-{
-    const int m = n / 2;
-    const int nw = n / 4;
-    complexFft<false> (a, m, table);
-    const double* c = table + nw;
-    // Split the spectrum Z of the pairs into those of the even (E) and odd (O) samples and join
-    // them as Y_k = E_k + w^k O_k, w = e^(2 pi i / n); Y_(m-k) follows by symmetry.
-    for (int k = 1; k < m / 2; ++k)
-    {
-        const int j = m - k;
-        const double zkr = a[2 * k], zki = a[2 * k + 1];
-        const double zjr = a[2 * j], zji = a[2 * j + 1];
-        const double er = 0.5 * (zkr + zjr), ei = 0.5 * (zki - zji);
-        const double orr = 0.5 * (zki + zji), oi = -0.5 * (zkr - zjr);
-        const double wr = c[k], wi = c[m / 2 - k];
-        const double tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
-        a[2 * k] = er + tr;
-        a[2 * k + 1] = ei + ti;
-        a[2 * j] = er - tr;
-        a[2 * j + 1] = -(ei - ti);
-    }
-    const double a0 = a[0];
-    a[0] = a0 + a[1];
-    a[1] = a0 - a[1];
-}
-
-void inverse (int n, double* a, const double* table) noexcept
-{
-    const int m = n / 2;
-    const int nw = n / 4;
-    a[1] = 0.5 * (a[0] - a[1]);
-    a[0] -= a[1];
-    const double* c = table + nw;
-    for (int k = 1; k < m / 2; ++k)
-    {
-        const int j = m - k;
-        const double ykr = a[2 * k], yki = a[2 * k + 1];
-        const double yjr = a[2 * j], yji = a[2 * j + 1];
-        const double er = 0.5 * (ykr + yjr), ei = 0.5 * (yki - yji);
-        const double dr = 0.5 * (ykr - yjr), di = 0.5 * (yki + yji);
-        const double wr = c[k], wi = c[m / 2 - k];
-        // O = D conj (w^k)
-        const double orr = dr * wr + di * wi, oi = di * wr - dr * wi;
-        a[2 * k] = er - oi;
-        a[2 * k + 1] = ei + orr;
-        a[2 * j] = er + oi;
-        a[2 * j + 1] = -ei + orr;
-    }
-    complexFft<true> (a, m, table);
+        fftkernels::inverse<Baseline> (n, a, table);
 }
 } // namespace
 
@@ -347,9 +254,13 @@ int realFftWorkIndexSize (int n) noexcept
 {
     if (!isPowerOfTwoFromTwo (n))
         return 0;
-    int root = 1;
-    while (root * root < n / 2)
+    // ceil (sqrt (n / 2)), from the floating-point root put right by at most a step either way
+    const int half = n / 2;
+    int root = static_cast<int> (std::sqrt (static_cast<double> (half)));
+    while (root * root < half)
         ++root;
+    while (root > 1 && (root - 1) * (root - 1) >= half)
+        --root;
     return 2 + root;
 }
 
@@ -358,15 +269,34 @@ int realFftTableSize (int n) noexcept
     return isPowerOfTwoFromTwo (n) ? n / 2 : 0;
 }
 
+bool realFftHasWidePath() noexcept
+{
+    return hasWidePath();
+}
+
 bool realFft (int n, int sign, double* a, int* workIndex, int workIndexSize, double* table, int tableSize) noexcept
 {
-    if (!isPowerOfTwoFromTwo (n) || (sign != 1 && sign != -1) || a == nullptr || workIndex == nullptr
-        || table == nullptr || workIndexSize < realFftWorkIndexSize (n) || tableSize < realFftTableSize (n))
+    return realFftOn (RealFftPath::automatic, n, sign, a, workIndex, workIndexSize, table, tableSize);
+}
+
+bool realFftOn (RealFftPath path, int n, int sign, double* a, int* workIndex, int workIndexSize, double* table,
+                int tableSize) noexcept
+{
+    if (!acceptable (n, sign, a, workIndex, workIndexSize, table, tableSize))
         return false;
+    bool wide = false;
+    switch (path)
+    {
+        // Below 32 points the wide registers have too little to hold: the baseline is quicker.
+        case RealFftPath::automatic: wide = n >= 32 && hasWidePath(); break;
+        case RealFftPath::baseline: wide = false; break;
+        case RealFftPath::wide:
+            if (!hasWidePath())
+                return false;
+            wide = true;
+            break;
+    }
     buildTables (n, workIndex, table);
-    if (sign == 1)
-        forward (n, a, table);
-    else
-        inverse (n, a, table);
+    transform (wide, n, sign, a, table);
     return true;
 }

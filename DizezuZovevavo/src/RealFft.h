@@ -23,6 +23,22 @@
 // running at the same time.
 bool realFft (int n, int sign, double* a, int* workIndex, int workIndexSize, double* table, int tableSize) noexcept;
 
+// The instruction sets the transform can run on. Both give the same spectrum to within rounding
+// (the wide one rounds products differently through fused multiply-adds).
+enum class RealFftPath
+{
+    automatic, // the wide one where the processor has it, from 32 points up
+    baseline, // SSE2, two doubles per register
+    wide // AVX2 with FMA, four doubles per register
+};
+
+// realFft on a chosen path; false as well when the processor lacks the path asked for.
+bool realFftOn (RealFftPath path, int n, int sign, double* a, int* workIndex, int workIndexSize, double* table,
+                int tableSize) noexcept;
+
+// Whether this processor (and its operating system) runs the wide path.
+bool realFftHasWidePath() noexcept;
+
 // Smallest work-index size for n: 2 + ceil (sqrt (n / 2)) (66 for 8192).
 int realFftWorkIndexSize (int n) noexcept;
 

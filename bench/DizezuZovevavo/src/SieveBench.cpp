@@ -22,23 +22,25 @@ void fillNoise (double* x, int n)
 }
 
 // Forward, inverse and the 2 / n scaling, as the unit runs them on each channel of a frame.
-void ourPair (benchmark::State& state)
+void runOurPair (benchmark::State& state, int n)
 {
     // The same allocator (and so the same alignment) as FFTW's buffers.
-    auto* a = static_cast<double*> (fftw_malloc (sizeof (double) * kSize));
-    auto* table = static_cast<double*> (fftw_malloc (sizeof (double) * kSize / 2));
-    int workIndex[66] = {};
-    fillNoise (a, kSize);
-    realFft (kSize, 1, a, workIndex, 66, table, kSize / 2); // builds the tables outside the timing
-    realFft (kSize, -1, a, workIndex, 66, table, kSize / 2);
-    const double scale = 2.0 / kSize;
-    for (int i = 0; i < kSize; ++i)
+    auto* a = static_cast<double*> (fftw_malloc (sizeof (double) * static_cast<std::size_t> (n)));
+    const int tableSize = realFftTableSize (n);
+    const int indexSize = realFftWorkIndexSize (n);
+    auto* table = static_cast<double*> (fftw_malloc (sizeof (double) * static_cast<std::size_t> (tableSize)));
+    std::vector<int> workIndex (static_cast<std::size_t> (indexSize), 0);
+    fillNoise (a, n);
+    realFft (n, 1, a, workIndex.data(), indexSize, table, tableSize); // builds the tables outside the timing
+    realFft (n, -1, a, workIndex.data(), indexSize, table, tableSize);
+    const double scale = 2.0 / n;
+    for (int i = 0; i < n; ++i)
         a[i] *= scale;
     for (auto _ : state)
     {
-        realFft (kSize, 1, a, workIndex, 66, table, kSize / 2);
-        realFft (kSize, -1, a, workIndex, 66, table, kSize / 2);
-        for (int i = 0; i < kSize; ++i)
+        realFft (n, 1, a, workIndex.data(), indexSize, table, tableSize);
+        realFft (n, -1, a, workIndex.data(), indexSize, table, tableSize);
+        for (int i = 0; i < n; ++i)
             a[i] *= scale;
         benchmark::DoNotOptimize (a);
         benchmark::ClobberMemory();
@@ -47,22 +49,21 @@ void ourPair (benchmark::State& state)
     fftw_free (table);
     fftw_free (a);
 }
-BENCHMARK (ourPair)->Name ("RealFft8192/ours/forward+inverse");
 
-void fftwPair (benchmark::State& state)
+void runFftwPair (benchmark::State& state, int n, unsigned extraFlags)
 {
-    auto* x = static_cast<double*> (fftw_malloc (sizeof (double) * kSize));
-    auto* spectrum = static_cast<fftw_complex*> (fftw_malloc (sizeof (fftw_complex) * (kSize / 2 + 1)));
-    const unsigned flags = FFTW_MEASURE | static_cast<unsigned> (state.range (0));
-    const fftw_plan forward = fftw_plan_dft_r2c_1d (kSize, x, spectrum, flags);
-    const fftw_plan inverse = fftw_plan_dft_c2r_1d (kSize, spectrum, x, flags);
-    fillNoise (x, kSize); // planning with FFTW_MEASURE overwrites the arrays
-    const double scale = 1.0 / kSize;
+    auto* x = static_cast<double*> (fftw_malloc (sizeof (double) * static_cast<std::size_t> (n)));
+    auto* spectrum = static_cast<fftw_complex*> (fftw_malloc (sizeof (fftw_complex) * static_cast<std::size_t> (n / 2 + 1)));
+    const unsigned flags = FFTW_MEASURE | extraFlags;
+    const fftw_plan forward = fftw_plan_dft_r2c_1d (n, x, spectrum, flags);
+    const fftw_plan inverse = fftw_plan_dft_c2r_1d (n, spectrum, x, flags);
+    fillNoise (x, n); // planning with FFTW_MEASURE overwrites the arrays
+    const double scale = 1.0 / n;
     for (auto _ : state)
     {
         fftw_execute (forward);
         fftw_execute (inverse);
-        for (int i = 0; i < kSize; ++i)
+        for (int i = 0; i < n; ++i)
             x[i] *= scale;
         benchmark::DoNotOptimize (x);
         benchmark::ClobberMemory();
@@ -73,9 +74,33 @@ void fftwPair (benchmark::State& state)
     fftw_free (spectrum);
     fftw_free (x);
 }
+
+void ourPair (benchmark::State& state)
+{
+    runOurPair (state, kSize);
+}
+BENCHMARK (ourPair)->Name ("RealFft8192/ours/forward+inverse");
+
+void fftwPair (benchmark::State& state)
+{
+    runFftwPair (state, kSize, static_cast<unsigned> (state.range (0)));
+}
 // Argument 0: FFTW with the vector units it picks at run time (AVX and wider where present);
-// FFTW_NO_SIMD: FFTW's scalar codelets, for scale, since ours is held to SSE2.
+// FFTW_NO_SIMD: FFTW's scalar codelets, for scale.
 BENCHMARK (fftwPair)->Name ("RealFft8192/fftw-measure/r2c+c2r")->Arg (0)->Arg (FFTW_NO_SIMD);
+
+// Every size from 2 to 65536 points, ours and FFTW's (its own choice of vector units) side by side.
+void ourPairBySize (benchmark::State& state)
+{
+    runOurPair (state, static_cast<int> (state.range (0)));
+}
+BENCHMARK (ourPairBySize)->Name ("RealFftBySize/ours")->RangeMultiplier (2)->Range (2, 65536);
+
+void fftwPairBySize (benchmark::State& state)
+{
+    runFftwPair (state, static_cast<int> (state.range (0)), 0u);
+}
+BENCHMARK (fftwPairBySize)->Name ("RealFftBySize/fftw-measure")->RangeMultiplier (2)->Range (2, 65536);
 
 // The unit on 60 s of a stereo song-like signal in the player's 9216-frame calls, default program
 // (Reduction, Beam, band 80..1600, Smooth, version 2) and the version-1 measure. The counter

@@ -29,6 +29,11 @@ struct WorkAreas
         return realFft (n, sign, a, index.data(), static_cast<int> (index.size()), table.data(),
                         realFftTableSize (n));
     }
+    bool runOn (RealFftPath path, int n, int sign, double* a)
+    {
+        return realFftOn (path, n, sign, a, index.data(), static_cast<int> (index.size()), table.data(),
+                          realFftTableSize (n));
+    }
     std::vector<int> index;
     std::vector<double> table;
 };
@@ -56,6 +61,15 @@ std::vector<double> makeInput (int n, Shape shape, std::mt19937_64& rng)
         }
     }
     return x;
+}
+
+// Every instruction set this processor runs: the baseline always, the wide one where present.
+std::vector<RealFftPath> pathsHere()
+{
+    std::vector<RealFftPath> paths {RealFftPath::automatic, RealFftPath::baseline};
+    if (realFftHasWidePath())
+        paths.push_back (RealFftPath::wide);
+    return paths;
 }
 
 double largestMagnitude (const std::vector<double>& v)
@@ -102,22 +116,40 @@ TEST (RealFft, MatchesNumpyRfftForEverySizeAndShape)
         std::memcpy (expected.data(), bytes.data() + pos + 8, 8 * x.size());
         pos += 8 + 8 * x.size();
 
-        WorkAreas work (n);
-        std::vector<double> a = x;
-        ASSERT_TRUE (work.run (n, 1, a.data()));
-        const double tolerance = 1e-12 * std::max (1.0, largestMagnitude (expected));
-        double worst = 0.0;
-        for (int i = 0; i < n; ++i)
-            worst = std::max (worst, std::fabs (a[i] - expected[i]));
-        EXPECT_LE (worst, tolerance);
+        for (RealFftPath path : pathsHere())
+        {
+            SCOPED_TRACE (testing::Message() << "path " << static_cast<int> (path));
+            WorkAreas work (n);
+            std::vector<double> a = x;
+            ASSERT_TRUE (work.runOn (path, n, 1, a.data()));
+            const double tolerance = 1e-12 * std::max (1.0, largestMagnitude (expected));
+            double worst = 0.0;
+            for (int i = 0; i < n; ++i)
+                worst = std::max (worst, std::fabs (a[i] - expected[i]));
+            EXPECT_LE (worst, tolerance);
 
-        ASSERT_TRUE (work.run (n, -1, a.data()));
-        worst = 0.0;
-        for (int i = 0; i < n; ++i)
-            worst = std::max (worst, std::fabs (a[i] * 2.0 / n - x[i]));
-        EXPECT_LE (worst, 1e-12 * std::max (1.0, largestMagnitude (x)));
+            ASSERT_TRUE (work.runOn (path, n, -1, a.data()));
+            worst = 0.0;
+            for (int i = 0; i < n; ++i)
+                worst = std::max (worst, std::fabs (a[i] * 2.0 / n - x[i]));
+            EXPECT_LE (worst, 1e-12 * std::max (1.0, largestMagnitude (x)));
+        }
     }
     EXPECT_EQ (pos, bytes.size());
+}
+
+TEST (RealFft, WidePathIsTakenOnlyWhereTheProcessorHasIt)
+{
+    // Asking for the wide path on a processor without it refuses, touching nothing.
+    const int n = 64;
+    WorkAreas work (n);
+    std::vector<double> a (n, 1.0);
+    EXPECT_EQ (work.runOn (RealFftPath::wide, n, 1, a.data()), realFftHasWidePath());
+    if (!realFftHasWidePath())
+    {
+        EXPECT_EQ (a, std::vector<double> (n, 1.0));
+        EXPECT_EQ (work.index[0], 0);
+    }
 }
 
 TEST (RealFft, ConstantAndAlternatingInputsGiveOnlyTheirOwnTerm)
@@ -228,13 +260,14 @@ TEST (RealFft, SizesBeyondTheOracleRangeGiveTheAnalyticSpectrum)
 {
     // An impulse at sample 3 has R[k] = cos (6 pi k / n) and I[k] = sin (6 pi k / n); 2^18 points
     // take the permutation path for more than 2^16 pairs.
+    for (RealFftPath path : pathsHere())
     for (int n : {131072, 262144})
     {
-        SCOPED_TRACE (n);
+        SCOPED_TRACE (testing::Message() << "n " << n << " path " << static_cast<int> (path));
         WorkAreas work (n);
         std::vector<double> a (static_cast<std::size_t> (n), 0.0);
         a[3] = 1.0;
-        ASSERT_TRUE (work.run (n, 1, a.data()));
+        ASSERT_TRUE (work.runOn (path, n, 1, a.data()));
         EXPECT_NEAR (a[0], 1.0, 1e-12);
         EXPECT_NEAR (a[1], -1.0, 1e-12);
         double worst = 0.0;
@@ -245,7 +278,7 @@ TEST (RealFft, SizesBeyondTheOracleRangeGiveTheAnalyticSpectrum)
             worst = std::max (worst, std::fabs (a[2 * k + 1] - std::sin (angle)));
         }
         EXPECT_LE (worst, 1e-12);
-        ASSERT_TRUE (work.run (n, -1, a.data()));
+        ASSERT_TRUE (work.runOn (path, n, -1, a.data()));
         for (int k = 0; k < n; ++k)
             ASSERT_NEAR (a[k] * 2.0 / n, k == 3 ? 1.0 : 0.0, 1e-12) << k;
     }
