@@ -245,6 +245,7 @@ int main (int argc, char** argv)
     {
         plektra::device::SoundOptions options;
         options.connect = connect;
+        options.clockCpu = cpu;
         sound = plektra::device::chooseSound (soundRequest, options, say);
         port = sound.port;
     }
