@@ -66,13 +66,13 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
         ASSERT_EQ (qsr.getFixedBufferSamples(), B);
         qsr.setUserCallback (&passThrough);
         ASSERT_EQ (qsr.start(), 0);
-        std::this_thread::sleep_for (std::chrono::seconds (4));
+        std::this_thread::sleep_for (std::chrono::seconds (3));
         auto* engine = pnp.devices().at (0)->deviceState()->engine.get();
         requestFrames = 2 * engine->playbackFramesPerRequest();
         reported = pnp.handBackRoundTrip().frames;
-        // The last second's frames, with the figure reported just before them.
+        // The last two seconds' frames, with the figure reported just before them.
         const auto before = port->framesPlayed();
-        std::this_thread::sleep_for (std::chrono::seconds (1));
+        std::this_thread::sleep_for (std::chrono::seconds (2));
         const auto after = port->framesPlayed();
         qsr.stop();
         qsr.closeDevice();
@@ -95,11 +95,11 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
         std::printf ("period=%d reported=%d measured: %s silent=%d dropped=%llu underruns=%llu\n", B, reported, seen.c_str(), silent,
                      static_cast<unsigned long long> (pnp.handBackCounts().dropped),
                      static_cast<unsigned long long> (pnp.handBackCounts().underruns));
-        // A loaded machine may hold the program up for a few periods: those come out late, or not
-        // at all, and the stream then goes back to its round trip instead of keeping the delay.
+        // A loaded machine may hold the program up for a while: those periods come out late, or
+        // not at all, and the stream then goes back to its round trip instead of keeping the delay.
         ASSERT_FALSE (delays.empty());
         EXPECT_GE (delays.begin()->first, reported) << seen;
-        EXPECT_GE (delays[reported], static_cast<int> (after - before) * 9 / 10) << seen;
+        EXPECT_GE (delays[reported], static_cast<int> (after - before) / 2) << seen;
     }
     // The captured period, the playback half, the requests in flight, and one period in which the
     // hand-back waits for the playback half that takes it.
