@@ -183,6 +183,7 @@ private:
     std::uint64_t slotStart[16] {};
     std::uint64_t queueStart[10] {};
     int lowestQueued = 0, mixesWatched = 0;   // the queue's depth at each mix, over a window
+    int quietWindows = 0;                     // windows in a row whose mixes found the queue filled
     std::atomic<int> roundTripFrames { 0 };
     std::atomic<std::uint64_t> queueDropped { 0 }, queueUnderruns { 0 };
     wdm::KEventPtr streamEvent;

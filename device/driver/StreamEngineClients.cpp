@@ -34,8 +34,8 @@ inline int reachable (const ChannelRecord& r, int B) noexcept
 // Capture and playback run on one clock, so the queue's depth stays as it is: every period it
 // gains at a burst of hand-backs (a program that caught up, a hand-back that just missed its mix)
 // would stay in the round trip for good. A burst past `queueMost` drops the oldest period at
-// once; and a queue that never ran lower than two periods at any mix for `trimSeconds` holds a
-// period nobody needs, which is dropped too. The window spans the pattern in which the interface's
+// once; and a queue that never ran lower than two periods at any mix for `trimSeconds`, after a
+// window without an underrun, holds a period nobody needs, which is dropped too. The window spans the pattern in which the interface's
 // 1 ms packets and the periods meet (1.28 s at 44.1 kHz and 128 frames), so that the lowest depth
 // of that pattern is seen before anything is dropped.
 constexpr int queueMost = 3;
@@ -84,7 +84,7 @@ void StreamEngine::resetSlotRing()
     queueWrite = queueRead = queueCount = 0;
     queueMode = false;
     lowestQueued = queueMost;
-    mixesWatched = 0;
+    mixesWatched = quietWindows = 0;
     if (auto* st = state.status())
     {
         storeStatus (st->readIndex, 0);
@@ -360,8 +360,11 @@ void StreamEngine::trimOutputQueue()
     const int window = B > 0 ? std::max (16, static_cast<int> (trimSeconds * loadStatus (state.status()->sampleRate)) / B) : 16;
     if (++mixesWatched < window)
         return;
-    if (lowestQueued >= 2 && queueCount >= 2)
+    // After a window with an underrun the spare period is kept a window longer: a machine that
+    // keeps missing its periods would otherwise lose one to the trim and one to the next underrun.
+    if (lowestQueued >= 2 && queueCount >= 2 && quietWindows >= 1)
         dropOldestQueued();
+    quietWindows = lowestQueued > 0 ? quietWindows + 1 : 0;
     lowestQueued = queueMost;
     mixesWatched = 0;
 }
