@@ -66,7 +66,7 @@ public:
     std::uint32_t takeCompletedPeriods();
     // [any] Frames from where a captured period's first frame entered the interface to where it
     // leaves again after the buffer client handed it back, as last seen when it was mixed (0:
-    // none mixed since the streams started). The interface's own share of the round trip.
+    // none mixed since the buffer client started). The interface's own share of the round trip.
     int handBackRoundTrip() const { return roundTripFrames.load (std::memory_order_relaxed); }
     struct HandBackCounts
     {

@@ -411,6 +411,8 @@ void StreamEngine::bufferClientStop()
         std::scoped_lock g (playLock, capLock);
         resetSlotRing();
         streamEvent.reset();
+        // The next stream may run at another period: until it is measured, none is told.
+        roundTripFrames.store (0, std::memory_order_relaxed);
     }
     for (int d = 0; d < 2; ++d)
         for (int ch = 0; ch < 2; ++ch)

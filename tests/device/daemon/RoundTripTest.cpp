@@ -75,6 +75,8 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
         std::this_thread::sleep_for (std::chrono::seconds (2));
         const auto after = port->framesPlayed();
         qsr.stop();
+        // A stream that ended is not the next one's round trip.
+        EXPECT_EQ (pnp.handBackRoundTrip().frames, 0);
         qsr.closeDevice();
         const auto out = port->output (0);
         ASSERT_GE (out.size(), after);
