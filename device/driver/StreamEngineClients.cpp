@@ -35,9 +35,9 @@ inline int reachable (const ChannelRecord& r, int B) noexcept
 // gains at a burst of hand-backs (a program that caught up, a hand-back that just missed its mix)
 // would stay in the round trip for good. A burst past `queueMost` drops the oldest period at
 // once; and a queue that never ran lower than two periods at any mix for `trimSeconds`, after a
-// window without an underrun, holds a period nobody needs, which is dropped too. The window spans the pattern in which the interface's
-// 1 ms packets and the periods meet (1.28 s at 44.1 kHz and 128 frames), so that the lowest depth
-// of that pattern is seen before anything is dropped.
+// window without an underrun, holds a period nobody needs, which is dropped too. The window spans
+// the pattern in which the interface's 1 ms packets and the periods meet (1.28 s at 44.1 kHz and
+// 128 frames), so that the lowest depth of that pattern is seen before anything is dropped.
 constexpr int queueMost = 3;
 constexpr int trimSeconds = 2;
 static_assert (device::slotRingSlots <= 16);

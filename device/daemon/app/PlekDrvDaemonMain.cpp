@@ -9,8 +9,9 @@
 //            [--sound CHOICE] [--no-connect] [--exit-when-idle]
 //            [--frames-per-wake N] [--cpu N|none] [--help]
 //
-// The sound system chosen, its latency, and the xruns (at most once a second) go to stderr; the
-// latency also goes to "<socket>.sound", where the programs read it. A daemon started with
+// The sound system chosen, its latency, the round trip once a program streams (the sound system's
+// and the interface's, as the driver measures it) and the xruns (at most once a second) go to
+// stderr; the latency also goes to "<socket>.sound", where the programs read it. A daemon started with
 // --exit-when-idle (the program starts it so) ends a few seconds after its last program left.
 //
 // One daemon serves a socket: a second one started on a socket where a daemon answers says so and
