@@ -1,6 +1,8 @@
 #include "device/driver/PnpManager.h"
 
 #include "device/common/DeviceProtocol.h"
+#include "device/driver/DeviceState.h"
+#include "device/driver/StreamEngine.h"
 
 namespace plektra::driver
 {
@@ -79,6 +81,31 @@ void PnpManager::removed (std::shared_ptr<usb::UsbLowerDevice> usb)
         irp.minor = minor;
         callDriver (s->function->deviceObject(), irp);
     }
+}
+
+PnpManager::RoundTrip PnpManager::handBackRoundTrip() const
+{
+    // Under the lock a device is still on the list, and its state is freed only after it left it.
+    std::lock_guard g (lock);
+    for (auto& s : stacks)
+        if (auto* state = s->function->deviceState(); state != nullptr && state->engine != nullptr)
+            if (const int frames = state->engine->handBackRoundTrip(); frames > 0)
+                return { frames, static_cast<int> (state->engine->bufferSize()), static_cast<int> (state->engine->sampleRate()) };
+    return {};
+}
+
+StreamEngine::HandBackCounts PnpManager::handBackCounts() const
+{
+    std::lock_guard g (lock);
+    StreamEngine::HandBackCounts sum;
+    for (auto& s : stacks)
+        if (auto* state = s->function->deviceState(); state != nullptr && state->engine != nullptr)
+        {
+            const auto c = state->engine->handBackCounts();
+            sum.dropped += c.dropped;
+            sum.underruns += c.underruns;
+        }
+    return sum;
 }
 
 std::vector<FunctionDevice*> PnpManager::devices() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/driver/FunctionDevice.h"
+#include "device/driver/StreamEngine.h"
 #include "platform/usb/UsbBus.h"
 
 #include <map>
@@ -19,6 +20,17 @@ public:
     ~PnpManager();
 
     std::vector<FunctionDevice*> devices() const;
+
+    // [any] The buffer client's round trip through the first interface that streams to one: the
+    // frames from the interface's input to its output (StreamEngine::handBackRoundTrip), with the
+    // period and rate it was seen at. All 0 while no such stream runs.
+    struct RoundTrip
+    {
+        int frames = 0, period = 0, rate = 0;
+    };
+    RoundTrip handBackRoundTrip() const;
+    // [any] The hand-back queue's drops and underruns, summed over the interfaces present.
+    StreamEngine::HandBackCounts handBackCounts() const;
 
 private:
     struct Stack

@@ -64,6 +64,19 @@ public:
     std::uint32_t readIndex() const;
     std::uint32_t ringState() const;
     std::uint32_t takeCompletedPeriods();
+    // [any] Frames from where a captured period's first frame entered the interface to where it
+    // leaves again after the buffer client handed it back, as last seen when it was mixed (0:
+    // none mixed since the buffer client started). The interface's own share of the round trip.
+    int handBackRoundTrip() const { return roundTripFrames.load (std::memory_order_relaxed); }
+    struct HandBackCounts
+    {
+        std::uint64_t dropped = 0;    // periods dropped from the output queue to keep it short
+        std::uint64_t underruns = 0;  // mixes that found the queue empty while the client ran
+    };
+    HandBackCounts handBackCounts() const
+    {
+        return { queueDropped.load (std::memory_order_relaxed), queueUnderruns.load (std::memory_order_relaxed) };
+    }
     int currentPlaybackHalf() const { return playHalf.load(); }
     bool hasStreamEvent() const;
 
@@ -115,6 +128,8 @@ private:
     void resetSlotRing();
     void resetOutputRing();
     void signalPeriod();
+    void trimOutputQueue();
+    void dropOldestQueued();
 
     std::int32_t* playbackHalf (int h) const;
     std::int32_t* captureHalf (int h) const;
@@ -161,6 +176,16 @@ private:
     int slotWrite = 0, slotRead = 0, periodsReady = 0;
     int queueWrite = 0, queueRead = 0, queueCount = 0;
     bool queueMode = false;
+    // Where each period's first frame lies in the capture stream and in the playback stream,
+    // counted from the streams' start; carried with the period from half to slot to queue.
+    std::uint64_t capturedFrames = 0, queuedPlayFrames = 0;
+    std::uint64_t halfStart[2] {};
+    std::uint64_t slotStart[16] {};
+    std::uint64_t queueStart[10] {};
+    int lowestQueued = 0, mixesWatched = 0;   // the queue's depth at each mix, over a window
+    int quietWindows = 0;                     // windows in a row whose mixes found the queue filled
+    std::atomic<int> roundTripFrames { 0 };
+    std::atomic<std::uint64_t> queueDropped { 0 }, queueUnderruns { 0 };
     wdm::KEventPtr streamEvent;
 };
 } // namespace plektra::driver

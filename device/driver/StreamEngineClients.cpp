@@ -29,6 +29,18 @@ inline int reachable (const ChannelRecord& r, int B) noexcept
         return B;
     return std::min (B, (r.limit - 1) / r.step + 1);
 }
+
+// The buffer client's output queue holds what it handed back until the playback half takes it.
+// Capture and playback run on one clock, so the queue's depth stays as it is: every period it
+// gains at a burst of hand-backs (a program that caught up, a hand-back that just missed its mix)
+// would stay in the round trip for good. A burst past `queueMost` drops the oldest period at
+// once; and a queue that never ran lower than two periods at any mix for `trimSeconds`, after a
+// window without an underrun, holds a period nobody needs, which is dropped too. The window spans
+// the pattern in which the interface's 1 ms packets and the periods meet (1.28 s at 44.1 kHz and
+// 128 frames), so that the lowest depth of that pattern is seen before anything is dropped.
+constexpr int queueMost = 3;
+constexpr int trimSeconds = 2;
+static_assert (device::slotRingSlots <= 16);
 } // namespace
 
 StreamEngine::StreamEngine (DeviceState& s, usb::UsbLowerDevice& u, wdm::DriverKey& k) : state (s), usb (u), key (k) {}
@@ -71,6 +83,8 @@ void StreamEngine::resetSlotRing()
     slotWrite = slotRead = periodsReady = 0;
     queueWrite = queueRead = queueCount = 0;
     queueMode = false;
+    lowestQueued = queueMost;
+    mixesWatched = quietWindows = 0;
     if (auto* st = state.status())
     {
         storeStatus (st->readIndex, 0);
@@ -148,6 +162,18 @@ void StreamEngine::mixOutputs (int h)
     std::int32_t* half = playbackHalf (h);
     bool first[2] = { true, true };
     auto device = state.blocks();
+    if (masks[clientBuffer][0].load() != 0 && streamEvent)
+    {
+        trimOutputQueue();
+        if (queueMode)
+        {
+            // Where this half's first frame goes out: after every frame already in a request, and
+            // after the end of the last half that the next request carries first.
+            const auto out = queuedPlayFrames + static_cast<std::uint64_t> (carryCount);
+            const auto in = queueStart[queueRead];
+            roundTripFrames.store (out > in && out - in < (1u << 24) ? static_cast<int> (out - in) : 0, std::memory_order_relaxed);
+        }
+    }
     for (int client = 0; client < 6; ++client)
     {
         const auto mask = masks[client][0].load();
@@ -281,6 +307,7 @@ void StreamEngine::writeSlot (int completedHalf)
         for (int i = 0; i < B; ++i)
             dst[i] = half[i * capChannels + ch];
     }
+    slotStart[slotWrite] = halfStart[completedHalf];
     ++periodsReady;
     storeStatus (state.status()->periodsReady, static_cast<std::uint32_t> (periodsReady));
     slotWrite = (slotWrite + 1) % device::slotRingSlots;
@@ -294,13 +321,11 @@ void StreamEngine::handBack()
         return;
     const int B = static_cast<int> (loadStatus (state.status()->bufferSize));
     auto* pool = state.blocks();
-    if (queueCount >= 10)
-    {
-        queueRead = (queueRead + 1) % 10;
-        --queueCount;
-    }
+    while (queueCount >= queueMost)
+        dropOldestQueued();
     for (int ch = 0; ch < 2; ++ch)
         std::memcpy (pool->block (queueWrite, ch), pool->block (slotRead, 2 + ch), static_cast<std::size_t> (B) * 4);
+    queueStart[queueWrite] = slotStart[slotRead];
     const std::int32_t* src[2] = { pool->block (slotRead, 2), pool->block (slotRead, 3) };
     const int steps[2] = { 1, 1 };
     distributeInput (src, steps);
@@ -312,6 +337,36 @@ void StreamEngine::handBack()
     storeStatus (state.status()->readIndex, static_cast<std::uint32_t> (slotRead));
     --periodsReady;
     storeStatus (state.status()->periodsReady, static_cast<std::uint32_t> (periodsReady));
+}
+
+void StreamEngine::dropOldestQueued()
+{
+    queueRead = (queueRead + 1) % 10;
+    --queueCount;
+    queueDropped.fetch_add (1, std::memory_order_relaxed);
+}
+
+void StreamEngine::trimOutputQueue()
+{
+    // Called under the playback lock at every mix while the buffer client runs.
+    if (! queueMode)
+    {
+        queueUnderruns.fetch_add (1, std::memory_order_relaxed);
+        lowestQueued = 0;
+    }
+    else
+        lowestQueued = std::min (lowestQueued, queueCount);
+    const int B = static_cast<int> (loadStatus (state.status()->bufferSize));
+    const int window = B > 0 ? std::max (16, static_cast<int> (trimSeconds * loadStatus (state.status()->sampleRate)) / B) : 16;
+    if (++mixesWatched < window)
+        return;
+    // After a window with an underrun the spare period is kept a window longer: a machine that
+    // keeps missing its periods would otherwise lose one to the trim and one to the next underrun.
+    if (lowestQueued >= 2 && queueCount >= 2 && quietWindows >= 1)
+        dropOldestQueued();
+    quietWindows = lowestQueued > 0 ? quietWindows + 1 : 0;
+    lowestQueued = queueMost;
+    mixesWatched = 0;
 }
 
 void StreamEngine::outputReady (int half)
@@ -356,6 +411,8 @@ void StreamEngine::bufferClientStop()
         std::scoped_lock g (playLock, capLock);
         resetSlotRing();
         streamEvent.reset();
+        // The next stream may run at another period: until it is measured, none is told.
+        roundTripFrames.store (0, std::memory_order_relaxed);
     }
     for (int d = 0; d < 2; ++d)
         for (int ch = 0; ch < 2; ++ch)

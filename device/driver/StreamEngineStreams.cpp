@@ -67,6 +67,8 @@ void StreamEngine::resetStreamState()
     playReadPos = carryCount = capWritePos = 0;
     tenths = 0;
     completedPeriods = 0;
+    capturedFrames = queuedPlayFrames = 0;
+    roundTripFrames.store (0, std::memory_order_relaxed);
     resetSlotRing();
     resetOutputRing();
 }
@@ -143,6 +145,9 @@ NTSTATUS StreamEngine::startStreams()
             {
                 std::scoped_lock g (direction == 1 ? capLock : playLock);
                 buildUrb (*r);
+                // The first requests go out silent, but their frames come before any period's.
+                if (direction == 0 && playChannels * playBytes > 0)
+                    queuedPlayFrames += r->transfer.length / static_cast<std::uint32_t> (playChannels * playBytes);
             }
             s->requests.push_back (std::move (r));
         }
@@ -291,8 +296,10 @@ void StreamEngine::captureCompletion (Request& r)
                         wireToSample (w, half + (capWritePos + i) * capChannels + c, capBytes);
                 capWritePos += n;
                 frames -= n;
+                capturedFrames += static_cast<std::uint64_t> (n);
                 if (capWritePos >= B)
                 {
+                    halfStart[capHalf] = capturedFrames - static_cast<std::uint64_t> (B);
                     capWritePos = 0;
                     capHalf ^= 1;
                     if (filled)
@@ -341,6 +348,7 @@ void StreamEngine::fillPlayback (Request& r)
         copy (playbackHalf (playHalf), playReadPos, std::min (frames, B - playReadPos));
         playReadPos += frames;
     }
+    queuedPlayFrames += static_cast<std::uint64_t> (frames);
     const int after = tenths >= 10 ? tenths - 10 : tenths;
     const int next = playFrames + (at44 && after + playPackets >= 10 ? 1 : 0);
     if (playReadPos + next >= B)

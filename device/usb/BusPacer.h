@@ -16,5 +16,8 @@ public:
     // that came due with it (0: none in that time), or -1 once the pacer has stopped for good
     // (the sound system went away): the clock then goes by the monotonic clock.
     virtual int waitFrames (std::int64_t timeoutNs) = 0;
+    // [bus clock] No transfer is queued, and the clock sleeps until one is (true), or it runs
+    // again (false): an idle pacer need not wake it, and the frames of the pause are not due.
+    virtual void setIdle (bool idle) {}
 };
 } // namespace plektra::usb

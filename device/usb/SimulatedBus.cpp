@@ -163,11 +163,26 @@ int SimulatedBus::framesToBatch()
 
 bool SimulatedBus::pacedLoop()
 {
-    // No idle sleep here: the sound system's periods come whether or not a program streams, and
-    // the frames they carry must be taken in step with them.
+    // While transfers are queued the sound system's periods carry the frames, which are taken in
+    // step with them.
     constexpr std::int64_t waitNs = 100'000'000;
+    constexpr std::int64_t frameNs = 1'000'000;
     while (realtime.load())
     {
+        if (queued.load() == 0)
+        {
+            // Nothing to serve: the clock sleeps instead of waking at every period of the sound
+            // system, and the frame number follows the time that passed, as on the monotonic clock.
+            pacer->setIdle (true);
+            const auto idleFrom = monotonicNs();
+            {
+                std::unique_lock g (idleLock);
+                idleWake.wait (g, [this] { return queued.load() > 0 || ! realtime.load(); });
+            }
+            frame.fetch_add (static_cast<std::uint64_t> ((monotonicNs() - idleFrom) / frameNs));
+            pacer->setIdle (false);
+            continue;
+        }
         const int frames = pacer->waitFrames (waitNs);
         if (frames < 0)
             return false;

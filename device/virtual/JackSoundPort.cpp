@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <pthread.h>
+#include <sched.h>
 
 namespace plektra::device
 {
@@ -17,6 +19,8 @@ struct JackSoundPort::Impl
     jack_port_t* inputs[2] {};
     jack_port_t* outputs[2] {};
     std::atomic<bool> shutDown { false };
+
+    int avoidCpu = -1;
 
     explicit Impl (JackSoundPort& o) : owner (o) {}
     ~Impl()
@@ -53,6 +57,18 @@ struct JackSoundPort::Impl
         self.shutDown.store (true);
         self.owner.markLost();
     }
+    // [JACK's process thread, once, before its first period] Every CPU it may use but the clock's.
+    static void threadStarts (void* arg) noexcept
+    {
+        const int cpu = static_cast<Impl*> (arg)->avoidCpu;
+        cpu_set_t allowed;
+        CPU_ZERO (&allowed);
+        if (cpu < 0 || cpu >= CPU_SETSIZE || sched_getaffinity (0, sizeof allowed, &allowed) != 0 || ! CPU_ISSET (cpu, &allowed)
+            || CPU_COUNT (&allowed) < 2)
+            return;
+        CPU_CLR (cpu, &allowed);
+        sched_setaffinity (0, sizeof allowed, &allowed);
+    }
     static int latencyFrames (jack_port_t* port, jack_latency_callback_mode_t mode)
     {
         jack_latency_range_t range {};
@@ -72,9 +88,10 @@ namespace
 void quietJack (const char*) {}
 } // namespace
 
-JackSoundPort::JackSoundPort (const std::string& name, const std::string& serverName)
-    : impl (std::make_unique<Impl> (*this)), server (serverName)
+JackSoundPort::JackSoundPort (const std::string& name, const std::string& serverName, int clockCpu)
+    : impl (std::make_unique<Impl> (*this)), server (serverName), avoidCpu (clockCpu)
 {
+    impl->avoidCpu = clockCpu;
     jack_set_error_function (&quietJack);
     jack_set_info_function (&quietJack);
     jack_status_t status {};
@@ -106,6 +123,7 @@ JackSoundPort::JackSoundPort (const std::string& name, const std::string& server
         return;
     }
     jack_on_shutdown (impl->client, &Impl::shutdown, impl.get());
+    jack_set_thread_init_callback (impl->client, &Impl::threadStarts, impl.get());
     if (jack_set_process_callback (impl->client, &Impl::process, impl.get()) != 0
         || jack_set_xrun_callback (impl->client, &Impl::xrun, impl.get()) != 0 || jack_activate (impl->client) != 0)
     {
@@ -125,6 +143,14 @@ JackSoundPort::~JackSoundPort()
 std::string JackSoundPort::clientName() const
 {
     return impl ? jack_get_client_name (impl->client) : "";
+}
+
+bool JackSoundPort::processThreadMayRunOn (int cpu) const
+{
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    return impl && cpu >= 0 && cpu < CPU_SETSIZE
+           && pthread_getaffinity_np (jack_client_thread_id (impl->client), sizeof allowed, &allowed) == 0 && CPU_ISSET (cpu, &allowed);
 }
 
 std::string JackSoundPort::describe() const
@@ -189,7 +215,7 @@ bool JackSoundPort::isAvailable()
 {
     return false;
 }
-JackSoundPort::JackSoundPort (const std::string&, const std::string& s) : server (s)
+JackSoundPort::JackSoundPort (const std::string&, const std::string& s, int) : server (s)
 {
     error = "built without JACK support";
 }
@@ -207,6 +233,10 @@ std::string JackSoundPort::lostReason() const
     return "the JACK server quit";
 }
 void JackSoundPort::updateLatency() {}
+bool JackSoundPort::processThreadMayRunOn (int) const
+{
+    return false;
+}
 bool JackSoundPort::connectSystemPorts()
 {
     return false;

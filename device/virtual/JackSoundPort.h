@@ -15,7 +15,10 @@ class JackSoundPort : public SoundSystemPort
 {
 public:
     // [message] Connects to the named server (empty: the default one); never starts a server.
-    JackSoundPort (const std::string& clientName, const std::string& serverName);
+    // `clockCpu`: the CPU the bus clock is kept on (-1: none). JACK's thread for this client stays
+    // off it: the semaphore it posts wakes the clock there instead of handing the clock its own CPU
+    // while JACK still waits for the period to finish.
+    JackSoundPort (const std::string& clientName, const std::string& serverName, int clockCpu = -1);
     ~JackSoundPort() override;
 
     static bool isAvailable();   // compiled with JACK support
@@ -33,11 +36,14 @@ public:
     void refreshLatency() override { updateLatency(); }
 
     std::uint64_t jackPeriods() const { return counters().periods; }
+    // [any] JACK's process thread for this client may run on `cpu` (false also without a client).
+    bool processThreadMayRunOn (int cpu) const;
 
     struct Impl;
 
 private:
     std::unique_ptr<Impl> impl;
     std::string server;
+    int avoidCpu = -1;
 };
 } // namespace plektra::device

@@ -33,7 +33,7 @@ namespace
 {
 std::shared_ptr<SoundSystemPort> tryJack (const std::string& server, const SoundOptions& o, const std::function<void (const std::string&)>& log)
 {
-    auto jack = std::make_shared<JackSoundPort> (o.clientName, server);
+    auto jack = std::make_shared<JackSoundPort> (o.clientName, server, o.clockCpu);
     if (! jack->isOpen())
     {
         log ("sound: JACK not used: " + jack->lastError());

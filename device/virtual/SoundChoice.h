@@ -38,6 +38,7 @@ struct SoundOptions
     int alsaRate = 48000;
     int alsaPeriod = 256;
     std::string clientName = "plekdrvd";
+    int clockCpu = -1;        // the CPU the bus clock is kept on: the sound system's thread stays off it
 };
 
 SoundChoice chooseSound (const SoundRequest& request, const SoundOptions& options, const std::function<void (const std::string&)>& log);

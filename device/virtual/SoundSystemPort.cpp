@@ -15,6 +15,10 @@ constexpr float toFloat = 1.0f / 2147483648.0f;
 constexpr int ringFrames = 32768;   // a power of two; far above the largest pre-fill plus a period
 constexpr int largestPacket = 128;  // the virtual interface sends at most this many frames a packet
 constexpr int interfaceRates[] = { 44100, 48000, 96000 };
+// What the capture converter takes from the ring at a time. The converter keeps what it took
+// until it needs it: a large bite would hold frames outside the ring's reckoning (a delay nobody
+// reports) and empty a ring kept at its pre-fill in one go, which then reads as an xrun.
+constexpr int pullFrames = 16;
 
 std::int32_t toSample (float v) noexcept
 {
@@ -165,7 +169,7 @@ bool SoundSystemPort::prepare (int rate, int period, int inLatency, int outLaten
     }
     scratchIn.assign (2 * static_cast<std::size_t> (most), 0.0f);
     scratchOut.assign (2 * static_cast<std::size_t> (most), 0.0f);
-    pullBuffer.assign (2 * 256, 0.0f);
+    pullBuffer.assign (2 * pullFrames, 0.0f);
     configure (interfaceRate.load());
     opened = true;
     return true;
@@ -250,7 +254,27 @@ void SoundSystemPort::countPeriod (int frames) noexcept
 {
     systemFrames.fetch_add (static_cast<std::uint64_t> (frames), std::memory_order_release);
     periodCount.fetch_add (1, std::memory_order_relaxed);
-    sem_post (&periodSignal);
+    if (! clockIdle.load (std::memory_order_relaxed))
+        sem_post (&periodSignal);
+}
+
+void SoundSystemPort::setIdle (bool idle)
+{
+    clockIdle.store (idle, std::memory_order_relaxed);
+    if (idle)
+    {
+        // Nothing streams while the clock sleeps: an empty ring then is no xrun.
+        streamingIn.store (false, std::memory_order_relaxed);
+        streamingOut.store (false, std::memory_order_relaxed);
+        capturedSince = playedSince = false;
+        primedIn = primedOut = false;
+        return;
+    }
+    // The periods posted before the clock slept are stale; it starts again from the next one.
+    while (sem_trywait (&periodSignal) == 0)
+    {
+    }
+    started = false;
 }
 
 void SoundSystemPort::systemPeriodPlanar (const float* in0, const float* in1, float* out0, float* out1, int frames) noexcept

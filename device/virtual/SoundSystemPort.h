@@ -29,6 +29,7 @@ public:
     void capture (std::int32_t* interleaved, int frames) override;     // [bus clock]
     void play (const std::int32_t* interleaved, int frames) override;  // [bus clock]
     int waitFrames (std::int64_t timeoutNs) override;                   // [bus clock]
+    void setIdle (bool idle) override;                                  // [bus clock]
 
     bool isOpen() const { return opened; }
     const std::string& lastError() const { return error; }
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<Ring> fromSystem, toSystem;
     sem_t periodSignal;
     std::atomic<bool> lost { false };
+    std::atomic<bool> clockIdle { false };   // the bus clock sleeps: the periods need not wake it
     std::atomic<std::uint64_t> systemFrames { 0 }, periodCount { 0 };
     std::atomic<std::uint64_t> captureXruns { 0 }, playXruns { 0 }, captureShort { 0 }, playShort { 0 }, skipped { 0 };
     std::atomic<bool> resyncIn { false }, resyncOut { false }, streamingIn { false }, streamingOut { false };

@@ -9,8 +9,9 @@
 //            [--sound CHOICE] [--no-connect] [--exit-when-idle]
 //            [--frames-per-wake N] [--cpu N|none] [--help]
 //
-// The sound system chosen, its latency, and the xruns (at most once a second) go to stderr; the
-// latency also goes to "<socket>.sound", where the programs read it. A daemon started with
+// The sound system chosen, its latency, the round trip once a program streams (the sound system's
+// and the interface's, as the driver measures it) and the xruns (at most once a second) go to
+// stderr; the latency also goes to "<socket>.sound", where the programs read it. A daemon started with
 // --exit-when-idle (the program starts it so) ends a few seconds after its last program left.
 //
 // One daemon serves a socket: a second one started on a socket where a daemon answers says so and
@@ -36,6 +37,7 @@
 #include "device/usb/LibusbApi.h"
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -77,22 +79,52 @@ void say (const std::string& m)
 }
 
 // What the programs read of the sound system: written whole to a temporary file and renamed.
-// A real interface has its own converters and latency: the sound system's is told only while the
-// virtual interface is served.
-void writeSoundStatus (const std::string& socket, const std::string& name, const plektra::device::SoundSystemPort* system, bool servesVirtual)
+// The latencies are the whole round trip the buffer client hears: the sound system's (its own,
+// the pre-fill, the converter) and, once a program streams, the interface's: the captured period
+// on the input side, the rest of what the driver measured on the output side. A real interface
+// has its own converters and latency: nothing is told while one is served.
+struct SoundStatus
+{
+    int input = 0, output = 0;
+    bool lost = false;
+    bool operator== (const SoundStatus&) const = default;
+};
+
+SoundStatus soundStatus (const plektra::device::SoundSystemPort* system, const plektra::driver::PnpManager::RoundTrip& trip, bool servesVirtual)
+{
+    SoundStatus s;
+    if (! servesVirtual)
+        return s;
+    if (system != nullptr && system->isLost())
+    {
+        s.lost = true;
+        return s;
+    }
+    if (system != nullptr)
+    {
+        s.input = system->inputLatencyFrames();
+        s.output = system->outputLatencyFrames();
+    }
+    if (trip.frames > 0)
+    {
+        s.input += std::min (trip.period, trip.frames);
+        s.output += trip.frames - std::min (trip.period, trip.frames);
+    }
+    return s;
+}
+
+void writeSoundStatus (const std::string& socket, const std::string& name, const SoundStatus& status)
 {
     if (name.empty())
         return;
-    if (! servesVirtual)
-        system = nullptr;
     const auto path = socket + ".sound";
     const auto temporary = path + ".tmp";
     {
         std::ofstream out (temporary, std::ios::trunc);
         out << "system=" << name << "\n";
-        out << "inputLatency=" << (system != nullptr && ! system->isLost() ? system->inputLatencyFrames() : 0) << "\n";
-        out << "outputLatency=" << (system != nullptr && ! system->isLost() ? system->outputLatencyFrames() : 0) << "\n";
-        out << "lost=" << (system != nullptr && system->isLost() ? 1 : 0) << "\n";
+        out << "inputLatency=" << status.input << "\n";
+        out << "outputLatency=" << status.output << "\n";
+        out << "lost=" << (status.lost ? 1 : 0) << "\n";
         if (! out.flush())
             return;
     }
@@ -214,6 +246,7 @@ int main (int argc, char** argv)
     {
         plektra::device::SoundOptions options;
         options.connect = connect;
+        options.clockCpu = cpu;
         sound = plektra::device::chooseSound (soundRequest, options, say);
         port = sound.port;
     }
@@ -262,12 +295,13 @@ int main (int argc, char** argv)
         return 1;
     }
     std::fprintf (stderr, "plekdrvd: serving on %s\n", path.c_str());
-    bool servedVirtual = served.servesVirtual();
-    writeSoundStatus (path, sound.name, sound.system.get(), servedVirtual);
-    // Once a second: the xruns since the last look, a sound system that went away, an idle end.
+    SoundStatus told = soundStatus (sound.system.get(), {}, served.servesVirtual());
+    writeSoundStatus (path, sound.name, told);
+    // Once a second: the xruns since the last look, a sound system that went away, the round
+    // trip as it changes, an idle end.
     plektra::device::SoundSystemPort::Counters seen;
     bool lostTold = false;
-    int lastIn = -1, lastOut = -1;
+    int tripTold = 0;
     int idleSeconds = 0;
     bool hadProgram = false;
     for (;;)
@@ -275,7 +309,8 @@ int main (int argc, char** argv)
         const timespec oneSecond { 1, 0 };
         if (sigtimedwait (&stopSignals, nullptr, &oneSecond) > 0)
             break;
-        if (auto* system = sound.system.get())
+        auto* system = sound.system.get();
+        if (system != nullptr)
         {
             const auto now = system->counters();
             if (now.captureXruns != seen.captureXruns || now.playXruns != seen.playXruns)
@@ -288,18 +323,25 @@ int main (int argc, char** argv)
             {
                 lostTold = true;
                 say ("sound: " + system->lostReason() + ": the interface goes on with the null port, paced by the monotonic clock");
-                writeSoundStatus (path, sound.name, system, servedVirtual);
             }
             if (! lostTold)
                 system->refreshLatency();
-            const bool servesVirtual = served.servesVirtual();
-            if (! lostTold && (system->inputLatencyFrames() != lastIn || system->outputLatencyFrames() != lastOut || servesVirtual != servedVirtual))
-            {
-                servedVirtual = servesVirtual;
-                lastIn = system->inputLatencyFrames();
-                lastOut = system->outputLatencyFrames();
-                writeSoundStatus (path, sound.name, system, servedVirtual);
-            }
+        }
+        const auto trip = pnp.handBackRoundTrip();
+        const auto status = soundStatus (system, trip, served.servesVirtual());
+        if (trip.frames > 0 && trip.frames != tripTold && status.input + status.output > 0 && trip.rate > 0)
+        {
+            tripTold = trip.frames;
+            const int whole = status.input + status.output;
+            char line[256];
+            std::snprintf (line, sizeof line, "sound: round trip %d frames (%.2f ms at %d Hz, %d frames a period): the interface's %d, the sound system's %d",
+                           whole, whole * 1000.0 / trip.rate, trip.rate, trip.period, trip.frames, whole - trip.frames);
+            say (line);
+        }
+        if (! (status == told))
+        {
+            told = status;
+            writeSoundStatus (path, sound.name, status);
         }
         if (exitWhenIdle)
         {
@@ -323,6 +365,9 @@ int main (int argc, char** argv)
     std::fprintf (stderr, "plekdrvd: frames=%llu lateWakeUps=%llu largestBacklog=%lld skippedFrames=%llu\n",
                   static_cast<unsigned long long> (bus.frameNumber()), static_cast<unsigned long long> (bus.lateWakeUps()),
                   static_cast<long long> (bus.largestBacklog()), static_cast<unsigned long long> (bus.skippedFrames()));
+    if (const auto q = pnp.handBackCounts(); q.dropped + q.underruns > 0)
+        std::fprintf (stderr, "plekdrvd: hand-back queue: droppedPeriods=%llu underruns=%llu\n", static_cast<unsigned long long> (q.dropped),
+                      static_cast<unsigned long long> (q.underruns));
     if (sound.system != nullptr)
     {
         const auto c = sound.system->counters();

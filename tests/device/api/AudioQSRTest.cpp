@@ -97,6 +97,7 @@ TEST_P (AudioQSRStream, TheProgramsOutputIsItsInputDelayedByTheDevicesRoundTrip)
         ASSERT_TRUE (drained()) << "period " << k;
     }
     EXPECT_EQ (periods.calls.load(), count);
+    const int roundTrip = pnp->devices().at (0)->deviceState()->engine->handBackRoundTrip();
     // Two channels: two exchange blocks of the slot, 4096 bytes apart, and nothing else.
     EXPECT_NE (periods.buffers[0], nullptr);
     EXPECT_EQ (static_cast<char*> (periods.buffers[1]) - static_cast<char*> (periods.buffers[0]), 4096);
@@ -122,6 +123,8 @@ TEST_P (AudioQSRStream, TheProgramsOutputIsItsInputDelayedByTheDevicesRoundTrip)
         for (auto i = delay + 2 * 128; i < delay + 24 * 128; ++i)
             ASSERT_EQ (out[i], ramp (i - delay, c)) << i;
     }
+    // The driver's own reckoning of that round trip, which the daemon reports, is the same.
+    EXPECT_EQ (roundTrip, static_cast<int> (delay));
 }
 
 INSTANTIATE_TEST_SUITE_P (RequestsInFlight, AudioQSRStream, ::testing::Values (0, 1, 3));

@@ -22,7 +22,10 @@ namespace plektra::test
 class JackTestServer
 {
 public:
-    JackTestServer (const std::string& serverName, int rate, int period, bool realtime = false) : name (serverName)
+    // `log`: where jackd's own messages go (none when empty); it names the client that was late at
+    // each xrun.
+    JackTestServer (const std::string& serverName, int rate, int period, bool realtime = false, const std::string& log = {})
+        : name (serverName)
     {
         std::vector<std::string> args = { "jackd", "-n", name };
         if (! realtime)
@@ -38,8 +41,8 @@ public:
         argv.push_back (nullptr);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init (&fa);
-        posix_spawn_file_actions_addopen (&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&fa, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&fa, 1, log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2 (&fa, 1, 2);
         if (posix_spawnp (&pid, "jackd", &fa, nullptr, argv.data(), environ) != 0)
             pid = 0;
         posix_spawn_file_actions_destroy (&fa);

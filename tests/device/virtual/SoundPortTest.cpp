@@ -1,3 +1,4 @@
+#include "device/common/RealtimeThread.h"
 #include "device/virtual/FileSoundPort.h"
 #include "device/virtual/JackSoundPort.h"
 #include "tests/support/TestSupport.h"
@@ -160,12 +161,12 @@ struct JackServer : ::testing::Test
     }
     // The server needs a moment to come up; the deadline only turns a server that never does
     // into a failure.
-    std::unique_ptr<device::JackSoundPort> connect()
+    std::unique_ptr<device::JackSoundPort> connect (int clockCpu = -1)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (15);
         for (;;)
         {
-            auto port = std::make_unique<device::JackSoundPort> ("plektra-test", name);
+            auto port = std::make_unique<device::JackSoundPort> ("plektra-test", name, clockCpu);
             if (port->isOpen() || std::chrono::steady_clock::now() > deadline)
                 return port;
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
@@ -199,6 +200,26 @@ TEST_F (JackServer, OutputsLoopedBackArriveAtTheInputs)
     }
     EXPECT_TRUE (back);
     EXPECT_GT (port->jackPeriods(), 0u);
+}
+
+TEST_F (JackServer, TheProcessThreadStaysOffTheBusClocksCpu)
+{
+    const int clockCpu = device::sharedStreamCpu();
+    if (clockCpu < 0)
+        GTEST_SKIP() << "one CPU: nowhere else to go";
+    auto port = connect (clockCpu);
+    ASSERT_TRUE (port->isOpen()) << port->lastError();
+    // Its first period comes after the thread's start, where it keeps off the clock's CPU.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (15);
+    while (port->jackPeriods() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    ASSERT_GT (port->jackPeriods(), 0u);
+    EXPECT_FALSE (port->processThreadMayRunOn (clockCpu));
+    cpu_set_t allowed;
+    ASSERT_EQ (sched_getaffinity (0, sizeof allowed, &allowed), 0);
+    for (int cpu = 0; cpu < clockCpu; ++cpu)
+        if (CPU_ISSET (cpu, &allowed))
+            EXPECT_TRUE (port->processThreadMayRunOn (cpu)) << cpu;
 }
 
 TEST (JackSoundPort, WithoutAServerItSaysSoAndStaysSilent)

@@ -156,25 +156,33 @@ TEST (SoundSystemPort, AnXrunIsCountedAndThePreFillRestored)
 
 TEST (SoundSystemPort, ASoundSystemAtAnotherRateIsConvertedWithoutChangingThePitch)
 {
-    HandSystem system (48000, 256);
-    system.configure (44100);
-    Bus bus { system, 44 };
-    std::vector<float> in (2 * 256), out (2 * 256), heard;
-    std::uint64_t n = 0;
-    for (int p = 0; p < 200; ++p)
+    for (const int period : { 128, 256 })
     {
-        for (int i = 0; i < 256; ++i, ++n)
-            in[2 * i] = in[2 * i + 1] = 0.5f * static_cast<float> (std::sin (2 * M_PI * 1000.0 * static_cast<double> (n) / 48000.0));
-        system.period (in.data(), out.data(), 256);
-        bus.wake();
-        heard.insert (heard.end(), out.begin(), out.end());
+        SCOPED_TRACE (period);
+        HandSystem system (48000, period);
+        system.configure (44100);
+        Bus bus { system, 44 };
+        std::vector<float> in (2 * static_cast<std::size_t> (period)), out (2 * static_cast<std::size_t> (period)), heard;
+        std::uint64_t n = 0;
+        for (int p = 0; p < 200 * 256 / period; ++p)
+        {
+            for (int i = 0; i < period; ++i, ++n)
+                in[2 * i] = in[2 * i + 1] = 0.5f * static_cast<float> (std::sin (2 * M_PI * 1000.0 * static_cast<double> (n) / 48000.0));
+            system.period (in.data(), out.data(), period);
+            bus.wake();
+            heard.insert (heard.end(), out.begin(), out.end());
+        }
+        // 44 frames a millisecond is 44 kHz on the bus's side: the pitch read at that rate.
+        std::vector<float> left;
+        for (std::size_t i = bus.captured.size() / 2; i < bus.captured.size(); i += 2)
+            left.push_back (static_cast<float> (bus.captured[i]) / 2147483648.0f);
+        EXPECT_NEAR (frequencyOf (left, 44100), 1000.0, 2.0);
+        EXPECT_GT (system.inputLatencyFrames(), 0);
+        // The converter takes its input as it needs it: the capture ring, held at its pre-fill,
+        // never runs dry at a steady pace.
+        EXPECT_EQ (system.counters().captureShortFrames, 0u);
+        EXPECT_EQ (system.counters().captureXruns, 0u);
     }
-    // 44 frames a millisecond is 44 kHz on the bus's side: the pitch read at that rate.
-    std::vector<float> left;
-    for (std::size_t i = bus.captured.size() / 2; i < bus.captured.size(); i += 2)
-        left.push_back (static_cast<float> (bus.captured[i]) / 2147483648.0f);
-    EXPECT_NEAR (frequencyOf (left, 44100), 1000.0, 2.0);
-    EXPECT_GT (system.inputLatencyFrames(), 0);
 }
 
 // ALSA's configuration from an asoundrc in the test's own home.

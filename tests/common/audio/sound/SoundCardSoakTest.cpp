@@ -34,7 +34,8 @@ TEST (SoundCardSoak, TenMinutesAt128FramesWithoutAnXrunOrDrift)
 {
     const double seconds = std::getenv ("PLEKTRA_SOAK_SECONDS") != nullptr ? std::atof (std::getenv ("PLEKTRA_SOAK_SECONDS")) : 600.0;
     const auto dir = test::freshDir ("sound-soak");
-    test::JackTestServer server ("plektra-soak-" + std::to_string (::getpid()), 44100, 128, true);
+    const auto jackLog = dir / "jackd.log";
+    test::JackTestServer server ("plektra-soak-" + std::to_string (::getpid()), 44100, 128, true, jackLog.string());
     ASSERT_TRUE (server.waitUntilUp());
     const auto socket = (dir / "plekdrv.sock").string();
     test::DaemonChild daemon ({ PLEKTRA_PLEKDRVD, socket, "--virtual", "--sound=jack:" + server.name }, dir / "plekdrvd.log");
@@ -53,8 +54,27 @@ TEST (SoundCardSoak, TenMinutesAt128FramesWithoutAnXrunOrDrift)
         cpu = 100.0 * (processCpuSeconds (daemonPid) - before) / elapsed;
     }
     daemon.stop();
+    server.stop();
     const auto log = daemon.text();
     std::printf ("daemonCpuPercent=%.2f over %.0f s at 128 frames\n", cpu, seconds);
+    // JACK counts an xrun for the whole graph, whoever was late; its own log says who. A client
+    // still "Triggered" at the deadline was never scheduled (the machine's doing: its server's timer
+    // wakes late as well); one still "Running" took too long in its process callback. Ours only
+    // exchanges rings and posts a semaphore, and must never be the one.
+    std::ifstream jack (jackLog);
+    std::map<std::string, int> late;
+    for (std::string line; std::getline (jack, line);)
+        if (const auto at = line.find ("client = "); at != std::string::npos && line.find ("not finished") != std::string::npos)
+            ++late[line.substr (at + 9)];
+        else if (line.find ("TimedDriver::Process XRun") != std::string::npos)
+            ++late["the server's own timer woke late"];
+    for (const auto& [who, n] : late)
+        std::printf ("jackd: %d x %s\n", n, who.c_str());
+    EXPECT_EQ (late["plekdrvd was not finished, state = Running"], 0);
+    if (const auto trip = log.find ("sound: round trip"); trip != std::string::npos)
+        std::printf ("%s\n", log.substr (trip, log.find ('\n', trip) - trip).c_str());
+    if (const auto queue = log.find ("hand-back queue:"); queue != std::string::npos)
+        std::printf ("%s\n", log.substr (queue, log.find ('\n', queue) - queue).c_str());
     std::smatch m;
     ASSERT_TRUE (std::regex_search (log, m,
                                     std::regex ("captureXruns=(\\d+) playXruns=(\\d+) captureShortFrames=(\\d+) playShortFrames=(\\d+) "

@@ -38,10 +38,11 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         // move it by far less than the 1 % allowed.
         EXPECT_NEAR (values.at ("pitch"), 441.0, 4.41);
         EXPECT_GT (values.at ("level"), 0.05);
-        // No earlier than the round trip the device reports. The driver's own queues add whole
-        // periods on top, as many as the stream's start left in them (see the report's figures).
+        // The round trip the device reports (the sound system's, the daemon's pre-fill and
+        // converter, and the interface's own buffers as the driver measured them), within one of
+        // the server's periods: the rings' fill wanders inside one.
         const double reportedAtServer = reported * static_cast<double> (rate) / device->getCurrentSampleRate();
-        EXPECT_GE (values.at ("delay"), reportedAtServer - 128.0);
+        EXPECT_NEAR (values.at ("delay"), reportedAtServer, 128.0);
     }
     daemon.stop();
     const auto log = daemon.text();

@@ -1,0 +1,116 @@
+#include "device/api/AudioQSR.h"
+#include "device/api/StatusFunctions.h"
+#include "device/daemon/DaemonDeviceIo.h"
+#include "device/daemon/DeviceDaemon.h"
+#include "device/driver/PnpManager.h"
+#include "device/usb/SimulatedBus.h"
+#include "device/virtual/BufferSoundPort.h"
+#include "device/virtual/VirtualInterface.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+using namespace plektra;
+
+namespace
+{
+// Frame n of the input carries n + 1 (24 bits, left-aligned), so every output frame tells which
+// input frame it is.
+std::int32_t counting (std::uint64_t frame, int)
+{
+    return static_cast<std::int32_t> (((frame % 0x7FFFFF) + 1) << 8);
+}
+
+void passThrough (void*, void*, int) {}
+
+struct Size
+{
+    Status_Latency index;
+    int frames;
+};
+} // namespace
+
+struct HandBackRoundTrip : ::testing::TestWithParam<Size>
+{
+};
+
+// The daemon as plekdrvd runs it (the bus on the monotonic clock, the programs' hand-backs taken
+// before each batch of frames) with the null port, and a program playing its input straight back
+// through the daemon's socket. The frames the port plays tell the round trip exactly; it must be
+// what the driver reports, stay there while the stream runs, and stay short: the captured period,
+// the playback half, the requests in flight and at most one period of waiting for the mix.
+TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
+{
+    const int B = GetParam().frames;
+    auto port = std::make_shared<device::BufferSoundPort>();
+    port->setGenerator (counting);
+    port->keepOutput (true);
+    usb::SimulatedBus bus;
+    driver::PnpManager pnp (bus);
+    bus.attach (std::make_shared<device::VirtualInterface> (port));
+    const auto path = (test::freshDir ("roundtrip") / "plekdrv.sock").string();
+    daemon::DeviceDaemon server (path);
+    server.setDrainedByClock (true);
+    bus.setBatchHook ([&server] { server.drainPosted(); });
+    ASSERT_TRUE (server.start());
+    bus.startRealtime();
+    device::DeviceIo::setCurrent (std::make_shared<daemon::DaemonDeviceIo> (path));
+    int reported = 0, requestFrames = 0;
+    {
+        ASSERT_EQ (SetLatencySamples (GetParam().index), 0);
+        AudioQSR qsr;
+        ASSERT_EQ (qsr.openDevice (nullptr), 0);
+        ASSERT_EQ (qsr.getFixedBufferSamples(), B);
+        qsr.setUserCallback (&passThrough);
+        ASSERT_EQ (qsr.start(), 0);
+        std::this_thread::sleep_for (std::chrono::seconds (3));
+        auto* engine = pnp.devices().at (0)->deviceState()->engine.get();
+        requestFrames = 2 * engine->playbackFramesPerRequest();
+        reported = pnp.handBackRoundTrip().frames;
+        // The last two seconds' frames, with the figure reported just before them.
+        const auto before = port->framesPlayed();
+        std::this_thread::sleep_for (std::chrono::seconds (2));
+        const auto after = port->framesPlayed();
+        qsr.stop();
+        // A stream that ended is not the next one's round trip.
+        EXPECT_EQ (pnp.handBackRoundTrip().frames, 0);
+        qsr.closeDevice();
+        const auto out = port->output (0);
+        ASSERT_GE (out.size(), after);
+        std::map<std::int64_t, int> delays;   // delay -> frames
+        int silent = 0;
+        for (auto i = before; i < after; ++i)
+        {
+            if (out[i] == 0)
+            {
+                ++silent;
+                continue;
+            }
+            ++delays[static_cast<std::int64_t> (i) - ((out[i] >> 8) - 1)];
+        }
+        std::string seen;
+        for (auto& [d, n] : delays)
+            seen += std::to_string (d) + " frames x" + std::to_string (n) + "; ";
+        std::printf ("period=%d reported=%d measured: %s silent=%d dropped=%llu underruns=%llu\n", B, reported, seen.c_str(), silent,
+                     static_cast<unsigned long long> (pnp.handBackCounts().dropped),
+                     static_cast<unsigned long long> (pnp.handBackCounts().underruns));
+        // A loaded machine may hold the program up for a while: those periods come out late, or
+        // not at all, and the stream then goes back to its round trip instead of keeping the delay.
+        ASSERT_FALSE (delays.empty());
+        EXPECT_GE (delays.begin()->first, reported) << seen;
+        EXPECT_GE (delays[reported], static_cast<int> (after - before) / 2) << seen;
+    }
+    // The captured period, the playback half, the requests in flight, and one period in which the
+    // hand-back waits for the playback half that takes it.
+    EXPECT_GE (reported, 2 * B + requestFrames);
+    EXPECT_LE (reported, 3 * B + requestFrames);
+    device::DeviceIo::setCurrent (nullptr);
+    bus.stopRealtime();
+    server.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P (Periods, HandBackRoundTrip, ::testing::Values (Size { Status_Latency_128, 128 }, Size { static_cast<Status_Latency> (10), 256 }),
+                          [] (const ::testing::TestParamInfo<Size>& info) { return std::to_string (info.param.frames) + "Frames"; });
