@@ -88,6 +88,77 @@ inline T convertSample (int32_t w) noexcept
     else
         return w;
 }
+
+// A 16-bit sample as the 32-bit word with it in its top bits would give it (the float is exact).
+template <typename T>
+inline T convertSample (int16_t s) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return static_cast<float> (s) * (1.0f / 32768.0f);
+    else
+        return static_cast<int32_t> (static_cast<uint32_t> (static_cast<int32_t> (s)) << 16);
+}
+
+// Sample layouts read straight from the decoded frame; others go through the resampler.
+bool isDirectFormat (int f)
+{
+    switch (f)
+    {
+        case AV_SAMPLE_FMT_FLTP:
+        case AV_SAMPLE_FMT_FLT:
+        case AV_SAMPLE_FMT_S16P:
+        case AV_SAMPLE_FMT_S16:
+        case AV_SAMPLE_FMT_S32P:
+        case AV_SAMPLE_FMT_S32:
+            return true;
+        default:
+            return false;
+    }
+}
+
+template <typename T, typename S>
+inline void convertRun (const S* src, int stride, int n, T* dst) noexcept
+{
+    if (stride == 1)
+        for (int i = 0; i < n; ++i)
+            dst[i] = convertSample<T> (src[i]);
+    else if (stride == 2)
+        for (int i = 0; i < n; ++i)
+            dst[i] = convertSample<T> (src[2 * i]);
+    else
+        for (int i = 0; i < n; ++i)
+            dst[i] = convertSample<T> (src[i * stride]);
+}
+
+// Frames [from, from + n) of channel c of a decoded frame of a direct layout into dst.
+template <typename T>
+void convertFromFrame (const AVFrame* f, int c, int channels, int from, int n, T* dst) noexcept
+{
+    const auto plane = [f] (int p) { return static_cast<const void*> (f->extended_data[p]); };
+    switch (f->format)
+    {
+        case AV_SAMPLE_FMT_FLTP:
+            convertRun (static_cast<const float*> (plane (c)) + from, 1, n, dst);
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            convertRun (static_cast<const float*> (plane (0)) + from * channels + c, channels, n, dst);
+            break;
+        case AV_SAMPLE_FMT_S16P:
+            convertRun (static_cast<const int16_t*> (plane (c)) + from, 1, n, dst);
+            break;
+        case AV_SAMPLE_FMT_S16:
+            convertRun (static_cast<const int16_t*> (plane (0)) + from * channels + c, channels, n, dst);
+            break;
+        case AV_SAMPLE_FMT_S32P:
+            convertRun (static_cast<const int32_t*> (plane (c)) + from, 1, n, dst);
+            break;
+        case AV_SAMPLE_FMT_S32:
+            convertRun (static_cast<const int32_t*> (plane (0)) + from * channels + c, channels, n, dst);
+            break;
+        default:
+            break;
+    }
+}
 } // namespace
 
 struct MediaDecoder::Impl
@@ -100,6 +171,9 @@ struct MediaDecoder::Impl
     SwrContext* swr = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    // The decoded frame being handed out when its layout is read directly (no copy, one conversion).
+    AVFrame* held = nullptr;
+    bool holding = false;
     AVStream* stream = nullptr;
     int streamIndex = -1;
 
@@ -136,6 +210,8 @@ struct MediaDecoder::Impl
         }
         av_packet_free (&packet);
         av_frame_free (&frame);
+        av_frame_free (&held);
+        holding = false;
         stream = nullptr;
         streamIndex = -1;
     }
@@ -170,60 +246,6 @@ struct MediaDecoder::Impl
         }
         swrFlushed = false;
         return true;
-    }
-
-    // The decoded frame into the planar store without a resampler; false for layouts left to it.
-    bool copyFrame (const AVFrame* f)
-    {
-        const int n = f->nb_samples;
-        ensureCapacity (n);
-        const auto sf = static_cast<AVSampleFormat> (f->format);
-        const int ch = outChannels;
-        switch (sf)
-        {
-            case AV_SAMPLE_FMT_FLTP:
-                for (int c = 0; c < ch; ++c)
-                    std::memcpy (floats[c].data(), f->extended_data[c], sizeof (float) * n);
-                return true;
-            case AV_SAMPLE_FMT_FLT:
-            {
-                const auto* src = reinterpret_cast<const float*> (f->extended_data[0]);
-                for (int i = 0; i < n; ++i)
-                    for (int c = 0; c < ch; ++c)
-                        floats[c][i] = src[i * ch + c];
-                return true;
-            }
-            case AV_SAMPLE_FMT_S16P:
-                for (int c = 0; c < ch; ++c)
-                {
-                    const auto* src = reinterpret_cast<const int16_t*> (f->extended_data[c]);
-                    for (int i = 0; i < n; ++i)
-                        words[c][i] = static_cast<int32_t> (static_cast<uint32_t> (src[i]) << 16);
-                }
-                return true;
-            case AV_SAMPLE_FMT_S16:
-            {
-                const auto* src = reinterpret_cast<const int16_t*> (f->extended_data[0]);
-                for (int i = 0; i < n; ++i)
-                    for (int c = 0; c < ch; ++c)
-                        words[c][i] = static_cast<int32_t> (static_cast<uint32_t> (src[i * ch + c]) << 16);
-                return true;
-            }
-            case AV_SAMPLE_FMT_S32P:
-                for (int c = 0; c < ch; ++c)
-                    std::memcpy (words[c].data(), f->extended_data[c], sizeof (int32_t) * n);
-                return true;
-            case AV_SAMPLE_FMT_S32:
-            {
-                const auto* src = reinterpret_cast<const int32_t*> (f->extended_data[0]);
-                for (int i = 0; i < n; ++i)
-                    for (int c = 0; c < ch; ++c)
-                        words[c][i] = src[i * ch + c];
-                return true;
-            }
-            default:
-                return false;
-        }
     }
 
     int convertWithSwr (const AVFrame* f)
@@ -321,7 +343,8 @@ int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& 
         return openUnsupported;
     m->packet = av_packet_alloc();
     m->frame = av_frame_alloc();
-    if (m->packet == nullptr || m->frame == nullptr)
+    m->held = av_frame_alloc();
+    if (m->packet == nullptr || m->frame == nullptr || m->held == nullptr)
         return openCannotRead;
 
     const int srcRate = m->dec->sample_rate;
@@ -407,10 +430,16 @@ bool MediaDecoder::decodeNext()
                 m.positionFromPts = false;
             }
             int got = 0;
-            if (! m.useSwr && m.frame->ch_layout.nb_channels == m.outChannels && m.copyFrame (m.frame))
+            if (! m.useSwr && m.frame->ch_layout.nb_channels == m.outChannels && isDirectFormat (m.frame->format))
+            {
                 got = m.frame->nb_samples;
+                av_frame_unref (m.held);
+                av_frame_move_ref (m.held, m.frame);
+                m.holding = true;
+            }
             else
             {
+                m.holding = false;
                 if (m.swr == nullptr && ! m.setupResampler())
                 {
                     av_frame_unref (m.frame);
@@ -488,7 +517,9 @@ int MediaDecoder::readSamples (T* const* channels, int frames)
             if (dst == nullptr)
                 continue;
             dst += delivered;
-            if (m.floatStore)
+            if (m.holding)
+                convertFromFrame (m.held, c, m.outChannels, m.bufRead, n, dst);
+            else if (m.floatStore)
             {
                 const float* src = m.floats[c].data() + m.bufRead;
                 for (int i = 0; i < n; ++i)

@@ -84,12 +84,16 @@ TEST_P (MediaDecoderFormats, PropertiesAgreeWithFfprobe)
     {
         EXPECT_EQ (std::to_string (info.streamBitRate), probe.at ("stream.bit_rate"));
     }
-    for (const auto& [key, value] : fx::fixtureTags())
-        if (std::string (GetParam().file).find ("alac") == std::string::npos || key != "genre")
+    const bool wma = std::string (GetParam().file).find (".wma") != std::string::npos;
+    for (const auto& [fixtureKey, value] : fx::fixtureTags())
+        if (std::string (GetParam().file).find ("alac") == std::string::npos || fixtureKey != "genre")
         {
+            // A Windows Media file carries its year as "WM/Year" (ffprobe's flat keys write "_" for "/").
+            const bool year = wma && fixtureKey == "date";
+            const std::string key = year ? "WM/Year" : fixtureKey, probeKey = year ? "wm_year" : fixtureKey;
             SCOPED_TRACE (key);
-            ASSERT_TRUE (probe.count ("tag." + key));
-            EXPECT_EQ (d.getTag (key.c_str()), probe.at ("tag." + key));
+            ASSERT_TRUE (probe.count ("tag." + probeKey));
+            EXPECT_EQ (d.getTag (key.c_str()), probe.at ("tag." + probeKey));
         }
 }
 
