@@ -10,6 +10,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace plektra::media
 {
@@ -42,6 +44,59 @@ int64_t seekPacket (void* opaque, int64_t offset, int whence)
     else if (whence != SEEK_SET)
         return -1;
     return source->seekTo (offset);
+}
+
+// The demuxer for a stream whose first bytes settle it, so that the general probe (every demuxer
+// FFmpeg knows tried on growing buffers, most of the cost of opening a song) can be skipped; null
+// when the general probe is to decide. Only two cases, both decided as the probe would decide them:
+// the ASF header object (its own probe answers with full certainty), and MPEG audio frames from the
+// first byte after any ID3v2 tag that the MPEG audio probe itself takes with its top score.
+const AVInputFormat* formatFromFirstBytes (MediaByteSource& source)
+{
+    constexpr int window = 8192;
+    std::vector<uint8_t> bytes (window + AVPROBE_PADDING_SIZE, 0);
+    int64_t start = 0;
+    auto readAt = [&] (int64_t at) -> int64_t {
+        if (source.seekTo (at) != at)
+            return -1;
+        int64_t got = 0;
+        while (got < window)
+        {
+            const int64_t n = source.read (bytes.data() + got, window - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        return got;
+    };
+    int64_t got = readAt (0);
+    static const uint8_t asfHeader[16] = { 0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                           0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C };
+    if (got >= 16 && std::memcmp (bytes.data(), asfHeader, 16) == 0)
+        return av_find_input_format ("asf");
+    if (got >= 10 && std::memcmp (bytes.data(), "ID3", 3) == 0 && bytes[3] != 0xFF && bytes[4] != 0xFF
+        && ((bytes[6] | bytes[7] | bytes[8] | bytes[9]) & 0x80) == 0)
+    {
+        start = 10 + (int64_t (bytes[6]) << 21 | int64_t (bytes[7]) << 14 | int64_t (bytes[8]) << 7 | bytes[9]);
+        if ((bytes[5] & 0x10) != 0)
+            start += 10; // footer
+        std::fill (bytes.begin(), bytes.end(), 0);
+        got = readAt (start);
+    }
+    // An MPEG audio frame header: 11 sync bits, a version other than the reserved one, a layer (ADTS
+    // AAC writes layer 0 here), a bit-rate index other than "bad" and a sample rate index other than
+    // the reserved one.
+    const bool mpegFrame = got >= 4 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x18) != 0x08
+                           && (bytes[1] & 0x06) != 0 && (bytes[2] & 0xF0) != 0xF0 && (bytes[2] & 0x0C) != 0x0C;
+    if (! mpegFrame)
+        return nullptr;
+    const AVInputFormat* mp3 = av_find_input_format ("mp3");
+    if (mp3 == nullptr || mp3->read_probe == nullptr)
+        return nullptr;
+    AVProbeData probe {};
+    probe.buf = bytes.data();
+    probe.buf_size = static_cast<int> (got);
+    return mp3->read_probe (&probe) > AVPROBE_SCORE_EXTENSION ? mp3 : nullptr;
 }
 
 // Containers that name further files (playlists, external data references) must not reach them: the
@@ -279,6 +334,13 @@ void MediaDecoder::close()
 
 int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& options)
 {
+    // FFmpeg's default level prints notes such as "Estimating duration from bitrate" for ordinary
+    // files, one line on stderr per song opened; errors are still printed. A level someone set stays.
+    static std::once_flag quieter;
+    std::call_once (quieter, [] {
+        if (av_log_get_level() == AV_LOG_INFO)
+            av_log_set_level (AV_LOG_ERROR);
+    });
     close();
     if (source == nullptr)
         return openCannotRead;
@@ -301,9 +363,12 @@ int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& 
     m->fmt->pb = m->io;
     m->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     m->fmt->io_open = refuseNestedOpen;
+    const AVInputFormat* known = formatFromFirstBytes (*m->source);
+    if (m->source->seekTo (0) != 0)
+        return openCannotRead;
     AVDictionary* formatOptions = nullptr;
     av_dict_set (&formatOptions, "protocol_whitelist", "none", 0);
-    if (avformat_open_input (&m->fmt, nullptr, nullptr, &formatOptions) < 0)
+    if (avformat_open_input (&m->fmt, nullptr, known, &formatOptions) < 0)
     {
         av_dict_free (&formatOptions);
         m->fmt = nullptr; // freed by the failed open
