@@ -88,7 +88,7 @@ fs::path fixture (const std::string& name)
     const fs::path target = dir / name;
     // A fixture made before its recipe last changed is made again.
     std::error_code ec;
-    const auto recipesTime = fs::last_write_time (__FILE__, ec);
+    const auto recipesTime = fs::last_write_time (plektra::test::sourceDir() / "tests/platform/media/MediaFixtures.cpp", ec);
     if (fs::exists (target) && (ec || fs::last_write_time (target) >= recipesTime))
         return target;
     fs::create_directories (dir);
