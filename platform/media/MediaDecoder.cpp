@@ -186,29 +186,28 @@ inline void convertRun (const S* src, int stride, int n, T* dst) noexcept
 }
 
 // Frames [from, from + n) of channel c of a decoded frame of a direct layout into dst.
+template <typename S, typename T>
+void convertChannel (const AVFrame* f, int c, int channels, int from, int n, T* dst) noexcept
+{
+    if (av_sample_fmt_is_planar (static_cast<AVSampleFormat> (f->format)) != 0)
+        convertRun (reinterpret_cast<const S*> (f->extended_data[c]) + from, 1, n, dst);
+    else
+        convertRun (reinterpret_cast<const S*> (f->extended_data[0]) + from * channels + c, channels, n, dst);
+}
+
 template <typename T>
 void convertFromFrame (const AVFrame* f, int c, int channels, int from, int n, T* dst) noexcept
 {
-    const auto plane = [f] (int p) { return static_cast<const void*> (f->extended_data[p]); };
-    switch (f->format)
+    switch (av_get_packed_sample_fmt (static_cast<AVSampleFormat> (f->format)))
     {
-        case AV_SAMPLE_FMT_FLTP:
-            convertRun (static_cast<const float*> (plane (c)) + from, 1, n, dst);
-            break;
         case AV_SAMPLE_FMT_FLT:
-            convertRun (static_cast<const float*> (plane (0)) + from * channels + c, channels, n, dst);
-            break;
-        case AV_SAMPLE_FMT_S16P:
-            convertRun (static_cast<const int16_t*> (plane (c)) + from, 1, n, dst);
+            convertChannel<float> (f, c, channels, from, n, dst);
             break;
         case AV_SAMPLE_FMT_S16:
-            convertRun (static_cast<const int16_t*> (plane (0)) + from * channels + c, channels, n, dst);
-            break;
-        case AV_SAMPLE_FMT_S32P:
-            convertRun (static_cast<const int32_t*> (plane (c)) + from, 1, n, dst);
+            convertChannel<int16_t> (f, c, channels, from, n, dst);
             break;
         case AV_SAMPLE_FMT_S32:
-            convertRun (static_cast<const int32_t*> (plane (0)) + from * channels + c, channels, n, dst);
+            convertChannel<int32_t> (f, c, channels, from, n, dst);
             break;
         default:
             break;

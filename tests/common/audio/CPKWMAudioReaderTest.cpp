@@ -40,6 +40,18 @@ std::vector<int16_t> decode16 (const fs::path& p)
     std::memcpy (v.data(), out.data(), v.size() * 2);
     return v;
 }
+
+// The tagged fixture, ffmpeg's decode of it and a player at 44100 Hz with two channel buffers.
+struct CPKWMAudioReaderAt44100 : ::testing::Test
+{
+    std::filesystem::path path = fx::fixture ("tone.wma");
+    std::vector<int16_t> ref = decode16 (path);
+    std::unique_ptr<CPKWMAudioReader> player = CPKWMAudioReader::create (path.string(), 44100.0);
+    std::vector<float> l = std::vector<float> (3000), r = std::vector<float> (3000);
+    float* ch[2] = { l.data(), r.data() };
+
+    void SetUp() override { ASSERT_NE (player, nullptr); }
+};
 } // namespace
 
 TEST (CPKWMAudioReader, OpensOnlyStereoAtThePlayersRate)
@@ -55,14 +67,8 @@ TEST (CPKWMAudioReader, OpensOnlyStereoAtThePlayersRate)
     EXPECT_EQ (CPKWMAudioReader::create ("/nonexistent/x.wma", 44100.0), nullptr);
 }
 
-TEST (CPKWMAudioReader, FramesAreFfmpegs16BitSamplesScaledThenZeroAtTheEnd)
+TEST_F (CPKWMAudioReaderAt44100, FramesAreFfmpegs16BitSamplesScaledThenZeroAtTheEnd)
 {
-    const auto path = fx::fixture ("tone.wma");
-    const auto ref = decode16 (path);
-    auto player = CPKWMAudioReader::create (path.string(), 44100.0);
-    ASSERT_NE (player, nullptr);
-    std::vector<float> l (3000), r (3000);
-    float* ch[] = { l.data(), r.data() };
     size_t at = 0;
     int worst = 0;
     for (;;)
@@ -87,14 +93,8 @@ TEST (CPKWMAudioReader, FramesAreFfmpegs16BitSamplesScaledThenZeroAtTheEnd)
     EXPECT_EQ (player->mapTime (0.5), 44100.0);
 }
 
-TEST (CPKWMAudioReader, SeeksDeliverTheNewPositionAndTheSampleTimeFollows)
+TEST_F (CPKWMAudioReaderAt44100, SeeksDeliverTheNewPositionAndTheSampleTimeFollows)
 {
-    const auto path = fx::fixture ("tone.wma");
-    const auto ref = decode16 (path);
-    auto player = CPKWMAudioReader::create (path.string(), 44100.0);
-    ASSERT_NE (player, nullptr);
-    std::vector<float> l (100), r (100);
-    float* ch[] = { l.data(), r.data() };
     ASSERT_EQ (player->readFrames (ch, 100), 100);
     EXPECT_EQ (player->getLastSampleTime(), 0u);
     for (const int frame : { 50000, 4096, 120000 })
