@@ -1,11 +1,12 @@
 #include "common/audio/CPKWMAFile.h"
 
-#include "externals/Kelpie/library/AudioFileFactory.h"
-#include "externals/Kelpie/library/CAudioFileReadBase.h"
+#include "externals/Kelpie/library/CWindowsMediaFileRead.h"
 
 CPKWMAFile::CPKWMAFile (const juce::String& path) : CPKAudioFile (path)
 {
-    reader.reset (openWindowsMediaFileRead (path.toWideCharPointer()));
+    auto candidate = std::make_unique<CWindowsMediaFileRead>();
+    if (candidate->open (path.toWideCharPointer()) == 0)
+        reader = std::move (candidate);
     readHeaderAttributes();
 }
 
@@ -13,8 +14,15 @@ CPKWMAFile::~CPKWMAFile() = default;
 
 void CPKWMAFile::readHeaderAttributes()
 {
-    // The attribute texts ("Title", "Author", "WM/AlbumTitle", ...) come from the Windows Media
-    // reader's tag table once it is part of the library; without it they stay empty and the bit rate 0.
+    if (reader == nullptr)
+        return;
+    const std::pair<const char*, juce::String*> attributes[] = {
+        {"Title", &title},         {"Author", &author},     {"WM/AlbumTitle", &albumTitle},
+        {"WM/TrackNumber", &trackNumber}, {"WM/Genre", &genre}, {"WM/Year", &year},
+        {"WM/Composer", &composer}, {"WM/AlbumArtist", &albumArtist}, {"WM/BeatsPerMinute", &beatsPerMinute}};
+    for (const auto& [name, text] : attributes)
+        *text = juce::String::fromUTF8 (reader->getAttributeText (name).c_str());
+    bitRate = reader->getDeclaredBitRate();
 }
 
 double CPKWMAFile::getSampleRate() const

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class CAudioFileReadBase;
+class CWindowsMediaFileRead;
 
 // Tag reader of a Windows Media audio file: rate and length from the Windows Media reader, the header
 // attributes (title, author, album, track, genre, year, composer, album artist, tempo, bit rate) from
@@ -22,10 +22,11 @@ public:
     int64_t getLengthFrames() const override;
 
 private:
-    // Fills the texts from the file's header attributes; they stay empty when they cannot be read.
+    // Fills the texts and the bit rate from the file's header attributes; they stay empty (and 0) when
+    // the file did not open.
     void readHeaderAttributes();
 
-    std::unique_ptr<CAudioFileReadBase> reader;
+    std::unique_ptr<CWindowsMediaFileRead> reader;
     juce::String title, author, albumTitle, trackNumber, genre, year, composer, albumArtist, beatsPerMinute;
     uint32_t bitRate = 0;
 };

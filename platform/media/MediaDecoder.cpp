@@ -10,6 +10,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace plektra::media
 {
@@ -42,6 +44,59 @@ int64_t seekPacket (void* opaque, int64_t offset, int whence)
     else if (whence != SEEK_SET)
         return -1;
     return source->seekTo (offset);
+}
+
+// The demuxer for a stream whose first bytes settle it, so that the general probe (every demuxer
+// FFmpeg knows tried on growing buffers, most of the cost of opening a song) can be skipped; null
+// when the general probe is to decide. Only two cases, both decided as the probe would decide them:
+// the ASF header object (its own probe answers with full certainty), and MPEG audio frames from the
+// first byte after any ID3v2 tag that the MPEG audio probe itself takes with its top score.
+const AVInputFormat* formatFromFirstBytes (MediaByteSource& source)
+{
+    constexpr int window = 8192;
+    std::vector<uint8_t> bytes (window + AVPROBE_PADDING_SIZE, 0);
+    int64_t start = 0;
+    auto readAt = [&] (int64_t at) -> int64_t {
+        if (source.seekTo (at) != at)
+            return -1;
+        int64_t got = 0;
+        while (got < window)
+        {
+            const int64_t n = source.read (bytes.data() + got, window - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        return got;
+    };
+    int64_t got = readAt (0);
+    static const uint8_t asfHeader[16] = { 0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                           0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C };
+    if (got >= 16 && std::memcmp (bytes.data(), asfHeader, 16) == 0)
+        return av_find_input_format ("asf");
+    if (got >= 10 && std::memcmp (bytes.data(), "ID3", 3) == 0 && bytes[3] != 0xFF && bytes[4] != 0xFF
+        && ((bytes[6] | bytes[7] | bytes[8] | bytes[9]) & 0x80) == 0)
+    {
+        start = 10 + (int64_t (bytes[6]) << 21 | int64_t (bytes[7]) << 14 | int64_t (bytes[8]) << 7 | bytes[9]);
+        if ((bytes[5] & 0x10) != 0)
+            start += 10; // footer
+        std::fill (bytes.begin(), bytes.end(), 0);
+        got = readAt (start);
+    }
+    // An MPEG audio frame header: 11 sync bits, a version other than the reserved one, a layer (ADTS
+    // AAC writes layer 0 here), a bit-rate index other than "bad" and a sample rate index other than
+    // the reserved one.
+    const bool mpegFrame = got >= 4 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x18) != 0x08
+                           && (bytes[1] & 0x06) != 0 && (bytes[2] & 0xF0) != 0xF0 && (bytes[2] & 0x0C) != 0x0C;
+    if (! mpegFrame)
+        return nullptr;
+    const AVInputFormat* mp3 = av_find_input_format ("mp3");
+    if (mp3 == nullptr || mp3->read_probe == nullptr)
+        return nullptr;
+    AVProbeData probe {};
+    probe.buf = bytes.data();
+    probe.buf_size = static_cast<int> (got);
+    return mp3->read_probe (&probe) > AVPROBE_SCORE_EXTENSION ? mp3 : nullptr;
 }
 
 // Containers that name further files (playlists, external data references) must not reach them: the
@@ -88,6 +143,76 @@ inline T convertSample (int32_t w) noexcept
     else
         return w;
 }
+
+// A 16-bit sample as the 32-bit word with it in its top bits would give it (the float is exact).
+template <typename T>
+inline T convertSample (int16_t s) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return static_cast<float> (s) * (1.0f / 32768.0f);
+    else
+        return static_cast<int32_t> (static_cast<uint32_t> (static_cast<int32_t> (s)) << 16);
+}
+
+// Sample layouts read straight from the decoded frame; others go through the resampler.
+bool isDirectFormat (int f)
+{
+    switch (f)
+    {
+        case AV_SAMPLE_FMT_FLTP:
+        case AV_SAMPLE_FMT_FLT:
+        case AV_SAMPLE_FMT_S16P:
+        case AV_SAMPLE_FMT_S16:
+        case AV_SAMPLE_FMT_S32P:
+        case AV_SAMPLE_FMT_S32:
+            return true;
+        default:
+            return false;
+    }
+}
+
+template <typename T, typename S>
+inline void convertRun (const S* src, int stride, int n, T* dst) noexcept
+{
+    if (stride == 1)
+        for (int i = 0; i < n; ++i)
+            dst[i] = convertSample<T> (src[i]);
+    else if (stride == 2)
+        for (int i = 0; i < n; ++i)
+            dst[i] = convertSample<T> (src[2 * i]);
+    else
+        for (int i = 0; i < n; ++i)
+            dst[i] = convertSample<T> (src[i * stride]);
+}
+
+// Frames [from, from + n) of channel c of a decoded frame of a direct layout into dst.
+template <typename S, typename T>
+void convertChannel (const AVFrame* f, int c, int channels, int from, int n, T* dst) noexcept
+{
+    if (av_sample_fmt_is_planar (static_cast<AVSampleFormat> (f->format)) != 0)
+        convertRun (reinterpret_cast<const S*> (f->extended_data[c]) + from, 1, n, dst);
+    else
+        convertRun (reinterpret_cast<const S*> (f->extended_data[0]) + from * channels + c, channels, n, dst);
+}
+
+template <typename T>
+void convertFromFrame (const AVFrame* f, int c, int channels, int from, int n, T* dst) noexcept
+{
+    switch (av_get_packed_sample_fmt (static_cast<AVSampleFormat> (f->format)))
+    {
+        case AV_SAMPLE_FMT_FLT:
+            convertChannel<float> (f, c, channels, from, n, dst);
+            break;
+        case AV_SAMPLE_FMT_S16:
+            convertChannel<int16_t> (f, c, channels, from, n, dst);
+            break;
+        case AV_SAMPLE_FMT_S32:
+            convertChannel<int32_t> (f, c, channels, from, n, dst);
+            break;
+        default:
+            break;
+    }
+}
 } // namespace
 
 struct MediaDecoder::Impl
@@ -100,6 +225,9 @@ struct MediaDecoder::Impl
     SwrContext* swr = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    // The decoded frame being handed out when its layout is read directly (no copy, one conversion).
+    AVFrame* held = nullptr;
+    bool holding = false;
     AVStream* stream = nullptr;
     int streamIndex = -1;
 
@@ -136,6 +264,8 @@ struct MediaDecoder::Impl
         }
         av_packet_free (&packet);
         av_frame_free (&frame);
+        av_frame_free (&held);
+        holding = false;
         stream = nullptr;
         streamIndex = -1;
     }
@@ -172,60 +302,6 @@ struct MediaDecoder::Impl
         return true;
     }
 
-    // The decoded frame into the planar store without a resampler; false for layouts left to it.
-    bool copyFrame (const AVFrame* f)
-    {
-        const int n = f->nb_samples;
-        ensureCapacity (n);
-        const auto sf = static_cast<AVSampleFormat> (f->format);
-        const int ch = outChannels;
-        switch (sf)
-        {
-            case AV_SAMPLE_FMT_FLTP:
-                for (int c = 0; c < ch; ++c)
-                    std::memcpy (floats[c].data(), f->extended_data[c], sizeof (float) * n);
-                return true;
-            case AV_SAMPLE_FMT_FLT:
-            {
-                const auto* src = reinterpret_cast<const float*> (f->extended_data[0]);
-                for (int i = 0; i < n; ++i)
-                    for (int c = 0; c < ch; ++c)
-                        floats[c][i] = src[i * ch + c];
-                return true;
-            }
-            case AV_SAMPLE_FMT_S16P:
-                for (int c = 0; c < ch; ++c)
-                {
-                    const auto* src = reinterpret_cast<const int16_t*> (f->extended_data[c]);
-                    for (int i = 0; i < n; ++i)
-                        words[c][i] = static_cast<int32_t> (static_cast<uint32_t> (src[i]) << 16);
-                }
-                return true;
-            case AV_SAMPLE_FMT_S16:
-            {
-                const auto* src = reinterpret_cast<const int16_t*> (f->extended_data[0]);
-                for (int i = 0; i < n; ++i)
-                    for (int c = 0; c < ch; ++c)
-                        words[c][i] = static_cast<int32_t> (static_cast<uint32_t> (src[i * ch + c]) << 16);
-                return true;
-            }
-            case AV_SAMPLE_FMT_S32P:
-                for (int c = 0; c < ch; ++c)
-                    std::memcpy (words[c].data(), f->extended_data[c], sizeof (int32_t) * n);
-                return true;
-            case AV_SAMPLE_FMT_S32:
-            {
-                const auto* src = reinterpret_cast<const int32_t*> (f->extended_data[0]);
-                for (int i = 0; i < n; ++i)
-                    for (int c = 0; c < ch; ++c)
-                        words[c][i] = src[i * ch + c];
-                return true;
-            }
-            default:
-                return false;
-        }
-    }
-
     int convertWithSwr (const AVFrame* f)
     {
         const int inSamples = f != nullptr ? f->nb_samples : 0;
@@ -257,6 +333,13 @@ void MediaDecoder::close()
 
 int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& options)
 {
+    // FFmpeg's default level prints notes such as "Estimating duration from bitrate" for ordinary
+    // files, one line on stderr per song opened; errors are still printed. A level someone set stays.
+    static std::once_flag quieter;
+    std::call_once (quieter, [] {
+        if (av_log_get_level() == AV_LOG_INFO)
+            av_log_set_level (AV_LOG_ERROR);
+    });
     close();
     if (source == nullptr)
         return openCannotRead;
@@ -279,9 +362,12 @@ int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& 
     m->fmt->pb = m->io;
     m->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     m->fmt->io_open = refuseNestedOpen;
+    const AVInputFormat* known = formatFromFirstBytes (*m->source);
+    if (m->source->seekTo (0) != 0)
+        return openCannotRead;
     AVDictionary* formatOptions = nullptr;
     av_dict_set (&formatOptions, "protocol_whitelist", "none", 0);
-    if (avformat_open_input (&m->fmt, nullptr, nullptr, &formatOptions) < 0)
+    if (avformat_open_input (&m->fmt, nullptr, known, &formatOptions) < 0)
     {
         av_dict_free (&formatOptions);
         m->fmt = nullptr; // freed by the failed open
@@ -321,7 +407,8 @@ int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& 
         return openUnsupported;
     m->packet = av_packet_alloc();
     m->frame = av_frame_alloc();
-    if (m->packet == nullptr || m->frame == nullptr)
+    m->held = av_frame_alloc();
+    if (m->packet == nullptr || m->frame == nullptr || m->held == nullptr)
         return openCannotRead;
 
     const int srcRate = m->dec->sample_rate;
@@ -407,10 +494,16 @@ bool MediaDecoder::decodeNext()
                 m.positionFromPts = false;
             }
             int got = 0;
-            if (! m.useSwr && m.frame->ch_layout.nb_channels == m.outChannels && m.copyFrame (m.frame))
+            if (! m.useSwr && m.frame->ch_layout.nb_channels == m.outChannels && isDirectFormat (m.frame->format))
+            {
                 got = m.frame->nb_samples;
+                av_frame_unref (m.held);
+                av_frame_move_ref (m.held, m.frame);
+                m.holding = true;
+            }
             else
             {
+                m.holding = false;
                 if (m.swr == nullptr && ! m.setupResampler())
                 {
                     av_frame_unref (m.frame);
@@ -488,7 +581,9 @@ int MediaDecoder::readSamples (T* const* channels, int frames)
             if (dst == nullptr)
                 continue;
             dst += delivered;
-            if (m.floatStore)
+            if (m.holding)
+                convertFromFrame (m.held, c, m.outChannels, m.bufRead, n, dst);
+            else if (m.floatStore)
             {
                 const float* src = m.floats[c].data() + m.bufRead;
                 for (int i = 0; i < n; ++i)

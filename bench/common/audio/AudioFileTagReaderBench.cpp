@@ -1,7 +1,7 @@
 // The library's tag readers over 1000 tagged M4A and MP3 files beside TagLib reading the same files
 // (tags and audio properties) in the same run. Files are made by ffmpeg and mutagen through the tag
-// fixture script of the tests; the MP3 side reads the ID3v2 tag through CPKMP3File, as the audio
-// readers behind its length are not part of the library yet.
+// fixture script of the tests; the MP3 side is detection and CPKMP3File (the ID3v2 tag, and rate and
+// length through the Windows Media reader), as createAudioFileTagReader does it.
 #include "common/audio/AudioFileTagReader.h"
 #include "common/audio/CPKAudioFile.h"
 #include "common/audio/CPKMP3File.h"

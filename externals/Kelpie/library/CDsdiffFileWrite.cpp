@@ -4,7 +4,6 @@
 #include "externals/Kelpie/library/CEditedMasterInformationChunkCreate.h"
 #include "externals/Kelpie/library/CMultiString.h"
 #include "externals/Kelpie/library/util/BinaryUtil.h"
-#include "externals/Kelpie/library/util/DsdUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,7 @@ CDsdiffFileWrite::~CDsdiffFileWrite()
 void CDsdiffFileWrite::resetState() noexcept
 {
     CDsdiffFormat::reset();
-    fill = 0;
-    soundStart = soundEnd = 0;
+    startData (0);
 }
 
 uint32_t CDsdiffFileWrite::setSampleRate (uint32_t rate)
@@ -35,11 +33,11 @@ uint16_t CDsdiffFileWrite::setNumChannels (uint16_t channels)
     CDsdiffFormat::setNumChannels (channels);
     if (isOpen())
     {
-        fill = 0;
+        // The header's size follows the channel count: the sound starts again behind the new one.
+        startData (getHeaderBytes());
+        truncate (dataStart);
         if (! writeHeader())
             noteWriteError();
-        soundStart = soundEnd = getHeaderBytes();
-        truncate (soundStart);
     }
     return channelCount;
 }
@@ -48,7 +46,7 @@ bool CDsdiffFileWrite::writeHeader()
 {
     uint8_t h[stereoHeaderBytes];
     formSize = static_cast<uint64_t> (std::max<int64_t> (CBinaryFile64::getFileSize(), getHeaderBytes())) - 12;
-    soundSize = static_cast<uint64_t> (soundEnd - soundStart);
+    soundSize = static_cast<uint64_t> (dataEnd - dataStart);
     const uint32_t n = packHeader (h);
     const bool ok = seek (0, 0) == 0 && write (h, n) == n;
     return ok;
@@ -59,8 +57,7 @@ int CDsdiffFileWrite::create (const wchar_t* path)
     if (isOpen())
         close();
     resetWriteState();
-    fill = 0;
-    soundStart = soundEnd = getHeaderBytes();
+    startData (getHeaderBytes());
     if (CBinaryFile64::open (path) == -1)
         return createFailed;
     if (! writeHeader())
@@ -69,49 +66,6 @@ int CDsdiffFileWrite::create (const wchar_t* path)
         return createFailed;
     }
     return createOk;
-}
-
-int64_t CDsdiffFileWrite::getLengthFrames() const
-{
-    return channelCount == 0 ? 0 : (soundEnd - soundStart + fill) / channelCount * 8;
-}
-
-bool CDsdiffFileWrite::flush()
-{
-    if (fill == 0)
-        return true;
-    seek (soundEnd, 0);
-    const int64_t n = write (buffer, fill);
-    if (n != fill)
-    {
-        noteWriteError();
-        // Whole frames that reached the file stay; the rest of the buffer is lost.
-        if (n > 0)
-            soundEnd += n / channelCount * channelCount;
-        fill = 0;
-        return false;
-    }
-    soundEnd += fill;
-    fill = 0;
-    return true;
-}
-
-uint32_t CDsdiffFileWrite::writeDsd (uint8_t* const* channels, uint32_t bitCount)
-{
-    if (! isOpen() || writeError != 0 || bitCount < 8 || channelCount == 0)
-        return 0;
-    const uint32_t bytes = bitCount / 8;
-    uint32_t taken = 0;
-    while (taken < bytes)
-    {
-        const uint32_t n = std::min ((bufferBytes - fill) / channelCount, bytes - taken);
-        kelpie::interleaveChannelBytes (channels, buffer + fill, n, channelCount, taken);
-        fill += n * channelCount;
-        taken += n;
-        if (fill + channelCount > bufferBytes && ! flush())
-            return (taken - n) * 8;
-    }
-    return taken * 8;
 }
 
 void CDsdiffFileWrite::writeTrailingChunks()
@@ -153,10 +107,10 @@ int CDsdiffFileWrite::close()
     if (writeError == 0)
         flush();
     // Nothing behind the sound data but what close writes now.
-    if (truncate (soundEnd) != 0)
+    if (truncate (dataEnd) != 0)
         noteWriteError();
-    seek (soundEnd, 0);
-    if (((soundEnd - soundStart) & 1) != 0)
+    seek (dataEnd, 0);
+    if (((dataEnd - dataStart) & 1) != 0)
     {
         const uint8_t pad = 0;
         if (write (&pad, 1) != 1)

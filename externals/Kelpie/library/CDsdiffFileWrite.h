@@ -1,13 +1,13 @@
 #pragma once
 
-#include "externals/Kelpie/library/CDsdFileWriteBase.h"
+#include "externals/Kelpie/library/CInterleavedDsdFileWrite.h"
 #include "externals/Kelpie/library/CDsdiffFormat.h"
 
 // Records 1-bit audio into a DSDIFF file: one or two byte-interleaved channels through a 512-byte
 // buffer; at close a "COMT" chunk with the making program and the date, a "DIIN" chunk with artist,
 // title and markers, and the header again with the final sizes. An odd sound length is followed by a
 // pad byte that its size does not count. A failed write stops the recording; close then answers -1.
-class CDsdiffFileWrite : public CDsdFileWriteBase, public CDsdiffFormat
+class CDsdiffFileWrite : public CInterleavedDsdFileWrite, public CDsdiffFormat
 {
 public:
     CDsdiffFileWrite() = default;
@@ -18,7 +18,6 @@ public:
     int create (const wchar_t* path) override;
     int close() override;
     const char* getFormatName() const override { return "DSDIFF"; }
-    int64_t getLengthFrames() const override;
     uint32_t setSampleRate (uint32_t rate) override;
     // 2 or more gives stereo, 1 mono; 0 is refused and the current count answered. Restarts the sound
     // data, so it comes before the first writeDsd.
@@ -26,18 +25,9 @@ public:
     int setChannelId (int position, int layout) override { return CDsdiffFormat::setChannelId (position, layout); }
     uint32_t getSampleRate() const override { return sampleRate; }
     uint16_t getNumChannels() const override { return channelCount; }
-    uint32_t writeDsd (uint8_t* const* channels, uint32_t bitCount) override;
 
 private:
-    static constexpr uint32_t bufferBytes = 512;
-
     bool writeHeader();
-    bool flush();
     void writeTrailingChunks();
     void resetState() noexcept;
-
-    int64_t soundStart = 0;
-    int64_t soundEnd = 0;
-    uint8_t buffer[bufferBytes] = {};
-    uint32_t fill = 0;
 };

@@ -47,7 +47,7 @@ int CID3v2Read::open (const wchar_t* path, int64_t offset)
     if (CBinaryFile64::open (path) == -1)
         return 2;
     tagOffset = offset;
-    if (! parseHeader())
+    if (! loadTag() || ! parseHeader())
     {
         close();
         return 2;
@@ -63,8 +63,61 @@ void CID3v2Read::close()
     flags = 0;
     tagSize = 0;
     framesStart = framesEnd = tagOffset = 0;
+    tagBytes.clear();
+    cursor = 0;
     frameIndex.clear();
     framesIndexed = false;
+}
+
+bool CID3v2Read::loadTag()
+{
+    // One read for the whole tag: the queries then cost no system calls. Nothing is allocated beyond
+    // what the file holds, whatever the header claims.
+    uint8_t h[10];
+    if (tagOffset < 0 || seek (tagOffset, 0) != tagOffset || read (h, 10) != 10 || std::memcmp (h, "ID3", 3) != 0)
+        return false;
+    const int64_t left = getFileSize() - tagOffset;
+    const int64_t wanted = std::min<int64_t> (10 + static_cast<int64_t> (decodeSyncsafe (h + 6)), left);
+    if (wanted < 10)
+        return false;
+    tagBytes.resize (static_cast<size_t> (wanted));
+    std::memcpy (tagBytes.data(), h, 10);
+    int64_t got = 10;
+    while (got < wanted)
+    {
+        const int64_t n = read (tagBytes.data() + got, wanted - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    tagBytes.resize (static_cast<size_t> (got));
+    cursor = tagOffset;
+    return true;
+}
+
+int64_t CID3v2Read::readTag (void* dst, int64_t count) noexcept
+{
+    const int64_t end = tagOffset + static_cast<int64_t> (tagBytes.size());
+    if (count <= 0 || cursor < tagOffset || cursor >= end)
+        return 0;
+    const int64_t n = std::min (count, end - cursor);
+    std::memcpy (dst, tagBytes.data() + (cursor - tagOffset), static_cast<size_t> (n));
+    cursor += n;
+    return n;
+}
+
+uint64_t CID3v2Read::readTagUInt (unsigned count) noexcept
+{
+    uint8_t b[8] = {};
+    count = std::min (count, 8u);
+    readTag (b, count);
+    return kelpie::unpackUIntBE (b, count);
+}
+
+int64_t CID3v2Read::seekTag (int64_t position) noexcept
+{
+    cursor = std::clamp<int64_t> (position, 0, tagOffset + static_cast<int64_t> (tagBytes.size()));
+    return cursor;
 }
 
 uint32_t CID3v2Read::decodeSyncsafe (const uint8_t* b) noexcept
@@ -74,10 +127,8 @@ uint32_t CID3v2Read::decodeSyncsafe (const uint8_t* b) noexcept
 
 bool CID3v2Read::parseHeader()
 {
-    if (tagOffset < 0 || seek (tagOffset, 0) < 0)
-        return false;
     uint8_t h[10];
-    if (read (h, 10) != 10 || std::memcmp (h, "ID3", 3) != 0)
+    if (seekTag (tagOffset) != tagOffset || readTag (h, 10) != 10 || std::memcmp (h, "ID3", 3) != 0)
         return false;
     version = static_cast<uint16_t> (h[3] << 8 | h[4]);
     flags = h[5];
@@ -95,7 +146,7 @@ const char* CID3v2Read::frameId (Query q) const
 bool CID3v2Read::readFrameSize (uint32_t& size)
 {
     uint8_t b[3];
-    if (read (b, 3) != 3)
+    if (readTag (b, 3) != 3)
         return false;
     size = static_cast<uint32_t> (kelpie::unpackUIntBE (b, 3));
     return true;
@@ -104,13 +155,13 @@ bool CID3v2Read::readFrameSize (uint32_t& size)
 bool CID3v2Read::readFrameHeader (uint32_t& size, uint8_t& formatFlags)
 {
     char id[4];
-    if (read (id, idLength()) != static_cast<int64_t> (idLength()) || ! readFrameSize (size))
+    if (readTag (id, idLength()) != static_cast<int64_t> (idLength()) || ! readFrameSize (size))
         return false;
     formatFlags = 0;
     if (hasFrameFlags())
     {
         uint8_t f[2];
-        if (read (f, 2) != 2)
+        if (readTag (f, 2) != 2)
             return false;
         formatFlags = f[1];
     }
@@ -121,28 +172,28 @@ void CID3v2Read::indexFrames()
 {
     framesIndexed = true;
     frameIndex.clear();
-    seek (framesStart, 0);
+    seekTag (framesStart);
     const unsigned idLen = idLength();
     for (;;)
     {
-        const int64_t at = tell();
+        const int64_t at = tagPosition();
         if (at >= framesEnd)
             return;
         std::array<char, 4> frame {};
         uint32_t size = 0;
-        if (read (frame.data(), idLen) != static_cast<int64_t> (idLen) || ! readFrameSize (size) || size == 0)
+        if (readTag (frame.data(), idLen) != static_cast<int64_t> (idLen) || ! readFrameSize (size) || size == 0)
             return;
         frameIndex.emplace_back (frame, at);
         unsigned extra = 0;
         if (hasFrameFlags())
         {
             uint8_t f[2];
-            if (read (f, 2) != 2)
+            if (readTag (f, 2) != 2)
                 return;
             extra = extraBytes (f[1]);
         }
-        const int64_t before = tell();
-        if (seekRelative (static_cast<int64_t> (size) + extra) <= before)
+        const int64_t before = tagPosition();
+        if (skipTag (static_cast<int64_t> (size) + extra) <= before)
             return;
     }
 }
@@ -159,53 +210,53 @@ bool CID3v2Read::findFrame (const char* id, bool fromStart)
         for (const auto& [frame, at] : frameIndex)
             if (std::memcmp (frame.data(), id, idLen) == 0)
             {
-                seek (at, 0);
+                seekTag (at);
                 return true;
             }
         return false;
     }
     for (;;)
     {
-        if (tell() >= framesEnd)
+        if (tagPosition() >= framesEnd)
             return false;
         char frame[4];
         uint32_t size = 0;
-        if (read (frame, idLen) != static_cast<int64_t> (idLen) || ! readFrameSize (size) || size == 0)
+        if (readTag (frame, idLen) != static_cast<int64_t> (idLen) || ! readFrameSize (size) || size == 0)
             return false;
         if (std::memcmp (frame, id, idLen) == 0)
         {
-            seekRelative (-static_cast<int64_t> (idLen + sizeLength()));
+            skipTag (-static_cast<int64_t> (idLen + sizeLength()));
             return true;
         }
         unsigned extra = 0;
         if (hasFrameFlags())
         {
             uint8_t f[2];
-            if (read (f, 2) != 2)
+            if (readTag (f, 2) != 2)
                 return false;
             extra = extraBytes (f[1]);
         }
-        const int64_t before = tell();
-        if (seekRelative (static_cast<int64_t> (size) + extra) <= before)
+        const int64_t before = tagPosition();
+        if (skipTag (static_cast<int64_t> (size) + extra) <= before)
             return false; // the tag runs past the end of the file
     }
 }
 
 int CID3v2Read::decodeBody (wchar_t* buffer, int capacity, int64_t frameEnd)
 {
-    const auto encoding = static_cast<uint8_t> (readUInt (1));
-    int64_t remaining = frameEnd - tell();
+    const auto encoding = static_cast<uint8_t> (readTagUInt (1));
+    int64_t remaining = frameEnd - tagPosition();
     uint8_t scratch[512];
     if (encoding == 1 || encoding == 2)
     {
         bool bigEndian = true;
         if (encoding == 1)
         {
-            bigEndian = readUInt (2) == 0xFEFF;
+            bigEndian = readTagUInt (2) == 0xFEFF;
             remaining -= 2;
         }
         const int64_t n = std::clamp<int64_t> (remaining, 0, maxTextBytes);
-        const int64_t got = n > 0 ? std::max<int64_t> (0, read (scratch, n)) : 0;
+        const int64_t got = n > 0 ? std::max<int64_t> (0, readTag (scratch, n)) : 0;
         char16_t units[256];
         const size_t count = static_cast<size_t> (got / 2);
         for (size_t i = 0; i < count; ++i)
@@ -214,7 +265,7 @@ int CID3v2Read::decodeBody (wchar_t* buffer, int capacity, int64_t frameEnd)
         return static_cast<int> (kelpie::utf16ToWide (units, count, buffer, static_cast<size_t> (capacity)));
     }
     const int64_t n = std::clamp<int64_t> (remaining, 0, maxTextBytes);
-    const int64_t got = n > 0 ? std::max<int64_t> (0, read (scratch, n)) : 0;
+    const int64_t got = n > 0 ? std::max<int64_t> (0, readTag (scratch, n)) : 0;
     if (encoding == 0)
     {
         // ISO-8859-1: every byte is its own code point, so accented names survive whole.
@@ -237,7 +288,7 @@ int CID3v2Read::readTextFrame (wchar_t* buffer, int capacity, const char* id)
     uint8_t formatFlags = 0;
     if (! readFrameHeader (size, formatFlags) || formatFlags != 0)
         return 0;
-    return decodeBody (buffer, capacity, tell() + size);
+    return decodeBody (buffer, capacity, tagPosition() + size);
 }
 
 int CID3v2Read::readUserText (wchar_t* buffer, int capacity, const char* id, const wchar_t* description)
@@ -247,7 +298,7 @@ int CID3v2Read::readUserText (wchar_t* buffer, int capacity, const char* id, con
         std::wmemset (buffer, 0, static_cast<size_t> (capacity));
         return 0;
     }
-    seek (framesStart, 0);
+    seekTag (framesStart);
     const size_t descLength = std::wcslen (description);
     for (;;)
     {
@@ -258,10 +309,10 @@ int CID3v2Read::readUserText (wchar_t* buffer, int capacity, const char* id, con
         uint8_t formatFlags = 0;
         if (! readFrameHeader (size, formatFlags))
             return 0;
-        const int64_t bodyStart = tell();
+        const int64_t bodyStart = tagPosition();
         if (formatFlags != 0)
         {
-            if (seekRelative (static_cast<int64_t> (size) + extraBytes (formatFlags)) <= bodyStart)
+            if (skipTag (static_cast<int64_t> (size) + extraBytes (formatFlags)) <= bodyStart)
                 return 0;
             continue;
         }
@@ -280,7 +331,7 @@ int CID3v2Read::readUserText (wchar_t* buffer, int capacity, const char* id, con
             std::wmemset (buffer + n, 0, static_cast<size_t> (capacity) - n);
             return static_cast<int> (n);
         }
-        if (seek (frameEnd, 0) <= bodyStart && size > 0)
+        if (seekTag (frameEnd) <= bodyStart && size > 0)
             return 0;
     }
 }

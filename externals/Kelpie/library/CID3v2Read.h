@@ -9,7 +9,8 @@
 // Reads the text frames of an ID3v2.2 tag (three-letter frame identifiers); CID3v2_3Read and
 // CID3v2_4Read derive from it for versions 2.3 and 2.4. Each query clears the caller's buffer of
 // capacity wide characters, stores at most capacity - 1 characters and a zero, and answers the count
-// (0 when the tag has no such frame). Every query positions the file itself.
+// (0 when the tag has no such frame). The whole tag is read into memory at open, so the queries walk
+// its frames without touching the file.
 class CID3v2Read : public CBinaryFile64
 {
 public:
@@ -97,6 +98,17 @@ protected:
 
     // Reads the header of the frame at the position; false when it cannot be read whole.
     bool readFrameHeader (uint32_t& size, uint8_t& formatFlags);
+
+    // The tag's bytes as read at open, addressed by file position: reads stop at the end of the tag
+    // (or of the file, when the tag claims more than the file holds).
+    int64_t readTag (void* dst, int64_t count) noexcept;
+    // Most significant byte first; bytes beyond the tag read as zero.
+    uint64_t readTagUInt (unsigned count) noexcept;
+    // Absolute, clamped to 0 … the end of the tag's bytes; answers the new position.
+    int64_t seekTag (int64_t position) noexcept;
+    int64_t skipTag (int64_t delta) noexcept { return seekTag (cursor + delta); }
+    int64_t tagPosition() const noexcept { return cursor; }
+
     int decodeBody (wchar_t* buffer, int capacity, int64_t frameEnd);
     static uint32_t decodeSyncsafe (const uint8_t* b) noexcept;
 
@@ -109,8 +121,14 @@ protected:
     int64_t tagOffset = 0;
 
 private:
-    // Every query from the start of the frames would walk the tag again through the file; the walk is
-    // done once and remembered (frame IDs and header positions, up to where the walk stops).
+    // The header and every byte the size announces, as far as the file holds them.
+    bool loadTag();
+
+    std::vector<uint8_t> tagBytes;
+    int64_t cursor = 0;
+
+    // The walk over the frames is done once and remembered (frame IDs and header positions, up to where
+    // the walk stops).
     void indexFrames();
     std::vector<std::pair<std::array<char, 4>, int64_t>> frameIndex;
     bool framesIndexed = false;

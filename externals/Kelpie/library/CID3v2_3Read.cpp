@@ -16,10 +16,10 @@ bool CID3v2_3Read::parseHeader()
     if ((flags & 0x40) != 0)
     {
         uint8_t b[4];
-        if (read (b, 4) != 4)
+        if (readTag (b, 4) != 4)
             return false;
         const auto n = static_cast<int64_t> (kelpie::unpackUIntBE (b, 4));
-        framesStart = seekRelative (n);
+        framesStart = skipTag (n);
     }
     return true;
 }
@@ -32,7 +32,7 @@ const char* CID3v2_3Read::frameId (Query q) const
 bool CID3v2_3Read::readFrameSize (uint32_t& size)
 {
     uint8_t b[4];
-    if (read (b, 4) != 4)
+    if (readTag (b, 4) != 4)
         return false;
     size = static_cast<uint32_t> (kelpie::unpackUIntBE (b, 4));
     return true;

@@ -10,7 +10,7 @@ bool CID3v2_4Read::parseHeader()
     if ((flags & 0x40) != 0)
     {
         uint8_t b[4];
-        if (read (b, 4) != 4)
+        if (readTag (b, 4) != 4)
             return false;
         framesStart = tagOffset + 10 + decodeSyncsafe (b);
     }
@@ -20,7 +20,7 @@ bool CID3v2_4Read::parseHeader()
 bool CID3v2_4Read::readFrameSize (uint32_t& size)
 {
     uint8_t b[4];
-    if (read (b, 4) != 4)
+    if (readTag (b, 4) != 4)
         return false;
     size = decodeSyncsafe (b);
     return true;

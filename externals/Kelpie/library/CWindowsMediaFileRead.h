@@ -19,15 +19,24 @@ public:
     uint32_t getBitRate() const override;
     int isVariableBitRate() const override;
 
-    // The file's attribute names and the container tags they arrive as, with the field they fill.
+    // The attributes that fill the metadata fields, in the order they are read.
     struct AttributeRow
     {
         const char* attribute;
-        const char* tagKey;
         int field;
     };
     static const AttributeRow attributeTable[];
     static const int attributeTableSize;
+
+    // The container tag a file-level attribute arrives as: the demuxer renames the attributes it knows
+    // ("Author" becomes "artist") and keeps every other name as it stands.
+    static const char* tagKeyForAttribute (const char* attribute);
+    // The attribute's value as UTF-8 text (numbers as decimal text); empty when absent or not open.
+    // "Duration" (100 ns units), "Bitrate" (bits per second) and "FileSize" (bytes) come from the
+    // file's header figures.
+    std::string getAttributeText (const char* attribute) const;
+    // The bit rate the file declares for its audio, else the measured average; 0 when neither is known.
+    uint32_t getDeclaredBitRate() const;
 
 protected:
     int codeForDecoderError (int decoderResult) const override;

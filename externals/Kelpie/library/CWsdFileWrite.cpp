@@ -15,8 +15,7 @@ CWsdFileWrite::~CWsdFileWrite()
 void CWsdFileWrite::resetState() noexcept
 {
     CWsdFormat::reset();
-    fill = 0;
-    dataStart = dataEnd = 0;
+    startData (0);
 }
 
 uint32_t CWsdFileWrite::setSampleRate (uint32_t rate)
@@ -97,7 +96,7 @@ int CWsdFileWrite::create (const wchar_t* path)
     if (isOpen())
         close();
     resetWriteState();
-    fill = 0;
+    startData (0);
     if (CBinaryFile64::open (path) == -1)
         return createFailed;
     if (! writeHeader (0))
@@ -105,50 +104,8 @@ int CWsdFileWrite::create (const wchar_t* path)
         CBinaryFile64::close();
         return createFailed;
     }
-    dataStart = dataEnd = tell();
+    startData (tell());
     return createOk;
-}
-
-int64_t CWsdFileWrite::getFramesWritten() const
-{
-    return channelCount == 0 ? 0 : (dataEnd - dataStart + fill) / channelCount * 8;
-}
-
-bool CWsdFileWrite::flush()
-{
-    if (fill == 0)
-        return true;
-    seek (dataEnd, 0);
-    const int64_t n = write (buffer, fill);
-    if (n != fill)
-    {
-        noteWriteError();
-        if (n > 0)
-            dataEnd += n / channelCount * channelCount;
-        fill = 0;
-        return false;
-    }
-    dataEnd += fill;
-    fill = 0;
-    return true;
-}
-
-uint32_t CWsdFileWrite::writeDsd (uint8_t* const* channels, uint32_t bitCount)
-{
-    if (! isOpen() || writeError != 0 || bitCount < 8 || channelCount == 0)
-        return 0;
-    const uint32_t bytes = bitCount / 8;
-    uint32_t taken = 0;
-    while (taken < bytes)
-    {
-        const uint32_t n = std::min ((bufferBytes - fill) / channelCount, bytes - taken);
-        kelpie::interleaveChannelBytes (channels, buffer + fill, n, channelCount, taken);
-        fill += n * channelCount;
-        taken += n;
-        if (fill + channelCount > bufferBytes && ! flush())
-            return (taken - n) * 8;
-    }
-    return taken * 8;
 }
 
 int CWsdFileWrite::close()

@@ -84,12 +84,16 @@ TEST_P (MediaDecoderFormats, PropertiesAgreeWithFfprobe)
     {
         EXPECT_EQ (std::to_string (info.streamBitRate), probe.at ("stream.bit_rate"));
     }
-    for (const auto& [key, value] : fx::fixtureTags())
-        if (std::string (GetParam().file).find ("alac") == std::string::npos || key != "genre")
+    const bool wma = std::string (GetParam().file).find (".wma") != std::string::npos;
+    for (const auto& [fixtureKey, value] : fx::fixtureTags())
+        if (std::string (GetParam().file).find ("alac") == std::string::npos || fixtureKey != "genre")
         {
+            // A Windows Media file carries its year as "WM/Year" (ffprobe's flat keys write "_" for "/").
+            const bool year = wma && fixtureKey == "date";
+            const std::string key = year ? "WM/Year" : fixtureKey, probeKey = year ? "wm_year" : fixtureKey;
             SCOPED_TRACE (key);
-            ASSERT_TRUE (probe.count ("tag." + key));
-            EXPECT_EQ (d.getTag (key.c_str()), probe.at ("tag." + key));
+            ASSERT_TRUE (probe.count ("tag." + probeKey));
+            EXPECT_EQ (d.getTag (key.c_str()), probe.at ("tag." + probeKey));
         }
 }
 
@@ -242,4 +246,52 @@ TEST (MediaDecoder, RefusesWhatIsNoMediaWithoutTouchingOtherFiles)
     float* ptrs[] = { l, r };
     EXPECT_EQ (d.readFloat (ptrs, 16), 0);
     EXPECT_FALSE (d.seek (10));
+}
+
+TEST (MediaDecoder, ContainerIsWhatFfprobeNamesAlsoWhenTheFirstBytesLookLikeMpegAudio)
+{
+    // Streams opened without the general probe (ASF, MPEG audio after an ID3v2 tag) and streams that
+    // only resemble them: ADTS AAC starts with the same sync bits, MP2 is MPEG audio too, a WAV holds
+    // MPEG frames behind its header, and a long ID3v2 tag stands before FLAC.
+    const auto dir = plektra::test::freshDir ("media-first-bytes");
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Row rows[] = {
+        { "adts.aac", { "-c:a", "aac", "-f", "adts" } },
+        { "layer2.mp2", { "-c:a", "mp2", "-f", "mp2" } },
+        { "tagged.flac", { "-c:a", "flac", "-f", "flac" } },
+        { "tagged.mp3", { "-c:a", "libmp3lame", "-b:a", "320k", "-id3v2_version", "4", "-metadata", "title=T", "-f", "mp3" } },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto path = dir / row.name;
+        std::vector<std::string> argv = { "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2" };
+        argv.insert (argv.end(), row.args.begin(), row.args.end());
+        argv.push_back (path.string());
+        ASSERT_EQ (plektra::test::runProgram (argv), 0) << "ffmpeg missing (scripts/deps.sh)";
+        if (std::string (row.name) == "tagged.flac")
+        {
+            // An ID3v2.4 tag of 3000 zero bytes (padding) before the FLAC stream.
+            std::ifstream in (path, std::ios::binary);
+            const std::string body ((std::istreambuf_iterator<char> (in)), {});
+            std::string tag = { 'I', 'D', '3', 4, 0, 0, 0, 0, char (3000 >> 7), char (3000 & 0x7F) };
+            tag.append (3000, '\0');
+            std::ofstream (path, std::ios::binary | std::ios::trunc) << tag << body;
+        }
+        MediaDecoder d;
+        ASSERT_EQ (d.open (fileSource (path)), MediaDecoder::openOk);
+        EXPECT_EQ (d.getInfo().containerName, fx::probe (path).at ("format.format_name"));
+    }
+    for (const char* fixture : { "tone.wma", "tone_mp3.wav", "tone_cover.mp3", "tone_22k.mp3" })
+    {
+        SCOPED_TRACE (fixture);
+        MediaDecoder d;
+        ASSERT_EQ (d.open (fileSource (fx::fixture (fixture))), MediaDecoder::openOk);
+        EXPECT_EQ (d.getInfo().containerName, fx::probe (fx::fixture (fixture)).at ("format.format_name"));
+    }
 }

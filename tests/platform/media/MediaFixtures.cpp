@@ -59,7 +59,11 @@ std::vector<std::string> recipe (const std::string& name)
     if (name == "tone_6ch.flac")
         return cat (in, { "-af", "pan=5.1|c0=c0|c1=c1|c2=c0|c3=c1|c4=c0|c5=c1", "-c:a", "flac" });
     if (name == "tone.wma")
-        return cat (cat (in, tagArgs()), { "-c:a", "wmav2", "-b:a", "128k" });
+        // A Windows Media file names its year "WM/Year"; ffmpeg's "date" would be an attribute of that name.
+        return cat (cat (in, tagArgs()), { "-metadata", "date=", "-metadata", "WM/Year=" + fixtureTags().at ("date"),
+                                           "-metadata", "WM/TrackNumber=7", "-metadata", "composer=Tëst Cömposer",
+                                           "-metadata", "album_artist=Fixture Band", "-metadata", "WM/BeatsPerMinute=96",
+                                           "-c:a", "wmav2", "-b:a", "128k" });
     if (name == "tone.flac")
         return cat (cat (in, tagArgs()), { "-c:a", "flac", "-sample_fmt", "s16" });
     if (name == "tone_22k.flac")
@@ -82,7 +86,10 @@ fs::path fixture (const std::string& name)
 {
     const fs::path dir = plektra::test::binaryDir() / "test-fixtures" / "media";
     const fs::path target = dir / name;
-    if (fs::exists (target))
+    // A fixture made before its recipe last changed is made again.
+    std::error_code ec;
+    const auto recipesTime = fs::last_write_time (plektra::test::sourceDir() / "tests/platform/media/MediaFixtures.cpp", ec);
+    if (fs::exists (target) && (ec || fs::last_write_time (target) >= recipesTime))
         return target;
     fs::create_directories (dir);
     const fs::path ext = target.extension();

@@ -11,6 +11,7 @@ from mutagen.mp3 import MP3
 from mutagen.mp4 import MP4
 from mutagen.flac import FLAC
 from mutagen.oggvorbis import OggVorbis
+from mutagen.asf import ASF, ASFDWordAttribute
 
 out = Path(sys.argv[1])
 out.mkdir(parents=True, exist_ok=True)
@@ -146,6 +147,32 @@ vorbis_comments('tagged.flac', 'FLAC', FLAC, ['-c:a', 'flac'],
 vorbis_comments('tagged.ogg', 'OGG', OggVorbis, ['-c:a', 'libvorbis'],
                 {'title': 'Ogg Title', 'artist': 'Ogg Artist', 'album': 'Ogg Album', 'genre': 'Rock',
                  'date': '1999', 'tracknumber': '5', 'tracktotal': '11'})
+
+def wma(name, metadata, numbers=None):
+    """Windows Media attributes written by ffmpeg (numbers by mutagen, as typed attributes); the answers
+    are mutagen's reading of the attributes under their own names."""
+    args = ['-c:a', 'wmav2', '-b:a', '128k']
+    for key, value in metadata.items():
+        args += ['-metadata', f'{key}={value}']
+    ffmpeg(out / name, 2.0, 44100, args)
+    if numbers:
+        f = ASF(out / name)
+        for key, value in numbers.items():
+            f[key] = [ASFDWordAttribute(value)]
+        f.save()
+    f = ASF(out / name)
+    first = lambda key: str(f[key][0]) if key in f else ''
+    expect(name, {'#rate': f.info.sample_rate, '#length': '%.3f' % f.info.length, 'BitRate': f.info.bitrate,
+                  'Name': first('Title'), 'Artist': first('Author'), 'Album': first('WM/AlbumTitle'),
+                  'TrackNumber': first('WM/TrackNumber'), 'Genre': first('WM/Genre'), 'Year': first('WM/Year'),
+                  'Composer': first('WM/Composer'), 'AlbumArtist': first('WM/AlbumArtist'),
+                  'BPM': first('WM/BeatsPerMinute'), 'Kind': '', 'Comment': '', 'Grouping': ''})
+
+
+wma('tagged.wma', {'title': 'Gr\u00fc\u00dfe aus K\u00f6ln', 'artist': 'Artist \u00e9', 'album': '\u65e5\u672c\u8a9e Album',
+                   'track': '4', 'genre': 'Blues', 'WM/Year': '2003', 'composer': 'The Composer',
+                   'album_artist': 'Various', 'WM/BeatsPerMinute': '120', 'comment': 'not answered'})
+wma('numbers.wma', {'title': 'Numbers'}, {'WM/TrackNumber': 11, 'WM/BeatsPerMinute': 88})
 
 with open(out / 'expected.tsv', 'w', encoding='utf-8') as f:
     for row in rows:

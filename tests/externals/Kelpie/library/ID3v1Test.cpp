@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -254,4 +255,44 @@ print('genre=' + t['TCON'].genres[0])
         reader->getGenre (buf, 129);
         EXPECT_EQ (narrow (buf), m["genre"]) << c.genreText;
     }
+}
+
+TEST (CID3v2Read, TheTagIsReadOnceAtOpenAndEndsWithTheFile)
+{
+    // ID3v2.3: TIT2 "Hello", TPE1 "World", then a TALB whose size runs past the end of the file; the
+    // header claims 4096 bytes.
+    std::vector<uint8_t> file {'I', 'D', '3', 3, 0, 0, 0, 0, 0x20, 0};
+    auto frame = [&file] (const char* id, uint32_t size, const std::string& text) {
+        file.insert (file.end(), id, id + 4);
+        for (int s = 24; s >= 0; s -= 8)
+            file.push_back (static_cast<uint8_t> (size >> s));
+        file.push_back (0);
+        file.push_back (0);
+        file.push_back (0); // Latin-1
+        file.insert (file.end(), text.begin(), text.end());
+    };
+    frame ("TIT2", 6, "Hello");
+    frame ("TPE1", 6, "World");
+    frame ("TALB", 100, "Cut");
+    const auto path = plektra::test::freshDir ("id3v2mem") / "cut.mp3";
+    {
+        std::ofstream out (path, std::ios::binary);
+        out.write (reinterpret_cast<const char*> (file.data()), std::streamsize (file.size()));
+    }
+    auto reader = createID3v2Reader (path.wstring().c_str(), 0);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getVersion(), 0x0300);
+    // Whatever happens to the file afterwards, the queries answer from what open read.
+    {
+        std::ofstream out (path, std::ios::binary | std::ios::trunc);
+        out.write (std::string (file.size(), '\0').data(), std::streamsize (file.size()));
+    }
+    wchar_t buf[129];
+    EXPECT_EQ (reader->getTitle (buf, 129), 5);
+    EXPECT_EQ (narrow (buf), "Hello");
+    EXPECT_EQ (reader->getArtist (buf, 129), 5);
+    EXPECT_EQ (narrow (buf), "World");
+    EXPECT_EQ (reader->getAlbum (buf, 129), 3) << "a frame cut by the end of the file gives what is there";
+    EXPECT_EQ (narrow (buf), "Cut");
+    EXPECT_EQ (reader->getComposer (buf, 129), 0);
 }

@@ -1,0 +1,174 @@
+// What the conversion's progress window shows while a raw recording is converted: the status line,
+// one Cancel button, a bar that climbs to the end; and that Cancel stops the conversion and keeps the
+// recording. The window runs modal on the message thread as in the program, under the test run's
+// Xvfb; the test reads it through its components, so no window manager is needed.
+//
+// A bare X server has none of the window-manager atoms JUCE names in a window's hints; the program, a
+// JUCE application, gets JUCE's X error handler that passes over the refused hints, but a test process
+// does not, and Xlib's default handler would end it. The test installs the same tolerant handler.
+#include "common/audio/CPKAudioFileConverter.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// A converter that copies the frames as they come and takes its time over each chunk, so that the
+// window stays up long enough to be read.
+class SlowConverter : public CPKAudioFileConverter
+{
+public:
+    SlowConverter (const juce::String& source, const juce::String& destination)
+        : CPKAudioFileConverter (source, destination, true), out (getTemporaryFile())
+    {
+        getTemporaryFile().deleteFile();
+    }
+    bool isOpen() const override { return true; }
+
+protected:
+    bool writeFrames (float** channels, int frames) override
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (60));
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < numChannels; ++c)
+                stream().writeShort (static_cast<short> (channels[c][i] * 32768.0f));
+        return true;
+    }
+    bool finishTarget() override
+    {
+        stream().flush();
+        writer.reset();
+        return true;
+    }
+
+private:
+    juce::FileOutputStream& stream()
+    {
+        if (writer == nullptr)
+            writer = std::make_unique<juce::FileOutputStream> (out);
+        return *writer;
+    }
+    juce::File out;
+    std::unique_ptr<juce::FileOutputStream> writer;
+};
+
+// What a look at the modal window found.
+struct Seen
+{
+    juce::StringArray texts;
+    juce::StringArray buttons;
+    std::vector<double> progress;
+};
+
+// Reads the window on the message thread while it runs its modal loop; presses Cancel once the bar
+// passed cancelAt.
+class WindowReader : public juce::Timer
+{
+public:
+    explicit WindowReader (double cancelAtShare) : cancelAt (cancelAtShare) { startTimer (15); }
+    ~WindowReader() override { stopTimer(); }
+
+    Seen seen;
+
+private:
+    void timerCallback() override
+    {
+        auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        if (window == nullptr)
+            return;
+        for (auto* child : window->getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().isNotEmpty())
+                seen.texts.addIfNotAlreadyThere (label->getText());
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                seen.buttons.addIfNotAlreadyThere (button->getButtonText());
+            if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
+                if (auto* handler = bar->getAccessibilityHandler(); handler != nullptr && handler->getValueInterface() != nullptr)
+                    seen.progress.push_back (handler->getValueInterface()->getCurrentValue());
+        }
+        if (! cancelled && ! seen.progress.empty() && seen.progress.back() >= cancelAt)
+        {
+            cancelled = true;
+            window->triggerButtonClick (seen.buttons.isEmpty() ? juce::String ("Cancel") : seen.buttons[0]);
+        }
+    }
+
+    const double cancelAt;
+    bool cancelled = false;
+};
+
+// Xlib's XSetErrorHandler, reached the way JUCE reaches Xlib (at run time), with a handler that
+// ignores the error as JUCE's own does.
+void tolerateXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    ASSERT_NE (xlib, nullptr) << "no Xlib";
+    auto set = reinterpret_cast<SetHandler> (dlsym (xlib, "XSetErrorHandler"));
+    ASSERT_NE (set, nullptr);
+    set ([] (void*, void*) { return 0; });
+}
+
+struct ConversionWindow : ::testing::Test
+{
+    ConversionWindow() { tolerateXErrors(); }
+    juce::ScopedJuceInitialiser_GUI gui;
+    fs::path dir = plektra::test::freshDir ("conversionwindow");
+    fs::path source = dir / "take.pcm";
+    fs::path target = dir / "take.raw";
+
+    void SetUp() override
+    {
+        // 20 chunks of 32768 frames of a ramp, so the bar has many steps.
+        std::vector<int16_t> frames (size_t (20 * CPKAudioFileConverter::chunkFrames) * 2);
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = static_cast<int16_t> (i % 20000);
+        std::ofstream (source, std::ios::binary)
+            .write (reinterpret_cast<const char*> (frames.data()), std::streamsize (frames.size() * 2));
+    }
+};
+} // namespace
+
+TEST_F (ConversionWindow, ShowsTheStatusLineCancelAndAClimbingBar)
+{
+    SlowConverter converter (source.string(), target.string());
+    WindowReader reader (2.0); // never cancels
+    EXPECT_TRUE (converter.runThread());
+    EXPECT_EQ (converter.getOutcome(), CPKAudioFileConverter::Outcome::completed);
+    // The window paints its message and tells it to screen readers as "<title>. <message>".
+    EXPECT_TRUE (reader.seen.texts.joinIntoString ("|").contains ("Importing data. This may take a few minutes."))
+        << reader.seen.texts.joinIntoString ("|");
+    EXPECT_EQ (reader.seen.buttons, juce::StringArray ("Cancel"));
+    ASSERT_GE (reader.seen.progress.size(), 5u);
+    for (size_t i = 1; i < reader.seen.progress.size(); ++i)
+        EXPECT_GE (reader.seen.progress[i], reader.seen.progress[i - 1]);
+    EXPECT_GT (reader.seen.progress.back(), 0.5);
+    EXPECT_LE (reader.seen.progress.back(), 1.0);
+    EXPECT_EQ (fs::file_size (target), fs::file_size (source));
+}
+
+TEST_F (ConversionWindow, CancelStopsTheConversionAndKeepsTheRecording)
+{
+    const auto sourceBytes = fs::file_size (source);
+    {
+        SlowConverter converter (source.string(), target.string());
+        WindowReader reader (0.2);
+        EXPECT_FALSE (converter.runThread());
+        EXPECT_EQ (converter.getOutcome(), CPKAudioFileConverter::Outcome::cancelled);
+        EXPECT_LT (converter.getFramesConverted(), converter.getSourceFrames());
+        EXPECT_GT (converter.getFramesConverted(), 0);
+    }
+    // The converter is gone: a cancelled conversion never deletes its source.
+    ASSERT_TRUE (fs::exists (source));
+    EXPECT_EQ (fs::file_size (source), sourceBytes);
+}
