@@ -4,7 +4,7 @@
 #include "common/app/SettingsUpdateChecker.h"
 #include "common/gui/CPKMainWindow.h"
 #include "common/gui/CPKSplashScreen.h"
-#include "common/gui/CPKTooltipWindow.h"
+#include "common/widgets/CPKTooltipWindow.h"
 #include "common/library/CPKVersion.h"
 #include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -67,11 +67,10 @@ void CPKApp::showTooltipWindow()
 {
     if (tooltipWindow == nullptr)
     {
-        tooltipWindow = std::make_unique<CPKTooltipWindow> (nullptr, 0);
+        // The hint window places and shows itself on the GUI tick when a control asks for a hint.
+        tooltipWindow = std::make_unique<CPKTooltipWindow> (nullptr);
         tooltipWindow->setName ("tooltip");
-        tooltipWindow->setVisible (true);
     }
-    tooltipWindow->toFront (true);
 }
 
 void CPKApp::deleteTooltipWindow() { tooltipWindow.reset(); }

@@ -5,6 +5,7 @@
 #include "common/gui/CPKPlaceholderPanes.h"
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKXml.h"
+#include "common/widgets/CPKWidgetClock.h"
 
 namespace
 {
@@ -28,6 +29,9 @@ CPKGuiManager::CPKGuiManager()
 {
     loadViewSettings();
     tellEngineAmpEditPanelShown();
+    // The widgets' blink, hint and scroll timing runs on this tick, and they show hints only when the
+    // View setting allows them.
+    CPKWidgetClock::get().hintsShown = [this] { return showHints; };
     startTimer (lastTickInterval);
 }
 
@@ -39,6 +43,7 @@ CPKGuiManager::~CPKGuiManager()
     markerListWindow.reset();
     pedalSettingsWindow.reset();
     stopTimer();
+    CPKWidgetClock::get().hintsShown = nullptr;
     if (sieveEditModeManager != nullptr)
         CPKSieveEditModeManager::releaseInstance();
     sieveEditModeManager = nullptr;
@@ -302,6 +307,7 @@ void CPKGuiManager::tick()
     {
         CMBXScopedLock guard (getClassLock());
         notify ([this] (CPKGuiManagerListener& l) { l.guiTick (this); });
+        CPKWidgetClock::get().tick (lastTickInterval);
         notify ([] (CPKGuiManagerListener& l) {
             if (auto* c = dynamic_cast<juce::Component*> (&l))
             {
