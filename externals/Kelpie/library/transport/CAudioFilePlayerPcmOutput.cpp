@@ -78,11 +78,7 @@ void CAudioFilePlayerPcmOutput::fillSilence (float** out, unsigned frames, unsig
 
 bool CAudioFilePlayerPcmOutput::isEndReached()
 {
-    const int s = getState();
-    if (s != statePlaying && s != stateFastForward)
-        return false;
-    CCriticalSectionLock lock (decoderLock);
-    return input != nullptr && ring->getReadable() < 2 && input->getRemainingFrames() <= 0;
+    return endReachedWith (ring->getReadable());
 }
 
 void CAudioFilePlayerPcmOutput::locateInput (double seconds)
@@ -133,54 +129,21 @@ unsigned CAudioFilePlayerPcmOutput::readOutput (float** out, unsigned frames) no
     return n;
 }
 
-void CAudioFilePlayerPcmOutput::flushRing()
+void CAudioFilePlayerPcmOutput::flushOutput()
 {
     CCriticalSectionLock decoding (decoderLock);
     CCriticalSectionLock output (outputLock);
     ring->flush();
 }
 
+bool CAudioFilePlayerPcmOutput::hasRoomForBlock()
+{
+    return ring->canWrite (128);
+}
+
 void CAudioFilePlayerPcmOutput::run()
 {
-    if (isInputOpen())
-    {
-        while (! isStopRequested())
-        {
-            if (finishPreviewIfDue())
-                continue;
-            if (isEndReached())
-            {
-                if (isLoop())
-                    sleep (10);
-                else
-                {
-                    stopAndRewind();
-                    notifyFinished();
-                }
-            }
-            else if (ring->canWrite (128))
-            {
-                bool atEnd;
-                {
-                    CCriticalSectionLock lock (decoderLock);
-                    atEnd = input == nullptr || input->getRemainingFrames() <= 0;
-                }
-                if (atEnd)
-                {
-                    // Nothing more to decode: let what the ring holds play out.
-                    noData.store (false, std::memory_order_release);
-                    sleep (1);
-                }
-                else
-                    decodeBlock();
-            }
-            else
-                sleep (1);
-            if (! isInputOpen())
-                break;
-        }
-    }
-    flushRing();
+    runDecodingLoop();
 }
 
 void CAudioFilePlayerPcmOutput::decodeBlock()

@@ -35,9 +35,11 @@ protected:
     bool isEndReached() override;
     void locateInput (double seconds) override;
 
+    bool hasRoomForBlock() override;
+    void decodeBlock() override;
+    void flushOutput() override;
+
 private:
-    void decodeBlock();
-    void flushRing();
 
     double rateRatio = 1.0;
     int64_t framesDecoded = 0;

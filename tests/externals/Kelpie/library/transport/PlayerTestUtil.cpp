@@ -20,6 +20,20 @@ uint32_t RampInput::readFloat (float* const* ch, uint32_t count, uint32_t offset
     return n > 0 ? static_cast<uint32_t> (n) : 0u;
 }
 
+uint32_t DsdPatternInput::readDsd (uint8_t* const* ch, uint32_t bitCount, uint32_t bitOffset)
+{
+    const int64_t start = position.load() / 8;
+    const int64_t n = std::min<int64_t> (bitCount / 8, bytes - start);
+    if (n <= 0)
+        return 0;
+    for (uint16_t c = 0; c < channels; ++c)
+        if (ch[c] != nullptr)
+            for (int64_t i = 0; i < n; ++i)
+                ch[c][bitOffset / 8 + static_cast<size_t> (i)] = useConstant ? constant : patternByte (start + i, c);
+    position.store ((start + n) * 8);
+    return static_cast<uint32_t> (n * 8);
+}
+
 Rendered renderFrames (CAudioFilePlayerPcmOutput& p, size_t want, int block, double seconds)
 {
     Rendered r;
@@ -41,7 +55,7 @@ Rendered renderFrames (CAudioFilePlayerPcmOutput& p, size_t want, int block, dou
     return r;
 }
 
-bool waitPrimed (CAudioFilePlayerPcmOutput& p, double seconds)
+bool waitPrimed (CAudioFilePlayerBase& p, double seconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
     while (p.isNoData() && std::chrono::steady_clock::now() < until)
