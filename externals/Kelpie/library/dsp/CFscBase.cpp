@@ -41,6 +41,37 @@ void CFscBase::freePhases() noexcept
     }
 }
 
+namespace
+{
+[[gnu::always_inline]] inline void dotPair (const float* x0, const float* x1, const float* h0, const float* h1, uint32_t P,
+                                           float* sums) noexcept
+{
+#if defined(__SSE2__)
+    // Four independent chains, so consecutive taps do not wait on one another; the transpose adds the
+    // lanes of each chain in the order of the scalar form.
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps(), c = _mm_setzero_ps(), d = _mm_setzero_ps();
+    for (uint32_t j = 0; j < P; j += 4)
+    {
+        const __m128 v0 = _mm_loadu_ps (x0 + j);
+        const __m128 v1 = _mm_loadu_ps (x1 + j);
+        const __m128 g0 = _mm_load_ps (h0 + j);
+        const __m128 g1 = _mm_load_ps (h1 + j);
+        a = _mm_add_ps (a, _mm_mul_ps (v0, g0));
+        b = _mm_add_ps (b, _mm_mul_ps (v0, g1));
+        c = _mm_add_ps (c, _mm_mul_ps (v1, g0));
+        d = _mm_add_ps (d, _mm_mul_ps (v1, g1));
+    }
+    _MM_TRANSPOSE4_PS (a, b, c, d);
+    _mm_storeu_ps (sums, _mm_add_ps (_mm_add_ps (a, b), _mm_add_ps (c, d)));
+#else
+    sums[0] = CFscBase::dotNewestFirst (x0, h0, P);
+    sums[1] = CFscBase::dotNewestFirst (x0, h1, P);
+    sums[2] = CFscBase::dotNewestFirst (x1, h0, P);
+    sums[3] = CFscBase::dotNewestFirst (x1, h1, P);
+#endif
+}
+} // namespace
+
 float CFscBase::dotNewestFirst (const float* x, const float* h, uint32_t P) noexcept
 {
 #if defined(__SSE2__)
@@ -62,24 +93,10 @@ float CFscBase::dotNewestFirst (const float* x, const float* h, uint32_t P) noex
 #endif
 }
 
-void CFscBase::dotNewestFirst2 (const float* x, const float* h0, const float* h1, uint32_t P, float& A, float& B) noexcept
+void CFscBase::dotPairNewestFirst (const float* x0, const float* x1, const float* h0, const float* h1, uint32_t P,
+                                   float* sums) noexcept
 {
-#if defined(__SSE2__)
-    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
-    for (uint32_t j = 0; j < P; j += 4)
-    {
-        const __m128 v = _mm_loadu_ps (x + j);
-        a = _mm_add_ps (a, _mm_mul_ps (v, _mm_load_ps (h0 + j)));
-        b = _mm_add_ps (b, _mm_mul_ps (v, _mm_load_ps (h1 + j)));
-    }
-    const __m128 pa = _mm_add_ps (a, _mm_shuffle_ps (a, a, _MM_SHUFFLE (2, 3, 0, 1)));
-    const __m128 pb = _mm_add_ps (b, _mm_shuffle_ps (b, b, _MM_SHUFFLE (2, 3, 0, 1)));
-    A = _mm_cvtss_f32 (_mm_add_ss (pa, _mm_movehl_ps (pa, pa)));
-    B = _mm_cvtss_f32 (_mm_add_ss (pb, _mm_movehl_ps (pb, pb)));
-#else
-    A = dotNewestFirst (x, h0, P);
-    B = dotNewestFirst (x, h1, P);
-#endif
+    dotPair (x0, x1, h0, h1, P, sums);
 }
 
 void CFscBase::reset()
@@ -168,23 +185,34 @@ unsigned CFscBase::runChunk (float* const* input, float* const* output, unsigned
         while (phase >= b)
             push();
         const uint32_t offset = phase - (b - U);
+        // Channels in pairs (the last one paired with itself when the count is odd).
+        float sums[4];
         if (interpolate)
         {
             const uint32_t k = offset >> phaseShift;
             const float f = static_cast<float> (offset & fractionMask) * fractionScale;
-            for (unsigned c = 0; c < C; ++c)
+            for (unsigned c = 0; c < C; c += 2)
+            {
+                const unsigned c1 = c + 1 < C ? c + 1 : c;
+                dotPair (windowOf (rings[c], w), windowOf (rings[c1], w), phases[k], phases[k + 1], P, sums);
                 if (output[c] != nullptr)
-                {
-                    float A, B;
-                    dotNewestFirst2 (windowOf (rings[c], w), phases[k], phases[k + 1], P, A, B);
-                    output[c][count] = A + f * (B - A);
-                }
+                    output[c][count] = sums[0] + f * (sums[1] - sums[0]);
+                if (c1 != c && output[c1] != nullptr)
+                    output[c1][count] = sums[2] + f * (sums[3] - sums[2]);
+            }
         }
         else
         {
-            for (unsigned c = 0; c < C; ++c)
+            const float* h = phases[offset];
+            for (unsigned c = 0; c < C; c += 2)
+            {
+                const unsigned c1 = c + 1 < C ? c + 1 : c;
+                dotPair (windowOf (rings[c], w), windowOf (rings[c1], w), h, h, P, sums);
                 if (output[c] != nullptr)
-                    output[c][count] = dotNewestFirst (windowOf (rings[c], w), phases[offset], P);
+                    output[c][count] = sums[0];
+                if (c1 != c && output[c1] != nullptr)
+                    output[c1][count] = sums[2];
+            }
         }
         ++count;
         phase += S;

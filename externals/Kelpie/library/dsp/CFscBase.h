@@ -52,8 +52,10 @@ protected:
     // Sum of x[j] * h[j] over P (a multiple of 4) taps in four lanes j mod 4, added as
     // (a0 + a1) + (a2 + a3); the vector and scalar forms give the same bits.
     static float dotNewestFirst (const float* x, const float* h, uint32_t P) noexcept;
-    // The same against two phase arrays at once.
-    static void dotNewestFirst2 (const float* x, const float* h0, const float* h1, uint32_t P, float& A, float& B) noexcept;
+    // Two histories against two phase arrays at once: sums = x0.h0, x0.h1, x1.h0, x1.h1, each with the
+    // bits of dotNewestFirst.
+    static void dotPairNewestFirst (const float* x0, const float* x1, const float* h0, const float* h1, uint32_t P,
+                                    float* sums) noexcept;
 
     float* phases[maxPhases + 1] = {};
     float* rings[maxChannels] = {};
