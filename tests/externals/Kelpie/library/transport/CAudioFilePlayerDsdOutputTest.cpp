@@ -229,3 +229,59 @@ TEST (CAudioFilePlayerDsdOutput, RecordedDsfFilePlaysBack)
     }
     p.close();
 }
+
+// One thread renders at device pace while another seeks, swaps inputs, winds, previews and closes:
+// under ThreadSanitizer the hand-over between the three threads; everywhere, render never waits.
+TEST (CAudioFilePlayerDsdOutput, RendersWhileControlled)
+{
+    DsdPatternInput a (2, 2822400 / 8 * 6), b (1, 2822400 / 8 * 2);
+    CAudioFilePlayerDsdOutput p (2);
+    p.setLoop (true);
+    ASSERT_TRUE (p.setInput (&a));
+    p.play();
+    std::atomic<bool> stopControl { false };
+    std::thread control ([&] {
+        unsigned n = 0;
+        while (! stopControl)
+        {
+            switch (n++ % 8)
+            {
+                case 0: p.setPositionSeconds (static_cast<double> (n % 5)); break;
+                case 2: p.setInput (n % 3 ? &a : &b); break;
+                case 4: p.fastForward(); break;
+                case 6: p.stop(); p.previewAhead(); break;
+                case 7: p.close(); p.setInput (&a); break;
+                default: p.play(); break;
+            }
+            float levels[2];
+            p.getLevels (levels);
+            p.getPositionSeconds();
+            // Long enough for the ring to be primed again in between.
+            std::this_thread::sleep_for (std::chrono::milliseconds (120));
+        }
+    });
+    std::vector<uint8_t> l (4096), r (4096);
+    double longest = 0.0;
+    int withData = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds (2))
+    {
+        float* out[2] = { reinterpret_cast<float*> (l.data()), reinterpret_cast<float*> (r.data()) };
+        const long before = kelpie::test::kernelInterruptions();
+        const auto t0 = std::chrono::steady_clock::now();
+        withData += p.render (nullptr, out, 32768) > 0 ? 1 : 0;
+        const double took = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        // A call the kernel interrupted says nothing about render itself.
+        if (kelpie::test::kernelInterruptions() == before)
+            longest = std::max (longest, took);
+        next += std::chrono::microseconds (11610);
+        std::this_thread::sleep_until (next);
+    }
+    stopControl = true;
+    control.join();
+    p.close();
+    EXPECT_GT (withData, 0);
+    // Only catches a render that waited on a lock or the file; a loaded machine may deschedule a call.
+    EXPECT_LT (longest, 0.02);
+}

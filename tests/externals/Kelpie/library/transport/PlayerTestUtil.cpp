@@ -1,6 +1,7 @@
 #include "PlayerTestUtil.h"
 
 #include <chrono>
+#include <sys/resource.h>
 #include <thread>
 
 namespace kelpie::test
@@ -53,6 +54,13 @@ Rendered renderFrames (CAudioFilePlayerPcmOutput& p, size_t want, int block, dou
         r.right.insert (r.right.end(), rr.begin(), rr.begin() + n);
     }
     return r;
+}
+
+long kernelInterruptions()
+{
+    rusage u {};
+    getrusage (RUSAGE_THREAD, &u);
+    return u.ru_nivcsw + u.ru_minflt + u.ru_majflt;
 }
 
 bool waitPrimed (CAudioFilePlayerBase& p, double seconds)

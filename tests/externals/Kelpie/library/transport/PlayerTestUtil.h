@@ -86,6 +86,8 @@ struct Rendered
     int blocksWithData = 0;
 };
 Rendered renderFrames (CAudioFilePlayerPcmOutput& p, size_t want, int block = 512, double seconds = 20.0);
+// Preemptions and page faults of the calling thread: time the kernel took, not time render spent.
+long kernelInterruptions();
 // Waits until the priming gate opens (or the time runs out).
 bool waitPrimed (CAudioFilePlayerBase& p, double seconds = 20.0);
 } // namespace kelpie::test
