@@ -3,6 +3,7 @@
 #include "externals/Kelpie/library/util/CFloatModeGuard.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -57,7 +58,9 @@ unsigned CDcCutFilter::process (float** data, unsigned frames) noexcept
     kelpie::CFloatModeGuard guard;
     auto step = [R] (float x, float& px, float& py) noexcept {
         float y = x - px + R * py;
-        const float d = y >= 0.0f ? antiDenormal : -antiDenormal;
+        // The offset takes the sign of y, a bit operation rather than a compare in the recursion's
+        // critical path. Only -0.0 differs from "+1e-18 when y >= 0", and both give +0.0.
+        const float d = std::copysign (antiDenormal, y);
         y = (y + d) - d;
         px = x;
         py = y;
