@@ -302,6 +302,25 @@ double CAudioFilePlayerBase::setPositionSeconds (double seconds)
     return getPositionSeconds();
 }
 
+void CAudioFilePlayerBase::locateInput (double seconds)
+{
+    // Silent from here on, before the seek: the ring may still hold audio from the old place.
+    noData.store (true, std::memory_order_release);
+    CCriticalSectionLock decoding (decoderLock);
+    if (input == nullptr)
+        return;
+    basePosition.store (input->setPositionSeconds (seconds));
+    CCriticalSectionLock output (outputLock);
+    noData.store (true, std::memory_order_release);
+    framesOutput.store (0);
+    // A locate is a jump: winding counts its next 0.5 s from here, not from frames the decoder read at
+    // the old place before the locate got the lock.
+    outputFramesSinceJump.store (0);
+    decodedFramesSinceJump.store (0);
+    fadePositionPending.store (false);
+    dropDecoded (seconds);
+}
+
 double CAudioFilePlayerBase::setPositionPercent (double percent)
 {
     setPositionSeconds (hasInput.load() ? inputLength.load() * percent * 0.01 : 0.0);

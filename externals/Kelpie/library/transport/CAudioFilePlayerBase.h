@@ -75,7 +75,10 @@ protected:
     virtual int getThreadPriority() const { return 3; }
     virtual bool isEndReached() = 0;
     // Moves the input and drops what was decoded ahead; the transport's tail follows in setPositionSeconds.
-    virtual void locateInput (double seconds) = 0;
+    // The file is moved under the decoder lock alone; the audio thread is kept out (output lock) only
+    // while dropDecoded empties the ring and restarts what follows the file.
+    void locateInput (double seconds);
+    virtual void dropDecoded (double seconds) = 0;
 
     // [decoding thread] Carries out what render flagged at the end of a preview.
     bool finishPreviewIfDue();

@@ -1,21 +1,15 @@
 #include "externals/Kelpie/library/transport/CAudioFilePlayerDsdOutput.h"
 
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
-#include "externals/Kelpie/library/dsp/CDecimationFilter.h"
 #include "externals/Kelpie/library/transport/CRingBufferDsd.h"
 #include "externals/Kelpie/library/transport/CSimpleBufferDsd.h"
-#include "externals/Kelpie/library/transport/CSimpleBufferPcm.h"
-#include "externals/Kelpie/library/transport/PeakLevel.h"
-#include "externals/Kelpie/library/util/CPcmKernels.h"
+#include "externals/Kelpie/library/transport/DsdBlockMeter.h"
 #include "externals/Kelpie/library/util/DsdUtil.h"
 
 #include <algorithm>
 
 namespace
 {
-// Levels of 1-bit audio are given relative to half modulation.
-constexpr float halfModulationDb = 6.0206f;
-
 uint8_t* const* asBytes (float* const* out) noexcept
 {
     return reinterpret_cast<uint8_t* const*> (out);
@@ -27,11 +21,8 @@ CAudioFilePlayerDsdOutput::CAudioFilePlayerDsdOutput (unsigned short channelsArg
     inputSampleRate.store (rate);
     outputSampleRate.store (static_cast<float> (rate));
     dsdBuffer = std::make_unique<CSimpleBufferDsd> (blockBytes, channels);
-    meterBuffer = std::make_unique<CSimpleBufferPcm> (meterFrames, channels);
     ring = std::make_unique<CRingBufferDsd> (ringBytes, channels);
-    meterFilter = std::make_unique<CDecimationFilter> (channels);
-    meterFilter->setAttenuation (60.0);
-    meterFilter->setDecimation (193, rate, 44100, 64, 0.0);
+    meter = std::make_unique<DsdBlockMeter> (channels, meterFrames);
     for (auto& p : peaks)
         p.store (-200.0f);
 }
@@ -51,7 +42,7 @@ bool CAudioFilePlayerDsdOutput::start (int priority)
             return false;
         CCriticalSectionLock output (outputLock);
         ring->flush();
-        meterFilter->reset();
+        meter->reset();
     }
     return CAudioFilePlayerBase::start (priority);
 }
@@ -77,40 +68,10 @@ bool CAudioFilePlayerDsdOutput::isEndReached()
     return endReachedWith (ring->getReadable());
 }
 
-void CAudioFilePlayerDsdOutput::locateInput (double seconds)
+void CAudioFilePlayerDsdOutput::dropDecoded (double)
 {
-    noData.store (true, std::memory_order_release);
-    CCriticalSectionLock decoding (decoderLock);
-    if (input == nullptr)
-        return;
-    basePosition.store (input->setPositionSeconds (seconds));
-    CCriticalSectionLock output (outputLock);
-    noData.store (true, std::memory_order_release);
     ring->flush();
-    meterFilter->reset();
-    framesOutput.store (0);
-    outputFramesSinceJump.store (0);
-    decodedFramesSinceJump.store (0);
-}
-
-void CAudioFilePlayerDsdOutput::meter (uint8_t* const* bytes, unsigned count) noexcept
-{
-    const unsigned sliceBytes = meterFrames / 8;
-    float** samples = meterBuffer->getBuffers();
-    for (unsigned done = 0; done < count; done += sliceBytes)
-    {
-        const unsigned n = std::min (sliceBytes, count - done);
-        const uint8_t* src[maxChannels] = {};
-        for (unsigned c = 0; c < channels; ++c)
-            src[c] = bytes[c] + done;
-        kelpie::expandDsdToSamples (src, samples, n, static_cast<uint32_t> (channels), 0);
-        const unsigned m = meterFilter->process (samples, samples, n * 8);
-        // A slice too short to reach the next decimated sample measures nothing.
-        if (m == 0)
-            continue;
-        for (unsigned c = 0; c < channels; ++c)
-            kelpie::raisePeak (peaks[c], kelpie::peakAbs (samples[c], m) + halfModulationDb);
-    }
+    meter->reset();
 }
 
 unsigned CAudioFilePlayerDsdOutput::readOutput (float** out, unsigned samples) noexcept
@@ -124,7 +85,7 @@ unsigned CAudioFilePlayerDsdOutput::readOutput (float** out, unsigned samples) n
         return 0;
     }
     const unsigned got = ring->read (asBytes (out), want);
-    meter (asBytes (out), got);
+    meter->measure (asBytes (out), got, peaks);
     const unsigned result = got * 8;
     framesOutput.fetch_add (result);
     outputFramesSinceJump.fetch_add (static_cast<int> (result));
@@ -150,7 +111,7 @@ void CAudioFilePlayerDsdOutput::flushOutput()
     CCriticalSectionLock decoding (decoderLock);
     CCriticalSectionLock output (outputLock);
     ring->flush();
-    meterFilter->reset();
+    meter->reset();
 }
 
 void CAudioFilePlayerDsdOutput::decodeBlock()

@@ -5,10 +5,9 @@
 #include <atomic>
 #include <memory>
 
-class CDecimationFilter;
 class CRingBufferDsd;
 class CSimpleBufferDsd;
-class CSimpleBufferPcm;
+class DsdBlockMeter;
 
 // Plays a 1-bit file as DSD bytes at 2822400 Hz: the decoding thread fills a ring of 524288 bytes per
 // channel, render hands out whole bytes (one byte array per channel behind the float** of the
@@ -38,17 +37,15 @@ protected:
     void configureConverter() override {}
     void fillSilence (float** out, unsigned samples, unsigned offset) noexcept override;
     bool isEndReached() override;
-    void locateInput (double seconds) override;
+    void dropDecoded (double seconds) override;
     bool hasRoomForBlock() override;
     void decodeBlock() override;
     void flushOutput() override;
 
 private:
-    void meter (uint8_t* const* bytes, unsigned count) noexcept;
-
     std::unique_ptr<CSimpleBufferDsd> dsdBuffer;
-    std::unique_ptr<CSimpleBufferPcm> meterBuffer;
     std::unique_ptr<CRingBufferDsd> ring;
-    std::unique_ptr<CDecimationFilter> meterFilter;
+    // Used under the output lock only.
+    std::unique_ptr<DsdBlockMeter> meter;
     std::atomic<float> peaks[maxChannels];
 };

@@ -81,29 +81,11 @@ bool CAudioFilePlayerPcmOutput::isEndReached()
     return endReachedWith (ring->getReadable());
 }
 
-void CAudioFilePlayerPcmOutput::locateInput (double seconds)
+void CAudioFilePlayerPcmOutput::dropDecoded (double seconds)
 {
-    // Silent from here on, before the seek: the ring may still hold audio from the old place.
-    noData.store (true, std::memory_order_release);
-    CCriticalSectionLock decoding (decoderLock);
-    if (input == nullptr)
-        return;
-    // The file is moved under the decoder lock alone; the audio thread is kept out only while the
-    // ring is emptied and the converter restarted.
-    basePosition.store (input->setPositionSeconds (seconds));
-    {
-        CCriticalSectionLock output (outputLock);
-        converter->reset();
-        noData.store (true, std::memory_order_release);
-        ring->flush();
-        framesOutput.store (0);
-        // A locate is a jump: winding counts its next 0.5 s from here, not from frames the decoder
-        // read at the old place before the locate got the lock.
-        outputFramesSinceJump.store (0);
-        decodedFramesSinceJump.store (0);
-        fadePositionPending.store (false);
-        dynamicControl->setPositionSeconds (seconds);
-    }
+    converter->reset();
+    ring->flush();
+    dynamicControl->setPositionSeconds (seconds);
     framesDecoded = 0;
 }
 

@@ -33,7 +33,7 @@ protected:
     void configureConverter() override;
     void fillSilence (float** out, unsigned frames, unsigned offset) noexcept override;
     bool isEndReached() override;
-    void locateInput (double seconds) override;
+    void dropDecoded (double seconds) override;
 
     bool hasRoomForBlock() override;
     void decodeBlock() override;

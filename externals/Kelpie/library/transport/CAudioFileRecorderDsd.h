@@ -5,10 +5,9 @@
 #include <atomic>
 #include <memory>
 
-class CDecimationFilter;
 class CRingBufferDsd;
 class CSimpleBufferDsd;
-class CSimpleBufferPcm;
+class DsdBlockMeter;
 
 // Records 1-bit DSD: render passes the bytes through (one byte array per channel behind the float**
 // of the transport, counts in 1-bit samples), meters them through a decimation filter and, while
@@ -35,12 +34,9 @@ protected:
     bool writeBlock (unsigned bytes) override;
 
 private:
-    void meter (const uint8_t* const* bytes, unsigned count) noexcept;
-
     std::unique_ptr<CRingBufferDsd> queue;
     std::unique_ptr<CSimpleBufferDsd> work;
-    std::unique_ptr<CSimpleBufferPcm> meterBuffer;
     // Used by render only; a restart asks render to clear its history rather than touching it.
-    std::unique_ptr<CDecimationFilter> meterFilter;
+    std::unique_ptr<DsdBlockMeter> meter;
     std::atomic<bool> meterResetPending { false };
 };
