@@ -22,23 +22,6 @@ namespace
 using namespace kelpie::test;
 constexpr double outRate = 44100.0;
 
-std::vector<float> ours (std::vector<float> in, unsigned rate)
-{
-    CRealTimeFsConverterPcmOutput c (1);
-    c.setSampleRates (rate, 44100);
-    std::vector<float> out;
-    std::vector<float> buf (2048);
-    for (size_t pos = 0; pos < in.size(); pos += 1023)
-    {
-        const unsigned n = static_cast<unsigned> (std::min<size_t> (1023, in.size() - pos));
-        float* x[1] = { in.data() + pos };
-        float* y[1] = { buf.data() };
-        const unsigned m = c.process (x, y, n);
-        out.insert (out.end(), buf.begin(), buf.begin() + m);
-    }
-    return out;
-}
-
 struct Converter
 {
     const char* name;
@@ -46,7 +29,7 @@ struct Converter
 };
 
 const Converter converters[] = {
-    { "ours", [] (const std::vector<float>& in, unsigned r) { return ours (in, r); } },
+    { "ours", [] (const std::vector<float>& in, unsigned r) { return viaOurs (in, r, 1023); } },
     { "soxr_HQ", [] (const std::vector<float>& in, unsigned r) { return viaSoxr (in, r, SOXR_HQ); } },
     { "soxr_QQ", [] (const std::vector<float>& in, unsigned r) { return viaSoxr (in, r, SOXR_QQ); } },
     { "soxr_LQ", [] (const std::vector<float>& in, unsigned r) { return viaSoxr (in, r, SOXR_LQ); } },

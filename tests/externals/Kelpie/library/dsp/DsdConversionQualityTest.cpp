@@ -64,24 +64,6 @@ std::vector<float> modulate (const std::vector<float>& x, const Ntf& ntf)
     return y;
 }
 
-// Our converter as the PCM player drives it: blocks of up to 16384 input frames, decimated in place.
-std::vector<float> ours (const std::vector<float>& in, unsigned rate)
-{
-    CRealTimeFsConverterPcmOutput c (1);
-    c.setSampleRates (rate, 44100);
-    std::vector<float> out, block (16384), buf (1024);
-    for (size_t pos = 0; pos < in.size(); pos += block.size())
-    {
-        const auto n = static_cast<unsigned> (std::min (block.size(), in.size() - pos));
-        std::copy (in.begin() + static_cast<std::ptrdiff_t> (pos), in.begin() + static_cast<std::ptrdiff_t> (pos + n), block.begin());
-        float* x[1] = { block.data() };
-        float* y[1] = { buf.data() };
-        const unsigned m = c.process (x, y, n);
-        out.insert (out.end(), buf.begin(), buf.begin() + m);
-    }
-    return out;
-}
-
 struct Converter
 {
     const char* name;
@@ -91,7 +73,7 @@ struct Converter
 };
 
 const Converter converters[] = {
-    { "ours", 2.0, [] (const std::vector<float>& in, unsigned r) { return ours (in, r); } },
+    { "ours", 2.0, [] (const std::vector<float>& in, unsigned r) { return viaOurs (in, r, 16384); } },
     { "soxr_HQ", 1.0, [] (const std::vector<float>& in, unsigned r) { return viaSoxr (in, r, SOXR_HQ); } },
     { "src_fastest", 1.0, [] (const std::vector<float>& in, unsigned r) { return viaLibsamplerate (in, r, SRC_SINC_FASTEST); } },
 };

@@ -1,11 +1,14 @@
 #include "DspOracle.h"
 
+#include "externals/Kelpie/library/dsp/CRealTimeFsConverterPcmOutput.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <samplerate.h>
 #include <soxr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -84,6 +87,23 @@ std::vector<float> tones (double rate, double seconds, double amplitude, const s
         v[i] = static_cast<float> (s);
     }
     return v;
+}
+
+std::vector<float> viaOurs (const std::vector<float>& in, unsigned rate, unsigned blockFrames)
+{
+    CRealTimeFsConverterPcmOutput c (1);
+    c.setSampleRates (rate, 44100);
+    std::vector<float> out, block (blockFrames), buf (blockFrames + 16);
+    for (size_t pos = 0; pos < in.size(); pos += blockFrames)
+    {
+        const auto n = static_cast<unsigned> (std::min<size_t> (blockFrames, in.size() - pos));
+        std::copy (in.begin() + static_cast<std::ptrdiff_t> (pos), in.begin() + static_cast<std::ptrdiff_t> (pos + n), block.begin());
+        float* x[1] = { block.data() };
+        float* y[1] = { buf.data() };
+        const unsigned m = c.process (x, y, n);
+        out.insert (out.end(), buf.begin(), buf.begin() + m);
+    }
+    return out;
 }
 
 std::vector<float> viaLibsamplerate (const std::vector<float>& in, unsigned rate, int type)

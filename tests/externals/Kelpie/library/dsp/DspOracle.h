@@ -33,6 +33,9 @@ private:
 
 // Sum of sines of the given frequencies, each of the given amplitude.
 std::vector<float> tones (double rate, double seconds, double amplitude, const std::vector<double>& freqs);
+// Our real-time converter to 44.1 kHz, mono, fed in blocks as the PCM player feeds it (each block is
+// copied first, since decimation runs in place).
+std::vector<float> viaOurs (const std::vector<float>& in, unsigned rate, unsigned blockFrames);
 // The two peers, one-shot, mono, to 44.1 kHz.
 std::vector<float> viaLibsamplerate (const std::vector<float>& in, unsigned rate, int type);
 std::vector<float> viaSoxr (const std::vector<float>& in, unsigned rate, unsigned long recipe);
