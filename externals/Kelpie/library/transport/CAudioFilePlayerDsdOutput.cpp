@@ -38,7 +38,7 @@ bool CAudioFilePlayerDsdOutput::start (int priority)
         return false;
     {
         CCriticalSectionLock decoding (decoderLock);
-        if (input->getBitsPerSample() != 1)
+        if (input == nullptr || input->getBitsPerSample() != 1)
             return false;
         CCriticalSectionLock output (outputLock);
         ring->flush();
