@@ -29,6 +29,11 @@ public:
     const float* getCoefficients() const noexcept { return coefficients; }
 
 private:
+    // The linear-phase sum over the T samples z[0] (oldest) .. z[T - 1] (newest): mirrored pairs are
+    // added before multiplying, in four lanes l mod 4 added as (a0 + a1) + (a2 + a3), the same bits in
+    // the vector and the scalar form.
+    static float symmetricSum (const float* z, const float* h, unsigned T) noexcept;
+
     float* coefficients = nullptr;
     float* rings[maxChannels] = {};
     unsigned channelCount = 0;

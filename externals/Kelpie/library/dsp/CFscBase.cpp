@@ -3,6 +3,10 @@
 #include "externals/Kelpie/library/util/AlignedMemory.h"
 #include "externals/Kelpie/library/util/CFloatModeGuard.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -11,7 +15,7 @@ CFscBase::CFscBase (int channels)
     channelCount = static_cast<unsigned> (std::clamp (channels, 0, static_cast<int> (maxChannels)));
     designer = std::make_unique<COversamplingFilterCoeffs>();
     for (unsigned c = 0; c < channelCount; ++c)
-        rings[c] = kelpie::allocAligned16<float> (ringSize + 4);
+        rings[c] = kelpie::allocAligned16<float> (2 * ringSize + 4);
     designer->setAttenuation (100.0);
     designer->setBesselTerms (15);
 }
@@ -37,10 +41,68 @@ void CFscBase::freePhases() noexcept
     }
 }
 
+namespace
+{
+[[gnu::always_inline]] inline void dotPair (const float* x0, const float* x1, const float* h0, const float* h1, uint32_t P,
+                                           float* sums) noexcept
+{
+#if defined(__SSE2__)
+    // Four independent chains, so consecutive taps do not wait on one another; the transpose adds the
+    // lanes of each chain in the order of the scalar form.
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps(), c = _mm_setzero_ps(), d = _mm_setzero_ps();
+    for (uint32_t j = 0; j < P; j += 4)
+    {
+        const __m128 v0 = _mm_loadu_ps (x0 + j);
+        const __m128 v1 = _mm_loadu_ps (x1 + j);
+        const __m128 g0 = _mm_load_ps (h0 + j);
+        const __m128 g1 = _mm_load_ps (h1 + j);
+        a = _mm_add_ps (a, _mm_mul_ps (v0, g0));
+        b = _mm_add_ps (b, _mm_mul_ps (v0, g1));
+        c = _mm_add_ps (c, _mm_mul_ps (v1, g0));
+        d = _mm_add_ps (d, _mm_mul_ps (v1, g1));
+    }
+    _MM_TRANSPOSE4_PS (a, b, c, d);
+    _mm_storeu_ps (sums, _mm_add_ps (_mm_add_ps (a, b), _mm_add_ps (c, d)));
+#else
+    sums[0] = CFscBase::dotNewestFirst (x0, h0, P);
+    sums[1] = CFscBase::dotNewestFirst (x0, h1, P);
+    sums[2] = CFscBase::dotNewestFirst (x1, h0, P);
+    sums[3] = CFscBase::dotNewestFirst (x1, h1, P);
+#endif
+}
+} // namespace
+
+float CFscBase::dotNewestFirst (const float* x, const float* h, uint32_t P) noexcept
+{
+#if defined(__SSE2__)
+    __m128 acc = _mm_setzero_ps();
+    for (uint32_t j = 0; j < P; j += 4)
+        acc = _mm_add_ps (acc, _mm_mul_ps (_mm_loadu_ps (x + j), _mm_load_ps (h + j)));
+    const __m128 pairs = _mm_add_ps (acc, _mm_shuffle_ps (acc, acc, _MM_SHUFFLE (2, 3, 0, 1)));
+    return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+#else
+    float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    for (uint32_t j = 0; j < P; j += 4)
+    {
+        a0 += x[j] * h[j];
+        a1 += x[j + 1] * h[j + 1];
+        a2 += x[j + 2] * h[j + 2];
+        a3 += x[j + 3] * h[j + 3];
+    }
+    return (a0 + a1) + (a2 + a3);
+#endif
+}
+
+void CFscBase::dotPairNewestFirst (const float* x0, const float* x1, const float* h0, const float* h1, uint32_t P,
+                                   float* sums) noexcept
+{
+    dotPair (x0, x1, h0, h1, P, sums);
+}
+
 void CFscBase::reset()
 {
     for (unsigned c = 0; c < channelCount; ++c)
-        std::memset (rings[c], 0, (ringSize + 4) * sizeof (float));
+        std::memset (rings[c], 0, (2 * ringSize + 4) * sizeof (float));
     writePosition = 0;
     carriedPhase = 0;
 }
@@ -103,65 +165,61 @@ unsigned CFscBase::runChunk (float* const* input, float* const* output, unsigned
     const uint32_t end = U * frames;
     const bool interpolate = fractionMask != 0xFFFFFFFFu;
     const uint32_t P = perPhase;
-    uint32_t finalW = writePosition, finalPhase = carriedPhase;
-    unsigned count = 0;
+    const unsigned C = channelCount;
+    uint32_t w = writePosition;
+    uint32_t phase = carriedPhase;
+    uint32_t b = 0;
+    unsigned in = 0, count = 0;
 
-    for (unsigned c = 0; c < channelCount; ++c)
+    // All channels move alike, so they share one walk: each input sample goes into every ring, and
+    // each output position is computed for every channel with the same phase arrays.
+    auto push = [&] {
+        w = (w + 1) & ringMask;
+        for (unsigned c = 0; c < C; ++c)
+            pushTo (rings[c], w, input[c] != nullptr ? input[c][in] : 0.0f);
+        ++in;
+        b += U;
+    };
+    while (phase < end)
     {
-        float* ring = rings[c];
-        const float* x = input[c];
-        float* y = output[c];
-        uint32_t w = writePosition;
-        uint32_t phase = carriedPhase;
-        uint32_t b = 0;
-        unsigned in = 0;
-        count = 0;
-        auto push = [&] {
-            w = (w + 1) & ringMask;
-            ring[w] = x != nullptr ? x[in] : 0.0f;
-            ++in;
-            b += U;
-        };
-        auto dot = [&] (const float* h) {
-            float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-            for (uint32_t j = 0; j < P; j += 4)
-            {
-                a0 += ring[(w - j) & ringMask] * h[j];
-                a1 += ring[(w - j - 1) & ringMask] * h[j + 1];
-                a2 += ring[(w - j - 2) & ringMask] * h[j + 2];
-                a3 += ring[(w - j - 3) & ringMask] * h[j + 3];
-            }
-            return (a0 + a1) + (a2 + a3);
-        };
-        while (phase < end)
-        {
-            while (phase >= b)
-                push();
-            const uint32_t offset = phase - (b - U);
-            float v;
-            if (interpolate)
-            {
-                const uint32_t k = offset >> phaseShift;
-                const float f = static_cast<float> (offset & fractionMask) * fractionScale;
-                const float A = dot (phases[k]);
-                const float B = dot (phases[k + 1]);
-                v = A + f * (B - A);
-            }
-            else
-            {
-                v = dot (phases[offset]);
-            }
-            if (y != nullptr)
-                y[count] = v;
-            ++count;
-            phase += S;
-        }
-        while (b < end)
+        while (phase >= b)
             push();
-        finalW = w;
-        finalPhase = phase - b;
+        const uint32_t offset = phase - (b - U);
+        // Channels in pairs (the last one paired with itself when the count is odd).
+        float sums[4];
+        if (interpolate)
+        {
+            const uint32_t k = offset >> phaseShift;
+            const float f = static_cast<float> (offset & fractionMask) * fractionScale;
+            for (unsigned c = 0; c < C; c += 2)
+            {
+                const unsigned c1 = c + 1 < C ? c + 1 : c;
+                dotPair (windowOf (rings[c], w), windowOf (rings[c1], w), phases[k], phases[k + 1], P, sums);
+                if (output[c] != nullptr)
+                    output[c][count] = sums[0] + f * (sums[1] - sums[0]);
+                if (c1 != c && output[c1] != nullptr)
+                    output[c1][count] = sums[2] + f * (sums[3] - sums[2]);
+            }
+        }
+        else
+        {
+            const float* h = phases[offset];
+            for (unsigned c = 0; c < C; c += 2)
+            {
+                const unsigned c1 = c + 1 < C ? c + 1 : c;
+                dotPair (windowOf (rings[c], w), windowOf (rings[c1], w), h, h, P, sums);
+                if (output[c] != nullptr)
+                    output[c][count] = sums[0];
+                if (c1 != c && output[c1] != nullptr)
+                    output[c1][count] = sums[2];
+            }
+        }
+        ++count;
+        phase += S;
     }
-    writePosition = finalW;
-    carriedPhase = finalPhase;
+    while (b < end)
+        push();
+    writePosition = w;
+    carriedPhase = phase - b;
     return count;
 }

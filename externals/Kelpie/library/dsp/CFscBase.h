@@ -39,6 +39,24 @@ protected:
 
     COversamplingFilterCoeffs& oversamplingDesigner() noexcept;
 
+    // History layout: the sample pushed at write position w sits at index ringMask - w and again
+    // ringSize further on, so the newest P samples (newest first) are the contiguous run windowOf (w)
+    // for any P up to ringSize, and a phase's sum is one forward dot product.
+    void pushTo (float* ring, uint32_t w, float x) const noexcept
+    {
+        const uint32_t i = ringMask - w;
+        ring[i] = x;
+        ring[i + ringSize] = x;
+    }
+    const float* windowOf (const float* ring, uint32_t w) const noexcept { return ring + (ringMask - w); }
+    // Sum of x[j] * h[j] over P (a multiple of 4) taps in four lanes j mod 4, added as
+    // (a0 + a1) + (a2 + a3); the vector and scalar forms give the same bits.
+    static float dotNewestFirst (const float* x, const float* h, uint32_t P) noexcept;
+    // Two histories against two phase arrays at once: sums = x0.h0, x0.h1, x1.h0, x1.h1, each with the
+    // bits of dotNewestFirst.
+    static void dotPairNewestFirst (const float* x0, const float* x1, const float* h0, const float* h1, uint32_t P,
+                                    float* sums) noexcept;
+
     float* phases[maxPhases + 1] = {};
     float* rings[maxChannels] = {};
     unsigned channelCount = 0;

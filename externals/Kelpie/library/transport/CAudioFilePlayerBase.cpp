@@ -33,6 +33,65 @@ float* const* CAudioFilePlayerBase::inputChannels (float* const* ours)
     return channelPointers.data();
 }
 
+uint8_t* const* CAudioFilePlayerBase::inputChannels (uint8_t* const* ours)
+{
+    for (size_t c = 0; c < byteChannelPointers.size(); ++c)
+        byteChannelPointers[c] = c < channels ? ours[c] : nullptr;
+    return byteChannelPointers.data();
+}
+
+bool CAudioFilePlayerBase::endReachedWith (unsigned ringReadable)
+{
+    const int s = getState();
+    if (s != statePlaying && s != stateFastForward)
+        return false;
+    CCriticalSectionLock lock (decoderLock);
+    return input != nullptr && ringReadable < 2 && input->getRemainingFrames() <= 0;
+}
+
+void CAudioFilePlayerBase::runDecodingLoop()
+{
+    if (isInputOpen())
+    {
+        while (! isStopRequested())
+        {
+            if (finishPreviewIfDue())
+                continue;
+            if (isEndReached())
+            {
+                if (isLoop())
+                    sleep (10);
+                else
+                {
+                    stopAndRewind();
+                    notifyFinished();
+                }
+            }
+            else if (hasRoomForBlock())
+            {
+                bool atEnd;
+                {
+                    CCriticalSectionLock lock (decoderLock);
+                    atEnd = input == nullptr || input->getRemainingFrames() <= 0;
+                }
+                if (atEnd)
+                {
+                    // Nothing more to decode: let what the ring holds play out.
+                    noData.store (false, std::memory_order_release);
+                    sleep (1);
+                }
+                else
+                    decodeBlock();
+            }
+            else
+                sleep (1);
+            if (! isInputOpen())
+                break;
+        }
+    }
+    flushOutput();
+}
+
 bool CAudioFilePlayerBase::start (int priority)
 {
     if (! isInputOpen() || isThreadRunning())
@@ -58,6 +117,7 @@ bool CAudioFilePlayerBase::setInput (CAudioPlayerInput* newInput)
         input = newInput;
         inputSampleRate.store (static_cast<int> (std::min<uint32_t> (newInput->getSampleRate(), INT32_MAX)));
         channelPointers.assign (std::max<size_t> (newInput->getNumChannels(), channels), nullptr);
+        byteChannelPointers.assign (channelPointers.size(), nullptr);
         inputLength.store (newInput->getLengthSeconds());
         hasInput.store (true);
     }
@@ -240,6 +300,25 @@ double CAudioFilePlayerBase::setPositionSeconds (double seconds)
         locateInput (seconds);
     lastMarkerPosition.store (-1.0);
     return getPositionSeconds();
+}
+
+void CAudioFilePlayerBase::locateInput (double seconds)
+{
+    // Silent from here on, before the seek: the ring may still hold audio from the old place.
+    noData.store (true, std::memory_order_release);
+    CCriticalSectionLock decoding (decoderLock);
+    if (input == nullptr)
+        return;
+    basePosition.store (input->setPositionSeconds (seconds));
+    CCriticalSectionLock output (outputLock);
+    noData.store (true, std::memory_order_release);
+    framesOutput.store (0);
+    // A locate is a jump: winding counts its next 0.5 s from here, not from frames the decoder read at
+    // the old place before the locate got the lock.
+    outputFramesSinceJump.store (0);
+    decodedFramesSinceJump.store (0);
+    fadePositionPending.store (false);
+    dropDecoded (seconds);
 }
 
 double CAudioFilePlayerBase::setPositionPercent (double percent)

@@ -75,13 +75,26 @@ protected:
     virtual int getThreadPriority() const { return 3; }
     virtual bool isEndReached() = 0;
     // Moves the input and drops what was decoded ahead; the transport's tail follows in setPositionSeconds.
-    virtual void locateInput (double seconds) = 0;
+    // The file is moved under the decoder lock alone; the audio thread is kept out (output lock) only
+    // while dropDecoded empties the ring and restarts what follows the file.
+    void locateInput (double seconds);
+    virtual void dropDecoded (double seconds) = 0;
 
     // [decoding thread] Carries out what render flagged at the end of a preview.
     bool finishPreviewIfDue();
+    // [decoding thread] The loop both players run: ends of input, previews, and one block whenever the
+    // ring has room for it; flushOutput on the way out.
+    void runDecodingLoop();
+    virtual bool hasRoomForBlock() = 0;
+    virtual void decodeBlock() = 0;
+    virtual void flushOutput() = 0;
+    // [control, decoding thread] Playing or winding, the ring (readable units given) drained and the
+    // input read to its end.
+    bool endReachedWith (unsigned ringReadable);
     // [any] The input's channel pointers: one per input channel, ours first, null for those we drop,
     // so a reader never indexes past our array.
     float* const* inputChannels (float* const* ours);
+    uint8_t* const* inputChannels (uint8_t* const* ours);
 
     CAudioPlayerInput* input = nullptr;
     std::unique_ptr<CDynamicControl> dynamicControl;
@@ -111,4 +124,5 @@ protected:
 
 private:
     std::vector<float*> channelPointers;
+    std::vector<uint8_t*> byteChannelPointers;
 };

@@ -78,36 +78,14 @@ void CAudioFilePlayerPcmOutput::fillSilence (float** out, unsigned frames, unsig
 
 bool CAudioFilePlayerPcmOutput::isEndReached()
 {
-    const int s = getState();
-    if (s != statePlaying && s != stateFastForward)
-        return false;
-    CCriticalSectionLock lock (decoderLock);
-    return input != nullptr && ring->getReadable() < 2 && input->getRemainingFrames() <= 0;
+    return endReachedWith (ring->getReadable());
 }
 
-void CAudioFilePlayerPcmOutput::locateInput (double seconds)
+void CAudioFilePlayerPcmOutput::dropDecoded (double seconds)
 {
-    // Silent from here on, before the seek: the ring may still hold audio from the old place.
-    noData.store (true, std::memory_order_release);
-    CCriticalSectionLock decoding (decoderLock);
-    if (input == nullptr)
-        return;
-    // The file is moved under the decoder lock alone; the audio thread is kept out only while the
-    // ring is emptied and the converter restarted.
-    basePosition.store (input->setPositionSeconds (seconds));
-    {
-        CCriticalSectionLock output (outputLock);
-        converter->reset();
-        noData.store (true, std::memory_order_release);
-        ring->flush();
-        framesOutput.store (0);
-        // A locate is a jump: winding counts its next 0.5 s from here, not from frames the decoder
-        // read at the old place before the locate got the lock.
-        outputFramesSinceJump.store (0);
-        decodedFramesSinceJump.store (0);
-        fadePositionPending.store (false);
-        dynamicControl->setPositionSeconds (seconds);
-    }
+    converter->reset();
+    ring->flush();
+    dynamicControl->setPositionSeconds (seconds);
     framesDecoded = 0;
 }
 
@@ -133,54 +111,21 @@ unsigned CAudioFilePlayerPcmOutput::readOutput (float** out, unsigned frames) no
     return n;
 }
 
-void CAudioFilePlayerPcmOutput::flushRing()
+void CAudioFilePlayerPcmOutput::flushOutput()
 {
     CCriticalSectionLock decoding (decoderLock);
     CCriticalSectionLock output (outputLock);
     ring->flush();
 }
 
+bool CAudioFilePlayerPcmOutput::hasRoomForBlock()
+{
+    return ring->canWrite (128);
+}
+
 void CAudioFilePlayerPcmOutput::run()
 {
-    if (isInputOpen())
-    {
-        while (! isStopRequested())
-        {
-            if (finishPreviewIfDue())
-                continue;
-            if (isEndReached())
-            {
-                if (isLoop())
-                    sleep (10);
-                else
-                {
-                    stopAndRewind();
-                    notifyFinished();
-                }
-            }
-            else if (ring->canWrite (128))
-            {
-                bool atEnd;
-                {
-                    CCriticalSectionLock lock (decoderLock);
-                    atEnd = input == nullptr || input->getRemainingFrames() <= 0;
-                }
-                if (atEnd)
-                {
-                    // Nothing more to decode: let what the ring holds play out.
-                    noData.store (false, std::memory_order_release);
-                    sleep (1);
-                }
-                else
-                    decodeBlock();
-            }
-            else
-                sleep (1);
-            if (! isInputOpen())
-                break;
-        }
-    }
-    flushRing();
+    runDecodingLoop();
 }
 
 void CAudioFilePlayerPcmOutput::decodeBlock()

@@ -33,11 +33,13 @@ protected:
     void configureConverter() override;
     void fillSilence (float** out, unsigned frames, unsigned offset) noexcept override;
     bool isEndReached() override;
-    void locateInput (double seconds) override;
+    void dropDecoded (double seconds) override;
+
+    bool hasRoomForBlock() override;
+    void decodeBlock() override;
+    void flushOutput() override;
 
 private:
-    void decodeBlock();
-    void flushRing();
 
     double rateRatio = 1.0;
     int64_t framesDecoded = 0;

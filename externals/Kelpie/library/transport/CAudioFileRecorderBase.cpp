@@ -1,6 +1,7 @@
 #include "externals/Kelpie/library/transport/CAudioFileRecorderBase.h"
 
 #include "externals/Kelpie/library/CAudioRecorderOutput.h"
+#include "externals/Kelpie/library/transport/PeakLevel.h"
 
 #include <algorithm>
 
@@ -74,4 +75,32 @@ CMarker* CAudioFileRecorderBase::getMarker()
 {
     CAudioRecorderOutput* w = writer.load();
     return w != nullptr ? &w->getMarker() : nullptr;
+}
+
+void CAudioFileRecorderBase::raisePeak (unsigned c, float level) noexcept
+{
+    if (c < channels)
+        kelpie::raisePeak (peaks[c], level);
+}
+
+void CAudioFileRecorderBase::run()
+{
+    while (writer.load() != nullptr && ! isStopRequested())
+    {
+        if (getQueued() > getBlockUnits())
+            writeBlock (getBlockUnits());
+        else
+            sleep (1);
+    }
+}
+
+void CAudioFileRecorderBase::stopAndRewind()
+{
+    setState (stateStopped);
+    if (! CThread::stop (stopTimeoutMs))
+        return; // still writing: the rest stays queued rather than racing the thread
+    while (getQueued() > 0 && writeBlock (getBlockUnits()))
+    {
+    }
+    framesRecorded.store (0);
 }

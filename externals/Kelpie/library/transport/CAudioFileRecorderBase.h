@@ -22,6 +22,8 @@ public:
 
     void play() override;
     void stop() override;
+    // [control] Closes: stops the thread, writes what is still queued, state 0.
+    void stopAndRewind() override;
     bool setLoop (bool) override { return false; }
     void getLevels (float* decibels) override;
     double getPositionSeconds() override;
@@ -36,6 +38,16 @@ public:
 protected:
     virtual int getThreadPriority() const { return 3; }
     virtual void onOpen() {}
+    // [writing thread] Hands whole blocks to the writer while more than one block is queued.
+    void run() override;
+    // Queued units (frames or bytes) and the units of one block.
+    virtual unsigned getQueued() const noexcept = 0;
+    virtual unsigned getBlockUnits() const noexcept = 0;
+    // Reads up to `units` from the queue and hands them to the writer, counting what it refused;
+    // false when nothing was queued or there is no writer.
+    virtual bool writeBlock (unsigned units) = 0;
+    // [audio] Raises channel c's peak to the level (dB).
+    void raisePeak (unsigned c, float level) noexcept;
 
     const unsigned short channels;
     std::atomic<CAudioRecorderOutput*> writer { nullptr };

@@ -32,11 +32,7 @@ int CAudioFileRecorderPcm::render (const float** in, float** out, int framesArg)
     {
         if (in[c] == nullptr)
             continue;
-        const float level = kelpie::peakAbs (in[c], frames);
-        float old = peaks[c].load (std::memory_order_relaxed);
-        while (level > old && ! peaks[c].compare_exchange_weak (old, level, std::memory_order_relaxed))
-        {
-        }
+        raisePeak (c, kelpie::peakAbs (in[c], frames));
     }
     if (getState() != stateRecording)
         return 0;
@@ -58,26 +54,9 @@ bool CAudioFileRecorderPcm::writeBlock (unsigned frames)
     return true;
 }
 
-void CAudioFileRecorderPcm::run()
+unsigned CAudioFileRecorderPcm::getQueued() const noexcept
 {
-    while (writer.load() != nullptr && ! isStopRequested())
-    {
-        if (queue->getReadable() > blockFrames)
-            writeBlock (blockFrames);
-        else
-            sleep (1);
-    }
-}
-
-void CAudioFileRecorderPcm::stopAndRewind()
-{
-    setState (stateStopped);
-    if (! CThread::stop (stopTimeoutMs))
-        return; // still writing: the rest stays queued rather than racing the thread
-    while (queue->getReadable() > 0 && writeBlock (blockFrames))
-    {
-    }
-    framesRecorded.store (0);
+    return queue->getReadable();
 }
 
 double CAudioFileRecorderPcm::getBufferFillPercent()

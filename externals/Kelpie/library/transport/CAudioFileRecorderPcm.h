@@ -20,16 +20,15 @@ public:
 
     // [audio]
     int render (const float** in, float** out, int frames) override;
-    // [control] Closes: stops the thread, writes the frames still queued, state 0.
-    void stopAndRewind() override;
     double getBufferFillPercent() override;
 
 protected:
-    void run() override;
     void onOpen() override;
+    unsigned getQueued() const noexcept override;
+    unsigned getBlockUnits() const noexcept override { return blockFrames; }
+    bool writeBlock (unsigned frames) override;
 
 private:
-    bool writeBlock (unsigned frames);
 
     std::unique_ptr<CRingBufferPcm> queue;
     std::unique_ptr<CSimpleBufferPcm> work;

@@ -3,6 +3,7 @@
 #include "externals/Kelpie/library/util/CFloatModeGuard.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -55,21 +56,44 @@ unsigned CDcCutFilter::process (float** data, unsigned frames) noexcept
         return frames;
     const float R = getCoefficient();
     kelpie::CFloatModeGuard guard;
-    for (unsigned c = 0; c < channelCount; ++c)
+    auto step = [R] (float x, float& px, float& py) noexcept {
+        float y = x - px + R * py;
+        // The offset takes the sign of y, a bit operation rather than a compare in the recursion's
+        // critical path. Only -0.0 differs from "+1e-18 when y >= 0", and both give +0.0.
+        const float d = std::copysign (antiDenormal, y);
+        y = (y + d) - d;
+        px = x;
+        py = y;
+        return y;
+    };
+    // Channels run in pairs through one loop: each is a serial recursion, and two of them side by
+    // side keep the processor busy while the other waits on its last result.
+    unsigned c = 0;
+    for (; c + 1 < channelCount; c += 2)
+    {
+        float* a = data[c];
+        float* b = data[c + 1];
+        if (a == nullptr || b == nullptr)
+            break;
+        float pxa = x1[c], pya = y1[c], pxb = x1[c + 1], pyb = y1[c + 1];
+        for (unsigned i = 0; i < frames; ++i)
+        {
+            a[i] = step (a[i], pxa, pya);
+            b[i] = step (b[i], pxb, pyb);
+        }
+        x1[c] = pxa;
+        y1[c] = pya;
+        x1[c + 1] = pxb;
+        y1[c + 1] = pyb;
+    }
+    for (; c < channelCount; ++c)
     {
         float* x = data[c];
         if (x == nullptr)
             continue;
         float px = x1[c], py = y1[c];
         for (unsigned i = 0; i < frames; ++i)
-        {
-            float y = x[i] - px + R * py;
-            const float d = y >= 0.0f ? antiDenormal : -antiDenormal;
-            y = (y + d) - d;
-            px = x[i];
-            py = y;
-            x[i] = y;
-        }
+            x[i] = step (x[i], px, py);
         x1[c] = px;
         y1[c] = py;
     }

@@ -4,6 +4,8 @@
 #include "externals/Kelpie/library/transport/CFadeControl.h"
 #include "externals/Kelpie/library/transport/CGainControl.h"
 #include "externals/Kelpie/library/transport/CPanControl.h"
+#include "externals/Kelpie/library/transport/PeakLevel.h"
+#include "externals/Kelpie/library/util/CFloatModeGuard.h"
 #include "externals/Kelpie/library/util/CPcmKernels.h"
 
 #include <algorithm>
@@ -73,6 +75,8 @@ void CDynamicControl::getFade (int* fadeInCurve, float* fadeInSeconds, int* fade
 
 unsigned CDynamicControl::process (float** data, unsigned frames) noexcept
 {
+    // One mode switch for the whole chain rather than one per part.
+    kelpie::CFloatModeGuard guard;
     dcCut->process (data, frames);
     gain->process (data, frames);
     pan->process (data, frames);
@@ -81,11 +85,7 @@ unsigned CDynamicControl::process (float** data, unsigned frames) noexcept
     {
         if (data[c] == nullptr)
             continue;
-        const float level = kelpie::peakAbs (data[c], frames);
-        float old = peaks[c].load (std::memory_order_relaxed);
-        while (level > old && ! peaks[c].compare_exchange_weak (old, level, std::memory_order_relaxed))
-        {
-        }
+        kelpie::raisePeak (peaks[c], kelpie::peakAbs (data[c], frames));
     }
     return frames;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Single-producer single-consumer indices shared by the PCM and DSD rings. Each side publishes its
 // index with release after its samples are copied and reads the other side's with acquire, so the
@@ -77,8 +78,10 @@ private:
         const uint32_t first = std::min (n, mask + 1 - at);
         if (src == nullptr)
         {
-            std::memset (ring + at, 0, first * sizeof (T));
-            std::memset (ring, 0, (n - first) * sizeof (T));
+            // A missing channel is written as silence: 0.0 for PCM, the idle byte for DSD.
+            const int fill = std::is_same_v<T, uint8_t> ? 0x96 : 0;
+            std::memset (ring + at, fill, first * sizeof (T));
+            std::memset (ring, fill, (n - first) * sizeof (T));
             return;
         }
         std::memcpy (ring + at, src, first * sizeof (T));

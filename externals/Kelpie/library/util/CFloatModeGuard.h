@@ -21,6 +21,8 @@ unsigned getMxcsrFlushMode() noexcept;
 // Runs the enclosing scope under getMxcsrFlushMode() and gives the caller back its own floating-point
 // state on every way out. The filters and fades are specified with truncating arithmetic and no
 // denormals, so their results (and their cost on long silent tails) do not depend on the caller.
+// Inside a scope that already runs in that mode (a chain of kernels under one outer guard) the
+// control word is left alone, as loading it costs more than most short blocks of samples.
 class CFloatModeGuard
 {
 public:
@@ -28,13 +30,18 @@ public:
     {
 #if KELPIE_HAS_MXCSR
         saved = _mm_getcsr();
-        _mm_setcsr (getMxcsrFlushMode());
+        const unsigned mode = getMxcsrFlushMode();
+        // The low six bits are the sticky exception flags, not part of the mode.
+        changed = (saved & ~0x3Fu) != (mode & ~0x3Fu);
+        if (changed)
+            _mm_setcsr (mode);
 #endif
     }
     ~CFloatModeGuard()
     {
 #if KELPIE_HAS_MXCSR
-        _mm_setcsr (saved);
+        if (changed)
+            _mm_setcsr (saved);
 #endif
     }
     CFloatModeGuard (const CFloatModeGuard&) = delete;
@@ -42,5 +49,6 @@ public:
 
 private:
     unsigned saved = 0;
+    bool changed = false;
 };
 } // namespace kelpie

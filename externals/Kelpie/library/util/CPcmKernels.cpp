@@ -2,7 +2,12 @@
 
 #include "externals/Kelpie/library/util/CFloatModeGuard.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +34,55 @@ inline float fadeGain (double g, int32_t curve) noexcept
     if (curve > 0)
         g *= g;
     return static_cast<float> (g);
+}
+
+// Multiplies every channel by the fade gain of each frame, (first + direction * i) / length clamped to
+// 0..1 (squared for curves above 0), computed once per frame for all channels in slices that fit on
+// the stack. The numerators are whole numbers, exact in double, so the vector form divides exactly
+// as the scalar one does.
+void applyRamp (const float* const* src, float* const* dst, uint32_t frames, uint16_t numChannels, double first,
+                double direction, double length, int32_t curve) noexcept
+{
+    constexpr uint32_t slice = 128;
+    alignas (16) float g[slice];
+    for (uint32_t base = 0; base < frames; base += slice)
+    {
+        const uint32_t n = frames - base < slice ? frames - base : slice;
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        const __m128d len = _mm_set1_pd (length), zero = _mm_setzero_pd(), one = _mm_set1_pd (1.0);
+        for (; i + 2 <= n; i += 2)
+        {
+            const double k = static_cast<double> (base + i);
+            __m128d v = _mm_div_pd (_mm_set_pd (first + direction * (k + 1.0), first + direction * k), len);
+            v = _mm_min_pd (_mm_max_pd (v, zero), one);
+            if (curve > 0)
+                v = _mm_mul_pd (v, v);
+            _mm_storel_pi (reinterpret_cast<__m64*> (g + i), _mm_cvtpd_ps (v));
+        }
+#endif
+        for (; i < n; ++i)
+            g[i] = fadeGain ((first + direction * static_cast<double> (base + i)) / length, curve);
+        for (uint16_t c = 0; c < numChannels; ++c)
+        {
+            if (dst[c] == nullptr)
+                continue;
+            float* y = dst[c] + base;
+            if (src[c] == nullptr)
+            {
+                std::memset (y, 0, n * sizeof (float));
+                continue;
+            }
+            const float* x = src[c] + base;
+            uint32_t j = 0;
+#if defined(__SSE2__)
+            for (; j + 4 <= n; j += 4)
+                _mm_storeu_ps (y + j, _mm_mul_ps (_mm_loadu_ps (x + j), _mm_load_ps (g + j)));
+#endif
+            for (; j < n; ++j)
+                y[j] = x[j] * g[j];
+        }
+    }
 }
 
 void copyOrClear (const float* const* src, float* const* dst, uint32_t frames, uint16_t numChannels, bool clear) noexcept
@@ -83,12 +137,32 @@ float peakAbs (const float* samples, uint32_t count) noexcept
     if (samples != nullptr)
     {
         CFloatModeGuard guard;
-        for (uint32_t i = 0; i < count; ++i)
+        uint32_t i = 0;
+        bool nan = false;
+#if defined(__SSE2__)
+        // Four at a time; a NaN anywhere makes the peak NaN, as in the scalar loop below.
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        __m128 top = _mm_setzero_ps(), unordered = _mm_setzero_ps();
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 a = _mm_and_ps (_mm_loadu_ps (samples + i), absMask);
+            top = _mm_max_ps (top, a);
+            unordered = _mm_or_ps (unordered, _mm_cmpunord_ps (a, a));
+        }
+        nan = _mm_movemask_ps (unordered) != 0;
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, top);
+        for (float v : lanes)
+            peak = v > peak ? v : peak;
+#endif
+        for (; i < count; ++i)
         {
             const float a = std::fabs (samples[i]);
             if (a > peak || a != a)
                 peak = a;
         }
+        if (nan)
+            peak = std::numeric_limits<float>::quiet_NaN();
     }
     return gainToDecibelsHalfSteps (peak);
 }
@@ -138,16 +212,7 @@ uint32_t applyFadeIn (const float* const* src, float* const* dst, uint32_t frame
     }
     CFloatModeGuard guard;
     const double len = static_cast<double> (length);
-    for (uint16_t c = 0; c < numChannels; ++c)
-    {
-        if (dst[c] == nullptr)
-            continue;
-        for (uint32_t i = 0; i < frames; ++i)
-        {
-            const float x = src[c] != nullptr ? src[c][i] : 0.0f;
-            dst[c][i] = x * fadeGain (static_cast<double> (position + i) / len, curve);
-        }
-    }
+    applyRamp (src, dst, frames, numChannels, static_cast<double> (position), 1.0, len, curve);
     return frames;
 }
 
@@ -169,17 +234,8 @@ uint32_t applyFadeOut (const float* const* src, float* const* dst, uint32_t fram
     }
     CFloatModeGuard guard;
     const double len = static_cast<double> (length);
-    for (uint16_t c = 0; c < numChannels; ++c)
-    {
-        if (dst[c] == nullptr)
-            continue;
-        for (uint32_t i = 0; i < frames; ++i)
-        {
-            const float x = src[c] != nullptr ? src[c][i] : 0.0f;
-            // Counted down from the end, so the last frame of the fade is exactly silent.
-            dst[c][i] = x * fadeGain (static_cast<double> (length - (position + 1 + i)) / len, curve);
-        }
-    }
+    // Counted down from the end, so the last frame of the fade is exactly silent.
+    applyRamp (src, dst, frames, numChannels, static_cast<double> (length - (position + 1)), -1.0, len, curve);
     return frames;
 }
 
@@ -196,7 +252,13 @@ uint32_t scaleChannels (const float* const* src, float* const* dst, uint32_t fra
             std::memset (dst[c], 0, frames * sizeof (float));
             continue;
         }
-        for (uint32_t i = 0; i < frames; ++i)
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        const __m128 g = _mm_set1_ps (gain);
+        for (; i + 4 <= frames; i += 4)
+            _mm_storeu_ps (dst[c] + i, _mm_mul_ps (_mm_loadu_ps (src[c] + i), g));
+#endif
+        for (; i < frames; ++i)
             dst[c][i] = src[c][i] * gain;
     }
     return frames;

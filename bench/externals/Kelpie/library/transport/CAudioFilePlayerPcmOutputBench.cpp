@@ -1,6 +1,7 @@
 // The audio thread's share of playback: one render of 256 frames at 44.1 kHz with the dynamic
-// control working (DC cut, gain, pan, fades), as a percentage of one core. Only blocks that came
-// fully from the ring are timed; while the decoding thread primes the ring again the clock stops.
+// control working (gain, pan, fades, with and without the DC cut), as a percentage of one core. Only
+// blocks that came fully from the ring are timed; while the decoding thread primes the ring again the
+// clock stops.
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
 #include "externals/Kelpie/library/transport/CAudioFilePlayerPcmOutput.h"
 #include "externals/Kelpie/library/transport/CDynamicControl.h"
@@ -50,7 +51,7 @@ void BM_CAudioFilePlayerPcmOutput_Render (benchmark::State& state)
     player.setLoop (true);
     player.setInput (&input);
     auto* dc = player.getDynamicControl();
-    dc->setDcCut (1);
+    dc->setDcCut (static_cast<unsigned> (state.range (1)));
     dc->setGainDb (-3.0f);
     dc->setPan (0.3f);
     dc->setFade (1, 3000.0f, 1, 3000.0f);
@@ -80,4 +81,7 @@ void BM_CAudioFilePlayerPcmOutput_Render (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_CAudioFilePlayerPcmOutput_Render)->ArgName ("inputRate")->Arg (44100)->Arg (48000)->UseManualTime();
+BENCHMARK (BM_CAudioFilePlayerPcmOutput_Render)
+    ->ArgNames ({ "inputRate", "dcCut" })
+    ->ArgsProduct ({ { 44100, 48000 }, { 1, 0 } })
+    ->UseManualTime();

@@ -19,64 +19,8 @@
 
 namespace
 {
+using namespace kelpie::test;
 constexpr double outRate = 44100.0;
-constexpr double pi = 3.14159265358979323846;
-
-std::vector<float> tones (double rate, double seconds, double amplitude, const std::vector<double>& freqs)
-{
-    std::vector<float> v (static_cast<size_t> (rate * seconds));
-    for (size_t i = 0; i < v.size(); ++i)
-    {
-        double s = 0.0;
-        for (double f : freqs)
-            s += amplitude * std::sin (2.0 * pi * f * static_cast<double> (i) / rate);
-        v[i] = static_cast<float> (s);
-    }
-    return v;
-}
-
-std::vector<float> ours (std::vector<float> in, unsigned rate)
-{
-    CRealTimeFsConverterPcmOutput c (1);
-    c.setSampleRates (rate, 44100);
-    std::vector<float> out;
-    std::vector<float> buf (2048);
-    for (size_t pos = 0; pos < in.size(); pos += 1023)
-    {
-        const unsigned n = static_cast<unsigned> (std::min<size_t> (1023, in.size() - pos));
-        float* x[1] = { in.data() + pos };
-        float* y[1] = { buf.data() };
-        const unsigned m = c.process (x, y, n);
-        out.insert (out.end(), buf.begin(), buf.begin() + m);
-    }
-    return out;
-}
-
-std::vector<float> viaLibsamplerate (const std::vector<float>& in, unsigned rate, int type)
-{
-    std::vector<float> out (static_cast<size_t> (in.size() * outRate / rate) + 64);
-    SRC_DATA d {};
-    d.data_in = in.data();
-    d.data_out = out.data();
-    d.input_frames = static_cast<long> (in.size());
-    d.output_frames = static_cast<long> (out.size());
-    d.src_ratio = outRate / rate;
-    EXPECT_EQ (src_simple (&d, type, 1), 0);
-    out.resize (static_cast<size_t> (d.output_frames_gen));
-    return out;
-}
-
-std::vector<float> viaSoxr (const std::vector<float>& in, unsigned rate, unsigned long recipe)
-{
-    std::vector<float> out (static_cast<size_t> (in.size() * outRate / rate) + 64);
-    size_t done = 0;
-    const soxr_quality_spec_t q = soxr_quality_spec (recipe, 0);
-    const soxr_error_t e = soxr_oneshot (rate, outRate, 1, in.data(), in.size(), nullptr, out.data(), out.size(), &done,
-                                         nullptr, &q, nullptr);
-    EXPECT_EQ (e, nullptr);
-    out.resize (done);
-    return out;
-}
 
 struct Converter
 {
@@ -85,29 +29,13 @@ struct Converter
 };
 
 const Converter converters[] = {
-    { "ours", [] (const std::vector<float>& in, unsigned r) { return ours (in, r); } },
+    { "ours", [] (const std::vector<float>& in, unsigned r) { return viaOurs (in, r, 1023); } },
     { "soxr_HQ", [] (const std::vector<float>& in, unsigned r) { return viaSoxr (in, r, SOXR_HQ); } },
     { "soxr_QQ", [] (const std::vector<float>& in, unsigned r) { return viaSoxr (in, r, SOXR_QQ); } },
     { "soxr_LQ", [] (const std::vector<float>& in, unsigned r) { return viaSoxr (in, r, SOXR_LQ); } },
     { "src_fastest", [] (const std::vector<float>& in, unsigned r) { return viaLibsamplerate (in, r, SRC_SINC_FASTEST); } },
     { "src_best", [] (const std::vector<float>& in, unsigned r) { return viaLibsamplerate (in, r, SRC_SINC_BEST_QUALITY); } },
 };
-
-// Kaiser's estimate of the transition width of an N-tap design at the given attenuation; the
-// stop band of a design starts half of it above the -6 dB cut-off.
-double stopEdge (double cutoff, double attenuation, int taps, double designRate)
-{
-    const double dw = (attenuation - 7.95) / (2.285 * (taps - 1));
-    return cutoff + 0.5 * dw / (2.0 * pi) * designRate;
-}
-
-std::vector<double> rippleFreqs()
-{
-    std::vector<double> f;
-    for (int k = 0; k <= 40; ++k)
-        f.push_back (100.0 + k * 497.5);
-    return f;
-}
 } // namespace
 
 // Every PCM input rate to 44.1 kHz, measured by numpy FFT: SNR of single tones, pass-band ripple
@@ -117,17 +45,9 @@ TEST (CRealTimeFsConverterPcmOutput, QualityAgainstNumpyAndPeers)
 {
     const unsigned rates[] = { 48000, 88200, 96000, 176400, 192000 };
     const double snrFreqs[] = { 1000.0, 10000.0, 18000.0 };
-    const auto dir = plektra::test::freshDir ("quality");
-    std::ostringstream manifest;
-    std::map<std::string, std::string> labels;
-    int file = 0;
-    std::filesystem::path last;
+    QualityManifest manifest ("quality");
     auto add = [&] (const std::string& name, const std::string& kind, const std::vector<float>& data, double rate,
-                    const std::string& args) {
-        last = dir / (std::to_string (file++) + ".f32");
-        kelpie::test::writeFloats (last, data);
-        manifest << name << ' ' << kind << ' ' << last.string() << ' ' << rate << ' ' << args << '\n';
-    };
+                    const std::string& args) { manifest.add (name, kind, data, rate, args); };
     for (unsigned r : rates)
     {
         const std::string rs = std::to_string (r);
@@ -168,7 +88,7 @@ TEST (CRealTimeFsConverterPcmOutput, QualityAgainstNumpyAndPeers)
             for (double f : ripple)
                 if (f <= 16000.0)
                     rb << ' ' << f;
-            manifest << "ripple16k/" << base << " ripple " << last.string() << ' ' << outRate << ' ' << rb.str() << '\n';
+            manifest.again ("ripple16k/" + base, "ripple", outRate, rb.str());
             if (! reject.empty())
                 add ("reject/" + base, "reject", c.run (tones (r, 1.0, 0.1, reject), r), outRate, "0.1");
         }
@@ -191,19 +111,7 @@ TEST (CRealTimeFsConverterPcmOutput, QualityAgainstNumpyAndPeers)
         a << 2 << ' ' << d.rate << ' ' << stopEdge (60000.0, 82.0, static_cast<int> (dec.getTaps()), d.rate);
         add ("design/" + std::to_string (d.rate) + "/decimator", "design", h, d.rate, a.str());
     }
-    const auto manifestPath = dir / "manifest.txt";
-    std::ofstream (manifestPath) << manifest.str();
-    const auto lines = kelpie::test::runDspOracle ({ "analyze", manifestPath.string() });
-    std::map<std::string, double> results;
-    for (const auto& line : lines)
-    {
-        std::istringstream in (line);
-        std::string name;
-        double value = 0.0;
-        in >> name >> value;
-        results[name] = value;
-        std::cout << "[quality] " << name << " = " << value << '\n';
-    }
+    auto results = manifest.analyze();
     ASSERT_FALSE (results.empty());
     // Kaiser's beta rule falls short of 82 dB for these short designs: scipy's own firwin with the same
     // length, beta and cut-off peaks at -79.1 to -80.4 dB beyond the estimated edge, as ours does.

@@ -9,8 +9,13 @@
   analyze <manifest>
       Each manifest line: <name> <kind> <file> <rate> <args...>; files are raw float32 (native order).
       kinds: snr <freq>; ripple <amplitude> <freq>...; reject <amplitude> <freq>...;
+      reject_at <amplitude> <freq>... (only the spectrum within 5 Hz of each frequency);
       design <phases> <design_rate> <stop_edge_hz> (file holds the prototype filter).
       Prints "<name> <value>" per line.
+  ntf <order> <max_gain>
+      Noise transfer function of a 1-bit sigma-delta modulator: a Butterworth high-pass whose gain at
+      half the rate is max_gain (Lee's rule of thumb for stability), scaled to a numerator that starts
+      with 1. Prints "b ..." and "a ..." (order + 1 coefficients each).
 """
 import math
 import sys
@@ -91,6 +96,14 @@ def analyze_reject(path, rate, amplitude):
     return -20.0 * math.log10(max(mag.max(), 1e-300) / amplitude)
 
 
+def analyze_reject_at(path, rate, amplitude, freqs):
+    x = trimmed(path)
+    n = len(x)
+    mag = spectrum(x)
+    worst = max(peak_near(mag, n, rate, f) for f in freqs)
+    return -20.0 * math.log10(max(worst, 1e-300) / amplitude)
+
+
 def analyze_design(path, phases, design_rate, stop_edge):
     h = np.fromfile(path, dtype=np.float32).astype(np.float64)
     n_fft = 1 << 20
@@ -129,11 +142,26 @@ def main():
                     value = analyze_ripple(path, rate, args[0], args[1:])
                 elif kind == "reject":
                     value = analyze_reject(path, rate, args[0])
+                elif kind == "reject_at":
+                    value = analyze_reject_at(path, rate, args[0], args[1:])
                 elif kind == "design":
                     value = analyze_design(path, args[0], args[1], args[2])
                 else:
                     raise SystemExit("unknown kind " + kind)
                 print(name, repr(value))
+    elif cmd == "ntf":
+        order, max_gain = int(sys.argv[2]), float(sys.argv[3])
+        lo, hi = 1e-6, 0.999
+        for _ in range(200):
+            mid = 0.5 * (lo + hi)
+            b, a = sig.butter(order, mid, "high")
+            if 1.0 / b[0] < max_gain:
+                lo = mid
+            else:
+                hi = mid
+        b, a = sig.butter(order, 0.5 * (lo + hi), "high")
+        print("b", " ".join(repr(float(v / b[0])) for v in b))
+        print("a", " ".join(repr(float(v)) for v in a))
     else:
         raise SystemExit("unknown command " + cmd)
 

@@ -39,14 +39,6 @@ public:
     CCriticalSection& lockOfOutput() { return outputLock; }
 };
 
-// Preemptions and page faults of the calling thread: time the kernel took, not time render spent.
-long kernelInterruptions()
-{
-    rusage u {};
-    getrusage (RUSAGE_THREAD, &u);
-    return u.ru_nivcsw + u.ru_minflt + u.ru_majflt;
-}
-
 double seconds (std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double> (d).count();
@@ -158,13 +150,13 @@ void renderWhileControlling (double runSeconds)
     while (seconds (std::chrono::steady_clock::now() - start) < runSeconds)
     {
         float* out[2] = { l.data(), r.data() };
-        const long before = kernelInterruptions();
+        const long before = kelpie::test::kernelInterruptions();
         const auto t0 = std::chrono::steady_clock::now();
         withData += p.render (nullptr, out, 512) > 0 ? 1 : 0;
         const double took = seconds (std::chrono::steady_clock::now() - t0);
         // A call the kernel interrupted (preemption, or a first touch of sanitizer shadow memory) says
         // nothing about render itself.
-        if (kernelInterruptions() == before)
+        if (kelpie::test::kernelInterruptions() == before)
         {
             longest = std::max (longest, took);
             ++measured;

@@ -1,6 +1,7 @@
 #include "PlayerTestUtil.h"
 
 #include <chrono>
+#include <sys/resource.h>
 #include <thread>
 
 namespace kelpie::test
@@ -18,6 +19,20 @@ uint32_t RampInput::readFloat (float* const* ch, uint32_t count, uint32_t offset
     }
     position.store (start + (n > 0 ? n : 0));
     return n > 0 ? static_cast<uint32_t> (n) : 0u;
+}
+
+uint32_t DsdPatternInput::readDsd (uint8_t* const* ch, uint32_t bitCount, uint32_t bitOffset)
+{
+    const int64_t start = position.load() / 8;
+    const int64_t n = std::min<int64_t> (bitCount / 8, bytes - start);
+    if (n <= 0)
+        return 0;
+    for (uint16_t c = 0; c < channels; ++c)
+        if (ch[c] != nullptr)
+            for (int64_t i = 0; i < n; ++i)
+                ch[c][bitOffset / 8 + static_cast<size_t> (i)] = useConstant ? constant : patternByte (start + i, c);
+    position.store ((start + n) * 8);
+    return static_cast<uint32_t> (n * 8);
 }
 
 Rendered renderFrames (CAudioFilePlayerPcmOutput& p, size_t want, int block, double seconds)
@@ -41,7 +56,14 @@ Rendered renderFrames (CAudioFilePlayerPcmOutput& p, size_t want, int block, dou
     return r;
 }
 
-bool waitPrimed (CAudioFilePlayerPcmOutput& p, double seconds)
+long kernelInterruptions()
+{
+    rusage u {};
+    getrusage (RUSAGE_THREAD, &u);
+    return u.ru_nivcsw + u.ru_minflt + u.ru_majflt;
+}
+
+bool waitPrimed (CAudioFilePlayerBase& p, double seconds)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
     while (p.isNoData() && std::chrono::steady_clock::now() < until)

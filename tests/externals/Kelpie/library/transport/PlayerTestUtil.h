@@ -44,6 +44,40 @@ private:
     std::atomic<int64_t> position { 0 };
 };
 
+// An open 1-bit input whose byte k of channel c is patternByte (k, c) and whose length is `bytes`
+// bytes (8 samples each) per channel. Thread-safe.
+class DsdPatternInput : public CAudioPlayerInput
+{
+public:
+    DsdPatternInput (uint16_t channels, int64_t bytes, uint8_t constant = 0, bool useConstant = false)
+        : channels (channels), bytes (bytes), constant (constant), useConstant (useConstant)
+    {
+    }
+
+    bool isOpen() const override { return true; }
+    uint32_t getSampleRate() const override { return 2822400; }
+    uint16_t getBitsPerSample() const override { return 1; }
+    uint16_t getNumChannels() const override { return channels; }
+    int64_t getLengthFrames() const override { return bytes * 8; }
+    int64_t getPositionFrames() const override { return position.load(); }
+    int64_t setPositionFrames (int64_t f) override
+    {
+        f = (f < 0 ? 0 : (f > bytes * 8 ? bytes * 8 : f)) & ~int64_t { 7 };
+        position.store (f);
+        return f;
+    }
+    uint32_t readDsd (uint8_t* const* ch, uint32_t bitCount, uint32_t bitOffset) override;
+
+    static uint8_t patternByte (int64_t k, int c) { return static_cast<uint8_t> ((k * 37 + c * 101 + (k >> 8)) & 0xFF); }
+
+private:
+    uint16_t channels;
+    int64_t bytes;
+    uint8_t constant;
+    bool useConstant;
+    std::atomic<int64_t> position { 0 };
+};
+
 // Renders blocks until `want` frames came from the file or `seconds` pass; the frames of channel 0
 // (and 1) that render answered as real, in order.
 struct Rendered
@@ -52,6 +86,8 @@ struct Rendered
     int blocksWithData = 0;
 };
 Rendered renderFrames (CAudioFilePlayerPcmOutput& p, size_t want, int block = 512, double seconds = 20.0);
+// Preemptions and page faults of the calling thread: time the kernel took, not time render spent.
+long kernelInterruptions();
 // Waits until the priming gate opens (or the time runs out).
-bool waitPrimed (CAudioFilePlayerPcmOutput& p, double seconds = 20.0);
+bool waitPrimed (CAudioFilePlayerBase& p, double seconds = 20.0);
 } // namespace kelpie::test
