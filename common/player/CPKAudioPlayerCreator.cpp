@@ -37,7 +37,9 @@ void CPKAudioPlayerCreator::resolvePath()
 void CPKAudioPlayerCreator::run()
 {
     resolvePath();
-    std::unique_ptr<CPKAudioPlayer> player = path.isNotEmpty() ? createPlayerForFile (path, sampleRate) : nullptr;
+    std::unique_ptr<CPKAudioPlayer> player;
+    if (path.isNotEmpty())
+        player = createPlayerForFile (path, sampleRate);
     if (player == nullptr)
     {
         if (listener != nullptr)

@@ -122,8 +122,9 @@ static void BM_PlayerChainAndProcessor (benchmark::State& state)
         {
             processor.process (in, 2, out, 2, frames);
             benchmark::DoNotOptimize (out0.data());
-            if (player.getSieveRingFill() < 12000)
-                waitFor ([&] { return player.getSieveRingFill() >= 12000 || player.isReadAheadAtEnd(); }, 2.0);
+            // The plain ring also holds the Sieve's latency: it tells how far the reading is.
+            if (player.getPlainRingFill() < 12000)
+                waitFor ([&] { return player.getPlainRingFill() >= 12000 || player.isReadAheadAtEnd(); }, 2.0);
         }
         state.counters["skipped_blocks"] = static_cast<double> (player.getSkippedBlocks() - skippedBefore);
         state.counters["position_s"] = player.getPosition();

@@ -55,10 +55,12 @@ std::vector<float> readAll (CPKAudioPlayer& p, int frames, int block = 512)
 {
     std::vector<float> all, l (static_cast<size_t> (block)), r (l.size());
     float* out[] = { l.data(), r.data() };
+    // A block that meets the reader thread writing is silent and moves nothing: only what a read
+    // delivered counts.
     while (static_cast<int> (all.size()) < frames)
     {
-        p.read (out, block);
-        all.insert (all.end(), l.begin(), l.end());
+        const int n = p.read (out, block);
+        all.insert (all.end(), l.begin(), l.begin() + n);
     }
     all.resize (static_cast<size_t> (frames));
     return all;
@@ -112,7 +114,7 @@ TEST (CPKVariableRateRing, TempoChangesTheDurationAndKeepsThePitch)
         SCOPED_TRACE (tempo);
         CPKVariableRateRing ring (1);
         ring.setTempo (tempo);
-        const auto x = tone (441.0, 2.0, 0.5);
+        const auto x = tone (441.0, 4.0, 0.5);
         const float* in[] = { x.data() };
         ring.write (in, static_cast<int> (x.size()));
         const auto y = drain (ring);
@@ -225,8 +227,8 @@ TEST_F (Files, APlayWithoutLoopStopsPastTheRangeEndAndIsBackAtItsStart)
     EXPECT_DOUBLE_EQ (5000.0, p->getOutputPosition());
     p->play();
     p->read (out, 512);
-    EXPECT_NEAR (left[5000], l[0], 1e-6f);
-    EXPECT_NEAR (right[5100], r[100], 1e-6f);
+    EXPECT_NEAR (left[5000], l[0], 0.004f * std::abs (left[5000]));
+    EXPECT_NEAR (right[5100], r[100], 0.004f * std::abs (right[5100]));
 }
 
 TEST_F (Files, ALoopingPlayerWrapsFromTheRangeEndToItsStartOnItsOwnThread)

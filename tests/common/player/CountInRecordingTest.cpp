@@ -76,8 +76,9 @@ TEST (CPKAudioPlayerManager, TapsOnTheGuitarInputCountInATakeFiledAsMyRecording1
             if (startedAt >= 0)
             {
                 recorded += block;
-                if (player->getSieveRingFill() < 12000)
-                    waitFor ([&] { return player->getSieveRingFill() >= 12000 || player->isReadAheadAtEnd(); }, 2.0);
+                // The plain ring also holds the Sieve's latency: it tells how far the reading is.
+                if (player->getPlainRingFill() < 12000)
+                    waitFor ([&] { return player->getPlainRingFill() >= 12000 || player->isReadAheadAtEnd(); }, 2.0);
             }
             else if (engine->isStartRecordingRequested())
                 // The starter runs on the engine's thread.
@@ -111,10 +112,12 @@ TEST (CPKAudioPlayerManager, TapsOnTheGuitarInputCountInATakeFiledAsMyRecording1
         ASSERT_EQ (0, plektra::test::runProgram ({ "sox", path, "-t", "raw", "-e", "floating-point", "-b", "32", "-c", "1", "-" }, &raw));
         std::vector<float> take (raw.size() / 4);
         std::memcpy (take.data(), raw.data(), take.size() * 4);
-        ASSERT_GT (take.size(), 22050u);
+        ASSERT_GT (take.size(), 33075u);
         double energy = 0.0;
         int crossings = 0;
-        for (size_t i = 4410; i < 4410 + 22050; ++i)
+        // Past the Sieve's latency, which the heard position leaves silent at the start.
+        ASSERT_LT (player->getLatency(), 11025);
+        for (size_t i = 11025; i < 11025 + 22050; ++i)
         {
             energy += static_cast<double> (take[i]) * take[i];
             crossings += (take[i - 1] < 0.0f) != (take[i] < 0.0f);

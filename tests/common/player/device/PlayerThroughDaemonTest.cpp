@@ -93,11 +93,11 @@ TEST (PlayerThroughDaemon, AWavSongReachesTheVirtualInterfacesFilePort)
     const auto song = scratch.folder.getChildFile ("song.wav");
     writeFloatWav (song, left, right);
     // A silent guitar, looping, so that the port's input counter is its clock.
-    const auto silence = scratch.folder.getChildFile ("silence.wav");
-    writeFloatWav (silence, std::vector<float> (44100), std::vector<float> (44100));
+    juce::MemoryBlock silence (44100 * 8, true);
+    ASSERT_TRUE (scratch.folder.getChildFile ("silence.raw").replaceWithData (silence.getData(), silence.getSize()));
 
     auto port = std::make_shared<device::FileSoundPort>();
-    ASSERT_TRUE (port->openInput (dir / "silence.wav")) << port->lastError();
+    ASSERT_TRUE (port->openInput (dir / "silence.raw")) << port->lastError();
     port->setLoop (true);
     ASSERT_TRUE (port->openOutput (dir / "out.wav")) << port->lastError();
     usb::SimulatedBus bus;
@@ -105,8 +105,10 @@ TEST (PlayerThroughDaemon, AWavSongReachesTheVirtualInterfacesFilePort)
     bus.attach (std::make_shared<device::VirtualInterface> (port));
     const auto socket = (dir / "plekdrv.sock").string();
     auto server = std::make_unique<daemon::DeviceDaemon> (socket);
+    // The test plays the bus clock period by period, so that a loaded machine cannot make the
+    // program miss periods (the port would then play the driver's silence between the music).
+    server->setDrainedByClock (false);
     ASSERT_TRUE (server->start());
-    bus.startRealtime();
 
     // The program's side, wired as start-up wires it.
     device::DeviceIo::setCurrent (std::make_shared<daemon::DaemonDeviceIo> (socket));
@@ -120,43 +122,67 @@ TEST (PlayerThroughDaemon, AWavSongReachesTheVirtualInterfacesFilePort)
     processor->setLinks (player.get(), nullptr, engine, player.get());
     CPKAudioIODevice::setEventSourceFactory ([] { return std::make_unique<CPKDeviceInterfaceEventSource> (device::interfaceClassGuid); });
     auto* manager = CPKAudioDeviceManager::getInstance();
+    // Taken down in this order also when an assertion ends the test early.
+    auto takeDown = [&] {
+        if (manager == nullptr)
+            return;
+        manager = nullptr;
+        CPKAudioDeviceManager::releaseInstance();
+        CPKAudioIODevice::setEventSourceFactory (nullptr);
+        processor.reset();
+        player.reset();
+        CPKEffectManager::releaseInstance();
+        CMBXResource::releaseInstance();
+        device::DeviceIo::setCurrent (nullptr);
+        server.reset();
+        pnp.reset();
+    };
+    const std::unique_ptr<void, std::function<void (void*)>> guard (reinterpret_cast<void*> (1), [&] (void*) { takeDown(); });
 
     ASSERT_TRUE (waitFor ([&] { return manager->getDevice() != nullptr && manager->getDevice()->isPlaying(); }, 20));
     manager->setAudioProcessor (processor.get());
     processor->processingEnabled = true;
     ASSERT_TRUE (loadAndWait (*player, song));
     ASSERT_DOUBLE_EQ (44100.0, manager->getDevice()->getCurrentSampleRate()) << "the music path runs at the song's rate";
-    player->togglePlayPause();
-    ASSERT_TRUE (waitFor ([&] { return player->getPosition() > 0.5; }));
-    // Where the player says it is, against the port's clock, sampled together a few times.
+    auto& status = *pnp->devices().at (0)->deviceState()->status();
+    // One period of the interface: the clock runs until the driver has a period ready, then waits
+    // until the program has handed it back. A read-ahead that falls behind the faster-than-real
+    // clock is waited for, as the device would have.
+    auto period = [&] {
+        if (player->getPlainRingFill() < 12000)
+            waitFor ([&] { return player->getPlainRingFill() >= 12000 || player->isReadAheadAtEnd(); }, 2.0);
+        for (int f = 0; f < 100 && device::loadStatus (status.periodsReady) == 0; ++f)
+            bus.advance (1);
+        return test::waitUntil ([&] {
+            server->drainPosted();
+            return device::loadStatus (status.periodsReady) == 0;
+        });
+    };
+    player->startRecordingAndPlay(); // what the Play command does
+    // Where the player says it is, against the port's clock, between two periods.
     std::vector<long> offsets;
-    for (int k = 0; k < 5 && player->getPosition() < 4.0; ++k)
+    for (int k = 0; player->getPosition() < 5.0; ++k)
     {
-        const auto frame = static_cast<long> (port->framesRead());
-        const auto heard = static_cast<long> (std::llround (player->getPosition() * rate));
-        offsets.push_back (frame - heard);
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        ASSERT_TRUE (period()) << "period " << k;
+        if (k % 200 == 100)
+            offsets.push_back (static_cast<long> (port->framesRead()) - std::lround (player->getPosition() * rate));
+        ASSERT_LT (k, 2000);
     }
-    ASSERT_TRUE (waitFor ([&] { return player->getPosition() > 5.0; }, 20));
+    for (int k = 0; k < 40; ++k)
+        ASSERT_TRUE (period());
     const int bufferSize = manager->getDevice()->getCurrentBufferSizeSamples();
+    // The position is what has been fed; the Sieve's latency passes before it is heard.
+    const int playerLatency = player->getLatency();
+    EXPECT_EQ (0, player->getSkippedBlocks());
     const int reported = manager->getDevice()->getOutputLatencyInSamples();
 
-    CPKAudioDeviceManager::releaseInstance();
-    CPKAudioIODevice::setEventSourceFactory (nullptr);
-    processor.reset();
-    player.reset();
-    CPKEffectManager::releaseInstance();
-    CMBXResource::releaseInstance();
-    device::DeviceIo::setCurrent (nullptr);
-    bus.stopRealtime();
-    server.reset();
-    pnp.reset();
+    takeDown();
     ASSERT_TRUE (port->closeOutput()) << port->lastError();
     EXPECT_EQ (0u, port->framesDropped());
 
     const auto out = readStereo (dir / "out.wav");
     ASSERT_EQ (2u, out.size()) << "sox (scripts/deps.sh installs it) reads the port's file";
-    ASSERT_GT (out[0].size(), static_cast<size_t> (songFrames));
+    ASSERT_GT (out[0].size(), static_cast<size_t> (5 * rate));
     // Nothing plays before the song starts: its first sound is near the lag, which the best fit
     // of 0.1 s of the song then pins down.
     const auto first = std::find_if (out[0].begin(), out[0].end(), [] (float v) { return std::abs (v) > 1.0e-4f; }) - out[0].begin();
@@ -187,13 +213,19 @@ TEST (PlayerThroughDaemon, AWavSongReachesTheVirtualInterfacesFilePort)
             EXPECT_NEAR (gain, g, 0.01 * gain);
         }
     EXPECT_LT (r0, 0.01);
-    // What the player reports as heard reaches the port after the device's buffering and its
-    // reported latency, within a few periods of sampling jitter.
+    // The music of the player's position reaches the port after the player's reported latency
+    // plus the device's buffering and reported latency, and stays there.
+    // The position moves by what the stretcher took in, which varies by a few frames per block
+    // even at unit tempo: 3 ms of leeway.
+    const long jitter = 128;
     ASSERT_FALSE (offsets.empty());
     for (long o : offsets)
     {
-        const long arrival = lag - o;
-        EXPECT_GE (arrival, -2L * bufferSize) << "lag " << lag << " offset " << o;
-        EXPECT_LE (arrival, static_cast<long> (reported) + 6L * bufferSize + 512) << "lag " << lag << " offset " << o;
+        // The port's frame at which the music of the position is heard, minus the port's frame at
+        // which the player gave that position.
+        const long arrival = lag - o - playerLatency;
+        EXPECT_GE (arrival, -jitter) << "lag " << lag << " offset " << o << " latency " << playerLatency;
+        EXPECT_LE (arrival, static_cast<long> (reported) + 4L * bufferSize + jitter) << "lag " << lag << " offset " << o << " latency " << playerLatency;
+        EXPECT_NEAR (offsets.front(), o, jitter) << "the music drifted against the clock";
     }
 }
