@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 using namespace playertest;
 
@@ -369,4 +370,49 @@ TEST_F (Files, TheCreatorHandsOverARunningPlayerOrSaysItFailedOnce)
         EXPECT_TRUE (log.player->isThreadRunning());
         EXPECT_GE (log.player->getBufferedFrames(), 30000);
     }
+}
+
+// The audio thread reads while the owner seeks, moves the range, loops, changes the factors and
+// stops, and the reader thread fills: every block comes back whole and finite (ThreadSanitizer
+// runs this too).
+TEST_F (Files, ControlCallsWhileTheAudioThreadReadsAndTheReaderFills)
+{
+    auto p = createPlayerForFile (wav.getFullPathName(), rate);
+    ASSERT_NE (nullptr, p);
+    p->startThread();
+    p->play();
+    std::atomic<bool> done { false };
+    std::atomic<long> blocks { 0 }, bad { 0 };
+    std::thread audio ([&] {
+        std::vector<float> l (256), r (256);
+        float* out[] = { l.data(), r.data() };
+        while (! done.load())
+        {
+            const int n = p->read (out, 256);
+            if (n < 0 || n > 256)
+                ++bad;
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (l[static_cast<size_t> (i)]) || ! std::isfinite (r[static_cast<size_t> (i)]))
+                    ++bad;
+            ++blocks;
+        }
+    });
+    for (int k = 0; k < 300; ++k)
+    {
+        switch (k % 6)
+        {
+        case 0: p->seek ((k * 997) % 30000); break;
+        case 1: p->setRangeEnd (20000 + k % 9000); break;
+        case 2: p->setRangeStart (k % 15000); break;
+        case 3: p->setLoop (k % 4 == 3); break;
+        case 4: p->setTempo (0.5 + (k % 7) * 0.2); p->setPitch (2.0 - (k % 5) * 0.3); break;
+        default: k % 12 == 5 ? p->stop() : p->play(); break;
+        }
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
+    done.store (true);
+    audio.join();
+    EXPECT_EQ (0, bad.load());
+    EXPECT_GT (blocks.load(), 100);
+    p.reset(); // stops the reader thread while it may be filling
 }
