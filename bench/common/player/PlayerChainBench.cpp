@@ -111,7 +111,7 @@ static void BM_PlayerChainAndProcessor (benchmark::State& state)
             state.SkipWithError ("the song did not load");
             return;
         }
-        player.togglePlayPause();
+        player.startRecordingAndPlay(); // what the Play command does; autoplay may have started it already
         std::vector<float> guitar (frames), mic (frames), out0 (frames), out1 (frames);
         for (int i = 0; i < frames; ++i)
             guitar[static_cast<size_t> (i)] = 0.25f * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 220.5 * i / rate));
@@ -128,6 +128,7 @@ static void BM_PlayerChainAndProcessor (benchmark::State& state)
         }
         state.counters["skipped_blocks"] = static_cast<double> (player.getSkippedBlocks() - skippedBefore);
         state.counters["position_s"] = player.getPosition();
+        state.counters["playing"] = player.getPlayState() == 2 ? 1.0 : 0.0;
         state.SetItemsProcessed (state.iterations() * frames);
         state.counters["core_share"] = benchmark::Counter (static_cast<double> (state.iterations()) * frames / rate,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
