@@ -1,12 +1,12 @@
 #include "app/CPKAppPlayerWiring.h"
 
 #include "common/app/CPKPreferences.h"
-#include "common/audio/CPKRecordingConverter.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/player/CPKRecordingNames.h"
+#include "common/player/CPKTakeConversion.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
 
@@ -30,21 +30,8 @@ juce::String fileTake (const juce::File& rawTake, juce::String& error)
     settings.setAttribute ("BitRate", recordingnames::bitRateFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "BitRate", 2) : 2));
     const juce::File folder (getMyRecordingsFolder (true));
     const auto target = recordingnames::makeRecordingPath (folder, word);
-    auto converter = createRecordingConverter (word, rawTake.getFullPathName(), target.getFullPathName(), &settings, true);
-    if (converter == nullptr)
-    {
-        error = "The recording could not be converted to " + target.getFullPathName() + ".";
+    if (! convertTake (rawTake, word, target, &settings, error))
         return {};
-    }
-    const bool done = juce::MessageManager::getInstanceWithoutCreating() != nullptr
-                              && juce::MessageManager::getInstance()->isThisTheMessageThread()
-                          ? converter->runThread (5)
-                          : converter->convert() == CPKAudioFileConverter::Outcome::completed;
-    if (! done)
-    {
-        error = converter->getErrorText().isNotEmpty() ? converter->getErrorText() : juce::String ("The conversion was cancelled.");
-        return {};
-    }
     if (auto* library = CPKLibraryManager::instance())
     {
         CPKLibData* recordings = library->findLibrary (juce::Uuid (CPKLibraryManager::myRecordingsId), nullptr, true);

@@ -122,15 +122,21 @@ CPKAudioFileConverter::Outcome CPKAudioFileConverter::runConversion (const std::
             break;
         }
         const int want = static_cast<int> (std::min<int64_t> (chunkFrames, sourceFrames - done));
-        const int bytes = in.read (rawChunk.data(), want * frameBytes);
-        const int frames = std::max (bytes, 0) / frameBytes;
-        for (int i = 0; i < frames; ++i)
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const uint8_t* b = rawChunk.data() + (i * numChannels + c) * 2;
-                const auto s = static_cast<int16_t> (static_cast<uint16_t> (b[0] | (b[1] << 8)));
-                channelPointers[c][i] = static_cast<float> (s) * (1.0f / 32768.0f);
-            }
+        int frames = 0;
+        if (frameReader)
+            frames = std::clamp (frameReader (channelPointers.data(), want), 0, want);
+        else
+        {
+            const int bytes = in.read (rawChunk.data(), want * frameBytes);
+            frames = std::max (bytes, 0) / frameBytes;
+            for (int i = 0; i < frames; ++i)
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const uint8_t* b = rawChunk.data() + (i * numChannels + c) * 2;
+                    const auto s = static_cast<int16_t> (static_cast<uint16_t> (b[0] | (b[1] << 8)));
+                    channelPointers[c][i] = static_cast<float> (s) * (1.0f / 32768.0f);
+                }
+        }
         if (frames > 0 && ! writeFrames (channelPointers.data(), frames))
         {
             ok = false;

@@ -47,6 +47,12 @@ public:
     // chunks; `progress` gets the converted share (0 … 1).
     Outcome convert (const std::function<bool()>& shouldStop = {}, const std::function<void (double)>& progress = {});
 
+    // [before the conversion] Where the source frames come from: by default the raw file is decoded
+    // here; the program reads it through its raw-PCM player. Returns the frames delivered, fewer
+    // than asked only at the end.
+    using FrameReader = std::function<int (float** channels, int frames)>;
+    void setFrameReader (FrameReader reader) { frameReader = std::move (reader); }
+
     Outcome getOutcome() const noexcept { return outcome.load(); }
     // Empty unless the conversion failed.
     juce::String getErrorText() const;
@@ -80,6 +86,7 @@ private:
     std::vector<float> storage;
     std::vector<float*> channelPointers;
     std::vector<uint8_t> rawChunk;
+    FrameReader frameReader;
     std::atomic<Outcome> outcome { Outcome::notRun };
     std::atomic<int64_t> framesConverted { 0 };
     std::atomic<bool> running { false };

@@ -82,9 +82,7 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
         return false;
     song->retain();
     auto* xml = song->getXml();
-    juce::String path = xml->getStringAttribute ("Path");
-    if (xml->getStringAttribute ("ParentPath") == "Rhythm Patterns")
-        path = getRhythmPatternsFolder() + path;
+    const juce::String path = songFilePath (*xml);
     const int endOffset = xml->getIntAttribute ("EndOffset", 0);
     {
         CMBXScopedLock guard (getClassLock());

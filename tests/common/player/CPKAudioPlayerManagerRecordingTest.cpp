@@ -13,13 +13,6 @@ using namespace playertest;
 
 namespace
 {
-// Points the user's cache folder into the scratch folder for the test's run.
-struct CacheFolder
-{
-    explicit CacheFolder (const juce::File& f) { setenv ("XDG_CACHE_HOME", f.getFullPathName().toRawUTF8(), 1); }
-    ~CacheFolder() { unsetenv ("XDG_CACHE_HOME"); }
-};
-
 void pushBlocks (CPKAudioPlayerManager& p, int blocks, float value)
 {
     std::vector<float> l (512, value), r (512, -value);

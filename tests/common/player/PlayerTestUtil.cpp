@@ -5,6 +5,7 @@
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <thread>
 
@@ -105,6 +106,9 @@ std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::v
         *right = r;
     return l;
 }
+
+CacheFolder::CacheFolder (const juce::File& f) { setenv ("XDG_CACHE_HOME", f.getFullPathName().toRawUTF8(), 1); }
+CacheFolder::~CacheFolder() { unsetenv ("XDG_CACHE_HOME"); }
 
 ScratchFolder::ScratchFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plektra_player", "", false))

@@ -27,6 +27,13 @@ bool waitForReadAhead (CPKAudioPlayerManager& p);
 // Runs `frames` frames through the callback in blocks of `block`; returns the left channel.
 std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block = 512, std::vector<float>* right = nullptr);
 
+// Points the user's cache folder (where raw takes go) elsewhere for the test's run.
+struct CacheFolder
+{
+    explicit CacheFolder (const juce::File& f);
+    ~CacheFolder();
+};
+
 // A scratch folder removed at the end of the test.
 struct ScratchFolder
 {
