@@ -18,6 +18,7 @@ packages=(
   libasound2-dev libasound2-plugins
   liblilv-dev calf-plugins guitarix-lv2
   atomicparsley libtag1-dev
+  cuetools faketime cd-paranoia
 )
 
 missing=()
