@@ -310,7 +310,7 @@ void CPKAutoloadManager::saveState()
     working->setAttribute ("SongSourceListID", juce::Uuid::null().toString());
     working->deleteAllChildElements();
 
-    juce::Uuid songId, listId;
+    auto songId = juce::Uuid::null(), listId = juce::Uuid::null();
     if (auto* player = CPKAudioPlayerManager::instance())
     {
         songId = player->getCurrentSongId();
@@ -338,7 +338,7 @@ void CPKAutoloadManager::saveProgramState (bool sieve)
     if (! sieve && engine->isGuitarProgramComparing())
         engine->setGuitarProgramCompare (false, false);
 
-    juce::Uuid programId;
+    auto programId = juce::Uuid::null();
     if (sieve)
     {
         if (auto held = engine->holdCurrentSieveProgram())

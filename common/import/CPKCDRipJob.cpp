@@ -7,6 +7,23 @@
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXTimeTexts.h"
 
+namespace
+{
+// The recorders turn a float x into int (x * 32767.9) cut toward zero, which is right for what the
+// program plays but would change most CD samples by one. Each sample s of the disc (read as
+// s / 32768) is handed over as the float that this conversion turns back into s, so a rip is the
+// disc's own data; only -32768 comes out as -32767, the recorders' smallest value.
+void prepareForRecorder (float* samples, uint32_t frames) noexcept
+{
+    constexpr float recorderScale = 32767.9f;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const float s = samples[i] * 32768.0f;
+        samples[i] = s > 0.0f ? (s + 0.5f) / recorderScale : (s < 0.0f ? std::max (-1.0f, (s - 0.5f) / recorderScale) : 0.0f);
+    }
+}
+} // namespace
+
 CPKCDRipJob::CPKCDRipJob (CPKCDTrackList& trackList) : list (trackList)
 {
     for (auto& b : transferBuffers)
@@ -86,6 +103,8 @@ void CPKCDRipJob::run (const Events& events)
             const uint32_t want = std::min<uint32_t> (total - position, blockSize);
             const uint32_t got = reader->readFloat (channels, want, 0);
             position += got;
+            prepareForRecorder (channels[0], got);
+            prepareForRecorder (channels[1], got);
             for (int pushed = 0; pushed < static_cast<int> (got);)
             {
                 const float* const from[2] = { channels[0] + pushed, channels[1] + pushed };

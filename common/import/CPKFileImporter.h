@@ -54,7 +54,7 @@ protected:
 private:
     juce::Array<juce::File> files;
     CPKLibData* target = nullptr;
-    juce::Uuid lastImportedId;
+    juce::Uuid lastImportedId = juce::Uuid::null();
     int index = -1;
     int importedCount = 0;
 };

@@ -32,7 +32,9 @@ std::set<std::string> findImportable (const fs::path& root)
 {
     std::string out;
     EXPECT_EQ (plektra::test::runProgram ({ "find", root.string(), "-type", "f" }, &out), 0);
-    static const std::set<std::string> extensions { ".aif", ".aiff", ".wav", ".wave", ".mp3", ".m4a", ".wma", ".pkq", ".sieve", ".xml" };
+    // The ten of the import, and the open formats that the audio library reads as music as well.
+    static const std::set<std::string> extensions { ".aif", ".aiff", ".wav", ".wave", ".mp3", ".m4a", ".wma", ".pkq", ".sieve", ".xml",
+                                                    ".flac", ".ogg", ".oga", ".opus" };
     std::set<std::string> files;
     std::istringstream lines (out);
     for (std::string l; std::getline (lines, l);)
@@ -50,7 +52,7 @@ TEST (CPKPathListImporter, FolderWalkEqualsFindForTheTenExtensionsAndSurvivesALi
 {
     const auto root = plektra::test::freshDir ("pathlist");
     for (const char* name : { "a.wav", "B.WAV", "c.Aiff", "d.aif", "e.wave", "f.mp3", "g.M4A", "h.wma", "i.pkq", "j.sieve", "k.xml",
-                              ".hidden.wav", "notes.txt", "no_extension", "sub/deeper/l.mp3", "sub/.hiddendir/m.wav", "sub/n.flac" })
+                              ".hidden.wav", "notes.txt", "no_extension", "sub/deeper/l.mp3", "sub/.hiddendir/m.wav", "sub/n.flac", "sub/o.mid" })
         touch (root / name);
     fs::create_directory_symlink (root, root / "sub" / "loop");
     fs::create_symlink (root / "a.wav", root / "link.wav");
@@ -118,10 +120,11 @@ TEST (CPKPathListImporter, CancelStopsBeforeTheNextFileAndStillNotifies)
     CPKPathListImporter importer ({ juce::String (root.string()) }, nullptr);
     importer.prepareTarget();
     ASSERT_NE (importer.getTarget(), nullptr) << "no library given: the master library of songs";
-    int asked = 0;
+    int done = 0;
     CPKFileImporter::Progress p;
     p.pauseMs = 0;
-    p.shouldExit = [&] { return ++asked > 2; };
+    p.setProgress = [&] (double) { ++done; };
+    p.shouldExit = [&] { return done >= 2; };
     importer.runJob (p);
     EXPECT_EQ (importer.getImportedCount(), 2);
 }

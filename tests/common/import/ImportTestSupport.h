@@ -3,11 +3,13 @@
 #include "common/app/CPKPreferences.h"
 #include "common/audio/AudioFileTagReader.h"
 #include "common/engine/CPKEffectManager.h"
+#include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <string>
