@@ -9,17 +9,9 @@ using plektra::cd::FakeDisc;
 
 namespace
 {
-struct Drives
-{
-    ~Drives() { CdDrive::clearRegisteredDrives(); }
-};
+using Drives = cdtest::RegisteredDrives;
 
-std::shared_ptr<FakeDisc> registerFake (const std::string& name, std::vector<FakeDisc::Track> tracks)
-{
-    auto disc = std::make_shared<FakeDisc> (std::move (tracks));
-    CdDrive::registerDrive (name, [disc] { return disc; });
-    return disc;
-}
+const auto registerFake = cdtest::registerFakeDisc;
 } // namespace
 
 TEST (CPKAudioCDRead, ImageContentsMarkersAndLengthsFollowTheCueSheet)

@@ -12,10 +12,7 @@ using State = CPKCDTrackList::ImportState;
 
 namespace
 {
-struct Drives
-{
-    ~Drives() { CdDrive::clearRegisteredDrives(); }
-};
+using Drives = cdtest::RegisteredDrives;
 
 struct Rip
 {
@@ -140,10 +137,9 @@ TEST (CPKCDRipJob, DamagedOrInterruptedTracksKeepTheirFilesButAreNotEntered)
 {
     Drives scope;
     importtest::Program program;
-    auto disc = std::make_shared<FakeDisc> (std::vector<FakeDisc::Track> { { true, 30 }, { true, 30 }, { true, 30 } });
+    auto disc = cdtest::registerFakeDisc ("F: fake", { { true, 30 }, { true, 30 }, { true, 30 } });
     disc->addBadSector (40);
     disc->removeAtSector (75);
-    CdDrive::registerDrive ("F: fake", [disc] { return disc; });
     Rip rip;
     rip.run();
     const auto& results = rip.job.getResults();
@@ -168,8 +164,7 @@ TEST (CPKCDRipJob, AStoppedRipNamesTheFilesThatRemainAndEntersNothing)
 {
     Drives scope;
     importtest::Program program;
-    auto disc = std::make_shared<FakeDisc> (std::vector<FakeDisc::Track> { { true, 200 }, { true, 200 } });
-    CdDrive::registerDrive ("F: fake", [disc] { return disc; });
+    cdtest::registerFakeDisc ("F: fake", { { true, 200 }, { true, 200 } });
     Rip rip;
     int blocks = 0;
     rip.run ([&] { return ++blocks == 3; });
@@ -184,8 +179,7 @@ TEST (CPKCDRipJob, NoTickedTrackMakesNoFolder)
 {
     Drives scope;
     importtest::Program program;
-    auto disc = std::make_shared<FakeDisc> (std::vector<FakeDisc::Track> { { true, 20 } });
-    CdDrive::registerDrive ("F: fake", [disc] { return disc; });
+    auto disc = cdtest::registerFakeDisc ("F: fake", { { true, 20 } });
     Rip rip;
     rip.list.deselectAllTracks();
     const juce::File rippings (getMyRippingsFolder (false));

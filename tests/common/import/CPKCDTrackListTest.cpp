@@ -12,10 +12,7 @@ using State = CPKCDTrackList::ImportState;
 
 namespace
 {
-struct Drives
-{
-    ~Drives() { CdDrive::clearRegisteredDrives(); }
-};
+using Drives = cdtest::RegisteredDrives;
 
 // A fake disc whose tracks last the given seconds (whole sectors, rounded down).
 void registerDisc (const std::string& name, const std::vector<double>& seconds)
@@ -23,8 +20,7 @@ void registerDisc (const std::string& name, const std::vector<double>& seconds)
     std::vector<FakeDisc::Track> tracks;
     for (double s : seconds)
         tracks.push_back ({ true, static_cast<int64_t> (s * 75.0) });
-    auto disc = std::make_shared<FakeDisc> (tracks);
-    CdDrive::registerDrive (name, [disc] { return disc; });
+    cdtest::registerFakeDisc (name, tracks);
 }
 
 std::vector<double> albumSeconds (int album)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/cd/CdDrive.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,20 @@ inline std::vector<int64_t> cdInfoStarts (const fs::path& cue)
             starts.push_back (std::stoll (m[2]));
     }
     return starts;
+}
+
+// Drives registered by a test are gone when its scope ends.
+struct RegisteredDrives
+{
+    ~RegisteredDrives() { plektra::cd::CdDrive::clearRegisteredDrives(); }
+};
+
+// A fake disc in a registered drive; the test keeps it to take the disc out or spoil sectors.
+inline std::shared_ptr<plektra::cd::FakeDisc> registerFakeDisc (const std::string& name, std::vector<plektra::cd::FakeDisc::Track> tracks)
+{
+    auto disc = std::make_shared<plektra::cd::FakeDisc> (std::move (tracks));
+    plektra::cd::CdDrive::registerDrive (name, [disc] { return disc; });
+    return disc;
 }
 
 // "m:ss.ff" (frames of 1/75 s) as cuebreakpoints writes it.
