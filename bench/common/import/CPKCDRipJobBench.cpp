@@ -1,6 +1,7 @@
 // Ripping one 3-minute track of a BIN/CUE image into a WAV file: our rip job (cdio-paranoia reads,
 // the recorder's writer thread) beside cd-paranoia writing the same track. The counter
-// "xRealTime" is the track's length over the time one rip takes.
+// "xRealTime" is the track's length over the time one rip takes. The track list, the rip job and
+// the recorder run as the CD window runs them; pauses meant for the window's display are off.
 #include "common/import/CPKCDRipJob.h"
 
 #include <benchmark/benchmark.h>
@@ -66,6 +67,7 @@ void BM_CPKCDRipJob_RipImageTrack (benchmark::State& state)
         CPKCDRipJob job (list);
         job.pauseAfterTrackMs = 0;
         job.pauseAfterProgressMs = 0;
+        job.waitForRoomMs = static_cast<int> (state.range (0));
         job.prepareRipping();
         job.run ({});
         if (job.getResults().empty() || ! job.getResults().front().isSound())
@@ -88,5 +90,7 @@ void BM_CdParanoia_RipImageTrack (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_CPKCDRipJob_RipImageTrack)->Unit (benchmark::kMillisecond)->UseRealTime();
+// The rip waits 100 ms whenever the recorder's ring (65536 frames) is full; 10 ms shows what that
+// wait costs.
+BENCHMARK (BM_CPKCDRipJob_RipImageTrack)->ArgName ("waitForRoomMs")->Arg (100)->Arg (10)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_CdParanoia_RipImageTrack)->Unit (benchmark::kMillisecond)->UseRealTime();
