@@ -1,5 +1,7 @@
 #include "common/import/CPKItunesLibraryImporter.h"
 
+#include "platform/XmlReader.h"
+
 #include <set>
 
 namespace
@@ -63,7 +65,9 @@ CPKItunesLibraryImporter::Collected CPKItunesLibraryImporter::readExport (const 
     Collected result;
     if (! file.existsAsFile())
         return result;
-    auto root = juce::XmlDocument::parse (file);
+    // Through the checked reader: JUCE's own file parser follows a DOCTYPE's SYSTEM name, and an
+    // export naming /dev/zero or a pipe there would hold the import thread for ever.
+    auto root = plektra::platform::xml::parseFile (file);
     auto* top = root != nullptr ? root->getFirstChildElement() : nullptr;
     const auto* tracks = top != nullptr ? valueOf (*top, "Tracks") : nullptr;
     if (tracks == nullptr)

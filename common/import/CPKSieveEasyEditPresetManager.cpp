@@ -4,6 +4,7 @@
 #include "common/engine/CPKEffectManager.h"
 #include "common/library/CPKSieveData.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/XmlReader.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ std::unique_ptr<juce::XmlElement> CPKSieveEasyEditPresetManager::loadPresetSet (
 {
     const auto file = getUserPresetFile (extract);
     if (file.existsAsFile())
-        if (auto root = juce::XmlDocument::parse (file))
+        if (auto root = plektra::platform::xml::parseFile (file))
             return root;
     auto* resources = CMBXResource::instance();
     return resources != nullptr ? resources->loadXml (extract ? "SieveEasyEditPresets_Extract" : "SieveEasyEditPresets_Reduce", "xml") : nullptr;

@@ -28,7 +28,7 @@ std::vector<CdDiscWatcher::DriveState> CdDiscWatcher::probeDrives()
     for (const auto& name : CdDrive::listDrives())
     {
         CdDrive drive;
-        states.push_back ({ name, drive.open (name) && drive.isDiscPresent() });
+        states.push_back ({ name, drive.open (name, false) && drive.isDiscPresent() });
     }
     return states;
 }

@@ -79,14 +79,14 @@ void CdDrive::clearRegisteredDrives()
     r.drives.clear();
 }
 
-bool CdDrive::open (const std::string& deviceOrCue)
+bool CdDrive::open (const std::string& deviceOrCue, bool verifiedReads)
 {
     close();
     std::shared_ptr<CdSource> s;
     if (auto factory = findRegistered (deviceOrCue))
         s = factory();
     else
-        s = openLibcdioSource (deviceOrCue);
+        s = openLibcdioSource (deviceOrCue, verifiedReads);
     return open (std::move (s), deviceOrCue);
 }
 

@@ -40,8 +40,9 @@ public:
     static void clearRegisteredDrives();
 
     // A device name, a ".cue" image path or a registered name; false when it cannot be opened or
-    // holds no tracks.
-    bool open (const std::string& name);
+    // holds no tracks. verifiedReads off skips setting up cdio-paranoia (a presence probe reads
+    // no audio).
+    bool open (const std::string& name, bool verifiedReads = true);
     // A source the caller made (a fake disc).
     bool open (std::shared_ptr<CdSource> source, const std::string& name);
     void close();

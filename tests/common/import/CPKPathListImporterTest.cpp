@@ -174,6 +174,11 @@ with open(sys.argv[2], 'wb') as f:
     EXPECT_FALSE (all.playlistFound);
     EXPECT_EQ (all.files.size(), 4);
     EXPECT_EQ (CPKItunesLibraryImporter::readExport (juce::File ("/no/such/export.xml"), "Music").files.size(), 0);
+
+    // An export whose DOCTYPE names an endless file is refused at once, never read to its end.
+    const auto endless = juce::File (juce::String ((dir / "endless.xml").string()));
+    ASSERT_TRUE (endless.replaceWithText ("<?xml version=\"1.0\"?><!DOCTYPE plist SYSTEM \"/dev/zero\"><plist><dict><key>Tracks</key><dict/></dict></plist>"));
+    EXPECT_EQ (CPKItunesLibraryImporter::readExport (endless, "Music").files.size(), 0);
 }
 
 TEST (CPKItunesLibraryImporter, LocationsBecomePathsByPercentEscapesOnly)
