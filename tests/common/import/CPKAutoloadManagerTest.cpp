@@ -155,3 +155,30 @@ TEST (CPKAutoloadManager, SaveStateRoundTripsThroughPreferencesFile)
     EXPECT_FALSE (m->canLoad ("Music"));
     EXPECT_EQ (b.guitarId(), programId);
 }
+
+#include "common/player/CPKAudioPlayerManager.h"
+
+TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
+{
+    for (const bool listIsFolder : { false, true })
+    {
+        SCOPED_TRACE (listIsFolder ? "list names a folder" : "list names the library");
+        Autoload a;
+        auto* player = CPKAudioPlayerManager::getInstance();
+        const auto wav = plektra::test::freshDir ("autoload-song") / "song.wav";
+        ASSERT_EQ (plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "0.5", "sine", "440" }), 0);
+        auto* song = a.program.library->addAudioFile (juce::File (juce::String (wav.string())), nullptr, true);
+        ASSERT_NE (song, nullptr);
+        auto* music = a.master ("Music");
+        auto& s = a.section();
+        s.setAttribute ("SongID", song->id.toString());
+        s.setAttribute ("SongSourceListID", listIsFolder ? juce::String ("52edcdf1cc59400ec4f036611a505d63") : music->id.toString());
+        a.start();
+        EXPECT_EQ (player->getCurrentSongId(), listIsFolder ? juce::Uuid::null() : song->id);
+        if (! listIsFolder)
+            EXPECT_EQ (player->getSourceList(), music);
+        CPKAutoloadManager::releaseInstance();
+        a.manager = nullptr;
+        CPKAudioPlayerManager::releaseInstance();
+    }
+}
