@@ -1,5 +1,7 @@
 // libFuzzer target for the iTunes export reader: any bytes as the export file, read with the
 // playlist "Music", and the same bytes as one location. Any crash or sanitizer report is a fault.
+// tests/common/import/data/xml-parser-hang.xml is an input it found that still holds JUCE's parser
+// (inside the checked XML reader) in an endless loop.
 #include "common/import/CPKItunesLibraryImporter.h"
 
 #include <unistd.h>
