@@ -19,6 +19,7 @@ packages=(
   liblilv-dev calf-plugins guitarix-lv2
   atomicparsley libtag1-dev
   python3-pil fonts-liberation2 fonts-noto-cjk pngcheck
+  cuetools faketime cd-paranoia
 )
 
 missing=()

@@ -5,35 +5,68 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <memory>
 
 class CPKAutoloadManager;
+class CPKLibData;
 
 class CPKAutoloadManagerListener
 {
 public:
     virtual ~CPKAutoloadManagerListener() = default;
-    virtual void autoloadChanged (CPKAutoloadManager*) {}
+    virtual void songAutoloaded (CPKAutoloadManager*) {}
+    virtual void guitarProgramAutoloaded (CPKAutoloadManager*) {}
+    virtual void sieveProgramAutoloaded (CPKAutoloadManager*) {}
 };
 
-// What is loaded at start: the last song, guitar program and Sieve program, each when its switch
-// is on. The choices live in the "Autoload" section of the preferences.
+// Brings the user back to where they stopped: at start the last song with its list, the last guitar
+// program and the last Sieve program (each with the edits it carried unsaved) come back, each when
+// its switch is on; at shutdown all of this is recorded in the "Autoload" section of the
+// preferences. A program that cannot come back is replaced by the first of its master library, so
+// the chain never starts without one.
+//
+// Threads: message thread only. Loading and saving hold the singleton's class lock.
 class CPKAutoloadManager : public CMBXSingleton<CPKAutoloadManager>, public CMBXListenerOwner<CPKAutoloadManagerListener>
 {
 public:
-    // Reads the Autoload section.
+    // Runs the whole start-up load.
     CPKAutoloadManager();
-    // Stores the choices once more.
+    // Records the state once more (into the preferences document in memory).
     ~CPKAutoloadManager() override;
 
     CMBXCriticalSection& getLock() override { return getClassLock(); }
 
-    // [message] Hands the Autoload section to the preferences store.
+    // [message] Records the current song and programs and hands a copy of the section to the
+    // preferences store; the file is written by the store's own save.
     void saveState();
 
-    bool canLoad (const juce::String& kind) const;
-    void toggleCanLoad (const juce::String& kind);
+    // [message] The switch of a type: "Music"; "Effect" or "EffectEx"; "Sieve" or "Sieve_200".
+    // Other types select no switch: canLoad is false and the setters change nothing.
+    bool canLoad (const juce::String& type) const;
+    void setCanLoad (const juce::String& type, bool on);
+    void toggleCanLoad (const juce::String& type);
+
+    // The working copy of the section (tests, the preferences page).
+    const juce::XmlElement& getWorkingElement() const noexcept { return *working; }
+
+    // Applies a stored guitar program element to the engine, every value clamped to what the
+    // engine accepts. Public for the tests of the clamping; start-up is its caller.
+    static void applyEditedGuitarProgram (const juce::XmlElement* item);
+    static void applyEditedSieveProgram (const juce::XmlElement* item);
 
 private:
+    enum Switch { songSwitch, guitarSwitch, sieveSwitch };
+    static int switchOf (const juce::String& type);
+
+    void loadAtStartup();
+    bool loadLastSong();
+    bool loadLastGuitarProgram();
+    bool loadLastSieveProgram();
+    bool loadLastProgram (bool sieve);
+    static bool loadFirstProgram (bool sieve);
+    void saveProgramState (bool sieve);
+
     std::unique_ptr<juce::XmlElement> working;
+    std::array<bool, 3> switches { true, true, true };
 };

@@ -4,20 +4,33 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace plektra::cd
 {
 namespace
 {
-CdIo_t* cdio (void* h) { return static_cast<CdIo_t*> (h); }
-
-bool endsWithCue (const std::string& s)
+struct Registry
 {
-    if (s.size() < 4)
-        return false;
-    std::string ext = s.substr (s.size() - 4);
-    std::transform (ext.begin(), ext.end(), ext.begin(), [] (unsigned char c) { return std::tolower (c); });
-    return ext == ".cue";
+    std::mutex lock;
+    std::vector<std::pair<std::string, CdDrive::SourceFactory>> drives;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+CdDrive::SourceFactory findRegistered (const std::string& name)
+{
+    auto& r = registry();
+    std::lock_guard<std::mutex> g (r.lock);
+    for (const auto& d : r.drives)
+        if (d.first == name)
+            return d.second;
+    return {};
 }
 } // namespace
 
@@ -32,26 +45,58 @@ std::vector<std::string> CdDrive::listDrives()
         names.emplace_back (*d);
     if (devices != nullptr)
         cdio_free_device_list (devices);
+    auto& r = registry();
+    std::lock_guard<std::mutex> g (r.lock);
+    for (const auto& d : r.drives)
+        names.push_back (d.first);
     return names;
 }
 
-bool CdDrive::open (const std::string& deviceOrCue)
+void CdDrive::registerDrive (const std::string& driveName, SourceFactory factory)
+{
+    unregisterDrive (driveName);
+    auto& r = registry();
+    std::lock_guard<std::mutex> g (r.lock);
+    r.drives.emplace_back (driveName, std::move (factory));
+}
+
+void CdDrive::unregisterDrive (const std::string& driveName)
+{
+    auto& r = registry();
+    std::lock_guard<std::mutex> g (r.lock);
+    r.drives.erase (std::remove_if (r.drives.begin(), r.drives.end(), [&] (const auto& d) { return d.first == driveName; }), r.drives.end());
+}
+
+void CdDrive::registerImageDrive (const std::string& driveName, const std::string& cuePath)
+{
+    registerDrive (driveName, [cuePath] { return openLibcdioSource (cuePath); });
+}
+
+void CdDrive::clearRegisteredDrives()
+{
+    auto& r = registry();
+    std::lock_guard<std::mutex> g (r.lock);
+    r.drives.clear();
+}
+
+bool CdDrive::open (const std::string& deviceOrCue, bool verifiedReads)
 {
     close();
-    image = endsWithCue (deviceOrCue);
-    CdIo_t* p = image ? cdio_open_cue (deviceOrCue.c_str()) : cdio_open (deviceOrCue.c_str(), DRIVER_DEVICE);
-    if (p == nullptr)
+    std::shared_ptr<CdSource> s;
+    if (auto factory = findRegistered (deviceOrCue))
+        s = factory();
+    else
+        s = openLibcdioSource (deviceOrCue, verifiedReads);
+    return open (std::move (s), deviceOrCue);
+}
+
+bool CdDrive::open (std::shared_ptr<CdSource> s, const std::string& driveName)
+{
+    close();
+    if (s == nullptr || s->getNumTracks() <= 0)
         return false;
-    const track_t first = cdio_get_first_track_num (p);
-    const track_t count = cdio_get_num_tracks (p);
-    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
-    {
-        cdio_destroy (p);
-        return false;
-    }
-    handle = p;
-    name = deviceOrCue;
-    firstTrack = first;
+    source = std::move (s);
+    name = driveName;
     failedSectors = 0;
     bufferedSector = -1;
     return true;
@@ -59,44 +104,30 @@ bool CdDrive::open (const std::string& deviceOrCue)
 
 void CdDrive::close()
 {
-    if (handle != nullptr)
-        cdio_destroy (cdio (handle));
-    handle = nullptr;
+    source.reset();
     name.clear();
     bufferedSector = -1;
 }
 
-bool CdDrive::isDiscPresent() const
+bool CdDrive::isDiscPresent() const { return source != nullptr && source->isPresent(); }
+
+bool CdDrive::eject()
 {
-    if (handle == nullptr)
+    if (source == nullptr)
         return false;
-    if (image)
-        return true;
-    return cdio_get_num_tracks (cdio (handle)) != CDIO_INVALID_TRACK;
+    bufferedSector = -1;
+    return source->eject();
 }
 
-int CdDrive::getNumTracks() const
-{
-    if (handle == nullptr)
-        return 0;
-    const track_t n = cdio_get_num_tracks (cdio (handle));
-    return n == CDIO_INVALID_TRACK ? 0 : n;
-}
+int CdDrive::getNumTracks() const { return source != nullptr ? source->getNumTracks() : 0; }
 
-bool CdDrive::isTrackAudio (int index) const
-{
-    if (handle == nullptr || index < 0 || index >= getNumTracks())
-        return false;
-    return cdio_get_track_format (cdio (handle), static_cast<track_t> (firstTrack + index)) == TRACK_FORMAT_AUDIO;
-}
+bool CdDrive::isTrackAudio (int index) const { return source != nullptr && source->isTrackAudio (index); }
 
 int64_t CdDrive::getTrackStartFrame (int index) const
 {
-    if (handle == nullptr || index < 0 || index > getNumTracks())
+    if (source == nullptr || index < 0 || index > getNumTracks())
         return 0;
-    const track_t t = index == getNumTracks() ? static_cast<track_t> (CDIO_CDROM_LEADOUT_TRACK) : static_cast<track_t> (firstTrack + index);
-    const lsn_t lsn = cdio_get_track_lsn (cdio (handle), t);
-    return lsn == CDIO_INVALID_LSN ? 0 : int64_t (lsn) * framesPerSector;
+    return source->getTrackStartSector (index) * framesPerSector;
 }
 
 uint32_t CdDrive::getCddbId() const
@@ -122,12 +153,15 @@ uint32_t CdDrive::getCddbId() const
 
 bool CdDrive::readSector (int64_t sector, int16_t* dst)
 {
+    // Paranoia retries inside the source; a plain image read gets the retries here.
     for (int attempt = 0; attempt <= readRetries; ++attempt)
     {
         if (failureInjector && failureInjector (sector))
             continue;
-        if (cdio_read_audio_sector (cdio (handle), dst, static_cast<lsn_t> (sector)) == DRIVER_OP_SUCCESS)
+        if (source->readSector (sector, dst))
             return true;
+        if (! source->isPresent())
+            break; // a disc that went away will not come back between two attempts
     }
     std::fill (dst, dst + framesPerSector * 2, int16_t (0));
     ++failedSectors;
@@ -136,7 +170,7 @@ bool CdDrive::readSector (int64_t sector, int16_t* dst)
 
 int CdDrive::read (int64_t startFrame, int frames, int16_t* dst)
 {
-    if (handle == nullptr || frames <= 0 || startFrame < 0)
+    if (source == nullptr || frames <= 0 || startFrame < 0)
         return 0;
     int done = 0;
     while (done < frames)

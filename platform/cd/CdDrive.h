@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/cd/CdSource.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-// Access to an audio CD over libcdio: a drive by its device name, or a disc image whose ".cue" path
-// opens as if it were a drive. Positions are in 44100 Hz stereo frames from the start of the disc
-// (588 per sector). A sector that still fails after the retries is delivered as silence and counted,
-// never replaced by what was read before.
+// Access to an audio CD: a drive by its device name (read through cdio-paranoia, which verifies
+// and re-reads what a scratched disc gives wrongly), a disc image whose ".cue" path opens as if it
+// were a drive, or a drive registered by name (tests: images under drive-like names, fake discs).
+// Positions are in 44100 Hz stereo frames from the start of the disc (588 per sector). A sector that
+// still fails after the retries is delivered as silence and counted, never replaced by what was
+// read before.
 namespace plektra::cd
 {
 class CdDrive
@@ -22,21 +27,36 @@ public:
     CdDrive (const CdDrive&) = delete;
     CdDrive& operator= (const CdDrive&) = delete;
 
-    // The machine's CD drives (device names).
+    // The machine's CD drives (device names), then the registered drives in the order registered.
     static std::vector<std::string> listDrives();
 
-    // A device name or a ".cue" image path; false when it cannot be opened or holds no tracks.
-    bool open (const std::string& name);
+    // Registered drives answer listDrives and open by their name. The factory is called at every
+    // open; it gives null when no disc is in the drive.
+    using SourceFactory = std::function<std::shared_ptr<CdSource>()>;
+    static void registerDrive (const std::string& name, SourceFactory factory);
+    static void unregisterDrive (const std::string& name);
+    // A registered drive that holds a ".cue" image.
+    static void registerImageDrive (const std::string& name, const std::string& cuePath);
+    static void clearRegisteredDrives();
+
+    // A device name, a ".cue" image path or a registered name; false when it cannot be opened or
+    // holds no tracks. verifiedReads off skips setting up cdio-paranoia (a presence probe reads
+    // no audio).
+    bool open (const std::string& name, bool verifiedReads = true);
+    // A source the caller made (a fake disc).
+    bool open (std::shared_ptr<CdSource> source, const std::string& name);
     void close();
-    bool isOpen() const noexcept { return handle != nullptr; }
+    bool isOpen() const noexcept { return source != nullptr; }
     const std::string& getName() const noexcept { return name; }
     // False once the disc is gone (images are always present).
     bool isDiscPresent() const;
+    // Asks the drive to open its tray; false when it cannot (an image, no drive).
+    bool eject();
 
     // Tracks by index from 0.
     int getNumTracks() const;
     bool isTrackAudio (int index) const;
-    // Start frame of the track; for index == getNumTracks() the end of the disc.
+    // Start frame of the track; for index == getNumTracks() the end of the disc (the lead-out).
     int64_t getTrackStartFrame (int index) const;
     // The disc's CDDB identifier.
     uint32_t getCddbId() const;
@@ -52,13 +72,14 @@ public:
 private:
     bool readSector (int64_t sector, int16_t* dst);
 
-    void* handle = nullptr; // CdIo_t
+    std::shared_ptr<CdSource> source;
     std::string name;
-    bool image = false;
-    int firstTrack = 1;
     int64_t failedSectors = 0;
     std::function<bool (int64_t)> failureInjector;
     std::vector<int16_t> sectorBuffer;
     int64_t bufferedSector = -1;
 };
+
+// Opens a libcdio source: a device (with cdio-paranoia) or a ".cue" image; null when it cannot.
+std::shared_ptr<CdSource> openLibcdioSource (const std::string& deviceOrCue, bool useParanoia = true);
 } // namespace plektra::cd

@@ -1,0 +1,18 @@
+// libFuzzer target for the iTunes export reader: any bytes as the export file, read with the
+// playlist "Music", and the same bytes as one location. Any crash or sanitizer report is a fault.
+// tests/common/import/data/xml-parser-hang.xml is an input it found that still holds JUCE's parser
+// (inside the checked XML reader) in an endless loop.
+#include "common/import/CPKItunesLibraryImporter.h"
+
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static const juce::File file ("/tmp/plektra-fuzz-itunes-" + juce::String (getpid()) + ".xml");
+    file.replaceWithData (data, size);
+    const auto collected = CPKItunesLibraryImporter::readExport (file, "Music");
+    (void) collected;
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    (void) CPKItunesLibraryImporter::locationToPath (text);
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include "common/import/CPKAutoloadManager.h"
+
+#include "ImportTestSupport.h"
+#include "common/library/CPKFXData.h"
+#include "common/library/CPKSieveData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct Autoload
+{
+    importtest::Program program { true };
+
+    juce::XmlElement& section()
+    {
+        auto* root = program.prefs->getDocument();
+        auto* s = root->getChildByName ("Autoload");
+        if (s == nullptr)
+            s = root->createNewChildElement ("Autoload");
+        return *s;
+    }
+    CPKLibData* master (const char* type) { return program.library->findMasterLibrary (type, nullptr); }
+    juce::Uuid guitarId() { return program.engine->holdCurrentGuitarProgram()->id; }
+    juce::Uuid sieveId() { return program.engine->holdCurrentSieveProgram()->id; }
+
+    // Creates the manager (the start-up load) and keeps it for the scope's life.
+    CPKAutoloadManager* start() { return manager = CPKAutoloadManager::getInstance(); }
+    ~Autoload()
+    {
+        if (manager != nullptr)
+            CPKAutoloadManager::releaseInstance();
+    }
+    CPKAutoloadManager* manager = nullptr;
+};
+} // namespace
+
+TEST (CPKAutoloadManager, AFirstStartAppliesTheFirstProgramsOfTheMasterLibraries)
+{
+    Autoload a;
+    auto& s = a.section(); // the template's: switches on, no IDs
+    EXPECT_EQ (s.getStringAttribute ("CanEffectLoad"), "1");
+    a.start();
+    ASSERT_FALSE (a.master ("Effect")->children.empty());
+    EXPECT_EQ (a.guitarId(), a.master ("Effect")->children.front()->id);
+    EXPECT_EQ (a.sieveId(), a.master ("Sieve")->children.front()->id);
+}
+
+TEST (CPKAutoloadManager, TheLastProgramsComeBackAndSwitchesOffFallBack)
+{
+    for (const bool switchOn : { true, false })
+    {
+        SCOPED_TRACE (switchOn ? "switch on" : "switch off");
+        Autoload a;
+        auto* effects = a.master ("Effect");
+        ASSERT_GE (effects->children.size(), 3u);
+        auto& s = a.section();
+        s.setAttribute ("CanEffectLoad", switchOn ? "1" : "0");
+        s.setAttribute ("EffectID", effects->children[2]->id.toString());
+        s.setAttribute ("EffectSourceListID", effects->id.toString());
+        a.start();
+        EXPECT_EQ (a.guitarId(), effects->children[switchOn ? 2 : 0]->id);
+        EXPECT_EQ (a.manager->canLoad ("Effect"), switchOn);
+    }
+}
+
+TEST (CPKAutoloadManager, SwitchesCoverEveryTypeNameOfTheirKind)
+{
+    Autoload a;
+    auto* m = a.start();
+    for (const char* t : { "Music", "Effect", "EffectEx", "Sieve", "Sieve_200" })
+        EXPECT_TRUE (m->canLoad (t)) << t;
+    m->setCanLoad ("EffectEx", false);
+    EXPECT_FALSE (m->canLoad ("Effect"));
+    m->toggleCanLoad ("Sieve_200");
+    EXPECT_FALSE (m->canLoad ("Sieve"));
+    m->setCanLoad ("Song", false);
+    EXPECT_FALSE (m->canLoad ("Song"));
+    EXPECT_TRUE (m->canLoad ("Music"));
+}
+
+TEST (CPKAutoloadManager, StoredValuesOutsideTheEngineRangesAreClampedOrDropped)
+{
+    Autoload a;
+    auto* effects = a.master ("Effect");
+    auto& s = a.section();
+    s.setAttribute ("EffectID", effects->children[1]->id.toString());
+    s.setAttribute ("EffectSourceListID", effects->id.toString());
+    auto* stored = new juce::XmlElement (*effects->children[1]->getXml());
+    auto* routing = stored->getChildByName ("Routing");
+    ASSERT_NE (routing, nullptr);
+    routing->setAttribute ("Module", 4000);
+    routing->setAttribute ("Order3", 77);
+    routing->setAttribute ("Order4", -5);
+    auto* amp = stored->getChildByName ("Amp");
+    ASSERT_NE (amp, nullptr);
+    amp->setAttribute ("Model", 100000);
+    amp->setAttribute ("NumParams", 5000);
+    amp->setAttribute ("Param1", "1e300");
+    amp->setAttribute ("Param2", "nan");
+    if (auto* exp = stored->getChildByName ("ExpPedal"))
+        exp->setAttribute ("TargetModule", 99);
+    s.createNewChildElement ("EditedState")->addChildElement (stored);
+    // A state that is no program at all is passed over.
+    s.createNewChildElement ("EditedState")->createNewChildElement ("Item")->setAttribute ("Type", "Effect");
+    a.start();
+
+    const auto held = a.program.engine->holdCurrentGuitarProgram();
+    ASSERT_NE (held, nullptr);
+    const auto& state = held->currentState;
+    EXPECT_GE (state.selectedModule, 0);
+    EXPECT_LT (state.selectedModule, 9);
+    for (int m : state.order)
+    {
+        EXPECT_GE (m, 0);
+        EXPECT_LT (m, 9);
+    }
+    const auto& ampState = state.modules[3];
+    EXPECT_LT (ampState.model, a.program.engine->getModelCount (3));
+    EXPECT_LE (ampState.numParams, CPKModuleState::maxParams);
+    for (double v : ampState.params)
+        EXPECT_TRUE (std::isfinite (v));
+    EXPECT_LE (ampState.params[0], a.program.engine->getParameterMax (0, 0, 3, ampState.model));
+    EXPECT_GE (state.expPedal.targetModule, -1);
+    EXPECT_LT (state.expPedal.targetModule, 9);
+}
+
+TEST (CPKAutoloadManager, SaveStateRoundTripsThroughPreferencesFile)
+{
+    juce::File file;
+    juce::Uuid programId;
+    {
+        Autoload a;
+        auto* m = a.start();
+        m->setCanLoad ("Music", false);
+        programId = a.guitarId();
+        m->saveState();
+        a.program.prefs->setSavingEnabled (true);
+        ASSERT_TRUE (a.program.prefs->save());
+        file = a.program.prefs->getFile();
+    }
+    using importtest::xpath;
+    EXPECT_EQ (xpath (file, "string(/Preferences/Autoload/@CanMusicLoad)"), "0");
+    EXPECT_EQ (xpath (file, "string(/Preferences/Autoload/@CanEffectLoad)"), "1");
+    EXPECT_EQ (xpath (file, "string(/Preferences/Autoload/@SongID)"), juce::Uuid::null().toString().toStdString());
+    EXPECT_EQ (xpath (file, "string(/Preferences/Autoload/@EffectID)"), programId.toString().toStdString());
+    EXPECT_EQ (xpath (file, "count(/Preferences/Autoload/EditedState/Item[@Type='Effect' or @Type='EffectEx'])"), "1");
+    EXPECT_EQ (xpath (file, "count(/Preferences/Autoload/EditedState/Item[@Type='Sieve' or @Type='Sieve_200'])"), "1");
+
+    // The next start reads them back.
+    Autoload b;
+    auto* m = b.start();
+    EXPECT_FALSE (m->canLoad ("Music"));
+    EXPECT_EQ (b.guitarId(), programId);
+}
+
+#include "common/player/CPKAudioPlayerManager.h"
+
+TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
+{
+    for (const bool listIsFolder : { false, true })
+    {
+        SCOPED_TRACE (listIsFolder ? "list names a folder" : "list names the library");
+        Autoload a;
+        auto* player = CPKAudioPlayerManager::getInstance();
+        const auto wav = plektra::test::freshDir ("autoload-song") / "song.wav";
+        ASSERT_EQ (plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "0.5", "sine", "440" }), 0);
+        auto* song = a.program.library->addAudioFile (juce::File (juce::String (wav.string())), nullptr, true);
+        ASSERT_NE (song, nullptr);
+        auto* music = a.master ("Music");
+        auto& s = a.section();
+        s.setAttribute ("SongID", song->id.toString());
+        s.setAttribute ("SongSourceListID", listIsFolder ? juce::String ("52edcdf1cc59400ec4f036611a505d63") : music->id.toString());
+        a.start();
+        EXPECT_EQ (player->getCurrentSongId(), listIsFolder ? juce::Uuid::null() : song->id);
+        if (! listIsFolder)
+            EXPECT_EQ (player->getSourceList(), music);
+        CPKAutoloadManager::releaseInstance();
+        a.manager = nullptr;
+        CPKAudioPlayerManager::releaseInstance();
+    }
+}
