@@ -32,16 +32,19 @@ public:
     }
 
     // [any] A release with the count at zero does nothing.
+    // The last release deletes outside the class lock: a destructor that stops its own thread would
+    // otherwise wait for a thread that is itself waiting for that lock.
     static void releaseInstance()
     {
-        CMBXScopedLock guard (classLock);
-        if (count <= 0)
-            return;
-        if (--count == 0)
+        T* doomed = nullptr;
         {
-            T* current = instancePointer.exchange (nullptr, std::memory_order_acq_rel);
-            delete current;
+            CMBXScopedLock guard (classLock);
+            if (count <= 0)
+                return;
+            if (--count == 0)
+                doomed = instancePointer.exchange (nullptr, std::memory_order_acq_rel);
         }
+        delete doomed;
     }
 
     // [any] The current instance without touching the count; null before creation and after release.

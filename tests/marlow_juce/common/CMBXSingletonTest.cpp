@@ -138,3 +138,43 @@ TEST (CMBXListenerOwner, ListenerMayRemoveItselfWhileNotified)
     EXPECT_EQ (owner.getNumListeners(), 1u);
     EXPECT_EQ (b.calls.back(), 8);
 }
+
+namespace
+{
+// A manager whose worker takes the class lock on each pass and whose destructor joins the worker,
+// as the player manager does.
+struct JoinsAWorker : CMBXSingleton<JoinsAWorker>
+{
+    JoinsAWorker()
+        : worker ([this] {
+              while (! stop.load())
+              {
+                  CMBXScopedLock guard (getClassLock());
+                  passes.fetch_add (1);
+              }
+          })
+    {
+    }
+    ~JoinsAWorker() override
+    {
+        stop.store (true);
+        worker.join();
+    }
+    std::atomic<bool> stop { false };
+    std::atomic<int> passes { 0 };
+    std::thread worker;
+};
+} // namespace
+
+TEST (CMBXSingleton, TheLastReleaseJoinsAWorkerThatTakesTheClassLock)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        auto* m = JoinsAWorker::getInstance();
+        while (m->passes.load() < 3)
+            std::this_thread::yield();
+        // Hung before: the release held the class lock while the destructor waited for the worker.
+        JoinsAWorker::releaseInstance();
+        EXPECT_EQ (JoinsAWorker::instance(), nullptr);
+    }
+}
