@@ -321,11 +321,18 @@ def centred_text(d, box, text, colour, size):
     d.text((x0 + ((x1 - x0) - tw) / 2, y0 + ((y1 - y0) - (asc + desc)) / 2), text, font=f, fill=colour)
 
 
+def is_background(name):
+    return name.startswith(("PaneBack_", "PaneCover_", "Background_", "WindowsSystemMenuBar"))
+
+
 def draw_plate(name, w, h):
     img, d = plate(w, h)
     if w >= 40 and h >= 12:
         # an amber rule along the top and the name at the left, as on a rack front
         d.rectangle([0, 0, w - 1, max(0, min(2, h // 12))], fill=AMBER + (255,))
+        if is_background(name):
+            # backgrounds sit behind menus, texts and panes: a printed name would show through them
+            return img
         size = max(8, min(18, h // 5 if h > 40 else h - 6))
         text = caption(name)
         f = font(size)
