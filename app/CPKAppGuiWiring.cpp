@@ -1,7 +1,11 @@
 #include "app/CPKApp.h"
 
 #include "common/gui/CPKCommandManager.h"
+#include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/import/CPKHardwareProgramImporter.h"
+#include "common/import/CPKItunesLibraryImporter.h"
+#include "common/import/CPKPathListImporter.h"
 
 // The shell's questions that only the application object answers: whether its main window exists,
 // quitting, and the preferences window.
@@ -14,6 +18,28 @@ void wireGuiHooks (CPKApp& app)
     commands.showPreferencesWindow = [&app] { app.showPreferencesWindow(); };
     commands.closePreferencesWindow = [&app] { app.closePreferencesWindow(); };
     commands.command9092 = [&app] { app.handleCommand9092(); };
+
+    // The importers run their jobs under their own progress window and select what they added.
+    commands.addFileToLibrary = [] (const juce::File& file, CPKLibData* target) {
+        CPKPathListImporter importer (juce::StringArray (file.getFullPathName()), target);
+        importer.runImport();
+    };
+    commands.importItunes = [] {
+        const auto exportFile = CPKItunesLibraryImporter::getDefaultExportFile();
+        if (! exportFile.existsAsFile())
+        {
+            CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, "iTunes",
+                                                 "No iTunes library export was found at " + exportFile.getFullPathName(), "OK");
+            return;
+        }
+        CPKItunesLibraryImporter importer ("Music", exportFile);
+        importer.runImport();
+    };
+    commands.importSundialFile = [] (const juce::File& file) {
+        const auto result = importHardwareProgramFile (file);
+        if (! result.readable)
+            CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, file.getFileName(), result.error, "OK");
+    };
 }
 
 void unwireGuiHooks()

@@ -119,10 +119,19 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     for (auto [keys, name] : { std::pair { "ctrl+m", "CPKSeqBasePane" }, { "ctrl+p", "CPKPedalSettingsPane" }, { "e", "CPKSieveEasyEditPane" } })
     {
         SCOPED_TRACE (keys);
-        key (main, keys);
-        EXPECT_TRUE (waitForWindow (program.pid, name, true, 30));
-        key (main, keys);
-        EXPECT_TRUE (waitForWindow (program.pid, name, false, 30));
+        // Other GUI tests share the display and can take the focus between the focus call and the key,
+        // so a key that changed nothing is sent again.
+        auto toggleTo = [&] (bool shown) {
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                key (main, keys);
+                if (waitForWindow (program.pid, name, shown, 30))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE (toggleTo (true));
+        EXPECT_TRUE (toggleTo (false));
     }
     // Keys that leave nothing to see must at least keep the program running.
     for (auto* keys : { "space", "space", "ctrl+alt+shift+s", "comma", "period" })
