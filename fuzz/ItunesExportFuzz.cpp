@@ -1,7 +1,6 @@
 // libFuzzer target for the iTunes export reader: any bytes as the export file, read with the
 // playlist "Music", and the same bytes as one location. Any crash or sanitizer report is a fault.
-// tests/common/import/data/xml-parser-hang.xml is an input it found that still holds JUCE's parser
-// (inside the checked XML reader) in an endless loop.
+// An input it found that held the XML parser for ever is now refused by the checked reader (a case in its tests).
 #include "common/import/CPKItunesLibraryImporter.h"
 
 #include <unistd.h>

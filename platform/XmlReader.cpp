@@ -54,14 +54,6 @@ bool containsIgnoringCase (const char* text, size_t size, const char* what) noex
     return false;
 }
 
-size_t countOf (const char* text, size_t size, char c) noexcept
-{
-    size_t n = 0;
-    for (size_t i = 0; i < size; ++i)
-        n += text[i] == c ? 1 : 0;
-    return n;
-}
-
 enum class Scan
 {
     ok,
@@ -103,10 +95,12 @@ Scan scanMarkup (const char* t, size_t n, int limit, int& deepest) noexcept
         }
         if (startsWith (t, n, pos, "<?"))
         {
-            const size_t end = find (t, n, pos + 2, "?>");
-            if (end == n)
+            // Inside an element the parser ends an instruction at its first '>', so one whose first
+            // '>' is not its "?>" is read two different ways (and loops the parser): refused.
+            const size_t end = find (t, n, pos + 2, ">");
+            if (end == n || t[end - 1] != '?' || end < pos + 3)
                 return Scan::malformed;
-            pos = end + 2;
+            pos = end + 1;
             continue;
         }
         if (startsWith (t, n, pos, "<!DOCTYPE") && ! seenRoot)
@@ -319,10 +313,10 @@ std::unique_ptr<juce::XmlElement> parseCheckedUtf8 (const char* text, size_t siz
         setError (error, "elements nested deeper than " + juce::String (maxNestingDepth) + " levels");
         return nullptr;
     }
-    // The parser carries on after most faults, so where the scan stopped says nothing about what
-    // follows. Every element the parser makes starts at a '<' of the text: with few enough of them
-    // it can safely find and name the fault itself.
-    if (scan == Scan::malformed && countOf (text, size, '<') > static_cast<size_t> (maxNestingDepth))
+    // The parser carries on after most faults, and on some of them it never returns (a processing
+    // instruction left open inside an element loops it for ever), so it only ever sees markup the
+    // scan accepted.
+    if (scan == Scan::malformed)
     {
         setError (error, "the file is not well-formed XML");
         return nullptr;

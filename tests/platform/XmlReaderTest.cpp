@@ -72,6 +72,9 @@ TEST (XmlReader, RefusesBrokenTextAndSaysWhy)
         { "empty", std::string(), "empty" },
         { "entity declarations", std::string ("<!DOCTYPE a [<!ENTITY e \"<a>&e;</a>\">]><a>&e;</a>"), "entities" },
         { "not XML", std::string ("<a><b></b>"), "" },
+        // The parser alone never returned from this one (found by fuzzing an import's reader).
+        { "instruction left open inside an element",
+          std::string ("<?xml?>\n<!DOCTYPE pli\"ion=\"1.0\">\n<d><?0\">\n<d\tarra?>\n\ten"), "not well-formed" },
     };
     for (const auto& c : cases)
     {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 
 namespace
@@ -174,6 +177,9 @@ TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
         s.setAttribute ("SongID", song->id.toString());
         s.setAttribute ("SongSourceListID", listIsFolder ? juce::String ("52edcdf1cc59400ec4f036611a505d63") : music->id.toString());
         a.start();
+        // The player takes a song over on its own thread.
+        for (int i = 0; i < 200 && ! listIsFolder && player->getCurrentSongId() != song->id; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
         EXPECT_EQ (player->getCurrentSongId(), listIsFolder ? juce::Uuid::null() : song->id);
         if (! listIsFolder)
             EXPECT_EQ (player->getSourceList(), music);
