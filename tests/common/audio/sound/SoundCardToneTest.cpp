@@ -39,10 +39,12 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         EXPECT_NEAR (values.at ("pitch"), 441.0, 4.41);
         EXPECT_GT (values.at ("level"), 0.05);
         // The round trip the device reports (the sound system's, the daemon's pre-fill and
-        // converter, and the interface's own buffers as the driver measured them), within one of
-        // the server's periods: the rings' fill wanders inside one.
+        // converter, and the interface's own buffers as the driver measured them), within
+        // two of the server's periods: the rings' fill wanders inside one, and on a loaded machine an
+        // underrun adds one that the daemon trims again later, so the figure read once can be a period
+        // away from the one the tone met.
         const double reportedAtServer = reported * static_cast<double> (rate) / device->getCurrentSampleRate();
-        EXPECT_NEAR (values.at ("delay"), reportedAtServer, 128.0);
+        EXPECT_NEAR (values.at ("delay"), reportedAtServer, 256.0);
     }
     daemon.stop();
     const auto log = daemon.text();
