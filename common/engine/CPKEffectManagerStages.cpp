@@ -323,20 +323,29 @@ void CPKEffectManager::forEachUnit (const std::function<void (AudioEffectX&)>& f
             fn (*u);
 }
 
+// The Sieve unit runs on the player's read-ahead thread, not in the device's blocks: the player
+// suspends and resumes it between its own calls, so a device start or stop leaves it alone.
 void CPKEffectManager::suspendAllEffects() noexcept
 {
-    forEachUnit ([] (AudioEffectX& u) { u.suspend(); });
+    auto* sieve = singleUnits[unitCanceller];
+    forEachUnit (
+        [sieve] (AudioEffectX& u)
+        {
+            if (&u != sieve)
+                u.suspend();
+        });
     countInArmed = false;
 }
 
 void CPKEffectManager::resumeAllEffects() noexcept
 {
     auto* countIn = singleUnits[unitCountIn];
+    auto* sieve = singleUnits[unitCanceller];
     forEachUnit (
-        [countIn] (AudioEffectX& u)
+        [countIn, sieve] (AudioEffectX& u)
         {
             // The count-in is armed by the recording code, not by a device start.
-            if (&u != countIn)
+            if (&u != countIn && &u != sieve)
                 u.resume();
         });
     if (countIn != nullptr)
