@@ -236,7 +236,9 @@ void CPKEffectManager::setGuitarProgramList (CPKLibData* list, bool onlyIfSameLi
 {
     bool changed = false;
     {
+        // Class lock, then the engine lock the queries read the list under.
         CMBXScopedLock guard (getClassLock());
+        CMBXScopedLock engineGuard (engineLock);
         changed = swapList (guitarProgramList, list, onlyIfSameLibrary);
     }
     if (changed)
@@ -337,7 +339,9 @@ void CPKEffectManager::setSieveProgramList (CPKLibData* list, bool onlyIfSameLib
 {
     bool changed = false;
     {
+        // Class lock, then the engine lock the queries read the list under.
         CMBXScopedLock guard (getClassLock());
+        CMBXScopedLock engineGuard (engineLock);
         changed = swapList (sieveProgramList, list, onlyIfSameLibrary);
     }
     if (changed)
