@@ -110,10 +110,13 @@ std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::v
 CacheFolder::CacheFolder (const juce::File& f) { setenv ("XDG_CACHE_HOME", f.getFullPathName().toRawUTF8(), 1); }
 CacheFolder::~CacheFolder() { unsetenv ("XDG_CACHE_HOME"); }
 
+// mkdtemp: test processes run side by side, and a name merely free when looked at can be taken by
+// another process whose clean-up then deletes this one's files.
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plektra_player", "", false))
 {
-    folder.createDirectory();
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra_player_XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp (pattern.data()) != nullptr)
+        folder = juce::File (juce::String (pattern));
 }
 
 ScratchFolder::~ScratchFolder() { folder.deleteRecursively(); }

@@ -139,6 +139,10 @@ struct JackServer : ::testing::Test
     {
         if (! device::JackSoundPort::isAvailable() || ! test::hasProgram ("jackd"))
             GTEST_SKIP() << "no JACK";
+        ASSERT_TRUE (startServer());
+    }
+    bool startServer()
+    {
         std::vector<std::string> args = { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512" };
         std::vector<char*> argv;
         for (auto& a : args)
@@ -148,8 +152,9 @@ struct JackServer : ::testing::Test
         posix_spawn_file_actions_init (&fa);
         posix_spawn_file_actions_addopen (&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen (&fa, 2, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ (posix_spawnp (&pid, "jackd", &fa, nullptr, argv.data(), environ), 0);
+        const bool started = posix_spawnp (&pid, "jackd", &fa, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy (&fa);
+        return started;
     }
     void TearDown() override
     {
@@ -169,6 +174,13 @@ struct JackServer : ::testing::Test
             auto port = std::make_unique<device::JackSoundPort> ("plektra-test", name, clockCpu);
             if (port->isOpen() || std::chrono::steady_clock::now() > deadline)
                 return port;
+            // A server started while other tests start theirs can give up on JACK's shared registry
+            // and exit: start it again.
+            if (pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == pid)
+            {
+                pid = 0;
+                startServer();
+            }
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
         }
     }
