@@ -638,7 +638,7 @@ def draw_tube_base(name, w, h):
         d.rounded_rectangle([x, y, x + tw - 1, y + th - 1], radius=tw // 2, fill=(0x30, 0x30, 0x36, 255),
                             outline=(0x70, 0x70, 0x78, 255))
         d.rectangle([x + 3, y + th // 3, x + tw - 4, y + th - 6], fill=(0x22, 0x22, 0x26, 255))
-    centred_text(d, (0, h - 12, w, h), caption(name).split(" ")[0], TEXT + (255,), 9)
+    centred_text(d, (0, h - 12, w, h), name.split("_")[1], TEXT + (255,), 9)
     return img
 
 

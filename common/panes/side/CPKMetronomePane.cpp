@@ -158,7 +158,7 @@ void CPKMetronomePane::setupSkinAndHints()
     tempoField->setColour (juce::TextEditor::highlightColourId, focus.withAlpha (0.7f));
     tempoField->setColour (juce::TextEditor::focusedOutlineColourId, focus);
     tempoField->addListener (this);
-    for (auto* selector : { (CPKValueSelector*) rhythmSelector.get(), beatSelector.get(), soundSelector.get() })
+    for (CPKValueSelector* selector : std::initializer_list<CPKValueSelector*> { rhythmSelector.get(), beatSelector.get(), soundSelector.get() })
         selector->setTooltipOffset (5, 5);
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
