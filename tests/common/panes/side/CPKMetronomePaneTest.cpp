@@ -22,7 +22,8 @@ TEST_F (MetronomePane, TypedTempoIsClampedUnroundedAndNothingOutsideReachesTheEn
     for (auto& row : rows)
     {
         SCOPED_TRACE (row.text);
-        EXPECT_DOUBLE_EQ (CPKMetronomePane::tempoFromText (row.text, 20.0, 400.0), row.tempo);
+        // JUCE reads the text in single precision.
+        EXPECT_NEAR (CPKMetronomePane::tempoFromText (row.text, 20.0, 400.0), row.tempo, 1e-4);
         pane.getTempoField().juce::Label::setText (row.text, juce::dontSendNotification);
         pane.labelTextChanged (&pane.getTempoField());
         EXPECT_NEAR (value (3, 0), row.tempo, 1e-3);

@@ -11,6 +11,9 @@
 #include "platform/vst/AudioEffectX.h"
 #include "tests/support/TestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 struct SidePane : SidePaneFixture
@@ -29,7 +32,7 @@ struct SidePane : SidePaneFixture
                                    &out);
         juce::StringArray colours;
         for (auto line : juce::StringArray::fromLines (out))
-            if (line.contains ("#"))
+            if (! line.startsWith ("#") && line.contains ("#"))
                 colours.add (line.fromFirstOccurrenceOf ("#", false, false).substring (0, 6));
         return colours;
     }
@@ -183,4 +186,48 @@ TEST_F (TubePane, ShowsTheTubesOfEachAmpModelGlowingWithItsLevel)
         EXPECT_NEAR (tube.getEmissionLevel(), amp->getParameter (1), 1e-6f);
         EXPECT_NEAR (tube.getEmissionLevel(), level, 1e-3f);
     }
+}
+
+TEST_F (SidePane, EngineNoticesFromAnotherThreadOnlyRecordRequestsWhileTicksRun)
+{
+    juce::Component host;
+    host.setSize (970, 681);
+    CPKSidePane side (681);
+    host.addAndMakeVisible (side);
+    CPKPreferences::instance()->setIntValue ("SieveHelper", "Settings", "InterlockDirectionAndPan", 1);
+    std::atomic<bool> stop { false };
+    std::atomic<long> notices { 0 };
+    std::thread worker ([&] {
+        while (! stop.load())
+        {
+            side.getMixerPane().sieveProgramChanged (engine);
+            side.getMixerPane().sieveParameter4Changed (engine, 1.0);
+            side.getMixerPane().knobModeChanged (guiManager);
+            side.getMetronomePane().parameterChanged (engine, 3, 4, -1, 1.0, 1.0);
+            side.getMetronomePane().metronomeSettingsChanged (engine);
+            side.getTubePane().ampParameter1Changed (engine);
+            side.getTubePane().modelChanged (engine, 3, 0);
+            side.getPickupSelectorPane().pickupSelectorBypassed (engine);
+            side.getPickupSelectorPane().pickupSelectorEnabled (engine);
+            notices += 9;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+    const auto end = juce::Time::getMillisecondCounter() + 1000;
+    int ticks = 0;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        guiManager->tick();
+        pump (5);
+        ++ticks;
+    }
+    stop = true;
+    worker.join();
+    guiManager->tick();
+    pump (20);
+    EXPECT_GT (notices.load(), 100);
+    EXPECT_GT (ticks, 10);
+    EXPECT_EQ (side.getMixerPane().pendingRequests(), 0);
+    EXPECT_EQ (side.getMetronomePane().pendingRequests(), 0);
+    EXPECT_EQ (side.getPickupSelectorPane().getOnOffButton().pictureRow, 1);
 }

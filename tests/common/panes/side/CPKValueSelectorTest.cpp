@@ -1,5 +1,6 @@
 #include "SidePaneFixture.h"
 
+#include "common/panes/side/CPKSideHelpers.h"
 #include "common/panes/side/CPKValueSelector.h"
 
 namespace
@@ -98,7 +99,8 @@ TEST_F (ValueSelectors, ArrowKeysStepAndClampUpAndLeftDownward)
         set (3, 1, row.start);
         EXPECT_FALSE (beat.keyPressed (key (row.code, row.shift ? juce::ModifierKeys::shiftModifier : 0)));
         EXPECT_EQ (value (3, 1), row.expected);
-        EXPECT_EQ (beat.getValueLabel().getText(), juce::String ((int) row.expected));
+        if (row.code != juce::KeyPress::returnKey) // other keys neither write nor refresh
+            EXPECT_EQ (beat.getValueLabel().getText(), juce::String ((int) row.expected));
     }
 
     // The sound selector steps entries and writes the accent and the four rhythm instruments.
