@@ -14,11 +14,18 @@
 namespace
 {
 constexpr int fullLayoutHeight = 675;
-}
+
+// The library's plain look and feel, minus the lozenge it would draw around the transparent logo
+// button on mouse-over: the logo under it is the side pane's own picture.
+struct LogoLookAndFeel : juce::LookAndFeel_V2
+{
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override {}
+};
+} // namespace
 
 CPKSidePane::CPKSidePane (int paneHeight) : juce::Component ("PKSidePane"), guiManager (CPKGuiManager::instance())
 {
-    logoLookAndFeel = std::make_unique<juce::LookAndFeel_V2>();
+    logoLookAndFeel = std::make_unique<LogoLookAndFeel>();
     logoImage = CPKSide::image (0, "Logo_Aldor");
 
     tubePane = std::make_unique<CPKTubePane>();
@@ -68,6 +75,7 @@ CPKSidePane::~CPKSidePane()
 {
     // An open about box lies on the main pane, not here: it must not outlive its opener.
     closeAboutPane();
+    cancelPendingUpdate();
     tubePane.reset();
     pickupSelectorPane.reset();
     metronomePane.reset();
@@ -86,6 +94,7 @@ void CPKSidePane::resized()
 {
     const int h = getHeight();
     const bool compact = isCompact();
+    laidOutCompact = compact;
     const int viewed = guiManager != nullptr ? guiManager->getViewedComponentOnSide() : 0;
     tubePane->setBounds (14, 71, 121, 87);
     pickupSelectorPane->setBounds (12, 167, 127, 90);
@@ -103,7 +112,10 @@ void CPKSidePane::resized()
     if (compact)
     {
         auto mark = [] (CPKTextButton& b, bool shown) {
-            b.setTextColour (shown ? 0xFF00A0FFu : 0xFFFFFFFFu);
+            const juce::uint32 colour = shown ? 0xFF00A0FFu : 0xFFFFFFFFu;
+            b.setTextColour (colour);
+            b.setColour (juce::TextButton::textColourOffId, juce::Colour (colour));
+            b.setColour (juce::TextButton::textColourOnId, juce::Colour (colour));
             b.pictureRow = shown ? 1 : 0;
             b.setToggleState (shown, juce::dontSendNotification);
             b.repaint();
@@ -130,7 +142,12 @@ void CPKSidePane::paint (juce::Graphics& g)
         g.setOpacity (1.0f);
         g.drawImage (*logoImage, 5, 11, 138, 53, 0, 0, logoImage->getWidth(), logoImage->getHeight());
     }
-    if (isCompact())
+    const bool compact = isCompact();
+    // The column is laid out before the main window has its size: a window that turns out higher
+    // or lower than at the last layout gets the other layout.
+    if (compact != laidOutCompact)
+        triggerAsyncUpdate();
+    if (compact)
         return;
     const int base = getHeight() >= fullLayoutHeight ? 163 : 71;
     g.setColour (juce::Colour (0x7F000000u));
@@ -139,6 +156,12 @@ void CPKSidePane::paint (juce::Graphics& g)
     g.fillRect (11, base + 100, 126, 1);
     g.setColour (juce::Colour (0xD6000000u));
     g.fillRect (11, base + 101, 126, 1);
+}
+
+void CPKSidePane::handleAsyncUpdate()
+{
+    resized();
+    repaint();
 }
 
 void CPKSidePane::buttonClicked (juce::Button* button)

@@ -17,7 +17,7 @@ class CPKTubePane;
 // picture, the pickup selector, the metronome and the mixer. In a low window the tube picture is
 // dropped and two switch buttons choose between the pickup selector and the metronome; the choice
 // is the GUI manager's view setting.
-class CPKSidePane : public juce::Component, public juce::Button::Listener
+class CPKSidePane : public juce::Component, public juce::Button::Listener, private juce::AsyncUpdater
 {
 public:
     explicit CPKSidePane (int paneHeight);
@@ -47,6 +47,8 @@ public:
     CPKTextButton& getMetronomeButton() const { return *metronomeButton; }
 
 private:
+    void handleAsyncUpdate() override;
+
     CPKGuiManager* guiManager;
     CPKAboutPane* aboutPane = nullptr; // owned by the cover
     std::unique_ptr<CPKTubePane> tubePane;
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<CPKTextButton> logoButton, pickupButton, metronomeButton;
     std::unique_ptr<juce::LookAndFeel> logoLookAndFeel;
     juce::Image* logoImage = nullptr;
+    bool laidOutCompact = false;
 };
 
 // The empty 10 px strip at the main pane's right edge.
