@@ -83,7 +83,9 @@ TEST_F (MetronomePane, SwitchAndKnobWriteTheUnitAndOutsideChangesArriveAtTheNext
     EXPECT_NE (pane.getTempoField().getText(), valueText (3, 0));
     for (auto* child : pane.getChildren())
         if (child->getName().startsWith ("Label"))
+        {
             EXPECT_FALSE (pane.getLocalBounds().intersects (child->getBounds())) << child->getName();
+        }
 }
 
 using PickupSelectorPane = SidePaneFixture;

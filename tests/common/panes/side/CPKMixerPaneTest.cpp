@@ -175,7 +175,9 @@ TEST_F (MixerPane, ControlsWriteTheEngineAndReadItBack)
     // The labels lie above the pane.
     for (auto* child : pane.getChildren())
         if (child->getName().startsWith ("Label"))
+        {
             EXPECT_LT (child->getBottom(), 0) << child->getName();
+        }
 }
 
 TEST_F (MixerPane, PeakLightsFollowTheGuitarSignal)

@@ -100,7 +100,9 @@ TEST_F (ValueSelectors, ArrowKeysStepAndClampUpAndLeftDownward)
         EXPECT_FALSE (beat.keyPressed (key (row.code, row.shift ? juce::ModifierKeys::shiftModifier : 0)));
         EXPECT_EQ (value (3, 1), row.expected);
         if (row.code != juce::KeyPress::returnKey) // other keys neither write nor refresh
+        {
             EXPECT_EQ (beat.getValueLabel().getText(), juce::String ((int) row.expected));
+        }
     }
 
     // The sound selector steps entries and writes the accent and the four rhythm instruments.
