@@ -29,6 +29,7 @@ int64_t MemoryPcmInput::setPositionFrames (int64_t f)
 
 uint32_t MemoryPcmInput::take (uint32_t frames)
 {
+    reads.push_back (frames);
     uint32_t n = static_cast<uint32_t> (std::min<int64_t> (frames, getLengthFrames() - position));
     if (failAt >= 0 && position + n > failAt)
     {
@@ -108,6 +109,7 @@ uint32_t MemoryDsdInput::readDsd (uint8_t* const* channels, uint32_t bitCount, u
 
 uint32_t MemoryDsdInput::readFloat (float* const* channels, uint32_t frames, uint32_t offset)
 {
+    reads.push_back (frames);
     const auto n = static_cast<uint32_t> (std::min<int64_t> (frames / 8, (getLengthFrames() - position) / 8));
     for (size_t c = 0; c < data.size(); ++c)
     {

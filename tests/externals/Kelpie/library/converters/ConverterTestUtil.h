@@ -32,6 +32,7 @@ public:
 
     bool compressed = false;
     int64_t failAt = -1;
+    std::vector<uint32_t> reads; // frames asked for, per read
     // Integer words as a file of `bits` holds them (top-aligned); readFloat gives them times 2^-31.
     std::vector<std::vector<int32_t>> words;
 
@@ -59,6 +60,8 @@ public:
     int64_t setPositionFrames (int64_t f) override;
     uint32_t readDsd (uint8_t* const* channels, uint32_t bitCount, uint32_t bitOffset) override;
     uint32_t readFloat (float* const* channels, uint32_t frames, uint32_t offset) override;
+
+    std::vector<uint32_t> reads; // one-bit samples asked for by readFloat, per read
 
 private:
     uint32_t rate;
