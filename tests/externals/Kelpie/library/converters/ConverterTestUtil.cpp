@@ -182,21 +182,42 @@ std::vector<float> sine (double rate, double seconds, double amplitude, double f
     return v;
 }
 
-std::vector<std::string> runConverterOracle (const std::vector<std::string>& args)
+ConverterManifest::ConverterManifest (const std::string& stem) : dir (plektra::test::freshDir (stem)) {}
+
+void ConverterManifest::add (const std::string& name, const std::string& kind, const std::filesystem::path& data, double rate,
+                             const std::string& args)
 {
+    lines << name << ' ' << kind << ' ' << data.string() << ' ' << std::to_string (rate) << ' ' << args << '\n';
+}
+
+void ConverterManifest::add (const std::string& name, const std::string& kind, const std::vector<float>& data, double rate,
+                             const std::string& args)
+{
+    const auto p = dir / (std::to_string (files++) + ".f32");
+    writeRaw (p, data.data(), data.size() * sizeof (float));
+    add (name, kind, p, rate, args);
+}
+
+std::map<std::string, double> ConverterManifest::analyze()
+{
+    const auto path = dir / "manifest.txt";
+    std::ofstream (path) << lines.str();
     // Debian's interpreter, which carries the python3-numpy package.
-    std::vector<std::string> argv {"/usr/bin/python3",
-                                   (plektra::test::sourceDir() / "tests/externals/Kelpie/library/converters/converter_oracle.py").string()};
-    argv.insert (argv.end(), args.begin(), args.end());
     std::string out;
-    const int status = plektra::test::runProgram (argv, &out);
+    const int status = plektra::test::runProgram (
+        {"/usr/bin/python3", (plektra::test::sourceDir() / "tests/externals/Kelpie/library/converters/converter_oracle.py").string(),
+         "analyze", path.string()},
+        &out);
     EXPECT_EQ (status, 0) << "converter_oracle.py failed (python3 with numpy is required): " << out;
-    std::vector<std::string> lines;
+    std::map<std::string, double> results;
     std::istringstream in (out);
-    for (std::string line; std::getline (in, line);)
-        if (! line.empty())
-            lines.push_back (line);
-    return lines;
+    for (std::string name; in >> name;)
+    {
+        double value = 0.0;
+        in >> value;
+        results[name] = value;
+    }
+    return results;
 }
 
 std::filesystem::path scratchDir (const std::string& stem)

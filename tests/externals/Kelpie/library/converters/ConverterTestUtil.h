@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,8 +124,24 @@ public:
 };
 
 std::vector<float> sine (double rate, double seconds, double amplitude, double freq, double phase = 0.0);
-// Runs /usr/bin/python3 on converter_oracle.py in the source tree; one output line per entry.
-std::vector<std::string> runConverterOracle (const std::vector<std::string>& args);
+// Figures from converter_oracle.py (numpy), gathered so that one run of the interpreter analyses
+// them all: add raw files with their kind and arguments, then analyze answers the value per name.
+class ConverterManifest
+{
+public:
+    explicit ConverterManifest (const std::string& stem);
+    std::filesystem::path file (const std::string& name) const { return dir / name; }
+    void add (const std::string& name, const std::string& kind, const std::filesystem::path& data, double rate,
+              const std::string& args = {});
+    void add (const std::string& name, const std::string& kind, const std::vector<float>& data, double rate,
+              const std::string& args = {});
+    std::map<std::string, double> analyze();
+
+private:
+    std::filesystem::path dir;
+    std::ostringstream lines;
+    int files = 0;
+};
 std::filesystem::path scratchDir (const std::string& stem);
 void writeRaw (const std::filesystem::path& p, const void* data, size_t bytes);
 } // namespace kelpie::test
