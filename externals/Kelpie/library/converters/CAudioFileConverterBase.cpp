@@ -96,6 +96,36 @@ bool CAudioFileConverterBase::setInputOutput (CAudioPlayerInput* in, CAudioRecor
     return blockFrames > 0 && prepare();
 }
 
+bool CAudioFileConverterBase::chooseConverter (int index,
+                                               const std::function<std::unique_ptr<CConverterDspBase> (int channels)>& make)
+{
+    if (converter != nullptr)
+    {
+        if (index == converterIndex && input->getNumChannels() == converter->getNumChannels())
+        {
+            converter->reset();
+            return true;
+        }
+        converter.reset();
+    }
+    converterIndex = -1;
+    if (index < 0)
+        return false;
+    converter = make (input->getNumChannels());
+    if (converter == nullptr)
+        return false;
+    converterIndex = index;
+    return true;
+}
+
+uint32_t CAudioFileConverterBase::latencyFrames (bool roundUp) const
+{
+    uint32_t L = converter->getLatency();
+    if (dsdInput())
+        L = roundUp ? (L + 7) & ~7u : L & ~7u;
+    return L;
+}
+
 void CAudioFileConverterBase::convert()
 {
     // A second run from a listener or another thread is refused; the list stays fixed throughout,

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,8 @@ public:
     CConverterDspBase* getConverter() const noexcept { return converter.get(); }
     uint32_t getBlockFrames() const noexcept { return blockFrames; }
     uint16_t getChannelCount() const noexcept { return channels; }
+    // The rate-pair index of the converter in place, -1 when none.
+    int getConverterIndex() const noexcept { return converterIndex; }
 
 protected:
     virtual bool createConverter() = 0;
@@ -98,6 +101,11 @@ protected:
 
     // Index of a rate among 44.1 to 192 kHz and the three DSD rates, or -1.
     static int inputRateNumber (uint32_t rate) noexcept;
+    // Keeps the converter (reset) for the same pair index and channel count, else builds another with
+    // make for the input's channel count; false for the index -1 or a converter make refuses.
+    bool chooseConverter (int index, const std::function<std::unique_ptr<CConverterDspBase> (int channels)>& make);
+    // The converter's latency in input frames, for a DSD input rounded to whole bytes.
+    uint32_t latencyFrames (bool roundUp) const;
 
     CAudioPlayerInput* input = nullptr;
     CAudioRecorderOutput* output = nullptr;
@@ -106,6 +114,7 @@ protected:
     std::unique_ptr<CDynamicControl> dynamicControl;
     std::vector<float> levels;
     uint32_t blockFrames = 0;
+    int converterIndex = -1;
     std::atomic<bool> cancelRequested {false};
     bool failed = false;
 

@@ -74,34 +74,15 @@ bool CAudioFileConverterDsdOutput::createConverter()
     if (input == nullptr || output == nullptr)
         return false;
     const int index = pairIndex (input->getSampleRate(), output->getSampleRate());
-    if (converter != nullptr)
-    {
-        if (index == converterIndex && input->getNumChannels() == converter->getNumChannels())
-        {
-            converter->reset();
-            return true;
-        }
-        converter.reset();
-    }
-    converterIndex = -1;
-    if (index < 0)
-        return false;
-    const int channels = input->getNumChannels();
-    const M member = pairs[index / 3][index % 3];
-    if (member == same)
-    {
+    return chooseConverter (index, [index] (int channels) -> std::unique_ptr<CConverterDspBase> {
+        const M member = pairs[index / 3][index % 3];
+        if (member != same)
+            return createDsdOutputMember (member, channels);
         auto s = std::make_unique<CConverterDsdOutputSameRate> (channels);
-        if (s->isUsable())
-            converter = std::move (s);
-    }
-    else
-    {
-        converter = createDsdOutputMember (member, channels);
-    }
-    if (converter == nullptr)
-        return false;
-    converterIndex = index;
-    return true;
+        if (! s->isUsable())
+            return nullptr;
+        return s;
+    });
 }
 
 void CAudioFileConverterDsdOutput::setupDynamicControl()
@@ -126,14 +107,6 @@ bool CAudioFileConverterDsdOutput::prepare()
         spliceRemodulated = std::make_unique<CSimpleBufferDsd> (bytes, getChannelCount());
     }
     return true;
-}
-
-uint32_t CAudioFileConverterDsdOutput::latencyFrames (bool roundUp) const
-{
-    uint32_t L = converter->getLatency();
-    if (dsdInput())
-        L = roundUp ? (L + 7) & ~7u : L & ~7u;
-    return L;
 }
 
 uint32_t CAudioFileConverterDsdOutput::writeDsd (uint8_t* const* buffer, uint32_t bits)

@@ -19,7 +19,6 @@ public:
     explicit CAudioFileConverterDsdOutput (uint16_t channels);
     ~CAudioFileConverterDsdOutput() override;
 
-    int getConverterIndex() const noexcept { return converterIndex; }
     // 3 x input number + output number, or -1.
     static int pairIndex (uint32_t inputRate, uint32_t outputRate) noexcept;
 
@@ -36,7 +35,6 @@ protected:
 
 private:
     CConverterDsdOutputDspBase& dsd() const;
-    uint32_t latencyFrames (bool roundUp) const;
     uint32_t writeDsd (uint8_t* const* buffer, uint32_t bits);
     // The first integrator of a channel, wrapped into [-1, 1].
     float wrappedIntegrator (int channel) const;
@@ -52,5 +50,4 @@ private:
     std::unique_ptr<CSimpleBufferDsd> dsdBuffer;
     // The two halves of a splice: the input's bits and the same stretch re-modulated.
     std::unique_ptr<CSimpleBufferDsd> spliceInput, spliceRemodulated;
-    int converterIndex = -1;
 };

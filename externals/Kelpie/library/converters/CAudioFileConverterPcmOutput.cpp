@@ -96,34 +96,20 @@ bool CAudioFileConverterPcmOutput::createConverter()
     if (input == nullptr || output == nullptr)
         return false;
     const int index = pairIndex (input->getSampleRate(), output->getSampleRate());
-    if (converter != nullptr)
-    {
-        if (index == converterIndex && input->getNumChannels() == converter->getNumChannels())
+    return chooseConverter (index, [this, index] (int channels) -> std::unique_ptr<CConverterDspBase> {
+        M member = pairs[index / 6][index % 6];
+        if (index == rollOffPair176 || index == rollOffPair192)
         {
-            converter->reset();
-            return true;
+            member = rollOffMember (index, rollOff);
+            if (member == M::count)
+                return nullptr;
         }
-        converter.reset();
-    }
-    converterIndex = -1;
-    if (index < 0)
-        return false;
-    const int channels = input->getNumChannels();
-    M member = pairs[index / 6][index % 6];
-    if (index == rollOffPair176 || index == rollOffPair192)
-    {
-        member = rollOffMember (index, rollOff);
-        if (member == M::count)
-            return false;
-    }
-    if (member == same)
-        converter = std::make_unique<CConverterPcmOutputSameRate> (channels);
-    else
-        converter = createPcmOutputMember (member, channels);
-    if (converter == nullptr)
-        return false;
-    converterIndex = index;
-    return true;
+        else if (member == same)
+        {
+            return std::make_unique<CConverterPcmOutputSameRate> (channels);
+        }
+        return createPcmOutputMember (member, channels);
+    });
 }
 
 void CAudioFileConverterPcmOutput::setupDynamicControl()
@@ -136,14 +122,6 @@ uint32_t CAudioFileConverterPcmOutput::computeBlockFrames()
 {
     const uint32_t byOutput = outputBuffer->getSize() * converter->getDownFactor() / converter->getUpFactor();
     return std::min (byOutput, inputBuffer->getSize());
-}
-
-uint32_t CAudioFileConverterPcmOutput::latencyFrames (bool roundUp) const
-{
-    uint32_t L = converter->getLatency();
-    if (dsdInput())
-        L = roundUp ? (L + 7) & ~7u : L & ~7u;
-    return L;
 }
 
 void CAudioFileConverterPcmOutput::primeConverter()

@@ -22,7 +22,6 @@ public:
     // that the next set-up builds the chosen one.
     void setRollOff (int value);
     int getRollOff() const noexcept { return rollOff; }
-    int getConverterIndex() const noexcept { return converterIndex; }
 
     // 6 x input number + output number, or -1.
     static int pairIndex (uint32_t inputRate, uint32_t outputRate) noexcept;
@@ -38,9 +37,6 @@ protected:
     void notifyProgress() override;
 
 private:
-    uint32_t latencyFrames (bool roundUp) const;
-
     std::unique_ptr<CSimpleBufferPcm> outputBuffer;
-    int converterIndex = -1;
     int rollOff = rollOffFast;
 };

@@ -8,6 +8,7 @@
 #include "externals/Kelpie/library/util/DsdUtil.h"
 
 #include <algorithm>
+#include <type_traits>
 
 // ---- modulator calls of the DSD-output base
 
@@ -139,7 +140,31 @@ float** CConverterChunkBuffer::channels() noexcept
 namespace
 {
 constexpr unsigned C = CConverterChunkBuffer::bufferFrames;
+
+// Cuts a block into chunks of at most N input frames; for each, points the tables at the chunk's
+// input and at where its output goes (in bytes of eight samples for DSD output) and runs the stages,
+// which answer the output they added.
+template <typename Out, typename Stages>
+unsigned forEachChunk (int channels, float** input, Out** output, unsigned frames, unsigned N, std::vector<float*>& in,
+                       std::vector<Out*>& out, Stages&& stages)
+{
+    constexpr unsigned perUnit = std::is_same_v<Out, unsigned char> ? 8 : 1;
+    unsigned done = 0, produced = 0;
+    while (true)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            in[static_cast<size_t> (c)] = input[c] + done;
+            out[static_cast<size_t> (c)] = output[c] + produced / perUnit;
+        }
+        const unsigned n = std::min (frames - done, N);
+        done += n;
+        produced += stages (n);
+        if (done >= frames)
+            return produced;
+    }
 }
+} // namespace
 
 // ---- two stages, PCM
 
@@ -180,21 +205,10 @@ unsigned CConverterPcmOutput2xStageDspBase::process (float** input, float** outp
     if (frames == 0 || ! usable)
         return 0;
     const unsigned N = C * stage1->getDownFactor() / stage1->getUpFactor();
-    unsigned in = 0, out = 0;
-    while (true)
-    {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            work.inputPointers[static_cast<size_t> (c)] = input[c] + in;
-            work.outputPointers[static_cast<size_t> (c)] = output[c] + out;
-        }
-        const unsigned n = std::min (frames - in, N);
-        in += n;
+    return forEachChunk (numChannels, input, output, frames, N, work.inputPointers, work.outputPointers, [this] (unsigned n) {
         const unsigned m = stage1->process (work.inputPointers.data(), work.channels(), n);
-        out += stage2->process (work.channels(), work.outputPointers.data(), m);
-        if (in >= frames)
-            return out;
-    }
+        return stage2->process (work.channels(), work.outputPointers.data(), m);
+    });
 }
 
 // ---- three stages, PCM
@@ -239,22 +253,11 @@ unsigned CConverterPcmOutput3xStageDspBase::process (float** input, float** outp
     if (frames == 0 || ! usable)
         return 0;
     const unsigned N = C * stage1->getDownFactor() / stage1->getUpFactor();
-    unsigned in = 0, out = 0;
-    while (true)
-    {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            work.inputPointers[static_cast<size_t> (c)] = input[c] + in;
-            work.outputPointers[static_cast<size_t> (c)] = output[c] + out;
-        }
-        const unsigned n = std::min (frames - in, N);
-        in += n;
+    return forEachChunk (numChannels, input, output, frames, N, work.inputPointers, work.outputPointers, [this] (unsigned n) {
         const unsigned m1 = stage1->process (work.inputPointers.data(), work.channels(), n);
         const unsigned m2 = stage2->process (work.channels(), work.channels(), m1);
-        out += stage3->process (work.channels(), work.outputPointers.data(), m2);
-        if (in >= frames)
-            return out;
-    }
+        return stage3->process (work.channels(), work.outputPointers.data(), m2);
+    });
 }
 
 // ---- two stages, DSD
@@ -296,21 +299,10 @@ unsigned CConverterDsdOutput2xStageDspBase::process (float** input, unsigned cha
     if (frames == 0 || ! usable)
         return 0;
     const unsigned N = C * stage1->getDownFactor() / stage1->getUpFactor();
-    unsigned in = 0, out = 0;
-    while (true)
-    {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            work.inputPointers[static_cast<size_t> (c)] = input[c] + in;
-            work.bytePointers[static_cast<size_t> (c)] = output[c] + out / 8;
-        }
-        const unsigned n = std::min (frames - in, N);
-        in += n;
+    return forEachChunk (numChannels, input, output, frames, N, work.inputPointers, work.bytePointers, [this] (unsigned n) {
         const unsigned m = stage1->process (work.inputPointers.data(), work.channels(), n);
-        out += static_cast<unsigned> (sdm->process (work.channels(), work.bytePointers.data(), static_cast<int> (m)));
-        if (in >= frames)
-            return out;
-    }
+        return static_cast<unsigned> (sdm->process (work.channels(), work.bytePointers.data(), static_cast<int> (m)));
+    });
 }
 
 // ---- three stages, DSD
@@ -365,20 +357,9 @@ unsigned CConverterDsdOutput3xStageDspBase::process (float** input, unsigned cha
     if (frames == 0 || ! usable)
         return 0;
     const unsigned N = R * stage1->getDownFactor() / stage1->getUpFactor();
-    unsigned in = 0, out = 0;
-    while (true)
-    {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            work.inputPointers[static_cast<size_t> (c)] = input[c] + in;
-            work.bytePointers[static_cast<size_t> (c)] = output[c] + out / 8;
-        }
-        const unsigned n = std::min (frames - in, N);
-        in += n;
+    return forEachChunk (numChannels, input, output, frames, N, work.inputPointers, work.bytePointers, [this, buffer] (unsigned n) {
         const unsigned m1 = stage1->process (work.inputPointers.data(), buffer, n);
         const unsigned m2 = stage2->process (buffer, work.middlePointers.data(), m1);
-        out += static_cast<unsigned> (sdm->process (work.middlePointers.data(), work.bytePointers.data(), static_cast<int> (m2)));
-        if (in >= frames)
-            return out;
-    }
+        return static_cast<unsigned> (sdm->process (work.middlePointers.data(), work.bytePointers.data(), static_cast<int> (m2)));
+    });
 }

@@ -72,15 +72,8 @@ TEST (CAudioFileConverterDsdOutput, CancelledConversionHasNoEnding)
     MemoryPcmInput in (44100, {sine (44100, 0.5, 0.5, 1000.0)});
     MemoryOutput out (2822400, 1, 1);
     CAudioFileConverterDsdOutput job (1);
-    struct Canceller : RecordingListener
-    {
-        void conversionProgress (CAudioFileConverterBase* job, int h, int m, float s, float p, const float* lv, int st) override
-        {
-            RecordingListener::conversionProgress (job, h, m, s, p, lv, st);
-            if (progress.size() == 10)
-                job->cancel();
-        }
-    } l;
+    RecordingListener l;
+    l.cancelAt = 10;
     job.addListener (&l);
     ASSERT_TRUE (job.setInputOutput (&in, &out));
     job.convert();

@@ -212,23 +212,14 @@ TEST (CAudioFileConverterPcmOutput, CancelBeforeConvertIsForgottenAndCancelDurin
     MemoryPcmInput in (44100, {sine (44100, 1.0, 0.5, 1000.0)});
     MemoryOutput out (48000, 1, 24);
     CAudioFileConverterPcmOutput job (1);
-    struct Canceller : RecordingListener
-    {
-        void conversionProgress (CAudioFileConverterBase* job, int h, int m, float s, float p, const float* lv, int st) override
-        {
-            RecordingListener::conversionProgress (job, h, m, s, p, lv, st);
-            if (progress.size() == 3 && cancelAt3)
-                job->cancel();
-        }
-        bool cancelAt3 = false;
-    } l;
+    RecordingListener l;
     job.addListener (&l);
     ASSERT_TRUE (job.setInputOutput (&in, &out));
     job.cancel();
     job.convert();
     EXPECT_EQ (l.finished, 1);
     in.setPositionFrames (0);
-    l.cancelAt3 = true;
+    l.cancelAt = 3;
     l.progress.clear();
     ASSERT_TRUE (job.setInputOutput (&in, &out));
     job.convert();

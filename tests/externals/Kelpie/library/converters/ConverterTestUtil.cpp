@@ -135,30 +135,35 @@ uint32_t MemoryOutput::allowed (uint32_t n)
     return n;
 }
 
+namespace
+{
+template <typename T>
+void appendChannels (std::vector<std::vector<T>>& to, uint16_t channels, T* const* from, uint32_t count)
+{
+    to.resize (channels);
+    for (uint16_t c = 0; c < channels; ++c)
+        to[c].insert (to[c].end(), from[c], from[c] + count);
+}
+} // namespace
+
 uint32_t MemoryOutput::writeFloat (float* const* ch, uint32_t frames)
 {
     const uint32_t n = allowed (frames);
-    floats.resize (channels);
-    for (uint16_t c = 0; c < channels; ++c)
-        floats[c].insert (floats[c].end(), ch[c], ch[c] + n);
+    appendChannels (floats, channels, ch, n);
     return n;
 }
 
 uint32_t MemoryOutput::writeInt (int32_t* const* ch, uint32_t frames)
 {
     const uint32_t n = allowed (frames);
-    ints.resize (channels);
-    for (uint16_t c = 0; c < channels; ++c)
-        ints[c].insert (ints[c].end(), ch[c], ch[c] + n);
+    appendChannels (ints, channels, ch, n);
     return n;
 }
 
 uint32_t MemoryOutput::writeDsd (uint8_t* const* ch, uint32_t bitCount)
 {
     const uint32_t n = allowed (bitCount);
-    dsd.resize (channels);
-    for (uint16_t c = 0; c < channels; ++c)
-        dsd[c].insert (dsd[c].end(), ch[c], ch[c] + n / 8);
+    appendChannels (dsd, channels, ch, n / 8);
     return n;
 }
 
@@ -166,6 +171,8 @@ void RecordingListener::conversionProgress (CAudioFileConverterBase* job, int, i
                                             const float* levels, int status)
 {
     progress.push_back ({percent, std::vector<float> (levels, levels + job->getChannelCount()), status});
+    if (cancelAt > 0 && progress.size() == cancelAt)
+        job->cancel();
     if (meddle)
     {
         addRefused = ! job->addListener (this);

@@ -120,6 +120,8 @@ public:
     std::vector<Progress> progress;
     // Tries to change the list or to run again from inside a notification.
     bool meddle = false;
+    // Cancels the job from this progress report on (counted from 1); 0 never.
+    size_t cancelAt = 0;
     bool addRefused = false, removeRefused = false;
 };
 
