@@ -3,6 +3,8 @@
 #include "externals/Kelpie/library/multitrack/CPlaylistTrack.h"
 #include "externals/Kelpie/library/multitrack/CTrackRead.h"
 
+#include "MultitrackTestUtil.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +17,15 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Sample i of file `id` reads (id * 4096 + i % 4096) / 32768, exact in 16 bits.
 float valueAt (int id, int64_t i)
 {
-    return static_cast<float> (id * 4096 + i % 4096) / 32768.0f;
+    return kelpie::test::multitrackValue (id, 0, i);
 }
 
 fs::path writeWav (const fs::path& dir, const std::string& name, int id, int64_t frames, uint32_t rate = 44100,
                    uint16_t channels = 1, std::vector<double> markers = {})
 {
-    const auto p = dir / name;
-    std::unique_ptr<CAudioFileWriteBase> w (createAudioFileWriter (p.wstring().c_str(), "WAVE"));
-    EXPECT_NE (w, nullptr);
-    w->setSampleRate (rate);
-    w->setBitsPerSample (16);
-    w->setNumChannels (channels);
-    for (double m : markers)
-        w->getMarker().add (m);
-    std::vector<std::vector<float>> s (channels, std::vector<float> (static_cast<size_t> (frames)));
-    for (auto& c : s)
-        for (int64_t i = 0; i < frames; ++i)
-            c[static_cast<size_t> (i)] = valueAt (id, i);
-    std::vector<float*> ptr;
-    for (auto& c : s)
-        ptr.push_back (c.data());
-    w->writeFloat (ptr.data(), static_cast<uint32_t> (frames));
-    EXPECT_EQ (w->close(), 0);
-    return p;
+    return kelpie::test::writeTestFile (dir, name, id, frames, rate, channels, markers);
 }
 
 std::vector<float> read (CTrackRead& t, uint32_t frames, uint32_t* got = nullptr)
