@@ -28,6 +28,7 @@ public:
     void copyFrom (const CPlaylistSong* source);
     bool hasFiles() const;
     CMarker* getMarkers() noexcept { return &markers; }
+    const CMarker* getMarkers() const noexcept { return &markers; }
     const wchar_t* getName() const noexcept { return name.c_str(); }
     // The text may be the song's own name; answers the new length.
     uint32_t setName (const wchar_t* text);
