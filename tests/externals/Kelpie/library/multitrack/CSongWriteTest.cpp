@@ -260,3 +260,35 @@ TEST (CSongWrite, TakenPartNamesStopTheSongAndStayUntouched)
     EXPECT_EQ (longName.open (std::wstring (1015, L'n'), L".wav"), 0);
     EXPECT_EQ (longName.getError(), MultitrackError::nameTooLong);
 }
+
+TEST (CSongWrite, DsdGoesThroughTheSamePaths)
+{
+    const auto dir = plektra::test::freshDir ("song-dsd");
+    CSongWrite w ("DSDIFF", 2822400, 1, 2, 1);
+    ASSERT_EQ (w.open ((dir / "dsd").wstring(), L".dff"), 1);
+    std::vector<uint8_t> left (8192), right (8192);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = static_cast<uint8_t> (i * 37);
+        right[i] = static_cast<uint8_t> (i * 11 + 5);
+    }
+    uint8_t* ch[2] = {left.data(), right.data()};
+    EXPECT_EQ (w.writeDsd (ch, 8192 * 8), 8192u * 8);
+    w.close();
+    CPlaylistSong song;
+    CPlaylistSection* s = song.addSection();
+    s->addTrack()->addFile()->set ((dir / "dsd.trk1.dff").wstring().c_str(), 0, -1);
+    s->addTrack()->addFile()->set ((dir / "dsd.trk2.dff").wstring().c_str(), 0, -1);
+    CSongRead r;
+    ASSERT_TRUE (r.open (&song, false));
+    EXPECT_EQ (r.getSampleRate(), 2822400u);
+    std::vector<uint8_t> a (8200, 0), b (8200, 0), c (8200, 0);
+    uint8_t* out[3] = {a.data(), b.data(), c.data()};
+    r.setOutputChannels (3);
+    EXPECT_EQ (r.readDsd (out, 8192 * 8, 0), 8192u * 8);
+    EXPECT_TRUE (std::equal (left.begin(), left.end(), a.begin()));
+    EXPECT_TRUE (std::equal (right.begin(), right.end(), b.begin()));
+    // The spare output carries the idle pattern.
+    EXPECT_EQ (c[0], 0x96);
+    EXPECT_EQ (c[8191], 0x96);
+}

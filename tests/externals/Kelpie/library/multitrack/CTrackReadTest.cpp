@@ -156,6 +156,12 @@ TEST (CTrackRead, RefusesMissingUnreadableAndMismatchedFilesWithTheReason)
     const auto stereo = writeWav (dir, "stereo.wav", 3, 1000, 44100, 2);
     std::ofstream (dir / "junk.wav") << "not audio";
     std::ofstream (dir / "empty.wav");
+    {
+        // A real file cut inside its header.
+        std::ifstream whole (a, std::ios::binary);
+        std::string bytes ((std::istreambuf_iterator<char> (whole)), std::istreambuf_iterator<char>());
+        std::ofstream (dir / "truncated.wav", std::ios::binary) << bytes.substr (0, 30);
+    }
     struct Case
     {
         fs::path second;
@@ -167,6 +173,7 @@ TEST (CTrackRead, RefusesMissingUnreadableAndMismatchedFilesWithTheReason)
         {dir / "missing.wav", MultitrackError::fileMissing},
         {dir / "junk.wav", MultitrackError::noReader},
         {dir / "empty.wav", MultitrackError::noReader},
+        {dir / "truncated.wav", MultitrackError::noReader},
     };
     for (const auto& c : cases)
     {
