@@ -1,5 +1,7 @@
 #include "externals/Kelpie/library/multitrack/CSongRead.h"
 
+#include "externals/Kelpie/library/multitrack/SourceChain.h"
+
 #include "externals/Kelpie/library/multitrack/CChannelGroupRead.h"
 #include "externals/Kelpie/library/multitrack/CPlaylist.h"
 #include "externals/Kelpie/library/util/DsdUtil.h"
@@ -124,52 +126,17 @@ int CSongRead::isVariableBitRate() const
 
 int64_t CSongRead::getLengthFrames() const
 {
-    int64_t n = 0;
-    for (const auto* g : groups)
-        n += g->getLengthFrames();
-    return n;
+    return kelpie::sourcechain::length (groups);
 }
 
 int64_t CSongRead::getPositionFrames() const
 {
-    if (groups.empty())
-        return 0;
-    int64_t p = 0;
-    for (uint32_t i = 0; i < currentGroup; ++i)
-        p += groups[i]->getLengthFrames();
-    return p + groups[currentGroup]->getPositionFrames();
+    return kelpie::sourcechain::position (groups, currentGroup);
 }
 
 int64_t CSongRead::setPositionFrames (int64_t frame)
 {
-    if (groups.empty())
-        return 0;
-    uint32_t i = 0;
-    int64_t p = frame;
-    while (groups[i]->getLengthFrames() < p && i + 1 < groups.size())
-    {
-        p -= groups[i]->getLengthFrames();
-        ++i;
-    }
-    currentGroup = i;
-    groups[i]->setPositionFrames (p);
-    for (size_t k = i + 1; k < groups.size(); ++k)
-        groups[k]->setPositionFrames (0);
-    return getPositionFrames();
-}
-
-template <typename Read>
-uint32_t CSongRead::readOn (uint32_t count, uint32_t offset, Read read)
-{
-    uint32_t done = 0;
-    uint32_t i = currentGroup;
-    while (true)
-    {
-        done += read (groups[i], count - done, offset + done);
-        if (done >= count || groups[i]->getRemainingFrames() > 0 || i + 1 >= groups.size())
-            return done;
-        currentGroup = ++i;
-    }
+    return kelpie::sourcechain::seek (groups, currentGroup, frame);
 }
 
 uint32_t CSongRead::readDsd (uint8_t* const* channels, uint32_t bitCount, uint32_t bitOffset)
@@ -181,7 +148,7 @@ uint32_t CSongRead::readDsd (uint8_t* const* channels, uint32_t bitCount, uint32
                 std::memset (channels[c] + bitOffset / 8, kelpie::dsdIdleByte, bitCount / 8);
         return 0;
     }
-    return readOn (bitCount, bitOffset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readDsd (channels, n, at); });
+    return kelpie::sourcechain::read (groups, currentGroup, bitCount, bitOffset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readDsd (channels, n, at); });
 }
 
 uint32_t CSongRead::readInt (int32_t* const* channels, uint32_t frames, uint32_t offset)
@@ -193,7 +160,7 @@ uint32_t CSongRead::readInt (int32_t* const* channels, uint32_t frames, uint32_t
                 std::memset (channels[c] + offset, 0, frames * sizeof (int32_t));
         return 0;
     }
-    return readOn (frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readInt (channels, n, at); });
+    return kelpie::sourcechain::read (groups, currentGroup, frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readInt (channels, n, at); });
 }
 
 uint32_t CSongRead::readFloat (float* const* channels, uint32_t frames, uint32_t offset)
@@ -205,7 +172,7 @@ uint32_t CSongRead::readFloat (float* const* channels, uint32_t frames, uint32_t
                 std::memset (channels[c] + offset, 0, frames * sizeof (float));
         return 0;
     }
-    return readOn (frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readFloat (channels, n, at); });
+    return kelpie::sourcechain::read (groups, currentGroup, frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readFloat (channels, n, at); });
 }
 
 CAudioMetaData& CSongRead::getMetaData()

@@ -51,8 +51,6 @@ public:
     CAudioMetaData& getMetaData() override;
 
 private:
-    template <typename Read>
-    uint32_t readOn (uint32_t count, uint32_t offset, Read read);
 
     std::vector<CChannelGroupRead*> groups;
     uint32_t currentGroup = 0;

@@ -1,5 +1,7 @@
 #include "externals/Kelpie/library/multitrack/CTrackRead.h"
 
+#include "externals/Kelpie/library/multitrack/SourceChain.h"
+
 #include "externals/Kelpie/library/AudioFileFactory.h"
 #include "externals/Kelpie/library/CAudioFileReadBase.h"
 #include "externals/Kelpie/library/multitrack/CPlaylistTrack.h"
@@ -123,73 +125,38 @@ int CTrackRead::isVariableBitRate() const
 
 int64_t CTrackRead::getLengthFrames() const
 {
-    int64_t n = 0;
-    for (const auto* r : files)
-        n += r->getLengthFrames();
-    return n;
+    return kelpie::sourcechain::length (files);
 }
 
 int64_t CTrackRead::getPositionFrames() const
 {
-    if (files.empty())
-        return 0;
-    int64_t p = 0;
-    for (uint32_t i = 0; i < currentFile; ++i)
-        p += files[i]->getLengthFrames();
-    return p + files[currentFile]->getPositionFrames();
+    return kelpie::sourcechain::position (files, currentFile);
 }
 
 int64_t CTrackRead::setPositionFrames (int64_t frame)
 {
-    if (files.empty())
-        return 0;
-    uint32_t i = 0;
-    int64_t p = frame;
-    while (files[i]->getLengthFrames() < p && i + 1 < files.size())
-    {
-        p -= files[i]->getLengthFrames();
-        ++i;
-    }
-    currentFile = i;
-    files[i]->setPositionFrames (p);
-    for (size_t k = i + 1; k < files.size(); ++k)
-        files[k]->setPositionFrames (0);
-    return getPositionFrames();
-}
-
-template <typename Read>
-uint32_t CTrackRead::readOn (uint32_t count, uint32_t offset, Read read)
-{
-    uint32_t done = 0;
-    uint32_t i = currentFile;
-    while (true)
-    {
-        done += read (files[i], count - done, offset + done);
-        if (done >= count || files[i]->getRemainingFrames() > 0 || i + 1 >= files.size())
-            return done;
-        currentFile = ++i;
-    }
+    return kelpie::sourcechain::seek (files, currentFile, frame);
 }
 
 uint32_t CTrackRead::readDsd (uint8_t* const* channels, uint32_t bitCount, uint32_t bitOffset)
 {
     if (! isOpen())
         return 0;
-    return readOn (bitCount, bitOffset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readDsd (channels, n, at); });
+    return kelpie::sourcechain::read (files, currentFile, bitCount, bitOffset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readDsd (channels, n, at); });
 }
 
 uint32_t CTrackRead::readInt (int32_t* const* channels, uint32_t frames, uint32_t offset)
 {
     if (! isOpen())
         return 0;
-    return readOn (frames, offset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readInt (channels, n, at); });
+    return kelpie::sourcechain::read (files, currentFile, frames, offset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readInt (channels, n, at); });
 }
 
 uint32_t CTrackRead::readFloat (float* const* channels, uint32_t frames, uint32_t offset)
 {
     if (! isOpen())
         return 0;
-    return readOn (frames, offset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readFloat (channels, n, at); });
+    return kelpie::sourcechain::read (files, currentFile, frames, offset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readFloat (channels, n, at); });
 }
 
 CAudioMetaData& CTrackRead::getMetaData()

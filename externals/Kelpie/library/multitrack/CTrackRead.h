@@ -53,8 +53,6 @@ public:
     CAudioMetaData& getMetaData() override;
 
 private:
-    template <typename Read>
-    uint32_t readOn (uint32_t count, uint32_t offset, Read read);
     bool fail (kelpie::MultitrackError e, const std::wstring& path);
 
     std::vector<CAudioFileReadBase*> files;
