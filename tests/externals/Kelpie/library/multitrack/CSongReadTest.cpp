@@ -41,13 +41,11 @@ TEST (CSongRead, WithoutGroupsReadsSilenceIntoEveryOutput)
     EXPECT_STREQ (r.getFileType(), "");
     EXPECT_EQ (r.getGroup (0), nullptr);
     EXPECT_EQ (r.setPositionFrames (7), 0);
-    uint32_t got = 1;
     std::vector<float> a (4, 1.0f), b (4, 1.0f);
     float* ch[2] = {a.data(), b.data()};
     EXPECT_EQ (r.readFloat (ch, 4, 0), 0u);
     EXPECT_EQ (a, std::vector<float> (4, 0.0f));
     EXPECT_EQ (b, std::vector<float> (4, 0.0f));
-    (void) got;
 }
 
 TEST (CSongRead, SectionsFollowOneAnotherAndSplitIntoPlaylistSongs)
