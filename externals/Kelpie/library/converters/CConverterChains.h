@@ -1,0 +1,150 @@
+#pragma once
+
+#include "externals/Kelpie/library/converters/CConverterDspBase.h"
+
+#include <memory>
+#include <vector>
+
+class CFirLpfBase;
+class CSimpleBufferPcm;
+class CDsdFilteredSdm;
+
+// Equal input and output rates, PCM: a copy.
+class CConverterPcmOutputSameRate : public CConverterPcmOutputDspBase
+{
+public:
+    explicit CConverterPcmOutputSameRate (int channels) : CConverterPcmOutputDspBase (channels) {}
+    unsigned getDownFactor() const override { return 1; }
+    unsigned getUpFactor() const override { return 1; }
+    unsigned getLatency() const override { return 0; }
+    void reset() override {}
+    unsigned process (float** input, float** output, unsigned frames) override;
+};
+
+// Equal DSD rates: the DSD low-pass and the modulator, re-modulating the stream.
+class CConverterDsdOutputSameRate : public CConverterDsdOutputDspBase
+{
+public:
+    explicit CConverterDsdOutputSameRate (int channels);
+    ~CConverterDsdOutputSameRate() override;
+    unsigned getDownFactor() const override { return 1; }
+    unsigned getUpFactor() const override { return 1; }
+    unsigned getLatency() const override;
+    void reset() override;
+    unsigned process (float** input, unsigned char** output, unsigned frames) override;
+
+private:
+    std::unique_ptr<CDsdFilteredSdm> modulator;
+};
+
+// The stage chains. Which filters sit in the stage positions (and which modulator in sdm) is the
+// family member's choice; it creates and owns them. Chains with more than one stage run each block in
+// chunks through one 1024-frame buffer made at construction, so they serve one or two channels.
+class CConverterPcmOutput1xStageDspBase : public CConverterPcmOutputDspBase
+{
+public:
+    explicit CConverterPcmOutput1xStageDspBase (int channels) : CConverterPcmOutputDspBase (channels) {}
+    unsigned getDownFactor() const override;
+    unsigned getUpFactor() const override;
+    unsigned getLatency() const override;
+    void reset() override;
+    unsigned process (float** input, float** output, unsigned frames) override;
+
+    CFirLpfBase* stage1 = nullptr;
+};
+
+// The buffer and pointer tables shared by the chains that chunk.
+class CConverterChunkBuffer
+{
+public:
+    static constexpr unsigned bufferFrames = 1024;
+
+    explicit CConverterChunkBuffer (int channels);
+    ~CConverterChunkBuffer();
+
+    bool holds (int channels) const noexcept;
+    float** channels() noexcept;
+
+    std::unique_ptr<CSimpleBufferPcm> buffer;
+    std::vector<float*> inputPointers;
+    std::vector<float*> outputPointers;
+    std::vector<unsigned char*> bytePointers;
+    std::vector<float*> middlePointers;
+};
+
+class CConverterPcmOutput2xStageDspBase : public CConverterPcmOutputDspBase
+{
+public:
+    explicit CConverterPcmOutput2xStageDspBase (int channels);
+    unsigned getDownFactor() const override;
+    unsigned getUpFactor() const override;
+    unsigned getLatency() const override;
+    void reset() override;
+    unsigned process (float** input, float** output, unsigned frames) override;
+    // Called by the member once its stages are in place: refuses a chunk of no frames.
+    void stagesSet();
+
+    CFirLpfBase* stage1 = nullptr;
+    CFirLpfBase* stage2 = nullptr;
+
+protected:
+    CConverterChunkBuffer work;
+};
+
+class CConverterPcmOutput3xStageDspBase : public CConverterPcmOutputDspBase
+{
+public:
+    explicit CConverterPcmOutput3xStageDspBase (int channels);
+    unsigned getDownFactor() const override;
+    unsigned getUpFactor() const override;
+    unsigned getLatency() const override;
+    void reset() override;
+    unsigned process (float** input, float** output, unsigned frames) override;
+    void stagesSet();
+
+    CFirLpfBase* stage1 = nullptr;
+    CFirLpfBase* stage2 = nullptr;
+    CFirLpfBase* stage3 = nullptr;
+
+protected:
+    CConverterChunkBuffer work;
+};
+
+class CConverterDsdOutput2xStageDspBase : public CConverterDsdOutputDspBase
+{
+public:
+    explicit CConverterDsdOutput2xStageDspBase (int channels);
+    unsigned getDownFactor() const override;
+    unsigned getUpFactor() const override;
+    unsigned getLatency() const override;
+    void reset() override;
+    unsigned process (float** input, unsigned char** output, unsigned frames) override;
+    void stagesSet();
+
+    CFirLpfBase* stage1 = nullptr;
+    void setSdm (CSdm5thCIFB* m) noexcept { sdm = m; }
+
+protected:
+    CConverterChunkBuffer work;
+};
+
+class CConverterDsdOutput3xStageDspBase : public CConverterDsdOutputDspBase
+{
+public:
+    explicit CConverterDsdOutput3xStageDspBase (int channels);
+    unsigned getDownFactor() const override;
+    unsigned getUpFactor() const override;
+    unsigned getLatency() const override;
+    void reset() override;
+    unsigned process (float** input, unsigned char** output, unsigned frames) override;
+    void stagesSet();
+    // Where stage 2 writes in each buffer channel.
+    unsigned getMiddleOffset() const noexcept;
+
+    CFirLpfBase* stage1 = nullptr;
+    CFirLpfBase* stage2 = nullptr;
+    void setSdm (CSdm5thCIFB* m) noexcept { sdm = m; }
+
+protected:
+    CConverterChunkBuffer work;
+};

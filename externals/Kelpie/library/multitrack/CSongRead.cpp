@@ -1,0 +1,230 @@
+#include "externals/Kelpie/library/multitrack/CSongRead.h"
+
+#include "externals/Kelpie/library/multitrack/SourceChain.h"
+
+#include "externals/Kelpie/library/multitrack/CChannelGroupRead.h"
+#include "externals/Kelpie/library/multitrack/CPlaylist.h"
+#include "externals/Kelpie/library/util/DsdUtil.h"
+
+#include <algorithm>
+#include <cstring>
+
+using kelpie::MultitrackError;
+
+CSongRead::~CSongRead()
+{
+    close();
+}
+
+void CSongRead::close()
+{
+    for (auto* g : groups)
+        delete g;
+    groups.clear();
+    getMarker().clear();
+    currentGroup = 0;
+}
+
+bool CSongRead::open (const CPlaylistSong* song, bool markersFromGroups)
+{
+    close();
+    error = MultitrackError::none;
+    errorPath.clear();
+    if (song == nullptr)
+        return true;
+    groups.reserve (song->getSectionCount());
+    for (uint32_t i = 0; i < song->getSectionCount(); ++i)
+    {
+        auto* g = new CChannelGroupRead();
+        groups.push_back (g);
+        g->setOutputChannels (outputChannels);
+        if (! g->open (song->getSection (i)))
+        {
+            error = g->getError();
+            errorPath = g->getErrorPath();
+            close();
+            return false;
+        }
+    }
+    for (size_t j = 1; j < groups.size(); ++j)
+        if (groups[j]->getSampleRate() != groups[0]->getSampleRate())
+        {
+            error = MultitrackError::rateUnlikeFirst;
+            errorPath.clear();
+            close();
+            return false;
+        }
+    if (markersFromGroups)
+        collectGroupMarkers();
+    else
+        getMarker().copyFrom (*song->getMarkers());
+    return true;
+}
+
+void CSongRead::collectGroupMarkers()
+{
+    double shift = 0.0;
+    for (auto* g : groups)
+    {
+        const CMarker& m = g->getMarker();
+        for (int i = 0; i < m.getCount(); ++i)
+            getMarker().add (m.getPosition (i) + shift);
+        shift += g->getLengthSeconds();
+    }
+}
+
+const char* CSongRead::getFileType() const
+{
+    return groups.empty() ? "" : groups[0]->getFileType();
+}
+
+uint16_t CSongRead::setOutputChannels (uint16_t count)
+{
+    outputChannels = count;
+    for (auto* g : groups)
+        g->setOutputChannels (count);
+    return count;
+}
+
+bool CSongRead::isOpen() const
+{
+    return ! groups.empty() && groups[0]->isOpen();
+}
+
+uint32_t CSongRead::getSampleRate() const
+{
+    return groups.empty() ? 44100 : groups[0]->getSampleRate();
+}
+
+uint16_t CSongRead::getBitsPerSample() const
+{
+    return groups.empty() ? 16 : groups[0]->getBitsPerSample();
+}
+
+uint16_t CSongRead::getNumChannels() const
+{
+    uint16_t n = 0;
+    for (const auto* g : groups)
+        n = std::max (n, g->getNumChannels());
+    return n;
+}
+
+uint32_t CSongRead::getBitRate() const
+{
+    return groups.empty() ? getSampleRate() * getBitsPerSample() : groups[0]->getBitRate();
+}
+
+int CSongRead::isCompressed() const
+{
+    return groups.empty() ? 0 : groups[0]->isCompressed();
+}
+
+int CSongRead::isVariableBitRate() const
+{
+    return groups.empty() ? 0 : groups[0]->isVariableBitRate();
+}
+
+int64_t CSongRead::getLengthFrames() const
+{
+    return kelpie::sourcechain::length (groups);
+}
+
+int64_t CSongRead::getPositionFrames() const
+{
+    return kelpie::sourcechain::position (groups, currentGroup);
+}
+
+int64_t CSongRead::setPositionFrames (int64_t frame)
+{
+    return kelpie::sourcechain::seek (groups, currentGroup, frame);
+}
+
+uint32_t CSongRead::readDsd (uint8_t* const* channels, uint32_t bitCount, uint32_t bitOffset)
+{
+    if (groups.empty())
+    {
+        for (uint16_t c = 0; c < outputChannels; ++c)
+            if (channels[c] != nullptr)
+                std::memset (channels[c] + bitOffset / 8, kelpie::dsdIdleByte, bitCount / 8);
+        return 0;
+    }
+    return kelpie::sourcechain::read (groups, currentGroup, bitCount, bitOffset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readDsd (channels, n, at); });
+}
+
+uint32_t CSongRead::readInt (int32_t* const* channels, uint32_t frames, uint32_t offset)
+{
+    if (groups.empty())
+    {
+        for (uint16_t c = 0; c < outputChannels; ++c)
+            if (channels[c] != nullptr)
+                std::memset (channels[c] + offset, 0, frames * sizeof (int32_t));
+        return 0;
+    }
+    return kelpie::sourcechain::read (groups, currentGroup, frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readInt (channels, n, at); });
+}
+
+uint32_t CSongRead::readFloat (float* const* channels, uint32_t frames, uint32_t offset)
+{
+    if (groups.empty())
+    {
+        for (uint16_t c = 0; c < outputChannels; ++c)
+            if (channels[c] != nullptr)
+                std::memset (channels[c] + offset, 0, frames * sizeof (float));
+        return 0;
+    }
+    return kelpie::sourcechain::read (groups, currentGroup, frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readFloat (channels, n, at); });
+}
+
+CAudioMetaData& CSongRead::getMetaData()
+{
+    return groups.empty() ? CAudioPlayerInput::getMetaData() : groups[0]->getMetaData();
+}
+
+void CSongRead::exportRange (CPlaylistSong* song, int64_t startFrame, int64_t endFrame) const
+{
+    song->clear();
+    int64_t from = startFrame, to = endFrame;
+    for (const auto* g : groups)
+    {
+        if (to < 0)
+            return;
+        g->exportRange (song->addSection(), from, to);
+        from -= g->getLengthFrames();
+        to -= g->getLengthFrames();
+        if (song->getLastSection()->getTrackCount() == 0)
+            song->removeLastSection();
+    }
+}
+
+void CSongRead::splitAt (CPlaylistSong* first, CPlaylistSong* second, double seconds) const
+{
+    first->clear();
+    second->clear();
+    double rest = seconds;
+    for (const auto* g : groups)
+    {
+        g->splitAt (first->addSection(), second->addSection(), rest);
+        rest -= g->getLengthSeconds();
+        if (first->getLastSection()->getTrackCount() == 0)
+            first->removeLastSection();
+        if (second->getLastSection()->getTrackCount() == 0)
+            second->removeLastSection();
+    }
+    marker.splitAt (*first->getMarkers(), *second->getMarkers(), seconds);
+}
+
+void CSongRead::splitAtMarkers (CPlaylist* playlist)
+{
+    playlist->clear();
+    int64_t previous = 0;
+    const CMarker& m = getMarker();
+    for (int i = 0; i < m.getCount(); ++i)
+    {
+        const auto frame = static_cast<int64_t> (m.getPosition (i) * static_cast<double> (getSampleRate()));
+        if (previous < frame)
+            exportRange (playlist->addSong(), previous, frame);
+        previous = frame;
+    }
+    if (previous < getLengthFrames())
+        exportRange (playlist->addSong(), previous, getLengthFrames());
+}
