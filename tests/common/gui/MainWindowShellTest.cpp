@@ -83,8 +83,8 @@ TEST_F (MainShell, MainPaneLaysOutItsPanesOverTheFramePictures)
         EXPECT_TRUE (CPKAudioProcessor::instance()->processingEnabled.load());
 
         // Back to front: the five panes, the bar, the corner strip, eight hidden catalogs, the hidden shutter.
-        const juce::StringArray expected { "CPKFXPane", "CPKSidePane", "CPKPlayerPane", "CPKSideBlankPane", "",
-                                           "CPKCornerLeftPane", "CPKCatalogPedalPane", "CPKCatalogPedalPane",
+        const juce::StringArray expected { "CPKFXPane", "CPKSidePane", "PKPlayerPane", "CPKSideBlankPane", "",
+                                           "PKCornerLeftPane", "CPKCatalogPedalPane", "CPKCatalogPedalPane",
                                            "CPKCatalogAmpPane", "CPKCatalogCabPane", "CPKCatalogCombiPane",
                                            "CPKCatalogModPane", "CPKCatalogDelayPane", "CPKCatalogReverbPane", "ShutterPane" };
         ASSERT_EQ (pane.getNumChildComponents(), expected.size());
