@@ -1,5 +1,6 @@
 #include "common/panes/library/CPKLibraryImports.h"
 
+#include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 
 #include <juce_events/juce_events.h>

@@ -1,6 +1,7 @@
 #include "common/panes/library/CPKListPane.h"
 
 #include "common/gui/CPKPostedMessage.h"
+#include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/online/CPKSearchManager.h"
 #include "common/panes/library/CPKFolderView.h"

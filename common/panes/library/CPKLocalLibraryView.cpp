@@ -1,5 +1,6 @@
 #include "common/panes/library/CPKLocalLibraryView.h"
 
+#include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKListData.h"
 #include "common/panes/library/CPKLibraryDragText.h"
@@ -146,5 +147,7 @@ void CPKLocalLibraryView::paintOverChildren (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.drawLine (0.0f, (float) dropLineY, (float) right, (float) dropLineY, 2.0f);
 }
+
+void CPKLocalLibraryView::refreshAvailabilityForReturn (int row) { refreshAvailability (getRowItemData (row)); }
 
 void CPKLocalLibraryView::focusGained (FocusChangeType) { repaint(); }

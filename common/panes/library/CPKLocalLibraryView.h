@@ -34,7 +34,7 @@ protected:
     CPKLibData* getSearchSource() override { return libraryNode; }
     bool showsDisplayedList() override;
     void afterSort() override;
-    void refreshAvailabilityForReturn (int row) override { refreshAvailability (getRowItemData (row)); }
+    void refreshAvailabilityForReturn (int row) override;
 
 private:
     int dropRowAt (int y);
