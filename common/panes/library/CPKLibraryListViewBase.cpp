@@ -151,7 +151,7 @@ juce::SparseSet<int> CPKLibraryListViewBase::getSelectedRows()
 void CPKLibraryListViewBase::clearSelection()
 {
     if (auto* table = getTableListBox())
-        table->setSelectedRows ({}, juce::sendNotificationSync);
+        table->setSelectedRows ({}, juce::sendNotification);
 }
 
 bool CPKLibraryListViewBase::selectionContainsType (const juce::StringArray& types)

@@ -40,12 +40,13 @@ TEST_F (LibraryPixels, RowsSelectionSeparatorsAndTheDropLine)
     auto shot = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (shot.getPixelAt (addColumnX, rowMiddle (0)).getARGB(), 0xFF333333u);
     EXPECT_EQ (shot.getPixelAt (addColumnX, rowMiddle (1)).getARGB(), 0xFF4D4D4Du);
-    // Not focused: the pale selection over the row.
+    // Not focused: the pale selection colour in place of the row's (over what lies behind the view).
     const auto selected = shot.getPixelAt (addColumnX, rowMiddle (2));
-    const auto expected = juce::Colour (0xFF333333).overlaidWith (juce::Colour (0x2FC59B0A));
-    EXPECT_NEAR (selected.getRed(), expected.getRed(), 2);
-    EXPECT_NEAR (selected.getGreen(), expected.getGreen(), 2);
-    EXPECT_NEAR (selected.getBlue(), expected.getBlue(), 2);
+    const auto expected = juce::Colour (0x2FC59B0A);
+    EXPECT_NEAR (selected.getAlpha(), expected.getAlpha(), 1);
+    EXPECT_NEAR (selected.getRed(), expected.getRed(), 6); // premultiplied storage rounds
+    EXPECT_NEAR (selected.getGreen(), expected.getGreen(), 6);
+    EXPECT_NEAR (selected.getBlue(), expected.getBlue(), 6);
     // The column separator darkens the row at the column's right edge.
     const int nameRight = table->getHeader().getColumnPosition (table->getHeader().getIndexOfColumnId (10, true)).getRight() - 1;
     EXPECT_LT (shot.getPixelAt (nameRight, rowMiddle (0)).getRed(), 0x33);

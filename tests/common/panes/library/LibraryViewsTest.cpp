@@ -117,7 +117,7 @@ TEST_F (LibraryViews, SelectionMarksSurviveTheViewsRecreationAndShowInOtherLists
         juce::SparseSet<int> rows;
         rows.addRange ({ 1, 2 });
         rows.addRange ({ 3, 4 });
-        view.getTable()->setSelectedRows (rows, juce::sendNotificationSync);
+        view.getTable()->setSelectedRows (rows, juce::sendNotification);
         chosen = { view.getRowItem (1)->owner->id.toString(), view.getRowItem (3)->owner->id.toString() };
     }
     CPKLocalLibraryView again (node (listId (0)), {});
@@ -241,7 +241,7 @@ TEST_F (LibraryViews, NewListAndGetInfoFollowTheSelection)
     juce::SparseSet<int> rows;
     for (int r : { 4, 1, 7 })
         rows.addRange ({ r, r + 1 });
-    view->getTable()->setSelectedRows (rows, juce::sendNotificationSync);
+    view->getTable()->setSelectedRows (rows, juce::sendNotification);
     EXPECT_FALSE (commands->isCommandEnabled (101)); // not the current view
     EXPECT_FALSE (commands->isCommandEnabled (111));
     gui->setCurrentListView (view.get());
@@ -270,7 +270,7 @@ TEST_F (LibraryViews, NewListAndGetInfoFollowTheSelection)
     EXPECT_EQ (songsInList, expectedSongs);
     EXPECT_EQ (library->getSelectedLibraryId(), made->id);
 
-    view->getTable()->setSelectedRows ({}, juce::sendNotificationSync);
+    view->getTable()->setSelectedRows ({}, juce::sendNotification);
     EXPECT_FALSE (commands->isCommandEnabled (101));
     gui->setCurrentListView (nullptr);
     CPKCommandManager::hooks() = {};
