@@ -58,7 +58,7 @@ CPKLibraryTreeView::CPKLibraryTreeView (const juce::String& componentName) : CPK
             if (auto* state = section->getFirstChildElement(); state != nullptr && state->hasTagName ("OPEN"))
             {
                 const auto copy = std::make_unique<juce::XmlElement> (*state);
-                restoreOpennessState (*copy, true);
+                restoreOpennessState (*copy, false);
             }
 
     if (auto* manager = CPKLibraryManager::instance())
@@ -151,7 +151,7 @@ void CPKLibraryTreeView::openTopLevelNode (const juce::Uuid& id)
         if (child->getStringAttribute ("id") == name)
             return;
     state->createNewChildElement ("OPEN")->setAttribute ("id", name);
-    restoreOpennessState (*state, true);
+    restoreOpennessState (*state, false);
     postRebuild();
 }
 

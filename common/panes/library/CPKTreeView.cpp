@@ -40,7 +40,7 @@ void CPKTreeView::rebuildRoot()
     if (newRoot != nullptr && ! isRootItemVisible())
         newRoot->setOpen (true);
     if (state != nullptr && newRoot != nullptr)
-        restoreOpennessState (*state, true);
+        restoreOpennessState (*state, false);
 }
 
 juce::TreeViewItem* CPKTreeView::findItemByUniqueName (const juce::String& name, bool open, juce::TreeViewItem* start)

@@ -303,3 +303,19 @@ TEST_F (LibraryTree, ColumnResourceCountsByXmllint)
         EXPECT_EQ (run.output.trim().getIntValue(), c.count) << c.xpath;
     }
 }
+
+// A rebuild keeps what was open but never brings back the old selection over the manager's.
+TEST_F (LibraryTree, ANewListSelectedDuringTheRebuildStaysSelected)
+{
+    CPKLibraryTreeView tree ("LibraryTreeView");
+    library->setSelectedLibrary (node (CPKLibraryManager::allMusicId), false);
+    pump();
+    const auto id = library->addLibrary ({}, "Local", juce::Uuid (CPKLibraryManager::myLibraryFolderId), {});
+    library->selectLibraryById (id, false);
+    pump (100);
+    EXPECT_EQ (library->getSelectedLibraryId(), id);
+    auto* row = tree.findItemForNode (tree.getRootItem(), id);
+    ASSERT_NE (row, nullptr);
+    EXPECT_TRUE (row->isSelected());
+    EXPECT_EQ (tree.getNumSelectedItems(), 1);
+}
