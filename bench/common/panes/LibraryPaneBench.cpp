@@ -66,10 +66,11 @@ struct Setup
     }
 };
 
+// Never destroyed: JUCE's shutdown must not run after main, when the statics it would delete are gone.
 Setup& setup()
 {
-    static Setup s;
-    return s;
+    static Setup* s = new Setup();
+    return *s;
 }
 
 void BM_OpenFolderSortedByArtist (benchmark::State& state)
@@ -88,6 +89,22 @@ void BM_OpenFolderSortedByArtist (benchmark::State& state)
     state.counters["python_parse_s"] = s.pythonParse;
 }
 BENCHMARK (BM_OpenFolderSortedByArtist)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The library manager's part of the opening, for comparison: the folder's de-duplicated list and
+// the view's working copy of it, made and given back.
+void BM_ManagerListsOfTheFolder (benchmark::State& state)
+{
+    setup();
+    auto* manager = CPKLibraryManager::instance();
+    for (auto _ : state)
+    {
+        auto* temporary = manager->createTemporaryLibrary (juce::Uuid (folderId));
+        auto* working = manager->createWorkingList (temporary, {});
+        manager->releaseItem (working);
+        manager->releaseItem (temporary);
+    }
+}
+BENCHMARK (BM_ManagerListsOfTheFolder)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void BM_ScrollOnePage (benchmark::State& state)
 {

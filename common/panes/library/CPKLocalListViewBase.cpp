@@ -20,7 +20,7 @@
 #include "marlow_juce/common/CPKGuidManager.h"
 
 #include <algorithm>
-#include <numeric>
+#include <string>
 
 namespace
 {
@@ -323,53 +323,34 @@ void CPKLocalListViewBase::sortEntries (std::vector<CPKLibData*>& entries, const
     std::stable_sort (entries.begin(), entries.end(), [] (const CPKLibData* a, const CPKLibData* b) { return a->orderIndex < b->orderIndex; });
     if (attribute.isEmpty())
         return;
-    const size_t n = entries.size();
-    std::vector<size_t> order (n);
-    std::iota (order.begin(), order.end(), size_t (0));
-    auto apply = [&] {
-        std::vector<CPKLibData*> sorted (n);
-        for (size_t i = 0; i < n; ++i)
-            sorted[i] = entries[order[i]];
-        entries.swap (sorted);
-    };
-    auto sortBy = [&] (const auto& keys) {
+    // Each key is read once, next to its entry, and the pairs sorted whole: equal keys keep the
+    // list's own order in either direction.
+    auto sortBy = [&] (auto keyOf) {
+        using Key = decltype (keyOf ((const CPKLibData*) nullptr));
+        std::vector<std::pair<Key, CPKLibData*>> keyed;
+        keyed.reserve (entries.size());
+        for (auto* entry : entries)
+            keyed.emplace_back (keyOf (entry), entry);
         if (forwards)
-            std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return keys[a] < keys[b]; });
+            std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
         else
-            std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return keys[b] < keys[a]; });
-        apply();
+            std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return b.first < a.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            entries[i] = keyed[i].second;
     };
     if (attribute == "Status")
-    {
-        std::vector<int> keys (n);
-        for (size_t i = 0; i < n; ++i)
-            keys[i] = entries[i]->orderIndex;
-        sortBy (keys);
-        return;
-    }
-    if (valueType == "Int" || valueType == "Float" || valueType == "Time")
-    {
-        std::vector<double> keys (n);
-        for (size_t i = 0; i < n; ++i)
-        {
-            auto* e = entries[i]->getXml();
-            keys[i] = e != nullptr ? e->getDoubleAttribute (attribute, 0.0) : 0.0;
-        }
-        sortBy (keys);
-        return;
-    }
-    // Text without regard to case: folded once, then compared code point by code point.
-    std::vector<std::u32string> keys (n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        auto* e = entries[i]->getXml();
-        const auto folded = e != nullptr ? e->getStringAttribute (attribute).toLowerCase() : juce::String();
-        auto& key = keys[i];
-        key.reserve ((size_t) folded.length());
-        for (auto p = folded.getCharPointer(); ! p.isEmpty(); ++p)
-            key.push_back ((char32_t) *p);
-    }
-    sortBy (keys);
+        sortBy ([] (const CPKLibData* e) { return e != nullptr ? e->orderIndex : 0; });
+    else if (valueType == "Int" || valueType == "Float" || valueType == "Time")
+        sortBy ([&] (const CPKLibData* e) {
+            auto* x = e != nullptr ? e->getXml() : nullptr;
+            return x != nullptr ? x->getDoubleAttribute (attribute, 0.0) : 0.0;
+        });
+    else
+        // Text without regard to case: folded once; UTF-8 bytes compare in code point order.
+        sortBy ([&] (const CPKLibData* e) {
+            auto* x = e != nullptr ? e->getXml() : nullptr;
+            return x != nullptr ? x->getStringAttribute (attribute).toLowerCase().toStdString() : std::string();
+        });
 }
 
 void CPKLocalListViewBase::sortByHeaderColumn()
