@@ -319,3 +319,40 @@ TEST_F (LibraryTree, ANewListSelectedDuringTheRebuildStaysSelected)
     EXPECT_TRUE (row->isSelected());
     EXPECT_EQ (tree.getNumSelectedItems(), 1);
 }
+
+// Rows dropped into the library's own order land after the row above the line (before the row
+// below it when the order is reversed), in the order they were dragged.
+TEST_F (LibraryTree, RowsDroppedOnTheTableMoveInTheLibrary)
+{
+    auto* list = node (listId (1));
+    CPKLocalLibraryView view (list, {});
+    view.setSize (800, 400);
+    auto* table = view.getTable();
+    auto ids = [&] {
+        juce::StringArray out;
+        for (auto* entry : list->children)
+            out.add (entry->id.toString());
+        return out;
+    };
+    const auto before = ids();
+    const auto dragged = itemsText ({ before[0], before[1] });
+    const int yBelowRow3 = 22 + 4 * 16 + 2; // the line under row 3
+    table->getHeader().setSortColumnId (1, true);
+    view.sortByHeaderColumn();
+    view.tableItemDropped (table, dragged, nullptr, 100, yBelowRow3);
+    auto after = ids();
+    EXPECT_EQ (after[0], before[2]);
+    EXPECT_EQ (after[1], before[3]);
+    EXPECT_EQ (after[2], before[0]);
+    EXPECT_EQ (after[3], before[1]);
+
+    // Shown backwards: the anchor is the row below the line, the dragged IDs go in reverse.
+    table->getHeader().setSortColumnId (1, false);
+    view.sortByHeaderColumn();
+    pump();
+    const auto shown = view.getRowItem (4)->id.toString();
+    view.tableItemDropped (table, itemsText ({ after[0] }), nullptr, 100, yBelowRow3);
+    const auto last = ids();
+    EXPECT_EQ (last[last.indexOf (shown) + 1], after[0]);
+    EXPECT_EQ (view.getDropLineY(), -1);
+}
