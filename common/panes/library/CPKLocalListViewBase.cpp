@@ -433,8 +433,13 @@ void CPKLocalListViewBase::paintCell (juce::Graphics& g, int row, int columnId, 
 
 juce::Component* CPKLocalListViewBase::refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing)
 {
-    CMBXScopedLock guard (viewLock);
-    auto* entry = getRowItemData (row);
+    // The lock only while the entry is looked up: the managers asked below take their own locks,
+    // and the entry stays, as only this thread replaces the rows.
+    CPKItemData* entry = nullptr;
+    {
+        CMBXScopedLock guard (viewLock);
+        entry = getRowItemData (row);
+    }
     const auto attribute = getColumnStringAttribute (columnId, "Attr");
     const auto valueType = getColumnStringAttribute (columnId, "ValueType");
     auto* element = entry != nullptr ? entry->getXml() : nullptr;
