@@ -21,14 +21,12 @@
 // The GUI singletons over the test's own settings, and a library manager started from a library
 // file that python (lxml) wrote: All Music with generated songs, and the folder "Generated" in My
 // Library whose lists (half of them in the sub-folder "Deeper") share songs.
-struct LibraryBrowserFixture : ::testing::Test
+struct LibraryBrowserFixture : GuiShellFixture
 {
     static constexpr const char* generatedFolder = "9e000000000000000000000000000001";
     static constexpr const char* deeperFolder = "9e000000000000000000000000000002";
     static juce::String listId (int k) { return "9e1" + juce::String::toHexString (k).paddedLeft ('0', 29); }
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    RecordingDialogs dialogs;
     juce::File home, libraryFile;
     CPKLibraryManager* library = nullptr;
 
@@ -37,18 +35,11 @@ struct LibraryBrowserFixture : ::testing::Test
 
     void SetUp() override
     {
-        ignoreXErrorsAsTheProgramDoes();
+        GuiShellFixture::SetUp();
         home = juce::File (juce::String (plektra::test::freshDir ("librarypane").string()));
         setenv ("PLEKTRA_HOME", home.getFullPathName().toRawUTF8(), 1);
-        CMBXResource::getInstance();
-        auto* prefs = CPKPreferences::getInstance();
-        prefs->setSavingEnabled (false);
-        prefs->load();
-        CPKGuidManager::getInstance();
-        CPKEffectManager::getInstance();
         CPKSearchManager::getInstance();
-        CPKDialogService::install (&dialogs);
-        CPKGuiManager::getInstance()->stopTicking();
+        startGui();
         CPKCommandManager::getInstance();
         library = CPKLibraryManager::getInstance();
         libraryFile = library->getLibraryFilePath (false);
@@ -63,14 +54,8 @@ struct LibraryBrowserFixture : ::testing::Test
     {
         pump();
         CPKLibraryManager::releaseInstance();
-        CPKCommandManager::releaseInstance();
-        CPKGuiManager::releaseInstance();
-        CPKDialogService::install (nullptr);
         CPKSearchManager::releaseInstance();
-        CPKEffectManager::releaseInstance();
-        CPKGuidManager::releaseInstance();
-        CPKPreferences::releaseInstance();
-        CMBXResource::releaseInstance();
+        GuiShellFixture::TearDown();
     }
 
     struct Run
@@ -103,7 +88,6 @@ struct LibraryBrowserFixture : ::testing::Test
         return runTool (arguments);
     }
 
-    static void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
     CPKLibData* node (const juce::String& id) { return library->findNode (juce::Uuid (id), nullptr, true); }
 };
