@@ -6,6 +6,8 @@
 #include "common/import/CPKHardwareProgramImporter.h"
 #include "common/import/CPKItunesLibraryImporter.h"
 #include "common/import/CPKPathListImporter.h"
+#include "common/panes/library/CPKLibraryImports.h"
+#include "common/panes/library/CPKLibraryListViewBase.h"
 
 // The shell's questions that only the application object answers: whether its main window exists,
 // quitting, and the preferences window.
@@ -18,6 +20,13 @@ void wireGuiHooks (CPKApp& app)
     commands.showPreferencesWindow = [&app] { app.showPreferencesWindow(); };
     commands.closePreferencesWindow = [&app] { app.closePreferencesWindow(); };
     commands.command9092 = [&app] { app.handleCommand9092(); };
+    commands.listViewCommand = [] (int commandId) { CPKLibraryListViewBase::performListViewCommand (commandId); };
+
+    // Files dropped on the library tree or a library view.
+    CPKLibraryImports::hook() = [] (const juce::StringArray& paths, CPKLibData* target) {
+        CPKPathListImporter importer (paths, target);
+        importer.runImport();
+    };
 
     // The importers run their jobs under their own progress window and select what they added.
     commands.addFileToLibrary = [] (const juce::File& file, CPKLibData* target) {
@@ -46,4 +55,5 @@ void unwireGuiHooks()
 {
     CPKGuiManager::hooks() = {};
     CPKCommandManager::hooks() = {};
+    CPKLibraryImports::hook() = {};
 }

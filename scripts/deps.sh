@@ -21,6 +21,7 @@ packages=(
   python3-pil fonts-liberation2 fonts-noto-cjk pngcheck
   cuetools faketime cd-paranoia
   python3-soundfile libsndfile1-dev
+  python3-lxml
 )
 
 missing=()

@@ -51,31 +51,6 @@ void CPKPlayerTransportPane::setSearchText (const juce::String& text, bool commi
         committedText = text;
 }
 
-CPKPlayerPane::CPKPlayerPane() : CPKPlaceholderPane ("CPKPlayerPane", juce::Colour (0xff1f2125))
-{
-    transportPane = std::make_unique<CPKPlayerTransportPane>();
-    addAndMakeVisible (*transportPane);
-    statusPane = std::make_unique<CPKPlayerStatusPane>();
-    addAndMakeVisible (*statusPane);
-    listPane = std::make_unique<CPKPlaceholderPane> ("CPKListPane", juce::Colour (0xff18191c));
-    addAndMakeVisible (*listPane);
-    setSize (812, 249);
-}
-
-CPKPlayerPane::~CPKPlayerPane() = default;
-
-void CPKPlayerPane::resized()
-{
-    auto area = getLocalBounds();
-    transportPane->setBounds (area.removeFromTop (CPKPlayerTransportPane::height));
-    statusPane->setBounds (area.removeFromBottom (34).withWidth (816));
-    listPane->setBounds (area);
-}
-
-CPKCornerLeftPane::CPKCornerLeftPane() : CPKPlaceholderPane ("CPKCornerLeftPane", juce::Colour (0x00000000))
-{
-    setSize (816, 30);
-    setInterceptsMouseClicks (false, false);
 }
 
 CPKCatalogBasePane::CPKCatalogBasePane (const juce::String& className, int k)

@@ -5,6 +5,7 @@
 // real panes; nothing outside this file and its .cpp knows more about them than their names.
 
 #include "common/panes/side/CPKSidePane.h"
+#include "common/panes/library/CPKPlayerPane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,27 +55,6 @@ private:
     juce::String searchText, committedText;
 };
 
-class CPKPlayerStatusPane;
-
-// Player area: transport pane, status strip (its second child), library list.
-class CPKPlayerPane : public CPKPlaceholderPane
-{
-public:
-    CPKPlayerPane();
-    ~CPKPlayerPane() override;
-    void resized() override;
-    CPKPlayerStatusPane* getStatusPane() const noexcept { return statusPane.get(); }
-
-private:
-    std::unique_ptr<CPKPlayerTransportPane> transportPane;
-    std::unique_ptr<CPKPlayerStatusPane> statusPane;
-    std::unique_ptr<CPKPlaceholderPane> listPane;
-};
-
-class CPKCornerLeftPane : public CPKPlaceholderPane
-{
-public:
-    CPKCornerLeftPane();
 };
 
 // The model catalogs shown over the whole window; index = catalog kind.

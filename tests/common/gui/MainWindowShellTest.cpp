@@ -83,8 +83,8 @@ TEST_F (MainShell, MainPaneLaysOutItsPanesOverTheFramePictures)
         EXPECT_TRUE (CPKAudioProcessor::instance()->processingEnabled.load());
 
         // Back to front: the five panes, the bar, the corner strip, eight hidden catalogs, the hidden shutter.
-        const juce::StringArray expected { "CPKFXPane", "PKSidePane", "CPKPlayerPane", "PKSideBlankPane", "",
-                                           "CPKCornerLeftPane", "CPKCatalogPedalPane", "CPKCatalogPedalPane",
+        const juce::StringArray expected { "CPKFXPane", "PKSidePane", "PKPlayerPane", "PKSideBlankPane", "",
+                                           "PKCornerLeftPane", "CPKCatalogPedalPane", "CPKCatalogPedalPane",
                                            "CPKCatalogAmpPane", "CPKCatalogCabPane", "CPKCatalogCombiPane",
                                            "CPKCatalogModPane", "CPKCatalogDelayPane", "CPKCatalogReverbPane", "ShutterPane" };
         ASSERT_EQ (pane.getNumChildComponents(), expected.size());

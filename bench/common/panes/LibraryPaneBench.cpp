@@ -1,0 +1,127 @@
+// The library browser over a large collection: a library file of 50,000 generated songs in All
+// Music and ten lists of 10,000 references each in one folder and its sub-folder (written by the
+// tests' python generator). Opening the folder (the de-duplicated rows of every list below it) sorted
+// by Artist, beside python lxml doing the same de-duplication and sort of the same file in the same
+// run; and one page of the table scrolled and painted.
+
+#include "common/app/CPKPreferences.h"
+#include "common/engine/CPKEffectManager.h"
+#include "common/library/CPKLibraryManager.h"
+#include "common/library/CPKListData.h"
+#include "common/online/CPKSearchManager.h"
+#include "common/panes/library/CPKFolderView.h"
+#include "marlow_juce/common/CMBXResource.h"
+#include "marlow_juce/common/CPKGuidManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+constexpr const char* folderId = "9e000000000000000000000000000001";
+
+struct Setup
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::File home, file;
+    double pythonParse = 0.0, pythonSort = 0.0;
+
+    Setup()
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-pane-bench");
+        home.deleteRecursively();
+        home.createDirectory();
+        setenv ("PLEKTRA_HOME", home.getFullPathName().toRawUTF8(), 1);
+        CMBXResource::getInstance();
+        CPKPreferences::getInstance()->setSavingEnabled (false);
+        CPKGuidManager::getInstance();
+        CPKSearchManager::getInstance();
+        auto* library = CPKLibraryManager::getInstance();
+        file = library->getLibraryFilePath (false);
+        file.getParentDirectory().createDirectory();
+        run ({ "/usr/bin/python3", PLEKTRA_LIBRARY_SCRIPTS "/make_library.py", PLEKTRA_LIBRARY_TEMPLATE, file.getFullPathName(), "50000", "10", "11" });
+        library->initialise();
+        setenv ("ORACLE_TIMING", "1", 1);
+        const auto timing = juce::StringArray::fromTokens (run ({ "/usr/bin/python3", PLEKTRA_LIBRARY_SCRIPTS "/library_oracle.py",
+                                                                  file.getFullPathName(), folderId, "Artist", "text" }),
+                                                             true);
+        unsetenv ("ORACLE_TIMING");
+        pythonParse = timing[0].getDoubleValue();
+        pythonSort = timing[1].getDoubleValue();
+        // The folder opens sorted by Artist, as a stored layout says.
+        library->findNode (juce::Uuid (folderId), nullptr, true)
+            ->getXml()
+            ->setAttribute ("TableHeaderLayout", "<TABLELAYOUT sortedCol=\"12\" sortForwards=\"1\"/>");
+    }
+
+    static juce::String run (const juce::StringArray& command)
+    {
+        juce::ChildProcess child;
+        if (! child.start (command))
+            return {};
+        auto out = child.readAllProcessOutput();
+        child.waitForProcessToFinish (600000);
+        return out;
+    }
+};
+
+// Never destroyed: JUCE's shutdown must not run after main, when the statics it would delete are gone.
+Setup& setup()
+{
+    static Setup* s = new Setup();
+    return *s;
+}
+
+void BM_OpenFolderSortedByArtist (benchmark::State& state)
+{
+    auto& s = setup();
+    auto* folder = CPKLibraryManager::instance()->findNode (juce::Uuid (folderId), nullptr, true);
+    size_t rows = 0;
+    for (auto _ : state)
+    {
+        CPKFolderView view (folder);
+        rows = (size_t) view.getNumRows();
+        benchmark::DoNotOptimize (rows);
+    }
+    state.counters["rows"] = (double) rows;
+    state.counters["python_dedup_sort_s"] = s.pythonSort;
+    state.counters["python_parse_s"] = s.pythonParse;
+}
+BENCHMARK (BM_OpenFolderSortedByArtist)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The library manager's part of the opening, for comparison: the folder's de-duplicated list and
+// the view's working copy of it, made and given back.
+void BM_ManagerListsOfTheFolder (benchmark::State& state)
+{
+    setup();
+    auto* manager = CPKLibraryManager::instance();
+    for (auto _ : state)
+    {
+        auto* temporary = manager->createTemporaryLibrary (juce::Uuid (folderId));
+        auto* working = manager->createWorkingList (temporary, {});
+        manager->releaseItem (working);
+        manager->releaseItem (temporary);
+    }
+}
+BENCHMARK (BM_ManagerListsOfTheFolder)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+void BM_ScrollOnePage (benchmark::State& state)
+{
+    setup();
+    auto* folder = CPKLibraryManager::instance()->findNode (juce::Uuid (folderId), nullptr, true);
+    CPKFolderView view (folder);
+    view.setSize (1000, 500);
+    auto* viewport = view.getTable()->getViewport();
+    const int page = viewport->getViewHeight();
+    int y = 0;
+    for (auto _ : state)
+    {
+        y = (y + page) % juce::jmax (1, viewport->getViewedComponent()->getHeight() - page);
+        viewport->setViewPosition (0, y);
+        auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image);
+    }
+}
+BENCHMARK (BM_ScrollOnePage)->Unit (benchmark::kMillisecond);
+} // namespace

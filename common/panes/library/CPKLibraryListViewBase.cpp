@@ -1,0 +1,344 @@
+#include "common/panes/library/CPKLibraryListViewBase.h"
+
+#include "common/engine/CPKEffectManager.h"
+#include "common/gui/CPKGuiManager.h"
+#include "common/library/CPKItemData.h"
+#include "common/library/CPKLibraryManager.h"
+#include "common/library/CPKListData.h"
+#include "common/widgets/CPKFontManager.h"
+#include "marlow_juce/common/CMBXResource.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+namespace
+{
+struct UuidHash
+{
+    size_t operator() (const juce::Uuid& id) const noexcept
+    {
+        size_t h = 0;
+        std::memcpy (&h, id.getRawData(), sizeof (h));
+        return h;
+    }
+};
+
+// The selection marks, by master item. Written on the message thread only; a mark stays while
+// its item is not in the shown list, so the item is selected again wherever it shows next.
+std::unordered_set<juce::Uuid, UuidHash>& selectionMarks()
+{
+    static std::unordered_set<juce::Uuid, UuidHash> marks;
+    return marks;
+}
+
+const juce::Uuid& masterIdOf (const CPKLibData* entry)
+{
+    return entry->owner != nullptr ? entry->owner->id : entry->id;
+}
+} // namespace
+
+CPKLibraryListViewBase::CIconImageCache* CPKLibraryListViewBase::iconCache = nullptr;
+
+CPKLibraryListViewBase::CIconImageCache::CIconImageCache()
+{
+    static const char* const names[] = { "Icon_MusicLibrary", "Icon_EffectLibrary", "Icon_C-HAFFLibrary", "Icon_Local", "Icon_Online" };
+    if (auto* r = CMBXResource::instance())
+        for (int i = 0; i < 5; ++i)
+            images[i] = r->loadImage (names[i], "png");
+}
+
+CPKLibraryListViewBase::CIconImageCache::~CIconImageCache() { iconCache = nullptr; }
+
+CPKLibraryListViewBase::LocalSearchStarter& CPKLibraryListViewBase::localSearchStarter()
+{
+    static LocalSearchStarter starter;
+    return starter;
+}
+
+void CPKLibraryListViewBase::performListViewCommand (int commandId)
+{
+    auto* gui = CPKGuiManager::instance();
+    auto* view = dynamic_cast<CPKLibraryListViewBase*> (gui != nullptr ? gui->getCurrentListView() : nullptr);
+    if (view == nullptr)
+        return;
+    if (commandId == 101)
+        view->newListFromSelection();
+    else if (commandId == 111)
+        view->showInfoForSelection();
+}
+
+CPKLibraryListViewBase::CPKLibraryListViewBase()
+    : libraryManager (CPKLibraryManager::instance()),
+      searchManager (CPKSearchManager::instance()),
+      effectManager (CPKEffectManager::instance()),
+      searchId (juce::Uuid::null())
+{
+    // Other threads post to the view: the weak reference they need is made here, on this thread.
+    juce::WeakReference<juce::MessageListener> prepare (this);
+    if (iconCache == nullptr)
+        iconCache = new CIconImageCache();
+    if (libraryManager != nullptr)
+        libraryManager->addListener (this);
+    if (searchManager != nullptr)
+        searchManager->addListener (this);
+    if (effectManager != nullptr)
+        effectManager->addListener (this);
+    listening = true;
+}
+
+CPKLibraryListViewBase::~CPKLibraryListViewBase() { stopListening(); }
+
+void CPKLibraryListViewBase::stopListening()
+{
+    if (! listening)
+        return;
+    listening = false;
+    if (effectManager != nullptr)
+        effectManager->removeListener (this);
+    if (searchManager != nullptr)
+        searchManager->removeListener (this);
+    if (libraryManager != nullptr)
+        libraryManager->removeListener (this);
+}
+
+//==================================================================================================
+CPKLibData* CPKLibraryListViewBase::getRowItem (int row)
+{
+    auto* list = getDisplayedList();
+    if (list == nullptr || row < 0 || row >= (int) list->children.size())
+        return nullptr;
+    return list->children[(size_t) row];
+}
+
+CPKItemData* CPKLibraryListViewBase::getRowItemData (int row) { return dynamic_cast<CPKItemData*> (getRowItem (row)); }
+
+juce::XmlElement* CPKLibraryListViewBase::getRowXml (int row)
+{
+    auto* entry = getRowItem (row);
+    return entry != nullptr ? entry->getXml() : nullptr;
+}
+
+const juce::XmlElement* CPKLibraryListViewBase::findColumn (int columnId) const
+{
+    if (columnsElement == nullptr)
+        return nullptr;
+    for (auto* column : columnsElement->getChildWithTagNameIterator ("Column"))
+        if (column->getIntAttribute ("ID", -1) == columnId)
+            return column;
+    return nullptr;
+}
+
+bool CPKLibraryListViewBase::getColumnBoolAttribute (int columnId, const juce::String& name) const
+{
+    auto* column = findColumn (columnId);
+    return column != nullptr && column->getBoolAttribute (name, false);
+}
+
+juce::String CPKLibraryListViewBase::getColumnStringAttribute (int columnId, const juce::String& name) const
+{
+    auto* column = findColumn (columnId);
+    return column != nullptr ? column->getStringAttribute (name) : juce::String();
+}
+
+//==================================================================================================
+juce::SparseSet<int> CPKLibraryListViewBase::getSelectedRows()
+{
+    auto* table = getTableListBox();
+    return table != nullptr ? table->getSelectedRows() : juce::SparseSet<int>();
+}
+
+void CPKLibraryListViewBase::clearSelection()
+{
+    if (auto* table = getTableListBox())
+        table->setSelectedRows ({}, juce::sendNotification);
+}
+
+bool CPKLibraryListViewBase::selectionContainsType (const juce::StringArray& types)
+{
+    const auto rows = getSelectedRows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (auto* item = getRowItemData (rows[i]))
+            if (auto* e = item->getXml(); e != nullptr && types.contains (e->getStringAttribute ("Type")))
+                return true;
+    return false;
+}
+
+bool CPKLibraryListViewBase::selectionContainsProgram()
+{
+    return selectionContainsType ({ "Effect", "EffectEx" }) || selectionContainsType ({ "Sieve", "Sieve_200" });
+}
+
+bool CPKLibraryListViewBase::isMarkedSelected (const CPKLibData* entry)
+{
+    return entry != nullptr && selectionMarks().count (masterIdOf (entry)) != 0;
+}
+
+void CPKLibraryListViewBase::storeSelectionMarks()
+{
+    CMBXScopedLock guard (viewLock);
+    auto* list = getDisplayedList();
+    if (list == nullptr)
+        return;
+    auto& marks = selectionMarks();
+    for (auto* entry : list->children)
+        marks.erase (masterIdOf (entry));
+    const auto rows = getSelectedRows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i] >= 0 && rows[i] < (int) list->children.size())
+            marks.insert (masterIdOf (list->children[(size_t) rows[i]]));
+}
+
+void CPKLibraryListViewBase::restoreSelectionFromMarks()
+{
+    CMBXScopedLock guard (viewLock);
+    auto* list = getDisplayedList();
+    auto* table = getTableListBox();
+    if (list == nullptr || table == nullptr)
+        return;
+    juce::SparseSet<int> rows;
+    const auto& marks = selectionMarks();
+    for (size_t i = 0; i < list->children.size(); ++i)
+        if (marks.count (masterIdOf (list->children[i])) != 0)
+            rows.addRange ({ (int) i, (int) i + 1 });
+    table->setSelectedRows (rows, juce::dontSendNotification);
+}
+
+//==================================================================================================
+double CPKLibraryListViewBase::verticalPositionOf (const juce::TableListBox& table)
+{
+    auto* viewport = table.getViewport();
+    if (viewport == nullptr)
+        return 0.0;
+    const int scrollable = viewport->getViewedComponent() != nullptr
+                               ? viewport->getViewedComponent()->getHeight() - viewport->getViewHeight()
+                               : 0;
+    return scrollable > 0 ? (double) viewport->getViewPositionY() / (double) scrollable : 0.0;
+}
+
+void CPKLibraryListViewBase::setVerticalPosition (juce::TableListBox& table, double proportion)
+{
+    auto* viewport = table.getViewport();
+    if (viewport == nullptr)
+        return;
+    const int scrollable = viewport->getViewedComponent() != nullptr
+                               ? viewport->getViewedComponent()->getHeight() - viewport->getViewHeight()
+                               : 0;
+    const int y = juce::jmax (0, juce::roundToInt (juce::jlimit (0.0, 1.0, proportion) * juce::jmax (0, scrollable)));
+    viewport->setViewPosition (viewport->getViewPositionX(), y);
+}
+
+void CPKLibraryListViewBase::saveHeaderLayout()
+{
+    auto* table = getTableListBox();
+    auto* node = getLibraryNode();
+    if (table == nullptr || node == nullptr || libraryManager == nullptr)
+        return;
+    const auto layout = table->getHeader().toString();
+    const auto position = juce::String (verticalPositionOf (*table), 9);
+    bool changed = false;
+    {
+        CMBXScopedLock guard (libraryManager->getTreeLock());
+        if (auto* e = node->getXml())
+        {
+            changed = e->getStringAttribute ("TableHeaderLayout") != layout || e->getStringAttribute ("VerticalPosition") != position;
+            e->setAttribute ("TableHeaderLayout", layout);
+            e->setAttribute ("VerticalPosition", position);
+        }
+    }
+    // The auto-save learns of the change from the library's listeners.
+    if (changed)
+        libraryManager->notifyLibraryContentsChanged (nullptr);
+}
+
+void CPKLibraryListViewBase::restoreHeaderLayout()
+{
+    auto* table = getTableListBox();
+    auto* node = getLibraryNode();
+    if (table == nullptr || node == nullptr)
+        return;
+    juce::String layout, position;
+    auto read = [&] {
+        if (auto* e = node->getXml())
+        {
+            layout = e->getStringAttribute ("TableHeaderLayout");
+            position = e->getStringAttribute ("VerticalPosition");
+        }
+    };
+    if (libraryManager != nullptr)
+    {
+        CMBXScopedLock guard (libraryManager->getTreeLock());
+        read();
+    }
+    else
+        read();
+    auto& header = table->getHeader();
+    // The header takes over only a text whose root is its own; anything else keeps the columns.
+    if (auto parsed = juce::parseXML (layout); parsed != nullptr && parsed->hasTagName ("TABLELAYOUT"))
+        header.restoreFromString (layout);
+    if (columnsElement != nullptr)
+        for (auto* column : columnsElement->getChildWithTagNameIterator ("Column"))
+        {
+            const int id = column->getIntAttribute ("ID", -1);
+            if (id >= 1 && ! column->getBoolAttribute ("Resizable", false) && header.getIndexOfColumnId (id, false) >= 0)
+                header.setColumnWidth (id, column->getIntAttribute ("Width", 100));
+        }
+    const double proportion = position.containsOnly ("0123456789.eE+-") && position.isNotEmpty() ? position.getDoubleValue() : 0.0;
+    setVerticalPosition (*table, std::isfinite (proportion) ? proportion : 0.0);
+}
+
+//==================================================================================================
+void CPKLibraryListViewBase::paint (juce::Graphics& g)
+{
+    auto* table = getTableListBox();
+    if (table == nullptr || table->getModel() == nullptr || table->getModel()->getNumRows() != 0)
+        return;
+    auto* fonts = CPKFontManager::instance();
+    g.setFont ((fonts != nullptr ? fonts->getDefaultFont (18.0f) : juce::Font (18.0f)).boldened());
+    g.setColour (juce::Colour (0xFFD3D3D3));
+    g.drawText (getEmptyListText(), getLocalBounds(), juce::Justification::centred, true);
+}
+
+juce::Rectangle<int> CPKLibraryListViewBase::iconSquare (int width, int height)
+{
+    const int size = juce::jmin (width, height) - 2;
+    return { (width - size) / 2, (height - size) / 2, size, size };
+}
+
+namespace
+{
+void drawIcon (juce::Graphics& g, const juce::Image& image, int width, int height)
+{
+    if (! image.isValid())
+        return;
+    g.setOpacity (1.0f);
+    g.drawImage (image, CPKLibraryListViewBase::iconSquare (width, height).toFloat());
+}
+} // namespace
+
+void CPKLibraryListViewBase::paintTypeIcon (juce::Graphics& g, int row, int width, int height, bool)
+{
+    auto* item = getRowItemData (row);
+    auto* e = item != nullptr ? item->getXml() : nullptr;
+    if (e == nullptr || iconCache == nullptr)
+        return;
+    const auto type = e->getStringAttribute ("Type");
+    int index = -1;
+    if (type == "Music")
+        index = 0;
+    else if (type == "Effect" || type == "EffectEx")
+        index = 1;
+    else if (type == "Sieve" || type == "Sieve_200")
+        index = 2;
+    if (index >= 0)
+        drawIcon (g, iconCache->images[index], width, height);
+}
+
+void CPKLibraryListViewBase::paintPlaceIcon (juce::Graphics& g, int row, int width, int height, bool)
+{
+    auto* item = getRowItemData (row);
+    auto* e = item != nullptr ? item->getXml() : nullptr;
+    if (e == nullptr || iconCache == nullptr)
+        return;
+    drawIcon (g, iconCache->images[e->getStringAttribute ("Place") == "Online" ? 4 : 3], width, height);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/engine/CPKEffectListener.h"
+#include "common/library/CPKLibraryListener.h"
+#include "common/online/CPKSearchManager.h"
+#include "marlow_juce/common/CMBXSingleton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CPKEffectManager;
+class CPKItemData;
+class CPKLibraryManager;
+class CPKListData;
+
+// The common base of the list views at the right of the library browser: registration with the
+// library manager, the search manager and the effect engine, the row list's lock, the column
+// resource, row access, the empty-list text, selection marks that let a selection survive the
+// view's re-creation, the header layout kept on the shown node, and the list icons.
+class CPKLibraryListViewBase : public juce::Component,
+                               public juce::MessageListener,
+                               public CPKLibraryListener,
+                               public CPKEffectListener,
+                               public CPKSearchListener
+{
+public:
+    CPKLibraryListViewBase();
+    ~CPKLibraryListViewBase() override;
+
+    virtual void viewCreated() {}
+    virtual juce::TableListBox* getTableListBox() = 0;
+    virtual CPKListData* getDisplayedList() = 0;
+    virtual CPKLibData* getLibraryNode() = 0;
+    virtual juce::String getColumnSectionName() = 0;
+    virtual juce::String getEmptyListText() = 0;
+    virtual void updateCommandStates() = 0;
+    virtual void showInfoForSelection() {}
+    virtual void newListFromSelection() {}
+    virtual CPKLibData* getRowItem (int row);
+    virtual CPKItemData* getRowItemData (int row);
+    virtual juce::XmlElement* getRowXml (int row);
+
+    bool getColumnBoolAttribute (int columnId, const juce::String& name) const;
+    juce::String getColumnStringAttribute (int columnId, const juce::String& name) const;
+
+    juce::SparseSet<int> getSelectedRows();
+    void clearSelection();
+    bool selectionContainsType (const juce::StringArray& types);
+    bool selectionContainsProgram();
+    void storeSelectionMarks();
+    void restoreSelectionFromMarks();
+    // Whether the master item of this entry carries the selection mark.
+    static bool isMarkedSelected (const CPKLibData* entry);
+
+    void saveHeaderLayout();
+    void restoreHeaderLayout();
+
+    void paint (juce::Graphics& g) override;
+    void paintTypeIcon (juce::Graphics& g, int row, int width, int height, bool rowIsSelected);
+    void paintPlaceIcon (juce::Graphics& g, int row, int width, int height, bool rowIsSelected);
+
+    // The square an icon is drawn into in a cell of this size.
+    static juce::Rectangle<int> iconSquare (int width, int height);
+    // The table's scroll position as a proportion of its scrollable range, and the way back.
+    static double verticalPositionOf (const juce::TableListBox& table);
+    static void setVerticalPosition (juce::TableListBox& table, double proportion);
+
+    // Where a view's local search goes: the search manager's local search once it is there. The
+    // view hands over its copy of the list; a search that does not start frees it here.
+    using LocalSearchStarter = std::function<void (const juce::String& text, std::unique_ptr<juce::XmlElement> list,
+                                                   const juce::Uuid& searchId)>;
+    static LocalSearchStarter& localSearchStarter();
+
+    // Commands 101 (new list from the selection) and 111 (Get Info) on the list view the GUI
+    // manager knows as current; nothing when that is not a list view.
+    static void performListViewCommand (int commandId);
+
+    class CIconImageCache : public juce::DeletedAtShutdown
+    {
+    public:
+        CIconImageCache();
+        ~CIconImageCache() override;
+        juce::Image images[5];
+    };
+
+    CMBXCriticalSection viewLock;
+
+protected:
+    // Removes the view from every manager's listeners. Views call it first in their destructors, so
+    // that no thread calls into a view whose parts are already gone.
+    void stopListening();
+
+    std::unique_ptr<juce::XmlElement> columnsDocument;
+    juce::XmlElement* columnsElement = nullptr;
+    CPKLibraryManager* libraryManager;
+    CPKSearchManager* searchManager;
+    CPKEffectManager* effectManager;
+    juce::Uuid searchId;
+
+private:
+    const juce::XmlElement* findColumn (int columnId) const;
+    bool listening = false;
+    static CIconImageCache* iconCache;
+};

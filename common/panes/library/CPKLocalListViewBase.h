@@ -1,0 +1,142 @@
+#pragma once
+
+#include "common/panes/library/CPKLibraryListViewBase.h"
+#include "common/panes/library/CPKListCells.h"
+#include "common/player/CPKAudioPlayerManagerListener.h"
+#include "common/widgets/CPKTableListBox.h"
+
+#include <atomic>
+
+class CPKAudioPlayerManager;
+
+// What the folder view and the local library view share: the table of their working list (one
+// reference entry per row), its cells, sorting, picking, drags out of it, the reactions to the
+// managers and the deferred messages through which every reaction reaches the message thread.
+//
+// Threads: the library, search, player and effect notifications come on whatever thread made the
+// change and only read IDs and post; a refresh asked for while one is still waiting is not posted
+// again, so an import of many files costs one rebuild a turn of the message loop. The working list
+// is replaced, sorted and read on the message thread only; `viewLock` guards the row list pointers
+// and the search results handed over from a search thread, and no manager is called while it is held.
+class CPKLocalListViewBase : public CPKLibraryListViewBase,
+                             public juce::TableListBoxModel,
+                             public juce::TableHeaderComponent::Listener,
+                             public juce::Label::Listener,
+                             public CPKTableListBoxListener,
+                             public CPKAudioPlayerManagerListener,
+                             public CPKMainListButtonListener
+{
+public:
+    enum Messages
+    {
+        rebuildRowsMessage = 0x11223344,
+        takeSearchResultsMessage = 0x11223345,
+        repaintViewMessage = 0x01233211,
+        updateTableMessage = 0x44556677,
+        updateCommandsMessage = 0x55667788,
+        revealPlayingSongMessage = 0x66778899,
+        startSearchMessage = 0x03482793,
+        revealItemMessage = 1
+    };
+
+    ~CPKLocalListViewBase() override;
+
+    juce::TableListBox* getTableListBox() override { return tableListBox.get(); }
+    CPKTableListBox* getTable() const noexcept { return tableListBox.get(); }
+    CPKListData* getDisplayedList() override { return workingList; }
+    juce::String getEmptyListText() override;
+    void updateCommandStates() override;
+    void showInfoForSelection() override;
+    void newListFromSelection() override;
+
+    void resized() override;
+    void handleMessage (const juce::Message& message) override;
+
+    // ---- the managers' notifications [any thread]
+    void libraryIconChanged (CPKLibraryManager*, CPKLibData*) override;
+    void itemSelectionRequested (CPKLibraryManager*, const juce::Uuid& itemId) override;
+    void libraryWillBeSaved (CPKLibraryManager*) override { saveHeaderLayout(); }
+    void guitarProgramChanged (CPKEffectManager*) override { post (updateTableMessage); }
+    void sieveProgramChanged (CPKEffectManager*) override { post (updateTableMessage); }
+    void searchTextChanged (CPKSearchManager*, const juce::String& text) override;
+    // The answer of a local search: `results` is the search's and valid during the call only.
+    void searchResultsReady (CPKSearchManager*, juce::XmlElement* results, const juce::Uuid& searchId);
+    void songUnloaded (CPKAudioPlayerManager*) override { post (revealPlayingSongMessage); }
+
+    // ---- table model [message]
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
+    void cellClicked (int row, int columnId, const juce::MouseEvent& e) override;
+    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent& e) override;
+    void returnKeyPressed (int lastRowSelected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void sortOrderChanged (int newSortColumnId, bool isForwards) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+
+    void tableColumnsChanged (juce::TableHeaderComponent*) override { saveHeaderLayout(); }
+    void tableColumnsResized (juce::TableHeaderComponent*) override { saveHeaderLayout(); }
+    void tableSortOrderChanged (juce::TableHeaderComponent*) override { saveHeaderLayout(); }
+    void tableColumnDraggingChanged (juce::TableHeaderComponent*, int) override { saveHeaderLayout(); }
+    void labelTextChanged (juce::Label*) override {}
+
+    void tableFocusGained (CPKTableListBox*) override;
+    void tableFocusLost (CPKTableListBox*) override;
+
+    void listButtonClicked (CPKMainListButton* button, int row, int columnId, double time, int reserved) override;
+    void setRowProgramToSong (int row, double time);
+
+    void pickRow (int row);
+    void sortByHeaderColumn();
+    void revealPlayingSong();
+
+    // The order of a sort: keys read once per entry, equal keys in the list's own order (order
+    // index), the key by the column's attribute and value type ("Status", numbers, text).
+    static void sortEntries (std::vector<CPKLibData*>& entries, const juce::String& attribute, const juce::String& valueType,
+                             bool forwards);
+    // The row a drop at y (table coordinates) goes before.
+    static int dropRow (int y, int scrollPixels, int headerHeight, int rowHeight, int numRows);
+
+    // What picking does with a song, for tests: true when the player took it.
+    bool lastPickLoadedSong() const noexcept { return lastPickLoaded; }
+
+protected:
+    CPKLocalListViewBase();
+
+    // Builds the table from the view's section of the column resource.
+    void createTableListBox();
+    virtual std::unique_ptr<CPKTableListBox> makeTable() = 0;
+    // A new working list built from the shown node (the caller owns it), made without viewLock.
+    virtual CPKListData* buildWorkingList() = 0;
+    // The list a search looks through.
+    virtual CPKLibData* getSearchSource() = 0;
+    // The first rows, the header layout, the first sort and registration: the end of a view's construction.
+    void finishConstruction();
+    // The end of a view's life while its parts are still there.
+    void beginDestruction();
+    // The refresh a change of the shown rows asks for: a search again while a search text is
+    // typed, the rows rebuilt otherwise; one of each waiting at most.
+    void requestRefresh();
+    void post (int code);
+    void scrollToItem (const juce::Uuid& itemId);
+    bool isSelectedNode();
+    virtual bool showsDisplayedList() = 0;
+    virtual void afterSort() {}
+    virtual void songFailedToLoad (CPKLibData*) {}
+    virtual void refreshAvailabilityForReturn (int) {}
+    // Refreshes the item's "Invalid" mark; posts a table update when it changed.
+    void refreshAvailability (CPKLibData* item);
+    void replaceWorkingList (CPKListData* list);
+    void releaseNode (CPKLibData* node);
+
+    CPKAudioPlayerManager* playerManager;
+    std::unique_ptr<CPKTableListBox> tableListBox;
+    CPKListData* workingList = nullptr;
+    CPKListData* pendingResults = nullptr;
+    juce::Font listFont;
+    // Once the managers hold the working list it is never reordered in place: a sort makes a new one.
+    bool workingListShared = false;
+    bool lastPickLoaded = false;
+    std::atomic<bool> rebuildPending { false }, searchPending { false };
+};

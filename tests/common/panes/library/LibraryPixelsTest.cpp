@@ -1,0 +1,102 @@
+#include "common/panes/library/CPKFolderView.h"
+#include "common/panes/library/CPKLibraryTreeView.h"
+#include "common/panes/library/CPKListPane.h"
+#include "common/panes/library/CPKLocalLibraryView.h"
+#include "tests/common/panes/library/LibraryBrowserFixture.h"
+
+namespace
+{
+juce::File artefact (const juce::String& name)
+{
+    auto dir = juce::File (juce::String (plektra::test::binaryDir().string())).getChildFile ("artefacts");
+    dir.createDirectory();
+    return dir.getChildFile (name);
+}
+
+void save (const juce::Image& image, const juce::String& name)
+{
+    juce::PNGImageFormat png;
+    auto file = artefact (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    png.writeImageToStream (image, out);
+}
+
+// The y of the middle of a row of a table whose header is 22 pixels and rows 16.
+int rowMiddle (int row) { return 22 + row * 16 + 8; }
+} // namespace
+
+using LibraryPixels = LibraryBrowserFixture;
+
+TEST_F (LibraryPixels, RowsSelectionSeparatorsAndTheDropLine)
+{
+    CPKLocalLibraryView view (node (listId (0)), {});
+    view.setSize (700, 300);
+    auto* table = view.getTable();
+    table->getHeader().setSortColumnId (1, true);
+    view.sortByHeaderColumn();
+    table->selectRow (2);
+    const int addColumnX = table->getHeader().getColumnPosition (table->getHeader().getIndexOfColumnId (3, true)).getX() + 30;
+    auto shot = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (shot.getPixelAt (addColumnX, rowMiddle (0)).getARGB(), 0xFF333333u);
+    EXPECT_EQ (shot.getPixelAt (addColumnX, rowMiddle (1)).getARGB(), 0xFF4D4D4Du);
+    // Not focused: the pale selection colour in place of the row's (over what lies behind the view).
+    const auto selected = shot.getPixelAt (addColumnX, rowMiddle (2));
+    const auto expected = juce::Colour (0x2FC59B0A);
+    EXPECT_NEAR (selected.getAlpha(), expected.getAlpha(), 1);
+    EXPECT_NEAR (selected.getRed(), expected.getRed(), 6); // premultiplied storage rounds
+    EXPECT_NEAR (selected.getGreen(), expected.getGreen(), 6);
+    EXPECT_NEAR (selected.getBlue(), expected.getBlue(), 6);
+    // The column separator darkens the row at the column's right edge.
+    const int nameRight = table->getHeader().getColumnPosition (table->getHeader().getIndexOfColumnId (10, true)).getRight() - 1;
+    EXPECT_LT (shot.getPixelAt (nameRight, rowMiddle (0)).getRed(), 0x33);
+
+    // The drop line: white across the table at the row boundary under the pointer.
+    ASSERT_TRUE (table->isPointInContentArea (100, rowMiddle (3), true, true));
+    view.tableItemDragMove (table, {}, nullptr, 100, 22 + 3 * 16 + 2);
+    EXPECT_EQ (view.getDropLineY(), 22 + 3 * 16);
+    auto withLine = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (withLine.getPixelAt (addColumnX, view.getDropLineY()).getARGB(), 0xFFFFFFFFu);
+    save (withLine, "library_view_rows.png");
+    view.tableItemDragExit (table, {}, nullptr);
+    EXPECT_EQ (view.getDropLineY(), -1);
+}
+
+TEST_F (LibraryPixels, ListPaneAtBothScreenSizes)
+{
+    library->setSelectedLibrary (node (CPKLibraryManager::allMusicId), false);
+    for (auto size : { juce::Point<int> (1280, 1024), juce::Point<int> (1024, 600) })
+    {
+        CPKListPane pane;
+        pane.setSize (size.x, size.y - 140);
+        pump();
+        auto* view = dynamic_cast<CPKLocalLibraryView*> (pane.getListView());
+        ASSERT_NE (view, nullptr);
+        EXPECT_EQ (CPKGuiManager::instance()->getCurrentListView(), view);
+        // The tree takes about 22 % of the width beside the 5-pixel bar.
+        EXPECT_NEAR (pane.getTreePane()->getWidth(), (size.x - 5) * 0.22, 3.0);
+        EXPECT_EQ (pane.getResizerBar()->getWidth(), 5);
+        const auto shot = pane.createComponentSnapshot (pane.getLocalBounds(), true, 1.0f);
+        save (shot, "list_pane_" + juce::String (size.x) + "x" + juce::String (size.y) + ".png");
+        const auto viewTopLeft = view->getBounds().getTopLeft();
+        const int x = viewTopLeft.x + view->getTable()->getHeader().getColumnPosition (3).getX() + 30;
+        EXPECT_EQ (shot.getPixelAt (x, viewTopLeft.y + rowMiddle (0)).getARGB(), 0xFF333333u);
+        EXPECT_EQ (shot.getPixelAt (x, viewTopLeft.y + rowMiddle (1)).getARGB(), 0xFF4D4D4Du);
+    }
+}
+
+TEST_F (LibraryPixels, SelectingAnotherNodeReplacesTheViewOnTheNextTurn)
+{
+    CPKListPane pane;
+    pane.setSize (900, 300);
+    library->setSelectedLibrary (node (generatedFolder), false);
+    pump();
+    EXPECT_NE (dynamic_cast<CPKFolderView*> (pane.getListView()), nullptr);
+    juce::Component::SafePointer<juce::Component> old (pane.getListView());
+    library->selectLibraryById (juce::Uuid (CPKLibraryManager::topHitId), false);
+    EXPECT_NE (old, nullptr); // still there inside the notification
+    pump();
+    EXPECT_EQ (old, nullptr);
+    EXPECT_EQ (dynamic_cast<CPKLibraryListViewBase*> (pane.getListView()), nullptr);
+    EXPECT_EQ (CPKGuiManager::instance()->getCurrentListView(), pane.getListView());
+}
