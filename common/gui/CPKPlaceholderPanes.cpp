@@ -51,8 +51,6 @@ void CPKPlayerTransportPane::setSearchText (const juce::String& text, bool commi
         committedText = text;
 }
 
-}
-
 CPKCatalogBasePane::CPKCatalogBasePane (const juce::String& className, int k)
     : CPKPlaceholderPane (className, juce::Colour (0xf0101114)), kind (k)
 {

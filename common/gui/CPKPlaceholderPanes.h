@@ -55,8 +55,6 @@ private:
     juce::String searchText, committedText;
 };
 
-};
-
 // The model catalogs shown over the whole window; index = catalog kind.
 class CPKCatalogBasePane : public CPKPlaceholderPane
 {
