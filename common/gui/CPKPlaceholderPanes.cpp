@@ -78,20 +78,6 @@ void CPKSidePane::closeAboutPane()
     aboutCover.reset();
 }
 
-CPKPlayerTransportPane::CPKPlayerTransportPane() : CPKPlaceholderPane ("CPKPlayerTransportPane", juce::Colour (0xff33363c))
-{
-    setSize (812, height);
-    if (auto* gui = CPKGuiManager::instance())
-        gui->transportPaneHeight = height;
-}
-
-void CPKPlayerTransportPane::setSearchText (const juce::String& text, bool commit)
-{
-    searchText = text;
-    if (commit)
-        committedText = text;
-}
-
 CPKPlayerPane::CPKPlayerPane() : CPKPlaceholderPane ("CPKPlayerPane", juce::Colour (0xff1f2125))
 {
     transportPane = std::make_unique<CPKPlayerTransportPane>();

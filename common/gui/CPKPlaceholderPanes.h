@@ -4,6 +4,7 @@
 // names, sizes and child order, each drawn as a plain labelled area. The one place to swap in the
 // real panes; nothing outside this file and its .cpp knows more about them than their names.
 
+#include "common/panes/player/CPKPlayerTransportPane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,20 +58,6 @@ private:
     juce::TextButton logoButton { "ButtonLogo" };
     std::unique_ptr<juce::Component> aboutCover;
     std::unique_ptr<CPKAboutPane> aboutPane;
-};
-
-// Transport pane at the top of the player area; publishes its height 69.
-class CPKPlayerTransportPane : public CPKPlaceholderPane
-{
-public:
-    static constexpr int height = 69;
-    CPKPlayerTransportPane();
-    void setSearchText (const juce::String& text, bool commit);
-    juce::String getSearchText() const { return searchText; }
-    juce::String getCommittedSearchText() const { return committedText; }
-
-private:
-    juce::String searchText, committedText;
 };
 
 class CPKPlayerStatusPane;
