@@ -100,7 +100,7 @@ EXPLICIT = {
     "Button_EventList": (20, 11, "button", 2, "transport pane, 60 x 22 strip, 2 rows"),
     "Button_InsertBlankMarker": (11, 11, "button", 1, "transport pane, 33 x 11 strip, 1 row"),
     "Button_PickupMetronome": (19, 19, "button", 2, "side column, 2 rows"),
-    "Button_PitchTempo": (36, 17, "button", 2, "transport pane, 36 x 17, 2 rows"),
+    "Button_PitchTempo": (36, 17, "plain", 2, "transport pane, 36 x 17, 2 rows (captioned by the pane)"),
     "Button_PlayStop": (37, 34, "glyph", 4, "transport pane, 37 x 34, 4 rows"),
     "Button_PrevNext": (37, 34, "glyph", 2, "transport pane, 37 x 34, 2 rows"),
     "Button_Rec": (37, 34, "glyph", 2, "transport pane, 37 x 34, 2 rows"),

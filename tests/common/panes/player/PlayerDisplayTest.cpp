@@ -134,19 +134,23 @@ TEST_F (PlayerDisplay, LoopButtonsSetTheRegionInTheirOrder)
         player->setPosition (t);
         ASSERT_TRUE (plektra::test::waitUntil ([&] { return std::abs (player->getPosition() - t) < 0.05; }, 5));
     };
+    pane->buttonClicked (&pane->getLoopResetButton());
     seekTo (2.0);
     pane->buttonClicked (&pane->getLoopInAButton());
     EXPECT_NEAR (player->getLoopStart(), 2.0, 0.05);
     EXPECT_TRUE (player->isLoopEnabled());
     EXPECT_EQ (player->getRepeatMode(), 2);
-    // B before A: the end stays at A and playback goes back to A.
-    seekTo (1.0);
-    pane->buttonClicked (&pane->getLoopOutBButton());
-    EXPECT_NEAR (player->getLoopEnd(), player->getLoopStart(), 1e-9);
     seekTo (6.0);
     pane->buttonClicked (&pane->getLoopOutBButton());
     EXPECT_NEAR (player->getLoopEnd(), 6.0, 0.05);
-    EXPECT_NEAR (player->getSeekTarget() >= 0.0 ? player->getSeekTarget() : player->getPosition(), player->getLoopStart(), 0.05);
+    // Playback goes back to A.
+    EXPECT_TRUE (plektra::test::waitUntil ([&] { return std::abs (player->getPosition() - player->getLoopStart()) < 0.05; }, 5));
+    // B before A: the end stays at A.
+    player->setLoopEnabled (false);
+    seekTo (1.0);
+    pane->buttonClicked (&pane->getLoopOutBButton());
+    EXPECT_NEAR (player->getLoopEnd(), player->getLoopStart(), 1e-9);
+    EXPECT_TRUE (player->isLoopEnabled());
     pane->buttonClicked (&pane->getLoopResetButton());
     EXPECT_EQ (player->getLoopStart(), 0.0);
     EXPECT_NEAR (player->getLoopEnd(), player->getSongLength(), 1e-9);
@@ -349,7 +353,7 @@ TEST_F (PlayerDisplay, SongInfoRollsOnScheduleAndCyclesOnClicks)
     EXPECT_EQ (info.getNameLabel().getText(), "Tune");
     EXPECT_EQ (info.getNameAndArtistLabel().getText(), "Tune / Band");
     EXPECT_EQ (info.getAlbumLine().getText(), CMBXResource::instance()->getString ("LibItemAttr_Album") + " : -");
-    EXPECT_EQ (info.getCountdown(), 300 - 1);
+    EXPECT_EQ (info.getCountdown(), 300 - 2); // the refill's tick counts too
     guiManager->tick();
     guiManager->tick();
     // Clicks: name -> artist -> both -> name, each restarting the 300-tick wait.
@@ -386,7 +390,7 @@ TEST_F (PlayerDisplay, SongInfoRollsOnScheduleAndCyclesOnClicks)
     guiManager->tick();
     EXPECT_EQ (info.getStep(), 0);
     EXPECT_FALSE (info.isAnimating());
-    EXPECT_EQ (info.getCountdown(), 300);
+    EXPECT_EQ (info.getCountdown(), 300 - 1);
     EXPECT_FALSE (info.getArtistLine().isVisible());
     EXPECT_TRUE (info.getNameLabel().isVisible());
 }
