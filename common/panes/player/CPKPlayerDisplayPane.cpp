@@ -9,15 +9,6 @@
 #include "common/widgets/CPKTextButton.h"
 #include "marlow_juce/common/CMBXResource.h"
 
-namespace
-{
-void showOnly (juce::Component& c, bool shown)
-{
-    if (c.isVisible() != shown)
-        c.setVisible (shown);
-}
-} // namespace
-
 CPKPlayerDisplayPane::CPKPlayerDisplayPane()
     : juce::Component ("PlayerDisplayPane"),
       guiManager (CPKGuiManager::instance()),
@@ -114,33 +105,33 @@ void CPKPlayerDisplayPane::updateChildVisibility()
         transportDisplay->setBounds (whole);
         levelMeterPane->toBack();
         levelMeterPane->setBounds (whole);
-        showOnly (*buttonToLevelMeter, true);
-        showOnly (*songInfoPane, true);
+        CPKPlayerPaneText::setShown (*buttonToLevelMeter, true);
+        CPKPlayerPaneText::setShown (*songInfoPane, true);
         // While the recorder is armed the cover keeps what it showed.
         if (recordState != 1)
-            showOnly (*cover, false);
+            CPKPlayerPaneText::setShown (*cover, false);
         const bool transport = getViewMode() == transportView;
-        showOnly (*transportDisplay, transport);
-        showOnly (*levelMeterPane, ! transport);
+        CPKPlayerPaneText::setShown (*transportDisplay, transport);
+        CPKPlayerPaneText::setShown (*levelMeterPane, ! transport);
         for (auto* b : { buttonLoopInA.get(), buttonLoopOutB.get(), buttonLoopReset.get() })
-            showOnly (*b, transport);
+            CPKPlayerPaneText::setShown (*b, transport);
         return;
     }
     for (auto* c : std::initializer_list<juce::Component*> { buttonToLevelMeter.get(), buttonLoopInA.get(), buttonLoopOutB.get(),
                                                               buttonLoopReset.get(), songInfoPane.get() })
-        showOnly (*c, false);
+        CPKPlayerPaneText::setShown (*c, false);
     if (recordState == 1 || recordState == 2)
     {
         // A recording without a song shows its input levels over the whole display.
-        showOnly (*cover, false);
+        CPKPlayerPaneText::setShown (*cover, false);
         levelMeterPane->toFront (false);
         levelMeterPane->setBounds (whole);
-        showOnly (*levelMeterPane, true);
+        CPKPlayerPaneText::setShown (*levelMeterPane, true);
         return;
     }
-    showOnly (*transportDisplay, false);
-    showOnly (*levelMeterPane, false);
-    showOnly (*cover, true);
+    CPKPlayerPaneText::setShown (*transportDisplay, false);
+    CPKPlayerPaneText::setShown (*levelMeterPane, false);
+    CPKPlayerPaneText::setShown (*cover, true);
 }
 
 void CPKPlayerDisplayPane::deferredUpdate (int)

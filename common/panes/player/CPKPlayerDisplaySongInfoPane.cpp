@@ -8,15 +8,6 @@
 #include "common/widgets/CPKLabel.h"
 #include "marlow_juce/common/CMBXResource.h"
 
-namespace
-{
-void showOnly (juce::Component& c, bool shown)
-{
-    if (c.isVisible() != shown)
-        c.setVisible (shown);
-}
-} // namespace
-
 CPKPlayerDisplaySongInfoPane::CPKPlayerDisplaySongInfoPane()
     : juce::Component ("PKPlayerDisplaySongInfoPane"),
       resources (CMBXResource::instance()),
@@ -86,7 +77,7 @@ void CPKPlayerDisplaySongInfoPane::resized()
 void CPKPlayerDisplaySongInfoPane::hideRollingLines()
 {
     for (auto* l : { nameLine.get(), albumLine.get(), guitaristLine.get(), artistLine.get() })
-        showOnly (*l, false);
+        CPKPlayerPaneText::setShown (*l, false);
 }
 
 void CPKPlayerDisplaySongInfoPane::stopAnimations()
@@ -105,9 +96,9 @@ void CPKPlayerDisplaySongInfoPane::setMode (int newMode, int delay)
     hideRollingLines();
     if (mode >= 0 && mode <= 2)
     {
-        showOnly (*nameLabel, mode == 0);
-        showOnly (*artistLabel, mode == 1);
-        showOnly (*nameAndArtistLabel, mode == 2);
+        CPKPlayerPaneText::setShown (*nameLabel, mode == 0);
+        CPKPlayerPaneText::setShown (*artistLabel, mode == 1);
+        CPKPlayerPaneText::setShown (*nameAndArtistLabel, mode == 2);
     }
     step = 0;
     if (delay > 0)

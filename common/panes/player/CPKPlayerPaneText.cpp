@@ -35,6 +35,12 @@ juce::Font literalFont (const juce::String& family, float height, bool bold)
     return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
+void setShown (juce::Component& c, bool shown)
+{
+    if (c.isVisible() != shown)
+        c.setVisible (shown);
+}
+
 void refuseFocus (juce::Component& c)
 {
     c.setWantsKeyboardFocus (false);

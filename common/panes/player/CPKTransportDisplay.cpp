@@ -9,12 +9,6 @@
 
 namespace
 {
-void showOnly (juce::Component& c, bool shown)
-{
-    if (c.isVisible() != shown)
-        c.setVisible (shown);
-}
-
 void setTextIfChanged (juce::Label& label, const juce::String& text)
 {
     if (label.getText() != text)
@@ -128,15 +122,15 @@ void CPKTransportDisplay::updateChildVisibility()
     const bool hasSong = player != nullptr && ! player->getCurrentSongId().isNull();
     for (auto* c : std::initializer_list<juce::Component*> { labelCurrentTime.get(), timeLinePane.get(), markerLinePane.get(),
                                                               buttonEventList.get(), buttonInsertBlankMarker.get() })
-        showOnly (*c, hasSong);
+        CPKPlayerPaneText::setShown (*c, hasSong);
     if (! hasSong)
     {
-        showOnly (*labelTotalTime, false);
-        showOnly (*labelRemainingTime, false);
+        CPKPlayerPaneText::setShown (*labelTotalTime, false);
+        CPKPlayerPaneText::setShown (*labelRemainingTime, false);
         return;
     }
-    showOnly (*labelTotalTime, showRemainingTime == 0);
-    showOnly (*labelRemainingTime, showRemainingTime == 1);
+    CPKPlayerPaneText::setShown (*labelTotalTime, showRemainingTime == 0);
+    CPKPlayerPaneText::setShown (*labelRemainingTime, showRemainingTime == 1);
     buttonEventList->pictureRow = guiManager != nullptr && guiManager->isMarkerListShown() ? 1 : 0;
     buttonEventList->repaint();
     for (auto* b : { buttonEventList.get(), buttonInsertBlankMarker.get() })

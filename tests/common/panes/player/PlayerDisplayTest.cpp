@@ -213,6 +213,9 @@ TEST_F (PlayerDisplay, TimeLineMapsTimesAndPixels)
     auto& line = timeLine();
     EXPECT_FALSE (line.getTimeBar().isEnabled());
     EXPECT_FALSE (line.getPositionPoint().isVisible());
+    // No song, no length: nothing is divided by it.
+    EXPECT_EQ (line.timeToX (5.0), 0);
+    EXPECT_EQ (line.xToTime (100), 0.0);
     loadSong (10.0);
     ASSERT_TRUE (line.isSongItemKnown());
     EXPECT_TRUE (line.getTimeBar().isEnabled());

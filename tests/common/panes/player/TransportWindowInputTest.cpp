@@ -197,21 +197,27 @@ TEST_F (TransportWindow, PlayFollowSeekToggleAndLoopWithRealInput)
         EXPECT_NEAR (shownSeconds, player->getPosition(), 0.1);
     }
 
-    // A drag along the bar seeks to where the pointer is let go.
+    // A drag along the bar seeks to where the pointer is let go. Other tests on the display may move
+    // the pointer in between, so a drag that did not arrive is made again.
     auto& bar = line.getTimeBar();
     const auto from = screenOf (bar, 30, 4), to = screenOf (bar, 152, 4);
-    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (from.x), std::to_string (from.y), "mousedown", "1" });
-    settle (50);
-    for (int x = from.x + 10; x <= to.x; x += juce::jmin (10, juce::jmax (1, to.x - x)))
-    {
-        runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (to.y) });
-        settle (20);
-        if (x == to.x)
-            break;
-    }
-    runProgram ({ "xdotool", "mouseup", "1" });
-    ASSERT_TRUE (plektra::test::waitUntil ([&] { return player->getSeekTarget() < 0.0; }, 5));
-    EXPECT_NEAR (player->getPosition(), line.xToTime (152), 0.3);
+    auto dragAlongTheBar = [&] {
+        runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (from.x), std::to_string (from.y), "mousedown", "1" });
+        settle (50);
+        for (int x = from.x + 10;; x = juce::jmin (to.x, x + 10))
+        {
+            runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (to.y) });
+            settle (20);
+            if (x == to.x)
+                break;
+        }
+        runProgram ({ "xdotool", "mouseup", "1" });
+        return plektra::test::waitUntil ([&] { return std::abs (player->getPosition() - line.xToTime (152)) < 0.3; }, 3);
+    };
+    bool seeked = false;
+    for (int attempt = 0; attempt < 3 && ! seeked; ++attempt)
+        seeked = dragAlongTheBar();
+    EXPECT_TRUE (seeked) << "position " << player->getPosition() << ", wanted " << line.xToTime (152);
 
     // P and T toggle the pitch and tempo changes.
     const bool pitchWas = player->isPitchChangeEnabled(), tempoWas = player->isTempoChangeEnabled();
