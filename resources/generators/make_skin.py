@@ -498,7 +498,8 @@ def draw_glyph_button(name, w, h, rows, with_glyph=True):
     strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
     for row in range(rows):
         for column in range(3):
-            cell = button_cell("", w, h, column, row, rows)
+            # Previous and Next are two pictures, not an off and an on state: both on the plain face.
+            cell = button_cell("", w, h, column, 0 if name == "Button_PrevNext" else row, rows)
             if with_glyph:
                 glyph(ImageDraw.Draw(cell), name, w, h, row, (AMBER if row == 1 else TEXT) + (255,))
             strip.paste(cell, (column * w, row * h))
