@@ -325,23 +325,18 @@ void CPKPlayerTransportPane::showTempo()
     tempoKnob->setTooltip (tempoText (percent));
 }
 
-void CPKPlayerTransportPane::togglePitchChange()
+void CPKPlayerTransportPane::toggleChange (CPKTextButton& button, void (CPKAudioPlayerManager::*setEnabled) (bool) noexcept)
 {
-    const bool on = buttonPitch->pictureRow == 0;
-    setRow (*buttonPitch, on ? 1 : 0);
+    const bool on = button.pictureRow == 0;
+    setRow (button, on ? 1 : 0);
     if (player != nullptr)
-        player->setPitchChangeEnabled (on);
+        (player->*setEnabled) (on);
     updateControls();
 }
 
-void CPKPlayerTransportPane::toggleTempoChange()
-{
-    const bool on = buttonTempo->pictureRow == 0;
-    setRow (*buttonTempo, on ? 1 : 0);
-    if (player != nullptr)
-        player->setTempoChangeEnabled (on);
-    updateControls();
-}
+void CPKPlayerTransportPane::togglePitchChange() { toggleChange (*buttonPitch, &CPKAudioPlayerManager::setPitchChangeEnabled); }
+
+void CPKPlayerTransportPane::toggleTempoChange() { toggleChange (*buttonTempo, &CPKAudioPlayerManager::setTempoChangeEnabled); }
 
 void CPKPlayerTransportPane::toggleSieve()
 {
@@ -374,16 +369,25 @@ void CPKPlayerTransportPane::toggleSieveEditPanel()
     updateControls();
 }
 
+void CPKPlayerTransportPane::followKnobChange (const char* autoKey, CPKTextButton& button, bool changeEnabled,
+                                               void (CPKAudioPlayerManager::*setEnabled) (bool) noexcept)
+{
+    // Read anew on every move; the pane never writes it.
+    if (preferences != nullptr && preferences->getBoolValue ("Player", "Settings", autoKey, false))
+    {
+        (player->*setEnabled) (true);
+        changeEnabled = true;
+    }
+    setRow (button, changeEnabled ? 1 : 0);
+    button.setTextColour (CPKPlayerPaneText::captionColourForRow (button.pictureRow));
+}
+
 void CPKPlayerTransportPane::applyTempoKnob()
 {
     if (player == nullptr)
         return;
-    const bool autoOn = preferences != nullptr && preferences->getBoolValue ("Player", "Settings", "AutoTempoOn", false);
     player->setTempo (tempoKnob->getValue() * 0.01);
-    if (autoOn)
-        player->setTempoChangeEnabled (true);
-    setRow (*buttonTempo, player->isTempoChangeEnabled() ? 1 : 0);
-    buttonTempo->setTextColour (CPKPlayerPaneText::captionColourForRow (buttonTempo->pictureRow));
+    followKnobChange ("AutoTempoOn", *buttonTempo, player->isTempoChangeEnabled(), &CPKAudioPlayerManager::setTempoChangeEnabled);
     showTempo();
 }
 
@@ -391,12 +395,8 @@ void CPKPlayerTransportPane::applyPitchKnob()
 {
     if (player == nullptr)
         return;
-    const bool autoOn = preferences != nullptr && preferences->getBoolValue ("Player", "Settings", "AutoPitchOn", false);
     player->setPitch (std::pow (2.0, pitchKnob->getValue() / 1200.0));
-    if (autoOn)
-        player->setPitchChangeEnabled (true);
-    setRow (*buttonPitch, player->isPitchChangeEnabled() ? 1 : 0);
-    buttonPitch->setTextColour (CPKPlayerPaneText::captionColourForRow (buttonPitch->pictureRow));
+    followKnobChange ("AutoPitchOn", *buttonPitch, player->isPitchChangeEnabled(), &CPKAudioPlayerManager::setPitchChangeEnabled);
     showPitch();
 }
 

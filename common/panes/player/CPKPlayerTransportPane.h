@@ -100,6 +100,10 @@ private:
     void postRefresh() { postMessage (new CPKPostedMessage (refreshMessageId)); }
     void loadPicturesCommandsAndHints();
     void setRow (CPKTextButton& b, int row);
+    void toggleChange (CPKTextButton& button, void (CPKAudioPlayerManager::*setEnabled) (bool) noexcept);
+    // With the Auto preference on, a knob move switches its change on; the button follows the switch.
+    void followKnobChange (const char* autoKey, CPKTextButton& button, bool changeEnabled,
+                           void (CPKAudioPlayerManager::*setEnabled) (bool) noexcept);
 
     CPKPreferences* preferences;
     CPKGuiManager* guiManager;
