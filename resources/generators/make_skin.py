@@ -499,9 +499,10 @@ def draw_glyph_button(name, w, h, rows, with_glyph=True):
     for row in range(rows):
         for column in range(3):
             # Previous and Next are two pictures, not an off and an on state: both on the plain face.
-            cell = button_cell("", w, h, column, 0 if name == "Button_PrevNext" else row, rows)
+            state = 0 if name == "Button_PrevNext" else row
+            cell = button_cell("", w, h, column, state, rows)
             if with_glyph:
-                glyph(ImageDraw.Draw(cell), name, w, h, row, (AMBER if row == 1 else TEXT) + (255,))
+                glyph(ImageDraw.Draw(cell), name, w, h, row, (AMBER if state == 1 else TEXT) + (255,))
             strip.paste(cell, (column * w, row * h))
     return strip
 
