@@ -374,6 +374,7 @@ TEST (CPKAudioPlayerManager, MusicKeepsItsPitchAndTimeAtOtherDeviceRates)
     const auto heard = play (*p, 4410);
     for (size_t i = 0; i < heard.size(); ++i)
         ASSERT_EQ (music[i], heard[i]) << i;
+}
 
 // The loop markers' times come in one call under the player lock; without a sequence the caller's
 // values stand. Adding a marker can switch marker playback on first, even when nothing is added.
