@@ -323,11 +323,8 @@ void CPKGuiManager::tick()
                 }
             }
             // A request made inside deferredUpdate waits for the next tick.
-            if (l.deferredUpdateRequested)
-            {
-                l.deferredUpdateRequested = false;
-                l.deferredUpdate (l.deferredUpdateValue);
-            }
+            if (l.deferredUpdateRequested.exchange (false, std::memory_order_acquire))
+                l.deferredUpdate (l.deferredUpdateValue.load (std::memory_order_relaxed));
         });
     }
     markerListStep();

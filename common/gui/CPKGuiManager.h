@@ -12,8 +12,8 @@
 class CPKGuiManager;
 class CPKSieveEditModeManager;
 
-// Every pane that takes part in the GUI tick. The request data is written by the pane itself and
-// consumed by the next tick (message thread only).
+// Every pane that takes part in the GUI tick. The repaint and cursor requests are written on the
+// message thread; the deferred-update request may come from any thread. The next tick consumes them.
 class CPKGuiManagerListener
 {
 public:
@@ -29,11 +29,19 @@ public:
     virtual void ampEditPanelShownChanged (CPKGuiManager*) {}
     virtual void deferredUpdate (int /*value*/) {}
 
+    // [any] Asks the next tick for one deferredUpdate on the message thread; requests made before
+    // that tick are merged, the last value winning. Player and engine threads call it.
+    void requestDeferredUpdate (int value) noexcept
+    {
+        deferredUpdateValue.store (value, std::memory_order_relaxed);
+        deferredUpdateRequested.store (true, std::memory_order_release);
+    }
+
     bool repaintRequested = false;
     bool cursorRequested = false;
     juce::MouseCursor requestedCursor;
-    bool deferredUpdateRequested = false;
-    int deferredUpdateValue = 0;
+    std::atomic<bool> deferredUpdateRequested { false };
+    std::atomic<int> deferredUpdateValue { 0 };
 };
 
 // The GUI's clock and view settings: a 20 ms tick that drives the panes, carries out what they

@@ -37,20 +37,6 @@ CPKFXPane::CPKFXPane() : CPKPlaceholderPane ("CPKFXPane", juce::Colour (0xff2b2e
 
 void CPKFXPane::resized() { header->setBounds (0, 0, getWidth(), CPKFXHeaderPane::height); }
 
-CPKPlayerTransportPane::CPKPlayerTransportPane() : CPKPlaceholderPane ("CPKPlayerTransportPane", juce::Colour (0xff33363c))
-{
-    setSize (812, height);
-    if (auto* gui = CPKGuiManager::instance())
-        gui->transportPaneHeight = height;
-}
-
-void CPKPlayerTransportPane::setSearchText (const juce::String& text, bool commit)
-{
-    searchText = text;
-    if (commit)
-        committedText = text;
-}
-
 CPKCatalogBasePane::CPKCatalogBasePane (const juce::String& className, int k)
     : CPKPlaceholderPane (className, juce::Colour (0xf0101114)), kind (k)
 {

@@ -6,6 +6,7 @@
 
 #include "common/panes/side/CPKSidePane.h"
 #include "common/panes/library/CPKPlayerPane.h"
+#include "common/panes/player/CPKPlayerTransportPane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,20 +40,6 @@ public:
 
 private:
     std::unique_ptr<CPKFXHeaderPane> header;
-};
-
-// Transport pane at the top of the player area; publishes its height 69.
-class CPKPlayerTransportPane : public CPKPlaceholderPane
-{
-public:
-    static constexpr int height = 69;
-    CPKPlayerTransportPane();
-    void setSearchText (const juce::String& text, bool commit);
-    juce::String getSearchText() const { return searchText; }
-    juce::String getCommittedSearchText() const { return committedText; }
-
-private:
-    juce::String searchText, committedText;
 };
 
 // The model catalogs shown over the whole window; index = catalog kind.

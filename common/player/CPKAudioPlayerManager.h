@@ -162,6 +162,13 @@ public:
     bool isAutoChangeOn() const noexcept { return autoChange.load(); }
     int insertMarker (double seconds, const juce::Uuid& effectId, const juce::Uuid& sieveId, int sieveOnOff, int flags,
                       bool selected);
+    // insertMarker after switching marker playback on when asked (even when nothing is inserted).
+    int addMarker (double seconds, const juce::Uuid& effectId, const juce::Uuid& sieveId, int sieveOnOff, int flags,
+                   bool selected, bool enablePlayback);
+    // [any] The times of the loop-start and loop-end markers, read together under the player lock;
+    // each stays as given when the sequence has no such marker. False while there is no sequence
+    // (between songs, while the next one opens).
+    bool getLoopMarkerTimes (double& start, double& end) const;
     int setMarkerTime (int index, double seconds);
     void removeMarker (int index);
     int duplicateMarker (int index);

@@ -121,6 +121,26 @@ int CPKAudioPlayerManager::getMarkerCount (bool excludeLoopMarkers) const
     return sequence != nullptr ? sequence->getMarkerCount (excludeLoopMarkers) : 0;
 }
 
+int CPKAudioPlayerManager::addMarker (double seconds, const juce::Uuid& effectId, const juce::Uuid& sieveId, int sieveOnOff,
+                                     int flags, bool selected, bool enablePlayback)
+{
+    if (enablePlayback)
+        setAutoChange (true);
+    return insertMarker (seconds, effectId, sieveId, sieveOnOff, flags, selected);
+}
+
+bool CPKAudioPlayerManager::getLoopMarkerTimes (double& start, double& end) const
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence == nullptr)
+        return false;
+    if (const auto* m = sequence->getMarkerAt (sequence->getLoopStartMarkerIndex()))
+        start = m->time;
+    if (const auto* m = sequence->getMarkerAt (sequence->getLoopEndMarkerIndex()))
+        end = m->time;
+    return true;
+}
+
 std::optional<CPKSeqPlayer::Marker> CPKAudioPlayerManager::getMarkerAt (int index) const
 {
     CMBXScopedLock guard (getClassLock());

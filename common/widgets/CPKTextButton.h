@@ -25,6 +25,8 @@ public:
     void setButtonImage (juce::Image* strip, int rowCount);
     void setImageRow (int row);
     int getImageRow() const noexcept { return pictureRow; }
+    // The row the button blinks with, -1 while it does not blink.
+    int getBlinkRow() const noexcept { return blinkRow; }
     void setTextOffset (int dx, int dy);
     void setTextColour (juce::uint32 argb) { captionColour = argb; }
     void setOnTextColour (juce::uint32 argb) { onCaptionColour = argb; }

@@ -39,7 +39,7 @@ EXPLICIT = {
     "PaneBack_ProgramLevel": (99, 21, "plate", 0, "program level pane"),
     "PaneBack_ListPane": (319, 300, "plate", 0, "bounds: library list pane"),
     "PaneBack_HeaderRouting": (812, 239, "plate", 0, "effect header and routing pane"),
-    "PaneBack_Transport": (812, 69, "plate", 0, "transport pane"),
+    "PaneBack_Transport": (812, 69, "transport", 0, "transport pane"),
     "PaneBack_SieveEasyEdit": (512, 230, "plate", 0, "Sieve easy edit pane"),
     "PaneBack_SieveExpertEdit": (512, 230, "plate", 0, "Sieve expert edit pane"),
     "PaneBack_Mixer": (121, 241, "plate", 0, "mixer pane"),
@@ -100,12 +100,16 @@ EXPLICIT = {
     "Button_EventList": (20, 11, "button", 2, "transport pane, 60 x 22 strip, 2 rows"),
     "Button_InsertBlankMarker": (11, 11, "button", 1, "transport pane, 33 x 11 strip, 1 row"),
     "Button_PickupMetronome": (19, 19, "button", 2, "side column, 2 rows"),
-    "Button_PitchTempo": (40, 18, "button", 2, "transport pane, 2 rows"),
-    "Button_PlayStop": (36, 24, "button", 4, "transport pane, 4 rows"),
-    "Button_PrevNext": (24, 24, "button", 2, "transport pane, 2 rows"),
-    "Button_Rec": (24, 24, "button", 2, "transport pane, 2 rows"),
-    "Button_Sieve": (40, 18, "button", 2, "transport pane, 2 rows"),
-    "Button_SieveEdit": (40, 18, "button", 2, "transport pane, 2 rows"),
+    "Button_PitchTempo": (36, 17, "plain", 2, "transport pane, 36 x 17, 2 rows (captioned by the pane)"),
+    "Button_PlayStop": (37, 34, "glyph", 4, "transport pane, 37 x 34, 4 rows"),
+    "Button_PrevNext": (37, 34, "glyph", 2, "transport pane, 37 x 34, 2 rows"),
+    "Button_Rec": (37, 34, "glyph", 2, "transport pane, 37 x 34, 2 rows"),
+    "Button_Sieve": (43, 32, "button", 2, "transport pane, 43 x 32, 2 rows"),
+    "Button_SieveEdit": (43, 17, "plain", 2, "transport pane, 43 x 17, 2 rows (captioned by the pane)"),
+    "Button_ToLevelMeter": (12, 12, "button", 1, "player display, 36 x 12 strip, 1 row"),
+    "Button_LoopInA": (20, 12, "glyph", 1, "player display, 60 x 12 strip, 1 row"),
+    "Button_LoopOutB": (19, 12, "glyph", 1, "player display, 57 x 12 strip, 1 row"),
+    "Button_LoopReset": (12, 12, "button", 1, "player display, 36 x 12 strip, 1 row"),
     "Button_SieveRedExt": (60, 18, "button", 2, "Sieve edit panes, 2 rows"),
     "Button_TunerLed1": (31, 11, "button", 1, "tuner module, 93 x 11 strip, 1 row"),
     "Button_TunerLed2": (31, 11, "button", 2, "tuner module, 93 x 22 strip, 2 rows"),
@@ -160,6 +164,10 @@ EXPLICIT = {
     "ListView_EffectUsed": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
     "ListView_SieveUsed": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
     "Sieve_200": (200, 200, "logo", 0, "bounds: Sieve program icon"),
+    "DisplayCover": (379, 54, "cover", 0, "player display cover"),
+    "LevelMeter": (307, 6, "meter", 1, "player display level meter, lit"),
+    "LevelMeterOff": (307, 6, "meter", 0, "player display level meter, unlit"),
+    "PlayerDisplayTimePosPoint": (4, 8, "pospoint", 0, "player display position point"),
 }
 for step in range(1, 5):
     EXPLICIT["Calibration_Step%d" % step] = (186, 129, "plate", 0, "pedal calibration pane, 186 x 129")
@@ -462,6 +470,82 @@ def draw_button(name, w, h, rows):
     return strip
 
 
+# The player display's window in the transport strip: a light screen the dark texts stand on.
+DISPLAY_WINDOW = (173, 6, 378, 54)
+SCREEN = (0xD8, 0xDC, 0xCC)
+
+
+def draw_transport(name, w, h):
+    img = draw_plate(name, w, h)
+    d = ImageDraw.Draw(img)
+    x, y, dw, dh = DISPLAY_WINDOW
+    d.rounded_rectangle([x - 2, y - 2, x + dw + 1, y + dh + 1], radius=4, fill=CHARCOAL_DARK + (255,))
+    d.rounded_rectangle([x, y, x + dw - 1, y + dh - 1], radius=3, fill=SCREEN + (255,))
+    # the search field's well
+    d.rounded_rectangle([696, 29, 805, 51], radius=3, fill=CHARCOAL_DARK + (255,), outline=(0x60, 0x60, 0x66, 255))
+    return img
+
+
+def draw_cover(w, h):
+    img = Image.new("RGBA", (w, h), SCREEN + (255,))
+    d = ImageDraw.Draw(img)
+    centred_text(d, (0, 0, w, h), "PLEKTRA", mix(SCREEN, CHARCOAL, 0.55) + (255,), 20)
+    return img
+
+
+def draw_meter(w, h, lit):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for x in range(0, w, 2):
+        t = x / max(1, w - 1)
+        colour = (mix((0x3A, 0x8A, 0x3A), AMBER, min(1.0, t / 0.85)) if t < 0.85 else (0xC8, 0x30, 0x20)) if lit \
+            else mix(SCREEN, CHARCOAL, 0.25)
+        d.line([(x, 0), (x, h - 1)], fill=colour + (255,))
+    return img
+
+
+def draw_pospoint(w, h):
+    img = Image.new("RGBA", (w, h), (0x46, 0x46, 0x46, 255))
+    d = ImageDraw.Draw(img)
+    d.rectangle([1, 1, w - 2, h - 2], fill=(0xFF, 0xFF, 0xFF, 255))
+    return img
+
+
+def glyph(d, name, w, h, row, colour):
+    cx, cy = w / 2, h / 2
+    s = min(w, h) * 0.22
+    if name == "Button_PlayStop":
+        if row in (0, 1):
+            d.polygon([(cx - s * 0.8, cy - s), (cx - s * 0.8, cy + s), (cx + s, cy)], fill=colour)
+        elif row == 2:
+            d.rectangle([cx - s * 0.8, cy - s, cx - s * 0.25, cy + s], fill=colour)
+            d.rectangle([cx + s * 0.25, cy - s, cx + s * 0.8, cy + s], fill=colour)
+        else:
+            d.rectangle([cx - s * 0.8, cy - s * 0.8, cx + s * 0.8, cy + s * 0.8], fill=colour)
+    elif name == "Button_PrevNext":
+        k = -1 if row == 0 else 1
+        d.polygon([(cx - k * s, cy - s), (cx - k * s, cy + s), (cx + k * s * 0.6, cy)], fill=colour)
+        bar = sorted([cx + k * s * 0.6, cx + k * s])
+        d.rectangle([bar[0], cy - s, bar[1], cy + s], fill=colour)
+    elif name == "Button_Rec":
+        d.ellipse([cx - s, cy - s, cx + s, cy + s], fill=(0xE0, 0x40, 0x30, 255) if row else colour)
+    elif name in ("Button_LoopInA", "Button_LoopOutB"):
+        centred_text(d, (0, 0, w, h), "A" if name.endswith("InA") else "B", colour, h - 2)
+
+
+def draw_glyph_button(name, w, h, rows, with_glyph=True):
+    strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
+    for row in range(rows):
+        for column in range(3):
+            # Previous and Next are two pictures, not an off and an on state: both on the plain face.
+            state = 0 if name == "Button_PrevNext" else row
+            cell = button_cell("", w, h, column, state, rows)
+            if with_glyph:
+                glyph(ImageDraw.Draw(cell), name, w, h, row, (AMBER if state == 1 else TEXT) + (255,))
+            strip.paste(cell, (column * w, row * h))
+    return strip
+
+
 def draw_toggle(w, h):
     strip = Image.new("RGBA", (3 * w, 2 * h), (0, 0, 0, 0))
     for row in range(2):
@@ -682,6 +766,12 @@ def draw(name, w, h, layout, count):
         "tubebase": lambda: draw_tube_base(name, w, h),
         "tubeglow": lambda: draw_tube_glow(name, w, h),
         "tubetop": lambda: draw_tube_top(name, w, h),
+        "glyph": lambda: draw_glyph_button(name, w, h, count),
+        "plain": lambda: draw_glyph_button(name, w, h, count, False),
+        "transport": lambda: draw_transport(name, w, h),
+        "cover": lambda: draw_cover(w, h),
+        "meter": lambda: draw_meter(w, h, count == 1),
+        "pospoint": lambda: draw_pospoint(w, h),
     }
     return by_layout.get(layout, lambda: draw_plate(name, w, h))()
 
@@ -689,7 +779,7 @@ def draw(name, w, h, layout, count):
 def picture_size(w, h, layout, count):
     if layout in ("knob", "peak"):
         return w, h * count
-    if layout in ("button", "arrow"):
+    if layout in ("button", "arrow", "glyph", "plain"):
         return 3 * w, h * count
     if layout == "toggle":
         return 3 * w, 2 * h

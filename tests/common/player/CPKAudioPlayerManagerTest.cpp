@@ -375,3 +375,33 @@ TEST (CPKAudioPlayerManager, MusicKeepsItsPitchAndTimeAtOtherDeviceRates)
     for (size_t i = 0; i < heard.size(); ++i)
         ASSERT_EQ (music[i], heard[i]) << i;
 }
+
+// The loop markers' times come in one call under the player lock; without a sequence the caller's
+// values stand. Adding a marker can switch marker playback on first, even when nothing is added.
+TEST (CPKAudioPlayerManager, LoopMarkerTimesAndAddingAMarker)
+{
+    auto p = makePlayer();
+    double start = 1.5, end = 2.5;
+    EXPECT_FALSE (p->getLoopMarkerTimes (start, end));
+    EXPECT_EQ (start, 1.5);
+    EXPECT_EQ (end, 2.5);
+    p->setAutoChange (false);
+    EXPECT_EQ (p->addMarker (0.5, juce::Uuid::null(), juce::Uuid::null(), 0, 0, false, true), -1);
+    EXPECT_TRUE (p->isAutoChangeOn());
+
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("tone.wav");
+    const auto x = tone (440.0, 2.0);
+    writeFloatWav (file, x, x);
+    ASSERT_TRUE (loadAndWait (*p, file));
+    p->setAutoChange (false);
+    EXPECT_GE (p->addMarker (0.7, juce::Uuid::null(), juce::Uuid::null(), 0, 0, false, false), 0);
+    EXPECT_FALSE (p->isAutoChangeOn());
+    // The loop setters move (or make) the loop markers; the times read back are theirs.
+    p->setLoopStart (0.25);
+    p->setLoopEnd (1.75);
+    start = end = -1.0;
+    ASSERT_TRUE (p->getLoopMarkerTimes (start, end));
+    EXPECT_DOUBLE_EQ (start, 0.25);
+    EXPECT_DOUBLE_EQ (end, 1.75);
+}
