@@ -20,6 +20,7 @@ packages=(
   atomicparsley libtag1-dev
   python3-pil fonts-liberation2 fonts-noto-cjk pngcheck
   cuetools faketime cd-paranoia
+  openbox
 )
 
 missing=()

@@ -80,10 +80,19 @@ void CPKSidePane::closeAboutPane()
 
 CPKPlayerTransportPane::CPKPlayerTransportPane() : CPKPlaceholderPane ("CPKPlayerTransportPane", juce::Colour (0xff33363c))
 {
+    sieveEditButton.setButtonText ("Sieve Edit");
+    sieveEditButton.setClickingTogglesState (false);
+    sieveEditButton.onClick = [] {
+        if (auto* gui = CPKGuiManager::instance())
+            gui->toggleSieveEditPanelShown();
+    };
+    addAndMakeVisible (sieveEditButton);
     setSize (812, height);
     if (auto* gui = CPKGuiManager::instance())
         gui->transportPaneHeight = height;
 }
+
+void CPKPlayerTransportPane::resized() { sieveEditButton.setBounds (getWidth() - 96, 22, 84, 24); }
 
 void CPKPlayerTransportPane::setSearchText (const juce::String& text, bool commit)
 {
@@ -139,39 +148,4 @@ CPKPedalSettingsPane::CPKPedalSettingsPane() : CPKPlaceholderPane ("CPKPedalSett
 CPKSeqBasePane::CPKSeqBasePane() : CPKPlaceholderPane ("CPKSeqBasePane", juce::Colour (0xff2b2e33))
 {
     setSize (655, 400);
-}
-
-CPKSieveEditModeManager::CPKSieveEditModeManager()
-{
-    panes[0] = std::make_unique<CPKPlaceholderPane> ("CPKSieveEasyEditPane", juce::Colour (0xff2b2e33));
-    panes[1] = std::make_unique<CPKPlaceholderPane> ("CPKSieveExpertEditPane", juce::Colour (0xff2b2e33));
-    panes[0]->setSize (400, 300);
-    panes[1]->setSize (600, 420);
-}
-
-CPKSieveEditModeManager::~CPKSieveEditModeManager() = default;
-
-void CPKSieveEditModeManager::setCurrentPaneVisible (bool visible)
-{
-    auto& pane = *panes[mode];
-    if (visible && ! pane.isOnDesktop())
-        pane.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    pane.setVisible (visible);
-}
-
-void CPKSieveEditModeManager::setPanesPosition (int x, int y)
-{
-    for (auto& p : panes)
-        p->setTopLeftPosition (x, y);
-}
-
-void CPKSieveEditModeManager::setEditMode (int newMode)
-{
-    newMode = newMode == 1 ? 1 : 0;
-    if (newMode == mode)
-        return;
-    const bool shown = panes[mode]->isVisible();
-    panes[mode]->setVisible (false);
-    mode = newMode;
-    setCurrentPaneVisible (shown);
 }

@@ -4,6 +4,7 @@
 // names, sizes and child order, each drawn as a plain labelled area. The one place to swap in the
 // real panes; nothing outside this file and its .cpp knows more about them than their names.
 
+#include "common/panes/sieve/CPKSieveEditModeManager.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,18 +60,22 @@ private:
     std::unique_ptr<CPKAboutPane> aboutPane;
 };
 
-// Transport pane at the top of the player area; publishes its height 69.
+// Transport pane at the top of the player area; publishes its height 69. Its Sieve-edit button opens
+// and closes the Sieve edit window.
 class CPKPlayerTransportPane : public CPKPlaceholderPane
 {
 public:
     static constexpr int height = 69;
     CPKPlayerTransportPane();
+    void resized() override;
     void setSearchText (const juce::String& text, bool commit);
+    juce::TextButton& getSieveEditButton() noexcept { return sieveEditButton; }
     juce::String getSearchText() const { return searchText; }
     juce::String getCommittedSearchText() const { return committedText; }
 
 private:
     juce::String searchText, committedText;
+    juce::TextButton sieveEditButton { "ButtonSieveEdit" };
 };
 
 class CPKPlayerStatusPane;
@@ -144,23 +149,4 @@ class CPKSeqBasePane : public CPKPlaceholderPane
 {
 public:
     CPKSeqBasePane();
-};
-
-// Owns the easy and expert Sieve edit panes; one of them is current.
-class CPKSieveEditModeManager : public CMBXSingleton<CPKSieveEditModeManager>
-{
-public:
-    CPKSieveEditModeManager();
-    ~CPKSieveEditModeManager() override;
-
-    juce::Component* getCurrentPane() const noexcept { return panes[mode].get(); }
-    bool isCurrentPaneVisible() const { return panes[mode]->isVisible(); }
-    void setCurrentPaneVisible (bool visible);
-    void setPanesPosition (int x, int y);
-    int getEditMode() const noexcept { return mode; }
-    void setEditMode (int newMode);
-
-private:
-    std::unique_ptr<juce::Component> panes[2];
-    int mode = 0;
 };
