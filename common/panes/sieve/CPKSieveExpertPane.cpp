@@ -23,6 +23,10 @@ juce::Image* picture (int group, const char* name)
     return images != nullptr ? images->getImage (group, name) : nullptr;
 }
 
+// The engine's limits and steps are floats: 0.01f as a double would put a typed "C" at -4e-8 rather
+// than at the centre, so the slider takes them as the decimals they stand for.
+double decimal (float v) { return juce::String (v).getDoubleValue(); }
+
 juce::Font fontKind (int kind, float fallbackHeight)
 {
     auto* fonts = CPKFontManager::instance();
@@ -117,12 +121,12 @@ CPKSieveExpertPane::CPKSieveExpertPane()
     if (effectManager != nullptr)
     {
         for (auto& s : sliders)
-            s.slider->setRange (effectManager->getParameterMin (sieveKind, s.index, -1, -1),
-                                effectManager->getParameterMax (sieveKind, s.index, -1, -1),
-                                effectManager->getParameterStepSize (sieveKind, s.index, -1));
+            s.slider->setRange (decimal (effectManager->getParameterMin (sieveKind, s.index, -1, -1)),
+                                decimal (effectManager->getParameterMax (sieveKind, s.index, -1, -1)),
+                                decimal (effectManager->getParameterStepSize (sieveKind, s.index, -1)));
         bandMaxSlider->widenFillBelowHalf = true;
         for (auto& s : sliders)
-            s.slider->setDoubleClickReturnValue (true, effectManager->getParameterDefault (sieveKind, s.index, -1));
+            s.slider->setDoubleClickReturnValue (true, decimal (effectManager->getParameterDefault (sieveKind, s.index, -1)));
     }
     if (resource != nullptr)
         background = resource->loadImage ("PaneBack_SieveExpertEdit", "png");

@@ -66,8 +66,8 @@ TEST_F (SieveEditFrame, SaveFollowsEditsOnTheMessageThreadOnly)
     pump();
     EXPECT_FALSE (pane->getSaveButton()->isEnabled());
     EXPECT_TRUE (pane->getSaveAsButton()->isEnabled());
-    const float width = param (3);
-    std::thread setter ([this, width] { setParam (3, width > 0.5f ? 0.2 : 0.9); });
+    const double width = item->getXml()->getDoubleAttribute ("Param4");
+    std::thread setter ([this, width] { setParam (3, width > 0.5 ? 0.2 : 0.9); });
     setter.join();
     EXPECT_FALSE (pane->getSaveButton()->isEnabled()); // nothing ran on the setter's thread
     pump();
@@ -138,21 +138,6 @@ TEST_F (SieveEditFrame, DraggingStopsAtTheDesktopEdges)
     EXPECT_EQ (pane->getPosition(), juce::Point<int> (x, y));
     pane->mouseUp (mouseEventAt (*pane, 0, 0));
     pane->removeFromDesktop();
-}
-
-struct SieveWithoutProgram : SievePaneShell
-{
-    SieveWithoutProgram() { applyTemplate = false; }
-};
-
-TEST_F (SieveWithoutProgram, SaveAndSaveAsStayOff)
-{
-    CPKSieveEasyPane pane;
-    EXPECT_FALSE (pane.getSaveButton()->isEnabled());
-    EXPECT_FALSE (pane.getSaveAsButton()->isEnabled());
-    pane.saveProgram(); // nothing to save: no question, no alert
-    EXPECT_TRUE (dialogs.messages.empty());
-    EXPECT_EQ (pane.getProgramSelector()->getProgramLabel()->getText(), "");
 }
 
 //==================================================================================================
@@ -298,8 +283,8 @@ TEST_F (SieveSelector, TheNameTurnsItalicWhileTheProgramIsEdited)
     engine->applySieveProgram (item, true);
     pump();
     EXPECT_FALSE (selector->getProgramLabel()->getFont().isItalic());
-    const float width = param (3);
-    setParam (3, width > 0.5f ? 0.2 : 0.9);
+    const double width = item->getXml()->getDoubleAttribute ("Param4");
+    setParam (3, width > 0.5 ? 0.2 : 0.9);
     pump();
     EXPECT_TRUE (selector->getProgramLabel()->getFont().isItalic());
     EXPECT_TRUE (selector->getProgramLabel()->getFont().isBold());

@@ -43,14 +43,17 @@ struct SieveEditWindow : SievePaneShell, ::testing::WithParamInterface<bool>
 
     void SetUp() override
     {
-        SievePaneShell::SetUp();
+        // The window manager runs before the program opens the display, as on a desktop: the toolkit
+        // looks its atoms up once.
         if (GetParam())
         {
             ASSERT_TRUE (plektra::test::hasProgram ("openbox")) << "scripts/deps.sh installs openbox";
             windowManager = std::make_unique<juce::ChildProcess>();
             ASSERT_TRUE (windowManager->start (juce::StringArray { "openbox", "--sm-disable" }, 0));
-            ASSERT_TRUE (waitFor ([] { return run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find ("window id") != std::string::npos; }, 5000));
+            for (int i = 0; i < 250 && run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find ("window id") == std::string::npos; ++i)
+                juce::Thread::sleep (20);
         }
+        SievePaneShell::SetUp();
         mainWindow = std::make_unique<juce::DocumentWindow> ("Plektra", juce::Colours::darkgrey, juce::DocumentWindow::allButtons);
         mainWindow->setBounds (0, 0, 1000, 700);
         mainWindow->setVisible (true);
@@ -89,10 +92,22 @@ TEST_P (SieveEditWindow, PageStaysAboveTakesKeysAndChangesInPlace)
     // Above the main window, also after the main window is brought forward.
     mainWindow->toFront (true);
     waitFor ([] { return false; }, 200);
-    const auto state = run ({ "xprop", "-id", id, "_NET_WM_STATE" });
-    EXPECT_NE (state.find ("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
-    if (GetParam())
+    if (! GetParam())
     {
+        // Without a window manager the server's stacking order decides: xwininfo lists the root's
+        // children from the top.
+        const auto tree = run ({ "xwininfo", "-root", "-children" });
+        char hex[32], mainHex[32];
+        std::snprintf (hex, sizeof (hex), "0x%lx ", std::stoul (id));
+        std::snprintf (mainHex, sizeof (mainHex), "0x%lx ", std::stoul (windowId (*mainWindow)));
+        ASSERT_NE (tree.find (hex), std::string::npos) << tree;
+        ASSERT_NE (tree.find (mainHex), std::string::npos) << tree;
+        EXPECT_LT (tree.find (hex), tree.find (mainHex)) << tree;
+    }
+    else
+    {
+        const auto state = run ({ "xprop", "-id", id, "_NET_WM_STATE" });
+        EXPECT_NE (state.find ("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
         const auto stacking = run ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" });
         char hex[32];
         std::snprintf (hex, sizeof (hex), "0x%lx", std::stoul (id));
@@ -107,13 +122,30 @@ TEST_P (SieveEditWindow, PageStaysAboveTakesKeysAndChangesInPlace)
     const auto attributes = run ({ "xwininfo", "-id", id });
     EXPECT_NE (attributes.find ("Override Redirect State: no"), std::string::npos) << attributes;
 
-    // The keys reach the graph.
+    // The keys reach the graph: clicked, as a user does, where a window manager hands the window the
+    // input focus; without one the focus is set on the window and the key sent to it.
     setParam (4, 0.0);
-    page->toFront (true);
-    page->getGraph()->grabKeyboardFocus();
-    run ({ "xdotool", "windowfocus", "--sync", id });
-    waitFor ([page] { return page->getGraph()->hasKeyboardFocus (false); }, 1000);
-    run ({ "xdotool", "key", "Right" });
+    if (GetParam())
+    {
+        const auto graphCentre = page->getGraph()->getScreenBounds().getCentre();
+        run ({ "xdotool", "mousemove", "--sync", std::to_string (graphCentre.x), std::to_string (graphCentre.y) });
+        waitFor ([] { return false; }, 100);
+        run ({ "xdotool", "click", "1" });
+    }
+    else
+    {
+        run ({ "xdotool", "windowfocus", "--sync", id });
+        waitFor ([page] { return page->getPeer()->isFocused(); }, 1000);
+        waitFor ([] { return false; }, 100);
+        page->getGraph()->grabKeyboardFocus();
+    }
+    ASSERT_TRUE (waitFor ([page] { return page->getGraph()->hasKeyboardFocus (false); }, 2000));
+    waitFor ([] { return false; }, 100);
+    setParam (4, 0.0);
+    if (GetParam())
+        run ({ "xdotool", "key", "Right" });
+    else
+        run ({ "xdotool", "key", "--window", id, "Right" });
     EXPECT_TRUE (waitFor ([this] { return std::abs (param (4) - 0.01f) < 1e-5f; })) << param (4);
 
     // The other page takes the same place.

@@ -115,9 +115,11 @@ TEST (CPKSieveGraphShape, CurveAndRowsMatchAFloat32Oracle)
                 values >> expected;
                 EXPECT_LE (std::llabs ((long long) (*rows)[(size_t) r] - expected), 1) << "row " << r;
             }
-        // The outline is closed along the fill edge of the mode.
-        const auto bounds = s.curve.getBounds();
-        EXPECT_EQ (c.extraction ? bounds.getBottom() : bounds.getY(), c.extraction ? 112.0f : -1.0f);
+        // The outline starts and closes on the fill edge of the mode.
+        juce::Path::Iterator it (s.curve);
+        ASSERT_TRUE (it.next());
+        EXPECT_EQ (it.elementType, juce::Path::Iterator::startNewSubPath);
+        EXPECT_EQ (it.y1, c.extraction ? 112.0f : -1.0f);
     }
     EXPECT_EQ (k, cases.size());
 }

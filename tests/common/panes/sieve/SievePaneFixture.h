@@ -2,6 +2,7 @@
 
 #include "../../gui/GuiShellFixture.h"
 
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/import/CPKSieveEasyEditPresetManager.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKListData.h"
