@@ -170,7 +170,13 @@ void CPKSieveProgramSelector::buildMenu (juce::PopupMenu& menu, MenuEntries& ent
         return;
     menu.addSectionHeader (resource != nullptr ? resource->getString ("LibraryTreeItem_MyLibrary") : juce::String ("My Library"));
     int nextId = firstMenuId;
-    for (auto* child : myLibrary->children)
+    addChildrenToMenu (menu, myLibrary, entries, currentId, nextId);
+}
+
+void CPKSieveProgramSelector::addChildrenToMenu (juce::PopupMenu& menu, CPKLibData* parent, MenuEntries& entries,
+                                                 const juce::Uuid& currentId, int& nextId)
+{
+    for (auto* child : parent->children)
     {
         auto* list = dynamic_cast<CPKListData*> (child);
         const auto* e = list != nullptr ? list->getXml() : nullptr;
@@ -187,17 +193,7 @@ int CPKSieveProgramSelector::addFolderToMenu (juce::PopupMenu& parent, CPKListDa
                                               const juce::Uuid& currentId, int nextId)
 {
     juce::PopupMenu sub;
-    for (auto* child : folder->children)
-    {
-        auto* list = dynamic_cast<CPKListData*> (child);
-        const auto* e = list != nullptr ? list->getXml() : nullptr;
-        if (e == nullptr)
-            continue;
-        if (e->getTagName() == "Folder")
-            nextId = addFolderToMenu (sub, list, entries, currentId, nextId);
-        else if (e->getTagName() == "Library")
-            addLibraryToMenu (sub, list, entries, currentId, nextId);
-    }
+    addChildrenToMenu (sub, folder, entries, currentId, nextId);
     if (sub.getNumItems() > 0)
         parent.addSubMenu (getLocalizedAttribute (folder->getXml(), "LocalizedKey", "Name"), sub, true);
     return nextId;

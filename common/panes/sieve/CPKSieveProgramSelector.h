@@ -73,6 +73,8 @@ public:
     CPKTextButton* getFlashButton() const noexcept { return flashButton.get(); }
 
 private:
+    void addChildrenToMenu (juce::PopupMenu& menu, CPKLibData* parent, MenuEntries& entries, const juce::Uuid& currentId,
+                            int& nextId);
     void addLibraryToMenu (juce::PopupMenu& parent, CPKListData* library, MenuEntries& entries, const juce::Uuid& currentId,
                            int& nextId);
     void setProgramFontStyle (int styleFlags);
