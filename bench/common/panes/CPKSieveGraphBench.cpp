@@ -1,5 +1,6 @@
 // The Sieve graph: one refresh of its geometry (curve, rows, balls) and one drag event on the real
-// engine (the parameter write, its notices and the refresh). Needs a display (run under Xvfb).
+// engine (the parameter write, its notices, the refresh and the repaint of the graph with its balls
+// and label, drawn into an image as the window would). Needs a display (run under Xvfb).
 #include "common/app/CPKPreferences.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKGuiManager.h"
@@ -53,6 +54,7 @@ static void BM_SieveGraphDragEvent (benchmark::State& state)
     CPKGuiManager::getInstance()->stopTicking();
     {
         CPKSieveGraph graph;
+        juce::Image canvas (juce::Image::ARGB, graph.getWidth(), graph.getHeight(), true);
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         long events = 0;
         int x = 0, dx = 1, y = 0;
@@ -67,6 +69,10 @@ static void BM_SieveGraphDragEvent (benchmark::State& state)
             const juce::MouseEvent e (source, { (float) x, (float) y }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &graph, &graph, now,
                                       { 0.0f, 0.0f }, now, 1, true);
             graph.mouseDrag (e);
+            {
+                juce::Graphics g (canvas);
+                graph.paintEntireComponent (g, false);
+            }
             ++events;
         }
         graph.mouseUp (juce::MouseEvent (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &graph, &graph, juce::Time::getCurrentTime(),
