@@ -27,20 +27,8 @@ TEST (CPKSieveEasyPane, KnobPositionOfAProgramThatIsNoPreset)
     EXPECT_EQ (CPKSieveEasyPane::partName (-1), "Unselected");
 }
 
-struct SieveEasyPage : SievePaneShell
+struct SieveEasyPage : SievePaneOf<CPKSieveEasyPane>
 {
-    std::unique_ptr<CPKSieveEasyPane> pane;
-
-    void SetUp() override
-    {
-        SievePaneShell::SetUp();
-        pane = std::make_unique<CPKSieveEasyPane>();
-    }
-    void TearDown() override
-    {
-        pane.reset();
-        SievePaneShell::TearDown();
-    }
 
     // Param2 ... Param9 of the easy preset (part, pan) of a mode's set, as Python reads the file.
     std::vector<double> presetFromFile (bool extract, int part, int pan)

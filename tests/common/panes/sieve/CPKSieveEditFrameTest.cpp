@@ -9,20 +9,8 @@
 
 #include <thread>
 
-struct SieveEditFrame : SievePaneShell
+struct SieveEditFrame : SievePaneOf<CPKSieveExpertPane>
 {
-    std::unique_ptr<CPKSieveExpertPane> pane;
-
-    void SetUp() override
-    {
-        SievePaneShell::SetUp();
-        pane = std::make_unique<CPKSieveExpertPane>();
-    }
-    void TearDown() override
-    {
-        pane.reset();
-        SievePaneShell::TearDown();
-    }
     void press (int x, int y) { pane->mouseDown (mouseEventAt (*pane, (float) x, (float) y)); }
 };
 
@@ -220,26 +208,15 @@ TEST_F (SieveEditModes, TheGuiManagerShowsHidesAndTogglesThePages)
 //==================================================================================================
 // The program selector
 
-struct SieveSelector : SievePaneShell
+struct SieveSelector : SievePaneOf<CPKSieveProgramSelector>
 {
-    std::unique_ptr<CPKSieveProgramSelector> selector;
-    void SetUp() override
-    {
-        SievePaneShell::SetUp();
-        selector = std::make_unique<CPKSieveProgramSelector>();
-    }
-    void TearDown() override
-    {
-        selector.reset();
-        SievePaneShell::TearDown();
-    }
 };
 
 TEST_F (SieveSelector, MenuListsTheSieveProgramsUnderMyLibraryAndAppliesTheChoice)
 {
     juce::PopupMenu menu;
     CPKSieveProgramSelector::MenuEntries entries;
-    selector->buildMenu (menu, entries);
+    pane->buildMenu (menu, entries);
     ASSERT_FALSE (entries.empty());
     for (auto& id : entries)
     {
@@ -250,20 +227,20 @@ TEST_F (SieveSelector, MenuListsTheSieveProgramsUnderMyLibraryAndAppliesTheChoic
     }
     // The chosen entry is found again after the menu closed and applied; 0 and unknown ids are nothing.
     const auto chosen = entries.back();
-    selector->runMenu = [] (const juce::PopupMenu&) { return 0; };
-    selector->mouseDown (mouseEventAt (*selector, 5, 5));
-    selector->applyMenuResult (CPKSieveProgramSelector::firstMenuId + (int) entries.size(), entries);
+    pane->runMenu = [] (const juce::PopupMenu&) { return 0; };
+    pane->mouseDown (mouseEventAt (*pane, 5, 5));
+    pane->applyMenuResult (CPKSieveProgramSelector::firstMenuId + (int) entries.size(), entries);
     EXPECT_NE (engine->holdCurrentSieveProgram()->id, chosen);
-    selector->applyMenuResult (CPKSieveProgramSelector::firstMenuId + (int) entries.size() - 1, entries);
+    pane->applyMenuResult (CPKSieveProgramSelector::firstMenuId + (int) entries.size() - 1, entries);
     EXPECT_EQ (engine->holdCurrentSieveProgram()->id, chosen);
     pump();
     auto* item = library->findItem (chosen, {}, nullptr, true);
-    EXPECT_EQ (selector->getProgramLabel()->getText(), item->getXml()->getStringAttribute ("Name"));
+    EXPECT_EQ (pane->getProgramLabel()->getText(), item->getXml()->getStringAttribute ("Name"));
 
     // A rebuilt menu ticks exactly the current program.
     juce::PopupMenu again;
     CPKSieveProgramSelector::MenuEntries entriesAgain;
-    selector->buildMenu (again, entriesAgain);
+    pane->buildMenu (again, entriesAgain);
     int ticked = 0;
     std::function<void (const juce::PopupMenu&)> count = [&] (const juce::PopupMenu& m) {
         for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
@@ -282,17 +259,17 @@ TEST_F (SieveSelector, TheNameTurnsItalicWhileTheProgramIsEdited)
     auto* item = firstSieveItem();
     engine->applySieveProgram (item, true);
     pump();
-    EXPECT_FALSE (selector->getProgramLabel()->getFont().isItalic());
+    EXPECT_FALSE (pane->getProgramLabel()->getFont().isItalic());
     const double width = item->getXml()->getDoubleAttribute ("Param4");
     setParam (3, width > 0.5 ? 0.2 : 0.9);
     pump();
-    EXPECT_TRUE (selector->getProgramLabel()->getFont().isItalic());
-    EXPECT_TRUE (selector->getProgramLabel()->getFont().isBold());
+    EXPECT_TRUE (pane->getProgramLabel()->getFont().isItalic());
+    EXPECT_TRUE (pane->getProgramLabel()->getFont().isBold());
     setParam (3, width);
     pump();
-    EXPECT_FALSE (selector->getProgramLabel()->getFont().isItalic());
+    EXPECT_FALSE (pane->getProgramLabel()->getFont().isItalic());
     // The status word has a place in the strip's right third.
-    selector->setBounds (0, 0, 208, 24);
-    EXPECT_GE (selector->getStatusLabel()->getX(), 208 - 208 / 3);
-    EXPECT_GE (selector->getStatusLabel()->getHeight(), 13);
+    pane->setBounds (0, 0, 208, 24);
+    EXPECT_GE (pane->getStatusLabel()->getX(), 208 - 208 / 3);
+    EXPECT_GE (pane->getStatusLabel()->getHeight(), 13);
 }

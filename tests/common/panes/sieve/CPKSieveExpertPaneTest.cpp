@@ -6,20 +6,8 @@
 #include "common/widgets/CPKSlider.h"
 #include "common/widgets/CPKTextButton.h"
 
-struct SieveExpertPage : SievePaneShell
+struct SieveExpertPage : SievePaneOf<CPKSieveExpertPane>
 {
-    std::unique_ptr<CPKSieveExpertPane> pane;
-
-    void SetUp() override
-    {
-        SievePaneShell::SetUp();
-        pane = std::make_unique<CPKSieveExpertPane>();
-    }
-    void TearDown() override
-    {
-        pane.reset();
-        SievePaneShell::TearDown();
-    }
     // What a user typing into the slider's value box does.
     void type (int index, const juce::String& text)
     {

@@ -77,6 +77,24 @@ struct SievePaneShell : GuiShellFixture
     }
 };
 
+// The shell with one pane of the window built on it, deleted before the services go.
+template <typename Pane>
+struct SievePaneOf : SievePaneShell
+{
+    std::unique_ptr<Pane> pane;
+
+    void SetUp() override
+    {
+        SievePaneShell::SetUp();
+        pane = std::make_unique<Pane>();
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        SievePaneShell::TearDown();
+    }
+};
+
 // A mouse event as the toolkit delivers it, at a position in `target`'s coordinates.
 inline juce::MouseEvent mouseEventAt (juce::Component& target, float x, float y, juce::ModifierKeys mods = {},
                                       juce::Point<float> downAt = { -1.0f, -1.0f })
