@@ -53,38 +53,3 @@ CPKSeqBasePane::CPKSeqBasePane() : CPKPlaceholderPane ("CPKSeqBasePane", juce::C
 {
     setSize (655, 400);
 }
-
-CPKSieveEditModeManager::CPKSieveEditModeManager()
-{
-    panes[0] = std::make_unique<CPKPlaceholderPane> ("CPKSieveEasyEditPane", juce::Colour (0xff2b2e33));
-    panes[1] = std::make_unique<CPKPlaceholderPane> ("CPKSieveExpertEditPane", juce::Colour (0xff2b2e33));
-    panes[0]->setSize (400, 300);
-    panes[1]->setSize (600, 420);
-}
-
-CPKSieveEditModeManager::~CPKSieveEditModeManager() = default;
-
-void CPKSieveEditModeManager::setCurrentPaneVisible (bool visible)
-{
-    auto& pane = *panes[mode];
-    if (visible && ! pane.isOnDesktop())
-        pane.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    pane.setVisible (visible);
-}
-
-void CPKSieveEditModeManager::setPanesPosition (int x, int y)
-{
-    for (auto& p : panes)
-        p->setTopLeftPosition (x, y);
-}
-
-void CPKSieveEditModeManager::setEditMode (int newMode)
-{
-    newMode = newMode == 1 ? 1 : 0;
-    if (newMode == mode)
-        return;
-    const bool shown = panes[mode]->isVisible();
-    panes[mode]->setVisible (false);
-    mode = newMode;
-    setCurrentPaneVisible (shown);
-}

@@ -7,6 +7,7 @@
 #include "common/panes/side/CPKSidePane.h"
 #include "common/panes/library/CPKPlayerPane.h"
 #include "common/panes/player/CPKPlayerTransportPane.h"
+#include "common/panes/sieve/CPKSieveEditModeManager.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -84,23 +85,4 @@ class CPKSeqBasePane : public CPKPlaceholderPane
 {
 public:
     CPKSeqBasePane();
-};
-
-// Owns the easy and expert Sieve edit panes; one of them is current.
-class CPKSieveEditModeManager : public CMBXSingleton<CPKSieveEditModeManager>
-{
-public:
-    CPKSieveEditModeManager();
-    ~CPKSieveEditModeManager() override;
-
-    juce::Component* getCurrentPane() const noexcept { return panes[mode].get(); }
-    bool isCurrentPaneVisible() const { return panes[mode]->isVisible(); }
-    void setCurrentPaneVisible (bool visible);
-    void setPanesPosition (int x, int y);
-    int getEditMode() const noexcept { return mode; }
-    void setEditMode (int newMode);
-
-private:
-    std::unique_ptr<juce::Component> panes[2];
-    int mode = 0;
 };

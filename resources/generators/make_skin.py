@@ -110,7 +110,20 @@ EXPLICIT = {
     "Button_LoopInA": (20, 12, "glyph", 1, "player display, 60 x 12 strip, 1 row"),
     "Button_LoopOutB": (19, 12, "glyph", 1, "player display, 57 x 12 strip, 1 row"),
     "Button_LoopReset": (12, 12, "button", 1, "player display, 36 x 12 strip, 1 row"),
-    "Button_SieveRedExt": (60, 18, "button", 2, "Sieve edit panes, 2 rows"),
+    "Button_SieveRedExt": (43, 19, "button", 2, "Sieve expert page algorithm buttons, 43 x 19, 2 rows"),
+    "Button_SieveReduce": (54, 19, "button", 2, "Sieve edit frame, 54 x 19, 2 rows"),
+    "Button_SieveExtract": (54, 19, "button", 2, "Sieve edit frame, 54 x 19, 2 rows"),
+    "Button_SieveProgramUp": (16, 13, "button", 1, "Sieve edit frame, 16 x 13, 1 row"),
+    "Button_SieveProgramDown": (16, 13, "button", 1, "Sieve edit frame, 16 x 13, 1 row"),
+    "Button_SieveEasyOrExpert": (71, 17, "button", 2, "Sieve edit frame, 71 x 17, 2 rows"),
+    "Button_SieveSave": (71, 17, "button", 1, "Sieve edit frame, 71 x 17, 1 row"),
+    "Button_SieveSaveAs": (71, 17, "button", 2, "Sieve edit frame, 71 x 17, 2 rows"),
+    "Button_Dip": (37, 17, "button", 2, "Sieve expert page area buttons, 37 x 17, 2 rows"),
+    "Button_Beam": (37, 17, "button", 2, "Sieve expert page area buttons, 37 x 17, 2 rows"),
+    "Button_ElasticDip": (37, 17, "button", 2, "Sieve expert page area buttons, 37 x 17, 2 rows"),
+    "Button_ElasticBeam": (37, 17, "button", 2, "Sieve expert page area buttons, 37 x 17, 2 rows"),
+    "Button_LShelf": (37, 17, "button", 2, "Sieve expert page area buttons, 37 x 17, 2 rows"),
+    "Button_RShelf": (37, 17, "button", 2, "Sieve expert page area buttons, 37 x 17, 2 rows"),
     "Button_TunerLed1": (31, 11, "button", 1, "tuner module, 93 x 11 strip, 1 row"),
     "Button_TunerLed2": (31, 11, "button", 2, "tuner module, 93 x 22 strip, 2 rows"),
     "Button_MixerMute": (24, 16, "button", 2, "mixer pane, 2 rows"),
@@ -140,13 +153,13 @@ EXPLICIT = {
     "PaneBack_MainFrame": (970, 681, "plate", 0, "main pane"),
     "PaneBack_BottomFrame": (827, 41, "plate", 0, "main pane"),
     "PaneCover_UpperFrame": (970, 133, "plate", 0, "main pane"),
-    "PaneBack_SieveEditBase": (512, 260, "plate", 0, "bounds: Sieve edit panel"),
+    "PaneBack_SieveEditBase": (512, 300, "plate", 0, "Sieve edit frame 512 x 300"),
     "PaneBack_Calibration": (366, 360, "plate", 0, "pedal calibration pane"),
     "PaneBack_PedalSettings": (396, 350, "plate", 0, "pedal settings pane"),
     "Button_FootSWAssignment": (14, 14, "button", 2, "pedal settings pane, 3 x 2 cells of 14 x 14"),
     "LED_FootSWRed": (14, 14, "button", 2, "pedal settings pane, 3 x 2 cells of 14 x 14"),
     "LED_FootSWGreen": (14, 14, "button", 2, "pedal settings pane, 3 x 2 cells of 14 x 14"),
-    "Knob_SieveKnob": (48, 48, "knob", 10, "Sieve easy edit pane pan knob, 10 frames"),
+    "Knob_SieveKnob": (133, 130, "knob", 10, "Sieve easy edit pane pan knob 133 x 130, 10 frames"),
     "Button_ItemSearch": (16, 16, "button", 2, "library name cell, 16 x 16 cells, 2 rows (row 1 selected)"),
     "Button_TabSearch": (16, 16, "button", 2, "library name cell, 16 x 16 cells, 2 rows (row 1 selected)"),
     "Button_TabSearchDark": (16, 16, "button", 2, "library name cell, 16 x 16 cells, 2 rows (row 1 selected)"),
@@ -169,6 +182,8 @@ EXPLICIT = {
     "LevelMeterOff": (307, 6, "meter", 0, "player display level meter, unlit"),
     "PlayerDisplayTimePosPoint": (4, 8, "pospoint", 0, "player display position point"),
 }
+for part in range(1, 10):
+    EXPLICIT["Button_SieveInstPart%d" % part] = (75, 48, "button", 2, "Sieve easy page part buttons, 75 x 48, 2 rows")
 for step in range(1, 5):
     EXPLICIT["Calibration_Step%d" % step] = (186, 129, "plate", 0, "pedal calibration pane, 186 x 129")
 
@@ -221,6 +236,24 @@ for sizes in SLICE_SIZES:
     for state in ("Normal", "MouseOver", "MouseDown"):
         for side, (w, h) in zip(("Left", "Mid", "Right"), face):
             EXPLICIT["Button_General%s%s_%dx%d" % (side, state, w, h)] = (w, h, "slice", 0, "look and feel three-slice face")
+
+# Words a picture prints in place of its name; an empty text prints none (the button draws its caption).
+CAPTIONS = {
+    "Button_SieveInstPart1": "Solo Classic", "Button_SieveInstPart2": "Solo Modern", "Button_SieveInstPart3": "Solo Metal",
+    "Button_SieveInstPart4": "Backing Classic", "Button_SieveInstPart5": "Backing Modern",
+    "Button_SieveInstPart6": "Backing Metal", "Button_SieveInstPart7": "Acoustic", "Button_SieveInstPart8": "Bass",
+    "Button_SieveInstPart9": "Vocal", "Button_ElasticDip": "E.Dip", "Button_ElasticBeam": "E.Beam",
+    "Button_LShelf": "L Shelf", "Button_RShelf": "R Shelf",
+    "Button_SieveReduce": "", "Button_SieveExtract": "", "Button_SieveEasyOrExpert": "", "Button_SieveSave": "",
+    "Button_SieveSaveAs": "", "Button_SieveRedExt": "",
+}
+
+# Words that are part of a background picture, at their places (x, y of the word's top-left corner).
+BACKGROUND_WORDS = {
+    "PaneBack_SieveExpertEdit": [(256, 42, "Lo"), (473, 42, "Hi"), (256, 81, "Area"), (256, 113, "Direction"),
+                                 (256, 137, "Width"), (256, 162, "Gain")],
+    "PaneBack_SieveEasyEdit": [(350, 36, "Pan")],
+}
 
 # Pictures of the Images table without a picture: nothing asks for them.
 WITHOUT_PICTURE = {"CatalogRack_TunerNeedle", "CatalogRack_TunerLED", "CatalogRackNR_PresenceNR"}
@@ -330,6 +363,8 @@ def mix(a, b, t):
 
 def caption(name):
     """The words a picture prints: the part after the family prefix, split at capitals and digits."""
+    if name in CAPTIONS:
+        return CAPTIONS[name]
     stem = name.split("_", 1)[1] if "_" in name else name
     for prefix in ("Amp", "Cab", "Combi", "Pedal", "Mod", "Delay", "Reverb", "Pdl", "Dly", "Rvb", "Nrd", "Tnr"):
         if stem.startswith(prefix + "_"):
@@ -377,6 +412,8 @@ def draw_plate(name, w, h):
         d.rectangle([0, 0, w - 1, max(0, min(2, h // 12))], fill=AMBER + (255,))
         if is_background(name):
             # backgrounds sit behind menus, texts and panes: a printed name would show through them
+            for x, y, word in BACKGROUND_WORDS.get(name, []):
+                d.text((x, y), word, font=font(9), fill=TEXT + (255,))
             return img
         size = max(8, min(18, h // 5 if h > 40 else h - 6))
         text = caption(name)
@@ -443,7 +480,7 @@ def button_cell(name, w, h, column, row, rows):
     if column == 2 and w > 4 and h > 4:
         d.rounded_rectangle([1, 1, w - 2, h - 2], radius=max(1, radius - 1), outline=CHARCOAL_DARK + (255,))
     text = caption(name)
-    if name in ("Button_MixerMute", "Button_MixerRec"):
+    if name in ("Button_MixerMute", "Button_MixerRec") or (name in CAPTIONS and not text):
         return cell
     if w >= 36 and h >= 12:
         centred_text(d, (2, 0, w - 2, h), text, (TEXT if row == 0 else (0xFF, 0xF6, 0xD8)) + (255,), min(h * 0.6, 12))

@@ -1,0 +1,102 @@
+#include "common/panes/sieve/CPKSieveEditModeManager.h"
+
+#include "common/app/CPKPreferences.h"
+#include "common/gui/CPKPostedMessage.h"
+#include "common/panes/sieve/CPKSieveEasyPane.h"
+#include "common/panes/sieve/CPKSieveExpertPane.h"
+
+CPKSieveEditModeManager::CPKSieveEditModeManager()
+{
+    auto* prefs = CPKPreferences::instance();
+    editMode = sanitiseMode (prefs != nullptr ? prefs->getIntValue ("Sieve", "Settings", "EditMode", 0) : 0);
+    panes.push_back (std::make_unique<CPKSieveEasyPane>());
+    panes.push_back (std::make_unique<CPKSieveExpertPane>());
+    for (auto& pane : panes)
+    {
+        // A window of its own without a title bar or a task-bar button that the window manager still
+        // manages (and so focuses and stacks), kept above the main window.
+        pane->addToDesktop (0);
+        pane->setAlwaysOnTop (true);
+    }
+    postMessage (new CPKPostedMessage (layoutBothMessage, 0, 0, this));
+}
+
+CPKSieveEditModeManager::~CPKSieveEditModeManager()
+{
+    if (auto* prefs = CPKPreferences::instance())
+        prefs->setIntValue ("Sieve", "Settings", "EditMode", editMode);
+    while (! panes.empty())
+    {
+        auto last = std::move (panes.back());
+        panes.pop_back();
+        last.reset();
+    }
+}
+
+juce::Component* CPKSieveEditModeManager::getCurrentPane() const { return panes[(size_t) editMode].get(); }
+
+CPKSieveEditBasePane* CPKSieveEditModeManager::getPane (int mode) const
+{
+    return mode >= 0 && mode < (int) panes.size() ? panes[(size_t) mode].get() : nullptr;
+}
+
+void CPKSieveEditModeManager::setEditMode (int mode)
+{
+    mode = sanitiseMode (mode);
+    if (mode == editMode)
+        return;
+    const int previous = editMode;
+    editMode = mode;
+    postMessage (new CPKPostedMessage (showCurrentMessage, 0, 0, this));
+    postMessage (new CPKPostedMessage (hidePaneMessage, previous, 0, this));
+}
+
+void CPKSieveEditModeManager::setPanesPosition (int x, int y)
+{
+    for (auto& pane : panes)
+        pane->setBounds (x, y, pane->getWidth(), pane->getHeight());
+}
+
+bool CPKSieveEditModeManager::isCurrentPaneVisible() const { return getCurrentPane()->isVisible(); }
+
+void CPKSieveEditModeManager::setCurrentPaneVisible (bool visible)
+{
+    auto* pane = getCurrentPane();
+    pane->resized();
+    if (visible)
+    {
+        pane->setVisible (true);
+        pane->toFront (true);
+        pane->grabKeyboardFocus();
+    }
+    pane->setVisible (visible);
+}
+
+void CPKSieveEditModeManager::handleMessage (const juce::Message& m)
+{
+    auto* posted = dynamic_cast<const CPKPostedMessage*> (&m);
+    if (posted == nullptr || posted->pointer != this)
+        return;
+    switch (posted->id)
+    {
+        case layoutBothMessage:
+            for (auto& pane : panes)
+                pane->resized();
+            break;
+        case showCurrentMessage:
+        {
+            auto* pane = getCurrentPane();
+            pane->resized();
+            pane->setVisible (true);
+            pane->toFront (true);
+            pane->grabKeyboardFocus();
+            break;
+        }
+        case hidePaneMessage:
+            if (auto* pane = getPane (posted->a))
+                pane->setVisible (false);
+            break;
+        default:
+            break;
+    }
+}
