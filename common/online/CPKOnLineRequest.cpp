@@ -3,9 +3,9 @@
 #include "common/app/CPKPreferences.h"
 #include "common/library/CPKVersion.h"
 #include "common/online/CPKAccountValidator.h"
+#include "common/online/CPKPlektraNetAPIParser.h"
 #include "marlow_juce/common/CMBXWsseHeader.h"
 #include "platform/HttpTransport.h"
-#include "platform/XmlReader.h"
 
 #include <cstring>
 #include <mutex>
@@ -22,7 +22,6 @@ juce::String preference (const char* key, const juce::String& fallback)
     auto* prefs = CPKPreferences::instance();
     if (prefs == nullptr)
         return fallback;
-    CMBXScopedLock guard (CPKPreferences::getClassLock());
     return prefs->getStringValue ("PlektraNet", "Settings", key, fallback);
 }
 
@@ -32,21 +31,6 @@ bool isKeptUnencoded (unsigned char c)
            || std::strchr ("_-$.*!'(),", c) != nullptr;
 }
 
-bool holdsDocumentType (const void* data, size_t size)
-{
-    static const char marker[] = "<!doctype";
-    const auto* bytes = static_cast<const unsigned char*> (data);
-    const size_t n = sizeof marker - 1;
-    for (size_t i = 0; i + n <= size; ++i)
-    {
-        size_t k = 0;
-        while (k < n && std::tolower (bytes[i + k]) == marker[k])
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 const char* pathOf (Kind kind)
@@ -150,13 +134,6 @@ void setLimits (const Limits& newLimits)
     currentLimits = newLimits;
 }
 
-std::unique_ptr<juce::XmlElement> parseReply (const void* data, size_t size)
-{
-    if (size == 0 || holdsDocumentType (data, size))
-        return nullptr;
-    return plektra::platform::xml::parse (data, size);
-}
-
 Outcome exchange (Kind kind, const std::vector<std::pair<juce::String, juce::String>>& parameters,
                   const CPKOnLineCredentials* credentials, const std::function<bool()>& shouldCancel)
 {
@@ -208,7 +185,7 @@ Outcome exchange (Kind kind, const std::vector<std::pair<juce::String, juce::Str
         return outcome;
     }
     outcome.reached = true;
-    outcome.reply = parseReply (response.body.data(), response.body.size());
+    outcome.reply = CPKPlektraNetAPIParser::parseReply (response.body.data(), response.body.size());
     if (outcome.reply == nullptr)
         outcome.error = "the reply is not a document of the service";
     return outcome;

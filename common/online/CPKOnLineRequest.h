@@ -78,9 +78,6 @@ struct Outcome
 Outcome exchange (Kind kind, const std::vector<std::pair<juce::String, juce::String>>& parameters,
                   const CPKOnLineCredentials* credentials, const std::function<bool()>& shouldCancel);
 
-// The reply document of a body, with the client's checks (document type refused).
-std::unique_ptr<juce::XmlElement> parseReply (const void* data, size_t size);
-
 // The user-validation request on the calling thread with the given (or, when null, the stored)
 // account; the caller owns the result, null without a usable reply.
 std::unique_ptr<juce::XmlElement> fetchUserValidationReply (const CPKOnLineCredentials* credentials = nullptr,

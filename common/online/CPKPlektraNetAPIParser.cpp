@@ -1,6 +1,35 @@
 #include "common/online/CPKPlektraNetAPIParser.h"
 
+#include "platform/XmlReader.h"
+
+#include <cctype>
 #include <climits>
+
+namespace
+{
+bool holdsDocumentType (const void* data, size_t size)
+{
+    static const char marker[] = "<!doctype";
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const size_t n = sizeof marker - 1;
+    for (size_t i = 0; i + n <= size; ++i)
+    {
+        size_t k = 0;
+        while (k < n && std::tolower (bytes[i + k]) == marker[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> CPKPlektraNetAPIParser::parseReply (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0 || holdsDocumentType (data, size))
+        return nullptr;
+    return plektra::platform::xml::parse (data, size);
+}
 
 CPKPlektraNetAPIParser::CPKPlektraNetAPIParser (const juce::XmlElement* r) : reply (r != nullptr ? *r : juce::XmlElement ("dummy"))
 {

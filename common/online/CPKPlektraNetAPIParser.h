@@ -52,6 +52,10 @@ public:
     const juce::XmlElement* getSearchItems() const;
     int getSearchChildCount() const;
 
+    // The reply document of a body: well-formed XML through the checked reader, without a document
+    // type (the service sends none, and entity tricks start there); null otherwise.
+    static std::unique_ptr<juce::XmlElement> parseReply (const void* data, size_t size);
+
     // A status text read leniently: leading white space and a sign, then digits up to the first
     // other character; 0 without digits. Values beyond the int range saturate.
     static int parseStatus (const juce::String& text);
