@@ -30,6 +30,9 @@ public:
     ~CMBXSearchXmlTree() override;
 
     CMBXCriticalSection& getLock() override { return searchLock; }
+    // The search listeners (the thread has listeners of its own).
+    using CMBXListenerOwner<CMBXSearchXmlTreeListener>::addListener;
+    using CMBXListenerOwner<CMBXSearchXmlTreeListener>::removeListener;
 
     // [message] Searches `library` for `text`; the tree takes the element over.
     virtual void startSearch (const juce::String& text, std::unique_ptr<juce::XmlElement> library,

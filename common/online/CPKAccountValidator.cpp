@@ -11,6 +11,7 @@ CPKAccountValidator::CPKAccountValidator (plektra::platform::ProtectedStorage s)
 {
     dispatcher = std::make_unique<CPKOnLine>();
     dispatcher->addListener (this);
+    dispatcher->setCredentialSource ([this] { return CPKOnLineCredentials { getUserName(), getStoredPassword() }; });
 }
 
 CPKAccountValidator::~CPKAccountValidator()

@@ -24,6 +24,8 @@ CPKOnLine::~CPKOnLine()
 void CPKOnLine::enqueue (std::unique_ptr<CPKOnLineJob> job)
 {
     job->addListener (this);
+    if (credentialSource)
+        job->setCredentialSource (credentialSource);
     std::lock_guard<std::mutex> guard (queueLock);
     if (closing)
         return;

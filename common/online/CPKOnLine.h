@@ -52,6 +52,9 @@ public:
     void requestPost (std::vector<juce::XmlElement*> items);
     void requestUserValidation (std::optional<CPKOnLineCredentials> candidate = std::nullopt);
 
+    // [before the first request] Where authenticated requests take the account from.
+    void setCredentialSource (CPKOnLineJob::CredentialSource source) { credentialSource = std::move (source); }
+
     // [any] Whether a request is queued or running.
     bool hasPendingRequests() const;
     // [any] Whether the worker thread exists now.
@@ -77,6 +80,7 @@ private:
 
     CMBXCriticalSection lock;
     const int idleTimeoutMs;
+    CPKOnLineJob::CredentialSource credentialSource;
 
     mutable std::mutex queueLock;
     std::condition_variable wake;

@@ -4,6 +4,12 @@ CPKOnLineRequest::Outcome CPKOnLineJob::exchange (CPKOnLineRequest::Kind kind,
                                                    const std::vector<std::pair<juce::String, juce::String>>& parameters,
                                                    const CPKOnLineCredentials* credentials)
 {
+    CPKOnLineCredentials current;
+    if (credentials == nullptr && credentialSource)
+    {
+        current = credentialSource();
+        credentials = &current;
+    }
     return CPKOnLineRequest::exchange (kind, parameters, credentials, [this] { return shouldExit(); });
 }
 

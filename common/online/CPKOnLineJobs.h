@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +32,14 @@ class CPKOnLineJob : public juce::ThreadPoolJob, public CMBXListenerOwner<CPKOnL
 public:
     explicit CPKOnLineJob (const juce::String& name) : juce::ThreadPoolJob (name) {}
     CMBXCriticalSection& getLock() override { return lock; }
+    // Where an authenticated request takes its account when it is sent; without one, the program's
+    // account validator.
+    using CredentialSource = std::function<CPKOnLineCredentials()>;
+    void setCredentialSource (CredentialSource source) { credentialSource = std::move (source); }
+
+    // The report listeners (the pool job has thread listeners of its own).
+    using CMBXListenerOwner<CPKOnLineCommandListener>::addListener;
+    using CMBXListenerOwner<CPKOnLineCommandListener>::removeListener;
 
 protected:
     CPKOnLineRequest::Outcome exchange (CPKOnLineRequest::Kind kind,
@@ -39,6 +48,7 @@ protected:
 
 private:
     CMBXCriticalSection lock;
+    CredentialSource credentialSource;
 };
 
 class CPKOnLineSearch : public CPKOnLineJob

@@ -73,6 +73,7 @@ protected:
 TEST (CPKAccountRecord, DigestIsStoredProtectedAndReadBack)
 {
     const auto storage = storageIn ("record-key");
+    useServer(); // the preferences document exists from here on
     auto& p = prefs();
     p.removeSectionElements ("UserInfo");
     EXPECT_TRUE (CPKAccountRecord::readUserName (p).isEmpty());

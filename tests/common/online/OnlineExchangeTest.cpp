@@ -2,6 +2,7 @@
 // the wire (checked by the server with urllib.parse, xmllint, hashlib and base64), what each reply
 // turns into, and how failures, time-outs and shutdown end.
 
+#include "common/online/CPKAccountValidator.h"
 #include "common/online/CPKOnLine.h"
 #include "common/online/CPKOnLineRequest.h"
 #include "platform/HttpTransport.h"
@@ -51,6 +52,9 @@ protected:
 
 TEST_F (OnlineExchange, EachRequestGoesOutAsDocumentedAndIsAnswered)
 {
+    // The upload proves the program's stored account.
+    auto* validator = CPKAccountValidator::getInstance();
+    ASSERT_TRUE (validator->storeAccountRecord ("guitarist", accountDigest));
     Collector got;
     CPKOnLine online;
     online.addListener (&got);
@@ -67,6 +71,7 @@ TEST_F (OnlineExchange, EachRequestGoesOutAsDocumentedAndIsAnswered)
     ASSERT_TRUE (got.waitForTotal (4));
     ASSERT_TRUE (plektra::test::waitUntil ([&] { return ! online.hasPendingRequests(); }));
     online.removeListener (&got);
+    CPKAccountValidator::releaseInstance();
 
     // Answers, in request order.
     ASSERT_EQ (got.results.size(), 2u);

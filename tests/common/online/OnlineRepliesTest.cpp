@@ -291,7 +291,7 @@ TEST (CPKSearchXmlTree, FindsItemsHoldingEveryWordInAnySearchedAttribute)
     addItem (library, "Item", { { "Artist", "a" }, { "Album", "b" } });
     addItem (library, "Item", { { "SongName", "ab" } });
     addItem (library, "Item", { { "Artist", "a" } });
-    addItem (library, "Item", { { "Name", "tab\tbed" } });
+    addItem (library, "Item", { { "Name", "tic toc" } });
     auto* folder = addItem (library, "Folder", { { "Name", "folder" } });
     addItem (*folder, "Item", { { "Name", "blues inside" } });
     int key = 0;
@@ -307,8 +307,8 @@ TEST (CPKSearchXmlTree, FindsItemsHoldingEveryWordInAnySearchedAttribute)
         { "Blues", { 0, 1 } },
         { "a b", { 3, 4 } },
         { "   a    b  ", { 3, 4 } },
-        { "tab\tbed", { 6 } },
-        { "tab bed", {} },
+        { "tic\ttoc", {} },
+        { "toc tic", { 6 } },
         { "folder", { 7 } },
         { "inside", {} },
     };

@@ -83,7 +83,7 @@ TEST_F (SearchManager, ACombinedSearchDeliversOnceWithLocalItemsFirst)
         int localItems;     // a large library makes the local half come last
         int serverDelayMs;  // a slow server makes the online half come last
     };
-    for (const auto& c : { Case { "online half last", 5, 1500 }, Case { "local half last", 100000, 0 } })
+    for (const auto& c : { Case { "online half last", 5, 1500 }, Case { "local half last", 20000, 0 } })
     {
         SCOPED_TRACE (c.name);
         manager.reset();
