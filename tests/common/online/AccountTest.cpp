@@ -9,6 +9,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace onlinetest;
 
@@ -48,6 +53,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (server().isRunning());
+        // This thread is the message thread: answers posted before the first pump are kept.
+        juce::MessageManager::getInstance();
         useServer();
         server().setScript (R"({"account": {"user": " guitarist", "digest": "356a192b7913b04c54574d18c28d46e6395428ab"}})");
         server().clearLog();
@@ -201,4 +208,88 @@ TEST_F (Account, BackgroundChecksTellListenersAndKeepTheRecord)
     EXPECT_EQ (validator.getUserName(), " guitarist");
     EXPECT_EQ (validator.getStoredPassword(), digest);
     validator.removeListener (&heard);
+}
+
+namespace
+{
+// Starts a program with its standard streams on files, waits for it and returns its status.
+int runQuietly (std::vector<std::string> args, const std::string& input)
+{
+    const auto in = (plektra::test::freshDir ("quiet-input") / "in").string();
+    std::ofstream (in) << input;
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+} // namespace
+
+// The record under a real Secret Service: this test starts itself again inside a private D-Bus
+// session with a fresh gnome-keyring, stores an account there, and asks secret-tool for the item.
+TEST (CPKAccountRecordKeyring, TheKeyringHoldsTheDigestAndThePreferencesOnlyAReference)
+{
+    for (const char* tool : { "dbus-run-session", "gnome-keyring-daemon", "secret-tool" })
+        ASSERT_TRUE (plektra::test::hasProgram (tool)) << tool << " is missing (scripts/deps.sh installs it)";
+    if (std::getenv ("PLEKTRA_ACCOUNT_KEYRING_CHILD") == nullptr)
+    {
+        char self[4096] = {};
+        ASSERT_GT (::readlink ("/proc/self/exe", self, sizeof self - 1), 0);
+        const auto home = plektra::test::freshDir ("keyring-home");
+        const auto keep = [] (const char* name) { const char* v = std::getenv (name); return std::string (v != nullptr ? v : ""); };
+        const auto oldHome = keep ("HOME"), oldData = keep ("XDG_DATA_HOME"), oldRuntime = keep ("XDG_RUNTIME_DIR");
+        setenv ("PLEKTRA_ACCOUNT_KEYRING_CHILD", "1", 1);
+        setenv ("HOME", home.c_str(), 1);
+        setenv ("XDG_DATA_HOME", (home / "share").c_str(), 1);
+        setenv ("XDG_RUNTIME_DIR", home.c_str(), 1);
+        unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+        std::string out;
+        const int rc = plektra::test::runProgram (
+            { "dbus-run-session", "--", self, "--gtest_filter=CPKAccountRecordKeyring.*" }, &out);
+        unsetenv ("PLEKTRA_ACCOUNT_KEYRING_CHILD");
+        setenv ("HOME", oldHome.c_str(), 1);
+        setenv ("XDG_DATA_HOME", oldData.c_str(), 1);
+        setenv ("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+        EXPECT_EQ (rc, 0) << out;
+        EXPECT_NE (out.find ("[  PASSED  ] 1 test"), std::string::npos) << out;
+        return;
+    }
+
+    ASSERT_EQ (runQuietly ({ "gnome-keyring-daemon", "--unlock", "--components=secrets" }, "pw"), 0);
+    ASSERT_TRUE (plektra::test::waitUntil ([] { return plektra::platform::ProtectedStorage::secretServiceAvailable(); }, 20));
+
+    CPKPreferences store (juce::File ((plektra::test::freshDir ("keyring-prefs") / "Preferences.xml").string()));
+    store.setSavingEnabled (false);
+    store.setStringValue ("Start", "Settings", "AutoStart", "1");
+    const plektra::platform::ProtectedStorage storage (juce::File ((plektra::test::freshDir ("keyring-key") / "key").string()));
+    ASSERT_TRUE (CPKAccountRecord::store (store, "guitarist", digest, storage));
+
+    const auto stored = store.getStringValue ("UserInfo", "Settings", "Password", {});
+    EXPECT_FALSE (store.getDocument()->toString().containsIgnoreCase (digest));
+    juce::MemoryOutputStream blob;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (blob, stored));
+    const auto reference = blob.toString();
+    ASSERT_TRUE (reference.startsWith ("PKPS1:ss:")) << reference;
+    EXPECT_EQ (CPKAccountRecord::readDigest (store, storage), digest);
+
+    std::string found;
+    ASSERT_EQ (plektra::test::runProgram ({ "secret-tool", "lookup", "id", reference.fromFirstOccurrenceOf ("PKPS1:ss:", false, false).toStdString() }, &found), 0);
+    EXPECT_EQ (juce::String (found).trim(), digest);
+
+    // Replacing the record leaves no item of the old one behind.
+    ASSERT_TRUE (CPKAccountRecord::store (store, "guitarist", digest, storage));
+    EXPECT_NE (plektra::test::runProgram ({ "secret-tool", "lookup", "id", reference.fromFirstOccurrenceOf ("PKPS1:ss:", false, false).toStdString() }, &found), 0);
+    CPKAccountRecord::remove (store, storage);
 }
