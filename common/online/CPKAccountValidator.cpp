@@ -84,10 +84,10 @@ void CPKAccountValidator::validate (const juce::String& userName, const juce::St
         answerLater (std::move (done), statusUnauthorised);
         return;
     }
-    CPKOnLineCredentials candidate { userName, CPKAccountRecord::digestOfPassword (password) };
+    CPKOnLineCredentials candidate { userName, {}, password, 0 };
     {
         std::lock_guard<std::mutex> guard (loginLock);
-        pendingLogin = candidate;
+        candidate.attempt = ++loginAttempt;
         loginDone = std::move (done);
     }
     dispatcher->requestUserValidation (std::move (candidate));
@@ -131,9 +131,8 @@ void CPKAccountValidator::finishLogin (int result, const CPKOnLineCredentials& c
     {
         std::lock_guard<std::mutex> guard (loginLock);
         // A newer login replaced this one; its own answer is on its way.
-        if (! pendingLogin || pendingLogin->userName != candidate.userName || pendingLogin->digest != candidate.digest)
+        if (candidate.attempt != loginAttempt)
             return;
-        pendingLogin.reset();
         done = std::move (loginDone);
         loginDone = nullptr;
     }

@@ -94,7 +94,7 @@ private:
     // The login in progress: only the newest one answers.
     std::mutex loginLock;
     std::function<void (int)> loginDone;
-    std::optional<CPKOnLineCredentials> pendingLogin;
+    juce::uint32 loginAttempt = 0;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 
     std::unique_ptr<CPKOnLine> dispatcher;

@@ -1,5 +1,7 @@
 #include "common/online/CPKOnLineJobs.h"
 
+#include "common/online/CPKAccountRecord.h"
+
 CPKOnLineRequest::Outcome CPKOnLineJob::exchange (CPKOnLineRequest::Kind kind,
                                                    const std::vector<std::pair<juce::String, juce::String>>& parameters,
                                                    const CPKOnLineCredentials* credentials)
@@ -76,6 +78,11 @@ CPKOnLineUserValidation::CPKOnLineUserValidation (std::optional<CPKOnLineCredent
 
 juce::ThreadPoolJob::JobStatus CPKOnLineUserValidation::runJob()
 {
+    if (candidate && candidate->digest.isEmpty() && candidate->password.isNotEmpty())
+    {
+        candidate->digest = CPKAccountRecord::digestOfPassword (candidate->password);
+        candidate->password.clear();
+    }
     auto outcome = exchange (CPKOnLineRequest::Kind::userValidation, {}, candidate ? &*candidate : nullptr);
     if (! shouldExit())
         callListeners ([&] (CPKOnLineCommandListener& l) { l.validationFinished (this, outcome.reply); });

@@ -11,11 +11,15 @@
 // The wire side of the online service client: the endpoint, the request kinds with their paths,
 // the form encoding, the extra header lines, and one exchange from request to parsed reply.
 
-// A user name and the 40-digit password digest that an authenticated request proves.
+// A user name and the 40-digit password digest that an authenticated request proves. A login
+// attempt hands in the typed password instead: the worker that sends the check hashes it (the first
+// hash can take a while, and the caller is the message thread) and keeps only the digest.
 struct CPKOnLineCredentials
 {
     juce::String userName;
     juce::String digest;
+    juce::String password;  // typed, until hashed
+    juce::uint32 attempt = 0; // which login attempt a check answers
 };
 
 namespace CPKOnLineRequest

@@ -255,6 +255,13 @@ TEST (CPKAccountRecordKeyring, TheKeyringHoldsTheDigestAndThePreferencesOnlyARef
         setenv ("XDG_DATA_HOME", (home / "share").c_str(), 1);
         setenv ("XDG_RUNTIME_DIR", home.c_str(), 1);
         unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+        // GLib's D-Bus thread is not built with ThreadSanitizer, whose reports from inside it are
+        // false; they are silenced for the child only (no effect on other builds).
+        const auto suppressions = home / "glib.tsan.supp";
+        std::ofstream (suppressions) << "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libgobject-2.0.so\n"
+                                        "race:libsecret-1.so\ncalled_from_lib:libglib-2.0.so\ncalled_from_lib:libgio-2.0.so\n";
+        const auto oldTsan = keep ("TSAN_OPTIONS");
+        setenv ("TSAN_OPTIONS", (oldTsan + ":suppressions=" + suppressions.string()).c_str(), 1);
         std::string out;
         const int rc = plektra::test::runProgram (
             { "dbus-run-session", "--", self, "--gtest_filter=CPKAccountRecordKeyring.*" }, &out);
@@ -262,6 +269,7 @@ TEST (CPKAccountRecordKeyring, TheKeyringHoldsTheDigestAndThePreferencesOnlyARef
         setenv ("HOME", oldHome.c_str(), 1);
         setenv ("XDG_DATA_HOME", oldData.c_str(), 1);
         setenv ("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+        setenv ("TSAN_OPTIONS", oldTsan.c_str(), 1);
         EXPECT_EQ (rc, 0) << out;
         EXPECT_NE (out.find ("[  PASSED  ] 1 test"), std::string::npos) << out;
         return;
