@@ -131,22 +131,25 @@ int CPKOnLine::uploadStatusOf (const juce::XmlElement* reply)
     return status == 0 ? parser.getAuthStatus() : status;
 }
 
-void CPKOnLine::searchFinished (const juce::Uuid& requestId, juce::ThreadPoolJob*, std::unique_ptr<juce::XmlElement>& reply,
-                                const juce::String& text)
+void CPKOnLine::deliverAnswer (const juce::Uuid& requestId, std::unique_ptr<juce::XmlElement>& reply,
+                               const juce::String& name, bool withPlace)
 {
-    auto library = makeAnswer (requestId, reply.get(), text, true);
+    auto library = makeAnswer (requestId, reply.get(), name, withPlace);
     const bool answered = reply != nullptr;
     reply.reset();
     callListeners ([&] (CPKOnLineListener& l) { l.onlineResultsReady (requestId, library, answered); });
 }
 
+void CPKOnLine::searchFinished (const juce::Uuid& requestId, juce::ThreadPoolJob*, std::unique_ptr<juce::XmlElement>& reply,
+                                const juce::String& text)
+{
+    deliverAnswer (requestId, reply, text, true);
+}
+
 void CPKOnLine::topHitsFinished (const juce::Uuid& requestId, juce::ThreadPoolJob*, std::unique_ptr<juce::XmlElement>& reply,
                                  const juce::String& text)
 {
-    auto library = makeAnswer (requestId, reply.get(), text, false);
-    const bool answered = reply != nullptr;
-    reply.reset();
-    callListeners ([&] (CPKOnLineListener& l) { l.onlineResultsReady (requestId, library, answered); });
+    deliverAnswer (requestId, reply, text, false);
 }
 
 void CPKOnLine::postFinished (juce::ThreadPoolJob*, std::unique_ptr<juce::XmlElement>& reply)

@@ -76,6 +76,8 @@ public:
 
 private:
     void enqueue (std::unique_ptr<CPKOnLineJob> job);
+    void deliverAnswer (const juce::Uuid& requestId, std::unique_ptr<juce::XmlElement>& reply, const juce::String& name,
+                        bool withPlace);
     void work();
 
     CMBXCriticalSection lock;

@@ -1,5 +1,6 @@
 #include "common/online/CPKPlektraNetAPIParser.h"
 
+#include "common/library/CPKXml.h"
 #include "platform/XmlReader.h"
 
 #include <cctype>
@@ -35,24 +36,15 @@ CPKPlektraNetAPIParser::CPKPlektraNetAPIParser (const juce::XmlElement* r) : rep
 {
 }
 
+// The library's case-blind lookups, which its files are read with too.
 const juce::XmlElement* CPKPlektraNetAPIParser::findChild (const juce::XmlElement* parent, const juce::String& name)
 {
-    if (parent == nullptr)
-        return nullptr;
-    for (auto* child : parent->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (name))
-            return child;
-    return nullptr;
+    return parent != nullptr ? CPKXml::getChild (*parent, name) : nullptr;
 }
 
 int CPKPlektraNetAPIParser::findAttribute (const juce::XmlElement* element, const juce::String& name)
 {
-    if (element == nullptr)
-        return -1;
-    for (int i = 0; i < element->getNumAttributes(); ++i)
-        if (element->getAttributeName (i).equalsIgnoreCase (name))
-            return i;
-    return -1;
+    return element != nullptr ? CPKXml::findAttribute (*element, name) : -1;
 }
 
 int CPKPlektraNetAPIParser::parseStatus (const juce::String& text)

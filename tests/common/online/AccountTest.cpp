@@ -19,6 +19,15 @@ using namespace onlinetest;
 
 namespace
 {
+// How long a login may hold the message thread. Sanitizer builds run everything several times
+// slower (starting the worker thread alone takes tens of milliseconds under ThreadSanitizer): there
+// the check is for races, and the limit only catches a call that waits for the exchange.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double heldLimitMs = 400.0;
+#else
+constexpr double heldLimitMs = 50.0;
+#endif
+
 // SHA-1 of "1", the digest of the test account's password.
 const char* const password = "1";
 const char* const digest = "356a192b7913b04c54574d18c28d46e6395428ab";
@@ -126,7 +135,7 @@ TEST_F (Account, ALoginStoresOnlyAnAcceptedAccountAndNeverHoldsTheMessageThread)
     EXPECT_EQ (validator.getStatus(), 401);
 
     EXPECT_EQ (login (validator, " guitarist", password), 202);
-    EXPECT_LT (heldMs, 50.0);
+    EXPECT_LT (heldMs, heldLimitMs);
     EXPECT_TRUE (validator.isValid());
     EXPECT_EQ (validator.getUserName(), " guitarist");
     EXPECT_EQ (validator.getStoredPassword(), digest);
@@ -156,7 +165,7 @@ TEST_F (Account, ALoginStoresOnlyAnAcceptedAccountAndNeverHoldsTheMessageThread)
         useServer (a.endpoint);
         server().clearLog();
         EXPECT_EQ (login (validator, a.user, a.pw), a.status);
-        EXPECT_LT (heldMs, 50.0);
+        EXPECT_LT (heldMs, heldLimitMs);
         EXPECT_EQ (server().requests().size() > 0, a.sent);
         // The accepted account stays.
         EXPECT_EQ (validator.getUserName(), " guitarist");
@@ -172,7 +181,7 @@ TEST_F (Account, ALoginToASilentServerEndsByItsTimeOut)
     CPKAccountValidator validator (storageIn ("silent-key"));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ (login (validator, "guitarist", password), 403);
-    EXPECT_LT (heldMs, 50.0);
+    EXPECT_LT (heldMs, heldLimitMs);
     EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 10.0);
     EXPECT_TRUE (validator.getUserName().isEmpty());
 }
