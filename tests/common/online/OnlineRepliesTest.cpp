@@ -7,10 +7,12 @@
 #include "common/online/CPKPlektraNetAPIParser.h"
 #include "common/online/CPKSearchXmlTree.h"
 #include "marlow_juce/common/CMBXWsseHeader.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 namespace
@@ -358,4 +360,24 @@ TEST (CPKSearchXmlTree, SearchesRunOneAfterAnotherOnItsThread)
     EXPECT_EQ (results.answers[1]->getStringAttribute ("SearchID"), second.toString());
     EXPECT_EQ (results.skipped, 2);
     tree.removeListener (&results);
+}
+
+// Replies that once hung or broke the reader (fuzz/regressions/online_reply) are refused or read,
+// and the readers run over whatever comes back.
+TEST (CPKPlektraNetAPIParser, RepliesThatOnceFailedAreHandled)
+{
+    const auto folder = plektra::test::sourceDir() / "fuzz/regressions/online_reply";
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator (folder))
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (juce::File (entry.path().string()).loadFileAsData (bytes));
+        auto reply = CPKPlektraNetAPIParser::parseReply (bytes.getData(), bytes.getSize());
+        const CPKPlektraNetAPIParser parser (reply.get());
+        juce::XmlElement library ("Library");
+        CPKOnLineItems::appendItems (parser.getSearchItems(), library);
+        (void) parser.getAuthStatus();
+        ++seen;
+    }
+    EXPECT_GT (seen, 0);
 }
