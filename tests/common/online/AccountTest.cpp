@@ -226,19 +226,8 @@ int runQuietly (std::vector<std::string> args, const std::string& input)
 {
     const auto in = (plektra::test::freshDir ("quiet-input") / "in").string();
     std::ofstream (in) << input;
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back (a.data());
-    argv.push_back (nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    if (rc != 0)
+    const pid_t pid = spawnWithFiles (std::move (args), in, "/dev/null", "/dev/null");
+    if (pid < 0)
         return -1;
     int status = 0;
     ::waitpid (pid, &status, 0);

@@ -14,8 +14,33 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
+
+// Starts a program (looked up in PATH) with its standard streams on the given files (standard error
+// with standard output when `err` is empty); the process id, or -1.
+inline pid_t spawnWithFiles (std::vector<std::string> args, const std::string& in, const std::string& out,
+                             const std::string& err = {})
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err.empty())
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+    else
+        posix_spawn_file_actions_addopen (&actions, 2, err.c_str(), O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy (&actions);
+    return pid;
+}
 
 // The local stand-in for the online service (online_server.py): one process per server, started by
 // the test, answering from a script file the test rewrites, logging every request as a JSON line.
@@ -30,18 +55,7 @@ public:
         std::vector<std::string> args { "python3", script, "--dir", dir.string() };
         if (tls)
             args.push_back ("--tls");
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        if (posix_spawnp (&pid, "python3", &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
+        pid = spawnWithFiles (args, "/dev/null", out);
         // A loaded machine starts Python and makes two RSA keys slowly.
         plektra::test::waitUntil ([&] {
             std::ifstream in (out);
