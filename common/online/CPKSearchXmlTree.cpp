@@ -32,9 +32,9 @@ juce::StringArray CPKSearchXmlTree::splitWords (const juce::String& text)
     for (;;)
     {
         const int blank = trimmed.indexOfChar (start, ' ');
-        const auto piece = trimmed.substring (start, blank < 0 ? trimmed.length() : blank).trim();
-        if (piece.isNotEmpty())
-            words.add (piece);
+        const auto word = trimmed.substring (start, blank < 0 ? trimmed.length() : blank).trim();
+        if (word.isNotEmpty())
+            words.add (word);
         if (blank < 0)
             break;
         start = blank + 1;
