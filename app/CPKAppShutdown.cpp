@@ -169,8 +169,10 @@ void CPKApp::shutdown()
 void CPKApp::releaseSingletons()
 {
     // The device goes before everything its callback uses; the store, the identifiers, the
-    // resources, the account and the key handler after every other manager.
+    // resources and the key handler after every other manager.
     CPKSearchManager::releaseInstance();
+    // Its worker reads the preferences and the account while a check runs: it ends before they go.
+    CPKAccountValidator::releaseInstance();
     CPKCommandManager::releaseInstance();
     CPKGuiManager::releaseInstance();
     CPKImageManager::releaseInstance();
@@ -187,7 +189,6 @@ void CPKApp::releaseSingletons()
     CPKPreferences::releaseInstance();
     CPKGuidManager::releaseInstance();
     CMBXResource::releaseInstance();
-    CPKAccountValidator::releaseInstance();
     CPKKeyEventHandler::releaseInstance();
     // The processor selector holds nothing that outlives the process, but is released too so that
     // every reference start-up took is given back.

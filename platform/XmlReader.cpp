@@ -95,8 +95,13 @@ Scan scanMarkup (const char* t, size_t n, int limit, int& deepest) noexcept
         }
         if (startsWith (t, n, pos, "<?"))
         {
-            // Inside an element the parser ends an instruction at its first '>', so one whose first
-            // '>' is not its "?>" is read two different ways (and loops the parser): refused.
+            // Inside an element the parser skips an instruction only as white space before markup:
+            // followed by text it rolls back over it and reads it again for ever. No file of ours
+            // puts one there: refused.
+            if (depth > 0)
+                return Scan::malformed;
+            // The parser ends an instruction at its first '>', so one whose first '>' is not its
+            // "?>" is read two different ways (and loops the parser): refused.
             const size_t end = find (t, n, pos + 2, ">");
             if (end == n || t[end - 1] != '?' || end < pos + 3)
                 return Scan::malformed;

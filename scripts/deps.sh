@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libjack-jackd2-dev jackd2
   librubberband-dev rubberband-cli libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
   libcdio-dev libcdio-paranoia-dev libcdio-utils
-  libsecret-1-dev gnome-keyring dbus-daemon libssl-dev
+  libsecret-1-dev libsecret-tools gnome-keyring dbus-daemon libssl-dev
   libudev-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool fonts-dejavu-core

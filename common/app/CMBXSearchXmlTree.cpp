@@ -2,16 +2,4 @@
 
 CMBXSearchXmlTree::CMBXSearchXmlTree (int m) : juce::Thread ("CMBXSearchXmlTree"), mode (m) {}
 
-CMBXSearchXmlTree::~CMBXSearchXmlTree() { stopThread (5000); }
-
-juce::String CMBXSearchXmlTree::getSearchText() const
-{
-    CMBXScopedLock guard (searchLock);
-    return searchText;
-}
-
-void CMBXSearchXmlTree::setSearchText (const juce::String& text)
-{
-    CMBXScopedLock guard (searchLock);
-    searchText = text;
-}
+CMBXSearchXmlTree::~CMBXSearchXmlTree() { stopThread (-1); }

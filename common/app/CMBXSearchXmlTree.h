@@ -4,19 +4,23 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 class CMBXSearchXmlTree;
 
 class CMBXSearchXmlTreeListener
 {
 public:
     virtual ~CMBXSearchXmlTreeListener() = default;
-    // On the search thread.
-    virtual void searchFinished (CMBXSearchXmlTree*, juce::XmlElement* /*result*/, const juce::Uuid& /*searchId*/) {}
-    virtual void searchCancelled (CMBXSearchXmlTree*) {}
+    // On the search thread. A listener that keeps `results` takes it (release the pointer).
+    virtual void xmlTreeSearchFinished (CMBXSearchXmlTree*, std::unique_ptr<juce::XmlElement>& /*results*/,
+                                        const juce::Uuid& /*searchId*/) {}
+    // On the caller's thread, when a search was asked for without text or without an element.
+    virtual void xmlTreeSearchSkipped (CMBXSearchXmlTree*) {}
 };
 
-// Base of a background search whose result is an XML tree: the thread, the listeners, the search
-// text and a search identifier. Subclasses supply the thread body and how a search starts.
+// Base of a background search over an XML tree: the thread, the listeners, the search text and the
+// element being searched. Subclasses supply the thread body and how a search starts.
 class CMBXSearchXmlTree : public juce::Thread, public CMBXListenerOwner<CMBXSearchXmlTreeListener>
 {
 public:
@@ -26,18 +30,19 @@ public:
     ~CMBXSearchXmlTree() override;
 
     CMBXCriticalSection& getLock() override { return searchLock; }
+    // The search listeners (the thread has listeners of its own).
+    using CMBXListenerOwner<CMBXSearchXmlTreeListener>::addListener;
+    using CMBXListenerOwner<CMBXSearchXmlTreeListener>::removeListener;
 
-    virtual void startSearch (const juce::String& text) = 0;
+    // [message] Searches `library` for `text`; the tree takes the element over.
+    virtual void startSearch (const juce::String& text, std::unique_ptr<juce::XmlElement> library,
+                              const juce::Uuid& searchId) = 0;
 
-    juce::String getSearchText() const;
-    const juce::Uuid& getSearchId() const noexcept { return searchId; }
     int getMode() const noexcept { return mode; }
 
 protected:
-    void setSearchText (const juce::String& text);
-
     juce::String searchText;
-    juce::Uuid searchId;
+    std::unique_ptr<juce::XmlElement> library;
     int mode;
     mutable CMBXCriticalSection searchLock;
 };

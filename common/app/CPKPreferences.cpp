@@ -247,6 +247,15 @@ void CPKPreferences::setStringValue (const juce::String& section, const juce::St
 }
 
 //==============================================================================
+void CPKPreferences::removeSectionElements (const juce::String& section)
+{
+    std::lock_guard<std::recursive_mutex> guard (documentLock);
+    if (document == nullptr)
+        return;
+    while (auto* s = findChild (document.get(), section))
+        document->removeChildElement (s, true);
+}
+
 juce::XmlElement* CPKPreferences::getSectionElement (const juce::String& section, bool create)
 {
     std::lock_guard<std::recursive_mutex> guard (documentLock);

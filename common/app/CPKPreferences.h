@@ -62,6 +62,9 @@ public:
     void setSectionElement (juce::XmlElement* element);
     juce::XmlElement* getGroupElement (const juce::String& section, const juce::String& group, bool create);
     void setGroupElement (const juce::String& section, juce::XmlElement* element);
+    // [any] Removes every top-level element with that tag (a hand-edited file may hold several);
+    // no listener is told.
+    void removeSectionElements (const juce::String& section);
 
     // [message] The whole document (the root element); null before load.
     juce::XmlElement* getDocument() noexcept { return document.get(); }

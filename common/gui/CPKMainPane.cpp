@@ -9,6 +9,7 @@
 #include "common/gui/CPKPlaceholderPanes.h"
 #include "common/gui/CPKAlertPanes.h"
 #include "common/gui/CPKWindowHelpers.h"
+#include "common/online/CPKSearchManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -57,6 +58,24 @@ void CPKMainPaneResizerBar::mouseExit (const juce::MouseEvent& e)
         owner.resizerBarMoved();
 }
 
+struct CPKMainPane::UploadRelay : CPKSearchListener
+{
+    explicit UploadRelay (CPKMainPane& p) : pane (p), manager (CPKSearchManager::instance())
+    {
+        if (manager != nullptr)
+            manager->addListener (this);
+    }
+    ~UploadRelay() override
+    {
+        if (manager != nullptr)
+            manager->removeListener (this);
+    }
+    void uploadFinished (CPKSearchManager*, int status) override { pane.uploadFinished (status); }
+
+    CPKMainPane& pane;
+    CPKSearchManager* manager;
+};
+
 CPKMainPane::CPKMainPane()
     : juce::Component ("PKMainPane"),
       guiManager (CPKGuiManager::instance()),
@@ -83,10 +102,12 @@ CPKMainPane::CPKMainPane()
         guiManager->mainPaneWidth = getWidth();
         guiManager->addListener (this);
     }
+    uploadRelay = std::make_unique<UploadRelay> (*this);
 }
 
 CPKMainPane::~CPKMainPane()
 {
+    uploadRelay.reset();
     if (guiManager != nullptr)
         guiManager->removeListener (this);
     fxPane.reset();

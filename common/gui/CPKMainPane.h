@@ -118,4 +118,7 @@ private:
     std::unique_ptr<CPKPlayerPane> playerPane;
     std::unique_ptr<CPKSideBlankPane> blankPane;
     std::unique_ptr<CPKCornerLeftPane> cornerPane;
+    // Hears the search manager's upload answers (on its worker) and hands them to uploadFinished.
+    struct UploadRelay;
+    std::unique_ptr<UploadRelay> uploadRelay;
 };

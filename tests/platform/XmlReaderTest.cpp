@@ -75,6 +75,11 @@ TEST (XmlReader, RefusesBrokenTextAndSaysWhy)
         // The parser alone never returned from this one (found by fuzzing an import's reader).
         { "instruction left open inside an element",
           std::string ("<?xml?>\n<!DOCTYPE pli\"ion=\"1.0\">\n<d><?0\">\n<d\tarra?>\n\ten"), "not well-formed" },
+        // Nor from an instruction followed by text inside an element (found by fuzzing the online
+        // client's replies).
+        { "instruction before text inside an element", std::string ("<r><?a<?>x</r>"), "not well-formed" },
+        { "closed instruction before text", std::string ("<r><?a?> x</r>"), "not well-formed" },
+        { "instruction and comment before text", std::string ("<r><?a?><!--c-->x</r>"), "not well-formed" },
     };
     for (const auto& c : cases)
     {
