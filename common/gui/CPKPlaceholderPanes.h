@@ -4,6 +4,7 @@
 // names, sizes and child order, each drawn as a plain labelled area. The one place to swap in the
 // real panes; nothing outside this file and its .cpp knows more about them than their names.
 
+#include "common/panes/effect/CPKFXHeaderPane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,13 +23,6 @@ private:
 };
 
 // Effect section (812 x 432); its first child is the effect header, which publishes its height 57.
-class CPKFXHeaderPane : public CPKPlaceholderPane
-{
-public:
-    static constexpr int height = 57;
-    CPKFXHeaderPane();
-};
-
 class CPKFXPane : public CPKPlaceholderPane
 {
 public:
