@@ -215,12 +215,25 @@ void CPKFXHeaderPane::setLit (CPKTextButton* button, bool lit)
 
 void CPKFXHeaderPane::updateButtonStates()
 {
-    ++refreshCount;
+    ButtonInputs in;
     auto program = effectManager != nullptr ? effectManager->holdCurrentGuitarProgram() : nullptr;
-    const bool auditionPlaying = auditionManager != nullptr && auditionManager->isPlaying();
-    const bool pedalShown = guiManager != nullptr && guiManager->isPedalSettingsShown();
+    in.auditionPlaying = auditionManager != nullptr && auditionManager->isPlaying();
+    in.pedalShown = guiManager != nullptr && guiManager->isPedalSettingsShown();
+    if (program != nullptr)
+    {
+        in.hasProgram = true;
+        in.edited = program->isEdited;
+        in.comparing = program->isSaved;
+        in.infoChanged = ! program->hasSameInfoAsSaved();
+        in.online = effectManager->isCurrentGuitarProgramOnline();
+    }
+    applyButtonStates (in);
+}
 
-    if (program == nullptr)
+void CPKFXHeaderPane::applyButtonStates (const ButtonInputs& in)
+{
+    ++refreshCount;
+    if (! in.hasProgram)
     {
         // Nothing to step, compare, save, describe, snapshot or upload.
         for (int i = 0; i < numButtons; ++i)
@@ -228,38 +241,33 @@ void CPKFXHeaderPane::updateButtonStates()
                 buttons[i]->setEnabled (false);
         pedalButton()->setEnabled (true);
         auditionButton()->setEnabled (true);
-        setLit (pedalButton(), pedalShown);
-        setLit (auditionButton(), auditionPlaying);
+        setLit (pedalButton(), in.pedalShown);
+        setLit (auditionButton(), in.auditionPlaying);
         return;
     }
 
-    const bool edited = program->isEdited;
-    const bool comparing = program->isSaved;
-    const bool infoChanged = ! program->hasSameInfoAsSaved();
-    const bool online = effectManager->isCurrentGuitarProgramOnline();
-
-    if (online)
+    if (in.online)
     {
         for (auto* b : { infoButton(), auditionButton(), pedalButton(), auditionRiffsButton() })
             b->setEnabled (true);
         for (auto* b : { programUpButton(), programDownButton(), compareButton(), saveButton(), saveAsButton(),
                          snapshotButton(), uploadButton(), snapshotHistoryButton() })
             b->setEnabled (false);
-        setLit (auditionButton(), auditionPlaying);
+        setLit (auditionButton(), in.auditionPlaying);
         return;
     }
 
-    compareButton()->setImageRow (comparing ? 1 : 0);
-    pedalButton()->setImageRow (pedalShown ? 1 : 0);
-    auditionButton()->setImageRow (auditionPlaying ? 1 : 0);
+    compareButton()->setImageRow (in.comparing ? 1 : 0);
+    pedalButton()->setImageRow (in.pedalShown ? 1 : 0);
+    auditionButton()->setImageRow (in.auditionPlaying ? 1 : 0);
 
     for (auto* b : { programUpButton(), programDownButton(), infoButton(), snapshotButton(), auditionButton(), pedalButton(),
                      auditionRiffsButton(), snapshotHistoryButton() })
         b->setEnabled (true);
-    compareButton()->setEnabled (edited || comparing);
-    saveButton()->setEnabled (! comparing && (edited || infoChanged));
-    saveAsButton()->setEnabled (! comparing);
-    uploadButton()->setEnabled (! comparing);
+    compareButton()->setEnabled (in.edited || in.comparing);
+    saveButton()->setEnabled (! in.comparing && (in.edited || in.infoChanged));
+    saveAsButton()->setEnabled (! in.comparing);
+    uploadButton()->setEnabled (! in.comparing);
 
     for (auto* b : { compareButton(), pedalButton(), infoButton(), uploadButton(), saveAsButton(), auditionButton(), snapshotButton() })
     {

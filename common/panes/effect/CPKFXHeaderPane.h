@@ -62,8 +62,16 @@ public:
     void paint (juce::Graphics&) override {}
     void resized() override;
 
+    // What the buttons show is made of.
+    struct ButtonInputs
+    {
+        bool hasProgram = false;
+        bool online = false, comparing = false, edited = false, infoChanged = false;
+        bool auditionPlaying = false, pedalShown = false;
+    };
     // [message] Enabled and lit states of the buttons from the engine, audition and GUI managers.
     void updateButtonStates();
+    void applyButtonStates (const ButtonInputs& in);
 
     // [message] The commands behind the buttons.
     void buttonClicked (juce::Button* button) override;

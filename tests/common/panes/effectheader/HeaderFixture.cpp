@@ -127,7 +127,10 @@ void HeaderFixture::TearDown()
 {
     header.reset();
     if (engine != nullptr)
+    {
+        engine->setGuitarProgramList (nullptr, false);
         engine->dataProvider = nullptr;
+    }
     CPKFXHeaderPane::hooks() = {};
     CPKSnapshotManager::releaseInstance();
     CPKAuditionManager::releaseInstance();
