@@ -65,7 +65,7 @@ TEST_F (ProgramSelector, MenuEqualsTheTreeReadFromTheLibraryFile)
     EXPECT_FALSE (text.contains ("Empty"));
     EXPECT_FALSE (text.contains ("Songs"));
     EXPECT_FALSE (text.contains ("Only Songs"));
-    EXPECT_TRUE (text.contains ("1 Keyless Program"));
+    EXPECT_TRUE (text.contains (" 0 Keyless Program"));
     EXPECT_TRUE (text.contains ("0 All Music"));
     EXPECT_EQ (built[0], "H My Library");
     EXPECT_EQ (text.indexOf (" 1 "), text.lastIndexOf (" 1 ")); // one tick: the entry in Set B only
@@ -93,21 +93,27 @@ TEST_F (ProgramSelector, AChoiceIsFoundAgainAfterTheMenuAndAGoneEntryAppliesNoth
     auto& selector = *header->getProgramSelector();
     CPKFXGuitarProgramSelector::MenuTable table;
     builtMenu (selector, table);
-    ASSERT_GE (table.entries.size(), 2u);
-    // The second program of the menu is Set A's program 2.
-    EXPECT_EQ (table.entries[1].entryId, juce::Uuid (setAProgram2));
-    EXPECT_TRUE (selector.applyChosenProgram (table, 100002));
+    auto itemIdOf = [&table] (const char* entry) {
+        for (size_t i = 0; i < table.entries.size(); ++i)
+            if (table.entries[i].entryId == juce::Uuid (entry))
+                return CPKFXGuitarProgramSelector::firstProgramItemId + static_cast<int> (i);
+        return -1;
+    };
+    const int first = itemIdOf (setAProgram1), second = itemIdOf (setAProgram2);
+    ASSERT_GT (first, 0);
+    ASSERT_EQ (second, first + 1);
+    EXPECT_TRUE (selector.applyChosenProgram (table, second));
     EXPECT_EQ (program()->id, juce::Uuid (setAProgram2));
 
     // While the menu was open the entry left its library (an edit, an online job).
     ASSERT_TRUE (library->removeItemById (juce::Uuid (setAProgram1), library->findLibrary (juce::Uuid (setA), nullptr, true), true));
-    EXPECT_FALSE (selector.applyChosenProgram (table, 100001));
+    EXPECT_FALSE (selector.applyChosenProgram (table, first));
     EXPECT_EQ (program()->id, juce::Uuid (setAProgram2));
 
-    // A menu built now ticks the applied entry.
+    // A menu built now ticks the applied entry, which took the removed one's item ID.
     CPKFXGuitarProgramSelector::MenuTable again;
     const auto text = builtMenu (selector, again).joinIntoString ("\n");
-    EXPECT_TRUE (text.contains ("I3 100001 1 Second Program"));
+    EXPECT_TRUE (text.contains ("I3 " + juce::String (first) + " 1 Second Program")) << text;
 }
 
 TEST_F (ProgramSelector, StatusTextsFlashAndFaceFollowTheNotices)

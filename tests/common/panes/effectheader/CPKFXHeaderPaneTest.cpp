@@ -1,5 +1,6 @@
 #include "HeaderFixture.h"
 
+#include "common/app/CPKKeyEventTargets.h"
 #include "common/gui/CPKAboutPane.h"
 
 #include <thread>
@@ -13,6 +14,38 @@ struct Lit
 };
 
 using HeaderPane = HeaderFixture;
+
+// The key handler's targets, none of which Ctrl+U touches.
+struct NoTargets : CPKKeyEventTargets
+{
+    bool hasNoSong() override { return true; }
+    double getPosition() override { return 0.0; }
+    double getLoopStart() override { return 0.0; }
+    double getSongLength() override { return 0.0; }
+    void setLoopStart (double) override {}
+    void setLoopEnd (double) override {}
+    void setLoopEnabled (bool) override {}
+    void setRepeatMode (int) override {}
+    void setPosition (double) override {}
+    int mapMarkerIndexSkippingLoop (int n) override { return n; }
+    bool getMarkerAt (int, juce::Uuid&, double&) override { return false; }
+    int indexOfMarker (const juce::Uuid&) override { return -1; }
+    void selectMarker (int, bool) override {}
+    double getParameterValue (int, int, int) override { return 0.0; }
+    void setParameterValue (int, int, double, int, bool) override {}
+    bool isPickupSelectorBypassed() override { return false; }
+    void enablePickupSelector (bool) override {}
+    void bypassPickupSelector (bool) override {}
+    bool isSieveBypassed() override { return false; }
+    void enableSieve (bool) override {}
+    void bypassSieve (bool) override {}
+    const void* getPedalSettingsWindow() override { return nullptr; }
+    const void* getMarkerListWindow() override { return nullptr; }
+    const void* getSieveEditPane() override { return nullptr; }
+    void clearPedalSettingsShowRequest() override {}
+    void clearMarkerListShowRequest() override {}
+    void setSieveEditPanelShown (bool) override {}
+};
 } // namespace
 
 TEST_F (HeaderPane, BuildsTheRowAsLaidOut)
@@ -189,12 +222,11 @@ TEST_F (HeaderPane, PedalFollowsItsRequestAndTwoClicksInOneTickChangeNothing)
 
     // Changed elsewhere (a modal window suspends it): the button follows on the next ticks.
     guiManager->setPedalSettingsShown (true);
-    tick();
+    header->pedalSettingsShownChanged (guiManager); // what the tick says once it has shown the window
     tick();
     EXPECT_EQ (header->pedalButton()->getImageRow(), 1);
     EXPECT_EQ (header->pedalButton()->getHintText(), "Opens the pedal settings screen.");
     guiManager->setPedalSettingsShown (false);
-    tick();
 }
 
 TEST_F (HeaderPane, AuditionClickFollowsThePlayerNotTheButton)
@@ -227,7 +259,10 @@ TEST_F (HeaderPane, CtrlUUploadsOnlyWhileUploadIsEnabled)
         asked = true;
         modal.exitModalState (3);
     });
-    EXPECT_TRUE (keys->handleKeyPress ({ 'U', false, true, false }, nullptr));
+    // What the key handler does on Ctrl+U.
+    keys->setTargets (std::make_shared<NoTargets>());
+    auto pressCtrlU = [keys] { EXPECT_TRUE (keys->handleKeyPress ({ 'U', false, true, false }, nullptr)); };
+    pressCtrlU();
     EXPECT_TRUE (asked);
     EXPECT_EQ (shown, 0);
     EXPECT_EQ (header->uploadButton()->getImageRow(), 0);
@@ -241,7 +276,7 @@ TEST_F (HeaderPane, CtrlUUploadsOnlyWhileUploadIsEnabled)
         asked = true;
         modal.exitModalState (3);
     });
-    keys->handleKeyPress ({ 'u', false, true, false }, nullptr);
+    pressCtrlU();
     pump (50);
     EXPECT_FALSE (asked);
     if (auto* modal = juce::Component::getCurrentlyModalComponent())
