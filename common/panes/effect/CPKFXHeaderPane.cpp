@@ -152,7 +152,13 @@ void CPKFXHeaderPane::setupImagesAndHints()
 {
     setOpaque (false);
 
-    plektraButtonLookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+    // The toolkit's look outlines a button and lightens it under the mouse, whatever its colours;
+    // this one is an invisible click area.
+    struct ClickAreaLookAndFeel : juce::LookAndFeel_V4
+    {
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override {}
+    };
+    plektraButtonLookAndFeel = std::make_unique<ClickAreaLookAndFeel>();
     buttons[plektraIndex]->setLookAndFeel (plektraButtonLookAndFeel.get());
 
     auto* images = CPKImageManager::instance();
