@@ -175,7 +175,7 @@ void CPKFXGuitarProgramSelector::setNameFace (bool italic) { labelGuitarProgram-
 
 void CPKFXGuitarProgramSelector::post (int code, bool carriesSuppression)
 {
-    postMessage (new CPKPostedMessage (code, carriesSuppression && statusTextSuppressed ? 1 : 0));
+    postMessage (new CPKPostedMessage (code, carriesSuppression && statusTextSuppressed.load() ? 1 : 0));
 }
 
 void CPKFXGuitarProgramSelector::guitarProgramChanged (CPKEffectManager*) { post (programAppliedMessage, true); }

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,8 @@ public:
 
     void setHintText (const juce::String& text);
     juce::String getHintText() const { return hintText; }
-    void setStatusTextSuppressed (bool suppressed) noexcept { statusTextSuppressed = suppressed; }
-    bool isStatusTextSuppressed() const noexcept { return statusTextSuppressed; }
+    void setStatusTextSuppressed (bool suppressed) noexcept { statusTextSuppressed.store (suppressed); }
+    bool isStatusTextSuppressed() const noexcept { return statusTextSuppressed.load(); }
     // [message] The flash, "Saving..." and the bold face after a save.
     void showSaving();
     // [message] Name and face from the engine's current program.
@@ -106,7 +107,8 @@ private:
     CPKLibraryManager* libraryManager = nullptr;
     std::unique_ptr<juce::LookAndFeel> flashLookAndFeel;
     juce::String hintText;
-    bool statusTextSuppressed = false;
+    // Written on the message thread, read by notices from a marker's effect changer thread.
+    std::atomic<bool> statusTextSuppressed { false };
     std::unique_ptr<CPKTextButton> buttonFlash;
     std::unique_ptr<CPKLabel> labelGuitarProgram;
     std::unique_ptr<CPKLabel> labelHint;
