@@ -271,17 +271,25 @@ void CPKFXGuitarProgramSelector::addLibraryToProgramMenu (juce::PopupMenu& paren
         parent.addSubMenu (displayTextOf (library), sub, true);
 }
 
+int CPKFXGuitarProgramSelector::addChildrenToProgramMenu (juce::PopupMenu& menu, CPKLibData* node, MenuTable& table,
+                                                          const juce::Uuid& currentId, int nextItemId)
+{
+    // Folders and libraries in the order of the tree; anything else is passed over.
+    for (auto* child : node->children)
+    {
+        if (hasTag (child, "Folder"))
+            nextItemId = addFolderToProgramMenu (menu, child, table, currentId, nextItemId);
+        else if (hasTag (child, "Library"))
+            addLibraryToProgramMenu (menu, child, table, currentId, nextItemId);
+    }
+    return nextItemId;
+}
+
 int CPKFXGuitarProgramSelector::addFolderToProgramMenu (juce::PopupMenu& parent, CPKLibData* folder, MenuTable& table,
                                                         juce::Uuid currentId, int nextItemId)
 {
     juce::PopupMenu sub;
-    for (auto* child : folder->children)
-    {
-        if (hasTag (child, "Folder"))
-            nextItemId = addFolderToProgramMenu (sub, child, table, currentId, nextItemId);
-        else if (hasTag (child, "Library"))
-            addLibraryToProgramMenu (sub, child, table, currentId, nextItemId);
-    }
+    nextItemId = addChildrenToProgramMenu (sub, folder, table, currentId, nextItemId);
     if (sub.getNumItems() > 0)
         parent.addSubMenu (displayTextOf (folder), sub, true);
     return nextItemId;
@@ -302,14 +310,7 @@ int CPKFXGuitarProgramSelector::buildProgramMenu (juce::PopupMenu& menu, MenuTab
     if (myLibrary == nullptr)
         return nextItemId;
     menu.addSectionHeader (resource != nullptr ? resource->getString ("LibraryTreeItem_MyLibrary") : juce::String());
-    for (auto* child : myLibrary->children)
-    {
-        if (hasTag (child, "Folder"))
-            nextItemId = addFolderToProgramMenu (menu, child, table, currentId, nextItemId);
-        else if (hasTag (child, "Library"))
-            addLibraryToProgramMenu (menu, child, table, currentId, nextItemId);
-    }
-    return nextItemId;
+    return addChildrenToProgramMenu (menu, myLibrary, table, currentId, nextItemId);
 }
 
 bool CPKFXGuitarProgramSelector::applyChosenProgram (const MenuTable& table, int itemId)

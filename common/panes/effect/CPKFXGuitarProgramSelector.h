@@ -96,6 +96,8 @@ public:
 private:
     void handleMessage (const juce::Message& message) override;
     void post (int code, bool carriesSuppression);
+    int addChildrenToProgramMenu (juce::PopupMenu& menu, CPKLibData* node, MenuTable& table, const juce::Uuid& currentId,
+                                  int nextItemId);
     void addLibraryToProgramMenu (juce::PopupMenu& parent, CPKLibData* library, MenuTable& table,
                                   const juce::Uuid& currentId, int& nextItemId);
     void flash();
