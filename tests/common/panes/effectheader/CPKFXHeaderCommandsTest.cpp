@@ -76,7 +76,7 @@ TEST_F (HeaderCommands, SaveWithoutItsLibraryItemSaysSoAndChangesNothing)
     ASSERT_EQ (library->findItem (juce::Uuid (setAProgram1), {}, nullptr, true), nullptr);
 
     juce::String title;
-    answerNextModal ([&] (juce::Component& modal) {
+    auto answer1 = answerNextModal ([&] (juce::Component& modal) {
         title = modal.getName();
         clickOk (modal);
     });
@@ -95,13 +95,13 @@ TEST_F (HeaderCommands, CancelWritesNothingAndDontAskAgainPersists)
     editLevel (level() + 5.0);
     const auto before = masterElement (program1)->toString();
 
-    answerNextModal ([] (juce::Component& modal) { modal.exitModalState (2); });
+    auto answer2 = answerNextModal ([] (juce::Component& modal) { modal.exitModalState (2); });
     header->saveProgram();
     EXPECT_EQ (masterElement (program1)->toString(), before);
     EXPECT_TRUE (program()->isEdited);
     EXPECT_TRUE (prefs->getBoolValue ("Confirmation", "Settings", "GuitarProgramOverwriteWarning", false));
 
-    answerNextModal ([] (juce::Component& modal) {
+    auto answer3 = answerNextModal ([] (juce::Component& modal) {
         for (auto* child : modal.getChildren())
             if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
                 toggle->setToggleState (true, juce::dontSendNotification);
@@ -119,7 +119,7 @@ TEST_F (HeaderCommands, CancelWritesNothingAndDontAskAgainPersists)
     // The next save asks nothing.
     editLevel (level() + 1.0);
     bool asked = false;
-    answerNextModal ([&] (juce::Component& modal) {
+    auto answer4 = answerNextModal ([&] (juce::Component& modal) {
         asked = true;
         modal.exitModalState (2);
     });
@@ -193,7 +193,7 @@ TEST_F (HeaderCommands, HundredAndOneSnapshotsKeepAHundredAndALoadedOneEditsTheP
     // Back to the saved settings, then the newest snapshot from the menu (Down, Return).
     applyEntry (setAProgram1);
     ASSERT_FALSE (program()->isEdited);
-    answerNextModal ([] (juce::Component& menu) {
+    auto answer5 = answerNextModal ([] (juce::Component& menu) {
         menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     });

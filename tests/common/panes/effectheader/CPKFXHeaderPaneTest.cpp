@@ -187,11 +187,13 @@ TEST_F (HeaderPane, NoticesBetweenTwoTicksGiveOneRefresh)
     const int before = header->getRefreshCount();
 
     // A marker's effect changer notifies from its own thread.
-    std::thread changer ([this] {
+    auto* selector = header->getProgramSelector();
+    std::thread changer ([this, selector] {
         for (int i = 0; i < 1000; ++i)
         {
             header->guitarProgramEdited (engine);
             header->programInfoChanged (engine);
+            selector->guitarProgramEdited (engine);
         }
     });
     changer.join();
@@ -200,6 +202,9 @@ TEST_F (HeaderPane, NoticesBetweenTwoTicksGiveOneRefresh)
     EXPECT_EQ (header->getRefreshCount(), before + 1);
     tick();
     EXPECT_EQ (header->getRefreshCount(), before + 1);
+    // The selector's notices became messages, read on this thread.
+    pump();
+    EXPECT_EQ (selector->getLastStatusText(), "Editing...");
 
     // An edit on the message thread: enabled after the next tick.
     editLevel (level() + 3.0);
@@ -255,7 +260,7 @@ TEST_F (HeaderPane, CtrlUUploadsOnlyWhileUploadIsEnabled)
 
     // Not logged in: the login question comes, and Cancel ends the upload with its button unlit.
     bool asked = false;
-    answerNextModal ([&] (juce::Component& modal) {
+    auto answer1 = answerNextModal ([&] (juce::Component& modal) {
         asked = true;
         modal.exitModalState (3);
     });
@@ -272,7 +277,7 @@ TEST_F (HeaderPane, CtrlUUploadsOnlyWhileUploadIsEnabled)
     header->buttonClicked (header->compareButton());
     ASSERT_FALSE (header->uploadButton()->isEnabled());
     asked = false;
-    answerNextModal ([&] (juce::Component& modal) {
+    auto answer2 = answerNextModal ([&] (juce::Component& modal) {
         asked = true;
         modal.exitModalState (3);
     });

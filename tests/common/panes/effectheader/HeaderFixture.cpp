@@ -175,7 +175,7 @@ juce::File HeaderFixture::saveLibrary (const juce::String& name) const
     return file;
 }
 
-void answerNextModal (std::function<void (juce::Component& modal)> answer)
+std::unique_ptr<juce::Timer> answerNextModal (std::function<void (juce::Component& modal)> answer)
 {
     struct Answerer : juce::Timer
     {
@@ -186,12 +186,12 @@ void answerNextModal (std::function<void (juce::Component& modal)> answer)
             {
                 stopTimer();
                 auto run = std::move (fn);
-                delete this;
                 run (*modal);
             }
         }
     };
-    auto* a = new Answerer();
+    auto a = std::make_unique<Answerer>();
     a->fn = std::move (answer);
     a->startTimer (10);
+    return a;
 }

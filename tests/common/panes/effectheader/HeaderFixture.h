@@ -62,5 +62,6 @@ struct HeaderFixture : GuiShellFixture
     void tick() { guiManager->tick(); }
 };
 
-// Runs `answer` on the modal box the next modal loop opens, from inside that loop.
-void answerNextModal (std::function<void (juce::Component& modal)> answer);
+// Runs `answer` on the modal box the next modal loop opens, from inside that loop, unless the
+// returned watch has gone first.
+[[nodiscard]] std::unique_ptr<juce::Timer> answerNextModal (std::function<void (juce::Component& modal)> answer);
