@@ -20,13 +20,6 @@ void CPKPlaceholderPane::paint (juce::Graphics& g)
     g.drawText (getName(), getLocalBounds().reduced (6, 4), juce::Justification::topLeft, true);
 }
 
-CPKFXHeaderPane::CPKFXHeaderPane() : CPKPlaceholderPane ("CPKFXHeaderPane", juce::Colour (0xff3a3d44))
-{
-    setSize (812, height);
-    if (auto* gui = CPKGuiManager::instance())
-        gui->fxHeaderHeight = height;
-}
-
 CPKFXPane::CPKFXPane() : CPKPlaceholderPane ("CPKFXPane", juce::Colour (0xff2b2e33))
 {
     header = std::make_unique<CPKFXHeaderPane>();

@@ -8,6 +8,7 @@
 #include "common/panes/library/CPKPlayerPane.h"
 #include "common/panes/player/CPKPlayerTransportPane.h"
 #include "common/panes/sieve/CPKSieveEditModeManager.h"
+#include "common/panes/effect/CPKFXHeaderPane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,13 +27,6 @@ private:
 };
 
 // Effect section (812 x 432); its first child is the effect header, which publishes its height 57.
-class CPKFXHeaderPane : public CPKPlaceholderPane
-{
-public:
-    static constexpr int height = 57;
-    CPKFXHeaderPane();
-};
-
 class CPKFXPane : public CPKPlaceholderPane
 {
 public:

@@ -361,6 +361,13 @@ def mix(a, b, t):
     return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
 
 
+# Buttons whose owner draws the caption itself, in its own font and offset: their plates stay blank.
+CAPTIONED_BY_OWNER = {
+    "Button_Compare", "Button_Save", "Button_SaveAs", "Button_Info", "Button_Snapshot", "Button_Upload",
+    "Button_Audition", "Button_Pedal",
+}
+
+
 def caption(name):
     """The words a picture prints: the part after the family prefix, split at capitals and digits."""
     if name in CAPTIONS:
@@ -479,7 +486,7 @@ def button_cell(name, w, h, column, row, rows):
                         outline=(AMBER if column > 0 else (0x60, 0x60, 0x66)) + (255,))
     if column == 2 and w > 4 and h > 4:
         d.rounded_rectangle([1, 1, w - 2, h - 2], radius=max(1, radius - 1), outline=CHARCOAL_DARK + (255,))
-    text = caption(name)
+    text = "" if name in CAPTIONED_BY_OWNER else caption(name)
     if name in ("Button_MixerMute", "Button_MixerRec") or (name in CAPTIONS and not text):
         return cell
     if w >= 36 and h >= 12:
