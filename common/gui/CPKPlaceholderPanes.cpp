@@ -27,15 +27,10 @@ CPKFXHeaderPane::CPKFXHeaderPane() : CPKPlaceholderPane ("CPKFXHeaderPane", juce
         gui->fxHeaderHeight = height;
 }
 
-CPKFXPane::CPKFXPane() : CPKPlaceholderPane ("CPKFXPane", juce::Colour (0xff2b2e33))
+CPKFXRoutingPane::CPKFXRoutingPane() : CPKPlaceholderPane ("CPKFXRoutingPane", juce::Colour (0x00000000))
 {
-    header = std::make_unique<CPKFXHeaderPane>();
-    addAndMakeVisible (*header);
-    auto* gui = CPKGuiManager::instance();
-    setSize (812, gui == nullptr || gui->isAlwaysAmpEditPanelShown() ? 432 : 334);
+    setSize (812, 185);
 }
-
-void CPKFXPane::resized() { header->setBounds (0, 0, getWidth(), CPKFXHeaderPane::height); }
 
 CPKSidePane::CPKSidePane (int paneHeight) : CPKPlaceholderPane ("CPKSidePane", juce::Colour (0xff25272b))
 {

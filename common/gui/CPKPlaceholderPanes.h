@@ -21,7 +21,7 @@ private:
     juce::Colour fill;
 };
 
-// Effect section (812 x 432); its first child is the effect header, which publishes its height 57.
+// The effect section's header; it publishes its height 57.
 class CPKFXHeaderPane : public CPKPlaceholderPane
 {
 public:
@@ -29,14 +29,11 @@ public:
     CPKFXHeaderPane();
 };
 
-class CPKFXPane : public CPKPlaceholderPane
+// The routing view of the effect section (812 x 185); drawn see-through over the section's picture.
+class CPKFXRoutingPane : public CPKPlaceholderPane
 {
 public:
-    CPKFXPane();
-    void resized() override;
-
-private:
-    std::unique_ptr<CPKFXHeaderPane> header;
+    CPKFXRoutingPane();
 };
 
 class CPKAboutPane;

@@ -52,6 +52,18 @@ EXPLICIT = {
     "Background_UpperRouting": (812, 30, "plate", 0, "routing pane"),
     "PaneBack_Tnr_Needle": (812, 99, "plate", 0, "tuner pane"),
     "PaneBack_Tnr_LED": (812, 99, "plate", 0, "tuner pane"),
+    # Tuner displays (group 36): note letters C..B stacked, one seventh of the height each
+    "Segment_Large": (40, 7 * 44, "notes", 7, "tuner pane note letter at 144, 28"),
+    "Segment_Small": (9, 7 * 11, "notes", 7, "tuner module note letter at 37, 51"),
+    "TunerPane_Sharp": (16, 22, "sharp", 0, "tuner pane sharp sign at 184, 25"),
+    "TunerPane_RedDot": (5, 5, "led", 0, "tuner pane meter marks"),
+    "TunerPane_GreenZero": (8, 9, "led", 0, "tuner pane centre mark"),
+    "TunerPane_GreenArrow": (9, 7, "led", 0, "tuner pane centre mark"),
+    "TunerModule_Sharp": (5, 6, "sharp", 0, "tuner module sharp sign at 50, 48"),
+    "TunerModule_ArrowDown": (5, 4, "led", 0, "tuner module flat arrow"),
+    "TunerModule_ArrowUp": (5, 4, "led", 0, "tuner module sharp arrow"),
+    "TunerModule_Power": (4, 4, "led", 0, "tuner module power lamp"),
+    "TunerModule_MarlowLogo": (12, 5, "led", 0, "tuner module logo"),
     # Knobs (group 27): one frame each
     "Knob_MainPane": (36, 33, "knob", 101, "transport pane (36 x 3333 strip)"),
     # Sliders (group 28)
@@ -536,6 +548,27 @@ def draw_digits(name, w, h):
     return img
 
 
+def draw_notes(w, h, rows):
+    """The seven note letters C, D, E, F, G, A, B from top to bottom, one row each."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    cell = h // rows
+    for row, letter in enumerate("CDEFGAB"):
+        centred_text(d, (0, row * cell, w, (row + 1) * cell), letter, (0xFE, 0x26, 0x34, 255), cell * 0.9)
+    return img
+
+
+def draw_sharp(w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    red = (0xFE, 0x26, 0x34, 255)
+    for f in (0.35, 0.65):
+        d.line([(int(w * f), 0), (int(w * f), h - 1)], fill=red, width=max(1, w // 8))
+    for f in (0.35, 0.65):
+        d.line([(0, int(h * f)), (w - 1, int(h * f) - max(1, h // 10))], fill=red, width=max(1, h // 10))
+    return img
+
+
 def draw_cloth(w, h):
     img = Image.new("RGBA", (w, h), CHARCOAL + (255,))
     d = ImageDraw.Draw(img)
@@ -562,6 +595,8 @@ def draw(name, w, h, layout, count):
         "menu2": lambda: draw_menu2(name, w, h),
         "digits": lambda: draw_digits(name, w, h),
         "cloth": lambda: draw_cloth(w, h),
+        "notes": lambda: draw_notes(w, h, count),
+        "sharp": lambda: draw_sharp(w, h),
     }
     return by_layout.get(layout, lambda: draw_plate(name, w, h))()
 
