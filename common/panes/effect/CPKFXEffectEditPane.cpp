@@ -227,12 +227,7 @@ void CPKFXEffectEditPane::sliderValueChanged (juce::Slider* slider)
     const int m = engine->getSelectedModule();
     for (int i = 0; i < poolSize; ++i)
     {
-        CPKTooltipCustomizer* control = nullptr;
-        if (slider == knobs[(size_t) i].get())
-            control = knobs[(size_t) i].get();
-        else if (slider == sliders[(size_t) i].get())
-            control = sliders[(size_t) i].get();
-        if (control == nullptr)
+        if (slider != knobs[(size_t) i].get() && slider != sliders[(size_t) i].get())
             continue;
         engine->setParameterValue (0, i, slider->getValue(), m, true);
         juce::String text;

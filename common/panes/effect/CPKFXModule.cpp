@@ -29,8 +29,8 @@ void CPKFXModule::setModuleImage (juce::Image* picture, const juce::String& name
 
     // Made once per picture, so painting only draws ready images.
     const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData light (*lightOverlay, juce::Image::BitmapData::writeOnly);
-    juce::Image::BitmapData dark (*darkOverlay, juce::Image::BitmapData::writeOnly);
+    juce::Image::BitmapData light (*lightOverlay, juce::Image::BitmapData::readWrite);
+    juce::Image::BitmapData dark (*darkOverlay, juce::Image::BitmapData::readWrite);
     for (int y = 0; y < drawnHeight; ++y)
         for (int x = 0; x < drawnWidth; ++x)
             if (in.getPixelColour (x, y).getFloatAlpha() > 0.6f)

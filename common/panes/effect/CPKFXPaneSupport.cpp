@@ -23,7 +23,23 @@ CPKFXPaneMessenger::CPKFXPaneMessenger (std::function<void (const juce::Message&
 void CPKFXPaneMessenger::post (int id) const
 {
     posted.fetch_add (1, std::memory_order_relaxed);
+    const int bit = id - firstId;
+    if (bit >= 0 && bit < numIds)
+    {
+        const auto mask = (juce::uint32) 1 << bit;
+        if ((queued.fetch_or (mask, std::memory_order_acq_rel) & mask) != 0)
+            return;
+    }
     postMessage (new CPKPostedMessage (id));
+}
+
+void CPKFXPaneMessenger::handleMessage (const juce::Message& m)
+{
+    // Cleared before the work: a notice during it queues a message of its own.
+    const int bit = CPKPostedMessage::idOf (m) - firstId;
+    if (bit >= 0 && bit < numIds)
+        queued.fetch_and (~((juce::uint32) 1 << bit), std::memory_order_acq_rel);
+    handler (m);
 }
 
 namespace CPKFXPaneSupport

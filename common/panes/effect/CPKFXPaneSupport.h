@@ -28,7 +28,9 @@ constexpr int relayout = 0x01233217;
 
 // The message half of an effect-section pane, since a component is no message listener: posts the
 // pane's messages from any thread and hands them to the pane on the message thread. A message still
-// queued when the pane goes is dropped.
+// queued when the pane goes is dropped. A message of a kind that is already queued is not queued
+// again: the one queued reads the engine when it arrives, which shows the latest state as well, and
+// a thread that changes programs quickly cannot flood the queue.
 class CPKFXPaneMessenger : public juce::MessageListener
 {
 public:
@@ -37,14 +39,19 @@ public:
 
     // [any]
     void post (int id) const;
-    // How many messages were posted (tests tell a notice that posts from one that does not).
+    // How many posts were asked for, queued or merged (tests tell a notice that posts from one that
+    // does not).
     int getPostCount() const noexcept { return posted.load (std::memory_order_relaxed); }
 
-    void handleMessage (const juce::Message& m) override { handler (m); }
+    void handleMessage (const juce::Message& m) override;
 
 private:
+    static constexpr int firstId = 0x01233210;
+    static constexpr int numIds = 16;
+
     std::function<void (const juce::Message&)> handler;
     mutable std::atomic<int> posted { 0 };
+    mutable std::atomic<juce::uint32> queued { 0 }; // one bit per message id from firstId
 };
 
 namespace CPKFXPaneSupport

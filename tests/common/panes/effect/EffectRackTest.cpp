@@ -1,5 +1,6 @@
 #include "EffectPaneFixture.h"
 
+#include "common/gui/CPKPlaceholderPanes.h"
 #include "common/panes/effect/CPKFXAmpCabiBodyPane.h"
 #include "common/panes/effect/CPKFXAmpEditPane.h"
 #include "common/panes/effect/CPKFXAmpSelectPane.h"
@@ -52,8 +53,11 @@ TEST_F (EffectPanes, SectionFollowsTheAmpPanelSettingAndTheSelectedModule)
         EXPECT_EQ (body.getAmpCabiBodyPane()->isVisible(), c.ampShown);
         EXPECT_EQ (body.getEffectBodyPane()->isVisible(), c.effectShown);
     }
-    // Turning the setting on again grows the section by 98 and shows both racks through the notice alone.
+    // Turning the setting on grows the section by 98 and shows both racks through the notice alone.
+    if (gui->isAlwaysAmpEditPanelShown())
+        gui->toggleAlwaysAmpEditPanelShown();
     CPKFXPane section;
+    EXPECT_EQ (section.getHeight(), 334);
     gui->toggleAlwaysAmpEditPanelShown();
     EXPECT_EQ (section.getHeight(), 432);
     EXPECT_TRUE (section.getBodyPane()->getAmpCabiBodyPane()->isVisible());
@@ -136,13 +140,17 @@ TEST_F (EffectPanes, BypassButtonsToggleTheModuleAndShowItsStripRow)
     EXPECT_FALSE (engine->isModuleBypassed (8));
     EXPECT_EQ (rack.getButton (0)->pictureRow, 0);
 
-    // Bypassing the Amp or the Cabinet posts nothing to the effect rack.
+    // Bypassing the Amp or the Cabinet posts nothing to the effect rack; any other module does.
     const int before = rack.getMessenger().getPostCount();
-    engine->setModuleBypassed (3, false);
-    engine->setModuleActive (3, false);
-    engine->setModuleBypassed (4, false);
-    engine->setModuleActive (4, false);
+    for (int module : { 3, 4 })
+    {
+        rack.moduleBypassed (engine, module);
+        rack.moduleActivated (engine, module);
+    }
     EXPECT_EQ (rack.getMessenger().getPostCount(), before);
+    rack.moduleBypassed (engine, 6);
+    EXPECT_EQ (rack.getMessenger().getPostCount(), before + 1);
+    pump();
 }
 
 TEST_F (EffectPanes, ModelArrowsStepThroughTheCatalogWithoutWrapping)
@@ -283,10 +291,10 @@ TEST_F (EffectPanes, EditPaneDressesOneSlotPerParameterControlOfEveryModel)
                 if (auto* s = dynamic_cast<juce::Slider*> (expected))
                 {
                     EXPECT_FLOAT_EQ ((float) s->getValue(), engine->getParameterValue (0, i, module)) << "slot " << i;
-                    if (type == 2)
-                        EXPECT_EQ (s->getSliderStyle(), juce::Slider::LinearHorizontal);
-                    if (type == 3)
-                        EXPECT_EQ (s->getSliderStyle(), juce::Slider::LinearVertical);
+                    if (type == 2 || type == 3)
+                    {
+                        EXPECT_EQ (s->getSliderStyle(), type == 2 ? juce::Slider::LinearHorizontal : juce::Slider::LinearVertical);
+                    }
                 }
             }
         }
@@ -323,7 +331,7 @@ TEST_F (EffectPanes, AKnobTurnReachesTheEngineOnceAndARefreshEchoesNothing)
     gui->setKnobMode (1);
     pump();
     if (engine->getControlType (0, 8, -1) == 0)
-        EXPECT_EQ (edit.getKnob (0)->getSliderStyle(), (juce::Slider::SliderStyle) gui->getKnobMode (true));
+        ASSERT_EQ (edit.getKnob (0)->getSliderStyle(), (juce::Slider::SliderStyle) gui->getKnobMode (true));
     gui->setKnobMode (0);
     pump();
 }

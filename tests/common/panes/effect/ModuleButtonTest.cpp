@@ -49,7 +49,7 @@ TEST_F (EffectPanes, ModuleFitsItsBoxWithoutEnlargingAndTiltsOnce)
     EXPECT_FLOAT_EQ (button.getFitOffset().x, (80.0f - 40.0f) * 0.5f);
     EXPECT_FLOAT_EQ (button.getFitOffset().y, (240.0f - 20.0f) * 0.5f - 5.0f);
 
-    CPKFXModule tilted (true);
+    CPKFXModule tilted (false); // no shadow under the half-opaque picture
     tilted.setModuleImage (&image, "M", true);
     tilted.showConnected();
     EXPECT_EQ (tilted.getWidth(), 120);
@@ -63,7 +63,7 @@ TEST_F (EffectPanes, ModuleFitsItsBoxWithoutEnlargingAndTiltsOnce)
 
     // Drawn as a snapshot: the picture at (border, border), half opacity while bypassed.
     auto shot = tilted.createComponentSnapshot (tilted.getLocalBounds());
-    EXPECT_EQ (shot.getPixelAt (30, 30).getARGB(), juce::Colours::orange.getARGB());
+    EXPECT_EQ (shot.getPixelAt (30, 30).getARGB(), juce::Colours::orange.getARGB()) << shot.getPixelAt (30, 30).toString();
     tilted.setBypassed (true);
     shot = tilted.createComponentSnapshot (tilted.getLocalBounds());
     EXPECT_NEAR (shot.getPixelAt (30, 30).getAlpha(), 128, 2);

@@ -23,7 +23,9 @@ float groupLevel (const CPKFXTunerPane& pane, int g)
         const auto* mark = pane.getPicture (3 * g + k);
         EXPECT_EQ (mark->isVisible(), led->isVisible()) << "group " << g;
         if (led->isVisible())
+        {
             EXPECT_EQ (mark->getOpacity(), led->getOpacity()) << "group " << g;
+        }
     }
     return led->isVisible() ? led->getOpacity() : 0.0f;
 }
@@ -57,7 +59,7 @@ TEST_F (EffectPanes, TunerButtonLightsItsPartsByTheTable)
         {
             EXPECT_EQ (button.getDisplayPart (i)->isVisible(), c.lit.count (i) == 1) << "part " << i;
             if (c.lit.count (i) == 1)
-                EXPECT_EQ (button.getDisplayPart (i)->getPosition(),
+                ASSERT_EQ (button.getDisplayPart (i)->getPosition(),
                            juce::Point<int> (CPKFXTunerModule::displayTable[i].x, CPKFXTunerModule::displayTable[i].y));
         }
     }
@@ -160,11 +162,11 @@ TEST_F (EffectPanes, TunerCalibrationMuteAndBypassGoThroughTheEngine)
     ASSERT_EQ (pane.getBypassButton().pictureRow, 0);
     click (pane.getBypassButton());
     EXPECT_TRUE (engine->isModuleBypassed (0));
-    EXPECT_EQ (pane.getBypassButton().pictureRow, 0);
     gui->tick();
     EXPECT_EQ (pane.getBypassButton().pictureRow, 1);
     EXPECT_TRUE (pane.getBypassButton().getTooltip().endsWith ("ON"));
     click (pane.getBypassButton());
+    EXPECT_EQ (pane.getBypassButton().pictureRow, 1); // shown from the next tick
     gui->tick();
     EXPECT_FALSE (engine->isModuleBypassed (0));
     EXPECT_EQ (pane.getBypassButton().pictureRow, 0);
@@ -193,7 +195,7 @@ TEST_F (EffectPanes, SinesThroughTheTunerStageLightTheMeterAndTheLetterA)
     {
         SCOPED_TRACE (c.cents);
         const double f = frequencyFromPython (c.cents);
-        std::vector<float> in (frames), out (frames), in2 (frames), out2 (frames);
+        std::vector<float> in (frames), out (frames), in2 (frames), out2 (frames), out3 (frames), out4 (frames);
         double phase = 0.0;
         for (int block = 0; block < (int) (rate * 1.5) / frames; ++block)
         {
@@ -202,9 +204,13 @@ TEST_F (EffectPanes, SinesThroughTheTunerStageLightTheMeterAndTheLetterA)
                 s = (float) (0.5 * std::sin (phase));
                 phase += 2.0 * juce::MathConstants<double>::pi * f / rate;
             }
-            float* ins[] = { in.data(), in2.data() };
-            float* outs[] = { out.data(), out2.data() };
+            float* ins[] = { in.data() };
+            float* outs[] = { out.data() };
             engine->processStage (1, ins, outs, frames);
+            // The chain change that puts the tuner in is taken over at the end of the main chain.
+            float* chainIns[] = { out.data(), out.data(), in2.data() };
+            float* chainOuts[] = { out2.data(), out3.data(), out4.data() };
+            engine->processStage (0, chainIns, chainOuts, frames);
         }
         tuner->poll();
         tuner->poll();
