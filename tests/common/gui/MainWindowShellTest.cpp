@@ -5,6 +5,7 @@
 #include "common/gui/CPKAlertPanes.h"
 #include "common/gui/CPKMainWindow.h"
 #include "common/gui/CPKPlaceholderPanes.h"
+#include "common/panes/effect/CPKFXPane.h"
 #include "common/gui/CPKPlayerStatusPane.h"
 #include "common/gui/CPKSplashScreen.h"
 #include "common/gui/CPKWindowHelpers.h"
