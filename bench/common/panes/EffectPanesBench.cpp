@@ -56,10 +56,11 @@ struct Program
 // A needle that sweeps across the whole meter and back, as a slowly drifting string does.
 float needleAt (int step) { return -50.0f + (float) ((step * 7) % 201) * 0.5f; }
 
-// One notice as the tuner manager sends it every 20 ms (50 a second), with the repaint it causes:
-// the pane's and the button's dirty areas drawn into an image, as the window would.
+// One notice as the tuner manager sends it every 20 ms (50 a second); with `repaint`, both drawn
+// whole into an image afterwards (the window draws only what changed: an upper bound).
 void BM_CPKFXTunerPane_CentsNotice (benchmark::State& state)
 {
+    const bool repaintWhole = state.range (0) != 0;
     Program program;
     auto* tuner = CPKTunerManager::instance();
     CPKFXTunerPane pane;
@@ -74,16 +75,19 @@ void BM_CPKFXTunerPane_CentsNotice (benchmark::State& state)
         tuner->cents = needleAt (step++);
         pane.centsChanged (tuner, tuner->cents, previous);
         button.centsChanged (tuner, tuner->cents, previous);
-        juce::Graphics g (canvas);
-        pane.paintEntireComponent (g, false);
-        button.paintEntireComponent (g, false);
+        if (repaintWhole)
+        {
+            juce::Graphics g (canvas);
+            pane.paintEntireComponent (g, false);
+            button.paintEntireComponent (g, false);
+        }
     }
     // Share of one core at 50 notices a second.
     // Share of one core at 50 notices a second, in percent: seconds per notice times 5000.
     state.counters["core_percent_at_50_per_s"] =
         benchmark::Counter (1.0 / 5000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_CPKFXTunerPane_CentsNotice)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CPKFXTunerPane_CentsNotice)->ArgName ("repaint")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // After a program apply: the body pane's full refresh of both racks, with their next paint.
 void BM_CPKFXBodyPane_RefreshAfterApply (benchmark::State& state)
