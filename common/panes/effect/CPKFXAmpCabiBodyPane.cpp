@@ -15,21 +15,11 @@
 namespace
 {
 constexpr int amp = 3, cabinet = 4;
-struct FocusRow
-{
-    int order;
-    bool repeats;
-};
-constexpr FocusRow focusTable[8] = { { 1, false }, { 0, false }, { 2, false }, { 0, false },
+constexpr CPKFXRackPane::FocusRow focusTable[8] = { { 1, false }, { 0, false }, { 2, false }, { 0, false },
                                      { 0, true },  { 0, true },  { 0, true },  { 0, true } };
 } // namespace
 
-CPKFXAmpCabiBodyPane::CPKFXAmpCabiBodyPane()
-    : juce::Component ("PKFXAmpCabiBodyPane"),
-      guiManager (CPKGuiManager::instance()),
-      engine (CPKEffectManager::instance()),
-      imageManager (CPKImageManager::instance()),
-      messenger ([this] (const juce::Message& m) { handleMessage (m); })
+CPKFXAmpCabiBodyPane::CPKFXAmpCabiBodyPane() : CPKFXRackPane ("PKFXAmpCabiBodyPane")
 {
     ampSelectPane = std::make_unique<CPKFXAmpSelectPane>();
     addAndMakeVisible (*ampSelectPane);
@@ -37,7 +27,7 @@ CPKFXAmpCabiBodyPane::CPKFXAmpCabiBodyPane()
     addAndMakeVisible (*cabiSelectPane);
     ampEditPane = std::make_unique<CPKFXAmpEditPane>();
     addAndMakeVisible (*ampEditPane);
-    createButtons();
+    createButtons (focusTable, numButtons);
     setSize (812, 98);
     if (engine != nullptr)
         engine->addListener (this);
@@ -50,23 +40,6 @@ CPKFXAmpCabiBodyPane::~CPKFXAmpCabiBodyPane()
     ampSelectPane.reset();
     cabiSelectPane.reset();
     ampEditPane.reset();
-    deleteButtons();
-}
-
-void CPKFXAmpCabiBodyPane::createButtons()
-{
-    setOpaque (true);
-    if (buttons.empty())
-        for (const auto& row : focusTable)
-            buttons.push_back (CPKFXPaneSupport::makeRackButton (*this, *this, row.order, row.repeats));
-    setWantsKeyboardFocus (false);
-    setMouseClickGrabsKeyboardFocus (false);
-}
-
-void CPKFXAmpCabiBodyPane::deleteButtons()
-{
-    while (! buttons.empty())
-        buttons.pop_back();
 }
 
 juce::Component* CPKFXAmpCabiBodyPane::getFirstFocusControl() const
@@ -140,37 +113,11 @@ void CPKFXAmpCabiBodyPane::refresh()
     ampEditPane->updateKnobs();
 }
 
-void CPKFXAmpCabiBodyPane::paint (juce::Graphics& g)
+juce::Image* CPKFXAmpCabiBodyPane::lookUpBackground()
 {
-    if (backgroundStale && engine != nullptr)
-    {
-        backgroundStale = false;
-        juce::String key;
-        engine->getModelPaneImageKey (key, amp, -1, false);
-        background = CPKFXPaneSupport::getImage (3, key);
-    }
-    if (background != nullptr)
-        g.drawImage (*background, 0, 0, background->getWidth(), background->getHeight(), 0, 0, background->getWidth(),
-                     background->getHeight());
-    else
-        g.fillAll (juce::Colours::black); // opaque: something must cover the pane
-}
-
-void CPKFXAmpCabiBodyPane::handleMessage (const juce::Message& m)
-{
-    switch (CPKFXPaneSupport::resolve (m, *this))
-    {
-        case CPKFXMessages::fullRefresh:
-            backgroundStale = true;
-            repaint();
-            updateButtons();
-            break;
-        case CPKFXMessages::refresh:
-            updateButtons();
-            break;
-        default:
-            break;
-    }
+    juce::String key;
+    engine->getModelPaneImageKey (key, amp, -1, false);
+    return CPKFXPaneSupport::getImage (3, key);
 }
 
 void CPKFXAmpCabiBodyPane::buttonClicked (juce::Button* button)

@@ -10,20 +10,10 @@
 
 namespace
 {
-struct FocusRow
-{
-    int order;
-    bool repeats;
-};
-constexpr FocusRow focusTable[5] = { { 1, false }, { 0, false }, { 0, false }, { 0, true }, { 0, true } };
+constexpr CPKFXRackPane::FocusRow focusTable[5] = { { 1, false }, { 0, false }, { 0, false }, { 0, true }, { 0, true } };
 } // namespace
 
-CPKFXEffectBodyPane::CPKFXEffectBodyPane()
-    : juce::Component ("PKFXEffectBodyPane"),
-      guiManager (CPKGuiManager::instance()),
-      engine (CPKEffectManager::instance()),
-      imageManager (CPKImageManager::instance()),
-      messenger ([this] (const juce::Message& m) { handleMessage (m); })
+CPKFXEffectBodyPane::CPKFXEffectBodyPane() : CPKFXRackPane ("PKFXEffectBodyPane")
 {
     editPane = std::make_unique<CPKFXEffectEditPane>();
     addAndMakeVisible (*editPane);
@@ -31,7 +21,16 @@ CPKFXEffectBodyPane::CPKFXEffectBodyPane()
     addAndMakeVisible (*selectPane);
     tunerPane = std::make_unique<CPKFXTunerPane>();
     addAndMakeVisible (*tunerPane);
-    createButtons();
+    createButtons (focusTable, 5);
+    // Each module's pictures are one group, decoded whole on its first request: all at start-up.
+    if (imageManager != nullptr)
+    {
+        static const std::pair<int, const char*> warm[] = { { 1, "PaneBack_Tnr_LED" },        { 2, "PaneBack_Pdl_Comp" },
+                                                            { 5, "PaneBack_Nrd_PresenceNR" }, { 6, "PaneBack_Mod_ClassicChorus" },
+                                                            { 7, "PaneBack_Dly_EchoPlus" },   { 8, "PaneBack_Rvb_Slap" } };
+        for (const auto& [group, name] : warm)
+            imageManager->getImage (group, name);
+    }
     setSize (812, 98);
     if (engine != nullptr)
         engine->addListener (this);
@@ -44,32 +43,6 @@ CPKFXEffectBodyPane::~CPKFXEffectBodyPane()
     editPane.reset();
     selectPane.reset();
     tunerPane.reset();
-    deleteButtons();
-}
-
-void CPKFXEffectBodyPane::createButtons()
-{
-    setOpaque (true);
-    if (buttons.empty())
-        for (const auto& row : focusTable)
-            buttons.push_back (CPKFXPaneSupport::makeRackButton (*this, *this, row.order, row.repeats));
-    setWantsKeyboardFocus (false);
-    setMouseClickGrabsKeyboardFocus (false);
-    // Each module's pictures are one group, decoded whole on its first request: all at start-up.
-    if (imageManager != nullptr)
-    {
-        static const std::pair<int, const char*> warm[] = { { 1, "PaneBack_Tnr_LED" },        { 2, "PaneBack_Pdl_Comp" },
-                                                            { 5, "PaneBack_Nrd_PresenceNR" }, { 6, "PaneBack_Mod_ClassicChorus" },
-                                                            { 7, "PaneBack_Dly_EchoPlus" },   { 8, "PaneBack_Rvb_Slap" } };
-        for (const auto& [group, name] : warm)
-            imageManager->getImage (group, name);
-    }
-}
-
-void CPKFXEffectBodyPane::deleteButtons()
-{
-    while (! buttons.empty())
-        buttons.pop_back();
 }
 
 void CPKFXEffectBodyPane::resized()
@@ -143,37 +116,11 @@ void CPKFXEffectBodyPane::refresh()
     editPane->refreshControls();
 }
 
-void CPKFXEffectBodyPane::paint (juce::Graphics& g)
+juce::Image* CPKFXEffectBodyPane::lookUpBackground()
 {
-    if (backgroundStale && engine != nullptr)
-    {
-        backgroundStale = false;
-        juce::String key;
-        engine->getModelPaneImageKey (key, -1, -1, false);
-        background = CPKFXPaneSupport::getImage (CPKImageManager::getPaneImageGroup (engine->getSelectedModule()), key);
-    }
-    if (background != nullptr)
-        g.drawImage (*background, 0, 0, background->getWidth(), background->getHeight(), 0, 0, background->getWidth(),
-                     background->getHeight());
-    else
-        g.fillAll (juce::Colours::black); // opaque: something must cover the pane
-}
-
-void CPKFXEffectBodyPane::handleMessage (const juce::Message& m)
-{
-    switch (CPKFXPaneSupport::resolve (m, *this))
-    {
-        case CPKFXMessages::fullRefresh:
-            backgroundStale = true;
-            repaint();
-            updateButtons();
-            break;
-        case CPKFXMessages::refresh:
-            updateButtons();
-            break;
-        default:
-            break;
-    }
+    juce::String key;
+    engine->getModelPaneImageKey (key, -1, -1, false);
+    return CPKFXPaneSupport::getImage (CPKImageManager::getPaneImageGroup (engine->getSelectedModule()), key);
 }
 
 void CPKFXEffectBodyPane::buttonClicked (juce::Button* button)
