@@ -56,6 +56,7 @@ EXPLICIT = {
     "Segment_Large": (40, 7 * 44, "notes", 7, "tuner pane note letter at 144, 28"),
     "Segment_Small": (9, 7 * 11, "notes", 7, "tuner module note letter at 37, 51"),
     "TunerPane_Sharp": (16, 22, "sharp", 0, "tuner pane sharp sign at 184, 25"),
+    "TunerPane_Cover": (550, 33, "glass", 0, "tuner pane glass over the meter at 201, 36"),
     "TunerPane_RedDot": (5, 5, "led", 0, "tuner pane meter marks"),
     "TunerPane_GreenZero": (8, 9, "led", 0, "tuner pane centre mark"),
     "TunerPane_GreenArrow": (9, 7, "led", 0, "tuner pane centre mark"),
@@ -569,6 +570,16 @@ def draw_sharp(w, h):
     return img
 
 
+def draw_glass(w, h):
+    """A see-through pane over the meter: a faint sheen and a thin frame, the LEDs show through."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for y in range(h // 3):
+        d.line([(1, y + 1), (w - 2, y + 1)], fill=(255, 255, 255, max(0, 28 - 2 * y)))
+    d.rectangle([0, 0, w - 1, h - 1], outline=CHARCOAL_LIGHT + (200,))
+    return img
+
+
 def draw_cloth(w, h):
     img = Image.new("RGBA", (w, h), CHARCOAL + (255,))
     d = ImageDraw.Draw(img)
@@ -597,6 +608,7 @@ def draw(name, w, h, layout, count):
         "cloth": lambda: draw_cloth(w, h),
         "notes": lambda: draw_notes(w, h, count),
         "sharp": lambda: draw_sharp(w, h),
+        "glass": lambda: draw_glass(w, h),
     }
     return by_layout.get(layout, lambda: draw_plate(name, w, h))()
 
