@@ -47,6 +47,8 @@ void CPKAudioProcessor::setLinks (CPKAudioPlayerManager* player, CPKAuditionMana
     auditionManager.store (audition);
     effectManager.store (effects);
     recorder.store (recordingTap);
+    if (player != nullptr && sampleRate > 0.0)
+        player->setDeviceSampleRate (sampleRate);
 }
 
 void CPKAudioProcessor::setBlockSize (int frames)
@@ -61,6 +63,9 @@ void CPKAudioProcessor::setSampleRate (double rate)
     sampleRate = rate;
     if (auto* engine = effectManager.load())
         engine->setSampleRateAllEffects (rate);
+    // After the engine: the player puts its Sieve back to the music's own rate.
+    if (auto* player = playerManager.load())
+        player->setDeviceSampleRate (rate);
 }
 
 void CPKAudioProcessor::prepare()

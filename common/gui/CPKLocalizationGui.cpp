@@ -1,6 +1,11 @@
 #include "common/gui/CPKLocalizationGui.h"
 
 #include "common/app/CPKTextHelpers.h"
+#include "common/widgets/CPKKnob.h"
+#include "common/widgets/CPKLabel.h"
+#include "common/widgets/CPKSlider.h"
+#include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKToggleButton.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -14,8 +19,19 @@ juce::String localisedText (const juce::String& key)
 
 void setLocalizedControlText (juce::Component* component, const juce::String& key)
 {
-    if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (component))
-        client->setTooltip (replaceLineBreakMarkers (localisedText (key)));
+    // The first kind that matches takes the text, even an empty one (that clears the hint); each
+    // kind's own setter decides whether "##" becomes a line break.
+    const auto text = localisedText (key);
+    if (auto* button = dynamic_cast<CPKTextButton*> (component))
+        button->setHintText (text);
+    else if (auto* knob = dynamic_cast<CPKKnob*> (component))
+        knob->setHintText (text);
+    else if (auto* slider = dynamic_cast<CPKSlider*> (component))
+        slider->setHintText (text);
+    else if (auto* toggle = dynamic_cast<CPKToggleButton*> (component))
+        toggle->setHintText (text);
+    else if (auto* label = dynamic_cast<CPKLabel*> (component))
+        label->setHintText (text);
 }
 
 void localizeComponentText (juce::Component* component)

@@ -32,46 +32,7 @@ CPKFXRoutingPane::CPKFXRoutingPane() : CPKPlaceholderPane ("CPKFXRoutingPane", j
     setSize (812, 185);
 }
 
-CPKSidePane::CPKSidePane (int paneHeight) : CPKPlaceholderPane ("CPKSidePane", juce::Colour (0xff25272b))
-{
-    logoButton.setButtonText ("Plektra");
-    logoButton.onClick = [this] { showAboutPane(); };
-    addAndMakeVisible (logoButton);
-    setSize (146, paneHeight);
-}
-
-CPKSidePane::~CPKSidePane() { closeAboutPane(); }
-
-void CPKSidePane::resized() { logoButton.setBounds (10, getHeight() - 34, getWidth() - 20, 24); }
-
-void CPKSidePane::showAboutPane()
-{
-    auto* host = getParentComponent();
-    if (host == nullptr || aboutPane != nullptr)
-        return;
-    // A cover over the whole main pane keeps the clicks away from the panes beneath while it is open.
-    struct Cover : juce::Component
-    {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0x80000000)); }
-    };
-    aboutCover = std::make_unique<Cover>();
-    aboutCover->setBounds (host->getLocalBounds());
-    host->addAndMakeVisible (*aboutCover);
-    aboutPane = std::make_unique<CPKAboutPane>();
-    aboutPane->closeRequested = [this] { juce::MessageManager::callAsync ([safe = SafePointer<CPKSidePane> (this)] {
-                                             if (safe != nullptr)
-                                                 safe->closeAboutPane();
-                                         }); };
-    aboutCover->addAndMakeVisible (*aboutPane);
-    aboutPane->setCentrePosition (aboutCover->getLocalBounds().getCentre());
-    aboutPane->grabKeyboardFocus();
-}
-
-void CPKSidePane::closeAboutPane()
-{
-    aboutPane.reset();
-    aboutCover.reset();
-}
+void CPKFXPane::resized() { header->setBounds (0, 0, getWidth(), CPKFXHeaderPane::height); }
 
 CPKPlayerTransportPane::CPKPlayerTransportPane() : CPKPlaceholderPane ("CPKPlayerTransportPane", juce::Colour (0xff33363c))
 {
@@ -106,11 +67,6 @@ void CPKPlayerPane::resized()
     transportPane->setBounds (area.removeFromTop (CPKPlayerTransportPane::height));
     statusPane->setBounds (area.removeFromBottom (34).withWidth (816));
     listPane->setBounds (area);
-}
-
-CPKSideBlankPane::CPKSideBlankPane() : CPKPlaceholderPane ("CPKSideBlankPane", juce::Colour (0xff25272b))
-{
-    setSize (10, 688);
 }
 
 CPKCornerLeftPane::CPKCornerLeftPane() : CPKPlaceholderPane ("CPKCornerLeftPane", juce::Colour (0x00000000))

@@ -4,6 +4,7 @@
 // names, sizes and child order, each drawn as a plain labelled area. The one place to swap in the
 // real panes; nothing outside this file and its .cpp knows more about them than their names.
 
+#include "common/panes/side/CPKSidePane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,26 +37,6 @@ public:
     CPKFXRoutingPane();
 };
 
-class CPKAboutPane;
-
-// Side column, built for the main pane's height. Its logo button opens the about box over the
-// main pane; the about box asks the side column to close it.
-class CPKSidePane : public CPKPlaceholderPane
-{
-public:
-    explicit CPKSidePane (int paneHeight);
-    ~CPKSidePane() override;
-    void resized() override;
-    void showAboutPane();
-    void closeAboutPane();
-    CPKAboutPane* getAboutPane() const noexcept { return aboutPane.get(); }
-
-private:
-    juce::TextButton logoButton { "ButtonLogo" };
-    std::unique_ptr<juce::Component> aboutCover;
-    std::unique_ptr<CPKAboutPane> aboutPane;
-};
-
 // Transport pane at the top of the player area; publishes its height 69.
 class CPKPlayerTransportPane : public CPKPlaceholderPane
 {
@@ -85,12 +66,6 @@ private:
     std::unique_ptr<CPKPlayerTransportPane> transportPane;
     std::unique_ptr<CPKPlayerStatusPane> statusPane;
     std::unique_ptr<CPKPlaceholderPane> listPane;
-};
-
-class CPKSideBlankPane : public CPKPlaceholderPane
-{
-public:
-    CPKSideBlankPane();
 };
 
 class CPKCornerLeftPane : public CPKPlaceholderPane

@@ -35,21 +35,6 @@ void CPKStatusStripButton::setStripRow (int r)
     repaint();
 }
 
-void CPKCpuMeterComponent::setValue (double v)
-{
-    if (v == value)
-        return;
-    value = v;
-    repaint();
-}
-
-void CPKCpuMeterComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff202020));
-    g.setColour (juce::Colour (0xff7fd35a));
-    g.fillRect (0, 0, (int) (getWidth() * juce::jlimit (0.0, 1.0, value)), getHeight());
-}
-
 CPKPlayerStatusPane::CPKPlayerStatusPane()
     : juce::Component ("PKPlayerStatusPane"),
       guiManager (CPKGuiManager::instance()),

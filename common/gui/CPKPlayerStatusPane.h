@@ -2,6 +2,7 @@
 
 #include "common/gui/CPKGuiManager.h"
 #include "common/gui/CPKPostedMessage.h"
+#include "common/panes/side/CPKCpuMeterComponent.h"
 #include "common/player/CPKAudioPlayerManagerListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,18 +22,6 @@ public:
 private:
     juce::StringArray captions;
     int row = 0;
-};
-
-// The CPU meter bar beside the percentage, in its least form.
-class CPKCpuMeterComponent : public juce::Component
-{
-public:
-    void setValue (double v);
-    double getValue() const noexcept { return value; }
-    void paint (juce::Graphics& g) override;
-
-private:
-    double value = 0.0;
 };
 
 // The 816 x 34 strip under the library list: new source list, repeat, loop and auto change, and

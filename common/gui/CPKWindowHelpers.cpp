@@ -3,6 +3,10 @@
 #include "common/app/CPKPreferences.h"
 #include "common/app/CPKTextHelpers.h"
 #include "common/gui/CPKMainWindow.h"
+#include "common/widgets/CPKImageManager.h"
+#include "common/widgets/CPKKnob.h"
+#include "common/widgets/CPKSlider.h"
+#include "common/widgets/CPKTextButton.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <optional>
@@ -86,9 +90,33 @@ int getColumnJustification (const juce::String& type)
     return (type == "Time" || type == "Int" || type == "Float") ? 34 : 33;
 }
 
-void applyImageToControl (juce::Component*, int, const juce::String&, int)
+void applyImageToControl (juce::Component* component, int imageGroup, const juce::String& imageName, int count)
 {
-    // The program's buttons and knobs take their strips once the widget classes exist.
+    auto* images = CPKImageManager::instance();
+    if (component == nullptr || images == nullptr)
+        return;
+    auto* picture = images->getImage (imageGroup, imageName);
+    if (picture == nullptr)
+        return;
+    if (auto* button = dynamic_cast<CPKTextButton*> (component))
+        button->setButtonImage (picture, count);
+    else if (auto* knob = dynamic_cast<CPKKnob*> (component))
+        knob->setKnobImage (picture, count);
+}
+
+void applySliderImages (juce::Component* component, const juce::Array<int>& imageGroups, const juce::StringArray& imageNames)
+{
+    auto* images = CPKImageManager::instance();
+    if (images == nullptr || imageGroups.size() != 3 || imageNames.size() != 3)
+        return;
+    juce::Image* pictures[3] {};
+    for (int i = 0; i < 3; ++i)
+        pictures[i] = images->getImage (imageGroups[i], imageNames[i]);
+    auto* slider = dynamic_cast<CPKSlider*> (component);
+    if (slider == nullptr || pictures[0] == nullptr || pictures[1] == nullptr || pictures[2] == nullptr)
+        return;
+    // The lists name background, thumb and level picture in that order.
+    slider->setSliderImages (pictures[1], pictures[0], pictures[2]);
 }
 
 juce::Image* loadImageNamedByAttribute (const juce::XmlElement* element, const juce::String& attributeName)

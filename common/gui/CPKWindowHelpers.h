@@ -20,5 +20,10 @@ juce::Component* getRightmostComponent (juce::Component* a, juce::Component* b);
 void setComponentWantsFocus (juce::Component* component, bool flag);
 // 34 (right, vertically centred) for "Time", "Int" and "Float", 33 (left, centred) otherwise.
 int getColumnJustification (const juce::String& columnType);
+// A skin picture as a button's state strip (count rows) or a knob's film strip (count frames);
+// nothing for other components or a missing picture. The image manager keeps the picture.
 void applyImageToControl (juce::Component* component, int imageGroup, const juce::String& imageName, int count);
+// A slider's background, thumb and level pictures, by three groups and three names; nothing unless
+// both lists have three entries, the component is a slider and all three pictures exist.
+void applySliderImages (juce::Component* component, const juce::Array<int>& imageGroups, const juce::StringArray& imageNames);
 juce::Image* loadImageNamedByAttribute (const juce::XmlElement* element, const juce::String& attributeName);

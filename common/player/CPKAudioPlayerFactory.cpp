@@ -3,6 +3,7 @@
 #include "common/audio/CPKAudioFileConverter.h"
 #include "common/player/CPKFileReaderAudioPlayer.h"
 #include "common/player/CPKRawPcmAudioPlayer.h"
+#include "common/player/CPKWMAudioPlayer.h"
 #include "externals/Kelpie/library/AudioFileFactory.h"
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
@@ -24,11 +25,12 @@ juce::String songFilePath (const juce::XmlElement& song)
 
 std::unique_ptr<CPKAudioPlayer> createPlayerForFile (const juce::String& path, double sampleRate)
 {
-    // Windows Media files would come third; this platform's players end with AIFF.
     std::unique_ptr<CPKAudioPlayer> player = std::make_unique<CPKWavAudioPlayer> (path, sampleRate);
     if (! player->isOpen())
         player = std::make_unique<CPKAiffAudioPlayer> (path, sampleRate);
     if (! player->isOpen())
+        player = CPKWMAudioPlayer::create (path, sampleRate);
+    if (player == nullptr || ! player->isOpen())
         return nullptr;
     player->resetRange();
     return player;

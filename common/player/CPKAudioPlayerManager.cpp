@@ -8,8 +8,10 @@
 #include "common/audio/CPKAudioRecorder.h"
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
 #include "externals/Kelpie/library/transport/CAudioFilePlayerPcmOutput.h"
+#include "externals/Kelpie/library/dsp/CRealTimeFsConverterPcmOutput.h"
 #include "platform/vst/AudioEffectX.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -206,4 +208,41 @@ void CPKAudioPlayerManager::markerRemoved (CPKSeqPlayer*, int index, juce::Uuid 
 void CPKAudioPlayerManager::markerFlagsChanged (CPKSeqPlayer*, int index, juce::Uuid id)
 {
     notify ([&] (CPKAudioPlayerManagerListener& l) { l.markerFlagsChanged (this, index, id); });
+}
+
+void CPKAudioPlayerManager::setDeviceSampleRate (double rate)
+{
+    if (! (rate > 0.0) || ! std::isfinite (rate))
+        return;
+    // The engine gives every unit the device's rate; the Sieve works on the music before it is
+    // converted, at the player's own rate.
+    if (sieveUnit != nullptr)
+        sieveUnit->setSampleRate (static_cast<float> (outputRate));
+    const auto device = static_cast<unsigned> (std::lround (rate));
+    converting.store (false, std::memory_order_release);
+    deviceRate.store (rate);
+    if (device == static_cast<unsigned> (outputRate))
+        return;
+    if (rateConverter == nullptr)
+        rateConverter = std::make_unique<CRealTimeFsConverterPcmOutput> (channels);
+    rateConverter->setSampleRates (static_cast<unsigned> (outputRate), device);
+    rateConverter->reset();
+    // The interpolator gives at most ceil(frames x out / in) + 1 frames a call.
+    const int outCapacity = static_cast<int> (std::ceil (rateChunk * rate / outputRate)) + 8;
+    rateStorage.assign (static_cast<size_t> (2 * (rateChunk + outCapacity)), 0.0f);
+    for (int c = 0; c < 2; ++c)
+    {
+        rateIn[c] = rateStorage.data() + c * rateChunk;
+        rateOut[c] = rateStorage.data() + 2 * rateChunk + c * outCapacity;
+    }
+    rateOutFrames = rateOutRead = 0;
+    if (recordConverter == nullptr)
+        recordConverter = std::make_unique<CRealTimeFsConverterPcmOutput> (channels);
+    recordConverter->setSampleRates (device, static_cast<unsigned> (outputRate));
+    recordConverter->reset();
+    const int recordCapacity = static_cast<int> (std::ceil (recordChunk * outputRate / rate)) + 8;
+    recordStorage.assign (static_cast<size_t> (2 * recordCapacity), 0.0f);
+    for (int c = 0; c < 2; ++c)
+        recordOut[c] = recordStorage.data() + c * recordCapacity;
+    converting.store (true, std::memory_order_release);
 }

@@ -26,6 +26,7 @@ class CPKEffectChanger;
 class CPKEffectManager;
 class CPKLibData;
 class CPKTimeStretcher;
+class CRealTimeFsConverterPcmOutput;
 
 // The music player: plays one library song along with the guitar. The message thread loads songs
 // and drives the transport; the manager's own thread puts songs into the file player, applies seeks
@@ -119,6 +120,11 @@ public:
     double getLoopStart() const noexcept { return loopStart.load(); }
     double getLoopEnd() const noexcept { return loopEnd.load(); }
     double getOutputSampleRate() const noexcept { return outputRate; }
+    // The device's rate [while the device is stopped: the device manager sets it before each start].
+    // The music is made at 44.1 kHz (the Sieve works on it there); at any other device rate it is
+    // converted on its way out.
+    virtual void setDeviceSampleRate (double rate);
+    double getDeviceSampleRate() const noexcept { return deviceRate.load(); }
     int getLatency() const noexcept { return latency; }
 
     // ---- songs and the source list [message; selectNextSong also the manager's thread]
@@ -261,6 +267,7 @@ private:
 
     // audio side
     void processChunk (float** out, int frames) noexcept;
+    void processConverted (float** out, int frames) noexcept;
 
     // write-back
     template <typename Fn>
@@ -305,6 +312,21 @@ private:
     std::atomic<int64_t> skippedBlocks { 0 };
     // Heard time of the next marker after the current one (infinity: none); set by the thread.
     std::atomic<double> nextMarkerTime { std::numeric_limits<double>::infinity() };
+
+    // ---- device-rate conversion (audio thread; set up while the device is stopped)
+    static constexpr int rateChunk = 256; // music frames made and converted at a time
+    std::atomic<double> deviceRate { outputRate };
+    std::atomic<bool> converting { false };
+    std::unique_ptr<CRealTimeFsConverterPcmOutput> rateConverter;
+    std::vector<float> rateStorage;
+    float* rateIn[2] {};
+    float* rateOut[2] {};
+    int rateOutFrames = 0, rateOutRead = 0;
+    // The recorded mix goes the other way, so that a take is 44.1 kHz whatever the device's rate.
+    static constexpr int recordChunk = 1024;
+    std::unique_ptr<CRealTimeFsConverterPcmOutput> recordConverter;
+    std::vector<float> recordStorage;
+    float* recordOut[2] {};
 
     // ---- audio-thread state (block lock)
     std::mutex blockLock;

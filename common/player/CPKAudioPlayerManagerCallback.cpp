@@ -5,6 +5,7 @@
 #include "common/audio/CPKAudioRecorder.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/timepitch/CPKTimeStretcher.h"
+#include "externals/Kelpie/library/dsp/CRealTimeFsConverterPcmOutput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,11 @@ void CPKAudioPlayerManager::processAudioBlock (float** out, int frames) noexcept
 {
     if (out == nullptr || frames <= 0)
         return;
+    if (converting.load (std::memory_order_acquire))
+    {
+        processConverted (out, frames);
+        return;
+    }
     // The stretcher and the buffers are sized for blocks of 512: a longer device block is played as
     // several.
     for (int done = 0; done < frames;)
@@ -44,6 +50,32 @@ void CPKAudioPlayerManager::processAudioBlock (float** out, int frames) noexcept
         const int n = std::min (maxBlock, frames - done);
         float* part[2] = { out[0] != nullptr ? out[0] + done : nullptr, out[1] != nullptr ? out[1] + done : nullptr };
         processChunk (part, n);
+        done += n;
+    }
+}
+
+void CPKAudioPlayerManager::processConverted (float** out, int frames) noexcept
+{
+    // Music is made in chunks at 44.1 kHz and converted; what a chunk gives beyond this block waits
+    // for the next one.
+    for (int done = 0; done < frames;)
+    {
+        if (rateOutRead >= rateOutFrames)
+        {
+            processChunk (rateIn, rateChunk);
+            rateOutFrames = static_cast<int> (rateConverter->process (rateIn, rateOut, rateChunk));
+            rateOutRead = 0;
+            if (rateOutFrames <= 0)
+            {
+                zero (out, done, frames);
+                return;
+            }
+        }
+        const int n = std::min (frames - done, rateOutFrames - rateOutRead);
+        for (int c = 0; c < 2; ++c)
+            if (out[c] != nullptr)
+                std::memcpy (out[c] + done, rateOut[c] + rateOutRead, sizeof (float) * static_cast<size_t> (n));
+        rateOutRead += n;
         done += n;
     }
 }
@@ -208,6 +240,19 @@ void CPKAudioPlayerManager::processRecord (float** buffers, int frames) noexcept
     // recorder, so a recorder is never used while it is being stopped.
     recordersInUse.fetch_add (1, std::memory_order_acq_rel);
     if (auto* r = liveRecorder.load (std::memory_order_acquire); r != nullptr && recordState.load() == 2 && buffers != nullptr)
-        r->pushSamples (buffers, frames);
+    {
+        if (! converting.load (std::memory_order_acquire))
+            r->pushSamples (buffers, frames);
+        else
+            for (int done = 0; done < frames;)
+            {
+                const int n = std::min (recordChunk, frames - done);
+                float* part[2] = { buffers[0] + done, buffers[1] + done };
+                const auto made = static_cast<int> (recordConverter->process (part, recordOut, static_cast<unsigned> (n)));
+                if (made > 0)
+                    r->pushSamples (recordOut, made);
+                done += n;
+            }
+    }
     recordersInUse.fetch_sub (1, std::memory_order_acq_rel);
 }

@@ -66,6 +66,7 @@ public:
         if (this->getTooltip().isEmpty())
             setTooltip ({});
     }
+    const juce::String& getHintText() const noexcept { return hintText; }
     void setTooltip (const juce::String& text) override
     {
         juce::SettableTooltipClient::setTooltip (CPKHintText::compose (hintText, this->getName(), text));

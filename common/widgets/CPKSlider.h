@@ -17,6 +17,7 @@ public:
     void setImageOffset (int x, int y) { offsetX = x; offsetY = y; }
     void setMouseDragSensitivity (int pixels);
     void setHintText (const juce::String& hint);
+    const juce::String& getHintText() const noexcept { return hintText; }
     void setTooltip (const juce::String& text) override;
     juce::String getTextFromValue (double v) override;
     juce::Component* getTooltipComponent() override { return this; }

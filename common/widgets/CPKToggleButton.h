@@ -18,6 +18,9 @@ public:
     virtual juce::Font getFont() const { return font; }
     void setFont (const juce::Font& f) { font = f; }
     juce::Component* getTooltipComponent() override { return this; }
+    // Kept as given: unlike the other widgets' hints, "##" is not turned into a line break.
+    void setHintText (const juce::String& hint) { hintText = hint; }
+    const juce::String& getHintText() const noexcept { return hintText; }
 
 private:
     juce::String hintText;

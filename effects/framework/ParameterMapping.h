@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -83,13 +85,17 @@ inline float flushInputSample (float& x) noexcept
 
 // Anti-denormal offset for recursive filter memories: rounds y to the grid of 0.01's last place
 // (2^-30), so a decaying memory becomes exactly 0 below 2^-31 instead of going denormal.
+//
+// Both helpers are written without a branch (the same results, -0 and NaN included): a filter
+// memory's sign follows the signal, and a branch on it mispredicts every few samples.
 inline float antiDenormal (float y) noexcept
 {
-    constexpr float offset = 0.01f;
-    return y >= 0.0f ? (y + offset) - offset : (y - offset) + offset;
+    const float offset = std::copysign (0.01f, y);
+    return (y + offset) - offset;
 }
 
+// std::max and std::min keep a NaN as the comparisons did and compile to maxss and minss.
 inline float clampUnit (float v) noexcept
 {
-    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+    return std::min (std::max (v, -1.0f), 1.0f);
 }

@@ -1,5 +1,7 @@
 #include "effects/pedal/CNQFXPdlDriveVst.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 const float CNQFXPdlDriveVst::kInterpolationTaps[8] = {0.0123314876f, 0.0386968888f, 0.0872700289f, 0.15879418f,
@@ -209,59 +211,61 @@ void CNQFXPdlDriveVst::formatValue (VstInt32 index, VstInt32 v, char* out, bool)
     }
 }
 
-float CNQFXPdlDriveVst::postEqs (DriveState& s, float v) noexcept
-{
-    const float* p1 = s.post[0];
-    const float* p2 = s.post[1];
-    const float* p3 = s.post[2];
-    const float e1 = clampUnit (
-        antiDenormal (p1[0] * v + p1[1] * s.post1X1 + p1[2] * s.post1X2 + p1[3] * s.post1Y1 + p1[4] * s.post1Y2));
-    const float e2 = clampUnit (
-        antiDenormal (p2[0] * e1 + p2[1] * s.post1Y1 + p2[2] * s.post1Y2 + p2[3] * s.post2Y1 + p2[4] * s.post2Y2));
-    const float e3 = clampUnit (
-        antiDenormal (p3[0] * e2 + p3[1] * s.post2Y1 + p3[2] * s.post2Y2 + p3[3] * s.post3Y1 + p3[4] * s.post3Y2));
-    s.post1X2 = s.post1X1;
-    s.post1X1 = v;
-    s.post1Y2 = s.post1Y1;
-    s.post1Y1 = e1;
-    s.post2Y2 = s.post2Y1;
-    s.post2Y1 = e2;
-    s.post3Y2 = s.post3Y1;
-    s.post3Y1 = e3;
-    return e3;
-}
 
 void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    DriveState& s = *liveState<DriveState>();
+    // Stage by stage over runs of samples, each sample's arithmetic as it stands: a per-sample pass
+    // through all stages is one long chain of dependent operations that the processor cannot
+    // overlap from sample to sample, while each stage alone carries only its own short recursion.
+    // The block runs on a copy of the state, written back at its end (the output may be the input
+    // buffer, so through the live record every value would be stored and loaded per sample).
+    DriveState& live = *liveState<DriveState>();
+    DriveState s = live;
     const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
+    constexpr int run = 64;
+    float gv[run], levelv[run], wv[run], hv[run], yv[run];
+    for (VstInt32 start = 0; start < frames; start += run)
     {
-        s.driveSmoothed = antiDenormal ((1.0f - k) * s.driveTarget + k * s.driveSmoothed);
-        s.levelSmoothed = antiDenormal ((1.0f - k) * s.levelTarget + k * s.levelSmoothed);
-        s.toneWeightSmoothed = antiDenormal ((1.0f - k) * s.toneWeightTarget + k * s.toneWeightSmoothed);
-        const float g = s.driveSmoothed, level = s.levelSmoothed, w = s.toneWeightSmoothed;
-
-        const float x = flushInputSample (src[i]);
-        const float h = clampUnit (antiDenormal (s.hpB0 * x + s.hpB1 * s.hpX1 + s.hpA1 * s.preX1));
-        s.hpX1 = x;
-        const float p = clampUnit (
-            antiDenormal (s.preB0 * h + s.preB1 * s.preX1 + s.preB2 * s.preX2 + s.preA1 * s.preY1 + s.preA2 * s.preY2));
-        s.preX2 = s.preX1;
-        s.preX1 = h;
-        s.preY2 = s.preY1;
-        s.preY1 = p;
-        const float u = clampUnit (antiDenormal (h + g * (p - h)));
-        const float y = overdrive (s, u, g, s.driveShift);
-        const float e3 = postEqs (s, y * s.postGain * level);
-        const float G = clampUnit (antiDenormal (e3 + 4.0f * s.cleanBlend * level * h));
-        const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
-        s.shelfX1 = G;
-        s.shelfY1 = F;
-        dst[i] = clampUnit (antiDenormal (2.0f * G + 2.0f * w * (F - G)));
+        const int n = static_cast<int> (std::min<VstInt32> (run, frames - start));
+        for (int i = 0; i < n; ++i)
+        {
+            s.driveSmoothed = antiDenormal ((1.0f - k) * s.driveTarget + k * s.driveSmoothed);
+            s.levelSmoothed = antiDenormal ((1.0f - k) * s.levelTarget + k * s.levelSmoothed);
+            s.toneWeightSmoothed = antiDenormal ((1.0f - k) * s.toneWeightTarget + k * s.toneWeightSmoothed);
+            gv[i] = s.driveSmoothed;
+            levelv[i] = s.levelSmoothed;
+            wv[i] = s.toneWeightSmoothed;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = flushInputSample (src[start + i]);
+            const float h = clampUnit (antiDenormal (s.hpB0 * x + s.hpB1 * s.hpX1 + s.hpA1 * s.preX1));
+            s.hpX1 = x;
+            const float p = clampUnit (
+                antiDenormal (s.preB0 * h + s.preB1 * s.preX1 + s.preB2 * s.preX2 + s.preA1 * s.preY1 + s.preA2 * s.preY2));
+            s.preX2 = s.preX1;
+            s.preX1 = h;
+            s.preY2 = s.preY1;
+            s.preY1 = p;
+            hv[i] = h;
+            yv[i] = clampUnit (antiDenormal (h + gv[i] * (p - h)));
+        }
+        for (int i = 0; i < n; ++i)
+            yv[i] = overdrive (s, yv[i], gv[i], s.driveShift) * s.postGain * levelv[i];
+        for (int i = 0; i < n; ++i)
+            yv[i] = postEqs (s, yv[i]);
+        for (int i = 0; i < n; ++i)
+        {
+            const float G = clampUnit (antiDenormal (yv[i] + 4.0f * s.cleanBlend * levelv[i] * hv[i]));
+            const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
+            s.shelfX1 = G;
+            s.shelfY1 = F;
+            dst[start + i] = clampUnit (antiDenormal (2.0f * G + 2.0f * wv[i] * (F - G)));
+        }
     }
+    live = s;
 }

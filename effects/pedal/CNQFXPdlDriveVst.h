@@ -2,6 +2,7 @@
 
 #include "effects/pedal/CNQFXPdlBaseVst.h"
 
+#include <bit>
 #include <cmath>
 
 // The drive engine of the eight drive and fuzz models: input high-pass, a peaking pre-EQ that the
@@ -110,31 +111,62 @@ protected:
 };
 
 template <typename State>
-float CNQFXPdlDriveVst::overdrive (State& s, float u, float g, std::int32_t shift) noexcept
+[[gnu::always_inline]] inline float CNQFXPdlDriveVst::overdrive (State& s, float u, float g, std::int32_t shift) noexcept
 {
     const float* f = s.interpolationFir;
     const float u1 = s.interpolatorHistory[0], u2 = s.interpolatorHistory[1], u3 = s.interpolatorHistory[2];
+    // Doubling shift + 1 times (none for a negative shift) and then times 16 is one multiplication
+    // by a power of two: exact, and no chain of additions per sub-sample.
+    const std::int32_t doublings = shift < 0 ? 0 : (shift > 100 ? 101 : shift + 1);
+    const float boost = std::bit_cast<float> (static_cast<std::uint32_t> (127 + 4 + doublings) << 23);
     float c[4];
     for (int k = 0; k < 4; ++k)
     {
         float sk = g * (f[k] * u + f[k + 4] * u1 + f[k + 8] * u2 + f[k + 12] * u3);
-        for (std::int32_t n = 0; n <= shift; ++n)
-            sk = sk + sk;
-        sk = antiDenormal (clampUnit (sk * 16.0f));
+        sk = antiDenormal (clampUnit (sk * boost));
         c[k] = clampUnit (2.0f * sk - sk * std::fabs (sk));
     }
     s.interpolatorHistory[2] = u2;
     s.interpolatorHistory[1] = u1;
     s.interpolatorHistory[0] = u;
     // Newest first: this sample's four sub-samples, then the three samples before it.
-    for (int j = 15; j >= 4; --j)
-        s.clipHistory[j] = s.clipHistory[j - 4];
+    // Read whole, then written four places on: three vector moves, where the overlapping
+    // element-by-element shift became a call of memmove per sample.
+    float older[12];
+    for (int j = 0; j < 12; ++j)
+        older[j] = s.clipHistory[j];
+    for (int j = 0; j < 12; ++j)
+        s.clipHistory[j + 4] = older[j];
     s.clipHistory[0] = c[3];
     s.clipHistory[1] = c[2];
     s.clipHistory[2] = c[1];
     s.clipHistory[3] = c[0];
-    float sum = 0.0f;
-    for (int j = 0; j < 16; ++j)
-        sum += s.decimationFir[j] * s.clipHistory[j];
-    return clampUnit (antiDenormal (sum));
+    // Four partial sums: the taps need not wait for each other.
+    float part[4] = {};
+    for (int j = 0; j < 16; j += 4)
+        for (int q = 0; q < 4; ++q)
+            part[q] += s.decimationFir[j + q] * s.clipHistory[j + q];
+    return clampUnit (antiDenormal ((part[0] + part[1]) + (part[2] + part[3])));
+}
+
+[[gnu::always_inline]] inline float CNQFXPdlDriveVst::postEqs (DriveState& s, float v) noexcept
+{
+    const float* p1 = s.post[0];
+    const float* p2 = s.post[1];
+    const float* p3 = s.post[2];
+    const float e1 = clampUnit (
+        antiDenormal (p1[0] * v + p1[1] * s.post1X1 + p1[2] * s.post1X2 + p1[3] * s.post1Y1 + p1[4] * s.post1Y2));
+    const float e2 = clampUnit (
+        antiDenormal (p2[0] * e1 + p2[1] * s.post1Y1 + p2[2] * s.post1Y2 + p2[3] * s.post2Y1 + p2[4] * s.post2Y2));
+    const float e3 = clampUnit (
+        antiDenormal (p3[0] * e2 + p3[1] * s.post2Y1 + p3[2] * s.post2Y2 + p3[3] * s.post3Y1 + p3[4] * s.post3Y2));
+    s.post1X2 = s.post1X1;
+    s.post1X1 = v;
+    s.post1Y2 = s.post1Y1;
+    s.post1Y1 = e1;
+    s.post2Y2 = s.post2Y1;
+    s.post2Y1 = e2;
+    s.post3Y2 = s.post3Y1;
+    s.post3Y1 = e3;
+    return e3;
 }

@@ -1,6 +1,10 @@
 #include "effects/pedal/PedalModelFactory.h"
 
+#include <string_view>
+
 #include "effects/pedal/CNQFXPdlAcousticMkVst.h"
+#include "effects/pedal/CNQFXPdlAcousticVst.h"
+#include "effects/pedal/CNQFXPdlCompVst.h"
 #include "effects/pedal/CNQFXPdlCompMkVst.h"
 #include "effects/pedal/CNQFXPdlDriveAtelierVst.h"
 #include "effects/pedal/CNQFXPdlDriveFatDistVst.h"
@@ -62,4 +66,14 @@ std::unique_ptr<CNQFXVst> createPedalModel (int type, audioMasterCallback audioM
     default:
         return nullptr;
     }
+}
+
+std::unique_ptr<CNQFXVst> createPedalVariant (const char* name, audioMasterCallback audioMaster)
+{
+    const std::string_view n = name != nullptr ? name : "";
+    if (n == "COMP")
+        return std::make_unique<CNQFXPdlCompVst> (audioMaster);
+    if (n == "ACOUSTIC")
+        return std::make_unique<CNQFXPdlAcousticVst> (audioMaster);
+    return nullptr;
 }

@@ -177,6 +177,43 @@ EXPLICIT = {
 for step in range(1, 5):
     EXPLICIT["Calibration_Step%d" % step] = (186, 129, "plate", 0, "pedal calibration pane, 186 x 129")
 
+# The side column: its pictures take the bounds of the controls that show them.
+EXPLICIT.update({
+    "PaneBack_Pickup": (127, 90, "sideback", 0, "pickup selector pane 127 x 90"),
+    "PaneBack_Metronome": (127, 150, "sideback", 0, "metronome pane 127 x 150"),
+    "Slider_MixerBack": (27, 111, "track", 0, "mixer fader 27 x 111"),
+    "Slider_MixerTop": (25, 14, "thumb", 0, "mixer fader 27 x 111"),
+    "Button_MixerMute": (37, 17, "button", 2, "mixer pane 37 x 17, 2 rows"),
+    "Button_MixerRec": (37, 18, "button", 2, "mixer pane 37 x 18, 2 rows"),
+    "Button_TempoUp": (7, 5, "arrow", 1, "metronome pane 7 x 5, 1 row"),
+    "Button_TempoDown": (8, 6, "arrow", 1, "metronome pane 8 x 6, 1 row"),
+    "PeakIndicator": (23, 12, "peak", 10, "mixer peak lights, 10 frames of 23 x 12"),
+    "CPUMeterBack": (62, 8, "track", 0, "CPU meter 62 x 8"),
+    "CPUMeter": (60, 6, "bar", 0, "CPU meter 62 x 8, lit part"),
+    "TubeTop": (121, 87, "tubetop", 0, "tube pane 121 x 87"),
+})
+for _name in ("Rhythm14", "Rhythm18", "Rhythm18T", "Rhythm18TMBO", "Rhythm116", "Rhythm116MBO",
+              "Click", "SideStick", "Cowbell", "HiHat"):
+    EXPLICIT["Icon_" + _name] = (13, 12, "icon", 0, "metronome selectors 13 x 12")
+for _name in ("PickupSingle", "PickupHumbacker", "PickupHalfTone", "PickupPhaseOut"):
+    EXPLICIT["Icon_" + _name] = (23, 14, "icon", 0, "pickup type selector 23 x 14")
+for _name in ("6L6_4Tubes", "6V6_2Tubes", "5881S_2Tubes", "6881_4Tubes", "EL34_2Tubes", "EL34_4Tubes",
+              "EL84_2Tubes", "EL84_4Tubes", "KT66_2Tubes"):
+    EXPLICIT["TubeBase_" + _name] = (121, 87, "tubebase", 0, "tube pane 121 x 87")
+for _name in ("2Tubes", "4Tubes"):
+    EXPLICIT["TubeEmission_" + _name] = (121, 87, "tubeglow", 0, "tube pane 121 x 87")
+# Captions printed on the side column's backs (the panes' own labels lie outside them), at (x, y).
+SIDE_CAPTIONS = {
+    "PaneBack_Pickup": [("PICK-UP SELECTOR", 24, 4), ("TYPE", 4, 25), ("TONE", 4, 69)],
+    "PaneBack_Metronome": [("METRONOME", 24, 4), ("TEMPO", 4, 28), ("VOLUME", 84, 22), ("RHYTHM", 4, 68),
+                           ("BEATS", 84, 68), ("SOUND", 4, 106)],
+}
+# Fields framed on those backs (x, y, w, h): the tempo field, the selectors.
+SIDE_FIELDS = {
+    "PaneBack_Pickup": [(2, 37, 123, 18)],
+    "PaneBack_Metronome": [(2, 41, 60, 20), (2, 82, 72, 18), (84, 82, 40, 18), (2, 120, 122, 18)],
+}
+
 # Three-slice parts of the look and feel's push buttons and combo boxes: "Button_General" + part + size.
 SLICE_SIZES = [((6, 20), (1, 20), (7, 20), (7, 17), (1, 17), (5, 17)),
                ((6, 28), (1, 28), (6, 28), (6, 25), (1, 25), (5, 25)),
@@ -411,6 +448,8 @@ def button_cell(name, w, h, column, row, rows):
     if column == 2 and w > 4 and h > 4:
         d.rounded_rectangle([1, 1, w - 2, h - 2], radius=max(1, radius - 1), outline=CHARCOAL_DARK + (255,))
     text = caption(name)
+    if name in ("Button_MixerMute", "Button_MixerRec"):
+        return cell
     if w >= 36 and h >= 12:
         centred_text(d, (2, 0, w - 2, h), text, (TEXT if row == 0 else (0xFF, 0xF6, 0xD8)) + (255,), min(h * 0.6, 12))
     else:
@@ -590,6 +629,81 @@ def draw_cloth(w, h):
     return img
 
 
+def draw_side_back(name, w, h):
+    img, d = plate(w, h)
+    for x, y, fw, fh in SIDE_FIELDS.get(name, []):
+        d.rounded_rectangle([x, y, x + fw - 1, y + fh - 1], radius=3, fill=CHARCOAL_DARK + (255,),
+                            outline=(0x55, 0x55, 0x5A, 255))
+    for text, x, y in SIDE_CAPTIONS.get(name, []):
+        d.text((x, y), text, font=font(9), fill=AMBER + (255,))
+    return img
+
+
+def draw_arrow(name, w, h, rows):
+    strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(strip)
+    up = "Up" in name
+    for column in range(3):
+        colour = (TEXT, AMBER, (0xFF, 0xFF, 0xFF))[column]
+        x0 = column * w
+        points = [(x0, h - 1), (x0 + w - 1, h - 1), (x0 + (w - 1) / 2, 0)] if up else \
+                 [(x0, 0), (x0 + w - 1, 0), (x0 + (w - 1) / 2, h - 1)]
+        d.polygon(points, fill=colour + (255,))
+    return strip
+
+
+def draw_peak(name, w, h, frames):
+    strip = Image.new("RGBA", (w, h * frames), (0, 0, 0, 0))
+    d = ImageDraw.Draw(strip)
+    for k in range(frames):
+        y = k * h
+        d.rounded_rectangle([0, y, w - 1, y + h - 1], radius=2, fill=CHARCOAL_DARK + (255,), outline=(0x55, 0x55, 0x5A, 255))
+        # k of 9 segments lit, green to amber to red from the left
+        for s in range(k):
+            colour = (0x40, 0xC0, 0x40) if s < 6 else (AMBER if s < 8 else (0xE0, 0x30, 0x20))
+            x = 2 + s * 2
+            d.rectangle([x, y + 2, x, y + h - 3], fill=colour + (255,))
+    return strip
+
+
+def tube_count(name):
+    return 4 if "4Tubes" in name else 2
+
+
+def tube_boxes(n, w, h):
+    tw = 16 if n == 4 else 22
+    gap = (w - n * tw) // (n + 1)
+    return [(gap + i * (tw + gap), 8, tw, h - 20) for i in range(n)]
+
+
+def draw_tube_base(name, w, h):
+    img, d = plate(w, h, CHARCOAL_DARK)
+    for x, y, tw, th in tube_boxes(tube_count(name), w, h):
+        d.rounded_rectangle([x, y, x + tw - 1, y + th - 1], radius=tw // 2, fill=(0x30, 0x30, 0x36, 255),
+                            outline=(0x70, 0x70, 0x78, 255))
+        d.rectangle([x + 3, y + th // 3, x + tw - 4, y + th - 6], fill=(0x22, 0x22, 0x26, 255))
+    centred_text(d, (0, h - 12, w, h), name.split("_")[1], TEXT + (255,), 9)
+    return img
+
+
+def draw_tube_glow(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for x, y, tw, th in tube_boxes(tube_count(name), w, h):
+        for r in range(4, 0, -1):
+            d.rounded_rectangle([x + 3 - r, y + th // 3 - r, x + tw - 4 + r, y + th - 6 + r], radius=3,
+                                fill=(0xFF, 0x70 + 0x18 * (4 - r), 0x20, 60 + 45 * (4 - r)))
+    return img
+
+
+def draw_tube_top(name, w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, w - 1, h - 1], outline=(0x55, 0x55, 0x5A, 255))
+    d.line([(4, 6), (w - 5, 6)], fill=(0x80, 0x80, 0x88, 160))
+    return img
+
+
 def draw(name, w, h, layout, count):
     by_layout = {
         "knob": lambda: draw_knob(name, w, h, count),
@@ -609,14 +723,20 @@ def draw(name, w, h, layout, count):
         "notes": lambda: draw_notes(w, h, count),
         "sharp": lambda: draw_sharp(w, h),
         "glass": lambda: draw_glass(w, h),
+        "sideback": lambda: draw_side_back(name, w, h),
+        "arrow": lambda: draw_arrow(name, w, h, count),
+        "peak": lambda: draw_peak(name, w, h, count),
+        "tubebase": lambda: draw_tube_base(name, w, h),
+        "tubeglow": lambda: draw_tube_glow(name, w, h),
+        "tubetop": lambda: draw_tube_top(name, w, h),
     }
     return by_layout.get(layout, lambda: draw_plate(name, w, h))()
 
 
 def picture_size(w, h, layout, count):
-    if layout == "knob":
+    if layout in ("knob", "peak"):
         return w, h * count
-    if layout == "button":
+    if layout in ("button", "arrow"):
         return 3 * w, h * count
     if layout == "toggle":
         return 3 * w, 2 * h

@@ -13,37 +13,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
+// Last: it replaces operator new and delete for everything above.
+#include "bench/common/gui/GuiBenchSupport.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-namespace
-{
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+using guibench::allocations;
+using guibench::counting;
 
 static void BM_GuiTickOfTheMainWindow (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     // As in the program: Xlib errors of a server without window manager pass.
     juce::Desktop::getInstance();
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto set = reinterpret_cast<int (* (*) (int (*) (void*, void*))) (void*, void*)> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
+    guibench::letXErrorsPass();
     CMBXResource::getInstance();
     auto* prefs = CPKPreferences::getInstance();
     prefs->setSavingEnabled (false);

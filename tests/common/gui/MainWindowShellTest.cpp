@@ -84,7 +84,7 @@ TEST_F (MainShell, MainPaneLaysOutItsPanesOverTheFramePictures)
         EXPECT_TRUE (CPKAudioProcessor::instance()->processingEnabled.load());
 
         // Back to front: the five panes, the bar, the corner strip, eight hidden catalogs, the hidden shutter.
-        const juce::StringArray expected { "PKFXPane", "CPKSidePane", "CPKPlayerPane", "CPKSideBlankPane", "",
+        const juce::StringArray expected { "PKFXPane", "PKSidePane", "CPKPlayerPane", "PKSideBlankPane", "",
                                            "CPKCornerLeftPane", "CPKCatalogPedalPane", "CPKCatalogPedalPane",
                                            "CPKCatalogAmpPane", "CPKCatalogCabPane", "CPKCatalogCombiPane",
                                            "CPKCatalogModPane", "CPKCatalogDelayPane", "CPKCatalogReverbPane", "ShutterPane" };

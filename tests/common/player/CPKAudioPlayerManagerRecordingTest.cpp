@@ -90,6 +90,28 @@ TEST (CPKAudioPlayerManager, ATakeIsWrittenToTheCacheFolderAndFiled)
     EXPECT_FALSE (recordings.getChildFile ("My Recording 2.wav").exists());
 }
 
+// At a 48 kHz device the take is still 44.1 kHz: one second of blocks gives one second of take.
+TEST (CPKAudioPlayerManager, ATakeAtAnotherDeviceRateIsConvertedTo44100)
+{
+    ScratchFolder scratch;
+    CacheFolder cache (scratch.folder);
+    auto p = makePlayer();
+    p->setDeviceSampleRate (48000.0);
+    int64_t takeFrames = -1;
+    p->setTakeFiler ([&] (const juce::File& take, juce::String&) -> juce::String {
+        takeFrames = take.getSize() / 4;
+        return take.getFullPathName();
+    });
+    ASSERT_TRUE (p->prepareRecording (true));
+    p->startRecording();
+    std::vector<float> l (480, 0.5f), r (480, -0.5f);
+    float* ch[] = { l.data(), r.data() };
+    for (int i = 0; i < 100; ++i)
+        p->processRecord (ch, 480);
+    p->stopRecording();
+    EXPECT_NEAR (44100, takeFrames, 40);
+}
+
 // The audio thread pushes blocks while the message thread arms, starts and stops takes: a recorder
 // is never used while it is stopped or deleted (ThreadSanitizer shows the hand-over).
 TEST (CPKAudioPlayerManager, RecordingStopsWhileBlocksArrive)

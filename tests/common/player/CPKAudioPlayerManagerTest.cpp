@@ -207,8 +207,13 @@ TEST (CPKAudioPlayerManager, SongEndStopsAndUnloadsWithoutAList)
     ASSERT_TRUE (loadAndWait (*p, file));
     p->startRecordingAndPlay();
     const auto out = play (*p, 44100);
-    for (size_t i = 0; i < 22050; ++i)
+    // The song counts as finished within a millisecond of its end, so its last block may be cut
+    // there: its frames are the song's or silence.
+    const size_t cut = 22050 - 44;
+    for (size_t i = 0; i < cut; ++i)
         ASSERT_EQ (x[i], out[i]) << i;
+    for (size_t i = cut; i < 22050; ++i)
+        ASSERT_TRUE (out[i] == x[i] || out[i] == 0.0f) << i;
     for (size_t i = 22050; i < out.size(); ++i)
         ASSERT_EQ (0.0f, out[i]) << i;
     EXPECT_TRUE (waitFor ([&] { return p->hasNoSong() && p->getPlayState() == 0; }));
@@ -321,4 +326,52 @@ TEST (CPKAudioPlayerManager, AMarkerSwitchesWithinABlock)
     EXPECT_GE (appliedAt.load(), markerTime);
     EXPECT_LE (appliedAt.load(), markerTime + block + 1e-9);
     EXPECT_EQ (1, p->getCurrentMarkerIndex());
+}
+
+// At a device rate other than 44.1 kHz the music is converted: a tone keeps its pitch and level and
+// the clock keeps the song's time, at each usual rate and block size.
+TEST (CPKAudioPlayerManager, MusicKeepsItsPitchAndTimeAtOtherDeviceRates)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("tone.wav");
+    const auto music = tone (1000.0, 3.0, 0.5);
+    writeFloatWav (file, music, music);
+    const struct
+    {
+        double rate;
+        int block;
+    } cases[] = { { 48000.0, 480 }, { 96000.0, 1024 }, { 88200.0, 64 }, { 192000.0, 2048 }, { 32000.0, 256 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, block " << c.block);
+        auto p = makePlayer();
+        p->setDeviceSampleRate (c.rate);
+        ASSERT_TRUE (loadAndWait (*p, file));
+        p->startRecordingAndPlay();
+        const int frames = static_cast<int> (c.rate); // one second at the device rate
+        const auto heard = play (*p, frames, c.block);
+        ASSERT_EQ (static_cast<size_t> (frames), heard.size());
+        // Past the converter's start-up, half a second of steady tone.
+        const size_t from = static_cast<size_t> (c.rate * 0.25), to = static_cast<size_t> (c.rate * 0.75);
+        int crossings = 0;
+        double sum = 0.0;
+        for (size_t i = from; i < to; ++i)
+        {
+            crossings += (heard[i - 1] < 0.0f) != (heard[i] < 0.0f);
+            sum += heard[i] * heard[i];
+        }
+        EXPECT_NEAR (1000.0, crossings, 4.0) << "1000 crossings are 1 kHz over half a second";
+        EXPECT_NEAR (0.5 / std::sqrt (2.0), std::sqrt (sum / static_cast<double> (to - from)), 0.01);
+        EXPECT_NEAR (1.0, p->getPosition(), 0.02) << "the song's clock";
+        EXPECT_DOUBLE_EQ (c.rate, p->getDeviceSampleRate());
+    }
+    // Back at 44.1 kHz nothing is converted: the file comes out frame for frame.
+    auto p = makePlayer();
+    p->setDeviceSampleRate (48000.0);
+    p->setDeviceSampleRate (44100.0);
+    ASSERT_TRUE (loadAndWait (*p, file));
+    p->startRecordingAndPlay();
+    const auto heard = play (*p, 4410);
+    for (size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ (music[i], heard[i]) << i;
 }

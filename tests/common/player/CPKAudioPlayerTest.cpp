@@ -7,6 +7,7 @@
 #include "common/player/CPKFileReaderAudioPlayer.h"
 #include "common/player/CPKRawPcmAudioPlayer.h"
 #include "common/player/CPKVariableRateRing.h"
+#include "common/player/CPKWMAudioPlayer.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "tests/support/TestSupport.h"
 
@@ -188,6 +189,44 @@ TEST_F (Files, TheFactoryPicksTheFormatThatOpensAndNothingForOtherFiles)
     const auto heard = readAll (*a, 20000);
     for (size_t i = 0; i < heard.size(); ++i)
         ASSERT_NEAR (left[i], heard[i], 0.004f * left[i] + 1.0e-4f) << i;
+}
+
+TEST_F (Files, WindowsMediaSongsComeThirdWithTheirOwnHeaderTexts)
+{
+    // A 440 Hz tone, one second, encoded by ffmpeg: the WAV and AIFF players refuse it, the Windows
+    // Media player takes it.
+    const auto tonePath = scratch.folder.getChildFile ("tone.wav").getFullPathName().toStdString();
+    const auto wma = scratch.folder.getChildFile ("tone.wma");
+    ASSERT_EQ (0, plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tonePath, "synth", "1", "sine", "440", "vol", "0.5" }));
+    ASSERT_EQ (0, plektra::test::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", tonePath, "-c:a", "wmav2", "-b:a", "128k",
+                                               "-metadata", "title=Tone Song", wma.getFullPathName().toStdString() }))
+        << "ffmpeg (scripts/deps.sh installs it) writes the WMA";
+
+    auto p = createPlayerForFile (wma.getFullPathName(), rate);
+    ASSERT_NE (nullptr, p);
+    ASSERT_NE (nullptr, dynamic_cast<CPKWMAudioPlayer*> (p.get()));
+    EXPECT_EQ ("Tone Song", p->getText (23));
+    EXPECT_NEAR (1.0, p->getLengthSeconds(), 0.1);
+    EXPECT_NEAR (44100, p->getLengthFrames(), 4410);
+    EXPECT_GT (p->getBitRate(), 100000.0);
+    EXPECT_TRUE (p->getText (5).endsWith (" kbps"));
+    EXPECT_EQ (0, p->getRangeStart());
+    EXPECT_EQ (p->getLengthFrames(), p->getRangeEnd());
+
+    p->fillBuffer();
+    p->play();
+    const auto heard = readAll (*p, 20000);
+    double sum = 0.0;
+    for (size_t i = 5000; i < 20000; ++i)
+        sum += heard[i] * heard[i];
+    EXPECT_NEAR (0.5 / std::sqrt (2.0), std::sqrt (sum / 15000.0), 0.03) << "the tone's level";
+    EXPECT_NEAR (2.0 * 440.0 * 15000.0 / rate, zeroCrossings (heard, 5000, 20000), 4) << "the tone's pitch";
+
+    // A WMA at another rate than the player's is refused by every member.
+    const auto wma48 = scratch.folder.getChildFile ("tone48.wma");
+    ASSERT_EQ (0, plektra::test::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", tonePath, "-ar", "48000", "-c:a", "wmav2",
+                                               wma48.getFullPathName().toStdString() }));
+    EXPECT_EQ (nullptr, createPlayerForFile (wma48.getFullPathName(), rate));
 }
 
 TEST_F (Files, APlayWithoutLoopStopsPastTheRangeEndAndIsBackAtItsStart)

@@ -94,7 +94,12 @@ std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::v
     {
         const int n = std::min (block, frames - done);
         float* out[] = { l.data() + done, r.data() + done };
+        // A block that meets the manager's thread holding the block lock is silent and moves
+        // nothing, as on a device; the tests compare music, so such a block is played again.
+        const auto skipped = p.getSkippedBlocks();
         p.processAudioBlock (out, n);
+        if (p.getSkippedBlocks() != skipped)
+            continue;
         done += n;
         // Real time for the thread: it refills while the device would be playing.
         // Near the end the rings never fill up again: the wait ends when the read-ahead has read

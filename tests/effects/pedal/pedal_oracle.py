@@ -264,14 +264,119 @@ def acoustic_mk(p, xs, k, fs):
     return out
 
 
+def comp_variant(p, xs, k):
+    """COMP: display values SENS, LEVEL, ATTACK (1..10, 0..10, 1..10)."""
+    def pos(v, lo, hi):
+        return min(max((v - lo) / (hi - lo), 0.0), 1.0)
+    t = [pos(p[0], 1, 10), pos(p[1], 0, 10), pos(p[2], 1, 10)]
+    sens = f32(f32(0.0598144606) + f32(f32(f32(0.956634641) - f32(0.0598144606)) * f32(f32(t[0]) * f32(t[0]))))
+    level = f32(f32(0.0195617694) + f32(f32(f32(0.42187506) - f32(0.0195617694)) * f32(f32(t[1]) * f32(t[1]))))
+    attack = f32(f32(-0.139999881) + f32(f32(f32(-0.0149999876) + f32(0.139999881)) * f32(f32(t[2]) * f32(t[2]))))
+    ce, thr, rel, trim, pole = f32(0.00828719232), f32(0.00146484387), f32(0.999985099), f32(0.375), f32(0.992192626)
+    ss = ls = at = e = cp = prev_peak = r = g = lp = prev_stage = y = f32(0)
+    n = 0
+    out = []
+    for u in xs:
+        ss, ls, at = glide(ss, sens, k), glide(ls, level, k), glide(at, attack, k)
+        c = f32(f32(f32(4) * u) * ss)
+        cp_, cp = cp, c
+        e = flush(f32(e - f32(f32(e - abs(c)) * ce)))
+        r = max(e, r)
+        pp = prev_peak
+        if n < -452 or (n <= -17 and f32(cp_ * c) <= 0):
+            prev_peak, r, n, pp = r, f32(0), 0, f32(0)
+        n -= 1
+        P = f32((pp if pp > r else r) + f32(1.19208998e-07))
+        l = min(max(f32(max(f32(0), f32(P - thr)) / P), f32(0)), f32(1))
+        lp_, lp = lp, l
+        if g > l:
+            g = f32(g * rel)
+        else:
+            g = min(f32(g + f32(min(f32(lp_ - l), f32(0)) * at)), l)
+        stage = f32(f32(f32(c * f32(128)) * f32(ONE - g)) * trim)
+        y = flush(f32(f32(y * pole) - f32(prev_stage - stage)))
+        prev_stage = stage
+        out.append(clip(f32(f32(f32(4) * ls) * y)))
+    return out
+
+
+def acoustic_low_path_error(p, impulse):
+    """Largest |h - reference| / max|reference| of ACOUSTIC's low path (TREBLE 0), the reference being
+    scipy.signal.lfilter's impulse response of its two sections. In time rather than by spectrum:
+    the single-precision flush of the unit's one-pole state leaves a constant -127 dB tail, which
+    a spectrum shows as an error near 0 Hz although nothing audible differs."""
+    import numpy as np
+    from scipy import signal
+    t_body = min(max((p[0] - 1) / 9.0, 0.0), 1.0)
+    t_bass = min(max(p[1] / 10.0, 0.0), 1.0)
+    beta = 0.867208481 + (0.988666654 - 0.867208481) * (1 - (1 - t_body) ** 2)
+    bass = 0.0312500037 + (1 - 0.0312500037) * t_bass
+    gain = 16 * bass * (4 * 0.0625000075) * (4 * 0.25000003)
+    # j - LP(j) is beta (1 - z^-1) / (1 - beta z^-1); section A with its sum times four.
+    b_hp, a_hp = [beta, -beta], [1.0, -beta]
+    b_a, a_a = [4 * 0.00702321623], [1.0, -4 * 0.242976576]
+    b = np.polymul(b_hp, b_a) * gain
+    a = np.polymul(a_hp, a_a)
+    h = np.asarray(impulse, dtype=float)
+    x = np.zeros(len(h))
+    x[0] = 1.0
+    ref = signal.lfilter(b, a, x)
+    return float(np.max(np.abs(h - ref)) / np.max(np.abs(ref)))
+
+
+def acoustic_variant(p, xs):
+    """ACOUSTIC: display values BODY (1..10), BASS, TREBLE (0..10); nothing smoothed."""
+    t_body = min(max((p[0] - 1) / 9.0, 0.0), 1.0)
+    t_bass = min(max(p[1] / 10.0, 0.0), 1.0)
+    t_treble = f32(min(max(p[2] / 10.0, 0.0), 1.0))
+    u_ = f32(ONE - f32(t_body))
+    beta = f32(f32(0.867208481) + f32(f32(f32(0.988666654) - f32(0.867208481)) * f32(ONE - f32(u_ * u_))))
+    bass = f32(f32(0.0312500037) + f32(f32(ONE - f32(0.0312500037)) * f32(t_bass)))
+    A = [f32(v) for v in (0.00702321623, 0, 0, 0.242976576, 0)]
+    B = [f32(v) for v in (0.200599581, -0.401199281, 0.200599581, 0.152736679, -0.0315183438)]
+    C = [f32(v) for v in (0.111676589, -0.223353297, 0.111676589, 0.205282122, -0.128368154)]
+
+    def sec(c, x, x1, x2, y1, y2):
+        return flush(f32(f32(f32(f32(f32(c[0] * x) + f32(c[1] * x1)) + f32(c[2] * x2)) + f32(c[3] * y1)) + f32(c[4] * y2)) * f32(4))
+
+    w = ax1 = ax2 = ay1 = ay2 = bx1 = bx2 = by1 = by2 = cy1 = cy2 = peak = lev = G = f32(0)
+    out = []
+    for u in xs:
+        j = f32(f32(f32(4) * u) * f32(0.0625000075))
+        w = flush(f32(f32(f32(ONE - beta) * j) + f32(beta * w)))
+        a = f32(f32(f32(j - w) * f32(4)) * f32(0.25000003))
+        d = sec(A, a, ax1, ax2, ay1, ay2)
+        ax2, ax1, ay2, ay1 = ax1, a, ay1, d
+        h = f32(f32(f32(4) * u) * f32(0.176776543))
+        bo = sec(B, h, bx1, bx2, by1, by2)
+        c = sec(C, bo, by1, by2, cy1, cy2)
+        bx2, bx1, by2, by1, cy2, cy1 = bx1, h, by1, bo, cy1, c
+        peak = f32(peak * f32(0.996185422))
+        e = min(f32(abs(c)), f32(1))
+        if not (peak > e):
+            peak = e
+        lev = flush(f32(peak * f32(0.00212788605)) + f32(f32(ONE - f32(0.00212788605)) * lev))
+        G = flush(min(max(f32(f32(f32(ONE - lev) * G) + f32(0.00781250093)), f32(0)), f32(1)))
+        out.append(f32(f32(16) * f32(f32(d * bass) + f32(f32(f32(f32(f32(2) * c) * G) * f32(0.50000006)) * t_treble))))
+    return out
+
+
 def main():
     lines = sys.stdin.read().strip().splitlines()
     fs, typ = float(lines[0].split()[0]), int(lines[0].split()[1])
-    p = [int(float(x)) for x in lines[1].split()]
+    raw = [float(x) for x in lines[1].split()]
+    p = [int(x) for x in raw]
     xs = [f32(float(x)) for x in lines[2].split()]
     xs = [f32(0) if abs(x) < 2.0 ** -31 else x for x in xs]
     k = f32(0.001 ** (1.0 / (fs * 0.040)))
-    if typ == 0:
+    if typ == 100:
+        out = comp_variant(raw, xs, k)
+    elif typ == 101:
+        out = acoustic_variant(raw, xs)
+    elif typ == 102:
+        print(repr(acoustic_low_path_error(raw, xs)))
+        return
+    elif typ == 0:
         out = comp_mk(p, xs, k)
     elif typ == 1:
         out = acoustic_mk(p, xs, k, fs)

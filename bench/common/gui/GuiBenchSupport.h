@@ -1,0 +1,35 @@
+#pragma once
+
+// What the GUI benchmarks share: an allocation counter over the global operator new, and Xlib
+// errors let pass as the program does (a server without window manager refuses some requests).
+// Include it in exactly one source of a benchmark program: it replaces operator new and delete.
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace guibench
+{
+inline std::atomic<bool> counting { false };
+inline std::atomic<long> allocations { 0 };
+
+inline void letXErrorsPass()
+{
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto set = reinterpret_cast<int (* (*) (int (*) (void*, void*))) (void*, void*)> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+}
+} // namespace guibench
+
+void* operator new (std::size_t size)
+{
+    if (guibench::counting.load (std::memory_order_relaxed))
+        guibench::allocations.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
