@@ -32,8 +32,6 @@ CPKFXRoutingPane::CPKFXRoutingPane() : CPKPlaceholderPane ("CPKFXRoutingPane", j
     setSize (812, 185);
 }
 
-void CPKFXPane::resized() { header->setBounds (0, 0, getWidth(), CPKFXHeaderPane::height); }
-
 CPKPlayerTransportPane::CPKPlayerTransportPane() : CPKPlaceholderPane ("CPKPlayerTransportPane", juce::Colour (0xff33363c))
 {
     setSize (812, height);
