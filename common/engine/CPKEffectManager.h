@@ -170,6 +170,9 @@ public:
     int getSelectedModule() const;
     // The model the current program gives the module; -1 without a program or for a bad module.
     int getCurrentModel (int module) const;
+    // Whether the current program has the module (-1: the selected one) bypassed; false without a
+    // program or for a bad module. Read under the engine lock like the two above.
+    bool isModuleBypassed (int module) const;
     void bypassSieve (bool force);
     void enableSieve (bool force);
     bool isSieveBypassed() const noexcept { return sieveBypassed.load(); }

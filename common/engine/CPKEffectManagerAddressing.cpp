@@ -96,3 +96,13 @@ int CPKEffectManager::getCurrentModel (int module) const
         return -1;
     return program->currentState.modules[static_cast<size_t> (module)].model;
 }
+
+bool CPKEffectManager::isModuleBypassed (int module) const
+{
+    CMBXScopedLock guard (engineLock);
+    const auto* program = currentGuitarProgram;
+    module = resolveModule (module);
+    if (program == nullptr || module < 0 || module >= numModules)
+        return false;
+    return program->currentState.modules[static_cast<size_t> (module)].isBypassed;
+}

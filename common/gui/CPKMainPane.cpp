@@ -7,6 +7,7 @@
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKMainWindow.h"
 #include "common/gui/CPKPlaceholderPanes.h"
+#include "common/panes/effect/CPKFXPane.h"
 #include "common/gui/CPKAlertPanes.h"
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/online/CPKSearchManager.h"

@@ -186,9 +186,10 @@ bool CPKMainWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
     if (focused != nullptr && ! ctrl && (key.getKeyCode() == backKeyCode || key.getKeyCode() == forwardKeyCode))
     {
         const bool backwards = key.getKeyCode() == backKeyCode;
+        // Recorded before the move: the panes that hand the focus on read them while it happens.
         focusMoveOrigin = focused;
-        focused->moveKeyboardFocusToSibling (! backwards);
         focusMovedBackwards = backwards;
+        focused->moveKeyboardFocusToSibling (! backwards);
         return true;
     }
     // The main window passes no originating component: Escape here is the main window's own.

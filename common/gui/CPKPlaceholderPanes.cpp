@@ -20,15 +20,11 @@ void CPKPlaceholderPane::paint (juce::Graphics& g)
     g.drawText (getName(), getLocalBounds().reduced (6, 4), juce::Justification::topLeft, true);
 }
 
-CPKFXPane::CPKFXPane() : CPKPlaceholderPane ("CPKFXPane", juce::Colour (0xff2b2e33))
+CPKFXRoutingPane::CPKFXRoutingPane() : CPKPlaceholderPane ("CPKFXRoutingPane", juce::Colour (0x00000000))
 {
-    header = std::make_unique<CPKFXHeaderPane>();
-    addAndMakeVisible (*header);
-    auto* gui = CPKGuiManager::instance();
-    setSize (812, gui == nullptr || gui->isAlwaysAmpEditPanelShown() ? 432 : 334);
+    setSize (812, 185);
 }
 
-void CPKFXPane::resized() { header->setBounds (0, 0, getWidth(), CPKFXHeaderPane::height); }
 
 CPKCatalogBasePane::CPKCatalogBasePane (const juce::String& className, int k)
     : CPKPlaceholderPane (className, juce::Colour (0xf0101114)), kind (k)

@@ -26,15 +26,11 @@ private:
     juce::Colour fill;
 };
 
-// Effect section (812 x 432); its first child is the effect header, which publishes its height 57.
-class CPKFXPane : public CPKPlaceholderPane
+// The routing view of the effect section (812 x 185); drawn see-through over the section's picture.
+class CPKFXRoutingPane : public CPKPlaceholderPane
 {
 public:
-    CPKFXPane();
-    void resized() override;
-
-private:
-    std::unique_ptr<CPKFXHeaderPane> header;
+    CPKFXRoutingPane();
 };
 
 // The model catalogs shown over the whole window; index = catalog kind.

@@ -52,6 +52,19 @@ EXPLICIT = {
     "Background_UpperRouting": (812, 30, "plate", 0, "routing pane"),
     "PaneBack_Tnr_Needle": (812, 99, "plate", 0, "tuner pane"),
     "PaneBack_Tnr_LED": (812, 99, "plate", 0, "tuner pane"),
+    # Tuner displays (group 36): note letters C..B stacked, one seventh of the height each
+    "Segment_Large": (40, 7 * 44, "notes", 7, "tuner pane note letter at 144, 28"),
+    "Segment_Small": (9, 7 * 11, "notes", 7, "tuner module note letter at 37, 51"),
+    "TunerPane_Sharp": (16, 22, "sharp", 0, "tuner pane sharp sign at 184, 25"),
+    "TunerPane_Cover": (550, 33, "glass", 0, "tuner pane glass over the meter at 201, 36"),
+    "TunerPane_RedDot": (5, 5, "led", 0, "tuner pane meter marks"),
+    "TunerPane_GreenZero": (8, 9, "led", 0, "tuner pane centre mark"),
+    "TunerPane_GreenArrow": (9, 7, "led", 0, "tuner pane centre mark"),
+    "TunerModule_Sharp": (5, 6, "sharp", 0, "tuner module sharp sign at 50, 48"),
+    "TunerModule_ArrowDown": (5, 4, "led", 0, "tuner module flat arrow"),
+    "TunerModule_ArrowUp": (5, 4, "led", 0, "tuner module sharp arrow"),
+    "TunerModule_Power": (4, 4, "led", 0, "tuner module power lamp"),
+    "TunerModule_MarlowLogo": (12, 5, "led", 0, "tuner module logo"),
     # Knobs (group 27): one frame each
     "Knob_MainPane": (36, 33, "knob", 101, "transport pane (36 x 3333 strip)"),
     # Sliders (group 28)
@@ -703,6 +716,37 @@ def draw_digits(name, w, h):
     return img
 
 
+def draw_notes(w, h, rows):
+    """The seven note letters C, D, E, F, G, A, B from top to bottom, one row each."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    cell = h // rows
+    for row, letter in enumerate("CDEFGAB"):
+        centred_text(d, (0, row * cell, w, (row + 1) * cell), letter, (0xFE, 0x26, 0x34, 255), cell * 0.9)
+    return img
+
+
+def draw_sharp(w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    red = (0xFE, 0x26, 0x34, 255)
+    for f in (0.35, 0.65):
+        d.line([(int(w * f), 0), (int(w * f), h - 1)], fill=red, width=max(1, w // 8))
+    for f in (0.35, 0.65):
+        d.line([(0, int(h * f)), (w - 1, int(h * f) - max(1, h // 10))], fill=red, width=max(1, h // 10))
+    return img
+
+
+def draw_glass(w, h):
+    """A see-through pane over the meter: a faint sheen and a thin frame, the LEDs show through."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for y in range(h // 3):
+        d.line([(1, y + 1), (w - 2, y + 1)], fill=(255, 255, 255, max(0, 28 - 2 * y)))
+    d.rectangle([0, 0, w - 1, h - 1], outline=CHARCOAL_LIGHT + (200,))
+    return img
+
+
 def draw_cloth(w, h):
     img = Image.new("RGBA", (w, h), CHARCOAL + (255,))
     d = ImageDraw.Draw(img)
@@ -804,6 +848,9 @@ def draw(name, w, h, layout, count):
         "menu2": lambda: draw_menu2(name, w, h),
         "digits": lambda: draw_digits(name, w, h),
         "cloth": lambda: draw_cloth(w, h),
+        "notes": lambda: draw_notes(w, h, count),
+        "sharp": lambda: draw_sharp(w, h),
+        "glass": lambda: draw_glass(w, h),
         "sideback": lambda: draw_side_back(name, w, h),
         "arrow": lambda: draw_arrow(name, w, h, count),
         "peak": lambda: draw_peak(name, w, h, count),

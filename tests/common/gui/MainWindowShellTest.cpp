@@ -5,6 +5,7 @@
 #include "common/gui/CPKAlertPanes.h"
 #include "common/gui/CPKMainWindow.h"
 #include "common/gui/CPKPlaceholderPanes.h"
+#include "common/panes/effect/CPKFXPane.h"
 #include "common/gui/CPKPlayerStatusPane.h"
 #include "common/gui/CPKSplashScreen.h"
 #include "common/gui/CPKWindowHelpers.h"
@@ -83,7 +84,7 @@ TEST_F (MainShell, MainPaneLaysOutItsPanesOverTheFramePictures)
         EXPECT_TRUE (CPKAudioProcessor::instance()->processingEnabled.load());
 
         // Back to front: the five panes, the bar, the corner strip, eight hidden catalogs, the hidden shutter.
-        const juce::StringArray expected { "CPKFXPane", "PKSidePane", "PKPlayerPane", "PKSideBlankPane", "",
+        const juce::StringArray expected { "PKFXPane", "PKSidePane", "PKPlayerPane", "PKSideBlankPane", "",
                                            "PKCornerLeftPane", "CPKCatalogPedalPane", "CPKCatalogPedalPane",
                                            "CPKCatalogAmpPane", "CPKCatalogCabPane", "CPKCatalogCombiPane",
                                            "CPKCatalogModPane", "CPKCatalogDelayPane", "CPKCatalogReverbPane", "ShutterPane" };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "common/panes/effect/CPKFXModelNamePane.h"
+
+// The cabinet's model-name strip in the amp and cabinet rack; a press opens the cabinet catalog.
+class CPKFXCabiSelectPane : public CPKFXModelNamePane
+{
+public:
+    CPKFXCabiSelectPane() : CPKFXModelNamePane ({ "PKFXCabiSelectPane", "TEST", 4, 0.7574f, false, true, false }) {}
+    int getCatalogIndex() const override { return 3; }
+
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "common/widgets/CPKLabel.h"
+
+// The model name beside a module button in the routing view: a dark rounded box behind the text
+// while the mouse is over it (with the hover highlight on) and a small triangle after the text that
+// says a click offers other models.
+class CPKFXModelLabel : public CPKLabel
+{
+public:
+    CPKFXModelLabel (const juce::String& componentName, const juce::String& text);
+    ~CPKFXModelLabel() override = default;
+
+    void setShowsMenuArrow (bool shows) { showsMenuArrow = shows; }
+    bool showsArrow() const noexcept { return showsMenuArrow; }
+    bool hasHoverHighlight() const noexcept { return hoverHighlight; }
+    const juce::Path& getMenuArrowPath() const noexcept { return menuArrowPath; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    juce::Path menuArrowPath;
+    float menuArrowSize = 8.0f;
+    bool showsMenuArrow = true;
+    juce::Colour menuArrowColour { 0xFFFFFFFFu };
+};

@@ -1,0 +1,172 @@
+#include "common/panes/effect/CPKFXModule.h"
+
+#include <cmath>
+
+CPKFXModule::CPKFXModule (bool withShadow) : CPKTextButton ({}, {})
+{
+    setTriggeredOnMouseDown (true);
+    setWantsKeyboardFocus (false);
+    if (withShadow)
+    {
+        shadow.setShadowProperties (juce::DropShadow (juce::Colours::black, 5, { 4, 4 }));
+        setComponentEffect (&shadow);
+    }
+}
+
+CPKFXModule::~CPKFXModule() { setComponentEffect (nullptr); }
+
+void CPKFXModule::setModuleImage (juce::Image* picture, const juce::String& name, bool resizeToPicture)
+{
+    if (picture == nullptr || ! picture->isValid())
+        return;
+    moduleImageName = name;
+    const juce::Image source = picture->convertedToFormat (juce::Image::ARGB);
+    pictureCopy = std::make_unique<juce::Image> (source.createCopy());
+    lightOverlay = std::make_unique<juce::Image> (source.createCopy());
+    darkOverlay = std::make_unique<juce::Image> (source.createCopy());
+    drawnWidth = source.getWidth();
+    drawnHeight = source.getHeight();
+
+    // Made once per picture, so painting only draws ready images.
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData light (*lightOverlay, juce::Image::BitmapData::readWrite);
+    juce::Image::BitmapData dark (*darkOverlay, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < drawnHeight; ++y)
+        for (int x = 0; x < drawnWidth; ++x)
+            if (in.getPixelColour (x, y).getFloatAlpha() > 0.6f)
+            {
+                dark.setPixelColour (x, y, juce::Colour (darkOverlayColour));
+                light.setPixelColour (x, y, juce::Colour (lightOverlayColour));
+            }
+    if (resizeToPicture)
+        sizeToDrawn();
+}
+
+void CPKFXModule::setModuleSize (int width, int height)
+{
+    setSize (width + 2 * border, height + 2 * border);
+    if (width >= drawnWidth && height >= drawnHeight)
+    {
+        scaledToFit = false;
+        return;
+    }
+    scaledToFit = true;
+    const float rx = width < drawnWidth ? (float) width / (float) drawnWidth : 1.0f;
+    const float ry = height < drawnHeight ? (float) height / (float) drawnHeight : 1.0f;
+    fitScale = std::min (rx, ry);
+    fitOffsetX = ((float) getWidth() - (float) drawnWidth * fitScale) * 0.5f;
+    fitOffsetY = ((float) getHeight() - (float) drawnHeight * fitScale) * 0.5f - 5.0f;
+}
+
+void CPKFXModule::setDragCursorImage (int index, juce::Image* picture)
+{
+    if (picture != nullptr && (index == 0 || index == 1))
+        dragCursorImages[index] = picture;
+}
+
+void CPKFXModule::showDisconnected()
+{
+    if (! upright || pictureCopy == nullptr)
+        return;
+    upright = false;
+    drawnWidth = (int) ((float) pictureCopy->getWidth() * 1.6f);
+    drawnHeight = (int) ((float) pictureCopy->getHeight() * 1.2f);
+    sizeToDrawn();
+}
+
+void CPKFXModule::showConnected()
+{
+    if (upright || pictureCopy == nullptr)
+        return;
+    upright = true;
+    drawnWidth = pictureCopy->getWidth();
+    drawnHeight = pictureCopy->getHeight();
+    sizeToDrawn();
+}
+
+void CPKFXModule::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
+{
+    if (bypassed)
+        g.setOpacity (0.5f);
+    else
+        g.setOpacity (1.0f);
+    if (pictureCopy != nullptr)
+    {
+        const juce::Image* overlay = nullptr;
+        if (isButtonDown)
+            overlay = darkOverlay.get();
+        else if (isMouseOver)
+            overlay = lightOverlay.get();
+
+        if (upright && ! scaledToFit)
+        {
+            const int p = drawAtOrigin ? 0 : border;
+            g.drawImage (*pictureCopy, p, p, drawnWidth, drawnHeight, 0, 0, drawnWidth, drawnHeight);
+            if (draggable && overlay != nullptr)
+                g.drawImage (*overlay, p, p, drawnWidth, drawnHeight, 0, 0, drawnWidth, drawnHeight);
+        }
+        else if (upright)
+        {
+            const auto t = juce::AffineTransform::scale (fitScale).translated (fitOffsetX, fitOffsetY);
+            g.drawImageTransformed (pictureCopy->getClippedImage ({ 0, 0, drawnWidth, drawnHeight }), t);
+            if (draggable && overlay != nullptr)
+                g.drawImageTransformed (overlay->getClippedImage ({ 0, 0, drawnWidth, drawnHeight }), t);
+        }
+        else
+        {
+            // Tilted: the picture turns 43.2 degrees anticlockwise about the button's centre, one
+            // pixel right of and below it.
+            const juce::Image* shown = pictureCopy.get();
+            if (isButtonDown)
+                shown = darkOverlay.get();
+            else if (isMouseOver && draggable)
+                shown = lightOverlay.get();
+            const float w = (float) shown->getWidth(), h = (float) shown->getHeight();
+            const auto t = juce::AffineTransform::translation (-w / 2.0f, -h / 2.0f)
+                               .rotated (5.5292034f)
+                               .translated ((float) getWidth() * 0.5f + 1.0f, (float) getHeight() * 0.5f + 1.0f);
+            g.drawImageTransformed (*shown, t);
+        }
+    }
+    paintOverlay (g);
+}
+
+void CPKFXModule::setCursorFromSlot (int slot)
+{
+    if (auto* picture = dragCursorImages[slot])
+        setMouseCursor (juce::MouseCursor (*picture, 0, 0));
+}
+
+void CPKFXModule::mouseDown (const juce::MouseEvent& e)
+{
+    CPKTextButton::mouseDown (e);
+    if (draggable)
+        setCursorFromSlot (1);
+}
+
+void CPKFXModule::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragStarted || ! draggable)
+        return;
+    dragStarted = true;
+    dragStartPoint = e.getMouseDownPosition().toFloat();
+    setCursorFromSlot (1);
+    startDragging (getName(), this, juce::ScaledImage(), true);
+}
+
+void CPKFXModule::mouseUp (const juce::MouseEvent& e)
+{
+    CPKTextButton::mouseUp (e);
+    if (draggable)
+        setCursorFromSlot (0);
+}
+
+void CPKFXModule::mouseExit (const juce::MouseEvent& e)
+{
+    CPKTextButton::mouseExit (e);
+    if (draggable)
+    {
+        dragStarted = false;
+        setCursorFromSlot (0);
+    }
+}

@@ -1,0 +1,47 @@
+#include "EffectPaneFixture.h"
+
+#include "common/library/CPKFXData.h"
+
+#include <atomic>
+#include <thread>
+
+// A thread that switches programs and flips a bypass while the panes follow: the panes only post
+// from it, and going away waits for a notice in flight. Run under the sanitizer presets.
+TEST_F (EffectPanes, ProgramsAndBypassFromAnotherThreadWhileThePanesFollow)
+{
+    buildMainPane();
+    select (8);
+    auto* program = engine->captureGuitarProgram (false);
+    ASSERT_NE (program, nullptr);
+    std::atomic<bool> done { false };
+    std::thread changer ([&] {
+        for (int i = 0; i < 10000; ++i)
+        {
+            if (i % 100 == 0)
+                engine->applyGuitarProgram (program, true);
+            if (i % 2 == 0)
+                engine->setModuleBypassed (1, false);
+            else
+                engine->setModuleActive (1, false);
+        }
+        done = true;
+    });
+    while (! done)
+        pump (5);
+    changer.join();
+    pump();
+    program->release();
+    // The last state shows once the queue is drained.
+    EXPECT_FALSE (engine->isModuleBypassed (1));
+    // Panes go while another thread still notifies: removal waits for the notice in flight.
+    std::atomic<bool> stop { false };
+    std::thread flipper ([&] {
+        for (int i = 0; ! stop; ++i)
+            engine->setModuleBypassed (2, false), engine->setModuleActive (2, false);
+    });
+    pump (20);
+    main.reset();
+    stop = true;
+    flipper.join();
+    pump();
+}

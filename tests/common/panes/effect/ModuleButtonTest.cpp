@@ -1,0 +1,95 @@
+#include "EffectPaneFixture.h"
+
+#include "common/panes/effect/CPKFXModelLabel.h"
+#include "common/panes/effect/CPKFXModule.h"
+
+namespace
+{
+juce::Image picture (int w, int h, juce::Colour c)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    image.clear (image.getBounds(), c);
+    return image;
+}
+} // namespace
+
+TEST_F (EffectPanes, ModuleOverlaysMarkOnlyMostlyOpaquePixels)
+{
+    CPKFXModule button (false);
+    auto image = picture (4, 2, juce::Colour (0xFF336699));
+    image.setPixelAt (1, 0, juce::Colour ((juce::uint8) 10, 20, 30, (juce::uint8) 153)); // alpha exactly 0.6
+    image.setPixelAt (2, 0, juce::Colour ((juce::uint8) 10, 20, 30, (juce::uint8) 154));
+    image.setPixelAt (3, 0, juce::Colours::transparentBlack);
+    button.setModuleImage (&image, "Module_Test", true);
+    EXPECT_EQ (button.getModuleImageName(), "Module_Test");
+    EXPECT_EQ (button.getBounds().getWidth(), 4 + 2 * CPKFXModule::border);
+    EXPECT_EQ (button.getHeight(), 2 + 2 * CPKFXModule::border);
+    const auto& light = *button.getLightOverlay();
+    const auto& dark = *button.getDarkOverlay();
+    EXPECT_EQ (light.getPixelAt (0, 0).getARGB(), CPKFXModule::lightOverlayColour);
+    EXPECT_EQ (dark.getPixelAt (0, 0).getARGB(), CPKFXModule::darkOverlayColour);
+    EXPECT_EQ (light.getPixelAt (1, 0).getARGB(), image.getPixelAt (1, 0).getARGB());
+    EXPECT_EQ (dark.getPixelAt (2, 0).getARGB(), CPKFXModule::darkOverlayColour);
+    EXPECT_EQ (light.getPixelAt (3, 0).getARGB(), image.getPixelAt (3, 0).getARGB());
+    // A null picture changes nothing, the name included.
+    button.setModuleImage (nullptr, "Other", true);
+    EXPECT_EQ (button.getModuleImageName(), "Module_Test");
+}
+
+TEST_F (EffectPanes, ModuleFitsItsBoxWithoutEnlargingAndTiltsOnce)
+{
+    CPKFXModule button (true);
+    auto image = picture (80, 40, juce::Colours::orange);
+    button.setModuleImage (&image, "M", false);
+    button.setModuleSize (100, 50);
+    EXPECT_FALSE (button.isScaledToFit());
+    button.setModuleSize (40, 200); // narrower, taller: the width ratio alone
+    EXPECT_TRUE (button.isScaledToFit());
+    EXPECT_FLOAT_EQ (button.getFitScale(), 0.5f);
+    EXPECT_FLOAT_EQ (button.getFitOffset().x, (80.0f - 40.0f) * 0.5f);
+    EXPECT_FLOAT_EQ (button.getFitOffset().y, (240.0f - 20.0f) * 0.5f - 5.0f);
+
+    CPKFXModule tilted (false); // no shadow under the half-opaque picture
+    tilted.setModuleImage (&image, "M", true);
+    tilted.showConnected();
+    EXPECT_EQ (tilted.getWidth(), 120);
+    tilted.showDisconnected();
+    tilted.showDisconnected();
+    EXPECT_EQ (tilted.getWidth(), 128 + 40);
+    EXPECT_EQ (tilted.getHeight(), 48 + 40);
+    EXPECT_FALSE (tilted.isUpright());
+    tilted.showConnected();
+    EXPECT_EQ (tilted.getWidth(), 120);
+
+    // Drawn as a snapshot: the picture at (border, border), half opacity while bypassed.
+    auto shot = tilted.createComponentSnapshot (tilted.getLocalBounds());
+    EXPECT_EQ (shot.getPixelAt (30, 30).getARGB(), juce::Colours::orange.getARGB()) << shot.getPixelAt (30, 30).toString();
+    tilted.setBypassed (true);
+    shot = tilted.createComponentSnapshot (tilted.getLocalBounds());
+    EXPECT_NEAR (shot.getPixelAt (30, 30).getAlpha(), 128, 2);
+}
+
+TEST_F (EffectPanes, ModelLabelPutsItsArrowAfterTheText)
+{
+    CPKFXModelLabel plain ("LabelModel", "Nothing...");
+    CPKFXModelLabel slashed ("LabelModel", "Nothing../");
+    for (auto* l : { &plain, &slashed })
+    {
+        l->setFont (juce::Font (13.0f, juce::Font::bold));
+        l->setSize (150, 20);
+    }
+    const float plainX = plain.getFont().getStringWidthFloat ("Nothing...") + 16.0f;
+    const float slashedX = slashed.getFont().getStringWidthFloat ("Nothing../") + 19.0f;
+    EXPECT_FLOAT_EQ (plain.getMenuArrowPath().getBounds().getX(), plainX);
+    EXPECT_FLOAT_EQ (slashed.getMenuArrowPath().getBounds().getX(), slashedX);
+    EXPECT_EQ (plain.getMenuArrowPath().getBounds(), juce::Rectangle<float> (plainX, 4.0f, 8.0f, 8.0f));
+
+    // Without the arrow nothing is drawn after the text; without the highlight no box under the mouse.
+    CPKFXModelLabel empty ("LabelModel", "");
+    empty.setSize (60, 20);
+    empty.setShowsMenuArrow (false);
+    const auto shot = empty.createComponentSnapshot (empty.getLocalBounds());
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 20; ++y)
+            ASSERT_EQ (shot.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+}
