@@ -173,8 +173,23 @@ void CPKFXGuitarProgramSelector::setNameFace (bool italic) { labelGuitarProgram-
 //==================================================================================================
 // Notices and messages
 
+int CPKFXGuitarProgramSelector::pendingSlot (int code) noexcept
+{
+    switch (code)
+    {
+        case programAppliedMessage: return 0;
+        case compareStartedMessage: return 1;
+        case compareEndedMessage: return 2;
+        case programEditedMessage: return 3;
+        case programUneditedMessage: return 4;
+        default: return 5;
+    }
+}
+
 void CPKFXGuitarProgramSelector::post (int code, bool carriesSuppression)
 {
+    if (pending[pendingSlot (code)].exchange (true))
+        return;
     postMessage (new CPKPostedMessage (code, carriesSuppression && statusTextSuppressed.load() ? 1 : 0));
 }
 
@@ -205,6 +220,8 @@ void CPKFXGuitarProgramSelector::handleMessage (const juce::Message& message)
     auto* m = dynamic_cast<const CPKPostedMessage*> (&message);
     if (m == nullptr)
         return;
+    // Cleared first: a notice that arrives while this one is shown posts again.
+    pending[pendingSlot (m->id)].store (false);
     const bool suppressed = m->a != 0;
     switch (m->id)
     {

@@ -111,6 +111,10 @@ private:
     juce::String hintText;
     // Written on the message thread, read by notices from a marker's effect changer thread.
     std::atomic<bool> statusTextSuppressed { false };
+    // One message of each kind waits at most: a thread that changes programs faster than the message
+    // thread shows them must not flood the queue (each message reads the engine afresh).
+    static int pendingSlot (int code) noexcept;
+    std::atomic<bool> pending[6] {};
     std::unique_ptr<CPKTextButton> buttonFlash;
     std::unique_ptr<CPKLabel> labelGuitarProgram;
     std::unique_ptr<CPKLabel> labelHint;
