@@ -35,6 +35,22 @@ std::string findWindow (pid_t pid, const std::string& name)
     return trimmed (out.substr (0, out.find ('\n')));
 }
 
+// The program's window once its id has stayed the same for half a second: while the program starts,
+// its window can be made again (a new id) when the main pane settles its size and decorations.
+std::string settledWindow (pid_t pid, const std::string& name)
+{
+    std::string last;
+    for (int i = 0; i < 60; ++i)
+    {
+        const auto w = findWindow (pid, name);
+        if (! w.empty() && w == last)
+            return w;
+        last = w;
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    }
+    return last;
+}
+
 bool waitForWindow (pid_t pid, const std::string& name, bool visible, int tenths = 100)
 {
     for (int i = 0; i < tenths; ++i)
@@ -113,10 +129,10 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     Program program (plektra::test::freshDir ("shortcuts"));
     ASSERT_GT (program.pid, 0);
     ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
-    const auto main = findWindow (program.pid, "Plektra");
+    const auto main = settledWindow (program.pid, "Plektra");
 
     // Ctrl+M, Ctrl+P and E open the marker list, the pedal settings and the Sieve panel; again closes.
-    for (auto [keys, name] : { std::pair { "ctrl+m", "CPKSeqBasePane" }, { "ctrl+p", "CPKPedalSettingsPane" }, { "e", "CPKSieveEasyEditPane" } })
+    for (auto [keys, name] : { std::pair { "ctrl+m", "CPKSeqBasePane" }, { "ctrl+p", "CPKPedalSettingsPane" }, { "e", "PKSieveEditBasePane" } })
     {
         SCOPED_TRACE (keys);
         // Other GUI tests share the display and can take the focus between the focus call and the key,
@@ -151,7 +167,7 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
     {
         Program program (home);
         ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
-        const auto main = findWindow (program.pid, "Plektra");
+        const auto main = settledWindow (program.pid, "Plektra");
         runProgram ({ "xdotool", "windowmove", "--sync", main, "37", "41" });
         runProgram ({ "xdotool", "windowsize", "--sync", main, "978", "640" });
         std::this_thread::sleep_for (std::chrono::milliseconds (500));
@@ -163,7 +179,7 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
     {
         Program program (home);
         ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
-        const auto main = findWindow (program.pid, "Plektra");
+        const auto main = settledWindow (program.pid, "Plektra");
         EXPECT_EQ (placeOf (main), moved);
         key (main, "ctrl+q");
         EXPECT_EQ (program.waitForExit(), 0);
@@ -184,7 +200,7 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
         std::ofstream (prefs) << text;
         Program program (home);
         ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
-        const auto place = placeOf (findWindow (program.pid, "Plektra"));
+        const auto place = placeOf (settledWindow (program.pid, "Plektra"));
         const int x = std::stoi (place.substr (0, place.find (' ')));
         EXPECT_GE (x, 0);
         EXPECT_LT (x, 1280);
