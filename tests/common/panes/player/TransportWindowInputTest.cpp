@@ -1,5 +1,6 @@
 // The transport strip on the display, driven with real input (xdotool) over the real player,
 // with an audio clock of the test's own feeding the player as a device would.
+#include "tests/common/gui/OwnXServer.h"
 #include "PlayerPaneFixture.h"
 
 #include "common/panes/player/CPKDisplayLoopAreaComponent.h"
@@ -44,8 +45,11 @@ struct CommandTarget : juce::ApplicationCommandTarget
     }
 };
 
+// Clicks, drags and keys go to a display of the test's own: on the shared one another test's window
+// can lie under the pointer.
 struct TransportWindow : PlayerPaneFixture
 {
+    plektra::test::OwnXServer ownDisplay;
     CommandTarget target;
     std::unique_ptr<CPKPlayerTransportPane> pane;
     std::atomic<bool> clockRunning { false };
@@ -54,6 +58,7 @@ struct TransportWindow : PlayerPaneFixture
 
     void SetUp() override
     {
+        ownDisplay.start();
         PlayerPaneFixture::SetUp();
         ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
         auto& acm = CPKCommandManager::instance()->getApplicationCommandManager();
@@ -72,6 +77,7 @@ struct TransportWindow : PlayerPaneFixture
         pane.reset();
         CPKCommandManager::instance()->getApplicationCommandManager().setFirstCommandTarget (nullptr);
         PlayerPaneFixture::TearDown();
+        ownDisplay.finish();
     }
     // Blocks of 512 frames at the output rate, as a device would ask for them.
     void startClock()

@@ -3,6 +3,7 @@
 // when dragged. Each test starts an X server of its own (Xvfb), so that no other test's windows,
 // window manager or keys meet its own; needs Xvfb, xprop, xwininfo, xdotool and openbox.
 #include "SievePaneFixture.h"
+#include "tests/common/gui/OwnXServer.h"
 
 #include "common/panes/sieve/CPKSieveEditBasePane.h"
 #include "common/panes/sieve/CPKSieveEditModeManager.h"
@@ -27,25 +28,6 @@ std::string windowId (juce::Component& c)
     return peer != nullptr ? std::to_string ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle()) : std::string();
 }
 
-// The X servers the tests started. One is ended only once the toolkit has closed its display, which
-// happens after the fixture is gone: at the next test's start or when the process ends.
-struct FinishedServers
-{
-    std::vector<std::unique_ptr<juce::ChildProcess>> servers;
-    void endAll()
-    {
-        for (auto& s : servers)
-            s->kill();
-        servers.clear();
-    }
-    ~FinishedServers() { endAll(); }
-};
-FinishedServers& finishedServers()
-{
-    static FinishedServers f;
-    return f;
-}
-
 bool waitFor (const std::function<bool()>& condition, int ms = 3000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
@@ -61,40 +43,13 @@ bool waitFor (const std::function<bool()>& condition, int ms = 3000)
 
 struct SieveEditWindow : SievePaneShell, ::testing::WithParamInterface<bool>
 {
-    std::unique_ptr<juce::ChildProcess> server;
+    plektra::test::OwnXServer ownDisplay;
     std::unique_ptr<juce::ChildProcess> windowManager;
     std::unique_ptr<juce::DocumentWindow> mainWindow;
-    juce::String previousDisplay;
-
-    // A free display number of this machine, its server started and answering.
-    void startOwnServer()
-    {
-        finishedServers().endAll();
-        ASSERT_TRUE (plektra::test::hasProgram ("Xvfb")) << "scripts/deps.sh installs xvfb";
-        previousDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-        for (int n = 400 + (int) (getpid() % 500); n < 1400; ++n)
-        {
-            if (juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists() || juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists())
-                continue;
-            server = std::make_unique<juce::ChildProcess>();
-            if (! server->start (juce::StringArray { "Xvfb", ":" + juce::String (n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, 0))
-                continue;
-            const auto socket = juce::File ("/tmp/.X11-unix/X" + juce::String (n));
-            for (int i = 0; i < 250 && ! socket.exists() && server->isRunning(); ++i)
-                juce::Thread::sleep (20);
-            if (! server->isRunning())
-                continue;
-            setenv ("DISPLAY", (":" + juce::String (n)).toRawUTF8(), 1);
-            for (int i = 0; i < 100 && run ({ "xprop", "-root", "-len", "0" }).empty(); ++i)
-                juce::Thread::sleep (20);
-            return;
-        }
-        FAIL() << "no free X display";
-    }
 
     void SetUp() override
     {
-        startOwnServer();
+        ownDisplay.start();
         // The window manager runs before the program opens the display, as on a desktop: the toolkit
         // looks its atoms up once.
         if (GetParam())
@@ -129,10 +84,7 @@ struct SieveEditWindow : SievePaneShell, ::testing::WithParamInterface<bool>
             windowManager->kill();
         windowManager.reset();
         SievePaneShell::TearDown();
-        if (server != nullptr)
-            finishedServers().servers.push_back (std::move (server));
-        if (previousDisplay.isNotEmpty())
-            setenv ("DISPLAY", previousDisplay.toRawUTF8(), 1);
+        ownDisplay.finish();
     }
     CPKSieveEditModeManager* manager() const { return CPKSieveEditModeManager::instance(); }
 };
