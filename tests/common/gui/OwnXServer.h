@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace plektra::test
@@ -41,36 +41,33 @@ struct OwnXServer
     std::unique_ptr<juce::ChildProcess> server;
     juce::String previousDisplay;
 
-    // A free display number of this machine, its server started and answering; DISPLAY names it.
+    // A display of its own, its server started and answering; DISPLAY names it. The server picks a
+    // free number itself and tells it (-displayfd), so tests starting together never share one.
     void start()
     {
         FinishedXServers::get().endAll();
         ASSERT_TRUE (hasProgram ("Xvfb")) << "scripts/deps.sh installs xvfb";
         previousDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-        for (int n = 400 + (int) (getpid() % 500); n < 1400; ++n)
+        server = std::make_unique<juce::ChildProcess>();
+        ASSERT_TRUE (server->start (juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+                                    juce::ChildProcess::wantStdOut));
+        std::string number;
+        for (char c = 0; number.size() < 8;)
         {
-            if (juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists() || juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists())
-                continue;
-            server = std::make_unique<juce::ChildProcess>();
-            if (! server->start (juce::StringArray { "Xvfb", ":" + juce::String (n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, 0))
-                continue;
-            const auto socket = juce::File ("/tmp/.X11-unix/X" + juce::String (n));
-            for (int i = 0; i < 250 && ! socket.exists() && server->isRunning(); ++i)
-                juce::Thread::sleep (20);
-            if (! server->isRunning())
-                continue;
-            setenv ("DISPLAY", (":" + juce::String (n)).toRawUTF8(), 1);
-            for (int i = 0; i < 100; ++i)
-            {
-                std::string out;
-                runProgram ({ "xprop", "-root", "-len", "0" }, &out);
-                if (! out.empty())
-                    break;
-                juce::Thread::sleep (20);
-            }
-            return;
+            if (server->readProcessOutput (&c, 1) != 1 || c == '\n')
+                break;
+            number += c;
         }
-        FAIL() << "no free X display";
+        ASSERT_FALSE (number.empty()) << "Xvfb named no display";
+        setenv ("DISPLAY", (":" + number).c_str(), 1);
+        for (int i = 0; i < 100; ++i)
+        {
+            std::string out;
+            runProgram ({ "xprop", "-root", "-len", "0" }, &out);
+            if (! out.empty())
+                break;
+            juce::Thread::sleep (20);
+        }
     }
 
     // The server is ended later (see above); DISPLAY names the shared display again.

@@ -272,22 +272,38 @@ TEST_F (PlayerDisplay, DragPastTheEndWhilePlayingSeeksOnce)
     auto& line = timeLine();
     auto& bar = line.getTimeBar();
     player->setPlayState (2, true);
+    // The player's thread carries a seek out and clears its target: either the target is still
+    // there, or the position has arrived at it.
+    // (the thread clears the target a moment before it stores the position, so the answer may wait)
+    auto soughtTo = [&] (double t) {
+        for (int i = 0; i < 200; ++i)
+        {
+            const double target = player->getSeekTarget();
+            if (target >= 0.0 ? std::abs (target - t) < 1e-9 : std::abs (player->getPosition() - t) < 0.01)
+                return true;
+            if (target >= 0.0)
+                return false;
+            juce::Thread::sleep (5);
+        }
+        return false;
+    };
+    auto where = [&] { return testing::Message() << "target " << player->getSeekTarget() << ", position " << player->getPosition(); };
     line.mouseDown (drag (bar, 100));
     line.mouseDrag (drag (bar, 320));
     EXPECT_TRUE (bar.dragBlocked);
     player->setPosition (1.0);
     bar.setValue (40.0, juce::sendNotificationSync);
-    EXPECT_NEAR (player->getSeekTarget(), 1.0, 1e-9) << "a blocked drag does not seek";
+    EXPECT_TRUE (soughtTo (1.0)) << "a blocked drag does not seek; " << where();
     line.mouseUp (drag (bar, 320));
     EXPECT_FALSE (bar.dragBlocked);
     bar.setValue (50.0, juce::sendNotificationSync);
-    EXPECT_NEAR (player->getSeekTarget(), 5.0, 1e-9);
+    EXPECT_TRUE (soughtTo (5.0)) << where();
     // Paused: no block, and the point seeks to the pointer on every drag.
     player->setPlayState (3, true);
     auto& point = line.getPositionPoint();
     line.mouseDrag (drag (point, 400));
     EXPECT_FALSE (bar.dragBlocked);
-    EXPECT_NEAR (player->getSeekTarget(), 10.0, 1e-9);
+    EXPECT_TRUE (soughtTo (10.0)) << where();
     player->setPlayState (0, true);
 }
 
