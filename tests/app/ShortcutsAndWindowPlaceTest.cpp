@@ -1,5 +1,6 @@
 // The running program driven as a user would: keys sent with xdotool to its main window, its place
 // read with xwininfo.
+#include "tests/common/gui/OwnXServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,15 @@ std::string findWindow (pid_t pid, const std::string& name)
     runProgram ({ "xdotool", "search", "--all", "--pid", std::to_string (pid), "--onlyvisible", "--name", "^" + name + "$" }, &out);
     return trimmed (out.substr (0, out.find ('\n')));
 }
+
+// Each test runs the program on an X server of its own: on the shared display other tests' windows
+// take the focus and lie over the program's.
+struct OwnDisplay
+{
+    plektra::test::OwnXServer server;
+    OwnDisplay() { server.start(); }
+    ~OwnDisplay() { server.finish(); }
+};
 
 // The program's window once its id has stayed the same for half a second: while the program starts,
 // its window can be made again (a new id) when the main pane settles its size and decorations.
@@ -123,8 +133,7 @@ std::string placeOf (const std::string& window)
 
 TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
 {
-    if (getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under Xvfb)";
+    OwnDisplay display;
     ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
     Program program (plektra::test::freshDir ("shortcuts"));
     ASSERT_GT (program.pid, 0);
@@ -160,8 +169,7 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
 
 TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
 {
-    if (getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under Xvfb)";
+    OwnDisplay display;
     const auto home = plektra::test::freshDir ("window_place");
     std::string moved;
     {
