@@ -69,12 +69,6 @@ constexpr BodyVoicing kBodyVoicings[4] = {
 // TYPE 4's fourth section is written as it stands and does not follow the sample rate.
 constexpr float kFixedSection[5] = {0.982822061f, -0.0489955023f, 0.573473513f, 0.0489950255f, -0.556296408f};
 
-inline float quarterSection (const CNQFXPdlAcousticMkVst::QuarterSection& c, float x, float x1, float x2, float y1,
-                             float y2) noexcept
-{
-    return antiDenormal ((c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2) * 4.0f);
-}
-
 inline float clamp01 (float v) noexcept
 {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
@@ -217,13 +211,13 @@ void CNQFXPdlAcousticMkVst::processBlock (float** in, float** out, VstInt32 fram
         s.trebleSmoothed = antiDenormal ((1.0f - k) * s.trebleTarget + k * s.trebleSmoothed);
 
         const float a = clampUnit (4.0f * u * s.lowInputScale);
-        const float d = quarterSection (s.sectionA, a, s.aX1, s.aX2, s.aY1, s.aY2);
+        const float d = s.sectionA.run (a, s.aX1, s.aX2, s.aY1, s.aY2);
         s.aX2 = s.aX1, s.aX1 = a, s.aY2 = s.aY1, s.aY1 = d;
         const float bass = 4.0f * d * s.bassSmoothed;
 
         const float h = clampUnit (4.0f * u * s.highInputScale);
-        const float bo = quarterSection (s.sectionB, h, s.bX1, s.bX2, s.bY1, s.bY2);
-        const float c = quarterSection (s.sectionC, bo, s.bY1, s.bY2, s.cY1, s.cY2);
+        const float bo = s.sectionB.run (h, s.bX1, s.bX2, s.bY1, s.bY2);
+        const float c = s.sectionC.run (bo, s.bY1, s.bY2, s.cY1, s.cY2);
         const float previousC = s.cY1;
         s.bX2 = s.bX1, s.bX1 = h, s.bY2 = s.bY1, s.bY1 = bo, s.cY2 = s.cY1, s.cY1 = c;
 

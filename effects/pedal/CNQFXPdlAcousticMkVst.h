@@ -25,6 +25,12 @@ public:
     struct QuarterSection
     {
         float b0, b1, b2, a1, a2;
+
+        // The section's output for input x with the histories given, flushed.
+        float run (float x, float x1, float x2, float y1, float y2) const noexcept
+        {
+            return antiDenormal ((b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2) * 4.0f);
+        }
     };
 
     struct AcousticState

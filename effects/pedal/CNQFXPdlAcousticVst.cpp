@@ -12,15 +12,6 @@ const CNQFXPdlBaseVst::Identity CNQFXPdlAcousticVst::kIdentity = {
     "ACOUSTIC", "ACOUSTIC", makeFourCC ('P', 'A', 'C', 'T'), 1, kParameters, kNumParameters, kNumParameters, 0,
 };
 
-namespace
-{
-// A section's sum times four, flushed, as every section of the acoustic models runs.
-inline float section (const CNQFXPdlAcousticVst::Section& c, float x, float x1, float x2, float y1, float y2) noexcept
-{
-    return antiDenormal ((c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.a1 * y1 + c.a2 * y2) * 4.0f);
-}
-} // namespace
-
 CNQFXPdlAcousticVst::CNQFXPdlAcousticVst (audioMasterCallback audioMaster)
     : CNQFXPdlVariantVst (audioMaster, kIdentity)
 {
@@ -91,12 +82,12 @@ void CNQFXPdlAcousticVst::processBlock (float** in, float** out, VstInt32 frames
         const float j = 4.0f * u * s.inputScale;
         s.bodyLowPass = antiDenormal ((1.0f - s.bodyCoefficient) * j + s.bodyCoefficient * s.bodyLowPass);
         const float a = (j - s.bodyLowPass) * 4.0f * s.differenceScale;
-        const float d = section (s.sectionA, a, s.aX1, s.aX2, s.aY1, s.aY2);
+        const float d = s.sectionA.run (a, s.aX1, s.aX2, s.aY1, s.aY2);
         s.aX2 = s.aX1, s.aX1 = a, s.aY2 = s.aY1, s.aY1 = d;
 
         const float h = 4.0f * u * s.highInputScale;
-        const float bo = section (s.sectionB, h, s.bX1, s.bX2, s.bY1, s.bY2);
-        const float c = section (s.sectionC, bo, s.bY1, s.bY2, s.cY1, s.cY2);
+        const float bo = s.sectionB.run (h, s.bX1, s.bX2, s.bY1, s.bY2);
+        const float c = s.sectionC.run (bo, s.bY1, s.bY2, s.cY1, s.cY2);
         s.bX2 = s.bX1, s.bX1 = h, s.bY2 = s.bY1, s.bY1 = bo, s.cY2 = s.cY1, s.cY1 = c;
 
         s.levelPeak *= s.peakDecay;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/pedal/CNQFXPdlAcousticMkVst.h"
 #include "effects/pedal/CNQFXPdlVariantVst.h"
 
 // The ACOUSTIC pedal, the earlier acoustic simulator beside ACOUSTIC MK: BODY, BASS and TREBLE and
@@ -19,10 +20,7 @@ public:
     static const ParameterRecord kParameters[kNumParameters];
     static const Identity kIdentity;
 
-    struct Section
-    {
-        float b0, b1, b2, a1, a2;
-    };
+    using Section = CNQFXPdlAcousticMkVst::QuarterSection;
 
     struct AcousticState
     {
