@@ -4,7 +4,7 @@
 // errors let pass as the program does (a server without window manager refuses some requests).
 // Include it in exactly one source of a benchmark program: it replaces operator new and delete.
 
-#include <dlfcn.h>
+#include "bench/common/gui/GuiBenchXErrors.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -14,13 +14,6 @@ namespace guibench
 {
 inline std::atomic<bool> counting { false };
 inline std::atomic<long> allocations { 0 };
-
-inline void letXErrorsPass()
-{
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto set = reinterpret_cast<int (* (*) (int (*) (void*, void*))) (void*, void*)> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-}
 } // namespace guibench
 
 void* operator new (std::size_t size)

@@ -1,6 +1,7 @@
 // The Sieve graph: one refresh of its geometry (curve, rows, balls) and one drag event on the real
 // engine (the parameter write, its notices, the refresh and the repaint of the graph with its balls
 // and label, drawn into an image as the window would). Needs a display (run under Xvfb).
+#include "bench/common/gui/GuiBenchXErrors.h"
 #include "common/app/CPKPreferences.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKGuiManager.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 
 static void BM_SieveGraphRefresh (benchmark::State& state)
 {
@@ -39,9 +39,7 @@ static void BM_SieveGraphDragEvent (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     juce::Desktop::getInstance();
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto set = reinterpret_cast<int (* (*) (int (*) (void*, void*))) (void*, void*)> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
+    guibench::letXErrorsPass();
     CMBXResource::getInstance();
     auto* prefs = CPKPreferences::getInstance();
     prefs->setSavingEnabled (false);

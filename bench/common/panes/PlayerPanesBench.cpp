@@ -1,5 +1,6 @@
 // One GUI tick of the transport strip's pane tree while a song plays: what the 20 ms tick costs the
 // message thread. Needs a display (run under Xvfb) and sox for the song.
+#include "bench/common/gui/GuiBenchXErrors.h"
 #include "common/app/CPKPreferences.h"
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/engine/CPKEffectManager.h"
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <vector>
@@ -39,9 +39,7 @@ static void BM_CPKPlayerTransportPane_GuiTick (benchmark::State& state)
     {
         juce::ScopedJuceInitialiser_GUI gui;
         juce::Desktop::getInstance();
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-            if (auto set = reinterpret_cast<int (* (*) (int (*) (void*, void*))) (void*, void*)> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
+        guibench::letXErrorsPass();
         CMBXResource::getInstance();
         auto* prefs = CPKPreferences::getInstance();
         prefs->setSavingEnabled (false);
