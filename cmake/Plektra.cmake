@@ -19,10 +19,11 @@ function(plektra_pch target)
   target_precompile_headers(${target} PRIVATE ${hdrs})
 endfunction()
 
-# plektra_test(<name> LABEL <area> SOURCES ... LIBS ... [PCH ...])
+# plektra_test(<name> LABEL <area> [SERIAL] SOURCES ... LIBS ... [PCH ...])
+# SERIAL: real-time tests that must not share the machine with the rest of the run.
 # Every test process gets its own PLEKTRA_HOME (see tests/support), so tests never touch the user's files.
 function(plektra_test name)
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "LABEL" "SOURCES;LIBS;PCH" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} plektra_test_main plektra_warnings)
   plektra_pch(${name} ${A_PCH})
@@ -30,7 +31,7 @@ function(plektra_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL}")
+    PROPERTIES LABELS "${A_LABEL}" RUN_SERIAL ${A_SERIAL})
 endfunction()
 
 # plektra_bench(<name> SOURCES ... LIBS ...)
