@@ -2,6 +2,8 @@
 
 #include "effects/framework/ParameterMapping.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,117 @@ constexpr float kPanSeconds = 0.04f;
 inline float clampGain (float v) noexcept
 {
     return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+
+constexpr int kChunk = 64;
+enum Glide
+{
+    kSmoothVolume = 0,
+    kSmoothPanLeft,
+    kSmoothPanRight,
+    kGlideCount
+};
+
+// One record's gains for a block. Its volume and pan gains glide towards their targets one pole at a
+// time; a glide that has settled on its own fixed point stays there, so a steady fader costs no sums.
+struct Work
+{
+    float target[kGlideCount], smoothed[kGlideCount], coeff[kGlideCount], oneMinus[kGlideCount];
+    const float* glidePath[kGlideCount]; // this chunk's values, or null while steady
+    alignas (16) float glide[kGlideCount][kChunk];
+    float volumeGain, mute, peakLeft, peakRight;
+    bool rec;
+    const float* inL;
+    const float* inR;
+
+    float step (int g, float s) const noexcept
+    {
+        s = oneMinus[g] * target[g] + coeff[g] * s;
+        return s < kSmoothedFlush ? 0.0f : s;
+    }
+
+    void advanceSmoothing (int frames) noexcept
+    {
+        for (int g = 0; g < kGlideCount; ++g)
+        {
+            float s = smoothed[g];
+            glidePath[g] = nullptr;
+            if (step (g, s) == s)
+                continue;
+            for (int j = 0; j < frames; ++j)
+                glide[g][j] = s = step (g, s);
+            smoothed[g] = s;
+            glidePath[g] = glide[g];
+        }
+    }
+
+    float gainAt (int g, int j) const noexcept { return glidePath[g] != nullptr ? glidePath[g][j] : smoothed[g]; }
+    __m128 gains4 (int g, int j) const noexcept
+    {
+        return glidePath[g] != nullptr ? _mm_load_ps (glidePath[g] + j) : _mm_set1_ps (smoothed[g]);
+    }
+};
+
+inline float largestOf (__m128 lanes, float peak) noexcept
+{
+    alignas (16) float v[4];
+    _mm_store_ps (v, lanes);
+    for (float x : v)
+        peak = std::fmax (peak, x);
+    return peak;
+}
+
+// One side of a channel into the master (and the recording bus when REC is on); returns its peak.
+float mixChannel (const float* in, const Work& k, int pan, float* master, float* rec, float peak, int frames) noexcept
+{
+    const __m128 volume = _mm_set1_ps (k.volumeGain), mute = _mm_set1_ps (k.mute);
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 top = _mm_set1_ps (peak);
+    int j = 0;
+    for (; j + 4 <= frames; j += 4)
+    {
+        const __m128 v = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (in + j), k.gains4 (pan, j)), volume), mute);
+        _mm_store_ps (master + j, _mm_add_ps (_mm_load_ps (master + j), v));
+        if (rec != nullptr)
+            _mm_store_ps (rec + j, _mm_add_ps (_mm_load_ps (rec + j), v));
+        // maxps keeps its second operand when the first is NaN, as fmax keeps the held peak.
+        top = _mm_max_ps (_mm_and_ps (v, absMask), top);
+    }
+    peak = largestOf (top, peak);
+    for (; j < frames; ++j)
+    {
+        const float v = in[j] * k.gainAt (pan, j) * k.volumeGain * k.mute;
+        master[j] += v;
+        if (rec != nullptr)
+            rec[j] += v;
+        peak = std::fmax (peak, std::fabs (v));
+    }
+    return peak;
+}
+
+// One side of a bus: its volume, pan and mute on the sum, clamped to full scale; returns its peak.
+float busOutput (const float* sum, const Work& k, int pan, float* out, float peak, int frames) noexcept
+{
+    const __m128 mute = _mm_set1_ps (k.mute), one = _mm_set1_ps (1.0f), minusOne = _mm_set1_ps (-1.0f);
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 top = _mm_set1_ps (peak);
+    int j = 0;
+    for (; j + 4 <= frames; j += 4)
+    {
+        __m128 v = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (sum + j), k.gains4 (kSmoothVolume, j)), k.gains4 (pan, j)), mute);
+        // The clamp's operands in this order let a NaN through as clampGain does.
+        v = _mm_min_ps (one, _mm_max_ps (minusOne, v));
+        _mm_storeu_ps (out + j, v);
+        top = _mm_max_ps (_mm_and_ps (v, absMask), top);
+    }
+    peak = largestOf (top, peak);
+    for (; j < frames; ++j)
+    {
+        const float v = clampGain (sum[j] * k.gainAt (kSmoothVolume, j) * k.gainAt (pan, j) * k.mute);
+        out[j] = v;
+        peak = std::fmax (peak, std::fabs (v));
+    }
+    return peak;
 }
 } // namespace
 
@@ -462,15 +575,7 @@ void CMixerVstBase::processReplacing (float** inputs, float** outputs, VstInt32 
     const int nRecords = n + 2;
 
     // Per-record values for this block, on the stack: room for 10 channels and the two buses.
-    struct Work
-    {
-        float volumeGain, volumeSmoothed, volumeCoeff, volumeOneMinus;
-        float panLeft, panLeftSmoothed, panRight, panRightSmoothed, panCoeff, panOneMinus;
-        float mute, rec, peakLeft, peakRight;
-        const float* inL;
-        const float* inR;
-    };
-    Work w[kMaxChannels + 2];
+    Work w[kMaxRecords];
     const MixerSettings& now = settings.take();
     for (int r = 0; r < nRecords; ++r)
     {
@@ -494,78 +599,52 @@ void CMixerVstBase::processReplacing (float** inputs, float** outputs, VstInt32 
             s.peakRight.store (0.0f, kRelaxed);
         }
         Work& k = w[r];
+        k.target[kSmoothVolume] = c.volumeGain;
+        k.smoothed[kSmoothVolume] = sm.volume;
+        k.coeff[kSmoothVolume] = c.volumeCoefficient;
+        k.oneMinus[kSmoothVolume] = 1.0f - c.volumeCoefficient;
+        k.target[kSmoothPanLeft] = c.panGainLeft;
+        k.smoothed[kSmoothPanLeft] = sm.panLeft;
+        k.target[kSmoothPanRight] = c.panGainRight;
+        k.smoothed[kSmoothPanRight] = sm.panRight;
+        k.coeff[kSmoothPanLeft] = k.coeff[kSmoothPanRight] = c.panCoefficient;
+        k.oneMinus[kSmoothPanLeft] = k.oneMinus[kSmoothPanRight] = 1.0f - c.panCoefficient;
         k.volumeGain = c.volumeGain;
-        k.volumeSmoothed = sm.volume;
-        k.volumeCoeff = c.volumeCoefficient;
-        k.volumeOneMinus = 1.0f - k.volumeCoeff;
-        k.panLeft = c.panGainLeft;
-        k.panLeftSmoothed = sm.panLeft;
-        k.panRight = c.panGainRight;
-        k.panRightSmoothed = sm.panRight;
-        k.panCoeff = c.panCoefficient;
-        k.panOneMinus = 1.0f - k.panCoeff;
         k.mute = c.muteGain;
-        k.rec = c.recEnabled;
+        k.rec = c.recEnabled == 1.0f;
         k.peakLeft = s.peakLeft.load (kRelaxed);
         k.peakRight = s.peakRight.load (kRelaxed);
         k.inL = r < n && inputs != nullptr ? inputs[2 * r] : nullptr;
         k.inR = r < n && inputs != nullptr ? inputs[2 * r + 1] : nullptr;
     }
-    float* out0 = outputs[0];
-    float* out1 = outputs[1];
-    float* out2 = outputs[2];
-    float* out3 = outputs[3];
-    const bool recBus = out2 != nullptr && out3 != nullptr;
+    float* out[4] = { outputs[0], outputs[1], outputs[2], outputs[3] };
+    const bool recBus = out[2] != nullptr && out[3] != nullptr;
     Work& master = w[n];
     Work& bus = w[n + 1];
 
-    for (VstInt32 i = 0; i < frames; ++i)
+    // The block goes by in chunks, channel by channel across each chunk instead of frame by frame
+    // across the channels: the same products summed in the same order, four frames at a time.
+    for (VstInt32 start = 0; start < frames; start += kChunk)
     {
+        const int m = static_cast<int> (frames - start < kChunk ? frames - start : kChunk);
         for (int r = 0; r < nRecords; ++r)
-        {
-            Work& k = w[r];
-            k.volumeSmoothed = k.volumeOneMinus * k.volumeGain + k.volumeCoeff * k.volumeSmoothed;
-            if (k.volumeSmoothed < kSmoothedFlush)
-                k.volumeSmoothed = 0.0f;
-            k.panLeftSmoothed = k.panOneMinus * k.panLeft + k.panCoeff * k.panLeftSmoothed;
-            if (k.panLeftSmoothed < kSmoothedFlush)
-                k.panLeftSmoothed = 0.0f;
-            k.panRightSmoothed = k.panOneMinus * k.panRight + k.panCoeff * k.panRightSmoothed;
-            if (k.panRightSmoothed < kSmoothedFlush)
-                k.panRightSmoothed = 0.0f;
-        }
-        float masterL = 0.0f, masterR = 0.0f, recL = 0.0f, recR = 0.0f;
+            w[r].advanceSmoothing (m);
+        alignas (16) float masterAcc[2][kChunk] = {};
+        alignas (16) float recAcc[2][kChunk] = {};
         for (int c = 0; c < n; ++c)
         {
             Work& k = w[c];
             if (k.inL == nullptr || k.inR == nullptr)
                 continue;
-            const float l = k.inL[i] * k.panLeftSmoothed * k.volumeGain * k.mute;
-            const float r = k.inR[i] * k.panRightSmoothed * k.volumeGain * k.mute;
-            masterL += l;
-            masterR += r;
-            if (k.rec == 1.0f)
-            {
-                recL += l;
-                recR += r;
-            }
-            k.peakLeft = std::fmax (k.peakLeft, std::fabs (l));
-            k.peakRight = std::fmax (k.peakRight, std::fabs (r));
+            k.peakLeft = mixChannel (k.inL + start, k, kSmoothPanLeft, masterAcc[0], k.rec ? recAcc[0] : nullptr, k.peakLeft, m);
+            k.peakRight = mixChannel (k.inR + start, k, kSmoothPanRight, masterAcc[1], k.rec ? recAcc[1] : nullptr, k.peakRight, m);
         }
-        const float outL = clampGain (masterL * master.volumeSmoothed * master.panLeftSmoothed * master.mute);
-        const float outR = clampGain (masterR * master.volumeSmoothed * master.panRightSmoothed * master.mute);
-        out0[i] = outL;
-        out1[i] = outR;
-        master.peakLeft = std::fmax (master.peakLeft, std::fabs (outL));
-        master.peakRight = std::fmax (master.peakRight, std::fabs (outR));
+        master.peakLeft = busOutput (masterAcc[0], master, kSmoothPanLeft, out[0] + start, master.peakLeft, m);
+        master.peakRight = busOutput (masterAcc[1], master, kSmoothPanRight, out[1] + start, master.peakRight, m);
         if (recBus)
         {
-            const float bL = clampGain (recL * bus.volumeSmoothed * bus.panLeftSmoothed * bus.mute);
-            const float bR = clampGain (recR * bus.volumeSmoothed * bus.panRightSmoothed * bus.mute);
-            out2[i] = bL;
-            out3[i] = bR;
-            bus.peakLeft = std::fmax (bus.peakLeft, std::fabs (bL));
-            bus.peakRight = std::fmax (bus.peakRight, std::fabs (bR));
+            bus.peakLeft = busOutput (recAcc[0], bus, kSmoothPanLeft, out[2] + start, bus.peakLeft, m);
+            bus.peakRight = busOutput (recAcc[1], bus, kSmoothPanRight, out[3] + start, bus.peakRight, m);
         }
     }
 
@@ -573,9 +652,9 @@ void CMixerVstBase::processReplacing (float** inputs, float** outputs, VstInt32 
     {
         Meter& s = meters[r];
         const Work& k = w[r];
-        smoothing[r].volume = k.volumeSmoothed;
-        smoothing[r].panLeft = k.panLeftSmoothed;
-        smoothing[r].panRight = k.panRightSmoothed;
+        smoothing[r].volume = k.smoothed[kSmoothVolume];
+        smoothing[r].panLeft = k.smoothed[kSmoothPanLeft];
+        smoothing[r].panRight = k.smoothed[kSmoothPanRight];
         s.peakLeft.store (k.peakLeft, kRelaxed);
         s.peakRight.store (k.peakRight, kRelaxed);
     }
