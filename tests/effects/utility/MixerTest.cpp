@@ -145,3 +145,51 @@ TEST (CMixerVstBase, BusesRecordingAndMeters)
     small.vendorSpecific (kSelectorMeterValue, 2 * 3, &busPeak, -1.0f);
     EXPECT_EQ (busPeak, 0.0f);
 }
+
+// How the host cuts the stream into blocks never changes a sample or a meter, also while the gains
+// glide after a fader, pan, mute or REC change: the mix runs in chunks with a four-frame body and a tail.
+TEST (CMixerVstBase, BlockSizesDoNotChangeTheMix)
+{
+    constexpr int total = 3000;
+    auto render = [] (const std::vector<int>& blocks) {
+        CMixer5chVst mixer (nullptr);
+        mixer.setSampleRate (44100.0f);
+        std::vector<std::vector<float>> in (10, std::vector<float> (total)), out (4, std::vector<float> (total));
+        for (int c = 0; c < 10; ++c)
+            for (int i = 0; i < total; ++i)
+                in[static_cast<std::size_t> (c)][static_cast<std::size_t> (i)] = 0.9f * std::sin (0.01f * static_cast<float> ((c + 1) * i));
+        std::vector<float> meters;
+        int done = 0;
+        auto play = [&] (int end) {
+            for (std::size_t b = 0; done < end; ++b)
+            {
+                const int frames = std::min (blocks[b % blocks.size()], end - done);
+                float* ins[10];
+                float* outs[4];
+                for (int c = 0; c < 10; ++c)
+                    ins[c] = in[static_cast<std::size_t> (c)].data() + done;
+                for (int c = 0; c < 4; ++c)
+                    outs[c] = out[static_cast<std::size_t> (c)].data() + done;
+                mixer.processReplacing (ins, outs, frames);
+                done += frames;
+            }
+        };
+        play (700);
+        mixer.setParameter (0, 0.3f);  // CH1 VOLUME
+        mixer.setParameter (5, 0.1f);  // CH2 PAN
+        mixer.setParameter (11, 0.0f); // CH3 REC
+        mixer.setParameter (21, 0.9f); // MASTER PAN
+        play (total);
+        for (int code = 0; code < 14; ++code)
+        {
+            float v = 0.0f;
+            mixer.getMeterValue (code, &v);
+            meters.push_back (v);
+        }
+        out.push_back (meters);
+        return out;
+    };
+    const auto whole = render ({ total });
+    for (const auto& split : { std::vector<int> { 1 }, std::vector<int> { 3, 64, 5 }, std::vector<int> { 256 }, std::vector<int> { 67, 129 } })
+        EXPECT_EQ (render (split), whole) << split.front();
+}
