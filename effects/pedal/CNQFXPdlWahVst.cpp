@@ -135,22 +135,24 @@ void CNQFXPdlWahVst::formatValue (VstInt32 index, VstInt32 v, char* out, bool fo
     }
 }
 
-void CNQFXPdlWahVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
+namespace
 {
-    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
-        return;
-    WahState& s = *liveState<WahState>();
-    const float k = liveBlock()->smoothingCoefficient();
-    float* audio = in[0];
-    float* detector = in[1] != nullptr ? in[1] : in[0];
-    float* dst = out[0];
+// The sweep through one block. Settled: pedal, sensitivity and attack sit on their smoothers' fixed
+// points for the whole block, so they are constants of the loop and the same numbers come out.
+template <bool Settled>
+CNQFXPdlWahVst::WahState runWah (CNQFXPdlWahVst::WahState s, float k, float* audio, float* detector, float* dst,
+                                 VstInt32 frames) noexcept
+{
     for (VstInt32 i = 0; i < frames; ++i)
     {
         const float a = flushInputSample (audio[i]);
         const float d = flushInputSample (detector[i]);
-        s.pedalSmoothed = antiDenormal ((1.0f - k) * s.pedalTarget + k * s.pedalSmoothed);
-        s.sensSmoothed = antiDenormal ((1.0f - k) * s.sensTarget + k * s.sensSmoothed);
-        s.attackSmoothed = antiDenormal ((1.0f - k) * s.attackTarget + k * s.attackSmoothed);
+        if constexpr (! Settled)
+        {
+            s.pedalSmoothed = antiDenormal ((1.0f - k) * s.pedalTarget + k * s.pedalSmoothed);
+            s.sensSmoothed = antiDenormal ((1.0f - k) * s.sensTarget + k * s.sensSmoothed);
+            s.attackSmoothed = antiDenormal ((1.0f - k) * s.attackTarget + k * s.attackSmoothed);
+        }
 
         const float h = antiDenormal (s.hpB0 * d + s.hpB1 * s.hpX1 + s.hpA1 * s.hpY1);
         s.hpX1 = d;
@@ -182,4 +184,30 @@ void CNQFXPdlWahVst::processBlock (float** in, float** out, VstInt32 frames) noe
         const float v = s.level * 16.0f * (y + (1.0f - sweep) * (e - y));
         dst[i] = clampUnit (2.0f * v - v * std::fabs (v));
     }
+    return s;
+}
+
+bool settles (float target, float smoothed, float k) noexcept
+{
+    return antiDenormal ((1.0f - k) * target + k * smoothed) == smoothed;
+}
+} // namespace
+
+void CNQFXPdlWahVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
+{
+    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
+        return;
+    // The block runs on a copy of the state: the output may alias any float in memory, so working on
+    // the live state itself would store and reload every filter's history at each sample.
+    WahState& live = *liveState<WahState>();
+    const WahState& s = live;
+    const float k = liveBlock()->smoothingCoefficient();
+    float* audio = in[0];
+    float* detector = in[1] != nullptr ? in[1] : in[0];
+    float* dst = out[0];
+    if (settles (s.pedalTarget, s.pedalSmoothed, k) && settles (s.sensTarget, s.sensSmoothed, k)
+        && settles (s.attackTarget, s.attackSmoothed, k))
+        live = runWah<true> (s, k, audio, detector, dst, frames);
+    else
+        live = runWah<false> (s, k, audio, detector, dst, frames);
 }
