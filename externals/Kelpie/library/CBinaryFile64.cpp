@@ -3,6 +3,7 @@
 #include "externals/Kelpie/library/CMultiString.h"
 #include "externals/Kelpie/library/util/BinaryUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,9 @@ int CBinaryFile64::open (const wchar_t* p)
         return -1;
     }
     lastError = 0;
+    position = aheadStart = aheadLength = 0;
+    if ((openFlags & O_ACCMODE) == O_RDONLY && readAhead == nullptr)
+        readAhead = std::make_unique<uint8_t[]> (static_cast<size_t> (readAheadBytes));
     return handle;
 }
 
@@ -57,6 +61,7 @@ int CBinaryFile64::close()
         }
         handle = -1;
     }
+    position = aheadStart = aheadLength = 0;
     path->clear();
     return rc;
 }
@@ -71,6 +76,8 @@ int64_t CBinaryFile64::read (void* dst, int64_t count)
     if (handle == -1 || count < 0)
         return -1;
     auto* out = static_cast<uint8_t*> (dst);
+    if (readsAhead())
+        return readThrough (out, count);
     int64_t done = 0;
     while (done < count)
     {
@@ -85,6 +92,48 @@ int64_t CBinaryFile64::read (void* dst, int64_t count)
         if (n == 0)
             break;
         done += n;
+    }
+    return done;
+}
+
+int64_t CBinaryFile64::readThrough (uint8_t* out, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count)
+    {
+        const int64_t offsetInAhead = position - aheadStart;
+        if (offsetInAhead >= 0 && offsetInAhead < aheadLength)
+        {
+            const int64_t n = std::min (count - done, aheadLength - offsetInAhead);
+            std::memcpy (out + done, readAhead.get() + offsetInAhead, static_cast<size_t> (n));
+            done += n;
+            position += n;
+            continue;
+        }
+        // A large request goes straight to the caller's memory; a small one refills the buffer.
+        const bool direct = count - done >= readAheadBytes;
+        uint8_t* target = direct ? out + done : readAhead.get();
+        const int64_t want = direct ? count - done : readAheadBytes;
+        const ssize_t n = ::pread (handle, target, static_cast<size_t> (want), static_cast<off_t> (position));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            lastError = errno;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0)
+            break;
+        if (direct)
+        {
+            done += n;
+            position += n;
+        }
+        else
+        {
+            aheadStart = position;
+            aheadLength = n;
+        }
     }
     return done;
 }
@@ -119,6 +168,26 @@ int64_t CBinaryFile64::seek (int64_t offset, int origin)
 {
     if (handle == -1)
         return -1;
+    if (readsAhead())
+    {
+        // What lseek would answer, without moving the kernel's offset that reads no longer use.
+        int64_t base = 0;
+        if (origin == 1)
+            base = position;
+        else if (origin == 2)
+        {
+            base = getFileSize();
+            if (base < 0)
+                return -1;
+        }
+        if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
+        {
+            lastError = offset > 0 ? EOVERFLOW : EINVAL;
+            return -1;
+        }
+        position = base + offset;
+        return position;
+    }
     const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
     const off_t r = ::lseek (handle, static_cast<off_t> (offset), whence);
     if (r < 0)
@@ -156,6 +225,8 @@ int64_t CBinaryFile64::tell() const
 {
     if (handle == -1)
         return -1;
+    if (readsAhead())
+        return position;
     return ::lseek (handle, 0, SEEK_CUR);
 }
 

@@ -78,7 +78,18 @@ private:
     template <typename Size>
     Size findListChunkOf (const char* id, const char* type, int64_t searchLength);
 
+    // Read-only files are read ahead through a buffer of their own: the readers above ask for about a
+    // kilobyte at a time, and one system call each costs more than decoding it. The position is kept
+    // here, so that the kernel's offset never has to follow.
+    static constexpr int64_t readAheadBytes = 65536;
+    int64_t readThrough (uint8_t* out, int64_t count);
+    bool readsAhead() const noexcept { return readAhead != nullptr; }
+
     std::unique_ptr<CMultiString> path;
+    std::unique_ptr<uint8_t[]> readAhead;
+    int64_t position = 0;
+    int64_t aheadStart = 0;
+    int64_t aheadLength = 0;
     int handle = -1;
     int openFlags;
     int permissionMode;

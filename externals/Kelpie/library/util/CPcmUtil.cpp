@@ -60,6 +60,19 @@ uint32_t roundedWord (uint32_t w, unsigned bits) noexcept
     return static_cast<uint32_t> (static_cast<int32_t> (v));
 }
 
+// The sample width is a constant of each loop: a loop over a run-time byte count per sample costs
+// several times the memory traffic.
+template <typename T, bool bigEndian, unsigned bytes>
+void packChannel (const T* in, uint8_t* out, uint32_t frames, size_t stride, uint16_t bitsPerSample) noexcept
+{
+    for (uint32_t i = 0; i < frames; ++i, out += stride)
+    {
+        const uint32_t w = in != nullptr ? roundedWord (loadWord (in + i), bitsPerSample) : 0u;
+        for (unsigned k = 0; k < bytes; ++k)
+            out[bigEndian ? k : bytes - 1 - k] = static_cast<uint8_t> (w >> (24 - 8 * k));
+    }
+}
+
 template <typename T, bool bigEndian>
 uint32_t pack (const T* const* src, uint8_t* dst, uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample,
                uint32_t srcOffset) noexcept
@@ -67,23 +80,32 @@ uint32_t pack (const T* const* src, uint8_t* dst, uint32_t frames, uint16_t numC
     const unsigned b = bitsPerSample / 8u;
     if (b == 0)
         return frames;
-    const unsigned bytes = b > 4 ? 4 : b;
     const size_t stride = static_cast<size_t> (numChannels) * b;
     for (uint16_t c = 0; c < numChannels; ++c)
     {
         uint8_t* out = dst + static_cast<size_t> (c) * b;
         const T* in = src[c] != nullptr ? src[c] + srcOffset : nullptr;
-        for (uint32_t i = 0; i < frames; ++i, out += stride)
+        switch (b)
         {
-            const uint32_t w = in != nullptr ? roundedWord (loadWord (in + i), bitsPerSample) : 0u;
-            for (unsigned k = 0; k < bytes; ++k)
-            {
-                const uint8_t byte = static_cast<uint8_t> (w >> (24 - 8 * k));
-                out[bigEndian ? k : bytes - 1 - k] = byte;
-            }
+            case 1: packChannel<T, bigEndian, 1> (in, out, frames, stride, bitsPerSample); break;
+            case 2: packChannel<T, bigEndian, 2> (in, out, frames, stride, bitsPerSample); break;
+            case 3: packChannel<T, bigEndian, 3> (in, out, frames, stride, bitsPerSample); break;
+            default: packChannel<T, bigEndian, 4> (in, out, frames, stride, bitsPerSample); break;
         }
     }
     return frames;
+}
+
+template <typename T, bool bigEndian, unsigned bytes>
+void unpackChannel (const uint8_t* in, T* out, uint32_t frames, size_t stride) noexcept
+{
+    for (uint32_t i = 0; i < frames; ++i, in += stride)
+    {
+        uint32_t w = 0;
+        for (unsigned k = 0; k < bytes; ++k)
+            w |= static_cast<uint32_t> (in[bigEndian ? k : bytes - 1 - k]) << (24 - 8 * k);
+        storeWord (out + i, w);
+    }
 }
 
 template <typename T, bool bigEndian>
@@ -93,7 +115,6 @@ uint32_t unpack (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t nu
     const unsigned b = bitsPerSample / 8u;
     if (b == 0)
         return frames;
-    const unsigned bytes = b > 4 ? 4 : b;
     const size_t stride = static_cast<size_t> (numChannels) * b;
     for (uint16_t c = 0; c < numChannels; ++c)
     {
@@ -101,12 +122,12 @@ uint32_t unpack (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t nu
             continue;
         const uint8_t* in = src + static_cast<size_t> (c) * b;
         T* out = dst[c] + dstOffset;
-        for (uint32_t i = 0; i < frames; ++i, in += stride)
+        switch (b)
         {
-            uint32_t w = 0;
-            for (unsigned k = 0; k < bytes; ++k)
-                w |= static_cast<uint32_t> (in[bigEndian ? k : bytes - 1 - k]) << (24 - 8 * k);
-            storeWord (out + i, w);
+            case 1: unpackChannel<T, bigEndian, 1> (in, out, frames, stride); break;
+            case 2: unpackChannel<T, bigEndian, 2> (in, out, frames, stride); break;
+            case 3: unpackChannel<T, bigEndian, 3> (in, out, frames, stride); break;
+            default: unpackChannel<T, bigEndian, 4> (in, out, frames, stride); break;
         }
     }
     return frames;

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace kelpie::test;
 
@@ -63,6 +66,56 @@ TEST (CBinaryFile64, ChunkSearchStepsOverPadBytesAndEmptyChunks)
 
 // The same walk over 32-bit (RIFF-style) and 64-bit (DSD-style) size fields: a list of another type is
 // stepped over, and a hit leaves the position on the header of the wanted chunk.
+// Reading ahead in large pieces is invisible: any mix of small and large reads and of seeks from the
+// start, the current position and the end gives the file's bytes and the positions the system's own
+// reads and seeks give, also across the read-ahead's edges and past the end.
+TEST (CBinaryFile64, ReadsAndSeeksAnswerAsTheFileItselfWhateverTheirSizes)
+{
+    const auto dir = plektra::test::freshDir ("readahead");
+    const auto path = dir / "bytes.bin";
+    std::vector<uint8_t> bytes (200000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t> ((i * 2654435761u) >> 13);
+    {
+        FILE* out = std::fopen (path.c_str(), "wb");
+        ASSERT_NE (out, nullptr);
+        std::fwrite (bytes.data(), 1, bytes.size(), out);
+        std::fclose (out);
+    }
+    CBinaryFile64 f (CBinaryFile64::Mode::read);
+    ASSERT_NE (f.open (path.wstring().c_str()), -1);
+    const int64_t size = static_cast<int64_t> (bytes.size());
+    struct Step
+    {
+        int64_t seekTo; // -1: no seek
+        int origin;
+        int64_t count;
+    };
+    int64_t expected = 0;
+    std::vector<uint8_t> got;
+    for (const Step& step : { Step { -1, 0, 12 }, Step { -1, 0, 1032 }, Step { -1, 0, 70000 }, Step { 65530, 0, 20 },
+                              Step { -10, 1, 3 }, Step { -100, 2, 500 }, Step { 0, 0, 200000 }, Step { 5, 0, 131072 },
+                              Step { 1000, 2, 10 }, Step { 65536, 0, 65536 }, Step { -1, 0, 1 } })
+    {
+        if (step.seekTo != -1 || step.origin != 0)
+        {
+            const int64_t base = step.origin == 0 ? 0 : (step.origin == 1 ? expected : size);
+            expected = base + step.seekTo;
+            EXPECT_EQ (f.seek (step.seekTo, step.origin), expected);
+        }
+        got.assign (static_cast<size_t> (step.count), 0);
+        const int64_t available = std::max<int64_t> (0, std::min<int64_t> (step.count, size - expected));
+        ASSERT_EQ (f.read (got.data(), step.count), available) << step.seekTo << " " << step.count;
+        for (int64_t i = 0; i < available; ++i)
+            ASSERT_EQ (got[static_cast<size_t> (i)], bytes[static_cast<size_t> (expected + i)]) << expected + i;
+        expected += available;
+        EXPECT_EQ (f.tell(), expected);
+    }
+    EXPECT_EQ (f.seek (-1, 0), -1);
+    EXPECT_EQ (f.tell(), expected);
+    EXPECT_EQ (f.seekRelative (-expected - 5), 0);
+}
+
 TEST (CBinaryFile64, ListSearchesOverBothSizeWidthsStopOnTheWantedType)
 {
     const auto dir = plektra::test::freshDir ("listchunks");
