@@ -22,6 +22,8 @@ const char* const typeAttr = "type";
 const char* const dataAttr = "data";
 const char* const dwordType = "dword";
 const char* const stringType = "string";
+const char* const multiType = "multi";
+const char* const itemTag = "Item";
 
 std::unique_ptr<juce::XmlElement> emptyRoot()
 {
@@ -139,6 +141,12 @@ bool KeyStore::isValid (const juce::XmlElement& element, bool isRoot)
             {
                 if (! parseDword (child->getStringAttribute (dataAttr)))
                     return false;
+            }
+            else if (type == multiType)
+            {
+                for (auto* item : child->getChildIterator())
+                    if (! item->hasTagName (itemTag) || ! item->hasAttribute (dataAttr))
+                        return false;
             }
             else if (type != stringType)
                 return false;
@@ -350,6 +358,7 @@ bool KeyStore::setValue (const juce::String& keyPath, const juce::String& name, 
             v = key->createNewChildElement (valueTag);
             v->setAttribute (nameAttr, name);
         }
+        v->deleteAllChildElements(); // a multi-string's entries do not outlive a change of type
         v->setAttribute (typeAttr, type);
         v->setAttribute (dataAttr, data);
         return true;
@@ -398,6 +407,92 @@ bool KeyStore::deleteKey (const juce::String& keyPath)
             }
         return false;
     });
+}
+
+std::optional<juce::StringArray> KeyStore::getMultiString (const juce::String& keyPath, const juce::String& name)
+{
+    std::optional<juce::StringArray> result;
+    inspect ([&] (juce::XmlElement& r)
+    {
+        if (auto* value = findTypedValue (r, keyPath, name, multiType))
+        {
+            juce::StringArray items;
+            for (auto* item : value->getChildWithTagNameIterator (itemTag))
+                items.add (item->getStringAttribute (dataAttr));
+            result = items;
+        }
+    });
+    return result;
+}
+
+bool KeyStore::setMultiString (const juce::String& keyPath, const juce::String& name, const juce::StringArray& values)
+{
+    return modify ([&] (juce::XmlElement& r)
+    {
+        auto* key = findKey (r, keyPath, true);
+        auto* v = findValue (*key, name);
+        if (v == nullptr)
+        {
+            v = key->createNewChildElement (valueTag);
+            v->setAttribute (nameAttr, name);
+        }
+        v->deleteAllChildElements();
+        v->setAttribute (typeAttr, multiType);
+        v->setAttribute (dataAttr, "");
+        for (const auto& s : values)
+            v->createNewChildElement (itemTag)->setAttribute (dataAttr, s);
+        return true;
+    });
+}
+
+KeyStore::ValueType KeyStore::getValueType (const juce::String& keyPath, const juce::String& name)
+{
+    auto type = ValueType::none;
+    inspect ([&] (juce::XmlElement& r)
+    {
+        auto* key = findKey (r, keyPath, false);
+        auto* v = key != nullptr ? findValue (*key, name) : nullptr;
+        if (v == nullptr)
+            return;
+        const auto t = v->getStringAttribute (typeAttr);
+        type = t == dwordType ? ValueType::dword : t == multiType ? ValueType::multiString : ValueType::string;
+    });
+    return type;
+}
+
+bool KeyStore::deleteKeyIfLeaf (const juce::String& keyPath)
+{
+    const auto parts = splitPath (keyPath);
+    if (parts.isEmpty())
+        return false;
+    const auto parentPath = parts.joinIntoString ("\\", 0, parts.size() - 1);
+    return modify ([&] (juce::XmlElement& r)
+    {
+        auto* parent = findKey (r, parentPath, false);
+        if (parent == nullptr)
+            return false;
+        for (auto* child : parent->getChildWithTagNameIterator (keyTag))
+            if (child->getStringAttribute (nameAttr).equalsIgnoreCase (parts[parts.size() - 1]))
+            {
+                if (child->getChildByName (keyTag) != nullptr)
+                    return false;
+                parent->removeChildElement (child, true);
+                return true;
+            }
+        return false;
+    });
+}
+
+juce::StringArray KeyStore::getSubKeyNames (const juce::String& keyPath)
+{
+    juce::StringArray names;
+    inspect ([&] (juce::XmlElement& r)
+    {
+        if (auto* key = findKey (r, keyPath, false))
+            for (auto* child : key->getChildWithTagNameIterator (keyTag))
+                names.add (child->getStringAttribute (nameAttr));
+    });
+    return names;
 }
 
 void KeyStore::setProblemHandler (ProblemHandler handler)

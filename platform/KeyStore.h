@@ -52,6 +52,26 @@ public:
     bool deleteKey (const juce::String& keyPath);
     bool keyExists (const juce::String& keyPath);
 
+    // Lists of strings (the registry's multi-string values). An entry may be empty; the list keeps
+    // its order.
+    std::optional<juce::StringArray> getMultiString (const juce::String& keyPath, const juce::String& name);
+    bool setMultiString (const juce::String& keyPath, const juce::String& name, const juce::StringArray& values);
+
+    enum class ValueType
+    {
+        none,
+        dword,
+        string,
+        multiString
+    };
+    ValueType getValueType (const juce::String& keyPath, const juce::String& name);
+
+    // Deletes the key only when it has no sub-keys, as the registry's own key deletion does: true
+    // when it existed and is gone.
+    bool deleteKeyIfLeaf (const juce::String& keyPath);
+    // The names of the key's direct sub-keys in the order they were created; empty when it is missing.
+    juce::StringArray getSubKeyNames (const juce::String& keyPath);
+
     void setProblemHandler (ProblemHandler handler);
     // The last problem met ("" when none), and where the last damaged file was kept.
     juce::String getLastProblem() const;
