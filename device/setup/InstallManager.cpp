@@ -718,6 +718,12 @@ int InstallManager::deleteCopyList (const std::string& infPath)
             log (LogEntry::error, "section \"%s\" has no destination folder of ours\n", name.c_str());
             continue;
         }
+        // Units are disabled before their files go, so no enablement link is left pointing nowhere.
+        std::vector<std::string> units;
+        for (const auto& l : *lines)
+            if (const auto file = InfFile::field (l, 1); file && isUnitName (*file) && fs::exists (*folder / *file))
+                units.push_back (*file);
+        setUnits (units, false);
         for (const auto& l : *lines)
             if (const auto file = InfFile::field (l, 1))
                 deleteSystemFile (*file, *folder);

@@ -360,8 +360,15 @@ TEST_F (HarveExports, UnitsEnableOfflineAndVerify)
     };
     useSystem (access);
     ASSERT_EQ (ZIVORID_UpdateDriver (interfaceId, package ("Plekdrv.inf").c_str()), 1);
+    std::error_code ec;
     EXPECT_TRUE (fs::is_symlink (root / "etc/systemd/user/sockets.target.wants/plekdrvd.socket"));
     EXPECT_TRUE (fs::is_symlink (root / "etc/systemd/user/default.target.wants/initplek.service"));
+    // Removal takes the links with the files.
+    EXPECT_EQ (ZIVORID_DeletePanelByHardwareIDs (package ("Plekdrv.inf").c_str()), 1);
+    EXPECT_EQ (ZIVORID_DeleteCopyListByHardwareIDs (package ("Plekdrv.inf").c_str()), 1);
+    EXPECT_FALSE (fs::exists (root / "etc/systemd/user/sockets.target.wants/plekdrvd.socket", ec));
+    EXPECT_FALSE (fs::is_symlink (root / "etc/systemd/user/sockets.target.wants/plekdrvd.socket"));
+    EXPECT_FALSE (fs::is_symlink (root / "etc/systemd/user/default.target.wants/initplek.service"));
 
     // The checker wants the programs the units start to exist: stand-ins here.
     const auto units = plektra::test::freshDir ("units");
