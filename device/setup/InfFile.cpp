@@ -161,7 +161,11 @@ std::optional<InfFile> InfFile::parse (std::string_view text, std::string* error
                 strings[upper (trim (std::string_view (r.text).substr (0, eq)))] = values.empty() ? std::string() : values.front();
             }
 
+    // Each string is expanded once and remembered, so strings that name each other many times over
+    // cost no more than their text; one met again while it is being expanded is a loop.
     std::string failure;
+    std::map<std::string, std::string> resolved;
+    std::map<std::string, bool> expanding;
     std::function<bool (std::string&, int)> expand;
     expand = [&] (std::string& s, int depth) -> bool {
         if (s.find ('%') == std::string::npos)
@@ -185,15 +189,28 @@ std::optional<InfFile> InfFile::parse (std::string_view text, std::string* error
                 out += s.substr (i);
                 break;
             }
-            const auto name = s.substr (i + 1, close - i - 1);
+            const auto name = upper (s.substr (i + 1, close - i - 1));
             if (name.empty())
                 out += '%';
-            else if (auto it = strings.find (upper (name)); it != strings.end())
+            else if (auto it = strings.find (name); it != strings.end())
             {
-                auto value = it->second;
-                if (! expand (value, depth + 1))
+                if (expanding[name])
+                {
+                    failure = "the strings refer to each other in a loop";
                     return false;
-                out += value;
+                }
+                auto done = resolved.find (name);
+                if (done == resolved.end())
+                {
+                    auto value = it->second;
+                    expanding[name] = true;
+                    const bool ok = expand (value, depth + 1);
+                    expanding[name] = false;
+                    if (! ok)
+                        return false;
+                    done = resolved.emplace (name, std::move (value)).first;
+                }
+                out += done->second;
             }
             else
                 out += s.substr (i, close - i + 1);

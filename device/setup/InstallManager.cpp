@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
@@ -871,6 +872,7 @@ void InstallManager::callCoinstallers (const std::string& classGuid, std::uint32
     const auto entries = access.machineKeys->getMultiString (coinstallersKey, js (classGuid));
     if (! entries)
         return;
+    prepareCoinstallers();
     for (const auto& e : *entries)
     {
         const auto comma = e.indexOfChar (',');
@@ -891,6 +893,16 @@ void InstallManager::callCoinstallers (const std::string& classGuid, std::uint32
     }
 }
 
+void InstallManager::prepareCoinstallers()
+{
+    std::error_code ec;
+    if (access.privileged)
+        fs::create_directories (logDir(), ec);
+    // A co-installer logs under the root it was loaded for; it learns it when it is loaded.
+    if (access.root != "/")
+        ::setenv ("PLEKTRA_SETUP_ROOT", access.root.c_str(), 1);
+}
+
 std::vector<InstallManager::Candidate> InstallManager::rankCandidates (const std::string& classGuid, std::vector<Candidate> candidates)
 {
     if (classGuid.empty())
@@ -898,6 +910,7 @@ std::vector<InstallManager::Candidate> InstallManager::rankCandidates (const std
     const auto entries = access.machineKeys->getMultiString (coinstallersKey, js (classGuid));
     if (! entries)
         return candidates;
+    prepareCoinstallers();
     CandidateSet owner { &candidates };
     PKDeviceSet set { &owner, CandidateSet::enumInfo, CandidateSet::detail, CandidateSet::getParams, CandidateSet::setParams, CandidateSet::deviceParams };
     PKDeviceRecord device {};

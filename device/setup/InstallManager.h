@@ -94,6 +94,7 @@ private:
     std::vector<std::filesystem::path> stagedPackagesFor (const std::string& hardwareId);
     std::vector<Candidate> rankCandidates (const std::string& classGuid, std::vector<Candidate> candidates);
     void callCoinstallers (const std::string& classGuid, std::uint32_t request);
+    void prepareCoinstallers();
     bool installPackage (const std::filesystem::path& staged, const std::string& hardwareId);
     bool applyAddReg (const InfFile& inf, const std::string& section, std::vector<std::string>& units);
     bool copyFilesSection (const InfFile& inf, const std::string& section, const std::filesystem::path& sourceDir,

@@ -33,5 +33,22 @@ TEST (InfFile, DamagedTextIsRefusedWhole)
         EXPECT_FALSE (why.empty());
     }
 }
+// Strings that name each other many times over are expanded once each: eight levels of twenty
+// references to empty strings are 20^8 expansions when each is redone.
+TEST (InfFile, StringsNamedManyTimesAreExpandedOnce)
+{
+    std::string text = "[A]\nx = %s0%\n[Strings]\n";
+    for (int level = 0; level < 8; ++level)
+    {
+        text += "s" + std::to_string (level) + " = \"";
+        for (int n = 0; n < 20; ++n)
+            text += "%s" + std::to_string (level + 1) + "%";
+        text += "\"\n";
+    }
+    text += "s8 = \"\"\n";
+    const auto inf = InfFile::parse (text);
+    ASSERT_TRUE (inf.has_value());
+    EXPECT_EQ (InfFile::field ((*inf->section ("A"))[0], 1), "");
+}
 } // namespace
 } // namespace plektra::setup
