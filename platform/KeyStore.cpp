@@ -495,6 +495,34 @@ juce::StringArray KeyStore::getSubKeyNames (const juce::String& keyPath)
     return names;
 }
 
+std::vector<std::pair<juce::String, juce::StringArray>> KeyStore::getMultiStringsBelow (const juce::String& keyPath, const juce::String& name,
+                                                                                        int depth)
+{
+    std::vector<std::pair<juce::String, juce::StringArray>> out;
+    inspect ([&] (juce::XmlElement& r)
+    {
+        std::function<void (juce::XmlElement&, const juce::String&, int)> walk = [&] (juce::XmlElement& key, const juce::String& path, int left) {
+            for (auto* child : key.getChildWithTagNameIterator (keyTag))
+            {
+                const auto childPath = path.isEmpty() ? child->getStringAttribute (nameAttr) : path + "\\" + child->getStringAttribute (nameAttr);
+                if (left > 1)
+                {
+                    walk (*child, childPath, left - 1);
+                    continue;
+                }
+                juce::StringArray items;
+                if (auto* value = findValue (*child, name); value != nullptr && value->getStringAttribute (typeAttr) == multiType)
+                    for (auto* item : value->getChildWithTagNameIterator (itemTag))
+                        items.add (item->getStringAttribute (dataAttr));
+                out.emplace_back (childPath, items);
+            }
+        };
+        if (auto* key = findKey (r, keyPath, false); key != nullptr && depth > 0)
+            walk (*key, {}, depth);
+    });
+    return out;
+}
+
 void KeyStore::setProblemHandler (ProblemHandler handler)
 {
     std::lock_guard<std::mutex> lock (mutex);

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace plektra::platform
 {
@@ -71,6 +73,11 @@ public:
     bool deleteKeyIfLeaf (const juce::String& keyPath);
     // The names of the key's direct sub-keys in the order they were created; empty when it is missing.
     juce::StringArray getSubKeyNames (const juce::String& keyPath);
+
+    // Every key exactly `depth` levels below `keyPath`, by its path relative to `keyPath`, with its
+    // multi-string value `name` (empty when it has none), read in one pass.
+    std::vector<std::pair<juce::String, juce::StringArray>> getMultiStringsBelow (const juce::String& keyPath, const juce::String& name,
+                                                                                  int depth);
 
     void setProblemHandler (ProblemHandler handler);
     // The last problem met ("" when none), and where the last damaged file was kept.

@@ -241,26 +241,18 @@ std::vector<InstallManager::Node> InstallManager::allNodes()
     std::vector<Node> nodes;
     auto& keys = *access.machineKeys;
     const auto present = access.presentHardwareIds ? access.presentHardwareIds() : std::vector<std::string>();
-    for (const auto& enumerator : keys.getSubKeyNames (enumKey))
+    // One pass over the records: enumerator, device and instance are the three levels below Enum.
+    for (auto& [instance, ids] : keys.getMultiStringsBelow (enumKey, "HardwareID", 3))
     {
-        const auto enumeratorPath = juce::String (enumKey) + "\\" + enumerator;
-        for (const auto& device : keys.getSubKeyNames (enumeratorPath))
-        {
-            const auto devicePath = enumeratorPath + "\\" + device;
-            for (const auto& instance : keys.getSubKeyNames (devicePath))
-            {
-                Node n;
-                n.instanceId = (enumerator + "\\" + device + "\\" + instance).toStdString();
-                if (auto ids = keys.getMultiString (devicePath + "\\" + instance, "HardwareID"))
-                    n.hardwareIds = toStrings (*ids);
-                // Root-enumerated nodes are always there; the others while their device is plugged in.
-                n.present = enumerator.equalsIgnoreCase ("ROOT")
-                            || std::any_of (present.begin(), present.end(), [&] (const std::string& id) {
-                                   return ! n.hardwareIds.empty() && equalsIgnoringCase (id, n.hardwareIds.front());
-                               });
-                nodes.push_back (std::move (n));
-            }
-        }
+        Node n;
+        n.instanceId = instance.toStdString();
+        n.hardwareIds = toStrings (ids);
+        // Root-enumerated nodes are always there; the others while their device is plugged in.
+        n.present = instance.startsWithIgnoreCase ("ROOT\\")
+                    || std::any_of (present.begin(), present.end(), [&] (const std::string& id) {
+                           return ! n.hardwareIds.empty() && equalsIgnoringCase (id, n.hardwareIds.front());
+                       });
+        nodes.push_back (std::move (n));
     }
     return nodes;
 }

@@ -79,6 +79,28 @@ int main (int argc, char** argv)
             processes::start (path.string(), {}, processes::Wait::no, juce::File (folder.string()));
     };
 
+    // A user's run asks for the system's rights once, through pkexec (the polkit action shipped with
+    // the program names it): the system steps run in that second instance, the user's own steps here.
+    if (mode == DriverInstaller::Mode::interactive && ::geteuid() != 0)
+    {
+        namespace processes = plektra::platform::processes;
+        env.start ("PKQuitExec");
+        env.show (110, DriverInstaller::Icon::information);
+        const auto self = (env.ownFolder / "PKInstallDriver").string();
+        const auto elevated = processes::start ("pkexec", { self, "--system" }, processes::Wait::yes);
+        const int status = elevated.exitCode.value_or (127);
+        if (status != 0)
+        {
+            const bool pending = status == DriverInstaller::pendingAtStart || status == DriverInstaller::pendingAfterRescan;
+            env.show (pending ? 106 : 109, DriverInstaller::Icon::error);
+            return pending ? status : static_cast<int> (DriverInstaller::updateFailed);
+        }
+        env.start ("InitPlek");
+        env.show (108, DriverInstaller::Icon::information);
+        env.start ("Plektra");
+        return DriverInstaller::succeeded;
+    }
+
     auto library = DriverInstaller::harve();
     DriverInstaller installer (*library, env);
     return installer.run (mode);

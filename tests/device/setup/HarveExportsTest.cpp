@@ -91,8 +91,12 @@ TEST_F (HarveExports, InstallsAndRemovesThePackage)
     EXPECT_EQ (keys->getMultiString (InstallManager::coinstallersKey, mediaClass), juce::StringArray ("libSubin.so,ZivoridSubinstaller"));
     EXPECT_TRUE (ran ("systemctl --root=" + root.string() + " --global enable plekdrvd.socket initplek.service"));
     EXPECT_TRUE (ran ("udevadm control --reload"));
-    // The package's co-installer took part, logging under the same root.
-    EXPECT_NE (readText (root / "var/log/plektra/libSubin.log").find ("[DIF_SELECTBESTCOMPATDRV"), std::string::npos);
+    // The package's co-installer, registered by the installation, took part in its last steps and
+    // ranks the candidates of the next one; it logs under the same root.
+    EXPECT_NE (readText (root / "var/log/plektra/libSubin.log").find ("INFO: DIF_INSTALLDEVICE\n"), std::string::npos);
+    ASSERT_EQ (ZIVORID_UpdateDriver (interfaceId, inf.c_str()), 1);
+    EXPECT_NE (readText (root / "var/log/plektra/libSubin.log").find ("INFO: File contains Co-installer specific informations...\n"),
+               std::string::npos);
     EXPECT_EQ (ZIVORID_EnumerateDevNodesByHardwareIDs (inf.c_str(), 1), 1);
     EXPECT_EQ (ZIVORID_FindDevice ("usb\\vid_2e7a&pid_0300"), 1);
     EXPECT_EQ (ZIVORID_FindDevice ("USB\\VID_2E7A&PID_0301"), 0);

@@ -48,7 +48,8 @@ TEST (InfFile, StringsNamedManyTimesAreExpandedOnce)
     text += "s8 = \"\"\n";
     const auto inf = InfFile::parse (text);
     ASSERT_TRUE (inf.has_value());
-    EXPECT_EQ (InfFile::field ((*inf->section ("A"))[0], 1), "");
+    EXPECT_EQ ((*inf->section ("A"))[0].key, "x");
+    EXPECT_EQ ((*inf->section ("A"))[0].text, "");
 }
 } // namespace
 } // namespace plektra::setup
