@@ -390,6 +390,11 @@ bool KeyStore::deleteValue (const juce::String& keyPath, const juce::String& nam
 
 bool KeyStore::deleteKey (const juce::String& keyPath)
 {
+    return removeKey (keyPath, false);
+}
+
+bool KeyStore::removeKey (const juce::String& keyPath, bool onlyLeaf)
+{
     const auto parts = splitPath (keyPath);
     if (parts.isEmpty())
         return false; // the hive itself cannot be deleted
@@ -402,6 +407,8 @@ bool KeyStore::deleteKey (const juce::String& keyPath)
         for (auto* child : parent->getChildWithTagNameIterator (keyTag))
             if (child->getStringAttribute (nameAttr).equalsIgnoreCase (parts[parts.size() - 1]))
             {
+                if (onlyLeaf && child->getChildByName (keyTag) != nullptr)
+                    return false;
                 parent->removeChildElement (child, true);
                 return true;
             }
@@ -462,25 +469,7 @@ KeyStore::ValueType KeyStore::getValueType (const juce::String& keyPath, const j
 
 bool KeyStore::deleteKeyIfLeaf (const juce::String& keyPath)
 {
-    const auto parts = splitPath (keyPath);
-    if (parts.isEmpty())
-        return false;
-    const auto parentPath = parts.joinIntoString ("\\", 0, parts.size() - 1);
-    return modify ([&] (juce::XmlElement& r)
-    {
-        auto* parent = findKey (r, parentPath, false);
-        if (parent == nullptr)
-            return false;
-        for (auto* child : parent->getChildWithTagNameIterator (keyTag))
-            if (child->getStringAttribute (nameAttr).equalsIgnoreCase (parts[parts.size() - 1]))
-            {
-                if (child->getChildByName (keyTag) != nullptr)
-                    return false;
-                parent->removeChildElement (child, true);
-                return true;
-            }
-        return false;
-    });
+    return removeKey (keyPath, true);
 }
 
 juce::StringArray KeyStore::getSubKeyNames (const juce::String& keyPath)

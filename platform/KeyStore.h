@@ -101,6 +101,7 @@ private:
     void refresh (juce::StringArray& problems, bool force = false);
     bool save (juce::StringArray& problems);
     bool modify (const std::function<bool (juce::XmlElement& root)>& change);
+    bool removeKey (const juce::String& keyPath, bool onlyLeaf);
     // Looks at the freshly read tree under `mutex`, reporting problems after unlocking.
     void inspect (const std::function<void (juce::XmlElement& root)>& look);
     bool setValue (const juce::String& keyPath, const juce::String& name, const char* type, const juce::String& data);

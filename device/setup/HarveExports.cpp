@@ -4,6 +4,7 @@
 #include "device/setup/InstallManager.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +28,33 @@ std::unique_ptr<InstallManager>& holder()
 const char* s (const char* text) { return text != nullptr ? text : "(null)"; }
 std::string str (const char* text) { return text != nullptr ? text : ""; }
 unsigned ptr (const void* p) { return static_cast<unsigned> (reinterpret_cast<std::uintptr_t> (p)); }
+
+// The loop of the exports that work through every hardware ID an INF file names: a start and a done
+// line around each, a failure line naming the ID. 1 when every ID went well, 0 when one failed or
+// the INF cannot be read.
+int forEachHardwareId (const char* infPath, const std::string& activity, const char* failedCall,
+                       const std::function<bool (const std::string& id)>& work)
+{
+    auto& e = engine();
+    std::vector<std::string> ids;
+    if (! e.readInfHardwareIds (str (infPath), ids))
+    {
+        e.log (LogEntry::error, "couldn´t open INF file \"%s\"\n", s (infPath));
+        return 0;
+    }
+    int result = 1;
+    for (const auto& id : ids)
+    {
+        e.log (LogEntry::info, "start %s \"%s\" ...\n", activity.c_str(), id.c_str());
+        if (! work (id))
+        {
+            e.log (LogEntry::error, "%s failed for %s, error=0x%08X\n", failedCall, id.c_str(), 0u);
+            result = 0;
+        }
+        e.log (LogEntry::info, "done  %s \"%s\" ...\n", activity.c_str(), id.c_str());
+    }
+    return result;
+}
 } // namespace
 
 InstallManager& engine()
@@ -90,26 +118,9 @@ PK_EXPORT int ZIVORID_DeleteInfFiles (const char* hardwareId, int infScanMode)
 PK_EXPORT int ZIVORID_DeleteInfFilesByHardwareIDs (const char* infPath, int infScanMode)
 {
     std::lock_guard<std::mutex> lock (globalLock());
-    auto& e = engine();
     INFO ("enter ZIVORID_DeleteInfFilesByHardwareIDs('%s')\n", s (infPath));
-    std::vector<std::string> ids;
-    int result = 1;
-    if (! e.readInfHardwareIds (str (infPath), ids))
-    {
-        e.log (LogEntry::error, "couldn´t open INF file \"%s\"\n", s (infPath));
-        result = 0;
-    }
-    else
-        for (const auto& id : ids)
-        {
-            INFO ("start searching for INF files with hardware ID \"%s\" ...\n", id.c_str());
-            if (! e.deleteInfFiles (id, infScanMode))
-            {
-                e.log (LogEntry::error, "deleteInfFiles failed for %s, error=0x%08X\n", id.c_str(), 0u);
-                result = 0;
-            }
-            INFO ("done  searching for INF files with hardware ID \"%s\" ...\n", id.c_str());
-        }
+    const int result = plektra::setup::forEachHardwareId (infPath, "searching for INF files with hardware ID", "deleteInfFiles",
+                                                          [&] (const std::string& id) { return engine().deleteInfFiles (id, infScanMode); });
     INFO ("leave ZIVORID_DeleteInfFilesByHardwareIDs returning %d\n", result);
     return result;
 }
@@ -126,26 +137,9 @@ PK_EXPORT int ZIVORID_DeleteDevNodes (const char* hardwareId, unsigned scanMode)
 PK_EXPORT int ZIVORID_DeleteDevNodesByHardwareIDs (const char* infPath, unsigned scanMode)
 {
     std::lock_guard<std::mutex> lock (globalLock());
-    auto& e = engine();
     INFO ("enter ZIVORID_DeleteDevNodesByHardwareIDs('%s',%d)\n", s (infPath), static_cast<int> (scanMode));
-    std::vector<std::string> ids;
-    int result = 1;
-    if (! e.readInfHardwareIds (str (infPath), ids))
-    {
-        e.log (LogEntry::error, "couldn´t open INF file \"%s\"\n", s (infPath));
-        result = 0;
-    }
-    else
-        for (const auto& id : ids)
-        {
-            INFO ("start searching for device nodes with hardware ID \"%s\" ...\n", id.c_str());
-            if (! e.deleteDevNodes (id, scanMode))
-            {
-                e.log (LogEntry::error, "deleteDevNodes failed for %s, error=0x%08X\n", id.c_str(), 0u);
-                result = 0;
-            }
-            INFO ("done  searching for device nodes with hardware ID \"%s\" ...\n", id.c_str());
-        }
+    const int result = plektra::setup::forEachHardwareId (infPath, "searching for device nodes with hardware ID", "deleteDevNodes",
+                                                          [&] (const std::string& id) { return engine().deleteDevNodes (id, scanMode); });
     INFO ("leave ZIVORID_DeleteDevNodesByHardwareIDs returning %d\n", result);
     return result;
 }
@@ -171,26 +165,9 @@ PK_EXPORT int ZIVORID_UpdateDriver (const char* hardwareId, const char* infPath)
 PK_EXPORT int ZIVORID_UpdateDriverByHardwareIDs (const char* infPath)
 {
     std::lock_guard<std::mutex> lock (globalLock());
-    auto& e = engine();
     INFO ("enter ZIVORID_UpdateDriverByHardwareIDs('%s')\n", s (infPath));
-    std::vector<std::string> ids;
-    int result = 1;
-    if (! e.readInfHardwareIds (str (infPath), ids))
-    {
-        e.log (LogEntry::error, "couldn´t open INF file \"%s\"\n", s (infPath));
-        result = 0;
-    }
-    else
-        for (const auto& id : ids)
-        {
-            INFO ("start updating drivers for hardware ID \"%s\" ...\n", id.c_str());
-            if (! e.updateDriver (id, str (infPath), true))
-            {
-                e.log (LogEntry::error, "UpdateDriverForPlugAndPlayDevices failed for %s, error=0x%08X\n", id.c_str(), 0u);
-                result = 0;
-            }
-            INFO ("done  updating drivers for hardware ID \"%s\" ...\n", id.c_str());
-        }
+    const int result = plektra::setup::forEachHardwareId (infPath, "updating drivers for hardware ID", "UpdateDriverForPlugAndPlayDevices",
+                                                          [&] (const std::string& id) { return engine().updateDriver (id, str (infPath), true); });
     INFO ("leave ZIVORID_UpdateDriverByHardwareIDs returning %d\n", result);
     return result;
 }

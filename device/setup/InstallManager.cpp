@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <dlfcn.h>
 #include <fstream>
 #include <glob.h>
@@ -852,13 +853,8 @@ struct CandidateSet
     }
 };
 
-void InstallManager::callCoinstallers (const std::string& classGuid, std::uint32_t request)
+void InstallManager::forEachCoinstaller (const std::string& classGuid, const std::function<void (PKCoinstallerEntry entry)>& call)
 {
-    std::vector<Candidate> none;
-    CandidateSet owner { &none };
-    PKDeviceSet set { &owner, CandidateSet::enumInfo, CandidateSet::detail, CandidateSet::getParams, CandidateSet::setParams, CandidateSet::deviceParams };
-    PKDeviceRecord device {};
-    PKCoinstallerContext context {};
     if (classGuid.empty())
         return;
     const auto entries = access.machineKeys->getMultiString (coinstallersKey, js (classGuid));
@@ -880,7 +876,7 @@ void InstallManager::callCoinstallers (const std::string& classGuid, std::uint32
             continue;
         }
         if (auto fn = reinterpret_cast<PKCoinstallerEntry> (::dlsym (lib, entry.c_str())))
-            fn (request, &set, &device, &context);
+            call (fn);
         ::dlclose (lib);
     }
 }
@@ -895,36 +891,19 @@ void InstallManager::prepareCoinstallers()
         ::setenv ("PLEKTRA_SETUP_ROOT", access.root.c_str(), 1);
 }
 
-std::vector<InstallManager::Candidate> InstallManager::rankCandidates (const std::string& classGuid, std::vector<Candidate> candidates)
+void InstallManager::callCoinstallers (const std::string& classGuid, std::uint32_t request)
 {
-    if (classGuid.empty())
-        return candidates;
-    const auto entries = access.machineKeys->getMultiString (coinstallersKey, js (classGuid));
-    if (! entries)
-        return candidates;
-    prepareCoinstallers();
+    rankCandidates (classGuid, {}, request);
+}
+
+std::vector<InstallManager::Candidate> InstallManager::rankCandidates (const std::string& classGuid, std::vector<Candidate> candidates,
+                                                                       std::uint32_t request)
+{
     CandidateSet owner { &candidates };
     PKDeviceSet set { &owner, CandidateSet::enumInfo, CandidateSet::detail, CandidateSet::getParams, CandidateSet::setParams, CandidateSet::deviceParams };
     PKDeviceRecord device {};
     PKCoinstallerContext context {};
-    for (const auto& e : *entries)
-    {
-        const auto comma = e.indexOfChar (',');
-        const auto file = (comma < 0 ? e : e.substring (0, comma)).trim().toStdString();
-        const auto entry = (comma < 0 ? juce::String (defaultEntryPoint) : e.substring (comma + 1).trim()).toStdString();
-        if (! isPlainFileName (file))
-            continue;
-        const auto path = systemDir() / file;
-        void* lib = ::dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (lib == nullptr)
-        {
-            log (LogEntry::error, "co-installer \"%s\" cannot be loaded: %s\n", path.c_str(), ::dlerror());
-            continue;
-        }
-        if (auto fn = reinterpret_cast<PKCoinstallerEntry> (::dlsym (lib, entry.c_str())))
-            fn (PK_DIF_SELECTBESTCOMPATDRV, &set, &device, &context);
-        ::dlclose (lib);
-    }
+    forEachCoinstaller (classGuid, [&] (PKCoinstallerEntry entry) { entry (request, &set, &device, &context); });
     return candidates;
 }
 

@@ -2,9 +2,11 @@
 
 #include "device/setup/InfFile.h"
 #include "device/setup/InstallLog.h"
+#include "device/setup/SetupApi.h"
 #include "device/setup/SystemAccess.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,8 +94,12 @@ private:
     // `key` line lists; false when a step is missing or a line does not fit 260 characters.
     bool walkInstallSection (const InfFile& inf, const std::string& key, std::vector<std::string>& sections);
     std::vector<std::filesystem::path> stagedPackagesFor (const std::string& hardwareId);
-    std::vector<Candidate> rankCandidates (const std::string& classGuid, std::vector<Candidate> candidates);
+    // Calls the class's registered co-installers with `request` over the candidates, which they may
+    // rank (DIF_SELECTBESTCOMPATDRV); the candidates come back as they left them.
+    std::vector<Candidate> rankCandidates (const std::string& classGuid, std::vector<Candidate> candidates,
+                                           std::uint32_t request = 0x17);
     void callCoinstallers (const std::string& classGuid, std::uint32_t request);
+    void forEachCoinstaller (const std::string& classGuid, const std::function<void (PKCoinstallerEntry entry)>& call);
     void prepareCoinstallers();
     bool installPackage (const std::filesystem::path& staged, const std::string& hardwareId);
     bool applyAddReg (const InfFile& inf, const std::string& section, std::vector<std::string>& units);

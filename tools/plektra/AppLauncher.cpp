@@ -29,31 +29,40 @@ std::optional<std::filesystem::path> findMainProgram (const std::vector<std::fil
     return std::nullopt;
 }
 
+namespace
+{
+struct Texts
+{
+    const char* language;
+    const char* caption;
+    const char* fileNotFound;
+};
+
+// The English row comes first and stands for every language without a row of its own.
+const Texts texts[] {
+    { "en", "ALDOR Application Installer", "Error: File not found." },
+    { "de", "ALDOR-Installationsprogramm", "Fehler: Datei nicht gefunden." },
+    { "fr", "Installeur pour application ALDOR", "Erreur: Fichier non trouvé." },
+    { "ja", "ALDOR アプリケーション インストーラー", "エラー: ファイルが見つかりません。" },
+    { "es", "Aplicación de instalación de ALDOR", "Error: Archivo no encontrado." },
+};
+
+const Texts& textsFor (const std::string& locale)
+{
+    for (const auto& t : texts)
+        if (language (locale) == t.language)
+            return t;
+    return texts[0];
+}
+} // namespace
+
 std::string fileNotFoundText (const std::string& locale)
 {
-    const auto l = language (locale);
-    if (l == "de")
-        return "Fehler: Datei nicht gefunden.";
-    if (l == "fr")
-        return "Erreur: Fichier non trouvé.";
-    if (l == "ja")
-        return "エラー: ファイルが見つかりません。";
-    if (l == "es")
-        return "Error: Archivo no encontrado.";
-    return "Error: File not found.";
+    return textsFor (locale).fileNotFound;
 }
 
 std::string captionText (const std::string& locale)
 {
-    const auto l = language (locale);
-    if (l == "de")
-        return "ALDOR-Installationsprogramm";
-    if (l == "fr")
-        return "Installeur pour application ALDOR";
-    if (l == "ja")
-        return "ALDOR アプリケーション インストーラー";
-    if (l == "es")
-        return "Aplicación de instalación de ALDOR";
-    return "ALDOR Application Installer";
+    return textsFor (locale).caption;
 }
 } // namespace plektra::tools::applauncher

@@ -150,7 +150,9 @@ TEST_F (DriverInstallerSequence, DecisionTable)
             EXPECT_EQ (r.markers.back(), "E588CB43-F387-4fa9-9887-810CE4402E2A");
         }
         else if (c.removed || c.status == DriverInstaller::pendingAtStart)
+        {
             EXPECT_NE (keys->getDword (key, "DriverVersion"), std::optional<std::uint32_t> (0x03010100u)) << c.what;
+        }
     }
 }
 
