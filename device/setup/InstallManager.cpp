@@ -1177,6 +1177,11 @@ bool InstallManager::rescan()
         log (LogEntry::warning, "Rescan: without root udev is left alone; the real interface stays out of reach\n");
         return true;
     }
+    if (! access.triggerUdev)
+    {
+        log (LogEntry::info, "Rescan: udev is left alone for the installation root %s\n", access.root.c_str());
+        return true;
+    }
     if (! access.run)
         return false;
     if (const int s = access.run ({ "udevadm", "control", "--reload" }); s != 0)

@@ -84,6 +84,7 @@ SystemAccess SystemAccess::real()
         return true;
     };
     s.privileged = ::geteuid() == 0;
+    s.triggerUdev = s.root == "/";
     if (const char* home = std::getenv ("HOME"); home != nullptr && home[0] == '/')
         s.userHome = home;
     return s;

@@ -32,6 +32,9 @@ struct SystemAccess
     std::function<bool (const std::string& name)> endProcesses;
     // Whether system folders, the machine key store and udev are ours to change (root).
     bool privileged = false;
+    // Whether udev is asked to reload and replay its rules: only for the real root, never for a
+    // folder standing in for it.
+    bool triggerUdev = false;
     // Where user units go when the system's are out of reach.
     std::filesystem::path userHome;
 

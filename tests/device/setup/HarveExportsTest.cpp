@@ -358,6 +358,7 @@ TEST (HarveLibrary, ExportsOnlyItsTwentyThreeNames)
 // manager, and systemd's own checker accepts them.
 TEST_F (HarveExports, UnitsEnableOfflineAndVerify)
 {
+    access.triggerUdev = false;
     access.run = [] (const std::vector<std::string>& argv) {
         // Only systemctl with --root runs for real: it touches the temporary root alone.
         if (argv.size() > 1 && argv[0] == "systemctl" && argv[1].rfind ("--root=", 0) == 0)

@@ -55,6 +55,7 @@ protected:
             return true;
         };
         a.privileged = true;
+        a.triggerUdev = true; // recorded, never run
         a.userHome = root / "home/user";
         access = a;
         useSystem (access);
