@@ -36,6 +36,9 @@ std::string sha256sum (const fs::path& p)
     return out.substr (0, 64);
 }
 
+// A well-formed checksum for items that are never downloaded.
+const std::string sha (64, 'a');
+
 // A throw-away certificate authority, a certificate for 127.0.0.1 and Python's HTTPS server on it.
 class FeedServer : public ::testing::Test
 {
@@ -76,6 +79,16 @@ protected:
         ASSERT_FALSE (line.empty()) << "the HTTPS server did not start";
         base = "https://127.0.0.1:" + line + "/";
         ::setenv ("PLEKTRA_UPDATE_CA", (dir / "ca.pem").c_str(), 1);
+        // The feeds every test may ask for (each test may run in a process of its own).
+        writeBytes (dir / "www/page.html", "<!DOCTYPE html><html><body>Not here</body></html>");
+        writeBytes (dir / "www/nochannel.xml", "<rss version=\"2.0\"></rss>");
+        writeBytes (dir / "www/filtered.xml",
+                    feedText (itemText ("Plektra", "Windows", "9.0", base + "a.zip", "10", sha) + itemText ("Other", "Linux", "9.0", base + "a.zip", "10", sha)
+                              + itemText ("Plektra", "Linux", "1.52.4", base + "a.zip", "10", sha)
+                              + itemText ("Plektra", "Linux", "9.0", "http://example.org/a.zip", "10", sha)
+                              + itemText ("Plektra", "Linux", "9.0", base + "a.zip", "10", "short")
+                              + itemText ("Plektra", "Linux", "9.0", base + "a.zip", "x", sha)
+                              + itemText ("Plektra", "Linux", "1.52.10", base + "b.zip", "10", sha)));
     }
     static void TearDownTestSuite()
     {
@@ -123,19 +136,8 @@ fs::path FeedServer::dir;
 std::string FeedServer::base;
 pid_t FeedServer::server = -1;
 
-const std::string sha (64, 'a');
-
 TEST_F (FeedServer, FeedFailuresAndFilters)
 {
-    writeBytes (dir / "www/page.html", "<!DOCTYPE html><html><body>Not here</body></html>");
-    writeBytes (dir / "www/nochannel.xml", "<rss version=\"2.0\"></rss>");
-    writeBytes (dir / "www/filtered.xml",
-                feedText (itemText ("Plektra", "Windows", "9.0", base + "a.zip", "10", sha) + itemText ("Other", "Linux", "9.0", base + "a.zip", "10", sha)
-                          + itemText ("Plektra", "Linux", "1.52.4", base + "a.zip", "10", sha)
-                          + itemText ("Plektra", "Linux", "9.0", "http://example.org/a.zip", "10", sha)
-                          + itemText ("Plektra", "Linux", "9.0", base + "a.zip", "10", "short")
-                          + itemText ("Plektra", "Linux", "9.0", base + "a.zip", "x", sha)
-                          + itemText ("Plektra", "Linux", "1.52.10", base + "b.zip", "10", sha)));
     EXPECT_EQ (su::fetchFeed ("https://127.0.0.1:1/feed.xml").problem, su::FeedProblem::noConnection);
     EXPECT_EQ (su::fetchFeed (base + "missing.xml").problem, su::FeedProblem::noConnection); // 404
     EXPECT_EQ (su::fetchFeed ("http://update.example.org/feed.xml").problem, su::FeedProblem::noConnection); // not https
