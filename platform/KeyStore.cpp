@@ -347,7 +347,7 @@ bool KeyStore::keyExists (const juce::String& keyPath)
 }
 
 bool KeyStore::setValue (const juce::String& keyPath, const juce::String& name, const char* type,
-                         const juce::String& data)
+                         const juce::String& data, const juce::StringArray* items)
 {
     return modify ([&] (juce::XmlElement& r)
     {
@@ -361,6 +361,9 @@ bool KeyStore::setValue (const juce::String& keyPath, const juce::String& name, 
         v->deleteAllChildElements(); // a multi-string's entries do not outlive a change of type
         v->setAttribute (typeAttr, type);
         v->setAttribute (dataAttr, data);
+        if (items != nullptr)
+            for (const auto& item : *items)
+                v->createNewChildElement (itemTag)->setAttribute (dataAttr, item);
         return true;
     });
 }
@@ -434,22 +437,7 @@ std::optional<juce::StringArray> KeyStore::getMultiString (const juce::String& k
 
 bool KeyStore::setMultiString (const juce::String& keyPath, const juce::String& name, const juce::StringArray& values)
 {
-    return modify ([&] (juce::XmlElement& r)
-    {
-        auto* key = findKey (r, keyPath, true);
-        auto* v = findValue (*key, name);
-        if (v == nullptr)
-        {
-            v = key->createNewChildElement (valueTag);
-            v->setAttribute (nameAttr, name);
-        }
-        v->deleteAllChildElements();
-        v->setAttribute (typeAttr, multiType);
-        v->setAttribute (dataAttr, "");
-        for (const auto& s : values)
-            v->createNewChildElement (itemTag)->setAttribute (dataAttr, s);
-        return true;
-    });
+    return setValue (keyPath, name, multiType, "", &values);
 }
 
 KeyStore::ValueType KeyStore::getValueType (const juce::String& keyPath, const juce::String& name)

@@ -104,7 +104,9 @@ private:
     bool removeKey (const juce::String& keyPath, bool onlyLeaf);
     // Looks at the freshly read tree under `mutex`, reporting problems after unlocking.
     void inspect (const std::function<void (juce::XmlElement& root)>& look);
-    bool setValue (const juce::String& keyPath, const juce::String& name, const char* type, const juce::String& data);
+    // `items`: the entries of a multi-string value.
+    bool setValue (const juce::String& keyPath, const juce::String& name, const char* type, const juce::String& data,
+                   const juce::StringArray* items = nullptr);
     void report (const juce::StringArray& problems);
 
     static Stamp stampOf (const juce::File& f);
