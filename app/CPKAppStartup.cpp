@@ -135,7 +135,7 @@ bool CPKApp::startupDriverCheck()
     if (askInstallDriver())
     {
         const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-        const auto installer = folder.getChildFile (CPKDriverCheck::installer64);
+        const auto installer = folder.getChildFile (CPKDriverCheck::installer32);
         plektra::platform::processes::start (installer.getFullPathName().toStdString(), {},
                                              plektra::platform::processes::Wait::no, folder);
     }

@@ -22,6 +22,8 @@ const char* const typeAttr = "type";
 const char* const dataAttr = "data";
 const char* const dwordType = "dword";
 const char* const stringType = "string";
+const char* const multiType = "multi";
+const char* const itemTag = "Item";
 
 std::unique_ptr<juce::XmlElement> emptyRoot()
 {
@@ -139,6 +141,12 @@ bool KeyStore::isValid (const juce::XmlElement& element, bool isRoot)
             {
                 if (! parseDword (child->getStringAttribute (dataAttr)))
                     return false;
+            }
+            else if (type == multiType)
+            {
+                for (auto* item : child->getChildIterator())
+                    if (! item->hasTagName (itemTag) || ! item->hasAttribute (dataAttr))
+                        return false;
             }
             else if (type != stringType)
                 return false;
@@ -339,7 +347,7 @@ bool KeyStore::keyExists (const juce::String& keyPath)
 }
 
 bool KeyStore::setValue (const juce::String& keyPath, const juce::String& name, const char* type,
-                         const juce::String& data)
+                         const juce::String& data, const juce::StringArray* items)
 {
     return modify ([&] (juce::XmlElement& r)
     {
@@ -350,8 +358,12 @@ bool KeyStore::setValue (const juce::String& keyPath, const juce::String& name, 
             v = key->createNewChildElement (valueTag);
             v->setAttribute (nameAttr, name);
         }
+        v->deleteAllChildElements(); // a multi-string's entries do not outlive a change of type
         v->setAttribute (typeAttr, type);
         v->setAttribute (dataAttr, data);
+        if (items != nullptr)
+            for (const auto& item : *items)
+                v->createNewChildElement (itemTag)->setAttribute (dataAttr, item);
         return true;
     });
 }
@@ -381,6 +393,11 @@ bool KeyStore::deleteValue (const juce::String& keyPath, const juce::String& nam
 
 bool KeyStore::deleteKey (const juce::String& keyPath)
 {
+    return removeKey (keyPath, false);
+}
+
+bool KeyStore::removeKey (const juce::String& keyPath, bool onlyLeaf)
+{
     const auto parts = splitPath (keyPath);
     if (parts.isEmpty())
         return false; // the hive itself cannot be deleted
@@ -393,11 +410,94 @@ bool KeyStore::deleteKey (const juce::String& keyPath)
         for (auto* child : parent->getChildWithTagNameIterator (keyTag))
             if (child->getStringAttribute (nameAttr).equalsIgnoreCase (parts[parts.size() - 1]))
             {
+                if (onlyLeaf && child->getChildByName (keyTag) != nullptr)
+                    return false;
                 parent->removeChildElement (child, true);
                 return true;
             }
         return false;
     });
+}
+
+std::optional<juce::StringArray> KeyStore::getMultiString (const juce::String& keyPath, const juce::String& name)
+{
+    std::optional<juce::StringArray> result;
+    inspect ([&] (juce::XmlElement& r)
+    {
+        if (auto* value = findTypedValue (r, keyPath, name, multiType))
+        {
+            juce::StringArray items;
+            for (auto* item : value->getChildWithTagNameIterator (itemTag))
+                items.add (item->getStringAttribute (dataAttr));
+            result = items;
+        }
+    });
+    return result;
+}
+
+bool KeyStore::setMultiString (const juce::String& keyPath, const juce::String& name, const juce::StringArray& values)
+{
+    return setValue (keyPath, name, multiType, "", &values);
+}
+
+KeyStore::ValueType KeyStore::getValueType (const juce::String& keyPath, const juce::String& name)
+{
+    auto type = ValueType::none;
+    inspect ([&] (juce::XmlElement& r)
+    {
+        auto* key = findKey (r, keyPath, false);
+        auto* v = key != nullptr ? findValue (*key, name) : nullptr;
+        if (v == nullptr)
+            return;
+        const auto t = v->getStringAttribute (typeAttr);
+        type = t == dwordType ? ValueType::dword : t == multiType ? ValueType::multiString : ValueType::string;
+    });
+    return type;
+}
+
+bool KeyStore::deleteKeyIfLeaf (const juce::String& keyPath)
+{
+    return removeKey (keyPath, true);
+}
+
+juce::StringArray KeyStore::getSubKeyNames (const juce::String& keyPath)
+{
+    juce::StringArray names;
+    inspect ([&] (juce::XmlElement& r)
+    {
+        if (auto* key = findKey (r, keyPath, false))
+            for (auto* child : key->getChildWithTagNameIterator (keyTag))
+                names.add (child->getStringAttribute (nameAttr));
+    });
+    return names;
+}
+
+std::vector<std::pair<juce::String, juce::StringArray>> KeyStore::getMultiStringsBelow (const juce::String& keyPath, const juce::String& name,
+                                                                                        int depth)
+{
+    std::vector<std::pair<juce::String, juce::StringArray>> out;
+    inspect ([&] (juce::XmlElement& r)
+    {
+        std::function<void (juce::XmlElement&, const juce::String&, int)> walk = [&] (juce::XmlElement& key, const juce::String& path, int left) {
+            for (auto* child : key.getChildWithTagNameIterator (keyTag))
+            {
+                const auto childPath = path.isEmpty() ? child->getStringAttribute (nameAttr) : path + "\\" + child->getStringAttribute (nameAttr);
+                if (left > 1)
+                {
+                    walk (*child, childPath, left - 1);
+                    continue;
+                }
+                juce::StringArray items;
+                if (auto* value = findValue (*child, name); value != nullptr && value->getStringAttribute (typeAttr) == multiType)
+                    for (auto* item : value->getChildWithTagNameIterator (itemTag))
+                        items.add (item->getStringAttribute (dataAttr));
+                out.emplace_back (childPath, items);
+            }
+        };
+        if (auto* key = findKey (r, keyPath, false); key != nullptr && depth > 0)
+            walk (*key, {}, depth);
+    });
+    return out;
 }
 
 void KeyStore::setProblemHandler (ProblemHandler handler)

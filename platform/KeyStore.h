@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace plektra::platform
 {
@@ -52,6 +54,31 @@ public:
     bool deleteKey (const juce::String& keyPath);
     bool keyExists (const juce::String& keyPath);
 
+    // Lists of strings (the registry's multi-string values). An entry may be empty; the list keeps
+    // its order.
+    std::optional<juce::StringArray> getMultiString (const juce::String& keyPath, const juce::String& name);
+    bool setMultiString (const juce::String& keyPath, const juce::String& name, const juce::StringArray& values);
+
+    enum class ValueType
+    {
+        none,
+        dword,
+        string,
+        multiString
+    };
+    ValueType getValueType (const juce::String& keyPath, const juce::String& name);
+
+    // Deletes the key only when it has no sub-keys, as the registry's own key deletion does: true
+    // when it existed and is gone.
+    bool deleteKeyIfLeaf (const juce::String& keyPath);
+    // The names of the key's direct sub-keys in the order they were created; empty when it is missing.
+    juce::StringArray getSubKeyNames (const juce::String& keyPath);
+
+    // Every key exactly `depth` levels below `keyPath`, by its path relative to `keyPath`, with its
+    // multi-string value `name` (empty when it has none), read in one pass.
+    std::vector<std::pair<juce::String, juce::StringArray>> getMultiStringsBelow (const juce::String& keyPath, const juce::String& name,
+                                                                                  int depth);
+
     void setProblemHandler (ProblemHandler handler);
     // The last problem met ("" when none), and where the last damaged file was kept.
     juce::String getLastProblem() const;
@@ -74,9 +101,12 @@ private:
     void refresh (juce::StringArray& problems, bool force = false);
     bool save (juce::StringArray& problems);
     bool modify (const std::function<bool (juce::XmlElement& root)>& change);
+    bool removeKey (const juce::String& keyPath, bool onlyLeaf);
     // Looks at the freshly read tree under `mutex`, reporting problems after unlocking.
     void inspect (const std::function<void (juce::XmlElement& root)>& look);
-    bool setValue (const juce::String& keyPath, const juce::String& name, const char* type, const juce::String& data);
+    // `items`: the entries of a multi-string value.
+    bool setValue (const juce::String& keyPath, const juce::String& name, const char* type, const juce::String& data,
+                   const juce::StringArray* items = nullptr);
     void report (const juce::StringArray& problems);
 
     static Stamp stampOf (const juce::File& f);

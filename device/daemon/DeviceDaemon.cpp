@@ -133,6 +133,30 @@ void DeviceDaemon::runControl (Connection& c, Request& request, Reply& reply, st
     c.process->endRequest (reply, fds);
 }
 
+namespace
+{
+// The listening socket systemd passes to a socket-activated service, or -1 when none was passed to
+// this very process.
+int listenerFromSystemd()
+{
+    const char* pid = std::getenv ("LISTEN_PID");
+    const char* fds = std::getenv ("LISTEN_FDS");
+    if (pid == nullptr || fds == nullptr || std::atol (pid) != static_cast<long> (::getpid()) || std::atoi (fds) < 1)
+        return -1;
+    // Children of the daemon must not take the socket for their own.
+    ::unsetenv ("LISTEN_PID");
+    ::unsetenv ("LISTEN_FDS");
+    ::unsetenv ("LISTEN_FDNAMES");
+    constexpr int first = 3;
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (::getsockopt (first, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_SEQPACKET)
+        return -1;
+    ::fcntl (first, F_SETFD, FD_CLOEXEC);
+    return first;
+}
+} // namespace
+
 DeviceDaemon::DeviceDaemon (std::string p) : socketPath (std::move (p)) {}
 
 DeviceDaemon::~DeviceDaemon()
@@ -171,56 +195,66 @@ bool DeviceDaemon::start()
     }
     std::strncpy (addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
     const auto* address = reinterpret_cast<const sockaddr*> (&addr);
-    if (struct stat st {}; ::lstat (socketPath.c_str(), &st) == 0)
+    // Started by the user's socket unit: systemd listens on the path and hands the socket over as
+    // descriptor 3. The path stays systemd's, so it is neither replaced nor removed here.
+    if (const int handedOver = listenerFromSystemd(); handedOver >= 0)
     {
-        // Only a socket that nobody answers on is ours to replace: removing a live daemon's
-        // socket would strand it and every program it serves.
-        if (! S_ISSOCK (st.st_mode))
+        listenFd = handedOver;
+        socketInode = 0;
+    }
+    else
+    {
+        if (struct stat st {}; ::lstat (socketPath.c_str(), &st) == 0)
         {
-            lastError = socketPath + " exists and is not a socket; it was left as it is";
-            return false;
+            // Only a socket that nobody answers on is ours to replace: removing a live daemon's
+            // socket would strand it and every program it serves.
+            if (! S_ISSOCK (st.st_mode))
+            {
+                lastError = socketPath + " exists and is not a socket; it was left as it is";
+                return false;
+            }
+            const int peer = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (peer < 0)
+            {
+                lastError = std::string ("cannot make a socket: ") + std::strerror (errno);
+                return false;
+            }
+            // Non-blocking: a live daemon whose queue is full answers EAGAIN instead of holding us.
+            const bool answered = ::connect (peer, address, sizeof addr) == 0 || errno == EAGAIN || errno == EINPROGRESS;
+            const int why = errno;
+            ::close (peer);
+            if (answered)
+            {
+                lastError = "another daemon is already serving on " + socketPath;
+                return false;
+            }
+            if (why != ECONNREFUSED && why != ENOENT)
+            {
+                lastError = "cannot tell whether another daemon serves on " + socketPath + ": " + std::strerror (why);
+                return false;
+            }
+            ::unlink (socketPath.c_str());
         }
-        const int peer = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (peer < 0)
+        listenFd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        if (listenFd < 0)
         {
             lastError = std::string ("cannot make a socket: ") + std::strerror (errno);
             return false;
         }
-        // Non-blocking: a live daemon whose queue is full answers EAGAIN instead of holding us.
-        const bool answered = ::connect (peer, address, sizeof addr) == 0 || errno == EAGAIN || errno == EINPROGRESS;
-        const int why = errno;
-        ::close (peer);
-        if (answered)
+        // Only the user's own programs may talk to the driver.
+        const auto old = ::umask (0077);
+        const bool bound = ::bind (listenFd, address, sizeof addr) == 0;
+        ::umask (old);
+        if (! bound || ::listen (listenFd, 16) != 0)
         {
-            lastError = "another daemon is already serving on " + socketPath;
+            lastError = "cannot listen on " + socketPath + ": " + std::strerror (errno);
+            ::close (listenFd);
+            listenFd = -1;
             return false;
         }
-        if (why != ECONNREFUSED && why != ENOENT)
-        {
-            lastError = "cannot tell whether another daemon serves on " + socketPath + ": " + std::strerror (why);
-            return false;
-        }
-        ::unlink (socketPath.c_str());
+        struct stat own {};
+        socketInode = ::stat (socketPath.c_str(), &own) == 0 ? own.st_ino : 0;
     }
-    listenFd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (listenFd < 0)
-    {
-        lastError = std::string ("cannot make a socket: ") + std::strerror (errno);
-        return false;
-    }
-    // Only the user's own programs may talk to the driver.
-    const auto old = ::umask (0077);
-    const bool bound = ::bind (listenFd, address, sizeof addr) == 0;
-    ::umask (old);
-    if (! bound || ::listen (listenFd, 16) != 0)
-    {
-        lastError = "cannot listen on " + socketPath + ": " + std::strerror (errno);
-        ::close (listenFd);
-        listenFd = -1;
-        return false;
-    }
-    struct stat own {};
-    socketInode = ::stat (socketPath.c_str(), &own) == 0 ? own.st_ino : 0;
     stopFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
     reapFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (stopFd < 0 || reapFd < 0)

@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""A local HTTPS server for the update tests: serves FOLDER with CERT/KEY on 127.0.0.1, prints its
+port on the first line. /cut/NAME announces NAME's full length and breaks off half way."""
+import functools
+import http.server
+import os
+import ssl
+import sys
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        if self.path.startswith("/cut/"):
+            path = os.path.join(self.directory, self.path[5:])
+            with open(path, "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        super().do_GET()
+
+
+def main():
+    folder, cert, key = sys.argv[1:4]
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,329 @@
+#include "tools/softwareupdate/UpdateFeed.h"
+
+#include "platform/HttpTransport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <openssl/evp.h>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace plektra::tools::softwareupdate
+{
+namespace
+{
+std::string text (const juce::XmlElement* e)
+{
+    return e == nullptr ? std::string() : e->getAllSubText().trim().toStdString();
+}
+
+const juce::XmlElement* child (const juce::XmlElement& parent, const char* name)
+{
+    for (auto* c : parent.getChildIterator())
+        if (c->getTagName().equalsIgnoreCase (name))
+            return c;
+    return nullptr;
+}
+
+bool isHex64 (const std::string& s)
+{
+    if (s.size() != 64)
+        return false;
+    for (char c : s)
+        if (! ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+std::string sha256Hex (const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest (bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+        return {};
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < size; ++i)
+    {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::string toUtf8 (const std::string& bytes)
+{
+    auto b = reinterpret_cast<const unsigned char*> (bytes.data());
+    if (bytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
+    {
+        const bool little = b[0] == 0xFF;
+        std::u16string units;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            units.push_back (static_cast<char16_t> (little ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1])));
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (units.c_str())))
+            .toStdString();
+    }
+    if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return bytes.substr (3);
+    return bytes;
+}
+} // namespace
+
+Feed parseFeed (const std::string& bytes)
+{
+    Feed feed;
+    auto text8 = toUtf8 (bytes);
+    // An XML declaration naming UTF-16 no longer holds once the text is UTF-8.
+    if (text8.rfind ("<?xml", 0) == 0)
+        if (const auto end = text8.find ("?>"); end != std::string::npos)
+            text8.erase (0, end + 2);
+    juce::XmlDocument doc (juce::String::fromUTF8 (text8.c_str(), static_cast<int> (text8.size())));
+    const auto root = doc.getDocumentElement();
+    if (root == nullptr || root->getTagName().equalsIgnoreCase ("html"))
+    {
+        feed.problem = FeedProblem::notAFeed;
+        return feed;
+    }
+    const auto* channel = child (*root, "channel");
+    if (channel == nullptr)
+    {
+        feed.problem = FeedProblem::noChannel;
+        return feed;
+    }
+    for (auto* item : channel->getChildIterator())
+    {
+        if (! item->getTagName().equalsIgnoreCase ("item"))
+            continue;
+        Item i;
+        i.title = text (child (*item, "title"));
+        i.category = text (child (*item, "category"));
+        i.pubDate = text (child (*item, "pubDate"));
+        i.description = text (child (*item, "description"));
+        i.sha256 = juce::String (text (child (*item, "plektra:sha256"))).toLowerCase().toStdString();
+        if (const auto* enc = child (*item, "enclosure"))
+        {
+            i.url = enc->getStringAttribute ("url").toStdString();
+            i.version = enc->getStringAttribute ("sparkle:version").toStdString();
+            const auto length = enc->getStringAttribute ("length").trim();
+            if (length.isNotEmpty() && length.length() <= 19 && length.containsOnly ("0123456789"))
+                i.length = static_cast<std::uint64_t> (length.getLargeIntValue());
+        }
+        feed.items.push_back (std::move (i));
+    }
+    return feed;
+}
+
+std::string feedAddress (const std::string& product)
+{
+    if (const char* v = std::getenv ("PLEKTRA_UPDATE_FEED"); v != nullptr && *v != '\0')
+        return v;
+    return "https://update.marlow.org/appcast/" + juce::URL::addEscapeChars (product, false).toStdString() + ".xml";
+}
+
+namespace
+{
+bool allowedAddress (const std::string& url)
+{
+    std::string scheme, host;
+    long port = 0;
+    if (! platform::http::splitOrigin (url, scheme, host, port))
+        return false;
+    return scheme == "https" || (scheme == "http" && platform::http::isLoopbackHost (host));
+}
+} // namespace
+
+Feed fetchFeed (const std::string& address)
+{
+    Feed feed;
+    if (! allowedAddress (address))
+    {
+        feed.problem = FeedProblem::noConnection;
+        return feed;
+    }
+    platform::http::Request request;
+    request.url = address;
+    platform::http::Options options;
+    if (const char* ca = std::getenv ("PLEKTRA_UPDATE_CA"); ca != nullptr)
+        options.caFile = ca;
+    const auto response = platform::http::perform (request, options);
+    if (! response.answered() || response.status != 200)
+    {
+        feed.problem = FeedProblem::noConnection;
+        return feed;
+    }
+    return parseFeed (response.body);
+}
+
+bool isNewer (const std::string& a, const std::string& b)
+{
+    const auto pa = juce::StringArray::fromTokens (juce::String (a), ".", "");
+    const auto pb = juce::StringArray::fromTokens (juce::String (b), ".", "");
+    for (int i = 0; i < std::max (pa.size(), pb.size()); ++i)
+    {
+        const auto x = pa[i].trim().getLargeIntValue(), y = pb[i].trim().getLargeIntValue();
+        if (x != y)
+            return x > y;
+    }
+    return false;
+}
+
+std::vector<Item> offered (const std::vector<Item>& items, const std::string& product, const std::string& installedVersion)
+{
+    std::vector<Item> out;
+    for (const auto& i : items)
+        if (i.title == product && i.category == platformCategory && isNewer (i.version, installedVersion) && i.length > 0
+            && isHex64 (i.sha256) && allowedAddress (i.url))
+            out.push_back (i);
+    return out;
+}
+
+std::string safeFileName (const std::string& url)
+{
+    auto path = url;
+    if (const auto cut = path.find_first_of ("?#"); cut != std::string::npos)
+        path.resize (cut);
+    const auto slash = path.rfind ('/');
+    const auto tail = slash == std::string::npos ? path : path.substr (slash + 1);
+    // Decoded byte by byte: a "%00" must not end the name early, and '+' stays a plus.
+    std::string decoded;
+    for (std::size_t i = 0; i < tail.size(); ++i)
+    {
+        const auto hex = [] (char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+        if (tail[i] == '%' && i + 2 < tail.size() && hex (tail[i + 1]) >= 0 && hex (tail[i + 2]) >= 0)
+        {
+            decoded += static_cast<char> (hex (tail[i + 1]) * 16 + hex (tail[i + 2]));
+            i += 2;
+        }
+        else
+            decoded += tail[i];
+    }
+    std::string name;
+    for (char c : decoded)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '+' || c == '-')
+            name += c;
+    for (std::size_t at; (at = name.find ("..")) != std::string::npos;)
+        name.erase (at, 1);
+    while (! name.empty() && name.front() == '.')
+        name.erase (0, 1);
+    return name.empty() ? "download" : name;
+}
+
+fs::path freeFileName (const fs::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    if (! fs::exists (folder / name, ec))
+        return folder / name;
+    const auto stem = fs::path (name).stem().string();
+    const auto ext = fs::path (name).extension().string();
+    for (int n = 1;; ++n)
+    {
+        const auto candidate = folder / (stem + "-" + std::to_string (n) + ext);
+        if (! fs::exists (candidate, ec))
+            return candidate;
+    }
+}
+
+std::optional<fs::path> downloadFolder (const fs::path& downloads)
+{
+    std::error_code ec;
+    const std::string base = "ALDOR Software Update";
+    for (int n = 0; n <= 50; ++n)
+    {
+        const auto candidate = downloads / (n == 0 ? base : base + "-" + std::to_string (n));
+        if (fs::is_directory (candidate, ec) || (! fs::exists (candidate, ec) && fs::create_directories (candidate, ec)))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+fs::path userDownloads()
+{
+    const char* home = std::getenv ("HOME");
+    const fs::path h = home != nullptr ? home : "/tmp";
+    const char* config = std::getenv ("XDG_CONFIG_HOME");
+    const fs::path dirs = (config != nullptr && config[0] == '/' ? fs::path (config) : h / ".config") / "user-dirs.dirs";
+    std::ifstream in (dirs);
+    for (std::string line; std::getline (in, line);)
+        if (line.rfind ("XDG_DOWNLOAD_DIR=", 0) == 0)
+        {
+            auto v = line.substr (17);
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+                v = v.substr (1, v.size() - 2);
+            if (v.rfind ("$HOME", 0) == 0)
+                v = h.string() + v.substr (5);
+            if (! v.empty() && v.front() == '/' && fs::path (v) != h)
+                return v;
+        }
+    return h / "Downloads";
+}
+
+DownloadResult download (const Item& item, const fs::path& folder, const std::function<bool()>& shouldCancel, const std::string& caFile)
+{
+    DownloadResult r;
+    if (! allowedAddress (item.url))
+    {
+        r.error = "the address is not https: " + item.url;
+        return r;
+    }
+    platform::http::Request request;
+    request.url = item.url;
+    platform::http::Options options;
+    options.maxBodyBytes = static_cast<std::size_t> (item.length) + 1;
+    options.totalTimeoutMs = 3600 * 1000;
+    options.shouldCancel = shouldCancel;
+    options.caFile = caFile;
+    if (caFile.empty())
+        if (const char* ca = std::getenv ("PLEKTRA_UPDATE_CA"); ca != nullptr)
+            options.caFile = ca;
+    const auto response = platform::http::perform (request, options);
+    if (response.cancelled)
+    {
+        r.error = "cancelled";
+        return r;
+    }
+    if (! response.answered() || response.status != 200)
+    {
+        r.error = response.answered() ? "the server answered " + std::to_string (response.status) : response.error;
+        return r;
+    }
+    if (response.body.size() != item.length)
+    {
+        r.error = "the download is " + std::to_string (response.body.size()) + " bytes, not " + std::to_string (item.length);
+        return r;
+    }
+    const auto digest = sha256Hex (response.body);
+    if (digest != item.sha256)
+    {
+        r.error = "the download's SHA-256 differs from the feed's";
+        return r;
+    }
+    // Written beside its place under a hidden name, then renamed: a half-written file never looks done.
+    const auto target = freeFileName (folder, safeFileName (item.url));
+    const auto temp = folder / ("." + target.filename().string() + ".part");
+    {
+        std::ofstream out (temp, std::ios::binary | std::ios::trunc);
+        out.write (response.body.data(), static_cast<std::streamsize> (response.body.size()));
+        out.flush();
+        if (! out)
+        {
+            std::error_code ec;
+            fs::remove (temp, ec);
+            r.error = "the file could not be written in " + folder.string();
+            return r;
+        }
+    }
+    std::error_code ec;
+    fs::rename (temp, target, ec);
+    if (ec)
+    {
+        fs::remove (temp, ec);
+        r.error = "the file could not be stored in " + folder.string();
+        return r;
+    }
+    r.ok = true;
+    r.file = target;
+    return r;
+}
+} // namespace plektra::tools::softwareupdate

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The update feed (RSS of the appcast kind) and the verified download of what it offers.
+namespace plektra::tools::softwareupdate
+{
+// The project's feed namespace: each enclosure's SHA-256 is its <plektra:sha256> sibling.
+inline constexpr const char* feedNamespace = "https://www.marlow.org/xmlns/update/1";
+// Items of this category are offered on this platform.
+inline constexpr const char* platformCategory = "Linux";
+
+struct Item
+{
+    std::string title, version, url, category, pubDate, description;
+    std::uint64_t length = 0;
+    std::string sha256; // lower-case hex, 64 characters
+};
+
+enum class FeedProblem
+{
+    none,
+    noConnection, // no answer, or an HTTP status other than 200
+    notAFeed,     // the answer is not XML (an HTML page, say)
+    noChannel,
+};
+
+struct Feed
+{
+    FeedProblem problem = FeedProblem::none;
+    std::vector<Item> items;
+};
+
+// Reads a feed's bytes: UTF-8, or UTF-16 of either order, found by its byte-order mark.
+Feed parseFeed (const std::string& bytes);
+
+// The address asked: the built-in one for the product, or $PLEKTRA_UPDATE_FEED.
+std::string feedAddress (const std::string& product);
+
+// Fetches and parses. Only https is used, except http to the local machine (tests).
+Feed fetchFeed (const std::string& address);
+
+// The items offered: titled `product`, of this platform's category, with a version newer than
+// `installedVersion` and a well-formed length and checksum.
+std::vector<Item> offered (const std::vector<Item>& items, const std::string& product, const std::string& installedVersion);
+
+// True when dotted version `a` is numerically greater than `b` (missing parts count as 0).
+bool isNewer (const std::string& a, const std::string& b);
+
+// The file name for a download address: the address's last path part, percent-decoded, keeping only
+// [A-Za-z0-9._+-], without leading dots and without ".."; "download" when nothing is left.
+std::string safeFileName (const std::string& url);
+
+// `name` in `folder`, or "stem-1.ext", "stem-2.ext"... when taken.
+std::filesystem::path freeFileName (const std::filesystem::path& folder, const std::string& name);
+
+// The download folder "ALDOR Software Update" in `downloads`; when that name is taken by something
+// that is not a folder, "... -1", "... -2" up to 50 tries; nullopt when none could be made.
+std::optional<std::filesystem::path> downloadFolder (const std::filesystem::path& downloads);
+
+// The user's download folder (XDG_DOWNLOAD_DIR in user-dirs.dirs, else ~/Downloads).
+std::filesystem::path userDownloads();
+
+struct DownloadResult
+{
+    bool ok = false;
+    std::filesystem::path file; // where it was stored, when ok
+    std::string error;
+};
+
+// Downloads one item into `folder`. The file appears only once its length and SHA-256 match the
+// feed's; anything else (HTTP error, cut transfer, other bytes, cancel) leaves no file behind.
+DownloadResult download (const Item& item, const std::filesystem::path& folder, const std::function<bool()>& shouldCancel = {},
+                         const std::string& caFile = {});
+} // namespace plektra::tools::softwareupdate
