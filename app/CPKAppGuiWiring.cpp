@@ -9,6 +9,8 @@
 #include "common/panes/library/CPKLibraryImports.h"
 #include "common/panes/library/CPKLibraryListViewBase.h"
 
+void wireItemInfoHooks (bool wire);
+
 // The shell's questions that only the application object answers: whether its main window exists,
 // quitting, and the preferences window.
 void wireGuiHooks (CPKApp& app)
@@ -21,6 +23,7 @@ void wireGuiHooks (CPKApp& app)
     commands.closePreferencesWindow = [&app] { app.closePreferencesWindow(); };
     commands.command9092 = [&app] { app.handleCommand9092(); };
     commands.listViewCommand = [] (int commandId) { CPKLibraryListViewBase::performListViewCommand (commandId); };
+    wireItemInfoHooks (true);
 
     // Files dropped on the library tree or a library view.
     CPKLibraryImports::hook() = [] (const juce::StringArray& paths, CPKLibData* target) {
@@ -56,4 +59,5 @@ void unwireGuiHooks()
     CPKGuiManager::hooks() = {};
     CPKCommandManager::hooks() = {};
     CPKLibraryImports::hook() = {};
+    wireItemInfoHooks (false);
 }
