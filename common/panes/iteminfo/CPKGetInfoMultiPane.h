@@ -37,6 +37,7 @@ public:
     // Writes the ticked fields into the items, then ends the dialog with 1.
     void applyChanges();
     bool isSongsOnly() const;
+    const std::vector<CPKLibData*>& getItems() const noexcept { return items; }
 
     // One editable field: attribute, value editor and box (tests drive them by attribute).
     struct Field
