@@ -25,6 +25,6 @@ public:
 
 private:
     // The toolkit's own look for the editor, not the program's.
-    juce::LookAndFeel_V4 editorLook;
+    juce::LookAndFeel_V2 editorLook;
     std::unique_ptr<juce::TextEditor> editor;
 };

@@ -29,29 +29,31 @@ juce::String attr (CPKLibData* item, const char* name) { return item->getXml()->
 TEST_F (ItemInfoApply, GetInfoOfALibraryProgramWritesOnlyEdits)
 {
     auto* item = itemById (program1);
+    item->getXml()->setAttribute ("DateModified", "2001/01/01 00:00:00");
     {
         CPKGetInfoPane pane (nullptr, item, 0, 0);
         pane.applyChanges();
     }
     EXPECT_TRUE (recorder.modified.empty());
-    EXPECT_FALSE (item->getXml()->hasAttribute ("DateModified"));
+    EXPECT_EQ (attr (item, "DateModified"), "2001/01/01 00:00:00");
 
     struct Case
     {
         const char* storedAuthor;
         const char* expectedAuthor;
+        const char* comment;
     };
-    for (auto c : { Case { "", "tester" }, Case { "Original Maker", "Original Maker" } })
+    for (auto c : { Case { "", "tester", "Bright" }, Case { "Original Maker", "Original Maker", "Bright and clean" } })
     {
         SCOPED_TRACE (c.storedAuthor);
         recorder.modified.clear();
         item->getXml()->setAttribute ("Author", c.storedAuthor);
         CPKGetInfoPane pane (nullptr, item, 0, 0);
-        editorNamed (pane, "EditorComment")->setText ("Bright and clean", false);
+        editorNamed (pane, "EditorComment")->setText (c.comment, false);
         pane.applyChanges();
-        EXPECT_EQ (attr (item, "Comment"), "Bright and clean");
+        EXPECT_EQ (attr (item, "Comment"), c.comment);
         EXPECT_EQ (attr (item, "Author"), c.expectedAuthor);
-        EXPECT_TRUE (item->getXml()->hasAttribute ("DateModified"));
+        EXPECT_NE (attr (item, "DateModified"), "2001/01/01 00:00:00");
         EXPECT_EQ (recorder.modified, std::vector<CPKLibData*> { item });
     }
     EXPECT_EQ (xpathOfSavedLibrary ("string(//Item[@ID=\"" + juce::String (program1) + "\"]/@Comment)"), "Bright and clean");
@@ -205,6 +207,7 @@ TEST_F (ItemInfoApply, ReturnInAnEditorAppliesEveryTab)
     auto* artist = editorNamed (pane, "EditorArtist");
     artist->setText ("Typed second", false);
     artist->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pump(); // the editor tells its listeners through a posted message
     EXPECT_EQ (attr (item, "Description"), "Typed first");
     EXPECT_EQ (attr (item, "Artist"), "Typed second");
 }
@@ -236,6 +239,7 @@ TEST_F (ItemInfoApply, MultiPageWritesTickedFieldsAndTellsOnce)
         auto type = [] (juce::TextEditor* e, const char* text) {
             e->setText ({}, false);
             e->insertTextAtCaret (text);
+            pump(); // the editor tells its listeners through a posted message
         };
         type (multi.getEditor ("Genre"), "Jazz");
         EXPECT_TRUE (multi.getBox ("Genre")->getToggleState());

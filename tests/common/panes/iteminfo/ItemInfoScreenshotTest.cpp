@@ -34,7 +34,7 @@ void collectLabels (juce::Component& c, std::vector<juce::Label*>& out)
 {
     for (auto* child : c.getChildren())
     {
-        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isShowing())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible())
             out.push_back (label);
         collectLabels (*child, out);
     }

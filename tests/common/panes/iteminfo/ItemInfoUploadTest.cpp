@@ -56,13 +56,24 @@ TEST_F (ItemInfoUpload, ACopyWithANewIdentityAndTheUserAsAuthorReachesTheService
     UploadStatuses got;
     search->addListener (&got);
 
-    const int statuses[] = { 201, 401, 500 };
-    auto* item = itemById (setAProgram1); // a list entry: the copy is made from its master
-    for (int status : statuses)
+    // What the service answers in its reply document, as the client reads it.
+    struct Answer
     {
+        int status;
+        const char* body;
+    };
+    const Answer answers[] = {
+        { 201, "" },
+        { 401, R"(<plektra_api version=\"1.0.0.0\"><post message=\"no\"/><auth status=\"401\"/></plektra_api>)" },
+        { 500, R"(<plektra_api version=\"1.0.0.0\"><post status=\"500\"/></plektra_api>)" },
+    };
+    auto* item = itemById (setAProgram1); // a list entry: the copy is made from its master
+    for (auto& answer : answers)
+    {
+        const int status = answer.status;
         SCOPED_TRACE (status);
-        server.setScript (R"({"account": {"user": "guitarist", "digest": ")" + std::string (uploadDigest)
-                          + R"("}, "routes": {"/api/v1_0_0_0/post/index.aspx": {"status": )" + std::to_string (status) + "}}}");
+        std::string route = *answer.body != 0 ? R"({"/api/v1_0_0_0/post/index.aspx": {"body": ")" + std::string (answer.body) + "\"}}" : "{}";
+        server.setScript (R"({"account": {"user": "guitarist", "digest": ")" + std::string (uploadDigest) + R"("}, "routes": )" + route + "}");
         server.clearLog();
         const size_t before = got.count();
         {

@@ -88,7 +88,7 @@ TEST_F (ItemInfoWindow, StepsThroughAListAndGivesEveryReferenceBack)
         EXPECT_EQ (steps, 999);
         EXPECT_EQ (pane.getItem(), list->children.back());
         EXPECT_FALSE (pane.getNextButton()->isEnabled());
-        EXPECT_EQ (pane.getItemTitle(), "Guitar Programs : Program 999");
+        EXPECT_EQ (pane.getItemTitle(), CMBXResource::instance()->getString ("LibraryTreeItem_AllGuitarPrograms") + " : Program 999");
         while (pane.step (false))
             --steps;
         EXPECT_EQ (steps, 0);
