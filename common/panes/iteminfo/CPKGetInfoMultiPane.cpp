@@ -82,6 +82,7 @@ CPKGetInfoMultiPane::CPKGetInfoMultiPane (const std::vector<CPKLibData*>& list)
         b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFE2E2E2u));
         b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF444444u));
         b->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+        b->setLookAndFeel (&buttonLook);
         return b;
     };
 
@@ -156,6 +157,8 @@ CPKGetInfoMultiPane::~CPKGetInfoMultiPane()
 {
     for (auto& f : fields)
         f.editor->removeListener (this);
+    okButton->setLookAndFeel (nullptr);
+    cancelButton->setLookAndFeel (nullptr);
     children.clear();
     for (auto* item : items)
         iteminfo::releaseNode (item);
@@ -188,6 +191,8 @@ void CPKGetInfoMultiPane::setUpChildren()
         l->setFont (labelFont);
     for (auto& f : fields)
         iteminfo::styleEditor (*f.editor, editorFont, false);
+    // The choice is drawn in the program's face, which has the Japanese glyphs.
+    compilationCombo->font = editorFont;
     iteminfo::restrictYear (*getEditor ("Year"));
     for (const char* name : { "TrackNumber", "TotalTracks", "DiscNumber", "TotalDiscs" })
         iteminfo::restrictCount (*getEditor (name));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/panes/iteminfo/CPKItemInfoButtonLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -62,6 +64,7 @@ private:
 
     CPKLibraryManager* libraryManager = nullptr;
     std::vector<CPKLibData*> items;
+    CPKItemInfoButtonLook<CPKLookAndFeel> buttonLook;
     std::unique_ptr<juce::Image> background;
     // The 44 children, in creation order; the page owns them.
     juce::OwnedArray<juce::Component> children;

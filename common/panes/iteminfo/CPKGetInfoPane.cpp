@@ -22,6 +22,7 @@ CPKGetInfoPane::CPKGetInfoPane (CPKListData* l, CPKLibData* it, int current, int
         slot->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFE2E2E2u));
         slot->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF444444u));
         slot->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+        slot->setLookAndFeel (&buttonLook);
     };
     makeButton (okButton, "Common_Action_OK", "OK");
     makeButton (cancelButton, "Common_Action_Cancel", "Cancel");
@@ -35,6 +36,8 @@ CPKGetInfoPane::CPKGetInfoPane (CPKListData* l, CPKLibData* it, int current, int
 CPKGetInfoPane::~CPKGetInfoPane()
 {
     tabPane.reset();
+    for (auto* b : { okButton.get(), cancelButton.get(), previousButton.get(), nextButton.get() })
+        b->setLookAndFeel (nullptr);
     iteminfo::releaseNode (list);
 }
 

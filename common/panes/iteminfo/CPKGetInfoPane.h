@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/panes/iteminfo/CPKItemInfoBase.h"
+#include "common/panes/iteminfo/CPKItemInfoButtonLook.h"
 
 #include <memory>
 
@@ -44,6 +45,7 @@ private:
     CPKLibData* neighbour (bool forwards) const;
 
     CPKListData* list = nullptr;
+    CPKItemInfoButtonLook<CPKLookAndFeel> buttonLook;
     std::unique_ptr<juce::Image> background;
     std::unique_ptr<CPKGetInfoTabPane> tabPane;
     std::unique_ptr<CPKTextButton> okButton, cancelButton, previousButton, nextButton;

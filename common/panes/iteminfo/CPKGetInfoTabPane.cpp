@@ -21,7 +21,7 @@ const char* const descriptionTabName = "ItemInfoTab_DescriptionButton";
 CPKGetInfoTabPane::CPKGetInfoTabPane (CPKLibData* it, int current, int m)
     : juce::Component ("PKGetInfoTabPane"), CPKItemInfoBase (it, current, m)
 {
-    tabLook = std::make_unique<CPKLookAndFeelTabButton>();
+    tabLook = std::make_unique<CPKItemInfoButtonLook<CPKLookAndFeelTabButton>>();
     tabs = std::make_unique<CPKTabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
     addAndMakeVisible (*tabs);
     tabs->setTabBarDepth (10);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "common/panes/iteminfo/CPKItemInfoBase.h"
+#include "common/panes/iteminfo/CPKItemInfoButtonLook.h"
+#include "common/widgets/CPKLookAndFeelVariants.h"
 
 #include <memory>
 
-class CPKLookAndFeelTabButton;
 class CPKTabbedComponent;
 class CPKTextButton;
 
@@ -36,7 +37,7 @@ private:
     juce::Component* createInfoPage (bool songForOtherTypes) const;
     void putInfoPage (juce::Component* page);
 
-    std::unique_ptr<CPKLookAndFeelTabButton> tabLook;
+    std::unique_ptr<CPKItemInfoButtonLook<CPKLookAndFeelTabButton>> tabLook;
     std::unique_ptr<CPKTabbedComponent> tabs;
     std::unique_ptr<CPKTextButton> infoButton, descriptionButton;
 };

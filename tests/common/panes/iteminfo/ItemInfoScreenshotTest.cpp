@@ -6,6 +6,7 @@
 #include "common/library/CPKSieveData.h"
 #include "common/panes/iteminfo/CPKGetInfoMultiPane.h"
 #include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKLookAndFeel.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>
@@ -40,9 +41,15 @@ void collectLabels (juce::Component& c, std::vector<juce::Label*>& out)
     }
 }
 
-// Every non-blank character of the text has a glyph in the font's face.
+// Every non-blank character of the text has a glyph in the font's face; Japanese text is drawn
+// from the Japanese face (JUCE on Linux has no glyph fallback).
 bool allGlyphsDrawn (const juce::Font& font, const juce::String& text)
 {
+    bool wide = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        wide |= p.getAndAdvance() > 0x2ff;
+    if (wide && ! font.getTypefacePtr()->getName().contains ("CJK"))
+        return false;
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
     font.getGlyphPositions (text, glyphs, offsets);
@@ -77,6 +84,9 @@ TEST_F (ItemInfoScreenshots, PagesInEnglishAndJapanese)
     itemById (program2)->getXml()->setAttribute ("Place", "Online");
     auto sieve = engine->holdCurrentSieveProgram();
     ASSERT_NE (sieve, nullptr);
+    // The program draws with its own look, which finds the faces by file.
+    CPKLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
     for (const char* language : { "en", "ja" })
     {
         SCOPED_TRACE (language);
@@ -119,5 +129,6 @@ TEST_F (ItemInfoScreenshots, PagesInEnglishAndJapanese)
             EXPECT_GE (captions, 12);
         }
     }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     useLanguage (oldLanguage.toRawUTF8());
 }
