@@ -12,20 +12,10 @@ CPKGetInfoEffectInfoPane::CPKGetInfoEffectInfoPane (CPKLibData* it, int current,
 {
 }
 
-void CPKGetInfoEffectInfoPane::applyChanges()
+void CPKGetInfoEffectInfoPane::describeCurrentProgram()
 {
-    const bool changed = storeForm();
-    if (mode == 1)
-        saveAsNewProgram();
-    else if (mode == 2)
-        uploadItem();
-    else if (changed && item != nullptr)
-    {
-        if (isCurrentProgram == 0)
-            commitLibraryEdit();
-        else if (effectManager != nullptr)
-            effectManager->setProgramInfo (item->getXml());
-    }
+    if (effectManager != nullptr && item != nullptr)
+        effectManager->setProgramInfo (item->getXml());
 }
 
 void CPKGetInfoEffectInfoPane::saveAsNewProgram()
@@ -34,18 +24,9 @@ void CPKGetInfoEffectInfoPane::saveAsNewProgram()
         return;
     if (item != nullptr)
         effectManager->setProgramInfo (item->getXml());
-    auto* target = iteminfo::chooseTargetLibrary (*libraryManager, "Effect");
-    CPKFXData* captured = effectManager->captureGuitarProgram (true);
-    if (captured == nullptr)
-        return;
-    if (auto* e = captured->getXml())
-        e->setAttribute ("Author", iteminfo::userName());
-    auto* added = libraryManager->addItem (captured, target, { true, true });
+    auto* added = addNewProgram (effectManager->captureGuitarProgram (true), "Effect");
     if (added == nullptr)
-    {
-        iteminfo::releaseNode (captured);
         return;
-    }
     effectManager->applyGuitarProgram (added, true);
     if (auto current = effectManager->holdCurrentGuitarProgram())
         selectInLibrary (effectManager->getGuitarProgramList(), current->id);

@@ -10,11 +10,11 @@ class CPKGetInfoEffectInfoPane : public CPKGetInfoProgramInfoPane
 public:
     CPKGetInfoEffectInfoPane (CPKLibData* item, int isCurrentProgram, int mode);
 
-    void applyChanges() override;
-    void saveAsNewProgram();
-    void uploadItem();
+    void saveAsNewProgram() override;
+    void uploadItem() override;
 
 private:
+    void describeCurrentProgram() override;
     // Answer "save over" of the question before an upload: the engine's program replaces its library
     // item. False, reported, when the library has no item to take it.
     bool saveOverLibraryItem();

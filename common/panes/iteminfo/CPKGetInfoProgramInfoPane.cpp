@@ -87,6 +87,9 @@ CPKGetInfoProgramInfoPane::CPKGetInfoProgramInfoPane (const juce::String& compon
     addProgramChild (page, compilationToggle, "ItemInfoAttribute_PartOfACompilation");
     compilationToggle->addListener (this);
 
+    tags = { nameEditor.get(), songEditor.get(), artistEditor.get(), guitaristEditor.get(), yearEditor.get(),
+             trackEditor.get(), totalTracksEditor.get(), albumEditor.get(), discEditor.get(), totalDiscsEditor.get(),
+             bpmEditor.get(), composerEditor.get(), commentEditor.get(), genreEditor.get(), compilationToggle.get() };
     setUpChildren();
     setSize (512, 482);
     CPKGetInfoProgramInfoPane::showItem();
@@ -201,50 +204,33 @@ void CPKGetInfoProgramInfoPane::showItem()
         nameStateChanged (nameEditor->getText().isNotEmpty());
 }
 
-void CPKGetInfoProgramInfoPane::showSongInfo (CPKLibData* source)
+void CPKGetInfoProgramInfoPane::applyChanges()
 {
-    showAttribute (nameEditor.get(), "Name", item);
-    // A song lends its own name as the program's song name.
-    showAttribute (songEditor.get(), source == item ? "SongName" : "Name", source);
-    showAttribute (artistEditor.get(), "Artist", source);
-    showAttribute (guitaristEditor.get(), "Guitarist", source);
-    showAttribute (yearEditor.get(), "Year", source);
-    showAttribute (trackEditor.get(), "TrackNumber", source);
-    showAttribute (totalTracksEditor.get(), "TotalTracks", source);
-    showAttribute (albumEditor.get(), "Album", source);
-    showAttribute (discEditor.get(), "DiscNumber", source);
-    showAttribute (totalDiscsEditor.get(), "TotalDiscs", source);
-    showAttribute (bpmEditor.get(), "BPM", source);
-    showAttribute (composerEditor.get(), "Composer", source);
-    showAttribute (commentEditor.get(), "Comment", source);
-    showAttribute (genreEditor.get(), "Genre", source);
+    const bool changed = storeSongTags();
+    if (mode == 1)
+        saveAsNewProgram();
+    else if (mode == 2)
+        uploadItem();
+    else if (changed && item != nullptr)
+    {
+        if (isCurrentProgram == 0)
+            commitLibraryEdit();
+        else
+            describeCurrentProgram();
+    }
 }
 
-void CPKGetInfoProgramInfoPane::showCompilation (CPKLibData* source)
+CPKLibData* CPKGetInfoProgramInfoPane::addNewProgram (CPKLibData* captured, const juce::String& type)
 {
-    showBoolAttribute (compilationToggle.get(), "Compilation", source);
-}
-
-bool CPKGetInfoProgramInfoPane::storeForm()
-{
-    for (auto* editor : { trackEditor.get(), totalTracksEditor.get(), discEditor.get(), totalDiscsEditor.get() })
-        clearLoneZero (editor);
-    bool changed = nameEditor->getText().isNotEmpty() && storeAttribute (nameEditor.get(), "Name");
-    changed |= storeAttribute (songEditor.get(), "SongName");
-    changed |= storeAttribute (artistEditor.get(), "Artist");
-    changed |= storeAttribute (guitaristEditor.get(), "Guitarist");
-    changed |= storeAttribute (yearEditor.get(), "Year");
-    changed |= storeAttribute (albumEditor.get(), "Album");
-    changed |= storeAttribute (bpmEditor.get(), "BPM");
-    changed |= storeAttribute (composerEditor.get(), "Composer");
-    changed |= storeAttribute (commentEditor.get(), "Comment");
-    changed |= storeAttribute (genreEditor.get(), "Genre");
-    changed |= storeBoolAttribute (compilationToggle.get(), "Compilation");
-    changed |= storeAttribute (trackEditor.get(), "TrackNumber");
-    changed |= storeAttribute (totalTracksEditor.get(), "TotalTracks");
-    changed |= storeAttribute (discEditor.get(), "DiscNumber");
-    changed |= storeAttribute (totalDiscsEditor.get(), "TotalDiscs");
-    return changed;
+    auto* target = iteminfo::chooseTargetLibrary (*libraryManager, type);
+    if (captured == nullptr)
+        return nullptr;
+    if (auto* e = captured->getXml())
+        e->setAttribute ("Author", iteminfo::userName());
+    auto* added = libraryManager->addItem (captured, target, { true, true });
+    if (added == nullptr)
+        iteminfo::releaseNode (captured);
+    return added;
 }
 
 juce::String CPKGetInfoProgramInfoPane::uploadAuthor() const

@@ -24,8 +24,11 @@ public:
     void resized() override;
 
     void showItem() override;
-    void showSongInfo (CPKLibData* source) override;
-    void showCompilation (CPKLibData* source) override;
+    // Writes the form into the item, then by the mode: Get Info commits the change (to the library
+    // item, or to the engine's program), save as new stores the engine's program, upload sends it.
+    void applyChanges() override;
+    virtual void saveAsNewProgram() = 0;
+    virtual void uploadItem() = 0;
 
     void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
@@ -44,9 +47,11 @@ protected:
     CPKGetInfoProgramInfoPane (const juce::String& componentName, bool plainSeparators, CPKLibData* item, int isCurrentProgram,
                                int mode);
 
-    // Writes the form into the item (a lone "0" in a count clears it; an empty name is never
-    // written); true when any attribute changed.
-    bool storeForm();
+    // The engine's current program takes the descriptive attributes of the item.
+    virtual void describeCurrentProgram() = 0;
+    // Adds a program captured from the engine (of `type`) as a new library item with the user as its
+    // author, where the selection says; null, and the program released, when the library refuses it.
+    CPKLibData* addNewProgram (CPKLibData* captured, const juce::String& type);
     // Sends a copy of the library item's master with a new identity to the online service; the item
     // keeps its author, or gets the user when it had none, and is stamped.
     void uploadLibraryItem();

@@ -10,34 +10,27 @@ CPKGetInfoSieveInfoPane::CPKGetInfoSieveInfoPane (CPKLibData* it, int current, i
 {
 }
 
-// By the mode first: a Get Info of the engine's current Sieve program describes it and stores no
-// new program.
-void CPKGetInfoSieveInfoPane::applyChanges()
+// The mode decides first, as on the guitar-program page: a Get Info of the engine's current Sieve
+// program describes it and stores no new program.
+void CPKGetInfoSieveInfoPane::describeCurrentProgram()
 {
-    const bool changed = storeForm();
-    if (mode == 1)
-        saveAsNewProgram();
-    else if (mode == 2)
+    if (effectManager != nullptr && item != nullptr)
+        effectManager->setSieveProgramInfo (item->getXml());
+}
+
+void CPKGetInfoSieveInfoPane::uploadItem()
+{
+    if (isCurrentProgram == 0 || effectManager == nullptr || item == nullptr)
     {
-        if (isCurrentProgram == 1 && effectManager != nullptr && item != nullptr)
-        {
-            effectManager->setSieveProgramInfo (item->getXml());
-            const auto authorName = uploadAuthor();
-            item->getXml()->setAttribute ("Author", authorName);
-            CPKSieveData* live = effectManager->captureSieveProgram (false);
-            uploadCopy (live != nullptr ? static_cast<CPKLibData*> (live) : item->getMaster(), false, authorName);
-            iteminfo::releaseNode (live);
-        }
-        else
-            uploadLibraryItem();
+        uploadLibraryItem();
+        return;
     }
-    else if (changed && item != nullptr)
-    {
-        if (isCurrentProgram == 0)
-            commitLibraryEdit();
-        else if (effectManager != nullptr)
-            effectManager->setSieveProgramInfo (item->getXml());
-    }
+    effectManager->setSieveProgramInfo (item->getXml());
+    const auto authorName = uploadAuthor();
+    item->getXml()->setAttribute ("Author", authorName);
+    CPKSieveData* live = effectManager->captureSieveProgram (false);
+    uploadCopy (live != nullptr ? static_cast<CPKLibData*> (live) : item->getMaster(), false, authorName);
+    iteminfo::releaseNode (live);
 }
 
 void CPKGetInfoSieveInfoPane::saveAsNewProgram()
@@ -46,18 +39,9 @@ void CPKGetInfoSieveInfoPane::saveAsNewProgram()
         return;
     if (item != nullptr)
         effectManager->setSieveProgramInfo (item->getXml());
-    auto* target = iteminfo::chooseTargetLibrary (*libraryManager, "Sieve");
-    CPKSieveData* captured = effectManager->captureSieveProgram (true);
-    if (captured == nullptr)
-        return;
-    if (auto* e = captured->getXml())
-        e->setAttribute ("Author", iteminfo::userName());
-    auto* added = libraryManager->addItem (captured, target, { true, true });
+    auto* added = addNewProgram (effectManager->captureSieveProgram (true), "Sieve");
     if (added == nullptr)
-    {
-        iteminfo::releaseNode (captured);
         return;
-    }
     effectManager->applySieveProgram (added, true);
     if (auto current = effectManager->holdCurrentSieveProgram())
         selectInLibrary (effectManager->getSieveProgramList(), current->id);

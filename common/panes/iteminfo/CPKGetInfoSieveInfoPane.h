@@ -9,6 +9,9 @@ class CPKGetInfoSieveInfoPane : public CPKGetInfoProgramInfoPane
 public:
     CPKGetInfoSieveInfoPane (CPKLibData* item, int isCurrentProgram, int mode);
 
-    void applyChanges() override;
-    void saveAsNewProgram();
+    void saveAsNewProgram() override;
+    void uploadItem() override;
+
+private:
+    void describeCurrentProgram() override;
 };

@@ -75,6 +75,9 @@ CPKGetInfoSongInfoPane::CPKGetInfoSongInfoPane (CPKLibData* it, int current, int
     makeSongLabel (page, location, "", "MP3 Audio File", juce::Justification::topLeft);
     addSongChild (page, icon);
 
+    tags = { nameEditor.get(), nullptr, artistEditor.get(), guitaristEditor.get(), yearEditor.get(), trackEditor.get(),
+             totalTracksEditor.get(), albumEditor.get(), discEditor.get(), totalDiscsEditor.get(), bpmEditor.get(),
+             composerEditor.get(), commentEditor.get(), genreEditor.get(), compilationToggle.get() };
     setUpChildren();
     setSize (512, 482);
     CPKGetInfoSongInfoPane::showItem();
@@ -178,47 +181,9 @@ void CPKGetInfoSongInfoPane::showItem()
     location->setText (iteminfo::text ("ItemInfo_Overview_Where") + " : " + path, juce::dontSendNotification);
 }
 
-void CPKGetInfoSongInfoPane::showSongInfo (CPKLibData* source)
-{
-    showAttribute (nameEditor.get(), "Name", item);
-    showAttribute (artistEditor.get(), "Artist", source);
-    showAttribute (guitaristEditor.get(), "Guitarist", source);
-    showAttribute (yearEditor.get(), "Year", source);
-    showAttribute (trackEditor.get(), "TrackNumber", source);
-    showAttribute (totalTracksEditor.get(), "TotalTracks", source);
-    showAttribute (albumEditor.get(), "Album", source);
-    showAttribute (discEditor.get(), "DiscNumber", source);
-    showAttribute (totalDiscsEditor.get(), "TotalDiscs", source);
-    showAttribute (bpmEditor.get(), "BPM", source);
-    showAttribute (composerEditor.get(), "Composer", source);
-    showAttribute (commentEditor.get(), "Comment", source);
-    showAttribute (genreEditor.get(), "Genre", source);
-}
-
-void CPKGetInfoSongInfoPane::showCompilation (CPKLibData* source)
-{
-    showBoolAttribute (compilationToggle.get(), "Compilation", source);
-}
-
 void CPKGetInfoSongInfoPane::applyChanges()
 {
-    for (auto* editor : { trackEditor.get(), totalTracksEditor.get(), discEditor.get(), totalDiscsEditor.get() })
-        clearLoneZero (editor);
-    bool changed = nameEditor->getText().isNotEmpty() && storeAttribute (nameEditor.get(), "Name");
-    changed |= storeAttribute (artistEditor.get(), "Artist");
-    changed |= storeAttribute (guitaristEditor.get(), "Guitarist");
-    changed |= storeAttribute (yearEditor.get(), "Year");
-    changed |= storeAttribute (albumEditor.get(), "Album");
-    changed |= storeAttribute (bpmEditor.get(), "BPM");
-    changed |= storeAttribute (composerEditor.get(), "Composer");
-    changed |= storeAttribute (commentEditor.get(), "Comment");
-    changed |= storeAttribute (genreEditor.get(), "Genre");
-    changed |= storeBoolAttribute (compilationToggle.get(), "Compilation");
-    changed |= storeAttribute (trackEditor.get(), "TrackNumber");
-    changed |= storeAttribute (totalTracksEditor.get(), "TotalTracks");
-    changed |= storeAttribute (discEditor.get(), "DiscNumber");
-    changed |= storeAttribute (totalDiscsEditor.get(), "TotalDiscs");
-    if (isCurrentProgram == 0 && changed)
+    if (storeSongTags() && isCurrentProgram == 0)
         commitLibraryEdit();
 }
 

@@ -25,8 +25,6 @@ public:
 
     void applyChanges() override;
     void showItem() override;
-    void showSongInfo (CPKLibData* source) override;
-    void showCompilation (CPKLibData* source) override;
 
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;

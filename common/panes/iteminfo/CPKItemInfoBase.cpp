@@ -106,6 +106,50 @@ bool ItemDataDisplayBase::storeBoolAttribute (juce::ToggleButton* toggle, const 
     return true;
 }
 
+void ItemDataDisplayBase::showSongInfo (CPKLibData* source)
+{
+    showAttribute (tags.name, "Name", item);
+    if (tags.song != nullptr)
+        showAttribute (tags.song, source == item ? "SongName" : "Name", source);
+    showAttribute (tags.artist, "Artist", source);
+    showAttribute (tags.guitarist, "Guitarist", source);
+    showAttribute (tags.year, "Year", source);
+    showAttribute (tags.track, "TrackNumber", source);
+    showAttribute (tags.totalTracks, "TotalTracks", source);
+    showAttribute (tags.album, "Album", source);
+    showAttribute (tags.disc, "DiscNumber", source);
+    showAttribute (tags.totalDiscs, "TotalDiscs", source);
+    showAttribute (tags.bpm, "BPM", source);
+    showAttribute (tags.composer, "Composer", source);
+    showAttribute (tags.comment, "Comment", source);
+    showAttribute (tags.genre, "Genre", source);
+}
+
+void ItemDataDisplayBase::showCompilation (CPKLibData* source) { showBoolAttribute (tags.compilation, "Compilation", source); }
+
+bool ItemDataDisplayBase::storeSongTags()
+{
+    for (auto* editor : { tags.track, tags.totalTracks, tags.disc, tags.totalDiscs })
+        clearLoneZero (editor);
+    bool changed = tags.name != nullptr && tags.name->getText().isNotEmpty() && storeAttribute (tags.name, "Name");
+    if (tags.song != nullptr)
+        changed |= storeAttribute (tags.song, "SongName");
+    changed |= storeAttribute (tags.artist, "Artist");
+    changed |= storeAttribute (tags.guitarist, "Guitarist");
+    changed |= storeAttribute (tags.year, "Year");
+    changed |= storeAttribute (tags.album, "Album");
+    changed |= storeAttribute (tags.bpm, "BPM");
+    changed |= storeAttribute (tags.composer, "Composer");
+    changed |= storeAttribute (tags.comment, "Comment");
+    changed |= storeAttribute (tags.genre, "Genre");
+    changed |= storeBoolAttribute (tags.compilation, "Compilation");
+    changed |= storeAttribute (tags.track, "TrackNumber");
+    changed |= storeAttribute (tags.totalTracks, "TotalTracks");
+    changed |= storeAttribute (tags.disc, "DiscNumber");
+    changed |= storeAttribute (tags.totalDiscs, "TotalDiscs");
+    return changed;
+}
+
 void ItemDataDisplayBase::clearLoneZero (juce::TextEditor* editor)
 {
     if (editor != nullptr && editor->getText() == "0")

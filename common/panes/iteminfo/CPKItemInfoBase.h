@@ -52,8 +52,10 @@ class ItemDataDisplayBase : public CPKItemInfoBase
 public:
     using CPKItemInfoBase::CPKItemInfoBase;
 
-    virtual void showSongInfo (CPKLibData* source) = 0;
-    virtual void showCompilation (CPKLibData* source) = 0;
+    // Fill the song-tag editors and the compilation toggle: the name from the item itself, the rest
+    // from the source (a song lends its own name as a program's song name).
+    virtual void showSongInfo (CPKLibData* source);
+    virtual void showCompilation (CPKLibData* source);
 
     // The item whose song tags the page shows: the item itself, or, when a program being saved or
     // uploaded carries none, the song loaded in the player (null when the library lacks it).
@@ -68,6 +70,20 @@ public:
     bool storeBoolAttribute (juce::ToggleButton* toggle, const juce::String& attribute);
 
 protected:
+    // The song-tag controls of a page; `song` only on the program pages.
+    struct SongTagEditors
+    {
+        juce::TextEditor *name = nullptr, *song = nullptr, *artist = nullptr, *guitarist = nullptr, *year = nullptr,
+                         *track = nullptr, *totalTracks = nullptr, *album = nullptr, *disc = nullptr,
+                         *totalDiscs = nullptr, *bpm = nullptr, *composer = nullptr, *comment = nullptr,
+                         *genre = nullptr;
+        juce::ToggleButton* compilation = nullptr;
+    };
+    SongTagEditors tags;
+
+    // Writes the tag controls into the item (a lone "0" in a count clears it; an empty name is never
+    // written); true when any attribute changed.
+    bool storeSongTags();
     // A lone "0" in a track or disc field means no number.
     static void clearLoneZero (juce::TextEditor* editor);
     // After a Get Info edit of a library item: an item without an author gets the user as its
