@@ -9,6 +9,9 @@
 #include "common/panes/library/CPKLibraryImports.h"
 #include "common/panes/library/CPKLibraryListViewBase.h"
 
+void wireItemInfoHooks (bool wire);
+void wireSoftwareUpdateHook();
+
 // The shell's questions that only the application object answers: whether its main window exists,
 // quitting, and the preferences window.
 void wireGuiHooks (CPKApp& app)
@@ -21,7 +24,8 @@ void wireGuiHooks (CPKApp& app)
     commands.closePreferencesWindow = [&app] { app.closePreferencesWindow(); };
     commands.command9092 = [&app] { app.handleCommand9092(); };
     commands.listViewCommand = [] (int commandId) { CPKLibraryListViewBase::performListViewCommand (commandId); };
-    void wireSoftwareUpdateHook(); wireSoftwareUpdateHook();
+    wireSoftwareUpdateHook();
+    wireItemInfoHooks (true);
 
     // Files dropped on the library tree or a library view.
     CPKLibraryImports::hook() = [] (const juce::StringArray& paths, CPKLibData* target) {
@@ -57,4 +61,5 @@ void unwireGuiHooks()
     CPKGuiManager::hooks() = {};
     CPKCommandManager::hooks() = {};
     CPKLibraryImports::hook() = {};
+    wireItemInfoHooks (false);
 }

@@ -1,13 +1,42 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class CPKLibData;
 
-// The item information window. Its least form: the names of the items shown in a message.
-class CPKItemInfoWindow
+// The modal item information window: shows and edits the tags of songs, guitar programs and Sieve
+// programs (one item with Previous and Next, or several at once), saves the engine's current
+// program as a new library program, and uploads a program to the online service.
+class CPKItemInfoWindow : public juce::DialogWindow
 {
 public:
-    // Modes: 0 get info, 1 save as new program, 2 upload program. Runs modally; returns when closed.
-    static void showModal (CPKLibData* list, const juce::Array<CPKLibData*>& items, int reserved, int mode);
+    enum Mode
+    {
+        getInfoMode = 0,
+        saveAsNewMode = 1,
+        uploadMode = 2
+    };
+
+    // [message] Opens the window for the items (of `list` when given, for Previous and Next) and
+    // returns when it has been closed; always 0. isCurrentProgram: the item is the engine's current
+    // guitar or Sieve program. Saving as new and uploading take the first item, which must be a
+    // program; a song is refused with a message.
+    static int showModal (CPKLibData* list, const juce::Array<CPKLibData*>& items, int isCurrentProgram, int mode);
+
+    // The page and title key showModal would choose; null page when none can be shown. The caller
+    // owns the page.
+    static juce::Component* createPage (CPKLibData* list, const juce::Array<CPKLibData*>& items, int isCurrentProgram,
+                                        int mode, juce::String& titleKey);
+
+    // Builds the window around the page (owned) and, with runModal, returns only once it has closed.
+    CPKItemInfoWindow (juce::Component* page, const juce::String& title, bool runModal);
+    ~CPKItemInfoWindow() override;
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    void closeButtonPressed() override { exitModalState (0); }
+
+    juce::Component* getPage() const noexcept { return page; }
+
+private:
+    juce::Component* page = nullptr;
 };

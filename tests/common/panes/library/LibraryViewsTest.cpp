@@ -1,3 +1,5 @@
+#include "common/panes/iteminfo/CPKGetInfoMultiPane.h"
+#include "common/panes/iteminfo/CPKItemInfoWindow.h"
 #include "common/panes/library/CPKFolderView.h"
 #include "common/panes/library/CPKLibraryDragText.h"
 #include "common/panes/library/CPKListPane.h"
@@ -255,9 +257,27 @@ TEST_F (LibraryViews, NewListAndGetInfoFollowTheSelection)
         expectedNames.add (view->getRowItem (r)->getXml()->getStringAttribute ("Name"));
         expectedSongs.add (view->getRowItem (r)->owner->id.toString());
     }
+    // Get Info opens the item information window on the three items, in row order.
+    juce::StringArray shownNames;
+    struct CloseInfoWindow : juce::Timer
+    {
+        juce::StringArray* names = nullptr;
+        void timerCallback() override
+        {
+            auto* window = dynamic_cast<CPKItemInfoWindow*> (juce::Component::getCurrentlyModalComponent());
+            if (window == nullptr)
+                return;
+            stopTimer();
+            if (auto* page = dynamic_cast<CPKGetInfoMultiPane*> (window->getPage()))
+                for (auto* item : page->getItems())
+                    names->add (item->getXml()->getStringAttribute ("Name"));
+            window->exitModalState (0);
+        }
+    } closer;
+    closer.names = &shownNames;
+    closer.startTimer (10);
     commands->performCommand (111, true);
-    ASSERT_EQ (dialogs.messages.size(), 1u);
-    EXPECT_EQ (dialogs.messages[0].message, expectedNames.joinIntoString ("\n"));
+    EXPECT_EQ (shownNames, expectedNames);
 
     auto* myLibrary = node (CPKLibraryManager::myLibraryFolderId);
     const auto before = myLibrary->children.size();
