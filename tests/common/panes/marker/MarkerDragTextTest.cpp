@@ -35,7 +35,9 @@ TEST (MarkerDragText, ParsesExactlyOneCheckedItem)
         auto root = md::parseLibraryItems (c.text);
         EXPECT_EQ (root != nullptr, c.accepted) << c.text.substring (0, 80);
         if (root != nullptr)
+        {
             EXPECT_EQ (md::itemId (*md::itemOf (root.get())), juce::Uuid (id));
+        }
     }
 }
 
