@@ -35,30 +35,42 @@ juce::String CPKPlayerDisplayMarkerLinePane::getHintTitle (int kind) const
 juce::String CPKPlayerDisplayMarkerLinePane::buildMarkerHint (int kind, const juce::String& timeText, CPKMarkerComponent* target,
                                                               CPKMarkerComponent* source) const
 {
-    juce::String sourceGuitar, sourceSieve;
+    std::optional<MarkerInfo> sourceInfo;
     if (source != nullptr)
     {
         // A source marker that has left the sequence counts as one without programs.
-        const auto s = lookupMarker (source->getMarkerId());
-        sourceGuitar = s && s->hasGuitarProgram ? s->guitarName : juce::String ("No Assign ");
-        sourceSieve = s && s->hasSieveProgram ? s->sieveName : juce::String ("No Assign ");
+        sourceInfo = lookupMarker (source->getMarkerId());
+        if (! sourceInfo)
+            sourceInfo = MarkerInfo {};
     }
     if (target == nullptr || findOwnComponent (target) == nullptr)
         return {};
     const auto info = lookupMarker (target->getMarkerId());
     if (! info)
         return {};
-    const auto time = timeText.isNotEmpty() ? timeText : formatTimeText (info->record.time, 2);
-    const auto guitar = info->hasGuitarProgram ? info->guitarName : juce::String (" No Assign ");
-    const auto sieve = info->hasSieveProgram ? info->sieveName : juce::String (" No Assign ");
-    const auto command = info->record.sieveOnOff == 1 ? juce::String ("Sieve ON")
-                                                      : (info->record.sieveOnOff == 2 ? juce::String ("Sieve OFF") : juce::String (" - "));
+    return composeMarkerHint (kind, timeText, *info, sourceInfo ? &*sourceInfo : nullptr);
+}
+
+juce::String CPKPlayerDisplayMarkerLinePane::composeMarkerHint (int kind, const juce::String& timeText, const MarkerInfo& info,
+                                                                const MarkerInfo* source) const
+{
+    juce::String sourceGuitar, sourceSieve;
+    if (source != nullptr)
+    {
+        sourceGuitar = source->hasGuitarProgram ? source->guitarName : juce::String ("No Assign ");
+        sourceSieve = source->hasSieveProgram ? source->sieveName : juce::String ("No Assign ");
+    }
+    const auto time = timeText.isNotEmpty() ? timeText : formatTimeText (info.record.time, 2);
+    const auto guitar = info.hasGuitarProgram ? info.guitarName : juce::String (" No Assign ");
+    const auto sieve = info.hasSieveProgram ? info.sieveName : juce::String (" No Assign ");
+    const auto command = info.record.sieveOnOff == 1 ? juce::String ("Sieve ON")
+                                                     : (info.record.sieveOnOff == 2 ? juce::String ("Sieve OFF") : juce::String (" - "));
     const auto title = getHintTitle (kind);
     const auto timeLabel = text ("Hint_Marker_Time"), guitarLabel = text ("Hint_Marker_GuitarProgram"),
                sieveLabel = text ("Hint_Marker_SieveProgram");
-    if (info->isLoopStart())
+    if (info.isLoopStart())
         return title + "\n" + "LOOP IN A" + "\n" + timeLabel + time;
-    if (info->isLoopEnd())
+    if (info.isLoopEnd())
         return title + "\n" + "LOOP OUT B" + "\n" + timeLabel + time;
     if (kind == 4)
         return title + "\n" + guitarLabel + sourceGuitar + "  >  " + guitar + "\n" + sieveLabel + sourceSieve + "  >  " + sieve + "\n";
@@ -68,14 +80,19 @@ juce::String CPKPlayerDisplayMarkerLinePane::buildMarkerHint (int kind, const ju
 
 void CPKPlayerDisplayMarkerLinePane::updateMarkerHint (CPKMarkerComponent* c)
 {
-    if (c == nullptr)
+    if (c != nullptr)
+        updateMarkerHint (c, lookupMarker (c->getMarkerId()));
+}
+
+void CPKPlayerDisplayMarkerLinePane::updateMarkerHint (CPKMarkerComponent* c, const std::optional<MarkerInfo>& info)
+{
+    if (c == nullptr || findOwnComponent (c) == nullptr)
         return;
     const bool dragged = c == draggedMarker;
     juce::String timeText;
     if (dragged)
         timeText = dragSnapsToPlayback ? formatTimeText (playbackPosition.load(), 2) : dragTimeText;
     int kind = 0;
-    const auto info = lookupMarker (c->getMarkerId());
     if (info)
     {
         if (dragged)
@@ -83,9 +100,15 @@ void CPKPlayerDisplayMarkerLinePane::updateMarkerHint (CPKMarkerComponent* c)
         else
             kind = info->isLoop() ? 15 : 0;
     }
-    const auto hint = buildMarkerHint (kind, timeText, c, nullptr);
-    c->setTooltip (hint);
-    int dx = -(getTooltipTextWidth (hint) / 2);
+    const auto hint = info ? composeMarkerHint (kind, timeText, *info, nullptr) : juce::String();
+    // Measuring a hint lays its text out: done only when the text changes.
+    auto& cached = hintWidths[c];
+    if (c->getTooltip() != hint || cached.first != hint)
+    {
+        c->setTooltip (hint);
+        cached = { hint, getTooltipTextWidth (hint) };
+    }
+    int dx = -(cached.second / 2);
     if (dragged && dragLeft != -1)
         dx += dragShift;
     c->setTooltipOffset (dx, 25);

@@ -180,7 +180,7 @@ void CPKPlayerDisplayMarkerLinePane::layoutMarkers()
         {
             loop = info->isLoop();
             if (draggedMarker == nullptr)
-                updateMarkerHint (c);
+                updateMarkerHint (c, info);
             c->setButtonImage (markerIcons[(size_t) getPictureKind (*info)], 1);
             // A song without length has no time axis: its markers keep their places.
             if (songLength > 0.0)

@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,6 +104,8 @@ public:
     juce::String getHintTitle (int kind) const;
     juce::String buildMarkerHint (int kind, const juce::String& timeText, CPKMarkerComponent* target, CPKMarkerComponent* source) const;
     void updateMarkerHint (CPKMarkerComponent*);
+    void updateMarkerHint (CPKMarkerComponent*, const std::optional<MarkerInfo>&);
+    juce::String composeMarkerHint (int kind, const juce::String& timeText, const MarkerInfo& target, const MarkerInfo* source) const;
     juce::String buildProgramDragHint (int kind, const juce::String& timeText, const juce::XmlElement& item,
                                        CPKMarkerComponent* target) const;
 
@@ -227,6 +230,7 @@ private:
     double snapWindowStart = 0.0, snapWindowEnd = 0.0;
     std::atomic<int> currentMarkerIndex { -1 };
     juce::Image* backgroundImage = nullptr;
+    std::map<const CPKMarkerComponent*, std::pair<juce::String, int>> hintWidths;
     std::unique_ptr<juce::PopupMenu> lastMenu;
     std::function<void (int)> lastMenuAction;
 };

@@ -3,6 +3,9 @@
 #include "common/panes/marker/CPKLookAndFeelMarker.h"
 #include "common/widgets/CPKFontManager.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 constexpr int loopFlags = CPKSeqPlayer::loopStartFlag | CPKSeqPlayer::loopEndFlag;
@@ -574,4 +577,39 @@ TEST_F (MarkerLineFixture, MenuFont)
     CPKLookAndFeelMarker look;
     EXPECT_FLOAT_EQ (look.getPopupMenuFont().getHeight(), CPKFontManager::getInstance()->getFont (20).getHeight());
     CPKFontManager::releaseInstance();
+}
+
+// The player's thread reports the current marker and song changes while the ticks, layouts and the
+// list's refreshes run: the panes only hand the values over (a data race here fails the
+// ThreadSanitizer build), and both end in the state the last report asked for.
+TEST_F (MarkerLineFixture, PlayerReportsFromAnotherThreadWhileTicksRun)
+{
+    loadSong (200.0);
+    for (int i = 1; i <= 10; ++i)
+        addMarker (i * 15.0);
+    std::atomic<bool> stop { false };
+    std::thread notifier ([&] {
+        int i = 0;
+        while (! stop.load())
+        {
+            pane->currentMarkerChanged (player, i % 12, juce::Uuid::null());
+            pane->songUnloaded (player);
+            pane->playStateChanged (player, i % 3);
+            pane->markerMoved (player, i % 12, juce::Uuid::null());
+            ++i;
+        }
+        pane->currentMarkerChanged (player, 4, juce::Uuid::null());
+    });
+    const auto until = juce::Time::getMillisecondCounter() + 2000;
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        guiManager->tick();
+        pane->layoutMarkers();
+    }
+    stop.store (true);
+    notifier.join();
+    tick (2);
+    EXPECT_EQ (pane->getCurrentMarkerIndex(), 4);
+    EXPECT_EQ (pane->getShownSongId(), player->getCurrentSongId());
+    EXPECT_EQ (pane->componentAt (1)->getMarkerId(), markerAt (1));
 }

@@ -5,6 +5,10 @@
 #include "common/widgets/CPKComboBox.h"
 #include "common/widgets/CPKTextButton.h"
 
+#include <atomic>
+#include <map>
+#include <thread>
+
 namespace
 {
 struct MarkerListFixture : MarkerLineFixture
@@ -268,4 +272,29 @@ TEST_F (MarkerListFixture, WindowMovesSizesAndCloses)
     guiManager->setMarkerListShown (true);
     view->buttonClicked (&view->getCloseButton());
     EXPECT_FALSE (guiManager->isMarkerListShown());
+}
+
+// The player's thread reports song changes and the current marker while the list's ticks run.
+TEST_F (MarkerListFixture, PlayerReportsFromAnotherThreadWhileTicksRun)
+{
+    loadSong (200.0);
+    makeList();
+    std::atomic<bool> stop { false };
+    std::thread notifier ([&] {
+        int i = 0;
+        while (! stop.load())
+        {
+            view->songUnloaded (player);
+            view->currentMarkerChanged (player, i++ % 5, juce::Uuid::null());
+        }
+        view->currentMarkerChanged (player, 1, juce::Uuid::null());
+    });
+    const auto until = juce::Time::getMillisecondCounter() + 2000;
+    while (juce::Time::getMillisecondCounter() < until)
+        guiManager->tick();
+    stop.store (true);
+    notifier.join();
+    tick (2);
+    EXPECT_EQ (view->getCurrentRow(), 1);
+    EXPECT_TRUE (view->hasSeqElement());
 }
