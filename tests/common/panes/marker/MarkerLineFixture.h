@@ -68,6 +68,19 @@ struct MarkerLineFixture : PlayerPaneFixture
         const auto m = player->findMarker (id);
         return m ? m->time : -1.0;
     }
+    // Waits until the player's thread has carried a seek out and the position reads `seconds`.
+    bool positionBecomes (double seconds)
+    {
+        return plektra::test::waitUntil ([&] {
+            tick();
+            return player->getSeekTarget() < 0.0 && std::abs (player->getPosition() - seconds) < 1e-6;
+        }, 10);
+    }
+    void seekTo (double seconds)
+    {
+        player->setPosition (seconds);
+        EXPECT_TRUE (positionBecomes (seconds));
+    }
     CPKMarkerComponent* comp (const juce::Uuid& id) const { return pane->findComponentById (id); }
     juce::Uuid flaggedMarker (int flag) const
     {

@@ -151,8 +151,7 @@ TEST_F (MarkerLineFixture, SnapWindow)
         EXPECT_DOUBLE_EQ (CPKPlayerDisplayMarkerLinePane::snapHalfWidth (r.length), r.d) << r.length;
 
     loadSong (4.0);
-    player->setPosition (3.9);
-    ASSERT_TRUE (plektra::test::waitUntil ([&] { tick(); return std::abs (player->getPosition() - 3.9) < 1e-6; }, 10));
+    seekTo (3.9);
     tick();
     double s = 0, e = 0;
     pane->getSnapWindow (s, e);
@@ -394,8 +393,9 @@ TEST_F (MarkerLineFixture, Commands)
     const auto a = addMarker (1.0, fx->id), b = addMarker (30.0);
 
     // Preview at 1.0 s asks for -1.0 s: the player holds it at 0.
+    seekTo (50.0);
     pane->performMarkerCommand (17, a);
-    EXPECT_EQ (player->getSeekTarget(), 0.0);
+    EXPECT_TRUE (positionBecomes (0.0));
 
     // Preview with loop at 1.5 s: the loop runs 0 to 2.5 s, on, repeat mode 2.
     player->setMarkerTime (player->indexOfMarker (a), 1.5);

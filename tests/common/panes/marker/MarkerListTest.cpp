@@ -208,8 +208,7 @@ TEST_F (MarkerListFixture, RowMenuActsOnMarkersById)
     EXPECT_FALSE (flags.hasSieve);
 
     // Three markers moved to the playback position (150 s) are exactly those three, by ID.
-    player->setPosition (150.0);
-    ASSERT_TRUE (plektra::test::waitUntil ([&] { tick(); return std::abs (player->getPosition() - 150.0) < 1e-6; }, 10));
+    seekTo (150.0);
     selectRows ({ player->indexOfMarker (a), player->indexOfMarker (b), player->indexOfMarker (c) });
     const auto ids = view->selectedMarkerIds();
     view->performRowMenuCommand (6, ids, juce::Uuid::null());
@@ -228,8 +227,9 @@ TEST_F (MarkerListFixture, RowMenuActsOnMarkersById)
 
     // Preview on a marker at 1.0 s asks for -1 s, held at 0.
     player->setMarkerTime (player->indexOfMarker (b), 1.0);
+    seekTo (50.0);
     view->previewButtonClicked (nullptr, player->indexOfMarker (b), 8);
-    EXPECT_EQ (player->getSeekTarget(), 0.0);
+    EXPECT_TRUE (positionBecomes (0.0));
 }
 
 // The window: moved by its title band no further than (5, 5), sized between 200 and 800, closed by
