@@ -103,6 +103,7 @@ CPKSeqView::CPKSeqView()
     }
     table->getHeader().addListener (this);
     addAndMakeVisible (*table);
+    resized();
     if (guiManager != nullptr)
         guiManager->addListener (this);
     if (libraryManager != nullptr)
@@ -633,6 +634,8 @@ void CPKSeqView::paint (juce::Graphics& g)
 
 void CPKSeqView::resized()
 {
+    if (table == nullptr)
+        return;
     closeButton->setBounds (getWidth() - 20, 7, 13, 13);
     table->setBounds (0, 24, getWidth(), getHeight() - 20);
 }

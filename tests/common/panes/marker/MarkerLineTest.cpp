@@ -281,14 +281,20 @@ TEST_F (MarkerLineFixture, MarkerMovesAndCopies)
     EXPECT_EQ (copy->effectId, fx->id);
     EXPECT_EQ (copy->sieveOnOff, 0);
 
+    // The copy took the component the marker had (components follow the time order).
+    ASSERT_TRUE (c->isCopyDrag());
+    auto* dragged = c;
+    tick();
+    c = comp (id);
     // The copy drag dropped on another marker moves, never copies.
     const int count = player->getMarkerCount (false);
     auto* other = comp (copy->id);
     pane->markerItemDropped ({}, other, c, h, 5);
     EXPECT_EQ (player->getMarkerCount (false), count);
     EXPECT_NEAR (timeOf (id), timeOf (copy->id), 200.0 / 308.0);
-    c->mouseExit (mouse (*c, 30, 30, {}));
-    EXPECT_FALSE (c->isDragStarted());
+    dragged->mouseExit (mouse (*dragged, 30, 30, {}));
+    EXPECT_FALSE (dragged->isDragStarted());
+    EXPECT_FALSE (dragged->isCopyDrag());
 
     // A loop marker dragged with Alt is moved.
     player->setLoopEnabled (true);
@@ -301,6 +307,7 @@ TEST_F (MarkerLineFixture, MarkerMovesAndCopies)
     EXPECT_NEAR (timeOf (end->getMarkerId()), (250.0 - end->getWidth() / 2) / 308.0 * 200.0, 1e-9);
 
     // Near the playback position (0 s) a move snaps to it exactly.
+    c = comp (id);
     pane->itemDropped (details ({}, c, 3));
     EXPECT_EQ (timeOf (id), 0.0);
     // A right-button drag starts nothing.
