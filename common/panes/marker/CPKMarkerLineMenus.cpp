@@ -240,6 +240,33 @@ void CPKPlayerDisplayMarkerLinePane::createBlankMarkerAt (int x)
         playerManager->addMarker (xToTime (x), juce::Uuid::null(), juce::Uuid::null(), 0, 0, false, true);
 }
 
+void CPKPlayerDisplayMarkerLinePane::goToMarker (const juce::Uuid& other, bool focus, bool locate)
+{
+    auto* p = playerManager;
+    if (p == nullptr || other.isNull())
+        return;
+    if (focus)
+        if (auto* c = findComponentById (other))
+            c->grabKeyboardFocus();
+    p->selectMarker (p->indexOfMarker (other), false);
+    if (locate)
+        if (const auto m = p->findMarker (other))
+            p->setPosition (m->time);
+}
+
+void CPKPlayerDisplayMarkerLinePane::moveMarkerOnto (const juce::Uuid& markerId, const juce::Uuid& other)
+{
+    auto* p = playerManager;
+    if (p == nullptr)
+        return;
+    if (! other.isNull() && findComponentById (other) != nullptr)
+        if (const auto m = p->findMarker (other))
+            p->setMarkerTime (p->indexOfMarker (markerId), m->time);
+    if (auto* c = findComponentById (markerId))
+        c->grabKeyboardFocus();
+    p->selectMarker (p->indexOfMarker (markerId), false);
+}
+
 void CPKPlayerDisplayMarkerLinePane::performMarkerCommand (int commandId, const juce::Uuid& markerId)
 {
     auto* p = playerManager;
@@ -254,34 +281,12 @@ void CPKPlayerDisplayMarkerLinePane::performMarkerCommand (int commandId, const 
     juce::Uuid next, previous;
     p->getNextMarkerId (next, markerId);
     p->getPreviousMarkerId (previous, markerId);
-    auto goTo = [&] (const juce::Uuid& other) {
-        if (other.isNull())
-            return;
-        p->selectMarker (p->indexOfMarker (other), false);
-        if (const auto m = p->findMarker (other))
-            p->setPosition (m->time);
-    };
-    auto selectOther = [&] (const juce::Uuid& other) {
-        if (other.isNull())
-            return;
-        if (auto* c = findComponentById (other))
-            c->grabKeyboardFocus();
-        p->selectMarker (p->indexOfMarker (other), false);
-    };
-    auto moveOnto = [&] (const juce::Uuid& other) {
-        if (! other.isNull() && findComponentById (other) != nullptr)
-            if (const auto m = p->findMarker (other))
-                p->setMarkerTime (index, m->time);
-        if (auto* c = findComponentById (markerId))
-            c->grabKeyboardFocus();
-        p->selectMarker (p->indexOfMarker (markerId), false);
-    };
     switch (commandId)
     {
-        case 1: goTo (next); break;
-        case 2: goTo (previous); break;
-        case 3: selectOther (next); break;
-        case 4: selectOther (previous); break;
+        case 1: goToMarker (next, false, true); break;
+        case 2: goToMarker (previous, false, true); break;
+        case 3: goToMarker (next, true, false); break;
+        case 4: goToMarker (previous, true, false); break;
         case 6: p->removeMarker (index); break;
         case 7: p->duplicateMarker (index); break;
         case 9: p->setMarkerEffectProgram (index, none); break;
@@ -293,8 +298,8 @@ void CPKPlayerDisplayMarkerLinePane::performMarkerCommand (int commandId, const 
             break;
         case 12: p->setMarkerTime (index, 0.0); break;
         case 13: p->setMarkerTime (index, p->getPosition()); break;
-        case 14: moveOnto (next); break;
-        case 15: moveOnto (previous); break;
+        case 14: moveMarkerOnto (markerId, next); break;
+        case 15: moveMarkerOnto (markerId, previous); break;
         case 16: p->setPosition (info->record.time); break;
         case 17: p->setPosition (info->record.time - 2.0); break;
         case 18: previewWithLoop (*info); break;
@@ -344,31 +349,14 @@ void CPKPlayerDisplayMarkerLinePane::performLoopMarkerCommand (int commandId, co
     juce::Uuid next, previous;
     p->getNextMarkerId (next, markerId);
     p->getPreviousMarkerId (previous, markerId);
-    auto goTo = [&] (const juce::Uuid& other) {
-        if (other.isNull())
-            return;
-        if (auto* c = findComponentById (other))
-            c->grabKeyboardFocus();
-        p->selectMarker (p->indexOfMarker (other), false);
-        if (const auto m = p->findMarker (other))
-            p->setPosition (m->time);
-    };
-    auto moveOnto = [&] (const juce::Uuid& other) {
-        if (! other.isNull() && findComponentById (other) != nullptr)
-            if (const auto m = p->findMarker (other))
-                p->setMarkerTime (index, m->time);
-        if (auto* c = findComponentById (markerId))
-            c->grabKeyboardFocus();
-        p->selectMarker (p->indexOfMarker (markerId), false);
-    };
     switch (commandId)
     {
-        case 1: goTo (next); break;
-        case 2: goTo (previous); break;
+        case 1: goToMarker (next, true, true); break;
+        case 2: goToMarker (previous, true, true); break;
         case 3: p->setMarkerTime (index, 0.0); break;
         case 4: p->setMarkerTime (index, p->getPosition()); break;
-        case 5: moveOnto (next); break;
-        case 6: moveOnto (previous); break;
+        case 5: moveMarkerOnto (markerId, next); break;
+        case 6: moveMarkerOnto (markerId, previous); break;
         case 7:
         {
             const double length = p->getSongLength();

@@ -8,6 +8,7 @@
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/panes/marker/CPKLookAndFeelMarker.h"
+#include "common/panes/marker/CPKMarkerProgramName.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKLookAndFeel.h"
@@ -21,26 +22,7 @@ constexpr const char* iconNames[8] = { "Icon_MarkerBlank", "Icon_MarkerGuitarPro
                                        "Icon_MarkerLoopA", "Icon_MarkerLoopB",         "Icon_MarkerMix",
                                        "Icon_MarkerMixLoopA", "Icon_MarkerMixLoopB" };
 
-// The display name of a program the library holds, read under the library's item lock; nothing
-// when the ID is the zero ID or names no item.
-std::optional<juce::String> programName (CPKDataProvider* library, const juce::Uuid& id)
-{
-    if (library == nullptr || id.isNull())
-        return std::nullopt;
-    std::optional<juce::String> name;
-    library->lock();
-    if (auto* item = library->acquireItem (id, juce::Uuid::null()))
-    {
-        const auto* xml = item->getXml();
-        juce::String n = xml != nullptr ? getLocalizedAttribute (xml, "LocalizedKey", "Name") : juce::String();
-        if (n.isEmpty() && xml != nullptr)
-            n = xml->getStringAttribute ("Name");
-        name = n;
-        library->releaseItem (item);
-    }
-    library->unlock();
-    return name;
-}
+using plektra::markers::programName;
 } // namespace
 
 CPKPlayerDisplayMarkerLinePane::CPKPlayerDisplayMarkerLinePane()

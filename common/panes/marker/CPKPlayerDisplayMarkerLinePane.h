@@ -196,6 +196,8 @@ private:
     void moveFocus (bool next);
     void moveMarkerBy (CPKMarkerComponent*, double step);
     void previewWithLoop (const MarkerInfo&);
+    void goToMarker (const juce::Uuid& other, bool focus, bool locate);
+    void moveMarkerOnto (const juce::Uuid& markerId, const juce::Uuid& other);
     void showMenu (std::unique_ptr<juce::PopupMenu>, juce::Component* target, std::function<void (int)> action);
     juce::String text (const char* key) const;
     juce::Uuid readCurrentSongId() const;

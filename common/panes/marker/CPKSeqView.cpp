@@ -4,6 +4,7 @@
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/panes/marker/CPKMarkerDragText.h"
+#include "common/panes/marker/CPKMarkerProgramName.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKTextButton.h"
@@ -44,25 +45,7 @@ bool isLoop (const CPKSeqPlayer::Marker& m) noexcept
     return (m.flags & (CPKSeqPlayer::loopStartFlag | CPKSeqPlayer::loopEndFlag)) != 0;
 }
 
-// The name of a program the library holds, or nothing.
-std::optional<juce::String> programName (CPKLibraryManager* library, const juce::Uuid& id)
-{
-    if (library == nullptr || id.isNull())
-        return std::nullopt;
-    std::optional<juce::String> name;
-    library->lock();
-    if (auto* item = library->acquireItem (id, juce::Uuid::null()))
-    {
-        const auto* xml = item->getXml();
-        juce::String n = xml != nullptr ? getLocalizedAttribute (xml, "LocalizedKey", "Name") : juce::String();
-        if (n.isEmpty() && xml != nullptr)
-            n = xml->getStringAttribute ("Name");
-        name = n;
-        library->releaseItem (item);
-    }
-    library->unlock();
-    return name;
-}
+using plektra::markers::programName;
 } // namespace
 
 CPKSeqView::CPKSeqView()
