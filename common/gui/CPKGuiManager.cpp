@@ -6,11 +6,29 @@
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKXml.h"
 #include "common/widgets/CPKWidgetClock.h"
+#include "platform/X11Windows.h"
 
 namespace
 {
-constexpr int markerListPeerStyle = juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIsResizable;
+// A normal window (the window manager focuses and stacks it), held above the others below.
+constexpr int markerListPeerStyle = juce::ComponentPeer::windowIsResizable;
 constexpr int pedalSettingsPeerStyle = juce::ComponentPeer::windowIsTemporary;
+
+// JUCE keeps no window above the others on Linux: the window manager is told, transient for the
+// main window.
+void keepAboveMainWindow (juce::Component& w)
+{
+    void* owner = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &w && dynamic_cast<juce::DocumentWindow*> (c) != nullptr)
+        {
+            owner = c->getWindowHandle();
+            break;
+        }
+    plektra::platform::x11::keepAboveAndTransientFor ((unsigned long) (juce::pointer_sized_uint) w.getWindowHandle(),
+                                                       (unsigned long) (juce::pointer_sized_uint) owner);
+}
+
 constexpr int floatingFadeMs = 250;
 
 bool readBool (const juce::XmlElement& e, const char* name, bool missing)
@@ -357,6 +375,8 @@ void CPKGuiManager::floatingWindowStep (std::unique_ptr<juce::Component>& window
         w->setVisible (true);
         w->addToDesktop (peerStyle);
         w->setAlwaysOnTop (true);
+        if ((peerStyle & juce::ComponentPeer::windowIsTemporary) == 0)
+            keepAboveMainWindow (*w);
         w->toFront (false);
         w->grabKeyboardFocus();
     }

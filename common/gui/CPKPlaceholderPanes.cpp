@@ -38,7 +38,3 @@ CPKPedalSettingsPane::CPKPedalSettingsPane() : CPKPlaceholderPane ("CPKPedalSett
     setSize (360, 240);
 }
 
-CPKSeqBasePane::CPKSeqBasePane() : CPKPlaceholderPane ("CPKSeqBasePane", juce::Colour (0xff2b2e33))
-{
-    setSize (655, 400);
-}

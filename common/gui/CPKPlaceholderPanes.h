@@ -9,6 +9,7 @@
 #include "common/panes/player/CPKPlayerTransportPane.h"
 #include "common/panes/sieve/CPKSieveEditModeManager.h"
 #include "common/panes/effect/CPKFXHeaderPane.h"
+#include "common/panes/marker/CPKSeqBasePane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,10 +70,4 @@ class CPKPedalSettingsPane : public CPKPlaceholderPane
 {
 public:
     CPKPedalSettingsPane();
-};
-
-class CPKSeqBasePane : public CPKPlaceholderPane
-{
-public:
-    CPKSeqBasePane();
 };

@@ -182,6 +182,14 @@ public:
     std::optional<CPKSeqPlayer::Marker> findMarker (const juce::Uuid& id) const;
     int indexOfMarker (const juce::Uuid& id) const;
     int mapMarkerIndexSkippingLoop (int index) const;
+    // The ID of the marker after (before) the one with `id` in time order; the zero ID when there is
+    // none. Written to `out` and returned.
+    juce::Uuid getNextMarkerId (juce::Uuid& out, const juce::Uuid& id) const;
+    juce::Uuid getPreviousMarkerId (juce::Uuid& out, const juce::Uuid& id) const;
+    bool isLoopMarker (int index) const;
+    // One program of an ordinary marker; loop markers carry none. Listeners get markerMoved.
+    void setMarkerEffectProgram (int index, const juce::Uuid& programId);
+    void setMarkerSieveProgram (int index, const juce::Uuid& programId);
     int getCurrentMarkerIndex() const;
     double getSequenceTime() const;
     bool hasSequence() const;

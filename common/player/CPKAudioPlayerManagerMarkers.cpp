@@ -5,6 +5,9 @@
 #include "common/library/CPKDataProvider.h"
 #include "common/library/CPKLibData.h"
 
+#include <algorithm>
+#include <cmath>
+
 void CPKAudioPlayerManager::setAutoChange (bool on)
 {
     CMBXScopedLock guard (getClassLock());
@@ -57,10 +60,66 @@ int CPKAudioPlayerManager::duplicateMarker (int index)
 int CPKAudioPlayerManager::setMarkerTime (int index, double seconds)
 {
     CMBXScopedLock guard (getClassLock());
-    if (sequence == nullptr)
+    if (sequence == nullptr || ! std::isfinite (seconds))
+        return index;
+    const auto* m = sequence->getMarkerAt (index);
+    if (m == nullptr)
         return index;
     seconds = std::clamp (seconds, 0.0, std::max (0.0, songLength.load()));
+    // The loop markers never cross: each is held 10 ms off the other.
+    constexpr double loopGap = 0.01;
+    if ((m->flags & CPKSeqPlayer::loopStartFlag) != 0)
+    {
+        if (const auto* end = sequence->getMarkerAt (sequence->getLoopEndMarkerIndex()); end != nullptr && seconds >= end->time)
+            seconds = std::max (0.0, end->time - loopGap);
+    }
+    else if ((m->flags & CPKSeqPlayer::loopEndFlag) != 0)
+    {
+        if (const auto* start = sequence->getMarkerAt (sequence->getLoopStartMarkerIndex());
+            start != nullptr && seconds <= start->time)
+            seconds = start->time + loopGap;
+    }
     return sequence->setMarkerTime (index, seconds);
+}
+
+juce::Uuid CPKAudioPlayerManager::getNextMarkerId (juce::Uuid& out, const juce::Uuid& id) const
+{
+    CMBXScopedLock guard (getClassLock());
+    const int index = sequence != nullptr ? sequence->indexOfMarker (id) : -1;
+    out = index >= 0 ? sequence->getMarkerIdAt (index + 1) : juce::Uuid::null();
+    return out;
+}
+
+juce::Uuid CPKAudioPlayerManager::getPreviousMarkerId (juce::Uuid& out, const juce::Uuid& id) const
+{
+    CMBXScopedLock guard (getClassLock());
+    const int index = sequence != nullptr ? sequence->indexOfMarker (id) : -1;
+    out = index > 0 ? sequence->getMarkerIdAt (index - 1) : juce::Uuid::null();
+    return out;
+}
+
+bool CPKAudioPlayerManager::isLoopMarker (int index) const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sequence != nullptr && sequence->isLoopMarker (index);
+}
+
+void CPKAudioPlayerManager::setMarkerEffectProgram (int index, const juce::Uuid& programId)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence == nullptr || sequence->getMarkerAt (index) == nullptr || sequence->isLoopMarker (index))
+        return;
+    sequence->setEffectProgram (index, programId);
+    markerMoved (sequence.get(), index, sequence->getMarkerIdAt (index));
+}
+
+void CPKAudioPlayerManager::setMarkerSieveProgram (int index, const juce::Uuid& programId)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence == nullptr || sequence->getMarkerAt (index) == nullptr || sequence->isLoopMarker (index))
+        return;
+    sequence->setSieveProgram (index, programId);
+    markerMoved (sequence.get(), index, sequence->getMarkerIdAt (index));
 }
 
 void CPKAudioPlayerManager::markerMoved (CPKSeqPlayer* seq, int index, juce::Uuid id)
@@ -102,7 +161,7 @@ void CPKAudioPlayerManager::setMarkerFlags (int index, int flags)
 void CPKAudioPlayerManager::setMarkerSieveOnOff (int index, int value)
 {
     CMBXScopedLock guard (getClassLock());
-    if (sequence != nullptr)
+    if (sequence != nullptr && ! sequence->isLoopMarker (index))
         sequence->setSieveOnOff (index, value);
 }
 

@@ -225,6 +225,12 @@ for _name in ("6L6_4Tubes", "6V6_2Tubes", "5881S_2Tubes", "6881_4Tubes", "EL34_2
     EXPLICIT["TubeBase_" + _name] = (121, 87, "tubebase", 0, "tube pane 121 x 87")
 for _name in ("2Tubes", "4Tubes"):
     EXPLICIT["TubeEmission_" + _name] = (121, 87, "tubeglow", 0, "tube pane 121 x 87")
+# The marker line's pins: three state columns (normal, mouse over, pressed), one row; the cell is
+# the size a marker component takes on the line.
+for _name, _cell in (("Blank", (10, 13)), ("GuitarProgram", (10, 13)), ("SieveProgram", (11, 13)),
+                     ("LoopA", (11, 18)), ("LoopB", (9, 18)), ("Mix", (12, 13)), ("MixLoopA", (11, 16)),
+                     ("MixLoopB", (11, 16))):
+    EXPLICIT["Icon_Marker" + _name] = (_cell[0], _cell[1], "markerpin", 1, "marker line pins, 3 x cell strip")
 # Captions printed on the side column's backs (the panes' own labels lie outside them), at (x, y).
 SIDE_CAPTIONS = {
     "PaneBack_Pickup": [("PICK-UP SELECTOR", 24, 4), ("TYPE", 4, 25), ("TONE", 4, 69)],
@@ -832,6 +838,34 @@ def draw_tube_top(name, w, h):
     return img
 
 
+# A marker pin: a flag on a stem, coloured by what the marker carries; loop pins carry their letter.
+MARKER_PIN_COLOURS = {
+    "Blank": (0xB0, 0xB0, 0xB4), "GuitarProgram": AMBER, "SieveProgram": (0x4A, 0x9A, 0xD8),
+    "Mix": (0x9A, 0xC8, 0x4A), "LoopA": (0xE0, 0x50, 0x40), "LoopB": (0xE0, 0x50, 0x40),
+    "MixLoopA": (0xE0, 0x80, 0x30), "MixLoopB": (0xE0, 0x80, 0x30),
+}
+
+
+def draw_marker_pin(name, w, h):
+    kind = name[len("Icon_Marker"):]
+    base = MARKER_PIN_COLOURS.get(kind, AMBER)
+    strip = Image.new("RGBA", (3 * w, h), (0, 0, 0, 0))
+    for column in range(3):
+        colour = base if column == 0 else mix(base, (0xFF, 0xFF, 0xFF), 0.3 if column == 1 else 0.0)
+        if column == 2:
+            colour = mix(base, (0, 0, 0), 0.3)
+        cell = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(cell)
+        flag_h = min(h - 3, 8 if h < 16 else 10)
+        d.polygon([(0, 0), (w - 1, 0), (w - 1, flag_h - 3), (w // 2, flag_h), (0, flag_h - 3)], fill=colour + (255,),
+                  outline=CHARCOAL_DARK + (255,))
+        d.line([(w // 2, flag_h), (w // 2, h - 1)], fill=colour + (255,))
+        if "Loop" in kind:
+            centred_text(d, (0, 0, w, flag_h - 1), kind[-1], CHARCOAL_DARK + (255,), flag_h * 0.9)
+        strip.paste(cell, (column * w, 0))
+    return strip
+
+
 def draw(name, w, h, layout, count):
     by_layout = {
         "knob": lambda: draw_knob(name, w, h, count),
@@ -858,6 +892,7 @@ def draw(name, w, h, layout, count):
         "tubeglow": lambda: draw_tube_glow(name, w, h),
         "tubetop": lambda: draw_tube_top(name, w, h),
         "glyph": lambda: draw_glyph_button(name, w, h, count),
+        "markerpin": lambda: draw_marker_pin(name, w, h),
         "plain": lambda: draw_glyph_button(name, w, h, count, False),
         "transport": lambda: draw_transport(name, w, h),
         "cover": lambda: draw_cover(w, h),
@@ -870,7 +905,7 @@ def draw(name, w, h, layout, count):
 def picture_size(w, h, layout, count):
     if layout in ("knob", "peak"):
         return w, h * count
-    if layout in ("button", "arrow", "glyph", "plain"):
+    if layout in ("button", "arrow", "glyph", "plain", "markerpin"):
         return 3 * w, h * count
     if layout == "toggle":
         return 3 * w, 2 * h

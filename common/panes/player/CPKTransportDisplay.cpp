@@ -1,5 +1,7 @@
 #include "common/panes/player/CPKTransportDisplay.h"
 
+#include "common/panes/marker/CPKPlayerDisplayMarkerLinePane.h"
+
 #include "common/panes/player/CPKPlayerDisplayTimeLinePane.h"
 #include "common/panes/player/CPKPlayerPaneText.h"
 #include "common/player/CPKAudioPlayerManager.h"
@@ -36,10 +38,7 @@ CPKTransportDisplay::CPKTransportDisplay()
     labelTotalTime = makeLabel ("TotalTime");
     labelCurrentTime = makeLabel ("CurrentTime");
 
-    // The marker line's place, kept empty until the marker panes build into it.
-    markerLinePane = std::make_unique<juce::Component> ("PlayerDisplayMarkerLinePane");
-    markerLinePane->setSize (319, 19);
-    markerLinePane->setInterceptsMouseClicks (false, false);
+    markerLinePane = std::make_unique<CPKPlayerDisplayMarkerLinePane>();
     addAndMakeVisible (*markerLinePane);
 
     auto makeButton = [this] (const char* name) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CPKLabel;
+class CPKPlayerDisplayMarkerLinePane;
 class CPKPlayerDisplayTimeLinePane;
 class CPKTextButton;
 
@@ -42,7 +43,7 @@ public:
     CPKLabel& getTotalTimeLabel() const noexcept { return *labelTotalTime; }
     CPKLabel& getRemainingTimeLabel() const noexcept { return *labelRemainingTime; }
     CPKPlayerDisplayTimeLinePane& getTimeLinePane() const noexcept { return *timeLinePane; }
-    juce::Component& getMarkerLinePane() const noexcept { return *markerLinePane; }
+    CPKPlayerDisplayMarkerLinePane& getMarkerLinePane() const noexcept { return *markerLinePane; }
     CPKTextButton& getEventListButton() const noexcept { return *buttonEventList; }
     CPKTextButton& getInsertBlankMarkerButton() const noexcept { return *buttonInsertBlankMarker; }
 
@@ -53,7 +54,7 @@ private:
     CPKAudioPlayerManager* player;
     int showRemainingTime = 0;
     std::unique_ptr<CPKLabel> labelRemainingTime, labelTotalTime, labelCurrentTime;
-    std::unique_ptr<juce::Component> markerLinePane;
+    std::unique_ptr<CPKPlayerDisplayMarkerLinePane> markerLinePane;
     std::unique_ptr<CPKTextButton> buttonEventList, buttonInsertBlankMarker;
     std::unique_ptr<CPKPlayerDisplayTimeLinePane> timeLinePane;
 };

@@ -1,0 +1,26 @@
+// libFuzzer target for the marker panes' reader of drag texts: whatever another window or program
+// drops, the reader either hands back one checked item or nothing. Any crash or sanitizer report is
+// a fault, and so is an item that breaks the reader's own promises.
+
+#include "common/panes/marker/CPKMarkerDragText.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    auto root = plektra::markerdrag::parseLibraryItems (text);
+    if (root == nullptr)
+        return 0;
+    const auto* item = plektra::markerdrag::itemOf (root.get());
+    if (item == nullptr || root->getNumChildElements() != 1 || item->getTagName() != "Item"
+        || item->getStringAttribute ("ID").length() != 32 || text.getNumBytesAsUTF8() > (size_t) plektra::markerdrag::maxDescriptionBytes)
+        abort();
+    (void) plektra::markerdrag::programKindOf (item->getStringAttribute ("Type"));
+    (void) plektra::markerdrag::itemId (*item);
+    return 0;
+}
