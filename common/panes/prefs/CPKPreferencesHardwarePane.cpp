@@ -155,7 +155,7 @@ void CPKPreferencesHardwarePane::fillSoundSystems()
         found = found || c.value == stored;
     // A hand-written choice (another JACK server, an ALSA device the hints do not list) stays offered.
     if (! found && stored.isNotEmpty())
-        choices.insert (choices.end() - 1, { stored, stored });
+        choices.insert (choices.end() - 1, CPKSoundSystem::Choice { stored, stored });
     for (const auto& c : choices)
     {
         soundValues.add (c.value);

@@ -46,7 +46,7 @@ void styleLabel (CPKLabel& label, int fontKind, juce::Justification justificatio
 
 Link::Link (const juce::String& name, const juce::String& urlKey) : juce::HyperlinkButton (name, juce::URL())
 {
-    const auto address = text (urlKey);
+    const auto address = CPKPrefs::text (urlKey);
     setURL (juce::URL (address));
     setTooltip (address);
     setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFFFFF000u));

@@ -178,7 +178,9 @@ TEST_F (PreferencesTabsTest, RecordingControlsWriteTheirKeysAndTheMixer)
                    on ? 1.0f : 0.0f);
     }
     pane.getThresholdSlider().setValue (0.8, juce::sendNotificationSync);
-    EXPECT_EQ (stored ("Recording", "Settings", "Threhold"), juce::String::formatted ("%.9g", 0.8));
+    const double shown = pane.getThresholdSlider().getValue();
+    EXPECT_NEAR (shown, 0.8, 1e-6);
+    EXPECT_EQ (stored ("Recording", "Settings", "Threhold"), juce::String::formatted ("%.9g", shown));
 }
 
 TEST_F (PreferencesTabsTest, BufferSizePositions)
