@@ -127,10 +127,10 @@ void CPKPreferencesPane::updateLayout()
     const int top = tabButtons[0]->getHeight();
     for (auto& p : contentPanes)
     {
-        p->setBounds (0, top, getWidth(), p->getHeight());
+        p->setBounds (0, top, width, p->getHeight());
         p->setVisible (false);
     }
-    setSize (getWidth(), top + contentPanes[(size_t) selectedTab]->getHeight());
+    setSize (width, top + contentPanes[(size_t) selectedTab]->getHeight());
     for (int j = 0; j < numTabs; ++j)
     {
         auto& b = *tabButtons[(size_t) j];
@@ -173,8 +173,9 @@ CPKPreferencesWindow::CPKPreferencesWindow()
     auto* stored = findWindowElement();
     const int initialTab = stored != nullptr ? stored->getIntAttribute ("tab", 0) : 0;
     auto* pane = new CPKPreferencesPane (initialTab);
-    setContentOwned (pane, true);
+    // The native title bar first: switched on later, the window's own border would widen the pane.
     setUsingNativeTitleBar (true);
+    setContentOwned (pane, true);
     setResizable (false, false);
     centreWithSize (pane->getWidth(), pane->getContentHeight());
     setWantsKeyboardFocus (false);

@@ -42,6 +42,7 @@ struct LoginPaneTest : PrefsFixture
     {
         pane.getUserNameField().setText (user, true);
         pane.getPasswordField().setText (password, true);
+        pump (10);   // the editors announce a change asynchronously
     }
 };
 } // namespace
@@ -55,6 +56,7 @@ TEST_F (LoginPaneTest, OkNeedsBothFieldsAndFieldsHoldAtMost32Characters)
     type (pane, "someone", "secret");
     EXPECT_TRUE (pane.getOkButton().isEnabled());
     pane.getUserNameField().setText ({}, true);
+    pump (10);
     EXPECT_FALSE (pane.getOkButton().isEnabled());
     pane.login();   // nothing to check with an empty field
     EXPECT_EQ (validator.validateCalls, 0);
