@@ -55,7 +55,7 @@ void CPKAudioSettingPane::buttonClicked (juce::Button* b)
 void showAudioSettingsDialog()
 {
     CPKAudioSettingPane pane;
-    juce::LookAndFeel_V4 plainLook;
+    juce::LookAndFeel_V4 plainLook (juce::LookAndFeel_V4::getLightColourScheme());
     pane.setLookAndFeel (&plainLook);
     juce::DialogWindow::showModalDialog ("Audio Settings", &pane, nullptr, juce::Colour (0xFFD3D3D3u), true, false, false);
     pane.setLookAndFeel (nullptr);
