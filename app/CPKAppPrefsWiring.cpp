@@ -26,8 +26,12 @@ juce::String describeDaemonSound (const std::string& statusFile, const juce::Str
     std::map<std::string, std::string> values;
     std::string line;
     while (std::getline (file, line))
+    {
+        if (! line.empty() && line.back() == '\r')
+            line.pop_back();
         if (const auto equals = line.find ('='); equals != std::string::npos)
             values[line.substr (0, equals)] = line.substr (equals + 1);
+    }
     if (values.empty())
         return notRunning;
     const auto system = juce::String (values["system"]);
