@@ -9,6 +9,7 @@
 #include "common/widgets/CPKComboBox.h"
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKSlider.h"
+#include "common/widgets/CPKTextButton.h"
 #include "common/widgets/CPKToggleButton.h"
 
 namespace
@@ -83,7 +84,10 @@ CPKPreferencesHardwarePane::CPKPreferencesHardwarePane()
     soundSystem->setColour (juce::ComboBox::textColourId, white);
     soundSystem->addListener (this);
     label (soundStatus, "LabelSoundSystemStatus", juce::Justification::topLeft, noteGrey);
-    make (audioSettings, *this, "ButtonAudioSettings", "ButtonAudioSettings");
+    make (audioSettings, *this, "ButtonAudioSettings", "ButtonAudioSettings", juce::String());
+    audioSettings->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFE2E2E2u));
+    audioSettings->setColour (juce::TextButton::textColourOffId, white);
+    audioSettings->setTextOffset (0, 1);
     audioSettings->addListener (this);
     setupControls();
     setSize (610, 430);
@@ -110,7 +114,11 @@ void CPKPreferencesHardwarePane::setupControls()
     soundLabel->setFont (font (29));
     cpuSelect->font = font (29);
     soundSystem->font = font (29);
-    faqLink->setFont (font (30).withStyle (juce::Font::underlined), false, juce::Justification::centredLeft);
+    audioSettings->setFont (font (29));
+    // Underlined in place: a font made anew by style would lose the language's typeface.
+    auto linkFont = font (30);
+    linkFont.setUnderline (true);
+    faqLink->setFont (linkFont, false, juce::Justification::centredLeft);
     const std::pair<CPKLabel*, const char*> texts[] = {
         { responseLabel.get(), "Preferences_Hardware_Response" },
         { fasterLabel.get(), "Preferences_Hardware_Response_FasterResponse" },

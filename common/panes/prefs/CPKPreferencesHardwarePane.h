@@ -10,6 +10,7 @@ class CPKComboBox;
 class CPKLabel;
 class CPKPreferences;
 class CPKSlider;
+class CPKTextButton;
 class CPKToggleButton;
 
 // The hardware page: the buffer size (response), the processors the program runs on, its priority,
@@ -64,7 +65,7 @@ private:
     std::unique_ptr<CPKLabel> refusal, soundLabel;
     std::unique_ptr<CPKComboBox> soundSystem;
     std::unique_ptr<CPKLabel> soundStatus;
-    std::unique_ptr<juce::TextButton> audioSettings;
+    std::unique_ptr<CPKTextButton> audioSettings;
     juce::StringArray soundValues;
     bool restarting = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

@@ -2,6 +2,11 @@
 
 #include "common/panes/prefs/CPKPreferencesGeneralPane.h"
 #include "common/panes/prefs/CPKPreferencesWindow.h"
+#include "common/widgets/CPKLabel.h"
+#include "common/widgets/CPKLookAndFeel.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -160,17 +165,38 @@ TEST_F (PreferencesWindowTest, TabButtonsReportReleasesAndTabKeyFocusOnly)
     EXPECT_EQ (recorder.clicks, 2);
 }
 
-TEST_F (PreferencesWindowTest, EveryTabRendersAtItsHeight)
+TEST_F (PreferencesWindowTest, EveryTabRendersAtItsHeightInEnglishAndJapanese)
 {
-    auto& w = open();
-    auto* pane = w.getPane();
-    for (int tab = 0; tab < CPKPreferencesPane::numTabs; ++tab)
+    const char* const saved = std::getenv ("LANGUAGE");
+    const std::string before = saved != nullptr ? saved : "";
+    for (const char* language : { "en", "ja" })
     {
-        pane->setSelectedTab (tab);
-        const auto shot = pane->createComponentSnapshot (pane->getLocalBounds());
-        EXPECT_EQ (shot.getHeight(), pane->getHeight());
-        savePng (shot, "prefs_tab" + juce::String (tab) + ".png");
+        // Texts and fonts follow the interface language from their construction on.
+        CPKFontManager::releaseInstance();
+        CMBXResource::releaseInstance();
+        setenv ("LANGUAGE", language, 1);
+        CMBXResource::getInstance();
+        CPKFontManager::getInstance();
+        // Drawn as the program draws them, in the program's look.
+        CPKLookAndFeel look (CMBXResource::instance());
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        auto& w = open();
+        auto* pane = w.getPane();
+        EXPECT_EQ (pane->getTabButton (0)->getLabel().getText(), CMBXResource::instance()->getString ("Preferences_Tab_General"));
+        for (int tab = 0; tab < CPKPreferencesPane::numTabs; ++tab)
+        {
+            pane->setSelectedTab (tab);
+            const auto shot = pane->createComponentSnapshot (pane->getLocalBounds());
+            EXPECT_EQ (shot.getHeight(), 69 + pane->getContentPane (tab)->getHeight());
+            savePng (shot, juce::String ("prefs_") + language + "_tab" + juce::String (tab) + ".png");
+        }
+        window.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
+    if (saved != nullptr)
+        setenv ("LANGUAGE", before.c_str(), 1);
+    else
+        unsetenv ("LANGUAGE");
 }
 
 TEST_F (PreferencesWindowTest, GeneralPageFollowsTheMainWindowHeight)
