@@ -4,6 +4,7 @@
 #include "common/app/SettingsUpdateChecker.h"
 #include "common/gui/CPKMainWindow.h"
 #include "common/gui/CPKSplashScreen.h"
+#include "common/panes/prefs/CPKPreferencesWindow.h"
 #include "common/widgets/CPKTooltipWindow.h"
 #include "common/library/CPKVersion.h"
 #include "marlow_juce/common/CMBXLog.h"
@@ -86,11 +87,7 @@ void CPKApp::showPreferencesWindow()
 {
     if (preferencesWindow == nullptr)
     {
-        // The preferences pages arrive with their own work; the window already comes and goes.
-        auto window = std::make_unique<juce::DocumentWindow> ("Preferences", juce::Colours::darkgrey,
-                                                              juce::DocumentWindow::closeButton);
-        window->setUsingNativeTitleBar (false);
-        window->centreWithSize (640, 480);
+        auto window = std::make_unique<CPKPreferencesWindow>();
         window->setVisible (true);
         preferencesWindow = std::move (window);
     }

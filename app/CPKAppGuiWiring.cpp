@@ -1,4 +1,5 @@
 #include "app/CPKApp.h"
+#include "app/CPKAppPrefsWiring.h"
 
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKDialogService.h"
@@ -26,6 +27,7 @@ void wireGuiHooks (CPKApp& app)
     commands.listViewCommand = [] (int commandId) { CPKLibraryListViewBase::performListViewCommand (commandId); };
     wireSoftwareUpdateHook();
     wireItemInfoHooks (true);
+    wirePrefsHooks (app);
 
     // Files dropped on the library tree or a library view.
     CPKLibraryImports::hook() = [] (const juce::StringArray& paths, CPKLibData* target) {
@@ -62,4 +64,5 @@ void unwireGuiHooks()
     CPKCommandManager::hooks() = {};
     CPKLibraryImports::hook() = {};
     wireItemInfoHooks (false);
+    unwirePrefsHooks();
 }

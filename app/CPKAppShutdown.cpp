@@ -5,6 +5,7 @@
 #include "common/app/CPKCpuSelector.h"
 #include "common/app/CPKKeyEventHandler.h"
 #include "common/app/CPKPreferences.h"
+#include "common/panes/prefs/CPKPreferencesWindow.h"
 #include "common/app/CPKTaskManager.h"
 #include "common/app/SettingsUpdateChecker.h"
 #include "common/audio/CPKAudioDeviceManager.h"
@@ -44,7 +45,8 @@ bool saveLibraryAndPlayerState (CPKApp&, const juce::File& libraryFile)
 
 void saveWindowState (CPKApp& app)
 {
-    // The preferences pages arrive with their own work; their window keeps no state yet.
+    if (auto* prefsWindow = dynamic_cast<CPKPreferencesWindow*> (app.getPreferencesWindow()))
+        prefsWindow->saveState();
     if (auto* main = dynamic_cast<CPKMainWindow*> (app.getMainWindow()))
         main->saveWindowBounds();
 }

@@ -1,5 +1,6 @@
 #include "app/CPKDeviceDaemonStart.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -89,6 +90,13 @@ std::string chooseSoundArgument (const std::vector<std::string>& arguments, cons
     return chosen;
 }
 
+namespace
+{
+std::atomic<pid_t> ownPid { -1 };
+}
+
+pid_t ownDaemonPid() { return ownPid.load(); }
+
 DaemonStart startDeviceDaemon (const std::string& socket, const std::string& programFolder, const std::string& sound,
                                const std::string& logFile, int waitMs)
 {
@@ -136,11 +144,14 @@ DaemonStart startDeviceDaemon (const std::string& socket, const std::string& pro
         return result;
     }
     result.pid = pid;
+    ownPid.store (pid);
     // Whenever it ends, it is reaped: it never lingers as a zombie of the program.
     std::thread ([pid] {
         while (::waitpid (pid, nullptr, 0) < 0 && errno == EINTR)
         {
         }
+        auto expected = pid;
+        ownPid.compare_exchange_strong (expected, -1);
     }).detach();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (waitMs);
     while (std::chrono::steady_clock::now() < deadline)

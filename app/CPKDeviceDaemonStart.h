@@ -40,4 +40,7 @@ std::string chooseSoundArgument (const std::vector<std::string>& arguments, cons
 // (appended), and the wait for its socket lasts at most `waitMs`.
 DaemonStart startDeviceDaemon (const std::string& socket, const std::string& programFolder, const std::string& sound,
                                const std::string& logFile, int waitMs = 2000);
+// [any] The process id of the daemon this program started while it runs (reaped the moment it ends),
+// -1 when none: only that daemon is ever ended by the program.
+pid_t ownDaemonPid();
 } // namespace plektra::app

@@ -5,6 +5,7 @@
 #include "common/app/CPKTextHelpers.h"
 #include "common/library/CPKLibData.h"
 #include "common/online/CPKAccountValidator.h"
+#include "common/panes/prefs/CPKLoginPane.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/Processes.h"
 
@@ -111,13 +112,10 @@ int askRegistrationThenLogin()
     window.addButton (text ("Common_Action_Cancel"), 3, juce::KeyPress (juce::KeyPress::escapeKey));
     const int result = window.runModalLoop();
     window.setVisible (false);
-    if (result == 1)
-    {
-        // Only well-formed web addresses reach the browser.
-        plektra::platform::processes::openUrl (text ("URL_PlektraOnline_UserRegistrationPage"));
-        return 2; // the login window arrives with the online client
-    }
-    if (result == 2 || result == 3)
+    // Registration opens its page beside the login window; the browser gets only well-formed addresses.
+    if (result == 1 || result == 2)
+        return showLoginWindow (result == 1 ? text ("URL_PlektraOnline_UserRegistrationPage") : juce::String()) == 0 ? 1 : 2;
+    if (result == 3)
         return 2;
     return 0;
 }

@@ -195,6 +195,9 @@ EXPLICIT = {
     "LevelMeterOff": (307, 6, "meter", 0, "player display level meter, unlit"),
     "PlayerDisplayTimePosPoint": (4, 8, "pospoint", 0, "player display position point"),
 }
+# The preferences window's tab row: three frames (normal, mouse over, pressed) of 30 x 32 each.
+for _name in ("General", "Effect", "Sieve", "Player", "Rec", "Hardware", "Network"):
+    EXPLICIT["Prefs_TabButton" + _name] = (30, 32, "button", 1, "preferences tab row, 3 frames of 30 x 32")
 for part in range(1, 10):
     EXPLICIT["Button_SieveInstPart%d" % part] = (75, 48, "button", 2, "Sieve easy page part buttons, 75 x 48, 2 rows")
 for step in range(1, 5):

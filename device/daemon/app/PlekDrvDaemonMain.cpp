@@ -87,6 +87,8 @@ struct SoundStatus
 {
     int input = 0, output = 0;
     bool lost = false;
+    std::string port;   // what the sound system side is, in words
+    int rate = 0;       // the sound system's rate
     bool operator== (const SoundStatus&) const = default;
 };
 
@@ -104,6 +106,8 @@ SoundStatus soundStatus (const plektra::device::SoundSystemPort* system, const p
     {
         s.input = system->inputLatencyFrames();
         s.output = system->outputLatencyFrames();
+        s.port = system->describe();
+        s.rate = system->systemRate();
     }
     if (trip.frames > 0)
     {
@@ -125,6 +129,8 @@ void writeSoundStatus (const std::string& socket, const std::string& name, const
         out << "inputLatency=" << status.input << "\n";
         out << "outputLatency=" << status.output << "\n";
         out << "lost=" << (status.lost ? 1 : 0) << "\n";
+        out << "rate=" << status.rate << "\n";
+        out << "port=" << status.port << "\n";
         if (! out.flush())
             return;
     }
