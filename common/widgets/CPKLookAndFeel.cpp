@@ -153,16 +153,20 @@ void CPKLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
 
 void CPKLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const auto font = getTextButtonFont (button, button.getHeight());
-    g.setFont (font);
-    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
-                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    auto font = getTextButtonFont (button, button.getHeight());
     int dx = 0, dy = 0;
     if (auto* own = dynamic_cast<CPKTextButton*> (&button))
     {
         dx = own->textOffsetX;
         dy = own->textOffsetY;
+        // A face the owner chose (the font manager's, say, for Japanese captions) is the one to draw
+        // with; the default face would show such captions as empty boxes.
+        if (own->getFont().getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+            font = own->getFont();
     }
+    g.setFont (font);
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
     const int yIndent = juce::jmin (4, juce::roundToInt ((float) button.getHeight() * 0.3f));
     const int cornerSize = juce::jmin (button.getHeight(), button.getWidth()) / 2;
     const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
