@@ -9,6 +9,7 @@
 #include "common/panes/player/CPKPlayerTransportPane.h"
 #include "common/panes/sieve/CPKSieveEditModeManager.h"
 #include "common/panes/effect/CPKFXHeaderPane.h"
+#include "common/panes/pedal/CPKPedalSettingsPane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,12 +66,6 @@ PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogReverbPane, 7)
 #undef PLEKTRA_CATALOG_PLACEHOLDER
 
 // Floating windows of the GUI manager.
-class CPKPedalSettingsPane : public CPKPlaceholderPane
-{
-public:
-    CPKPedalSettingsPane();
-};
-
 class CPKSeqBasePane : public CPKPlaceholderPane
 {
 public:
