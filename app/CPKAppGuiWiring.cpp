@@ -1,4 +1,5 @@
 #include "app/CPKApp.h"
+#include "app/CPKAppPedalCdWiring.h"
 
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKDialogService.h"
@@ -21,6 +22,7 @@ void wireGuiHooks (CPKApp& app)
     commands.closePreferencesWindow = [&app] { app.closePreferencesWindow(); };
     commands.command9092 = [&app] { app.handleCommand9092(); };
     commands.listViewCommand = [] (int commandId) { CPKLibraryListViewBase::performListViewCommand (commandId); };
+    wirePedalAndCdHooks();
 
     // Files dropped on the library tree or a library view.
     CPKLibraryImports::hook() = [] (const juce::StringArray& paths, CPKLibData* target) {

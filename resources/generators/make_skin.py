@@ -256,6 +256,14 @@ SIDE_FIELDS["PaneBack_PedalSettings"] = [(46, 103, 85, 22), (134, 103, 85, 22), 
                                          (241, 66, 111, 22), (84, 195, 14, 14), (165, 195, 14, 14)]
 SOLID_COLOURS = {"ExpPedalMeterBar": (0, 100, 255)}
 
+# The CD importer window.
+EXPLICIT.update({
+    "PaneBack_Ripping": (661, 481, "sideback", 0, "CD importer pane 661 x 481"),
+    "Button_RippingCheckBox": (13, 12, "toggle", 0, "CD importer track cells, 39 x 24: 3 x 2 boxes of 13 x 12"),
+})
+SIDE_CAPTIONS["PaneBack_Ripping"] = [("IMPORT CD", 51, 14)]
+SIDE_FIELDS["PaneBack_Ripping"] = [(48, 92, 563, 308)]
+
 # Three-slice parts of the look and feel's push buttons and combo boxes: "Button_General" + part + size.
 SLICE_SIZES = [((6, 20), (1, 20), (7, 20), (7, 17), (1, 17), (5, 17)),
                ((6, 28), (1, 28), (6, 28), (6, 25), (1, 25), (5, 25)),

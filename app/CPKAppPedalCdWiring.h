@@ -1,0 +1,4 @@
+#pragma once
+
+// The CD importer window behind File > Import CD...
+void wirePedalAndCdHooks();
