@@ -1,4 +1,7 @@
 #pragma once
 
-// The CD importer window behind File > Import CD...
-void wirePedalAndCdHooks();
+class CPKApp;
+
+// Where the covered panes go (pedal calibration, CD import), and the CD importer window behind
+// File > Import CD...
+void wirePedalAndCdHooks (CPKApp& app);

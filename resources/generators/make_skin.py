@@ -286,6 +286,7 @@ CAPTIONS = {
     "Button_LShelf": "L Shelf", "Button_RShelf": "R Shelf",
     "Button_SieveReduce": "", "Button_SieveExtract": "", "Button_SieveEasyOrExpert": "", "Button_SieveSave": "",
     "Button_SieveSaveAs": "", "Button_SieveRedExt": "",
+    "Button_Calibration": "",
 }
 
 # Words that are part of a background picture, at their places (x, y of the word's top-left corner).

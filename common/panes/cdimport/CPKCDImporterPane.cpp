@@ -15,20 +15,8 @@
 
 namespace
 {
-juce::Image loadPicture (const char* name)
-{
-    auto* resources = CMBXResource::instance();
-    return resources != nullptr ? resources->loadImage (name, "png") : juce::Image();
-}
-
-void setCommandsEnabled (bool enabled)
-{
-    if (auto* commands = CPKCommandManager::instance())
-    {
-        commands->commandsEnabled = enabled;
-        commands->commandStatusChanged();
-    }
-}
+using CPKCoveredPane::loadPicture;
+using CPKCoveredPane::setCommandsEnabled;
 
 juce::String importingText (int trackNumber)
 {

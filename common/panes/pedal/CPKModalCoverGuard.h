@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/gui/CPKCommandManager.h"
+#include "marlow_juce/common/CMBXResource.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Ends a pane shown on a modal cover (CPKModalBasePane over the main pane) whatever way it goes:
@@ -54,3 +57,24 @@ private:
     juce::Component::SafePointer<juce::Component> cover, parent;
     bool closing = false;
 };
+
+// What the covered panes share besides the guard.
+namespace CPKCoveredPane
+{
+// A skin picture of the program's resources; a null image when it is missing.
+inline juce::Image loadPicture (const char* name)
+{
+    auto* resources = CMBXResource::instance();
+    return resources != nullptr ? resources->loadImage (name, "png") : juce::Image();
+}
+
+// Every menu command and shortcut on or off, the menus told at once.
+inline void setCommandsEnabled (bool enabled)
+{
+    if (auto* commands = CPKCommandManager::instance())
+    {
+        commands->commandsEnabled = enabled;
+        commands->commandStatusChanged();
+    }
+}
+} // namespace CPKCoveredPane

@@ -13,6 +13,9 @@
 
 namespace
 {
+using CPKCoveredPane::loadPicture;
+using CPKCoveredPane::setCommandsEnabled;
+
 constexpr int paneWidth = 366, paneHeight = 360;
 
 struct StepTexts
@@ -27,21 +30,6 @@ constexpr StepTexts stepTexts[] = {
     { "Calibration_Message_Step3_SetMinValue", "Common_Action_Next", "Common_Action_Retry" },
     { "Calibration_Message_Step4_Completed", "Common_Action_Quit", "Common_Action_Retry" },
 };
-
-juce::Image loadPicture (const char* name)
-{
-    auto* resources = CMBXResource::instance();
-    return resources != nullptr ? resources->loadImage (name, "png") : juce::Image();
-}
-
-void setCommandsEnabled (bool enabled)
-{
-    if (auto* commands = CPKCommandManager::instance())
-    {
-        commands->commandsEnabled = enabled;
-        commands->commandStatusChanged();
-    }
-}
 } // namespace
 
 CPKPedalCalibrationPane::CPKPedalCalibrationPane()

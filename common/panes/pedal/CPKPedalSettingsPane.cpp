@@ -6,6 +6,7 @@
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKFXData.h"
 #include "common/panes/pedal/CPKExpPedalMeter.h"
+#include "common/panes/pedal/CPKModalCoverGuard.h"
 #include "common/panes/pedal/CPKPedalCalibrationPane.h"
 #include "common/panes/side/CPKSideHelpers.h"
 #include "common/widgets/CPKKnob.h"
@@ -20,6 +21,8 @@
 
 namespace
 {
+using CPKCoveredPane::loadPicture;
+
 constexpr CPKPedalSettingsPane::FootSwitchTarget targets[CPKPedalSettingsPane::numTargets] = {
     { "OFF", "OFF", -1 },
     { "TUNER", "TUNER", 0 },
@@ -53,12 +56,6 @@ bool isMenuLabel (const juce::Component* c)
         if (c->getName() == name)
             return true;
     return false;
-}
-
-juce::Image loadPicture (const char* name)
-{
-    auto* resources = CMBXResource::instance();
-    return resources != nullptr ? resources->loadImage (name, "png") : juce::Image();
 }
 
 int truncatedToInt (double v)
@@ -749,8 +746,15 @@ void CPKPedalSettingsPane::openCalibration()
         guiManager->suspendFloatingWindows();
     auto* pane = new CPKPedalCalibrationPane();
     calibrationPane = pane;
-    calibrationCover = CPKModalBasePane::showOverMainPane (pane);
-    pane->setCover (calibrationCover.getComponent());
+    auto* cover = CPKModalBasePane::showOverMainPane (pane);
+    if (cover->getParentComponent() == nullptr)
+    {
+        // No main pane to cover: the pane goes at once and gives back what it took.
+        delete cover;
+        return;
+    }
+    calibrationCover = cover;
+    pane->setCover (cover);
     if (pane->isShowing())
         pane->grabKeyboardFocus();
 }
