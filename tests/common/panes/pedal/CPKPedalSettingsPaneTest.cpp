@@ -7,6 +7,7 @@
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKModalBasePane.h"
 #include "common/widgets/CPKTextButton.h"
+#include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,6 +207,34 @@ TEST_F (PedalSettings, ChoicesReachTheEngineAndTheLabels)
     settle (1);
     EXPECT_EQ (button ("ButtonAssignProgUpDown").pictureRow, 1);
     EXPECT_EQ (button ("ButtonAssignParameter").pictureRow, 0);
+}
+
+TEST_F (PedalSettings, TheSavedProgramHoldsTheChosenAssignments)
+{
+    liveState().controlPedals[0].target = 0;
+    liveState().controlPedals[1].target = 0;
+    pane->footSwitchTargetChosen (0, 12 + 1);
+    pane->tapFactorChosen (0, 9 + 1);
+    pane->footSwitchTargetChosen (1, 9 + 1);
+    pane->buildExpPedalItems();
+    const int expId = pane->getExpPedalItemIds().back();
+    pane->expPedalTargetChosen (expId);
+
+    std::unique_ptr<CPKFXData, void (*) (CPKFXData*)> saved (engine->captureGuitarProgram (false), [] (CPKFXData* d) { d->release(); });
+    ASSERT_NE (saved, nullptr);
+    saved->writeProgramToXml();
+    const auto file = juce::File (juce::String (plektra::test::freshDir ("pedal-program").string())).getChildFile ("program.xml");
+    ASSERT_TRUE (saved->getXml()->writeTo (file));
+    auto xpath = [&file] (const char* expression) {
+        std::string out;
+        EXPECT_EQ (plektra::test::runProgram ({ "xmllint", "--xpath", expression, file.getFullPathName().toStdString() }, &out), 0);
+        return juce::String (out).trim();
+    };
+    EXPECT_EQ (xpath ("string(//ControlPedal1/@Target)"), "12");
+    EXPECT_EQ (xpath ("string(//ControlPedal1/@Factor)"), "9");
+    EXPECT_EQ (xpath ("string(//ControlPedal2/@Target)"), "9");
+    EXPECT_EQ (xpath ("string(//ExpPedal/@TargetModule)"), juce::String (expId / 100));
+    EXPECT_EQ (xpath ("string(//ExpPedal/@TargetParam)"), juce::String (expId % 100));
 }
 
 TEST_F (PedalSettings, RefreshEdgeCases)
