@@ -11,7 +11,7 @@
 
 namespace
 {
-struct Calibration : PedalPaneFixture
+struct PedalCalibration : PedalPaneFixture
 {
     juce::Component host;
     juce::Component::SafePointer<CPKPedalCalibrationPane> pane;
@@ -53,7 +53,7 @@ TEST (CPKExpPedalMeter, BarCountIsTheTruncatedShareOf45)
         EXPECT_EQ (CPKExpPedalMeter::barCountFor (position), bars) << position;
 }
 
-TEST_F (Calibration, MeterFillsUpwardFromRow91AndHalvesItsOpacityWhenDisabled)
+TEST_F (PedalCalibration, MeterFillsUpwardFromRow91AndHalvesItsOpacityWhenDisabled)
 {
     CPKExpPedalMeter meter;
     ASSERT_EQ (meter.getWidth(), 7);
@@ -76,7 +76,7 @@ TEST_F (Calibration, MeterFillsUpwardFromRow91AndHalvesItsOpacityWhenDisabled)
     EXPECT_EQ (meter.createComponentSnapshot (meter.getLocalBounds()).getPixelAt (3, 91), blue);
 }
 
-TEST_F (Calibration, ReadingsBecomeEndsFiveUnitsInsideOrTheErrorText)
+TEST_F (PedalCalibration, ReadingsBecomeEndsFiveUnitsInsideOrTheErrorText)
 {
     struct Row
     {
@@ -133,7 +133,7 @@ TEST_F (Calibration, ReadingsBecomeEndsFiveUnitsInsideOrTheErrorText)
     }
 }
 
-TEST_F (Calibration, RetryStartsAgainAndStepsZeroAndThreeTakeNoReading)
+TEST_F (PedalCalibration, RetryStartsAgainAndStepsZeroAndThreeTakeNoReading)
 {
     open();
     pedal (200);
@@ -159,7 +159,7 @@ TEST_F (Calibration, RetryStartsAgainAndStepsZeroAndThreeTakeNoReading)
     EXPECT_EQ (pane->getMinimumReading(), CPKPedalCalibrationPane::untouchedMinimum);
 }
 
-TEST_F (Calibration, EveryWayOutBringsBackCommandsAndFloatingWindows)
+TEST_F (PedalCalibration, EveryWayOutBringsBackCommandsAndFloatingWindows)
 {
     using Way = std::function<void (CPKPedalCalibrationPane&)>;
     const std::pair<const char*, Way> ways[] = {

@@ -10,7 +10,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -434,4 +437,43 @@ TEST (CPKPedalSettingsPane, DragsStayOnTheDisplaysAndAStoredPlaceOffThemMovesOn)
     EXPECT_EQ (CPKPedalSettingsPane::placeOnScreen ({ 100, 200 }, w, h, displays), juce::Point<int> (100, 200));
     EXPECT_EQ (CPKPedalSettingsPane::placeOnScreen ({ -32, 7 }, w, h, displays), juce::Point<int> (-32, 7));
     EXPECT_EQ (CPKPedalSettingsPane::placeOnScreen ({ 5000, -3000 }, w, h, displays), juce::Point<int> (640 - w / 2, 512 - h / 2));
+}
+
+TEST_F (PedalSettings, DeviceThreadPedalAndSwitchesWhileTicksRunAndProgramsChange)
+{
+    // The device's polling thread: the pedal at 1 kHz, a switch press every 50 ms. The pane's
+    // notices then come through the engine while the message thread ticks and applies programs.
+    engine->setExpPedalTarget (2, 0, -1, true);
+    liveState().controlPedals[0].target = 12;
+    liveState().controlPedals[1].target = 2;
+    std::atomic<bool> stop { false };
+    std::thread device ([this, &stop] {
+        int raw = 0, n = 0;
+        while (! stop.load())
+        {
+            devices->pedalValueChanged (nullptr, 0, raw = (raw + 7) % 256);
+            if (++n % 50 == 0)
+                devices->switchStatesChanged (nullptr, (n / 50) & 3);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    auto* list = engine->getGuitarProgramList();
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    int ticks = 0;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        guiManager->tick();
+        pump (10);
+        if (++ticks % 25 == 0)
+        {
+            engine->setFootSwitchAssignment (ticks % 50 == 0 ? 0 : 1);
+            if (list != nullptr)
+                engine->selectNextGuitarProgram();
+        }
+    }
+    stop = true;
+    device.join();
+    settle (2);
+    EXPECT_EQ (child<CPKExpPedalMeter> ("ExpPedalMeter").getBarCount(),
+               CPKExpPedalMeter::barCountFor (engine->getExpPedalTargetPosition()));
 }
