@@ -153,7 +153,10 @@ private:
 // Construction
 
 CPKCDImporterPane::CPKCDImporterPane (int watchIntervalMs, plektra::cd::CdDiscWatcher::Probe probe)
-    : juce::Component ("PKCDImporterPane"), guiManager (CPKGuiManager::instance())
+    : juce::Component ("PKCDImporterPane"),
+      guiManager (CPKGuiManager::instance()),
+      watchInterval (watchIntervalMs),
+      watchProbe (probe ? std::move (probe) : plektra::cd::CdDiscWatcher::Probe (&plektra::cd::CdDiscWatcher::probeDrives))
 {
     trackList.isRipRunning = [this] { return isRipRunning(); };
     ripThread = std::make_unique<RipThread> (*this);
@@ -207,10 +210,22 @@ CPKCDImporterPane::CPKCDImporterPane (int watchIntervalMs, plektra::cd::CdDiscWa
     if (guiManager != nullptr)
         guiManager->addListener (this);
     setCommandsEnabled (false);
-    watcher = std::make_unique<plektra::cd::CdDiscWatcher> (
-        [this] (const std::vector<plektra::cd::CdDiscWatcher::DriveState>& drives) { discStatesChanged (drives); },
-        watchIntervalMs, std::move (probe));
+    startWatching();
 }
+
+void CPKCDImporterPane::startWatching()
+{
+    if (watcher != nullptr)
+        return;
+    watcher = std::make_unique<plektra::cd::CdDiscWatcher> (
+        [this] (const std::vector<plektra::cd::CdDiscWatcher::DriveState>& drives) { discStatesChanged (drives); }, watchInterval,
+        [this] {
+            std::lock_guard<std::mutex> guard (driveLock);
+            return watchProbe();
+        });
+}
+
+void CPKCDImporterPane::stopWatching() { watcher.reset(); }
 
 CPKCDImporterPane::~CPKCDImporterPane()
 {
@@ -405,7 +420,12 @@ void CPKCDImporterPane::refreshTrackList()
     if (isRipRunning())
         return;
     table->setEnabled (importState == ImportState::DiscReady);
-    if (trackList.refreshTrackList())
+    bool listed = false;
+    {
+        std::lock_guard<std::mutex> guard (driveLock);
+        listed = trackList.refreshTrackList();
+    }
+    if (listed)
     {
         table->getHeader().removeAllColumns();
         addColumnsOfSet (trackList.albumRecognised[0] || trackList.albumRecognised[1] ? columnsEx : columns);
@@ -605,7 +625,10 @@ void CPKCDImporterPane::buttonClicked (juce::Button* button)
     else if (button == buttonEject.get())
     {
         if (trackList.cdReader != nullptr && (importState == ImportState::DiscReady || importState == ImportState::Finished))
+        {
+            std::lock_guard<std::mutex> guard (driveLock);
             trackList.cdReader->ejectDisc();
+        }
     }
 }
 
@@ -641,6 +664,7 @@ void CPKCDImporterPane::startImport()
     }
     shownTrackNumber = 0;
     shownProgress = 0;
+    stopWatching();
     setImportState (ImportState::Importing);
     refreshControls();
     ripThread->setStatusMessage ({});
@@ -651,6 +675,7 @@ void CPKCDImporterPane::startImport()
 void CPKCDImporterPane::ripFinished (bool cancelled)
 {
     restoreProcessing();
+    startWatching();
     if (! (cancelled && ripJob.wasStopped()))
         return; // a rip that ended by itself enters its files after the countdown
     ripJob.deleteAllRecorders();

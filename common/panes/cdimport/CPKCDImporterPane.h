@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class CPKLabel;
 class CPKSlider;
@@ -111,6 +112,10 @@ private:
     void showCompletion();
     void restoreProcessing();
     void discStatesChanged (const std::vector<plektra::cd::CdDiscWatcher::DriveState>& drives);
+    // The watcher runs except during a rip; its probes and the window's own drive work never overlap
+    // (the CD layer's image readers are not safe to open on two threads at once).
+    void startWatching();
+    void stopWatching();
 
     CPKGuiManager* guiManager = nullptr;
     CPKCDTrackList trackList;
@@ -131,6 +136,9 @@ private:
     std::atomic<int> discPresent { -1 };
     std::atomic<int> discGeneration { 0 };
     int listedGeneration = -1;
+    const int watchInterval;
+    plektra::cd::CdDiscWatcher::Probe watchProbe;
+    std::mutex driveLock;
 
     std::unique_ptr<CPKLabel> labelImportState, labelCDName;
     std::unique_ptr<CPKTextButton> buttonCancel, buttonImport, buttonSelectAll, buttonDeselectAll, buttonEject;

@@ -236,7 +236,9 @@ TEST_F (CdImport, RipThroughTheWindowEntersTheTickedTracksAndGivesBackAudioAndCo
             sawImporting = true;
             shoot ("importing.png");
         }
-        audioOffDuringRip = audioOffDuringRip && ! processor->processingEnabled.load();
+        // Messages can still arrive after the thread has ended and the audio is back.
+        if (r.isRipRunning())
+            audioOffDuringRip = audioOffDuringRip && ! processor->processingEnabled.load();
     };
     button ("ButtonImport").triggerClick();
     ASSERT_TRUE (runUntil ([&] { return asking.okCancelQuestions == 1; }, 20000));
