@@ -1,5 +1,6 @@
 #include "app/CPKApp.h"
 #include "app/CPKAppPrefsWiring.h"
+#include "app/CPKAppPedalCdWiring.h"
 
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKDialogService.h"
@@ -28,6 +29,7 @@ void wireGuiHooks (CPKApp& app)
     wireSoftwareUpdateHook();
     wireItemInfoHooks (true);
     wirePrefsHooks (app);
+    wirePedalAndCdHooks (app);
 
     // Files dropped on the library tree or a library view.
     CPKLibraryImports::hook() = [] (const juce::StringArray& paths, CPKLibData* target) {

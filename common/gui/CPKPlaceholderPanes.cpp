@@ -33,8 +33,3 @@ CPKCatalogBasePane::CPKCatalogBasePane (const juce::String& className, int k)
 
 void CPKCatalogBasePane::buildLayout() { setSize (970, isSmallDisplay() ? 512 : 681); }
 
-CPKPedalSettingsPane::CPKPedalSettingsPane() : CPKPlaceholderPane ("CPKPedalSettingsPane", juce::Colour (0xff2b2e33))
-{
-    setSize (360, 240);
-}
-

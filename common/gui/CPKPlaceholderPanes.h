@@ -10,6 +10,7 @@
 #include "common/panes/sieve/CPKSieveEditModeManager.h"
 #include "common/panes/effect/CPKFXHeaderPane.h"
 #include "common/panes/marker/CPKSeqBasePane.h"
+#include "common/panes/pedal/CPKPedalSettingsPane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,9 +66,3 @@ PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogDelayPane, 6)
 PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogReverbPane, 7)
 #undef PLEKTRA_CATALOG_PLACEHOLDER
 
-// Floating windows of the GUI manager.
-class CPKPedalSettingsPane : public CPKPlaceholderPane
-{
-public:
-    CPKPedalSettingsPane();
-};

@@ -246,6 +246,33 @@ SIDE_FIELDS = {
     "PaneBack_Metronome": [(2, 41, 60, 20), (2, 82, 72, 18), (84, 82, 40, 18), (2, 120, 122, 18)],
 }
 
+# The pedal set-up: the floating pedal settings and the calibration.
+EXPLICIT.update({
+    "PaneBack_PedalSettings": (396, 350, "sideback", 0, "pedal settings pane 396 x 350"),
+    "LED_FootSWRed": (10, 10, "ledstrip", 2, "pedal settings pane, 3 x 2 cells of 10 x 10"),
+    "LED_FootSWGreen": (10, 10, "ledstrip", 2, "pedal settings pane, 3 x 2 cells of 10 x 10"),
+    "ExpressionPedal": (98, 124, "pedal", 10, "pedal settings pane, 10 frames of 98 x 124"),
+    "ExpPedalMeterBack": (7, 94, "track", 0, "expression pedal meter 7 x 94"),
+    "ExpPedalMeterBar": (2, 1, "solid", 0, "expression pedal meter bar, opaque blue"),
+    "Calibration_Backdrop": (366, 360, "plate", 0, "pedal calibration pane, under its skin"),
+})
+SIDE_CAPTIONS["PaneBack_PedalSettings"] = [
+    ("PEDAL SETTINGS", 40, 22), ("FOOT SWITCH", 46, 40), ("Program Up/Down", 68, 57), ("Bypass / Effect Parameter", 68, 72),
+    ("SW 1", 46, 92), ("SW 2", 134, 92), ("TAP", 46, 131), ("TAP", 134, 131), ("EXPRESSION PEDAL", 241, 52),
+    ("MIN", 263, 100), ("MAX", 317, 100), ("SW 1", 80, 262), ("SW 2", 160, 262),
+]
+SIDE_FIELDS["PaneBack_PedalSettings"] = [(46, 103, 85, 22), (134, 103, 85, 22), (46, 142, 85, 22), (134, 142, 85, 22),
+                                         (241, 66, 111, 22), (84, 195, 14, 14), (165, 195, 14, 14)]
+SOLID_COLOURS = {"ExpPedalMeterBar": (0, 100, 255)}
+
+# The CD importer window.
+EXPLICIT.update({
+    "PaneBack_Ripping": (661, 481, "sideback", 0, "CD importer pane 661 x 481"),
+    "Button_RippingCheckBox": (13, 12, "toggle", 0, "CD importer track cells, 39 x 24: 3 x 2 boxes of 13 x 12"),
+})
+SIDE_CAPTIONS["PaneBack_Ripping"] = [("IMPORT CD", 51, 14)]
+SIDE_FIELDS["PaneBack_Ripping"] = [(48, 92, 563, 308)]
+
 # Three-slice parts of the look and feel's push buttons and combo boxes: "Button_General" + part + size.
 SLICE_SIZES = [((6, 20), (1, 20), (7, 20), (7, 17), (1, 17), (5, 17)),
                ((6, 28), (1, 28), (6, 28), (6, 25), (1, 25), (5, 25)),
@@ -268,6 +295,7 @@ CAPTIONS = {
     "Button_LShelf": "L Shelf", "Button_RShelf": "R Shelf",
     "Button_SieveReduce": "", "Button_SieveExtract": "", "Button_SieveEasyOrExpert": "", "Button_SieveSave": "",
     "Button_SieveSaveAs": "", "Button_SieveRedExt": "",
+    "Button_Calibration": "",
 }
 
 # Words that are part of a background picture, at their places (x, y of the word's top-left corner).
@@ -869,6 +897,40 @@ def draw_marker_pin(name, w, h):
     return strip
 
 
+def draw_pedal(name, w, h, frames):
+    """An expression pedal seen from the side, its treadle tilting from back (frame 0) to forward."""
+    strip = Image.new("RGBA", (w, h * frames), (0, 0, 0, 0))
+    for k in range(frames):
+        frame = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(frame)
+        d.rounded_rectangle([6, h - 22, w - 7, h - 6], radius=4, fill=CHARCOAL_DARK + (255,), outline=(0x55, 0x55, 0x5A, 255))
+        pivot = (w - 18, h - 24)
+        angle = math.radians(40 - 30 * k / max(1, frames - 1))
+        tip = (pivot[0] - (w - 30) * math.cos(angle), pivot[1] - (w - 30) * math.sin(angle))
+        d.line([pivot, tip], fill=CHARCOAL_LIGHT + (255,), width=9)
+        d.line([pivot, tip], fill=AMBER + (255,), width=2)
+        d.ellipse([pivot[0] - 4, pivot[1] - 4, pivot[0] + 4, pivot[1] + 4], fill=AMBER + (255,))
+        strip.paste(frame, (0, k * h))
+    return strip
+
+
+def draw_led_strip(name, w, h, rows):
+    """Row 0 unlit, row 1 lit, in the three mouse-state columns."""
+    colour = (0xE0, 0x30, 0x20) if "Red" in name else (0x40, 0xD0, 0x40)
+    strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(strip)
+    for row in range(rows):
+        fill = colour if row == 1 else mix(colour, CHARCOAL_DARK, 0.75)
+        for column in range(3):
+            x, y = column * w, row * h
+            d.ellipse([x, y, x + w - 1, y + h - 1], fill=fill + (255,), outline=mix(colour, (0, 0, 0), 0.5) + (255,))
+    return strip
+
+
+def draw_solid(name, w, h):
+    return Image.new("RGBA", (w, h), SOLID_COLOURS.get(name, AMBER) + (255,))
+
+
 def draw(name, w, h, layout, count):
     by_layout = {
         "knob": lambda: draw_knob(name, w, h, count),
@@ -901,14 +963,17 @@ def draw(name, w, h, layout, count):
         "cover": lambda: draw_cover(w, h),
         "meter": lambda: draw_meter(w, h, count == 1),
         "pospoint": lambda: draw_pospoint(w, h),
+        "pedal": lambda: draw_pedal(name, w, h, count),
+        "ledstrip": lambda: draw_led_strip(name, w, h, count),
+        "solid": lambda: draw_solid(name, w, h),
     }
     return by_layout.get(layout, lambda: draw_plate(name, w, h))()
 
 
 def picture_size(w, h, layout, count):
-    if layout in ("knob", "peak"):
+    if layout in ("knob", "peak", "pedal"):
         return w, h * count
-    if layout in ("button", "arrow", "glyph", "plain", "markerpin"):
+    if layout in ("button", "arrow", "glyph", "plain", "markerpin", "ledstrip"):
         return 3 * w, h * count
     if layout == "toggle":
         return 3 * w, 2 * h

@@ -141,7 +141,7 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     const auto main = settledWindow (program.pid, "Plektra");
 
     // Ctrl+M, Ctrl+P and E open the marker list, the pedal settings and the Sieve panel; again closes.
-    for (auto [keys, name] : { std::pair { "ctrl+m", "PKSeqBasePane" }, { "ctrl+p", "CPKPedalSettingsPane" }, { "e", "PKSieveEditBasePane" } })
+    for (auto [keys, name] : { std::pair { "ctrl+m", "PKSeqBasePane" }, { "ctrl+p", "PKPedalSettingsPane" }, { "e", "PKSieveEditBasePane" } })
     {
         SCOPED_TRACE (keys);
         // Other GUI tests share the display and can take the focus between the focus call and the key,

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "common/gui/CPKGuiManager.h"
+#include "common/import/CPKCDRipJob.h"
+#include "common/import/CPKCDTrackList.h"
+#include "common/panes/pedal/CPKModalCoverGuard.h"
+#include "platform/cd/CdDiscWatcher.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class CPKLabel;
+class CPKSlider;
+class CPKTextButton;
+
+// The window in which the user imports an audio CD: it lists the tracks of the disc in the drive
+// with a check box each, and rips the ticked ones into the library as songs, with a progress window
+// whose Cancel stops the rip. Shown on a modal cover over the main pane; while it exists the menu
+// commands are off, and during a rip the audio processing too; both come back on every way out.
+//
+// The track list and the rip are the import layer's (CPKCDTrackList, CPKCDRipJob); this window
+// draws them, forwards the user's clicks and runs the rip on its own thread. Discs going in and out
+// are seen by a watcher thread, so the GUI tick never opens a drive.
+class CPKCDImporterPane : public juce::Component,
+                          public juce::MessageListener,
+                          public CPKGuiManagerListener,
+                          public juce::TableListBoxModel,
+                          public juce::Button::Listener
+{
+public:
+    using ImportState = CPKCDTrackList::ImportState;
+    static constexpr int paneWidth = 661, paneHeight = 481;
+    // The rip thread's messages: type and value.
+    static constexpr int trackStartedMessage = 0x11223345;
+    static constexpr int progressChangedMessage = 0x11223344;
+    // Deferred-update values.
+    static constexpr int updateControls = 0, trackEndedUpdate = 2, ripOverUpdate = 3;
+
+    // intervalMs: how often the watcher looks at the drives; probe: tests give their own.
+    explicit CPKCDImporterPane (int watchIntervalMs = 250, plektra::cd::CdDiscWatcher::Probe probe = {});
+    ~CPKCDImporterPane() override;
+
+    // The cover that holds the window; closing deletes it after the present call has returned.
+    void setCover (juce::Component* cover) { coverGuard.setCover (cover); }
+    void close();
+
+    void setImportState (ImportState state, bool force = false);
+    ImportState getImportState() const noexcept { return importState; }
+    void updateStatusText();
+    void refreshControls();
+    void refreshTrackList();
+    void selectAllTracks();
+    void deselectAllTracks();
+    // A click on a row, in any column: its tick is inverted (only while a disc is listed).
+    void toggleTrack (int row);
+    // The Import button: prepares the files, silences the audio and starts the rip.
+    void startImport();
+    bool isRipRunning() const;
+
+    // Column sets of the "RippingTest" document.
+    const juce::XmlElement* activeColumnSet() const;
+    juce::String getColumnTitle (int columnId) const;
+    juce::String getColumnName (int columnId) const;
+    void addColumnsOfSet (const juce::XmlElement* set);
+
+    // What a Track cell shows: 0 not taking part, 1 waiting, 2 being ripped, 3 ripped; the bar.
+    struct CellState
+    {
+        int ripState = 0;
+        int barValue = 0;
+    };
+    CellState getCellState (int row) const;
+
+    CPKCDTrackList& getTrackList() noexcept { return trackList; }
+    CPKCDRipJob& getRipJob() noexcept { return ripJob; }
+    juce::TableListBox& getTable() noexcept { return *table; }
+    juce::Component* findChild (const juce::String& name) const;
+    juce::ThreadWithProgressWindow* getRipThread() const noexcept;
+    const juce::Image& getCheckBoxImage() const noexcept { return checkBoxImage; }
+    const juce::Font& getCellFont() const noexcept { return cellFont; }
+
+    // ---- juce::TableListBoxModel
+    int getNumRows() override { return trackList.getNumRows(); }
+    void paintRowBackground (juce::Graphics&, int, int, int, bool) override {}
+    void paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
+    void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
+    int getColumnAutoSizeWidth (int columnId) override;
+
+    // ---- the rest
+    void guiTick (CPKGuiManager*) override;
+    void deferredUpdate (int value) override;
+    void handleMessage (const juce::Message& message) override;
+    void buttonClicked (juce::Button* button) override;
+    void mouseDown (const juce::MouseEvent&) override {}
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The Track column's cell: the check box and the track's rip progress.
+    class CPKCheckBoxComponent;
+
+private:
+    class RipThread;
+    void setUpAppearance();
+    void releaseResources();
+    void updateButtonStates();
+    void ripFinished (bool cancelled);
+    void enterRippedTracks();
+    void showCompletion();
+    void restoreProcessing();
+    void discStatesChanged (const std::vector<plektra::cd::CdDiscWatcher::DriveState>& drives);
+    // The watcher runs except during a rip; its probes and the window's own drive work never overlap
+    // (the CD layer's image readers are not safe to open on two threads at once).
+    void startWatching();
+    void stopWatching();
+
+    CPKGuiManager* guiManager = nullptr;
+    CPKCDTrackList trackList;
+    CPKCDRipJob ripJob { trackList };
+    std::unique_ptr<juce::XmlElement> document;
+    const juce::XmlElement* columns = nullptr;
+    const juce::XmlElement* columnsEx = nullptr;
+    juce::Image checkBoxImage, backgroundImage;
+    juce::Font cellFont { 12.5f };
+    ImportState importState = ImportState::NoDisc;
+    // What the rip thread's messages said, for the cells (the model's own fields are the thread's).
+    int shownTrackNumber = 0, shownProgress = 0;
+    bool completionShowing = false;
+    bool processingTaken = false, processingWasEnabled = false;
+
+    // Written by the watcher's thread: -1 not yet known, 0 no disc, 1 a disc; the generation
+    // changes with every report of a disc, so a disc swapped between two ticks is listed anew.
+    std::atomic<int> discPresent { -1 };
+    std::atomic<int> discGeneration { 0 };
+    int listedGeneration = -1;
+    const int watchInterval;
+    plektra::cd::CdDiscWatcher::Probe watchProbe;
+    std::mutex driveLock;
+
+    std::unique_ptr<CPKLabel> labelImportState, labelCDName;
+    std::unique_ptr<CPKTextButton> buttonCancel, buttonImport, buttonSelectAll, buttonDeselectAll, buttonEject;
+    std::unique_ptr<juce::TableListBox> table;
+    std::unique_ptr<CPKTextButton> buttonClose;
+    std::unique_ptr<CPKSlider> sliderPercent;
+    std::unique_ptr<RipThread> ripThread;
+    CPKModalCoverGuard coverGuard;
+    // Last: it calls back until it is gone, and goes first.
+    std::unique_ptr<plektra::cd::CdDiscWatcher> watcher;
+};

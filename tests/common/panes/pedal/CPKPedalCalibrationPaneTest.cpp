@@ -1,0 +1,211 @@
+#include "PedalPaneFixture.h"
+
+#include "common/panes/pedal/CPKExpPedalMeter.h"
+#include "common/panes/pedal/CPKPedalCalibrationPane.h"
+#include "common/widgets/CPKLabel.h"
+#include "common/widgets/CPKModalBasePane.h"
+#include "common/widgets/CPKTextButton.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+struct PedalCalibration : PedalPaneFixture
+{
+    juce::Component host;
+    juce::Component::SafePointer<CPKPedalCalibrationPane> pane;
+    juce::Component::SafePointer<CPKModalBasePane> cover;
+
+    void SetUp() override
+    {
+        PedalPaneFixture::SetUp();
+        CPKCommandManager::getInstance();
+        host.setSize (970, 681);
+    }
+
+    // Opened as the pedal settings pane opens it, with the pedal settings window wanted.
+    void open()
+    {
+        guiManager->setPedalSettingsShown (true);
+        guiManager->suspendFloatingWindows();
+        auto* p = new CPKPedalCalibrationPane();
+        cover = CPKModalBasePane::showOverMainPane (p, &host);
+        p->setCover (cover.getComponent());
+        pane = p;
+    }
+    // A raw reading from the device's thread; the manager reports only changes.
+    void pedal (int raw)
+    {
+        devices->pedalValueChanged (nullptr, 0, raw == 77 ? 78 : 77);
+        devices->pedalValueChanged (nullptr, 0, raw);
+    }
+    juce::String noteText() { return pane->getNoteLabel()->getText(); }
+    static juce::String text (const char* key) { return CMBXResource::instance()->getString (key); }
+    bool commandsOn() { return CPKCommandManager::instance()->commandsEnabled; }
+};
+} // namespace
+
+TEST (CPKExpPedalMeter, BarCountIsTheTruncatedShareOf45)
+{
+    const std::pair<int, int> rows[] = { { -5, 0 }, { 0, 0 }, { 2, 0 }, { 3, 1 }, { 64, 22 }, { 126, 44 }, { 127, 45 }, { 300, 45 } };
+    for (auto [position, bars] : rows)
+        EXPECT_EQ (CPKExpPedalMeter::barCountFor (position), bars) << position;
+}
+
+TEST_F (PedalCalibration, MeterFillsUpwardFromRow91AndHalvesItsOpacityWhenDisabled)
+{
+    CPKExpPedalMeter meter;
+    ASSERT_EQ (meter.getWidth(), 7);
+    ASSERT_EQ (meter.getHeight(), 94);
+    meter.setPosition (64);
+    ASSERT_EQ (meter.getBarCount(), 22);
+    const auto blue = juce::Colour (0, 100, 255);
+    auto shot = meter.createComponentSnapshot (meter.getLocalBounds());
+    EXPECT_EQ (shot.getPixelAt (3, 91), blue);
+    EXPECT_EQ (shot.getPixelAt (4, 91), blue);
+    EXPECT_NE (shot.getPixelAt (3, 90), blue) << "a gap between bars";
+    EXPECT_EQ (shot.getPixelAt (3, 91 - 2 * 21), blue) << "the 22nd bar";
+    EXPECT_NE (shot.getPixelAt (3, 91 - 2 * 22), blue) << "no 23rd bar";
+    meter.setEnabled (false);
+    shot = meter.createComponentSnapshot (meter.getLocalBounds());
+    EXPECT_NE (shot.getPixelAt (3, 91), blue);
+    EXPECT_LT (shot.getPixelAt (3, 91).getAlpha(), 255) << "drawn at half opacity";
+    EXPECT_GT (shot.getPixelAt (3, 91).getBlue(), shot.getPixelAt (3, 90).getBlue()) << "the bars still show";
+    meter.setEnabled (true);
+    EXPECT_EQ (meter.createComponentSnapshot (meter.getLocalBounds()).getPixelAt (3, 91), blue);
+}
+
+TEST_F (PedalCalibration, ReadingsBecomeEndsFiveUnitsInsideOrTheErrorText)
+{
+    struct Row
+    {
+        std::optional<int> maximum, minimum; // readings in steps 1 and 2; none: the pedal did not move
+        bool valid;
+        bool polarity;
+        int min, max;
+    };
+    const Row rows[] = {
+        { 230, 20, true, true, 25, 225 },
+        { 12, 231, true, false, 226, 17 }, // a pedal mounted the other way round
+        { 120, 100, true, true, 105, 115 },   // 20 apart: still a range after the insets
+        { 119, 100, false },                   // closer: refused rather than a range of nothing
+        { {}, 100, false },                    // Next without moving the pedal in step 1
+        { 230, {}, false },
+        { 0, 100, false },                     // a maximum of 0 counts as untouched
+        { 100, 255, false },                   // as does a minimum of 255
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.maximum.value_or (-1)) + " / " + juce::String (row.minimum.value_or (-1)));
+        devices->setPedalPolarity (true);
+        devices->setPedalCalibrationMin (10);
+        devices->setPedalCalibrationMax (255);
+        open();
+        pane->setStep (1);
+        if (row.maximum)
+            pedal (*row.maximum);
+        pane->setStep (2);
+        if (row.minimum)
+            pedal (*row.minimum);
+        pane->setStep (3);
+        guiManager->tick();
+        EXPECT_EQ (noteText(), text (row.valid ? "Calibration_Message_Step4_Completed" : "Calibration_Message_Step4_Error"));
+        EXPECT_EQ (pane->getPrimaryButton()->getButtonText(), "Quit");
+        EXPECT_EQ (pane->getSecondaryButton()->getButtonText(), "Retry");
+        EXPECT_EQ (devices->getPedalPolarity(), row.valid ? row.polarity : true);
+        EXPECT_EQ (devices->getCalibrationMin(), row.valid ? row.min : 10);
+        EXPECT_EQ (devices->getCalibrationMax(), row.valid ? row.max : 255);
+        if (row.valid && std::abs (*row.maximum - *row.minimum) - 2 * CPKPedalCalibrationPane::inset >= 127)
+        {
+            // A full travel reaches 0 and 127, the reversed pedal too.
+            EXPECT_EQ (CPKAudioDeviceManager::pedalPositionFor (*row.minimum, devices->getCalibrationMin(), devices->getCalibrationMax(),
+                                                                devices->getPedalPolarity()),
+                       0);
+            EXPECT_EQ (CPKAudioDeviceManager::pedalPositionFor (*row.maximum, devices->getCalibrationMin(), devices->getCalibrationMax(),
+                                                                devices->getPedalPolarity()),
+                       127);
+        }
+        pane->getPrimaryButton()->triggerClick(); // Quit
+        pump();
+        pump();
+        EXPECT_EQ (pane.getComponent(), nullptr);
+    }
+}
+
+TEST_F (PedalCalibration, RetryStartsAgainAndStepsZeroAndThreeTakeNoReading)
+{
+    open();
+    pedal (200);
+    EXPECT_EQ (pane->getMaximumReading(), CPKPedalCalibrationPane::untouchedMaximum);
+    pane->getPrimaryButton()->triggerClick();
+    pump();
+    guiManager->tick();
+    EXPECT_EQ (pane->getStep(), 1);
+    EXPECT_EQ (noteText(), text ("Calibration_Message_Step2_SetMaxValue"));
+    pedal (210);
+    EXPECT_EQ (pane->getMaximumReading(), 210);
+    pane->getSecondaryButton()->triggerClick(); // Retry
+    pump();
+    guiManager->tick();
+    EXPECT_EQ (pane->getStep(), 0);
+    EXPECT_EQ (pane->getMaximumReading(), CPKPedalCalibrationPane::untouchedMaximum);
+    EXPECT_EQ (pane->getMinimumReading(), CPKPedalCalibrationPane::untouchedMinimum);
+    EXPECT_EQ (noteText(), text ("Calibration_Message_Step1_BeforeStarting"));
+    EXPECT_EQ (pane->getPrimaryButton()->getButtonText(), "Start");
+    EXPECT_EQ (pane->getSecondaryButton()->getButtonText(), "Cancel");
+    pane->setStep (3);
+    pedal (30);
+    EXPECT_EQ (pane->getMinimumReading(), CPKPedalCalibrationPane::untouchedMinimum);
+}
+
+TEST_F (PedalCalibration, EveryWayOutBringsBackCommandsAndFloatingWindows)
+{
+    using Way = std::function<void (CPKPedalCalibrationPane&)>;
+    const std::pair<const char*, Way> ways[] = {
+        { "Cancel", [] (CPKPedalCalibrationPane& p) { p.getSecondaryButton()->triggerClick(); } },
+        { "Quit", [] (CPKPedalCalibrationPane& p) { p.setStep (3); p.getPrimaryButton()->triggerClick(); } },
+        { "close box", [] (CPKPedalCalibrationPane& p) { p.getCloseButton()->triggerClick(); } },
+        { "Escape", [] (CPKPedalCalibrationPane& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); } },
+        { "e", [] (CPKPedalCalibrationPane& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress ('e'))); } },
+        { "Shift+E (X11 gives 69)", [] (CPKPedalCalibrationPane& p) {
+             EXPECT_FALSE (p.keyPressed (juce::KeyPress ('E', juce::ModifierKeys::shiftModifier, 'E')));
+         } },
+        { "Ctrl+W", [] (CPKPedalCalibrationPane& p) {
+             EXPECT_FALSE (p.keyPressed (juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0)));
+         } },
+        { "shutdown: the main pane goes", nullptr },
+    };
+    for (const auto& [name, way] : ways)
+    {
+        SCOPED_TRACE (name);
+        auto* parent = new juce::Component();
+        parent->setSize (970, 681);
+        guiManager->setPedalSettingsShown (true);
+        guiManager->suspendFloatingWindows();
+        auto* p = new CPKPedalCalibrationPane();
+        auto* c = CPKModalBasePane::showOverMainPane (p, parent);
+        p->setCover (c);
+        pane = p;
+        EXPECT_FALSE (commandsOn());
+        EXPECT_FALSE (guiManager->isPedalSettingsShown());
+        if (way)
+            way (*p);
+        else
+            delete parent;
+        pump();
+        pump();
+        EXPECT_EQ (pane.getComponent(), nullptr);
+        EXPECT_TRUE (commandsOn());
+        EXPECT_TRUE (guiManager->isPedalSettingsShown());
+        if (way)
+            delete parent;
+    }
+    // Other keys leave it open.
+    open();
+    EXPECT_FALSE (pane->keyPressed (juce::KeyPress ('w')));
+    EXPECT_FALSE (pane->keyPressed (juce::KeyPress ('x')));
+    pump();
+    EXPECT_NE (pane.getComponent(), nullptr);
+    EXPECT_FALSE (commandsOn());
+}
