@@ -265,7 +265,9 @@ TEST (CPKDriverCheck, SystemEnvironmentAsksTheDeviceStack)
         SCOPED_TRACE (c.name);
         store.deleteKey (CPKDriverCheck::registryKey);
         if (c.version)
+        {
             ASSERT_TRUE (store.setDword (CPKDriverCheck::registryKey, CPKDriverCheck::registryValue, *c.version));
+        }
         plektra::device::DeviceIo::setCurrent (std::make_shared<ListingDeviceIo> (c.links));
         const auto env = CPKDriverCheck::systemEnvironment();
         EXPECT_EQ ((int) env.listOutputDevices().size(), (int) c.links.size());
