@@ -68,8 +68,9 @@ public:
     static double verticalPositionOf (const juce::TableListBox& table);
     static void setVerticalPosition (juce::TableListBox& table, double proportion);
 
-    // Where a view's local search goes: the search manager's local search once it is there. The
-    // view hands over its copy of the list; a search that does not start frees it here.
+    // Where a view's local search goes when set (tests stand in for the search thread with it);
+    // unset, the search manager's own local search. The view hands over its copy of the list; a
+    // search that does not start frees it here.
     using LocalSearchStarter = std::function<void (const juce::String& text, std::unique_ptr<juce::XmlElement> list,
                                                    const juce::Uuid& searchId)>;
     static LocalSearchStarter& localSearchStarter();
