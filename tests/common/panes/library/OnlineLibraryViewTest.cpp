@@ -147,10 +147,9 @@ TEST_F (OnlineLibraryView, StatesLocalHitsFirstAndTheSwitch)
     view.getStatusBar()->buttonClicked (&toggle);
     EXPECT_EQ (prefs->getIntValue ("PlektraNet", "Search", "SearchInLocal", -1), 0);
     EXPECT_EQ (search->getSearchText(), "mine");
-    ASSERT_TRUE (pumpUntil ([&] { return view.isSearching(); }));
-    ASSERT_TRUE (pumpUntil ([&] { return ! view.isSearching(); }));
-    pump (50);
-    EXPECT_EQ (rowNames (view), juce::StringArray ({ "Program 1@Online", "Program 2@Online", "Program 3@Online" }));
+    // The online half comes from the manager's cache at once: the rows are the sign.
+    const juce::StringArray onlineOnly ({ "Program 1@Online", "Program 2@Online", "Program 3@Online" });
+    EXPECT_TRUE (pumpUntil ([&] { return ! view.isSearching() && rowNames (view) == onlineOnly; })) << rowNames (view).joinIntoString (", ");
 
     onlineServer().setScript (R"({"routes": {"/api/v1_0_0_0/search/index.aspx": {"body": "<plektra_api version=\"1.0.0.0\"><search status=\"200\"><results/></search></plektra_api>"}}})");
     search->setSearchText ("nothing here");
