@@ -146,11 +146,11 @@ BENCHMARK (BM_SearchCopyOfAllMusic)->Unit (benchmark::kMillisecond)->Iterations 
 // on this machine), measured once in the same run.
 juce::String onlineAnswer (int items)
 {
-    juce::String xml ("<items>");
+    juce::String xml;
     for (int i = 0; i < items; ++i)
         xml << "<Item Type=\"Effect\" ID=\"" << juce::String::toHexString (0x5000 + i).paddedLeft ('0', 32) << "\" Name=\"Program " << i
             << "\" Artist=\"Server " << (i % 17) << "\" SongName=\"Song " << i << "\" Genre=\"Rock\"/>";
-    return xml + "</items>";
+    return xml;
 }
 
 double curlTimeTotalMs (const juce::String& items)
@@ -158,7 +158,7 @@ double curlTimeTotalMs (const juce::String& items)
     const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-online-bench");
     dir.deleteRecursively();
     dir.createDirectory();
-    const auto body = "<plektra_api version=\"1.0.0.0\"><search status=\"200\"><results>" + items + "</results></search></plektra_api>";
+    const auto body = "<plektra_api version=\"1.0.0.0\"><search status=\"200\"><results><items>" + items + "</items></results></search></plektra_api>";
     auto script = std::make_unique<juce::DynamicObject>();
     auto routes = std::make_unique<juce::DynamicObject>();
     auto route = std::make_unique<juce::DynamicObject>();
@@ -198,15 +198,26 @@ void BM_OnlineAnswerUntilPainted (benchmark::State& state)
     auto answer = juce::parseXML ("<Library Name=\"Program\" Place=\"Online\">" + items + "</Library>");
     CPKOnlineLibraryView view (nullptr, {});
     view.setSize (1000, 500);
+    double take = 0, sort = 0, paint = 0;
     for (auto _ : state)
     {
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
         view.takeSearchResults (answer.get());
+        const auto t1 = juce::Time::getMillisecondCounterHiRes();
         view.sortByHeaderColumn();
+        const auto t2 = juce::Time::getMillisecondCounterHiRes();
         auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
         benchmark::DoNotOptimize (image);
+        take += t1 - t0;
+        sort += t2 - t1;
+        paint += juce::Time::getMillisecondCounterHiRes() - t2;
     }
+    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["take_ms"] = take / n;
+    state.counters["rows_ms"] = sort / n;
+    state.counters["paint_ms"] = paint / n;
     state.counters["rows"] = view.getNumRows();
     state.counters["curl_time_total_ms"] = curlMs;
 }
-BENCHMARK (BM_OnlineAnswerUntilPainted)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_OnlineAnswerUntilPainted)->Unit (benchmark::kMillisecond)->Iterations (10);
 } // namespace
