@@ -44,7 +44,6 @@ CPKLocalListViewBase::ItemMenuRunner& CPKLocalListViewBase::itemMenuRunner()
 
 std::unique_ptr<juce::PopupMenu> CPKLocalListViewBase::buildItemPopupMenu (const juce::SparseSet<int>& rows)
 {
-    auto menu = std::make_unique<juce::PopupMenu>();
     const bool several = rows.size() > 1;
     bool song = false, program = false;
     for (int i = 0; i < rows.size(); ++i)
@@ -55,37 +54,14 @@ std::unique_ptr<juce::PopupMenu> CPKLocalListViewBase::buildItemPopupMenu (const
             program = program || isProgramType (type);
         }
     const bool songLoaded = playerManager != nullptr && ! playerManager->getCurrentSongId().isNull();
-    auto* section = columnsDocument != nullptr ? columnsDocument->getChildByName (getColumnSectionName()) : nullptr;
-    auto* popup = section != nullptr ? section->getChildByName ("ItemPopup") : nullptr;
-    if (popup == nullptr)
-        return menu;
-    auto* commands = CPKCommandManager::instance();
-    for (auto* entry : popup->getChildWithTagNameIterator ("MenuItem"))
-    {
-        const int id = entry->getIntAttribute ("ID", -1);
-        if (id <= 0)
-            continue;
-        const auto label = id == showFileEntry ? text ("Menu_ListItem_ShowInFileManager") : getLocalizedAttribute (entry, "LocalizedKey", "Name");
-        if (label.isEmpty())
-            continue;
-        bool enabled = true;
-        if (entry->getBoolAttribute ("SongOnly", false) && ! song)
-            enabled = false;
-        if (entry->getBoolAttribute ("EffectOnly", false) && ! program)
-            enabled = false;
-        if (! entry->getBoolAttribute ("AllowMultiSelection", false) && several)
-            enabled = false;
-        if (id == 4 && ! songLoaded)
-            enabled = false;
-        // A command the window has not registered (no main window yet) would vanish from the menu:
-        // the entry then stands as a plain one and runs the command's work itself.
-        const int commandId = entry->getIntAttribute ("CommandID", -1);
-        if (commandId >= 0 && commands != nullptr && commands->getApplicationCommandManager().getCommandForID (commandId) != nullptr)
-            menu->addCommandItem (&commands->getApplicationCommandManager(), commandId);
-        else
-            menu->addItem (id, label, enabled && (commandId != 111 || commands == nullptr || commands->isCommandEnabled (111)), false);
-    }
-    return menu;
+    return itemMenuFromResource (
+        [] (const juce::XmlElement& entry, int id) {
+            return id == showFileEntry ? text ("Menu_ListItem_ShowInFileManager") : getLocalizedAttribute (&entry, "LocalizedKey", "Name");
+        },
+        [&] (const juce::XmlElement& entry, int id) {
+            return ! (entry.getBoolAttribute ("SongOnly", false) && ! song) && ! (entry.getBoolAttribute ("EffectOnly", false) && ! program)
+                   && ! (! entry.getBoolAttribute ("AllowMultiSelection", false) && several) && ! (id == 4 && ! songLoaded);
+        });
 }
 
 void CPKLocalListViewBase::showItemMenu (int clickedRow)

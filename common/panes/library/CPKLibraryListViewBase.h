@@ -90,6 +90,19 @@ public:
     CMBXCriticalSection viewLock;
 
 protected:
+    // Loads the column resource and gives the table the columns of the view's section, with the
+    // look every list table shares.
+    void setUpTable (juce::TableListBox& table);
+    // A row's background and its right separator: alternating greys, the selection brighter while
+    // the table has the focus.
+    static void paintListRowBackground (juce::Graphics& g, int row, int width, int height, bool selected, bool focused);
+
+    // The "ItemPopup" entries of the view's section, in order, those with an ID of 1 or more and a
+    // text: an entry whose command the window registered shows that command; any other is a plain
+    // entry whose result is its ID, enabled as `enabledFor` says (and as its command, if it has one).
+    std::unique_ptr<juce::PopupMenu> itemMenuFromResource (const std::function<juce::String (const juce::XmlElement&, int id)>& labelOf,
+                                                           const std::function<bool (const juce::XmlElement&, int id)>& enabledFor);
+
     // Removes the view from every manager's listeners. Views call it first in their destructors, so
     // that no thread calls into a view whose parts are already gone.
     void stopListening();

@@ -87,37 +87,8 @@ void CPKLocalListViewBase::post (int code) { postMessage (new CPKPostedMessage (
 
 void CPKLocalListViewBase::createTableListBox()
 {
-    if (auto* r = CMBXResource::instance())
-        columnsDocument = r->loadXml ("TableListBoxColumns", "xml");
-    if (columnsDocument != nullptr)
-        if (auto* section = columnsDocument->getChildByName (getColumnSectionName()))
-            columnsElement = section->getChildByName ("Columns");
     tableListBox = makeTable();
-    auto& table = *tableListBox;
-    table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0));
-    table.setMultipleSelectionEnabled (true);
-    table.setRowHeight (16);
-    table.setHeaderHeight (22);
-    if (columnsElement == nullptr)
-        return;
-    for (auto* column : columnsElement->getChildWithTagNameIterator ("Column"))
-    {
-        const int id = column->getIntAttribute ("ID", -1);
-        if (id < 1)
-            continue;
-        int flags = 0;
-        const std::pair<const char*, int> flagAttributes[] = {
-            { "Visible", juce::TableHeaderComponent::visible },           { "Resizable", juce::TableHeaderComponent::resizable },
-            { "Draggable", juce::TableHeaderComponent::draggable },       { "ColumnMenu", juce::TableHeaderComponent::appearsOnColumnMenu },
-            { "Sortable", juce::TableHeaderComponent::sortable },         { "SortedForwards", juce::TableHeaderComponent::sortedForwards },
-            { "SortedBackwards", juce::TableHeaderComponent::sortedBackwards }
-        };
-        for (auto& [name, flag] : flagAttributes)
-            if (column->getBoolAttribute (name, false))
-                flags |= flag;
-        table.getHeader().addColumn (getLocalizedAttribute (column, "LocalizedKey", "Name"), id, column->getIntAttribute ("Width", 100),
-                                     column->getIntAttribute ("MinWidth", 16), column->getIntAttribute ("MaxWidth", 500), flags);
-    }
+    setUpTable (*tableListBox);
 }
 
 void CPKLocalListViewBase::finishConstruction()
@@ -457,14 +428,7 @@ int CPKLocalListViewBase::getNumRows()
 
 void CPKLocalListViewBase::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    juce::Colour colour;
-    if (! selected)
-        colour = juce::Colour ((row % 2) != 0 ? 0xFF4D4D4Du : 0xFF333333u);
-    else
-        colour = juce::Colour (tableListBox != nullptr && tableListBox->hasKeyboardFocus (true) ? 0x6FC59B0Au : 0x2FC59B0Au);
-    g.fillAll (colour);
-    g.setColour (juce::Colour (0x50000000));
-    g.drawLine ((float) width - 1.0f, 0.0f, (float) width - 1.0f, (float) height);
+    paintListRowBackground (g, row, width, height, selected, tableListBox != nullptr && tableListBox->hasKeyboardFocus (true));
 }
 
 void CPKLocalListViewBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)

@@ -185,37 +185,9 @@ void CPKOnlineLibraryView::post (int code) { postMessage (new CPKPostedMessage (
 
 void CPKOnlineLibraryView::createTableListBox()
 {
-    if (auto* r = CMBXResource::instance())
-        columnsDocument = r->loadXml ("TableListBoxColumns", "xml");
-    if (columnsDocument != nullptr)
-        if (auto* section = columnsDocument->getChildByName (getColumnSectionName()))
-            columnsElement = section->getChildByName ("Columns");
     tableListBox = std::make_unique<CPKOnlineLibraryTableListBox> (this);
-    auto& table = *tableListBox;
-    table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0));
-    table.setMultipleSelectionEnabled (true);
-    table.setRowHeight (16);
-    table.setHeaderHeight (22);
-    if (columnsElement != nullptr)
-        for (auto* column : columnsElement->getChildWithTagNameIterator ("Column"))
-        {
-            const int id = column->getIntAttribute ("ID", -1);
-            if (id < 1)
-                continue;
-            int flags = 0;
-            const std::pair<const char*, int> flagAttributes[] = {
-                { "Visible", juce::TableHeaderComponent::visible },         { "Resizable", juce::TableHeaderComponent::resizable },
-                { "Draggable", juce::TableHeaderComponent::draggable },     { "ColumnMenu", juce::TableHeaderComponent::appearsOnColumnMenu },
-                { "Sortable", juce::TableHeaderComponent::sortable },       { "SortedForwards", juce::TableHeaderComponent::sortedForwards },
-                { "SortedBackwards", juce::TableHeaderComponent::sortedBackwards }
-            };
-            for (auto& [name, flag] : flagAttributes)
-                if (column->getBoolAttribute (name, false))
-                    flags |= flag;
-            table.getHeader().addColumn (getLocalizedAttribute (column, "LocalizedKey", "Name"), id, column->getIntAttribute ("Width", 100),
-                                         column->getIntAttribute ("MinWidth", 16), column->getIntAttribute ("MaxWidth", 500), flags);
-        }
-    addAndMakeVisible (table);
+    setUpTable (*tableListBox);
+    addAndMakeVisible (*tableListBox);
 }
 
 void CPKOnlineLibraryView::resized()
@@ -441,14 +413,7 @@ int CPKOnlineLibraryView::getNumRows()
 
 void CPKOnlineLibraryView::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    juce::Colour colour;
-    if (! selected)
-        colour = juce::Colour ((row % 2) != 0 ? 0xFF4D4D4Du : 0xFF333333u);
-    else
-        colour = juce::Colour (tableListBox != nullptr && tableListBox->hasKeyboardFocus (true) ? 0x6FC59B0Au : 0x2FC59B0Au);
-    g.fillAll (colour);
-    g.setColour (juce::Colour (0x50000000));
-    g.drawLine ((float) width - 1.0f, 0.0f, (float) width - 1.0f, (float) height);
+    paintListRowBackground (g, row, width, height, selected, tableListBox != nullptr && tableListBox->hasKeyboardFocus (true));
 }
 
 void CPKOnlineLibraryView::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
@@ -586,33 +551,16 @@ bool CPKOnlineLibraryView::selectionContainsOnlineItem()
 
 std::unique_ptr<juce::PopupMenu> CPKOnlineLibraryView::buildItemPopupMenu (const juce::SparseSet<int>& rows)
 {
-    auto menu = std::make_unique<juce::PopupMenu>();
     const bool several = rows.size() > 1;
     bool program = false;
     for (int i = 0; i < rows.size(); ++i)
         if (auto* e = getRowXml (rows[i]))
             program = program || isProgram (e->getStringAttribute ("Type"));
-    auto* section = columnsDocument != nullptr ? columnsDocument->getChildByName (getColumnSectionName()) : nullptr;
-    auto* popup = section != nullptr ? section->getChildByName ("ItemPopup") : nullptr;
-    if (popup == nullptr)
-        return menu;
-    auto* commands = CPKCommandManager::instance();
-    for (auto* entry : popup->getChildWithTagNameIterator ("MenuItem"))
-    {
-        const int id = entry->getIntAttribute ("ID", -1);
-        const auto label = getLocalizedAttribute (entry, "LocalizedKey", "Name");
-        if (id < 1 || label.isEmpty())
-            continue;
-        bool enabled = ! (entry->getBoolAttribute ("EffectOnly", false) && ! program);
-        if (several && ! entry->getBoolAttribute ("AllowMultiSelection", false))
-            enabled = false;
-        const int command = entry->getIntAttribute ("CommandID", -1);
-        if (command >= 0 && commands != nullptr && commands->getApplicationCommandManager().getCommandForID (command) != nullptr)
-            menu->addCommandItem (&commands->getApplicationCommandManager(), command);
-        else
-            menu->addItem (id, label, enabled, false);
-    }
-    return menu;
+    return itemMenuFromResource ([] (const juce::XmlElement& entry, int) { return getLocalizedAttribute (&entry, "LocalizedKey", "Name"); },
+                                 [&] (const juce::XmlElement& entry, int) {
+                                     return ! (entry.getBoolAttribute ("EffectOnly", false) && ! program)
+                                            && ! (several && ! entry.getBoolAttribute ("AllowMultiSelection", false));
+                                 });
 }
 
 void CPKOnlineLibraryView::explainMixedSelection()
