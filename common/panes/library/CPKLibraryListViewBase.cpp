@@ -7,6 +7,7 @@
 #include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKListData.h"
+#include "common/panes/iteminfo/CPKItemInfoWindow.h"
 #include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 
@@ -162,6 +163,26 @@ std::unique_ptr<juce::PopupMenu> CPKLibraryListViewBase::itemMenuFromResource (
                            false);
     }
     return menu;
+}
+
+void CPKLibraryListViewBase::showInfoForSelectedRows (CPKListData* list)
+{
+    if (list == nullptr)
+        return;
+    juce::Array<CPKLibData*> items;
+    const auto rows = getSelectedRows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (auto* entry = getRowItemData (rows[i]))
+        {
+            entry->retain();
+            items.add (entry);
+        }
+    list->retain();
+    auto* manager = libraryManager;
+    CPKItemInfoWindow::showModal (list, items, 0, 0);
+    for (auto* item : items)
+        manager != nullptr ? manager->releaseItem (item) : item->release();
+    manager != nullptr ? manager->releaseItem (list) : list->release();
 }
 
 void CPKLibraryListViewBase::paintListRowBackground (juce::Graphics& g, int row, int width, int height, bool selected, bool focused)

@@ -103,6 +103,11 @@ protected:
     std::unique_ptr<juce::PopupMenu> itemMenuFromResource (const std::function<juce::String (const juce::XmlElement&, int id)>& labelOf,
                                                            const std::function<bool (const juce::XmlElement&, int id)>& enabledFor);
 
+    // The item information window for the shown list's selected rows (mode 0, Get Info). The window
+    // is modal and a posted re-creation may delete the view meanwhile: the list and the entries are
+    // held for the call, and nothing of the view is used after it.
+    void showInfoForSelectedRows (CPKListData* list);
+
     // Removes the view from every manager's listeners. Views call it first in their destructors, so
     // that no thread calls into a view whose parts are already gone.
     void stopListening();

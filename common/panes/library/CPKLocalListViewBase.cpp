@@ -680,27 +680,7 @@ void CPKLocalListViewBase::setRowProgramToSong (int row, double time)
 }
 
 //==================================================================================================
-void CPKLocalListViewBase::showInfoForSelection()
-{
-    if (workingList == nullptr)
-        return;
-    juce::Array<CPKLibData*> items;
-    const auto rows = getSelectedRows();
-    for (int i = 0; i < rows.size(); ++i)
-        if (auto* entry = getRowItemData (rows[i]))
-            items.add (entry);
-    // The window is modal: a posted re-creation may delete this view while it is open, so the list
-    // and its entries are held for the call and nothing of the view is used afterwards.
-    auto* list = workingList;
-    list->retain();
-    for (auto* item : items)
-        item->retain();
-    auto* manager = libraryManager;
-    CPKItemInfoWindow::showModal (list, items, 0, 0);
-    for (auto* item : items)
-        manager != nullptr ? manager->releaseItem (item) : item->release();
-    manager != nullptr ? manager->releaseItem (list) : list->release();
-}
+void CPKLocalListViewBase::showInfoForSelection() { showInfoForSelectedRows (workingList); }
 
 void CPKLocalListViewBase::newListFromSelection()
 {

@@ -598,24 +598,7 @@ void CPKOnlineLibraryView::showInfoForSelection()
         explainMixedSelection();
         return;
     }
-    if (workingList == nullptr)
-        return;
-    juce::Array<CPKLibData*> items;
-    for (int i = 0; i < rows.size(); ++i)
-        if (auto* entry = getRowItemData (rows[i]))
-        {
-            entry->retain();
-            items.add (entry);
-        }
-    // The window is modal: the list and its entries are held for the call, and nothing of the view
-    // is used after it.
-    auto* list = workingList;
-    list->retain();
-    auto* manager = libraryManager;
-    CPKItemInfoWindow::showModal (list, items, 0, 0);
-    for (auto* item : items)
-        manager != nullptr ? manager->releaseItem (item) : item->release();
-    manager != nullptr ? manager->releaseItem (list) : list->release();
+    showInfoForSelectedRows (workingList);
 }
 
 //==================================================================================================

@@ -179,14 +179,24 @@ TEST_F (OnlineLibraryView, ALateOlderAnswerDoesNotReplaceANewerOne)
     EXPECT_EQ (view.getNumRows(), 3);
 }
 
-// Double click applies an online program (after the login) without adding it to the library; a
-// song in an answer never becomes a row. A save keeps no result in the library file.
+// Get Info over several rows of the service explains itself; double click applies an online program
+// (after the login) without adding it to the library; a song in an answer never becomes a row. A
+// save keeps no result in the library file.
 TEST_F (OnlineLibraryView, PickingAppliesOnlyProgramsAndSavesKeepNoResults)
 {
     logIn();
     CPKOnlineLibraryView view (onlineNode, {});
     view.setSize (800, 400);
     ASSERT_TRUE (pumpUntil ([&] { return view.getNumRows() == 3; }));
+    // Get Info over two rows of the service explains why it shows nothing, in a box with a text.
+    juce::SparseSet<int> two;
+    two.addRange ({ 0, 2 });
+    view.getTable()->setSelectedRows (two, juce::dontSendNotification);
+    view.showInfoForSelection();
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_EQ (dialogs.messages[0].title, CMBXResource::instance()->getString ("AlertDialogWindow_GetInfoOnlineSelection_Title"));
+    EXPECT_TRUE (dialogs.messages[0].message.isNotEmpty());
+
     const auto programs = library->findMasterLibrary ("Effect")->children.size();
     view.pickRow (1);
     auto current = CPKEffectManager::instance()->holdCurrentGuitarProgram();
