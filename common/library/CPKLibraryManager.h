@@ -158,6 +158,9 @@ public:
     void removeItem (CPKLibData* entry, bool notify);
     bool removeItemById (const juce::Uuid& id, CPKLibData* library, bool notify);
     void clearLibrary (CPKLibData* library);
+    // Under the tree lock: the online library's children become `entries` (taken over, in order),
+    // without notifications; they are this run's search results and never saved.
+    void setOnlineResults (CPKLibData* library, const std::vector<CPKLibData*>& entries);
     bool replaceItemData (const juce::Uuid& id, const juce::XmlElement& data);
     bool updateItemAvailability (CPKLibData* node);
 

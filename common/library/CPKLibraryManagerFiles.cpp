@@ -453,8 +453,11 @@ juce::XmlElement* CPKLibraryManager::writeNode (CPKLibData* node)
 
     std::vector<juce::XmlElement*> children;
     children.reserve (node->children.size());
+    // An online library's entries are search results of this run: the file keeps the library only.
+    const bool online = source != nullptr && source->getTagName() == "Library" && CPKXml::getString (*source, "Place") == "Online";
+    static const std::vector<CPKLibData*> noChildren;
     int order = 0;
-    for (auto* child : node->children)
+    for (auto* child : online ? noChildren : node->children)
     {
         if (isList (child))
         {

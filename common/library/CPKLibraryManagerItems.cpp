@@ -257,6 +257,21 @@ void CPKLibraryManager::clearLibrary (CPKLibData* library)
     notifyLibraryContentsChanged (library);
 }
 
+void CPKLibraryManager::setOnlineResults (CPKLibData* library, const std::vector<CPKLibData*>& entries)
+{
+    CMBXScopedLock guard (treeLock);
+    if (library == nullptr || attributeOf (library, "Place") != "Online")
+    {
+        for (auto* entry : entries)
+            entry->release();
+        return;
+    }
+    while (! library->children.empty())
+        removeItem (library->children.back(), false);
+    for (auto* entry : entries)
+        appendChild (library, entry);
+}
+
 bool CPKLibraryManager::replaceItemData (const juce::Uuid& id, const juce::XmlElement& data)
 {
     CMBXScopedLock itemGuard (itemLock);

@@ -10,11 +10,13 @@
 #include "common/library/CPKListData.h"
 #include "common/online/CPKSearchManager.h"
 #include "common/panes/library/CPKFolderView.h"
+#include "common/panes/library/CPKOnlineLibraryView.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace
@@ -124,4 +126,98 @@ void BM_ScrollOnePage (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ScrollOnePage)->Unit (benchmark::kMillisecond);
+
+// What a local search of All Music hands to the search thread: the 50,000 songs with their names.
+void BM_SearchCopyOfAllMusic (benchmark::State& state)
+{
+    setup();
+    auto* manager = CPKLibraryManager::instance();
+    auto* allMusic = manager->findMasterLibrary ("Music");
+    for (auto _ : state)
+    {
+        auto copy = CPKLocalListViewBase::makeSearchCopy (*manager, allMusic);
+        benchmark::DoNotOptimize (copy);
+    }
+}
+BENCHMARK (BM_SearchCopyOfAllMusic)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// A 200-item answer of the online service until its rows are painted: the online view's share of
+// a search. Beside it, curl's time_total for the same answer from the service stand-in (plain HTTP
+// on this machine), measured once in the same run.
+juce::String onlineAnswer (int items)
+{
+    juce::String xml;
+    for (int i = 0; i < items; ++i)
+        xml << "<Item Type=\"Effect\" ID=\"" << juce::String::toHexString (0x5000 + i).paddedLeft ('0', 32) << "\" Name=\"Program " << i
+            << "\" Artist=\"Server " << (i % 17) << "\" SongName=\"Song " << i << "\" Genre=\"Rock\"/>";
+    return xml;
+}
+
+double curlTimeTotalMs (const juce::String& items)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-online-bench");
+    dir.deleteRecursively();
+    dir.createDirectory();
+    const auto body = "<plektra_api version=\"1.0.0.0\"><search status=\"200\"><results><items>" + items + "</items></results></search></plektra_api>";
+    auto script = std::make_unique<juce::DynamicObject>();
+    auto routes = std::make_unique<juce::DynamicObject>();
+    auto route = std::make_unique<juce::DynamicObject>();
+    route->setProperty ("body", body);
+    routes->setProperty ("/api/v1_0_0_0/search/index.aspx", juce::var (route.release()));
+    script->setProperty ("routes", juce::var (routes.release()));
+    dir.getChildFile ("script.json").replaceWithText (juce::JSON::toString (juce::var (script.release())));
+    const auto out = dir.getChildFile ("out.txt");
+    const auto command = "python3 '" PLEKTRA_LIBRARY_SCRIPTS "/../../online/online_server.py' --dir '" + dir.getFullPathName() + "' > '"
+                         + out.getFullPathName() + "' 2>&1 & echo $! > '" + dir.getFullPathName() + "/pid'";
+    if (std::system (command.toRawUTF8()) != 0)
+        return -1.0;
+    int port = 0;
+    for (int i = 0; i < 600 && port == 0; ++i)
+    {
+        const auto words = juce::StringArray::fromTokens (out.loadFileAsString(), true);
+        if (words[0] == "READY")
+            port = words[1].getIntValue();
+        else
+            juce::Thread::sleep (50);
+    }
+    double ms = -1.0;
+    if (port > 0)
+        ms = 1000.0 * Setup::run ({ "curl", "-s", "-o", "/dev/null", "-w", "%{time_total}",
+                                    "http://localhost:" + juce::String (port) + "/api/v1_0_0_0/search/index.aspx?q=Program" })
+                          .getDoubleValue();
+    if (const int pid = dir.getChildFile ("pid").loadFileAsString().trim().getIntValue(); pid > 0)
+        ::kill (pid, SIGTERM);
+    return ms;
+}
+
+void BM_OnlineAnswerUntilPainted (benchmark::State& state)
+{
+    setup();
+    const auto items = onlineAnswer (200);
+    const auto curlMs = curlTimeTotalMs (items);
+    auto answer = juce::parseXML ("<Library Name=\"Program\" Place=\"Online\">" + items + "</Library>");
+    CPKOnlineLibraryView view (nullptr, {});
+    view.setSize (1000, 500);
+    double take = 0, sort = 0, paint = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        view.takeSearchResults (answer.get());
+        const auto t1 = juce::Time::getMillisecondCounterHiRes();
+        view.sortByHeaderColumn();
+        const auto t2 = juce::Time::getMillisecondCounterHiRes();
+        auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image);
+        take += t1 - t0;
+        sort += t2 - t1;
+        paint += juce::Time::getMillisecondCounterHiRes() - t2;
+    }
+    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["take_ms"] = take / n;
+    state.counters["rows_ms"] = sort / n;
+    state.counters["paint_ms"] = paint / n;
+    state.counters["rows"] = view.getNumRows();
+    state.counters["curl_time_total_ms"] = curlMs;
+}
+BENCHMARK (BM_OnlineAnswerUntilPainted)->Unit (benchmark::kMillisecond)->Iterations (10);
 } // namespace

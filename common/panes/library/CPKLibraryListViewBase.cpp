@@ -1,10 +1,13 @@
 #include "common/panes/library/CPKLibraryListViewBase.h"
 
+#include "common/app/CPKLocalization.h"
 #include "common/engine/CPKEffectManager.h"
+#include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKGuiManager.h"
 #include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKListData.h"
+#include "common/panes/iteminfo/CPKItemInfoWindow.h"
 #include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 
@@ -100,6 +103,98 @@ void CPKLibraryListViewBase::stopListening()
         searchManager->removeListener (this);
     if (libraryManager != nullptr)
         libraryManager->removeListener (this);
+}
+
+void CPKLibraryListViewBase::setUpTable (juce::TableListBox& table)
+{
+    if (auto* r = CMBXResource::instance())
+        columnsDocument = r->loadXml ("TableListBoxColumns", "xml");
+    if (columnsDocument != nullptr)
+        if (auto* section = columnsDocument->getChildByName (getColumnSectionName()))
+            columnsElement = section->getChildByName ("Columns");
+    table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0));
+    table.setMultipleSelectionEnabled (true);
+    table.setRowHeight (16);
+    table.setHeaderHeight (22);
+    if (columnsElement == nullptr)
+        return;
+    for (auto* column : columnsElement->getChildWithTagNameIterator ("Column"))
+    {
+        const int id = column->getIntAttribute ("ID", -1);
+        if (id < 1)
+            continue;
+        int flags = 0;
+        const std::pair<const char*, int> flagAttributes[] = {
+            { "Visible", juce::TableHeaderComponent::visible },           { "Resizable", juce::TableHeaderComponent::resizable },
+            { "Draggable", juce::TableHeaderComponent::draggable },       { "ColumnMenu", juce::TableHeaderComponent::appearsOnColumnMenu },
+            { "Sortable", juce::TableHeaderComponent::sortable },         { "SortedForwards", juce::TableHeaderComponent::sortedForwards },
+            { "SortedBackwards", juce::TableHeaderComponent::sortedBackwards }
+        };
+        for (auto& [name, flag] : flagAttributes)
+            if (column->getBoolAttribute (name, false))
+                flags |= flag;
+        table.getHeader().addColumn (getLocalizedAttribute (column, "LocalizedKey", "Name"), id, column->getIntAttribute ("Width", 100),
+                                     column->getIntAttribute ("MinWidth", 16), column->getIntAttribute ("MaxWidth", 500), flags);
+    }
+}
+
+std::unique_ptr<juce::PopupMenu> CPKLibraryListViewBase::itemMenuFromResource (
+    const std::function<juce::String (const juce::XmlElement&, int)>& labelOf, const std::function<bool (const juce::XmlElement&, int)>& enabledFor)
+{
+    auto menu = std::make_unique<juce::PopupMenu>();
+    auto* section = columnsDocument != nullptr ? columnsDocument->getChildByName (getColumnSectionName()) : nullptr;
+    auto* popup = section != nullptr ? section->getChildByName ("ItemPopup") : nullptr;
+    if (popup == nullptr)
+        return menu;
+    auto* commands = CPKCommandManager::instance();
+    for (auto* entry : popup->getChildWithTagNameIterator ("MenuItem"))
+    {
+        const int id = entry->getIntAttribute ("ID", -1);
+        const auto label = id >= 1 ? labelOf (*entry, id) : juce::String();
+        if (label.isEmpty())
+            continue;
+        // A command the window has not registered (no main window yet) would vanish from the menu:
+        // the entry then stands as a plain one, and the view runs the command's work itself.
+        const int commandId = entry->getIntAttribute ("CommandID", -1);
+        if (commandId >= 0 && commands != nullptr && commands->getApplicationCommandManager().getCommandForID (commandId) != nullptr)
+            menu->addCommandItem (&commands->getApplicationCommandManager(), commandId);
+        else
+            menu->addItem (id, label, enabledFor (*entry, id) && (commandId < 0 || commands == nullptr || commands->isCommandEnabled (commandId)),
+                           false);
+    }
+    return menu;
+}
+
+void CPKLibraryListViewBase::showInfoForSelectedRows (CPKListData* list)
+{
+    if (list == nullptr)
+        return;
+    juce::Array<CPKLibData*> items;
+    const auto rows = getSelectedRows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (auto* entry = getRowItemData (rows[i]))
+        {
+            entry->retain();
+            items.add (entry);
+        }
+    list->retain();
+    auto* manager = libraryManager;
+    CPKItemInfoWindow::showModal (list, items, 0, 0);
+    for (auto* item : items)
+        manager != nullptr ? manager->releaseItem (item) : item->release();
+    manager != nullptr ? manager->releaseItem (list) : list->release();
+}
+
+void CPKLibraryListViewBase::paintListRowBackground (juce::Graphics& g, int row, int width, int height, bool selected, bool focused)
+{
+    juce::Colour colour;
+    if (! selected)
+        colour = juce::Colour ((row % 2) != 0 ? 0xFF4D4D4Du : 0xFF333333u);
+    else
+        colour = juce::Colour (focused ? 0x6FC59B0Au : 0x2FC59B0Au);
+    g.fillAll (colour);
+    g.setColour (juce::Colour (0x50000000));
+    g.drawLine ((float) width - 1.0f, 0.0f, (float) width - 1.0f, (float) height);
 }
 
 //==================================================================================================

@@ -68,8 +68,9 @@ public:
     static double verticalPositionOf (const juce::TableListBox& table);
     static void setVerticalPosition (juce::TableListBox& table, double proportion);
 
-    // Where a view's local search goes: the search manager's local search once it is there. The
-    // view hands over its copy of the list; a search that does not start frees it here.
+    // Where a view's local search goes when set (tests stand in for the search thread with it);
+    // unset, the search manager's own local search. The view hands over its copy of the list; a
+    // search that does not start frees it here.
     using LocalSearchStarter = std::function<void (const juce::String& text, std::unique_ptr<juce::XmlElement> list,
                                                    const juce::Uuid& searchId)>;
     static LocalSearchStarter& localSearchStarter();
@@ -89,6 +90,24 @@ public:
     CMBXCriticalSection viewLock;
 
 protected:
+    // Loads the column resource and gives the table the columns of the view's section, with the
+    // look every list table shares.
+    void setUpTable (juce::TableListBox& table);
+    // A row's background and its right separator: alternating greys, the selection brighter while
+    // the table has the focus.
+    static void paintListRowBackground (juce::Graphics& g, int row, int width, int height, bool selected, bool focused);
+
+    // The "ItemPopup" entries of the view's section, in order, those with an ID of 1 or more and a
+    // text: an entry whose command the window registered shows that command; any other is a plain
+    // entry whose result is its ID, enabled as `enabledFor` says (and as its command, if it has one).
+    std::unique_ptr<juce::PopupMenu> itemMenuFromResource (const std::function<juce::String (const juce::XmlElement&, int id)>& labelOf,
+                                                           const std::function<bool (const juce::XmlElement&, int id)>& enabledFor);
+
+    // The item information window for the shown list's selected rows (mode 0, Get Info). The window
+    // is modal and a posted re-creation may delete the view meanwhile: the list and the entries are
+    // held for the call, and nothing of the view is used after it.
+    void showInfoForSelectedRows (CPKListData* list);
+
     // Removes the view from every manager's listeners. Views call it first in their destructors, so
     // that no thread calls into a view whose parts are already gone.
     void stopListening();

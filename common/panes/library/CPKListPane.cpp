@@ -7,9 +7,10 @@
 #include "common/panes/library/CPKFolderView.h"
 #include "common/panes/library/CPKLibraryTreeView.h"
 #include "common/panes/library/CPKLocalLibraryView.h"
+#include "common/panes/library/CPKOnlineLibraryView.h"
 #include "common/widgets/CPKImageManager.h"
 
-std::unique_ptr<juce::Component> createLibraryListView (CPKLibData* node, const juce::Uuid& itemToReveal, const juce::String&)
+std::unique_ptr<juce::Component> createLibraryListView (CPKLibData* node, const juce::Uuid& itemToReveal, const juce::String& searchText)
 {
     if (auto* e = node != nullptr ? node->getXml() : nullptr)
     {
@@ -17,6 +18,8 @@ std::unique_ptr<juce::Component> createLibraryListView (CPKLibData* node, const 
             return std::make_unique<CPKFolderView> (node);
         if (e->getTagName() == "Library" && e->getStringAttribute ("Place") == "Local")
             return std::make_unique<CPKLocalLibraryView> (node, itemToReveal);
+        if (e->getTagName() == "Library" && e->getStringAttribute ("Place") == "Online")
+            return std::make_unique<CPKOnlineLibraryView> (node, searchText);
     }
     return std::make_unique<juce::Component>();
 }

@@ -28,6 +28,22 @@ public:
 
     int getDropLineY() const noexcept { return dropLineY; }
 
+    // ---- removal and relocation [message]
+    void deleteKeyPressed (int lastRowSelected) override;
+    // True when the selected items may be removed: asked unless the user said not to ask again.
+    bool confirmItemDeletion();
+    // Removes the selected rows' items from the shown library, highest row first, and tells once.
+    void deleteSelectedItems();
+    // Offers to find a song's moved file; a chosen file that does not open leaves "Path" as it was.
+    void relocateMissingSong (CPKLibData* song);
+    // The file chooser's patterns for a moved song: the usual seven, then every other audio
+    // extension the importer takes.
+    static juce::String relocationPatterns();
+
+    // The removal question: true for OK; `dontAskAgain` gives the toggle's state. Tests answer it.
+    using DeletionQuestion = std::function<bool (const juce::String& title, const juce::String& message, bool& dontAskAgain)>;
+    static DeletionQuestion& deletionQuestion();
+
 protected:
     std::unique_ptr<CPKTableListBox> makeTable() override;
     CPKListData* buildWorkingList() override;
@@ -35,6 +51,8 @@ protected:
     bool showsDisplayedList() override;
     void afterSort() override;
     void refreshAvailabilityForReturn (int row) override;
+    void songFailedToLoad (CPKLibData* song) override { relocateMissingSong (song); }
+    void deleteChosenFromMenu() override;
 
 private:
     int dropRowAt (int y);

@@ -87,37 +87,8 @@ void CPKLocalListViewBase::post (int code) { postMessage (new CPKPostedMessage (
 
 void CPKLocalListViewBase::createTableListBox()
 {
-    if (auto* r = CMBXResource::instance())
-        columnsDocument = r->loadXml ("TableListBoxColumns", "xml");
-    if (columnsDocument != nullptr)
-        if (auto* section = columnsDocument->getChildByName (getColumnSectionName()))
-            columnsElement = section->getChildByName ("Columns");
     tableListBox = makeTable();
-    auto& table = *tableListBox;
-    table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0));
-    table.setMultipleSelectionEnabled (true);
-    table.setRowHeight (16);
-    table.setHeaderHeight (22);
-    if (columnsElement == nullptr)
-        return;
-    for (auto* column : columnsElement->getChildWithTagNameIterator ("Column"))
-    {
-        const int id = column->getIntAttribute ("ID", -1);
-        if (id < 1)
-            continue;
-        int flags = 0;
-        const std::pair<const char*, int> flagAttributes[] = {
-            { "Visible", juce::TableHeaderComponent::visible },           { "Resizable", juce::TableHeaderComponent::resizable },
-            { "Draggable", juce::TableHeaderComponent::draggable },       { "ColumnMenu", juce::TableHeaderComponent::appearsOnColumnMenu },
-            { "Sortable", juce::TableHeaderComponent::sortable },         { "SortedForwards", juce::TableHeaderComponent::sortedForwards },
-            { "SortedBackwards", juce::TableHeaderComponent::sortedBackwards }
-        };
-        for (auto& [name, flag] : flagAttributes)
-            if (column->getBoolAttribute (name, false))
-                flags |= flag;
-        table.getHeader().addColumn (getLocalizedAttribute (column, "LocalizedKey", "Name"), id, column->getIntAttribute ("Width", 100),
-                                     column->getIntAttribute ("MinWidth", 16), column->getIntAttribute ("MaxWidth", 500), flags);
-    }
+    setUpTable (*tableListBox);
 }
 
 void CPKLocalListViewBase::finishConstruction()
@@ -285,7 +256,7 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
             searchPending = false;
             if (libraryManager == nullptr || searchManager == nullptr)
                 break;
-            auto xml = libraryManager->createLibraryXml (getSearchSource());
+            auto xml = makeSearchCopy (*libraryManager, getSearchSource());
             if (xml == nullptr)
                 break;
             auto* guids = CPKGuidManager::instance();
@@ -296,12 +267,57 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
             }
             const auto t = searchManager->getSearchText();
             // A search that does not start frees the copy with the unique pointer.
-            if (auto& starter = localSearchStarter(); starter && t.trim().isNotEmpty())
-                starter (t, std::move (xml), id);
+            if (auto& starter = localSearchStarter())
+            {
+                if (t.trim().isNotEmpty())
+                    starter (t, std::move (xml), id);
+            }
+            else
+                searchManager->searchLocal (t, std::move (xml), id);
             break;
         }
         default: break;
     }
+}
+
+std::unique_ptr<juce::XmlElement> CPKLocalListViewBase::makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source)
+{
+    if (source == nullptr)
+        return nullptr;
+    // A list's entries are references: only their masters carry the names a search compares.
+    // Attributes only: an item's children (markers and the like) are nothing a search reads.
+    static const juce::Identifier idName ("ID"), originalName ("OriginalID"), orderName ("Order");
+    // The copy constructor takes the attribute names over as they are, without the name pool.
+    auto attributesOf = [] (const juce::XmlElement& from) {
+        auto* copy = new juce::XmlElement (from);
+        copy->deleteAllChildElements();
+        return copy;
+    };
+    CMBXScopedLock guard (manager.getTreeLock());
+    auto* element = source->getXml();
+    if (element == nullptr)
+        return nullptr;
+    // The source's own children are the entries below, not copied twice.
+    auto out = std::make_unique<juce::XmlElement> (element->getTagName());
+    for (int i = 0; i < element->getNumAttributes(); ++i)
+        out->setAttribute (element->getAttributeName (i), element->getAttributeValue (i));
+    std::vector<juce::XmlElement*> items;
+    items.reserve (source->children.size());
+    for (auto* entry : source->children)
+    {
+        auto* master = dynamic_cast<CPKItemData*> (entry) != nullptr ? entry->getXml() : nullptr;
+        if (master == nullptr)
+            continue;
+        auto* item = attributesOf (*master);
+        item->setAttribute (idName, entry->id.toString());
+        item->setAttribute (originalName, entry->getEffectiveOriginalId().toString());
+        item->setAttribute (orderName, (int) items.size());
+        items.push_back (item);
+    }
+    // Appending walks the child list each time; prepending from the back keeps a long list linear.
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        out->prependChildElement (*it);
+    return out;
 }
 
 void CPKLocalListViewBase::scrollToItem (const juce::Uuid& itemId)
@@ -412,14 +428,7 @@ int CPKLocalListViewBase::getNumRows()
 
 void CPKLocalListViewBase::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    juce::Colour colour;
-    if (! selected)
-        colour = juce::Colour ((row % 2) != 0 ? 0xFF4D4D4Du : 0xFF333333u);
-    else
-        colour = juce::Colour (tableListBox != nullptr && tableListBox->hasKeyboardFocus (true) ? 0x6FC59B0Au : 0x2FC59B0Au);
-    g.fillAll (colour);
-    g.setColour (juce::Colour (0x50000000));
-    g.drawLine ((float) width - 1.0f, 0.0f, (float) width - 1.0f, (float) height);
+    paintListRowBackground (g, row, width, height, selected, tableListBox != nullptr && tableListBox->hasKeyboardFocus (true));
 }
 
 void CPKLocalListViewBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
@@ -531,7 +540,12 @@ void CPKLocalListViewBase::refreshAvailability (CPKLibData* item)
         post (updateTableMessage);
 }
 
-void CPKLocalListViewBase::cellClicked (int row, int, const juce::MouseEvent&) { refreshAvailability (getRowItemData (row)); }
+void CPKLocalListViewBase::cellClicked (int row, int, const juce::MouseEvent& e)
+{
+    refreshAvailability (getRowItemData (row));
+    if (e.mods.isPopupMenu())
+        showItemMenu (row);
+}
 
 void CPKLocalListViewBase::cellDoubleClicked (int row, int, const juce::MouseEvent&) { pickRow (row); }
 
@@ -548,12 +562,14 @@ void CPKLocalListViewBase::pickRow (int row)
 {
     lastPickLoaded = false;
     auto* entry = getRowItemData (row);
-    if (entry == nullptr || libraryManager == nullptr)
+    // Held locally: the relocation question is modal, and the view may be gone after it.
+    auto* manager = libraryManager;
+    if (entry == nullptr || manager == nullptr)
         return;
     CPKLibData* item = nullptr;
     {
-        CMBXScopedLock guard (libraryManager->getTreeLock());
-        item = libraryManager->findItem (entry->id, {}, nullptr, true);
+        CMBXScopedLock guard (manager->getTreeLock());
+        item = manager->findItem (entry->id, {}, nullptr, true);
         if (item != nullptr)
             item->retain();
     }
@@ -591,7 +607,7 @@ void CPKLocalListViewBase::pickRow (int row)
             if (auto* gui = CPKGuiManager::instance())
                 gui->setSieveEditPanelShown (true);
     }
-    libraryManager->releaseItem (item);
+    manager->releaseItem (item);
 }
 
 void CPKLocalListViewBase::selectedRowsChanged (int lastRowSelected)
@@ -659,34 +675,12 @@ void CPKLocalListViewBase::setRowProgramToSong (int row, double time)
     const bool guitar = isGuitarProgram (type);
     if (! guitar && ! isSieveProgram (type))
         return;
-    if (! playerManager->isAutoChangeOn())
-        playerManager->setAutoChange (true);
-    if (! playerManager->getCurrentSongId().isNull())
-        playerManager->insertMarker (time, guitar ? id : juce::Uuid::null(), guitar ? juce::Uuid::null() : id, 0, 0, false);
+    // The player clamps the time to the song and refuses (with its alert) when the markers are full.
+    playerManager->addMarker (time, guitar ? id : juce::Uuid::null(), guitar ? juce::Uuid::null() : id, guitar ? 0 : 1, 0, false, true);
 }
 
 //==================================================================================================
-void CPKLocalListViewBase::showInfoForSelection()
-{
-    if (workingList == nullptr)
-        return;
-    juce::Array<CPKLibData*> items;
-    const auto rows = getSelectedRows();
-    for (int i = 0; i < rows.size(); ++i)
-        if (auto* entry = getRowItemData (rows[i]))
-            items.add (entry);
-    // The window is modal: a posted re-creation may delete this view while it is open, so the list
-    // and its entries are held for the call and nothing of the view is used afterwards.
-    auto* list = workingList;
-    list->retain();
-    for (auto* item : items)
-        item->retain();
-    auto* manager = libraryManager;
-    CPKItemInfoWindow::showModal (list, items, 0, 0);
-    for (auto* item : items)
-        manager != nullptr ? manager->releaseItem (item) : item->release();
-    manager != nullptr ? manager->releaseItem (list) : list->release();
-}
+void CPKLocalListViewBase::showInfoForSelection() { showInfoForSelectedRows (workingList); }
 
 void CPKLocalListViewBase::newListFromSelection()
 {

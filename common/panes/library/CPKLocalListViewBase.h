@@ -95,8 +95,30 @@ public:
     // index), the key by the column's attribute and value type ("Status", numbers, text).
     static void sortEntries (std::vector<CPKLibData*>& entries, const juce::String& attribute, const juce::String& valueType,
                              bool forwards);
+    // What a local search looks through: the source's element with its attributes and, for every
+    // item entry, the master item's attributes under the entry's own "ID", "OriginalID" and
+    // "Order"; the caller owns it. Null without a source.
+    static std::unique_ptr<juce::XmlElement> makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source);
     // The row a drop at y (table coordinates) goes before.
     static int dropRow (int y, int scrollPixels, int headerHeight, int rowHeight, int numRows);
+
+    // ---- the item popup menu and its actions [message]
+    // The menu for the selected rows from the view's "ItemPopup" entries; never null, maybe empty.
+    std::unique_ptr<juce::PopupMenu> buildItemPopupMenu (const juce::SparseSet<int>& selectedRows);
+    // Shows the item menu at the mouse and carries out the chosen entry.
+    void showItemMenu (int clickedRow);
+    // Carries out an entry of the item menu; `clickedRow` is the row the right click hit.
+    void performItemMenuResult (int result, int clickedRow);
+    // Opens the folder that holds the one selected song's file in the file manager.
+    void revealSelectedSongFolder();
+    // One upload window after the other for the selected programs the user may upload.
+    void uploadSelectedPrograms();
+    // The folder a song's file lies in, as "Path" (and for a rhythm pattern its folder) names it;
+    // a missing File when the path is not absolute.
+    static juce::File songFolderOf (const juce::XmlElement& song);
+    // Runs a shown item menu and gives its result (0 when dismissed). Tests answer in its place.
+    using ItemMenuRunner = std::function<int (juce::PopupMenu&)>;
+    static ItemMenuRunner& itemMenuRunner();
 
     // What picking does with a song, for tests: true when the player took it.
     bool lastPickLoadedSong() const noexcept { return lastPickLoaded; }
@@ -124,6 +146,8 @@ protected:
     virtual bool showsDisplayedList() = 0;
     virtual void afterSort() {}
     virtual void songFailedToLoad (CPKLibData*) {}
+    // The item menu's Delete: the folder view removes nothing.
+    virtual void deleteChosenFromMenu() {}
     virtual void refreshAvailabilityForReturn (int) {}
     // Refreshes the item's "Invalid" mark; posts a table update when it changed.
     void refreshAvailability (CPKLibData* item);

@@ -2,6 +2,7 @@
 #include "common/panes/library/CPKLibraryTreeView.h"
 #include "common/panes/library/CPKListPane.h"
 #include "common/panes/library/CPKLocalLibraryView.h"
+#include "common/panes/library/CPKOnlineLibraryView.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 
 namespace
@@ -97,6 +98,6 @@ TEST_F (LibraryPixels, SelectingAnotherNodeReplacesTheViewOnTheNextTurn)
     EXPECT_NE (old, nullptr); // still there inside the notification
     pump();
     EXPECT_EQ (old, nullptr);
-    EXPECT_EQ (dynamic_cast<CPKLibraryListViewBase*> (pane.getListView()), nullptr);
+    EXPECT_NE (dynamic_cast<CPKOnlineLibraryView*> (pane.getListView()), nullptr);
     EXPECT_EQ (CPKGuiManager::instance()->getCurrentListView(), pane.getListView());
 }

@@ -4,6 +4,7 @@
 #include "common/panes/library/CPKLibraryDragText.h"
 #include "common/panes/library/CPKListPane.h"
 #include "common/panes/library/CPKLocalLibraryView.h"
+#include "common/panes/library/CPKOnlineLibraryView.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 
 #include <thread>
@@ -39,7 +40,9 @@ TEST_F (LibraryViews, EachNodeKindGetsItsView)
     EXPECT_NE (dynamic_cast<CPKFolderView*> (folder.get()), nullptr);
     auto list = createLibraryListView (node (listId (0)), {}, {});
     EXPECT_NE (dynamic_cast<CPKLocalLibraryView*> (list.get()), nullptr);
-    for (auto* other : { node (CPKLibraryManager::topHitId), (CPKLibData*) nullptr })
+    auto online = createLibraryListView (node (CPKLibraryManager::topHitId), {}, {});
+    EXPECT_NE (dynamic_cast<CPKOnlineLibraryView*> (online.get()), nullptr);
+    for (auto* other : { (CPKLibData*) nullptr })
     {
         auto empty = createLibraryListView (other, {}, {});
         ASSERT_NE (empty, nullptr);
