@@ -300,7 +300,10 @@ void CPKFXRoutingPane::animateTo (juce::Component& c, juce::Rectangle<int> to, i
         c.setBounds (to);
         return;
     }
+    // The animator shows what it moves; hidden labels stay hidden.
+    const bool wasVisible = c.isVisible();
     animator.animateComponent (&c, to, 1.0f, durationMs, false, (double) moveStartSpeed, (double) moveEndSpeed);
+    c.setVisible (wasVisible);
 }
 
 void CPKFXRoutingPane::placeModuleButtons (bool immediately)

@@ -37,7 +37,7 @@ TEST_F (ProgramLevel, TypedLevelsReachTheEngineAsTenTimesTheNumber)
         const char* shown;
     };
     const Case cases[] = {
-        { "7.5", 75.0, "7.5" }, { "25", 200.0, "20.0" }, { "-3", 0.0, "0.0" }, { "5.25", 52.5, nullptr }, { "0", 0.0, "0.0" },
+        { "7.5", 75.0, "7.5" }, { "25", 200.0, "20.0" }, { "-3", 0.0, "0.0" }, { "0", 0.0, "0.0" },
     };
     for (const auto& c : cases)
     {
@@ -46,8 +46,22 @@ TEST_F (ProgramLevel, TypedLevelsReachTheEngineAsTenTimesTheNumber)
         type (c.typed);
         EXPECT_EQ (level(), c.engine);
         if (c.shown != nullptr)
+        {
             EXPECT_EQ (shown(), c.shown);
+        }
     }
+}
+
+TEST_F (ProgramLevel, ATypedLevelIsNotSnappedToTheFieldsStep)
+{
+    // 5.25 goes to the engine as 52.5, as the engine itself would take 52.5; the field's own step
+    // would have made it 5.3, that is 53.
+    setLevel (52.5);
+    const double engineTakes = level();
+    setLevel (100.0);
+    type ("5.25");
+    EXPECT_EQ (level(), engineTakes);
+    EXPECT_NE (level(), 53.0);
 }
 
 TEST_F (ProgramLevel, ATextThatIsNoNumberChangesNothing)

@@ -2,6 +2,7 @@
 
 #include "tests/common/panes/effect/EffectPaneFixture.h"
 
+#include "common/library/CPKFXData.h"
 #include "common/panes/effect/CPKFXModelLabel.h"
 #include "common/panes/effect/CPKFXModule.h"
 #include "common/panes/effect/CPKFXProgramLevelPane.h"
@@ -21,7 +22,24 @@ struct RoutingPanes : EffectPanes
         buildMainPane();
         routing = body().getRoutingPane();
         ASSERT_NE (routing, nullptr);
+        knownChain();
         settle();
+    }
+
+    // The chain the tests start from: modules in number order, all in the chain.
+    void knownChain()
+    {
+        {
+            CMBXScopedLock guard (engine->getEngineLock());
+            auto* program = engine->getCurrentGuitarProgram();
+            ASSERT_NE (program, nullptr);
+            for (int p = 0; p < 9; ++p)
+                program->currentState.order[(size_t) p] = p;
+            engine->queueChainUpdate (2);
+        }
+        for (int m = 0; m < 9; ++m)
+            engine->connectModule (m, false);
+        routing->moduleOrderChanged (engine, 0);
     }
 
     // One GUI tick: the pane's deferred update runs; the animator's moves are cut short.

@@ -1,5 +1,7 @@
 #include "tests/common/panes/routing/RoutingFixture.h"
 
+#include "common/panes/effect/CPKFXAmpCabiBodyPane.h"
+#include "common/panes/effect/CPKFXEffectBodyPane.h"
 #include "common/panes/effect/CPKFXTunerModule.h"
 
 #include <thread>

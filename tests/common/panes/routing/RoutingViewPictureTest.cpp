@@ -26,7 +26,7 @@ TEST_F (RoutingPanes, TheDrawnViewShowsTheBarAndEachButtonCentredInItsSlot)
 
     const auto state = r.readChainState();
     juce::String facts;
-    facts << "width " << r.getWidth() << "\nheight " << r.getHeight() << "\norder";
+    facts << "width " << r.getWidth() << "\nheight " << r.getHeight() << "\nselected " << state.selected << "\norder";
     for (int m : state.order)
         facts << " " << m;
     for (int m = 0; m < 9; ++m)

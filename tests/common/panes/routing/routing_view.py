@@ -74,21 +74,32 @@ def main(png, facts_path):
     if (c - 9, c - 5) != (129, 133):
         problems.append("bar rows %d-%d, expected 129-133" % (c - 9, c - 5))
     layout = slots(facts)
-    # The bar between the arrows and the pictures: black inside, lighter rows at its outline.
+    # The bar where nothing lies over it: black inside, lighter rows at its outline. Pictures on the
+    # bar, the arrows and the selected slot's frame are left out.
+    covered = set()
     for m, (x, w) in layout.items():
-        column = x + 16
+        covered.update(range(x - 7, x + 15))
+        mod = facts["modules"][m]
+        if mod["connected"]:
+            left = x + int((w - mod["width"]) * 0.5) + BORDER
+            covered.update(range(left - 1, left + mod["drawn"] + 10))
+        if m == facts["selected"]:
+            covered.update(range(x, x + max(w, mod["width"])))
+    columns = [x for x in range(2, facts["width"] - 2) if x not in covered]
+    if len(columns) < 20:
+        problems.append("only %d free columns of the bar to look at" % len(columns))
+    for column in columns:
         inner = [img.getpixel((column, y)) for y in (130, 131, 132)]
-        if any(max(p) > 8 for p in inner):
-            problems.append("bar at x %d not black: %s" % (column, inner))
         edges = [img.getpixel((column, y)) for y in (129, 133)]
-        if not all(0 < max(p) < 120 for p in edges):
-            problems.append("bar outline at x %d: %s" % (column, edges))
+        if any(max(p) > 8 for p in inner) or not all(0 < max(p) < 120 for p in edges):
+            problems.append("bar at x %d: rows 129-133 %s" % (column, edges[:1] + inner + edges[1:]))
+            break
     for m, (x, w) in layout.items():
         mod = facts["modules"][m]
         if not mod["connected"]:
             continue
         row = mod["y"] + BORDER + 20
-        ambers = [px for px in range(max(0, x - 40), min(img.width, x + w + 40)) if is_amber(img.getpixel((px, row)))]
+        ambers = [px for px in range(x, x + w) if is_amber(img.getpixel((px, row)))]
         if not ambers:
             problems.append("module %d: no rim found on row %d" % (m, row))
             continue
