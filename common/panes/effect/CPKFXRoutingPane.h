@@ -161,6 +161,9 @@ private:
     void animateTo (juce::Component& c, juce::Rectangle<int> to, int durationMs);
     int moveDuration (bool immediately) const;
     int maxButtonHeight() const;
+    // The size the button gives itself for its picture and connection; a move under way may show
+    // it at a size in between, which must not become the layout's.
+    static juce::Point<int> sizeOf (const CPKFXModule& b);
     int liftOf (int module, const ChainState& state) const;
     void startHighlightFadeOut();
     void showDraggedModule (int module);

@@ -146,14 +146,16 @@ void CPKFXRoutingPane::dropped (juce::Component* source, juce::Point<int> at)
     button.setTooltipEnabled (true);
     button.setVisible (true);
     const auto grab = button.getDragStartPoint();
-    button.setBounds ((int) ((float) at.x - grab.x), (int) ((float) at.y - grab.y), button.getWidth(), button.getHeight());
+    const auto size = sizeOf (button);
+    button.setBounds ((int) ((float) at.x - grab.x), (int) ((float) at.y - grab.y), size.x, size.y);
     const int ms = moveDuration (false);
     for (int m = 0; m < numModules; ++m)
         if (isMovable (m))
         {
             auto& b = *moduleButtons[(size_t) m];
             const auto t = getModuleButtonTarget (m);
-            animateTo (b, { (int) t.x, (int) t.y, b.getWidth(), b.getHeight() }, ms);
+            const auto bs = sizeOf (b);
+            animateTo (b, { (int) t.x, (int) t.y, bs.x, bs.y }, ms);
         }
     showDraggedModule (k);
     requestDeferredUpdate (0);

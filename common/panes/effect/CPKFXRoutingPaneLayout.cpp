@@ -35,11 +35,18 @@ const char* const modelHintKeys[CPKFXRoutingPane::numModules] = {
 constexpr int ampGroup = 11, cabinetGroup = 12, combiGroup = 17;
 } // namespace
 
+juce::Point<int> CPKFXRoutingPane::sizeOf (const CPKFXModule& b)
+{
+    if (b.getPictureCopy() == nullptr)
+        return { b.getWidth(), b.getHeight() };
+    return { b.getDrawnWidth() + 2 * CPKFXModule::border, b.getDrawnHeight() + 2 * CPKFXModule::border };
+}
+
 int CPKFXRoutingPane::maxButtonHeight() const
 {
     int h = 0;
     for (auto& b : moduleButtons)
-        h = juce::jmax (h, b->getHeight());
+        h = juce::jmax (h, sizeOf (*b).y);
     return h;
 }
 
@@ -55,7 +62,8 @@ juce::Point<float> CPKFXRoutingPane::getModuleButtonTarget (int module) const
     const auto* b = getModuleButton (module);
     if (b == nullptr)
         return {};
-    return CPKFXRoutingLayout::buttonTarget (slotBounds[(size_t) module], b->getWidth(), b->getHeight(), maxButtonHeight(),
+    const auto size = sizeOf (*b);
+    return CPKFXRoutingLayout::buttonTarget (slotBounds[(size_t) module], size.x, size.y, maxButtonHeight(),
                                              liftOf (module, chain));
 }
 
@@ -75,7 +83,7 @@ juce::Rectangle<int> CPKFXRoutingPane::getSelectionFrameBounds (int module) cons
     if (l == nullptr || b == nullptr)
         return {};
     return CPKFXRoutingLayout::selectionFrameBounds (slotBounds[(size_t) module], module, selectedModuleY, l->getWidth(),
-                                                     l->getHeight(), b->getHeight());
+                                                     l->getHeight(), sizeOf (*b).y);
 }
 
 // ---- pictures and texts ----------------------------------------------------------------------
@@ -169,7 +177,8 @@ void CPKFXRoutingPane::updateModuleButtons (bool applyBoundsNow)
         if (applyBoundsNow)
         {
             animator.cancelAnimation (&b, false);
-            b.setBounds ((int) target.x, (int) target.y, b.getWidth(), b.getHeight());
+            const auto size = sizeOf (b);
+            b.setBounds ((int) target.x, (int) target.y, size.x, size.y);
         }
     }
     buildConnectorArrows();
@@ -280,7 +289,7 @@ void CPKFXRoutingPane::computeModuleLayout()
     {
         in.slotted[(size_t) m] = isSlotted (m);
         if (auto* b = getModuleButton (m))
-            in.buttonWidths[(size_t) m] = b->getWidth();
+            in.buttonWidths[(size_t) m] = sizeOf (*b).x;
     }
     CPKFXRoutingLayout::computeSlots (in, slotBounds);
 }
@@ -314,7 +323,8 @@ void CPKFXRoutingPane::placeModuleButtons (bool immediately)
             if (auto* b = getModuleButton (m))
             {
                 const auto t = getModuleButtonTarget (m);
-                animateTo (*b, { (int) t.x, (int) t.y, b->getWidth(), b->getHeight() }, ms);
+                const auto size = sizeOf (*b);
+                animateTo (*b, { (int) t.x, (int) t.y, size.x, size.y }, ms);
             }
 }
 

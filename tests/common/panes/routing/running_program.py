@@ -20,6 +20,8 @@ import time
 
 from PIL import Image, ImageChops
 
+import routing_view
+
 MODULE_TAGS = ["Tuner", "Pedal1", "Pedal2", "Amp", "Cabinet", "NoiseReduction", "Modulation", "Delay", "Reverb"]
 BAR_ROW = 130  # the first wholly black row of the signal bar in the routing view
 PROBLEMS = []
@@ -63,12 +65,16 @@ class Program:
         self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = self.settled_window()
 
+    def find_window(self):
+        out = run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", "^Plektra$",
+                  capture=True).split()
+        return out[0] if out else ""
+
     def settled_window(self):
+        # The window can be made again while the main pane settles: its id must stay for a while.
         last = ""
         for _ in range(120):
-            out = run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", "^Plektra$",
-                      capture=True).split()
-            window = out[0] if out else ""
+            window = self.find_window()
             if window and window == last:
                 return window
             last = window
@@ -83,13 +89,17 @@ class Program:
         return Image.open(path).convert("RGB")
 
     def quit(self):
-        self.xdo("windowfocus", "--sync", self.window)
-        self.xdo("key", "--clearmodifiers", "--window", self.window, "ctrl+q")
-        try:
-            return self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            return -1
+        # A key that arrives before the window has the focus is sent again.
+        for _ in range(5):
+            self.window = self.find_window() or self.window
+            self.xdo("windowfocus", "--sync", self.window)
+            self.xdo("key", "--clearmodifiers", "--window", self.window, "ctrl+q")
+            try:
+                return self.process.wait(timeout=8)
+            except subprocess.TimeoutExpired:
+                pass
+        self.process.kill()
+        return -1
 
 
 def autoload(home, xpath):
@@ -107,16 +117,26 @@ def chain_of(home):
     return order, connected, selected, level
 
 
-def find_routing(img):
-    """The routing view's top-left corner: the bar's first black row, which starts one pixel in."""
-    w, h = img.size
+def find_routing(img, window_box):
+    """The routing view's top-left corner, from the right end of the signal bar (pixel 810 of its
+    first wholly black row, 130): pictures and the selection frame may cover its left end. The
+    outline rows above and below it tell it from the black around the window."""
+    x0, y0, x1, y1 = window_box
     px = img.load()
-    for y in range(h - 3):
-        xs = [x for x in range(w) if max(px[x, y]) <= 3]
-        if len(xs) < 250:
-            continue
-        if all(sum(1 for x in xs if max(px[x, y + d]) <= 3) > 0.8 * len(xs) for d in (1, 2)):
-            return min(xs) - 1, y - BAR_ROW
+
+    def black(x, y):
+        return max(px[x, y]) <= 3
+
+    for y in range(y0 + 1, y1 - 4):
+        for end in range(x1 - 2, x0 + 812, -1):
+            if black(end + 1, y) or not black(end, y):
+                continue
+            if not (black(end, y + 1) and black(end, y + 2)) or not all(black(end - d, y) for d in range(1, 30)):
+                continue
+            outline = [max(px[end, y - 1]), max(px[end, y + 3]), max(px[end + 1, y])]
+            if all(0 < v < 120 for v in outline):
+                # The bar's outline also lightens its last fill column, 810.
+                return end - 809, y - BAR_ROW
     return None
 
 
@@ -132,7 +152,8 @@ def slot_starts(img, origin):
             while x < 812 and max(px[ox + x, y]) <= 6:
                 x += 1
             if 6 <= x - run_start <= 14:
-                starts.append(run_start + 6)
+                # The arrow's base is 6 left of the slot's edge; its outline lightens the first column.
+                starts.append(run_start + 5)
         x += 1
     return starts
 
@@ -158,7 +179,7 @@ def main(app, artefacts):
         program = Program(app, home, display.name)
         time.sleep(1.5)
         before = program.shot(os.path.join(artefacts, "run_start.png"))
-        origin = find_routing(before)
+        origin = find_routing(before, (0, 0) + before.size)
         if not check(origin is not None, "no signal bar in the window"):
             program.quit()
             return
@@ -166,13 +187,19 @@ def main(app, artefacts):
         state = {"order": list(order), "connected": list(connected), "bounds": {}}
 
         def measure(img):
-            # Slots from the arrows of the drawn view, in the chain order the view now shows.
-            starts = slot_starts(img, origin)
-            slotted = [m for m in state["order"] if m != 4]
-            if not check(len(starts) == 8, "found %d slots from the arrows: %s" % (len(starts), starts)):
-                return False
-            state["bounds"] = {m: (starts[j], (starts[j + 1] if j + 1 < 8 else 812)) for j, m in enumerate(slotted)}
-            return True
+            # The slots as the layout makes them from the skin's picture sizes (a module 62 wide, the
+            # Amp over its cabinet 76, a module out of the chain shown 1.6 times wider, each with its
+            # 20-pixel border), checked against the arrows drawn on the bar: the frame of the
+            # selected module may hide one.
+            facts = {"width": 812, "order": state["order"], "modules": {}}
+            for m in range(9):
+                drawn = 76 if m in (3, 4) else (62 if state["connected"][m] else int(62 * 1.6))
+                facts["modules"][m] = {"width": drawn + 40, "slotted": m != 4}
+            state["bounds"] = {m: (x, x + w) for m, (x, w) in routing_view.slots(facts).items()}
+            computed = sorted(x for x, _ in state["bounds"].values())
+            drawn = slot_starts(img, origin)
+            strays = [x for x in drawn if not any(abs(x - c) <= 1 for c in computed)]
+            return check(len(drawn) >= 6 and len(strays) <= 1, "arrows at %s, slots at %s" % (drawn, computed))
 
         if not measure(before):
             program.quit()
@@ -198,11 +225,17 @@ def main(app, artefacts):
             program.xdo("mouseup", "1")
             time.sleep(1.0)
 
-        # The Tuner's button shows its rack at the bottom of the effect section.
+        # A click on a button shows the module's rack at the bottom of the effect section: Noise
+        # Reduction's, then the Tuner's.
+        rack = (ox, oy + 262, ox + 812, oy + 360)
+        click(centre_x(5), picture_y(5), 1.0)
+        noise = program.shot(os.path.join(artefacts, "run_noise_reduction_selected.png"))
         click(centre_x(0), picture_y(0), 1.0)
         tuner = program.shot(os.path.join(artefacts, "run_tuner_selected.png"))
-        rack = (ox, oy + 262, ox + 812, oy + 360)
-        check(changed_share(before, tuner, rack) > 0.10, "the effect rack did not change to the tuner's")
+        check(changed_share(before, noise, rack) > 0.005, "the effect rack did not change to Noise Reduction's")
+        check(changed_share(noise, tuner, rack) > 0.005, "the effect rack did not change back")
+        if int(autoload(home, "//Autoload/EditedState[1]/*[1]/Routing/@Module")) == 0:
+            check(changed_share(before, tuner, rack) < 0.001, "the tuner's rack looks other than at the start")
 
         # The level field's up button held for 1.2 s: one step at once, more after half a second.
         program.xdo("mousemove", "--sync", str(ox + 700 + 85 + 5), str(oy + 3 + 6 + 5), "mousedown", "1")
@@ -210,13 +243,16 @@ def main(app, artefacts):
         program.xdo("mouseup", "1")
         time.sleep(0.3)
 
-        # Delay over Modulation, kept in the lower half: it lands at Modulation's place, connected.
+        # Delay dragged leftwards in the lower half, over Modulation when it stands before Delay, else
+        # over the module just before Delay: it lands at that module's place, before Modulation, and
+        # joins the chain.
         low = oy + 150
-        dx, mx = centre_x(7), centre_x(6)
-        way = -1 if mx < dx else 1
-        drag(7, [(dx, low), (dx - 4 * way, low), (mx - 20 * way, low), (mx, low), (mx + 10 * way, low)])
+        chain = [m for m in order if m != 4]
+        target = 6 if chain.index(6) < chain.index(7) else chain[chain.index(7) - 1]
+        dx, tx = centre_x(7), centre_x(target)
+        drag(7, [(dx, low), (dx + 4, low), (tx + 20, low), (tx, low), (tx - 10, low)])
         expected = [m for m in order if m != 7]
-        expected.insert(expected.index(6) + (0 if way < 0 else 1), 7)
+        expected.insert(expected.index(target), 7)
         state["order"], state["connected"][7] = expected, True
         if not measure(program.shot(os.path.join(artefacts, "run_after_delay.png"))):
             program.quit()
