@@ -3,6 +3,7 @@
 // move that reorders the chain through the engine.
 
 #include "bench/common/gui/GuiBenchXErrors.h"
+#include "bench/common/panes/EffectBenchProgram.h"
 #include "common/app/CPKPreferences.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/engine/CPKTunerManager.h"
@@ -21,34 +22,7 @@
 
 namespace
 {
-struct Program
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    Program()
-    {
-        CMBXResource::getInstance();
-        auto* prefs = CPKPreferences::getInstance();
-        prefs->setSavingEnabled (false);
-        prefs->load();
-        CPKGuidManager::getInstance();
-        CPKEffectManager::getInstance();
-        CPKGuiManager::getInstance()->stopTicking();
-        CPKFontManager::getInstance();
-        CPKImageManager::getInstance();
-        CPKTunerManager::getInstance();
-    }
-    ~Program()
-    {
-        CPKTunerManager::releaseInstance();
-        CPKImageManager::releaseInstance();
-        CPKFontManager::releaseInstance();
-        CPKGuiManager::releaseInstance();
-        CPKEffectManager::releaseInstance();
-        CPKGuidManager::releaseInstance();
-        CPKPreferences::releaseInstance();
-        CMBXResource::releaseInstance();
-    }
-};
+using effectbench::Program;
 
 // Every module connected, so that all nine move: the Tuner goes from first to last and back, which
 // shifts every other slot.
@@ -86,12 +60,16 @@ void BM_CPKFXRoutingPane_DragMoveReorders (benchmark::State& state)
     const int y = routing.getHeight() - 20;
     routing.dragEnter (delay, { reverb.getX() - 5, y });
     int step = 0;
+    long reorders = 0;
     for (auto _ : state)
     {
         // Alternately rightwards and leftwards over the same slot: every move swaps the two.
         const int x = reverb.getX() + ((step++ % 2) == 0 ? 20 : 10);
+        const int before = routing.getLastReorderTo();
         routing.dragMove (delay, { x, y });
+        reorders += routing.getLastReorderTo() != before ? 1 : 0;
     }
+    state.counters["reorders_per_move"] = benchmark::Counter ((double) reorders / (double) juce::jmax (1, step));
     routing.dragExit (delay);
     routing.getAnimator().cancelAllAnimations (false);
 }

@@ -50,6 +50,24 @@ CPKFXRoutingPane::~CPKFXRoutingPane()
     programLevelPane.reset();
 }
 
+void CPKFXRoutingPane::dressLabel (CPKLabel& l, int module, float fontHeight, juce::Colour colour)
+{
+    addAndMakeVisible (l);
+    l.setFont (CPKFXPaneSupport::arialFont (fontHeight, true));
+    l.setJustificationType (juce::Justification::centred);
+    if (effectManager != nullptr)
+    {
+        const auto p = effectManager->getModuleDefaultPosition (module);
+        l.setTopLeftPosition ((int) p.first, (int) p.second);
+    }
+    l.setEditable (false, false, false);
+    l.setColour (juce::Label::textColourId, colour);
+    l.setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
+    l.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
+    l.setWantsKeyboardFocus (false);
+    l.setMouseClickGrabsKeyboardFocus (false);
+}
+
 void CPKFXRoutingPane::createChildren()
 {
     setOpaque (false);
@@ -94,20 +112,7 @@ void CPKFXRoutingPane::createChildren()
         for (int m = 0; m < numModules; ++m)
         {
             auto l = std::make_unique<CPKLabel> ("LableModule", "Nothing...");
-            addAndMakeVisible (*l);
-            l->setFont (CPKFXPaneSupport::arialFont (17.0f, true));
-            l->setJustificationType (juce::Justification::centred);
-            if (effectManager != nullptr)
-            {
-                const auto p = effectManager->getModuleDefaultPosition (m);
-                l->setTopLeftPosition ((int) p.first, (int) p.second);
-            }
-            l->setEditable (false, false, false);
-            l->setColour (juce::Label::textColourId, juce::Colour (labelGrey));
-            l->setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
-            l->setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
-            l->setWantsKeyboardFocus (false);
-            l->setMouseClickGrabsKeyboardFocus (false);
+            dressLabel (*l, m, 17.0f, juce::Colour (labelGrey));
             l->setVisible (false);
             moduleNameLabels.push_back (std::move (l));
         }
@@ -116,20 +121,7 @@ void CPKFXRoutingPane::createChildren()
         for (int m = 0; m < numModules; ++m)
         {
             auto l = std::make_unique<CPKFXModelLabel> ("LabelModel", "Nothing...");
-            addAndMakeVisible (*l);
-            l->setFont (CPKFXPaneSupport::arialFont (13.0f, true));
-            l->setJustificationType (juce::Justification::centred);
-            if (effectManager != nullptr)
-            {
-                const auto p = effectManager->getModuleDefaultPosition (m);
-                l->setTopLeftPosition ((int) p.first, (int) p.second);
-            }
-            l->setEditable (false, false, false);
-            l->setColour (juce::Label::textColourId, juce::Colours::white);
-            l->setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
-            l->setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
-            l->setWantsKeyboardFocus (false);
-            l->setMouseClickGrabsKeyboardFocus (false);
+            dressLabel (*l, m, 13.0f, juce::Colours::white);
             l->addMouseListener (this, false);
             if (m != 0 && m != 5)
             {

@@ -148,6 +148,8 @@ public:
 
 private:
     void createChildren();
+    // A name label at the module's default place, not editable, taking no focus.
+    void dressLabel (CPKLabel& l, int module, float fontHeight, juce::Colour colour);
     void deleteChildren();
     // [any] Records how the next relayout moves and asks the next tick for it.
     void requestRelayout (bool instantly);
