@@ -20,11 +20,6 @@ void CPKPlaceholderPane::paint (juce::Graphics& g)
     g.drawText (getName(), getLocalBounds().reduced (6, 4), juce::Justification::topLeft, true);
 }
 
-CPKFXRoutingPane::CPKFXRoutingPane() : CPKPlaceholderPane ("CPKFXRoutingPane", juce::Colour (0x00000000))
-{
-    setSize (812, 185);
-}
-
 
 CPKCatalogBasePane::CPKCatalogBasePane (const juce::String& className, int k)
     : CPKPlaceholderPane (className, juce::Colour (0xf0101114)), kind (k)

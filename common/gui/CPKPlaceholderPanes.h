@@ -11,6 +11,7 @@
 #include "common/panes/effect/CPKFXHeaderPane.h"
 #include "common/panes/marker/CPKSeqBasePane.h"
 #include "common/panes/pedal/CPKPedalSettingsPane.h"
+#include "common/panes/effect/CPKFXRoutingPane.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,13 +27,6 @@ public:
 
 private:
     juce::Colour fill;
-};
-
-// The routing view of the effect section (812 x 185); drawn see-through over the section's picture.
-class CPKFXRoutingPane : public CPKPlaceholderPane
-{
-public:
-    CPKFXRoutingPane();
 };
 
 // The model catalogs shown over the whole window; index = catalog kind.

@@ -315,10 +315,16 @@ def by_rule(name, group):
         return (811, 97, "plate", 0, "effect rack 811 x 97")
     if name.startswith("PaneBack_"):
         return (812, 98, "plate", 0, "effect rack 812 x 98")
+    # The routing view's buttons derive their pressed and mouse-over looks from one picture; an amp
+    # over its cabinet is as large as one combination picture.
     if name.startswith("ModuleCombi_"):
-        return (80, 80, "button", 2, "bounds: routing pane module button, 2 rows")
+        return (76, 92, "module", 0, "bounds: routing pane amp and cabinet button")
+    if name.startswith(("ModuleAmp_", "ModuleCab_")):
+        return (76, 46, "module", 0, "bounds: routing pane amp or cabinet half")
+    if name.startswith("ModuleTuner_"):
+        return (62, 64, "module", 0, "bounds: routing pane tuner button, room for the mini tuner")
     if name.startswith("Module"):
-        return (80, 40, "button", 2, "bounds: routing pane module button, 2 rows")
+        return (62, 58, "module", 0, "bounds: routing pane module button")
     if name.startswith("CatalogRack"):
         return (640, 98, "plate", 0, "bounds: catalog rack cell")
     if name.startswith("CatalogLogo_"):
@@ -460,6 +466,16 @@ def centred_text(d, box, text, colour, size):
 
 def is_background(name):
     return name.startswith(("PaneBack_", "PaneCover_", "Background_", "WindowsSystemMenuBar"))
+
+
+def draw_module(name, w, h):
+    """A stomp box seen from above: a rounded charcoal case with an amber rim and the model's name."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=6, fill=CHARCOAL + (255,), outline=AMBER + (255,), width=2)
+    d.rounded_rectangle([4, 4, w - 5, h // 3], radius=3, fill=CHARCOAL_LIGHT + (255,))
+    centred_text(d, (2, h // 3, w - 2, h - 2), caption(name), TEXT + (255,), 11)
+    return img
 
 
 def draw_plate(name, w, h):
@@ -966,6 +982,7 @@ def draw(name, w, h, layout, count):
         "pedal": lambda: draw_pedal(name, w, h, count),
         "ledstrip": lambda: draw_led_strip(name, w, h, count),
         "solid": lambda: draw_solid(name, w, h),
+        "module": lambda: draw_module(name, w, h),
     }
     return by_layout.get(layout, lambda: draw_plate(name, w, h))()
 

@@ -2,6 +2,7 @@
 // button following the tuner manager's notices, and both racks re-reading the engine after a program
 // is applied.
 
+#include "bench/common/panes/EffectBenchProgram.h"
 #include "common/app/CPKPreferences.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/engine/CPKTunerManager.h"
@@ -23,35 +24,7 @@
 
 namespace
 {
-// The singletons start-up makes before the main window, with settings that are never saved.
-struct Program
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    Program()
-    {
-        CMBXResource::getInstance();
-        auto* prefs = CPKPreferences::getInstance();
-        prefs->setSavingEnabled (false);
-        prefs->load();
-        CPKGuidManager::getInstance();
-        CPKEffectManager::getInstance();
-        CPKGuiManager::getInstance()->stopTicking();
-        CPKFontManager::getInstance();
-        CPKImageManager::getInstance();
-        CPKTunerManager::getInstance();
-    }
-    ~Program()
-    {
-        CPKTunerManager::releaseInstance();
-        CPKImageManager::releaseInstance();
-        CPKFontManager::releaseInstance();
-        CPKGuiManager::releaseInstance();
-        CPKEffectManager::releaseInstance();
-        CPKGuidManager::releaseInstance();
-        CPKPreferences::releaseInstance();
-        CMBXResource::releaseInstance();
-    }
-};
+using effectbench::Program;
 
 // A needle that sweeps across the whole meter and back, as a slowly drifting string does.
 float needleAt (int step) { return -50.0f + (float) ((step * 7) % 201) * 0.5f; }

@@ -1,0 +1,107 @@
+#include "tests/common/panes/routing/RoutingFixture.h"
+
+#include "common/widgets/CPKTextButton.h"
+
+// The level field over the real engine: the engine holds 0..200, the field shows a tenth of it.
+struct ProgramLevel : RoutingPanes
+{
+    CPKFXProgramLevelPane* pane() const { return routing->getProgramLevelPane(); }
+    double level() const { return engine->getParameterValue (CPKFXProgramLevelPane::levelKind, 0, -1); }
+    void setLevel (double v)
+    {
+        engine->setParameterValue (CPKFXProgramLevelPane::levelKind, 0, v, -1, true);
+        pane()->refreshLevel();
+    }
+    juce::String shown() const { return pane()->getLevelEditor()->getText(); }
+    // What the label hands its listeners after the user typed and confirmed a text.
+    void type (const juce::String& text)
+    {
+        auto* editor = pane()->getLevelEditor();
+        editor->showEditor();
+        auto* field = editor->getCurrentTextEditor();
+        ASSERT_NE (field, nullptr);
+        field->setText (text, false);
+        editor->textEditorReturnKeyPressed (*field);
+        pump();
+    }
+};
+
+TEST_F (ProgramLevel, TypedLevelsReachTheEngineAsTenTimesTheNumber)
+{
+    EXPECT_EQ (pane()->getLevelMin(), 0.0);
+    EXPECT_EQ (pane()->getLevelMax(), 200.0);
+    struct Case
+    {
+        const char* typed;
+        double engine;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "7.5", 75.0, "7.5" }, { "25", 200.0, "20.0" }, { "-3", 0.0, "0.0" }, { "0", 0.0, "0.0" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        setLevel (100.0);
+        type (c.typed);
+        EXPECT_EQ (level(), c.engine);
+        if (c.shown != nullptr)
+        {
+            EXPECT_EQ (shown(), c.shown);
+        }
+    }
+}
+
+TEST_F (ProgramLevel, ATypedLevelIsNotSnappedToTheFieldsStep)
+{
+    // 5.25 goes to the engine as 52.5, as the engine itself would take 52.5; the field's own step
+    // would have made it 5.3, that is 53.
+    setLevel (52.5);
+    const double engineTakes = level();
+    setLevel (100.0);
+    type ("5.25");
+    EXPECT_EQ (level(), engineTakes);
+    EXPECT_NE (level(), 53.0);
+}
+
+TEST_F (ProgramLevel, ATextThatIsNoNumberChangesNothing)
+{
+    for (const char* typed : { "abc", "", ".", "-" })
+    {
+        SCOPED_TRACE (typed);
+        setLevel (75.0);
+        type (typed);
+        EXPECT_EQ (level(), 75.0);
+        EXPECT_EQ (shown(), "7.5");
+    }
+}
+
+TEST_F (ProgramLevel, ButtonsStepByATenthAndStopAtTheEnds)
+{
+    auto* up = pane()->getLevelUpButton();
+    auto* down = pane()->getLevelDownButton();
+    setLevel (199.0);
+    click (*up);
+    EXPECT_EQ (level(), 200.0);
+    EXPECT_EQ (shown(), "20.0");
+    click (*up);
+    EXPECT_EQ (level(), 200.0);
+    setLevel (1.0);
+    click (*down);
+    EXPECT_EQ (level(), 0.0);
+    EXPECT_EQ (shown(), "0.0");
+    click (*down);
+    EXPECT_EQ (level(), 0.0);
+    EXPECT_EQ (up->getTooltip(), "0.0");
+}
+
+TEST_F (ProgramLevel, ANewProgramShowsItsLevel)
+{
+    setLevel (40.0);
+    engine->setParameterValue (CPKFXProgramLevelPane::levelKind, 0, 130.0, -1, true);
+    EXPECT_EQ (shown(), "4.0");
+    pane()->guitarProgramChanged (engine);
+    pump();
+    EXPECT_EQ (shown(), "13.0");
+    EXPECT_EQ (pane()->getLevelEditor()->getTooltip(), "13.0");
+}

@@ -1,0 +1,292 @@
+#!/usr/bin/python3
+"""The routing view in the running program, driven with real input on an X server of its own.
+
+Usage: running_program.py <Plektra> <artefact folder>
+
+A first run with a fresh settings folder only quits, which stores the program it started with in the
+Autoload section; that tells the chain order and connections the second run starts from. The second
+run finds the routing view in a screenshot (its signal bar), clicks the Tuner's button (the tuner rack
+must show), holds the level field's up button, drags Delay over Modulation in the lower half, lifts
+Reverb into the upper half, clicks Pedal FX 2's model name (its catalog must cover the window) and
+quits with Ctrl+Q. The Autoload section must then hold the new order and connections (read with
+xmllint), Pedal FX 2 as the selected module and the raised level.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops
+
+import routing_view
+
+MODULE_TAGS = ["Tuner", "Pedal1", "Pedal2", "Amp", "Cabinet", "NoiseReduction", "Modulation", "Delay", "Reverb"]
+BAR_ROW = 130  # the first wholly black row of the signal bar in the routing view
+PROBLEMS = []
+
+
+def check(ok, what):
+    if not ok:
+        PROBLEMS.append(what)
+    return ok
+
+
+class Display:
+    def __init__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                       pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 1)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read)
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+
+def run(env, *argv, capture=False):
+    result = subprocess.run(list(argv), env=env, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, text=True)
+    return result.stdout if capture else result.returncode
+
+
+class Program:
+    def __init__(self, app, home, display):
+        self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
+        self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = self.settled_window()
+
+    def find_window(self):
+        out = run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", "^Plektra$",
+                  capture=True).split()
+        return out[0] if out else ""
+
+    def settled_window(self):
+        # The window can be made again while the main pane settles: its id must stay for a while.
+        last = ""
+        for _ in range(120):
+            window = self.find_window()
+            if window and window == last:
+                return window
+            last = window
+            time.sleep(0.5)
+        return last
+
+    def xdo(self, *args):
+        run(self.env, "xdotool", *args)
+
+    def shot(self, path):
+        run(self.env, "import", "-window", "root", path)
+        return Image.open(path).convert("RGB")
+
+    def quit(self):
+        # A key that arrives before the window has the focus is sent again.
+        for _ in range(5):
+            self.window = self.find_window() or self.window
+            self.xdo("windowfocus", "--sync", self.window)
+            self.xdo("key", "--clearmodifiers", "--window", self.window, "ctrl+q")
+            try:
+                return self.process.wait(timeout=8)
+            except subprocess.TimeoutExpired:
+                pass
+        self.process.kill()
+        return -1
+
+
+def autoload(home, xpath):
+    prefs = os.path.join(home, "config", "ALDOR", "Plektra", "Preferences.xml")
+    result = subprocess.run(["xmllint", "--xpath", "string(" + xpath + ")", prefs], stdout=subprocess.PIPE, text=True)
+    return result.stdout.strip()
+
+
+def chain_of(home):
+    base = "//Autoload/EditedState[1]/*[1]"
+    order = [int(autoload(home, base + "/Routing/@Order%d" % p)) for p in range(1, 10)]
+    connected = [autoload(home, base + "/%s/@IsConnected" % tag) in ("1", "true") for tag in MODULE_TAGS]
+    selected = int(autoload(home, base + "/Routing/@Module"))
+    level = float(autoload(home, base + "/ProgramLevel/@Param"))
+    return order, connected, selected, level
+
+
+def find_routing(img, window_box):
+    """The routing view's top-left corner, from the right end of the signal bar (pixel 810 of its
+    first wholly black row, 130): pictures and the selection frame may cover its left end. The
+    outline rows above and below it tell it from the black around the window."""
+    x0, y0, x1, y1 = window_box
+    px = img.load()
+
+    def black(x, y):
+        return max(px[x, y]) <= 3
+
+    for y in range(y0 + 1, y1 - 4):
+        for end in range(x1 - 2, x0 + 812, -1):
+            if black(end + 1, y) or not black(end, y):
+                continue
+            if not (black(end, y + 1) and black(end, y + 2)) or not all(black(end - d, y) for d in range(1, 30)):
+                continue
+            outline = [max(px[end, y - 1]), max(px[end, y + 3]), max(px[end + 1, y])]
+            if all(0 < v < 120 for v in outline):
+                # The bar's outline also lightens its last fill column, 810.
+                return end - 809, y - BAR_ROW
+    return None
+
+
+def slot_starts(img, origin):
+    """Slot left edges from the arrows on the bar (the first slot has none: it starts at the edge)."""
+    ox, oy = origin
+    px = img.load()
+    y = oy + BAR_ROW - 3
+    starts, x = [0], 8
+    while x < 812:
+        if max(px[ox + x, y]) <= 6:
+            run_start = x
+            while x < 812 and max(px[ox + x, y]) <= 6:
+                x += 1
+            if 6 <= x - run_start <= 14:
+                # The arrow's base is 6 left of the slot's edge; its outline lightens the first column.
+                starts.append(run_start + 5)
+        x += 1
+    return starts
+
+
+def changed_share(a, b, box):
+    diff = ImageChops.difference(a.crop(box), b.crop(box)).convert("L").point(lambda v: 255 if v > 24 else 0)
+    return sum(1 for v in diff.getdata() if v) / float((box[2] - box[0]) * (box[3] - box[1]))
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="routing_run_")
+    display = Display()
+    try:
+        first = Program(app, home, display.name)
+        check(first.window != "", "the program opened no window")
+        time.sleep(1.0)
+        check(first.quit() == 0, "the first run did not end cleanly")
+        order, connected, selected, level = chain_of(home)
+        if not check(sorted(order) == list(range(9)), "no stored chain after the first run: %s" % order):
+            return
+
+        program = Program(app, home, display.name)
+        time.sleep(1.5)
+        before = program.shot(os.path.join(artefacts, "run_start.png"))
+        origin = find_routing(before, (0, 0) + before.size)
+        if not check(origin is not None, "no signal bar in the window"):
+            program.quit()
+            return
+        ox, oy = origin
+        state = {"order": list(order), "connected": list(connected), "bounds": {}}
+
+        def measure(img):
+            # The slots as the layout makes them from the skin's picture sizes (a module 62 wide, the
+            # Amp over its cabinet 76, a module out of the chain shown 1.6 times wider, each with its
+            # 20-pixel border), checked against the arrows drawn on the bar: the frame of the
+            # selected module may hide one.
+            facts = {"width": 812, "order": state["order"], "modules": {}}
+            for m in range(9):
+                drawn = 76 if m in (3, 4) else (62 if state["connected"][m] else int(62 * 1.6))
+                facts["modules"][m] = {"width": drawn + 40, "slotted": m != 4}
+            state["bounds"] = {m: (x, x + w) for m, (x, w) in routing_view.slots(facts).items()}
+            computed = sorted(x for x, _ in state["bounds"].values())
+            drawn = slot_starts(img, origin)
+            strays = [x for x in drawn if not any(abs(x - c) <= 1 for c in computed)]
+            return check(len(drawn) >= 6 and len(strays) <= 1, "arrows at %s, slots at %s" % (drawn, computed))
+
+        if not measure(before):
+            program.quit()
+            return
+
+        def centre_x(m):
+            return ox + (state["bounds"][m][0] + state["bounds"][m][1]) // 2
+
+        def picture_y(m):
+            # Picture centres: on the bar when connected, 55 higher (and tilted larger) when not.
+            return oy + (120 if state["connected"][m] else 61)
+
+        def click(x, y, wait=0.6):
+            program.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
+            time.sleep(wait)
+
+        def drag(m, path):
+            program.xdo("mousemove", "--sync", str(centre_x(m)), str(picture_y(m)), "mousedown", "1")
+            time.sleep(0.2)
+            for x, y in path:
+                program.xdo("mousemove", "--sync", str(x), str(y))
+                time.sleep(0.12)
+            program.xdo("mouseup", "1")
+            time.sleep(1.0)
+
+        # A click on a button shows the module's rack at the bottom of the effect section: Noise
+        # Reduction's, then the Tuner's.
+        rack = (ox, oy + 262, ox + 812, oy + 360)
+        click(centre_x(5), picture_y(5), 1.0)
+        noise = program.shot(os.path.join(artefacts, "run_noise_reduction_selected.png"))
+        click(centre_x(0), picture_y(0), 1.0)
+        tuner = program.shot(os.path.join(artefacts, "run_tuner_selected.png"))
+        check(changed_share(before, noise, rack) > 0.005, "the effect rack did not change to Noise Reduction's")
+        check(changed_share(noise, tuner, rack) > 0.005, "the effect rack did not change back")
+        if int(autoload(home, "//Autoload/EditedState[1]/*[1]/Routing/@Module")) == 0:
+            check(changed_share(before, tuner, rack) < 0.001, "the tuner's rack looks other than at the start")
+
+        # The level field's up button held for 1.2 s: one step at once, more after half a second.
+        program.xdo("mousemove", "--sync", str(ox + 700 + 85 + 5), str(oy + 3 + 6 + 5), "mousedown", "1")
+        time.sleep(1.2)
+        program.xdo("mouseup", "1")
+        time.sleep(0.3)
+
+        # Delay dragged leftwards in the lower half, over Modulation when it stands before Delay, else
+        # over the module just before Delay: it lands at that module's place, before Modulation, and
+        # joins the chain.
+        low = oy + 150
+        chain = [m for m in order if m != 4]
+        target = 6 if chain.index(6) < chain.index(7) else chain[chain.index(7) - 1]
+        dx, tx = centre_x(7), centre_x(target)
+        drag(7, [(dx, low), (dx + 4, low), (tx + 20, low), (tx, low), (tx - 10, low)])
+        expected = [m for m in order if m != 7]
+        expected.insert(expected.index(target), 7)
+        state["order"], state["connected"][7] = expected, True
+        if not measure(program.shot(os.path.join(artefacts, "run_after_delay.png"))):
+            program.quit()
+            return
+        # Reverb lowered, then lifted into the upper half: it ends out of the chain.
+        rx = centre_x(8)
+        drag(8, [(rx, low), (rx + 3, low), (rx + 3, oy + 40), (rx, oy + 30)])
+        state["connected"][8] = False
+        after_drags = program.shot(os.path.join(artefacts, "run_after_drags.png"))
+        if not measure(after_drags):
+            program.quit()
+            return
+        # Pedal FX 2's model name opens its catalog over the window.
+        label_y = oy + (100 if not state["connected"][2] else 155) + 8
+        click(centre_x(2), label_y, 1.0)
+        catalog = program.shot(os.path.join(artefacts, "run_catalog.png"))
+        check(changed_share(after_drags, catalog, (ox, oy - 100, ox + 812, oy + 300)) > 0.30,
+              "no catalog covered the window after the click on Pedal FX 2's model name")
+        check(program.quit() == 0, "the second run did not end cleanly")
+
+        new_order, new_connected, new_selected, new_level = chain_of(home)
+        check(new_order == expected, "stored order %s, expected %s" % (new_order, expected))
+        check(new_connected[7], "Delay should be in the chain")
+        check(not new_connected[8], "Reverb should be out of the chain")
+        check(new_selected == 2, "selected module %d, expected Pedal FX 2" % new_selected)
+        steps = new_level - level
+        check(5 <= steps <= 40, "the held up button moved the level by %s steps" % steps)
+    finally:
+        display.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    for p in PROBLEMS:
+        print(p)
+    sys.exit(1 if PROBLEMS else 0)
