@@ -233,6 +233,10 @@ private:
     std::atomic<int> currentMarkerIndex { -1 };
     juce::Image* backgroundImage = nullptr;
     std::map<const CPKMarkerComponent*, std::pair<juce::String, int>> hintWidths;
+    // Filled during one layout only: the texts and program names its 22 hints share.
+    bool layingOut = false;
+    mutable std::map<const char*, juce::String> layoutTexts;
+    mutable std::map<juce::Uuid, std::optional<juce::String>> layoutProgramNames;
     std::unique_ptr<juce::PopupMenu> lastMenu;
     std::function<void (int)> lastMenuAction;
 };
