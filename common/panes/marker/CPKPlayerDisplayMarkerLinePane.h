@@ -196,6 +196,14 @@ private:
     void moveFocus (bool next);
     void moveMarkerBy (CPKMarkerComponent*, double step);
     void previewWithLoop (const MarkerInfo&);
+    // What a command acts on: the marker as it is now, its index and its neighbours' IDs.
+    struct CommandTarget
+    {
+        MarkerInfo info;
+        int index;
+        juce::Uuid next, previous;
+    };
+    std::optional<CommandTarget> commandTarget (const juce::Uuid& markerId) const;
     void goToMarker (const juce::Uuid& other, bool focus, bool locate);
     void moveMarkerOnto (const juce::Uuid& markerId, const juce::Uuid& other);
     void showMenu (std::unique_ptr<juce::PopupMenu>, juce::Component* target, std::function<void (int)> action);
