@@ -267,20 +267,28 @@ void CPKPlayerDisplayMarkerLinePane::moveMarkerOnto (const juce::Uuid& markerId,
     p->selectMarker (p->indexOfMarker (markerId), false);
 }
 
+std::optional<CPKPlayerDisplayMarkerLinePane::CommandTarget> CPKPlayerDisplayMarkerLinePane::commandTarget (const juce::Uuid& markerId) const
+{
+    // Looked up now: the marker may have moved, changed or gone since the menu opened.
+    if (playerManager == nullptr)
+        return std::nullopt;
+    auto info = lookupMarker (markerId);
+    if (! info)
+        return std::nullopt;
+    CommandTarget t { *info, playerManager->indexOfMarker (markerId), {}, {} };
+    playerManager->getNextMarkerId (t.next, markerId);
+    playerManager->getPreviousMarkerId (t.previous, markerId);
+    return t;
+}
+
 void CPKPlayerDisplayMarkerLinePane::performMarkerCommand (int commandId, const juce::Uuid& markerId)
 {
     auto* p = playerManager;
-    if (p == nullptr)
+    const auto t = commandTarget (markerId);
+    if (! t)
         return;
-    // Looked up now: the marker may have moved, changed or gone since the menu opened.
-    const auto info = lookupMarker (markerId);
-    if (! info)
-        return;
-    const int index = p->indexOfMarker (markerId);
+    const auto& [info, index, next, previous] = *t;
     const juce::Uuid none = juce::Uuid::null();
-    juce::Uuid next, previous;
-    p->getNextMarkerId (next, markerId);
-    p->getPreviousMarkerId (previous, markerId);
     switch (commandId)
     {
         case 1: goToMarker (next, false, true); break;
@@ -300,9 +308,9 @@ void CPKPlayerDisplayMarkerLinePane::performMarkerCommand (int commandId, const 
         case 13: p->setMarkerTime (index, p->getPosition()); break;
         case 14: moveMarkerOnto (markerId, next); break;
         case 15: moveMarkerOnto (markerId, previous); break;
-        case 16: p->setPosition (info->record.time); break;
-        case 17: p->setPosition (info->record.time - 2.0); break;
-        case 18: previewWithLoop (*info); break;
+        case 16: p->setPosition (info.record.time); break;
+        case 17: p->setPosition (info.record.time - 2.0); break;
+        case 18: previewWithLoop (info); break;
         case 19:
             if (guiManager != nullptr)
                 guiManager->toggleMarkerListShown();
@@ -340,15 +348,10 @@ void CPKPlayerDisplayMarkerLinePane::previewWithLoop (const MarkerInfo& m)
 void CPKPlayerDisplayMarkerLinePane::performLoopMarkerCommand (int commandId, const juce::Uuid& markerId)
 {
     auto* p = playerManager;
-    if (p == nullptr)
+    const auto t = commandTarget (markerId);
+    if (! t)
         return;
-    const auto info = lookupMarker (markerId);
-    if (! info)
-        return;
-    const int index = p->indexOfMarker (markerId);
-    juce::Uuid next, previous;
-    p->getNextMarkerId (next, markerId);
-    p->getPreviousMarkerId (previous, markerId);
+    const auto& [info, index, next, previous] = *t;
     switch (commandId)
     {
         case 1: goToMarker (next, true, true); break;
@@ -366,8 +369,8 @@ void CPKPlayerDisplayMarkerLinePane::performLoopMarkerCommand (int commandId, co
             p->setRepeatMode (2);
             break;
         }
-        case 8: p->setPosition (info->record.time); break;
-        case 9: p->setPosition (info->record.time - 2.0); break;
+        case 8: p->setPosition (info.record.time); break;
+        case 9: p->setPosition (info.record.time - 2.0); break;
         case 10:
             if (guiManager != nullptr)
                 guiManager->toggleMarkerListShown();

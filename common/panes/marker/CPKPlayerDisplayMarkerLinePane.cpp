@@ -149,6 +149,9 @@ void CPKPlayerDisplayMarkerLinePane::layoutMarkers()
 {
     if (markerComponents.empty())
         return;
+    layingOut = true;
+    layoutTexts.clear();
+    layoutProgramNames.clear();
     const bool loopOn = playerManager != nullptr && playerManager->isLoopEnabled();
     const bool markerPlayback = playerManager != nullptr && playerManager->isAutoChangeOn();
     std::vector<std::optional<MarkerInfo>> infos (markerComponents.size());
@@ -180,6 +183,7 @@ void CPKPlayerDisplayMarkerLinePane::layoutMarkers()
             if (const auto m = playerManager->getMarkerAt (j))
                 if (auto* c = findComponentById (m->id); c != nullptr && ! m->id.isNull())
                     c->setExplicitFocusOrder (order++);
+    layingOut = false;
 }
 
 //==================================================================================================
@@ -195,12 +199,20 @@ std::optional<CPKPlayerDisplayMarkerLinePane::MarkerInfo> CPKPlayerDisplayMarker
     MarkerInfo info;
     info.record = *record;
     auto* library = playerManager->getDataProvider();
-    if (auto name = programName (library, record->effectId))
+    auto nameOf = [&] (const juce::Uuid& programId) {
+        if (! layingOut)
+            return programName (library, programId);
+        auto it = layoutProgramNames.find (programId);
+        if (it == layoutProgramNames.end())
+            it = layoutProgramNames.emplace (programId, programName (library, programId)).first;
+        return it->second;
+    };
+    if (auto name = nameOf (record->effectId))
     {
         info.hasGuitarProgram = true;
         info.guitarName = *name;
     }
-    if (auto name = programName (library, record->sieveId))
+    if (auto name = nameOf (record->sieveId))
     {
         info.hasSieveProgram = true;
         info.sieveName = *name;
@@ -468,5 +480,12 @@ void CPKPlayerDisplayMarkerLinePane::moveFocus (bool next)
 
 juce::String CPKPlayerDisplayMarkerLinePane::text (const char* key) const
 {
-    return resource != nullptr ? resource->getString (key) : juce::String();
+    if (resource == nullptr)
+        return {};
+    if (! layingOut)
+        return resource->getString (key);
+    auto it = layoutTexts.find (key);
+    if (it == layoutTexts.end())
+        it = layoutTexts.emplace (key, resource->getString (key)).first;
+    return it->second;
 }

@@ -196,6 +196,14 @@ private:
     void moveFocus (bool next);
     void moveMarkerBy (CPKMarkerComponent*, double step);
     void previewWithLoop (const MarkerInfo&);
+    // What a command acts on: the marker as it is now, its index and its neighbours' IDs.
+    struct CommandTarget
+    {
+        MarkerInfo info;
+        int index;
+        juce::Uuid next, previous;
+    };
+    std::optional<CommandTarget> commandTarget (const juce::Uuid& markerId) const;
     void goToMarker (const juce::Uuid& other, bool focus, bool locate);
     void moveMarkerOnto (const juce::Uuid& markerId, const juce::Uuid& other);
     void showMenu (std::unique_ptr<juce::PopupMenu>, juce::Component* target, std::function<void (int)> action);
@@ -233,6 +241,10 @@ private:
     std::atomic<int> currentMarkerIndex { -1 };
     juce::Image* backgroundImage = nullptr;
     std::map<const CPKMarkerComponent*, std::pair<juce::String, int>> hintWidths;
+    // Filled during one layout only: the texts and program names its 22 hints share.
+    bool layingOut = false;
+    mutable std::map<const char*, juce::String> layoutTexts;
+    mutable std::map<juce::Uuid, std::optional<juce::String>> layoutProgramNames;
     std::unique_ptr<juce::PopupMenu> lastMenu;
     std::function<void (int)> lastMenuAction;
 };

@@ -125,6 +125,12 @@ bool CPKSeqBasePane::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void CPKSeqBasePane::focusGained (FocusChangeType)
+{
+    if (view != nullptr && isShowing())
+        view->getTable().grabKeyboardFocus();
+}
+
 void CPKSeqBasePane::getAllCommands (juce::Array<juce::CommandID>& ids)
 {
     if (auto* commands = CPKCommandManager::instance())

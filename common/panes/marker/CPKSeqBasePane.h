@@ -30,6 +30,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override { dragging = false; }
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    // The focus the GUI manager gives the window goes on to the table, where Delete and Return act.
+    void focusGained (FocusChangeType) override;
     void resized() override;
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return findFirstTargetParentComponent(); }

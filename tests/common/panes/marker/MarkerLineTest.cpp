@@ -620,3 +620,44 @@ TEST_F (MarkerLineFixture, PlayerReportsFromAnotherThreadWhileTicksRun)
     EXPECT_EQ (pane->getShownSongId(), player->getCurrentSongId());
     EXPECT_EQ (pane->componentAt (1)->getMarkerId(), markerAt (1));
 }
+
+// The player's marker operations the panes rely on: neighbours by ID, programs refused on loop
+// markers, each change told to the listeners, loop markers held 10 ms apart.
+TEST_F (MarkerLineFixture, PlayerMarkerOperations)
+{
+    loadSong (200.0);
+    auto* fx = addProgram ("Effect", "Crunch");
+    const auto a = addMarker (50.0), b = addMarker (60.0);
+    const auto startId = flaggedMarker (CPKSeqPlayer::loopStartFlag), endId = flaggedMarker (CPKSeqPlayer::loopEndFlag);
+    juce::Uuid out;
+    EXPECT_EQ (player->getNextMarkerId (out, a), b);
+    EXPECT_EQ (out, b);
+    EXPECT_EQ (player->getPreviousMarkerId (out, a), startId);
+    EXPECT_TRUE (player->getPreviousMarkerId (out, startId).isNull());
+    EXPECT_TRUE (player->getNextMarkerId (out, endId).isNull());
+    EXPECT_TRUE (player->getNextMarkerId (out, juce::Uuid()).isNull());
+
+    struct Moves : CPKAudioPlayerManagerListener
+    {
+        int moved = 0;
+        void markerMoved (CPKAudioPlayerManager*, int, juce::Uuid) override { ++moved; }
+    } moves;
+    player->addListener (&moves);
+    player->setMarkerEffectProgram (player->indexOfMarker (a), fx->id);
+    player->setMarkerSieveProgram (player->indexOfMarker (a), fx->id);
+    EXPECT_EQ (moves.moved, 2);
+    player->setMarkerEffectProgram (player->indexOfMarker (startId), fx->id);
+    player->setMarkerSieveOnOff (player->indexOfMarker (endId), 1);
+    player->setMarkerEffectProgram (-1, fx->id);
+    EXPECT_EQ (moves.moved, 2);
+    EXPECT_TRUE (player->findMarker (startId)->effectId.isNull());
+    EXPECT_EQ (player->findMarker (endId)->sieveOnOff, 0);
+    EXPECT_EQ (player->findMarker (a)->effectId, fx->id);
+    player->removeListener (&moves);
+
+    // A loop start moved onto the loop end stays 10 ms before it; the end likewise after the start.
+    player->setMarkerTime (player->indexOfMarker (startId), 250.0);
+    EXPECT_NEAR (timeOf (startId), 199.99, 1e-9);
+    player->setMarkerTime (player->indexOfMarker (endId), 0.0);
+    EXPECT_NEAR (timeOf (endId), 200.0, 1e-9) << "held after the start at 199.99 by 10 ms, then clamped to the song";
+}
