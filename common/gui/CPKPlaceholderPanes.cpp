@@ -26,13 +26,6 @@ CPKFXRoutingPane::CPKFXRoutingPane() : CPKPlaceholderPane ("CPKFXRoutingPane", j
 }
 
 
-CPKCatalogBasePane::CPKCatalogBasePane (const juce::String& className, int k)
-    : CPKPlaceholderPane (className, juce::Colour (0xf0101114)), kind (k)
-{
-}
-
-void CPKCatalogBasePane::buildLayout() { setSize (970, isSmallDisplay() ? 512 : 681); }
-
 CPKPedalSettingsPane::CPKPedalSettingsPane() : CPKPlaceholderPane ("CPKPedalSettingsPane", juce::Colour (0xff2b2e33))
 {
     setSize (360, 240);

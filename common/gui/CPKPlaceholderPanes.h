@@ -9,6 +9,7 @@
 #include "common/panes/player/CPKPlayerTransportPane.h"
 #include "common/panes/sieve/CPKSieveEditModeManager.h"
 #include "common/panes/effect/CPKFXHeaderPane.h"
+#include "common/panes/catalog/CPKCatalogPanes.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,37 +33,6 @@ class CPKFXRoutingPane : public CPKPlaceholderPane
 public:
     CPKFXRoutingPane();
 };
-
-// The model catalogs shown over the whole window; index = catalog kind.
-class CPKCatalogBasePane : public CPKPlaceholderPane
-{
-public:
-    CPKCatalogBasePane (const juce::String& className, int kind);
-    void buildLayout();
-    int getCatalogKind() const noexcept { return kind; }
-
-private:
-    int kind;
-};
-
-class CPKCatalogPedalPane : public CPKCatalogBasePane
-{
-public:
-    explicit CPKCatalogPedalPane (int slot) : CPKCatalogBasePane ("CPKCatalogPedalPane", slot) {}
-};
-#define PLEKTRA_CATALOG_PLACEHOLDER(Name, Kind)                          \
-    class Name : public CPKCatalogBasePane                               \
-    {                                                                    \
-    public:                                                              \
-        Name() : CPKCatalogBasePane (#Name, Kind) {}                     \
-    };
-PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogAmpPane, 2)
-PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogCabPane, 3)
-PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogCombiPane, 4)
-PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogModPane, 5)
-PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogDelayPane, 6)
-PLEKTRA_CATALOG_PLACEHOLDER (CPKCatalogReverbPane, 7)
-#undef PLEKTRA_CATALOG_PLACEHOLDER
 
 // Floating windows of the GUI manager.
 class CPKPedalSettingsPane : public CPKPlaceholderPane
