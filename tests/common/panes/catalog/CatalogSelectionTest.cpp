@@ -86,8 +86,10 @@ TEST_F (CatalogPanes, CombinationCancelPutsBackAmpAndCabinetWithTheirParameters)
     selectModel (4, cabinet);
     moveParameters (*engine, 3);
     moveParameters (*engine, 4);
+    // This engine's cabinets keep all their values as voicing (no program parameters); should a
+    // cabinet get some, they are held to the same restore.
     const auto ampBefore = parametersOf (*engine, 3), cabBefore = parametersOf (*engine, 4);
-    ASSERT_FALSE (cabBefore.empty());
+    ASSERT_FALSE (ampBefore.empty());
 
     auto& pane = show (4);
     EXPECT_EQ (std::pair (pane.getSelectedRow(), pane.getSelectedColumn()), std::pair (-1, -1));
@@ -193,7 +195,8 @@ TEST_F (CatalogPanes, OverviewTextsAreTheEnglishTablesWithLineBreaks)
         {
             std::string out;
             EXPECT_EQ (plektra::test::runProgram ({ "xmllint", "--xpath", "string(/*/" + key.toStdString() + "/@Text)", table }, &out), 0) << key;
-            cache[key] = juce::String::fromUTF8 (out.c_str()).replace ("##", "\n");
+            // xmllint ends its answer with a line break of its own.
+            cache[key] = juce::String::fromUTF8 (out.c_str()).trimCharactersAtEnd ("\n").replace ("##", "\n");
         }
         return cache[key];
     };

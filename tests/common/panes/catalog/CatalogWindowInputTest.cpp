@@ -74,7 +74,7 @@ TEST_F (CatalogWindow, TheModelStripOpensTheCatalogWhereClicksChooseCancelRestor
     ASSERT_NE (strip, nullptr) << "no model-name strip opens the modulation catalog";
     clickAt (*strip, strip->getLocalBounds().getCentre());
     ASSERT_EQ (mainPane->getShownCatalog(), 5);
-    auto& pane = catalog (5);
+    auto& pane = *dynamic_cast<CPKCatalogBasePane*> (mainPane->getCatalogPane (5));
     ASSERT_TRUE (pane.isShowing());
 
     clickAt (*pane.getCell (2, 1), { 60, 40 }); // position 6
