@@ -434,7 +434,7 @@ def centred_text(d, box, text, colour, size):
 
 
 def is_background(name):
-    return name.startswith(("PaneBack_", "PaneCover_", "Background_", "WindowsSystemMenuBar"))
+    return name.startswith(("PaneBack_", "PaneCover_", "Background_", "WindowsSystemMenuBar", "CatalogBack_"))
 
 
 def draw_plate(name, w, h):
