@@ -27,15 +27,23 @@ std::string save (const juce::Image& image, const std::string& name)
     return path.string();
 }
 
-// The pixel as ImageMagick reads it from the file, as 0xAARRGGBB.
-juce::uint32 magickPixel (const std::string& file, int x, int y)
+// The pixels as ImageMagick reads them from the file, as 0xAARRGGBB, in one run per file.
+std::vector<juce::uint32> magickPixels (const std::string& file, const std::vector<juce::Point<int>>& points)
 {
+    std::string format;
+    for (const auto& p : points)
+        format += "%[hex:p{" + std::to_string (p.x) + "," + std::to_string (p.y) + "}] ";
     std::string out;
-    const auto format = "%[hex:p{" + std::to_string (x) + "," + std::to_string (y) + "}]";
-    if (plektra::test::runProgram ({ "convert", file, "-alpha", "on", "-format", format, "info:" }, &out) != 0 || out.size() < 8)
-        return 0;
-    const auto rgba = (juce::uint32) std::stoul (out.substr (0, 8), nullptr, 16);
-    return (rgba >> 8) | (rgba << 24);
+    std::vector<juce::uint32> pixels;
+    if (plektra::test::runProgram ({ "convert", file, "-alpha", "on", "-format", format, "info:" }, &out) != 0)
+        return pixels;
+    for (const auto& word : juce::StringArray::fromTokens (juce::String (out), " ", {}))
+        if (word.length() >= 8)
+        {
+            const auto rgba = (juce::uint32) std::stoul (word.substring (0, 8).toStdString(), nullptr, 16);
+            pixels.push_back ((rgba >> 8) | (rgba << 24));
+        }
+    return pixels;
 }
 
 // `top` (translucent black) over an opaque `under`, per channel.
@@ -73,33 +81,42 @@ TEST_F (CatalogPanes, ScreenshotsShowOutlineDimmingAndPanelsWhereTheLayoutPutsTh
             const auto shot = pane.createComponentSnapshot (pane.getLocalBounds());
             const auto file = save (shot, name);
 
-            // The selected cell's 4 px outline.
-            auto* selected = pane.getCell (pane.getSelectedRow(), pane.getSelectedColumn());
-            ASSERT_NE (selected, nullptr);
-            const auto cell = selected->getBounds();
-            EXPECT_EQ (magickPixel (file, cell.getX() + 1, cell.getCentreY()), CPKCatalogCell::outlineColour);
-            EXPECT_EQ (magickPixel (file, cell.getRight() - 2, cell.getY() + 3), CPKCatalogCell::outlineColour);
-
             auto* back = CPKImageManager::instance()->getImage (33, pane.getBackground()->imageName);
             ASSERT_NE (back, nullptr);
             const int backX = pane.getWidth() / 2 - back->getWidth() / 2;
             const int backY = 10 + std::abs (pane.getHeight() / 2 - back->getHeight() / 2);
-            auto backdrop = [&] (int x, int y) { return back->getPixelAt (x - backX, y - backY).getARGB(); };
+            auto backdrop = [&] (juce::Point<int> p) { return back->getPixelAt (p.x - backX, p.y - backY).getARGB(); };
 
-            // Empty positions are dimmed by half.
+            // What each place must show: the selected cell's 4 px outline, empty positions dimmed
+            // by half, the two panels of the side column.
+            std::vector<juce::Point<int>> places;
+            std::vector<juce::uint32> expected;
+            auto* selected = pane.getCell (pane.getSelectedRow(), pane.getSelectedColumn());
+            ASSERT_NE (selected, nullptr);
+            const auto cell = selected->getBounds();
+            for (const auto& p : { juce::Point<int> (cell.getX() + 1, cell.getCentreY()), juce::Point<int> (cell.getRight() - 2, cell.getY() + 3) })
+            {
+                places.push_back (p);
+                expected.push_back (CPKCatalogCell::outlineColour);
+            }
             for (int r = 0; r < pane.getRowCount(); ++r)
                 for (int c = 0; c < pane.getColumnCount(); ++c)
                     if (pane.getCellEntry (r, c)->index == -1)
                     {
-                        const auto at = pane.getCell (r, c)->getBounds().getCentre();
-                        EXPECT_TRUE (near (magickPixel (file, at.x, at.y), darkened (backdrop (at.x, at.y), 0x7F))) << r << "," << c;
+                        places.push_back (pane.getCell (r, c)->getBounds().getCentre());
+                        expected.push_back (darkened (backdrop (places.back()), 0x7F));
                     }
-
-            // The two panels of the side column.
             const int X = pane.getGridRight(), Y = pane.getGridTop();
-            for (const auto& at : { juce::Point<int> (X + 200, Y + 118), juce::Point<int> (X + 115, Y + 153) })
-                EXPECT_TRUE (near (magickPixel (file, at.x, at.y), darkened (backdrop (at.x, at.y), 0x63)))
-                    << at.toString() << " " << juce::String::toHexString ((int) magickPixel (file, at.x, at.y));
+            for (const auto& p : { juce::Point<int> (X + 200, Y + 118), juce::Point<int> (X + 115, Y + 153) })
+            {
+                places.push_back (p);
+                expected.push_back (darkened (backdrop (p), 0x63));
+            }
+            const auto found = magickPixels (file, places);
+            ASSERT_EQ (found.size(), places.size());
+            for (size_t i = 0; i < places.size(); ++i)
+                EXPECT_TRUE (near (found[i], expected[i])) << places[i].toString() << ": " << juce::String::toHexString ((int) found[i])
+                                                           << " for " << juce::String::toHexString ((int) expected[i]);
             click (*pane.getButtonOK());
         }
         main.reset();
