@@ -2,15 +2,9 @@
 // against the GUI tick of 20 ms it must fit in), and building all eight catalogs at start-up with the
 // skin pictures they decode, beside Python's PIL decoding the same PNG files in the same run.
 
-#include "common/app/CPKPreferences.h"
-#include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKGuiManager.h"
+#include "bench/common/panes/PaneBenchProgram.h"
 #include "common/panes/catalog/CPKCatalogCell.h"
 #include "common/panes/catalog/CPKCatalogPanes.h"
-#include "common/widgets/CPKFontManager.h"
-#include "common/widgets/CPKImageManager.h"
-#include "marlow_juce/common/CMBXResource.h"
-#include "marlow_juce/common/CPKGuidManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,32 +12,7 @@
 
 namespace
 {
-struct Program
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    Program()
-    {
-        CMBXResource::getInstance();
-        auto* prefs = CPKPreferences::getInstance();
-        prefs->setSavingEnabled (false);
-        prefs->load();
-        CPKGuidManager::getInstance();
-        CPKEffectManager::getInstance();
-        CPKGuiManager::getInstance()->stopTicking();
-        CPKFontManager::getInstance();
-        CPKImageManager::getInstance();
-    }
-    ~Program()
-    {
-        CPKImageManager::releaseInstance();
-        CPKFontManager::releaseInstance();
-        CPKGuiManager::releaseInstance();
-        CPKEffectManager::releaseInstance();
-        CPKGuidManager::releaseInstance();
-        CPKPreferences::releaseInstance();
-        CMBXResource::releaseInstance();
-    }
-};
+using Program = PaneBenchProgram;
 
 std::vector<std::unique_ptr<CPKCatalogBasePane>> buildAll()
 {

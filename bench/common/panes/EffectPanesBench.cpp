@@ -17,40 +17,19 @@
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
 
+#include "bench/common/panes/PaneBenchProgram.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-// The singletons start-up makes before the main window, with settings that are never saved.
-struct Program
+// The pane programs' singletons and the tuner manager.
+struct Program : PaneBenchProgram
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    Program()
-    {
-        CMBXResource::getInstance();
-        auto* prefs = CPKPreferences::getInstance();
-        prefs->setSavingEnabled (false);
-        prefs->load();
-        CPKGuidManager::getInstance();
-        CPKEffectManager::getInstance();
-        CPKGuiManager::getInstance()->stopTicking();
-        CPKFontManager::getInstance();
-        CPKImageManager::getInstance();
-        CPKTunerManager::getInstance();
-    }
-    ~Program()
-    {
-        CPKTunerManager::releaseInstance();
-        CPKImageManager::releaseInstance();
-        CPKFontManager::releaseInstance();
-        CPKGuiManager::releaseInstance();
-        CPKEffectManager::releaseInstance();
-        CPKGuidManager::releaseInstance();
-        CPKPreferences::releaseInstance();
-        CMBXResource::releaseInstance();
-    }
+    Program() { CPKTunerManager::getInstance(); }
+    ~Program() { CPKTunerManager::releaseInstance(); }
 };
 
 // A needle that sweeps across the whole meter and back, as a slowly drifting string does.

@@ -184,15 +184,25 @@ void CPKCatalogBasePane::refreshCells()
         }
 }
 
-void CPKCatalogBasePane::updateModuleCell (int row, int column)
+CPKCatalogCell* CPKCatalogBasePane::modelCellAt (int row, int column, int& index) const
 {
     auto* cell = getCell (row, column);
     const auto* entry = getCellEntry (row, column);
-    const auto* b = getBackground();
     // An empty position's cell is disabled and shows nothing.
-    if (cell == nullptr || entry == nullptr || b == nullptr || entry->index < 0 || effectManager == nullptr)
+    if (cell == nullptr || entry == nullptr || entry->index < 0 || getBackground() == nullptr || effectManager == nullptr)
+        return nullptr;
+    index = entry->index;
+    return cell;
+}
+
+void CPKCatalogBasePane::updateModuleCell (int row, int column)
+{
+    int i = -1;
+    auto* cell = modelCellAt (row, column, i);
+    if (cell == nullptr)
         return;
-    const int m = modules[0], i = entry->index;
+    const auto* b = getBackground();
+    const int m = modules[0];
     juce::String key, name;
     effectManager->getModelModuleImageKey (key, m, i, true);
     effectManager->getModelName (name, m, i, true);
@@ -217,12 +227,12 @@ void CPKCatalogBasePane::applyCellSettings (CPKCatalogCell& cell, const CPKCatal
 
 void CPKCatalogBasePane::updateRackCell (int row, int column)
 {
-    auto* cell = getCell (row, column);
-    const auto* entry = getCellEntry (row, column);
-    const auto* b = getBackground();
-    if (cell == nullptr || entry == nullptr || b == nullptr || entry->index < 0 || effectManager == nullptr)
+    int i = -1;
+    auto* cell = modelCellAt (row, column, i);
+    if (cell == nullptr)
         return;
-    const int m = modules[0], i = entry->index;
+    const auto* b = getBackground();
+    const int m = modules[0];
     juce::String name, item, logo;
     effectManager->getModelName (name, m, i, true);
     effectManager->getModelCatalogItemKey (item, m, i, true);

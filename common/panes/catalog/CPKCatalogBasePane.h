@@ -113,6 +113,8 @@ private:
     juce::Image* getRackImage (int index) const;
     juce::Image* fetchBackgroundImage() const;
     void layoutChildren();
+    // The cell of a position that lists a model, with its catalog index; null for an empty one.
+    CPKCatalogCell* modelCellAt (int row, int column, int& index) const;
     void updateModuleCell (int row, int column);
     void updateRackCell (int row, int column);
     void updateCombiCells();
