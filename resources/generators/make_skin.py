@@ -286,6 +286,16 @@ for sizes in SLICE_SIZES:
         for side, (w, h) in zip(("Left", "Mid", "Right"), face):
             EXPLICIT["Button_General%s%s_%dx%d" % (side, state, w, h)] = (w, h, "slice", 0, "look and feel three-slice face")
 
+# The model catalogs: their buttons (captioned by the pane) and the backgrounds that hold a grid with
+# the side panel at its right (5 x 4 and 4 x 4 grids of 135 x 110 cells are wider than 686).
+EXPLICIT.update({
+    "Button_CatalogOK": (65, 27, "plain", 1, "catalog pane OK, 65 x 27, 1 row (captioned by the pane)"),
+    "Button_CatalogCancel": (65, 27, "plain", 1, "catalog pane Cancel, 65 x 27, 1 row (captioned by the pane)"),
+    "Button_CatalogClose": (11, 11, "plain", 1, "catalog pane close box, 11 x 11, 1 row"),
+    "CatalogBack_5x4General": (800, 640, "plate", 0, "catalog 5 x 4 grid from 101, 59 and its side panel"),
+    "CatalogBack_4x4General": (800, 511, "plate", 0, "catalog 4 x 4 grid from 100, 113 and its side panel"),
+})
+
 # Words a picture prints in place of its name; an empty text prints none (the button draws its caption).
 CAPTIONS = {
     "Button_SieveInstPart1": "Solo Classic", "Button_SieveInstPart2": "Solo Modern", "Button_SieveInstPart3": "Solo Metal",
@@ -326,11 +336,13 @@ def by_rule(name, group):
     if name.startswith("Module"):
         return (62, 58, "module", 0, "bounds: routing pane module button")
     if name.startswith("CatalogRack"):
-        return (640, 98, "plate", 0, "bounds: catalog rack cell")
+        return (210, 52, "plate", 0, "catalog side panel, above the selected model, at grid right + 20")
     if name.startswith("CatalogLogo_"):
-        return (200, 40, "logo", 0, "bounds: catalog logo")
+        return (96, 16, "logo", 0, "catalog cell logo, centred over the item")
+    if name.startswith("CatalogItem_Amp"):
+        return (128, 68, "plate", 0, "catalog amp cell 135 x 110, unscaled at 3, 21")
     if name.startswith("CatalogItem_"):
-        return (120, 90, "plate", 0, "bounds: catalog item cell")
+        return (134, 90, "plate", 0, "catalog cabinet cell 135 x 110, unscaled at 0, 0")
     if name.startswith("CatalogBack_"):
         return (686, 511, "plate", 0, "catalog pane 686 x 511")
     if name.startswith("Knob_"):
@@ -465,7 +477,7 @@ def centred_text(d, box, text, colour, size):
 
 
 def is_background(name):
-    return name.startswith(("PaneBack_", "PaneCover_", "Background_", "WindowsSystemMenuBar"))
+    return name.startswith(("PaneBack_", "PaneCover_", "Background_", "WindowsSystemMenuBar", "CatalogBack_"))
 
 
 def draw_module(name, w, h):

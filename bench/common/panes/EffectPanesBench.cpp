@@ -18,6 +18,8 @@
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
 
+#include "bench/common/panes/PaneBenchProgram.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -85,9 +85,9 @@ TEST_F (MainShell, MainPaneLaysOutItsPanesOverTheFramePictures)
 
         // Back to front: the five panes, the bar, the corner strip, eight hidden catalogs, the hidden shutter.
         const juce::StringArray expected { "PKFXPane", "PKSidePane", "PKPlayerPane", "PKSideBlankPane", "",
-                                           "PKCornerLeftPane", "CPKCatalogPedalPane", "CPKCatalogPedalPane",
-                                           "CPKCatalogAmpPane", "CPKCatalogCabPane", "CPKCatalogCombiPane",
-                                           "CPKCatalogModPane", "CPKCatalogDelayPane", "CPKCatalogReverbPane", "ShutterPane" };
+                                           "PKCornerLeftPane", "PKCatalogPane", "PKCatalogPane",
+                                           "PKCatalogPane", "PKCatalogPane", "PKCatalogPane",
+                                           "PKCatalogPane", "PKCatalogPane", "PKCatalogPane", "ShutterPane" };
         ASSERT_EQ (pane.getNumChildComponents(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
         {
