@@ -3,7 +3,7 @@
 #include "common/app/CPKPreferences.h"
 #include "common/app/CPKTextHelpers.h"
 #include "common/gui/CPKMainWindow.h"
-#include "common/gui/CPKPlaceholderPanes.h"
+#include "common/gui/CPKShellPanes.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "common/app/CPKPreferences.h"
 #include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKPlaceholderPanes.h"
+#include "common/gui/CPKShellPanes.h"
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKXml.h"
 #include "common/widgets/CPKWidgetClock.h"

@@ -1,6 +1,6 @@
 #include "common/panes/effect/CPKFXPane.h"
 
-#include "common/gui/CPKPlaceholderPanes.h"
+#include "common/gui/CPKShellPanes.h"
 #include "common/panes/effect/CPKFXBodyPane.h"
 #include "common/panes/effect/CPKFXPaneSupport.h"
 

@@ -1,6 +1,6 @@
 #include "common/panes/library/CPKPlayerPane.h"
 
-#include "common/gui/CPKPlaceholderPanes.h"
+#include "common/gui/CPKShellPanes.h"
 #include "common/gui/CPKPlayerStatusPane.h"
 #include "common/panes/library/CPKListPane.h"
 #include "common/widgets/CPKImageManager.h"

@@ -4,7 +4,7 @@
 #include "common/gui/CPKAboutPane.h"
 #include "common/gui/CPKAlertPanes.h"
 #include "common/gui/CPKMainWindow.h"
-#include "common/gui/CPKPlaceholderPanes.h"
+#include "common/gui/CPKShellPanes.h"
 #include "common/panes/effect/CPKFXPane.h"
 #include "common/gui/CPKPlayerStatusPane.h"
 #include "common/gui/CPKSplashScreen.h"

@@ -1,7 +1,7 @@
 #include "GuiShellFixture.h"
 
 #include "common/gui/CPKAlertPanes.h"
-#include "common/gui/CPKPlaceholderPanes.h"
+#include "common/gui/CPKShellPanes.h"
 #include "common/gui/CPKPlayerStatusPane.h"
 #include "common/player/CPKAudioPlayerManager.h"
 
