@@ -9,6 +9,7 @@
 #include "common/library/CPKLibraryManager.h"
 #include "common/online/CPKAccountValidator.h"
 #include "common/panes/effect/CPKFXGuitarProgramSelector.h"
+#include "common/panes/iteminfo/CPKItemInfoWindow.h"
 #include "common/player/CPKAuditionManager.h"
 #include "common/widgets/CPKTextButton.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -24,19 +25,6 @@ juce::String localised (const juce::String& key)
 juce::String programNameOf (const CPKLibData& program)
 {
     return getLocalizedAttribute (program.getXml(), "LocalizedKey", "Name");
-}
-
-// Until the item information window is part of the program: its title and what it is about.
-void showItemInfoInBox (CPKLibData* program, int mode)
-{
-    static const char* titles[] = { "DialogWindowTitle_GetInfo", "DialogWindowTitle_SavingAsNewGuitarProgram",
-                                    "DialogWindowTitle_UploadingGuitarProgram" };
-    const auto* e = program != nullptr ? program->getXml() : nullptr;
-    juce::String text;
-    if (e != nullptr)
-        text << programNameOf (*program) << "\n" << e->getStringAttribute ("Author");
-    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, localised (titles[juce::jlimit (0, 2, mode)]), text,
-                                       localised ("Common_Action_OK"));
 }
 
 // The popup menu of a list of entries the managers keep.
@@ -191,7 +179,7 @@ void CPKFXHeaderPane::runWindowCommand (CPKTextButton* button, int mode)
         if (hooks().showItemInfo)
             hooks().showItemInfo (program.get(), mode);
         else
-            showItemInfoInBox (program.get(), mode);
+            CPKItemInfoWindow::showModal (nullptr, { program.get() }, 1, mode);
     }
     if (safe != nullptr)
         setLit (button, false);
