@@ -1,5 +1,5 @@
 // The marker line's menus and commands, and its mouse clicks.
-#include "common/panes/marker/CPKLookAndFeelMarker.h"
+#include "common/widgets/CPKLookAndFeelVariants.h"
 #include "common/panes/marker/CPKPlayerDisplayMarkerLinePane.h"
 #include "common/player/CPKAudioPlayerManager.h"
 

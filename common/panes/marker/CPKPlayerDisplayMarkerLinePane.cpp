@@ -7,7 +7,7 @@
 #include "common/library/CPKDataProvider.h"
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
-#include "common/panes/marker/CPKLookAndFeelMarker.h"
+#include "common/widgets/CPKLookAndFeelVariants.h"
 #include "common/panes/marker/CPKMarkerProgramName.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKImageManager.h"

@@ -109,24 +109,6 @@ void CPKSeqListItemLabel::itemDropped (const SourceDetails& d)
     repaint();
 }
 
-void CPKLookAndFeelCommand::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
-{
-    g.setOpacity (0.8f);
-    g.setColour (juce::Colours::black.withAlpha (0.8f));
-    g.fillRect (0, 0, width, height);
-    g.setOpacity (1.0f);
-    if (box.isEnabled() && box.hasKeyboardFocus (false))
-    {
-        g.setColour (box.findColour (juce::TextButton::buttonColourId));
-        g.drawRect (0, 0, width, height, 2);
-    }
-    else
-    {
-        g.setColour (box.findColour (juce::ComboBox::outlineColourId));
-        g.drawRect (0, 0, width, height, 1);
-    }
-}
-
 CPKSeqCommandComponent::CPKSeqCommandComponent (CPKSeqView& o, const juce::String& name) : juce::Component (name), owner (o)
 {
     lookAndFeel = std::make_unique<CPKLookAndFeelCommand>();

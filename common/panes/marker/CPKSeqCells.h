@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/CPKLookAndFeelVariants.h"
 #include "common/widgets/CPKLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -91,14 +92,6 @@ private:
     int row = -1, column = -1;
     bool cellEditable = false;
     bool dragOver = false;
-};
-
-// The combo boxes' look in the marker list: a dark box, its frame, nothing else.
-class CPKLookAndFeelCommand : public CPKLookAndFeel
-{
-public:
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH,
-                       juce::ComboBox&) override;
 };
 
 // The marker's command (column 6): "-", Sieve on, Sieve off.

@@ -1,6 +1,6 @@
 #include "MarkerLineFixture.h"
 
-#include "common/panes/marker/CPKLookAndFeelMarker.h"
+#include "common/widgets/CPKLookAndFeelVariants.h"
 #include "common/widgets/CPKFontManager.h"
 
 #include <atomic>
