@@ -45,15 +45,18 @@ struct OwnDisplay
     ~OwnDisplay() { server.finish(); }
 };
 
-// The program's window once its id has stayed the same for half a second: while the program starts,
-// its window can be made again (a new id) when the main pane settles its size and decorations.
+// The program's window once its id has stayed the same for two seconds: while the program starts,
+// its window can be made again (a new id) when the main pane settles its size and decorations, and
+// on a machine busy with the rest of the suite that can come well after the first window shows.
 std::string settledWindow (pid_t pid, const std::string& name)
 {
     std::string last;
-    for (int i = 0; i < 60; ++i)
+    int sameFor = 0;
+    for (int i = 0; i < 90; ++i)
     {
         const auto w = findWindow (pid, name);
-        if (! w.empty() && w == last)
+        sameFor = (! w.empty() && w == last) ? sameFor + 1 : 0;
+        if (sameFor == 4)
             return w;
         last = w;
         std::this_thread::sleep_for (std::chrono::milliseconds (500));
