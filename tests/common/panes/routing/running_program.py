@@ -269,7 +269,10 @@ def main(app, artefacts):
         label_y = oy + (100 if not state["connected"][2] else 155) + 8
         click(centre_x(2), label_y, 1.0)
         catalog = program.shot(os.path.join(artefacts, "run_catalog.png"))
-        check(changed_share(after_drags, catalog, (ox, oy - 100, ox + 812, oy + 300)) > 0.30,
+        # The catalog (686 x 511) lies over the window; much of its face is the same grey as the
+        # section under it, so what counts is how far the changed area reaches.
+        changed = ImageChops.difference(after_drags, catalog).convert("L").point(lambda v: 255 if v > 24 else 0).getbbox()
+        check(changed is not None and changed[2] - changed[0] >= 600 and changed[3] - changed[1] >= 450,
               "no catalog covered the window after the click on Pedal FX 2's model name")
         check(program.quit() == 0, "the second run did not end cleanly")
 
