@@ -2,6 +2,7 @@
 
 #include "common/gui/CPKMainWindow.h"
 #include "common/widgets/CPKTextButton.h"
+#include "tests/common/gui/OwnXServer.h"
 
 namespace
 {
@@ -9,13 +10,16 @@ const juce::KeyPress up (juce::KeyPress::upKey), down (juce::KeyPress::downKey),
     right (juce::KeyPress::rightKey);
 } // namespace
 
-// The keys act only while the catalog has the keyboard focus, which needs a window.
+// The keys act only while the catalog has the keyboard focus, which needs a window, on a display of
+// its own: on the shared one other tests' windows take the focus in the middle of a key sequence.
 struct CatalogKeys : CatalogPanes
 {
+    plektra::test::OwnXServer ownDisplay;
     std::unique_ptr<CPKMainWindow> window;
 
     void SetUp() override
     {
+        ownDisplay.start();
         CatalogPanes::SetUp();
         mainWindowExists = true;
         window = std::make_unique<CPKMainWindow>();
@@ -26,6 +30,7 @@ struct CatalogKeys : CatalogPanes
     {
         window.reset();
         CatalogPanes::TearDown();
+        ownDisplay.finish();
     }
     CPKCatalogBasePane& open (int kind)
     {
