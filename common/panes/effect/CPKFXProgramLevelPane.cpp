@@ -141,7 +141,12 @@ void CPKFXProgramLevelPane::setupImagesAndHints()
         levelMin = effectManager->getParameterMin (levelKind, 0, -1, -1);
         levelMax = effectManager->getParameterMax (levelKind, 0, -1, -1);
     }
+    // Setting the range rewrites the field's text with a notice while the field still holds its
+    // first value, 0: heard as typed, it would set every program's level to 0 at start.
+    levelEditor->removeListener (this);
     levelEditor->setRange (0.0, levelMax * 0.1, step * 0.1);
+    levelEditor->addListener (this);
+    refreshLevel();
 }
 
 void CPKFXProgramLevelPane::resized()

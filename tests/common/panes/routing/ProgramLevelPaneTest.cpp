@@ -26,6 +26,17 @@ struct ProgramLevel : RoutingPanes
     }
 };
 
+// Building the field must leave the program's level alone: its range was once set with a notice that
+// sent the field's first value, 0, to the engine as if typed.
+TEST_F (ProgramLevel, ANewFieldShowsTheProgramsLevelAndChangesNothing)
+{
+    setLevel (50.0);
+    CPKFXProgramLevelPane fresh;
+    pump();
+    EXPECT_EQ (level(), 50.0);
+    EXPECT_EQ (fresh.getLevelEditor()->getText(), "5.0");
+}
+
 TEST_F (ProgramLevel, TypedLevelsReachTheEngineAsTenTimesTheNumber)
 {
     EXPECT_EQ (pane()->getLevelMin(), 0.0);
