@@ -90,13 +90,18 @@ TEST (CAudioFilePlayerPcmOutput, PrimingGateAfterLocateAndShortSongs)
     f.player.setPositionSeconds (2.0);
     std::vector<float> l (512), r (512);
     float* out[2] = { l.data(), r.data() };
-    EXPECT_EQ (f.player.render (nullptr, out, 512), 0);
-    EXPECT_EQ (l[0], 0.0f);
+    // Silence until the new place is primed; a test thread that lost its core for a while may find
+    // it primed already, and then the block starts at the new place. Never the old place's audio.
+    const int first = f.player.render (nullptr, out, 512);
+    if (first == 0)
+        EXPECT_EQ (l[0], 0.0f);
+    else
+        EXPECT_EQ (RampInput::frameOf (l[0]), 88200);
     ASSERT_TRUE (waitPrimed (f.player));
     const auto got = renderFrames (f.player, 1000);
     ASSERT_GE (got.left.size(), 1000u);
-    EXPECT_EQ (RampInput::frameOf (got.left[0]), 88200);
-    EXPECT_EQ (RampInput::frameOf (got.left[999]), 89199);
+    EXPECT_EQ (RampInput::frameOf (got.left[0]), 88200 + first);
+    EXPECT_EQ (RampInput::frameOf (got.left[999]), 89199 + first);
 
     // Under 65536 frames: the gate opens once the input is read to its end.
     PlayerFixture shortSong (30000);
