@@ -1,15 +1,9 @@
 // One GUI tick of the floating pedal-settings window while the expression pedal moves at 100 Hz
 // (two moves between two 20 ms ticks): what the tick costs the message thread, as a share of one
 // core, and whether it allocates. Needs a display (run under Xvfb).
-#include "common/app/CPKPreferences.h"
-#include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKGuiManager.h"
+#include "bench/common/panes/PaneBenchProgram.h"
 #include "common/panes/pedal/CPKExpPedalMeter.h"
 #include "common/panes/pedal/CPKPedalSettingsPane.h"
-#include "common/widgets/CPKFontManager.h"
-#include "common/widgets/CPKImageManager.h"
-#include "marlow_juce/common/CMBXResource.h"
-#include "marlow_juce/common/CPKGuidManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,19 +15,11 @@ using guibench::counting;
 
 static void BM_PedalSettingsTickPedalAt100Hz (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
+    PaneBenchProgram program;
     juce::Desktop::getInstance();
     guibench::letXErrorsPass();
-    CMBXResource::getInstance();
-    auto* prefs = CPKPreferences::getInstance();
-    prefs->setSavingEnabled (false);
-    prefs->load();
-    CPKGuidManager::getInstance();
     auto* engine = CPKEffectManager::getInstance();
-    CPKImageManager::getInstance();
-    CPKFontManager::getInstance();
     auto* manager = CPKGuiManager::getInstance();
-    manager->stopTicking();
     {
         engine->setExpPedalTarget (2, 0, -1, true);
         CPKPedalSettingsPane pane;
@@ -64,12 +50,5 @@ static void BM_PedalSettingsTickPedalAt100Hz (benchmark::State& state)
         state.counters["ticks_meter_behind"] = benchmark::Counter ((double) lagging);
         state.counters["seconds_per_tick"] = benchmark::Counter ((double) ticks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
-    CPKGuiManager::releaseInstance();
-    CPKFontManager::releaseInstance();
-    CPKImageManager::releaseInstance();
-    CPKEffectManager::releaseInstance();
-    CPKGuidManager::releaseInstance();
-    CPKPreferences::releaseInstance();
-    CMBXResource::releaseInstance();
 }
 BENCHMARK (BM_PedalSettingsTickPedalAt100Hz)->Unit (benchmark::kMicrosecond);
