@@ -5,6 +5,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <cmath>
 #include <cstring>
@@ -102,7 +103,8 @@ std::unique_ptr<LilvPeer> LilvPeer::open (const std::string& uri, double rate, i
     LV2_Feature unmapFeature { LV2_URID__unmap, &world.unmap };
     LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
     LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+    LV2_Feature workerFeature { LV2_WORKER__schedule, &peer->workerSchedule };
+    const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, &workerFeature, nullptr };
 
     LilvInstance* inst = lilv_plugin_instantiate (plugin, rate, features);
     if (inst == nullptr)
@@ -111,6 +113,7 @@ std::unique_ptr<LilvPeer> LilvPeer::open (const std::string& uri, double rate, i
         return nullptr;
     }
     peer->instance = inst;
+    peer->workerInterface = lilv_instance_get_extension_data (inst, LV2_WORKER__interface);
 
     LilvNode* audioClass = lilv_new_uri (w, LILV_URI_AUDIO_PORT);
     LilvNode* controlClass = lilv_new_uri (w, LILV_URI_CONTROL_PORT);
@@ -169,7 +172,46 @@ std::unique_ptr<LilvPeer> LilvPeer::open (const std::string& uri, double rate, i
     for (LilvNode* n : { audioClass, controlClass, inputClass, cvClass, atomClass })
         lilv_node_free (n);
     lilv_instance_activate (inst);
+    peer->runScheduledWork();
     return peer;
+}
+
+LV2_Worker_Status LilvPeer::scheduleWork (LV2_Worker_Schedule_Handle handle, std::uint32_t size, const void* data)
+{
+    auto* self = static_cast<LilvPeer*> (handle);
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    self->pendingWork.emplace_back (bytes, bytes + size);
+    return LV2_WORKER_SUCCESS;
+}
+
+LV2_Worker_Status LilvPeer::respond (LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data)
+{
+    auto* self = static_cast<LilvPeer*> (handle);
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    self->pendingResponses.emplace_back (bytes, bytes + size);
+    return LV2_WORKER_SUCCESS;
+}
+
+void LilvPeer::runScheduledWork()
+{
+    const auto* iface = static_cast<const LV2_Worker_Interface*> (workerInterface);
+    if (iface == nullptr)
+        return;
+    LV2_Handle h = lilv_instance_get_handle (static_cast<LilvInstance*> (instance));
+    while (! pendingWork.empty())
+    {
+        auto work = std::move (pendingWork);
+        pendingWork.clear();
+        for (const auto& w : work)
+            iface->work (h, &LilvPeer::respond, this, static_cast<std::uint32_t> (w.size()), w.data());
+        auto answers = std::move (pendingResponses);
+        pendingResponses.clear();
+        if (iface->work_response != nullptr)
+            for (const auto& r : answers)
+                iface->work_response (h, static_cast<std::uint32_t> (r.size()), r.data());
+    }
+    if (iface->end_run != nullptr)
+        iface->end_run (h);
 }
 
 bool LilvPeer::setControl (const std::string& symbol, float value) noexcept
@@ -199,4 +241,6 @@ void LilvPeer::run (int frames) noexcept
     for (auto& buffer : atomOut)
         reinterpret_cast<LV2_Atom_Sequence*> (buffer.data())->atom.size = kAtomBytes - sizeof (LV2_Atom);
     lilv_instance_run (static_cast<LilvInstance*> (instance), static_cast<std::uint32_t> (frames < blockFrames ? frames : blockFrames));
+    if (! pendingWork.empty())
+        runScheduledWork();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <lv2/worker/worker.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,4 +45,13 @@ private:
     std::vector<std::string> controlSymbols;
     std::vector<std::vector<std::uint64_t>> atomIn, atomOut;
     int blockFrames = 0;
+
+    // Work a peer schedules (loading an impulse response, a new model) runs right after the block
+    // that asked for it, on the same thread, with its responses delivered before the next block.
+    static LV2_Worker_Status scheduleWork (LV2_Worker_Schedule_Handle handle, std::uint32_t size, const void* data);
+    static LV2_Worker_Status respond (LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data);
+    void runScheduledWork();
+    LV2_Worker_Schedule workerSchedule { this, &LilvPeer::scheduleWork };
+    const void* workerInterface = nullptr;
+    std::vector<std::vector<std::uint8_t>> pendingWork, pendingResponses;
 };

@@ -1,7 +1,13 @@
 #include "effects/cabinet/CNQFXCabVst.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The gains report 370 steps; the cabinet's own conversions of gains and Q do not step.
 const ParameterRecord CNQFXCabVst::kParameterTemplate[kNumParameters] = {
@@ -235,6 +241,41 @@ bool CNQFXCabVst::getProductStringImpl (char* text) noexcept
     return true;
 }
 
+namespace
+{
+// The FIR has no feedback, so its outputs for a run of frames are worked out first, four at a time
+// over a straight history, before the serial part (reflections, high-pass, bands) runs frame by frame.
+// Each output keeps the scalar form's order of operations, so the results are the same bits.
+constexpr int kFirRun = 64;
+constexpr int kFirHistory = CNQFXCabVst::kNumFirTaps - 1;
+
+inline void firRun (const float* taps, const float* x, float* out, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 lo = _mm_set1_ps (-1.0f), hi = _mm_set1_ps (1.0f), offset = _mm_set1_ps (0.01f);
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 f = _mm_mul_ps (_mm_set1_ps (taps[0]), _mm_loadu_ps (x + i));
+        for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
+            f = _mm_add_ps (f, _mm_mul_ps (_mm_set1_ps (taps[k]), _mm_loadu_ps (x + i - k)));
+        // clampUnit, then antiDenormal, lane by lane as the scalar helpers do them (NaN kept).
+        f = _mm_min_ps (hi, _mm_max_ps (lo, f));
+        const __m128 o = _mm_or_ps (offset, _mm_and_ps (sign, f));
+        _mm_storeu_ps (out + i, _mm_sub_ps (_mm_add_ps (f, o), o));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        float f = taps[0] * x[i];
+        for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
+            f += taps[k] * x[i - k];
+        out[i] = antiDenormal (clampUnit (f));
+    }
+}
+} // namespace
+
 void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
@@ -247,43 +288,51 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     const auto mask = static_cast<std::uint32_t> (s.indexMask);
     float* src = in[0];
     float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
+
+    // Oldest first: the history, then the run's scaled inputs.
+    float line[kFirHistory + kFirRun];
+    for (int k = 0; k < kFirHistory; ++k)
+        line[kFirHistory - 1 - k] = firHistory[k];
+    float fir[kFirRun];
+    for (VstInt32 start = 0; start < frames; start += kFirRun)
     {
-        const float x = flushInputSample (src[i]);
-        const float scaled = x * s.inputGain;
-        reflectionBuffer[s.writeIndex & mask] = s.lastFirOutput;
-        const float r1 = reflectionBuffer[(s.writeIndex - static_cast<std::uint32_t> (s.reflectionDelay1)) & mask];
-        const float r2 = reflectionBuffer[(s.writeIndex - static_cast<std::uint32_t> (s.reflectionDelay2)) & mask];
+        const int n = static_cast<int> (std::min<VstInt32> (kFirRun, frames - start));
+        for (int i = 0; i < n; ++i)
+            line[kFirHistory + i] = flushInputSample (src[start + i]) * s.inputGain;
+        firRun (firTaps, line + kFirHistory, fir, n);
 
-        float f = firTaps[0] * scaled;
-        for (int k = 1; k < kNumFirTaps; ++k)
-            f += firTaps[k] * firHistory[k - 1];
-        f = antiDenormal (clampUnit (f));
-        for (int k = kNumFirTaps - 2; k > 0; --k)
-            firHistory[k] = firHistory[k - 1];
-        firHistory[0] = scaled;
-        s.lastFirOutput = f;
-
-        const float e = clampUnit (f + s.reflectionGain1 * r1 + s.reflectionGain2 * r2);
-        const float h = clampUnit (antiDenormal (s.hpB0 * e + s.hpA1 * s.hpY1 + s.hpB1 * s.hpX1));
-        s.hpX1 = e;
-
-        // Direct form I cascade: each stage's output memory is the next band's input memory.
-        float u = h, u1 = s.hpY1, u2 = s.hpY2;
-        s.hpY2 = s.hpY1;
-        s.hpY1 = h;
-        for (int b = 0; b < 4; ++b)
+        for (int i = 0; i < n; ++i)
         {
-            const float* c = s.band[b];
-            float* y = s.bandY[b];
-            const float o = clampUnit (antiDenormal (c[0] * u + c[1] * u1 + c[2] * u2 + c[3] * y[0] + c[4] * y[1]));
-            u1 = y[0];
-            u2 = y[1];
-            y[1] = y[0];
-            y[0] = o;
-            u = o;
+            reflectionBuffer[s.writeIndex & mask] = s.lastFirOutput;
+            const float r1 = reflectionBuffer[(s.writeIndex - static_cast<std::uint32_t> (s.reflectionDelay1)) & mask];
+            const float r2 = reflectionBuffer[(s.writeIndex - static_cast<std::uint32_t> (s.reflectionDelay2)) & mask];
+            const float f = fir[i];
+            s.lastFirOutput = f;
+
+            const float e = clampUnit (f + s.reflectionGain1 * r1 + s.reflectionGain2 * r2);
+            const float h = clampUnit (antiDenormal (s.hpB0 * e + s.hpA1 * s.hpY1 + s.hpB1 * s.hpX1));
+            s.hpX1 = e;
+
+            // Direct form I cascade: each stage's output memory is the next band's input memory.
+            float u = h, u1 = s.hpY1, u2 = s.hpY2;
+            s.hpY2 = s.hpY1;
+            s.hpY1 = h;
+            for (int b = 0; b < 4; ++b)
+            {
+                const float* c = s.band[b];
+                float* y = s.bandY[b];
+                const float o = clampUnit (antiDenormal (c[0] * u + c[1] * u1 + c[2] * u2 + c[3] * y[0] + c[4] * y[1]));
+                u1 = y[0];
+                u2 = y[1];
+                y[1] = y[0];
+                y[0] = o;
+                u = o;
+            }
+            dst[start + i] = clampUnit (16.0f * u);
+            ++s.writeIndex;
         }
-        dst[i] = clampUnit (16.0f * u);
-        ++s.writeIndex;
+        std::memmove (line, line + n, sizeof (float) * kFirHistory);
     }
+    for (int k = 0; k < kFirHistory; ++k)
+        firHistory[k] = line[kFirHistory - 1 - k];
 }

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 CPcmFileWriteBase::CPcmFileWriteBase (uint32_t bufferSize, uint64_t formatMaxDataBytes, bool bigEndian) noexcept
-    : bufferSize (std::min (bufferSize, maxBufferBytes)), formatMaxDataBytes (formatMaxDataBytes), bigEndian (bigEndian)
+    : bufferSize (std::min (bufferSize, maxUnitBytes) * unitsPerWrite), formatMaxDataBytes (formatMaxDataBytes), bigEndian (bigEndian)
 {
 }
 

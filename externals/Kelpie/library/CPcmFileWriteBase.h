@@ -18,10 +18,14 @@ public:
     int64_t getLengthFrames() const override;
 
 protected:
-    static constexpr uint32_t maxBufferBytes = 1032;
+    static constexpr uint32_t maxUnitBytes = 1032;
+    // The formats' buffer units are whole multiples of every frame size they accept. The file gets them
+    // in batches: one system call per unit cost more than packing the samples did.
+    static constexpr uint32_t unitsPerWrite = 32;
+    static constexpr uint32_t maxBufferBytes = maxUnitBytes * unitsPerWrite;
 
-    // bufferSize (at most maxBufferBytes) is the most that goes to the file in one write;
-    // formatMaxDataBytes the most sample data the format's size fields can describe.
+    // bufferSize (at most maxUnitBytes) is the unit of whole frames; unitsPerWrite of them go to the
+    // file in one write. formatMaxDataBytes is the most sample data the format's size fields can describe.
     CPcmFileWriteBase (uint32_t bufferSize, uint64_t formatMaxDataBytes, bool bigEndian) noexcept;
 
     // Both write at the current position; false when the file refused bytes.

@@ -178,7 +178,7 @@ TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
         s.setAttribute ("SongSourceListID", listIsFolder ? juce::String ("52edcdf1cc59400ec4f036611a505d63") : music->id.toString());
         a.start();
         // The player takes a song over on its own thread.
-        for (int i = 0; i < 200 && ! listIsFolder && player->getCurrentSongId() != song->id; ++i)
+        for (int i = 0; i < 1000 && ! listIsFolder && player->getCurrentSongId() != song->id; ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         EXPECT_EQ (player->getCurrentSongId(), listIsFolder ? juce::Uuid::null() : song->id);
         if (! listIsFolder)

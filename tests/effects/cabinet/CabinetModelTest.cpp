@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <typeindex>
@@ -342,6 +343,24 @@ TEST (CabinetModelSignal, ResetStateKeepsTheFirHistory)
     ch[0] = &next;
     unit->processReplacing (ch, ch, 1);
     EXPECT_NE (next, 0.0f);
+}
+
+// The FIR runs ahead of the serial part in runs of frames; how a signal is cut into blocks must not
+// change a single bit of the output, across runs, blocks and the history carried between them.
+TEST (CabinetModelSignal, AnyBlockSplitGivesTheSameBits)
+{
+    for (int type : {0, 3, 11})
+    {
+        SCOPED_TRACE (testing::Message() << "type " << type);
+        auto whole = make (type);
+        const auto expected = run (*whole, 3000, 3000, [] (long n) { return 20.0f * testSignal (n); });
+        for (int block : {1, 3, 63, 64, 65, 256})
+        {
+            auto unit = make (type);
+            const auto out = run (*unit, 3000, block, [] (long n) { return 20.0f * testSignal (n); });
+            ASSERT_EQ (0, std::memcmp (out.data(), expected.data(), expected.size() * sizeof (float))) << "block " << block;
+        }
+    }
 }
 
 TEST (CabinetModelSignal, FiltersKeepTheirDesignUntilAParameterIsStored)

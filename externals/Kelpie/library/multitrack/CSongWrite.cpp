@@ -9,6 +9,8 @@ using kelpie::MultitrackError;
 namespace
 {
 constexpr int64_t oneMiB = 1048576;
+// More than any writer keeps in its buffers before they reach the file.
+constexpr int64_t pendingBytesBound = 256 * 1024;
 }
 
 CSongWrite::CSongWrite (const char* type, uint32_t rate, uint16_t bits, uint16_t channels, uint16_t perTrack)
@@ -73,6 +75,7 @@ int CSongWrite::startPart()
     if (g->open (basePath, extension, numChannels, channelsPerTrack) == 0)
         return stop (g->getError(), g->getErrorPath());
     groupWriter = std::move (g);
+    sizeBound = -1;
     ++partCount;
     return 1;
 }
@@ -102,6 +105,7 @@ int CSongWrite::finishPart (bool numbered)
 void CSongWrite::setMaxPartSize (int64_t bytes) noexcept
 {
     maxPartSize = bytes < 0 ? -1 : std::max (bytes - oneMiB, oneMiB);
+    sizeBound = -1;
 }
 
 double CSongWrite::getLengthSeconds() const
@@ -113,12 +117,20 @@ void CSongWrite::splitIfNeeded()
 {
     if (groupWriter == nullptr || maxPartSize < 0)
         return;
-    if (groupWriter->getFileSize() > maxPartSize)
+    // Asking the file system for the size on every block cost more than the writing. The file cannot
+    // pass the bound before the limit does, so it is looked at only once the bound reaches the limit.
+    if (sizeBound >= 0 && sizeBound <= maxPartSize)
+        return;
+    const int64_t size = groupWriter->getFileSize();
+    if (size > maxPartSize)
     {
+        sizeBound = -1;
         // A part that cannot take its number stops the song, rather than reusing the plain names.
         if (finishPart (true) == 1)
             startPart();
+        return;
     }
+    sizeBound = size + pendingBytesBound;
 }
 
 void CSongWrite::discard()
@@ -152,7 +164,7 @@ uint16_t CSongWrite::getBitsPerSample() const
 }
 
 template <typename Write>
-uint32_t CSongWrite::writeThrough (Write write)
+uint32_t CSongWrite::writeThrough (Write write, int64_t mostBytes)
 {
     if (groupWriter == nullptr)
         return 0;
@@ -160,6 +172,8 @@ uint32_t CSongWrite::writeThrough (Write write)
     if (groupWriter == nullptr)
         return 0;
     const uint32_t n = write (*groupWriter);
+    if (sizeBound >= 0)
+        sizeBound += mostBytes;
     if (groupWriter->getError() == MultitrackError::writeFailed && error == MultitrackError::none)
         stop (MultitrackError::writeFailed, groupWriter->getErrorPath());
     return n;
@@ -167,15 +181,18 @@ uint32_t CSongWrite::writeThrough (Write write)
 
 uint32_t CSongWrite::writeDsd (uint8_t* const* channels, uint32_t bitCount)
 {
-    return writeThrough ([&] (CChannelGroupWrite& g) { return g.writeDsd (channels, bitCount); });
+    return writeThrough ([&] (CChannelGroupWrite& g) { return g.writeDsd (channels, bitCount); },
+                         (int64_t {bitCount} + 7) / 8 * channelsPerTrack);
 }
 
 uint32_t CSongWrite::writeInt (int32_t* const* channels, uint32_t frames)
 {
-    return writeThrough ([&] (CChannelGroupWrite& g) { return g.writeInt (channels, frames); });
+    return writeThrough ([&] (CChannelGroupWrite& g) { return g.writeInt (channels, frames); },
+                         int64_t {frames} * channelsPerTrack * 4);
 }
 
 uint32_t CSongWrite::writeFloat (float* const* channels, uint32_t frames)
 {
-    return writeThrough ([&] (CChannelGroupWrite& g) { return g.writeFloat (channels, frames); });
+    return writeThrough ([&] (CChannelGroupWrite& g) { return g.writeFloat (channels, frames); },
+                         int64_t {frames} * channelsPerTrack * 4);
 }

@@ -54,8 +54,9 @@ public:
 private:
     std::wstring partBase (int part) const;
     int stop (kelpie::MultitrackError e, const std::wstring& path);
+    // mostBytes: the most the call can add to the first track file.
     template <typename Write>
-    uint32_t writeThrough (Write write);
+    uint32_t writeThrough (Write write, int64_t mostBytes);
 
     std::string fileType;
     std::unique_ptr<CChannelGroupWrite> groupWriter;
@@ -67,6 +68,9 @@ private:
     int64_t maxPartSize = -1;
     uint16_t channelsPerTrack;
     double partStartSeconds = 0.0;
+    // The most the first track file can hold now, from its size at the last look and what was handed
+    // to it since; -1 when it must be looked at again.
+    int64_t sizeBound = -1;
     std::wstring basePath;
     kelpie::MultitrackError error = kelpie::MultitrackError::none;
     std::wstring errorPath;

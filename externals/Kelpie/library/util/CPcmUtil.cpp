@@ -3,6 +3,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelpie
 {
 namespace
@@ -60,6 +64,111 @@ uint32_t roundedWord (uint32_t w, unsigned bits) noexcept
     return static_cast<uint32_t> (static_cast<int32_t> (v));
 }
 
+#if defined(__SSE2__)
+// floatToWord on four samples. x * 2^31 is exact in single precision (a power-of-two scale), so the
+// truncation agrees with the double form; only the clamps and NaN need masks.
+inline __m128i floatToWords (__m128 x) noexcept
+{
+    const __m128 scale = _mm_set1_ps (2147483648.0f);
+    const __m128 v = _mm_mul_ps (x, scale);
+    const __m128i high = _mm_castps_si128 (_mm_cmpge_ps (v, scale));
+    const __m128i low = _mm_castps_si128 (_mm_cmple_ps (v, _mm_set1_ps (-2147483648.0f)));
+    const __m128i nan = _mm_castps_si128 (_mm_cmpunord_ps (v, v));
+    __m128i w = _mm_cvttps_epi32 (v);
+    w = _mm_or_si128 (_mm_andnot_si128 (high, w), _mm_and_si128 (high, _mm_set1_epi32 (2147483647)));
+    w = _mm_or_si128 (_mm_andnot_si128 (low, w), _mm_and_si128 (low, _mm_set1_epi32 (-2147483647)));
+    return _mm_andnot_si128 (nan, w);
+}
+
+// roundedWord (w, 16) on eight words, giving the eight 16-bit samples.
+inline __m128i roundedHalves (__m128i a, __m128i b) noexcept
+{
+    const __m128i half = _mm_set1_epi32 (0x8000);
+    const __m128i last = _mm_set1_epi32 (0x7FFF7FFF);
+    const __m128i top = _mm_set1_epi32 (0x7FFF);
+    const auto round = [&] (__m128i w) {
+        const __m128i over = _mm_cmpgt_epi32 (w, last);
+        const __m128i r = _mm_srai_epi32 (_mm_add_epi32 (w, half), 16);
+        return _mm_or_si128 (_mm_andnot_si128 (over, r), _mm_and_si128 (over, top));
+    };
+    return _mm_packs_epi32 (round (a), round (b));
+}
+
+inline __m128i swapBytes16 (__m128i x) noexcept
+{
+    return _mm_or_si128 (_mm_slli_epi16 (x, 8), _mm_srli_epi16 (x, 8));
+}
+
+template <typename T>
+inline __m128i load4 (const T* p) noexcept
+{
+    return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p));
+}
+
+// 16-bit mono and stereo, the shapes recordings and imports take: eight frames at a time, the rest by
+// the scalar loop. Returns the frames done.
+template <typename T, bool bigEndian>
+uint32_t pack16Vector (const T* const* src, uint8_t* dst, uint32_t frames, uint16_t numChannels,
+                       uint32_t srcOffset) noexcept
+{
+    if (numChannels == 1 && src[0] != nullptr)
+    {
+        const T* in = src[0] + srcOffset;
+        uint32_t i = 0;
+        for (; i + 8 <= frames; i += 8)
+        {
+            __m128i v = roundedHalves (load4 (in + i), load4 (in + i + 4));
+            if (bigEndian)
+                v = swapBytes16 (v);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + 2 * i), v);
+        }
+        return i;
+    }
+    if (numChannels == 2 && src[0] != nullptr && src[1] != nullptr)
+    {
+        const T* l = src[0] + srcOffset;
+        const T* r = src[1] + srcOffset;
+        uint32_t i = 0;
+        for (; i + 8 <= frames; i += 8)
+        {
+            const __m128i a = roundedHalves (load4 (l + i), load4 (l + i + 4));
+            const __m128i b = roundedHalves (load4 (r + i), load4 (r + i + 4));
+            __m128i lo = _mm_unpacklo_epi16 (a, b), hi = _mm_unpackhi_epi16 (a, b);
+            if (bigEndian)
+            {
+                lo = swapBytes16 (lo);
+                hi = swapBytes16 (hi);
+            }
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + 4 * i), lo);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + 4 * i + 16), hi);
+        }
+        return i;
+    }
+    // Any other layout: each channel's eight samples are rounded together and stored at their stride.
+    const size_t stride = static_cast<size_t> (numChannels) * 2;
+    const uint32_t whole = frames / 8 * 8;
+    for (uint16_t c = 0; c < numChannels; ++c)
+    {
+        const T* in = src[c] != nullptr ? src[c] + srcOffset : nullptr;
+        uint8_t* out = dst + static_cast<size_t> (c) * 2;
+        for (uint32_t i = 0; i < whole; i += 8)
+        {
+            alignas (16) uint16_t lanes[8] = {};
+            if (in != nullptr)
+            {
+                __m128i v = roundedHalves (load4 (in + i), load4 (in + i + 4));
+                if (bigEndian)
+                    v = swapBytes16 (v);
+                _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), v);
+            }
+            for (unsigned k = 0; k < 8; ++k)
+                std::memcpy (out + (i + k) * stride, &lanes[k], 2);
+        }
+    }
+    return whole;
+}
+#endif
+
 // The sample width is a constant of each loop: a loop over a run-time byte count per sample costs
 // several times the memory traffic.
 template <typename T, bool bigEndian, unsigned bytes>
@@ -77,10 +186,20 @@ template <typename T, bool bigEndian>
 uint32_t pack (const T* const* src, uint8_t* dst, uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample,
                uint32_t srcOffset) noexcept
 {
+    const uint32_t total = frames;
     const unsigned b = bitsPerSample / 8u;
     if (b == 0)
         return frames;
     const size_t stride = static_cast<size_t> (numChannels) * b;
+#if defined(__SSE2__)
+    if (b == 2)
+    {
+        const uint32_t done = pack16Vector<T, bigEndian> (src, dst, frames, numChannels, srcOffset);
+        dst += done * stride;
+        srcOffset += done;
+        frames -= done;
+    }
+#endif
     for (uint16_t c = 0; c < numChannels; ++c)
     {
         uint8_t* out = dst + static_cast<size_t> (c) * b;
@@ -93,7 +212,7 @@ uint32_t pack (const T* const* src, uint8_t* dst, uint32_t frames, uint16_t numC
             default: packChannel<T, bigEndian, 4> (in, out, frames, stride, bitsPerSample); break;
         }
     }
-    return frames;
+    return total;
 }
 
 template <typename T, bool bigEndian, unsigned bytes>
@@ -154,9 +273,19 @@ uint32_t floatToIntChannels (const float* const* src, int32_t* const* dst, uint3
                              uint32_t srcOffset, uint32_t dstOffset) noexcept
 {
     for (uint16_t c = 0; c < numChannels; ++c)
-        if (dst[c] != nullptr)
-            for (uint32_t i = 0; i < frames; ++i)
-                dst[c][dstOffset + i] = floatToWord (src[c][srcOffset + i]);
+    {
+        if (dst[c] == nullptr)
+            continue;
+        const float* in = src[c] + srcOffset;
+        int32_t* out = dst[c] + dstOffset;
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= frames; i += 4)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), floatToWords (_mm_loadu_ps (in + i)));
+#endif
+        for (; i < frames; ++i)
+            out[i] = floatToWord (in[i]);
+    }
     return frames;
 }
 
@@ -299,7 +428,12 @@ void floatToIntWordsInPlace (float* const* channels, uint32_t frames, uint16_t n
         if (channels[c] == nullptr)
             continue;
         float* p = channels[c];
-        for (uint32_t i = 0; i < frames; ++i)
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= frames; i += 4)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (p + i), floatToWords (_mm_loadu_ps (p + i)));
+#endif
+        for (; i < frames; ++i)
             storeWord (p + i, static_cast<uint32_t> (floatToWord (p[i])));
     }
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,95 @@ TEST (CPcmUtil, PackingRoundsSaturatesAndUnpacksToTheTop)
     EXPECT_EQ (w[1], -2147483647);
     EXPECT_EQ (w[2], 1073741824);
     EXPECT_EQ (w[3], -1610612736);
+}
+
+// The wide paths of the float conversion and of 16-bit packing must give the bytes of the plain
+// per-sample rules for every value, including the clamps, NaN and the rounding carry at the top.
+TEST (CPcmUtil, WideConversionAndPackingEqualThePlainRules)
+{
+    const auto plainWord = [] (float x) -> int32_t {
+        double v = static_cast<double> (x) * 2147483648.0;
+        if (! (v == v))
+            return 0;
+        v = std::clamp (v, -2147483647.0, 2147483647.0);
+        return static_cast<int32_t> (v);
+    };
+    const auto plainHalf = [] (int32_t w) -> uint16_t {
+        const int64_t v = std::min<int64_t> (int64_t {w} + 0x8000, 2147483647);
+        return static_cast<uint16_t> (static_cast<uint32_t> (static_cast<int32_t> (v)) >> 16);
+    };
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 0.99999994f, -0.99999994f,
+                              3.0e38f, -3.0e38f, 1.0e-40f, -1.0e-40f, 0.5f, -0.25f, 1.0f / 32768.0f,
+                              0.99998474f, 0.9999924f, -0.9999924f, std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    constexpr uint32_t frames = 37, offset = 3;
+    for (uint16_t channels : {1, 2, 3, 8})
+    {
+        std::vector<std::vector<float>> data (channels, std::vector<float> (frames + offset));
+        uint32_t n = 0;
+        for (auto& ch : data)
+            for (auto& x : ch)
+            {
+                const uint32_t k = n++;
+                x = k % 3 == 0 ? specials[k % std::size (specials)]
+                               : static_cast<float> (static_cast<int32_t> (k * 2654435761u)) / 2147483648.0f;
+            }
+        std::vector<std::vector<int32_t>> expected (channels);
+        for (uint16_t c = 0; c < channels; ++c)
+            for (float x : data[c])
+                expected[c].push_back (plainWord (x));
+
+        std::vector<std::vector<int32_t>> conv (channels, std::vector<int32_t> (frames + offset));
+        std::vector<int32_t*> convCh;
+        std::vector<const float*> srcCh;
+        for (uint16_t c = 0; c < channels; ++c)
+        {
+            convCh.push_back (conv[c].data());
+            srcCh.push_back (data[c].data());
+        }
+        kelpie::floatToIntChannels (srcCh.data(), convCh.data(), frames + offset, channels, 0, 0);
+        std::vector<float*> inPlace;
+        for (auto& ch : data)
+            inPlace.push_back (ch.data());
+        kelpie::floatToIntWordsInPlace (inPlace.data(), frames + offset, channels);
+        for (uint16_t c = 0; c < channels; ++c)
+            for (uint32_t i = 0; i < frames + offset; ++i)
+            {
+                int32_t w;
+                std::memcpy (&w, &data[c][i], 4);
+                ASSERT_EQ (w, expected[c][i]) << "channel " << c << " frame " << i;
+                ASSERT_EQ (convCh[c][i], expected[c][i]);
+            }
+
+        for (bool big : {false, true})
+        {
+            std::vector<uint8_t> packed (frames * channels * 2 + 1, 0xAA);
+            if (big)
+                kelpie::intToPackedBigEndian (srcCh.data(), packed.data(), frames, channels, 16, offset);
+            else
+                kelpie::intToPackedLittleEndian (srcCh.data(), packed.data(), frames, channels, 16, offset);
+            for (uint32_t i = 0; i < frames; ++i)
+                for (uint16_t c = 0; c < channels; ++c)
+                {
+                    const uint16_t h = plainHalf (expected[c][i + offset]);
+                    const uint8_t* b = &packed[(i * channels + c) * 2];
+                    const uint16_t got = big ? static_cast<uint16_t> (b[0] << 8 | b[1]) : static_cast<uint16_t> (b[1] << 8 | b[0]);
+                    ASSERT_EQ (got, h) << "channel " << c << " frame " << i << (big ? " big" : " little");
+                }
+            EXPECT_EQ (packed.back(), 0xAA) << "wrote past the frames";
+        }
+        // A missing channel packs as silence beside the others.
+        std::vector<const float*> gap = srcCh;
+        gap[0] = nullptr;
+        std::vector<uint8_t> packed (frames * channels * 2);
+        kelpie::intToPackedLittleEndian (gap.data(), packed.data(), frames, channels, 16, offset);
+        for (uint32_t i = 0; i < frames; ++i)
+            for (uint16_t c = 0; c < channels; ++c)
+            {
+                const uint8_t* b = &packed[(i * channels + c) * 2];
+                ASSERT_EQ (static_cast<uint16_t> (b[1] << 8 | b[0]), c == 0 ? 0 : plainHalf (expected[c][i + offset]));
+            }
+    }
 }
 
 TEST (CMarker, MillisecondKeysOrderAndSplit)
