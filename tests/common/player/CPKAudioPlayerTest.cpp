@@ -67,6 +67,22 @@ std::vector<float> readAll (CPKAudioPlayer& p, int frames, int block = 512)
     all.resize (static_cast<size_t> (frames));
     return all;
 }
+
+// Plays a player of the tests' one-second 440 Hz tone at half scale; past its first 5000 frames the
+// tone's level and pitch must be the file's.
+void expectTheTone (CPKAudioPlayer& p, int frames)
+{
+    p.fillBuffer();
+    p.play();
+    const auto heard = readAll (p, frames);
+    constexpr size_t from = 5000;
+    double sum = 0.0;
+    for (size_t i = from; i < heard.size(); ++i)
+        sum += heard[i] * heard[i];
+    const auto n = static_cast<double> (heard.size() - from);
+    EXPECT_NEAR (0.5 / std::sqrt (2.0), std::sqrt (sum / n), 0.03) << "the tone's level";
+    EXPECT_NEAR (2.0 * 440.0 * n / rate, zeroCrossings (heard, from, heard.size()), 4) << "the tone's pitch";
+}
 } // namespace
 
 TEST (CPKVariableRateRing, FactorsAreClampedAndAWriteWithoutAChannelIsRefused)
@@ -213,14 +229,7 @@ TEST_F (Files, WindowsMediaSongsComeThirdWithTheirOwnHeaderTexts)
     EXPECT_EQ (0, p->getRangeStart());
     EXPECT_EQ (p->getLengthFrames(), p->getRangeEnd());
 
-    p->fillBuffer();
-    p->play();
-    const auto heard = readAll (*p, 20000);
-    double sum = 0.0;
-    for (size_t i = 5000; i < 20000; ++i)
-        sum += heard[i] * heard[i];
-    EXPECT_NEAR (0.5 / std::sqrt (2.0), std::sqrt (sum / 15000.0), 0.03) << "the tone's level";
-    EXPECT_NEAR (2.0 * 440.0 * 15000.0 / rate, zeroCrossings (heard, 5000, 20000), 4) << "the tone's pitch";
+    expectTheTone (*p, 20000);
 
     // A WMA at another rate than the player's is refused by every member.
     const auto wma48 = scratch.folder.getChildFile ("tone48.wma");
@@ -285,14 +294,7 @@ TEST_F (Files, QuickTimeAndOtherPcmSongsComeAfterWindowsMediaAtThePlayersRateOnl
         EXPECT_EQ (p->getLengthFrames(), p->getRangeEnd());
         EXPECT_GT (p->getBitRate(), 0.0);
 
-        p->fillBuffer();
-        p->play();
-        const auto heard = readAll (*p, 30000);
-        double sum = 0.0;
-        for (size_t i = 5000; i < 30000; ++i)
-            sum += heard[i] * heard[i];
-        EXPECT_NEAR (0.5 / std::sqrt (2.0), std::sqrt (sum / 25000.0), 0.03) << "the tone's level";
-        EXPECT_NEAR (2.0 * 440.0 * 25000.0 / rate, zeroCrossings (heard, 5000, 30000), 4) << "the tone's pitch";
+        expectTheTone (*p, 30000);
 
         // The format's own seconds: a seek lands where it was asked and reads on from there.
         EXPECT_NEAR (0.5, p->seekSeconds (0.5), 1.0 / rate);
