@@ -49,6 +49,8 @@ void CPKAudioProcessor::setLinks (CPKAudioPlayerManager* player, CPKAuditionMana
     recorder.store (recordingTap);
     if (player != nullptr && sampleRate > 0.0)
         player->setDeviceSampleRate (sampleRate);
+    if (audition != nullptr && sampleRate > 0.0)
+        audition->setDeviceSampleRate (sampleRate);
 }
 
 void CPKAudioProcessor::setBlockSize (int frames)
@@ -66,6 +68,8 @@ void CPKAudioProcessor::setSampleRate (double rate)
     // After the engine: the player puts its Sieve back to the music's own rate.
     if (auto* player = playerManager.load())
         player->setDeviceSampleRate (rate);
+    if (auto* audition = auditionManager.load())
+        audition->setDeviceSampleRate (rate);
 }
 
 void CPKAudioProcessor::prepare()

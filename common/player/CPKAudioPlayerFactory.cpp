@@ -31,6 +31,10 @@ std::unique_ptr<CPKAudioPlayer> createPlayerForFile (const juce::String& path, d
     if (! player->isOpen())
         player = CPKWMAudioPlayer::create (path, sampleRate);
     if (player == nullptr || ! player->isOpen())
+        player = std::make_unique<CPKQTAudioPlayer> (path, sampleRate);
+    if (! player->isOpen())
+        player = std::make_unique<CPKPcmAudioPlayer> (path, sampleRate);
+    if (! player->isOpen())
         return nullptr;
     player->resetRange();
     return player;

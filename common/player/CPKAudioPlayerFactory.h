@@ -15,7 +15,8 @@ std::unique_ptr<CAudioPlayerInput> openSongFile (const juce::String& path);
 // "Rhythm Patterns".
 juce::String songFilePath (const juce::XmlElement& song);
 
-// A background player for the file: WAV, then AIFF, then Windows Media (or MP3); the first that opens gets its range reset.
+// A background player for the file: WAV, then AIFF, then Windows Media (or MP3), then the QuickTime
+// formats, then any other PCM the audio library reads; the first that opens gets its range reset.
 // Null when none opens it. The reader thread is not started.
 std::unique_ptr<CPKAudioPlayer> createPlayerForFile (const juce::String& path, double sampleRate);
 

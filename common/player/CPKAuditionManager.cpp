@@ -1,11 +1,47 @@
 #include "common/player/CPKAuditionManager.h"
 
+#include "externals/Kelpie/library/dsp/CRealTimeFsConverterPcmOutput.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/SafeFile.h"
 #include "platform/XmlReader.h"
 
 #include <cmath>
 #include <cstring>
+
+namespace
+{
+// One period of a loop at another rate: the loop is fed round and round through the converter and
+// one period is cut from the steady middle, the converter's delay skipped, so the cut's last frame
+// runs on into its first as the loop itself does.
+std::vector<float> loopAtRate (const std::vector<float>& loop, unsigned from, unsigned to)
+{
+    if (loop.empty() || from == 0 || to == 0 || from == to)
+        return loop;
+    CRealTimeFsConverterPcmOutput converter (1);
+    converter.setSampleRates (from, to);
+    converter.reset();
+    const double ratio = static_cast<double> (to) / static_cast<double> (from);
+    const auto period = static_cast<size_t> (std::llround (static_cast<double> (loop.size()) * ratio));
+    const auto skip = static_cast<size_t> (std::llround (static_cast<double> (loop.size()) * ratio + converter.getLatency() * to));
+    constexpr unsigned chunk = 1024;
+    std::vector<float> in (chunk), made (static_cast<size_t> (std::ceil (chunk * ratio)) + 8), out;
+    out.reserve (skip + period + made.size());
+    for (size_t fed = 0; out.size() < skip + period;)
+    {
+        for (unsigned i = 0; i < chunk; ++i)
+            in[i] = loop[(fed + i) % loop.size()];
+        fed += chunk;
+        float* ip[] = { in.data() };
+        float* op[] = { made.data() };
+        const unsigned n = converter.process (ip, op, chunk);
+        out.insert (out.end(), made.begin(), made.begin() + n);
+        if (fed > 4 * loop.size() + 16 * chunk && out.size() < skip + period)
+            return loop; // the converter gave nothing: better the riff at its own rate than none
+    }
+    return std::vector<float> (out.begin() + static_cast<std::ptrdiff_t> (skip),
+                               out.begin() + static_cast<std::ptrdiff_t> (skip + period));
+}
+} // namespace
 
 juce::File CPKAuditionManager::getSettingsFile()
 {
@@ -92,6 +128,8 @@ void CPKAuditionManager::loadSelectedRiff()
             }
         }
     }
+    const auto rate = static_cast<unsigned> (std::lround (deviceRate.load()));
+    fresh = loopAtRate (fresh, static_cast<unsigned> (riffRate), rate);
     // Swapped in under the lock; the old sound is freed here, off the audio thread.
     {
         std::lock_guard<std::mutex> g (soundLock);
@@ -117,6 +155,15 @@ bool CPKAuditionManager::selectRiff (int menuItemId, bool play, bool flag)
     }
     callListeners ([this] (CPKAuditionManagerListener& l) { l.auditionChanged (this); });
     return true;
+}
+
+void CPKAuditionManager::setDeviceSampleRate (double rate)
+{
+    if (! (rate > 0.0) || ! std::isfinite (rate) || std::lround (rate) == std::lround (deviceRate.load()))
+        return;
+    CMBXScopedLock guard (getClassLock());
+    deviceRate.store (rate);
+    loadSelectedRiff();
 }
 
 bool CPKAuditionManager::saveSettings()

@@ -54,6 +54,12 @@ public:
 
     static juce::File getSettingsFile();
 
+    // [not the audio thread; while the device is stopped] The riffs are made at 44.1 kHz; at any
+    // other device rate the selected one is converted once, whole, so that it keeps its tempo and
+    // pitch and still loops without a seam.
+    virtual void setDeviceSampleRate (double rate);
+    double getDeviceSampleRate() const noexcept { return deviceRate.load(); }
+
     // [audio] Adds nothing, writes the playing riff (or silence) into the two channels.
     virtual void processAudio (float** channels, int frames) noexcept;
 
@@ -70,6 +76,8 @@ private:
 
     std::unique_ptr<juce::XmlElement> settings; // message thread
     std::atomic<bool> playing { false };
+    static constexpr double riffRate = 44100.0;
+    std::atomic<double> deviceRate { riffRate };
 
     std::mutex soundLock; // the audio thread only try-locks it
     std::vector<float> sound;

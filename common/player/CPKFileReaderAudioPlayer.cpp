@@ -1,9 +1,12 @@
 #include "common/player/CPKFileReaderAudioPlayer.h"
 
+#include "externals/Kelpie/library/AudioFileFactory.h"
 #include "externals/Kelpie/library/CAiffFileRead.h"
+#include "externals/Kelpie/library/CQuickTimeFileRead.h"
 #include "externals/Kelpie/library/CWavFileRead.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -18,6 +21,23 @@ std::unique_ptr<CPcmFileReadBase> openWith (const juce::String& path)
     return reader;
 }
 
+std::unique_ptr<CPcmFileReadBase> keepAtRate (std::unique_ptr<CPcmFileReadBase> reader, double sampleRate)
+{
+    if (reader == nullptr || static_cast<double> (reader->getSampleRate()) != std::round (sampleRate))
+        return nullptr;
+    return reader;
+}
+
+std::unique_ptr<CPcmFileReadBase> openPcmThroughFactory (const juce::String& path)
+{
+    std::unique_ptr<CAudioFileReadBase> any (createAudioFileReader (path.toWideCharPointer()));
+    auto* pcm = dynamic_cast<CPcmFileReadBase*> (any.get());
+    if (pcm == nullptr)
+        return nullptr;
+    any.release();
+    return std::unique_ptr<CPcmFileReadBase> (pcm);
+}
+
 int toInt (int64_t v) noexcept
 {
     return static_cast<int> (std::clamp<int64_t> (v, 0, std::numeric_limits<int>::max()));
@@ -25,8 +45,8 @@ int toInt (int64_t v) noexcept
 } // namespace
 
 CPKFileReaderAudioPlayer::CPKFileReaderAudioPlayer (const juce::String& path, double sampleRate,
-                                                    std::unique_ptr<CPcmFileReadBase> opened)
-    : CPKAudioPlayer (path, sampleRate), reader (std::move (opened))
+                                                    std::unique_ptr<CPcmFileReadBase> opened, Times t)
+    : CPKAudioPlayer (path, sampleRate), reader (std::move (opened)), times (t)
 {
     // The reader fills one array per file channel; those past the player's two go to scratch.
     const int fileChannels = reader != nullptr ? std::max<int> (1, reader->getNumChannels()) : 1;
@@ -38,6 +58,30 @@ CPKFileReaderAudioPlayer::CPKFileReaderAudioPlayer (const juce::String& path, do
 CPKFileReaderAudioPlayer::~CPKFileReaderAudioPlayer()
 {
     stopReading();
+}
+
+double CPKFileReaderAudioPlayer::getPositionSeconds()
+{
+    return reader != nullptr && times == Times::reader ? reader->getPositionSeconds() : 0.0;
+}
+
+double CPKFileReaderAudioPlayer::seekSeconds (double seconds)
+{
+    if (reader == nullptr || times != Times::reader || ! std::isfinite (seconds))
+        return 0.0;
+    return reader->setPositionSeconds (std::max (0.0, seconds));
+}
+
+double CPKFileReaderAudioPlayer::getLengthSeconds()
+{
+    return reader != nullptr && times == Times::reader ? reader->getLengthSeconds() : 0.0;
+}
+
+double CPKFileReaderAudioPlayer::getBitRate()
+{
+    if (times == Times::reader)
+        return reader != nullptr ? static_cast<double> (reader->getBitRate()) : 0.0;
+    return 2.0 * getSampleRate();
 }
 
 int CPKFileReaderAudioPlayer::getPositionFrames()
@@ -96,6 +140,26 @@ CPKAiffAudioPlayer::CPKAiffAudioPlayer (const juce::String& path, double sampleR
 }
 
 CPKAiffAudioPlayer::~CPKAiffAudioPlayer()
+{
+    stopReading();
+}
+
+CPKQTAudioPlayer::CPKQTAudioPlayer (const juce::String& path, double sampleRate)
+    : CPKFileReaderAudioPlayer (path, sampleRate, keepAtRate (openWith<CQuickTimeFileRead> (path), sampleRate), Times::reader)
+{
+}
+
+CPKQTAudioPlayer::~CPKQTAudioPlayer()
+{
+    stopReading();
+}
+
+CPKPcmAudioPlayer::CPKPcmAudioPlayer (const juce::String& path, double sampleRate)
+    : CPKFileReaderAudioPlayer (path, sampleRate, keepAtRate (openPcmThroughFactory (path), sampleRate), Times::reader)
+{
+}
+
+CPKPcmAudioPlayer::~CPKPcmAudioPlayer()
 {
     stopReading();
 }

@@ -15,22 +15,30 @@ class CPKFileReaderAudioPlayer : public CPKAudioPlayer
 public:
     ~CPKFileReaderAudioPlayer() override;
 
-    double getPositionSeconds() override { return 0.0; }
-    double seekSeconds (double) override { return 0.0; }
-    double getLengthSeconds() override { return 0.0; }
+    // 0 for the WAV and AIFF players; the reader's own times and bit rate for the others.
+    double getPositionSeconds() override;
+    double seekSeconds (double seconds) override;
+    double getLengthSeconds() override;
     bool isOpen() const override { return reader != nullptr; }
     int getPositionFrames() override;
     int seekFrames (int frame) override;
     int getLengthFrames() override;
-    double getBitRate() override { return 2.0 * getSampleRate(); }
+    double getBitRate() override;
     int readFrames (float** buffers, int frames) override;
 
 protected:
+    enum class Times
+    {
+        none,
+        reader
+    };
     // `opened` is null when the file did not open as this format.
-    CPKFileReaderAudioPlayer (const juce::String& path, double sampleRate, std::unique_ptr<CPcmFileReadBase> opened);
+    CPKFileReaderAudioPlayer (const juce::String& path, double sampleRate, std::unique_ptr<CPcmFileReadBase> opened,
+                              Times times = Times::none);
 
 private:
     std::unique_ptr<CPcmFileReadBase> reader;
+    const Times times;
     std::vector<float> extraStorage;
     std::vector<float*> channelPointers;
 };
@@ -49,4 +57,23 @@ class CPKAiffAudioPlayer : public CPKFileReaderAudioPlayer
 public:
     CPKAiffAudioPlayer (const juce::String& path, double sampleRate);
     ~CPKAiffAudioPlayer() override;
+};
+
+// Compressed songs the QuickTime reader takes (MPEG-4 with AAC or Apple Lossless, MP3, WAV holding MP3).
+// The ring plays frames at the player's rate, so a file at any other rate is refused rather than
+// played at the wrong speed and pitch.
+class CPKQTAudioPlayer : public CPKFileReaderAudioPlayer
+{
+public:
+    CPKQTAudioPlayer (const juce::String& path, double sampleRate);
+    ~CPKQTAudioPlayer() override;
+};
+
+// Whatever else the audio library's reader factory opens as PCM (FLAC, Ogg, Opus, encodings the WAV
+// and AIFF readers refuse); DSD files and files at another rate than the player's are refused.
+class CPKPcmAudioPlayer : public CPKFileReaderAudioPlayer
+{
+public:
+    CPKPcmAudioPlayer (const juce::String& path, double sampleRate);
+    ~CPKPcmAudioPlayer() override;
 };

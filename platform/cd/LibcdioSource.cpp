@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace plektra::cd
 {
@@ -18,6 +20,40 @@ bool endsWithCue (const std::string& s)
     std::string ext = s.substr (s.size() - 4);
     std::transform (ext.begin(), ext.end(), ext.begin(), [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
     return ext == ".cue";
+}
+
+std::string upper (std::string s)
+{
+    std::transform (s.begin(), s.end(), s.begin(), [] (unsigned char c) { return static_cast<char> (std::toupper (c)); });
+    return s;
+}
+
+// The byte order of a cue sheet's audio files: 0 for "BINARY" (little-endian), 1 for "MOTOROLA", -1
+// when the sheet names none or mixes them. libcdio hands an image's bytes over as they are stored,
+// and paranoia otherwise guesses the order from the music, which noise-like audio can fool.
+int cueByteOrder (const std::string& cue)
+{
+    std::ifstream in (cue);
+    int order = -1;
+    for (std::string line; std::getline (in, line);)
+    {
+        std::istringstream words (line);
+        std::string first;
+        words >> first;
+        if (upper (first) != "FILE")
+            continue;
+        // The type is the last word: the file name before it may be quoted and hold spaces.
+        const auto end = line.find_last_not_of (" \t\r");
+        const auto start = line.find_last_of (" \t", end);
+        if (end == std::string::npos || start == std::string::npos)
+            return -1;
+        const auto type = upper (line.substr (start + 1, end - start));
+        const int thisOrder = type == "BINARY" ? 0 : type == "MOTOROLA" ? 1 : -1;
+        if (thisOrder < 0 || (order >= 0 && thisOrder != order))
+            return -1;
+        order = thisOrder;
+    }
+    return order;
 }
 
 // Paranoia reports through a plain callback without user data; reads run on one thread at a time
@@ -33,12 +69,15 @@ void paranoiaCallback (long, paranoia_cb_mode_t mode)
 class LibcdioSource : public CdSource
 {
 public:
-    LibcdioSource (CdIo_t* p, bool isImage, bool useParanoia) : cdio (p), image (isImage)
+    LibcdioSource (CdIo_t* p, bool isImage, bool useParanoia, int imageByteOrder)
+        : cdio (p), image (isImage), byteOrder (imageByteOrder)
     {
         first = cdio_get_first_track_num (cdio);
         if (useParanoia)
         {
             drive = cdio_cddap_identify_cdio (cdio, CDDA_MESSAGE_FORGETIT, nullptr);
+            if (drive != nullptr && byteOrder >= 0)
+                drive->bigendianp = byteOrder; // known: paranoia need not guess
             if (drive != nullptr && cdio_cddap_open (drive) == 0)
             {
                 paranoia = cdio_paranoia_init (drive);
@@ -96,7 +135,14 @@ public:
         if (cdio == nullptr)
             return false;
         if (paranoia == nullptr)
-            return cdio_read_audio_sector (cdio, dst, static_cast<lsn_t> (sector)) == DRIVER_OP_SUCCESS;
+        {
+            if (cdio_read_audio_sector (cdio, dst, static_cast<lsn_t> (sector)) != DRIVER_OP_SUCCESS)
+                return false;
+            if (byteOrder == 1)
+                for (int i = 0; i < CDIO_CD_FRAMESIZE_RAW / 2; ++i)
+                    dst[i] = static_cast<int16_t> (static_cast<uint16_t> ((static_cast<uint16_t> (dst[i]) << 8) | (static_cast<uint16_t> (dst[i]) >> 8)));
+            return true;
+        }
         if (sector != nextSector)
             cdio_paranoia_seek (paranoia, static_cast<int32_t> (sector), SEEK_SET);
         paranoiaReadFailed = false;
@@ -138,6 +184,7 @@ public:
 private:
     CdIo_t* cdio;
     bool image;
+    int byteOrder; // of an image's stored samples; -1 unknown (a drive)
     track_t first = 1;
     cdrom_drive_t* drive = nullptr;
     cdrom_paranoia_t* paranoia = nullptr;
@@ -151,7 +198,7 @@ std::shared_ptr<CdSource> openLibcdioSource (const std::string& deviceOrCue, boo
     CdIo_t* p = image ? cdio_open_cue (deviceOrCue.c_str()) : cdio_open (deviceOrCue.c_str(), DRIVER_DEVICE);
     if (p == nullptr)
         return nullptr;
-    auto source = std::make_shared<LibcdioSource> (p, image, useParanoia);
+    auto source = std::make_shared<LibcdioSource> (p, image, useParanoia, image ? cueByteOrder (deviceOrCue) : -1);
     if (! source->usable())
         return nullptr;
     return source;

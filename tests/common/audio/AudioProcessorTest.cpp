@@ -175,3 +175,14 @@ TEST_F (Processor, ABlockLongerThanTheScratchBuffersIsSilentNotAnOverrun)
     EXPECT_TRUE (outputsSilent());
     EXPECT_EQ (audition.calls, 0);
 }
+
+// The riffs are made at 44.1 kHz: the audition learns the device's rate to play them at it.
+TEST_F (Processor, TheDeviceRateReachesTheAudition)
+{
+    EXPECT_EQ (44100.0, audition.getDeviceSampleRate());
+    processor.setSampleRate (48000.0);
+    EXPECT_EQ (48000.0, audition.getDeviceSampleRate());
+    FakeAudition later;
+    processor.setLinks (nullptr, &later, nullptr, &tap);
+    EXPECT_EQ (48000.0, later.getDeviceSampleRate()) << "linked after the rate was set";
+}

@@ -67,6 +67,22 @@ std::vector<float> readAll (CPKAudioPlayer& p, int frames, int block = 512)
     all.resize (static_cast<size_t> (frames));
     return all;
 }
+
+// Plays a player of the tests' one-second 440 Hz tone at half scale; past its first 5000 frames the
+// tone's level and pitch must be the file's.
+void expectTheTone (CPKAudioPlayer& p, int frames)
+{
+    p.fillBuffer();
+    p.play();
+    const auto heard = readAll (p, frames);
+    constexpr size_t from = 5000;
+    double sum = 0.0;
+    for (size_t i = from; i < heard.size(); ++i)
+        sum += heard[i] * heard[i];
+    const auto n = static_cast<double> (heard.size() - from);
+    EXPECT_NEAR (0.5 / std::sqrt (2.0), std::sqrt (sum / n), 0.03) << "the tone's level";
+    EXPECT_NEAR (2.0 * 440.0 * n / rate, zeroCrossings (heard, from, heard.size()), 4) << "the tone's pitch";
+}
 } // namespace
 
 TEST (CPKVariableRateRing, FactorsAreClampedAndAWriteWithoutAChannelIsRefused)
@@ -213,20 +229,78 @@ TEST_F (Files, WindowsMediaSongsComeThirdWithTheirOwnHeaderTexts)
     EXPECT_EQ (0, p->getRangeStart());
     EXPECT_EQ (p->getLengthFrames(), p->getRangeEnd());
 
-    p->fillBuffer();
-    p->play();
-    const auto heard = readAll (*p, 20000);
-    double sum = 0.0;
-    for (size_t i = 5000; i < 20000; ++i)
-        sum += heard[i] * heard[i];
-    EXPECT_NEAR (0.5 / std::sqrt (2.0), std::sqrt (sum / 15000.0), 0.03) << "the tone's level";
-    EXPECT_NEAR (2.0 * 440.0 * 15000.0 / rate, zeroCrossings (heard, 5000, 20000), 4) << "the tone's pitch";
+    expectTheTone (*p, 20000);
 
     // A WMA at another rate than the player's is refused by every member.
     const auto wma48 = scratch.folder.getChildFile ("tone48.wma");
     ASSERT_EQ (0, plektra::test::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", tonePath, "-ar", "48000", "-c:a", "wmav2",
                                                wma48.getFullPathName().toStdString() }));
     EXPECT_EQ (nullptr, createPlayerForFile (wma48.getFullPathName(), rate));
+}
+
+// Songs that neither WAV, AIFF nor Windows Media take: the QuickTime member takes MPEG-4 audio and WAV
+// holding MP3, the PCM member what else the audio library reads; a song at another rate than the
+// player's, which would play at the wrong speed and pitch, is refused by both.
+TEST_F (Files, QuickTimeAndOtherPcmSongsComeAfterWindowsMediaAtThePlayersRateOnly)
+{
+    const auto tonePath = scratch.folder.getChildFile ("tone.wav").getFullPathName().toStdString();
+    ASSERT_EQ (0, plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tonePath, "synth", "1", "sine", "440", "vol", "0.5" }))
+        << "sox (scripts/deps.sh installs it) writes the tone";
+    enum class Member
+    {
+        quickTime,
+        pcm,
+        none
+    };
+    const struct
+    {
+        const char* file;
+        std::vector<std::string> codec;
+        Member member;
+    } rows[] = {
+        { "aac.m4a", { "-c:a", "aac", "-b:a", "192k" }, Member::quickTime },
+        { "alac.m4a", { "-c:a", "alac" }, Member::quickTime },
+        { "mono.m4a", { "-af", "pan=mono|c0=c0", "-c:a", "aac", "-b:a", "128k" }, Member::quickTime },
+        { "mp3.wav", { "-c:a", "libmp3lame", "-b:a", "192k" }, Member::quickTime },
+        { "song.flac", { "-c:a", "flac" }, Member::pcm },
+        { "song.ogg", { "-c:a", "libvorbis", "-q:a", "6" }, Member::pcm },
+        { "low.mp3", { "-ar", "22050", "-c:a", "libmp3lame", "-b:a", "96k" }, Member::pcm }, // read at 44.1 kHz
+        { "high.m4a", { "-ar", "48000", "-c:a", "aac" }, Member::none },
+        { "high.flac", { "-ar", "48000", "-c:a", "flac" }, Member::none },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.file);
+        const auto file = scratch.folder.getChildFile (row.file);
+        std::vector<std::string> args { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", tonePath };
+        args.insert (args.end(), row.codec.begin(), row.codec.end());
+        args.push_back (file.getFullPathName().toStdString());
+        ASSERT_EQ (0, plektra::test::runProgram (args)) << "ffmpeg (scripts/deps.sh installs it) writes the song";
+
+        auto p = createPlayerForFile (file.getFullPathName(), rate);
+        if (row.member == Member::none)
+        {
+            EXPECT_EQ (nullptr, p);
+            continue;
+        }
+        ASSERT_NE (nullptr, p);
+        if (row.member == Member::quickTime)
+            EXPECT_NE (nullptr, dynamic_cast<CPKQTAudioPlayer*> (p.get()));
+        else
+            EXPECT_NE (nullptr, dynamic_cast<CPKPcmAudioPlayer*> (p.get()));
+        // As ffprobe gives it: an MP3's length counts its encoder's padding frames.
+        EXPECT_NEAR (1.0, p->getLengthSeconds(), 0.08);
+        EXPECT_NEAR (rate * p->getLengthSeconds(), p->getLengthFrames(), 1.0);
+        EXPECT_EQ (p->getLengthFrames(), p->getRangeEnd());
+        EXPECT_GT (p->getBitRate(), 0.0);
+
+        expectTheTone (*p, 30000);
+
+        // The format's own seconds: a seek lands where it was asked and reads on from there.
+        EXPECT_NEAR (0.5, p->seekSeconds (0.5), 1.0 / rate);
+        EXPECT_NEAR (0.5, p->getPositionSeconds(), 1.0 / rate);
+        EXPECT_EQ (0.0, p->seekSeconds (std::nan ("")));
+    }
 }
 
 TEST_F (Files, APlayWithoutLoopStopsPastTheRangeEndAndIsBackAtItsStart)

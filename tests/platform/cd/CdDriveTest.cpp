@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
+#include <random>
 #include <thread>
 
 using plektra::cd::CdDiscWatcher;
@@ -50,6 +52,44 @@ TEST (CdDrive, ParanoiaReadsOfAnImageEqualTheSoxSamples)
     ASSERT_EQ (drive.read (588 * 10 + 7, 300, again.data()), 300);
     EXPECT_TRUE (std::equal (again.begin(), again.end(), image.samples.begin() + (588 * 10 + 7) * 2));
     EXPECT_EQ (drive.getFailedSectors(), 0);
+}
+
+// An image's samples come back in the byte order its cue sheet gives ("BINARY" little-endian,
+// "MOTOROLA" big-endian), also when the music gives no hint of it: bytes like uniform noise, where
+// guessing from the music swapped every sample.
+TEST (CdDrive, ImageSamplesFollowTheCueSheetsByteOrderWhateverTheMusic)
+{
+    const auto dir = plektra::test::freshDir ("cd-byte-order");
+    constexpr int sectors = 40;
+    std::vector<int16_t> samples (size_t (sectors) * 588 * 2);
+    std::mt19937 random (6); // a seed whose noise fooled the guess
+    for (auto& s : samples)
+        s = static_cast<int16_t> (random());
+    for (const std::string type : { "BINARY", "MOTOROLA" })
+    {
+        SCOPED_TRACE (type);
+        const auto bin = dir / (type + ".bin"), cue = dir / (type + ".cue");
+        {
+            std::ofstream out (bin, std::ios::binary);
+            for (int16_t s : samples)
+            {
+                const auto u = static_cast<uint16_t> (s);
+                const char bytes[] = { char (u & 0xff), char (u >> 8) };
+                const char swapped[] = { bytes[1], bytes[0] };
+                out.write (type == "BINARY" ? bytes : swapped, 2);
+            }
+            std::ofstream (cue) << "FILE \"" << type << ".bin\" " << type << "\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+        }
+        for (bool verified : { true, false })
+        {
+            CdDrive drive;
+            ASSERT_TRUE (drive.open (cue.string(), verified));
+            std::vector<int16_t> got (samples.size());
+            ASSERT_EQ (drive.read (0, sectors * 588, got.data()), sectors * 588);
+            EXPECT_EQ (got, samples) << (verified ? "through paranoia" : "plain reads");
+            EXPECT_EQ (drive.getFailedSectors(), 0);
+        }
+    }
 }
 
 TEST (CdDrive, FakeDiscFailuresAreSilenceAndCountedAndRemovalEndsPresence)
