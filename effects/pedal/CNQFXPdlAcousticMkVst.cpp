@@ -1,6 +1,7 @@
 #include "effects/pedal/CNQFXPdlAcousticMkVst.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 
 const ParameterRecord CNQFXPdlAcousticMkVst::kParameters[kNumParameters] = {
@@ -78,7 +79,7 @@ inline float clamp01 (float v) noexcept
 CNQFXPdlAcousticMkVst::CNQFXPdlAcousticMkVst (audioMasterCallback audioMaster)
     : CNQFXPdlBaseVst (audioMaster, kIdentity)
 {
-    state = createUnitDspBlock<AcousticState>();
+    state = createUnitDspBlock<AcousticState> (offsetof (AcousticState, resetsServed));
     writeConstants();
     sampleRateChanged (getSampleRateValue());
     applyDefaults (kBody, kType);
@@ -113,7 +114,12 @@ void CNQFXPdlAcousticMkVst::loadDefaults() noexcept
 
 void CNQFXPdlAcousticMkVst::resetState() noexcept
 {
-    AcousticState& s = *state;
+    clearMemories (*state);
+    ++state->resets;
+}
+
+void CNQFXPdlAcousticMkVst::clearMemories (AcousticState& s) noexcept
+{
     s.levelPeak = 0.0f;
     s.aX1 = s.aX2 = s.aY1 = s.aY2 = 0.0f;
     s.bX1 = s.bX2 = s.bY1 = s.bY2 = s.cY1 = s.cY2 = 0.0f;
@@ -123,7 +129,6 @@ void CNQFXPdlAcousticMkVst::resetState() noexcept
         y[0] = y[1] = 0.0f;
     s.tap1 = s.tap2 = s.previousMix = s.tapState1 = s.tapState2 = 0.0f;
     s.counter = 0;
-    std::fill (std::begin (s.ring), std::end (s.ring), 0.0f);
 }
 
 void CNQFXPdlAcousticMkVst::applyBodyType (VstInt32 ramp) noexcept
@@ -200,6 +205,12 @@ void CNQFXPdlAcousticMkVst::processBlock (float** in, float** out, VstInt32 fram
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
     AcousticState& s = *liveState<AcousticState>();
+    if (s.resets != s.resetsServed)
+    {
+        clearMemories (s);
+        std::fill (std::begin (s.ring), std::end (s.ring), 0.0f);
+        s.resetsServed = s.resets;
+    }
     const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];

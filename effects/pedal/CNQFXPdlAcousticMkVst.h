@@ -55,6 +55,11 @@ public:
         std::int32_t counter;
         // smoothed controls, cleared by loadDefaults only
         float bodySmoothed, bassSmoothed, trebleSmoothed;
+        // Raised by every reset; the block routine clears its memories and the ring when it sees a
+        // new count, so a reset travels as one word.
+        std::uint32_t resets;
+        // The block routine's own from here on: the 256 KB ring never travels with a change.
+        std::uint32_t resetsServed;
         float ring[kRingSize];
     };
 
@@ -72,10 +77,12 @@ public:
 
 protected:
     void applyValue (VstInt32 index, VstInt32 v) noexcept override;
+    bool resetRunsOnLiveBlock() const noexcept override { return false; }
     void formatValue (VstInt32 index, VstInt32 v, char* out, bool forValueText) const noexcept override;
 
 private:
     void writeConstants() noexcept;
+    static void clearMemories (AcousticState& s) noexcept;
 
     AcousticState* state = nullptr;
     float bodyNormalized = 0.0f, bassNormalized = 0.0f, trebleNormalized = 0.0f;

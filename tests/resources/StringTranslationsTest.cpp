@@ -94,8 +94,11 @@ TEST (StringTranslations, EveryTextKeyTheCodeAsksForIsInEnglish)
     std::set<juce::String> lowerKeys;
     for (auto& [key, text] : english)
         lowerKeys.insert (key.toLowerCase());
-    // text ("Key"), getString ("Key") and localised ("Key") are how the program reads its texts.
-    const std::regex literal (R"re(\b(text|getString|localised)\s*\(\s*"([A-Za-z][A-Za-z0-9_]*)")re");
+    // text ("Key"), getString ("Key") and localised ("Key") are how the program reads its texts; the
+    // helpers that fall back to an English text when the key is missing (localText, textOr, caption)
+    // would hide a lost key, and a control's hint takes its key second.
+    const std::regex literal (
+        R"re(\b(?:text|getString|localised|localText|textOr|caption|openUrlText)\s*\(\s*"([A-Za-z][A-Za-z0-9_]*)"|\bsetLocalizedControlText\s*\((?:[^;()"]|\(\))*,\s*"([A-Za-z][A-Za-z0-9_]*)")re");
     int asked = 0;
     for (auto area : { "app", "common" })
         for (auto& entry : std::filesystem::recursive_directory_iterator (plektra::test::sourceDir() / area))
@@ -106,7 +109,7 @@ TEST (StringTranslations, EveryTextKeyTheCodeAsksForIsInEnglish)
             const std::string source ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
             for (std::sregex_iterator it (source.begin(), source.end(), literal), end; it != end; ++it)
             {
-                const juce::String key ((*it)[2].str());
+                const juce::String key ((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
                 if (! key.containsChar ('_'))
                     continue; // plain words given to other text helpers, not table keys
                 ++asked;

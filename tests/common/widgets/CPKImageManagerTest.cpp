@@ -183,8 +183,11 @@ TEST_F (ImageManagerFixture, EveryImageKeyOfTheEngineTablesResolves)
 
 TEST_F (ImageManagerFixture, EveryPictureLiteralInTheSourcesIsEmbedded)
 {
-    // getImage (group, "name"), loadImage ("name", ...), applyImageToControl (c, group, "name", n).
-    const std::regex literal (R"re((getImage|loadImage|applyImageToControl)\s*\(([^;]*?)"([A-Za-z0-9_\-]+)")re");
+    // getImage (group, "name"), loadImage ("name", ...), applyImageToControl (c, group, "name", n), and
+    // the panes' own wrappers over them (loadPicture, picture, image, load). The arguments before the
+    // name hold no call with arguments of its own, so a literal given to an inner call is not taken.
+    const std::regex literal (
+        R"re(\b(getImage|loadImage|applyImageToControl|loadPicture|picture|image|load)\s*\(((?:[^;()]|\(\))*?)"([A-Za-z0-9_\-]+)")re");
     int found = 0;
     for (auto area : { "app", "common" })
         for (auto& entry : std::filesystem::recursive_directory_iterator (plektra::test::sourceDir() / area))
@@ -204,7 +207,7 @@ TEST_F (ImageManagerFixture, EveryPictureLiteralInTheSourcesIsEmbedded)
                 EXPECT_GT (total, 0) << name << " asked in " << entry.path();
             }
         }
-    EXPECT_GT (found, 0);
+    EXPECT_GT (found, 50) << "the scan no longer reaches the panes' pictures";
 }
 
 TEST_F (ImageManagerFixture, GroupsOutsideTheTableGiveNullAndLoadNothing)

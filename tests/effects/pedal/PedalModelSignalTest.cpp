@@ -247,6 +247,32 @@ TEST (PedalModelSignal, ResetStateClearsTheSignalMemories)
     }
 }
 
+// ACOUSTIC MK's comb ring stays with the block routine, which clears it when a reset or a load of the
+// defaults arrives. The counter starts again at 0, so the taps reach old signal only in a ring that
+// went round once: more than 65536 samples are played first.
+TEST (PedalModelSignal, AcousticResetsStartFromAnEmptyRing)
+{
+    auto tail = [] (CNQFXVst& unit) { return runInPlace (unit, 1024, 64, sine440); };
+    for (int selector : { kSelectorLoadDefaults, kSelectorResetState })
+    {
+        SCOPED_TRACE (selector);
+        auto fresh = make (1);
+        fresh->vendorSpecific (kSelectorLoadDefaults, 0, nullptr, 0.0f);
+        fresh->vendorSpecific (selector, 0, nullptr, 0.0f);
+        auto played = make (1);
+        played->vendorSpecific (kSelectorLoadDefaults, 0, nullptr, 0.0f);
+        runInPlace (*played, 70000, 500, loudNoise);
+        played->vendorSpecific (selector, 0, nullptr, 0.0f);
+        if (selector == kSelectorResetState)
+        {
+            // A reset keeps the smoothed knobs where they are; bring the fresh unit's there too.
+            runInPlace (*fresh, 70000, 500, silence);
+            fresh->vendorSpecific (selector, 0, nullptr, 0.0f);
+        }
+        EXPECT_EQ (tail (*fresh), tail (*played));
+    }
+}
+
 TEST (PedalModelSignal, CompressorPeriodsFollowSignChanges)
 {
     auto unit = make (0);
