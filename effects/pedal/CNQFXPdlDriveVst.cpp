@@ -216,30 +216,45 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    // Stage by stage over runs of samples, each sample's arithmetic as it stands: a per-sample pass
-    // through all stages is one long chain of dependent operations that the processor cannot
-    // overlap from sample to sample, while each stage alone carries only its own short recursion.
+    // Over runs of samples in two passes, each sample's arithmetic as it stands: one pass through
+    // every stage holds too many operations per sample for the processor to overlap the stages'
+    // recursions from sample to sample, while a pass per stage waits out each recursion in turn.
+    // The first pass carries the input filters' recursions beside the clip stage, which has none;
+    // the second the four recursions of the post EQs and the tone shelf.
     // The block runs on a copy of the state, written back at its end (the output may be the input
     // buffer, so through the live record every value would be stored and loaded per sample).
     DriveState& live = *liveState<DriveState>();
     DriveState s = live;
     const float k = liveBlock()->smoothingCoefficient();
+    CNQFXPdlClipStage clip (s, s.driveShift);
     float* src = in[0];
     float* dst = out[0];
     constexpr int run = 64;
     float gv[run], levelv[run], wv[run], hv[run], yv[run];
+    const auto glide = [k] (float target, float smoothed) noexcept
+    { return antiDenormal ((1.0f - k) * target + k * smoothed); };
     for (VstInt32 start = 0; start < frames; start += run)
     {
         const int n = static_cast<int> (std::min<VstInt32> (run, frames - start));
-        for (int i = 0; i < n; ++i)
+        // A glide that has reached its fixed point stays there: a settled run is its value throughout.
+        if (glide (s.driveTarget, s.driveSmoothed) == s.driveSmoothed
+            && glide (s.levelTarget, s.levelSmoothed) == s.levelSmoothed
+            && glide (s.toneWeightTarget, s.toneWeightSmoothed) == s.toneWeightSmoothed)
         {
-            s.driveSmoothed = antiDenormal ((1.0f - k) * s.driveTarget + k * s.driveSmoothed);
-            s.levelSmoothed = antiDenormal ((1.0f - k) * s.levelTarget + k * s.levelSmoothed);
-            s.toneWeightSmoothed = antiDenormal ((1.0f - k) * s.toneWeightTarget + k * s.toneWeightSmoothed);
-            gv[i] = s.driveSmoothed;
-            levelv[i] = s.levelSmoothed;
-            wv[i] = s.toneWeightSmoothed;
+            std::fill_n (gv, n, s.driveSmoothed);
+            std::fill_n (levelv, n, s.levelSmoothed);
+            std::fill_n (wv, n, s.toneWeightSmoothed);
         }
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                s.driveSmoothed = glide (s.driveTarget, s.driveSmoothed);
+                s.levelSmoothed = glide (s.levelTarget, s.levelSmoothed);
+                s.toneWeightSmoothed = glide (s.toneWeightTarget, s.toneWeightSmoothed);
+                gv[i] = s.driveSmoothed;
+                levelv[i] = s.levelSmoothed;
+                wv[i] = s.toneWeightSmoothed;
+            }
         for (int i = 0; i < n; ++i)
         {
             const float x = flushInputSample (src[start + i]);
@@ -252,20 +267,18 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
             s.preY2 = s.preY1;
             s.preY1 = p;
             hv[i] = h;
-            yv[i] = clampUnit (antiDenormal (h + gv[i] * (p - h)));
+            const float u = clampUnit (antiDenormal (h + gv[i] * (p - h)));
+            yv[i] = clip.step (u, gv[i]) * s.postGain * levelv[i];
         }
         for (int i = 0; i < n; ++i)
-            yv[i] = overdrive (s, yv[i], gv[i], s.driveShift) * s.postGain * levelv[i];
-        for (int i = 0; i < n; ++i)
-            yv[i] = postEqs (s, yv[i]);
-        for (int i = 0; i < n; ++i)
         {
-            const float G = clampUnit (antiDenormal (yv[i] + 4.0f * s.cleanBlend * levelv[i] * hv[i]));
+            const float G = clampUnit (antiDenormal (postEqs (s, yv[i]) + 4.0f * s.cleanBlend * levelv[i] * hv[i]));
             const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
             s.shelfX1 = G;
             s.shelfY1 = F;
             dst[start + i] = clampUnit (antiDenormal (2.0f * G + 2.0f * wv[i] * (F - G)));
         }
     }
+    clip.store (s);
     live = s;
 }
