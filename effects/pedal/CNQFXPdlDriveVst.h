@@ -15,8 +15,10 @@
 // The four sub-samples of one input sample have no recursion between them, so they are one
 // vector: lane q holds sub-sample 3 - q, the order in which clipHistory keeps them (newest
 // first), so the decimator's four partial sums are the four lanes, each summed in the order
-// the element-by-element loop used. Held in registers over a run of samples: construct from
-// the state, step per sample, store back.
+// the element-by-element loop used. Both histories run along straight buffers, the three
+// samples before at their front: a step reads what earlier steps stored and moves nothing;
+// only every 64 samples do three entries move back to the front. Construct from the state,
+// step per sample, store back.
 class CNQFXPdlClipStage
 {
 public:
@@ -30,6 +32,8 @@ public:
     float step (float u, float g) noexcept;
 
 private:
+    static constexpr int kSpan = 64, kBefore = 3;
+
     static __m128 antiDenormal4 (__m128 y) noexcept
     {
         const __m128 offset = _mm_or_ps (_mm_and_ps (y, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.01f));
@@ -40,12 +44,22 @@ private:
     {
         return _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), v));
     }
+    void rewind() noexcept
+    {
+        for (int j = 0; j < kBefore; ++j)
+        {
+            inputs[j] = inputs[at - kBefore + j];
+            clipped[j] = clipped[at - kBefore + j];
+        }
+        at = kBefore;
+    }
 
     __m128 interpolation[4]; // taps for u, u1, u2, u3, lane q being sub-sample 3 - q
     __m128 decimation[4];    // taps for this sample's sub-samples, then the three before
     __m128 boost;
-    __m128 u1, u2, u3;       // the three inputs before, in every lane
-    __m128 h1, h2, h3;       // the clipped sub-samples of the three samples before
+    int at = kBefore;
+    __m128 inputs[kBefore + kSpan];  // each input in every lane, oldest first
+    __m128 clipped[kBefore + kSpan]; // each input's clipped sub-samples, oldest first
 };
 
 template <typename State>
@@ -64,52 +78,48 @@ template <typename State>
     // by a power of two: exact, and no chain of additions per sub-sample.
     const std::int32_t doublings = shift < 0 ? 0 : (shift > 100 ? 101 : shift + 1);
     boost = _mm_set1_ps (std::bit_cast<float> (static_cast<std::uint32_t> (127 + 4 + doublings) << 23));
-    u1 = _mm_set1_ps (s.interpolatorHistory[0]);
-    u2 = _mm_set1_ps (s.interpolatorHistory[1]);
-    u3 = _mm_set1_ps (s.interpolatorHistory[2]);
-    h1 = _mm_loadu_ps (s.clipHistory);
-    h2 = _mm_loadu_ps (s.clipHistory + 4);
-    h3 = _mm_loadu_ps (s.clipHistory + 8);
+    for (int j = 0; j < kBefore; ++j)
+    {
+        inputs[kBefore - 1 - j] = _mm_set1_ps (s.interpolatorHistory[j]);
+        clipped[kBefore - 1 - j] = _mm_loadu_ps (s.clipHistory + 4 * j);
+    }
 }
 
 template <typename State>
 [[gnu::always_inline]] inline void CNQFXPdlClipStage::store (State& s) const noexcept
 {
-    s.interpolatorHistory[0] = _mm_cvtss_f32 (u1);
-    s.interpolatorHistory[1] = _mm_cvtss_f32 (u2);
-    s.interpolatorHistory[2] = _mm_cvtss_f32 (u3);
-    _mm_storeu_ps (s.clipHistory, h1);
-    _mm_storeu_ps (s.clipHistory + 4, h2);
-    _mm_storeu_ps (s.clipHistory + 8, h3);
+    for (int j = 0; j < kBefore; ++j)
+    {
+        s.interpolatorHistory[j] = _mm_cvtss_f32 (inputs[at - 1 - j]);
+        _mm_storeu_ps (s.clipHistory + 4 * j, clipped[at - 1 - j]);
+    }
 }
 
 [[gnu::always_inline]] inline float CNQFXPdlClipStage::step (float u, float g) noexcept
 {
+    if (at == kBefore + kSpan)
+        rewind();
     const __m128 u0 = _mm_set1_ps (u);
+    inputs[at] = u0;
     __m128 sk = _mm_mul_ps (interpolation[0], u0);
-    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[1], u1));
-    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[2], u2));
-    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[3], u3));
+    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[1], inputs[at - 1]));
+    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[2], inputs[at - 2]));
+    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[3], inputs[at - 3]));
     sk = _mm_mul_ps (_mm_set1_ps (g), sk);
     sk = antiDenormal4 (clampUnit4 (_mm_mul_ps (sk, boost)));
     const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), sk);
     const __m128 c = clampUnit4 (_mm_sub_ps (_mm_add_ps (sk, sk), _mm_mul_ps (sk, magnitude)));
+    clipped[at] = c;
     __m128 part = _mm_mul_ps (decimation[0], c);
-    part = _mm_add_ps (part, _mm_mul_ps (decimation[1], h1));
-    part = _mm_add_ps (part, _mm_mul_ps (decimation[2], h2));
-    part = _mm_add_ps (part, _mm_mul_ps (decimation[3], h3));
-    u3 = u2;
-    u2 = u1;
-    u1 = u0;
-    h3 = h2;
-    h2 = h1;
-    h1 = c;
+    part = _mm_add_ps (part, _mm_mul_ps (decimation[1], clipped[at - 1]));
+    part = _mm_add_ps (part, _mm_mul_ps (decimation[2], clipped[at - 2]));
+    part = _mm_add_ps (part, _mm_mul_ps (decimation[3], clipped[at - 3]));
+    ++at;
     // (part0 + part1) + (part2 + part3), as the scalar sums were taken.
     const __m128 pairs = _mm_add_ps (part, _mm_shuffle_ps (part, part, _MM_SHUFFLE (2, 3, 0, 1)));
     const float sum = _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
     return clampUnit (antiDenormal (sum));
 }
-
 
 // The drive engine of the eight drive and fuzz models: input high-pass, a peaking pre-EQ that the
 // drive amount blends in, a gain stage and soft clipper at four times the rate, the output level,
