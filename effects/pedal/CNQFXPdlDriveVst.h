@@ -99,21 +99,24 @@ template <typename State>
 {
     if (at == kBefore + kSpan)
         rewind();
+    // One address per history, the taps at fixed offsets from it.
+    __m128* const input = inputs + at;
+    __m128* const clip = clipped + at;
     const __m128 u0 = _mm_set1_ps (u);
-    inputs[at] = u0;
+    input[0] = u0;
     __m128 sk = _mm_mul_ps (interpolation[0], u0);
-    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[1], inputs[at - 1]));
-    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[2], inputs[at - 2]));
-    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[3], inputs[at - 3]));
+    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[1], input[-1]));
+    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[2], input[-2]));
+    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[3], input[-3]));
     sk = _mm_mul_ps (_mm_set1_ps (g), sk);
     sk = antiDenormal4 (clampUnit4 (_mm_mul_ps (sk, boost)));
     const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), sk);
     const __m128 c = clampUnit4 (_mm_sub_ps (_mm_add_ps (sk, sk), _mm_mul_ps (sk, magnitude)));
-    clipped[at] = c;
+    clip[0] = c;
     __m128 part = _mm_mul_ps (decimation[0], c);
-    part = _mm_add_ps (part, _mm_mul_ps (decimation[1], clipped[at - 1]));
-    part = _mm_add_ps (part, _mm_mul_ps (decimation[2], clipped[at - 2]));
-    part = _mm_add_ps (part, _mm_mul_ps (decimation[3], clipped[at - 3]));
+    part = _mm_add_ps (part, _mm_mul_ps (decimation[1], clip[-1]));
+    part = _mm_add_ps (part, _mm_mul_ps (decimation[2], clip[-2]));
+    part = _mm_add_ps (part, _mm_mul_ps (decimation[3], clip[-3]));
     ++at;
     // (part0 + part1) + (part2 + part3), as the scalar sums were taken.
     const __m128 pairs = _mm_add_ps (part, _mm_shuffle_ps (part, part, _MM_SHUFFLE (2, 3, 0, 1)));
