@@ -294,11 +294,11 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    // Over runs of samples in two passes, each sample's arithmetic as it stands: one pass through
+    // Over runs of samples in three passes, each sample's arithmetic as it stands: one pass through
     // every stage holds too many operations per sample for the processor to overlap the stages'
     // recursions from sample to sample, while a pass per stage waits out each recursion in turn.
-    // The first pass carries the input filters' recursions beside the clip stage, which has none;
-    // the second the four recursions of the post EQs and the tone shelf.
+    // The input filters' two short recursions, then the clip stage, which has none and is measured
+    // faster alone, then the post EQs (one vector recursion) beside the tone shelf.
     // The block runs on a copy of the state, written back at its end (the output may be the input
     // buffer, so through the live record every value would be stored and loaded per sample).
     DriveState& live = *liveState<DriveState>();
