@@ -52,6 +52,7 @@ void CNQFXPdlDriveOctaFuzzVst::processBlock (float** in, float** out, VstInt32 f
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
     DriveState& s = *liveState<DriveState>();
+    CNQFXPdlClipStage clip (s, s.driveShift);
     float* src = in[0];
     float* dst = out[0];
     for (VstInt32 i = 0; i < frames; ++i)
@@ -67,7 +68,7 @@ void CNQFXPdlDriveOctaFuzzVst::processBlock (float** in, float** out, VstInt32 f
         const float h = clampUnit (antiDenormal (s.hpB0 * (r - s.hpX1) + s.hpA1 * s.hpY1));
         s.hpX1 = r;
         s.hpY1 = h;
-        const float y = overdrive (s, h, s.driveTarget, s.driveShift);
+        const float y = clip.step (h, s.driveTarget);
         const float e3 = postEqs (s, y * s.postGain);
         const float G = clampUnit (antiDenormal (e3 + 4.0f * s.cleanBlend * q));
         const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
@@ -75,4 +76,5 @@ void CNQFXPdlDriveOctaFuzzVst::processBlock (float** in, float** out, VstInt32 f
         s.shelfY1 = F;
         dst[i] = clampUnit (antiDenormal ((G + (F - G) * s.toneWeightTarget) * (2.0f * s.levelTarget)));
     }
+    clip.store (s);
 }

@@ -2,12 +2,90 @@
 
 #include <algorithm>
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 const float CNQFXPdlDriveVst::kInterpolationTaps[8] = {0.0123314876f, 0.0386968888f, 0.0872700289f, 0.15879418f,
                                                        0.246955067f,  0.337946326f,  0.413545787f,  0.456564367f};
 const float CNQFXPdlDriveVst::kDecimationTaps[8] = {0.0030828719f, 0.00967419241f, 0.0218174476f, 0.0396984853f,
                                                     0.0617387369f, 0.084486492f,   0.103386417f,  0.114141002f};
+
+namespace
+{
+// The three post EQs of CNQFXPdlDriveVst::postEqs in the lanes of one vector, lane 3 idle.
+struct PostEqWave
+{
+    explicit PostEqWave (const CNQFXPdlDriveVst::DriveState& s) noexcept
+    {
+        for (int j = 0; j < 5; ++j)
+            c[j] = _mm_setr_ps (s.post[0][j], s.post[1][j], s.post[2][j], 0.0f);
+        x1 = _mm_setr_ps (s.post1X1, s.post1Y1, s.post2Y1, 0.0f);
+        x2 = _mm_setr_ps (s.post1X2, s.post1Y2, s.post2Y2, 0.0f);
+        y1 = _mm_setr_ps (s.post1Y1, s.post2Y1, s.post3Y1, 0.0f);
+        y2 = _mm_setr_ps (s.post1Y2, s.post2Y2, s.post3Y2, 0.0f);
+    }
+
+    void store (CNQFXPdlDriveVst::DriveState& s) const noexcept
+    {
+        alignas (16) float a[4], b[4], p[4], q[4];
+        _mm_store_ps (a, x1);
+        _mm_store_ps (b, x2);
+        _mm_store_ps (p, y1);
+        _mm_store_ps (q, y2);
+        s.post1X1 = a[0];
+        s.post1X2 = b[0];
+        s.post1Y1 = p[0];
+        s.post1Y2 = q[0];
+        s.post2Y1 = p[1];
+        s.post2Y2 = q[1];
+        s.post3Y1 = p[2];
+        s.post3Y2 = q[2];
+    }
+
+    // v in lane 0, the outputs of EQs 1 and 2 above it.
+    __m128 input (float v) const noexcept
+    {
+        return _mm_move_ss (_mm_shuffle_ps (y1, y1, _MM_SHUFFLE (2, 1, 0, 0)), _mm_set_ss (v));
+    }
+
+    // Each lane summed in the order of the single section.
+    __m128 output (__m128 in) const noexcept
+    {
+        __m128 a = _mm_mul_ps (c[0], in);
+        a = _mm_add_ps (a, _mm_mul_ps (c[1], x1));
+        a = _mm_add_ps (a, _mm_mul_ps (c[2], x2));
+        a = _mm_add_ps (a, _mm_mul_ps (c[3], y1));
+        a = _mm_add_ps (a, _mm_mul_ps (c[4], y2));
+        const __m128 offset = _mm_or_ps (_mm_and_ps (a, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.01f));
+        a = _mm_sub_ps (_mm_add_ps (a, offset), offset);
+        return _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), a));
+    }
+
+    void take (__m128 in, __m128 out) noexcept
+    {
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = out;
+    }
+
+    // Step t of a run of n samples: lane k holds sample t - k, taken only inside the run.
+    void take (__m128 in, __m128 out, int t, int n) noexcept
+    {
+        const __m128 m = _mm_castsi128_ps (_mm_setr_epi32 (-static_cast<int> (t < n), -static_cast<int> (t >= 1 && t <= n),
+                                                            -static_cast<int> (t >= 2 && t <= n + 1), 0));
+        const auto pick = [m] (__m128 a, __m128 b) { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); };
+        x2 = pick (x1, x2);
+        x1 = pick (in, x1);
+        y2 = pick (y1, y2);
+        y1 = pick (out, y1);
+    }
+
+    __m128 c[5];
+    __m128 x1, x2, y1, y2;
+};
+} // namespace
 
 CNQFXPdlDriveVst::CNQFXPdlDriveVst (audioMasterCallback audioMaster, const Identity& id, const Voicing& v)
     : CNQFXPdlBaseVst (audioMaster, id), voicing (v)
@@ -216,30 +294,45 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    // Stage by stage over runs of samples, each sample's arithmetic as it stands: a per-sample pass
-    // through all stages is one long chain of dependent operations that the processor cannot
-    // overlap from sample to sample, while each stage alone carries only its own short recursion.
+    // Over runs of samples in three passes, each sample's arithmetic as it stands: one pass through
+    // every stage holds too many operations per sample for the processor to overlap the stages'
+    // recursions from sample to sample, while a pass per stage waits out each recursion in turn.
+    // The input filters' two short recursions, then the clip stage, which has none and is measured
+    // faster alone, then the post EQs (one vector recursion) beside the tone shelf.
     // The block runs on a copy of the state, written back at its end (the output may be the input
     // buffer, so through the live record every value would be stored and loaded per sample).
     DriveState& live = *liveState<DriveState>();
     DriveState s = live;
     const float k = liveBlock()->smoothingCoefficient();
+    CNQFXPdlClipStage clip (s, s.driveShift);
     float* src = in[0];
     float* dst = out[0];
     constexpr int run = 64;
     float gv[run], levelv[run], wv[run], hv[run], yv[run];
+    const auto glide = [k] (float target, float smoothed) noexcept
+    { return antiDenormal ((1.0f - k) * target + k * smoothed); };
     for (VstInt32 start = 0; start < frames; start += run)
     {
         const int n = static_cast<int> (std::min<VstInt32> (run, frames - start));
-        for (int i = 0; i < n; ++i)
+        // A glide that has reached its fixed point stays there: a settled run is its value throughout.
+        if (glide (s.driveTarget, s.driveSmoothed) == s.driveSmoothed
+            && glide (s.levelTarget, s.levelSmoothed) == s.levelSmoothed
+            && glide (s.toneWeightTarget, s.toneWeightSmoothed) == s.toneWeightSmoothed)
         {
-            s.driveSmoothed = antiDenormal ((1.0f - k) * s.driveTarget + k * s.driveSmoothed);
-            s.levelSmoothed = antiDenormal ((1.0f - k) * s.levelTarget + k * s.levelSmoothed);
-            s.toneWeightSmoothed = antiDenormal ((1.0f - k) * s.toneWeightTarget + k * s.toneWeightSmoothed);
-            gv[i] = s.driveSmoothed;
-            levelv[i] = s.levelSmoothed;
-            wv[i] = s.toneWeightSmoothed;
+            std::fill_n (gv, n, s.driveSmoothed);
+            std::fill_n (levelv, n, s.levelSmoothed);
+            std::fill_n (wv, n, s.toneWeightSmoothed);
         }
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                s.driveSmoothed = glide (s.driveTarget, s.driveSmoothed);
+                s.levelSmoothed = glide (s.levelTarget, s.levelSmoothed);
+                s.toneWeightSmoothed = glide (s.toneWeightTarget, s.toneWeightSmoothed);
+                gv[i] = s.driveSmoothed;
+                levelv[i] = s.levelSmoothed;
+                wv[i] = s.toneWeightSmoothed;
+            }
         for (int i = 0; i < n; ++i)
         {
             const float x = flushInputSample (src[start + i]);
@@ -255,17 +348,32 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
             yv[i] = clampUnit (antiDenormal (h + gv[i] * (p - h)));
         }
         for (int i = 0; i < n; ++i)
-            yv[i] = overdrive (s, yv[i], gv[i], s.driveShift) * s.postGain * levelv[i];
-        for (int i = 0; i < n; ++i)
-            yv[i] = postEqs (s, yv[i]);
-        for (int i = 0; i < n; ++i)
+            yv[i] = clip.step (yv[i], gv[i]) * s.postGain * levelv[i];
+        // The three post EQs as one vector, lane k being EQ k + 1 two samples behind lane k - 1:
+        // step t takes EQ 1 through sample t, EQ 2 through t - 1 and EQ 3 through t - 2, so each
+        // lane's input is the lane below's output of the step before. The first two and last two
+        // steps of a run leave the lanes outside the run as they are.
+        PostEqWave wave (s);
+        for (int t = 0; t < n + 2; ++t)
         {
-            const float G = clampUnit (antiDenormal (yv[i] + 4.0f * s.cleanBlend * levelv[i] * hv[i]));
+            const float v = yv[t < n ? t : n - 1];
+            const __m128 in = wave.input (v);
+            const __m128 e = wave.output (in);
+            if (t >= 2 && t < n)
+                wave.take (in, e);
+            else
+                wave.take (in, e, t, n);
+            if (t < 2)
+                continue;
+            const int i = t - 2;
+            const float G = clampUnit (antiDenormal (_mm_cvtss_f32 (_mm_movehl_ps (e, e)) + 4.0f * s.cleanBlend * levelv[i] * hv[i]));
             const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
             s.shelfX1 = G;
             s.shelfY1 = F;
             dst[start + i] = clampUnit (antiDenormal (2.0f * G + 2.0f * wv[i] * (F - G)));
         }
+        wave.store (s);
     }
+    clip.store (s);
     live = s;
 }

@@ -4,6 +4,125 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
+
+#include <xmmintrin.h>
+
+// The oversampled gain, clip and decimation stage, shared with METAL DIST, whose state carries
+// the same four fields: u through the interpolator at four times the rate, each sub-sample
+// scaled by g x 16 x 2^(shift + 1) and soft-clipped, then decimated.
+//
+// The four sub-samples of one input sample have no recursion between them, so they are one
+// vector: lane q holds sub-sample 3 - q, the order in which clipHistory keeps them (newest
+// first), so the decimator's four partial sums are the four lanes, each summed in the order
+// the element-by-element loop used. Both histories run along straight buffers, the three
+// samples before at their front: a step reads what earlier steps stored and moves nothing;
+// only every 64 samples do three entries move back to the front. Construct from the state,
+// step per sample, store back.
+class CNQFXPdlClipStage
+{
+public:
+    template <typename State>
+    CNQFXPdlClipStage (const State& s, std::int32_t shift) noexcept;
+
+    template <typename State>
+    void store (State& s) const noexcept;
+
+    // The decimated sample for input u at drive gain g.
+    float step (float u, float g) noexcept;
+
+private:
+    static constexpr int kSpan = 64, kBefore = 3;
+
+    static __m128 antiDenormal4 (__m128 y) noexcept
+    {
+        const __m128 offset = _mm_or_ps (_mm_and_ps (y, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.01f));
+        return _mm_sub_ps (_mm_add_ps (y, offset), offset);
+    }
+    // Operand order as std::min / std::max compile: a NaN passes through as it did.
+    static __m128 clampUnit4 (__m128 v) noexcept
+    {
+        return _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), v));
+    }
+    void rewind() noexcept
+    {
+        for (int j = 0; j < kBefore; ++j)
+        {
+            inputs[j] = inputs[at - kBefore + j];
+            clipped[j] = clipped[at - kBefore + j];
+        }
+        at = kBefore;
+    }
+
+    __m128 interpolation[4]; // taps for u, u1, u2, u3, lane q being sub-sample 3 - q
+    __m128 decimation[4];    // taps for this sample's sub-samples, then the three before
+    __m128 boost;
+    int at = kBefore;
+    __m128 inputs[kBefore + kSpan];  // each input in every lane, oldest first
+    __m128 clipped[kBefore + kSpan]; // each input's clipped sub-samples, oldest first
+};
+
+template <typename State>
+[[gnu::always_inline]] inline CNQFXPdlClipStage::CNQFXPdlClipStage (const State& s, std::int32_t shift) noexcept
+{
+    // Both filters are symmetric (tap 15 - k equals tap k), so the columns in reverse phase
+    // order are plain loads: tap 3 - q is tap 12 + q, and so on.
+    const float* f = s.interpolationFir;
+    interpolation[0] = _mm_loadu_ps (f + 12);
+    interpolation[1] = _mm_loadu_ps (f + 8);
+    interpolation[2] = _mm_loadu_ps (f + 4);
+    interpolation[3] = _mm_loadu_ps (f);
+    for (int j = 0; j < 4; ++j)
+        decimation[j] = _mm_loadu_ps (s.decimationFir + 4 * j);
+    // Doubling shift + 1 times (none for a negative shift) and then times 16 is one multiplication
+    // by a power of two: exact, and no chain of additions per sub-sample.
+    const std::int32_t doublings = shift < 0 ? 0 : (shift > 100 ? 101 : shift + 1);
+    boost = _mm_set1_ps (std::bit_cast<float> (static_cast<std::uint32_t> (127 + 4 + doublings) << 23));
+    for (int j = 0; j < kBefore; ++j)
+    {
+        inputs[kBefore - 1 - j] = _mm_set1_ps (s.interpolatorHistory[j]);
+        clipped[kBefore - 1 - j] = _mm_loadu_ps (s.clipHistory + 4 * j);
+    }
+}
+
+template <typename State>
+[[gnu::always_inline]] inline void CNQFXPdlClipStage::store (State& s) const noexcept
+{
+    for (int j = 0; j < kBefore; ++j)
+    {
+        s.interpolatorHistory[j] = _mm_cvtss_f32 (inputs[at - 1 - j]);
+        _mm_storeu_ps (s.clipHistory + 4 * j, clipped[at - 1 - j]);
+    }
+}
+
+[[gnu::always_inline]] inline float CNQFXPdlClipStage::step (float u, float g) noexcept
+{
+    if (at == kBefore + kSpan)
+        rewind();
+    // One address per history, the taps at fixed offsets from it.
+    __m128* const input = inputs + at;
+    __m128* const clip = clipped + at;
+    const __m128 u0 = _mm_set1_ps (u);
+    input[0] = u0;
+    __m128 sk = _mm_mul_ps (interpolation[0], u0);
+    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[1], input[-1]));
+    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[2], input[-2]));
+    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[3], input[-3]));
+    sk = _mm_mul_ps (_mm_set1_ps (g), sk);
+    sk = antiDenormal4 (clampUnit4 (_mm_mul_ps (sk, boost)));
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), sk);
+    const __m128 c = clampUnit4 (_mm_sub_ps (_mm_add_ps (sk, sk), _mm_mul_ps (sk, magnitude)));
+    clip[0] = c;
+    __m128 part = _mm_mul_ps (decimation[0], c);
+    part = _mm_add_ps (part, _mm_mul_ps (decimation[1], clip[-1]));
+    part = _mm_add_ps (part, _mm_mul_ps (decimation[2], clip[-2]));
+    part = _mm_add_ps (part, _mm_mul_ps (decimation[3], clip[-3]));
+    ++at;
+    // (part0 + part1) + (part2 + part3), as the scalar sums were taken.
+    const __m128 pairs = _mm_add_ps (part, _mm_shuffle_ps (part, part, _MM_SHUFFLE (2, 3, 0, 1)));
+    const float sum = _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+    return clampUnit (antiDenormal (sum));
+}
 
 // The drive engine of the eight drive and fuzz models: input high-pass, a peaking pre-EQ that the
 // drive amount blends in, a gain stage and soft clipper at four times the rate, the output level,
@@ -53,12 +172,6 @@ public:
     static const float kInterpolationTaps[8];
     static const float kDecimationTaps[8];
 
-    // The oversampled gain, clip and decimation stage, shared with METAL DIST, whose state carries
-    // the same four fields: u through the interpolator at four times the rate, each sub-sample
-    // scaled by g x 16 x 2^(shift + 1) and soft-clipped, then decimated. Returns the decimated sample.
-    template <typename State>
-    static float overdrive (State& s, float u, float g, std::int32_t shift) noexcept;
-
     struct DriveState
     {
         float hpB0, hpB1, hpA1, hpX1, hpY1;
@@ -68,7 +181,7 @@ public:
         float interpolationFir[16];
         float interpolatorHistory[3];
         float decimationFir[16];
-        float clipHistory[16];
+        float clipHistory[12]; // the clipped sub-samples of the last three samples, newest first
         float postGain;
         float post[3][5]; // b0, b1, b2, a1, a2 of post EQs 1..3
         float post1X1, post1X2, post1Y1, post1Y2, post2Y1, post2Y2, post3Y1, post3Y2;
@@ -109,45 +222,6 @@ protected:
     VstInt32 postEqHz[3] = {};
     float postEqGainDb[3] = {}, postEqQ[3] = {1.0f, 1.0f, 1.0f};
 };
-
-template <typename State>
-[[gnu::always_inline]] inline float CNQFXPdlDriveVst::overdrive (State& s, float u, float g, std::int32_t shift) noexcept
-{
-    const float* f = s.interpolationFir;
-    const float u1 = s.interpolatorHistory[0], u2 = s.interpolatorHistory[1], u3 = s.interpolatorHistory[2];
-    // Doubling shift + 1 times (none for a negative shift) and then times 16 is one multiplication
-    // by a power of two: exact, and no chain of additions per sub-sample.
-    const std::int32_t doublings = shift < 0 ? 0 : (shift > 100 ? 101 : shift + 1);
-    const float boost = std::bit_cast<float> (static_cast<std::uint32_t> (127 + 4 + doublings) << 23);
-    float c[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        float sk = g * (f[k] * u + f[k + 4] * u1 + f[k + 8] * u2 + f[k + 12] * u3);
-        sk = antiDenormal (clampUnit (sk * boost));
-        c[k] = clampUnit (2.0f * sk - sk * std::fabs (sk));
-    }
-    s.interpolatorHistory[2] = u2;
-    s.interpolatorHistory[1] = u1;
-    s.interpolatorHistory[0] = u;
-    // Newest first: this sample's four sub-samples, then the three samples before it.
-    // Read whole, then written four places on: three vector moves, where the overlapping
-    // element-by-element shift became a call of memmove per sample.
-    float older[12];
-    for (int j = 0; j < 12; ++j)
-        older[j] = s.clipHistory[j];
-    for (int j = 0; j < 12; ++j)
-        s.clipHistory[j + 4] = older[j];
-    s.clipHistory[0] = c[3];
-    s.clipHistory[1] = c[2];
-    s.clipHistory[2] = c[1];
-    s.clipHistory[3] = c[0];
-    // Four partial sums: the taps need not wait for each other.
-    float part[4] = {};
-    for (int j = 0; j < 16; j += 4)
-        for (int q = 0; q < 4; ++q)
-            part[q] += s.decimationFir[j + q] * s.clipHistory[j + q];
-    return clampUnit (antiDenormal ((part[0] + part[1]) + (part[2] + part[3])));
-}
 
 [[gnu::always_inline]] inline float CNQFXPdlDriveVst::postEqs (DriveState& s, float v) noexcept
 {

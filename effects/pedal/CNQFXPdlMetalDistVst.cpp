@@ -185,6 +185,7 @@ void CNQFXPdlMetalDistVst::processBlock (float** in, float** out, VstInt32 frame
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
     MetalState& s = *liveState<MetalState>();
+    CNQFXPdlClipStage clip (s, s.gainShift);
     const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];
@@ -200,7 +201,7 @@ void CNQFXPdlMetalDistVst::processBlock (float** in, float** out, VstInt32 frame
         s.lpY1 = l;
         const float u = metalBandPass (s.pre, l);
 
-        const float d = CNQFXPdlDriveVst::overdrive (s, u, s.smoothed[0], s.gainShift);
+        const float d = clip.step (u, s.smoothed[0]);
         const float e = d * s.trim * s.smoothed[1];
 
         // Three peaking sections; each one's output memory is the next one's input memory.
@@ -228,4 +229,5 @@ void CNQFXPdlMetalDistVst::processBlock (float** in, float** out, VstInt32 frame
         s.trebY1 = t;
         dst[i] = clampUnit (j - b - t + 4.0f * (t * s.smoothed[2] + b * s.smoothed[4]));
     }
+    clip.store (s);
 }

@@ -54,7 +54,7 @@ public:
         float interpolatorHistory[3];
         std::int32_t gainShift;
         float decimationFir[16];
-        float clipHistory[16];
+        float clipHistory[12];
         float trim;
         float eq[3][5];
         float eqX1, eqX2, eqY[3][2];

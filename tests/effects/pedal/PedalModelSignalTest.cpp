@@ -323,3 +323,32 @@ TEST (PedalModelSignal, OctaveLpfZeroHoldsTheSquares)
     setValue (*unit, CNQFXPdlOctaveVst::kLpf, 0.0f);
     EXPECT_EQ (dynamic_cast<CNQFXPdlOctaveVst&> (*unit).octaveState().pole, 1.0f);
 }
+
+namespace
+{
+// A decaying note, a louder one that drives every clamp, then silence: the tail.
+float notesThenSilence (long n)
+{
+    const double t = static_cast<double> (n) / 44100.0;
+    const double a = n < 2000 ? 0.3 * std::exp (-t * 8.0) : (n < 3500 ? 0.9 : 0.0);
+    return static_cast<float> (a * (std::sin (2.0 * kPi * 196.0 * t) + 0.2 * std::sin (2.0 * kPi * 587.0 * t)));
+}
+} // namespace
+
+// The drive models carry state across runs inside a block and across blocks (the clip stage's
+// buffers, the post EQs' staggered lanes): how the host cuts the stream must not change a sample.
+TEST (PedalModelSignal, DriveModelsGiveTheSameSamplesWhateverTheBlockSize)
+{
+    const long frames = 5000;
+    for (int type = 9; type <= 17; ++type)
+    {
+        auto whole = make (type);
+        const auto reference = runInPlace (*whole, frames, 256, notesThenSilence);
+        for (int blockSize : {1, 2, 3, 63, 64, 65, 1000})
+        {
+            auto cut = make (type);
+            EXPECT_EQ (runInPlace (*cut, frames, blockSize, notesThenSilence), reference)
+                << "type " << type << ", blocks of " << blockSize;
+        }
+    }
+}
