@@ -236,6 +236,7 @@ for _name, _cell in (("Blank", (10, 13)), ("GuitarProgram", (10, 13)), ("SievePr
     EXPLICIT["Icon_Marker" + _name] = (_cell[0], _cell[1], "markerpin", 1, "marker line pins, 3 x cell strip")
 # Captions printed on the side column's backs (the panes' own labels lie outside them), at (x, y).
 SIDE_CAPTIONS = {
+    "Background": "", "AldorLogoMini": "Aldor", "TrayIcon_Connected": "P", "TrayIcon_Disconnected": "-",
     "PaneBack_Pickup": [("PICK-UP SELECTOR", 24, 4), ("TYPE", 4, 25), ("TONE", 4, 69)],
     "PaneBack_Metronome": [("METRONOME", 24, 4), ("TEMPO", 4, 28), ("VOLUME", 84, 22), ("RHYTHM", 4, 68),
                            ("BEATS", 84, 68), ("SOUND", 4, 106)],
@@ -295,6 +296,22 @@ EXPLICIT.update({
     "CatalogBack_5x4General": (800, 640, "plate", 0, "catalog 5 x 4 grid from 101, 59 and its side panel"),
     "CatalogBack_4x4General": (800, 511, "plate", 0, "catalog 4 x 4 grid from 100, 113 and its side panel"),
 })
+
+# The software-update program's skin: its background with the logo, three-slice buttons (back and
+# face, small and large) and the Install box sheet; the tray launcher's two icons.
+EXPLICIT.update({
+    "Background": (447, 390, "plate", 0, "update list pane and message boxes, stretched"),
+    "ToggleButton": (16, 16, "toggle", 0, "update list Install boxes, 3 x 2 cells of 16 x 16"),
+    "AldorLogoMini": (113, 65, "logo", 0, "update list pane logo at 10, 20"),
+    "TrayIcon_Connected": (22, 22, "icon", 0, "tray launcher: the interface is plugged in"),
+    "TrayIcon_Disconnected": (22, 22, "icon", 0, "tray launcher: no interface"),
+})
+for _w_l, _w_m, _w_r, _h_back, _f_l, _f_r, _h_face in ((6, 1, 7, 20, 7, 5, 17), (6, 1, 6, 28, 6, 5, 25)):
+    for _side, _w in (("L", _w_l), ("R", _w_r), ("M", _w_m)):
+        EXPLICIT["Button_%sBack_%dx%d" % (_side, _w, _h_back)] = (_w, _h_back, "slice", 0, "update program button frame")
+    for _state in ("Normal", "MouseOver", "MouseDown"):
+        for _side, _w in (("L", _f_l), ("R", _f_r), ("M", 1)):
+            EXPLICIT["Button_%s%s_%dx%d" % (_side, _state, _w, _h_face)] = (_w, _h_face, "slice", 0, "update program button face")
 
 # Words a picture prints in place of its name; an empty text prints none (the button draws its caption).
 CAPTIONS = {

@@ -6,7 +6,10 @@
 #include "platform/InstalledProducts.h"
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
+#include "marlow_juce/common/CMBXResource.h"
 #include "tools/softwareupdate/UpdateFeed.h"
+#include "tools/softwareupdate/UpdateLook.h"
+#include "tools/softwareupdate/UpdateWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,9 +23,10 @@ namespace
 {
 const char* const appName = "ALDOR Software Update";
 
-void inform (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+// The program's boxes: plain, without an icon, their texts from the string table.
+void inform (const char* titleKey, const char* messageKey)
 {
-    juce::AlertWindow::showMessageBox (icon, title, message);
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, su::updateText (titleKey), su::updateText (messageKey));
 }
 
 std::string installedVersion (const std::string& product)
@@ -35,6 +39,74 @@ std::string installedVersion (const std::string& product)
         if (p.name == product)
             return p.version;
     return "0";
+}
+
+// Fetches, offers and downloads; the program's exit status.
+int runUpdate (const std::string& product, bool verbose)
+{
+    const char* display = std::getenv ("DISPLAY");
+    const bool desktop = display != nullptr && *display != '\0';
+    const auto feed = su::fetchFeed (su::feedAddress (product));
+    if (feed.problem != su::FeedProblem::none)
+    {
+        if (verbose && desktop)
+            inform ("AldorSoftwareUpdate_Dialog_ConnectionError_Title", "AldorSoftwareUpdate_Dialog_ConnectionError_Message");
+        return feed.problem == su::FeedProblem::noConnection ? 2 : 3;
+    }
+    const auto items = su::offered (feed.items, product, installedVersion (product));
+    if (items.empty())
+    {
+        if (verbose && desktop)
+            inform ("AldorSoftwareUpdate_AlreadyLatest_Title", "AldorSoftwareUpdate_AlreadyLatest_Message");
+        return 0;
+    }
+
+    // Without a desktop nobody can be asked: the offers are only listed.
+    if (! desktop)
+    {
+        for (const auto& i : items)
+            std::printf ("%s %s %s\n", i.title.c_str(), i.version.c_str(), i.url.c_str());
+        return 0;
+    }
+
+    su::UpdateChoice choice (items);
+    su::UpdateMainWindow window (choice);
+    int status = 0;
+    const auto quit = [] { juce::MessageManager::getInstance()->stopDispatchLoop(); };
+    window.onClose = quit;
+    window.getPane().onQuit = quit;
+    window.getPane().onDownload = [&] {
+        const auto folder = su::downloadFolder (su::userDownloads());
+        if (! folder)
+        {
+            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, appName,
+                                               "No folder for the downloads could be made in " + juce::String (su::userDownloads().string()));
+            return;
+        }
+        su::DownloaderWindow downloader (choice, *folder);
+        if (! downloader.runThread())
+            return; // cancelled: the list again, with what was stored kept
+        if (! downloader.getFailures().isEmpty())
+        {
+            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, appName, downloader.getFailures().joinIntoString ("\n"));
+            status = 5;
+        }
+        if (downloader.getStoredCount() > 0)
+        {
+            inform ("AldorSoftwareUpdate_DownloadFinished_Title", "AldorSoftwareUpdate_DownloadFinished_Message");
+            plektra::platform::processes::openFolder (juce::File (folder->string()));
+        }
+        quit();
+    };
+    // A moment before showing, as the start of the main program settles; then brought to the front.
+    juce::Timer::callAfterDelay (1000, [&window] {
+        window.setVisible (true);
+        window.setAlwaysOnTop (true);
+        window.setAlwaysOnTop (false);
+        window.toFront (true);
+    });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    return status;
 }
 } // namespace
 
@@ -54,54 +126,11 @@ int main (int argc, char** argv)
         return 0;
 
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto feed = su::fetchFeed (su::feedAddress (product));
-    if (feed.problem != su::FeedProblem::none)
-    {
-        if (verbose && std::getenv ("DISPLAY") != nullptr)
-            inform (juce::MessageBoxIconType::WarningIcon, "You are not connected to the Internet.",
-                    "Software Update cannot check for updates because of a network problem.");
-        return feed.problem == su::FeedProblem::noConnection ? 2 : 3;
-    }
-    const auto items = su::offered (feed.items, product, installedVersion (product));
-    if (items.empty())
-    {
-        if (verbose && std::getenv ("DISPLAY") != nullptr)
-            inform (juce::MessageBoxIconType::InfoIcon, "Your software is up to date.",
-                    "Software Update has found no new software for your computer at this time.");
-        return 0;
-    }
-
-    // Without a desktop nobody can be asked: the offers are only listed.
-    if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == '\0')
-    {
-        for (const auto& i : items)
-            std::printf ("%s %s %s\n", i.title.c_str(), i.version.c_str(), i.url.c_str());
-        return 0;
-    }
-    juce::String list;
-    for (const auto& i : items)
-        list << juce::String::fromUTF8 (i.title.c_str()) << " " << i.version << " (" << juce::String (static_cast<juce::int64> (i.length / 1024))
-             << " KB)\n";
-    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "New software is available for your computer.", list,
-                                              "Download", "Quit"))
-        return 0;
-
-    const auto folder = su::downloadFolder (su::userDownloads());
-    if (! folder)
-    {
-        inform (juce::MessageBoxIconType::WarningIcon, appName, "No folder for the downloads could be made in " + juce::String (su::userDownloads().string()));
-        return 4;
-    }
-    juce::StringArray failures;
-    for (const auto& i : items)
-        if (const auto r = su::download (i, *folder); ! r.ok)
-            failures.add (juce::String::fromUTF8 (i.title.c_str()) + " " + i.version + ": " + juce::String (r.error));
-    if (! failures.isEmpty())
-        inform (juce::MessageBoxIconType::WarningIcon, appName, failures.joinIntoString ("\n"));
-    if (failures.size() < static_cast<int> (items.size()))
-    {
-        plektra::platform::processes::openFolder (juce::File (folder->string()));
-        inform (juce::MessageBoxIconType::InfoIcon, "Download was completed.", "Please unpack updaters to install them according to the directions.");
-    }
-    return failures.isEmpty() ? 0 : 5;
+    CMBXResource::getInstance();
+    su::UpdateLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    const int status = runUpdate (product, verbose);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    CMBXResource::releaseInstance();
+    return status;
 }
