@@ -236,7 +236,6 @@ for _name, _cell in (("Blank", (10, 13)), ("GuitarProgram", (10, 13)), ("SievePr
     EXPLICIT["Icon_Marker" + _name] = (_cell[0], _cell[1], "markerpin", 1, "marker line pins, 3 x cell strip")
 # Captions printed on the side column's backs (the panes' own labels lie outside them), at (x, y).
 SIDE_CAPTIONS = {
-    "Background": "", "AldorLogoMini": "Aldor", "TrayIcon_Connected": "P", "TrayIcon_Disconnected": "-",
     "PaneBack_Pickup": [("PICK-UP SELECTOR", 24, 4), ("TYPE", 4, 25), ("TONE", 4, 69)],
     "PaneBack_Metronome": [("METRONOME", 24, 4), ("TEMPO", 4, 28), ("VOLUME", 84, 22), ("RHYTHM", 4, 68),
                            ("BEATS", 84, 68), ("SOUND", 4, 106)],
@@ -315,6 +314,7 @@ for _w_l, _w_m, _w_r, _h_back, _f_l, _f_r, _h_face in ((6, 1, 7, 20, 7, 5, 17), 
 
 # Words a picture prints in place of its name; an empty text prints none (the button draws its caption).
 CAPTIONS = {
+    "Background": "", "AldorLogoMini": "Aldor", "TrayIcon_Connected": "P", "TrayIcon_Disconnected": "-",
     "Button_SieveInstPart1": "Solo Classic", "Button_SieveInstPart2": "Solo Modern", "Button_SieveInstPart3": "Solo Metal",
     "Button_SieveInstPart4": "Backing Classic", "Button_SieveInstPart5": "Backing Modern",
     "Button_SieveInstPart6": "Backing Metal", "Button_SieveInstPart7": "Acoustic", "Button_SieveInstPart8": "Bass",

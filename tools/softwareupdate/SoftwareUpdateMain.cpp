@@ -41,41 +41,88 @@ std::string installedVersion (const std::string& product)
     return "0";
 }
 
-// Fetches, offers and downloads; the program's exit status.
-int runUpdate (const std::string& product, bool verbose)
+std::string product;
+bool verbose = false;
+
+// The program as the library's application: its X error handling and quit requests come with it.
+class UpdateApp : public juce::JUCEApplication
 {
-    const char* display = std::getenv ("DISPLAY");
-    const bool desktop = display != nullptr && *display != '\0';
-    const auto feed = su::fetchFeed (su::feedAddress (product));
-    if (feed.problem != su::FeedProblem::none)
+public:
+    const juce::String getApplicationName() override { return appName; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    // Single instance is the platform lock's work, taken before the library starts.
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
     {
-        if (verbose && desktop)
-            inform ("AldorSoftwareUpdate_Dialog_ConnectionError_Title", "AldorSoftwareUpdate_Dialog_ConnectionError_Message");
-        return feed.problem == su::FeedProblem::noConnection ? 2 : 3;
+        CMBXResource::getInstance();
+        look = std::make_unique<su::UpdateLookAndFeel>(); // its pictures come from the resources just opened
+        juce::LookAndFeel::setDefaultLookAndFeel (look.get());
+        const int status = offer();
+        if (window == nullptr)
+        {
+            setApplicationReturnValue (status);
+            quit();
+        }
     }
-    const auto items = su::offered (feed.items, product, installedVersion (product));
-    if (items.empty())
+
+    void shutdown() override
     {
-        if (verbose && desktop)
-            inform ("AldorSoftwareUpdate_AlreadyLatest_Title", "AldorSoftwareUpdate_AlreadyLatest_Message");
+        window.reset();
+        choice.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        look.reset();
+        CMBXResource::releaseInstance();
+    }
+
+private:
+    // Fetches the feed and shows the list when there is something to offer; otherwise the status
+    // the program ends with: 2 no answer, 3 no feed, 0 nothing to offer.
+    int offer()
+    {
+        const char* display = std::getenv ("DISPLAY");
+        const bool desktop = display != nullptr && *display != '\0';
+        const auto feed = su::fetchFeed (su::feedAddress (product));
+        if (feed.problem != su::FeedProblem::none)
+        {
+            if (verbose && desktop)
+                inform ("AldorSoftwareUpdate_Dialog_ConnectionError_Title", "AldorSoftwareUpdate_Dialog_ConnectionError_Message");
+            return feed.problem == su::FeedProblem::noConnection ? 2 : 3;
+        }
+        const auto items = su::offered (feed.items, product, installedVersion (product));
+        if (items.empty())
+        {
+            if (verbose && desktop)
+                inform ("AldorSoftwareUpdate_AlreadyLatest_Title", "AldorSoftwareUpdate_AlreadyLatest_Message");
+            return 0;
+        }
+        // Without a desktop nobody can be asked: the offers are only listed.
+        if (! desktop)
+        {
+            for (const auto& i : items)
+                std::printf ("%s %s %s\n", i.title.c_str(), i.version.c_str(), i.url.c_str());
+            return 0;
+        }
+
+        choice = std::make_unique<su::UpdateChoice> (items);
+        window = std::make_unique<su::UpdateMainWindow> (*choice);
+        window->onClose = [] { quit(); };
+        window->getPane().onQuit = [] { quit(); };
+        window->getPane().onDownload = [this] { downloadTicked(); };
+        // A moment before showing, as the start of the main program settles; then brought to the
+        // front (without the always-on-top toggle: a display without a window manager lacks its atoms).
+        juce::Timer::callAfterDelay (1000, [w = juce::Component::SafePointer<su::UpdateMainWindow> (window.get())] {
+            if (w != nullptr)
+            {
+                w->setVisible (true);
+                w->toFront (true);
+            }
+        });
         return 0;
     }
 
-    // Without a desktop nobody can be asked: the offers are only listed.
-    if (! desktop)
+    void downloadTicked()
     {
-        for (const auto& i : items)
-            std::printf ("%s %s %s\n", i.title.c_str(), i.version.c_str(), i.url.c_str());
-        return 0;
-    }
-
-    su::UpdateChoice choice (items);
-    su::UpdateMainWindow window (choice);
-    int status = 0;
-    const auto quit = [] { juce::MessageManager::getInstance()->stopDispatchLoop(); };
-    window.onClose = quit;
-    window.getPane().onQuit = quit;
-    window.getPane().onDownload = [&] {
         const auto folder = su::downloadFolder (su::userDownloads());
         if (! folder)
         {
@@ -83,13 +130,13 @@ int runUpdate (const std::string& product, bool verbose)
                                                "No folder for the downloads could be made in " + juce::String (su::userDownloads().string()));
             return;
         }
-        su::DownloaderWindow downloader (choice, *folder);
+        su::DownloaderWindow downloader (*choice, *folder);
         if (! downloader.runThread())
             return; // cancelled: the list again, with what was stored kept
         if (! downloader.getFailures().isEmpty())
         {
             juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, appName, downloader.getFailures().joinIntoString ("\n"));
-            status = 5;
+            setApplicationReturnValue (5);
         }
         if (downloader.getStoredCount() > 0)
         {
@@ -97,16 +144,16 @@ int runUpdate (const std::string& product, bool verbose)
             plektra::platform::processes::openFolder (juce::File (folder->string()));
         }
         quit();
-    };
-    // A moment before showing, as the start of the main program settles; then brought to the front.
-    juce::Timer::callAfterDelay (1000, [&window] {
-        window.setVisible (true);
-        window.setAlwaysOnTop (true);
-        window.setAlwaysOnTop (false);
-        window.toFront (true);
-    });
-    juce::MessageManager::getInstance()->runDispatchLoop();
-    return status;
+    }
+
+    std::unique_ptr<su::UpdateLookAndFeel> look;
+    std::unique_ptr<su::UpdateChoice> choice;
+    std::unique_ptr<su::UpdateMainWindow> window;
+};
+
+juce::JUCEApplicationBase* createUpdateApp()
+{
+    return new UpdateApp();
 }
 } // namespace
 
@@ -117,20 +164,14 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: \"%s\" PRODUCT verbose|silent\n", appName);
         return 64;
     }
-    const std::string product = argv[1];
-    const bool verbose = juce::String (argv[2]).equalsIgnoreCase ("verbose");
+    product = argv[1];
+    verbose = juce::String (argv[2]).equalsIgnoreCase ("verbose");
 
     const auto runtime = plektra::platform::folders::get (plektra::platform::folders::Kind::runtime, true);
     plektra::platform::SingleInstance single (runtime.getChildFile ("aldor-software-update.sock").getFullPathName().toStdString());
     if (single.handOverOrListen (product, [] (const std::string&) {}))
         return 0;
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    CMBXResource::getInstance();
-    su::UpdateLookAndFeel look;
-    juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    const int status = runUpdate (product, verbose);
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    CMBXResource::releaseInstance();
-    return status;
+    juce::JUCEApplicationBase::createInstance = &createUpdateApp;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

@@ -46,7 +46,7 @@ juce::Typeface::Ptr faceFrom (const char* path)
 }
 } // namespace
 
-UpdateLookAndFeel::UpdateLookAndFeel()
+UpdateLookAndFeel::UpdateLookAndFeel() : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getLightColourScheme())
 {
     setColour (juce::AlertWindow::textColourId, juce::Colours::white);
     setColour (juce::AlertWindow::outlineColourId, juce::Colours::black);
