@@ -302,8 +302,8 @@ EXPLICIT.update({
     "Background": (447, 390, "plate", 0, "update list pane and message boxes, stretched"),
     "ToggleButton": (16, 16, "toggle", 0, "update list Install boxes, 3 x 2 cells of 16 x 16"),
     "AldorLogoMini": (113, 65, "logo", 0, "update list pane logo at 10, 20"),
-    "TrayIcon_Connected": (22, 22, "icon", 0, "tray launcher: the interface is plugged in"),
-    "TrayIcon_Disconnected": (22, 22, "icon", 0, "tray launcher: no interface"),
+    "PKETaskIconConnected": (22, 22, "icon", 0, "tray launcher: the interface is plugged in"),
+    "PKETaskIconDisconnected": (22, 22, "icon", 0, "tray launcher: no interface"),
 })
 for _w_l, _w_m, _w_r, _h_back, _f_l, _f_r, _h_face in ((6, 1, 7, 20, 7, 5, 17), (6, 1, 6, 28, 6, 5, 25)):
     for _side, _w in (("L", _w_l), ("R", _w_r), ("M", _w_m)):
@@ -314,7 +314,7 @@ for _w_l, _w_m, _w_r, _h_back, _f_l, _f_r, _h_face in ((6, 1, 7, 20, 7, 5, 17), 
 
 # Words a picture prints in place of its name; an empty text prints none (the button draws its caption).
 CAPTIONS = {
-    "Background": "", "AldorLogoMini": "Aldor", "TrayIcon_Connected": "P", "TrayIcon_Disconnected": "-",
+    "Background": "", "AldorLogoMini": "Aldor", "PKETaskIconConnected": "P", "PKETaskIconDisconnected": "-",
     "Button_SieveInstPart1": "Solo Classic", "Button_SieveInstPart2": "Solo Modern", "Button_SieveInstPart3": "Solo Metal",
     "Button_SieveInstPart4": "Backing Classic", "Button_SieveInstPart5": "Backing Modern",
     "Button_SieveInstPart6": "Backing Metal", "Button_SieveInstPart7": "Acoustic", "Button_SieveInstPart8": "Bass",
