@@ -79,14 +79,14 @@ public:
         if (! e.mods.isPopupMenu())
             return;
         juce::PopupMenu menu;
-        menu.addItem (1, text ("About"));
-        menu.addItem (2, text ("Quit"));
+        menu.addItem (1, text ("Common_TrayLauncher_About"));
+        menu.addItem (2, text ("Common_Action_Quit"));
         menu.showMenuAsync (juce::PopupMenu::Options(), [] (int chosen) {
             if (chosen == 1)
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, appName, juce::String (appName) + " " + appVersion,
-                                                        text ("Close"));
+                                                        text ("Common_Action_Close"));
             else if (chosen == 2)
-                juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, appName, text ("ConfirmQuit"), text ("Common_ButtonYes"),
+                juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, appName, text ("Common_TrayLauncher_ConfirmQuit"), text ("Common_ButtonYes"),
                                                     text ("Common_ButtonNo"), nullptr, juce::ModalCallbackFunction::create ([] (int result) {
                                                         if (result == 1)
                                                             juce::JUCEApplication::quit();
