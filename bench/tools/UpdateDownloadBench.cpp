@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -54,7 +55,12 @@ struct Server
         const int port = 20000 + ::getpid() % 20000;
         const std::string portText = std::to_string (port), www = (dir / "www").string();
         const char* argv[] = { "python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1", "--directory", www.c_str(), nullptr };
-        posix_spawnp (&pid, "python3", nullptr, nullptr, const_cast<char**> (argv), environ);
+        // The server's request log would interleave with the figures.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init (&quiet);
+        posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnp (&pid, "python3", &quiet, nullptr, const_cast<char**> (argv), environ);
+        posix_spawn_file_actions_destroy (&quiet);
         url = "http://127.0.0.1:" + portText + "/package.bin";
         item.title = "Plektra";
         item.version = "9";
