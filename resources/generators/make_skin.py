@@ -296,8 +296,25 @@ EXPLICIT.update({
     "CatalogBack_4x4General": (800, 511, "plate", 0, "catalog 4 x 4 grid from 100, 113 and its side panel"),
 })
 
+# The software-update program's skin: its background with the logo, three-slice buttons (back and
+# face, small and large) and the Install box sheet; the tray launcher's two icons.
+EXPLICIT.update({
+    "Background": (447, 390, "plate", 0, "update list pane and message boxes, stretched"),
+    "ToggleButton": (16, 16, "toggle", 0, "update list Install boxes, 3 x 2 cells of 16 x 16"),
+    "AldorLogoMini": (113, 65, "logo", 0, "update list pane logo at 10, 20"),
+    "PKETaskIconConnected": (22, 22, "icon", 0, "tray launcher: the interface is plugged in"),
+    "PKETaskIconDisconnected": (22, 22, "icon", 0, "tray launcher: no interface"),
+})
+for _w_l, _w_m, _w_r, _h_back, _f_l, _f_r, _h_face in ((6, 1, 7, 20, 7, 5, 17), (6, 1, 6, 28, 6, 5, 25)):
+    for _side, _w in (("L", _w_l), ("R", _w_r), ("M", _w_m)):
+        EXPLICIT["Button_%sBack_%dx%d" % (_side, _w, _h_back)] = (_w, _h_back, "slice", 0, "update program button frame")
+    for _state in ("Normal", "MouseOver", "MouseDown"):
+        for _side, _w in (("L", _f_l), ("R", _f_r), ("M", 1)):
+            EXPLICIT["Button_%s%s_%dx%d" % (_side, _state, _w, _h_face)] = (_w, _h_face, "slice", 0, "update program button face")
+
 # Words a picture prints in place of its name; an empty text prints none (the button draws its caption).
 CAPTIONS = {
+    "Background": "", "AldorLogoMini": "Aldor", "PKETaskIconConnected": "P", "PKETaskIconDisconnected": "-",
     "Button_SieveInstPart1": "Solo Classic", "Button_SieveInstPart2": "Solo Modern", "Button_SieveInstPart3": "Solo Metal",
     "Button_SieveInstPart4": "Backing Classic", "Button_SieveInstPart5": "Backing Modern",
     "Button_SieveInstPart6": "Backing Metal", "Button_SieveInstPart7": "Acoustic", "Button_SieveInstPart8": "Bass",

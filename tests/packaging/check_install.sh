@@ -10,6 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/plektra lib/plektra/Plektra lib/plektra/plekdrvd lib/plektra/PKInstallDriver lib/plektra/PKQuitExec "lib/plektra/ALDOR Software Update" \
+         lib/plektra/InitPlek lib/plektra/PKExec etc/xdg/autostart/org.marlow.Plektra.PKExec.desktop \
          lib/plektra/libHarve.so lib/plektra/libSubin.so lib/plektra/Plekdrv.inf lib/plektra/PlekWDM.inf \
          lib/plektra/70-plektra.rules lib/plektra/plekdrvd.socket lib/plektra/plekdrvd.service lib/plektra/initplek.service \
          share/applications/org.marlow.Plektra.desktop share/metainfo/org.marlow.Plektra.metainfo.xml \

@@ -6,7 +6,10 @@
 #include "platform/InstalledProducts.h"
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
+#include "marlow_juce/common/CMBXResource.h"
 #include "tools/softwareupdate/UpdateFeed.h"
+#include "tools/softwareupdate/UpdateLook.h"
+#include "tools/softwareupdate/UpdateWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,9 +23,10 @@ namespace
 {
 const char* const appName = "ALDOR Software Update";
 
-void inform (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+// The program's boxes: plain, without an icon, their texts from the string table.
+void inform (const char* titleKey, const char* messageKey)
 {
-    juce::AlertWindow::showMessageBox (icon, title, message);
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, su::updateText (titleKey), su::updateText (messageKey));
 }
 
 std::string installedVersion (const std::string& product)
@@ -36,6 +40,121 @@ std::string installedVersion (const std::string& product)
             return p.version;
     return "0";
 }
+
+std::string product;
+bool verbose = false;
+
+// The program as the library's application: its X error handling and quit requests come with it.
+class UpdateApp : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return appName; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    // Single instance is the platform lock's work, taken before the library starts.
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        CMBXResource::getInstance();
+        look = std::make_unique<su::UpdateLookAndFeel>(); // its pictures come from the resources just opened
+        juce::LookAndFeel::setDefaultLookAndFeel (look.get());
+        const int status = offer();
+        if (window == nullptr)
+        {
+            setApplicationReturnValue (status);
+            quit();
+        }
+    }
+
+    void shutdown() override
+    {
+        window.reset();
+        choice.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        look.reset();
+        CMBXResource::releaseInstance();
+    }
+
+private:
+    // Fetches the feed and shows the list when there is something to offer; otherwise the status
+    // the program ends with: 2 no answer, 3 no feed, 0 nothing to offer.
+    int offer()
+    {
+        const char* display = std::getenv ("DISPLAY");
+        const bool desktop = display != nullptr && *display != '\0';
+        const auto feed = su::fetchFeed (su::feedAddress (product));
+        if (feed.problem != su::FeedProblem::none)
+        {
+            if (verbose && desktop)
+                inform ("AldorSoftwareUpdate_Dialog_ConnectionError_Title", "AldorSoftwareUpdate_Dialog_ConnectionError_Message");
+            return feed.problem == su::FeedProblem::noConnection ? 2 : 3;
+        }
+        const auto items = su::offered (feed.items, product, installedVersion (product));
+        if (items.empty())
+        {
+            if (verbose && desktop)
+                inform ("AldorSoftwareUpdate_AlreadyLatest_Title", "AldorSoftwareUpdate_AlreadyLatest_Message");
+            return 0;
+        }
+        // Without a desktop nobody can be asked: the offers are only listed.
+        if (! desktop)
+        {
+            for (const auto& i : items)
+                std::printf ("%s %s %s\n", i.title.c_str(), i.version.c_str(), i.url.c_str());
+            return 0;
+        }
+
+        choice = std::make_unique<su::UpdateChoice> (items);
+        window = std::make_unique<su::UpdateMainWindow> (*choice);
+        window->onClose = [] { quit(); };
+        window->getPane().onQuit = [] { quit(); };
+        window->getPane().onDownload = [this] { downloadTicked(); };
+        // A moment before showing, as the start of the main program settles; then brought to the
+        // front (without the always-on-top toggle: a display without a window manager lacks its atoms).
+        juce::Timer::callAfterDelay (1000, [w = juce::Component::SafePointer<su::UpdateMainWindow> (window.get())] {
+            if (w != nullptr)
+            {
+                w->setVisible (true);
+                w->toFront (true);
+            }
+        });
+        return 0;
+    }
+
+    void downloadTicked()
+    {
+        const auto folder = su::downloadFolder (su::userDownloads());
+        if (! folder)
+        {
+            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, appName,
+                                               "No folder for the downloads could be made in " + juce::String (su::userDownloads().string()));
+            return;
+        }
+        su::DownloaderWindow downloader (*choice, *folder);
+        if (! downloader.runThread())
+            return; // cancelled: the list again, with what was stored kept
+        if (! downloader.getFailures().isEmpty())
+        {
+            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, appName, downloader.getFailures().joinIntoString ("\n"));
+            setApplicationReturnValue (5);
+        }
+        if (downloader.getStoredCount() > 0)
+        {
+            inform ("AldorSoftwareUpdate_DownloadFinished_Title", "AldorSoftwareUpdate_DownloadFinished_Message");
+            plektra::platform::processes::openFolder (juce::File (folder->string()));
+        }
+        quit();
+    }
+
+    std::unique_ptr<su::UpdateLookAndFeel> look;
+    std::unique_ptr<su::UpdateChoice> choice;
+    std::unique_ptr<su::UpdateMainWindow> window;
+};
+
+juce::JUCEApplicationBase* createUpdateApp()
+{
+    return new UpdateApp();
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -45,63 +164,14 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: \"%s\" PRODUCT verbose|silent\n", appName);
         return 64;
     }
-    const std::string product = argv[1];
-    const bool verbose = juce::String (argv[2]).equalsIgnoreCase ("verbose");
+    product = argv[1];
+    verbose = juce::String (argv[2]).equalsIgnoreCase ("verbose");
 
     const auto runtime = plektra::platform::folders::get (plektra::platform::folders::Kind::runtime, true);
     plektra::platform::SingleInstance single (runtime.getChildFile ("aldor-software-update.sock").getFullPathName().toStdString());
     if (single.handOverOrListen (product, [] (const std::string&) {}))
         return 0;
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    const auto feed = su::fetchFeed (su::feedAddress (product));
-    if (feed.problem != su::FeedProblem::none)
-    {
-        if (verbose && std::getenv ("DISPLAY") != nullptr)
-            inform (juce::MessageBoxIconType::WarningIcon, "You are not connected to the Internet.",
-                    "Software Update cannot check for updates because of a network problem.");
-        return feed.problem == su::FeedProblem::noConnection ? 2 : 3;
-    }
-    const auto items = su::offered (feed.items, product, installedVersion (product));
-    if (items.empty())
-    {
-        if (verbose && std::getenv ("DISPLAY") != nullptr)
-            inform (juce::MessageBoxIconType::InfoIcon, "Your software is up to date.",
-                    "Software Update has found no new software for your computer at this time.");
-        return 0;
-    }
-
-    // Without a desktop nobody can be asked: the offers are only listed.
-    if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == '\0')
-    {
-        for (const auto& i : items)
-            std::printf ("%s %s %s\n", i.title.c_str(), i.version.c_str(), i.url.c_str());
-        return 0;
-    }
-    juce::String list;
-    for (const auto& i : items)
-        list << juce::String::fromUTF8 (i.title.c_str()) << " " << i.version << " (" << juce::String (static_cast<juce::int64> (i.length / 1024))
-             << " KB)\n";
-    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "New software is available for your computer.", list,
-                                              "Download", "Quit"))
-        return 0;
-
-    const auto folder = su::downloadFolder (su::userDownloads());
-    if (! folder)
-    {
-        inform (juce::MessageBoxIconType::WarningIcon, appName, "No folder for the downloads could be made in " + juce::String (su::userDownloads().string()));
-        return 4;
-    }
-    juce::StringArray failures;
-    for (const auto& i : items)
-        if (const auto r = su::download (i, *folder); ! r.ok)
-            failures.add (juce::String::fromUTF8 (i.title.c_str()) + " " + i.version + ": " + juce::String (r.error));
-    if (! failures.isEmpty())
-        inform (juce::MessageBoxIconType::WarningIcon, appName, failures.joinIntoString ("\n"));
-    if (failures.size() < static_cast<int> (items.size()))
-    {
-        plektra::platform::processes::openFolder (juce::File (folder->string()));
-        inform (juce::MessageBoxIconType::InfoIcon, "Download was completed.", "Please unpack updaters to install them according to the directions.");
-    }
-    return failures.isEmpty() ? 0 : 5;
+    juce::JUCEApplicationBase::createInstance = &createUpdateApp;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

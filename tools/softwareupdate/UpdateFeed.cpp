@@ -5,7 +5,9 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <curl/curl.h>
 #include <openssl/evp.h>
+#include <memory>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -35,22 +37,6 @@ bool isHex64 (const std::string& s)
         if (! ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     return true;
-}
-
-std::string sha256Hex (const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest (bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
-        return {};
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < size; ++i)
-    {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
 }
 
 std::string toUtf8 (const std::string& bytes)
@@ -259,7 +245,75 @@ fs::path userDownloads()
     return h / "Downloads";
 }
 
-DownloadResult download (const Item& item, const fs::path& folder, const std::function<bool()>& shouldCancel, const std::string& caFile)
+namespace
+{
+struct CurlDeleter
+{
+    void operator() (CURL* c) const noexcept { curl_easy_cleanup (c); }
+};
+struct DigestDeleter
+{
+    void operator() (EVP_MD_CTX* c) const noexcept { EVP_MD_CTX_free (c); }
+};
+
+// What the transfer writes into: the hidden part file and the running digest, cut one byte past
+// the announced length so that a longer answer is seen without being stored whole.
+struct Stream
+{
+    std::ofstream* out = nullptr;
+    EVP_MD_CTX* digest = nullptr;
+    std::uint64_t limit = 0, received = 0;
+    bool writeFailed = false;
+    const std::function<bool()>* shouldCancel = nullptr;
+    const std::function<void (std::uint64_t)>* onBytes = nullptr;
+    bool cancelled = false;
+};
+
+std::size_t writeChunk (char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto& s = *static_cast<Stream*> (user);
+    const auto n = size * count;
+    if (s.received + n > s.limit)
+        return 0; // longer than announced: ends the transfer
+    s.out->write (data, static_cast<std::streamsize> (n));
+    if (! *s.out)
+    {
+        s.writeFailed = true;
+        return 0;
+    }
+    EVP_DigestUpdate (s.digest, data, n);
+    s.received += n;
+    if (*s.onBytes)
+        (*s.onBytes) (s.received);
+    return n;
+}
+
+int transferProgress (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& s = *static_cast<Stream*> (user);
+    if (*s.shouldCancel && (*s.shouldCancel)())
+    {
+        s.cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+std::string hexOf (const unsigned char* bytes, unsigned size)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < size; ++i)
+    {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
+    }
+    return out;
+}
+} // namespace
+
+DownloadResult download (const Item& item, const fs::path& folder, const std::function<bool()>& shouldCancel, const std::string& caFile,
+                         const std::function<void (std::uint64_t)>& onBytes)
 {
     DownloadResult r;
     if (! allowedAddress (item.url))
@@ -267,63 +321,85 @@ DownloadResult download (const Item& item, const fs::path& folder, const std::fu
         r.error = "the address is not https: " + item.url;
         return r;
     }
-    platform::http::Request request;
-    request.url = item.url;
-    platform::http::Options options;
-    options.maxBodyBytes = static_cast<std::size_t> (item.length) + 1;
-    options.totalTimeoutMs = 3600 * 1000;
-    options.shouldCancel = shouldCancel;
-    options.caFile = caFile;
-    if (caFile.empty())
-        if (const char* ca = std::getenv ("PLEKTRA_UPDATE_CA"); ca != nullptr)
-            options.caFile = ca;
-    const auto response = platform::http::perform (request, options);
-    if (response.cancelled)
-    {
-        r.error = "cancelled";
-        return r;
-    }
-    if (! response.answered() || response.status != 200)
-    {
-        r.error = response.answered() ? "the server answered " + std::to_string (response.status) : response.error;
-        return r;
-    }
-    if (response.body.size() != item.length)
-    {
-        r.error = "the download is " + std::to_string (response.body.size()) + " bytes, not " + std::to_string (item.length);
-        return r;
-    }
-    const auto digest = sha256Hex (response.body);
-    if (digest != item.sha256)
-    {
-        r.error = "the download's SHA-256 differs from the feed's";
-        return r;
-    }
+    std::string ca = caFile;
+    if (ca.empty())
+        if (const char* env = std::getenv ("PLEKTRA_UPDATE_CA"); env != nullptr)
+            ca = env;
+
     // Written beside its place under a hidden name, then renamed: a half-written file never looks done.
     const auto target = freeFileName (folder, safeFileName (item.url));
     const auto temp = folder / ("." + target.filename().string() + ".part");
-    {
-        std::ofstream out (temp, std::ios::binary | std::ios::trunc);
-        out.write (response.body.data(), static_cast<std::streamsize> (response.body.size()));
-        out.flush();
-        if (! out)
-        {
-            std::error_code ec;
-            fs::remove (temp, ec);
-            r.error = "the file could not be written in " + folder.string();
-            return r;
-        }
-    }
     std::error_code ec;
-    fs::rename (temp, target, ec);
-    if (ec)
-    {
+    const auto fail = [&] (std::string why) {
         fs::remove (temp, ec);
-        r.error = "the file could not be stored in " + folder.string();
+        r.error = std::move (why);
+        return r;
+    };
+    std::ofstream out (temp, std::ios::binary | std::ios::trunc);
+    if (! out)
+    {
+        r.error = "the file could not be written in " + folder.string();
         return r;
     }
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest (EVP_MD_CTX_new());
+    std::unique_ptr<CURL, CurlDeleter> easy (curl_easy_init());
+    if (digest == nullptr || easy == nullptr || EVP_DigestInit_ex (digest.get(), EVP_sha256(), nullptr) != 1)
+        return fail ("out of memory");
+
+    Stream stream;
+    stream.out = &out;
+    stream.digest = digest.get();
+    stream.limit = item.length;
+    stream.shouldCancel = &shouldCancel;
+    stream.onBytes = &onBytes;
+    CURL* e = easy.get();
+    curl_easy_setopt (e, CURLOPT_URL, item.url.c_str());
+    curl_easy_setopt (e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt (e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt (e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt (e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (! ca.empty())
+        curl_easy_setopt (e, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt (e, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+    // A stalled transfer ends after a minute below 1 byte/s; a slow but moving one goes on.
+    curl_easy_setopt (e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt (e, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt (e, CURLOPT_FAILONERROR, 0L);
+    curl_easy_setopt (e, CURLOPT_WRITEFUNCTION, writeChunk);
+    curl_easy_setopt (e, CURLOPT_WRITEDATA, &stream);
+    curl_easy_setopt (e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt (e, CURLOPT_XFERINFOFUNCTION, transferProgress);
+    curl_easy_setopt (e, CURLOPT_XFERINFODATA, &stream);
+    curl_easy_setopt (e, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    const auto code = curl_easy_perform (e);
+    long status = 0;
+    curl_easy_getinfo (e, CURLINFO_RESPONSE_CODE, &status);
+    out.close();
+
+    if (stream.cancelled)
+        return fail ("cancelled");
+    if (stream.writeFailed || (code == CURLE_OK && ! out))
+        return fail ("the file could not be written in " + folder.string());
+    if (status != 0 && status != 200)
+        return fail ("the server answered " + std::to_string (status));
+    if (code != CURLE_OK && stream.received <= item.length && code != CURLE_WRITE_ERROR)
+        return fail (curl_easy_strerror (code));
+    if (code == CURLE_WRITE_ERROR)
+        return fail ("the download is longer than " + std::to_string (item.length) + " bytes");
+    if (stream.received != item.length)
+        return fail ("the download is " + std::to_string (stream.received) + " bytes, not " + std::to_string (item.length));
+    unsigned char bytes[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    if (EVP_DigestFinal_ex (digest.get(), bytes, &size) != 1 || hexOf (bytes, size) != item.sha256)
+        return fail ("the download's SHA-256 differs from the feed's");
+    // The name is taken again at the end: another download may have taken it meanwhile.
+    const auto finalTarget = fs::exists (target, ec) ? freeFileName (folder, safeFileName (item.url)) : target;
+    fs::rename (temp, finalTarget, ec);
+    if (ec)
+        return fail ("the file could not be stored in " + folder.string());
     r.ok = true;
-    r.file = target;
+    r.file = finalTarget;
     return r;
 }
 } // namespace plektra::tools::softwareupdate

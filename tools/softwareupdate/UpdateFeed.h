@@ -73,8 +73,9 @@ struct DownloadResult
     std::string error;
 };
 
-// Downloads one item into `folder`. The file appears only once its length and SHA-256 match the
-// feed's; anything else (HTTP error, cut transfer, other bytes, cancel) leaves no file behind.
+// [any] Downloads one item into `folder`, streamed to disk. The file appears only once its length
+// and SHA-256 match the feed's; anything else (HTTP error, cut transfer, other bytes, cancel)
+// leaves no file behind. `onBytes` hears the count received so far, on the calling thread.
 DownloadResult download (const Item& item, const std::filesystem::path& folder, const std::function<bool()>& shouldCancel = {},
-                         const std::string& caFile = {});
+                         const std::string& caFile = {}, const std::function<void (std::uint64_t)>& onBytes = {});
 } // namespace plektra::tools::softwareupdate

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """A local HTTPS server for the update tests: serves FOLDER with CERT/KEY on 127.0.0.1, prints its
-port on the first line. /cut/NAME announces NAME's full length and breaks off half way."""
+port on the first line. /cut/NAME announces NAME's full length and breaks off half way; /slow/NAME
+sends NAME in twenty pieces over about three seconds."""
 import functools
 import http.server
 import os
 import ssl
 import sys
+import time
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -23,6 +25,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.write(data[: len(data) // 2])
             self.wfile.flush()
             self.close_connection = True
+            return
+        if self.path.startswith("/slow/"):
+            path = os.path.join(self.directory, self.path[6:])
+            with open(path, "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            step = max(1, len(data) // 20)
+            for at in range(0, len(data), step):
+                self.wfile.write(data[at:at + step])
+                self.wfile.flush()
+                time.sleep(0.15)
             return
         super().do_GET()
 

@@ -1,0 +1,246 @@
+// The initialiser against the driver in this process serving the virtual interface, whose HID
+// function's reports are recorded on their way; then the program itself for its single instance
+// and its end on SIGTERM.
+#include "device/common/DeviceProtocol.h"
+#include "device/driver/InProcessDeviceIo.h"
+#include "device/driver/PnpManager.h"
+#include "device/driver/DeviceState.h"
+#include "device/driver/FunctionDevice.h"
+#include "device/usb/SimulatedBus.h"
+#include "device/usb/SimulatedHid.h"
+#include "device/virtual/BufferSoundPort.h"
+#include "device/virtual/VirtualInterface.h"
+#include "tests/support/TestSupport.h"
+#include "tools/InitPlek/DeviceInitialiser.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace
+{
+namespace ip = plektra::tools::initplek;
+using plektra::device::HidAccess;
+
+// The system's HID list as a user sees it: a node of someone else's comes first and cannot be
+// opened. Every report written to the interface is kept.
+class RecordingHid : public HidAccess
+{
+public:
+    explicit RecordingHid (plektra::usb::SimulatedBus& bus) : inner (bus) {}
+    std::vector<std::string> devices() override
+    {
+        auto list = inner.devices();
+        list.insert (list.begin(), "denied");
+        return list;
+    }
+    Handle open (const std::string& path) override { return path == "denied" ? 0 : inner.open (path); }
+    void close (Handle h) override { inner.close (h); }
+    bool attributes (Handle h, Attributes& out) override { return inner.attributes (h, out); }
+    bool caps (Handle h, Caps& out) override { return inner.caps (h, out); }
+    int writeReport (Handle h, const std::uint8_t* report, int length) override
+    {
+        {
+            std::lock_guard g (lock);
+            reports.emplace_back (report, report + length);
+        }
+        if (slow)
+            std::this_thread::sleep_for (std::chrono::milliseconds (30));
+        return inner.writeReport (h, report, length);
+    }
+    int readReport (Handle h, std::uint8_t* b, int c, int t) override { return inner.readReport (h, b, c, t); }
+
+    // The command bytes (23 and 24) of each report, "00" "6020" "6060".
+    std::vector<std::string> commands()
+    {
+        std::lock_guard g (lock);
+        std::vector<std::string> out;
+        for (const auto& r : reports)
+            out.push_back (r[23] == 0 ? "00" : juce::String::toHexString (r.data() + 23, 2, 0).toStdString());
+        return out;
+    }
+    std::vector<std::vector<std::uint8_t>> all()
+    {
+        std::lock_guard g (lock);
+        return reports;
+    }
+    void clear()
+    {
+        std::lock_guard g (lock);
+        reports.clear();
+    }
+    std::atomic<bool> slow { false };
+
+private:
+    plektra::usb::SimulatedHid inner;
+    std::mutex lock;
+    std::vector<std::vector<std::uint8_t>> reports;
+};
+
+bool waitFor (const std::function<bool()>& condition, int seconds = 10)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}
+
+const std::vector<std::string> sequence { "6060", "6020", "6020", "6020" };
+
+std::vector<std::string> joined (std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> out;
+    for (const auto& p : parts)
+        out.insert (out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct Initialiser : ::testing::Test
+{
+    std::shared_ptr<plektra::device::BufferSoundPort> port = std::make_shared<plektra::device::BufferSoundPort>();
+    std::shared_ptr<plektra::device::VirtualInterface> device = std::make_shared<plektra::device::VirtualInterface> (port);
+    plektra::usb::SimulatedBus bus;
+    std::unique_ptr<plektra::driver::PnpManager> pnp;
+    std::shared_ptr<plektra::driver::InProcessDeviceIo> io = std::make_shared<plektra::driver::InProcessDeviceIo>();
+    std::shared_ptr<RecordingHid> hid = std::make_shared<RecordingHid> (bus);
+    int busPort = -1;
+
+    void SetUp() override
+    {
+        pnp = std::make_unique<plektra::driver::PnpManager> (bus);
+        busPort = bus.attach (device);
+    }
+    void TearDown() override { pnp.reset(); }
+    plektra::driver::DeviceState& state() { return *pnp->devices().at (0)->deviceState(); }
+    bool eventGiven()
+    {
+        std::lock_guard g (state().eventLock);
+        return state().reinitEvent != nullptr;
+    }
+};
+
+TEST_F (Initialiser, StartSendsZeroThen6020ThenTheSequenceByteForByte)
+{
+    ip::DeviceInitialiser init (io, hid);
+    init.start();
+    EXPECT_TRUE (init.isConnected());
+    EXPECT_EQ (hid->commands(), joined ({ { "00", "6020" }, sequence })) << "past the node it cannot open, in three searches";
+    EXPECT_TRUE (eventGiven()) << "the driver holds the re-initialisation event";
+    for (const auto& r : hid->all())
+    {
+        ASSERT_EQ (r.size(), 64u) << "as long as the output report";
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (i == 22)
+                EXPECT_EQ (r[i], 0x81);
+            else if (i < 23 || i > 24)
+                EXPECT_EQ (r[i], 0) << "byte " << i;
+    }
+    EXPECT_EQ (ip::commandReport (ip::Command::c6060, 30), (std::vector<std::uint8_t> { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                                        0x81, 0x60, 0x60, 0, 0, 0, 0, 0 }));
+}
+
+TEST_F (Initialiser, RateChangesBringSequencesAndQuickOnesOneMore)
+{
+    ip::DeviceInitialiser init (io, hid);
+    init.start();
+    hid->clear();
+    state().signalReinit();
+    ASSERT_TRUE (waitFor ([&] { return init.workerSequences() == 1; }));
+    EXPECT_EQ (hid->commands(), sequence);
+
+    // Three more while a sequence is going out: they make one further sequence.
+    hid->clear();
+    hid->slow = true;
+    state().signalReinit();
+    ASSERT_TRUE (waitFor ([&] { return ! hid->commands().empty(); }));
+    for (int i = 0; i < 3; ++i)
+        state().signalReinit();
+    ASSERT_TRUE (waitFor ([&] { return init.workerSequences() == 3; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_EQ (init.workerSequences(), 3);
+    EXPECT_EQ (hid->commands(), joined ({ sequence, sequence }));
+}
+
+TEST_F (Initialiser, UnplugAndReplugReconnect)
+{
+    ip::DeviceInitialiser init (io, hid);
+    init.start();
+    bus.detach (busPort);
+    init.driverInterfacesChanged();
+    EXPECT_FALSE (init.isConnected());
+    hid->clear();
+    init.hidArrived();
+    EXPECT_TRUE (hid->commands().empty()) << "no interface, nothing sent";
+
+    busPort = bus.attach (device);
+    init.hidArrived();
+    init.driverInterfacesChanged();
+    EXPECT_TRUE (init.isConnected());
+    EXPECT_EQ (hid->commands(), joined ({ { "6020" }, sequence }));
+    EXPECT_TRUE (eventGiven()) << "a new event is given to the driver";
+    hid->clear();
+    state().signalReinit();
+    ASSERT_TRUE (waitFor ([&] { return init.workerSequences() == 1; }));
+}
+
+TEST_F (Initialiser, StopSendsZeroAndWithdrawsTheEvent)
+{
+    ip::DeviceInitialiser init (io, hid);
+    init.start();
+    hid->clear();
+    init.stop();
+    EXPECT_EQ (hid->commands(), (std::vector<std::string> { "00" }));
+    EXPECT_FALSE (init.isConnected());
+    EXPECT_FALSE (eventGiven());
+    state().signalReinit();
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_EQ (hid->commands().size(), 1u) << "no worker is left to answer";
+}
+
+TEST_F (Initialiser, WithoutTheInterfaceNothingIsSent)
+{
+    bus.detach (busPort);
+    ip::DeviceInitialiser init (io, hid);
+    init.start();
+    init.hidArrived();
+    EXPECT_FALSE (init.isConnected());
+    EXPECT_TRUE (hid->commands().empty());
+    init.stop();
+    EXPECT_TRUE (hid->commands().empty());
+}
+
+// The program: a second start ends at once with 0; SIGTERM ends the first with 0. No daemon runs
+// here, so neither finds an interface to write to.
+TEST (InitPlekProgram, SecondStartEndsAndSigtermEndsTheFirst)
+{
+    const auto home = plektra::test::freshDir ("initplek-home");
+    ::setenv ("PLEKTRA_HOME", home.c_str(), 1);
+    ::setenv ("PLEKTRA_DEVICE_SOCKET", (home / "no-daemon.sock").c_str(), 1);
+    pid_t first = -1;
+    const char* argv[] = { PLEKTRA_INITPLEK, nullptr };
+    ASSERT_EQ (posix_spawn (&first, PLEKTRA_INITPLEK, nullptr, nullptr, const_cast<char**> (argv), environ), 0);
+    ASSERT_TRUE (waitFor ([&] { return std::filesystem::exists (home / "runtime/initplek.sock"); }));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ (plektra::test::runProgram ({ PLEKTRA_INITPLEK }), 0);
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (2)) << "the second start ends at once";
+    EXPECT_EQ (::waitpid (first, nullptr, WNOHANG), 0) << "the first still runs";
+    ::kill (first, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE (waitFor ([&] { return ::waitpid (first, &status, WNOHANG) == first; }, 5));
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+    ::unsetenv ("PLEKTRA_HOME");
+    ::unsetenv ("PLEKTRA_DEVICE_SOCKET");
+}
+} // namespace

@@ -1,0 +1,214 @@
+// The update program's windows: the list pane's cells and Install boxes in the process, then the
+// program itself on a display of the test's own, driven with real input (xdotool).
+#include "marlow_juce/common/CMBXResource.h"
+#include "tests/common/gui/OwnXServer.h"
+#include "tests/tools/softwareupdate/FeedServerFixture.h"
+#include "tools/softwareupdate/UpdateLook.h"
+#include "tools/softwareupdate/UpdateWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+using namespace plektra::test::update;
+using plektra::test::runProgram;
+
+su::Item item (const std::string& title, const std::string& version, std::uint64_t length, const std::string& date)
+{
+    su::Item i;
+    i.title = title;
+    i.version = version;
+    i.length = length;
+    i.pubDate = date;
+    i.description = title + " " + version + " notes";
+    i.url = "https://127.0.0.1/" + title + ".zip";
+    return i;
+}
+
+class UpdatePane : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        x.start();
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        CMBXResource::getInstance();
+    }
+    void TearDown() override
+    {
+        CMBXResource::releaseInstance();
+        gui.reset();
+        x.finish();
+    }
+    plektra::test::OwnXServer x;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+};
+
+TEST_F (UpdatePane, CellsColumnsAndSkin)
+{
+    const std::vector<std::pair<std::uint64_t, const char*>> sizes { { 5120000, "5.0MB" }, { 0, "0.0MB" }, { 1048576, "1.0MB" }, { 512000, "0.5MB" } };
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ (su::sizeText (bytes), text) << bytes;
+    const std::vector<std::pair<std::string, const char*>> dates { { "2026-12-01 10:00:00", "2026-12-01" },
+                                                                   { "Mon, 01 Dec 2026 10:00:00 GMT", "Mon," },
+                                                                   { "2026-12-01", "2026-12-01" },
+                                                                   { "", "" } };
+    for (const auto& [date, text] : dates)
+        EXPECT_EQ (su::releaseText (date), text) << date;
+
+    su::UpdateChoice choice ({ item ("Plektra", "1.60.0", 5120000, "2026-12-01 10:00") });
+    su::UpdateListPane pane (choice);
+    auto& header = pane.getTable().getHeader();
+    const std::vector<std::tuple<int, const char*, int>> columns { { 1, "Install", 60 }, { 2, "Name", 200 }, { 3, "Version", 80 },
+                                                                   { 4, "Size", 60 }, { 5, "Release", 90 } };
+    ASSERT_EQ (header.getNumColumns (true), 5);
+    for (const auto& [id, name, width] : columns)
+    {
+        EXPECT_EQ (header.getColumnName (id), name);
+        EXPECT_EQ (header.getColumnWidth (id), width) << name;
+    }
+    EXPECT_EQ (pane.getTable().getHeaderHeight(), 22);
+    // The first row is selected at the start, so its description shows.
+    EXPECT_EQ (pane.getTable().getSelectedRow(), 0);
+    EXPECT_EQ (pane.getDescription().getText(), "Plektra 1.60.0 notes");
+    EXPECT_EQ (pane.getDownloadButton().getButtonText(), "Download");
+    EXPECT_EQ (pane.getQuitButton().getButtonText(), "Quit");
+
+    su::UpdateLookAndFeel look;
+    EXPECT_EQ (look.loadedPictures(), su::skinPictureCount) << "the skin generator draws every picture the update program loads";
+    EXPECT_EQ (look.picture (1).getWidth(), 48);
+    EXPECT_EQ (look.picture (26).getHeight(), 65);
+    std::array<juce::Image, su::skinPictureCount> pictures;
+    for (int i = 0; i < su::skinPictureCount; ++i)
+        pictures[(std::size_t) i] = look.picture (i);
+    EXPECT_TRUE (su::UpdateLookAndFeel::usesLargeSlices (25, pictures));
+    EXPECT_FALSE (su::UpdateLookAndFeel::usesLargeSlices (24, pictures));
+}
+
+// The table hands a box on to another row when it scrolls: the box then ticks the row it shows.
+TEST_F (UpdatePane, ReusedInstallBoxActsOnTheRowItShows)
+{
+    su::UpdateChoice choice ({ item ("Plektra", "1.60.0", 10, "d"), item ("Plektra", "1.61.0", 10, "d"), item ("Plektra", "1.62.0", 10, "d") });
+    su::UpdateListPane pane (choice);
+    std::unique_ptr<juce::Component> owned (pane.refreshCell (0, su::UpdateListPane::install, nullptr));
+    auto* box = dynamic_cast<juce::ToggleButton*> (owned.get());
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->getToggleState()) << "every offered item starts ticked";
+    box->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (choice.ticked, (std::vector<char> { 0, 1, 1 }));
+
+    auto* again = pane.refreshCell (2, su::UpdateListPane::install, owned.release());
+    owned.reset (again);
+    ASSERT_EQ (again, box) << "the box is reused, not made anew";
+    EXPECT_TRUE (box->getToggleState()) << "it shows row 2's tick, not row 0's";
+    box->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (choice.ticked, (std::vector<char> { 0, 1, 0 }));
+    EXPECT_TRUE (pane.getDownloadButton().isEnabled());
+
+    owned.reset (pane.refreshCell (1, su::UpdateListPane::install, owned.release()));
+    box->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FALSE (pane.getDownloadButton().isEnabled()) << "nothing ticked: nothing to download";
+    box->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (pane.getDownloadButton().isEnabled());
+    // Other columns carry no component, and a row past the end none either.
+    EXPECT_EQ (pane.refreshCell (0, su::UpdateListPane::name, nullptr), nullptr);
+    EXPECT_EQ (pane.refreshCell (3, su::UpdateListPane::install, nullptr), nullptr);
+}
+
+class UpdateProgram : public FeedServer
+{
+protected:
+    void SetUp() override { x.start(); }
+    void TearDown() override { x.finish(); }
+
+    // The id of the visible window of that exact name, once it is there.
+    static std::string windowNamed (const std::string& name)
+    {
+        std::string id;
+        plektra::test::waitUntil (
+            [&] {
+                std::string out;
+                runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }, &out);
+                id = out.substr (0, out.find ('\n'));
+                return ! id.empty();
+            },
+            30);
+        return id;
+    }
+    static juce::Point<int> origin (const std::string& window)
+    {
+        std::string out;
+        runProgram ({ "xdotool", "getwindowgeometry", "--shell", window }, &out);
+        const juce::String text (out);
+        return { text.fromFirstOccurrenceOf ("X=", false, false).getIntValue(), text.fromFirstOccurrenceOf ("Y=", false, false).getIntValue() };
+    }
+    static void click (juce::Point<int> p)
+    {
+        runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (p.x), std::to_string (p.y), "click", "1" });
+    }
+    static void shot (const std::string& name)
+    {
+        EXPECT_EQ (runProgram ({ "import", "-window", "root", (plektra::test::binaryDir() / name).string() }), 0) << "imagemagick's import is needed";
+    }
+
+    plektra::test::OwnXServer x;
+};
+
+// Three offers; the second is unticked with the mouse and the other two are downloaded, the third
+// slowly enough to see the download window. The stored files equal the served ones.
+TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
+    const auto home = plektra::test::freshDir ("update-window-home");
+    const auto bin = home / "bin";
+    writeBytes (bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$HOME/opened\"\n");
+    fs::permissions (bin / "xdg-open", fs::perms::owner_all);
+
+    std::string big (2 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char> ((i * 2654435761u) >> 11);
+    const auto a = serve ("Plektra-A.tar.gz", "first package\n");
+    const auto b = serve ("Plektra-B.tar.gz", "second package\n");
+    auto c = serve ("Plektra-C.tar.gz", big);
+    c.url = base + "slow/Plektra-C.tar.gz";
+    std::string items;
+    for (const su::Item* i : { &a, &b, static_cast<const su::Item*> (&c) })
+        items += itemText ("Plektra", "Linux", i->version, i->url, std::to_string (i->length), i->sha256);
+    writeBytes (dir / "www/window.xml", feedText (items));
+
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (juce::StringArray { "env", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "PATH=" + bin.string() + ":/usr/bin:/bin",
+                                                    "LANG=C.UTF-8", "LANGUAGE=", "LC_ALL=", "XDG_CONFIG_HOME=", "PLEKTRA_UPDATE_FEED=" + base + "window.xml",
+                                                    PLEKTRA_SOFTWAREUPDATE, "Plektra", "verbose" },
+                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto list = windowNamed ("ALDOR Software Update");
+    ASSERT_FALSE (list.empty()) << "the list window did not show: " << program.readAllProcessOutput();
+    // Mapped is not yet drawn: a click before the first paint can be lost.
+    juce::Thread::sleep (1500);
+    shot ("update-list.png");
+    const auto at = origin (list);
+    // The Install box of row 1: the table is at (21, 100), its header 22 high, rows 22 high.
+    click (at + juce::Point<int> (21 + 10, 100 + 1 + 22 + 22 + 11));
+    click (at + juce::Point<int> (540 - 126 + 52, 560 - 46 + 12)); // Download
+
+    ASSERT_FALSE (windowNamed ("Downloading...").empty()) << "the download window did not show";
+    shot ("update-download.png");
+    const auto done = windowNamed ("Download was completed.");
+    ASSERT_FALSE (done.empty()) << "the completion box did not show";
+    runProgram ({ "xdotool", "windowfocus", "--sync", done });
+    runProgram ({ "xdotool", "key", "--window", done, "Return" });
+    ASSERT_TRUE (program.waitForProcessToFinish (20000));
+    EXPECT_EQ (program.getExitCode(), 0u);
+
+    const auto folder = home / "Downloads/ALDOR Software Update";
+    EXPECT_EQ (sha256sum (folder / "Plektra-A.tar.gz"), a.sha256);
+    EXPECT_FALSE (fs::exists (folder / "Plektra-B.tar.gz")) << "the unticked item was downloaded";
+    EXPECT_EQ (sha256sum (folder / "Plektra-C.tar.gz"), c.sha256);
+    EXPECT_EQ (std::distance (fs::directory_iterator (folder), fs::directory_iterator()), 2) << "no part file is left";
+    EXPECT_EQ (readBytes (home / "opened"), folder.string() + "\n") << "the folder is opened at the end";
+}
+} // namespace

@@ -1,0 +1,208 @@
+// PKExec: an icon in the desktop's tray that shows whether the interface is plugged in, and starts
+// Plektra when it arrives (when Plektra is installed, not running and its AutoStart preference is
+// on) or on a double click. Its menu has About and Quit; SIGTERM quits without asking.
+#include "marlow_juce/common/CMBXResource.h"
+#include "platform/InstalledProducts.h"
+#include "platform/Processes.h"
+#include "tools/PKExec/TrayLauncher.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace px = plektra::tools::pkexec;
+
+namespace
+{
+const char* const appName = "Plektra Executer";
+const char* const appVersion = "1.11.1";
+const char* const mainProgram = "Plektra";
+std::atomic<bool> terminateRequested { false };
+
+juce::String text (const char* key)
+{
+    auto* r = CMBXResource::instance();
+    return r != nullptr ? r->getString (key) : juce::String();
+}
+
+juce::File ownFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+}
+
+// Plektra as the system knows it installed (the package's record or the install manifest).
+bool isMainProgramInstalled()
+{
+    std::vector<std::filesystem::path> prefixes { ownFolder().getParentDirectory().getParentDirectory().getFullPathName().toStdString() };
+    for (const auto& p : plektra::platform::installedproducts::list (prefixes))
+        if (p.name == mainProgram && std::filesystem::exists (std::filesystem::path (p.location) / mainProgram))
+            return true;
+    return false;
+}
+
+// Only the Plektra beside this program is started, and only when it is a program.
+bool startMainProgram()
+{
+    const auto program = ownFolder().getChildFile (mainProgram);
+    if (! program.existsAsFile() || ::access (program.getFullPathName().toRawUTF8(), X_OK) != 0)
+        return false;
+    return plektra::platform::processes::start (program.getFullPathName().toStdString(), {}, plektra::platform::processes::Wait::no).started;
+}
+
+class TrayIcon : public juce::SystemTrayIconComponent
+{
+public:
+    TrayIcon()
+    {
+        setName ("PKExec");
+        setSize (22, 22); // a tray host sizes a 1 by 1 window to nothing
+        if (auto* r = CMBXResource::instance())
+        {
+            images[0] = r->loadImage ("PKETaskIconDisconnected", "png");
+            images[1] = r->loadImage ("PKETaskIconConnected", "png");
+        }
+    }
+
+    void setState (int state)
+    {
+        const auto& image = images[state != 0 ? 1 : 0];
+        if (! image.isValid())
+            return;
+        setIconImage (image, image);
+        setIconTooltip (juce::String (appName) + ": " + (state != 0 ? "Connected" : "Disconnected"));
+        repaint();
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        if (! e.mods.isPopupMenu())
+            return;
+        juce::PopupMenu menu;
+        menu.addItem (1, text ("Common_TrayLauncher_About"));
+        menu.addItem (2, text ("Common_Action_Quit"));
+        menu.showMenuAsync (juce::PopupMenu::Options(), [] (int chosen) {
+            if (chosen == 1)
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, appName, juce::String (appName) + " " + appVersion,
+                                                        text ("Common_Action_Close"));
+            else if (chosen == 2)
+                juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, appName, text ("Common_TrayLauncher_ConfirmQuit"), text ("Common_ButtonYes"),
+                                                    text ("Common_ButtonNo"), nullptr, juce::ModalCallbackFunction::create ([] (int result) {
+                                                        if (result == 1)
+                                                            juce::JUCEApplication::quit();
+                                                    }));
+        });
+    }
+
+    void mouseDoubleClick (const juce::MouseEvent& e) override
+    {
+        if (e.mods.isLeftButtonDown())
+            startMainProgram();
+    }
+
+private:
+    juce::Image images[2];
+};
+
+// The wait before an automatic start: the interface needs a moment before it can be used. Runs
+// off the message thread, so the icon answers meanwhile and a quit ends the wait.
+class AutoStartWait : public juce::Thread
+{
+public:
+    AutoStartWait() : juce::Thread ("PKExec auto-start") {}
+    void run() override
+    {
+        for (int pass = 0; pass < 10; ++pass)
+        {
+            if (wait (500), threadShouldExit())
+                return;
+            if (px::InterfaceWatch::isInterfacePresent())
+                break;
+            if (wait (1000), threadShouldExit())
+                return;
+        }
+        if (! threadShouldExit())
+            startMainProgram();
+    }
+};
+
+class PKExecApp : public juce::JUCEApplication, private juce::ChangeListener, private juce::Timer
+{
+public:
+    const juce::String getApplicationName() override { return appName; }
+    const juce::String getApplicationVersion() override { return appVersion; }
+    bool moreThanOneInstanceAllowed() override { return false; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        CMBXResource::getInstance();
+        mainProgramInstalled = isMainProgramInstalled();
+        watch = std::make_unique<px::InterfaceWatch>();
+        watch->addChangeListener (this);
+        tray = std::make_unique<TrayIcon>();
+        tray->setState (0);
+        tray->setState (px::InterfaceWatch::isInterfacePresent() ? 1 : 0);
+        startTimer (200);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        if (wait != nullptr)
+            wait->stopThread (3000);
+        wait.reset();
+        if (watch != nullptr)
+            watch->removeChangeListener (this);
+        watch.reset();
+        tray.reset();
+        CMBXResource::releaseInstance();
+    }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override
+    {
+        if (source != watch.get())
+            return;
+        if (watch->isConnected())
+            deviceConnected();
+        else
+            tray->setState (0);
+    }
+
+    void deviceConnected()
+    {
+        tray->setState (1);
+        if (! mainProgramInstalled || px::isProgramRunning (mainProgram) || ! px::isAutoStartEnabled (px::preferencesFile()))
+            return;
+        if (wait != nullptr && wait->isThreadRunning())
+            return;
+        wait = std::make_unique<AutoStartWait>();
+        wait->startThread();
+    }
+
+    // SIGTERM (logout, the driver installer's closer) quits at once, without the question.
+    void timerCallback() override
+    {
+        if (terminateRequested.load())
+            quit();
+    }
+
+    std::unique_ptr<px::InterfaceWatch> watch;
+    std::unique_ptr<TrayIcon> tray;
+    std::unique_ptr<AutoStartWait> wait;
+    bool mainProgramInstalled = false;
+};
+
+juce::JUCEApplicationBase* createApp()
+{
+    return new PKExecApp();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::signal (SIGTERM, [] (int) { terminateRequested = true; });
+    juce::JUCEApplicationBase::createInstance = &createApp;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}

@@ -1,0 +1,246 @@
+#include "tools/softwareupdate/UpdateWindow.h"
+
+#include "marlow_juce/common/CMBXResource.h"
+#include "tools/softwareupdate/UpdateLook.h"
+
+namespace plektra::tools::softwareupdate
+{
+UpdateChoice::UpdateChoice (std::vector<Item> offeredItems) : items (std::move (offeredItems)), ticked (items.size(), 1) {}
+
+int UpdateChoice::tickedCount() const
+{
+    int n = 0;
+    for (char t : ticked)
+        n += t != 0 ? 1 : 0;
+    return n;
+}
+
+juce::String updateText (const char* key)
+{
+    auto* resources = CMBXResource::instance();
+    return resources != nullptr ? resources->getString (key) : juce::String();
+}
+
+juce::String sizeText (std::uint64_t bytes)
+{
+    return juce::String::formatted ("%.1fMB", (double) bytes / 1024000.0);
+}
+
+juce::String releaseText (const std::string& pubDate)
+{
+    return juce::String::fromUTF8 (pubDate.substr (0, pubDate.find (' ')).c_str());
+}
+
+// Bound to the row it shows now: the table hands one box to another row when it scrolls.
+class UpdateListPane::InstallBox : public juce::ToggleButton
+{
+public:
+    explicit InstallBox (UpdateListPane& p) : pane (p)
+    {
+        onClick = [this] { pane.setTicked (row, getToggleState()); };
+    }
+    void show (int newRow)
+    {
+        row = newRow;
+        setComponentID (juce::String (row));
+        setToggleState (row >= 0 && row < (int) pane.choice.ticked.size() && pane.choice.ticked[(std::size_t) row] != 0,
+                        juce::dontSendNotification);
+    }
+
+private:
+    UpdateListPane& pane;
+    int row = -1;
+};
+
+UpdateListPane::UpdateListPane (UpdateChoice& c) : choice (c)
+{
+    description.setMultiLine (true, true);
+    description.setReadOnly (true);
+    description.setFont (updateFont());
+    description.setCaretVisible (false);
+    addAndMakeVisible (description);
+
+    auto& header = table.getHeader();
+    const int flags = juce::TableHeaderComponent::defaultFlags;
+    header.addColumn ("Install", install, 60, 20, -1, flags);
+    header.addColumn ("Name", name, 200, 20, -1, flags);
+    header.addColumn ("Version", version, 80, 20, -1, flags);
+    header.addColumn ("Size", size, 60, 20, -1, flags);
+    header.addColumn ("Release", release, 90, 20, -1, flags);
+    table.setHeaderHeight (22);
+    table.setMultipleSelectionEnabled (false);
+    table.setOutlineThickness (1);
+    addAndMakeVisible (table);
+
+    heading.setText (updateText ("AldorSoftwareUpdate_Window_Label_MainMessage"), juce::dontSendNotification);
+    heading.setFont (updateFont());
+    heading.setColour (juce::Label::textColourId, juce::Colours::white);
+    addAndMakeVisible (heading);
+
+    for (auto* b : { &downloadButton, &quitButton })
+    {
+        b->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+        b->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        addAndMakeVisible (*b);
+    }
+    downloadButton.setButtonText (updateText ("Menu_System_File_Download"));
+    quitButton.setButtonText (updateText ("Menu_System_File_Quit"));
+    downloadButton.onClick = [this] {
+        table.deselectAllRows();
+        if (onDownload)
+            onDownload();
+    };
+    quitButton.onClick = [this] {
+        if (onQuit)
+            onQuit();
+    };
+
+    setSize (540, 560);
+    table.updateContent();
+    updateDownloadButton();
+    if (getNumRows() > 0)
+        table.selectRow (0);
+}
+
+UpdateListPane::~UpdateListPane()
+{
+    table.setModel (nullptr);
+}
+
+void UpdateListPane::paint (juce::Graphics& g)
+{
+    if (auto* look = dynamic_cast<UpdateLookAndFeel*> (&getLookAndFeel()))
+        look->drawBackground (g, getWidth(), getHeight());
+    else
+        g.fillAll (juce::Colours::darkgrey);
+}
+
+void UpdateListPane::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    heading.setBounds (126, 4, W - 42, 100);
+    table.setBounds (21, 100, W - 42, 160);
+    description.setBounds (21, 265, W - 42, H - 332);
+    quitButton.setBounds (W - 241, H - 46, 105, 25);
+    downloadButton.setBounds (W - 126, H - 46, 105, 25);
+}
+
+int UpdateListPane::getNumRows()
+{
+    return (int) choice.items.size();
+}
+
+void UpdateListPane::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
+{
+    if (selected)
+        g.fillAll (juce::Colour (175, 175, 175));
+}
+
+void UpdateListPane::paintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    const auto& item = choice.items[(std::size_t) row];
+    juce::String text;
+    switch (column)
+    {
+        case name: text = juce::String::fromUTF8 (item.title.c_str()); break;
+        case version: text = juce::String::fromUTF8 (item.version.c_str()); break;
+        case size: text = sizeText (item.length); break;
+        case release: text = releaseText (item.pubDate); break;
+        default: return;
+    }
+    g.setColour (juce::Colours::black);
+    g.setFont (updateFont());
+    g.drawText (text, 0, 0, width, height, juce::Justification::centredLeft, false);
+}
+
+juce::Component* UpdateListPane::refreshComponentForCell (int row, int column, bool, juce::Component* existing)
+{
+    if (column != install || row < 0 || row >= getNumRows())
+    {
+        delete existing;
+        return nullptr;
+    }
+    auto* box = dynamic_cast<InstallBox*> (existing);
+    if (box == nullptr)
+    {
+        delete existing;
+        box = new InstallBox (*this);
+    }
+    box->show (row);
+    return box;
+}
+
+void UpdateListPane::backgroundClicked (const juce::MouseEvent&)
+{
+    table.deselectAllRows();
+}
+
+void UpdateListPane::selectedRowsChanged (int lastRowSelected)
+{
+    const bool valid = lastRowSelected >= 0 && lastRowSelected < getNumRows();
+    description.setText (valid ? juce::String::fromUTF8 (choice.items[(std::size_t) lastRowSelected].description.c_str()) : juce::String(),
+                         false);
+}
+
+void UpdateListPane::setTicked (int row, bool on)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    choice.ticked[(std::size_t) row] = on ? 1 : 0;
+    updateDownloadButton();
+}
+
+void UpdateListPane::updateDownloadButton()
+{
+    downloadButton.setEnabled (choice.tickedCount() != 0);
+}
+
+DownloaderWindow::DownloaderWindow (const UpdateChoice& c, std::filesystem::path f)
+    : juce::ThreadWithProgressWindow (updateText ("AldorSoftwareUpdate_Progress_Window_Title"), true, true, 10000,
+                                      updateText ("Menu_System_File_Cancel")),
+      choice (c),
+      folder (std::move (f))
+{
+}
+
+void DownloaderWindow::run()
+{
+    setStatusMessage (updateText ("AldorSoftwareUpdate_Progress_AboutToDownload"));
+    for (std::size_t row = 0; row < choice.items.size(); ++row)
+    {
+        if (threadShouldExit())
+            return;
+        if (choice.ticked[row] == 0)
+            continue;
+        const auto& item = choice.items[row];
+        setStatusMessage (juce::String (safeFileName (item.url)));
+        setProgress (0.0);
+        const auto result = download (
+            item, folder, [this] { return threadShouldExit(); }, {},
+            [this, &item] (std::uint64_t bytes) { setProgress (item.length > 0 ? (double) bytes / (double) item.length : 0.0); });
+        if (result.ok)
+            ++stored;
+        else if (! threadShouldExit())
+            failures.add (juce::String::fromUTF8 ((item.title + " " + item.version + ": " + result.error).c_str()));
+    }
+}
+
+UpdateMainWindow::UpdateMainWindow (UpdateChoice& choice)
+    : juce::DocumentWindow ("ALDOR Software Update", juce::Colours::white, juce::DocumentWindow::allButtons)
+{
+    pane = new UpdateListPane (choice);
+    setContentOwned (pane, true);
+    setUsingNativeTitleBar (true);
+    setResizable (true, true);
+    setResizeLimits (540, 560, 1080, 1120);
+    centreWithSize (540, 560);
+}
+
+void UpdateMainWindow::closeButtonPressed()
+{
+    if (onClose)
+        onClose();
+}
+} // namespace plektra::tools::softwareupdate
