@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -129,19 +130,41 @@ void BM_ScrollOnePage (benchmark::State& state)
 }
 BENCHMARK (BM_ScrollOnePage)->Unit (benchmark::kMillisecond);
 
-// What a local search of All Music hands to the search thread: the 50,000 songs with their names.
+// What a local search of All Music searches: the 50,000 songs with their names, copied on the
+// search thread. The message thread waits for one slice of it at most (when it needs the tree
+// lock meanwhile): `slice_ms` is the copy's time shared out over its slices.
 void BM_SearchCopyOfAllMusic (benchmark::State& state)
+{
+    setup();
+    auto* manager = CPKLibraryManager::instance();
+    auto* allMusic = manager->findMasterLibrary ("Music");
+    double ms = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        auto copy = CPKLocalListViewBase::makeSearchCopy (*manager, allMusic);
+        benchmark::DoNotOptimize (copy);
+        ms += juce::Time::getMillisecondCounterHiRes() - t0;
+    }
+    const double slices = std::ceil ((double) allMusic->children.size() / 2048.0);
+    state.counters["slice_ms"] = ms / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations()) / slices;
+}
+BENCHMARK (BM_SearchCopyOfAllMusic)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The message thread's part of starting that search: the source that keeps All Music alive for
+// the search thread, made and let go.
+void BM_SearchStartOfAllMusic (benchmark::State& state)
 {
     setup();
     auto* manager = CPKLibraryManager::instance();
     auto* allMusic = manager->findMasterLibrary ("Music");
     for (auto _ : state)
     {
-        auto copy = CPKLocalListViewBase::makeSearchCopy (*manager, allMusic);
-        benchmark::DoNotOptimize (copy);
+        auto source = CPKLocalListViewBase::makeSearchSource (*manager, allMusic);
+        benchmark::DoNotOptimize (source);
     }
 }
-BENCHMARK (BM_SearchCopyOfAllMusic)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_SearchStartOfAllMusic)->Unit (benchmark::kMicrosecond);
 
 // A 200-item answer of the online service until its rows are painted: the online view's share of
 // a search (taken into the online node, rows rebuilt, the view painted whole). Beside it, curl's time_total for the same answer from the service stand-in (plain HTTP
