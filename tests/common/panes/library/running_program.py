@@ -26,7 +26,10 @@ import tempfile
 import time
 
 from lxml import etree
-from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import running_program_support  # noqa: E402
+from running_program_support import Display  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVER = os.path.join(HERE, "..", "..", "online", "online_server.py")
@@ -53,26 +56,6 @@ def check(ok, what):
     if not ok:
         PROBLEMS.append(what)
     return ok
-
-
-class Display:
-    def __init__(self):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                       pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 1)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read)
-        self.name = ":" + number.decode().strip()
-
-    def close(self):
-        self.server.terminate()
-        self.server.wait()
 
 
 class Service:
@@ -116,39 +99,14 @@ class Service:
         self.out.close()
 
 
-class Program:
+class Program(running_program_support.Program):
     def __init__(self, app, home, display):
-        self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
         # The account record goes into the test's own key file, never a keyring of this machine.
-        for name in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            self.env.pop(name, None)
-        self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.window = self.settled_window()
-
-    def run(self, *argv, capture=False):
-        result = subprocess.run(list(argv), env=self.env, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, text=True)
-        return result.stdout if capture else result.returncode
-
-    def find_window(self, name="^Plektra$"):
-        out = self.run("xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", name,
-                       capture=True).split()
-        return out[0] if out else ""
-
-    def settled_window(self):
-        last = ""
-        for _ in range(120):
-            window = self.find_window()
-            if window and window == last:
-                return window
-            last = window
-            time.sleep(0.5)
-        return last
-
-    def xdo(self, *args):
-        self.run("xdotool", *args)
+        super().__init__(app, home, display, unset=("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"))
 
     def click(self, at, button=1, times=1):
+        self.window = self.find_window() or self.window
+        self.xdo("windowfocus", "--sync", self.window)
         self.xdo("mousemove", "--sync", str(at[0]), str(at[1]))
         self.xdo("click", "--repeat", str(times), "--delay", "80", str(button))
 
@@ -162,22 +120,6 @@ class Program:
         time.sleep(0.5)
         self.keys("Home", *(["Down"] * index))
         time.sleep(1.5)
-
-    def shot(self, path):
-        self.run("import", "-window", "root", path)
-        return Image.open(path).convert("RGB")
-
-    def quit(self):
-        for _ in range(5):
-            self.window = self.find_window() or self.window
-            self.xdo("windowfocus", "--sync", self.window)
-            self.xdo("key", "--clearmodifiers", "--window", self.window, "ctrl+q")
-            try:
-                return self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                pass
-        self.process.kill()
-        return -1
 
 
 def config(home, name):
@@ -242,7 +184,11 @@ def main(app, artefacts):
         time.sleep(1.0)
         before = program.shot(os.path.join(artefacts, "online_start.png"))
 
-        program.select_tree_row(TREE_TOP_HIT)
+        # On a loaded machine the first input can come before the window takes any: tried again.
+        for _ in range(3):
+            program.select_tree_row(TREE_TOP_HIT)
+            if service.wait_for("/search/tophit/index.aspx", seconds=10):
+                break
         check(len(service.wait_for("/search/tophit/index.aspx")) >= 1, "no top hits request for the online library")
         time.sleep(1.5)
         program.shot(os.path.join(artefacts, "online_top_hits.png"))
