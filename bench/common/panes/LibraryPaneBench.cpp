@@ -206,10 +206,15 @@ double curlTimeTotalMs (const juce::String& items)
             juce::Thread::sleep (50);
     }
     double ms = -1.0;
-    if (port > 0)
-        ms = 1000.0 * Setup::run ({ "curl", "-s", "-o", "/dev/null", "-w", "%{time_total}",
-                                    "http://localhost:" + juce::String (port) + "/api/v1_0_0_0/search/index.aspx?q=Program" })
-                          .getDoubleValue();
+    // Through std::system (a spawn that shares the memory until the exec): a fork would leave every
+    // page of the loaded library to be copied on its next write, inside the timed turns below.
+    const auto timeFile = dir.getChildFile ("time.txt");
+    if (port > 0
+        && std::system (("curl -s -o /dev/null -w '%{time_total}' 'http://localhost:" + juce::String (port)
+                         + "/api/v1_0_0_0/search/index.aspx?q=Program' > '" + timeFile.getFullPathName() + "'")
+                            .toRawUTF8())
+               == 0)
+        ms = 1000.0 * timeFile.loadFileAsString().getDoubleValue();
     if (const int pid = dir.getChildFile ("pid").loadFileAsString().trim().getIntValue(); pid > 0)
         ::kill (pid, SIGTERM);
     return ms;
