@@ -146,7 +146,7 @@ void BM_SearchCopyOfAllMusic (benchmark::State& state)
         benchmark::DoNotOptimize (copy);
         ms += juce::Time::getMillisecondCounterHiRes() - t0;
     }
-    const double slices = std::ceil ((double) allMusic->children.size() / 2048.0);
+    const double slices = std::ceil ((double) allMusic->children.size() / (double) CPKLocalListViewBase::searchCopySlice);
     state.counters["slice_ms"] = ms / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations()) / slices;
 }
 BENCHMARK (BM_SearchCopyOfAllMusic)->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -307,7 +307,7 @@ std::unique_ptr<juce::XmlElement> CPKLocalListViewBase::makeSearchCopy (CPKLibra
         items.clear();
     };
     // The entries may change between two slices: a later search covers what this one missed.
-    constexpr size_t slice = 2048;
+    constexpr size_t slice = searchCopySlice;
     for (size_t next = 0;;)
     {
         if (stop && stop())

@@ -102,6 +102,7 @@ public:
     // "Order"; the caller owns it. Null without a source.
     // The tree lock is taken a slice of entries at a time, so that a copy made on the search thread
     // keeps the message thread waiting for one slice at most; `stop` ends it early (null).
+    static constexpr size_t searchCopySlice = 512;
     static std::unique_ptr<juce::XmlElement> makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source,
                                                              const std::function<bool()>& stop = {});
     // The same copy, made on the search thread: the node stays alive until the source is let go.
