@@ -17,6 +17,13 @@ std::vector<juce::XmlElement*> takeChildren (juce::XmlElement& element)
     }
     return children;
 }
+
+// An element already made, handed over as a source.
+CPKSearchXmlTree::LibrarySource heldElement (std::unique_ptr<juce::XmlElement> element)
+{
+    auto held = std::make_shared<std::unique_ptr<juce::XmlElement>> (std::move (element));
+    return [held] (const std::function<bool()>&) { return std::move (*held); };
+}
 } // namespace
 
 CPKSearchManager::CPKSearchManager()
@@ -86,25 +93,37 @@ bool CPKSearchManager::removeLastPending (const juce::Uuid& id)
     return false;
 }
 
-juce::Uuid CPKSearchManager::searchLocal (const juce::String& textIn, std::unique_ptr<juce::XmlElement> library,
+juce::Uuid CPKSearchManager::searchLocal (const juce::String& text, std::unique_ptr<juce::XmlElement> library,
+                                          const juce::Uuid& searchId)
+{
+    return library != nullptr ? searchLocal (text, heldElement (std::move (library)), searchId) : juce::Uuid::null();
+}
+
+juce::Uuid CPKSearchManager::searchOnline (const juce::String& text, std::unique_ptr<juce::XmlElement> library,
+                                           const juce::Uuid& searchId, const juce::String& searchField)
+{
+    return library != nullptr ? searchOnline (text, heldElement (std::move (library)), searchId, searchField) : juce::Uuid::null();
+}
+
+juce::Uuid CPKSearchManager::searchLocal (const juce::String& textIn, CPKSearchXmlTree::LibrarySource library,
                                           const juce::Uuid& searchId)
 {
     const auto text = textIn.trim();
-    if (text.isEmpty() || library == nullptr)
+    if (text.isEmpty() || ! library)
         return juce::Uuid::null();
     registerSearch (searchId, 1);
-    searchTree->startSearch (text, std::move (library), searchId);
+    searchTree->startSearchFrom (text, std::move (library), searchId);
     return searchId;
 }
 
-juce::Uuid CPKSearchManager::searchOnline (const juce::String& textIn, std::unique_ptr<juce::XmlElement> library,
+juce::Uuid CPKSearchManager::searchOnline (const juce::String& textIn, CPKSearchXmlTree::LibrarySource library,
                                            const juce::Uuid& searchId, const juce::String& searchField)
 {
     const auto text = textIn.trim();
-    if (text.isEmpty() || library == nullptr)
+    if (text.isEmpty() || ! library)
         return juce::Uuid::null();
     registerSearch (searchId, 2);
-    searchTree->startSearch (text, std::move (library), searchId);
+    searchTree->startSearchFrom (text, std::move (library), searchId);
     askOnline (text, searchId, searchField);
     return searchId;
 }

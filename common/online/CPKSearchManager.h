@@ -58,6 +58,11 @@ public:
     juce::Uuid searchOnline (const juce::String& text, std::unique_ptr<juce::XmlElement> library, const juce::Uuid& searchId,
                              const juce::String& searchField);
     juce::Uuid searchOnlineWithId (const juce::String& text, const juce::Uuid& searchId, const juce::String& searchField);
+    // As above, the library element made on the search thread (a large library's copy never holds
+    // the message thread). A source is needed; it may still make nothing.
+    juce::Uuid searchLocal (const juce::String& text, CPKSearchXmlTree::LibrarySource library, const juce::Uuid& searchId);
+    juce::Uuid searchOnline (const juce::String& text, CPKSearchXmlTree::LibrarySource library, const juce::Uuid& searchId,
+                             const juce::String& searchField);
     juce::Uuid requestTopHits (int count, const juce::Uuid& searchId);
     void sendFavorite (const juce::String& itemId);
     // The elements stay the caller's; the job keeps copies.

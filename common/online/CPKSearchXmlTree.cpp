@@ -20,6 +20,22 @@ void CPKSearchXmlTree::startSearch (const juce::String& text, std::unique_ptr<ju
     }
     searchText = text;
     library = std::move (element);
+    source = nullptr;
+    searchId = id;
+    startThread();
+}
+
+void CPKSearchXmlTree::startSearchFrom (const juce::String& text, LibrarySource newSource, const juce::Uuid& id)
+{
+    stopThread (-1);
+    if (text.isEmpty() || ! newSource)
+    {
+        callListeners ([this] (CMBXSearchXmlTreeListener& l) { l.xmlTreeSearchSkipped (this); });
+        return;
+    }
+    searchText = text;
+    library.reset();
+    source = std::move (newSource);
     searchId = id;
     startThread();
 }
@@ -84,10 +100,26 @@ std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& 
 
 void CPKSearchXmlTree::run()
 {
+    const auto id = searchId;
+    if (source)
+    {
+        library = source ([this] { return threadShouldExit(); });
+        // Whatever the source holds (a library node kept alive for it) goes here, not on the next start.
+        source = nullptr;
+        if (threadShouldExit())
+        {
+            library.reset();
+            std::unique_ptr<juce::XmlElement> none;
+            callListeners ([&] (CMBXSearchXmlTreeListener& l) { l.xmlTreeSearchFinished (this, none, id); });
+            return;
+        }
+        // A library that went away meanwhile has nothing to find: the search still answers.
+        if (library == nullptr)
+            library = std::make_unique<juce::XmlElement> ("Library");
+    }
     if (searchText.isEmpty() || library == nullptr)
         return;
     auto answer = search (searchText, *library, searchId);
-    const auto id = searchId;
     callListeners ([&] (CMBXSearchXmlTreeListener& l) { l.xmlTreeSearchFinished (this, answer, id); });
     library.reset();
 }

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The local half of a search: scans one library element for the words of a text on its own thread
 // and delivers every matching direct child, in library order, as a "Library" answer element.
 class CPKSearchXmlTree : public CMBXSearchXmlTree
@@ -20,6 +22,14 @@ public:
     void startSearch (const juce::String& text, std::unique_ptr<juce::XmlElement> library,
                       const juce::Uuid& searchId) override;
 
+    // Makes the element to search, on the search thread, so that copying a large library never holds
+    // the message thread; it gives up (any result) once `stop` answers true.
+    using LibrarySource = std::function<std::unique_ptr<juce::XmlElement> (const std::function<bool()>& stop)>;
+    // [message] As above, the element made by `source` on the search thread. A newer search stops a
+    // copy still being made; that search then answers with no results element, so that its caller
+    // can let go of it.
+    void startSearchFrom (const juce::String& text, LibrarySource source, const juce::Uuid& searchId);
+
     void run() override;
 
     // The words of a text: pieces between blanks (only the blank separates), trimmed, empty ones left out.
@@ -31,4 +41,5 @@ public:
 
 private:
     juce::Uuid searchId { juce::Uuid::null() };
+    LibrarySource source;
 };

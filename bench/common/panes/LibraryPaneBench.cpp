@@ -16,8 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -127,22 +130,44 @@ void BM_ScrollOnePage (benchmark::State& state)
 }
 BENCHMARK (BM_ScrollOnePage)->Unit (benchmark::kMillisecond);
 
-// What a local search of All Music hands to the search thread: the 50,000 songs with their names.
+// What a local search of All Music searches: the 50,000 songs with their names, copied on the
+// search thread. The message thread waits for one slice of it at most (when it needs the tree
+// lock meanwhile): `slice_ms` is the copy's time shared out over its slices.
 void BM_SearchCopyOfAllMusic (benchmark::State& state)
+{
+    setup();
+    auto* manager = CPKLibraryManager::instance();
+    auto* allMusic = manager->findMasterLibrary ("Music");
+    double ms = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        auto copy = CPKLocalListViewBase::makeSearchCopy (*manager, allMusic);
+        benchmark::DoNotOptimize (copy);
+        ms += juce::Time::getMillisecondCounterHiRes() - t0;
+    }
+    const double slices = std::ceil ((double) allMusic->children.size() / (double) CPKLocalListViewBase::searchCopySlice);
+    state.counters["slice_ms"] = ms / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations()) / slices;
+}
+BENCHMARK (BM_SearchCopyOfAllMusic)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The message thread's part of starting that search: the source that keeps All Music alive for
+// the search thread, made and let go.
+void BM_SearchStartOfAllMusic (benchmark::State& state)
 {
     setup();
     auto* manager = CPKLibraryManager::instance();
     auto* allMusic = manager->findMasterLibrary ("Music");
     for (auto _ : state)
     {
-        auto copy = CPKLocalListViewBase::makeSearchCopy (*manager, allMusic);
-        benchmark::DoNotOptimize (copy);
+        auto source = CPKLocalListViewBase::makeSearchSource (*manager, allMusic);
+        benchmark::DoNotOptimize (source);
     }
 }
-BENCHMARK (BM_SearchCopyOfAllMusic)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_SearchStartOfAllMusic)->Unit (benchmark::kMicrosecond);
 
 // A 200-item answer of the online service until its rows are painted: the online view's share of
-// a search. Beside it, curl's time_total for the same answer from the service stand-in (plain HTTP
+// a search (taken into the online node, rows rebuilt, the view painted whole). Beside it, curl's time_total for the same answer from the service stand-in (plain HTTP
 // on this machine), measured once in the same run.
 juce::String onlineAnswer (int items)
 {
@@ -181,10 +206,15 @@ double curlTimeTotalMs (const juce::String& items)
             juce::Thread::sleep (50);
     }
     double ms = -1.0;
-    if (port > 0)
-        ms = 1000.0 * Setup::run ({ "curl", "-s", "-o", "/dev/null", "-w", "%{time_total}",
-                                    "http://localhost:" + juce::String (port) + "/api/v1_0_0_0/search/index.aspx?q=Program" })
-                          .getDoubleValue();
+    // Through std::system (a spawn that shares the memory until the exec): a fork would leave every
+    // page of the loaded library to be copied on its next write, inside the timed turns below.
+    const auto timeFile = dir.getChildFile ("time.txt");
+    if (port > 0
+        && std::system (("curl -s -o /dev/null -w '%{time_total}' 'http://localhost:" + juce::String (port)
+                         + "/api/v1_0_0_0/search/index.aspx?q=Program' > '" + timeFile.getFullPathName() + "'")
+                            .toRawUTF8())
+               == 0)
+        ms = 1000.0 * timeFile.loadFileAsString().getDoubleValue();
     if (const int pid = dir.getChildFile ("pid").loadFileAsString().trim().getIntValue(); pid > 0)
         ::kill (pid, SIGTERM);
     return ms;
@@ -198,7 +228,16 @@ void BM_OnlineAnswerUntilPainted (benchmark::State& state)
     auto answer = juce::parseXML ("<Library Name=\"Program\" Place=\"Online\">" + items + "</Library>");
     CPKOnlineLibraryView view (nullptr, {});
     view.setSize (1000, 500);
-    double take = 0, sort = 0, paint = 0;
+    // The window paints into an image it keeps, with its fonts loaded long before: so does this.
+    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    auto paintView = [&] {
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, true);
+    };
+    view.takeSearchResults (answer.get());
+    view.sortByHeaderColumn();
+    paintView();
+    std::vector<double> take, sort, paint, total;
     for (auto _ : state)
     {
         const auto t0 = juce::Time::getMillisecondCounterHiRes();
@@ -206,18 +245,27 @@ void BM_OnlineAnswerUntilPainted (benchmark::State& state)
         const auto t1 = juce::Time::getMillisecondCounterHiRes();
         view.sortByHeaderColumn();
         const auto t2 = juce::Time::getMillisecondCounterHiRes();
-        auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+        paintView();
         benchmark::DoNotOptimize (image);
-        take += t1 - t0;
-        sort += t2 - t1;
-        paint += juce::Time::getMillisecondCounterHiRes() - t2;
+        const auto t3 = juce::Time::getMillisecondCounterHiRes();
+        take.push_back (t1 - t0);
+        sort.push_back (t2 - t1);
+        paint.push_back (t3 - t2);
+        total.push_back (t3 - t0);
     }
-    const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["take_ms"] = take / n;
-    state.counters["rows_ms"] = sort / n;
-    state.counters["paint_ms"] = paint / n;
+    // Medians: on a shared machine a single slow turn says little about the view.
+    auto median = [] (std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort (v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["take_ms"] = median (take);
+    state.counters["rows_ms"] = median (sort);
+    state.counters["paint_ms"] = median (paint);
+    state.counters["view_share_ms"] = median (total);
     state.counters["rows"] = view.getNumRows();
     state.counters["curl_time_total_ms"] = curlMs;
 }
-BENCHMARK (BM_OnlineAnswerUntilPainted)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_OnlineAnswerUntilPainted)->Unit (benchmark::kMillisecond)->Iterations (30);
 } // namespace

@@ -107,6 +107,7 @@ void CPKLibraryListViewBase::stopListening()
 
 void CPKLibraryListViewBase::setUpTable (juce::TableListBox& table)
 {
+    columnsById.clear();
     if (auto* r = CMBXResource::instance())
         columnsDocument = r->loadXml ("TableListBoxColumns", "xml");
     if (columnsDocument != nullptr)
@@ -118,6 +119,8 @@ void CPKLibraryListViewBase::setUpTable (juce::TableListBox& table)
     table.setHeaderHeight (22);
     if (columnsElement == nullptr)
         return;
+    for (auto* column : columnsElement->getChildWithTagNameIterator ("Column"))
+        columnsById.emplace (column->getIntAttribute ("ID", -1), column);
     for (auto* column : columnsElement->getChildWithTagNameIterator ("Column"))
     {
         const int id = column->getIntAttribute ("ID", -1);
@@ -216,12 +219,8 @@ juce::XmlElement* CPKLibraryListViewBase::getRowXml (int row)
 
 const juce::XmlElement* CPKLibraryListViewBase::findColumn (int columnId) const
 {
-    if (columnsElement == nullptr)
-        return nullptr;
-    for (auto* column : columnsElement->getChildWithTagNameIterator ("Column"))
-        if (column->getIntAttribute ("ID", -1) == columnId)
-            return column;
-    return nullptr;
+    const auto found = columnsById.find (columnId);
+    return found != columnsById.end() ? found->second : nullptr;
 }
 
 bool CPKLibraryListViewBase::getColumnBoolAttribute (int columnId, const juce::String& name) const

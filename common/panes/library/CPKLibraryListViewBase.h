@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,8 @@ protected:
 
 private:
     const juce::XmlElement* findColumn (int columnId) const;
+    // The column elements by ID, read once: every painted cell asks for its column's attributes.
+    std::map<int, const juce::XmlElement*> columnsById;
     bool listening = false;
     static CIconImageCache* iconCache;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/online/CPKSearchXmlTree.h"
 #include "common/panes/library/CPKLibraryListViewBase.h"
 #include "common/panes/library/CPKListCells.h"
 #include "common/player/CPKAudioPlayerManagerListener.h"
 #include "common/widgets/CPKTableListBox.h"
 
 #include <atomic>
+#include <functional>
 
 class CPKAudioPlayerManager;
 
@@ -98,7 +100,13 @@ public:
     // What a local search looks through: the source's element with its attributes and, for every
     // item entry, the master item's attributes under the entry's own "ID", "OriginalID" and
     // "Order"; the caller owns it. Null without a source.
-    static std::unique_ptr<juce::XmlElement> makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source);
+    // The tree lock is taken a slice of entries at a time, so that a copy made on the search thread
+    // keeps the message thread waiting for one slice at most; `stop` ends it early (null).
+    static constexpr size_t searchCopySlice = 512;
+    static std::unique_ptr<juce::XmlElement> makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source,
+                                                             const std::function<bool()>& stop = {});
+    // The same copy, made on the search thread: the node stays alive until the source is let go.
+    static CPKSearchXmlTree::LibrarySource makeSearchSource (CPKLibraryManager& manager, CPKLibData* source);
     // The row a drop at y (table coordinates) goes before.
     static int dropRow (int y, int scrollPixels, int headerHeight, int rowHeight, int numRows);
 

@@ -20,6 +20,7 @@
 #include "marlow_juce/common/CPKGuidManager.h"
 
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -55,6 +56,25 @@ struct CSearchMessage : juce::Message
     std::unique_ptr<juce::XmlElement> results;
     juce::Uuid searchId;
 };
+// The guitar programs' search copy followed by the sieve programs' items, in one element; "Order"
+// goes on counting.
+std::unique_ptr<juce::XmlElement> joinSearchCopies (std::unique_ptr<juce::XmlElement> first, std::unique_ptr<juce::XmlElement> second)
+{
+    if (first == nullptr || second == nullptr)
+        return first;
+    std::vector<juce::XmlElement*> items;
+    for (auto* from : { first.get(), second.get() })
+        while (auto* child = from->getFirstChildElement())
+        {
+            from->removeChildElement (child, false);
+            child->setAttribute ("Order", (int) items.size());
+            items.push_back (child);
+        }
+    // Prepending from the back keeps a long list linear to build.
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        first->prependChildElement (*it);
+    return first;
+}
 } // namespace
 
 //==================================================================================================
@@ -319,18 +339,21 @@ void CPKOnlineLibraryView::startSearch()
         searchManager->requestTopHits (prefs != nullptr ? prefs->getIntValue ("PlektraNet", "Search", "MaxSearchResults", 20) : 20, id);
     else
     {
-        std::unique_ptr<juce::XmlElement> local;
+        CPKSearchXmlTree::LibrarySource local;
         if (prefs == nullptr || prefs->getBoolValue ("PlektraNet", "Search", "SearchInLocal", true))
         {
-            // The user's programs with their names, so that the local half can match them.
-            local = CPKLocalListViewBase::makeSearchCopy (
-                *libraryManager, libraryManager->findLibrary (juce::Uuid (CPKLibraryManager::allEffectProgramsId), nullptr, true));
-            if (local != nullptr)
-                libraryManager->appendLibraryItemsXml (
-                    *local, libraryManager->findLibrary (juce::Uuid (CPKLibraryManager::allSieveProgramsId), nullptr, true));
+            // The user's programs with their names, so that the local half can match them; copied
+            // on the search thread.
+            auto* manager = libraryManager;
+            auto guitar = CPKLocalListViewBase::makeSearchSource (
+                *manager, manager->findLibrary (juce::Uuid (CPKLibraryManager::allEffectProgramsId), nullptr, true));
+            auto sieve = CPKLocalListViewBase::makeSearchSource (
+                *manager, manager->findLibrary (juce::Uuid (CPKLibraryManager::allSieveProgramsId), nullptr, true));
+            if (guitar)
+                local = [guitar, sieve] (const std::function<bool()>& stop) { return joinSearchCopies (guitar (stop), sieve ? sieve (stop) : nullptr); };
         }
         const auto field = CPKSearchManager::searchFieldName (0);
-        if (local != nullptr)
+        if (local)
             searchManager->searchOnline (searchText, std::move (local), id, field);
         else
             searchManager->searchOnlineWithId (searchText, id, field);
@@ -424,7 +447,7 @@ void CPKOnlineLibraryView::paintCell (juce::Graphics& g, int row, int columnId, 
     else if (attribute == "Place")
         paintPlaceIcon (g, row, width, height, selected);
     else if (attribute.isNotEmpty())
-        if (auto* e = getRowXml (row))
+        if (auto* e = getRowXml (row); e != nullptr && ! (attribute == "Name" && e->getStringAttribute ("Place") == "Online"))
         {
             g.setColour (juce::Colours::white);
             g.setFont (listFont);
@@ -470,6 +493,15 @@ juce::Component* CPKOnlineLibraryView::refreshComponentForCell (int row, int col
     }
     if (attribute.isEmpty() || attribute == "Place" || attribute == "Type")
         return existing;
+    // Nothing here is edited in place: paintCell draws the texts, and only a program from the
+    // service has a component, for its DOWNLOAD button. A label in every cell made each answer
+    // cost several times its own exchange to paint.
+    const bool online = element != nullptr && element->getStringAttribute ("Place") == "Online";
+    if (attribute != "Name" || ! online)
+    {
+        delete existing;
+        return nullptr;
+    }
     auto* cell = dynamic_cast<CPKOnlineListCellName*> (existing);
     if (cell == nullptr)
     {
@@ -478,8 +510,7 @@ juce::Component* CPKOnlineLibraryView::refreshComponentForCell (int row, int col
     }
     cell->setAttributeName (attribute);
     cell->setItem (entry);
-    const bool online = element != nullptr && element->getStringAttribute ("Place") == "Online";
-    cell->setDownloadVisible (attribute == "Name" && online);
+    cell->setDownloadVisible (true);
     auto& label = cell->getLabel();
     const auto valueType = getColumnStringAttribute (columnId, "ValueType");
     const bool number = valueType == "Time" || valueType == "Int" || valueType == "Float";

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -359,6 +360,51 @@ TEST (CPKSearchXmlTree, SearchesRunOneAfterAnotherOnItsThread)
     EXPECT_EQ (results.answers[0]->getNumChildElements(), 20000);
     EXPECT_EQ (results.answers[1]->getStringAttribute ("SearchID"), second.toString());
     EXPECT_EQ (results.skipped, 2);
+    tree.removeListener (&results);
+}
+
+// A library copied on the search thread: a newer search stops a copy still being made (its answer
+// comes without results, so that its caller lets go of it), a source that makes nothing is a
+// library without items, and what a source holds goes with its search.
+TEST (CPKSearchXmlTree, ACopyOnTheSearchThreadGivesWayToANewerSearch)
+{
+    CPKSearchXmlTree tree (0);
+    TreeResults results;
+    tree.addListener (&results);
+
+    std::atomic<bool> copying { false };
+    auto held = std::make_shared<int> (0);
+    const juce::Uuid first, second, third;
+    tree.startSearchFrom ("song", [&copying, held] (const std::function<bool()>& stop) {
+        copying = true;
+        while (! stop())
+            juce::Thread::sleep (1);
+        auto partial = std::make_unique<juce::XmlElement> ("Library");
+        addItem (*partial, "Item", { { "Name", "song" } });
+        return partial;
+    }, first);
+    while (! copying)
+        juce::Thread::sleep (1);
+    tree.startSearchFrom ("song", [] (const std::function<bool()>&) {
+        auto library = std::make_unique<juce::XmlElement> ("Library");
+        addItem (*library, "Item", { { "Name", "song" } });
+        addItem (*library, "Item", { { "Name", "other" } });
+        return library;
+    }, second);
+    ASSERT_TRUE (results.waitFor (2));
+    tree.startSearchFrom ("song", [] (const std::function<bool()>&) { return std::unique_ptr<juce::XmlElement>(); }, third);
+    ASSERT_TRUE (results.waitFor (3));
+    tree.startSearchFrom ("song", {}, third);
+    tree.stopThread (-1);
+    EXPECT_EQ (held.use_count(), 1);
+    EXPECT_EQ (results.answers[0], nullptr);
+    ASSERT_NE (results.answers[1], nullptr);
+    EXPECT_EQ (results.answers[1]->getStringAttribute ("SearchID"), second.toString());
+    EXPECT_EQ (results.answers[1]->getNumChildElements(), 1);
+    ASSERT_NE (results.answers[2], nullptr);
+    EXPECT_EQ (results.answers[2]->getStringAttribute ("SearchID"), third.toString());
+    EXPECT_EQ (results.answers[2]->getNumChildElements(), 0);
+    EXPECT_EQ (results.skipped, 1);
     tree.removeListener (&results);
 }
 

@@ -164,7 +164,7 @@ TEST_F (SearchManager, TheCacheServesOnlyTheSameKindTextAndFieldAndNoFailure)
 TEST_F (SearchManager, StartOperationsRefuseEmptyTextAndTopHitFailuresStillAnswer)
 {
     EXPECT_EQ (manager->searchLocal ("   ", localLibrary (2), juce::Uuid()), juce::Uuid::null());
-    EXPECT_EQ (manager->searchOnline ("x", nullptr, juce::Uuid(), "all"), juce::Uuid::null());
+    EXPECT_EQ (manager->searchOnline ("x", std::unique_ptr<juce::XmlElement>(), juce::Uuid(), "all"), juce::Uuid::null());
     EXPECT_EQ (manager->searchOnlineWithId (" \t ", juce::Uuid(), "all"), juce::Uuid::null());
     EXPECT_EQ (manager->getNumPendingAnswers(), 0);
 

@@ -115,4 +115,18 @@ TEST_F (LibrarySearch, SearchCopyCarriesTheMastersAttributesUnderTheEntrysIds)
         ++order;
     }
     EXPECT_EQ (CPKLocalListViewBase::makeSearchCopy (*library, nullptr), nullptr);
+
+    // Made on the search thread: the source keeps the list alive until it goes, and a copy that is
+    // told to stop gives nothing rather than part of the list.
+    const auto references = list->getRefCount();
+    {
+        auto source = CPKLocalListViewBase::makeSearchSource (*library, list);
+        EXPECT_EQ (list->getRefCount(), references + 1);
+        auto made = source ([] { return false; });
+        ASSERT_NE (made, nullptr);
+        EXPECT_EQ (made->getNumChildElements(), copy->getNumChildElements());
+        EXPECT_EQ (source ([] { return true; }), nullptr);
+    }
+    EXPECT_EQ (list->getRefCount(), references);
+    EXPECT_FALSE (CPKLocalListViewBase::makeSearchSource (*library, nullptr));
 }

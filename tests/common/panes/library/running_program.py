@@ -1,0 +1,260 @@
+#!/usr/bin/python3
+"""The online library in the running program, driven with real input on an X server of its own,
+against the online service's HTTPS stand-in (tests/common/online/online_server.py, a throw-away CA).
+
+Usage: running_program.py <Plektra> <artefact folder>
+
+A first run from an empty settings folder only quits. Between the runs the preferences get the
+stand-in's address, its CA file and an account (its password digest in the clear, as an old file
+keeps it), and All Music a song made with sox. The second run selects the online library ("Top
+Hit") in the library tree, types a search into the transport strip, double clicks an online
+result, clicks its DOWNLOAD button and closes the "completed" box, loads the song, then right
+clicks the first guitar program and chooses Set to Song from its menu, and quits with Ctrl+Q.
+
+Checked: the stand-in saw a valid login check, the top hits request, the typed search and the
+favourite request with the downloaded program's ID; the program shown in the window is the picked
+one; the saved library has the download in All Effect Programs and My Downloads, no online result,
+and a marker of the guitar program in the song; the preferences hold no clear digest.
+"""
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from lxml import etree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import running_program_support  # noqa: E402
+from running_program_support import Display  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "..", "..", "online", "online_server.py")
+ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
+ALL_EFFECTS = "be83859c0879f25f413476996e41f87a"
+MY_DOWNLOADS = "304d4d27c8cf982bf581e7da1df0919d"
+TOP_HIT = "6d17071a6f66a08b1577c4c2d345f6ff"
+SONG_ID = "5e000000000000000000000000000001"
+PICKED_ID = "00000000000000000000000000000001"  # the stand-in's "Program 1"
+USER, PASSWORD = "guitarist", "1"
+# Places in the window (its stored bounds put it at 151,159 on a 1280x1024 screen): the library
+# tree, the transport strip's search field, the table's first two rows and the DOWNLOAD button of
+# an online row. Tree rows are reached with the keys, which no pane layout moves.
+TREE = (340, 760)
+SEARCH = (1045, 640)
+ROW1 = (570, 698)
+ROW2 = (570, 714)
+DOWNLOAD_ROW2 = (627, 714)
+TREE_ALL_MUSIC, TREE_ALL_GUITAR, TREE_TOP_HIT = 1, 2, 7
+PROBLEMS = []
+
+
+def check(ok, what):
+    if not ok:
+        PROBLEMS.append(what)
+    return ok
+
+
+class Service:
+    def __init__(self, folder):
+        self.folder = folder
+        digest = hashlib.sha1(PASSWORD.encode()).hexdigest()
+        with open(os.path.join(folder, "script.json"), "w") as f:
+            json.dump({"account": {"user": USER, "digest": digest}}, f)
+        self.out = open(os.path.join(folder, "out.txt"), "w+")
+        self.process = subprocess.Popen(["/usr/bin/python3", SERVER, "--dir", folder, "--tls"], stdout=self.out,
+                                        stderr=subprocess.STDOUT)
+        self.port = 0
+        for _ in range(600):
+            self.out.seek(0)
+            words = self.out.read().split()
+            if len(words) >= 2 and words[0] == "READY":
+                self.port = int(words[1])
+                break
+            time.sleep(0.05)
+        self.ca = os.path.join(folder, "ca.pem")
+
+    def requests(self):
+        try:
+            with open(os.path.join(self.folder, "requests.jsonl")) as f:
+                return [json.loads(line) for line in f if line.strip()]
+        except OSError:
+            return []
+
+    def wait_for(self, path_end, count=1, seconds=20):
+        end = time.time() + seconds
+        while time.time() < end:
+            found = [r for r in self.requests() if r["path"].endswith(path_end)]
+            if len(found) >= count:
+                return found
+            time.sleep(0.2)
+        return [r for r in self.requests() if r["path"].endswith(path_end)]
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        self.out.close()
+
+
+class Program(running_program_support.Program):
+    def __init__(self, app, home, display):
+        # The account record goes into the test's own key file, never a keyring of this machine.
+        super().__init__(app, home, display, unset=("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"))
+
+    def click(self, at, button=1, times=1):
+        self.window = self.find_window() or self.window
+        self.xdo("windowfocus", "--sync", self.window)
+        self.xdo("mousemove", "--sync", str(at[0]), str(at[1]))
+        self.xdo("click", "--repeat", str(times), "--delay", "80", str(button))
+
+    def keys(self, *names):
+        for name in names:
+            self.xdo("key", "--clearmodifiers", name)
+            time.sleep(0.15)
+
+    def select_tree_row(self, index):
+        self.click(TREE)
+        time.sleep(0.5)
+        self.keys("Home", *(["Down"] * index))
+        time.sleep(1.5)
+
+
+def config(home, name):
+    return os.path.join(home, "config", "ALDOR", "Plektra", name)
+
+
+def prepare(home, service, song):
+    prefs = config(home, "Preferences.xml")
+    tree = etree.parse(prefs)
+    root = tree.getroot()
+    for tag in ("PlektraNet", "UserInfo"):
+        for e in root.findall(tag):
+            root.remove(e)
+    etree.SubElement(etree.SubElement(root, "PlektraNet"), "Settings", Endpoint="https://localhost:%d" % service.port,
+                     CAFile=service.ca)
+    etree.SubElement(etree.SubElement(root, "UserInfo"), "Settings", UserName=USER,
+                     Password=hashlib.sha1(PASSWORD.encode()).hexdigest())
+    tree.write(prefs, xml_declaration=True, encoding="UTF-8")
+    libraries = config(home, "Libraries.xml")
+    tree = etree.parse(libraries)
+    all_music = tree.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC)
+    etree.SubElement(all_music, "Item", Type="Music", ID=SONG_ID, OriginalID=SONG_ID, Name="Test Song", Artist="Tester",
+                     Path=song, Time="120.000", Order="0")
+    tree.write(libraries, xml_declaration=True, encoding="UTF-8")
+
+
+def red_text_width(img, box):
+    """How many columns of a box hold the program name's red."""
+    px = img.load()
+    cols = 0
+    for x in range(box[0], box[2]):
+        if any(px[x, y][0] > 180 and px[x, y][1] < 90 and px[x, y][2] < 90 for y in range(box[1], box[3])):
+            cols += 1
+    return cols
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="online_run_")
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    served = os.path.join(work, "service")
+    os.makedirs(served)
+    song = os.path.join(work, "song.wav")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", song, "synth", "120", "sine", "440"], check=True)
+    service = Service(served)
+    display = Display()
+    try:
+        if not check(service.port > 0, "the stand-in service did not start"):
+            return
+        first = Program(app, home, display.name)
+        check(first.window != "", "the program opened no window")
+        time.sleep(1.0)
+        check(first.quit() == 0, "the first run did not end cleanly")
+        prepare(home, service, song)
+
+        program = Program(app, home, display.name)
+        if not check(program.window != "", "the second run opened no window"):
+            return
+        logins = service.wait_for("/user/index.aspx")
+        check(any((r.get("wsse") or {}).get("valid") for r in logins), "no valid login check at start: %s" % logins)
+        time.sleep(1.0)
+        before = program.shot(os.path.join(artefacts, "online_start.png"))
+
+        # On a loaded machine the first input can come before the window takes any: tried again.
+        for _ in range(3):
+            program.select_tree_row(TREE_TOP_HIT)
+            if service.wait_for("/search/tophit/index.aspx", seconds=10):
+                break
+        check(len(service.wait_for("/search/tophit/index.aspx")) >= 1, "no top hits request for the online library")
+        time.sleep(1.5)
+        program.shot(os.path.join(artefacts, "online_top_hits.png"))
+
+        program.click(SEARCH)
+        time.sleep(0.3)
+        program.xdo("type", "--delay", "60", "Program")
+        program.keys("Return")
+        searches = service.wait_for("/search/index.aspx")
+        check(any(r["query"].get("q") == ["Program"] for r in searches), "the typed search did not reach the service: %s"
+              % [r.get("rawQuery") for r in searches])
+        time.sleep(2.0)
+        program.shot(os.path.join(artefacts, "online_search.png"))
+
+        # Row 1 is the user's own INITIAL PROGRAM (local hits first); row 2 the service's "Program 1".
+        name_box = (300, 195, 700, 245)
+        width_before = red_text_width(before, name_box)
+        program.click(ROW2, times=2)
+        time.sleep(2.0)
+        picked = program.shot(os.path.join(artefacts, "online_picked.png"))
+        check(red_text_width(picked, name_box) != width_before, "the picked program's name did not replace the shown one")
+
+        program.click(DOWNLOAD_ROW2)
+        favourites = service.wait_for("/search/favorite/index.aspx")
+        check(any(r["query"].get("id") == [PICKED_ID] for r in favourites), "no favourite request with the program's ID: %s"
+              % [r.get("rawQuery") for r in favourites])
+        time.sleep(1.5)
+        program.shot(os.path.join(artefacts, "online_downloaded.png"))
+        check(program.find_window("^Program 1$") != "", "no \"completed\" box titled with the program")
+        program.keys("Return")
+        time.sleep(1.0)
+
+        program.select_tree_row(TREE_ALL_MUSIC)
+        program.click(ROW1, times=2)
+        time.sleep(2.0)
+        program.select_tree_row(TREE_ALL_GUITAR)
+        program.click(ROW1, button=3)
+        time.sleep(1.0)
+        program.shot(os.path.join(artefacts, "online_item_menu.png"))
+        # Get Info, (Show in File Manager, off for a program), Delete, Set to Song.
+        program.keys("Down", "Down", "Down", "Return")
+        time.sleep(1.5)
+        program.shot(os.path.join(artefacts, "online_set_to_song.png"))
+        check(program.quit() == 0, "the second run did not end cleanly")
+
+        library = etree.parse(config(home, "Libraries.xml"))
+        effects = library.getroot().find(".//Library[@ID='%s']" % ALL_EFFECTS)
+        downloaded = [e for e in effects.findall("Item") if e.get("ID") == PICKED_ID]
+        check(len(downloaded) == 1 and downloaded[0].get("Place") == "Local", "All Effect Programs lacks the download")
+        downloads = library.getroot().find(".//Library[@ID='%s']" % MY_DOWNLOADS)
+        check([e.get("OriginalID") for e in downloads.findall("Item")] == [PICKED_ID], "My Downloads does not reference the download")
+        check(len(library.getroot().findall(".//Library[@ID='%s']/Item" % TOP_HIT)) == 0, "the saved library holds online results")
+        first_program = effects.findall("Item")[0].get("ID")
+        song_item = library.getroot().find(".//Item[@ID='%s']" % SONG_ID)
+        markers = [d.attrib for d in song_item.iter("Data")] if song_item is not None else []
+        check(any(first_program in d.values() for d in markers), "no marker of %s in the song: %s" % (first_program, markers))
+        prefs = open(config(home, "Preferences.xml")).read()
+        check(hashlib.sha1(PASSWORD.encode()).hexdigest() not in prefs, "the preferences hold the digest in the clear")
+    finally:
+        display.close()
+        service.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    for p in PROBLEMS:
+        print("PROBLEM:", p)
+    sys.exit(1 if PROBLEMS else 0)
