@@ -6,6 +6,7 @@ any was found.
 """
 import os
 import subprocess
+import tempfile
 import time
 
 from PIL import Image
@@ -144,6 +145,26 @@ class Program:
                 pass
         self.process.kill()
         return -1
+
+
+def transport_top(program):
+    """The main-pane row where the transport strip starts: the top of the player area, which the
+    main pane lays out at (145, its height - 249) until the user moves the bar above it, whose place
+    is stored with the view. Found as the lowest gold rule across the main pane above the strip."""
+    img = program.shot(os.path.join(tempfile.gettempdir(), "transport_top_%d.png" % os.getpid()))
+    px = img.load()
+    ox, oy = program.origin
+    pane_height = program.geometry(program.window)[3] - MENU_BAR_HEIGHT
+
+    def gold(x, y):
+        r, g, b = px[ox + x, oy + y]
+        return abs(r - 197) <= 8 and abs(g - 155) <= 8 and b <= 30
+
+    top = None
+    for y in range(300, pane_height - 150):
+        if all(gold(x, y) for x in (300, 500, 800)) and not all(gold(x, y - 1) for x in (300, 500, 800)):
+            top = y
+    return top if top is not None else pane_height - 249
 
 
 def preferences_file(home):

@@ -55,25 +55,8 @@ def sieve_window(program):
 
 
 def transport_edit_button(program):
-    """The Sieve "Edit" button in main-pane coordinates, 53 rows under the top of the player area
-    (the transport strip's top, where its button stands at (563, 45), 43 x 17). That top is the
-    lowest of the gold rules across the main pane above the strip's foot: the bar the user moves,
-    whose place is stored with the view."""
-    img = program.shot(os.path.join(tempfile.gettempdir(), "sieve_run_find_%d.png" % os.getpid()))
-    px = img.load()
-    ox, oy = program.origin
-    _, _, _, height = geometry(program, program.window)
-    pane_height = height - rp.MENU_BAR_HEIGHT
-    top = None
-    for y in range(300, pane_height - 150):
-        gold = all(abs(px[ox + x, oy + y][0] - 197) <= 8 and abs(px[ox + x, oy + y][1] - 155) <= 8
-                   and px[ox + x, oy + y][2] <= 30 for x in (300, 500, 800))
-        above = all(abs(px[ox + x, oy + y - 1][0] - 197) <= 8 for x in (300, 500, 800))
-        if gold and not above:
-            top = y
-    if top is None:
-        top = pane_height - 249
-    return 145 + 563 + 21, top + 53
+    """The Sieve "Edit" button in main-pane coordinates: (563, 45) in the transport strip, 43 x 17."""
+    return 145 + 563 + 21, rp.transport_top(program) + 45 + 8
 
 
 PARAMS = ["Param%d" % n for n in range(1, 10)]
