@@ -151,10 +151,14 @@ def compact_layout(app, artefacts):
         pickup_shown = program.shot(os.path.join(artefacts, "side_compact_pickup.png"))
         # The switch buttons under the logo: "Pickup" (11, 75) and "Metronome" (74, 75), 64 x 24.
         time.sleep(1.0)
-        program.click(74 + 32, 75 + 12, wait=1.0)
+        program.click(74 + 32, 75 + 12, wait=0.3)
+        # The pointer leaves the button, so that its tooltip does not stand over the column.
+        program.xdo("mousemove", "--sync", "2", "598")
+        time.sleep(1.2)
         metronome_shown = program.shot(os.path.join(artefacts, "side_compact_metronome.png"))
         ox, oy = program.origin
-        column = (ox, oy + 100, ox + 146, oy + 260)
+        # The effect section begins at x 145 and its tuner's light moves: the column's own pixels only.
+        column = (ox, oy + 100, ox + 140, oy + 260)
         P.check(changed_box(pickup_shown, metronome_shown, column) is not None,
                 "the Metronome switch button did not change the column")
         P.check(program.quit() == 0, "the program on the small screen did not end cleanly")
@@ -165,7 +169,7 @@ def compact_layout(app, artefacts):
         time.sleep(1.5)
         restarted = again.shot(os.path.join(artefacts, "side_compact_restarted.png"))
         ox, oy = again.origin
-        P.check(changed_box(metronome_shown, restarted, (ox, oy + 100, ox + 146, oy + 260)) is None,
+        P.check(changed_box(metronome_shown, restarted, (ox, oy + 100, ox + 140, oy + 260)) is None,
                 "after a restart the column does not show the metronome")
         P.check(again.quit() == 0, "the restarted program did not end cleanly")
     finally:
