@@ -4,7 +4,9 @@ from screenshots (ImageMagick's import) and from its stored files (xmllint).
 Used by the pane areas' running-program checks; each keeps its list of problems and exits 1 when
 any was found.
 """
+import contextlib
 import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -51,6 +53,25 @@ class Display:
     def close(self):
         self.server.terminate()
         self.server.wait()
+
+
+@contextlib.contextmanager
+def session(prefix, width=1280, height=1024):
+    """An empty settings folder and an X server of its own, both gone afterwards."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    display = Display(width, height)
+    try:
+        yield home, display
+    finally:
+        display.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def first_run(app, home, display, problems, extra_env=None):
+    """A run that only starts and quits, so that the settings and the library are written."""
+    first = Program(app, home, display.name, extra_env)
+    time.sleep(1.0)
+    problems.check(first.quit() == 0, "the first run did not end cleanly")
 
 
 def run(env, *argv, capture=False):

@@ -13,7 +13,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 from lxml import etree
@@ -43,17 +42,13 @@ def add_song(library, path, seconds):
 
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
-    home = tempfile.mkdtemp(prefix="player_run_")
-    display = rp.Display(1280, 1024)
-    try:
+    with rp.session("player_run_") as (home, display):
         song = os.path.join(home, "sixty_five.wav")
         subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", song, "synth", "65.5", "sine", "440",
                         "vol", "-12dB"], check=True)
         seconds = float(subprocess.run(["soxi", "-D", song], stdout=subprocess.PIPE, text=True, check=True).stdout)
 
-        first = rp.Program(app, home, display.name)
-        time.sleep(1.0)
-        P.check(first.quit() == 0, "the first run did not end cleanly")
+        rp.first_run(app, home, display, P)
         library = os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
         if not P.check(os.path.exists(library), "the first run wrote no library"):
             return
@@ -84,9 +79,6 @@ def main(app, artefacts):
         shutil.copy(rp.preferences_file(home), os.path.join(artefacts, "player_run_Preferences.xml"))
         P.check(rp.preference(home, "//Autoload/@SongID") == SONG_ID,
                 "the autoload names song %r, expected the one played" % rp.preference(home, "//Autoload/@SongID"))
-    finally:
-        display.close()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,6 @@ selector, and the choice is stored and shown again after a restart.
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 from PIL import ImageChops
@@ -76,9 +75,7 @@ def pick_from_menu(program, selector, entry, count):
 
 
 def full_layout(app, artefacts):
-    home = tempfile.mkdtemp(prefix="side_run_")
-    display = rp.Display(1280, 1024)
-    try:
+    with rp.session("side_run_", 1280, 1024) as (home, display):
         program = rp.Program(app, home, display.name)
         if not P.check(program.window != "", "the program opened no window"):
             return
@@ -135,15 +132,10 @@ def full_layout(app, artefacts):
         mute = rp.preference(home, "//Mixer/CH3/@Mute")
         P.check(mute == "0", "music switch stored as %r, expected 0 (muted)" % mute)
         P.check(rp.preference(home, "//Mixer/CH1/@Mute") == "1", "the guitar was muted too")
-    finally:
-        display.close()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 def compact_layout(app, artefacts):
-    home = tempfile.mkdtemp(prefix="side_run_small_")
-    display = rp.Display(1024, 600)
-    try:
+    with rp.session("side_run_small_", 1024, 600) as (home, display):
         program = rp.Program(app, home, display.name)
         if not P.check(program.window != "", "the program opened no window on the small screen"):
             return
@@ -172,9 +164,6 @@ def compact_layout(app, artefacts):
         P.check(changed_box(metronome_shown, restarted, (ox, oy + 100, ox + 140, oy + 260)) is None,
                 "after a restart the column does not show the metronome")
         P.check(again.quit() == 0, "the restarted program did not end cleanly")
-    finally:
-        display.close()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

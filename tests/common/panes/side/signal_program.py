@@ -11,11 +11,9 @@ from the screen by matching the skin picture's frames). With silent inputs, the 
 on by a click puts its clicks into the output file at the tempo's period (numpy, within 1 ms).
 """
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import wave
 
@@ -90,9 +88,7 @@ def dry_guitar_home(app, home, display):
     guitar reaches the mixer as it came in: a first run writes the settings, and the stored
     program's modules are then taken out of the chain as the routing view would."""
     # The first run's own daemon, which lingers a few seconds, gets a socket of its own.
-    first = rp.Program(app, home, display.name, {"PLEKTRA_DEVICE_SOCKET": os.path.join(home, "first.sock")})
-    time.sleep(1.0)
-    P.check(first.quit() == 0, "the first run did not end cleanly")
+    rp.first_run(app, home, display, P, {"PLEKTRA_DEVICE_SOCKET": os.path.join(home, "first.sock")})
     path = rp.preferences_file(home)
     with open(path) as f:
         text = f.read()
@@ -101,47 +97,41 @@ def dry_guitar_home(app, home, display):
 
 
 def peak_run(app, artefacts, strip, gain_db, push_fader, name):
-    home = tempfile.mkdtemp(prefix="side_signal_")
-    display = rp.Display(1280, 1024)
-    dry_guitar_home(app, home, display)
-    source = os.path.join(home, "in.wav")
-    tone(source, gain_db)
-    daemon = Daemon(app, home, source, "-")
-    try:
-        program = rp.Program(app, home, display.name)
-        if not P.check(program.window != "", "the program opened no window (%s)" % name):
-            return None
-        time.sleep(1.0)
-        if push_fader:
-            program.drag([(GUITAR_FADER_X, GUITAR_FADER_TOP + 50), (GUITAR_FADER_X, GUITAR_FADER_TOP + 20),
-                          (GUITAR_FADER_X, GUITAR_FADER_TOP - 40)])
-        time.sleep(1.5)
-        frame = light_frame(program.shot(os.path.join(artefacts, "signal_%s.png" % name)), program.origin, strip)
-        P.check(program.quit() == 0, "the program did not end cleanly (%s)" % name)
-        return frame
-    finally:
-        daemon.stop()
-        display.close()
-        shutil.rmtree(home, ignore_errors=True)
+    with rp.session("side_signal_") as (home, display):
+        dry_guitar_home(app, home, display)
+        source = os.path.join(home, "in.wav")
+        tone(source, gain_db)
+        daemon = Daemon(app, home, source, "-")
+        try:
+            program = rp.Program(app, home, display.name)
+            if not P.check(program.window != "", "the program opened no window (%s)" % name):
+                return None
+            time.sleep(1.0)
+            if push_fader:
+                program.drag([(GUITAR_FADER_X, GUITAR_FADER_TOP + 50), (GUITAR_FADER_X, GUITAR_FADER_TOP + 20),
+                              (GUITAR_FADER_X, GUITAR_FADER_TOP - 40)])
+            time.sleep(1.5)
+            frame = light_frame(program.shot(os.path.join(artefacts, "signal_%s.png" % name)), program.origin, strip)
+            P.check(program.quit() == 0, "the program did not end cleanly (%s)" % name)
+            return frame
+        finally:
+            daemon.stop()
 
 
 def metronome_run(app, artefacts):
-    home = tempfile.mkdtemp(prefix="side_metronome_")
-    display = rp.Display(1280, 1024)
     output = os.path.join(artefacts, "metronome_out.wav")
-    daemon = Daemon(app, home, "-", output)
-    try:
-        program = rp.Program(app, home, display.name)
-        if not P.check(program.window != "", "the program opened no window (metronome)"):
-            return
-        time.sleep(1.0)
-        program.click(*METRONOME_SWITCH)
-        time.sleep(5.0)
-        P.check(program.quit() == 0, "the program did not end cleanly (metronome)")
-    finally:
-        P.check(daemon.stop() == 0, "the daemon did not end cleanly")
-        display.close()
-        shutil.rmtree(home, ignore_errors=True)
+    with rp.session("side_metronome_") as (home, display):
+        daemon = Daemon(app, home, "-", output)
+        try:
+            program = rp.Program(app, home, display.name)
+            if not P.check(program.window != "", "the program opened no window (metronome)"):
+                return
+            time.sleep(1.0)
+            program.click(*METRONOME_SWITCH)
+            time.sleep(5.0)
+            P.check(program.quit() == 0, "the program did not end cleanly (metronome)")
+        finally:
+            P.check(daemon.stop() == 0, "the daemon did not end cleanly")
 
     if not P.check(os.path.exists(output), "the daemon wrote no output file"):
         return

@@ -14,7 +14,6 @@ the expert page at that place.
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 from PIL import ImageChops
@@ -68,13 +67,9 @@ def item_params(path, expression):
 
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
-    home = tempfile.mkdtemp(prefix="sieve_run_")
-    display = rp.Display(1280, 1024)
-    try:
+    with rp.session("sieve_run_") as (home, display):
         # A first run makes the settings and the library; the library as it was is kept aside.
-        first = rp.Program(app, home, display.name)
-        time.sleep(1.0)
-        P.check(first.quit() == 0, "the first run did not end cleanly")
+        rp.first_run(app, home, display, P)
         library = os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
         if not P.check(os.path.exists(library), "the first run wrote no library"):
             return
@@ -84,7 +79,7 @@ def main(app, artefacts):
         if not P.check(program.window != "", "the program opened no window"):
             return
         time.sleep(1.5)
-        start = program.shot(os.path.join(artefacts, "sieve_run_start.png"))
+        program.shot(os.path.join(artefacts, "sieve_run_start.png"))
         edit = transport_edit_button(program)
         program.click(*edit, wait=1.2)
         window, g = sieve_window(program)
@@ -153,9 +148,6 @@ def main(app, artefacts):
         P.check(reopened is not None and g3 is not None and g4[:2] == g3[:2],
                 "after a restart the window opens at %s, expected %s" % (g4, g3))
         P.check(again.quit() == 0, "the restarted program did not end cleanly")
-    finally:
-        display.close()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":
