@@ -18,6 +18,7 @@
 #include "marlow_juce/common/CMBXTimeTexts.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace
@@ -112,12 +113,21 @@ struct TransportWindow : PlayerPaneFixture
     }
     void settle (int ms = 150)
     {
+        settleUntil ([] { return false; }, ms);
+    }
+    // Ticks and message loop until the condition holds: on a loaded machine a key can take longer
+    // than a fixed wait to come through the X server.
+    bool settleUntil (const std::function<bool()>& condition, int ms)
+    {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
         while (juce::Time::getMillisecondCounter() < end)
         {
             guiManager->tick();
             pump (10);
+            if (condition())
+                return true;
         }
+        return condition();
     }
     juce::File saveShot (const char* name)
     {
@@ -230,9 +240,9 @@ TEST_F (TransportWindow, PlayFollowSeekToggleAndLoopWithRealInput)
     const auto window = std::to_string ((juce::pointer_sized_int) pane->getWindowHandle());
     pane->grabKeyboardFocus();
     runProgram ({ "xdotool", "key", "--window", window, "p" });
-    settle();
+    settleUntil ([&] { return player->isPitchChangeEnabled() != pitchWas; }, 3000);
     runProgram ({ "xdotool", "key", "--window", window, "t" });
-    settle();
+    settleUntil ([&] { return player->isTempoChangeEnabled() != tempoWas; }, 3000);
     EXPECT_NE (player->isPitchChangeEnabled(), pitchWas);
     EXPECT_NE (player->isTempoChangeEnabled(), tempoWas);
 

@@ -213,7 +213,8 @@ TEST_F (SidePane, EngineNoticesFromAnotherThreadOnlyRecordRequestsWhileTicksRun)
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
-    const auto end = juce::Time::getMillisecondCounter() + 1000;
+    // Ten seconds: long enough for a sanitizer run to meet the rarer interleavings.
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
     int ticks = 0;
     while (juce::Time::getMillisecondCounter() < end)
     {

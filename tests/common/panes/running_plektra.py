@@ -1,0 +1,202 @@
+"""The running program on an X server of its own, driven with real input (xdotool) and read back
+from screenshots (ImageMagick's import) and from its stored files (xmllint).
+
+Used by the pane areas' running-program checks; each keeps its list of problems and exits 1 when
+any was found.
+"""
+import contextlib
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from PIL import Image
+
+
+MENU_BAR_HEIGHT = 24
+
+
+class Problems:
+    def __init__(self):
+        self.found = []
+
+    def check(self, ok, what):
+        if not ok:
+            self.found.append(what)
+        return ok
+
+    def finish(self):
+        for p in self.found:
+            print(p)
+        return 1 if self.found else 0
+
+
+class Display:
+    """Xvfb on a free display number, at the given screen size, without a window manager."""
+
+    def __init__(self, width=1280, height=1024):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
+                                        "-nolisten", "tcp"],
+                                       pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 1)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read)
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+
+@contextlib.contextmanager
+def session(prefix, width=1280, height=1024):
+    """An empty settings folder and an X server of its own, both gone afterwards."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    display = Display(width, height)
+    try:
+        yield home, display
+    finally:
+        display.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def first_run(app, home, display, problems, extra_env=None):
+    """A run that only starts and quits, so that the settings and the library are written."""
+    first = Program(app, home, display.name, extra_env)
+    time.sleep(1.0)
+    problems.check(first.quit() == 0, "the first run did not end cleanly")
+
+
+def run(env, *argv, capture=False):
+    result = subprocess.run(list(argv), env=env, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, text=True)
+    return result.stdout if capture else result.returncode
+
+
+class Program:
+    def __init__(self, app, home, display, extra_env=None, args=("--sound=null",)):
+        self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home,
+                        PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
+        self.env.update(extra_env or {})
+        self.process = subprocess.Popen([app] + list(args), env=self.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.window = self.settled_window()
+        # Coordinates given to click and drag are the main pane's: it lies under the window's menu
+        # bar (the look and feel's default height, 24) with no border at the left.
+        ox, oy = self.window_origin()
+        self.origin = (ox, oy + MENU_BAR_HEIGHT)
+
+    def find_window(self):
+        out = run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name",
+                  "^Plektra$", capture=True).split()
+        return out[0] if out else ""
+
+    def settled_window(self):
+        # The splash screen comes first, and the main window can be made again while the main pane
+        # settles: a window as wide as the main pane whose id stays for a while.
+        last = ""
+        for _ in range(240):
+            window = self.find_window()
+            if window and window == last and self.geometry(window)[2] >= 900:
+                return window
+            last = window
+            time.sleep(0.5)
+        return ""
+
+    def geometry(self, window):
+        out = run(self.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return tuple(int(values.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def window_origin(self):
+        return self.geometry(self.window)[:2] if self.window else (0, 0)
+
+    def xdo(self, *args):
+        run(self.env, "xdotool", *args)
+
+    def click(self, x, y, wait=0.6):
+        """A click at main-pane coordinates (the origin's)."""
+        ox, oy = self.origin
+        self.xdo("mousemove", "--sync", str(ox + x), str(oy + y), "click", "1")
+        time.sleep(wait)
+
+    def drag(self, path, wait=0.8, step=0.08):
+        """A drag along main-pane coordinates: pressed at the first point, released at the last."""
+        ox, oy = self.origin
+        x, y = path[0]
+        self.xdo("mousemove", "--sync", str(ox + x), str(oy + y), "mousedown", "1")
+        time.sleep(0.2)
+        for x, y in path[1:]:
+            self.xdo("mousemove", "--sync", str(ox + x), str(oy + y))
+            time.sleep(step)
+        self.xdo("mouseup", "1")
+        time.sleep(wait)
+
+    def keys(self, *keys, wait=0.3):
+        self.xdo("key", "--clearmodifiers", *keys)
+        time.sleep(wait)
+
+    def type(self, text, wait=0.3):
+        self.xdo("type", "--delay", "40", text)
+        time.sleep(wait)
+
+    def shot(self, path):
+        run(self.env, "import", "-window", "root", path)
+        return Image.open(path).convert("RGB")
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def quit(self):
+        # A key that arrives before the window has the focus is sent again.
+        for _ in range(5):
+            self.window = self.find_window() or self.window
+            self.xdo("windowfocus", "--sync", self.window)
+            self.xdo("key", "--clearmodifiers", "--window", self.window, "ctrl+q")
+            try:
+                return self.process.wait(timeout=8)
+            except subprocess.TimeoutExpired:
+                pass
+        self.process.kill()
+        return -1
+
+
+def transport_top(program):
+    """The main-pane row where the transport strip starts: the top of the player area, which the
+    main pane lays out at (145, its height - 249) until the user moves the bar above it, whose place
+    is stored with the view. Found as the lowest gold rule across the main pane above the strip."""
+    img = program.shot(os.path.join(tempfile.gettempdir(), "transport_top_%d.png" % os.getpid()))
+    px = img.load()
+    ox, oy = program.origin
+    pane_height = program.geometry(program.window)[3] - MENU_BAR_HEIGHT
+
+    def gold(x, y):
+        r, g, b = px[ox + x, oy + y]
+        return abs(r - 197) <= 8 and abs(g - 155) <= 8 and b <= 30
+
+    top = None
+    for y in range(300, pane_height - 150):
+        if all(gold(x, y) for x in (300, 500, 800)) and not all(gold(x, y - 1) for x in (300, 500, 800)):
+            top = y
+    return top if top is not None else pane_height - 249
+
+
+def preferences_file(home):
+    return os.path.join(home, "config", "ALDOR", "Plektra", "Preferences.xml")
+
+
+def xpath(path, expression):
+    result = subprocess.run(["xmllint", "--xpath", "string(" + expression + ")", path], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    return result.stdout.strip()
+
+
+def preference(home, expression):
+    return xpath(preferences_file(home), expression)

@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""The side column in the running program, driven with real input on an X server of its own.
+
+Usage: running_program.py <Plektra> <artefact folder>
+
+From an empty settings folder on a 1280 x 1024 screen: the metronome is switched on, tempo 90 typed,
+a rhythm and a sound picked from their menus, the guitar fader dragged down, the music muted, a pickup
+type picked, the logo clicked (the about box covers the window) and the box closed with Escape. After
+Ctrl+Q, Preferences.xml must hold each of these values (xmllint). On a 1024 x 600 screen the column
+takes its compact layout: the "Metronome" switch button shows the metronome in place of the pickup
+selector, and the choice is stored and shown again after a restart.
+"""
+import os
+import shutil
+import sys
+import time
+
+from PIL import ImageChops
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import running_plektra as rp  # noqa: E402
+
+P = rp.Problems()
+
+# Window coordinates of the column's controls in the full layout (the column is 681 high): the panes
+# stand at (12, 167) pickup selector, (12, 274) metronome and (1, 426) mixer.
+METRONOME_SWITCH = (12 + 9, 274 + 9)
+TEMPO_FIELD = (12 + 32, 274 + 51)
+RHYTHM_SELECTOR = (12 + 38, 274 + 91)
+SOUND_SELECTOR = (12 + 63, 274 + 129)
+PICKUP_TYPE = (12 + 63, 167 + 46)
+GUITAR_FADER_X = 1 + 21 + 13
+GUITAR_FADER_TOP = 426 + 94
+MUSIC_MUTE = (1 + 94 + 18, 426 + 238)
+LOGO = (73, 35)
+
+
+def changed_box(a, b, box=None):
+    if box:
+        a, b = a.crop(box), b.crop(box)
+    return ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 24 else 0).getbbox()
+
+
+def menu_window(program, main):
+    """The pop-up menu: a visible window of the program other than the main window."""
+    for _ in range(20):
+        out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible",
+                     "--name", ".*", capture=True).split()
+        for w in out:
+            if w == main:
+                continue
+            geometry = rp.run(program.env, "xdotool", "getwindowgeometry", "--shell", w, capture=True)
+            values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+            width, height = int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+            if 20 < width < 600 and 20 < height < 600:
+                return int(values["X"]), int(values["Y"]), width, height
+        time.sleep(0.2)
+    return None
+
+
+def pick_from_menu(program, selector, entry, count):
+    """Opens a selector's menu with a click and clicks its row `entry` of `count` equal rows."""
+    program.click(*selector, wait=0.8)
+    box = menu_window(program, program.window)
+    if not P.check(box is not None, "no menu opened for the selector at %s" % (selector,)):
+        return False
+    x, y, w, h = box
+    # The rows fill the menu between its borders, one row height each.
+    row = (h - 4) / float(count)
+    program.xdo("mousemove", "--sync", str(x + w // 2), str(int(y + 2 + (entry + 0.5) * row)))
+    time.sleep(0.4)
+    program.xdo("click", "1")
+    time.sleep(0.8)
+    return True
+
+
+def full_layout(app, artefacts):
+    with rp.session("side_run_", 1280, 1024) as (home, display):
+        program = rp.Program(app, home, display.name)
+        if not P.check(program.window != "", "the program opened no window"):
+            return
+        time.sleep(1.5)
+        start = program.shot(os.path.join(artefacts, "side_full_start.png"))
+
+        program.click(*METRONOME_SWITCH)
+        # The tempo field edits on a click; its text is replaced whole.
+        program.click(*TEMPO_FIELD, wait=0.5)
+        program.keys("ctrl+a")
+        program.type("90")
+        program.keys("Return", wait=0.6)
+        pick_from_menu(program, RHYTHM_SELECTOR, 2, 6)
+        pick_from_menu(program, SOUND_SELECTOR, 2, 4)
+        # The guitar fader from its upper quarter to near its foot.
+        program.drag([(GUITAR_FADER_X, GUITAR_FADER_TOP + 25), (GUITAR_FADER_X, GUITAR_FADER_TOP + 60),
+                      (GUITAR_FADER_X, GUITAR_FADER_TOP + 100)])
+        program.click(*MUSIC_MUTE)
+        pick_from_menu(program, PICKUP_TYPE, 3, 4)
+        edited = program.shot(os.path.join(artefacts, "side_full_edited.png"))
+        ox, oy = program.origin
+        P.check(changed_box(start, edited, (ox, oy, ox + 146, oy + 681)) is not None,
+                "the column looks as it did at the start")
+
+        program.click(*LOGO, wait=1.0)
+        about = program.shot(os.path.join(artefacts, "side_about_box.png"))
+        program.keys("Escape", wait=1.0)
+        closed = program.shot(os.path.join(artefacts, "side_about_closed.png"))
+        # The about box stands at the middle of the main pane; the logo's hint may show near the
+        # pointer, far above that middle.
+        _, _, width, height = program.geometry(program.window)
+        middle = (ox + width // 2 - 150, oy + (height - rp.MENU_BAR_HEIGHT) // 2 - 80,
+                  ox + width // 2 + 150, oy + (height - rp.MENU_BAR_HEIGHT) // 2 + 80)
+        P.check(changed_box(edited, about, middle) is not None, "the logo click opened no about box over the window")
+        P.check(changed_box(edited, closed, middle) is None, "Escape left the about box open")
+        P.check(program.alive(), "the program ended while the column was used")
+        P.check(program.quit() == 0, "the program did not end cleanly")
+        shutil.copy(rp.preferences_file(home), os.path.join(artefacts, "side_full_Preferences.xml"))
+
+        def param(n):
+            text = rp.preference(home, "//Metronome/Settings/@Param%d" % n)
+            return float(text) if text else None
+
+        P.check(param(5) == 1.0, "metronome switch stored as %s, expected 1" % param(5))
+        P.check(param(1) == 90.0, "metronome tempo stored as %s, expected 90" % param(1))
+        P.check(param(3) == 2.0, "metronome rhythm stored as %s, expected 2 (1/8T)" % param(3))
+        P.check(param(6) == 4.0 and all(param(n) == 5.0 for n in range(7, 11)),
+                "metronome sound stored as %s, expected 4 then 5 for Cowbell" % [param(n) for n in range(6, 11)])
+        pickup = rp.preference(home, "//PickupSelector/Settings/@Type")
+        P.check(pickup != "" and float(pickup) == 3.0, "pickup type stored as %r, expected 3 (Phase Out)" % pickup)
+        level = rp.preference(home, "//Mixer/CH1/@Level")
+        P.check(level != "" and float(level) < 0.45, "guitar level stored as %r after the drag down" % level)
+        # The mute buttons are on/off switches: 1 lets the channel sound, 0 mutes it.
+        mute = rp.preference(home, "//Mixer/CH3/@Mute")
+        P.check(mute == "0", "music switch stored as %r, expected 0 (muted)" % mute)
+        P.check(rp.preference(home, "//Mixer/CH1/@Mute") == "1", "the guitar was muted too")
+
+
+def compact_layout(app, artefacts):
+    with rp.session("side_run_small_", 1024, 600) as (home, display):
+        program = rp.Program(app, home, display.name)
+        if not P.check(program.window != "", "the program opened no window on the small screen"):
+            return
+        time.sleep(1.5)
+        pickup_shown = program.shot(os.path.join(artefacts, "side_compact_pickup.png"))
+        # The switch buttons under the logo: "Pickup" (11, 75) and "Metronome" (74, 75), 64 x 24.
+        time.sleep(1.0)
+        program.click(74 + 32, 75 + 12, wait=0.3)
+        # The pointer leaves the button, so that its tooltip does not stand over the column.
+        program.xdo("mousemove", "--sync", "2", "598")
+        time.sleep(1.2)
+        metronome_shown = program.shot(os.path.join(artefacts, "side_compact_metronome.png"))
+        ox, oy = program.origin
+        # The effect section begins at x 145 and its tuner's light moves: the column's own pixels only.
+        column = (ox, oy + 100, ox + 140, oy + 260)
+        P.check(changed_box(pickup_shown, metronome_shown, column) is not None,
+                "the Metronome switch button did not change the column")
+        P.check(program.quit() == 0, "the program on the small screen did not end cleanly")
+        P.check(rp.preference(home, "//View/@ViewedComponentOnSide") == "1",
+                "ViewedComponentOnSide stored as %r, expected 1" % rp.preference(home, "//View/@ViewedComponentOnSide"))
+
+        again = rp.Program(app, home, display.name)
+        time.sleep(1.5)
+        restarted = again.shot(os.path.join(artefacts, "side_compact_restarted.png"))
+        ox, oy = again.origin
+        P.check(changed_box(metronome_shown, restarted, (ox, oy + 100, ox + 140, oy + 260)) is None,
+                "after a restart the column does not show the metronome")
+        P.check(again.quit() == 0, "the restarted program did not end cleanly")
+
+
+if __name__ == "__main__":
+    os.makedirs(sys.argv[2], exist_ok=True)
+    full_layout(sys.argv[1], sys.argv[2])
+    compact_layout(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())
