@@ -166,6 +166,10 @@ TEST_F (LibraryItemActions, SetToSongWritesMarkersOfTheProgramsKind)
     CPKLocalLibraryView view (list, {});
     view.setSize (800, 400);
     ASSERT_TRUE (player->loadSong (song, false));
+    // The player takes the song over on its own thread; markers set before that have no song.
+    for (int i = 0; i < 500 && player->getCurrentSongId().isNull(); ++i)
+        pump (10);
+    ASSERT_FALSE (player->getCurrentSongId().isNull());
     player->setAutoChange (false);
     const int before = player->getMarkerCount (true);
 
