@@ -111,9 +111,13 @@ def main(app, artefacts):
             return
 
         program = Program(app, home, display.name)
-        time.sleep(1.5)
-        before = program.shot(os.path.join(artefacts, "run_start.png"))
-        origin = find_routing(before, (0, 0) + before.size)
+        # A loaded machine can take several seconds to paint the first window.
+        origin = None
+        deadline = time.time() + 20.0
+        while origin is None and time.time() < deadline:
+            time.sleep(0.5)
+            before = program.shot(os.path.join(artefacts, "run_start.png"))
+            origin = find_routing(before, (0, 0) + before.size)
         if not check(origin is not None, "no signal bar in the window"):
             program.quit()
             return
