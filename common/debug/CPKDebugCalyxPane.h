@@ -2,6 +2,8 @@
 
 #include "common/engine/CPKEffectListener.h"
 
+#include "common/debug/CPKDebugStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -58,6 +60,7 @@ public:
     juce::Component* getFixedChild (int index) const noexcept;
 
 private:
+    CPKDebugLookScope lookScope { *this };
     void buildRows();
     void load();
     void save();

@@ -3,6 +3,8 @@
 #include "common/audio/CPKAudioDeviceListener.h"
 #include "common/gui/CPKGuiManager.h"
 
+#include "common/debug/CPKDebugStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -59,6 +61,7 @@ public:
     std::array<juce::Component*, 14> getChildrenInOrder() const noexcept;
 
 private:
+    CPKDebugLookScope lookScope { *this };
     void requestRefresh() noexcept { refreshRequested.store (true, std::memory_order_release); }
     void selectDeviceBufferSize();
 

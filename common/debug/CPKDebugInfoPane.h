@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/debug/CPKDebugStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -25,6 +27,7 @@ public:
     juce::Label* getVersionLabel() const noexcept { return versionLabel.get(); }
 
 private:
+    CPKDebugLookScope lookScope { *this };
     std::unique_ptr<juce::Label> titleLabel;
     std::unique_ptr<juce::Label> hintLabel;
     std::unique_ptr<CPKDebugLink> changelistLink;

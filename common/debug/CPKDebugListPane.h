@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/debug/CPKDebugStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -27,6 +29,7 @@ public:
     juce::TextEditor* getSearchEditor() const noexcept { return searchEditor.get(); }
 
 private:
+    CPKDebugLookScope lookScope { *this };
     std::unique_ptr<juce::Component> listView;
     std::unique_ptr<juce::TextButton> chooseButton;
     std::unique_ptr<juce::TextEditor> searchEditor;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/debug/CPKDebugStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -37,6 +39,7 @@ public:
     juce::Label* getLevelLabel() const noexcept { return levelLabel.get(); }
 
 private:
+    CPKDebugLookScope lookScope { *this };
     void refresh();
     void showLevelText();
 

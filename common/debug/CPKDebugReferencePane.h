@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/debug/CPKDebugStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -34,6 +36,7 @@ public:
     juce::Label* getCaptionLabel() const noexcept { return captionLabel.get(); }
 
 private:
+    CPKDebugLookScope lookScope { *this };
     std::unique_ptr<CPKDebugLink> apiLink;
     std::unique_ptr<CPKDebugLink> wikiLink;
     std::unique_ptr<CPKDebugLink> forumLink;

@@ -2,6 +2,8 @@
 
 #include "common/engine/CPKEffectListener.h"
 
+#include "common/debug/CPKDebugStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -42,6 +44,7 @@ public:
     juce::Slider* getWidthSlider() const noexcept { return widthSlider.get(); }
 
 private:
+    CPKDebugLookScope lookScope { *this };
     void relayoutRoutingPane();
 
     juce::Component::SafePointer<CPKFXRoutingPane> routingPane;

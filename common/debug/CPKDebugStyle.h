@@ -24,6 +24,27 @@ T& adopt (juce::Component& parent, std::unique_ptr<T>& member, std::unique_ptr<T
 }
 } // namespace CPKDebugStyle
 
+// The toolkit's light scheme: the tabs are white pages, whatever look the window around them has.
+class CPKDebugLook : public juce::LookAndFeel_V4
+{
+public:
+    CPKDebugLook() : juce::LookAndFeel_V4 (getLightColourScheme()) {}
+};
+
+// Gives a tab the shared light look for its lifetime; a tab declares it before its children.
+class CPKDebugLookScope
+{
+public:
+    explicit CPKDebugLookScope (juce::Component& tab) : owner (tab) { owner.setLookAndFeel (&look.get()); }
+    ~CPKDebugLookScope() { owner.setLookAndFeel (nullptr); }
+    CPKDebugLookScope (const CPKDebugLookScope&) = delete;
+    CPKDebugLookScope& operator= (const CPKDebugLookScope&) = delete;
+
+private:
+    juce::SharedResourcePointer<CPKDebugLook> look;
+    juce::Component& owner;
+};
+
 // A text link that opens its address through the program's dialog service (which starts the
 // desktop's browser without a shell), never through the toolkit's own launcher.
 class CPKDebugLink : public juce::HyperlinkButton

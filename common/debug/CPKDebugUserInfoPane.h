@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/debug/CPKDebugStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -25,6 +27,7 @@ public:
     juce::TextButton* getApplyButton() const noexcept { return applyButton.get(); }
 
 private:
+    CPKDebugLookScope lookScope { *this };
     void apply();
 
     std::unique_ptr<juce::TextEditor> userNameEditor;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/debug/CPKDebugStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -23,5 +25,6 @@ public:
     juce::Component* getChild (int index) const { return children.at (static_cast<size_t> (index)).get(); }
 
 private:
+    CPKDebugLookScope lookScope { *this };
     std::vector<std::unique_ptr<juce::Component>> children;
 };

@@ -271,11 +271,14 @@ TEST_F (CalyxTab, ASaveThatCannotWriteSaysSoAndLeavesWhatWasThere)
 {
     useModel (hdRoom);
     CPKDebugCalyxPane tab;
-    saveAs (tab, folder.getChildFile ("no such folder").getChildFile ("v.calyx"));
+    // A file where the folder should be: nothing can be written below it.
+    const auto notAFolder = folder.getChildFile ("not a folder");
+    ASSERT_TRUE (notAFolder.replaceWithText ("x"));
+    saveAs (tab, notAFolder.getChildFile ("v.calyx"));
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_TRUE (dialogs.messages[0].message.contains ("v.calyx"));
-    EXPECT_FALSE (folder.getChildFile ("no such folder").exists());
+    EXPECT_EQ (notAFolder.loadFileAsString(), "x");
 
     // A folder in the way of the file: the save fails and the folder keeps what it holds.
     const auto blocked = folder.getChildFile ("blocked.calyx");

@@ -38,7 +38,8 @@ TEST_F (DebugTabs, RoutingWithoutARoutingViewShowsItsControlsDisabledAndChangesN
     expectDebugLabel (*dynamic_cast<juce::Label*> (page.getChild (1)), 14.0f, false);
     expectDebugLabel (*dynamic_cast<juce::Label*> (page.getChild (16)), 18.0f, true);
     auto* rack = dynamic_cast<juce::ComboBox*> (page.getChild (0));
-    EXPECT_EQ (rack->getText(), "2 racks: lower/lower");
+    EXPECT_EQ (rack->getSelectedId(), 0);
+    EXPECT_EQ (rack->getTextWhenNothingSelected(), "2 racks: lower/lower");
     EXPECT_FALSE (rack->isItemEnabled (1));
     EXPECT_TRUE (rack->isItemEnabled (2));
     auto* align = dynamic_cast<juce::ComboBox*> (page.getChild (8));

@@ -146,6 +146,7 @@ TEST_F (UserInfoTab, RequestThreadsReadWholeAccountsWhileApplyRuns)
         type (*page.getUserNameEditor(), "player" + juce::String (k));
         type (*page.getPasswordEditor(), "pw" + juce::String (k));
         page.getApplyButton()->triggerClick();
+        pump();
     }
     stop = true;
     a.join();

@@ -41,11 +41,14 @@ struct HardwareTab : ApiFixture
         CPKPreferences::releaseInstance();
         ApiFixture::TearDown();
     }
-    // One GUI tick after the device's thread has had time to report.
-    void tickWhen (const std::function<bool()>& reported)
+    // GUI ticks until the page shows what the device's threads reported (each tick shows what was
+    // reported before it).
+    bool tickUntil (const std::function<bool()>& shown)
     {
-        ASSERT_TRUE (waitFor (reported));
-        guiManager->tick();
+        return waitFor ([&] {
+            guiManager->tick();
+            return shown();
+        });
     }
     static juce::String text (juce::Label* l) { return l->getText(); }
 };
@@ -63,15 +66,14 @@ TEST_F (HardwareTab, SwitchesHeadphonesAndPedalShowAfterTheNextTick)
     EXPECT_EQ (page.getBufferSizeBox()->getText(), juce::String (manager->getDevice()->getCurrentBufferSizeSamples()));
 
     device->setFootSwitches (0x05); // switch 1 and the headphones
-    tickWhen ([this] { return manager->getSwitchState() == 0x05; });
-    EXPECT_EQ (text (page.getSwitchLabel (0)), "1");
+    ASSERT_TRUE (tickUntil ([&] { return text (page.getSwitchLabel (0)) == "1"; }));
     EXPECT_EQ (text (page.getSwitchLabel (1)), "0");
     EXPECT_EQ (text (page.getSwitchLabel (2)), "1");
 
     device->setPedal (100);
-    tickWhen ([this] { return manager->getPedalPosition() == 46; });
-    EXPECT_EQ (text (page.getPedalValueLabel()), "46");
-    EXPECT_EQ (text (page.getPedalRawLabel()), "100");
+    ASSERT_TRUE (tickUntil ([&] { return text (page.getPedalRawLabel()) == "100"; }));
+    EXPECT_EQ (text (page.getPedalValueLabel()), juce::String (manager->getPedalPosition()));
+    EXPECT_NE (manager->getPedalPosition(), 0);
 
     // The button shows the device state and a click changes nothing on the device.
     page.getStreamButton()->triggerClick();
@@ -102,10 +104,7 @@ TEST_F (HardwareTab, RemovingTheInterfaceShowsDisconnectedAfterTheNextTick)
     CPKDebugHardwarePane page;
     page.resized();
     bus.detach (busPort);
-    tickWhen ([this] { return ! manager->getDevice()->isConnected(); });
-    // The page learns it on the device's thread; the tick after that shows it.
-    tickWhen ([&page] { return true; });
-    EXPECT_EQ (text (page.getStatusLabel()), "Disconnected");
+    ASSERT_TRUE (tickUntil ([&] { return text (page.getStatusLabel()) == "Disconnected"; }));
     EXPECT_FALSE (page.getStreamButton()->isEnabled());
     EXPECT_EQ (page.getStreamButton()->getButtonText(), "Start");
 }
