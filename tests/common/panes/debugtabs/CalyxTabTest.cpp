@@ -8,25 +8,21 @@
 
 namespace
 {
+// An oracle run: fails the test (never skips) when the tool is not there.
 struct Run
 {
     int exitCode = -1;
     juce::String output;
 };
-
-// An oracle run: fails the test (never skips) when the tool is not there.
 Run runTool (const juce::StringArray& command)
 {
-    juce::ChildProcess child;
+    std::vector<std::string> argv;
+    for (auto& a : command)
+        argv.push_back (a.toStdString());
+    std::string out;
     Run run;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        run.output = "cannot start " + command[0];
-        return run;
-    }
-    run.output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    run.exitCode = (int) child.getExitCode();
+    run.exitCode = plektra::test::runProgram (argv, &out);
+    run.output = out;
     return run;
 }
 

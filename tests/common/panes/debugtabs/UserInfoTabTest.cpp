@@ -3,11 +3,7 @@
 #include "common/debug/CPKDebugUserInfoPane.h"
 #include "common/online/CPKAccountRecord.h"
 #include "common/online/CPKAccountValidator.h"
-#include "tests/support/TestSupport.h"
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/KeyringSession.h"
 
 #include <atomic>
 #include <thread>
@@ -156,32 +152,6 @@ TEST_F (UserInfoTab, RequestThreadsReadWholeAccountsWhileApplyRuns)
     EXPECT_EQ (storedDigest(), CPKAccountRecord::digestOfPassword ("pw39"));
 }
 
-namespace
-{
-int runWithInput (const std::vector<std::string>& args, const std::string& input)
-{
-    const auto in = (plektra::test::freshDir ("keyring-input") / "in").string();
-    juce::File (in).replaceWithText (input);
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        const int fdIn = ::open (in.c_str(), O_RDONLY);
-        const int fdNull = ::open ("/dev/null", O_WRONLY);
-        ::dup2 (fdIn, 0);
-        ::dup2 (fdNull, 1);
-        ::dup2 (fdNull, 2);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (const_cast<char*> (a.c_str()));
-        argv.push_back (nullptr);
-        ::execvp (argv[0], argv.data());
-        ::_exit (127);
-    }
-    int status = 0;
-    ::waitpid (pid, &status, 0);
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-}
-} // namespace
 
 // Under a real Secret Service: the test starts itself again inside a private D-Bus session with a
 // fresh gnome-keyring, applies an account and asks secret-tool for the item.
@@ -189,39 +159,16 @@ TEST_F (UserInfoTab, UnderAKeyringTheAppliedDigestIsASecretItem)
 {
     for (const char* tool : { "dbus-run-session", "gnome-keyring-daemon", "secret-tool" })
         ASSERT_TRUE (plektra::test::hasProgram (tool)) << tool << " is missing (scripts/deps.sh installs it)";
-    if (std::getenv ("PLEKTRA_USERINFO_KEYRING_CHILD") == nullptr)
+    if (! plektra::test::isKeyringChild ("PLEKTRA_USERINFO_KEYRING_CHILD"))
     {
-        char self[4096] = {};
-        ASSERT_GT (::readlink ("/proc/self/exe", self, sizeof self - 1), 0);
-        const auto home = plektra::test::freshDir ("userinfo-keyring-home");
-        const auto keep = [] (const char* name) { const char* v = std::getenv (name); return std::string (v != nullptr ? v : ""); };
-        const auto oldHome = keep ("HOME"), oldData = keep ("XDG_DATA_HOME"), oldRuntime = keep ("XDG_RUNTIME_DIR"),
-                   oldTsan = keep ("TSAN_OPTIONS");
-        setenv ("PLEKTRA_USERINFO_KEYRING_CHILD", "1", 1);
-        setenv ("HOME", home.c_str(), 1);
-        setenv ("XDG_DATA_HOME", (home / "share").c_str(), 1);
-        setenv ("XDG_RUNTIME_DIR", home.c_str(), 1);
-        unsetenv ("DBUS_SESSION_BUS_ADDRESS");
-        // GLib's D-Bus thread is not built with ThreadSanitizer; its reports are silenced in the child.
-        const auto suppressions = home / "glib.tsan.supp";
-        juce::File (suppressions.string()).replaceWithText ("race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libgobject-2.0.so\n"
-                                                            "race:libsecret-1.so\ncalled_from_lib:libglib-2.0.so\n"
-                                                            "called_from_lib:libgio-2.0.so\n");
-        setenv ("TSAN_OPTIONS", (oldTsan + ":suppressions=" + suppressions.string()).c_str(), 1);
-        std::string out;
-        const int rc = plektra::test::runProgram (
-            { "dbus-run-session", "--", self, "--gtest_filter=UserInfoTab.UnderAKeyringTheAppliedDigestIsASecretItem" }, &out);
-        unsetenv ("PLEKTRA_USERINFO_KEYRING_CHILD");
-        setenv ("HOME", oldHome.c_str(), 1);
-        setenv ("XDG_DATA_HOME", oldData.c_str(), 1);
-        setenv ("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-        setenv ("TSAN_OPTIONS", oldTsan.c_str(), 1);
-        EXPECT_EQ (rc, 0) << out;
-        EXPECT_NE (out.find ("[  PASSED  ] 1 test"), std::string::npos) << out;
+        const auto run = plektra::test::runSelfInKeyringSession ("PLEKTRA_USERINFO_KEYRING_CHILD",
+                                                                 "UserInfoTab.UnderAKeyringTheAppliedDigestIsASecretItem");
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_NE (run.output.find ("[  PASSED  ] 1 test"), std::string::npos) << run.output;
         return;
     }
 
-    ASSERT_EQ (runWithInput ({ "gnome-keyring-daemon", "--unlock", "--components=secrets" }, "pw"), 0);
+    ASSERT_EQ (plektra::test::startUnlockedKeyring(), 0);
     ASSERT_TRUE (plektra::test::waitUntil ([] { return plektra::platform::ProtectedStorage::secretServiceAvailable(); }, 20));
 
     CPKDebugUserInfoPane page;
