@@ -69,11 +69,11 @@ inline KeyringRun runSelfInKeyringSession (const char* flag, const std::string& 
     setenv ("XDG_DATA_HOME", (home / "share").c_str(), 1);
     setenv ("XDG_RUNTIME_DIR", home.c_str(), 1);
     unsetenv ("DBUS_SESSION_BUS_ADDRESS");
-    // GLib's D-Bus thread is not built with ThreadSanitizer, whose reports from inside it are
+    // GLib's D-Bus thread and libsecret's libgcrypt are not built with ThreadSanitizer, whose reports from inside them are
     // false; they are silenced for the child only (no effect on other builds).
     const auto suppressions = home / "glib.tsan.supp";
     std::ofstream (suppressions) << "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libgobject-2.0.so\n"
-                                    "race:libsecret-1.so\ncalled_from_lib:libglib-2.0.so\ncalled_from_lib:libgio-2.0.so\n";
+                                    "race:libsecret-1.so\nrace:libgcrypt.so\ncalled_from_lib:libglib-2.0.so\ncalled_from_lib:libgio-2.0.so\n";
     setenv ("TSAN_OPTIONS", (oldTsan + ":suppressions=" + suppressions.string()).c_str(), 1);
     run.exitCode = runProgram ({ "dbus-run-session", "--", self, "--gtest_filter=" + gtestFilter }, &run.output);
     unsetenv (flag);
