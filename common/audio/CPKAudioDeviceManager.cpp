@@ -354,6 +354,12 @@ int CPKAudioDeviceManager::pedalPositionFor (int raw, int minimum, int maximum, 
     return static_cast<int> (positive ? q : 127 - q);
 }
 
+int CPKAudioDeviceManager::getLastPedalRawValue()
+{
+    CMBXScopedLock guard (callbackLock);
+    return lastRawPedal;
+}
+
 void CPKAudioDeviceManager::pedalValueChanged (CPKAudioIODevice*, int, int raw)
 {
     CMBXScopedLock guard (callbackLock);

@@ -72,6 +72,8 @@ public:
     bool getPedalPolarity() const noexcept { return polarity.load(); }
     int getPedalPosition() const noexcept { return pedalPosition.load(); }
     int getSwitchState() const noexcept { return switchState.load(); }
+    // [message] The raw reading each new one is compared with (taken under the callback lock).
+    int getLastPedalRawValue();
 
     // The calibrated pedal position (0...127) of a raw reading. A calibration whose ends leave no
     // room (hi - lo + 1 = 0) gives a step: 0 below the calibration point, 127 from it on.

@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -231,6 +232,13 @@ void CPKAudioProcessor::runStages (const float* guitarIn, const float* microphon
         float* in[] = { b[4], b[5], b[8], b[9], b[12], b[13], b[6], b[6], b[1], b[1] };
         float* out[] = { out0, out1, b[2], b[3] };
         stage (outputMixer, in, out, frames);
+    }
+    else
+    {
+        // Without the mixer the outputs carry the player alone: the device's output buffers may
+        // still hold this block's input, which must not go back out raw.
+        std::copy (b[10], b[10] + frames, out0);
+        std::copy (b[11], b[11] + frames, out1);
     }
     if (auto* tap = recorder.load (std::memory_order_relaxed))
     {

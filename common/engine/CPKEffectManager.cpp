@@ -73,6 +73,9 @@ CPKEffectManager::CPKEffectManager()
         countIn->suspend();
 
     loadClickSounds();
+    // The voicing starts from HD-ROOM's defaults: zeros lie outside some of its ranges, so a
+    // voicing saved before every parameter was touched could not be loaded back.
+    loadCalyxDefaults();
 
     loadGuitarProgramTemplate (true);
     loadSieveProgramTemplate (true);

@@ -101,6 +101,18 @@ public:
     int getLastTickInterval() const noexcept { return lastTickInterval; }
     juce::Colour getDragHoverColour() const noexcept { return dragHoverColour; }
 
+    // [message] The first tick listener of type T (a pane of the main window), or null.
+    template <typename T>
+    T* findListener()
+    {
+        T* found = nullptr;
+        callListeners ([&found] (CPKGuiManagerListener& l) {
+            if (found == nullptr)
+                found = dynamic_cast<T*> (&l);
+        });
+        return found;
+    }
+
     void setCurrentListView (juce::Component* view);
     juce::Component* getCurrentListView();
 

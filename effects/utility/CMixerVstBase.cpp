@@ -107,8 +107,23 @@ float mixChannel (const float* in, const Work& k, int pan, float* master, float*
     return peak;
 }
 
-// One side of a bus: its volume, pan and mute on the sum, clamped to full scale; returns its peak.
-float busOutput (const float* sum, const Work& k, int pan, float* out, float peak, int frames) noexcept
+float peakOf (const float* x, float peak, int frames) noexcept
+{
+    for (int j = 0; j < frames; ++j)
+        peak = std::fmax (peak, std::fabs (x[j]));
+    return peak;
+}
+
+// A smooth limit into ±1: small signals pass nearly unchanged, loud ones never exceed full scale.
+void saturate (float* x, int frames) noexcept
+{
+    for (int j = 0; j < frames; ++j)
+        x[j] = std::tanh (x[j]);
+}
+
+// One side of a bus: its volume, pan and mute on the sum, clamped to full scale unless `clip` is off;
+// returns its peak.
+float busOutput (const float* sum, const Work& k, int pan, float* out, float peak, int frames, bool clip = true) noexcept
 {
     const __m128 mute = _mm_set1_ps (k.mute), one = _mm_set1_ps (1.0f), minusOne = _mm_set1_ps (-1.0f);
     const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -118,14 +133,16 @@ float busOutput (const float* sum, const Work& k, int pan, float* out, float pea
     {
         __m128 v = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_load_ps (sum + j), k.gains4 (kSmoothVolume, j)), k.gains4 (pan, j)), mute);
         // The clamp's operands in this order let a NaN through as clampGain does.
-        v = _mm_min_ps (one, _mm_max_ps (minusOne, v));
+        if (clip)
+            v = _mm_min_ps (one, _mm_max_ps (minusOne, v));
         _mm_storeu_ps (out + j, v);
         top = _mm_max_ps (_mm_and_ps (v, absMask), top);
     }
     peak = largestOf (top, peak);
     for (; j < frames; ++j)
     {
-        const float v = clampGain (sum[j] * k.gainAt (kSmoothVolume, j) * k.gainAt (pan, j) * k.mute);
+        const float raw = sum[j] * k.gainAt (kSmoothVolume, j) * k.gainAt (pan, j) * k.mute;
+        const float v = clip ? clampGain (raw) : raw;
         out[j] = v;
         peak = std::fmax (peak, std::fabs (v));
     }
@@ -230,6 +247,12 @@ float CMixerVstBase::computeSmoothingCoefficient (VstInt32 index, float rate, fl
     if (!(samples > 0.0))
         return 0.0f;
     return static_cast<float> (std::pow (1.0 / std::pow (2.0, d), 1.0 / samples));
+}
+
+void CMixerVstBase::setPostProcessType (int type) noexcept
+{
+    if (type >= kPostProcessNone && type <= kPostProcessSaturation)
+        m_nPostProcessType.store (type, std::memory_order_relaxed);
 }
 
 void CMixerVstBase::setParameter (VstInt32 index, float value) noexcept
@@ -621,6 +644,8 @@ void CMixerVstBase::processReplacing (float** inputs, float** outputs, VstInt32 
     const bool recBus = out[2] != nullptr && out[3] != nullptr;
     Work& master = w[n];
     Work& bus = w[n + 1];
+    const int post = m_nPostProcessType.load (std::memory_order_relaxed);
+    const bool clip = post == kPostProcessClipper;
 
     // The block goes by in chunks, channel by channel across each chunk instead of frame by frame
     // across the channels: the same products summed in the same order, four frames at a time.
@@ -639,12 +664,38 @@ void CMixerVstBase::processReplacing (float** inputs, float** outputs, VstInt32 
             k.peakLeft = mixChannel (k.inL + start, k, kSmoothPanLeft, masterAcc[0], k.rec ? recAcc[0] : nullptr, k.peakLeft, m);
             k.peakRight = mixChannel (k.inR + start, k, kSmoothPanRight, masterAcc[1], k.rec ? recAcc[1] : nullptr, k.peakRight, m);
         }
-        master.peakLeft = busOutput (masterAcc[0], master, kSmoothPanLeft, out[0] + start, master.peakLeft, m);
-        master.peakRight = busOutput (masterAcc[1], master, kSmoothPanRight, out[1] + start, master.peakRight, m);
+        const int outs = recBus ? 4 : 2;
+        // Saturation bends the unclipped sum; the meters then read what leaves the bus.
+        if (post == kPostProcessSaturation)
+        {
+            alignas (16) float bent[4][kChunk];
+            busOutput (masterAcc[0], master, kSmoothPanLeft, bent[0], 0.0f, m, false);
+            busOutput (masterAcc[1], master, kSmoothPanRight, bent[1], 0.0f, m, false);
+            if (recBus)
+            {
+                busOutput (recAcc[0], bus, kSmoothPanLeft, bent[2], 0.0f, m, false);
+                busOutput (recAcc[1], bus, kSmoothPanRight, bent[3], 0.0f, m, false);
+            }
+            for (int o = 0; o < outs; ++o)
+            {
+                saturate (bent[o], m);
+                std::memcpy (out[o] + start, bent[o], sizeof (float) * static_cast<size_t> (m));
+            }
+            master.peakLeft = peakOf (bent[0], master.peakLeft, m);
+            master.peakRight = peakOf (bent[1], master.peakRight, m);
+            if (recBus)
+            {
+                bus.peakLeft = peakOf (bent[2], bus.peakLeft, m);
+                bus.peakRight = peakOf (bent[3], bus.peakRight, m);
+            }
+            continue;
+        }
+        master.peakLeft = busOutput (masterAcc[0], master, kSmoothPanLeft, out[0] + start, master.peakLeft, m, clip);
+        master.peakRight = busOutput (masterAcc[1], master, kSmoothPanRight, out[1] + start, master.peakRight, m, clip);
         if (recBus)
         {
-            bus.peakLeft = busOutput (recAcc[0], bus, kSmoothPanLeft, out[2] + start, bus.peakLeft, m);
-            bus.peakRight = busOutput (recAcc[1], bus, kSmoothPanRight, out[3] + start, bus.peakRight, m);
+            bus.peakLeft = busOutput (recAcc[0], bus, kSmoothPanLeft, out[2] + start, bus.peakLeft, m, clip);
+            bus.peakRight = busOutput (recAcc[1], bus, kSmoothPanRight, out[3] + start, bus.peakRight, m, clip);
         }
     }
 

@@ -89,6 +89,18 @@ public:
     static float panGainRightAt (VstInt32 position) noexcept; // R[p], p 0..126
     static float panGainLeftAt (VstInt32 position) noexcept;  // L[p] = R[126 − p]
 
+    // What the buses do to a sum beyond full scale: pass it (None), clip it at ±1 (Clipper, what the
+    // mixer always did) or bend it smoothly into ±1 with tanh (Saturation).
+    enum PostProcessType : int
+    {
+        kPostProcessNone = 0,
+        kPostProcessClipper = 1,
+        kPostProcessSaturation = 2
+    };
+    // [any] Read once per block; a value outside 0..2 is refused and the type stays.
+    void setPostProcessType (int type) noexcept;
+    int getPostProcessType() const noexcept { return m_nPostProcessType.load (std::memory_order_relaxed); }
+
     // [any] The designed settings of a record (the channels, then MASTER and OUT3/4).
     ChannelSettings getRecord (VstInt32 record) const noexcept { return settings.design().channel[clampRecord (record)]; }
 
@@ -126,6 +138,7 @@ private:
     }
 
     VstInt32 channelCount;
+    std::atomic<int> m_nPostProcessType { kPostProcessClipper };
     ValueHandOver<MixerSettings> settings;
     Smoothing smoothing[kMaxRecords] = {};
     Meter meters[kMaxRecords];

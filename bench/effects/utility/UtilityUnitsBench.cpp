@@ -78,6 +78,16 @@ void BM_CountingStart_Process (benchmark::State& s) { processFrames<CountingStar
 void BM_CNQFXProgramLevelVst_Process (benchmark::State& s) { processFrames<CNQFXProgramLevelVst> (s, 2, 2); }
 void BM_CMixer2chVst_Process (benchmark::State& s) { processFrames<CMixer2chVst> (s, 4, 4); }
 void BM_CMixer5chVst_Process (benchmark::State& s) { processFrames<CMixer5chVst> (s, 10, 4); }
+// The output mixer's post-processing types beside the Clipper above: None skips the clip, Saturation
+// bends every bus sample with tanh.
+void BM_CMixer5chVst_ProcessUnclipped (benchmark::State& s)
+{
+    processFrames<CMixer5chVst> (s, 10, 4, [] (CMixer5chVst& m) { m.setPostProcessType (CMixerVstBase::kPostProcessNone); });
+}
+void BM_CMixer5chVst_ProcessSaturated (benchmark::State& s)
+{
+    processFrames<CMixer5chVst> (s, 10, 4, [] (CMixer5chVst& m) { m.setPostProcessType (CMixerVstBase::kPostProcessSaturation); });
+}
 void BM_CNQFXNoiseReductionVst_Process (benchmark::State& s) { processFrames<CNQFXNoiseReductionVst> (s, 2, 1); }
 void BM_CNQFXPickupVst_Process (benchmark::State& s) { processFrames<CNQFXPickupVst> (s, 1, 1); }
 } // namespace
@@ -95,5 +105,7 @@ BENCHMARK (BM_CountingStart_Process)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_CNQFXProgramLevelVst_Process)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_CMixer2chVst_Process)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_CMixer5chVst_Process)->ArgName ("frames")->Arg (256);
+BENCHMARK (BM_CMixer5chVst_ProcessUnclipped)->ArgName ("frames")->Arg (256);
+BENCHMARK (BM_CMixer5chVst_ProcessSaturated)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_CNQFXNoiseReductionVst_Process)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_CNQFXPickupVst_Process)->ArgName ("frames")->Arg (256);

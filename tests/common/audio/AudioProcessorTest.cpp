@@ -100,11 +100,14 @@ TEST_F (Processor, TheTapGetsTheRecordingPairOrTheOutputsWhenTheMixerIsOff)
     EXPECT_EQ (tap.left.front(), 0.125f);
     EXPECT_EQ (tap.right.back(), -0.125f);
 
+    // Without the mixer the outputs carry the player alone (silent here), never what the device
+    // buffers held before the block, and the tap records them.
     processor.outputMixerOn = false;
     out0.assign (frames, 0.75f);
     block();
     ASSERT_EQ (tap.calls, 2);
-    EXPECT_EQ (tap.left.front(), 0.75f);
+    EXPECT_TRUE (outputsSilent());
+    EXPECT_EQ (tap.left.front(), 0.0f);
 }
 
 TEST_F (Processor, SwitchingOffTakesEffectOneBlockLaterSwitchingOnAtOnce)

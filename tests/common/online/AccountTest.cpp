@@ -4,6 +4,7 @@
 #include "common/online/CPKAccountRecord.h"
 #include "common/online/CPKAccountValidator.h"
 #include "tests/common/online/OnlineTestSupport.h"
+#include "tests/support/KeyringSession.h"
 
 #include <gtest/gtest.h>
 
@@ -219,21 +220,6 @@ TEST_F (Account, BackgroundChecksTellListenersAndKeepTheRecord)
     validator.removeListener (&heard);
 }
 
-namespace
-{
-// Starts a program with its standard streams on files, waits for it and returns its status.
-int runQuietly (std::vector<std::string> args, const std::string& input)
-{
-    const auto in = (plektra::test::freshDir ("quiet-input") / "in").string();
-    std::ofstream (in) << input;
-    const pid_t pid = spawnWithFiles (std::move (args), in, "/dev/null", "/dev/null");
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    ::waitpid (pid, &status, 0);
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-}
-} // namespace
 
 // The record under a real Secret Service: this test starts itself again inside a private D-Bus
 // session with a fresh gnome-keyring, stores an account there, and asks secret-tool for the item.
@@ -241,39 +227,15 @@ TEST (CPKAccountRecordKeyring, TheKeyringHoldsTheDigestAndThePreferencesOnlyARef
 {
     for (const char* tool : { "dbus-run-session", "gnome-keyring-daemon", "secret-tool" })
         ASSERT_TRUE (plektra::test::hasProgram (tool)) << tool << " is missing (scripts/deps.sh installs it)";
-    if (std::getenv ("PLEKTRA_ACCOUNT_KEYRING_CHILD") == nullptr)
+    if (! plektra::test::isKeyringChild ("PLEKTRA_ACCOUNT_KEYRING_CHILD"))
     {
-        char self[4096] = {};
-        ASSERT_GT (::readlink ("/proc/self/exe", self, sizeof self - 1), 0);
-        const auto home = plektra::test::freshDir ("keyring-home");
-        const auto keep = [] (const char* name) { const char* v = std::getenv (name); return std::string (v != nullptr ? v : ""); };
-        const auto oldHome = keep ("HOME"), oldData = keep ("XDG_DATA_HOME"), oldRuntime = keep ("XDG_RUNTIME_DIR");
-        setenv ("PLEKTRA_ACCOUNT_KEYRING_CHILD", "1", 1);
-        setenv ("HOME", home.c_str(), 1);
-        setenv ("XDG_DATA_HOME", (home / "share").c_str(), 1);
-        setenv ("XDG_RUNTIME_DIR", home.c_str(), 1);
-        unsetenv ("DBUS_SESSION_BUS_ADDRESS");
-        // GLib's D-Bus thread is not built with ThreadSanitizer, whose reports from inside it are
-        // false; they are silenced for the child only (no effect on other builds).
-        const auto suppressions = home / "glib.tsan.supp";
-        std::ofstream (suppressions) << "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libgobject-2.0.so\n"
-                                        "race:libsecret-1.so\ncalled_from_lib:libglib-2.0.so\ncalled_from_lib:libgio-2.0.so\n";
-        const auto oldTsan = keep ("TSAN_OPTIONS");
-        setenv ("TSAN_OPTIONS", (oldTsan + ":suppressions=" + suppressions.string()).c_str(), 1);
-        std::string out;
-        const int rc = plektra::test::runProgram (
-            { "dbus-run-session", "--", self, "--gtest_filter=CPKAccountRecordKeyring.*" }, &out);
-        unsetenv ("PLEKTRA_ACCOUNT_KEYRING_CHILD");
-        setenv ("HOME", oldHome.c_str(), 1);
-        setenv ("XDG_DATA_HOME", oldData.c_str(), 1);
-        setenv ("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-        setenv ("TSAN_OPTIONS", oldTsan.c_str(), 1);
-        EXPECT_EQ (rc, 0) << out;
-        EXPECT_NE (out.find ("[  PASSED  ] 1 test"), std::string::npos) << out;
+        const auto run = plektra::test::runSelfInKeyringSession ("PLEKTRA_ACCOUNT_KEYRING_CHILD", "CPKAccountRecordKeyring.*");
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_NE (run.output.find ("[  PASSED  ] 1 test"), std::string::npos) << run.output;
         return;
     }
 
-    ASSERT_EQ (runQuietly ({ "gnome-keyring-daemon", "--unlock", "--components=secrets" }, "pw"), 0);
+    ASSERT_EQ (plektra::test::startUnlockedKeyring(), 0);
     ASSERT_TRUE (plektra::test::waitUntil ([] { return plektra::platform::ProtectedStorage::secretServiceAvailable(); }, 20));
 
     CPKPreferences store (juce::File ((plektra::test::freshDir ("keyring-prefs") / "Preferences.xml").string()));
