@@ -24,6 +24,7 @@ packages=(
   python3-lxml
   desktop-file-utils appstream lintian
   openbox
+  xclip
 )
 
 missing=()
