@@ -244,7 +244,11 @@ void CPKDebugAudioPlayerPane::setLoopPointFromPosition (bool start)
     xml->setAttribute (start ? "StartTime" : "EndTime", CPKPreferences::formatDouble (kept));
     libraryManager->markItemModified (item, true);
     if (! playerManager->isLoopEnabled())
+    {
         playerManager->setLoopEnabled (true);
+        // The Loop toggle shows the player's flag as it is now.
+        loopState.store (true);
+    }
 }
 
 void CPKDebugAudioPlayerPane::buttonClicked (juce::Button* b)

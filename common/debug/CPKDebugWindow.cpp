@@ -54,10 +54,11 @@ void storeDebugWindowShown (bool shown)
 CPKDebugWindow::CPKDebugWindow() : juce::DialogWindow ("PKDebugWindow", lightGrey, false, true)
 {
     setOpaque (true);
+    // The title bar and the look first: fitting the pane afterwards keeps it at its own size.
+    setUsingNativeTitleBar (true);
+    setLookAndFeel (&libraryDefault);
     setContentOwned (new CPKDebugPane(), true);
     setResizable (true, true);
-    setLookAndFeel (&libraryDefault);
-    setUsingNativeTitleBar (true);
     centreWithSize (getWidth(), getHeight());
     setTitleBarHeight (16);
     restoreSettings();

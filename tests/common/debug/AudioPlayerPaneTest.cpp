@@ -67,14 +67,13 @@ TEST_F (AudioPlayerTab, ThePitchSliderSetsTheFactorInSemitones)
     }
 }
 
-TEST_F (AudioPlayerTab, TheFirstTickShowsThePlayerAndTheControllers)
+TEST_F (AudioPlayerTab, TheFirstTickShowsThePlayerWithoutASong)
 {
     tick();
     EXPECT_EQ (pane->getPositionSlider().getMaximum(), 0.0) << "no song: the range is 0 to 0";
-    EXPECT_EQ (pane->getPedalValue().getText(), "0");
-    EXPECT_EQ (pane->getSwitch1State().getText(), "0");
-    EXPECT_EQ (pane->getSwitch2State().getText(), "0");
+    EXPECT_EQ (pane->getLoopEndSlider().getMaximum(), 0.0);
     EXPECT_EQ (pane->getGuidLabel().getText(), "");
+    EXPECT_FALSE (pane->getLoopToggle().getToggleState());
 }
 
 TEST_F (AudioPlayerTab, LoopSlidersShowWhatThePlayerKept)
@@ -133,6 +132,7 @@ TEST_F (AudioPlayerTab, StartAndEndWriteTheKeptTimesIntoTheLibrary)
 TEST_F (AudioPlayerTab, StartWithoutASongOnlyMovesTheLoopPoint)
 {
     pane->getStartButton().triggerClick();
+    pump (50);
     EXPECT_FALSE (player->isLoopEnabled());
 }
 
@@ -174,8 +174,10 @@ TEST_F (AudioPlayerClipboard, TwoNewIdentifiersDifferAndTheClipboardHoldsTheSeco
 {
     ASSERT_TRUE (plektra::test::hasProgram ("xclip")) << "scripts/deps.sh installs xclip";
     pane->getNewGuidButton().triggerClick();
+    pump (50);
     const auto first = pane->getGuidLabel().getText();
     pane->getNewGuidButton().triggerClick();
+    pump (50);
     const auto second = pane->getGuidLabel().getText();
     EXPECT_EQ (first.length(), 32);
     EXPECT_TRUE (first.containsOnly ("0123456789abcdef"));

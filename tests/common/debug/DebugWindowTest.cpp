@@ -215,7 +215,8 @@ TEST_F (DebugWindowTree, TheWindowPaneAndTabsFollowTheirTablesAtTwoSizes)
         SCOPED_TRACE (testing::Message() << "pane " << size.x << " x " << size.y);
         pane->setSize (size.x, size.y);
         EXPECT_EQ (tabs->getBounds(), Rect (0, 0, size.x, size.y));
-        const Rect content (0, 0, size.x, size.y - 25);
+        // The pages fill the tabbed component above its bar, inside its one-pixel outline.
+        const Rect content (1, 1, size.x - 2, size.y - 25 - 1);
         pane->selectTab (1);
         auto* player = dynamic_cast<CPKDebugAudioPlayerPane*> (tabs->getTabContentComponent (1));
         ASSERT_NE (player, nullptr);
@@ -230,7 +231,7 @@ TEST_F (DebugWindowTree, TheWindowPaneAndTabsFollowTheirTablesAtTwoSizes)
         checkCpuTree (*cpu);
         pane->selectTab (15);
         auto* task = dynamic_cast<CPKDebugTaskPane*> (tabs->getTabContentComponent (15));
-        EXPECT_EQ (task->getListBox()->getBounds(), Rect (16, 16, size.x - 32, size.y - 25 - 32));
+        EXPECT_EQ (task->getListBox()->getBounds(), Rect (16, 16, content.getWidth() - 32, content.getHeight() - 32));
         EXPECT_EQ (task->getListBox()->getName(), "ListBox");
     }
 }

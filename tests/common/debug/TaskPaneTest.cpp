@@ -42,7 +42,7 @@ TEST_F (TaskPane, RunningThreadsAppearByNameAndGoWhenTheyEnd)
     EXPECT_EQ (pane.getName(), "");
     EXPECT_EQ (pane.getListBox()->getBounds(), juce::Rectangle<int> (16, 16, 568, 368));
     guiManager->tick();
-    EXPECT_EQ (pane.getListBox()->getListBoxModel()->getNumRows(), 0);
+    EXPECT_EQ (pane.getListBox()->getModel()->getNumRows(), 0);
 
     auto* first = new HeldTask ("Library import");
     auto* second = new HeldTask ("CD ripping");
@@ -53,7 +53,7 @@ TEST_F (TaskPane, RunningThreadsAppearByNameAndGoWhenTheyEnd)
     auto names = pane.getTaskNames();
     names.sort (false);
     EXPECT_EQ (names, juce::StringArray ({ "CD ripping", "Library import" }));
-    EXPECT_EQ (pane.getListBox()->getListBoxModel()->getNumRows(), 2);
+    EXPECT_EQ (pane.getListBox()->getModel()->getNumRows(), 2);
 
     first->letGo.signal();
     ASSERT_TRUE (plektra::test::waitUntil ([&] { return ! first->isThreadRunning(); }, 10));
