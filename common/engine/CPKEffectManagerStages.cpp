@@ -264,6 +264,14 @@ void CPKEffectManager::processMainChain (float** inputs, float** outputs, int fr
     takeOverChainUpdates();
 }
 
+bool CPKEffectManager::isModuleRunning (int module) const noexcept
+{
+    if (module < 0 || module >= numModules)
+        return false;
+    const auto m = static_cast<size_t> (module);
+    return inChain[m].load (std::memory_order_relaxed) && activeUnits[m].load (std::memory_order_relaxed) != nullptr;
+}
+
 void CPKEffectManager::takeOverChainUpdates() noexcept
 {
     if (pendingUpdates.load (std::memory_order_acquire) <= 0)

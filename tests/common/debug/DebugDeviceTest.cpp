@@ -121,9 +121,18 @@ TEST_F (StreamingInterface, TheCpuTableMeasuresEveryRunningStageAndAgreesWithThe
     std::vector<int> running { CPKStageTimes::pickup,    CPKStageTimes::hpf,       CPKStageTimes::emphasis,
                                CPKStageTimes::deEmphasis, CPKStageTimes::programLevel, CPKStageTimes::modules,
                                CPKStageTimes::metronome, CPKStageTimes::echo,      CPKStageTimes::loudness };
+    int modulesRunning = 0;
     for (int m = 1; m < 9; ++m)
-        if (! engine->isModuleBypassed (m))
+        if (engine->isModuleRunning (m))
+        {
             running.push_back (CPKStageTimes::pedal1 + m - 1);
+            ++modulesRunning;
+        }
+        else
+            EXPECT_EQ (pane.getCycles (CPKStageTimes::pedal1 + m - 1).maximum, 0.0) << "module " << m << " does not run";
+    EXPECT_GT (modulesRunning, 0) << "the chain the engine starts with runs some modules";
+    if (engine->isModuleRunning (0))
+        running.push_back (CPKStageTimes::tuner);
     for (int row : running)
     {
         const auto c = pane.getCycles (row);

@@ -58,8 +58,8 @@ class Program:
         self.window = self.settled("^Plektra$")
 
     def find(self, name):
-        out = run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", name,
-                  capture=True).split()
+        # The display is this program's alone; not every window of it carries its process id.
+        out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", name, capture=True).split()
         return out[0] if out else ""
 
     def settled(self, name, tries=120):
@@ -139,6 +139,8 @@ def main(app, artefacts):
         check(first.find("^PKDebugWindow$") == "", "the debug window showed before its keys")
         debug = ""
         for _ in range(5):
+            # The splash screen can carry the name first: the main window is looked up again.
+            first.window = first.find("^Plektra$") or first.window
             first.keys(first.window, "ctrl+alt+shift+d")
             debug = first.wait_for("^PKDebugWindow$", 4)
             if debug:
