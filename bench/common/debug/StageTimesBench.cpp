@@ -7,12 +7,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+// The counting operator new hands out malloc's memory, which the matching delete frees.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace
 {
@@ -87,12 +91,19 @@ void measure (benchmark::State& state, bool on)
 void BM_ProcessorBlock_CountingOff (benchmark::State& state) { measure (state, false); }
 void BM_ProcessorBlock_CountingOn (benchmark::State& state) { measure (state, true); }
 
-// Rounds of 64 blocks off, then 64 on, so that both meet the same machine; the ratio is on / off.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
+// Rounds of 16 blocks off, then 16 on, so that both meet the same machine; the ratio is on / off
+// in this thread's CPU time (the machine is shared: wall time would count other programs).
 void BM_ProcessorBlock_CountingRatio (benchmark::State& state)
 {
     Rig rig ((int) state.range (0));
-    using Clock = std::chrono::steady_clock;
-    Clock::duration off {}, on {};
+    double off = 0.0, on = 0.0;
     allocations = 0;
     countingAllocations = true;
     for (auto _ : state)
@@ -100,19 +111,19 @@ void BM_ProcessorBlock_CountingRatio (benchmark::State& state)
         for (bool counting : { false, true })
         {
             CPKStageTimes::shared().enabled = counting;
-            const auto start = Clock::now();
-            for (int k = 0; k < 64; ++k)
+            const double start = threadCpuSeconds();
+            for (int k = 0; k < 16; ++k)
                 rig.run();
-            (counting ? on : off) += Clock::now() - start;
+            (counting ? on : off) += threadCpuSeconds() - start;
         }
     }
     countingAllocations = false;
     CPKStageTimes::shared().enabled = false;
-    state.counters["ratio_on_off"] = std::chrono::duration<double> (on).count() / std::chrono::duration<double> (off).count();
+    state.counters["ratio_on_off"] = on / off;
     state.counters["allocations"] = (double) allocations.load();
 }
 } // namespace
 
 BENCHMARK (BM_ProcessorBlock_CountingOff)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_ProcessorBlock_CountingOn)->ArgName ("frames")->Arg (256);
-BENCHMARK (BM_ProcessorBlock_CountingRatio)->ArgName ("frames")->Arg (256)->Iterations (300);
+BENCHMARK (BM_ProcessorBlock_CountingRatio)->ArgName ("frames")->Arg (256)->Iterations (2000);
