@@ -40,8 +40,9 @@ public:
     void showPreferencesWindow();
     void closePreferencesWindow();
 
-    void handleCommand9092() {}
-    void setDebugWindowShown (bool) {}
+    // The developer debug window: the command shows it, its close button hides it (app/CPKAppDebugWiring.cpp).
+    void handleCommand9092();
+    void setDebugWindowShown (bool shown);
 
     // Appends a line to "Startup.log" (creating the log on first use).
     void writeStartupLog (const juce::String& text, bool appendLineEnd);
@@ -88,6 +89,7 @@ private:
 // Connects the GUI and command managers to the application object, and undoes it at shutdown.
 void wireGuiHooks (CPKApp& app);
 void unwireGuiHooks();
+void wireDebugWindowHooks (CPKApp* app);
 
 // The named steps of shutdown, in their order.
 namespace plektra::shutdownstep

@@ -30,6 +30,7 @@ void wireGuiHooks (CPKApp& app)
     wireItemInfoHooks (true);
     wirePrefsHooks (app);
     wirePedalAndCdHooks (app);
+    wireDebugWindowHooks (&app);
 
     // Files dropped on the library tree or a library view.
     CPKLibraryImports::hook() = [] (const juce::StringArray& paths, CPKLibData* target) {
@@ -67,4 +68,5 @@ void unwireGuiHooks()
     CPKLibraryImports::hook() = {};
     wireItemInfoHooks (false);
     unwirePrefsHooks();
+    wireDebugWindowHooks (nullptr);
 }

@@ -10,6 +10,7 @@
 #include "common/app/SettingsUpdateChecker.h"
 #include "common/audio/CPKAudioDeviceManager.h"
 #include "common/audio/CPKAudioProcessor.h"
+#include "common/debug/CPKDebugWindow.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/engine/CPKTunerManager.h"
 #include "common/gui/CPKCommandManager.h"
@@ -121,6 +122,8 @@ void CPKApp::shutdown()
     const bool libraryWritten = CPKLibraryManager::instance() != nullptr
                                 && saveLibraryAndPlayerState (*this, CPKLibraryManager::instance()->getLibraryFilePath (false));
     saveApplicationState (*this);
+    // Its place, size and tab reach the store as it goes.
+    CPKDebugWindow::destroyShared();
     noteShutdownStep (shutdownstep::preferencesFile);
     if (auto* prefs = CPKPreferences::instance())
         prefs->save();

@@ -15,6 +15,7 @@
 #include "common/audio/CPKAudioDeviceManager.h"
 #include "common/audio/CPKAudioIODevice.h"
 #include "common/audio/CPKAudioProcessor.h"
+#include "common/debug/CPKDebugWindow.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/engine/CPKTunerManager.h"
 #include "common/gui/CPKAlerts.h"
@@ -52,13 +53,6 @@ juce::String text (const char* key)
 {
     auto* resources = CMBXResource::instance();
     return resources != nullptr ? resources->getString (key) : juce::String();
-}
-
-// The developer debug window's "shown" flag (Debug / DebugWindow / shown).
-bool isDebugWindowShown()
-{
-    auto* prefs = CPKPreferences::instance();
-    return prefs != nullptr && prefs->isDebugWindowShown();
 }
 
 // The media layer decodes through FFmpeg, which needs no process-wide initialisation; the step
@@ -334,7 +328,10 @@ void CPKApp::startupWindows()
     writeStartupLog (marker::tooltipWindow, true);
     showTooltipWindow();
     if (isDebugWindowShown())
+    {
         writeStartupLog (marker::debugWindow, true);
+        setDebugWindowShown (true);
+    }
 
     writeStartupLog (marker::autoSave, true);
     settingsUpdateChecker = std::make_unique<SettingsUpdateChecker> (

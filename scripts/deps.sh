@@ -25,6 +25,7 @@ packages=(
   desktop-file-utils appstream lintian
   openbox
   xxd
+  xclip
 )
 
 missing=()

@@ -113,4 +113,14 @@ int CPKTaskManager::getNumTasks() const
     return (int) tasks.size();
 }
 
+juce::StringArray CPKTaskManager::getRunningTaskNames() const
+{
+    juce::StringArray names;
+    std::lock_guard<std::mutex> guard (taskLock);
+    for (auto* thread : tasks)
+        if (thread != nullptr && thread->isThreadRunning())
+            names.add (thread->getThreadName());
+    return names;
+}
+
 int CPKTaskManager::getAbandonedCount() noexcept { return abandonedThreads.load(); }

@@ -40,6 +40,8 @@ public:
 
     // [any]
     int getNumTasks() const;
+    // [any] The names of the held threads whose run has not returned yet.
+    juce::StringArray getRunningTaskNames() const;
 
     // Threads that were still running at destruction and did not end within the wait (they are
     // left alone rather than deleted under their own feet). For diagnostics.

@@ -1,6 +1,7 @@
 #include "common/audio/CPKAudioProcessor.h"
 
 #include "common/engine/CPKEffectManager.h"
+#include "common/engine/CPKStageTimes.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/player/CPKAuditionManager.h"
 #include "common/player/CPKAudioProcessRecorder.h"
@@ -108,6 +109,10 @@ double CPKAudioProcessor::getLoad() const noexcept
 void CPKAudioProcessor::process (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                  int frames) noexcept
 {
+    // One flag read per block; the stages then ask the plain copy.
+    auto& times = CPKStageTimes::shared();
+    times.measuringBlock = times.enabled.load (std::memory_order_relaxed);
+    const uint64_t callStart = times.measuringBlock ? CPKStageTimes::now() : 0;
     if (outputs == nullptr || numOutputs < 2 || frames <= 0)
         return;
     float* out0 = outputs[0];
@@ -129,6 +134,8 @@ void CPKAudioProcessor::process (const float* const* inputs, int numInputs, floa
         return;
     }
 
+    const uint64_t blockStart = times.measuringBlock ? CPKStageTimes::now() : 0;
+
     const double start = clock();
     const float* guitar = inputs != nullptr && numInputs > 0 ? inputs[0] : nullptr;
     const float* microphone = inputs != nullptr && numInputs > 1 ? inputs[1] : nullptr;
@@ -145,12 +152,40 @@ void CPKAudioProcessor::process (const float* const* inputs, int numInputs, floa
     const double elapsed = clock() - start;
     const double average = averageBlockTime.load (std::memory_order_relaxed);
     averageBlockTime.store (average + (elapsed - average) * 0.2, std::memory_order_relaxed);
+    if (times.measuringBlock)
+    {
+        times.add (CPKStageTimes::block, blockStart);
+        times.add (CPKStageTimes::callback, callStart);
+        times.publish();
+        times.measuringBlock = false;
+    }
 }
 
 void CPKAudioProcessor::stage (int kind, float** inputs, float** outputs, int frames) noexcept
 {
-    if (auto* engine = effectManager.load (std::memory_order_relaxed))
+    auto* engine = effectManager.load (std::memory_order_relaxed);
+    if (engine == nullptr)
+        return;
+    auto& times = CPKStageTimes::shared();
+    if (! times.measuringBlock)
+    {
         engine->processStage (kind, inputs, outputs, frames);
+        return;
+    }
+    const uint64_t start = CPKStageTimes::now();
+    engine->processStage (kind, inputs, outputs, frames);
+    // The input stage and the chain count their parts themselves.
+    switch (kind)
+    {
+        case pickup: times.add (CPKStageTimes::pickup, start); break;
+        case emphasis: times.add (CPKStageTimes::emphasis, start); break;
+        case deEmphasis: times.add (CPKStageTimes::deEmphasis, start); break;
+        case mainChain: times.add (CPKStageTimes::modules, start); break;
+        case metronome: times.add (CPKStageTimes::metronome, start); break;
+        case microphoneEcho: times.add (CPKStageTimes::echo, start); break;
+        case loudness: times.add (CPKStageTimes::loudness, start); break;
+        default: break;
+    }
 }
 
 void CPKAudioProcessor::runStages (const float* guitarIn, const float* microphoneIn, float* out0, float* out1,

@@ -1,5 +1,6 @@
 #include "common/engine/CPKEffectManager.h"
 
+#include "common/engine/CPKStageTimes.h"
 #include "common/library/CPKFXData.h"
 #include "platform/vst/AudioEffectX.h"
 
@@ -99,12 +100,28 @@ void CPKEffectManager::processStage (int kind, float** inputs, float** outputs, 
 
 void CPKEffectManager::processInputStage (float** inputs, float** outputs, int frames) noexcept
 {
+    auto& times = CPKStageTimes::shared();
+    const bool measuring = times.measuringBlock;
+    uint64_t start = measuring ? CPKStageTimes::now() : 0;
     if (auto* hpf = singleUnits[unitHighPass])
         runUnit (hpf, inputs, outputs, frames);
     else
         copyChannel (outputs[0], inputs[0], frames);
+    if (measuring)
+    {
+        times.add (CPKStageTimes::hpf, start);
+        start = CPKStageTimes::now();
+    }
     if (inChain[0].load (std::memory_order_relaxed))
+    {
         runUnit (activeUnits[0].load (std::memory_order_relaxed), outputs, outputs, frames);
+        // The tuner counts among the modules as well.
+        if (measuring)
+        {
+            times.add (CPKStageTimes::tuner, start);
+            times.add (CPKStageTimes::modules, start);
+        }
+    }
 }
 
 void CPKEffectManager::processCountInStage (float** inputs, float** outputs, int frames) noexcept
@@ -163,6 +180,8 @@ void CPKEffectManager::runPendingResets() noexcept
 void CPKEffectManager::processMainChain (float** inputs, float** outputs, int frames) noexcept
 {
     runPendingResets();
+    auto& times = CPKStageTimes::shared();
+    const bool measuring = times.measuringBlock;
 
     copyChannel (outputs[0], inputs[0], frames);
     copyChannel (outputs[1], inputs[1], frames);
@@ -194,7 +213,14 @@ void CPKEffectManager::processMainChain (float** inputs, float** outputs, int fr
             copyChannel (outputs[1], inputs[2], frames);
             monoTail = true;
         }
-        runUnit (activeUnits[static_cast<size_t> (m)].load (std::memory_order_relaxed), outputs, outputs, frames);
+        if (measuring)
+        {
+            const uint64_t start = CPKStageTimes::now();
+            runUnit (activeUnits[static_cast<size_t> (m)].load (std::memory_order_relaxed), outputs, outputs, frames);
+            times.add (CPKStageTimes::pedal1 + m - 1, start);
+        }
+        else
+            runUnit (activeUnits[static_cast<size_t> (m)].load (std::memory_order_relaxed), outputs, outputs, frames);
 
         int next = -1;
         for (int j = i + 1; j < numModules; ++j)
@@ -228,9 +254,22 @@ void CPKEffectManager::processMainChain (float** inputs, float** outputs, int fr
         copyChannel (outputs[1], outputs[0], frames);
 
     if (auto* level = singleUnits[unitProgramLevel])
+    {
+        const uint64_t start = measuring ? CPKStageTimes::now() : 0;
         runUnit (level, outputs, outputs, frames);
+        if (measuring)
+            times.add (CPKStageTimes::programLevel, start);
+    }
 
     takeOverChainUpdates();
+}
+
+bool CPKEffectManager::isModuleRunning (int module) const noexcept
+{
+    if (module < 0 || module >= numModules)
+        return false;
+    const auto m = static_cast<size_t> (module);
+    return inChain[m].load (std::memory_order_relaxed) && activeUnits[m].load (std::memory_order_relaxed) != nullptr;
 }
 
 void CPKEffectManager::takeOverChainUpdates() noexcept

@@ -216,6 +216,7 @@ TEST_F (CommandShell, ShortcutsAndTheMenuBarComeFromTheTable)
         { 301, juce::KeyPress ('M', ctrl, 0) },
         { 402, juce::KeyPress (',', ctrl, 0) },
         { 9091, juce::KeyPress ('S', ctrl | shift | alt, 0) },
+        { 9092, juce::KeyPress ('D', ctrl | shift | alt, 0) },
     };
     for (const auto& c : cases)
     {

@@ -1,0 +1,49 @@
+#include "common/debug/CPKDebugPane.h"
+
+#include "common/debug/CPKDebugAudioPlayerPane.h"
+#include "common/debug/CPKDebugCpuUsagePane.h"
+#include "common/debug/CPKDebugParameterPane.h"
+#include "common/debug/CPKDebugTabs.h"
+#include "common/debug/CPKDebugTaskPane.h"
+
+CPKDebugPane::CPKDebugPane()
+{
+    setName ("PKDebugPane");
+    tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtBottom);
+    addAndMakeVisible (*tabs);
+    tabs->setTabBarDepth (25);
+    const juce::Colour grey (0xFFD3D3D3);
+    tabs->addTab ("Info", grey, new CPKDebugInfoPane(), true);
+    tabs->addTab ("Audio Player", grey, new CPKDebugAudioPlayerPane(), true);
+    tabs->addTab ("CPU Usage", grey, new CPKDebugCpuUsagePane(), true);
+    tabs->addTab ("Routing", grey, new CPKDebugRoutingPane(), true);
+    tabs->addTab ("Reference", grey, new CPKDebugReferencePane(), true);
+    tabs->addTab ("List", grey, new CPKDebugListPane(), true);
+    tabs->addTab ("Metronome", grey, new CPKDebugMetronomePane(), true);
+    tabs->addTab ("Dialog", grey, new m_pDebugDialogPane(), true);
+    tabs->addTab ("UserInfo", grey, new CPKDebugUserInfoPane(), true);
+    tabs->addTab ("Mixer", grey, new CPKDebugMixerPane(), true);
+    tabs->addTab ("Hardware", grey, new CPKDebugHardwarePane(), true);
+    tabs->addTab ("Calyx", grey, new CPKDebugCalyxPane(), true);
+    tabs->addTab ("Amp", grey, new CPKDebugAmpPane(), true);
+    tabs->addTab ("Tuner", grey, new CPKDebugTarnPane(), true);
+    tabs->addTab ("Loudness", grey, new CPKDebugLoudnessPane(), true);
+    tabs->addTab ("Task", grey, new CPKDebugTaskPane(), true);
+    tabs->setCurrentTabIndex (0);
+    setSize (550, 450);
+}
+
+CPKDebugPane::~CPKDebugPane() { tabs.reset(); }
+
+void CPKDebugPane::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xFFFFFFFF)); }
+
+void CPKDebugPane::resized() { tabs->setBounds (0, 0, getWidth(), getHeight()); }
+
+void CPKDebugPane::selectTab (int index)
+{
+    if (tabs == nullptr)
+        return;
+    tabs->setCurrentTabIndex (index >= 0 && index < tabs->getNumTabs() ? index : 0);
+}
+
+int CPKDebugPane::getSelectedTab() const { return tabs != nullptr ? std::max (0, tabs->getCurrentTabIndex()) : 0; }

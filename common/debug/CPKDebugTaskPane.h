@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/gui/CPKGuiManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The background threads the task manager holds, by name, in a list box that follows them on
+// every GUI tick.
+class CPKDebugTaskPane : public juce::Component, public juce::ListBoxModel, public CPKGuiManagerListener
+{
+public:
+    CPKDebugTaskPane();
+    ~CPKDebugTaskPane() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void guiTick (CPKGuiManager*) override;
+
+    juce::ListBox* getListBox() const noexcept { return listBox.get(); }
+    const juce::StringArray& getTaskNames() const noexcept { return names; }
+
+private:
+    bool refreshPending = false;
+    std::unique_ptr<juce::ListBox> listBox;
+    juce::StringArray names;
+};

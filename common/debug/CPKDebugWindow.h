@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class CPKDebugPane;
+
+// The debug window's entry in the preferences: section "Debug", element "DebugWindow". Either
+// pointer is null when missing and `create` is false; created ones belong to the document.
+std::pair<juce::XmlElement*, juce::XmlElement*> findDebugWindowElement (bool create);
+// The "shown" flag: true when its first character that is not white space is 1, y or t (any case).
+bool isDebugWindowShown();
+void storeDebugWindowShown (bool shown);
+
+namespace plektra::debugwindow
+{
+// Keeps the look and feel alive until the window and every child that draws with it are gone.
+struct LookAndFeelHolder
+{
+    juce::LookAndFeel_V2 libraryDefault;
+};
+} // namespace plektra::debugwindow
+
+// The developer debug window: a resizable dialog window around one CPKDebugPane, drawn with the
+// library's default look. It reads its place, size and tab from the preferences when it is made
+// and writes them when it is deleted.
+class CPKDebugWindow : private plektra::debugwindow::LookAndFeelHolder, public juce::DialogWindow
+{
+public:
+    CPKDebugWindow();
+    ~CPKDebugWindow() override;
+
+    void restoreSettings();
+    void saveSettings();
+    void closeButtonPressed() override;
+
+    CPKDebugPane* getDebugPane() const;
+
+    // What the close button asks for; the program answers by hiding the window.
+    static std::function<void()>& closeRequest();
+
+    // [message] The program's one window, made on first use: shown and brought to the front, or
+    // hidden; both store the "shown" flag. `destroy` deletes it (its settings reach the store) and
+    // leaves the flag alone.
+    static CPKDebugWindow* getShared();
+    static void showShared();
+    static void hideShared();
+    static void destroyShared();
+};

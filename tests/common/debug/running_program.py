@@ -1,0 +1,184 @@
+#!/usr/bin/python3
+"""The developer debug window in the running program, on an X server of its own.
+
+Usage: running_program.py <Plektra> <artefact folder>
+
+A first run with a fresh settings folder gets Ctrl+Alt+Shift+D from xdotool: the window
+"PKDebugWindow" must appear (screenshot kept) and "shown" must be stored as 1 with the window's
+place, size and tab once the program has quit. A second run opens the window by itself and writes
+the start-up marker for it. With "shown" set to 0 a third run opens no debug window.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+
+PROBLEMS = []
+DEBUG_MARKER = "F1555D6C-B849-41ba-91F8-BBBA95C780A6"
+
+
+def check(ok, what):
+    if not ok:
+        PROBLEMS.append(what)
+    return ok
+
+
+class Display:
+    def __init__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                       pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 1)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read)
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+
+def run(env, *argv, capture=False):
+    result = subprocess.run(list(argv), env=env, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, text=True)
+    return result.stdout if capture else result.returncode
+
+
+class Program:
+    def __init__(self, app, home, display):
+        self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
+        self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = self.settled("^Plektra$")
+
+    def find(self, name):
+        # The display is this program's alone; not every window of it carries its process id.
+        out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", name, capture=True).split()
+        return out[0] if out else ""
+
+    def settled(self, name, tries=120):
+        # The window can be made again while the main pane settles: its id must stay for a while.
+        last = ""
+        for _ in range(tries):
+            window = self.find(name)
+            if window and window == last:
+                return window
+            last = window
+            time.sleep(0.5)
+        return last
+
+    def wait_for(self, name, seconds):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            window = self.find(name)
+            if window:
+                return window
+            time.sleep(0.25)
+        return ""
+
+    def keys(self, window, combo):
+        run(self.env, "xdotool", "windowfocus", "--sync", window)
+        run(self.env, "xdotool", "key", "--clearmodifiers", "--window", window, combo)
+
+    def shot(self, path):
+        run(self.env, "import", "-window", "root", path)
+
+    def quit(self):
+        # A key that arrives before the window has the focus is sent again.
+        for _ in range(5):
+            self.window = self.find("^Plektra$") or self.window
+            self.keys(self.window, "ctrl+q")
+            try:
+                return self.process.wait(timeout=8)
+            except subprocess.TimeoutExpired:
+                pass
+        self.process.kill()
+        return -1
+
+
+def preferences(home):
+    for folder, _, files in os.walk(home):
+        if "Preferences.xml" in files:
+            return os.path.join(folder, "Preferences.xml")
+    return None
+
+
+def debug_element(home):
+    path = preferences(home)
+    if path is None:
+        return None, None, None
+    tree = ET.parse(path)
+    element = tree.getroot().find("Debug/DebugWindow")
+    return tree, path, element
+
+
+def startup_log(home):
+    for folder, _, files in os.walk(home):
+        if "Startup.log" in files:
+            with open(os.path.join(folder, "Startup.log"), errors="replace") as f:
+                return f.read()
+    return ""
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="debug_window_run_")
+    display = Display()
+    try:
+        first = Program(app, home, display.name)
+        if not check(first.window != "", "the program opened no window"):
+            first.quit()
+            return
+        time.sleep(1.0)
+        check(first.find("^PKDebugWindow$") == "", "the debug window showed before its keys")
+        debug = ""
+        for _ in range(5):
+            # The splash screen can carry the name first: the main window is looked up again.
+            first.window = first.find("^Plektra$") or first.window
+            first.keys(first.window, "ctrl+alt+shift+d")
+            debug = first.wait_for("^PKDebugWindow$", 4)
+            if debug:
+                break
+        check(debug != "", "Ctrl+Alt+Shift+D opened no debug window")
+        time.sleep(0.5)
+        first.shot(os.path.join(artefacts, "running_debug_window.png"))
+        geometry = run(first.env, "xdotool", "getwindowgeometry", debug, capture=True) if debug else ""
+        check("550x450" in geometry, "the debug window is not 550 x 450: %s" % geometry.strip())
+        check(first.quit() == 0, "the first run did not end cleanly")
+        _, _, element = debug_element(home)
+        if check(element is not None, "no Debug / DebugWindow element after the first run"):
+            check(element.get("shown") == "1", "shown is %r, not 1" % element.get("shown"))
+            for name in ("x", "y", "width", "height", "tab"):
+                check(element.get(name) is not None, "no %s stored" % name)
+            check(element.get("width") == "550", "width %r stored" % element.get("width"))
+
+        second = Program(app, home, display.name)
+        reopened = second.wait_for("^PKDebugWindow$", 15)
+        check(reopened != "", "the second run did not open the debug window by itself")
+        second.shot(os.path.join(artefacts, "running_debug_window_reopened.png"))
+        check(DEBUG_MARKER in startup_log(home), "the start-up log has no debug window marker")
+        check(second.quit() == 0, "the second run did not end cleanly")
+
+        tree, path, element = debug_element(home)
+        if element is not None:
+            element.set("shown", "0")
+            tree.write(path, encoding="UTF-8", xml_declaration=True)
+        third = Program(app, home, display.name)
+        time.sleep(3.0)
+        check(third.find("^PKDebugWindow$") == "", "the debug window opened although shown is 0")
+        check(third.quit() == 0, "the third run did not end cleanly")
+    finally:
+        display.close()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    for p in PROBLEMS:
+        print("FAIL:", p)
+    sys.exit(1 if PROBLEMS else 0)
