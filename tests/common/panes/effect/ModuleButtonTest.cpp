@@ -1,5 +1,6 @@
 #include "EffectPaneFixture.h"
 
+#include "common/library/CPKFXData.h"
 #include "common/panes/effect/CPKFXModelLabel.h"
 #include "common/panes/effect/CPKFXModule.h"
 #include "common/panes/effect/CPKFXRoutingPane.h"
