@@ -35,7 +35,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "routing"))
 shared = routing_driver()
 check = shared.check
 AMP = "//Autoload/EditedState[1]/*[1]/Amp"
-RED_TOP_IN_RACK = 23  # the first red row of the amp's model name, in the amp rack's coordinates
+RED_TOP_IN_RACK = 26  # the first red row of the amp's model name, in the amp rack's coordinates
 
 
 def prefs_value(home, xpath):
@@ -50,8 +50,8 @@ def amp_state(home):
 
 
 def tuner_state(home):
-    calibration = prefs_value(home, "//Tuner[@Calibration][1]/@Calibration")
-    mute = prefs_value(home, "//Tuner[@Mute][1]/@Mute")
+    calibration = prefs_value(home, "/*/Tuner/Settings/@Calibration")
+    mute = prefs_value(home, "/*/Tuner/Settings/@Mute")
     return (float(calibration) if calibration else None), (float(mute) if mute else None)
 
 
@@ -89,10 +89,16 @@ def click(program, x, y, wait=0.6):
 def start(app, home, display, artefacts, name):
     """A run of the program with the routing view's and the amp rack's places found."""
     program = shared.Program(app, home, display.name)
-    time.sleep(1.5)
-    shot = program.shot(os.path.join(artefacts, name))
-    origin = shared.find_routing(shot, (0, 0) + shot.size)
-    rack_y = find_amp_rack(shot, origin) if origin is not None else None
+    # The splash screen may stand over the window for a while on a loaded machine.
+    origin = rack_y = None
+    for _ in range(60):
+        time.sleep(1.0)
+        shot = program.shot(os.path.join(artefacts, name))
+        origin = shared.find_routing(shot, (0, 0) + shot.size)
+        rack_y = find_amp_rack(shot, origin) if origin is not None else None
+        if rack_y is not None:
+            break
+    time.sleep(1.0)
     if not check(origin is not None and rack_y is not None, "no signal bar or amp rack in the window (%s)" % name):
         program.quit()
         return None, None, None

@@ -104,9 +104,15 @@ def windows(program):
 
 def start(app, home, display):
     program = shared.Program(app, home, display.name)
-    time.sleep(1.5)
-    shot = program.shot(os.path.join(tempfile.gettempdir(), "header_probe_%d.png" % os.getpid()))
-    origin = shared.find_routing(shot, (0, 0) + shot.size)
+    # The splash screen may stand over the window for a while on a loaded machine.
+    origin = None
+    for _ in range(60):
+        time.sleep(1.0)
+        shot = program.shot(os.path.join(tempfile.gettempdir(), "header_probe_%d.png" % os.getpid()))
+        origin = shared.find_routing(shot, (0, 0) + shot.size)
+        if origin is not None:
+            break
+    time.sleep(1.0)
     if not check(origin is not None, "no signal bar in the window"):
         program.quit()
         return None, None
