@@ -11,7 +11,8 @@ MY_LIBRARY = "52edcdf1cc59400ec4f036611a505d63"
 
 
 def menu(library_file, strings_file, current):
-    """The menu's lines as above, each with the library entry's ID for items (None for the others)."""
+    """The menu's lines as above, each with the library entry's ID and its master's ID for items
+    (None for the other lines)."""
     root = ET.parse(library_file).getroot()
     texts = {e.tag.lower(): e.get("Text", "") for e in ET.parse(strings_file).getroot()}
 
@@ -35,13 +36,13 @@ def menu(library_file, strings_file, current):
             if element is None or element.get("Type") not in ("Effect", "EffectEx"):
                 continue
             tick = 1 if entry.get("ID") == current else 0
-            lines.append((f"I{depth + 1} {next_id[0]} {tick} {text_of(element)}", entry.get("ID")))
+            lines.append((f"I{depth + 1} {next_id[0]} {tick} {text_of(element)}", entry.get("ID"), element.get("ID")))
             next_id[0] += 1
-        return [(f"S{depth} {text_of(library)}", None)] + lines if lines else []
+        return [(f"S{depth} {text_of(library)}", None, None)] + lines if lines else []
 
     def folder_lines(folder, depth):
         inner = children_lines(folder, depth + 1)
-        return [(f"S{depth} {text_of(folder)}", None)] + inner if inner else []
+        return [(f"S{depth} {text_of(folder)}", None, None)] + inner if inner else []
 
     def children_lines(node, depth):
         lines = []
@@ -55,9 +56,9 @@ def menu(library_file, strings_file, current):
     my_library = next((f for f in root.iter("Folder") if f.get("ID") == MY_LIBRARY), None)
     if my_library is None:
         return []
-    return [("H " + texts.get("librarytreeitem_mylibrary", ""), None)] + children_lines(my_library, 0)
+    return [("H " + texts.get("librarytreeitem_mylibrary", ""), None, None)] + children_lines(my_library, 0)
 
 
 if __name__ == "__main__":
-    for line, _ in menu(*sys.argv[1:4]):
+    for line, _, _ in menu(*sys.argv[1:4]):
         print(line)

@@ -65,10 +65,11 @@ def plain(uuid):
 
 
 def key_path(lines, current):
-    """Keys from the closed menu to the first program that is not `current`, and its entry ID."""
+    """Keys from the closed menu to the first program that is not `current` (nor a reference to it),
+    and its entry ID."""
     depth_path = []  # how many selectable lines precede the path's line at each depth
     counts = {}
-    for line, entry in lines:
+    for line, entry, master in lines:
         kind = line[0]
         if kind == "H":
             continue
@@ -77,7 +78,7 @@ def key_path(lines, current):
             if d > depth:
                 del counts[d]
         counts[depth] = counts.get(depth, -1) + 1
-        if kind == "I" and plain(entry) != plain(current):
+        if kind == "I" and plain(current) not in (plain(entry), plain(master)):
             depth_path = [counts.get(d, 0) for d in range(depth + 1)]
             keys = []
             for d, n in enumerate(depth_path):
@@ -202,17 +203,25 @@ def main(app, artefacts):
         opened = windows(program)
         program.shot(art("header_run_pedal.png"))
         check(len(opened - before) == 1, "Pedal opened no window of its own")
-        program.xdo("windowactivate", "--sync", program.window)
+        # Without a window manager the pedal window stays where it opened, over the header: it is moved
+        # off the Pedal button first.
+        for window in opened - before:
+            program.xdo("windowmove", "--sync", window, "0", "760")
+        time.sleep(0.5)
         click(program, hx, hy, PEDAL, 1.5)
         check(windows(program) == before, "the second click on Pedal left the pedal window open")
 
         # The about box over the window, closed by Escape.
         box = (0, 0, 1280, 1024)
+        # The mouse rests outside the window for both pictures, so that no hover look or hint differs.
+        program.xdo("mousemove", "--sync", "2", "2")
+        time.sleep(1.0)
         plainshot = program.shot(art("header_run_before_about.png")).crop(box)
         click(program, hx, hy, ABOUT, 1.0)
         about = program.shot(art("header_run_about.png")).crop(box)
         check(not same(plainshot, about), "no about box after a click on the about area")
         program.xdo("key", "Escape")
+        program.xdo("mousemove", "--sync", "2", "2")
         time.sleep(1.0)
         closed = program.shot(art("header_run_about_closed.png")).crop(box)
         diff = ImageChops.difference(plainshot.convert("RGB"), closed.convert("RGB")).convert("L").point(lambda v: 255 if v > 24 else 0)
