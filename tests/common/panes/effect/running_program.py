@@ -17,22 +17,9 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+import routing_driver  # noqa: E402
 
-
-def routing_driver():
-    # The routing view's driver (display, program, view finder), loaded by its path: it shares this
-    # file's name.
-    import importlib.util
-    path = os.path.join(HERE, "..", "routing", "running_program.py")
-    spec = importlib.util.spec_from_file_location("routing_running_program", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-sys.path.insert(0, os.path.join(HERE, "..", "routing"))
-shared = routing_driver()
+shared = routing_driver.load()
 check = shared.check
 AMP = "//Autoload/EditedState[1]/*[1]/Amp"
 RED_TOP_IN_RACK = 26  # the first red row of the amp's model name, in the amp rack's coordinates

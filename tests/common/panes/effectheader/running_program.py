@@ -21,26 +21,14 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def routing_driver():
-    # The routing view's driver (display, program, view finder), loaded by its path: it shares this
-    # file's name.
-    import importlib.util
-    path = os.path.join(HERE, "..", "routing", "running_program.py")
-    spec = importlib.util.spec_from_file_location("routing_running_program", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-sys.path.insert(0, os.path.join(HERE, "..", "routing"))
+sys.path.insert(0, os.path.join(HERE, "..", "effect"))
+import routing_driver  # noqa: E402
 
 import expected_program_menu  # noqa: E402
 
 from PIL import ImageChops  # noqa: E402
 
-shared = routing_driver()
+shared = routing_driver.load()
 check = shared.check
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", "..", ".."))
 NAME_BOX = (12 + 4, 15 + 2, 12 + 300, 15 + 30)  # the program's name in the header, clear of the hint
