@@ -13,3 +13,11 @@ def load():
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
+
+
+def run(main, shared):
+    """Runs a driver's main on its two arguments and ends with its problems printed."""
+    main(sys.argv[1], sys.argv[2])
+    for p in shared.PROBLEMS:
+        print(p)
+    sys.exit(1 if shared.PROBLEMS else 0)

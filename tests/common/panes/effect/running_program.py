@@ -163,7 +163,4 @@ def main(app, artefacts):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
-    for p in shared.PROBLEMS:
-        print(p)
-    sys.exit(1 if shared.PROBLEMS else 0)
+    routing_driver.run(main, shared)
