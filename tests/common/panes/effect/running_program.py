@@ -13,7 +13,6 @@ changed gain, and the tuner settings the calibration and the mute (read with xml
 """
 import os
 import shutil
-import sys
 import tempfile
 import time
 
