@@ -57,7 +57,6 @@ void BM_CPKFXTunerPane_CentsNotice (benchmark::State& state)
             button.paintEntireComponent (g, false);
         }
     }
-    // Share of one core at 50 notices a second.
     // Share of one core at 50 notices a second, in percent: seconds per notice times 5000.
     state.counters["core_percent_at_50_per_s"] =
         benchmark::Counter (1.0 / 5000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

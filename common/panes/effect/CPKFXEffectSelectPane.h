@@ -8,6 +8,7 @@ class CPKFXEffectSelectPane : public CPKFXModelNamePane
 {
 public:
     CPKFXEffectSelectPane();
+    ~CPKFXEffectSelectPane() override { stopListening(); }
 
     // The catalog of a selected module: Pedal FX 1 and 2 -> 0 and 1, Modulation, Delay, Reverb -> 5, 6,
     // 7; -1 for any other.

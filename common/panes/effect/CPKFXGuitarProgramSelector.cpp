@@ -158,7 +158,11 @@ void CPKFXGuitarProgramSelector::updateProgramName()
     bool italic = false;
     if (program != nullptr)
     {
-        italic = program->isEdited || program->isSaved;
+        {
+            // A changer thread flips these flags under the engine lock.
+            CMBXScopedLock guard (effectManager->getEngineLock());
+            italic = program->isEdited || program->isSaved;
+        }
         const auto* e = program->getXml();
         name = getLocalizedAttribute (e, "LocalizedKey", "Name");
         if (name.isEmpty() && e != nullptr)

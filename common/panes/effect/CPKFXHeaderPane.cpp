@@ -228,8 +228,12 @@ void CPKFXHeaderPane::updateButtonStates()
     if (program != nullptr)
     {
         in.hasProgram = true;
-        in.edited = program->isEdited;
-        in.comparing = program->isSaved;
+        {
+            // A changer thread flips these flags under the engine lock.
+            CMBXScopedLock guard (effectManager->getEngineLock());
+            in.edited = program->isEdited;
+            in.comparing = program->isSaved;
+        }
         in.infoChanged = ! program->hasSameInfoAsSaved();
         in.online = effectManager->isCurrentGuitarProgramOnline();
     }

@@ -11,7 +11,16 @@ void CPKFXModelLabel::paint (juce::Graphics& g)
         g.fillRoundedRectangle (1.0f, 2.0f, (float) getWidth(), (float) getHeight() - 4.0f, 5.0f);
         g.setOpacity (1.0f);
     }
-    drawLabelContents (g);
+    if (squeezed)
+    {
+        // The arrow keeps its place at the right end; the text gives way.
+        const auto right = showsMenuArrow ? (int) menuArrowPath.getBounds().getX() - 2 : getWidth() - 3;
+        g.setFont (getFont());
+        g.setColour (findColour (juce::Label::textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+        g.drawFittedText (getText(), 3, 1, juce::jmax (0, right - 3), getHeight() - 2, getJustificationType(), 1, 0.7f);
+    }
+    else
+        drawLabelContents (g);
     if (showsMenuArrow)
     {
         g.setColour (menuArrowColour);
@@ -27,6 +36,10 @@ void CPKFXModelLabel::resized()
     if (text.contains ("/"))
         x0 += 3.0f;
     const float s = menuArrowSize;
+    const float lastX = (float) getWidth() - s - 3.0f;
+    squeezed = x0 > lastX;
+    if (squeezed)
+        x0 = juce::jmax (0.0f, lastX);
     menuArrowPath.clear();
     menuArrowPath.startNewSubPath (x0 + s * 0.5f, s + 4.0f);
     menuArrowPath.lineTo (x0 + s, 4.0f);

@@ -15,6 +15,9 @@ public:
     bool showsArrow() const noexcept { return showsMenuArrow; }
     bool hasHoverHighlight() const noexcept { return hoverHighlight; }
     const juce::Path& getMenuArrowPath() const noexcept { return menuArrowPath; }
+    // True when the label was given less width than its text and arrow need: the text is then
+    // squeezed (and cut short at last) into the room left of the arrow.
+    bool isSqueezed() const noexcept { return squeezed; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -23,5 +26,6 @@ private:
     juce::Path menuArrowPath;
     float menuArrowSize = 8.0f;
     bool showsMenuArrow = true;
+    bool squeezed = false;
     juce::Colour menuArrowColour { 0xFFFFFFFFu };
 };

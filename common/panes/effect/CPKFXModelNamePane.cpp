@@ -31,9 +31,15 @@ CPKFXModelNamePane::CPKFXModelNamePane (const Setup& s)
 
 CPKFXModelNamePane::~CPKFXModelNamePane()
 {
+    stopListening();
+    label.reset();
+}
+
+void CPKFXModelNamePane::stopListening()
+{
     if (engine != nullptr)
         engine->removeListener (this);
-    label.reset();
+    engine = nullptr;
 }
 
 juce::Label& CPKFXModelNamePane::getLabel() const noexcept { return *label; }

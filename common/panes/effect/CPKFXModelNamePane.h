@@ -39,6 +39,9 @@ public:
     void guitarProgramUnedited (CPKEffectManager*) override { messenger.post (CPKFXMessages::refresh); }
 
 protected:
+    // [message] Leaves the engine's listener list, waiting for a notice in flight on another thread.
+    // Each kind's destructor calls it first: later, the object a notice runs on is no longer whole.
+    void stopListening();
     struct Setup
     {
         const char* componentName;

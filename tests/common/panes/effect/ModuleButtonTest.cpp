@@ -1,7 +1,11 @@
 #include "EffectPaneFixture.h"
 
+#include "common/library/CPKFXData.h"
 #include "common/panes/effect/CPKFXModelLabel.h"
 #include "common/panes/effect/CPKFXModule.h"
+#include "common/panes/effect/CPKFXRoutingPane.h"
+
+#include <array>
 
 namespace
 {
@@ -92,4 +96,48 @@ TEST_F (EffectPanes, ModelLabelPutsItsArrowAfterTheText)
     for (int x = 0; x < 60; ++x)
         for (int y = 0; y < 20; ++y)
             ASSERT_EQ (shot.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+}
+
+// The Amp's label names two models and is often wider than its slot; next to the names of its
+// neighbours in the chain it must leave them clear, in every order and with either neighbour
+// taken out of the chain.
+TEST_F (EffectPanes, ModelNamesInTheRoutingViewNeverOverlap)
+{
+    buildMainPane();
+    auto* routing = body().getRoutingPane();
+    ASSERT_NE (routing, nullptr);
+    const std::array<std::array<int, 9>, 3> orders { { { 0, 1, 2, 3, 4, 5, 6, 7, 8 },
+                                                       { 0, 5, 3, 4, 1, 2, 6, 7, 8 },
+                                                       { 3, 4, 8, 7, 6, 5, 2, 1, 0 } } };
+    for (const auto& order : orders)
+        for (const int out : { -1, 2, 5 })
+        {
+            {
+                CMBXScopedLock guard (engine->getEngineLock());
+                auto* program = engine->getCurrentGuitarProgram();
+                ASSERT_NE (program, nullptr);
+                program->currentState.order = order;
+                engine->queueChainUpdate (2);
+            }
+            for (int m = 0; m < 9; ++m)
+                engine->connectModule (m, m != out);
+            routing->moduleOrderChanged (engine, 0);
+            gui->tick();
+            routing->getAnimator().cancelAllAnimations (true);
+            pump (5);
+            const auto& amp = *routing->getModelNameLabel (3);
+            EXPECT_TRUE (amp.getText().contains (" / ")) << amp.getText();
+            EXPECT_LE (amp.getWidth(), routing->getSlotBounds()[3].getWidth());
+            EXPECT_LE (amp.getMenuArrowPath().getBounds().getRight(), (float) amp.getWidth());
+            for (int a = 0; a < 9; ++a)
+                for (int b = a + 1; b < 9; ++b)
+                {
+                    const auto* la = routing->getModelNameLabel (a);
+                    const auto* lb = routing->getModelNameLabel (b);
+                    if (la->isVisible() && lb->isVisible())
+                        EXPECT_FALSE (la->getBounds().intersects (lb->getBounds()))
+                            << "out " << out << ": " << la->getText() << " " << la->getBounds().toString() << " and "
+                            << lb->getText() << " " << lb->getBounds().toString();
+                }
+        }
 }

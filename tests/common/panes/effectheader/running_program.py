@@ -1,0 +1,225 @@
+#!/usr/bin/python3
+"""The effect header in the running program, driven with real input on an X server of its own.
+
+Usage: running_program.py <Plektra> <artefact folder>
+
+A first run with a fresh settings folder only quits; its library file tells the program menu (derived
+by expected_program_menu.py). The second run finds the header above the routing view (by the view's
+signal bar), opens the menu on the program's name and walks it with the keyboard to the first program
+that is not the current one (Down, Right into each sub-menu, Down past the current one, Return); the
+name must change, and after Ctrl+Q the Autoload section's EffectID must be that program. The third
+run steps with the next button until the name comes back (the list wraps forwards), then once with
+the previous button, which must show the last program again (it wraps backwards); raises the level
+field so that Compare can be clicked, which lights it; opens and closes the pedal window with the
+Pedal button; and opens the about box, which Escape closes.
+"""
+import glob
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "effect"))
+import routing_driver  # noqa: E402
+
+import expected_program_menu  # noqa: E402
+
+from PIL import ImageChops  # noqa: E402
+
+shared = routing_driver.load()
+check = shared.check
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", "..", ".."))
+NAME_BOX = (12 + 4, 15 + 2, 12 + 300, 15 + 30)  # the program's name in the header, clear of the hint
+COMPARE = (510, 14, 66, 19)
+PEDAL = (445, 14, 66, 19)
+ABOUT = (666, 20, 149, 25)
+STEP_UP = (346, 14, 20, 20)
+STEP_DOWN = (346, 34, 20, 20)
+
+
+def effect_id(home):
+    return shared.autoload(home, "//Autoload/@EffectID").strip("{}").replace("-", "").lower()
+
+
+def library_file(home):
+    files = [f for f in glob.glob(os.path.join(home, "**", "*.xml"), recursive=True) if "<Libraries" in open(f, errors="ignore").read(4000)]
+    return files[0] if files else None
+
+
+def plain(uuid):
+    return (uuid or "").strip("{}").replace("-", "").lower()
+
+
+def key_path(lines, current):
+    """Keys from the closed menu to the first program that is not `current` (nor a reference to it),
+    and its entry ID."""
+    depth_path = []  # how many selectable lines precede the path's line at each depth
+    counts = {}
+    for line, entry, master in lines:
+        kind = line[0]
+        if kind == "H":
+            continue
+        depth = int(line[1:line.index(" ")])
+        for d in list(counts):
+            if d > depth:
+                del counts[d]
+        counts[depth] = counts.get(depth, -1) + 1
+        if kind == "I" and plain(current) not in (plain(entry), plain(master)):
+            depth_path = [counts.get(d, 0) for d in range(depth + 1)]
+            keys = []
+            for d, n in enumerate(depth_path):
+                keys += ["Down"] * (n + 1 if d == 0 else n)
+                if d < depth:
+                    keys.append("Right")
+            return keys + ["Return"], entry
+    return None, None
+
+
+def same(a, b):
+    return ImageChops.difference(a.convert("RGB"), b.convert("RGB")).getbbox() is None
+
+
+def blue_pixels(img):
+    return sum(1 for p in img.convert("RGB").getdata() if p[2] > 180 and p[0] < 60 and 100 < p[1] < 200)
+
+
+def windows(program):
+    out = shared.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "--name", ".",
+                     capture=True)
+    return set(out.split())
+
+
+def start(app, home, display):
+    program = shared.Program(app, home, display.name)
+    # The splash screen may stand over the window for a while on a loaded machine.
+    origin = None
+    for _ in range(60):
+        time.sleep(1.0)
+        shot = program.shot(os.path.join(tempfile.gettempdir(), "header_probe_%d.png" % os.getpid()))
+        origin = shared.find_routing(shot, (0, 0) + shot.size)
+        if origin is not None:
+            break
+    time.sleep(1.0)
+    if not check(origin is not None, "no signal bar in the window"):
+        program.quit()
+        return None, None
+    # The header lies 2 rows into the effect section, the routing view 64.
+    return program, (origin[0], origin[1] - 62)
+
+
+def click(program, hx, hy, box, wait=0.6):
+    x, y, w, h = box
+    program.xdo("mousemove", "--sync", str(hx + x + w // 2), str(hy + y + h // 2), "click", "1")
+    time.sleep(wait)
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="header_run_")
+    display = shared.Display()
+    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
+    try:
+        first = shared.Program(app, home, display.name)
+        check(first.window != "", "the program opened no window")
+        time.sleep(1.0)
+        check(first.quit() == 0, "the first run did not end cleanly")
+        start_id = effect_id(home)
+        libraries = library_file(home)
+        if not check(libraries is not None and start_id, "no library file or no EffectID after the first run"):
+            return
+        lines = expected_program_menu.menu(libraries, os.path.join(SOURCE, "resources", "strings", "en.xml"), start_id)
+        keys, chosen = key_path(lines, start_id)
+        if not check(keys is not None, "the menu offers no other program: %s" % lines):
+            return
+
+        # Second run: a program chosen from the name's menu with the keyboard.
+        program, (hx, hy) = start(app, home, display)
+        if program is None:
+            return
+        shot = program.shot(art("header_run_start.png"))
+        name_before = shot.crop((hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3]))
+        program.xdo("mousemove", "--sync", str(hx + 120), str(hy + 30), "click", "1")
+        time.sleep(0.8)
+        program.shot(art("header_run_menu.png"))
+        for key in keys:
+            program.xdo("key", key)
+            time.sleep(0.25)
+        time.sleep(2.0)  # the status text and the flash are over
+        shot = program.shot(art("header_run_chosen.png"))
+        name_after = shot.crop((hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3]))
+        check(not same(name_before, name_after), "the program's name did not change after the menu choice")
+        check(program.quit() == 0, "the second run did not end cleanly")
+        check(effect_id(home) == plain(chosen), "Autoload EffectID %s, chosen %s" % (effect_id(home), plain(chosen)))
+
+        # Third run: the step buttons wrap; Compare, Pedal and the about box.
+        program, (hx, hy) = start(app, home, display)
+        if program is None:
+            return
+
+        def name_now(name=None):
+            time.sleep(1.8)
+            shot = program.shot(art(name) if name else os.path.join(tempfile.gettempdir(), "header_step_%d.png" % os.getpid()))
+            return shot.crop((hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3]))
+
+        names = [name_now("header_run_third.png")]
+        for _ in range(40):
+            click(program, hx, hy, STEP_DOWN, 0.1)
+            names.append(name_now())
+            if same(names[-1], names[0]):
+                break
+        steps = len(names) - 1
+        check(steps >= 2 and same(names[-1], names[0]), "the next button did not come back to the first program (%d steps)" % steps)
+        if steps >= 2:
+            click(program, hx, hy, STEP_UP, 0.1)
+            check(same(name_now("header_run_wrapped_back.png"), names[-2]), "the previous button did not wrap to the last program")
+
+        # An edit (the level field's up button, right of the routing view's top) enables Compare.
+        compare_box = (hx + COMPARE[0], hy + COMPARE[1], hx + COMPARE[0] + COMPARE[2], hy + COMPARE[1] + COMPARE[3])
+        program.xdo("mousemove", "--sync", str(hx + 700 + 85 + 5), str(hy + 62 + 3 + 6 + 5), "click", "1")
+        time.sleep(0.8)
+        unlit = program.shot(art("header_run_edited.png")).crop(compare_box)
+        click(program, hx, hy, COMPARE, 0.8)
+        lit = program.shot(art("header_run_comparing.png")).crop(compare_box)
+        check(blue_pixels(lit) > blue_pixels(unlit) + 5, "Compare did not light (%d blue pixels, %d before)" % (blue_pixels(lit), blue_pixels(unlit)))
+        click(program, hx, hy, COMPARE, 0.8)
+
+        # Pedal opens its window and closes it again.
+        before = windows(program)
+        click(program, hx, hy, PEDAL, 1.5)
+        opened = windows(program)
+        program.shot(art("header_run_pedal.png"))
+        check(len(opened - before) == 1, "Pedal opened no window of its own")
+        # Without a window manager the pedal window stays where it opened, over the header: it is moved
+        # off the Pedal button first.
+        for window in opened - before:
+            program.xdo("windowmove", "--sync", window, "0", "760")
+        time.sleep(0.5)
+        click(program, hx, hy, PEDAL, 1.5)
+        check(windows(program) == before, "the second click on Pedal left the pedal window open")
+
+        # The about box over the window, closed by Escape.
+        box = (0, 0, 1280, 1024)
+        # The mouse rests outside the window for both pictures, so that no hover look or hint differs.
+        program.xdo("mousemove", "--sync", "2", "2")
+        time.sleep(1.0)
+        plainshot = program.shot(art("header_run_before_about.png")).crop(box)
+        click(program, hx, hy, ABOUT, 1.0)
+        about = program.shot(art("header_run_about.png")).crop(box)
+        check(not same(plainshot, about), "no about box after a click on the about area")
+        program.xdo("key", "Escape")
+        program.xdo("mousemove", "--sync", "2", "2")
+        time.sleep(1.0)
+        closed = program.shot(art("header_run_about_closed.png")).crop(box)
+        diff = ImageChops.difference(plainshot.convert("RGB"), closed.convert("RGB")).convert("L").point(lambda v: 255 if v > 24 else 0)
+        changed = sum(1 for v in diff.getdata() if v) / float(box[2] * box[3])
+        check(changed < 0.01, "the about box is still shown after Escape (%.3f of the screen differs)" % changed)
+        check(program.quit() == 0, "the third run did not end cleanly")
+    finally:
+        display.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    routing_driver.run(main, shared)
