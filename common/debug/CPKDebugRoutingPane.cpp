@@ -221,3 +221,8 @@ void CPKDebugRoutingPane::refreshFromRoutingPane()
     rackStyleBox->setSelectedId (2, juce::dontSendNotification);
     unitTestBox->setSelectedId (1, juce::dontSendNotification);
 }
+
+CPKFXRoutingPane* CPKDebugRoutingPane::getRoutingPane() const noexcept
+{
+    return routingPane.getComponent();
+}

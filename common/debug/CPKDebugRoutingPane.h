@@ -33,7 +33,7 @@ public:
 
     // Copies the routing view's current values into the controls, sending nothing back.
     void refreshFromRoutingPane();
-    CPKFXRoutingPane* getRoutingPane() const noexcept { return routingPane.getComponent(); }
+    CPKFXRoutingPane* getRoutingPane() const noexcept;
 
     // The 19 children in member order (1 to 19 is 0 to 18 here).
     juce::Component* getChild (int index) const noexcept;
