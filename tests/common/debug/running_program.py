@@ -148,7 +148,14 @@ def main(app, artefacts):
         check(debug != "", "Ctrl+Alt+Shift+D opened no debug window")
         time.sleep(0.5)
         first.shot(os.path.join(artefacts, "running_debug_window.png"))
-        geometry = run(first.env, "xdotool", "getwindowgeometry", debug, capture=True) if debug else ""
+        # Taking the native title bar gives the window a new X window once shown: look it up again.
+        geometry = ""
+        for _ in range(6):
+            debug = first.find("^PKDebugWindow$") or debug
+            geometry = run(first.env, "xdotool", "getwindowgeometry", debug, capture=True) if debug else ""
+            if "550x450" in geometry:
+                break
+            time.sleep(0.5)
         check("550x450" in geometry, "the debug window is not 550 x 450: %s" % geometry.strip())
         check(first.quit() == 0, "the first run did not end cleanly")
         _, _, element = debug_element(home)
