@@ -164,7 +164,8 @@ def main(app, artefacts):
             return shot.crop((hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3]))
 
         names = [name_now("header_run_third.png")]
-        for _ in range(40):
+        # A new user's guitar list holds every factory program, so the walk takes its time.
+        for _ in range(300):
             click(program, hx, hy, STEP_DOWN, 0.1)
             names.append(name_now())
             if same(names[-1], names[0]):
