@@ -2,8 +2,10 @@
 // Plektra when it arrives (when Plektra is installed, not running and its AutoStart preference is
 // on) or on a double click. Its menu has About and Quit; SIGTERM quits without asking.
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/Folders.h"
 #include "platform/InstalledProducts.h"
 #include "platform/Processes.h"
+#include "platform/SingleInstance.h"
 #include "tools/PKExec/TrayLauncher.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -131,8 +133,9 @@ class PKExecApp : public juce::JUCEApplication, private juce::ChangeListener, pr
 public:
     const juce::String getApplicationName() override { return appName; }
     const juce::String getApplicationVersion() override { return appVersion; }
-    bool moreThanOneInstanceAllowed() override { return false; }
-    void anotherInstanceStarted (const juce::String&) override {}
+    // One icon per user, which the platform lock sees to before the library starts: the library's own
+    // lock is one for the whole machine, so another user's icon would keep this user's from starting.
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String&) override
     {
@@ -203,6 +206,10 @@ juce::JUCEApplicationBase* createApp()
 int main (int argc, char** argv)
 {
     std::signal (SIGTERM, [] (int) { terminateRequested = true; });
+    const auto runtime = plektra::platform::folders::get (plektra::platform::folders::Kind::runtime, true);
+    plektra::platform::SingleInstance single (runtime.getChildFile ("pkexec.sock").getFullPathName().toStdString());
+    if (single.handOverOrListen ("PKExec", [] (const std::string&) {}))
+        return 0;
     juce::JUCEApplicationBase::createInstance = &createApp;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }
