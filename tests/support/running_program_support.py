@@ -9,11 +9,13 @@ from PIL import Image
 
 
 class Display:
-    """An Xvfb of the test's own; it picks a free number itself and tells it (-displayfd)."""
+    """An Xvfb of the test's own, without a window manager; it picks a free number itself and tells it
+    (-displayfd)."""
 
-    def __init__(self):
+    def __init__(self, width=1280, height=1024):
         read, write = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
+                                        "-nolisten", "tcp"],
                                        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""

@@ -15,6 +15,9 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from running_program_support import Display, run  # noqa: E402
+
 PROBLEMS = []
 DEBUG_MARKER = "F1555D6C-B849-41ba-91F8-BBBA95C780A6"
 
@@ -23,32 +26,6 @@ def check(ok, what):
     if not ok:
         PROBLEMS.append(what)
     return ok
-
-
-class Display:
-    def __init__(self):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                       pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 1)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read)
-        self.name = ":" + number.decode().strip()
-
-    def close(self):
-        self.server.terminate()
-        self.server.wait()
-
-
-def run(env, *argv, capture=False):
-    result = subprocess.run(list(argv), env=env, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, text=True)
-    return result.stdout if capture else result.returncode
 
 
 class Program:

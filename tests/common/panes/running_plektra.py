@@ -8,10 +8,14 @@ import contextlib
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
 from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from running_program_support import Display  # noqa: E402,F401  (the pane checks take it from here)
 
 
 MENU_BAR_HEIGHT = 24
@@ -30,29 +34,6 @@ class Problems:
         for p in self.found:
             print(p)
         return 1 if self.found else 0
-
-
-class Display:
-    """Xvfb on a free display number, at the given screen size, without a window manager."""
-
-    def __init__(self, width=1280, height=1024):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
-                                        "-nolisten", "tcp"],
-                                       pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 1)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read)
-        self.name = ":" + number.decode().strip()
-
-    def close(self):
-        self.server.terminate()
-        self.server.wait()
 
 
 @contextlib.contextmanager
