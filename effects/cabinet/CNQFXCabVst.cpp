@@ -253,17 +253,12 @@ inline void firRun (const float* taps, const float* x, float* out, int n) noexce
 {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128 lo = _mm_set1_ps (-1.0f), hi = _mm_set1_ps (1.0f), offset = _mm_set1_ps (0.01f);
-    const __m128 sign = _mm_set1_ps (-0.0f);
     for (; i + 4 <= n; i += 4)
     {
         __m128 f = _mm_mul_ps (_mm_set1_ps (taps[0]), _mm_loadu_ps (x + i));
         for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
             f = _mm_add_ps (f, _mm_mul_ps (_mm_set1_ps (taps[k]), _mm_loadu_ps (x + i - k)));
-        // clampUnit, then antiDenormal, lane by lane as the scalar helpers do them (NaN kept).
-        f = _mm_min_ps (hi, _mm_max_ps (lo, f));
-        const __m128 o = _mm_or_ps (offset, _mm_and_ps (sign, f));
-        _mm_storeu_ps (out + i, _mm_sub_ps (_mm_add_ps (f, o), o));
+        _mm_storeu_ps (out + i, antiDenormal4 (clampUnit4 (f)));
     }
 #endif
     for (; i < n; ++i)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 // Conversions between the three forms of a parameter value (display units, 0..1, step number),
 // tapers, the coefficient writers of the setters, bounded text copies, and the two per-sample rules
 // that keep block routines out of the denormal range. Pure functions; no JUCE.
@@ -98,4 +100,17 @@ inline float antiDenormal (float y) noexcept
 inline float clampUnit (float v) noexcept
 {
     return std::min (std::max (v, -1.0f), 1.0f);
+}
+
+// The two helpers above on four lanes, giving each lane the same bits (operand order as std::min and
+// std::max compile, so a NaN passes through as it does there).
+inline __m128 antiDenormal4 (__m128 y) noexcept
+{
+    const __m128 offset = _mm_or_ps (_mm_and_ps (y, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.01f));
+    return _mm_sub_ps (_mm_add_ps (y, offset), offset);
+}
+
+inline __m128 clampUnit4 (__m128 v) noexcept
+{
+    return _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), v));
 }

@@ -57,9 +57,7 @@ struct PostEqWave
         a = _mm_add_ps (a, _mm_mul_ps (c[2], x2));
         a = _mm_add_ps (a, _mm_mul_ps (c[3], y1));
         a = _mm_add_ps (a, _mm_mul_ps (c[4], y2));
-        const __m128 offset = _mm_or_ps (_mm_and_ps (a, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.01f));
-        a = _mm_sub_ps (_mm_add_ps (a, offset), offset);
-        return _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), a));
+        return clampUnit4 (antiDenormal4 (a));
     }
 
     void take (__m128 in, __m128 out) noexcept

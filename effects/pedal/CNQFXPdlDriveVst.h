@@ -34,16 +34,6 @@ public:
 private:
     static constexpr int kSpan = 64, kBefore = 3;
 
-    static __m128 antiDenormal4 (__m128 y) noexcept
-    {
-        const __m128 offset = _mm_or_ps (_mm_and_ps (y, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.01f));
-        return _mm_sub_ps (_mm_add_ps (y, offset), offset);
-    }
-    // Operand order as std::min / std::max compile: a NaN passes through as it did.
-    static __m128 clampUnit4 (__m128 v) noexcept
-    {
-        return _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), v));
-    }
     void rewind() noexcept
     {
         for (int j = 0; j < kBefore; ++j)
