@@ -26,6 +26,7 @@ packages=(
   openbox
   xxd
   xclip
+  libdbus-1-dev python3-dbus python3-gi dbus-bin
 )
 
 missing=()

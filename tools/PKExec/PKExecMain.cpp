@@ -6,12 +6,14 @@
 #include "platform/InstalledProducts.h"
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
+#include "tools/PKExec/StatusNotifierItem.h"
 #include "tools/PKExec/TrayLauncher.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 
 namespace px = plektra::tools::pkexec;
 
@@ -52,18 +54,46 @@ bool startMainProgram()
     return plektra::platform::processes::start (program.getFullPathName().toStdString(), {}, plektra::platform::processes::Wait::no).started;
 }
 
+void showAbout()
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, appName, juce::String (appName) + " " + appVersion, text ("Common_Action_Close"));
+}
+
+void confirmQuit()
+{
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, appName, text ("Common_TrayLauncher_ConfirmQuit"), text ("Common_ButtonYes"),
+                                        text ("Common_ButtonNo"), nullptr, juce::ModalCallbackFunction::create ([] (int result) {
+                                            if (result == 1)
+                                                juce::JUCEApplication::quit();
+                                        }));
+}
+
+// The menu where this program draws it itself: the tray icon of its own, or a desktop that asks
+// the item for it at a place on the screen.
+void showMenu (juce::Rectangle<int> at = {})
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, text ("Common_TrayLauncher_About"));
+    menu.addItem (2, text ("Common_Action_Quit"));
+    auto options = juce::PopupMenu::Options();
+    if (! at.isEmpty())
+        options = options.withTargetScreenArea (at);
+    menu.showMenuAsync (options, [] (int chosen) {
+        if (chosen == 1)
+            showAbout();
+        else if (chosen == 2)
+            confirmQuit();
+    });
+}
+
+// The icon in a tray of the older kind (an embedded window), for desktops without a watcher.
 class TrayIcon : public juce::SystemTrayIconComponent
 {
 public:
-    TrayIcon()
+    explicit TrayIcon (const juce::Image (&pictures)[2]) : images (pictures)
     {
         setName ("PKExec");
         setSize (22, 22); // a tray host sizes a 1 by 1 window to nothing
-        if (auto* r = CMBXResource::instance())
-        {
-            images[0] = r->loadImage ("PKETaskIconDisconnected", "png");
-            images[1] = r->loadImage ("PKETaskIconConnected", "png");
-        }
     }
 
     void setState (int state)
@@ -72,28 +102,16 @@ public:
         if (! image.isValid())
             return;
         setIconImage (image, image);
-        setIconTooltip (juce::String (appName) + ": " + (state != 0 ? "Connected" : "Disconnected"));
+        setIconTooltip (tooltipOf (state));
         repaint();
     }
 
+    static juce::String tooltipOf (int state) { return juce::String (appName) + ": " + (state != 0 ? "Connected" : "Disconnected"); }
+
     void mouseDown (const juce::MouseEvent& e) override
     {
-        if (! e.mods.isPopupMenu())
-            return;
-        juce::PopupMenu menu;
-        menu.addItem (1, text ("Common_TrayLauncher_About"));
-        menu.addItem (2, text ("Common_Action_Quit"));
-        menu.showMenuAsync (juce::PopupMenu::Options(), [] (int chosen) {
-            if (chosen == 1)
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, appName, juce::String (appName) + " " + appVersion,
-                                                        text ("Common_Action_Close"));
-            else if (chosen == 2)
-                juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, appName, text ("Common_TrayLauncher_ConfirmQuit"), text ("Common_ButtonYes"),
-                                                    text ("Common_ButtonNo"), nullptr, juce::ModalCallbackFunction::create ([] (int result) {
-                                                        if (result == 1)
-                                                            juce::JUCEApplication::quit();
-                                                    }));
-        });
+        if (e.mods.isPopupMenu())
+            showMenu();
     }
 
     void mouseDoubleClick (const juce::MouseEvent& e) override
@@ -103,7 +121,46 @@ public:
     }
 
 private:
-    juce::Image images[2];
+    const juce::Image (&images)[2];
+};
+
+// Hands the item's events, told on its own thread, to the message thread.
+class ItemEvents : private juce::AsyncUpdater
+{
+public:
+    using Event = px::StatusNotifierItem::Event;
+    explicit ItemEvents (std::function<void (Event, int, int)> h) : handler (std::move (h)) {}
+    ~ItemEvents() override { cancelPendingUpdate(); }
+
+    void post (Event e, int x, int y)
+    {
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            waiting.push_back ({ e, x, y });
+        }
+        triggerAsyncUpdate();
+    }
+
+private:
+    struct Waiting
+    {
+        Event event;
+        int x, y;
+    };
+    void handleAsyncUpdate() override
+    {
+        std::vector<Waiting> now;
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            now.swap (waiting);
+        }
+        for (const auto& w : now)
+            handler (w.event, w.x, w.y);
+    }
+
+    std::function<void (Event, int, int)> handler;
+    std::mutex lock;
+    std::vector<Waiting> waiting;
 };
 
 // The wait before an automatic start: the interface needs a moment before it can be used. Runs
@@ -140,12 +197,23 @@ public:
     void initialise (const juce::String&) override
     {
         CMBXResource::getInstance();
+        if (auto* r = CMBXResource::instance())
+        {
+            images[0] = r->loadImage ("PKETaskIconDisconnected", "png");
+            images[1] = r->loadImage ("PKETaskIconConnected", "png");
+        }
         mainProgramInstalled = isMainProgramInstalled();
         watch = std::make_unique<px::InterfaceWatch>();
         watch->addChangeListener (this);
-        tray = std::make_unique<TrayIcon>();
-        tray->setState (0);
-        tray->setState (px::InterfaceWatch::isInterfacePresent() ? 1 : 0);
+        // The desktop's watcher shows the item; until it answers no icon is shown, and where none
+        // answers the icon of the older kind stands in.
+        itemEvents = std::make_unique<ItemEvents> ([this] (ItemEvents::Event e, int x, int y) { itemEvent (e, x, y); });
+        item = std::make_unique<px::StatusNotifierItem> (px::sessionBusAddress(),
+                                                         px::StatusNotifierItem::Texts { "PKExec", appName, text ("Common_TrayLauncher_About").toStdString(),
+                                                                                         text ("Common_Action_Quit").toStdString() },
+                                                         [events = itemEvents.get()] (ItemEvents::Event e, int x, int y) { events->post (e, x, y); });
+        setState (0);
+        setState (px::InterfaceWatch::isInterfacePresent() ? 1 : 0);
         startTimer (200);
     }
 
@@ -158,6 +226,8 @@ public:
         if (watch != nullptr)
             watch->removeChangeListener (this);
         watch.reset();
+        item.reset();
+        itemEvents.reset();
         tray.reset();
         CMBXResource::releaseInstance();
     }
@@ -170,12 +240,53 @@ private:
         if (watch->isConnected())
             deviceConnected();
         else
-            tray->setState (0);
+            setState (0);
+    }
+
+    void setState (int state)
+    {
+        const auto& image = images[state != 0 ? 1 : 0];
+        if (! image.isValid())
+            return;
+        iconState = state;
+        item->setIcon (image, TrayIcon::tooltipOf (state).toStdString());
+        if (tray != nullptr)
+            tray->setState (state);
+    }
+
+    void itemEvent (ItemEvents::Event e, int x, int y)
+    {
+        using Event = ItemEvents::Event;
+        switch (e)
+        {
+            case Event::shown:
+                tray.reset();
+                break;
+            case Event::notShown:
+                if (tray == nullptr)
+                {
+                    tray = std::make_unique<TrayIcon> (images);
+                    tray->setState (iconState);
+                }
+                break;
+            case Event::activate:
+                startMainProgram();
+                break;
+            case Event::contextMenu:
+                showMenu ({ x, y, 1, 1 });
+                break;
+            case Event::about:
+                showAbout();
+                break;
+            case Event::quit:
+                confirmQuit();
+                break;
+        }
     }
 
     void deviceConnected()
     {
-        tray->setState (1);
+        setState (1);
         if (! mainProgramInstalled || px::isProgramRunning (mainProgram) || ! px::isAutoStartEnabled (px::preferencesFile()))
             return;
         if (wait != nullptr && wait->isThreadRunning())
@@ -191,7 +302,11 @@ private:
             quit();
     }
 
+    juce::Image images[2];
+    int iconState = 0;
     std::unique_ptr<px::InterfaceWatch> watch;
+    std::unique_ptr<ItemEvents> itemEvents;
+    std::unique_ptr<px::StatusNotifierItem> item;
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<AutoStartWait> wait;
     bool mainProgramInstalled = false;
