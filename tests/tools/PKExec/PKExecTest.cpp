@@ -1,15 +1,18 @@
-// The tray launcher: its auto-start rule as a table, then the program on a display of the test's
-// own: its icon window, the double click that starts the Plektra beside it, a second start, and
-// SIGTERM. No tray host runs there, so the test shows the icon's window itself where a host would
-// embed it.
+// The tray launcher: its auto-start rule as a table; its icon as a bus item, read by a stand-in for
+// the desktop's tray watcher on a session bus of the test's own; then the program on a display of
+// the test's own: the item's actions and menu, the embedded icon where no watcher answers (no tray
+// host runs there, so the test shows the icon's window itself where a host would embed it), the
+// double click that starts the Plektra beside it, a second start, and SIGTERM.
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/support/TestSupport.h"
+#include "tools/PKExec/StatusNotifierItem.h"
 #include "tools/PKExec/TrayLauncher.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -20,11 +23,117 @@ namespace
 namespace fs = std::filesystem;
 namespace px = plektra::tools::pkexec;
 using plektra::test::runProgram;
+using plektra::test::waitUntil;
 
 void write (const fs::path& p, const std::string& text)
 {
     fs::create_directories (p.parent_path());
     std::ofstream (p) << text;
+}
+
+std::string firstLineOf (juce::ChildProcess& process)
+{
+    std::string line;
+    for (char c = 0; line.size() < 4096;)
+    {
+        if (process.readProcessOutput (&c, 1) != 1 || c == '\n')
+            break;
+        line += c;
+    }
+    return line;
+}
+
+// Sets an environment variable for the test's children, and puts back what was there.
+class ScopedEnv
+{
+public:
+    ScopedEnv (const char* n, const std::string& value) : name (n)
+    {
+        if (const char* old = std::getenv (n))
+            previous = old, had = true;
+        ::setenv (n, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (had)
+            ::setenv (name, previous.c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::string previous;
+    bool had = false;
+};
+
+// A session bus of the test's own; while it lives, children find it as their session bus.
+struct PrivateBus
+{
+    juce::ChildProcess daemon;
+    std::string address;
+    std::unique_ptr<ScopedEnv> env;
+
+    void start()
+    {
+        ASSERT_TRUE (plektra::test::hasProgram ("dbus-daemon")) << "scripts/deps.sh installs dbus-daemon";
+        ASSERT_TRUE (daemon.start (juce::StringArray { "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1" },
+                                   juce::ChildProcess::wantStdOut));
+        address = firstLineOf (daemon);
+        ASSERT_FALSE (address.empty()) << "the bus named no address";
+        env = std::make_unique<ScopedEnv> ("DBUS_SESSION_BUS_ADDRESS", address);
+    }
+    ~PrivateBus()
+    {
+        env.reset();
+        daemon.kill();
+    }
+};
+
+// The desktop's tray watcher, played by a python3-dbus script: what it read of the item is in its
+// report, its pictures of the icon in the build tree.
+struct TrayWatcher
+{
+    std::unique_ptr<juce::ChildProcess> process;
+    fs::path report;
+
+    void start (const fs::path& reportFile, bool silent = false)
+    {
+        report = reportFile;
+        process = std::make_unique<juce::ChildProcess>();
+        juce::StringArray args { PLEKTRA_PYTHON, PLEKTRA_TRAY_WATCHER, "watch", "--report", report.string(), "--skin", PLEKTRA_SKIN_DIR,
+                                 "--shots", plektra::test::binaryDir().string() };
+        if (silent)
+            args.add ("--silent");
+        ASSERT_TRUE (process->start (args, juce::ChildProcess::wantStdOut));
+        ASSERT_EQ (firstLineOf (*process), "ready") << "the watcher stand-in did not start (python3-dbus, python3-gi, python3-pil)";
+    }
+    void stop()
+    {
+        if (process != nullptr)
+            process->kill();
+        process.reset();
+    }
+    ~TrayWatcher() { stop(); }
+
+    juce::var read() const { return juce::JSON::parse (juce::File (report.string())); }
+    int count (const char* list) const { return read()[list].size(); }
+    juce::var lastRead() const
+    {
+        const auto reads = read()["reads"];
+        return reads.size() > 0 ? reads[reads.size() - 1] : juce::var();
+    }
+    std::string item() const { return read()["registrations"][0]["service"].toString().toStdString(); }
+    // What a host does on a click on the item or its menu.
+    int call (const std::string& action, std::string* output = nullptr) const
+    {
+        return runProgram ({ PLEKTRA_PYTHON, PLEKTRA_TRAY_WATCHER, "call", item(), action }, output);
+    }
+};
+
+juce::String tooltipOf (bool connected)
+{
+    return juce::String ("Plektra Executer: ") + (connected ? "Connected" : "Disconnected");
 }
 
 TEST (AutoStart, ValuesAndFilesAsTheRuleReadsThem)
@@ -63,6 +172,86 @@ TEST (AutoStart, ProgramNamesAreMatchedExactly)
     EXPECT_FALSE (px::isProgramRunning ("no-such-program-x"));
 }
 
+// Where nothing takes the item, it says so at once (well before the time it gives a watcher to
+// answer), so that the embedded icon stands in without a wait.
+TEST (TrayItem, NotShownWithoutAWatcher)
+{
+    PrivateBus bus;
+    bus.start();
+    const std::vector<std::pair<const char*, std::string>> cases { { "no bus", "" },
+                                                                   { "no socket", "unix:path=/nonexistent/bus" },
+                                                                   { "a bus without a watcher", bus.address } };
+    for (const auto& [name, address] : cases)
+    {
+        std::atomic<int> notShown { 0 }, shown { 0 };
+        const auto started = std::chrono::steady_clock::now();
+        px::StatusNotifierItem item (address, { "PKExec", "Plektra Executer", "About", "Quit" }, [&] (px::StatusNotifierItem::Event e, int, int) {
+            if (e == px::StatusNotifierItem::Event::notShown)
+                ++notShown;
+            else if (e == px::StatusNotifierItem::Event::shown)
+                ++shown;
+        });
+        EXPECT_TRUE (waitUntil ([&] { return notShown.load() > 0; }, 10)) << name;
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (2)) << name;
+        juce::Thread::sleep (100);
+        EXPECT_EQ (notShown.load(), 1) << name << ": told once";
+        EXPECT_EQ (shown.load(), 0) << name;
+    }
+}
+
+// Both pictures as the desktop receives them, checked against the skin's files with PIL; a change
+// of state is announced, and the host reads the new picture and tooltip.
+TEST (TrayItem, IconChangesReachTheWatcher)
+{
+    PrivateBus bus;
+    bus.start();
+    TrayWatcher watcher;
+    watcher.start (plektra::test::freshDir ("tray-item") / "report.json");
+    const auto skin = fs::path (PLEKTRA_SKIN_DIR);
+    const juce::Image pictures[2] = { juce::ImageFileFormat::loadFrom (juce::File ((skin / "PKETaskIconDisconnected.png").string())),
+                                      juce::ImageFileFormat::loadFrom (juce::File ((skin / "PKETaskIconConnected.png").string())) };
+    ASSERT_TRUE (pictures[0].isValid() && pictures[1].isValid());
+
+    std::mutex lock;
+    std::vector<px::StatusNotifierItem::Event> events;
+    px::StatusNotifierItem item (bus.address, { "PKExec", "Plektra Executer", "About", "Quit" }, [&] (px::StatusNotifierItem::Event e, int, int) {
+        const std::lock_guard<std::mutex> l (lock);
+        events.push_back (e);
+    });
+    item.setIcon (pictures[0], tooltipOf (false).toStdString());
+    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, 10)) << "the watcher read no item";
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        EXPECT_EQ (events, std::vector<px::StatusNotifierItem::Event> { px::StatusNotifierItem::Event::shown });
+    }
+    for (const bool connected : { true, false, true })
+    {
+        const auto reads = watcher.count ("reads");
+        item.setIcon (pictures[connected ? 1 : 0], tooltipOf (connected).toStdString());
+        // NewIcon and NewToolTip each make the stand-in read the item again.
+        ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= reads + 2; }, 10)) << "no new picture announced";
+        const auto read = watcher.lastRead();
+        EXPECT_EQ (read["ToolTip"]["text"].toString(), tooltipOf (connected));
+        const auto pixmap = read["IconPixmap"][0];
+        EXPECT_EQ ((int) pixmap["width"], 22);
+        EXPECT_EQ ((int) pixmap["height"], 22);
+        EXPECT_LE ((int) pixmap[connected ? "difference_PKETaskIconConnected" : "difference_PKETaskIconDisconnected"], 2);
+        EXPECT_GT ((int) pixmap[connected ? "difference_PKETaskIconDisconnected" : "difference_PKETaskIconConnected"], 20);
+    }
+    EXPECT_GE ((int) watcher.read()["signals"]["NewIcon"], 3);
+    EXPECT_GE ((int) watcher.read()["signals"]["NewToolTip"], 3);
+    // The same picture again is no change.
+    const auto icons = (int) watcher.read()["signals"]["NewIcon"];
+    item.setIcon (pictures[1], tooltipOf (true).toStdString());
+    juce::Thread::sleep (300);
+    EXPECT_EQ ((int) watcher.read()["signals"]["NewIcon"], icons);
+    for (const char* shot : { "pkexec-sni-icon-connected.png", "pkexec-sni-icon-disconnected.png" })
+        EXPECT_TRUE (fs::exists (plektra::test::binaryDir() / shot)) << shot;
+}
+
+constexpr const char* trayIconWindow = "^PKExec$";
+constexpr const char* alertWindow = "^Plektra Executer$";
+
 class TrayProgram : public ::testing::Test
 {
 protected:
@@ -70,15 +259,23 @@ protected:
     {
         ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
         x.start();
+        bus.start();
+        home = plektra::test::freshDir ("pkexec-home");
+        bin = home / "lib";
+        fs::create_directories (bin);
+        fs::copy_file (PLEKTRA_PKEXEC, bin / "PKExec");
+        write (bin / "Plektra", "#!/bin/sh\necho started >> \"" + started().string() + "\"\n");
+        fs::permissions (bin / "Plektra", fs::perms::owner_all);
+        env = std::make_unique<ScopedEnv> ("PLEKTRA_HOME", home.string());
     }
     void TearDown() override
     {
-        for (const auto pid : { program })
-            if (pid > 0)
-            {
-                ::kill (pid, SIGKILL);
-                ::waitpid (pid, nullptr, 0);
-            }
+        if (program > 0)
+        {
+            ::kill (program, SIGKILL);
+            ::waitpid (program, nullptr, 0);
+        }
+        env.reset();
         x.finish();
     }
     static pid_t spawn (const std::vector<std::string>& args)
@@ -94,35 +291,152 @@ protected:
     static int exitOf (pid_t& pid, int seconds)
     {
         int status = -1;
-        if (! plektra::test::waitUntil ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, seconds))
+        if (! waitUntil ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, seconds))
             return -1;
         pid = -1;
         return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     }
+    // A copy of PKExec beside a stand-in Plektra that notes its start.
+    void startProgram() { program = spawn ({ (bin / "PKExec").string() }); }
+    fs::path started() const { return home / "plektra-started"; }
+
+    // The embedded icon's window is never shown without a tray host; an alert window counts once shown.
+    static std::string window (const char* name)
+    {
+        std::string out;
+        if (std::string (name) == alertWindow)
+            runProgram ({ "xdotool", "search", "--onlyvisible", "--name", name }, &out);
+        else
+            runProgram ({ "xdotool", "search", "--name", name }, &out);
+        return out.substr (0, out.find ('\n'));
+    }
+    static std::string waitForWindow (const char* name)
+    {
+        std::string id;
+        waitUntil ([&] { return ! (id = window (name)).empty(); }, 10);
+        return id;
+    }
+    // Answers an alert window with a key, as real input: the key goes where the focus is, and its
+    // release too. A window just shown may not take keys yet, so the key is pressed again until the
+    // window goes; true when it went.
+    static bool answer (const std::string& windowId, const char* keyName)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            runProgram ({ "xdotool", "windowfocus", "--sync", windowId, "key", keyName });
+            if (waitUntil ([] { return window (alertWindow).empty(); }, 1))
+                return true;
+        }
+        return false;
+    }
 
     plektra::test::OwnXServer x;
+    PrivateBus bus;
+    fs::path home, bin;
+    std::unique_ptr<ScopedEnv> env;
     pid_t program = -1;
 };
 
-// A copy of PKExec beside a stand-in Plektra that notes its start.
+// The desktop's watcher takes the item: it reads what the program shows, and its clicks reach the
+// program.
+TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
+{
+    TrayWatcher watcher;
+    watcher.start (home / "watcher.json");
+    const ScopedEnv english ("LANGUAGE", "en");
+    startProgram();
+    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, 10)) << "the program registered no item";
+
+    const auto read = watcher.lastRead();
+    EXPECT_EQ (read["Id"].toString(), "PKExec");
+    EXPECT_EQ (read["Title"].toString(), "Plektra Executer");
+    EXPECT_EQ (read["Status"].toString(), "Active");
+    EXPECT_EQ (read["Menu"].toString(), "/MenuBar");
+    EXPECT_EQ (read["ToolTip"]["title"].toString(), "Plektra Executer");
+    const bool connected = px::InterfaceWatch::isInterfacePresent();
+    EXPECT_EQ (read["ToolTip"]["text"].toString(), tooltipOf (connected));
+    EXPECT_LE ((int) read["IconPixmap"][0][connected ? "difference_PKETaskIconConnected" : "difference_PKETaskIconDisconnected"], 2);
+    const auto entries = read["menu"]["children"];
+    ASSERT_EQ (entries.size(), 2);
+    EXPECT_EQ (entries[0]["properties"]["label"].toString(), "About Plektra Executer");
+    EXPECT_EQ (entries[1]["properties"]["label"].toString(), "Quit");
+    EXPECT_TRUE ((bool) entries[0]["properties"]["enabled"]);
+    EXPECT_EQ ((int) read["menu_version"], 3);
+    EXPECT_TRUE (window (trayIconWindow).empty()) << "the embedded icon shows beside the item";
+
+    // Entries the menu does not have come back as errors and do nothing.
+    std::string errors;
+    EXPECT_EQ (watcher.call ("unknown-entries", &errors), 0);
+    EXPECT_EQ (juce::String (errors).trim(), "7");
+
+    EXPECT_EQ (watcher.call ("activate"), 0);
+    EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << "Activate started no Plektra";
+
+    EXPECT_EQ (watcher.call ("about"), 0);
+    const auto about = waitForWindow (alertWindow);
+    ASSERT_FALSE (about.empty()) << "About showed no box";
+    EXPECT_TRUE (answer (about, "Return")) << "the About box stays";
+
+    // Quit asks first: No keeps the program, Yes ends it.
+    EXPECT_EQ (watcher.call ("quit"), 0);
+    auto question = waitForWindow (alertWindow);
+    ASSERT_FALSE (question.empty()) << "Quit asked nothing";
+    EXPECT_TRUE (answer (question, "Escape"));
+    juce::Thread::sleep (300);
+    EXPECT_EQ (::waitpid (program, nullptr, WNOHANG), 0) << "No ended the program";
+    EXPECT_EQ (watcher.call ("quit"), 0);
+    question = waitForWindow (alertWindow);
+    ASSERT_FALSE (question.empty());
+    EXPECT_TRUE (answer (question, "Return"));
+    EXPECT_EQ (exitOf (program, 10), 0);
+}
+
+// The watcher goes (the desktop's panel restarts): the embedded icon stands in; it comes back: the
+// item registers again, in the user's language, and the embedded icon goes.
+TEST_F (TrayProgram, EmbeddedIconStandsInWhileTheWatcherIsGone)
+{
+    TrayWatcher watcher;
+    watcher.start (home / "first.json");
+    const ScopedEnv japanese ("LANGUAGE", "ja");
+    startProgram();
+    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, 10));
+    EXPECT_TRUE (window (trayIconWindow).empty());
+
+    watcher.stop();
+    EXPECT_FALSE (waitForWindow (trayIconWindow).empty()) << "no icon while the watcher is gone";
+
+    TrayWatcher again;
+    again.start (home / "again.json");
+    EXPECT_TRUE (waitUntil ([&] { return again.count ("reads") >= 1; }, 10)) << "the item did not register again";
+    EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, 10)) << "the embedded icon stays beside the item";
+    const auto entries = again.lastRead()["menu"]["children"];
+    ASSERT_EQ (entries.size(), 2);
+    EXPECT_EQ (entries[0]["properties"]["label"].toString(), juce::String (juce::CharPointer_UTF8 ("Plektra Executer\xe3\x81\xab\xe3\x81\xa4\xe3\x81\x84\xe3\x81\xa6")));
+    EXPECT_EQ (entries[1]["properties"]["label"].toString(), juce::String (juce::CharPointer_UTF8 ("\xe7\xb5\x82\xe4\xba\x86")));
+
+    ::kill (program, SIGTERM);
+    EXPECT_EQ (exitOf (program, 10), 0);
+}
+
+// A desktop whose watcher never answers: a quit still ends the program at once.
+TEST_F (TrayProgram, QuitBeforeTheWatcherAnswers)
+{
+    TrayWatcher silent;
+    silent.start (home / "silent.json", true);
+    startProgram();
+    ASSERT_TRUE (waitUntil ([&] { return silent.count ("registrations") >= 1; }, 10)) << "the program asked no watcher";
+    const auto asked = std::chrono::steady_clock::now();
+    ::kill (program, SIGTERM);
+    EXPECT_EQ (exitOf (program, 10), 0);
+    EXPECT_LT (std::chrono::steady_clock::now() - asked, std::chrono::seconds (2)) << "the quit waited for the watcher";
+}
+
+// No watcher on the bus: the embedded icon, its double click, a second start and SIGTERM.
 TEST_F (TrayProgram, IconDoubleClickSecondStartAndSigterm)
 {
-    const auto home = plektra::test::freshDir ("pkexec-home");
-    const auto bin = home / "lib";
-    fs::create_directories (bin);
-    fs::copy_file (PLEKTRA_PKEXEC, bin / "PKExec");
-    write (bin / "Plektra", "#!/bin/sh\necho started >> \"" + (home / "plektra-started").string() + "\"\n");
-    fs::permissions (bin / "Plektra", fs::perms::owner_all);
-    ::setenv ("PLEKTRA_HOME", home.c_str(), 1);
-
-    program = spawn ({ (bin / "PKExec").string() });
-    std::string icon;
-    ASSERT_TRUE (plektra::test::waitUntil ([&] {
-        std::string out;
-        runProgram ({ "xdotool", "search", "--name", "^PKExec$" }, &out);
-        icon = out.substr (0, out.find ('\n'));
-        return ! icon.empty();
-    })) << "no icon window";
+    startProgram();
+    const auto icon = waitForWindow (trayIconWindow);
+    ASSERT_FALSE (icon.empty()) << "no icon window";
     runProgram ({ "xdotool", "windowmap", "--sync", icon });
     runProgram ({ "xdotool", "windowmove", "--sync", icon, "20", "20" });
     juce::Thread::sleep (500);
@@ -138,10 +452,9 @@ TEST_F (TrayProgram, IconDoubleClickSecondStartAndSigterm)
     const int cx = g.fromFirstOccurrenceOf ("X=", false, false).getIntValue() + g.fromFirstOccurrenceOf ("WIDTH=", false, false).getIntValue() / 2;
     const int cy = g.fromFirstOccurrenceOf ("Y=", false, false).getIntValue() + g.fromFirstOccurrenceOf ("HEIGHT=", false, false).getIntValue() / 2;
     runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (cx), std::to_string (cy), "click", "--repeat", "2", "--delay", "80", "1" });
-    EXPECT_TRUE (plektra::test::waitUntil ([&] { return fs::exists (home / "plektra-started"); }, 10)) << "the double click started no Plektra";
+    EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << "the double click started no Plektra";
 
     ::kill (program, SIGTERM);
     EXPECT_EQ (exitOf (program, 10), 0) << "SIGTERM quits without asking";
-    ::unsetenv ("PLEKTRA_HOME");
 }
 } // namespace
