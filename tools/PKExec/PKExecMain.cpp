@@ -1,6 +1,7 @@
 // PKExec: an icon in the desktop's tray that shows whether the interface is plugged in, and starts
 // Plektra when it arrives (when Plektra is installed, not running and its AutoStart preference is
 // on) or on a double click. Its menu has About and Quit; SIGTERM quits without asking.
+#include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/Folders.h"
 #include "platform/InstalledProducts.h"
@@ -53,6 +54,20 @@ bool startMainProgram()
         return false;
     return plektra::platform::processes::start (program.getFullPathName().toStdString(), {}, plektra::platform::processes::Wait::no).started;
 }
+
+// The boxes and the menu in the faces the main program uses: the toolkit's own default face has no
+// Japanese, so Japanese texts drew as empty boxes.
+class Faces : public juce::LookAndFeel_V4
+{
+public:
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
+    {
+        const bool japanese = CPKFontManager::languageIndexFor (text ("Common_Language")) == CPKFontManager::japanese;
+        if (auto face = CPKFontManager::typefaceForFamily (japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(), font.isBold()))
+            return face;
+        return juce::LookAndFeel_V4::getTypefaceForFont (font);
+    }
+};
 
 void showAbout()
 {
@@ -197,6 +212,7 @@ public:
     void initialise (const juce::String&) override
     {
         CMBXResource::getInstance();
+        juce::LookAndFeel::setDefaultLookAndFeel (&faces);
         if (auto* r = CMBXResource::instance())
         {
             images[0] = r->loadImage ("PKETaskIconDisconnected", "png");
@@ -229,6 +245,7 @@ public:
         item.reset();
         itemEvents.reset();
         tray.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         CMBXResource::releaseInstance();
     }
 
@@ -302,6 +319,7 @@ private:
             quit();
     }
 
+    Faces faces;
     juce::Image images[2];
     int iconState = 0;
     std::unique_ptr<px::InterfaceWatch> watch;

@@ -52,10 +52,7 @@ const char* const introspectableInterface = "org.freedesktop.DBus.Introspectable
 constexpr auto answerTime = std::chrono::seconds (5);
 constexpr int aboutItem = 1, quitItem = 2;
 
-const char* const itemIntrospection = R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
-<node>
- <interface name="org.kde.StatusNotifierItem">
+const char* const itemInterfaceXml = R"xml( <interface name="org.kde.StatusNotifierItem">
   <property name="Category" type="s" access="read"/>
   <property name="Id" type="s" access="read"/>
   <property name="Title" type="s" access="read"/>
@@ -83,17 +80,9 @@ const char* const itemIntrospection = R"xml(<!DOCTYPE node PUBLIC "-//freedeskto
   <signal name="NewToolTip"/>
   <signal name="NewStatus"><arg name="status" type="s"/></signal>
  </interface>
- <interface name="org.freedesktop.DBus.Properties">
-  <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
-  <method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
- </interface>
-</node>
 )xml";
 
-const char* const menuIntrospection = R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
-<node>
- <interface name="com.canonical.dbusmenu">
+const char* const menuInterfaceXml = R"xml( <interface name="com.canonical.dbusmenu">
   <property name="Version" type="u" access="read"/>
   <property name="TextDirection" type="s" access="read"/>
   <property name="Status" type="s" access="read"/>
@@ -109,12 +98,21 @@ const char* const menuIntrospection = R"xml(<!DOCTYPE node PUBLIC "-//freedeskto
   <signal name="ItemsPropertiesUpdated"><arg type="a(ia{sv})"/><arg type="a(ias)"/></signal>
   <signal name="LayoutUpdated"><arg type="u"/><arg type="i"/></signal>
  </interface>
- <interface name="org.freedesktop.DBus.Properties">
+)xml";
+
+// An object's introspection: its own interface and the properties interface.
+std::string introspectionOf (const char* ownInterface)
+{
+    return std::string (R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
+<node>
+)xml") + ownInterface + R"xml( <interface name="org.freedesktop.DBus.Properties">
   <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
   <method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
  </interface>
 </node>
 )xml";
+}
 
 // Writes a message's arguments; containers are opened and closed in the order they nest.
 class Writer
@@ -510,10 +508,10 @@ struct StatusNotifierItem::Connection
         return nullptr;
     }
 
-    static DBusMessage* introspection (DBusMessage* m, const char* xml)
+    static DBusMessage* introspection (DBusMessage* m, const char* ownInterface)
     {
         auto* reply = dbus_message_new_method_return (m);
-        Writer (reply).string (xml);
+        Writer (reply).string (introspectionOf (ownInterface));
         return reply;
     }
 
@@ -522,7 +520,7 @@ struct StatusNotifierItem::Connection
         if (dbus_message_has_interface (m, propertiesInterface))
             return properties (m, true);
         if (is (m, introspectableInterface, "Introspect"))
-            return introspection (m, itemIntrospection);
+            return introspection (m, itemInterfaceXml);
         Reader r (m);
         const int x = r.int32();
         r.next();
@@ -591,7 +589,7 @@ struct StatusNotifierItem::Connection
         if (dbus_message_has_interface (m, propertiesInterface))
             return properties (m, false);
         if (is (m, introspectableInterface, "Introspect"))
-            return introspection (m, menuIntrospection);
+            return introspection (m, menuInterfaceXml);
         Reader r (m);
         if (is (m, menuInterface, "GetLayout"))
         {
