@@ -14,7 +14,7 @@ namespace plektra::tools::pkexec
 std::vector<std::uint8_t> toArgb32NetworkOrder (const juce::Image& image)
 {
     std::vector<std::uint8_t> out;
-    if (! image.isValid())
+    if (!image.isValid())
         return out;
     out.reserve (static_cast<size_t> (image.getWidth() * image.getHeight() * 4));
     for (int y = 0; y < image.getHeight(); ++y)
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> toArgb32NetworkOrder (const juce::Image& image)
         {
             // getPixelAt gives the colour without alpha multiplied in, as the hosts expect it.
             const auto c = image.getPixelAt (x, y);
-            out.insert (out.end(), { c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue() });
+            out.insert (out.end(), {c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue()});
         }
     return out;
 }
@@ -106,7 +106,8 @@ std::string introspectionOf (const char* ownInterface)
     return std::string (R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
 <node>
-)xml") + ownInterface + R"xml( <interface name="org.freedesktop.DBus.Properties">
+)xml") + ownInterface +
+           R"xml( <interface name="org.freedesktop.DBus.Properties">
   <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
   <method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
  </interface>
@@ -118,7 +119,11 @@ std::string introspectionOf (const char* ownInterface)
 class Writer
 {
 public:
-    explicit Writer (DBusMessage* m) { dbus_message_iter_init_append (m, &stack.emplace_back()); }
+    explicit Writer (DBusMessage* m)
+    {
+        stack.reserve (16); // deeper than any message here nests
+        dbus_message_iter_init_append (m, &stack.emplace_back());
+    }
 
     Writer& open (int type, const char* signature)
     {
@@ -181,11 +186,11 @@ struct Reader
     bool valid;
     explicit Reader (DBusMessage* m) : valid (dbus_message_iter_init (m, &it) != 0) {}
     Reader (DBusMessageIter parent, bool) { dbus_message_iter_recurse (&parent, &it), valid = true; }
-    int type() const { return valid ? dbus_message_iter_get_arg_type (const_cast<DBusMessageIter*> (&it)) : DBUS_TYPE_INVALID; }
-    bool next()
+    int type() const
     {
-        return valid = valid && dbus_message_iter_next (&it) != 0;
+        return valid ? dbus_message_iter_get_arg_type (const_cast<DBusMessageIter*> (&it)) : DBUS_TYPE_INVALID;
     }
+    bool next() { return valid = valid && dbus_message_iter_next (&it) != 0; }
     std::string string()
     {
         const char* s = "";
@@ -241,7 +246,7 @@ struct StatusNotifierItem::Connection
     DBusConnection* bus = nullptr;
     std::string ownName;
     dbus_uint32_t helloSerial = 0, nameSerial = 0, registerSerial = 0;
-    std::chrono::steady_clock::time_point answerDue {};
+    std::chrono::steady_clock::time_point answerDue{};
     bool awaitingAnswer = false;
     int shown = -1; // unknown at first, so that the first answer is always told
     Picture picture;
@@ -295,8 +300,12 @@ struct StatusNotifierItem::Connection
 
     void registerWithWatcher()
     {
-        const auto& name = ownName.empty() ? std::string (dbus_bus_get_unique_name (bus) != nullptr ? dbus_bus_get_unique_name (bus) : "") : ownName;
-        registerSerial = call (watcherName, watcherPath, watcherName, "RegisterStatusNotifierItem", [&] (Writer& w) { w.string (name); });
+        const auto& name =
+            ownName.empty()
+                ? std::string (dbus_bus_get_unique_name (bus) != nullptr ? dbus_bus_get_unique_name (bus) : "")
+                : ownName;
+        registerSerial = call (watcherName, watcherPath, watcherName, "RegisterStatusNotifierItem",
+                               [&] (Writer& w) { w.string (name); });
         expectAnswer();
     }
 
@@ -312,20 +321,25 @@ struct StatusNotifierItem::Connection
             return false;
         dbus_connection_set_exit_on_disconnect (bus, FALSE);
         dbus_connection_add_filter (bus, &Connection::filter, this, nullptr);
-        static const DBusObjectPathVTable vtable { nullptr, &Connection::handle, nullptr, nullptr, nullptr, nullptr };
+        static const DBusObjectPathVTable vtable{nullptr, &Connection::handle, nullptr, nullptr, nullptr, nullptr};
         dbus_connection_register_object_path (bus, itemPath, &vtable, this);
         dbus_connection_register_object_path (bus, menuPath, &vtable, this);
 
         helloSerial = call (DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello");
-        call (DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "AddMatch", [] (Writer& w) {
-            w.string ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='"
-                      + std::string (watcherName) + "'");
-        });
+        call (DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "AddMatch",
+              [] (Writer& w)
+              {
+                  w.string ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='"
+                            "NameOwnerChanged',arg0='" +
+                            std::string (watcherName) + "'");
+              });
         const auto name = "org.kde.StatusNotifierItem-" + std::to_string (::getpid()) + "-1";
-        nameSerial = call (DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "RequestName", [&] (Writer& w) {
-            w.string (name);
-            w.uint32 (DBUS_NAME_FLAG_DO_NOT_QUEUE);
-        });
+        nameSerial = call (DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "RequestName",
+                           [&] (Writer& w)
+                           {
+                               w.string (name);
+                               w.uint32 (DBUS_NAME_FLAG_DO_NOT_QUEUE);
+                           });
         ownName = name; // confirmed or dropped by the answer
         expectAnswer();
         return true;
@@ -392,7 +406,7 @@ struct StatusNotifierItem::Connection
         Message reply (path == itemPath ? c.answerItem (m) : c.answerMenu (m));
         if (reply.m == nullptr)
             reply.m = dbus_message_new_error (m, DBUS_ERROR_UNKNOWN_METHOD, "No such method");
-        if (! dbus_message_get_no_reply (m))
+        if (!dbus_message_get_no_reply (m))
             dbus_connection_send (c.bus, reply.m, nullptr);
         return DBUS_HANDLER_RESULT_HANDLED;
     }
@@ -407,8 +421,12 @@ struct StatusNotifierItem::Connection
     void pixmaps (Writer& w) const
     {
         w.open (DBUS_TYPE_ARRAY, "(iiay)");
-        if (! picture.argb.empty())
-            w.open (DBUS_TYPE_STRUCT, nullptr).int32 (picture.width).int32 (picture.height).bytes (picture.argb).close();
+        if (!picture.argb.empty())
+            w.open (DBUS_TYPE_STRUCT, nullptr)
+                .int32 (picture.width)
+                .int32 (picture.height)
+                .bytes (picture.argb)
+                .close();
         w.close();
     }
 
@@ -426,7 +444,8 @@ struct StatusNotifierItem::Connection
             w.variantString ("Active");
         else if (name == "WindowId")
             w.open (DBUS_TYPE_VARIANT, "i").int32 (0).close();
-        else if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName" || name == "IconThemePath")
+        else if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
+                 name == "AttentionMovieName" || name == "IconThemePath")
             w.variantString ("");
         else if (name == "IconPixmap")
         {
@@ -469,11 +488,25 @@ struct StatusNotifierItem::Connection
 
     DBusMessage* properties (DBusMessage* m, bool item)
     {
-        static const std::vector<std::string> itemNames { "Category", "Id", "Title", "Status", "WindowId", "IconName", "IconPixmap",
-                                                          "OverlayIconName", "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap",
-                                                          "AttentionMovieName", "ToolTip", "ItemIsMenu", "Menu", "IconThemePath" };
-        static const std::vector<std::string> menuNames { "Version", "TextDirection", "Status", "IconThemePath" };
-        auto property = [&] (Writer& w, const std::string& n) { return item ? itemProperty (w, n) : menuProperty (w, n); };
+        static const std::vector<std::string> itemNames{"Category",
+                                                        "Id",
+                                                        "Title",
+                                                        "Status",
+                                                        "WindowId",
+                                                        "IconName",
+                                                        "IconPixmap",
+                                                        "OverlayIconName",
+                                                        "OverlayIconPixmap",
+                                                        "AttentionIconName",
+                                                        "AttentionIconPixmap",
+                                                        "AttentionMovieName",
+                                                        "ToolTip",
+                                                        "ItemIsMenu",
+                                                        "Menu",
+                                                        "IconThemePath"};
+        static const std::vector<std::string> menuNames{"Version", "TextDirection", "Status", "IconThemePath"};
+        auto property = [&] (Writer& w, const std::string& n)
+        { return item ? itemProperty (w, n) : menuProperty (w, n); };
         Reader r (m);
         const auto interface = r.string();
         const std::string own = item ? itemInterface : menuInterface;
@@ -529,7 +562,7 @@ struct StatusNotifierItem::Connection
             owner.listener (Event::activate, x, y);
         else if (is (m, itemInterface, "ContextMenu"))
             owner.listener (Event::contextMenu, x, y);
-        else if (! is (m, itemInterface, "SecondaryActivate") && ! is (m, itemInterface, "Scroll"))
+        else if (!is (m, itemInterface, "SecondaryActivate") && !is (m, itemInterface, "Scroll"))
             return nullptr;
         return dbus_message_new_method_return (m);
     }
@@ -537,12 +570,13 @@ struct StatusNotifierItem::Connection
     // The menu's entries: 0 the root, then About and Quit.
     void menuEntry (Writer& w, int id, const std::vector<std::string>& wanted, bool withChildren) const
     {
-        auto want = [&] (const char* n) { return wanted.empty() || std::find (wanted.begin(), wanted.end(), n) != wanted.end(); };
+        auto want = [&] (const char* n)
+        { return wanted.empty() || std::find (wanted.begin(), wanted.end(), n) != wanted.end(); };
         w.open (DBUS_TYPE_STRUCT, nullptr).int32 (id);
         entryProperties (w, id, want);
         w.open (DBUS_TYPE_ARRAY, "v");
         if (id == 0 && withChildren)
-            for (int child : { aboutItem, quitItem })
+            for (int child : {aboutItem, quitItem})
             {
                 w.open (DBUS_TYPE_VARIANT, "(ia{sv}av)");
                 menuEntry (w, child, wanted, false);
@@ -551,8 +585,7 @@ struct StatusNotifierItem::Connection
         w.close().close();
     }
 
-    template <typename Want>
-    void entryProperties (Writer& w, int id, Want want) const
+    template <typename Want> void entryProperties (Writer& w, int id, Want want) const
     {
         w.open (DBUS_TYPE_ARRAY, "{sv}");
         if (id == 0)
@@ -598,7 +631,7 @@ struct StatusNotifierItem::Connection
             const int depth = r.int32();
             r.next();
             const auto wanted = r.strings();
-            if (! knownEntry (parent))
+            if (!knownEntry (parent))
                 return dbus_message_new_error (m, DBUS_ERROR_INVALID_ARGS, "No such menu entry");
             auto* reply = dbus_message_new_method_return (m);
             Writer w (reply);
@@ -611,11 +644,12 @@ struct StatusNotifierItem::Connection
             const auto ids = r.ints();
             r.next();
             const auto wanted = r.strings();
-            auto want = [&] (const char* n) { return wanted.empty() || std::find (wanted.begin(), wanted.end(), n) != wanted.end(); };
+            auto want = [&] (const char* n)
+            { return wanted.empty() || std::find (wanted.begin(), wanted.end(), n) != wanted.end(); };
             auto* reply = dbus_message_new_method_return (m);
             Writer w (reply);
             w.open (DBUS_TYPE_ARRAY, "(ia{sv})");
-            for (int id : ids.empty() ? std::vector<int> { 0, aboutItem, quitItem } : ids)
+            for (int id : ids.empty() ? std::vector<int>{0, aboutItem, quitItem} : ids)
                 if (knownEntry (id))
                 {
                     w.open (DBUS_TYPE_STRUCT, nullptr).int32 (id);
@@ -715,13 +749,13 @@ struct StatusNotifierItem::Connection
 
     void loop()
     {
-        while (! owner.stopping.load())
+        while (!owner.stopping.load())
         {
             takePicture();
             while (dbus_connection_dispatch (bus) == DBUS_DISPATCH_DATA_REMAINS)
             {
             }
-            if (! dbus_connection_get_is_connected (bus))
+            if (!dbus_connection_get_is_connected (bus))
             {
                 tellShown (false);
                 return;
@@ -729,7 +763,9 @@ struct StatusNotifierItem::Connection
             int timeout = -1;
             if (awaitingAnswer)
             {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (answerDue - std::chrono::steady_clock::now()).count();
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds> (answerDue - std::chrono::steady_clock::now())
+                        .count();
                 if (left <= 0)
                 {
                     // No answer in time: another icon stands in; a late answer still counts.
@@ -740,13 +776,13 @@ struct StatusNotifierItem::Connection
                 timeout = static_cast<int> (left);
             }
             int fd = -1;
-            if (! dbus_connection_get_socket (bus, &fd))
+            if (!dbus_connection_get_socket (bus, &fd))
             {
                 tellShown (false);
                 return;
             }
             const short out = dbus_connection_has_messages_to_send (bus) ? POLLOUT : 0;
-            pollfd fds[2] = { { fd, static_cast<short> (POLLIN | out), 0 }, { owner.wakeFd, POLLIN, 0 } };
+            pollfd fds[2] = {{fd, static_cast<short> (POLLIN | out), 0}, {owner.wakeFd, POLLIN, 0}};
             if (::poll (fds, 2, timeout) < 0 && errno != EINTR)
                 return;
             if ((fds[1].revents & POLLIN) != 0)
@@ -809,7 +845,7 @@ void StatusNotifierItem::setIcon (const juce::Image& image, const std::string& t
 void StatusNotifierItem::run()
 {
     Connection c (*this);
-    if (address.empty() || wakeFd < 0 || ! c.open())
+    if (address.empty() || wakeFd < 0 || !c.open())
     {
         c.tellShown (false);
         return;

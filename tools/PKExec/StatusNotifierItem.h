@@ -76,7 +76,7 @@ private:
         bool iconChanged = false, tooltipChanged = false;
     } picture;
 
-    std::atomic<bool> stopping { false };
+    std::atomic<bool> stopping{false};
     int wakeFd = -1;
     std::thread thread;
 };
