@@ -23,7 +23,7 @@ namespace
 const char* const appName = "Plektra Executer";
 const char* const appVersion = "1.11.1";
 const char* const mainProgram = "Plektra";
-std::atomic<bool> terminateRequested{false};
+std::atomic<bool> terminateRequested { false };
 
 juce::String text (const char* key)
 {
@@ -39,8 +39,7 @@ juce::File ownFolder()
 // Plektra as the system knows it installed (the package's record or the install manifest).
 bool isMainProgramInstalled()
 {
-    std::vector<std::filesystem::path> prefixes{
-        ownFolder().getParentDirectory().getParentDirectory().getFullPathName().toStdString()};
+    std::vector<std::filesystem::path> prefixes { ownFolder().getParentDirectory().getParentDirectory().getFullPathName().toStdString() };
     for (const auto& p : plektra::platform::installedproducts::list (prefixes))
         if (p.name == mainProgram && std::filesystem::exists (std::filesystem::path (p.location) / mainProgram))
             return true;
@@ -51,11 +50,9 @@ bool isMainProgramInstalled()
 bool startMainProgram()
 {
     const auto program = ownFolder().getChildFile (mainProgram);
-    if (!program.existsAsFile() || ::access (program.getFullPathName().toRawUTF8(), X_OK) != 0)
+    if (! program.existsAsFile() || ::access (program.getFullPathName().toRawUTF8(), X_OK) != 0)
         return false;
-    return plektra::platform::processes::start (program.getFullPathName().toStdString(), {},
-                                                plektra::platform::processes::Wait::no)
-        .started;
+    return plektra::platform::processes::start (program.getFullPathName().toStdString(), {}, plektra::platform::processes::Wait::no).started;
 }
 
 // The boxes and the menu in the faces the main program uses: the toolkit's own default face has no
@@ -66,8 +63,7 @@ public:
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
     {
         const bool japanese = CPKFontManager::languageIndexFor (text ("Common_Language")) == CPKFontManager::japanese;
-        if (auto face = CPKFontManager::typefaceForFamily (
-                japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(), font.isBold()))
+        if (auto face = CPKFontManager::typefaceForFamily (japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(), font.isBold()))
             return face;
         return juce::LookAndFeel_V4::getTypefaceForFont (font);
     }
@@ -75,21 +71,16 @@ public:
 
 void showAbout()
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, appName,
-                                            juce::String (appName) + " " + appVersion, text ("Common_Action_Close"));
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, appName, juce::String (appName) + " " + appVersion, text ("Common_Action_Close"));
 }
 
 void confirmQuit()
 {
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, appName,
-                                        text ("Common_TrayLauncher_ConfirmQuit"), text ("Common_ButtonYes"),
-                                        text ("Common_ButtonNo"), nullptr,
-                                        juce::ModalCallbackFunction::create (
-                                            [] (int result)
-                                            {
-                                                if (result == 1)
-                                                    juce::JUCEApplication::quit();
-                                            }));
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, appName, text ("Common_TrayLauncher_ConfirmQuit"), text ("Common_ButtonYes"),
+                                        text ("Common_ButtonNo"), nullptr, juce::ModalCallbackFunction::create ([] (int result) {
+                                            if (result == 1)
+                                                juce::JUCEApplication::quit();
+                                        }));
 }
 
 // The menu where this program draws it itself: the tray icon of its own, or a desktop that asks
@@ -100,16 +91,14 @@ void showMenu (juce::Rectangle<int> at = {})
     menu.addItem (1, text ("Common_TrayLauncher_About"));
     menu.addItem (2, text ("Common_Action_Quit"));
     auto options = juce::PopupMenu::Options();
-    if (!at.isEmpty())
+    if (! at.isEmpty())
         options = options.withTargetScreenArea (at);
-    menu.showMenuAsync (options,
-                        [] (int chosen)
-                        {
-                            if (chosen == 1)
-                                showAbout();
-                            else if (chosen == 2)
-                                confirmQuit();
-                        });
+    menu.showMenuAsync (options, [] (int chosen) {
+        if (chosen == 1)
+            showAbout();
+        else if (chosen == 2)
+            confirmQuit();
+    });
 }
 
 // The icon in a tray of the older kind (an embedded window), for desktops without a watcher.
@@ -125,17 +114,14 @@ public:
     void setState (int state)
     {
         const auto& image = images[state != 0 ? 1 : 0];
-        if (!image.isValid())
+        if (! image.isValid())
             return;
         setIconImage (image, image);
         setIconTooltip (tooltipOf (state));
         repaint();
     }
 
-    static juce::String tooltipOf (int state)
-    {
-        return juce::String (appName) + ": " + (state != 0 ? "Connected" : "Disconnected");
-    }
+    static juce::String tooltipOf (int state) { return juce::String (appName) + ": " + (state != 0 ? "Connected" : "Disconnected"); }
 
     void mouseDown (const juce::MouseEvent& e) override
     {
@@ -165,7 +151,7 @@ public:
     {
         {
             const std::lock_guard<std::mutex> l (lock);
-            waiting.push_back ({e, x, y});
+            waiting.push_back ({ e, x, y });
         }
         triggerAsyncUpdate();
     }
@@ -209,7 +195,7 @@ public:
             if (wait (1000), threadShouldExit())
                 return;
         }
-        if (!threadShouldExit())
+        if (! threadShouldExit())
             startMainProgram();
     }
 };
@@ -238,11 +224,10 @@ public:
         // The desktop's watcher shows the item; until it answers no icon is shown, and where none
         // answers the icon of the older kind stands in.
         itemEvents = std::make_unique<ItemEvents> ([this] (ItemEvents::Event e, int x, int y) { itemEvent (e, x, y); });
-        item = std::make_unique<px::StatusNotifierItem> (
-            px::sessionBusAddress(),
-            px::StatusNotifierItem::Texts{"PKExec", appName, text ("Common_TrayLauncher_About").toStdString(),
-                                          text ("Common_Action_Quit").toStdString()},
-            [events = itemEvents.get()] (ItemEvents::Event e, int x, int y) { events->post (e, x, y); });
+        item = std::make_unique<px::StatusNotifierItem> (px::sessionBusAddress(),
+                                                         px::StatusNotifierItem::Texts { "PKExec", appName, text ("Common_TrayLauncher_About").toStdString(),
+                                                                                         text ("Common_Action_Quit").toStdString() },
+                                                         [events = itemEvents.get()] (ItemEvents::Event e, int x, int y) { events->post (e, x, y); });
         setState (0);
         setState (px::InterfaceWatch::isInterfacePresent() ? 1 : 0);
         startTimer (200);
@@ -278,7 +263,7 @@ private:
     void setState (int state)
     {
         const auto& image = images[state != 0 ? 1 : 0];
-        if (!image.isValid())
+        if (! image.isValid())
             return;
         iconState = state;
         item->setIcon (image, TrayIcon::tooltipOf (state).toStdString());
@@ -291,36 +276,35 @@ private:
         using Event = ItemEvents::Event;
         switch (e)
         {
-        case Event::shown:
-            tray.reset();
-            break;
-        case Event::notShown:
-            if (tray == nullptr)
-            {
-                tray = std::make_unique<TrayIcon> (images);
-                tray->setState (iconState);
-            }
-            break;
-        case Event::activate:
-            startMainProgram();
-            break;
-        case Event::contextMenu:
-            showMenu ({x, y, 1, 1});
-            break;
-        case Event::about:
-            showAbout();
-            break;
-        case Event::quit:
-            confirmQuit();
-            break;
+            case Event::shown:
+                tray.reset();
+                break;
+            case Event::notShown:
+                if (tray == nullptr)
+                {
+                    tray = std::make_unique<TrayIcon> (images);
+                    tray->setState (iconState);
+                }
+                break;
+            case Event::activate:
+                startMainProgram();
+                break;
+            case Event::contextMenu:
+                showMenu ({ x, y, 1, 1 });
+                break;
+            case Event::about:
+                showAbout();
+                break;
+            case Event::quit:
+                confirmQuit();
+                break;
         }
     }
 
     void deviceConnected()
     {
         setState (1);
-        if (!mainProgramInstalled || px::isProgramRunning (mainProgram) ||
-            !px::isAutoStartEnabled (px::preferencesFile()))
+        if (! mainProgramInstalled || px::isProgramRunning (mainProgram) || ! px::isAutoStartEnabled (px::preferencesFile()))
             return;
         if (wait != nullptr && wait->isThreadRunning())
             return;

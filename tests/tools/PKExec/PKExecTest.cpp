@@ -77,9 +77,8 @@ struct PrivateBus
     void start()
     {
         ASSERT_TRUE (plektra::test::hasProgram ("dbus-daemon")) << "scripts/deps.sh installs dbus-daemon";
-        ASSERT_TRUE (
-            daemon.start (juce::StringArray{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"},
-                          juce::ChildProcess::wantStdOut));
+        ASSERT_TRUE (daemon.start (juce::StringArray { "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1" },
+                                   juce::ChildProcess::wantStdOut));
         address = firstLineOf (daemon);
         ASSERT_FALSE (address.empty()) << "the bus named no address";
         env = std::make_unique<ScopedEnv> ("DBUS_SESSION_BUS_ADDRESS", address);
@@ -102,20 +101,12 @@ struct TrayWatcher
     {
         report = reportFile;
         process = std::make_unique<juce::ChildProcess>();
-        juce::StringArray args{PLEKTRA_PYTHON,
-                               PLEKTRA_TRAY_WATCHER,
-                               "watch",
-                               "--report",
-                               report.string(),
-                               "--skin",
-                               PLEKTRA_SKIN_DIR,
-                               "--shots",
-                               plektra::test::binaryDir().string()};
+        juce::StringArray args { PLEKTRA_PYTHON, PLEKTRA_TRAY_WATCHER, "watch", "--report", report.string(), "--skin", PLEKTRA_SKIN_DIR,
+                                 "--shots", plektra::test::binaryDir().string() };
         if (silent)
             args.add ("--silent");
         ASSERT_TRUE (process->start (args, juce::ChildProcess::wantStdOut));
-        ASSERT_EQ (firstLineOf (*process), "ready")
-            << "the watcher stand-in did not start (python3-dbus, python3-gi, python3-pil)";
+        ASSERT_EQ (firstLineOf (*process), "ready") << "the watcher stand-in did not start (python3-dbus, python3-gi, python3-pil)";
     }
     void stop()
     {
@@ -136,7 +127,7 @@ struct TrayWatcher
     // What a host does on a click on the item or its menu.
     int call (const std::string& action, std::string* output = nullptr) const
     {
-        return runProgram ({PLEKTRA_PYTHON, PLEKTRA_TRAY_WATCHER, "call", item(), action}, output);
+        return runProgram ({ PLEKTRA_PYTHON, PLEKTRA_TRAY_WATCHER, "call", item(), action }, output);
     }
 };
 
@@ -147,24 +138,24 @@ juce::String tooltipOf (bool connected)
 
 TEST (AutoStart, ValuesAndFilesAsTheRuleReadsThem)
 {
-    const std::vector<std::pair<const char*, bool>> values{
-        {"0", false},  {"false", false}, {"no", false}, {"", false},  {"2", false}, {"1", true},
-        {"Yes", true}, {"true", true},   {"Y", true},   {" y", true}, {"T", true},  {"\t1", true}};
+    const std::vector<std::pair<const char*, bool>> values { { "0", false }, { "false", false }, { "no", false }, { "", false }, { "2", false },
+                                                             { "1", true },  { "Yes", true },    { "true", true }, { "Y", true },  { " y", true },
+                                                             { "T", true },  { "\t1", true } };
     for (const auto& [v, on] : values)
         EXPECT_EQ (px::autoStartValueIsOn (v), on) << "\"" << v << "\"";
 
     const auto dir = plektra::test::freshDir ("autostart");
-    const std::vector<std::tuple<const char*, const char*, bool>> files{
-        {"missing", nullptr, true},
-        {"empty", "", true},
-        {"broken", "<Preferences><Start>", true},
-        {"no start", "<Preferences><Other/></Preferences>", true},
-        {"no settings", "<Preferences><Start/></Preferences>", true},
-        {"no attribute", "<Preferences><Start><Settings/></Start></Preferences>", true},
-        {"off", "<Preferences><Start><Settings AutoStart=\"0\"/></Start></Preferences>", false},
-        {"on", "<Preferences><Start><Settings AutoStart=\"1\"/></Start></Preferences>", true},
-        {"other root, other case", "<Whatever><START><settings autostart=\"no\"/></START></Whatever>", false},
-        {"only the first Start counts", "<P><Start/><Start><Settings AutoStart=\"0\"/></Start></P>", true},
+    const std::vector<std::tuple<const char*, const char*, bool>> files {
+        { "missing", nullptr, true },
+        { "empty", "", true },
+        { "broken", "<Preferences><Start>", true },
+        { "no start", "<Preferences><Other/></Preferences>", true },
+        { "no settings", "<Preferences><Start/></Preferences>", true },
+        { "no attribute", "<Preferences><Start><Settings/></Start></Preferences>", true },
+        { "off", "<Preferences><Start><Settings AutoStart=\"0\"/></Start></Preferences>", false },
+        { "on", "<Preferences><Start><Settings AutoStart=\"1\"/></Start></Preferences>", true },
+        { "other root, other case", "<Whatever><START><settings autostart=\"no\"/></START></Whatever>", false },
+        { "only the first Start counts", "<P><Start/><Start><Settings AutoStart=\"0\"/></Start></P>", true },
     };
     for (const auto& [name, content, on] : files)
     {
@@ -187,20 +178,19 @@ TEST (TrayItem, NotShownWithoutAWatcher)
 {
     PrivateBus bus;
     bus.start();
-    const std::vector<std::pair<const char*, std::string>> cases{
-        {"no bus", ""}, {"no socket", "unix:path=/nonexistent/bus"}, {"a bus without a watcher", bus.address}};
+    const std::vector<std::pair<const char*, std::string>> cases { { "no bus", "" },
+                                                                   { "no socket", "unix:path=/nonexistent/bus" },
+                                                                   { "a bus without a watcher", bus.address } };
     for (const auto& [name, address] : cases)
     {
-        std::atomic<int> notShown{0}, shown{0};
+        std::atomic<int> notShown { 0 }, shown { 0 };
         const auto started = std::chrono::steady_clock::now();
-        px::StatusNotifierItem item (address, {"PKExec", "Plektra Executer", "About", "Quit"},
-                                     [&] (px::StatusNotifierItem::Event e, int, int)
-                                     {
-                                         if (e == px::StatusNotifierItem::Event::notShown)
-                                             ++notShown;
-                                         else if (e == px::StatusNotifierItem::Event::shown)
-                                             ++shown;
-                                     });
+        px::StatusNotifierItem item (address, { "PKExec", "Plektra Executer", "About", "Quit" }, [&] (px::StatusNotifierItem::Event e, int, int) {
+            if (e == px::StatusNotifierItem::Event::notShown)
+                ++notShown;
+            else if (e == px::StatusNotifierItem::Event::shown)
+                ++shown;
+        });
         EXPECT_TRUE (waitUntil ([&] { return notShown.load() > 0; }, 10)) << name;
         EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (2)) << name;
         juce::Thread::sleep (100);
@@ -218,50 +208,44 @@ TEST (TrayItem, IconChangesReachTheWatcher)
     TrayWatcher watcher;
     watcher.start (plektra::test::freshDir ("tray-item") / "report.json");
     const auto skin = fs::path (PLEKTRA_SKIN_DIR);
-    const juce::Image pictures[2] = {
-        juce::ImageFileFormat::loadFrom (juce::File ((skin / "PKETaskIconDisconnected.png").string())),
-        juce::ImageFileFormat::loadFrom (juce::File ((skin / "PKETaskIconConnected.png").string()))};
+    const juce::Image pictures[2] = { juce::ImageFileFormat::loadFrom (juce::File ((skin / "PKETaskIconDisconnected.png").string())),
+                                      juce::ImageFileFormat::loadFrom (juce::File ((skin / "PKETaskIconConnected.png").string())) };
     ASSERT_TRUE (pictures[0].isValid() && pictures[1].isValid());
 
     std::mutex lock;
     std::vector<px::StatusNotifierItem::Event> events;
-    px::StatusNotifierItem item (bus.address, {"PKExec", "Plektra Executer", "About", "Quit"},
-                                 [&] (px::StatusNotifierItem::Event e, int, int)
-                                 {
-                                     const std::lock_guard<std::mutex> l (lock);
-                                     events.push_back (e);
-                                 });
+    px::StatusNotifierItem item (bus.address, { "PKExec", "Plektra Executer", "About", "Quit" }, [&] (px::StatusNotifierItem::Event e, int, int) {
+        const std::lock_guard<std::mutex> l (lock);
+        events.push_back (e);
+    });
     item.setIcon (pictures[0], tooltipOf (false).toStdString());
     ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, 10)) << "the watcher read no item";
     {
         const std::lock_guard<std::mutex> l (lock);
-        EXPECT_EQ (events, std::vector<px::StatusNotifierItem::Event>{px::StatusNotifierItem::Event::shown});
+        EXPECT_EQ (events, std::vector<px::StatusNotifierItem::Event> { px::StatusNotifierItem::Event::shown });
     }
-    for (const bool connected : {true, false, true})
+    for (const bool connected : { true, false, true })
     {
         const auto reads = watcher.count ("reads");
         item.setIcon (pictures[connected ? 1 : 0], tooltipOf (connected).toStdString());
         // NewIcon and NewToolTip each make the stand-in read the item again.
-        ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= reads + 2; }, 10))
-            << "no new picture announced";
+        ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= reads + 2; }, 10)) << "no new picture announced";
         const auto read = watcher.lastRead();
         EXPECT_EQ (read["ToolTip"]["text"].toString(), tooltipOf (connected));
         const auto pixmap = read["IconPixmap"][0];
-        EXPECT_EQ ((int)pixmap["width"], 22);
-        EXPECT_EQ ((int)pixmap["height"], 22);
-        EXPECT_LE ((int)pixmap[connected ? "difference_PKETaskIconConnected" : "difference_PKETaskIconDisconnected"],
-                   2);
-        EXPECT_GT ((int)pixmap[connected ? "difference_PKETaskIconDisconnected" : "difference_PKETaskIconConnected"],
-                   20);
+        EXPECT_EQ ((int) pixmap["width"], 22);
+        EXPECT_EQ ((int) pixmap["height"], 22);
+        EXPECT_LE ((int) pixmap[connected ? "difference_PKETaskIconConnected" : "difference_PKETaskIconDisconnected"], 2);
+        EXPECT_GT ((int) pixmap[connected ? "difference_PKETaskIconDisconnected" : "difference_PKETaskIconConnected"], 20);
     }
-    EXPECT_GE ((int)watcher.read()["signals"]["NewIcon"], 3);
-    EXPECT_GE ((int)watcher.read()["signals"]["NewToolTip"], 3);
+    EXPECT_GE ((int) watcher.read()["signals"]["NewIcon"], 3);
+    EXPECT_GE ((int) watcher.read()["signals"]["NewToolTip"], 3);
     // The same picture again is no change.
-    const auto icons = (int)watcher.read()["signals"]["NewIcon"];
+    const auto icons = (int) watcher.read()["signals"]["NewIcon"];
     item.setIcon (pictures[1], tooltipOf (true).toStdString());
     juce::Thread::sleep (300);
-    EXPECT_EQ ((int)watcher.read()["signals"]["NewIcon"], icons);
-    for (const char* shot : {"pkexec-sni-icon-connected.png", "pkexec-sni-icon-disconnected.png"})
+    EXPECT_EQ ((int) watcher.read()["signals"]["NewIcon"], icons);
+    for (const char* shot : { "pkexec-sni-icon-connected.png", "pkexec-sni-icon-disconnected.png" })
         EXPECT_TRUE (fs::exists (plektra::test::binaryDir() / shot)) << shot;
 }
 
@@ -307,13 +291,13 @@ protected:
     static int exitOf (pid_t& pid, int seconds)
     {
         int status = -1;
-        if (!waitUntil ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, seconds))
+        if (! waitUntil ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, seconds))
             return -1;
         pid = -1;
         return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     }
     // A copy of PKExec beside a stand-in Plektra that notes its start.
-    void startProgram() { program = spawn ({(bin / "PKExec").string()}); }
+    void startProgram() { program = spawn ({ (bin / "PKExec").string() }); }
     fs::path started() const { return home / "plektra-started"; }
 
     // The embedded icon's window is never shown without a tray host; an alert window counts once shown.
@@ -321,15 +305,15 @@ protected:
     {
         std::string out;
         if (std::string (name) == alertWindow)
-            runProgram ({"xdotool", "search", "--onlyvisible", "--name", name}, &out);
+            runProgram ({ "xdotool", "search", "--onlyvisible", "--name", name }, &out);
         else
-            runProgram ({"xdotool", "search", "--name", name}, &out);
+            runProgram ({ "xdotool", "search", "--name", name }, &out);
         return out.substr (0, out.find ('\n'));
     }
     static std::string waitForWindow (const char* name)
     {
         std::string id;
-        waitUntil ([&] { return !(id = window (name)).empty(); }, 10);
+        waitUntil ([&] { return ! (id = window (name)).empty(); }, 10);
         return id;
     }
     // Answers an alert window with a key, as real input: the key goes where the focus is, and its
@@ -339,7 +323,7 @@ protected:
     {
         for (int attempt = 0; attempt < 5; ++attempt)
         {
-            runProgram ({"xdotool", "windowfocus", "--sync", windowId, "key", keyName});
+            runProgram ({ "xdotool", "windowfocus", "--sync", windowId, "key", keyName });
             if (waitUntil ([] { return window (alertWindow).empty(); }, 1))
                 return true;
         }
@@ -371,16 +355,13 @@ TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
     EXPECT_EQ (read["ToolTip"]["title"].toString(), "Plektra Executer");
     const bool connected = px::InterfaceWatch::isInterfacePresent();
     EXPECT_EQ (read["ToolTip"]["text"].toString(), tooltipOf (connected));
-    EXPECT_LE (
-        (int)
-            read["IconPixmap"][0][connected ? "difference_PKETaskIconConnected" : "difference_PKETaskIconDisconnected"],
-        2);
+    EXPECT_LE ((int) read["IconPixmap"][0][connected ? "difference_PKETaskIconConnected" : "difference_PKETaskIconDisconnected"], 2);
     const auto entries = read["menu"]["children"];
     ASSERT_EQ (entries.size(), 2);
     EXPECT_EQ (entries[0]["properties"]["label"].toString(), "About Plektra Executer");
     EXPECT_EQ (entries[1]["properties"]["label"].toString(), "Quit");
-    EXPECT_TRUE ((bool)entries[0]["properties"]["enabled"]);
-    EXPECT_EQ ((int)read["menu_version"], 3);
+    EXPECT_TRUE ((bool) entries[0]["properties"]["enabled"]);
+    EXPECT_EQ ((int) read["menu_version"], 3);
     EXPECT_TRUE (window (trayIconWindow).empty()) << "the embedded icon shows beside the item";
 
     // Entries the menu does not have come back as errors and do nothing.
@@ -427,15 +408,11 @@ TEST_F (TrayProgram, EmbeddedIconStandsInWhileTheWatcherIsGone)
     TrayWatcher again;
     again.start (home / "again.json");
     EXPECT_TRUE (waitUntil ([&] { return again.count ("reads") >= 1; }, 10)) << "the item did not register again";
-    EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, 10))
-        << "the embedded icon stays beside the item";
+    EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, 10)) << "the embedded icon stays beside the item";
     const auto entries = again.lastRead()["menu"]["children"];
     ASSERT_EQ (entries.size(), 2);
-    EXPECT_EQ (
-        entries[0]["properties"]["label"].toString(),
-        juce::String (juce::CharPointer_UTF8 ("Plektra Executer\xe3\x81\xab\xe3\x81\xa4\xe3\x81\x84\xe3\x81\xa6")));
-    EXPECT_EQ (entries[1]["properties"]["label"].toString(),
-               juce::String (juce::CharPointer_UTF8 ("\xe7\xb5\x82\xe4\xba\x86")));
+    EXPECT_EQ (entries[0]["properties"]["label"].toString(), juce::String (juce::CharPointer_UTF8 ("Plektra Executer\xe3\x81\xab\xe3\x81\xa4\xe3\x81\x84\xe3\x81\xa6")));
+    EXPECT_EQ (entries[1]["properties"]["label"].toString(), juce::String (juce::CharPointer_UTF8 ("\xe7\xb5\x82\xe4\xba\x86")));
 
     ::kill (program, SIGTERM);
     EXPECT_EQ (exitOf (program, 10), 0);
@@ -460,26 +437,21 @@ TEST_F (TrayProgram, IconDoubleClickSecondStartAndSigterm)
     startProgram();
     const auto icon = waitForWindow (trayIconWindow);
     ASSERT_FALSE (icon.empty()) << "no icon window";
-    runProgram ({"xdotool", "windowmap", "--sync", icon});
-    runProgram ({"xdotool", "windowmove", "--sync", icon, "20", "20"});
+    runProgram ({ "xdotool", "windowmap", "--sync", icon });
+    runProgram ({ "xdotool", "windowmove", "--sync", icon, "20", "20" });
     juce::Thread::sleep (500);
-    EXPECT_EQ (runProgram ({"import", "-window", "root", "-crop", "60x60+0+0",
-                            (plektra::test::binaryDir() / "pkexec-icon-disconnected.png").string()}),
-               0);
+    EXPECT_EQ (runProgram ({ "import", "-window", "root", "-crop", "60x60+0+0", (plektra::test::binaryDir() / "pkexec-icon-disconnected.png").string() }), 0);
 
     // A second start leaves at once: one icon.
-    auto second = spawn ({(bin / "PKExec").string()});
+    auto second = spawn ({ (bin / "PKExec").string() });
     EXPECT_EQ (exitOf (second, 10), 0);
 
     std::string geometry;
-    runProgram ({"xdotool", "getwindowgeometry", "--shell", icon}, &geometry);
+    runProgram ({ "xdotool", "getwindowgeometry", "--shell", icon }, &geometry);
     const juce::String g (geometry);
-    const int cx = g.fromFirstOccurrenceOf ("X=", false, false).getIntValue() +
-                   g.fromFirstOccurrenceOf ("WIDTH=", false, false).getIntValue() / 2;
-    const int cy = g.fromFirstOccurrenceOf ("Y=", false, false).getIntValue() +
-                   g.fromFirstOccurrenceOf ("HEIGHT=", false, false).getIntValue() / 2;
-    runProgram ({"xdotool", "mousemove", "--sync", std::to_string (cx), std::to_string (cy), "click", "--repeat", "2",
-                 "--delay", "80", "1"});
+    const int cx = g.fromFirstOccurrenceOf ("X=", false, false).getIntValue() + g.fromFirstOccurrenceOf ("WIDTH=", false, false).getIntValue() / 2;
+    const int cy = g.fromFirstOccurrenceOf ("Y=", false, false).getIntValue() + g.fromFirstOccurrenceOf ("HEIGHT=", false, false).getIntValue() / 2;
+    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (cx), std::to_string (cy), "click", "--repeat", "2", "--delay", "80", "1" });
     EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << "the double click started no Plektra";
 
     ::kill (program, SIGTERM);
