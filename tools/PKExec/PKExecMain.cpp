@@ -91,9 +91,20 @@ void showMenu (juce::Rectangle<int> at = {})
     menu.addItem (1, text ("Common_TrayLauncher_About"));
     menu.addItem (2, text ("Common_Action_Quit"));
     auto options = juce::PopupMenu::Options();
+    // Asked through the bus, no window of this program holds the focus, and the toolkit closes a
+    // menu at once while none does: a tiny window at the place takes it for the menu's lifetime.
+    std::shared_ptr<juce::Component> anchor;
     if (! at.isEmpty())
+    {
+        anchor = std::make_shared<juce::Component> ("PKExec menu place");
+        anchor->setBounds (at.withSize (1, 1));
+        anchor->setWantsKeyboardFocus (true);
+        anchor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        anchor->setVisible (true);
+        anchor->toFront (true);
         options = options.withTargetScreenArea (at);
-    menu.showMenuAsync (options, [] (int chosen) {
+    }
+    menu.showMenuAsync (options, [anchor] (int chosen) {
         if (chosen == 1)
             showAbout();
         else if (chosen == 2)

@@ -300,14 +300,14 @@ protected:
     void startProgram() { program = spawn ({ (bin / "PKExec").string() }); }
     fs::path started() const { return home / "plektra-started"; }
 
-    // The embedded icon's window is never shown without a tray host; an alert window counts once shown.
+    // The embedded icon's window is never shown without a tray host; other windows count once shown.
     static std::string window (const char* name)
     {
         std::string out;
-        if (std::string (name) == alertWindow)
-            runProgram ({ "xdotool", "search", "--onlyvisible", "--name", name }, &out);
-        else
+        if (std::string (name) == trayIconWindow)
             runProgram ({ "xdotool", "search", "--name", name }, &out);
+        else
+            runProgram ({ "xdotool", "search", "--onlyvisible", "--name", name }, &out);
         return out.substr (0, out.find ('\n'));
     }
     static std::string waitForWindow (const char* name)
@@ -337,8 +337,8 @@ protected:
     pid_t program = -1;
 };
 
-// The desktop's watcher takes the item: it reads what the program shows, and its clicks reach the
-// program.
+// The desktop's watcher takes the item: it reads what the program shows, and its clicks and menus
+// reach the program.
 TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
 {
     TrayWatcher watcher;
@@ -372,6 +372,22 @@ TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
     EXPECT_EQ (watcher.call ("activate"), 0);
     EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << "Activate started no Plektra";
 
+    // A desktop without menu support asks for the menu at a place: PKExec's own menu, whose first
+    // entry is About.
+    EXPECT_EQ (watcher.call ("context-menu"), 0);
+    const auto menu = waitForWindow ("^menu$");
+    ASSERT_FALSE (menu.empty()) << "ContextMenu showed no menu";
+    std::string geometry;
+    runProgram ({ "xdotool", "getwindowgeometry", "--shell", menu }, &geometry);
+    const juce::String g (geometry);
+    const int mx = g.fromFirstOccurrenceOf ("X=", false, false).getIntValue() + 40;
+    const int my = g.fromFirstOccurrenceOf ("Y=", false, false).getIntValue() + 10;
+    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (mx), std::to_string (my), "click", "1" });
+    const auto aboutFromMenu = waitForWindow (alertWindow);
+    ASSERT_FALSE (aboutFromMenu.empty()) << "the menu's About showed no box";
+    EXPECT_TRUE (answer (aboutFromMenu, "Return"));
+
+    // The menu on the bus.
     EXPECT_EQ (watcher.call ("about"), 0);
     const auto about = waitForWindow (alertWindow);
     ASSERT_FALSE (about.empty()) << "About showed no box";

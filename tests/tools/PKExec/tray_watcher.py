@@ -7,7 +7,7 @@ PIL, draws what it received into --shots, follows NewIcon/NewToolTip, and keeps 
 in --report (rewritten whole on each change). Prints "ready" once it owns the name. --silent takes
 the registration call and never answers it, as a hung desktop would.
 
-call SERVICE activate|about|quit|menu-group: what a host does on a click on the item or its menu.
+call SERVICE activate|context-menu|about|quit|unknown-entries: what a host does on a click on the item or its menu.
 """
 import argparse
 import json
@@ -179,6 +179,9 @@ def call(args):
     if args.action == "activate":
         item.Activate(dbus.Int32(10), dbus.Int32(10), dbus_interface=ITEM)
         return
+    if args.action == "context-menu":
+        item.ContextMenu(dbus.Int32(300), dbus.Int32(200), dbus_interface=ITEM)
+        return
     menu = bus.get_object(args.service, str(item.Get(ITEM, "Menu", dbus_interface=PROPS)))
     ids = {"about": 1, "quit": 2}
     if args.action in ids:
@@ -200,7 +203,7 @@ def main():
     w.add_argument("--silent", action="store_true")
     c = sub.add_parser("call")
     c.add_argument("service")
-    c.add_argument("action", choices=("activate", "about", "quit", "unknown-entries"))
+    c.add_argument("action", choices=("activate", "context-menu", "about", "quit", "unknown-entries"))
     args = parser.parse_args()
     watch(args) if args.mode == "watch" else call(args)
 
