@@ -316,6 +316,14 @@ protected:
         waitUntil ([&] { return ! (id = window (name)).empty(); }, 10);
         return id;
     }
+    static juce::Rectangle<int> geometryOf (const std::string& windowId)
+    {
+        std::string out;
+        runProgram ({ "xdotool", "getwindowgeometry", "--shell", windowId }, &out);
+        const juce::String g (out);
+        auto value = [&] (const char* key) { return g.fromFirstOccurrenceOf (juce::String ("\n") + key + "=", false, false).getIntValue(); };
+        return { value ("X"), value ("Y"), value ("WIDTH"), value ("HEIGHT") };
+    }
     // Answers an alert window with a key, as real input: the key goes where the focus is, and its
     // release too. A window just shown may not take keys yet, so the key is pressed again until the
     // window goes; true when it went.
@@ -377,12 +385,8 @@ TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
     EXPECT_EQ (watcher.call ("context-menu"), 0);
     const auto menu = waitForWindow ("^menu$");
     ASSERT_FALSE (menu.empty()) << "ContextMenu showed no menu";
-    std::string geometry;
-    runProgram ({ "xdotool", "getwindowgeometry", "--shell", menu }, &geometry);
-    const juce::String g (geometry);
-    const int mx = g.fromFirstOccurrenceOf ("X=", false, false).getIntValue() + 40;
-    const int my = g.fromFirstOccurrenceOf ("Y=", false, false).getIntValue() + 10;
-    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (mx), std::to_string (my), "click", "1" });
+    const auto place = geometryOf (menu);
+    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (place.getX() + 40), std::to_string (place.getY() + 10), "click", "1" });
     const auto aboutFromMenu = waitForWindow (alertWindow);
     ASSERT_FALSE (aboutFromMenu.empty()) << "the menu's About showed no box";
     EXPECT_TRUE (answer (aboutFromMenu, "Return"));
@@ -462,12 +466,8 @@ TEST_F (TrayProgram, IconDoubleClickSecondStartAndSigterm)
     auto second = spawn ({ (bin / "PKExec").string() });
     EXPECT_EQ (exitOf (second, 10), 0);
 
-    std::string geometry;
-    runProgram ({ "xdotool", "getwindowgeometry", "--shell", icon }, &geometry);
-    const juce::String g (geometry);
-    const int cx = g.fromFirstOccurrenceOf ("X=", false, false).getIntValue() + g.fromFirstOccurrenceOf ("WIDTH=", false, false).getIntValue() / 2;
-    const int cy = g.fromFirstOccurrenceOf ("Y=", false, false).getIntValue() + g.fromFirstOccurrenceOf ("HEIGHT=", false, false).getIntValue() / 2;
-    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (cx), std::to_string (cy), "click", "--repeat", "2", "--delay", "80", "1" });
+    const auto centre = geometryOf (icon).getCentre();
+    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y), "click", "--repeat", "2", "--delay", "80", "1" });
     EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << "the double click started no Plektra";
 
     ::kill (program, SIGTERM);
