@@ -5,15 +5,15 @@
 
 #include <emmintrin.h>
 
-// e^x in double precision for the power stage's saturation curve, inline and on two lanes, so the
-// four exponentials of a sample neither call out (a call spills every live register of the
-// feedback loop) nor wait for each other. Only x in [-40, 0] is asked for; below -40 the curve's
-// 1 - e^x is 1 in double whatever e^x is, so x is held there.
+// level (1 - e^x) in double precision for the power stage's saturation curve, inline and on two
+// lanes, so the four exponentials of a sample neither call out (a call spills every live register
+// of the feedback loop) nor wait for each other, and the feedback loop's path through it is short.
+// Only x <= 0 is asked for.
 //
-// x = k ln2/128 + r with |r| <= ln2/256; e^x = 2^(k/128) e^r. 2^(j/128) is a table of the nearest
-// double and its relative remainder, e^r - 1 the Taylor polynomial to r^5 (the next term is below
-// 2^-60). The result is within about 0.51 units in the last place, so it rounds to the same float
-// as a correctly rounded exponential in all but rare ties.
+// x = (k + r) ln2/128 with k whole and |r| <= 1/2; e^x = 2^(k/128) e^(r ln2/128). 2^(j/128) is a
+// table of the nearest double and its relative remainder. e^x is rounded to a double before 1 - e,
+// as a library exponential's result would be: near x = 0 that rounding decides the float the
+// curve gives, and the amp's guards and feedback carry a one-place change on into the output.
 namespace amppower
 {
 // Each entry: bits of the nearest double to 2^(j/128) less j << 45 (so adding k << 45 for
@@ -92,55 +92,38 @@ inline constexpr ExpEntry kExpTable[128] = {
     {0x3fefe7c1819e90d8ull, 0x1.7893b4d91cd9dp-56}, {0x3feff3c22b8f71f1ull, 0x1.305c14160cc89p-58},
 };
 
-inline constexpr double kExpLow = -40.0;
-inline constexpr double kInvLn2N = 0x1.71547652b82fep+7; // 128 / ln2
-inline constexpr double kLn2NHi = 0x1.62e42fefa0000p-8;  // ln2 / 128, low bits zero: k kLn2NHi is exact
-inline constexpr double kLn2NLo = 0x1.cf79abc9e3b3ap-47;
+// Exponents come in units of ln2/128 (y = 128 x / ln2), so the caller folds the conversion into
+// its own constant and the reduction is a rounding and one exact subtraction.
+inline constexpr double kUnitsPerNeper = 0x1.71547652b82fep+7; // 128 / ln2
+inline constexpr double kLowestUnits = -7680.0;                // 2^-60: below it 1 - e^x is 1 in double
 inline constexpr double kRoundShift = 0x1.8p52; // adding it rounds to an integer held in the low bits
+// (ln2/128)^n / n!: e^(r ln2/128) - 1 for |r| <= 1/2 to the fifth power (the next term is below 2^-60).
+inline constexpr double kC1 = 0x1.62e42fefa39efp-8, kC2 = 0x1.ebfbdff82c58fp-17, kC3 = 0x1.c6b08d704a0c0p-26,
+                        kC4 = 0x1.3b2ab6fba4e77p-35, kC5 = 0x1.5d87fe78a6731p-45;
 
-// e^r - 1 for |r| <= ln2/256, two lanes.
-inline __m128d expm1Small2 (__m128d r) noexcept
+// level (1 - 2^(y/128)) on both lanes, y <= 0.
+inline __m128d levelOneMinusExp2 (__m128d y, __m128d level) noexcept
 {
-    const __m128d r2 = _mm_mul_pd (r, r);
-    const __m128d hiPart = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (r, _mm_set1_pd (1.0 / 120.0)));
-    const __m128d loPart = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (r, _mm_set1_pd (1.0 / 6.0)));
-    return _mm_add_pd (r, _mm_mul_pd (r2, _mm_add_pd (loPart, _mm_mul_pd (r2, hiPart))));
-}
-
-// e^x on both lanes of x (x <= 0).
-inline __m128d exp2Lanes (__m128d x) noexcept
-{
-    x = _mm_max_pd (x, _mm_set1_pd (kExpLow));
-    const __m128d shifted = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (kInvLn2N)), _mm_set1_pd (kRoundShift));
-    const __m128d k = _mm_sub_pd (shifted, _mm_set1_pd (kRoundShift));
-    __m128d r = _mm_sub_pd (x, _mm_mul_pd (k, _mm_set1_pd (kLn2NHi)));
-    r = _mm_sub_pd (r, _mm_mul_pd (k, _mm_set1_pd (kLn2NLo)));
-    const __m128i kBits = _mm_castpd_si128 (shifted);
-    const auto j0 = static_cast<unsigned> (_mm_cvtsi128_si32 (kBits)) & 127u;
-    const auto j1 = static_cast<unsigned> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (kBits, kBits))) & 127u;
+    const __m128d shift = _mm_set1_pd (kRoundShift);
+    const __m128d k = _mm_sub_pd (_mm_add_pd (y, shift), shift);
+    const __m128d r = _mm_sub_pd (y, k); // exact
+    // The scale 2^(k/128) from the table and the exponent bits; k held at 2^-60, where the tail no
+    // longer reaches 1 - e^x, keeps the exponent field from wrapping.
+    const __m128i bits = _mm_castpd_si128 (_mm_add_pd (_mm_max_pd (k, _mm_set1_pd (kLowestUnits)), shift));
+    const auto j0 = static_cast<unsigned> (_mm_cvtsi128_si32 (bits)) & 127u;
+    const auto j1 = static_cast<unsigned> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits))) & 127u;
     const __m128i table = _mm_set_epi64x (static_cast<long long> (kExpTable[j1].scaledBits),
                                           static_cast<long long> (kExpTable[j0].scaledBits));
-    const __m128d scale = _mm_castsi128_pd (_mm_add_epi64 (table, _mm_slli_epi64 (kBits, 45)));
+    const __m128d scale = _mm_castsi128_pd (_mm_add_epi64 (table, _mm_slli_epi64 (bits, 45)));
     const __m128d tail = _mm_set_pd (kExpTable[j1].tail, kExpTable[j0].tail);
-    const __m128d q = _mm_add_pd (expm1Small2 (r), tail);
-    return _mm_add_pd (scale, _mm_mul_pd (scale, q));
+    const __m128d r2 = _mm_mul_pd (r, r);
+    const __m128d r4 = _mm_mul_pd (r2, r2);
+    const __m128d low = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (kC1), r), tail);
+    const __m128d mid = _mm_mul_pd (r2, _mm_add_pd (_mm_set1_pd (kC2), _mm_mul_pd (_mm_set1_pd (kC3), r)));
+    const __m128d high = _mm_mul_pd (r4, _mm_add_pd (_mm_set1_pd (kC4), _mm_mul_pd (_mm_set1_pd (kC5), r)));
+    const __m128d q = _mm_add_pd (_mm_add_pd (low, mid), high);
+    const __m128d e = _mm_add_pd (scale, _mm_mul_pd (scale, q));
+    return _mm_mul_pd (level, _mm_sub_pd (_mm_set1_pd (1.0), e));
 }
 
-// e^x for one x (x <= 0): the same steps on one value.
-inline double exp1 (double x) noexcept
-{
-    x = x < kExpLow ? kExpLow : x;
-    const double shifted = x * kInvLn2N + kRoundShift;
-    const double k = shifted - kRoundShift;
-    const double r = (x - k * kLn2NHi) - k * kLn2NLo;
-    std::uint64_t kBits;
-    std::memcpy (&kBits, &shifted, sizeof (kBits));
-    const ExpEntry& e = kExpTable[kBits & 127u];
-    const std::uint64_t scaleBits = e.scaledBits + (kBits << 45);
-    double scale;
-    std::memcpy (&scale, &scaleBits, sizeof (scale));
-    const double r2 = r * r;
-    const double q = (r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0 + r * (1.0 / 120.0)))) + e.tail;
-    return scale + scale * q;
-}
 } // namespace amppower

@@ -34,17 +34,24 @@ constexpr float powerTap (int k) noexcept
 
 constexpr float kGuard = 0.01f; // anti-denormal offset
 
-// The single-precision guard and clamp are antiDenormal and clampUnit; these are their double forms
-// (the offset is the float constant widened, as the single-precision rule uses it).
+// The single-precision guard is antiDenormal; this is its double form (the offset is the float
+// constant widened, as the single-precision rule uses it).
 inline double antiDenormalD (double v) noexcept
 {
     const double offset = std::copysign (static_cast<double> (kGuard), v);
     return (v + offset) - offset;
 }
 
-inline double clampUnitD (double v) noexcept
+// Clamps. A compare and branch that is almost never taken takes the clamp off the recursions'
+// paths altogether, which the min and max instructions cannot; a NaN passes unchanged.
+inline float clampF (float v) noexcept
 {
-    return std::min (std::max (v, -1.0), 1.0);
+    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+
+inline double clampD (double v) noexcept
+{
+    return v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v);
 }
 
 // Flush-to-zero and denormals-are-zero for the length of a block: the power filters' direct-form
@@ -67,15 +74,15 @@ private:
 };
 
 // Tone stack of an input t: the band-pass and the two first-order sections see the same input.
-inline double runToneStack (const AmpCoefficients& c, AmpState& s, double t) noexcept
+[[gnu::always_inline]] inline double runToneStack (const AmpCoefficients& c, AmpState& s, double t) noexcept
 {
     const AmpBiquad& q = c.toneStack;
     double a = q.b0 * t + q.b1 * s.toneX1 + q.b2 * s.toneX2 + q.a1 * s.toneY1 + q.a2 * s.toneY2;
-    a = clampUnitD (antiDenormalD (a));
+    a = clampD (antiDenormalD (a));
     double f1 = c.toneFirst1.b0 * t + c.toneFirst1.b1 * s.toneX1 + c.toneFirst1.a1 * s.toneFirst1Y1;
-    f1 = clampUnitD (antiDenormalD (f1));
+    f1 = clampD (antiDenormalD (f1));
     double f2 = c.toneFirst2.b0 * t + c.toneFirst2.b1 * s.toneX1 + c.toneFirst2.a1 * s.toneFirst2Y1;
-    f2 = clampUnitD (antiDenormalD (f2));
+    f2 = clampD (antiDenormalD (f2));
     s.toneX2 = s.toneX1;
     s.toneX1 = t;
     s.toneY2 = s.toneY1;
@@ -83,12 +90,12 @@ inline double runToneStack (const AmpCoefficients& c, AmpState& s, double t) noe
     s.toneFirst1Y1 = f1;
     s.toneFirst2Y1 = f2;
     const double sum = c.toneSumMode != 0 ? a + f1 + f2 : a + c.toneMix1 * f1 + c.toneMix2 * f2;
-    return clampUnitD (sum);
+    return clampD (sum);
 }
 
 inline float runFirstOrder (const AmpFirstOrder& c, float& x1, float& y1, float x) noexcept
 {
-    const float y = clampUnit (antiDenormal (c.b0 * x + c.b1 * x1 + c.a1 * y1));
+    const float y = clampF (antiDenormal (c.b0 * x + c.b1 * x1 + c.a1 * y1));
     x1 = x;
     y1 = y;
     return y;
@@ -105,54 +112,41 @@ inline float runPowerFilter (const AmpPowerFilter& c, float& w1, float& w2, floa
 
 // The saturation curve on two values of u, widened to double: class A (false) is
 // ±(1 - e^(∓6u)) scaled by 0.755 and 0.765, class B (true) 0.8 (1 - e^(-4.5 (u + u²))) above zero
-// and -0.8325 (1 - e^(5 (u - u²))) below. Per lane the products and sums are those of the
-// one-sided formulas: only the constants and the sign of u² are chosen by the sign of u.
+// and -0.8325 (1 - e^(5 (u - u²))) below. Only the constants and the sign of u² are chosen by the
+// sign of u, so there is no branch to mispredict; the exponent's own constant carries the
+// conversion to the exponential's units.
 template <bool kClassB>
 inline __m128d saturate2 (__m128d x) noexcept
 {
+    constexpr double units = amppower::kUnitsPerNeper;
     const __m128d positive = _mm_cmpge_pd (x, _mm_setzero_pd());
     const auto pick = [positive] (double whenPositive, double whenNegative)
     {
         return _mm_or_pd (_mm_and_pd (positive, _mm_set1_pd (whenPositive)),
                           _mm_andnot_pd (positive, _mm_set1_pd (whenNegative)));
     };
-    __m128d arg;
     if constexpr (kClassB)
     {
-        const __m128d sq = _mm_mul_pd (x, x);
-        const __m128d signedSq = _mm_xor_pd (sq, _mm_andnot_pd (positive, _mm_set1_pd (-0.0)));
-        arg = _mm_mul_pd (pick (-4.5, 5.0), _mm_add_pd (x, signedSq));
+        const __m128d signedSq = _mm_xor_pd (_mm_mul_pd (x, x), _mm_andnot_pd (positive, _mm_set1_pd (-0.0)));
+        return amppower::levelOneMinusExp2 (_mm_mul_pd (pick (-4.5 * units, 5.0 * units), _mm_add_pd (x, signedSq)),
+                                            pick (0.8, -0.8325));
     }
     else
-        arg = _mm_mul_pd (pick (-6.0, 6.0), x);
-    const __m128d level = kClassB ? pick (0.8, -0.8325) : pick (0.755, -0.765);
-    return _mm_mul_pd (level, _mm_sub_pd (_mm_set1_pd (1.0), amppower::exp2Lanes (arg)));
+        return amppower::levelOneMinusExp2 (_mm_mul_pd (pick (-6.0 * units, 6.0 * units), x), pick (0.755, -0.765));
 }
 
 template <bool kClassB>
 inline float saturate1 (float u) noexcept
 {
-    const double x = u;
-    if constexpr (kClassB)
-    {
-        if (x >= 0.0)
-            return static_cast<float> (0.8 * (1.0 - amppower::exp1 (-4.5 * (x + x * x))));
-        return static_cast<float> (-0.8325 * (1.0 - amppower::exp1 (5.0 * (x - x * x))));
-    }
-    else
-    {
-        const bool positive = x >= 0.0;
-        const double e = amppower::exp1 ((positive ? -6.0 : 6.0) * x);
-        return static_cast<float> ((positive ? 0.755 : -0.765) * (1.0 - e));
-    }
+    return static_cast<float> (_mm_cvtsd_f64 (saturate2<kClassB> (_mm_set_sd (u))));
 }
 
-inline __m128 saturate4 (bool classB, __m128 u) noexcept
+template <bool kClassB>
+inline __m128 saturate4 (__m128 u) noexcept
 {
-    const __m128d lo = _mm_cvtps_pd (u), hi = _mm_cvtps_pd (_mm_movehl_ps (u, u));
-    const __m128d a = classB ? saturate2<true> (lo) : saturate2<false> (lo);
-    const __m128d b = classB ? saturate2<true> (hi) : saturate2<false> (hi);
-    return _mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b));
+    const __m128d lo = saturate2<kClassB> (_mm_cvtps_pd (u));
+    const __m128d hi = saturate2<kClassB> (_mm_cvtps_pd (_mm_movehl_ps (u, u)));
+    return _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
 }
 
 inline float lane (__m128 v, int i) noexcept
@@ -174,88 +168,104 @@ inline float glide (float target, float current, float k) noexcept
     return antiDenormal ((1.0f - k) * target + k * current);
 }
 
-// The power stage's loop: without feedback the four phases' saturations are independent and go
-// through the exponential two at a time; with feedback each phase waits for the one before.
+// The routine in four stages over the block's fields: front (steps 1 to 6), preamp (7 to 9), power
+// stage (10) and back (11 to 15). Each stage's recursions live in its own members, so the stages
+// can run sample by sample one after another or a stretch of samples at a time.
 template <bool kFeedback, bool kResonance, bool kClassB>
-void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* output, int frames) noexcept
+class AmpRunner
 {
-    const float k = c.smoothing;
-    const float drive = preDriveScale (c.gainShift);
-    // A glide that sits on its fixed point stays there: skip it for the block.
-    const bool gliding =
-        glide (c.gainTarget, s.gainCurrent, k) != s.gainCurrent || glide (c.pxGainTarget, s.pxGainCurrent, k) != s.pxGainCurrent;
-
-    // Preamp interpolator taps by phase, in double, and the decimator taps for the clipper
-    // histories by age (lane p of age a takes tap 4a + 3 - p, a quarter of the interpolator's).
-    __m128d upLo[4], upHi[4];
-    __m128 down[4];
-    for (int a = 0; a < 4; ++a)
+public:
+    AmpRunner (const AmpCoefficients& coefficients, AmpState& state) noexcept : c (coefficients), s (state)
     {
-        upLo[a] = _mm_setr_pd (kPreUpFir[4 * a], kPreUpFir[4 * a + 1]);
-        upHi[a] = _mm_setr_pd (kPreUpFir[4 * a + 2], kPreUpFir[4 * a + 3]);
-        down[a] = _mm_setr_ps (kPreUpFir[4 * a + 3] * 0.25f, kPreUpFir[4 * a + 2] * 0.25f, kPreUpFir[4 * a + 1] * 0.25f,
-                               kPreUpFir[4 * a] * 0.25f);
+        // Preamp interpolator taps by phase, in double, and the decimator taps for the clipper
+        // histories by age (lane p of age a takes tap 4a + 3 - p, a quarter of the interpolator's).
+        for (int a = 0; a < 4; ++a)
+        {
+            upLo[a] = _mm_setr_pd (kPreUpFir[4 * a], kPreUpFir[4 * a + 1]);
+            upHi[a] = _mm_setr_pd (kPreUpFir[4 * a + 2], kPreUpFir[4 * a + 3]);
+            down[a] = _mm_setr_ps (kPreUpFir[4 * a + 3] * 0.25f, kPreUpFir[4 * a + 2] * 0.25f,
+                                   kPreUpFir[4 * a + 1] * 0.25f, kPreUpFir[4 * a] * 0.25f);
+            powerUp[a] = _mm_setr_ps (powerTap (4 * a), powerTap (4 * a + 1), powerTap (4 * a + 2), powerTap (4 * a + 3));
+        }
+        clip1 = _mm_setr_ps (s.preClipHist[0][1], s.preClipHist[1][1], s.preClipHist[2][1], s.preClipHist[3][1]);
+        clip2 = _mm_setr_ps (s.preClipHist[0][2], s.preClipHist[1][2], s.preClipHist[2][2], s.preClipHist[3][2]);
+        clip3 = _mm_setr_ps (s.preClipHist[0][3], s.preClipHist[1][3], s.preClipHist[2][3], s.preClipHist[3][3]);
+        drives = _mm_loadu_ps (s.preDrive);
+        const int ri = s.powerRingIndex;
+        r1 = s.powerRing[(ri + 3) & 3], r2 = s.powerRing[(ri + 2) & 3], r3 = s.powerRing[(ri + 1) & 3], r4 = s.powerRing[ri];
+        decim1 = _mm_loadu_ps (s.powerDecimHist);
+        decim2 = _mm_loadu_ps (s.powerDecimHist + 4);
+        decim3 = _mm_loadu_ps (s.powerDecimHist + 8);
+        powerOut = s.powerOut, aw1 = s.powerAW1, aw2 = s.powerAW2, bw1 = s.powerBW1, bw2 = s.powerBW2;
+        nfb = s.nfb, resPrevIn = s.resPrevIn, res = s.res;
     }
-    __m128 powerUp[4];
-    for (int a = 0; a < 4; ++a)
-        powerUp[a] = _mm_setr_ps (powerTap (4 * a), powerTap (4 * a + 1), powerTap (4 * a + 2), powerTap (4 * a + 3));
-    const __m128 powerDownLo = _mm_loadu_ps (kPowerFirHalf), powerDownHi = _mm_loadu_ps (kPowerFirHalf + 4);
 
-    // Clipper outputs by age as lanes of phases; power stage ring and decimator history as values.
-    __m128 clip1 = _mm_setr_ps (s.preClipHist[0][1], s.preClipHist[1][1], s.preClipHist[2][1], s.preClipHist[3][1]);
-    __m128 clip2 = _mm_setr_ps (s.preClipHist[0][2], s.preClipHist[1][2], s.preClipHist[2][2], s.preClipHist[3][2]);
-    __m128 clip3 = _mm_setr_ps (s.preClipHist[0][3], s.preClipHist[1][3], s.preClipHist[2][3], s.preClipHist[3][3]);
-    __m128 drives = _mm_loadu_ps (s.preDrive);
-    const int ri0 = s.powerRingIndex;
-    float r1 = s.powerRing[(ri0 + 3) & 3], r2 = s.powerRing[(ri0 + 2) & 3], r3 = s.powerRing[(ri0 + 1) & 3],
-          r4 = s.powerRing[ri0];
-    __m128 decim1 = _mm_loadu_ps (s.powerDecimHist), decim2 = _mm_loadu_ps (s.powerDecimHist + 4),
-           decim3 = _mm_loadu_ps (s.powerDecimHist + 8);
-    float powerOut = s.powerOut, aw1 = s.powerAW1, aw2 = s.powerAW2, bw1 = s.powerBW1, bw2 = s.powerBW2;
-    float nfb = s.nfb, resPrevIn = s.resPrevIn, res = s.res;
-    const float resGain = c.resonanceCoef + 1.0f;
-    const float inLevel = c.pxInputLevel * 2.0f;
+    // Back into the block's fields, in the layout the per-sample form leaves them in, after `frames`.
+    void finish (int frames) noexcept
+    {
+        _mm_storeu_ps (s.preDrive, drives);
+        for (int p = 0; p < 4; ++p)
+        {
+            s.preClipHist[p][0] = s.preClipHist[p][1] = lane (clip1, p);
+            s.preClipHist[p][2] = lane (clip2, p);
+            s.preClipHist[p][3] = lane (clip3, p);
+        }
+        const int ri = (s.powerRingIndex + frames) & 3;
+        s.powerRingIndex = ri;
+        s.powerRing[(ri + 3) & 3] = r1, s.powerRing[(ri + 2) & 3] = r2, s.powerRing[(ri + 1) & 3] = r3;
+        s.powerRing[ri] = r4;
+        _mm_storeu_ps (s.powerDecimHist, decim1);
+        _mm_storeu_ps (s.powerDecimHist + 4, decim2);
+        _mm_storeu_ps (s.powerDecimHist + 8, decim3);
+        s.powerOut = powerOut, s.powerAW1 = aw1, s.powerAW2 = aw2, s.powerBW1 = bw1, s.powerBW2 = bw2;
+        s.nfb = nfb, s.resPrevIn = resPrevIn, s.res = res;
+    }
 
-    for (int i = 0; i < frames; ++i)
+    // Steps 1 to 6; the two gains of this sample go to `gains`.
+    [[gnu::always_inline]] double front (float& in, bool gliding, float* gains) noexcept
     {
         // 1. Input guard.
-        const float x = flushInputSample (input[i]);
+        const float x = flushInputSample (in);
 
         // 2. Only the two gains glide.
         if (gliding)
         {
-            s.gainCurrent = glide (c.gainTarget, s.gainCurrent, k);
-            s.pxGainCurrent = glide (c.pxGainTarget, s.pxGainCurrent, k);
+            s.gainCurrent = glide (c.gainTarget, s.gainCurrent, c.smoothing);
+            s.pxGainCurrent = glide (c.pxGainTarget, s.pxGainCurrent, c.smoothing);
         }
+        gains[0] = s.gainCurrent;
+        gains[1] = s.pxGainCurrent;
 
         // 3. Bright cap: the part above the low-pass passes whole, the part below it with the gain.
         const double bc = c.briteCapCoef;
-        s.briteLp = clampUnitD (antiDenormalD ((1.0 - bc) * x + bc * s.briteLp));
-        const float m = clampUnit (static_cast<float> (0.5 * (x - s.briteLp * (1.0 - s.gainCurrent))));
+        s.briteLp = clampD (antiDenormalD ((1.0 - bc) * x + bc * s.briteLp));
+        const float m = clampF (static_cast<float> (0.5 * (x - s.briteLp * (1.0 - gains[0]))));
 
         // 4. High-pass and two peaking filters in cascade.
-        const float h = clampUnit (antiDenormal (c.hpf.b0 * m + c.hpf.b1 * s.hpfX1 + c.hpf.a1 * s.hpfY1));
+        const float h = clampF (antiDenormal (c.hpf.b0 * m + c.hpf.b1 * s.hpfX1 + c.hpf.a1 * s.hpfY1));
         s.hpfX1 = m;
         const float e1x1 = s.hpfY1;
         s.hpfY1 = h;
         const AmpBiquad& q1 = c.preEq1;
-        const double e1 = clampUnitD (
+        const double e1 = clampD (
             antiDenormalD (q1.b0 * h + q1.b1 * e1x1 + q1.b2 * s.preEq1X2 + q1.a1 * s.preEq1Y1 + q1.a2 * s.preEq1Y2));
         s.preEq1X2 = e1x1;
         const AmpBiquad& q2 = c.preEq2;
-        const double e2 = clampUnitD (antiDenormalD (q2.b0 * e1 + q2.b1 * s.preEq1Y1 + q2.b2 * s.preEq1Y2 +
-                                                     q2.a1 * s.preEq2Y1 + q2.a2 * s.preEq2Y2));
+        const double e2 = clampD (antiDenormalD (q2.b0 * e1 + q2.b1 * s.preEq1Y1 + q2.b2 * s.preEq1Y2 +
+                                                 q2.a1 * s.preEq2Y1 + q2.a2 * s.preEq2Y2));
         s.preEq1Y2 = s.preEq1Y1;
         s.preEq1Y1 = e1;
         s.preEq2Y2 = s.preEq2Y1;
         s.preEq2Y1 = e2;
 
         // 5., 6.
-        double st = clampUnitD (2.0 * e2);
-        if (c.tonePosition == 0)
-            st = runToneStack (c, s, st);
+        const double st = clampD (2.0 * e2);
+        return c.tonePosition == 0 ? runToneStack (c, s, st) : st;
+    }
 
-        // 7. Preamp: interpolate to four phases, drive, clip, decimate.
+    // Steps 7 to 9: interpolate to four phases, drive, clip, decimate.
+    [[gnu::always_inline]] float preamp (double st, const float* gains) noexcept
+    {
         const __m128d h0 = _mm_set1_pd (st), h1 = _mm_set1_pd (s.preHist[0]), h2 = _mm_set1_pd (s.preHist[1]),
                       h3 = _mm_set1_pd (s.preHist[2]);
         const auto interpolate = [&] (const __m128d* taps)
@@ -266,7 +276,7 @@ void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* outpu
             return _mm_cvtpd_ps (_mm_min_pd (_mm_set1_pd (1.0), _mm_max_pd (_mm_set1_pd (-1.0), sum)));
         };
         const __m128 up = _mm_movelh_ps (interpolate (upLo), interpolate (upHi));
-        drives = antiDenormal4 (clampUnit4 (_mm_mul_ps (up, _mm_set1_ps (s.gainCurrent * drive))));
+        drives = antiDenormal4 (clampUnit4 (_mm_mul_ps (up, _mm_set1_ps (gains[0] * drive))));
         const __m128 absDrives = _mm_andnot_ps (_mm_set1_ps (-0.0f), drives);
         const __m128 clip0 =
             clampUnit4 (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), drives), _mm_mul_ps (drives, absDrives)));
@@ -284,15 +294,21 @@ void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* outpu
         clip3 = clip2;
         clip2 = clip1;
         clip1 = clip0;
-        z = clampUnit (clampUnit (antiDenormal (clampUnit (z))) * s.pxGainCurrent);
+        z = clampF (clampF (antiDenormal (clampF (z))) * gains[1]);
 
         // 8., 9.
         if (c.tonePosition == 1)
             z = static_cast<float> (runToneStack (c, s, z));
         if (c.skipPreHpf == 0)
             z = runFirstOrder (c.preHpf, s.preHpfX1, s.preHpfY1, z);
+        return z;
+    }
 
-        // 10. Power stage at four times the rate with feedback, resonance and saturation.
+    // Step 10: the power stage at four times the rate. Without feedback the four phases'
+    // saturations are independent and go through the exponential two at a time; with feedback each
+    // phase waits for the one before.
+    [[gnu::always_inline]] float power (float z) noexcept
+    {
         const __m128 ep = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (powerUp[0], _mm_set1_ps (z)),
                                                               _mm_mul_ps (powerUp[1], _mm_set1_ps (r1))),
                                                   _mm_mul_ps (powerUp[2], _mm_set1_ps (r2))),
@@ -317,18 +333,18 @@ void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* outpu
                 }
                 const float sat = saturate1<kClassB> (uu[p] - f);
                 const float fa = runPowerFilter (c.powerFilterA, aw1, aw2, sat);
-                powerOut = clampUnit (runPowerFilter (c.powerFilterB, bw1, bw2, fa));
+                powerOut = clampF (runPowerFilter (c.powerFilterB, bw1, bw2, fa));
                 o[3 - p] = powerOut;
             }
         }
         else
         {
             alignas (16) float sat[4];
-            _mm_store_ps (sat, saturate4 (kClassB, u));
+            _mm_store_ps (sat, saturate4<kClassB> (u));
             for (int p = 0; p < 4; ++p)
             {
                 const float fa = runPowerFilter (c.powerFilterA, aw1, aw2, sat[p]);
-                powerOut = clampUnit (runPowerFilter (c.powerFilterB, bw1, bw2, fa));
+                powerOut = clampF (runPowerFilter (c.powerFilterB, bw1, bw2, fa));
                 o[3 - p] = powerOut;
             }
         }
@@ -341,34 +357,38 @@ void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* outpu
         float q = 0.0f;
         for (int t = 0; t < 8; ++t)
             q += pairs[t];
-        q *= 0.5f;
         decim3 = decim2;
         decim2 = decim1;
         decim1 = newest;
+        return q * 0.5f;
+    }
 
+    // Steps 11 to 15.
+    [[gnu::always_inline]] float back (float q) noexcept
+    {
         // 11., 12. Shelving and output level.
         const float y = runFirstOrder (c.pxShelf, s.pxShelfX1, s.pxShelfY1, q);
-        const float r = clampUnit (0.25f * (c.pxOutputLevel * 2.0f * y * c.outputGain * c.trimGain));
+        const float r = clampF (0.25f * (c.pxOutputLevel * 2.0f * y * c.outputGain * c.trimGain));
 
         // 13. Post equalisers in cascade.
         const AmpBiquad& pl = c.postLowEq;
-        const double yl = clampUnitD (antiDenormalD (pl.b0 * r + pl.b1 * s.postLowX1 + pl.b2 * s.postLowX2 +
-                                                     pl.a1 * s.postLowY1 + pl.a2 * s.postLowY2));
+        const double yl = clampD (antiDenormalD (pl.b0 * r + pl.b1 * s.postLowX1 + pl.b2 * s.postLowX2 +
+                                                 pl.a1 * s.postLowY1 + pl.a2 * s.postLowY2));
         s.postLowX2 = s.postLowX1;
         s.postLowX1 = r;
         const AmpBiquad& p1 = c.postEq1;
-        const float y1 = clampUnit (static_cast<float> (antiDenormalD (
+        const float y1 = clampF (static_cast<float> (antiDenormalD (
             p1.b0 * yl + p1.b1 * s.postLowY1 + p1.b2 * s.postLowY2 + p1.a1 * s.postEq1Y1 + p1.a2 * s.postEq1Y2)));
         s.postLowY2 = s.postLowY1;
         s.postLowY1 = yl;
         const AmpBiquad& p2 = c.postEq2;
-        const float y2 = clampUnit (antiDenormal (p2.b0 * y1 + p2.b1 * s.postEq1Y1 + p2.b2 * s.postEq1Y2 +
-                                                  p2.a1 * s.postEq2Y1 + p2.a2 * s.postEq2Y2));
+        const float y2 = clampF (antiDenormal (p2.b0 * y1 + p2.b1 * s.postEq1Y1 + p2.b2 * s.postEq1Y2 +
+                                              p2.a1 * s.postEq2Y1 + p2.a2 * s.postEq2Y2));
         s.postEq1Y2 = s.postEq1Y1;
         s.postEq1Y1 = y1;
         const AmpBiquad& p3 = c.postEq3;
-        const float y3 = clampUnit (antiDenormal (p3.b0 * y2 + p3.b1 * s.postEq2Y1 + p3.b2 * s.postEq2Y2 +
-                                                  p3.a1 * s.postEq3Y1 + p3.a2 * s.postEq3Y2));
+        const float y3 = clampF (antiDenormal (p3.b0 * y2 + p3.b1 * s.postEq2Y1 + p3.b2 * s.postEq2Y2 +
+                                              p3.a1 * s.postEq3Y1 + p3.a2 * s.postEq3Y2));
         s.postEq2Y2 = s.postEq2Y1;
         s.postEq2Y1 = y2;
         s.postEq3Y2 = s.postEq3Y1;
@@ -376,25 +396,59 @@ void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* outpu
 
         // 14., 15. Presence.
         const float pr = runFirstOrder (c.presenceShelf, s.presX1, s.presY1, y3);
-        output[i] = clampUnit (4.0f * (y3 + c.presenceAmount * clampUnit (pr - y3)));
+        return clampF (4.0f * (y3 + c.presenceAmount * clampF (pr - y3)));
     }
 
-    // Back into the block's fields, in the layout the per-sample form leaves them in.
-    _mm_storeu_ps (s.preDrive, drives);
-    for (int p = 0; p < 4; ++p)
+private:
+    const AmpCoefficients& c;
+    AmpState& s;
+    const float drive = preDriveScale (c.gainShift);
+    const float resGain = c.resonanceCoef + 1.0f;
+    const float inLevel = c.pxInputLevel * 2.0f;
+    const __m128 powerDownLo = _mm_loadu_ps (kPowerFirHalf), powerDownHi = _mm_loadu_ps (kPowerFirHalf + 4);
+    __m128d upLo[4], upHi[4];
+    __m128 down[4], powerUp[4];
+    __m128 clip1, clip2, clip3, drives;
+    float r1, r2, r3, r4;
+    __m128 decim1, decim2, decim3;
+    float powerOut, aw1, aw2, bw1, bw2, nfb, resPrevIn, res;
+};
+
+template <bool kFeedback, bool kResonance, bool kClassB>
+void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* output, int frames) noexcept
+{
+    // A glide that sits on its fixed point stays there: skip it for the block.
+    const bool gliding = glide (c.gainTarget, s.gainCurrent, c.smoothing) != s.gainCurrent ||
+                         glide (c.pxGainTarget, s.pxGainCurrent, c.smoothing) != s.pxGainCurrent;
+    AmpRunner<kFeedback, kResonance, kClassB> run (c, s);
+    if constexpr (kFeedback)
     {
-        s.preClipHist[p][0] = s.preClipHist[p][1] = lane (clip1, p);
-        s.preClipHist[p][2] = lane (clip2, p);
-        s.preClipHist[p][3] = lane (clip3, p);
+        // The feedback loop's chain is the longest path; the rest of each sample runs beside it.
+        for (int i = 0; i < frames; ++i)
+        {
+            float gains[2];
+            output[i] = run.back (run.power (run.preamp (run.front (input[i], gliding, gains), gains)));
+        }
     }
-    const int ri = (ri0 + frames) & 3;
-    s.powerRingIndex = ri;
-    s.powerRing[(ri + 3) & 3] = r1, s.powerRing[(ri + 2) & 3] = r2, s.powerRing[(ri + 1) & 3] = r3, s.powerRing[ri] = r4;
-    _mm_storeu_ps (s.powerDecimHist, decim1);
-    _mm_storeu_ps (s.powerDecimHist + 4, decim2);
-    _mm_storeu_ps (s.powerDecimHist + 8, decim3);
-    s.powerOut = powerOut, s.powerAW1 = aw1, s.powerAW2 = aw2, s.powerBW1 = bw1, s.powerBW2 = bw2;
-    s.nfb = nfb, s.resPrevIn = resPrevIn, s.res = res;
+    else
+    {
+        // Stage by stage over stretches of samples: each loop carries only its own recursions, so
+        // consecutive samples overlap instead of waiting for the whole chain of the one before.
+        constexpr int kStretch = 32;
+        for (int at = 0; at < frames; at += kStretch)
+        {
+            const int n = std::min (kStretch, frames - at);
+            double front[kStretch];
+            float gains[kStretch][2], z[kStretch];
+            for (int i = 0; i < n; ++i)
+                front[i] = run.front (input[at + i], gliding, gains[i]);
+            for (int i = 0; i < n; ++i)
+                z[i] = run.preamp (front[i], gains[i]);
+            for (int i = 0; i < n; ++i)
+                output[at + i] = run.back (run.power (z[i]));
+        }
+    }
+    run.finish (frames);
 }
 } // namespace
 
