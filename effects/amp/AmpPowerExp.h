@@ -107,13 +107,16 @@ inline __m128d levelOneMinusExp2 (__m128d y, __m128d level) noexcept
     const __m128d shift = _mm_set1_pd (kRoundShift);
     const __m128d k = _mm_sub_pd (_mm_add_pd (y, shift), shift);
     const __m128d r = _mm_sub_pd (y, k); // exact
-    // The scale 2^(k/128) from the table and the exponent bits; k held at 2^-60, where the tail no
-    // longer reaches 1 - e^x, keeps the exponent field from wrapping.
-    const __m128i bits = _mm_castpd_si128 (_mm_add_pd (_mm_max_pd (k, _mm_set1_pd (kLowestUnits)), shift));
-    const auto j0 = static_cast<unsigned> (_mm_cvtsi128_si32 (bits)) & 127u;
-    const auto j1 = static_cast<unsigned> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits))) & 127u;
+    // The scale 2^(k/128): the table entry of k mod 128 (taken from y + shift, so the loads start
+    // early) and the exponent bits of k, held at 2^-60 so the exponent field cannot wrap. Where k is
+    // held, the mantissa the two give is not 2^(k/128)'s, but the scale is below 2^-58 either way
+    // and 1 - e^x is 1.
+    const __m128i indexBits = _mm_castpd_si128 (_mm_add_pd (y, shift));
+    const auto j0 = static_cast<unsigned> (_mm_cvtsi128_si32 (indexBits)) & 127u;
+    const auto j1 = static_cast<unsigned> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (indexBits, indexBits))) & 127u;
     const __m128i table = _mm_set_epi64x (static_cast<long long> (kExpTable[j1].scaledBits),
                                           static_cast<long long> (kExpTable[j0].scaledBits));
+    const __m128i bits = _mm_castpd_si128 (_mm_add_pd (_mm_max_pd (k, _mm_set1_pd (kLowestUnits)), shift));
     const __m128d scale = _mm_castsi128_pd (_mm_add_epi64 (table, _mm_slli_epi64 (bits, 45)));
     const __m128d tail = _mm_set_pd (kExpTable[j1].tail, kExpTable[j0].tail);
     const __m128d r2 = _mm_mul_pd (r, r);
