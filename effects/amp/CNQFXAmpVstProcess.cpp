@@ -421,34 +421,23 @@ void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* outpu
     const bool gliding = glide (c.gainTarget, s.gainCurrent, c.smoothing) != s.gainCurrent ||
                          glide (c.pxGainTarget, s.pxGainCurrent, c.smoothing) != s.pxGainCurrent;
     AmpRunner<kFeedback, kResonance, kClassB> run (c, s);
+    // Stage by stage over stretches of samples: each loop carries only its own recursions, so
+    // consecutive samples overlap instead of waiting for the whole chain of the one before. With
+    // feedback the power stage's own loop is the longest path by far.
+    constexpr int kStretch = 64;
+    for (int at = 0; at < frames; at += kStretch)
     {
-        // Stage by stage over stretches of samples: each loop carries only its own recursions, so
-        // consecutive samples overlap instead of waiting for the whole chain of the one before.
-        // With feedback the power stage's loop is the longest path, and the back end runs beside it.
-        constexpr int kStretch = 32;
-        for (int at = 0; at < frames; at += kStretch)
-        {
-            const int n = std::min (kStretch, frames - at);
-            double front[kStretch];
-            float gains[kStretch][2], z[kStretch];
-            for (int i = 0; i < n; ++i)
-                front[i] = run.front (input[at + i], gliding, gains[i]);
-            for (int i = 0; i < n; ++i)
-                z[i] = run.preamp (front[i], gains[i]);
-            if constexpr (kFeedback)
-            {
-                for (int i = 0; i < n; ++i)
-                    output[at + i] = run.back (run.power (z[i]));
-            }
-            else
-            {
-                float q[kStretch];
-                for (int i = 0; i < n; ++i)
-                    q[i] = run.power (z[i]);
-                for (int i = 0; i < n; ++i)
-                    output[at + i] = run.back (q[i]);
-            }
-        }
+        const int n = std::min (kStretch, frames - at);
+        double front[kStretch];
+        float gains[kStretch][2], z[kStretch], q[kStretch];
+        for (int i = 0; i < n; ++i)
+            front[i] = run.front (input[at + i], gliding, gains[i]);
+        for (int i = 0; i < n; ++i)
+            z[i] = run.preamp (front[i], gains[i]);
+        for (int i = 0; i < n; ++i)
+            q[i] = run.power (z[i]);
+        for (int i = 0; i < n; ++i)
+            output[at + i] = run.back (q[i]);
     }
     run.finish (frames);
 }
