@@ -112,9 +112,11 @@ inline float runPowerFilter (const AmpPowerFilter& c, float& w1, float& w2, floa
 
 // The saturation curve on two values of u, widened to double: class A (false) is
 // ±(1 - e^(∓6u)) scaled by 0.755 and 0.765, class B (true) 0.8 (1 - e^(-4.5 (u + u²))) above zero
-// and -0.8325 (1 - e^(5 (u - u²))) below. Only the constants and the sign of u² are chosen by the
-// sign of u, so there is no branch to mispredict; the exponent's own constant carries the
-// conversion to the exponential's units.
+// and -0.8325 (1 - e^(5 (u - u²))) below. Both exponents are a negative constant times |u| or
+// |u| + u² (exactly the one-sided forms' values, negated where u < 0), so in the feedback loop
+// the exponent does not wait for the sign test; only the constants follow the sign of u, and
+// there is no branch to mispredict. The exponent's constant carries the conversion to the
+// exponential's units.
 template <bool kClassB>
 inline __m128d saturate2 (__m128d x) noexcept
 {
@@ -125,14 +127,13 @@ inline __m128d saturate2 (__m128d x) noexcept
         return _mm_or_pd (_mm_and_pd (positive, _mm_set1_pd (whenPositive)),
                           _mm_andnot_pd (positive, _mm_set1_pd (whenNegative)));
     };
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
     if constexpr (kClassB)
-    {
-        const __m128d signedSq = _mm_xor_pd (_mm_mul_pd (x, x), _mm_andnot_pd (positive, _mm_set1_pd (-0.0)));
-        return amppower::levelOneMinusExp2 (_mm_mul_pd (pick (-4.5 * units, 5.0 * units), _mm_add_pd (x, signedSq)),
-                                            pick (0.8, -0.8325));
-    }
+        return amppower::levelOneMinusExp2 (
+            _mm_mul_pd (pick (-4.5 * units, -5.0 * units), _mm_add_pd (magnitude, _mm_mul_pd (x, x))),
+            pick (0.8, -0.8325));
     else
-        return amppower::levelOneMinusExp2 (_mm_mul_pd (pick (-6.0 * units, 6.0 * units), x), pick (0.755, -0.765));
+        return amppower::levelOneMinusExp2 (_mm_mul_pd (_mm_set1_pd (-6.0 * units), magnitude), pick (0.755, -0.765));
 }
 
 template <bool kClassB>
