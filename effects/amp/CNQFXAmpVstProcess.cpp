@@ -13,8 +13,8 @@
 // shelving, output level, four post equalisers and presence.
 //
 // Every sum keeps the order and grouping of the plain per-sample form, and the guards and clamps
-// are the branch-free forms of the same rules, so the output has the same bits whatever lanes or
-// branches the work runs in (the exponentials aside, which agree to the last place but rarely).
+// give the same values as the plain rules, so the output has the same bits whatever lanes or
+// stretches the work runs in; the inline exponential gives the same float curve as the library's.
 
 namespace
 {
