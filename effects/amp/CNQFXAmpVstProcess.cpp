@@ -1,15 +1,20 @@
+#include "effects/amp/AmpPowerExp.h"
 #include "effects/amp/CNQFXAmpVst.h"
+#include "effects/framework/ParameterMapping.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__SSE__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
-#endif
 
 // The block routine of CNQFXAmpVst: per sample, bright cap, high-pass and two peaking filters,
 // tone stack, preamp clipper at four times the rate, power stage at four times the rate,
 // shelving, output level, four post equalisers and presence.
+//
+// Every sum keeps the order and grouping of the plain per-sample form, and the guards and clamps
+// give the same values as the plain rules, so the output has the same bits whatever lanes or
+// stretches the work runs in; the inline exponential gives the same float curve as the library's.
 
 namespace
 {
@@ -29,17 +34,16 @@ constexpr float powerTap (int k) noexcept
 
 constexpr float kGuard = 0.01f; // anti-denormal offset
 
-inline float guardF (float v) noexcept
+// The single-precision guard is antiDenormal; this is its double form (the offset is the float
+// constant widened, as the single-precision rule uses it).
+inline double antiDenormalD (double v) noexcept
 {
-    return v < 0.0f ? (v - kGuard) + kGuard : (v + kGuard) - kGuard;
+    const double offset = std::copysign (static_cast<double> (kGuard), v);
+    return (v + offset) - offset;
 }
 
-inline double guardD (double v) noexcept
-{
-    constexpr double g = static_cast<double> (kGuard);
-    return v < 0.0 ? (v - g) + g : (v + g) - g;
-}
-
+// Clamps. A compare and branch that is almost never taken takes the clamp off the recursions'
+// paths altogether, which the min and max instructions cannot; a NaN passes unchanged.
 inline float clampF (float v) noexcept
 {
     return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
@@ -58,17 +62,10 @@ class AmpDenormalScope
 public:
     AmpDenormalScope() noexcept
     {
-#if defined(__SSE__)
         saved = _mm_getcsr();
         _mm_setcsr (saved | 0x8040u);
-#endif
     }
-    ~AmpDenormalScope() noexcept
-    {
-#if defined(__SSE__)
-        _mm_setcsr (saved);
-#endif
-    }
+    ~AmpDenormalScope() noexcept { _mm_setcsr (saved); }
     AmpDenormalScope (const AmpDenormalScope&) = delete;
     AmpDenormalScope& operator= (const AmpDenormalScope&) = delete;
 
@@ -77,15 +74,15 @@ private:
 };
 
 // Tone stack of an input t: the band-pass and the two first-order sections see the same input.
-inline double runToneStack (const AmpCoefficients& c, AmpState& s, double t) noexcept
+[[gnu::always_inline]] inline double runToneStack (const AmpCoefficients& c, AmpState& s, double t) noexcept
 {
     const AmpBiquad& q = c.toneStack;
     double a = q.b0 * t + q.b1 * s.toneX1 + q.b2 * s.toneX2 + q.a1 * s.toneY1 + q.a2 * s.toneY2;
-    a = clampD (guardD (a));
+    a = clampD (antiDenormalD (a));
     double f1 = c.toneFirst1.b0 * t + c.toneFirst1.b1 * s.toneX1 + c.toneFirst1.a1 * s.toneFirst1Y1;
-    f1 = clampD (guardD (f1));
+    f1 = clampD (antiDenormalD (f1));
     double f2 = c.toneFirst2.b0 * t + c.toneFirst2.b1 * s.toneX1 + c.toneFirst2.a1 * s.toneFirst2Y1;
-    f2 = clampD (guardD (f2));
+    f2 = clampD (antiDenormalD (f2));
     s.toneX2 = s.toneX1;
     s.toneX1 = t;
     s.toneY2 = s.toneY1;
@@ -98,7 +95,7 @@ inline double runToneStack (const AmpCoefficients& c, AmpState& s, double t) noe
 
 inline float runFirstOrder (const AmpFirstOrder& c, float& x1, float& y1, float x) noexcept
 {
-    const float y = clampF (guardF (c.b0 * x + c.b1 * x1 + c.a1 * y1));
+    const float y = clampF (antiDenormal (c.b0 * x + c.b1 * x1 + c.a1 * y1));
     x1 = x;
     y1 = y;
     return y;
@@ -113,18 +110,51 @@ inline float runPowerFilter (const AmpPowerFilter& c, float& w1, float& w2, floa
     return y;
 }
 
-inline float saturate (int32_t powerClass, float u) noexcept
+// The saturation curve on two values of u, widened to double: class A (false) is
+// ±(1 - e^(∓6u)) scaled by 0.755 and 0.765, class B (true) 0.8 (1 - e^(-4.5 (u + u²))) above zero
+// and -0.8325 (1 - e^(5 (u - u²))) below. Both exponents are a negative constant times |u| or
+// |u| + u² (exactly the one-sided forms' values, negated where u < 0), so in the feedback loop
+// the exponent does not wait for the sign test; only the constants follow the sign of u, and
+// there is no branch to mispredict. The exponent's constant carries the conversion to the
+// exponential's units.
+template <bool kClassB>
+inline __m128d saturate2 (__m128d x) noexcept
 {
-    const double x = u;
-    if (powerClass == 0)
+    constexpr double units = amppower::kUnitsPerNeper;
+    const __m128d positive = _mm_cmpge_pd (x, _mm_setzero_pd());
+    const auto pick = [positive] (double whenPositive, double whenNegative)
     {
-        if (x >= 0.0)
-            return static_cast<float> (0.755 * (1.0 - std::exp (-6.0 * x)));
-        return static_cast<float> (-0.765 * (1.0 - std::exp (6.0 * x)));
-    }
-    if (x >= 0.0)
-        return static_cast<float> (0.8 * (1.0 - std::exp (-4.5 * (x + x * x))));
-    return static_cast<float> (-0.8325 * (1.0 - std::exp (5.0 * (x - x * x))));
+        return _mm_or_pd (_mm_and_pd (positive, _mm_set1_pd (whenPositive)),
+                          _mm_andnot_pd (positive, _mm_set1_pd (whenNegative)));
+    };
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+    if constexpr (kClassB)
+        return amppower::levelOneMinusExp2 (
+            _mm_mul_pd (pick (-4.5 * units, -5.0 * units), _mm_add_pd (magnitude, _mm_mul_pd (x, x))),
+            pick (0.8, -0.8325));
+    else
+        return amppower::levelOneMinusExp2 (_mm_mul_pd (_mm_set1_pd (-6.0 * units), magnitude), pick (0.755, -0.765));
+}
+
+template <bool kClassB>
+inline float saturate1 (float u) noexcept
+{
+    return static_cast<float> (_mm_cvtsd_f64 (saturate2<kClassB> (_mm_set_sd (u))));
+}
+
+template <bool kClassB>
+inline __m128 saturate4 (__m128 u) noexcept
+{
+    const __m128d lo = saturate2<kClassB> (_mm_cvtps_pd (u));
+    const __m128d hi = saturate2<kClassB> (_mm_cvtps_pd (_mm_movehl_ps (u, u)));
+    return _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+}
+
+inline float lane (__m128 v, int i) noexcept
+{
+    alignas (16) float f[4];
+    _mm_store_ps (f, v);
+    return f[i];
 }
 
 float preDriveScale (int32_t gainShift) noexcept
@@ -132,6 +162,285 @@ float preDriveScale (int32_t gainShift) noexcept
     // The clamp that follows makes any larger drive equivalent; the cap keeps the factor finite.
     const int doublings = gainShift < 0 ? 0 : (gainShift > 60 ? 61 : gainShift + 1);
     return std::ldexp (16.0f, doublings);
+}
+
+inline float glide (float target, float current, float k) noexcept
+{
+    return antiDenormal ((1.0f - k) * target + k * current);
+}
+
+// The routine in four stages over the block's fields: front (steps 1 to 6), preamp (7 to 9), power
+// stage (10) and back (11 to 15). Each stage's recursions live in its own members, so the stages
+// can run sample by sample one after another or a stretch of samples at a time.
+template <bool kFeedback, bool kResonance, bool kClassB>
+class AmpRunner
+{
+public:
+    AmpRunner (const AmpCoefficients& coefficients, AmpState& state) noexcept : c (coefficients), s (state)
+    {
+        // Preamp interpolator taps by phase, in double, and the decimator taps for the clipper
+        // histories by age (lane p of age a takes tap 4a + 3 - p, a quarter of the interpolator's).
+        for (int a = 0; a < 4; ++a)
+        {
+            upLo[a] = _mm_setr_pd (kPreUpFir[4 * a], kPreUpFir[4 * a + 1]);
+            upHi[a] = _mm_setr_pd (kPreUpFir[4 * a + 2], kPreUpFir[4 * a + 3]);
+            down[a] = _mm_setr_ps (kPreUpFir[4 * a + 3] * 0.25f, kPreUpFir[4 * a + 2] * 0.25f,
+                                   kPreUpFir[4 * a + 1] * 0.25f, kPreUpFir[4 * a] * 0.25f);
+            powerUp[a] = _mm_setr_ps (powerTap (4 * a), powerTap (4 * a + 1), powerTap (4 * a + 2), powerTap (4 * a + 3));
+        }
+        clip1 = _mm_setr_ps (s.preClipHist[0][1], s.preClipHist[1][1], s.preClipHist[2][1], s.preClipHist[3][1]);
+        clip2 = _mm_setr_ps (s.preClipHist[0][2], s.preClipHist[1][2], s.preClipHist[2][2], s.preClipHist[3][2]);
+        clip3 = _mm_setr_ps (s.preClipHist[0][3], s.preClipHist[1][3], s.preClipHist[2][3], s.preClipHist[3][3]);
+        drives = _mm_loadu_ps (s.preDrive);
+        const int ri = s.powerRingIndex;
+        r1 = s.powerRing[(ri + 3) & 3], r2 = s.powerRing[(ri + 2) & 3], r3 = s.powerRing[(ri + 1) & 3], r4 = s.powerRing[ri];
+        decim1 = _mm_loadu_ps (s.powerDecimHist);
+        decim2 = _mm_loadu_ps (s.powerDecimHist + 4);
+        decim3 = _mm_loadu_ps (s.powerDecimHist + 8);
+        powerOut = s.powerOut, aw1 = s.powerAW1, aw2 = s.powerAW2, bw1 = s.powerBW1, bw2 = s.powerBW2;
+        nfb = s.nfb, resPrevIn = s.resPrevIn, res = s.res;
+    }
+
+    // Back into the block's fields, in the layout the per-sample form leaves them in, after `frames`.
+    void finish (int frames) noexcept
+    {
+        _mm_storeu_ps (s.preDrive, drives);
+        for (int p = 0; p < 4; ++p)
+        {
+            s.preClipHist[p][0] = s.preClipHist[p][1] = lane (clip1, p);
+            s.preClipHist[p][2] = lane (clip2, p);
+            s.preClipHist[p][3] = lane (clip3, p);
+        }
+        const int ri = (s.powerRingIndex + frames) & 3;
+        s.powerRingIndex = ri;
+        s.powerRing[(ri + 3) & 3] = r1, s.powerRing[(ri + 2) & 3] = r2, s.powerRing[(ri + 1) & 3] = r3;
+        s.powerRing[ri] = r4;
+        _mm_storeu_ps (s.powerDecimHist, decim1);
+        _mm_storeu_ps (s.powerDecimHist + 4, decim2);
+        _mm_storeu_ps (s.powerDecimHist + 8, decim3);
+        s.powerOut = powerOut, s.powerAW1 = aw1, s.powerAW2 = aw2, s.powerBW1 = bw1, s.powerBW2 = bw2;
+        s.nfb = nfb, s.resPrevIn = resPrevIn, s.res = res;
+    }
+
+    // Steps 1 to 6; the two gains of this sample go to `gains`.
+    [[gnu::always_inline]] double front (float& in, bool gliding, float* gains) noexcept
+    {
+        // 1. Input guard.
+        const float x = flushInputSample (in);
+
+        // 2. Only the two gains glide.
+        if (gliding)
+        {
+            s.gainCurrent = glide (c.gainTarget, s.gainCurrent, c.smoothing);
+            s.pxGainCurrent = glide (c.pxGainTarget, s.pxGainCurrent, c.smoothing);
+        }
+        gains[0] = s.gainCurrent;
+        gains[1] = s.pxGainCurrent;
+
+        // 3. Bright cap: the part above the low-pass passes whole, the part below it with the gain.
+        const double bc = c.briteCapCoef;
+        s.briteLp = clampD (antiDenormalD ((1.0 - bc) * x + bc * s.briteLp));
+        const float m = clampF (static_cast<float> (0.5 * (x - s.briteLp * (1.0 - gains[0]))));
+
+        // 4. High-pass and two peaking filters in cascade.
+        const float h = clampF (antiDenormal (c.hpf.b0 * m + c.hpf.b1 * s.hpfX1 + c.hpf.a1 * s.hpfY1));
+        s.hpfX1 = m;
+        const float e1x1 = s.hpfY1;
+        s.hpfY1 = h;
+        const AmpBiquad& q1 = c.preEq1;
+        const double e1 = clampD (
+            antiDenormalD (q1.b0 * h + q1.b1 * e1x1 + q1.b2 * s.preEq1X2 + q1.a1 * s.preEq1Y1 + q1.a2 * s.preEq1Y2));
+        s.preEq1X2 = e1x1;
+        const AmpBiquad& q2 = c.preEq2;
+        const double e2 = clampD (antiDenormalD (q2.b0 * e1 + q2.b1 * s.preEq1Y1 + q2.b2 * s.preEq1Y2 +
+                                                 q2.a1 * s.preEq2Y1 + q2.a2 * s.preEq2Y2));
+        s.preEq1Y2 = s.preEq1Y1;
+        s.preEq1Y1 = e1;
+        s.preEq2Y2 = s.preEq2Y1;
+        s.preEq2Y1 = e2;
+
+        // 5., 6.
+        const double st = clampD (2.0 * e2);
+        return c.tonePosition == 0 ? runToneStack (c, s, st) : st;
+    }
+
+    // Steps 7 to 9: interpolate to four phases, drive, clip, decimate.
+    [[gnu::always_inline]] float preamp (double st, const float* gains) noexcept
+    {
+        const __m128d h0 = _mm_set1_pd (st), h1 = _mm_set1_pd (s.preHist[0]), h2 = _mm_set1_pd (s.preHist[1]),
+                      h3 = _mm_set1_pd (s.preHist[2]);
+        const auto interpolate = [&] (const __m128d* taps)
+        {
+            const __m128d sum = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (taps[0], h0), _mm_mul_pd (taps[1], h1)),
+                                                        _mm_mul_pd (taps[2], h2)),
+                                            _mm_mul_pd (taps[3], h3));
+            return _mm_cvtpd_ps (_mm_min_pd (_mm_set1_pd (1.0), _mm_max_pd (_mm_set1_pd (-1.0), sum)));
+        };
+        const __m128 up = _mm_movelh_ps (interpolate (upLo), interpolate (upHi));
+        drives = antiDenormal4 (clampUnit4 (_mm_mul_ps (up, _mm_set1_ps (gains[0] * drive))));
+        const __m128 absDrives = _mm_andnot_ps (_mm_set1_ps (-0.0f), drives);
+        const __m128 clip0 =
+            clampUnit4 (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), drives), _mm_mul_ps (drives, absDrives)));
+        s.preHist[2] = s.preHist[1];
+        s.preHist[1] = s.preHist[0];
+        s.preHist[0] = st;
+        alignas (16) float terms[16];
+        _mm_store_ps (terms, _mm_mul_ps (down[0], clip0));
+        _mm_store_ps (terms + 4, _mm_mul_ps (down[1], clip1));
+        _mm_store_ps (terms + 8, _mm_mul_ps (down[2], clip2));
+        _mm_store_ps (terms + 12, _mm_mul_ps (down[3], clip3));
+        float z = 0.0f;
+        for (int t = 0; t < 16; ++t)
+            z += terms[t];
+        clip3 = clip2;
+        clip2 = clip1;
+        clip1 = clip0;
+        z = clampF (clampF (antiDenormal (clampF (z))) * gains[1]);
+
+        // 8., 9.
+        if (c.tonePosition == 1)
+            z = static_cast<float> (runToneStack (c, s, z));
+        if (c.skipPreHpf == 0)
+            z = runFirstOrder (c.preHpf, s.preHpfX1, s.preHpfY1, z);
+        return z;
+    }
+
+    // Step 10: the power stage at four times the rate. Without feedback the four phases'
+    // saturations are independent and go through the exponential two at a time; with feedback each
+    // phase waits for the one before.
+    [[gnu::always_inline]] float power (float z) noexcept
+    {
+        const __m128 ep = _mm_add_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (powerUp[0], _mm_set1_ps (z)),
+                                                              _mm_mul_ps (powerUp[1], _mm_set1_ps (r1))),
+                                                  _mm_mul_ps (powerUp[2], _mm_set1_ps (r2))),
+                                      _mm_mul_ps (powerUp[3], _mm_set1_ps (r3)));
+        r4 = r3, r3 = r2, r2 = r1, r1 = z;
+        const __m128 u = _mm_mul_ps (_mm_set1_ps (inLevel), _mm_mul_ps (_mm_set1_ps (6.0f), ep));
+        alignas (16) float o[4];
+        if constexpr (kFeedback)
+        {
+            alignas (16) float uu[4];
+            _mm_store_ps (uu, u);
+            for (int p = 0; p < 4; ++p)
+            {
+                float f = 0.065113f * powerOut;
+                nfb = (nfb - f) * c.nfbLowpassCoef + f;
+                f = f + (nfb - f) * 0.82664f;
+                if constexpr (kResonance)
+                {
+                    res = (f - resPrevIn) * resGain * 0.5f + res * c.resonanceCoef;
+                    resPrevIn = f;
+                    f = res;
+                }
+                const float sat = saturate1<kClassB> (uu[p] - f);
+                const float fa = runPowerFilter (c.powerFilterA, aw1, aw2, sat);
+                powerOut = clampF (runPowerFilter (c.powerFilterB, bw1, bw2, fa));
+                o[3 - p] = powerOut;
+            }
+        }
+        else
+        {
+            alignas (16) float sat[4];
+            _mm_store_ps (sat, saturate4<kClassB> (u));
+            for (int p = 0; p < 4; ++p)
+            {
+                const float fa = runPowerFilter (c.powerFilterA, aw1, aw2, sat[p]);
+                powerOut = clampF (runPowerFilter (c.powerFilterB, bw1, bw2, fa));
+                o[3 - p] = powerOut;
+            }
+        }
+        // Decimation over this sample's four outputs (newest first) and the three samples before.
+        const __m128 newest = _mm_load_ps (o);
+        const auto reversed = [] (__m128 v) { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)); };
+        alignas (16) float pairs[8];
+        _mm_store_ps (pairs, _mm_mul_ps (powerDownLo, _mm_add_ps (newest, reversed (decim3))));
+        _mm_store_ps (pairs + 4, _mm_mul_ps (powerDownHi, _mm_add_ps (decim1, reversed (decim2))));
+        float q = 0.0f;
+        for (int t = 0; t < 8; ++t)
+            q += pairs[t];
+        decim3 = decim2;
+        decim2 = decim1;
+        decim1 = newest;
+        return q * 0.5f;
+    }
+
+    // Steps 11 to 15.
+    [[gnu::always_inline]] float back (float q) noexcept
+    {
+        // 11., 12. Shelving and output level.
+        const float y = runFirstOrder (c.pxShelf, s.pxShelfX1, s.pxShelfY1, q);
+        const float r = clampF (0.25f * (c.pxOutputLevel * 2.0f * y * c.outputGain * c.trimGain));
+
+        // 13. Post equalisers in cascade.
+        const AmpBiquad& pl = c.postLowEq;
+        const double yl = clampD (antiDenormalD (pl.b0 * r + pl.b1 * s.postLowX1 + pl.b2 * s.postLowX2 +
+                                                 pl.a1 * s.postLowY1 + pl.a2 * s.postLowY2));
+        s.postLowX2 = s.postLowX1;
+        s.postLowX1 = r;
+        const AmpBiquad& p1 = c.postEq1;
+        const float y1 = clampF (static_cast<float> (antiDenormalD (
+            p1.b0 * yl + p1.b1 * s.postLowY1 + p1.b2 * s.postLowY2 + p1.a1 * s.postEq1Y1 + p1.a2 * s.postEq1Y2)));
+        s.postLowY2 = s.postLowY1;
+        s.postLowY1 = yl;
+        const AmpBiquad& p2 = c.postEq2;
+        const float y2 = clampF (antiDenormal (p2.b0 * y1 + p2.b1 * s.postEq1Y1 + p2.b2 * s.postEq1Y2 +
+                                              p2.a1 * s.postEq2Y1 + p2.a2 * s.postEq2Y2));
+        s.postEq1Y2 = s.postEq1Y1;
+        s.postEq1Y1 = y1;
+        const AmpBiquad& p3 = c.postEq3;
+        const float y3 = clampF (antiDenormal (p3.b0 * y2 + p3.b1 * s.postEq2Y1 + p3.b2 * s.postEq2Y2 +
+                                              p3.a1 * s.postEq3Y1 + p3.a2 * s.postEq3Y2));
+        s.postEq2Y2 = s.postEq2Y1;
+        s.postEq2Y1 = y2;
+        s.postEq3Y2 = s.postEq3Y1;
+        s.postEq3Y1 = y3;
+
+        // 14., 15. Presence.
+        const float pr = runFirstOrder (c.presenceShelf, s.presX1, s.presY1, y3);
+        return clampF (4.0f * (y3 + c.presenceAmount * clampF (pr - y3)));
+    }
+
+private:
+    const AmpCoefficients& c;
+    AmpState& s;
+    const float drive = preDriveScale (c.gainShift);
+    const float resGain = c.resonanceCoef + 1.0f;
+    const float inLevel = c.pxInputLevel * 2.0f;
+    const __m128 powerDownLo = _mm_loadu_ps (kPowerFirHalf), powerDownHi = _mm_loadu_ps (kPowerFirHalf + 4);
+    __m128d upLo[4], upHi[4];
+    __m128 down[4], powerUp[4];
+    __m128 clip1, clip2, clip3, drives;
+    float r1, r2, r3, r4;
+    __m128 decim1, decim2, decim3;
+    float powerOut, aw1, aw2, bw1, bw2, nfb, resPrevIn, res;
+};
+
+template <bool kFeedback, bool kResonance, bool kClassB>
+void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* output, int frames) noexcept
+{
+    // A glide that sits on its fixed point stays there: skip it for the block.
+    const bool gliding = glide (c.gainTarget, s.gainCurrent, c.smoothing) != s.gainCurrent ||
+                         glide (c.pxGainTarget, s.pxGainCurrent, c.smoothing) != s.pxGainCurrent;
+    AmpRunner<kFeedback, kResonance, kClassB> run (c, s);
+    // Stage by stage over stretches of samples: each loop carries only its own recursions, so
+    // consecutive samples overlap instead of waiting for the whole chain of the one before. With
+    // feedback the power stage's own loop is the longest path by far.
+    constexpr int kStretch = 64;
+    for (int at = 0; at < frames; at += kStretch)
+    {
+        const int n = std::min (kStretch, frames - at);
+        double front[kStretch];
+        float gains[kStretch][2], z[kStretch], q[kStretch];
+        for (int i = 0; i < n; ++i)
+            front[i] = run.front (input[at + i], gliding, gains[i]);
+        for (int i = 0; i < n; ++i)
+            z[i] = run.preamp (front[i], gains[i]);
+        for (int i = 0; i < n; ++i)
+            q[i] = run.power (z[i]);
+        for (int i = 0; i < n; ++i)
+            output[at + i] = run.back (q[i]);
+    }
+    run.finish (frames);
 }
 } // namespace
 
@@ -145,151 +454,12 @@ void CNQFXAmpVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     honourResets (live.coefficients, live.state);
     const AmpCoefficients& c = live.coefficients;
     AmpState s = live.state; // a local copy keeps the state out of the buffers' aliasing
-    const float k = c.smoothing;
-    const float drive = preDriveScale (c.gainShift);
-    float* const input = in[0];
-    float* const output = out[0];
-
-    for (VstInt32 i = 0; i < frames; ++i)
-    {
-        // 1. Input guard.
-        const float x = flushInputSample (input[i]);
-
-        // 2. Only the two gains glide.
-        s.gainCurrent = guardF ((1.0f - k) * c.gainTarget + k * s.gainCurrent);
-        s.pxGainCurrent = guardF ((1.0f - k) * c.pxGainTarget + k * s.pxGainCurrent);
-
-        // 3. Bright cap: the part above the low-pass passes whole, the part below it with the gain.
-        const double bc = c.briteCapCoef;
-        s.briteLp = clampD (guardD ((1.0 - bc) * x + bc * s.briteLp));
-        const float m = clampF (static_cast<float> (0.5 * (x - s.briteLp * (1.0 - s.gainCurrent))));
-
-        // 4. High-pass and two peaking filters in cascade.
-        const float h = clampF (guardF (c.hpf.b0 * m + c.hpf.b1 * s.hpfX1 + c.hpf.a1 * s.hpfY1));
-        s.hpfX1 = m;
-        const float e1x1 = s.hpfY1;
-        s.hpfY1 = h;
-        const AmpBiquad& q1 = c.preEq1;
-        const double e1 =
-            clampD (guardD (q1.b0 * h + q1.b1 * e1x1 + q1.b2 * s.preEq1X2 + q1.a1 * s.preEq1Y1 + q1.a2 * s.preEq1Y2));
-        s.preEq1X2 = e1x1;
-        const AmpBiquad& q2 = c.preEq2;
-        const double e2 = clampD (
-            guardD (q2.b0 * e1 + q2.b1 * s.preEq1Y1 + q2.b2 * s.preEq1Y2 + q2.a1 * s.preEq2Y1 + q2.a2 * s.preEq2Y2));
-        s.preEq1Y2 = s.preEq1Y1;
-        s.preEq1Y1 = e1;
-        s.preEq2Y2 = s.preEq2Y1;
-        s.preEq2Y1 = e2;
-
-        // 5., 6.
-        double st = clampD (2.0 * e2);
-        if (c.tonePosition == 0)
-            st = runToneStack (c, s, st);
-
-        // 7. Preamp: interpolate to four phases, drive, clip, decimate.
-        const float gain = s.gainCurrent * drive;
-        for (int p = 0; p < 4; ++p)
-        {
-            const double u = kPreUpFir[p] * st + kPreUpFir[p + 4] * s.preHist[0] + kPreUpFir[p + 8] * s.preHist[1] +
-                             kPreUpFir[p + 12] * s.preHist[2];
-            const float d = guardF (clampF (static_cast<float> (clampD (u)) * gain));
-            s.preDrive[p] = d;
-            s.preClipHist[p][0] = clampF (2.0f * d - d * std::fabs (d));
-        }
-        s.preHist[2] = s.preHist[1];
-        s.preHist[1] = s.preHist[0];
-        s.preHist[0] = st;
-        float z = 0.0f;
-        for (int a = 0; a < 4; ++a)
-            for (int p = 0; p < 4; ++p)
-                z += (kPreUpFir[4 * a + 3 - p] * 0.25f) * s.preClipHist[p][a];
-        for (int p = 0; p < 4; ++p)
-        {
-            s.preClipHist[p][3] = s.preClipHist[p][2];
-            s.preClipHist[p][2] = s.preClipHist[p][1];
-            s.preClipHist[p][1] = s.preClipHist[p][0];
-        }
-        z = clampF (clampF (guardF (clampF (z))) * s.pxGainCurrent);
-
-        // 8., 9.
-        if (c.tonePosition == 1)
-            z = static_cast<float> (runToneStack (c, s, z));
-        if (c.skipPreHpf == 0)
-            z = runFirstOrder (c.preHpf, s.preHpfX1, s.preHpfY1, z);
-
-        // 10. Power stage at four times the rate with feedback, resonance and saturation.
-        const int ri = s.powerRingIndex;
-        s.powerRing[ri] = z;
-        const float r1 = s.powerRing[(ri + 3) & 3], r2 = s.powerRing[(ri + 2) & 3], r3 = s.powerRing[(ri + 1) & 3];
-        s.powerRingIndex = (ri + 1) & 3;
-        float o[4];
-        for (int p = 0; p < 4; ++p)
-        {
-            const float ep = powerTap (p) * z + powerTap (p + 4) * r1 + powerTap (p + 8) * r2 + powerTap (p + 12) * r3;
-            float u = c.pxInputLevel * 2.0f * (6.0f * ep);
-            if (c.powerFeedback != 0)
-            {
-                float f = 0.065113f * s.powerOut;
-                s.nfb = (s.nfb - f) * c.nfbLowpassCoef + f;
-                f = f + (s.nfb - f) * 0.82664f;
-                if (c.powerResonance != 0)
-                {
-                    s.res = (f - s.resPrevIn) * (c.resonanceCoef + 1.0f) * 0.5f + s.res * c.resonanceCoef;
-                    s.resPrevIn = f;
-                    f = s.res;
-                }
-                u -= f;
-            }
-            const float sat = saturate (c.powerClass, u);
-            const float fa = runPowerFilter (c.powerFilterA, s.powerAW1, s.powerAW2, sat);
-            const float fb = runPowerFilter (c.powerFilterB, s.powerBW1, s.powerBW2, fa);
-            o[p] = clampF (fb);
-            s.powerOut = o[p];
-        }
-        float t[16];
-        t[0] = o[3], t[1] = o[2], t[2] = o[1], t[3] = o[0];
-        for (int j = 0; j < 12; ++j)
-            t[4 + j] = s.powerDecimHist[j];
-        float q = 0.0f;
-        for (int kk = 0; kk < 8; ++kk)
-            q += kPowerFirHalf[kk] * (t[kk] + t[15 - kk]);
-        q *= 0.5f;
-        for (int j = 11; j >= 4; --j)
-            s.powerDecimHist[j] = s.powerDecimHist[j - 4];
-        for (int j = 0; j < 4; ++j)
-            s.powerDecimHist[j] = t[j];
-
-        // 11., 12. Shelving and output level.
-        const float y = runFirstOrder (c.pxShelf, s.pxShelfX1, s.pxShelfY1, q);
-        const float r = clampF (0.25f * (c.pxOutputLevel * 2.0f * y * c.outputGain * c.trimGain));
-
-        // 13. Post equalisers in cascade.
-        const AmpBiquad& pl = c.postLowEq;
-        const double yl = clampD (
-            guardD (pl.b0 * r + pl.b1 * s.postLowX1 + pl.b2 * s.postLowX2 + pl.a1 * s.postLowY1 + pl.a2 * s.postLowY2));
-        s.postLowX2 = s.postLowX1;
-        s.postLowX1 = r;
-        const AmpBiquad& p1 = c.postEq1;
-        const float y1 = clampF (static_cast<float> (guardD (p1.b0 * yl + p1.b1 * s.postLowY1 + p1.b2 * s.postLowY2 +
-                                                             p1.a1 * s.postEq1Y1 + p1.a2 * s.postEq1Y2)));
-        s.postLowY2 = s.postLowY1;
-        s.postLowY1 = yl;
-        const AmpBiquad& p2 = c.postEq2;
-        const float y2 = clampF (guardF (p2.b0 * y1 + p2.b1 * s.postEq1Y1 + p2.b2 * s.postEq1Y2 + p2.a1 * s.postEq2Y1 +
-                                         p2.a2 * s.postEq2Y2));
-        s.postEq1Y2 = s.postEq1Y1;
-        s.postEq1Y1 = y1;
-        const AmpBiquad& p3 = c.postEq3;
-        const float y3 = clampF (guardF (p3.b0 * y2 + p3.b1 * s.postEq2Y1 + p3.b2 * s.postEq2Y2 + p3.a1 * s.postEq3Y1 +
-                                         p3.a2 * s.postEq3Y2));
-        s.postEq2Y2 = s.postEq2Y1;
-        s.postEq2Y1 = y2;
-        s.postEq3Y2 = s.postEq3Y1;
-        s.postEq3Y1 = y3;
-
-        // 14., 15. Presence.
-        const float pr = runFirstOrder (c.presenceShelf, s.presX1, s.presY1, y3);
-        output[i] = clampF (4.0f * (y3 + c.presenceAmount * clampF (pr - y3)));
-    }
+    const bool classB = c.powerClass != 0;
+    if (c.powerFeedback == 0)
+        (classB ? runBlock<false, false, true> : runBlock<false, false, false>) (c, s, in[0], out[0], frames);
+    else if (c.powerResonance == 0)
+        (classB ? runBlock<true, false, true> : runBlock<true, false, false>) (c, s, in[0], out[0], frames);
+    else
+        (classB ? runBlock<true, true, true> : runBlock<true, true, false>) (c, s, in[0], out[0], frames);
     live.state = s;
 }
