@@ -246,7 +246,7 @@ namespace
 // The FIR has no feedback, so its outputs for a run of frames are worked out first, four at a time
 // over a straight history, before the serial part (reflections, high-pass, bands) runs frame by frame.
 // Each output keeps the scalar form's order of operations, so the results are the same bits.
-constexpr int kFirRun = 64;
+constexpr int kFirRun = 256;
 constexpr int kFirHistory = CNQFXCabVst::kNumFirTaps - 1;
 
 inline void firRun (const float* taps, const float* x, float* out, int n) noexcept
@@ -269,6 +269,67 @@ inline void firRun (const float* taps, const float* x, float* out, int n) noexce
         out[i] = antiDenormal (clampUnit (f));
     }
 }
+
+// The four bands as the lanes of one vector, band k working kSkew * k samples behind band 0, so
+// that a band's input is what the band below gave kSkew steps before and no step waits on the step
+// it follows for more than a band's own feedback. Each lane sums in the order of the single band.
+constexpr int kSkew = 2;
+constexpr int kLag = 3 * kSkew; // steps until the top band reaches a run's first sample
+
+struct BandWave
+{
+    explicit BandWave (const CNQFXCabVst::CabinetDspState& s) noexcept
+    {
+        for (int j = 0; j < 5; ++j)
+            c[j] = _mm_setr_ps (s.band[0][j], s.band[1][j], s.band[2][j], s.band[3][j]);
+        // A band's input memories are the outputs of the stage below (the high-pass for band 0).
+        u1 = _mm_setr_ps (s.hpY1, s.bandY[0][0], s.bandY[1][0], s.bandY[2][0]);
+        u2 = _mm_setr_ps (s.hpY2, s.bandY[0][1], s.bandY[1][1], s.bandY[2][1]);
+        y1 = _mm_setr_ps (s.bandY[0][0], s.bandY[1][0], s.bandY[2][0], s.bandY[3][0]);
+        y2 = _mm_setr_ps (s.bandY[0][1], s.bandY[1][1], s.bandY[2][1], s.bandY[3][1]);
+    }
+
+    // h in lane 0, the outputs of bands 0 to 2 kSkew steps back above it.
+    __m128 input (float h) const noexcept
+    {
+        const __m128 below = kSkew == 1 ? y1 : y2;
+        return _mm_move_ss (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (below), 4)), _mm_set_ss (h));
+    }
+
+    __m128 output (__m128 in) const noexcept
+    {
+        __m128 a = _mm_mul_ps (c[0], in);
+        a = _mm_add_ps (a, _mm_mul_ps (c[1], u1));
+        a = _mm_add_ps (a, _mm_mul_ps (c[2], u2));
+        a = _mm_add_ps (a, _mm_mul_ps (c[3], y1));
+        a = _mm_add_ps (a, _mm_mul_ps (c[4], y2));
+        return clampUnit4 (antiDenormal4 (a));
+    }
+
+    void take (__m128 in, __m128 out) noexcept
+    {
+        u2 = u1;
+        u1 = in;
+        y2 = y1;
+        y1 = out;
+    }
+
+    // Step t of a run's first steps: lane k starts at step kSkew * k and keeps its memories until then.
+    // (Past the run's end the lanes run on: a lane reads the lane below only at samples of the run.)
+    void takeFrom (__m128 in, __m128 out, int t) noexcept
+    {
+        const __m128i at = _mm_sub_epi32 (_mm_set1_epi32 (t), _mm_setr_epi32 (0, kSkew, 2 * kSkew, 3 * kSkew));
+        const __m128 m = _mm_castsi128_ps (_mm_cmpgt_epi32 (at, _mm_set1_epi32 (-1)));
+        const auto pick = [m] (__m128 a, __m128 b) { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); };
+        u2 = pick (u1, u2);
+        u1 = pick (in, u1);
+        y2 = pick (y1, y2);
+        y1 = pick (out, y1);
+    }
+
+    __m128 c[5];
+    __m128 u1, u2, y1, y2;
+};
 } // namespace
 
 void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
@@ -276,7 +337,8 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
     CabinetMemory& memory = *liveState<CabinetMemory>();
-    CabinetDspState& s = memory.state;
+    CabinetDspState& live = memory.state;
+    CabinetDspState s = live; // a local copy: the output stores could otherwise alias every memory
     const float* const firTaps = memory.firTaps;
     float* const firHistory = memory.firHistory;
     float* const reflectionBuffer = memory.reflectionBuffer;
@@ -289,6 +351,8 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     for (int k = 0; k < kFirHistory; ++k)
         line[kFirHistory - 1 - k] = firHistory[k];
     float fir[kFirRun];
+    float early[kFirRun];           // reflections added and clipped: the high-pass input
+    alignas (16) float top[kFirRun + kLag][4]; // every step's band outputs, the top band's read back
     for (VstInt32 start = 0; start < frames; start += kFirRun)
     {
         const int n = static_cast<int> (std::min<VstInt32> (kFirRun, frames - start));
@@ -296,38 +360,69 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
             line[kFirHistory + i] = flushInputSample (src[start + i]) * s.inputGain;
         firRun (firTaps, line + kFirHistory, fir, n);
 
-        for (int i = 0; i < n; ++i)
+        std::uint32_t w = s.writeIndex;
+        float lastFir = s.lastFirOutput;
+        for (int i = 0; i < n; ++i, ++w)
         {
-            reflectionBuffer[s.writeIndex & mask] = s.lastFirOutput;
-            const float r1 = reflectionBuffer[(s.writeIndex - static_cast<std::uint32_t> (s.reflectionDelay1)) & mask];
-            const float r2 = reflectionBuffer[(s.writeIndex - static_cast<std::uint32_t> (s.reflectionDelay2)) & mask];
+            reflectionBuffer[w & mask] = lastFir;
+            const float r1 = reflectionBuffer[(w - static_cast<std::uint32_t> (s.reflectionDelay1)) & mask];
+            const float r2 = reflectionBuffer[(w - static_cast<std::uint32_t> (s.reflectionDelay2)) & mask];
             const float f = fir[i];
-            s.lastFirOutput = f;
-
-            const float e = clampUnit (f + s.reflectionGain1 * r1 + s.reflectionGain2 * r2);
-            const float h = clampUnit (antiDenormal (s.hpB0 * e + s.hpA1 * s.hpY1 + s.hpB1 * s.hpX1));
-            s.hpX1 = e;
-
-            // Direct form I cascade: each stage's output memory is the next band's input memory.
-            float u = h, u1 = s.hpY1, u2 = s.hpY2;
-            s.hpY2 = s.hpY1;
-            s.hpY1 = h;
-            for (int b = 0; b < 4; ++b)
-            {
-                const float* c = s.band[b];
-                float* y = s.bandY[b];
-                const float o = clampUnit (antiDenormal (c[0] * u + c[1] * u1 + c[2] * u2 + c[3] * y[0] + c[4] * y[1]));
-                u1 = y[0];
-                u2 = y[1];
-                y[1] = y[0];
-                y[0] = o;
-                u = o;
-            }
-            dst[start + i] = clampUnit (16.0f * u);
-            ++s.writeIndex;
+            lastFir = f;
+            early[i] = clampUnit (f + s.reflectionGain1 * r1 + s.reflectionGain2 * r2);
         }
+        s.writeIndex = w;
+        s.lastFirOutput = lastFir;
+
+        // The high-pass runs one sample ahead of band 0 in the same step; the bands follow in lanes.
+        BandWave wave (s);
+        float hpX1 = s.hpX1, hpY1 = s.hpY1, hpY2 = s.hpY2;
+        const auto highPass = [&] (int i) noexcept
+        {
+            const float e = early[i];
+            const float h = clampUnit (antiDenormal (s.hpB0 * e + s.hpA1 * hpY1 + s.hpB1 * hpX1));
+            hpX1 = e;
+            hpY2 = hpY1;
+            hpY1 = h;
+            return h;
+        };
+        int t = 0;
+        for (; t < kLag; ++t)
+        {
+            const __m128 x = wave.input (t < n ? highPass (t) : 0.0f);
+            const __m128 y = wave.output (x);
+            wave.takeFrom (x, y, t);
+            _mm_store_ps (top[t], y);
+        }
+        for (; t < n; ++t)
+        {
+            const __m128 x = wave.input (highPass (t));
+            const __m128 y = wave.output (x);
+            wave.take (x, y);
+            _mm_store_ps (top[t], y);
+        }
+        for (; t < n + kLag; ++t)
+        {
+            const __m128 x = wave.input (0.0f);
+            const __m128 y = wave.output (x);
+            wave.take (x, y);
+            _mm_store_ps (top[t], y);
+        }
+        // Band k's last two samples, taken at steps n - 1 + kSkew * k and the one before.
+        for (int k = 0; k < 4; ++k)
+        {
+            s.bandY[k][1] = n >= 2 ? top[n - 2 + kSkew * k][k] : s.bandY[k][0];
+            s.bandY[k][0] = top[n - 1 + kSkew * k][k];
+        }
+        s.hpX1 = hpX1;
+        s.hpY1 = hpY1;
+        s.hpY2 = hpY2;
+
+        for (int i = 0; i < n; ++i)
+            dst[start + i] = clampUnit (16.0f * top[i + kLag][3]);
         std::memmove (line, line + n, sizeof (float) * kFirHistory);
     }
     for (int k = 0; k < kFirHistory; ++k)
         firHistory[k] = line[kFirHistory - 1 - k];
+    live = s;
 }
