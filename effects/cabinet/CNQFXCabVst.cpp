@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,6 +35,10 @@ struct CabinetMemory
     CNQFXCabVst::CabinetDspState state;
     float firTaps[CNQFXCabVst::kNumFirTaps];
     float firHistory[CNQFXCabVst::kNumFirTaps - 1]; // newest first
+    // Set by every reset and new voicing; the block routine clears the reflection line before its
+    // first sample when it finds it set. The line is the audio thread's own, behind the words handed
+    // over, so that a hand-over compares and copies a few hundred bytes rather than the whole line.
+    std::uint32_t clearReflections;
     float reflectionBuffer[CNQFXCabVst::kReflectionSize];
 };
 
@@ -46,7 +52,7 @@ CNQFXCabVst::CNQFXCabVst (audioMasterCallback audioMaster, const char* displayNa
 {
     setNumInputs (1);
     setNumOutputs (1);
-    createUnitDspBlock<CabinetMemory>();
+    createUnitDspBlock<CabinetMemory> (offsetof (CabinetMemory, reflectionBuffer));
     attachDspBlock();
     setUniqueID (uniqueId);
     applyVoicing();
@@ -58,9 +64,8 @@ void CNQFXCabVst::attachDspBlock() noexcept
     state = &memory->state;
     firTaps = memory->firTaps;
     firHistory = memory->firHistory;
-    reflectionBuffer = memory->reflectionBuffer;
-    for (std::int32_t i = 0; i < kReflectionSize; ++i)
-        reflectionBuffer[i] = 0.0f;
+    clearReflections = &memory->clearReflections;
+    *clearReflections = 1;
 }
 
 void CNQFXCabVst::applyVoicing() noexcept
@@ -104,8 +109,7 @@ void CNQFXCabVst::resetState() noexcept
         y[0] = y[1] = 0.0f;
     state->lastFirOutput = 0.0f;
     state->writeIndex = 0;
-    for (std::int32_t i = 0; i < kReflectionSize; ++i)
-        reflectionBuffer[i] = 0.0f;
+    *clearReflections = 1;
 }
 
 void CNQFXCabVst::setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept
@@ -270,6 +274,15 @@ inline void firRun (const float* taps, const float* x, float* out, int n) noexce
     }
 }
 
+// Clamps are seldom needed in the serial part, so the clamp is taken on a branch that the predictor
+// all but always skips, keeping it off the filters' feedback paths. A NaN passes as clampUnit passes it.
+inline float clampRarely (float v) noexcept
+{
+    if (__builtin_expect (!(std::fabs (v) <= 1.0f), 0))
+        return clampUnit (v);
+    return v;
+}
+
 // The four bands as the lanes of one vector, band k working kSkew * k samples behind band 0, so
 // that a band's input is what the band below gave kSkew steps before and no step waits on the step
 // it follows for more than a band's own feedback. Each lane sums in the order of the single band.
@@ -303,7 +316,15 @@ struct BandWave
         a = _mm_add_ps (a, _mm_mul_ps (c[2], u2));
         a = _mm_add_ps (a, _mm_mul_ps (c[3], y1));
         a = _mm_add_ps (a, _mm_mul_ps (c[4], y2));
-        return clampUnit4 (antiDenormal4 (a));
+        return clampRarely (antiDenormal4 (a));
+    }
+
+    static __m128 clampRarely (__m128 v) noexcept
+    {
+        const __m128 out = _mm_or_ps (_mm_cmplt_ps (v, _mm_set1_ps (-1.0f)), _mm_cmpgt_ps (v, _mm_set1_ps (1.0f)));
+        if (__builtin_expect (_mm_movemask_ps (out) != 0, 0))
+            return clampUnit4 (v);
+        return v;
     }
 
     void take (__m128 in, __m128 out) noexcept
@@ -342,6 +363,11 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     const float* const firTaps = memory.firTaps;
     float* const firHistory = memory.firHistory;
     float* const reflectionBuffer = memory.reflectionBuffer;
+    if (memory.clearReflections != 0)
+    {
+        std::fill (std::begin (memory.reflectionBuffer), std::end (memory.reflectionBuffer), 0.0f);
+        memory.clearReflections = 0;
+    }
     const auto mask = static_cast<std::uint32_t> (s.indexMask);
     float* src = in[0];
     float* dst = out[0];
@@ -374,29 +400,35 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
         s.writeIndex = w;
         s.lastFirOutput = lastFir;
 
-        // The high-pass runs one sample ahead of band 0 in the same step; the bands follow in lanes.
+        // The high-pass works on the step's own sample, in the same step as the bands.
         BandWave wave (s);
+        const float hpB0 = s.hpB0, hpB1 = s.hpB1, hpA1 = s.hpA1;
         float hpX1 = s.hpX1, hpY1 = s.hpY1, hpY2 = s.hpY2;
-        const auto highPass = [&] (int i) noexcept
-        {
-            const float e = early[i];
-            const float h = clampUnit (antiDenormal (s.hpB0 * e + s.hpA1 * hpY1 + s.hpB1 * hpX1));
-            hpX1 = e;
-            hpY2 = hpY1;
-            hpY1 = h;
-            return h;
-        };
         int t = 0;
         for (; t < kLag; ++t)
         {
-            const __m128 x = wave.input (t < n ? highPass (t) : 0.0f);
+            float h = 0.0f;
+            if (t < n)
+            {
+                const float e = early[t];
+                h = clampRarely (antiDenormal (hpB0 * e + hpA1 * hpY1 + hpB1 * hpX1));
+                hpX1 = e;
+                hpY2 = hpY1;
+                hpY1 = h;
+            }
+            const __m128 x = wave.input (h);
             const __m128 y = wave.output (x);
             wave.takeFrom (x, y, t);
             _mm_store_ps (top[t], y);
         }
         for (; t < n; ++t)
         {
-            const __m128 x = wave.input (highPass (t));
+            const float e = early[t];
+            const float h = clampRarely (antiDenormal (hpB0 * e + hpA1 * hpY1 + hpB1 * hpX1));
+            hpX1 = e;
+            hpY2 = hpY1;
+            hpY1 = h;
+            const __m128 x = wave.input (h);
             const __m128 y = wave.output (x);
             wave.take (x, y);
             _mm_store_ps (top[t], y);

@@ -104,10 +104,11 @@ private:
     const char* name;
     const CabinetVoicing& modelVoicing;
     CabinetDspState* state = nullptr;
-    // The design copy's FIR taps, FIR history and reflection line (the block routine uses the live ones).
+    // The design copy's FIR taps, FIR history and reflection-clear request (the block routine uses the
+    // live ones).
     float* firTaps = nullptr;
     float* firHistory = nullptr;
-    float* reflectionBuffer = nullptr;
+    std::uint32_t* clearReflections = nullptr;
     ParameterRecord records[kNumParameters] = {};
     std::int32_t frequency[kNumParameters] = {}; // the Hz values of indices 0, 1, 4, 7, 10
     float value[kNumParameters] = {};            // gains (dB) and Q values
