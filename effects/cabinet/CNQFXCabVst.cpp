@@ -256,7 +256,25 @@ constexpr int kFirHistory = CNQFXCabVst::kNumFirTaps - 1;
 inline void firRun (const float* taps, const float* x, float* out, int n) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
+    // Eight outputs of four at once: eight independent sums, so the adds of one wait on no other.
+    for (; i + 32 <= n; i += 32)
+    {
+        __m128 f[8];
+        const __m128 first = _mm_set1_ps (taps[0]);
+#pragma GCC unroll 8
+        for (int g = 0; g < 8; ++g)
+            f[g] = _mm_mul_ps (first, _mm_loadu_ps (x + i + 4 * g));
+        for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
+        {
+            const __m128 tap = _mm_set1_ps (taps[k]);
+#pragma GCC unroll 8
+            for (int g = 0; g < 8; ++g)
+                f[g] = _mm_add_ps (f[g], _mm_mul_ps (tap, _mm_loadu_ps (x + i + 4 * g - k)));
+        }
+#pragma GCC unroll 8
+        for (int g = 0; g < 8; ++g)
+            _mm_storeu_ps (out + i + 4 * g, antiDenormal4 (clampUnit4 (f[g])));
+    }
     for (; i + 4 <= n; i += 4)
     {
         __m128 f = _mm_mul_ps (_mm_set1_ps (taps[0]), _mm_loadu_ps (x + i));
@@ -264,7 +282,6 @@ inline void firRun (const float* taps, const float* x, float* out, int n) noexce
             f = _mm_add_ps (f, _mm_mul_ps (_mm_set1_ps (taps[k]), _mm_loadu_ps (x + i - k)));
         _mm_storeu_ps (out + i, antiDenormal4 (clampUnit4 (f)));
     }
-#endif
     for (; i < n; ++i)
     {
         float f = taps[0] * x[i];
@@ -376,7 +393,13 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     float line[kFirHistory + kFirRun];
     for (int k = 0; k < kFirHistory; ++k)
         line[kFirHistory - 1 - k] = firHistory[k];
-    float fir[kFirRun];
+    // The reflection line as a straight run: past[kReflectionSize + m] is what the line holds at
+    // writeIndex + m, so that the run's FIR outputs land one place behind their own sample.
+    float past[CNQFXCabVst::kReflectionSize + kFirRun + 1];
+    float* const now = past + CNQFXCabVst::kReflectionSize;
+    const std::uint32_t delay1 = static_cast<std::uint32_t> (s.reflectionDelay1) & mask;
+    const std::uint32_t delay2 = static_cast<std::uint32_t> (s.reflectionDelay2) & mask;
+    const std::uint32_t reach = std::max (delay1, delay2);
     float early[kFirRun];           // reflections added and clipped: the high-pass input
     alignas (16) float top[kFirRun + kLag][4]; // every step's band outputs, the top band's read back
     for (VstInt32 start = 0; start < frames; start += kFirRun)
@@ -384,21 +407,27 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
         const int n = static_cast<int> (std::min<VstInt32> (kFirRun, frames - start));
         for (int i = 0; i < n; ++i)
             line[kFirHistory + i] = flushInputSample (src[start + i]) * s.inputGain;
+        const std::uint32_t w = s.writeIndex;
+        for (std::uint32_t m = 1; m <= reach; ++m)
+            now[-static_cast<std::int32_t> (m)] = reflectionBuffer[(w - m) & mask];
+        now[0] = s.lastFirOutput;
+        float* const fir = now + 1;
         firRun (firTaps, line + kFirHistory, fir, n);
 
-        std::uint32_t w = s.writeIndex;
-        float lastFir = s.lastFirOutput;
-        for (int i = 0; i < n; ++i, ++w)
-        {
-            reflectionBuffer[w & mask] = lastFir;
-            const float r1 = reflectionBuffer[(w - static_cast<std::uint32_t> (s.reflectionDelay1)) & mask];
-            const float r2 = reflectionBuffer[(w - static_cast<std::uint32_t> (s.reflectionDelay2)) & mask];
-            const float f = fir[i];
-            lastFir = f;
-            early[i] = clampUnit (f + s.reflectionGain1 * r1 + s.reflectionGain2 * r2);
-        }
-        s.writeIndex = w;
-        s.lastFirOutput = lastFir;
+        // Each sample sums as the single form, (f + g1 r1) + g2 r2.
+        const float* const back1 = now - delay1;
+        const float* const back2 = now - delay2;
+        const __m128 gain1 = _mm_set1_ps (s.reflectionGain1), gain2 = _mm_set1_ps (s.reflectionGain2);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_ps (early + i, clampUnit4 (_mm_add_ps (_mm_add_ps (_mm_loadu_ps (fir + i), _mm_mul_ps (gain1, _mm_loadu_ps (back1 + i))),
+                                                              _mm_mul_ps (gain2, _mm_loadu_ps (back2 + i)))));
+        for (; i < n; ++i)
+            early[i] = clampUnit (fir[i] + s.reflectionGain1 * back1[i] + s.reflectionGain2 * back2[i]);
+        for (int m = 0; m < n; ++m)
+            reflectionBuffer[(w + static_cast<std::uint32_t> (m)) & mask] = now[m];
+        s.writeIndex = w + static_cast<std::uint32_t> (n);
+        s.lastFirOutput = fir[n - 1];
 
         // The high-pass works on the step's own sample, in the same step as the bands.
         BandWave wave (s);
