@@ -253,33 +253,28 @@ namespace
 constexpr int kFirRun = 256;
 constexpr int kFirHistory = CNQFXCabVst::kNumFirTaps - 1;
 
-inline void firRun (const float* taps, const float* x, float* out, int n) noexcept
+// taps4 holds each tap in four lanes, laid out once per block rather than once per output.
+inline void firRun (const float* taps, const __m128* taps4, const float* x, float* out, int n) noexcept
 {
     int i = 0;
-    // Eight outputs of four at once: eight independent sums, so the adds of one wait on no other.
-    for (; i + 32 <= n; i += 32)
+    // Two outputs of four at once: two independent sums, so the adds of one wait on no other.
+    for (; i + 8 <= n; i += 8)
     {
-        __m128 f[8];
-        const __m128 first = _mm_set1_ps (taps[0]);
-#pragma GCC unroll 8
-        for (int g = 0; g < 8; ++g)
-            f[g] = _mm_mul_ps (first, _mm_loadu_ps (x + i + 4 * g));
+        __m128 f0 = _mm_mul_ps (taps4[0], _mm_loadu_ps (x + i));
+        __m128 f1 = _mm_mul_ps (taps4[0], _mm_loadu_ps (x + i + 4));
         for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
         {
-            const __m128 tap = _mm_set1_ps (taps[k]);
-#pragma GCC unroll 8
-            for (int g = 0; g < 8; ++g)
-                f[g] = _mm_add_ps (f[g], _mm_mul_ps (tap, _mm_loadu_ps (x + i + 4 * g - k)));
+            f0 = _mm_add_ps (f0, _mm_mul_ps (taps4[k], _mm_loadu_ps (x + i - k)));
+            f1 = _mm_add_ps (f1, _mm_mul_ps (taps4[k], _mm_loadu_ps (x + i + 4 - k)));
         }
-#pragma GCC unroll 8
-        for (int g = 0; g < 8; ++g)
-            _mm_storeu_ps (out + i + 4 * g, antiDenormal4 (clampUnit4 (f[g])));
+        _mm_storeu_ps (out + i, antiDenormal4 (clampUnit4 (f0)));
+        _mm_storeu_ps (out + i + 4, antiDenormal4 (clampUnit4 (f1)));
     }
     for (; i + 4 <= n; i += 4)
     {
-        __m128 f = _mm_mul_ps (_mm_set1_ps (taps[0]), _mm_loadu_ps (x + i));
+        __m128 f = _mm_mul_ps (taps4[0], _mm_loadu_ps (x + i));
         for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
-            f = _mm_add_ps (f, _mm_mul_ps (_mm_set1_ps (taps[k]), _mm_loadu_ps (x + i - k)));
+            f = _mm_add_ps (f, _mm_mul_ps (taps4[k], _mm_loadu_ps (x + i - k)));
         _mm_storeu_ps (out + i, antiDenormal4 (clampUnit4 (f)));
     }
     for (; i < n; ++i)
@@ -305,6 +300,7 @@ inline float clampRarely (float v) noexcept
 // it follows for more than a band's own feedback. Each lane sums in the order of the single band.
 constexpr int kSkew = 2;
 constexpr int kLag = 3 * kSkew; // steps until the top band reaches a run's first sample
+constexpr int kAhead = 8;       // how far ahead of the bands the work without feedback is done
 
 struct BandWave
 {
@@ -402,37 +398,55 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     const std::uint32_t reach = std::max (delay1, delay2);
     float early[kFirRun];           // reflections added and clipped: the high-pass input
     alignas (16) float top[kFirRun + kLag][4]; // every step's band outputs, the top band's read back
+    __m128 taps4[kNumFirTaps];
+    for (int k = 0; k < kNumFirTaps; ++k)
+        taps4[k] = _mm_set1_ps (firTaps[k]);
+    const __m128 gain1 = _mm_set1_ps (s.reflectionGain1), gain2 = _mm_set1_ps (s.reflectionGain2);
     for (VstInt32 start = 0; start < frames; start += kFirRun)
     {
         const int n = static_cast<int> (std::min<VstInt32> (kFirRun, frames - start));
-        for (int i = 0; i < n; ++i)
-            line[kFirHistory + i] = flushInputSample (src[start + i]) * s.inputGain;
         const std::uint32_t w = s.writeIndex;
         for (std::uint32_t m = 1; m <= reach; ++m)
             now[-static_cast<std::int32_t> (m)] = reflectionBuffer[(w - m) & mask];
         now[0] = s.lastFirOutput;
         float* const fir = now + 1;
-        firRun (firTaps, line + kFirHistory, fir, n);
-
-        // Each sample sums as the single form, (f + g1 r1) + g2 r2.
         const float* const back1 = now - delay1;
         const float* const back2 = now - delay2;
-        const __m128 gain1 = _mm_set1_ps (s.reflectionGain1), gain2 = _mm_set1_ps (s.reflectionGain2);
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            _mm_storeu_ps (early + i, clampUnit4 (_mm_add_ps (_mm_add_ps (_mm_loadu_ps (fir + i), _mm_mul_ps (gain1, _mm_loadu_ps (back1 + i))),
-                                                              _mm_mul_ps (gain2, _mm_loadu_ps (back2 + i)))));
-        for (; i < n; ++i)
-            early[i] = clampUnit (fir[i] + s.reflectionGain1 * back1[i] + s.reflectionGain2 * back2[i]);
-        for (int m = 0; m < n; ++m)
-            reflectionBuffer[(w + static_cast<std::uint32_t> (m)) & mask] = now[m];
-        s.writeIndex = w + static_cast<std::uint32_t> (n);
-        s.lastFirOutput = fir[n - 1];
+        float* const x = line + kFirHistory;
+        float* const input = src + start;
+
+        // Samples up to `upTo` get their input, FIR output and reflections: work without feedback,
+        // done a little ahead inside the band loop so that it fills the time the filters wait.
+        int prepared = 0;
+        const auto prepare = [&] (int upTo) noexcept
+        {
+            int i = prepared;
+            for (; i + 4 <= upTo; i += 4)
+            {
+                const __m128 v = _mm_loadu_ps (input + i);
+                const __m128i magnitude = _mm_and_si128 (_mm_castps_si128 (v), _mm_set1_epi32 (0x7FFFFFFF));
+                const __m128 tiny = _mm_castsi128_ps (_mm_cmplt_epi32 (magnitude, _mm_set1_epi32 (0x30000000)));
+                const __m128 flushed = _mm_andnot_ps (tiny, v);
+                _mm_storeu_ps (input + i, flushed);
+                _mm_storeu_ps (x + i, _mm_mul_ps (flushed, _mm_set1_ps (s.inputGain)));
+            }
+            for (; i < upTo; ++i)
+                x[i] = flushInputSample (input[i]) * s.inputGain;
+            firRun (firTaps, taps4, x + prepared, fir + prepared, upTo - prepared);
+            // Each sample sums as the single form, (f + g1 r1) + g2 r2.
+            for (i = prepared; i + 4 <= upTo; i += 4)
+                _mm_storeu_ps (early + i, clampUnit4 (_mm_add_ps (_mm_add_ps (_mm_loadu_ps (fir + i), _mm_mul_ps (gain1, _mm_loadu_ps (back1 + i))),
+                                                                  _mm_mul_ps (gain2, _mm_loadu_ps (back2 + i)))));
+            for (; i < upTo; ++i)
+                early[i] = clampUnit (fir[i] + s.reflectionGain1 * back1[i] + s.reflectionGain2 * back2[i]);
+            prepared = upTo;
+        };
 
         // The high-pass works on the step's own sample, in the same step as the bands.
         BandWave wave (s);
         const float hpB0 = s.hpB0, hpB1 = s.hpB1, hpA1 = s.hpA1;
         float hpX1 = s.hpX1, hpY1 = s.hpY1, hpY2 = s.hpY2;
+        prepare (std::min (n, kLag + kAhead));
         int t = 0;
         for (; t < kLag; ++t)
         {
@@ -445,28 +459,33 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
                 hpY2 = hpY1;
                 hpY1 = h;
             }
-            const __m128 x = wave.input (h);
-            const __m128 y = wave.output (x);
-            wave.takeFrom (x, y, t);
+            const __m128 xv = wave.input (h);
+            const __m128 y = wave.output (xv);
+            wave.takeFrom (xv, y, t);
             _mm_store_ps (top[t], y);
         }
-        for (; t < n; ++t)
+        while (t < n)
         {
-            const float e = early[t];
-            const float h = clampRarely (antiDenormal (hpB0 * e + hpA1 * hpY1 + hpB1 * hpX1));
-            hpX1 = e;
-            hpY2 = hpY1;
-            hpY1 = h;
-            const __m128 x = wave.input (h);
-            const __m128 y = wave.output (x);
-            wave.take (x, y);
-            _mm_store_ps (top[t], y);
+            if (prepared < n)
+                prepare (std::min (n, t + 2 * kAhead));
+            for (const int end = std::min (n, t + kAhead); t < end; ++t)
+            {
+                const float e = early[t];
+                const float h = clampRarely (antiDenormal (hpB0 * e + hpA1 * hpY1 + hpB1 * hpX1));
+                hpX1 = e;
+                hpY2 = hpY1;
+                hpY1 = h;
+                const __m128 xv = wave.input (h);
+                const __m128 y = wave.output (xv);
+                wave.take (xv, y);
+                _mm_store_ps (top[t], y);
+            }
         }
         for (; t < n + kLag; ++t)
         {
-            const __m128 x = wave.input (0.0f);
-            const __m128 y = wave.output (x);
-            wave.take (x, y);
+            const __m128 xv = wave.input (0.0f);
+            const __m128 y = wave.output (xv);
+            wave.take (xv, y);
             _mm_store_ps (top[t], y);
         }
         // Band k's last two samples, taken at steps n - 1 + kSkew * k and the one before.
@@ -479,7 +498,20 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
         s.hpY1 = hpY1;
         s.hpY2 = hpY2;
 
-        for (int i = 0; i < n; ++i)
+        for (int m = 0; m < n; ++m)
+            reflectionBuffer[(w + static_cast<std::uint32_t> (m)) & mask] = now[m];
+        s.writeIndex = w + static_cast<std::uint32_t> (n);
+        s.lastFirOutput = fir[n - 1];
+
+        // The top band's lane of four steps at a time, then the fixed gain of 16.
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 a = _mm_unpackhi_ps (_mm_load_ps (top[i + kLag]), _mm_load_ps (top[i + kLag + 1]));
+            const __m128 b = _mm_unpackhi_ps (_mm_load_ps (top[i + kLag + 2]), _mm_load_ps (top[i + kLag + 3]));
+            _mm_storeu_ps (dst + start + i, clampUnit4 (_mm_mul_ps (_mm_set1_ps (16.0f), _mm_movehl_ps (b, a))));
+        }
+        for (; i < n; ++i)
             dst[start + i] = clampUnit (16.0f * top[i + kLag][3]);
         std::memmove (line, line + n, sizeof (float) * kFirHistory);
     }
