@@ -253,30 +253,36 @@ namespace
 constexpr int kFirRun = 256;
 constexpr int kFirHistory = CNQFXCabVst::kNumFirTaps - 1;
 
-// taps4 holds each tap in four lanes, laid out once per block rather than once per output.
+// G outputs of four at once: G independent sums, so the adds of one wait on no other. taps4 holds
+// each tap in four lanes, laid out once per block rather than once per output.
+template <int G>
+inline void firGroups (const __m128* taps4, const float* x, float* out) noexcept
+{
+    __m128 f[G];
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g)
+        f[g] = _mm_mul_ps (taps4[0], _mm_loadu_ps (x + 4 * g));
+    for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
+    {
+        const __m128 tap = taps4[k];
+#pragma GCC unroll 8
+        for (int g = 0; g < G; ++g)
+            f[g] = _mm_add_ps (f[g], _mm_mul_ps (tap, _mm_loadu_ps (x + 4 * g - k)));
+    }
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g)
+        _mm_storeu_ps (out + 4 * g, antiDenormal4 (clampUnit4 (f[g])));
+}
+
 inline void firRun (const float* taps, const __m128* taps4, const float* x, float* out, int n) noexcept
 {
     int i = 0;
-    // Two outputs of four at once: two independent sums, so the adds of one wait on no other.
-    for (; i + 8 <= n; i += 8)
-    {
-        __m128 f0 = _mm_mul_ps (taps4[0], _mm_loadu_ps (x + i));
-        __m128 f1 = _mm_mul_ps (taps4[0], _mm_loadu_ps (x + i + 4));
-        for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
-        {
-            f0 = _mm_add_ps (f0, _mm_mul_ps (taps4[k], _mm_loadu_ps (x + i - k)));
-            f1 = _mm_add_ps (f1, _mm_mul_ps (taps4[k], _mm_loadu_ps (x + i + 4 - k)));
-        }
-        _mm_storeu_ps (out + i, antiDenormal4 (clampUnit4 (f0)));
-        _mm_storeu_ps (out + i + 4, antiDenormal4 (clampUnit4 (f1)));
-    }
+    for (; i + 32 <= n; i += 32)
+        firGroups<8> (taps4, x + i, out + i);
+    for (; i + 16 <= n; i += 16)
+        firGroups<4> (taps4, x + i, out + i);
     for (; i + 4 <= n; i += 4)
-    {
-        __m128 f = _mm_mul_ps (taps4[0], _mm_loadu_ps (x + i));
-        for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
-            f = _mm_add_ps (f, _mm_mul_ps (taps4[k], _mm_loadu_ps (x + i - k)));
-        _mm_storeu_ps (out + i, antiDenormal4 (clampUnit4 (f)));
-    }
+        firGroups<1> (taps4, x + i, out + i);
     for (; i < n; ++i)
     {
         float f = taps[0] * x[i];
@@ -300,7 +306,7 @@ inline float clampRarely (float v) noexcept
 // it follows for more than a band's own feedback. Each lane sums in the order of the single band.
 constexpr int kSkew = 2;
 constexpr int kLag = 3 * kSkew; // steps until the top band reaches a run's first sample
-constexpr int kAhead = 8;       // how far ahead of the bands the work without feedback is done
+constexpr int kAhead = 16;       // how far ahead of the bands the work without feedback is done
 
 struct BandWave
 {
@@ -498,8 +504,9 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
         s.hpY1 = hpY1;
         s.hpY2 = hpY2;
 
-        for (int m = 0; m < n; ++m)
-            reflectionBuffer[(w + static_cast<std::uint32_t> (m)) & mask] = now[m];
+        const std::uint32_t at = w & mask, first = std::min (static_cast<std::uint32_t> (n), mask + 1 - at);
+        std::memcpy (reflectionBuffer + at, now, sizeof (float) * first);
+        std::memcpy (reflectionBuffer, now + first, sizeof (float) * (static_cast<std::uint32_t> (n) - first));
         s.writeIndex = w + static_cast<std::uint32_t> (n);
         s.lastFirOutput = fir[n - 1];
 
