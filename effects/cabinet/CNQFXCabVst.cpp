@@ -7,9 +7,9 @@
 #include <cstring>
 #include <iterator>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
+#include <immintrin.h>
+#include <utility>
 
 // The gains report 370 steps; the cabinet's own conversions of gains and Q do not step.
 const ParameterRecord CNQFXCabVst::kParameterTemplate[kNumParameters] = {
@@ -56,6 +56,8 @@ CNQFXCabVst::CNQFXCabVst (audioMasterCallback audioMaster, const char* displayNa
     attachDspBlock();
     setUniqueID (uniqueId);
     applyVoicing();
+    __builtin_cpu_init();
+    wideLanes = hasWideLanes = __builtin_cpu_supports ("avx2");
 }
 
 void CNQFXCabVst::attachDspBlock() noexcept
@@ -372,6 +374,99 @@ struct BandWave
 };
 } // namespace
 
+namespace
+{
+// The high-pass and the four bands as lanes 0 to 4 of one eight-lane vector, lane j working
+// kSkew * j samples behind lane 0, on processors with AVX2: one recursion per step instead of two.
+// The high-pass lane sums (((0 + 0) + b0 e) + a1 y1) + b1 x1, which is the single form's
+// (b0 e + a1 y1) + b1 x1 to the bit: its two leading terms are zeros, and b0 e is never -0.
+constexpr int kWideLag = 4 * kSkew;
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template <typename Prepare>
+void serialWide (CNQFXCabVst::CabinetDspState& s, const float* early,
+                                                   float (*top)[8], int n, Prepare& prepare) noexcept
+{
+    __m256 c[5];
+    for (int j = 0; j < 5; ++j)
+        c[j] = _mm256_setr_ps (0.0f, s.band[0][j], s.band[1][j], s.band[2][j], s.band[3][j], 0.0f, 0.0f, 0.0f);
+    c[2] = _mm256_blend_ps (c[2], _mm256_set1_ps (s.hpB0), 1);
+    c[3] = _mm256_blend_ps (c[3], _mm256_set1_ps (s.hpA1), 1);
+    c[4] = _mm256_blend_ps (c[4], _mm256_set1_ps (s.hpB1), 1);
+    __m256 y1 = _mm256_setr_ps (s.hpY1, s.bandY[0][0], s.bandY[1][0], s.bandY[2][0], s.bandY[3][0], 0.0f, 0.0f, 0.0f);
+    __m256 y2 = _mm256_setr_ps (s.hpY2, s.bandY[0][1], s.bandY[1][1], s.bandY[2][1], s.bandY[3][1], 0.0f, 0.0f, 0.0f);
+    __m256 u1 = _mm256_setr_ps (0.0f, s.hpY1, s.bandY[0][0], s.bandY[1][0], s.bandY[2][0], 0.0f, 0.0f, 0.0f);
+    __m256 u2 = _mm256_setr_ps (0.0f, s.hpY2, s.bandY[0][1], s.bandY[1][1], s.bandY[2][1], 0.0f, 0.0f, 0.0f);
+    const __m256i up = _mm256_setr_epi32 (0, 0, 1, 2, 3, 4, 5, 6);
+    const __m256i lagOfLane = _mm256_setr_epi32 (0, kSkew, 2 * kSkew, 3 * kSkew, 4 * kSkew, 0, 0, 0);
+
+    // Lane 0 takes its input e[t] in the slot of its third term and x1 = e[t - 1] in its fifth.
+#define CABINET_WIDE_STEP                                                                                            \
+    const __m256 e = _mm256_set1_ps (early[t]);                                                                      \
+    const __m256 in = _mm256_blend_ps (_mm256_permutevar8x32_ps (y2, up), e, 1);                                     \
+    __m256 a = _mm256_mul_ps (c[0], in);                                                                             \
+    a = _mm256_add_ps (a, _mm256_mul_ps (c[1], u1));                                                                 \
+    a = _mm256_add_ps (a, _mm256_mul_ps (c[2], _mm256_blend_ps (u2, e, 1)));                                         \
+    a = _mm256_add_ps (a, _mm256_mul_ps (c[3], y1));                                                                 \
+    a = _mm256_add_ps (a, _mm256_mul_ps (c[4], _mm256_blend_ps (y2, _mm256_set1_ps (early[t - 1]), 1)));             \
+    const __m256 offset = _mm256_blendv_ps (_mm256_set1_ps (0.01f), _mm256_set1_ps (-0.01f), a);                    \
+    __m256 y = _mm256_sub_ps (_mm256_add_ps (a, offset), offset);                                                    \
+    if (__builtin_expect (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_and_ps (y, absMask), one, _CMP_NLE_UQ)) != 0, 0)) \
+        y = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), y));                                          \
+    _mm256_store_ps (top[t], y);
+    const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7FFFFFFF));
+    const __m256 one = _mm256_set1_ps (1.0f);
+
+    // prepare is four-lane code: the upper halves are cleared before it runs, as a call to it would.
+    _mm256_zeroupper();
+    prepare (std::min (n, kWideLag + kAhead));
+    int t = 0;
+    for (; t < kWideLag; ++t)
+    {
+        // Lane j starts at step kSkew * j and keeps its memories until then.
+        CABINET_WIDE_STEP
+        const __m256 m = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (t + 1), lagOfLane));
+        u2 = _mm256_blendv_ps (u2, u1, m);
+        u1 = _mm256_blendv_ps (u1, in, m);
+        y2 = _mm256_blendv_ps (y2, y1, m);
+        y1 = _mm256_blendv_ps (y1, y, m);
+    }
+    while (t < n)
+    {
+        _mm256_zeroupper();
+        prepare (std::min (n, t + 2 * kAhead));
+        for (const int end = std::min (n, t + kAhead); t < end; ++t)
+        {
+            CABINET_WIDE_STEP
+            u2 = u1;
+            u1 = in;
+            y2 = y1;
+            y1 = y;
+        }
+    }
+    for (; t < n + kWideLag; ++t)
+    {
+        CABINET_WIDE_STEP
+        u2 = u1;
+        u1 = in;
+        y2 = y1;
+        y1 = y;
+    }
+    // Lane j's last two samples, taken at steps n - 1 + kSkew * j and the one before.
+    s.hpY2 = n >= 2 ? top[n - 2][0] : s.hpY1;
+    s.hpY1 = top[n - 1][0];
+    s.hpX1 = early[n - 1];
+    for (int k = 0; k < 4; ++k)
+    {
+        s.bandY[k][1] = n >= 2 ? top[n - 2 + kSkew * (k + 1)][k + 1] : s.bandY[k][0];
+        s.bandY[k][0] = top[n - 1 + kSkew * (k + 1)][k + 1];
+    }
+}
+#undef CABINET_WIDE_STEP
+#pragma GCC pop_options
+} // namespace
+
 void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
@@ -402,8 +497,12 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     const std::uint32_t delay1 = static_cast<std::uint32_t> (s.reflectionDelay1) & mask;
     const std::uint32_t delay2 = static_cast<std::uint32_t> (s.reflectionDelay2) & mask;
     const std::uint32_t reach = std::max (delay1, delay2);
-    float early[kFirRun];           // reflections added and clipped: the high-pass input
+    // Reflections added and clipped: the high-pass input, after the one before the run and followed
+    // by zeros for the steps past its end.
+    float earlyLine[1 + kFirRun + kWideLag] = {};
+    float* const early = earlyLine + 1;
     alignas (16) float top[kFirRun + kLag][4]; // every step's band outputs, the top band's read back
+    alignas (32) float wideTop[kFirRun + kWideLag][8];
     __m128 taps4[kNumFirTaps];
     for (int k = 0; k < kNumFirTaps; ++k)
         taps4[k] = _mm_set1_ps (firTaps[k]);
@@ -448,61 +547,81 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
             prepared = upTo;
         };
 
-        // The high-pass works on the step's own sample, in the same step as the bands.
-        BandWave wave (s);
-        const float hpB0 = s.hpB0, hpB1 = s.hpB1, hpA1 = s.hpA1;
-        float hpX1 = s.hpX1, hpY1 = s.hpY1, hpY2 = s.hpY2;
-        prepare (std::min (n, kLag + kAhead));
-        int t = 0;
-        for (; t < kLag; ++t)
+        early[-1] = s.hpX1;
+        if (wideLanes)
         {
-            float h = 0.0f;
-            if (t < n)
-            {
-                const float e = early[t];
-                h = clampRarely (antiDenormal (hpB0 * e + hpA1 * hpY1 + hpB1 * hpX1));
-                hpX1 = e;
-                hpY2 = hpY1;
-                hpY1 = h;
-            }
-            const __m128 xv = wave.input (h);
-            const __m128 y = wave.output (xv);
-            wave.takeFrom (xv, y, t);
-            _mm_store_ps (top[t], y);
+            serialWide (s, early, wideTop, n, prepare);
+            for (int i = 0; i < n; ++i)
+                dst[start + i] = clampUnit (16.0f * wideTop[i + kWideLag][4]);
         }
-        while (t < n)
+        else
         {
-            if (prepared < n)
-                prepare (std::min (n, t + 2 * kAhead));
-            for (const int end = std::min (n, t + kAhead); t < end; ++t)
+            // The high-pass works on the step's own sample, in the same step as the bands.
+            BandWave wave (s);
+            const float hpB0 = s.hpB0, hpB1 = s.hpB1, hpA1 = s.hpA1;
+            float hpX1 = s.hpX1, hpY1 = s.hpY1, hpY2 = s.hpY2;
+            prepare (std::min (n, kLag + kAhead));
+            int t = 0;
+            for (; t < kLag; ++t)
             {
-                const float e = early[t];
-                const float h = clampRarely (antiDenormal (hpB0 * e + hpA1 * hpY1 + hpB1 * hpX1));
-                hpX1 = e;
-                hpY2 = hpY1;
-                hpY1 = h;
+                float h = 0.0f;
+                if (t < n)
+                {
+                    const float e = early[t];
+                    h = clampRarely (antiDenormal (hpB0 * e + hpA1 * hpY1 + hpB1 * hpX1));
+                    hpX1 = e;
+                    hpY2 = hpY1;
+                    hpY1 = h;
+                }
                 const __m128 xv = wave.input (h);
+                const __m128 y = wave.output (xv);
+                wave.takeFrom (xv, y, t);
+                _mm_store_ps (top[t], y);
+            }
+            while (t < n)
+            {
+                if (prepared < n)
+                    prepare (std::min (n, t + 2 * kAhead));
+                for (const int end = std::min (n, t + kAhead); t < end; ++t)
+                {
+                    const float e = early[t];
+                    const float h = clampRarely (antiDenormal (hpB0 * e + hpA1 * hpY1 + hpB1 * hpX1));
+                    hpX1 = e;
+                    hpY2 = hpY1;
+                    hpY1 = h;
+                    const __m128 xv = wave.input (h);
+                    const __m128 y = wave.output (xv);
+                    wave.take (xv, y);
+                    _mm_store_ps (top[t], y);
+                }
+            }
+            for (; t < n + kLag; ++t)
+            {
+                const __m128 xv = wave.input (0.0f);
                 const __m128 y = wave.output (xv);
                 wave.take (xv, y);
                 _mm_store_ps (top[t], y);
             }
-        }
-        for (; t < n + kLag; ++t)
-        {
-            const __m128 xv = wave.input (0.0f);
-            const __m128 y = wave.output (xv);
-            wave.take (xv, y);
-            _mm_store_ps (top[t], y);
-        }
-        // Band k's last two samples, taken at steps n - 1 + kSkew * k and the one before.
-        for (int k = 0; k < 4; ++k)
-        {
-            s.bandY[k][1] = n >= 2 ? top[n - 2 + kSkew * k][k] : s.bandY[k][0];
-            s.bandY[k][0] = top[n - 1 + kSkew * k][k];
-        }
-        s.hpX1 = hpX1;
-        s.hpY1 = hpY1;
-        s.hpY2 = hpY2;
+            // Band k's last two samples, taken at steps n - 1 + kSkew * k and the one before.
+            for (int k = 0; k < 4; ++k)
+            {
+                s.bandY[k][1] = n >= 2 ? top[n - 2 + kSkew * k][k] : s.bandY[k][0];
+                s.bandY[k][0] = top[n - 1 + kSkew * k][k];
+            }
+            s.hpX1 = hpX1;
+            s.hpY1 = hpY1;
+            s.hpY2 = hpY2;
+            // The top band's lane of four steps at a time, then the fixed gain of 16.
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 a = _mm_unpackhi_ps (_mm_load_ps (top[i + kLag]), _mm_load_ps (top[i + kLag + 1]));
+                const __m128 b = _mm_unpackhi_ps (_mm_load_ps (top[i + kLag + 2]), _mm_load_ps (top[i + kLag + 3]));
+                _mm_storeu_ps (dst + start + i, clampUnit4 (_mm_mul_ps (_mm_set1_ps (16.0f), _mm_movehl_ps (b, a))));
+            }
+            for (; i < n; ++i)
+                dst[start + i] = clampUnit (16.0f * top[i + kLag][3]);
+}
 
         const std::uint32_t at = w & mask, first = std::min (static_cast<std::uint32_t> (n), mask + 1 - at);
         std::memcpy (reflectionBuffer + at, now, sizeof (float) * first);
@@ -510,16 +629,6 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
         s.writeIndex = w + static_cast<std::uint32_t> (n);
         s.lastFirOutput = fir[n - 1];
 
-        // The top band's lane of four steps at a time, then the fixed gain of 16.
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            const __m128 a = _mm_unpackhi_ps (_mm_load_ps (top[i + kLag]), _mm_load_ps (top[i + kLag + 1]));
-            const __m128 b = _mm_unpackhi_ps (_mm_load_ps (top[i + kLag + 2]), _mm_load_ps (top[i + kLag + 3]));
-            _mm_storeu_ps (dst + start + i, clampUnit4 (_mm_mul_ps (_mm_set1_ps (16.0f), _mm_movehl_ps (b, a))));
-        }
-        for (; i < n; ++i)
-            dst[start + i] = clampUnit (16.0f * top[i + kLag][3]);
         std::memmove (line, line + n, sizeof (float) * kFirHistory);
     }
     for (int k = 0; k < kFirHistory; ++k)
