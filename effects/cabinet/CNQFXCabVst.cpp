@@ -308,7 +308,7 @@ inline float clampRarely (float v) noexcept
 // it follows for more than a band's own feedback. Each lane sums in the order of the single band.
 constexpr int kSkew = 2;
 constexpr int kLag = 3 * kSkew; // steps until the top band reaches a run's first sample
-constexpr int kAhead = 16;       // how far ahead of the bands the work without feedback is done
+constexpr int kAhead = 32;       // how far ahead of the bands the work without feedback is done
 
 struct BandWave
 {
@@ -384,6 +384,44 @@ constexpr int kWideLag = 4 * kSkew;
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
+// The FIR eight outputs to a vector, G vectors side by side; the same sums as firRun.
+template <int G>
+inline void firGroupsWide (const float* taps, const float* x, float* out) noexcept
+{
+    __m256 f[G];
+    const __m256 first = _mm256_set1_ps (taps[0]);
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g)
+        f[g] = _mm256_mul_ps (first, _mm256_loadu_ps (x + 8 * g));
+    for (int k = 1; k < CNQFXCabVst::kNumFirTaps; ++k)
+    {
+        const __m256 tap = _mm256_set1_ps (taps[k]);
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g)
+            f[g] = _mm256_add_ps (f[g], _mm256_mul_ps (tap, _mm256_loadu_ps (x + 8 * g - k)));
+    }
+    const __m256 sign = _mm256_set1_ps (-0.0f), small = _mm256_set1_ps (0.01f);
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g)
+    {
+        const __m256 v = _mm256_min_ps (_mm256_set1_ps (1.0f), _mm256_max_ps (_mm256_set1_ps (-1.0f), f[g]));
+        const __m256 offset = _mm256_or_ps (_mm256_and_ps (v, sign), small);
+        _mm256_storeu_ps (out + 8 * g, _mm256_sub_ps (_mm256_add_ps (v, offset), offset));
+    }
+}
+
+__attribute__ ((noinline)) void firRunWide (const float* taps, const __m128* taps4, const float* x, float* out, int n) noexcept
+{
+    int i = 0;
+    for (; i + 32 <= n; i += 32)
+        firGroupsWide<4> (taps, x + i, out + i);
+    for (; i + 16 <= n; i += 16)
+        firGroupsWide<2> (taps, x + i, out + i);
+    for (; i + 8 <= n; i += 8)
+        firGroupsWide<1> (taps, x + i, out + i);
+    firRun (taps, taps4, x + i, out + i, n - i);
+}
+
 template <typename Prepare>
 void serialWide (CNQFXCabVst::CabinetDspState& s, const float* early,
                                                    float (*top)[8], int n, Prepare& prepare) noexcept
@@ -503,6 +541,7 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
     float* const early = earlyLine + 1;
     alignas (16) float top[kFirRun + kLag][4]; // every step's band outputs, the top band's read back
     alignas (32) float wideTop[kFirRun + kWideLag][8];
+    const bool wide = wideLanes;
     __m128 taps4[kNumFirTaps];
     for (int k = 0; k < kNumFirTaps; ++k)
         taps4[k] = _mm_set1_ps (firTaps[k]);
@@ -537,7 +576,7 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
             }
             for (; i < upTo; ++i)
                 x[i] = flushInputSample (input[i]) * s.inputGain;
-            firRun (firTaps, taps4, x + prepared, fir + prepared, upTo - prepared);
+            (wide ? firRunWide : firRun) (firTaps, taps4, x + prepared, fir + prepared, upTo - prepared);
             // Each sample sums as the single form, (f + g1 r1) + g2 r2.
             for (i = prepared; i + 4 <= upTo; i += 4)
                 _mm_storeu_ps (early + i, clampUnit4 (_mm_add_ps (_mm_add_ps (_mm_loadu_ps (fir + i), _mm_mul_ps (gain1, _mm_loadu_ps (back1 + i))),
@@ -548,10 +587,19 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
         };
 
         early[-1] = s.hpX1;
-        if (wideLanes)
+        if (wide)
         {
             serialWide (s, early, wideTop, n, prepare);
-            for (int i = 0; i < n; ++i)
+            // The top band's lane (4) of four steps at a time, then the fixed gain of 16.
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                const float* row = wideTop[i + kWideLag] + 4;
+                const __m128 a = _mm_unpacklo_ps (_mm_load_ps (row), _mm_load_ps (row + 8));
+                const __m128 b = _mm_unpacklo_ps (_mm_load_ps (row + 16), _mm_load_ps (row + 24));
+                _mm_storeu_ps (dst + start + i, clampUnit4 (_mm_mul_ps (_mm_set1_ps (16.0f), _mm_movelh_ps (a, b))));
+            }
+            for (; i < n; ++i)
                 dst[start + i] = clampUnit (16.0f * wideTop[i + kWideLag][4]);
         }
         else
