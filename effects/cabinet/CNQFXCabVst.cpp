@@ -249,16 +249,16 @@ bool CNQFXCabVst::getProductStringImpl (char* text) noexcept
 
 namespace
 {
-// The FIR has no feedback, so its outputs for a run of frames are worked out first, four at a time
-// over a straight history, before the serial part (reflections, high-pass, bands) runs frame by frame.
-// Each output keeps the scalar form's order of operations, so the results are the same bits.
+// The FIR and the reflections have no feedback, so they are worked out ahead of the serial part
+// (high-pass and bands), several outputs to a vector over a straight history. Every output, here and
+// in the lanes below, keeps the single-sample form's order of operations: the results are the same
+// bits for any block split and either lane form.
 constexpr int kFirRun = 256;
 constexpr int kFirHistory = CNQFXCabVst::kNumFirTaps - 1;
 
 // G outputs of four at once: G independent sums, so the adds of one wait on no other. taps4 holds
 // each tap in four lanes, laid out once per block rather than once per output.
-template <int G>
-inline void firGroups (const __m128* taps4, const float* x, float* out) noexcept
+template <int G> inline void firGroups (const __m128* taps4, const float* x, float* out) noexcept
 {
     __m128 f[G];
 #pragma GCC unroll 8
@@ -308,7 +308,7 @@ inline float clampRarely (float v) noexcept
 // it follows for more than a band's own feedback. Each lane sums in the order of the single band.
 constexpr int kSkew = 2;
 constexpr int kLag = 3 * kSkew; // steps until the top band reaches a run's first sample
-constexpr int kAhead = 32;       // how far ahead of the bands the work without feedback is done
+constexpr int kAhead = 32;      // how far ahead of the bands the work without feedback is done
 
 struct BandWave
 {
@@ -372,10 +372,7 @@ struct BandWave
     __m128 c[5];
     __m128 u1, u2, y1, y2;
 };
-} // namespace
 
-namespace
-{
 // The high-pass and the four bands as lanes 0 to 4 of one eight-lane vector, lane j working
 // kSkew * j samples behind lane 0, on processors with AVX2: one recursion per step instead of two.
 // The high-pass lane sums (((0 + 0) + b0 e) + a1 y1) + b1 x1, which is the single form's
@@ -385,8 +382,7 @@ constexpr int kWideLag = 4 * kSkew;
 #pragma GCC push_options
 #pragma GCC target("avx2")
 // The FIR eight outputs to a vector, G vectors side by side; the same sums as firRun.
-template <int G>
-inline void firGroupsWide (const float* taps, const float* x, float* out) noexcept
+template <int G> inline void firGroupsWide (const float* taps, const float* x, float* out) noexcept
 {
     __m256 f[G];
     const __m256 first = _mm256_set1_ps (taps[0]);
@@ -410,7 +406,8 @@ inline void firGroupsWide (const float* taps, const float* x, float* out) noexce
     }
 }
 
-__attribute__ ((noinline)) void firRunWide (const float* taps, const __m128* taps4, const float* x, float* out, int n) noexcept
+__attribute__ ((noinline)) void firRunWide (const float* taps, const __m128* taps4, const float* x, float* out,
+                                            int n) noexcept
 {
     int i = 0;
     for (; i + 32 <= n; i += 32)
@@ -423,8 +420,7 @@ __attribute__ ((noinline)) void firRunWide (const float* taps, const __m128* tap
 }
 
 template <typename Prepare>
-void serialWide (CNQFXCabVst::CabinetDspState& s, const float* early,
-                                                   float (*top)[8], int n, Prepare& prepare) noexcept
+void serialWide (CNQFXCabVst::CabinetDspState& s, const float* early, float (*top)[8], int n, Prepare& prepare) noexcept
 {
     __m256 c[5];
     for (int j = 0; j < 5; ++j)
@@ -440,18 +436,18 @@ void serialWide (CNQFXCabVst::CabinetDspState& s, const float* early,
     const __m256i lagOfLane = _mm256_setr_epi32 (0, kSkew, 2 * kSkew, 3 * kSkew, 4 * kSkew, 0, 0, 0);
 
     // Lane 0 takes its input e[t] in the slot of its third term and x1 = e[t - 1] in its fifth.
-#define CABINET_WIDE_STEP                                                                                            \
-    const __m256 e = _mm256_set1_ps (early[t]);                                                                      \
-    const __m256 in = _mm256_blend_ps (_mm256_permutevar8x32_ps (y2, up), e, 1);                                     \
-    __m256 a = _mm256_mul_ps (c[0], in);                                                                             \
-    a = _mm256_add_ps (a, _mm256_mul_ps (c[1], u1));                                                                 \
-    a = _mm256_add_ps (a, _mm256_mul_ps (c[2], _mm256_blend_ps (u2, e, 1)));                                         \
-    a = _mm256_add_ps (a, _mm256_mul_ps (c[3], y1));                                                                 \
-    a = _mm256_add_ps (a, _mm256_mul_ps (c[4], _mm256_blend_ps (y2, _mm256_set1_ps (early[t - 1]), 1)));             \
-    const __m256 offset = _mm256_blendv_ps (_mm256_set1_ps (0.01f), _mm256_set1_ps (-0.01f), a);                    \
-    __m256 y = _mm256_sub_ps (_mm256_add_ps (a, offset), offset);                                                    \
-    if (__builtin_expect (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_and_ps (y, absMask), one, _CMP_NLE_UQ)) != 0, 0)) \
-        y = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), y));                                          \
+#define CABINET_WIDE_STEP                                                                                              \
+    const __m256 e = _mm256_set1_ps (early[t]);                                                                        \
+    const __m256 in = _mm256_blend_ps (_mm256_permutevar8x32_ps (y2, up), e, 1);                                       \
+    __m256 a = _mm256_mul_ps (c[0], in);                                                                               \
+    a = _mm256_add_ps (a, _mm256_mul_ps (c[1], u1));                                                                   \
+    a = _mm256_add_ps (a, _mm256_mul_ps (c[2], _mm256_blend_ps (u2, e, 1)));                                           \
+    a = _mm256_add_ps (a, _mm256_mul_ps (c[3], y1));                                                                   \
+    a = _mm256_add_ps (a, _mm256_mul_ps (c[4], _mm256_blend_ps (y2, _mm256_set1_ps (early[t - 1]), 1)));               \
+    const __m256 offset = _mm256_blendv_ps (_mm256_set1_ps (0.01f), _mm256_set1_ps (-0.01f), a);                       \
+    __m256 y = _mm256_sub_ps (_mm256_add_ps (a, offset), offset);                                                      \
+    if (__builtin_expect (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_and_ps (y, absMask), one, _CMP_NLE_UQ)) != 0, 0))  \
+        y = _mm256_min_ps (one, _mm256_max_ps (_mm256_set1_ps (-1.0f), y));                                            \
     _mm256_store_ps (top[t], y);
     const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7FFFFFFF));
     const __m256 one = _mm256_set1_ps (1.0f);
@@ -579,8 +575,10 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
             (wide ? firRunWide : firRun) (firTaps, taps4, x + prepared, fir + prepared, upTo - prepared);
             // Each sample sums as the single form, (f + g1 r1) + g2 r2.
             for (i = prepared; i + 4 <= upTo; i += 4)
-                _mm_storeu_ps (early + i, clampUnit4 (_mm_add_ps (_mm_add_ps (_mm_loadu_ps (fir + i), _mm_mul_ps (gain1, _mm_loadu_ps (back1 + i))),
-                                                                  _mm_mul_ps (gain2, _mm_loadu_ps (back2 + i)))));
+                _mm_storeu_ps (early + i,
+                               clampUnit4 (_mm_add_ps (
+                                   _mm_add_ps (_mm_loadu_ps (fir + i), _mm_mul_ps (gain1, _mm_loadu_ps (back1 + i))),
+                                   _mm_mul_ps (gain2, _mm_loadu_ps (back2 + i)))));
             for (; i < upTo; ++i)
                 early[i] = clampUnit (fir[i] + s.reflectionGain1 * back1[i] + s.reflectionGain2 * back2[i]);
             prepared = upTo;
@@ -669,7 +667,7 @@ void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexce
             }
             for (; i < n; ++i)
                 dst[start + i] = clampUnit (16.0f * top[i + kLag][3]);
-}
+        }
 
         const std::uint32_t at = w & mask, first = std::min (static_cast<std::uint32_t> (n), mask + 1 - at);
         std::memcpy (reflectionBuffer + at, now, sizeof (float) * first);
