@@ -332,12 +332,7 @@ struct BandWave
 
     __m128 output (__m128 in) const noexcept
     {
-        __m128 a = _mm_mul_ps (c[0], in);
-        a = _mm_add_ps (a, _mm_mul_ps (c[1], u1));
-        a = _mm_add_ps (a, _mm_mul_ps (c[2], u2));
-        a = _mm_add_ps (a, _mm_mul_ps (c[3], y1));
-        a = _mm_add_ps (a, _mm_mul_ps (c[4], y2));
-        return clampRarely (antiDenormal4 (a));
+        return clampRarely (antiDenormal4 (biquadSum4 (c, in, u1, u2, y1, y2)));
     }
 
     static __m128 clampRarely (__m128 v) noexcept
@@ -361,12 +356,11 @@ struct BandWave
     void takeFrom (__m128 in, __m128 out, int t) noexcept
     {
         const __m128i at = _mm_sub_epi32 (_mm_set1_epi32 (t), _mm_setr_epi32 (0, kSkew, 2 * kSkew, 3 * kSkew));
-        const __m128 m = _mm_castsi128_ps (_mm_cmpgt_epi32 (at, _mm_set1_epi32 (-1)));
-        const auto pick = [m] (__m128 a, __m128 b) { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); };
-        u2 = pick (u1, u2);
-        u1 = pick (in, u1);
-        y2 = pick (y1, y2);
-        y1 = pick (out, y1);
+        const __m128 started = _mm_castsi128_ps (_mm_cmpgt_epi32 (at, _mm_set1_epi32 (-1)));
+        u2 = selectLanes4 (started, u1, u2);
+        u1 = selectLanes4 (started, in, u1);
+        y2 = selectLanes4 (started, y1, y2);
+        y1 = selectLanes4 (started, out, y1);
     }
 
     __m128 c[5];
