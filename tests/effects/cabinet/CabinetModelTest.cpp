@@ -374,6 +374,26 @@ TEST (CabinetModelSignal, AnyBlockSplitAndLaneFormGivesTheSameBits)
     }
 }
 
+// The reflection line belongs to the audio thread alone; a reset must still clear it. After 20 silent
+// samples the FIR holds only zeros, so with the line and the filters cleared nothing more may sound,
+// while a stale line would still send its reflections (delays of 31 samples and more) through.
+TEST (CabinetModelSignal, ResetClearsTheReflections)
+{
+    for (int type = 0; type < kNumCabinetModels; ++type)
+    {
+        auto unit = make (type);
+        const auto& v = cab (unit).voicing();
+        if (std::max (v.reflectionDelay1, v.reflectionDelay2) <= CNQFXCabVst::kNumFirTaps)
+            continue;
+        SCOPED_TRACE (testing::Message() << "type " << type);
+        run (*unit, 1000, 256, [] (long n) { return 5.0f * testSignal (n); });
+        run (*unit, CNQFXCabVst::kNumFirTaps, CNQFXCabVst::kNumFirTaps, silence);
+        unit->vendorSpecific (kSelectorResetState, 0, nullptr, -1.0f);
+        for (float y : run (*unit, 200, 64, silence))
+            ASSERT_EQ (y, 0.0f);
+    }
+}
+
 TEST (CabinetModelSignal, FiltersKeepTheirDesignUntilAParameterIsStored)
 {
     auto unit = make (7);
