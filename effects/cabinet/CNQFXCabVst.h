@@ -88,6 +88,10 @@ public:
     const CabinetDspState& cabinetState() const noexcept { return takenLiveState<CabinetDspState>(); } // first in the unit memory
     const ParameterRecord& parameterRecord (VstInt32 index) const noexcept { return records[index]; }
     const CabinetVoicing& voicing() const noexcept { return modelVoicing; }
+    // Whether the high-pass and bands run as eight lanes (where the processor has AVX2) or as a
+    // scalar high-pass beside four lanes; both give the same bits. Off leaves the four-lane form.
+    [[nodiscard]] bool runsWideLanes() const noexcept { return wideLanes; }
+    void setWideLanes (bool on) noexcept { wideLanes = on && hasWideLanes; } // [between blocks]
     static bool isFrequency (VstInt32 index) noexcept { return index == kHpf || (index >= 1 && (index - 1) % 3 == 0); }
 
 protected:
@@ -104,11 +108,14 @@ private:
     const char* name;
     const CabinetVoicing& modelVoicing;
     CabinetDspState* state = nullptr;
-    // The design copy's FIR taps, FIR history and reflection line (the block routine uses the live ones).
+    // The design copy's FIR taps, FIR history and reflection-clear request (the block routine uses the
+    // live ones).
     float* firTaps = nullptr;
     float* firHistory = nullptr;
-    float* reflectionBuffer = nullptr;
+    std::uint32_t* clearReflections = nullptr;
     ParameterRecord records[kNumParameters] = {};
     std::int32_t frequency[kNumParameters] = {}; // the Hz values of indices 0, 1, 4, 7, 10
     float value[kNumParameters] = {};            // gains (dB) and Q values
+    bool hasWideLanes = false;
+    bool wideLanes = false;
 };

@@ -114,3 +114,22 @@ inline __m128 clampUnit4 (__m128 v) noexcept
 {
     return _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), v));
 }
+
+// Lanes of a where mask is set, of b elsewhere: a blend in SSE2 terms, for staggered filter lanes that
+// move on only inside a run.
+inline __m128 selectLanes4 (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
+// A direct-form-I section's sum in each of four lanes, in the single section's order,
+// (((b0 x + b1 x1) + b2 x2) + a1 y1) + a2 y2, with c holding b0, b1, b2, a1, a2 lane by lane;
+// the denormal guard and the clamp are the caller's.
+inline __m128 biquadSum4 (const __m128* c, __m128 x, __m128 x1, __m128 x2, __m128 y1, __m128 y2) noexcept
+{
+    __m128 a = _mm_mul_ps (c[0], x);
+    a = _mm_add_ps (a, _mm_mul_ps (c[1], x1));
+    a = _mm_add_ps (a, _mm_mul_ps (c[2], x2));
+    a = _mm_add_ps (a, _mm_mul_ps (c[3], y1));
+    return _mm_add_ps (a, _mm_mul_ps (c[4], y2));
+}

@@ -345,21 +345,52 @@ TEST (CabinetModelSignal, ResetStateKeepsTheFirHistory)
     EXPECT_NE (next, 0.0f);
 }
 
-// The FIR runs ahead of the serial part in runs of frames; how a signal is cut into blocks must not
-// change a single bit of the output, across runs, blocks and the history carried between them.
-TEST (CabinetModelSignal, AnyBlockSplitGivesTheSameBits)
+// The FIR runs ahead of the serial part, the high-pass and bands run as staggered lanes that start
+// and stop in every run, four or eight lanes wide: neither how a signal is cut into blocks nor the
+// lane form may change a single bit, through loud passages, a decay and a silent tail.
+TEST (CabinetModelSignal, AnyBlockSplitAndLaneFormGivesTheSameBits)
 {
-    for (int type : {0, 3, 11})
+    const auto signal = [] (long n)
+    {
+        if (n < 2000)
+            return 20.0f * testSignal (n);
+        return n < 3000 ? static_cast<float> (0.5 * std::exp (-(n - 2000) / 200.0)) * testSignal (n) : 0.0f;
+    };
+    for (int type = 0; type < kNumCabinetModels; ++type)
     {
         SCOPED_TRACE (testing::Message() << "type " << type);
-        auto whole = make (type);
-        const auto expected = run (*whole, 3000, 3000, [] (long n) { return 20.0f * testSignal (n); });
-        for (int block : {1, 3, 63, 64, 65, 256})
-        {
-            auto unit = make (type);
-            const auto out = run (*unit, 3000, block, [] (long n) { return 20.0f * testSignal (n); });
-            ASSERT_EQ (0, std::memcmp (out.data(), expected.data(), expected.size() * sizeof (float))) << "block " << block;
-        }
+        auto reference = make (type);
+        cab (reference).setWideLanes (false);
+        const auto expected = run (*reference, 4000, 256, signal);
+        for (bool wide : {false, true})
+            for (int block : {1, 2, 3, 63, 64, 65, 256, 1000})
+            {
+                auto unit = make (type);
+                cab (unit).setWideLanes (wide);
+                const auto out = run (*unit, 4000, block, signal);
+                ASSERT_EQ (0, std::memcmp (out.data(), expected.data(), expected.size() * sizeof (float)))
+                    << "block " << block << (cab (unit).runsWideLanes() ? ", eight lanes" : ", four lanes");
+            }
+    }
+}
+
+// The reflection line belongs to the audio thread alone; a reset must still clear it. After 20 silent
+// samples the FIR holds only zeros, so with the line and the filters cleared nothing more may sound,
+// while a stale line would still send its reflections (delays of 31 samples and more) through.
+TEST (CabinetModelSignal, ResetClearsTheReflections)
+{
+    for (int type = 0; type < kNumCabinetModels; ++type)
+    {
+        auto unit = make (type);
+        const auto& v = cab (unit).voicing();
+        if (std::max (v.reflectionDelay1, v.reflectionDelay2) <= CNQFXCabVst::kNumFirTaps)
+            continue;
+        SCOPED_TRACE (testing::Message() << "type " << type);
+        run (*unit, 1000, 256, [] (long n) { return 5.0f * testSignal (n); });
+        run (*unit, CNQFXCabVst::kNumFirTaps, CNQFXCabVst::kNumFirTaps, silence);
+        unit->vendorSpecific (kSelectorResetState, 0, nullptr, -1.0f);
+        for (float y : run (*unit, 200, 64, silence))
+            ASSERT_EQ (y, 0.0f);
     }
 }
 
