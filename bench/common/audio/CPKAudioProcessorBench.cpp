@@ -2,9 +2,12 @@
 #include "common/audio/CPKAudioRecorder.h"
 #include "common/audio/PKAudioQSRLayer.h"
 #include "common/engine/CPKEffectManager.h"
+#include "common/engine/CPKStageTimes.h"
+#include "marlow_juce/common/CMBXResource.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +31,9 @@ struct Block
 void runProcessor (benchmark::State& state, bool withEngine)
 {
     const int frames = static_cast<int> (state.range (0));
+    // The engine finds its default program among the resources, as in the program: without them its
+    // chain stays empty and the amp and cabinet never run.
+    CMBXResource::getInstance();
     CPKEffectManager* engine = withEngine ? CPKEffectManager::getInstance() : nullptr;
     if (engine != nullptr)
         engine->setMessagePoster ([] (std::function<void()>) {});
@@ -40,6 +46,11 @@ void runProcessor (benchmark::State& state, bool withEngine)
     Block b (frames);
     const float* in[] = { b.guitar.data(), b.mic.data() };
     float* out[] = { b.out0.data(), b.out1.data() };
+    processor.process (in, 2, out, 2, frames); // takes the program's chain over
+    int running = 0;
+    for (int m = 0; engine != nullptr && m < CPKEffectManager::numModules; ++m)
+        running += engine->isModuleRunning (m) ? 1 : 0;
+    state.counters["modules_running"] = running;
     for (auto _ : state)
     {
         processor.process (in, 2, out, 2, frames);
@@ -52,9 +63,74 @@ void runProcessor (benchmark::State& state, bool withEngine)
     processor.release();
     if (engine != nullptr)
         CPKEffectManager::releaseInstance();
+    CMBXResource::releaseInstance();
 }
 
 void BM_CPKAudioProcessor_Process (benchmark::State& state) { runProcessor (state, true); }
+
+// Where the block goes, from the CPU table's own per-stage counts (time-stamp ticks, turned into
+// microseconds per block against the steady clock over the run): what the amp and the cabinet take
+// beside the rest.
+void BM_CPKAudioProcessor_StageShares (benchmark::State& state)
+{
+    const int frames = static_cast<int> (state.range (0));
+    CMBXResource::getInstance();
+    CPKEffectManager* engine = CPKEffectManager::getInstance();
+    engine->setMessagePoster ([] (std::function<void()>) {});
+    {
+        CPKAudioProcessor processor;
+        processor.setLinks (nullptr, nullptr, engine, nullptr);
+        processor.setBlockSize (2 * frames);
+        processor.setSampleRate (44100.0);
+        processor.prepare();
+        processor.processingEnabled = true;
+        Block b (frames);
+        const float* in[] = { b.guitar.data(), b.mic.data() };
+        float* out[] = { b.out0.data(), b.out1.data() };
+        processor.process (in, 2, out, 2, frames);
+        auto& times = CPKStageTimes::shared();
+        uint64_t before[CPKStageTimes::numRows];
+        for (int r = 0; r < CPKStageTimes::numRows; ++r)
+            before[r] = times.rows[r].sum.load();
+        const uint64_t blocksBefore = times.blocks.load();
+        times.enabled = true;
+        const uint64_t tick0 = CPKStageTimes::now();
+        const auto clock0 = std::chrono::steady_clock::now();
+        for (auto _ : state)
+        {
+            processor.process (in, 2, out, 2, frames);
+            benchmark::DoNotOptimize (b.out0.data());
+        }
+        const double ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - clock0).count();
+        const double ticksPerNs = static_cast<double> (CPKStageTimes::now() - tick0) / ns;
+        times.enabled = false;
+        const double blocks = static_cast<double> (times.blocks.load() - blocksBefore);
+        const auto perBlock = [&] (int row) {
+            return static_cast<double> (times.rows[row].sum.load() - before[row]) / blocks / ticksPerNs / 1000.0;
+        };
+        using T = CPKStageTimes;
+        static constexpr struct
+        {
+            const char* name;
+            int row;
+        } shown[] = { { "amp_us", T::amp },         { "cabinet_us", T::cabinet },     { "reverb_us", T::reverb },
+                      { "delay_us", T::delay },     { "modulation_us", T::modulation }, { "noise_red_us", T::noiseReduction },
+                      { "pedals_us", T::pedal1 },   { "tuner_us", T::tuner },         { "hpf_us", T::hpf },
+                      { "emphasis_us", T::emphasis }, { "de_emph_us", T::deEmphasis }, { "loudness_us", T::loudness },
+                      { "prog_level_us", T::programLevel }, { "mic_echo_us", T::echo }, { "metronome_us", T::metronome },
+                      { "pickup_us", T::pickup },   { "block_us", T::block } };
+        for (const auto& s : shown)
+            state.counters[s.name] = s.row == T::pedal1 ? perBlock (T::pedal1) + perBlock (T::pedal2) : perBlock (s.row);
+        // Mixers, count-in, metronome, echo and the engine's own copies: the block less its measured stages.
+        double measured = 0.0;
+        for (int row : { T::pickup, T::hpf, T::emphasis, T::deEmphasis, T::modules, T::metronome, T::echo, T::loudness })
+            measured += perBlock (row);
+        state.counters["rest_us"] = perBlock (T::block) - measured;
+        processor.release();
+    }
+    CPKEffectManager::releaseInstance();
+    CMBXResource::releaseInstance();
+}
 void BM_CPKAudioProcessor_ProcessWithoutEngine (benchmark::State& state) { runProcessor (state, false); }
 
 // The device layer's part of a period: both conversions around an empty callback.
@@ -103,6 +179,7 @@ void BM_CPKAudioRecorder_PushAndTake (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_CPKAudioProcessor_Process)->ArgName ("frames")->Arg (64)->Arg (256)->Arg (512);
+BENCHMARK (BM_CPKAudioProcessor_StageShares)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_CPKAudioProcessor_ProcessWithoutEngine)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_PKAudioQSRLayer_Period)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_CPKAudioRecorder_PushAndTake)->ArgName ("frames")->Arg (256);
