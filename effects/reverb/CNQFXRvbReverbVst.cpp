@@ -178,153 +178,100 @@ void CNQFXRvbReverbVst::processAudio (float** in, float** out, VstInt32 frames) 
     const float f = voice.inputFilterCoefficient;
     const float dg1 = voice.diffuserGain1, dg2 = voice.diffuserGain2;
     const float tg1 = voice.tankGain1, tg2 = voice.tankGain2;
-    const float inputGainTarget = p.inputGainTarget, decayTarget = p.decayTarget, lowDampTarget = p.lowDampTarget,
-                highDampTarget = p.highDampTarget, mixTarget = p.mixTarget;
-    const auto preDelayLength = static_cast<std::uint32_t> (p.preDelayLength);
-    const auto diffuserLength1 = static_cast<std::uint32_t> (voice.diffuserLength1);
-    const auto diffuserLength2 = static_cast<std::uint32_t> (voice.diffuserLength2);
-    const auto lengthA1 = static_cast<std::uint32_t> (voice.tankAllpassLengthA1);
-    const auto lengthA2 = static_cast<std::uint32_t> (voice.tankAllpassLengthA2);
-    const auto lengthB1 = static_cast<std::uint32_t> (voice.tankAllpassLengthB1);
-    const auto lengthB2 = static_cast<std::uint32_t> (voice.tankAllpassLengthB2);
-    const auto delayLengthA = static_cast<std::uint32_t> (voice.tankDelayLengthA);
-    const auto delayLengthB = static_cast<std::uint32_t> (voice.tankDelayLengthB);
-
-    // The registers stay in locals for the block: the lines and the outputs are floats as well, so
-    // kept in the tank every store to them would reload every register from memory.
-    float inputGain = t.inputGain, decay = t.decay, lowDamp = t.lowDamp, highDamp = t.highDamp, mix = t.mix;
-    float inputFilterBand = t.inputFilterBand, inputFilterLow = t.inputFilterLow;
-    float highPassStateA = t.highPassStateA, highPassStateB = t.highPassStateB;
-    float lowPassStateA = t.lowPassStateA, lowPassStateB = t.lowPassStateB;
-    float preDelayTap = t.preDelayTap, diffuserTap1 = t.diffuserTap1, diffuserTap2 = t.diffuserTap2;
-    float tankAllpassTapA1 = t.tankAllpassTapA1, tankAllpassTapA2 = t.tankAllpassTapA2, tankDelayTapA = t.tankDelayTapA;
-    float tankAllpassTapB1 = t.tankAllpassTapB1, tankAllpassTapB2 = t.tankAllpassTapB2, tankDelayTapB = t.tankDelayTapB;
-    float preDelayWrite = t.preDelayWrite, diffuserWrite1 = t.diffuserWrite1, diffuserWrite2 = t.diffuserWrite2;
-    float tankAllpassWriteA1 = t.tankAllpassWriteA1, tankAllpassWriteA2 = t.tankAllpassWriteA2, branchOutA = t.branchOutA;
-    float tankAllpassWriteB1 = t.tankAllpassWriteB1, tankAllpassWriteB2 = t.tankAllpassWriteB2, branchOutB = t.branchOutB;
-    float tankAllpassOutA1 = t.tankAllpassOutA1, tankAllpassOutB1 = t.tankAllpassOutB1;
-    float diffuserOut1 = t.diffuserOut1, diffuserOut2 = t.diffuserOut2;
-    std::uint32_t w = t.writeIndex;
-    float* const preDelay = t.preDelay;
-    float* const diffuser1 = t.diffuser1;
-    float* const diffuser2 = t.diffuser2;
-    float* const allpassA1 = t.allpassA1;
-    float* const allpassA2 = t.allpassA2;
-    float* const allpassB1 = t.allpassB1;
-    float* const allpassB2 = t.allpassB2;
-    float* const delayA = t.delayA;
-    float* const delayB = t.delayB;
-    const float* const inL = in[0];
-    const float* const inR = in[1];
-    float* const outL = out[0];
-    float* const outR = out[1];
 
     // A glide on its fixed point stays there for the block (its target is the block's), so the five
     // are left alone once all of them have settled.
-    const bool gliding = ! sameBits (flushed (r * inputGainTarget + s * inputGain), inputGain)
-                         || ! sameBits (flushed (r * decayTarget + s * decay), decay)
-                         || ! sameBits (flushed (r * lowDampTarget + s * lowDamp), lowDamp)
-                         || ! sameBits (flushed (r * highDampTarget + s * highDamp), highDamp)
-                         || ! sameBits (flushed (r * mixTarget + s * mix), mix);
+    const bool gliding = ! sameBits (flushed (r * p.inputGainTarget + s * t.inputGain), t.inputGain)
+                         || ! sameBits (flushed (r * p.decayTarget + s * t.decay), t.decay)
+                         || ! sameBits (flushed (r * p.lowDampTarget + s * t.lowDamp), t.lowDamp)
+                         || ! sameBits (flushed (r * p.highDampTarget + s * t.highDamp), t.highDamp)
+                         || ! sameBits (flushed (r * p.mixTarget + s * t.mix), t.mix);
 
     for (VstInt32 i = 0; i < frames; ++i)
     {
         if (gliding)
         {
-            inputGain = flushed (r * inputGainTarget + s * inputGain);
-            decay = flushed (r * decayTarget + s * decay);
-            lowDamp = flushed (r * lowDampTarget + s * lowDamp);
-            highDamp = flushed (r * highDampTarget + s * highDamp);
-            mix = flushed (r * mixTarget + s * mix);
+            t.inputGain = flushed (r * p.inputGainTarget + s * t.inputGain);
+            t.decay = flushed (r * p.decayTarget + s * t.decay);
+            t.lowDamp = flushed (r * p.lowDampTarget + s * t.lowDamp);
+            t.highDamp = flushed (r * p.highDampTarget + s * t.highDamp);
+            t.mix = flushed (r * p.mixTarget + s * t.mix);
         }
 
         // Both samples of the frame are read before either output is written (in place is allowed).
-        const float xL = inL[i];
-        const float xR = inR[i];
+        const float xL = in[0][i];
+        const float xR = in[1][i];
 
-        preDelay[w & kPreDelayMask] = preDelayWrite;
-        diffuser1[w & kAllpassMask] = diffuserWrite1;
-        diffuser2[w & kAllpassMask] = diffuserWrite2;
-        allpassA1[w & kAllpassMask] = tankAllpassWriteA1;
-        allpassA2[w & kAllpassMask] = tankAllpassWriteA2;
-        allpassB1[w & kAllpassMask] = tankAllpassWriteB1;
-        allpassB2[w & kAllpassMask] = tankAllpassWriteB2;
-        delayA[w & kTankDelayMask] = branchOutA;
-        delayB[w & kTankDelayMask] = branchOutB;
+        const std::uint32_t w = t.writeIndex;
+        t.preDelay[w & kPreDelayMask] = t.preDelayWrite;
+        t.diffuser1[w & kAllpassMask] = t.diffuserWrite1;
+        t.diffuser2[w & kAllpassMask] = t.diffuserWrite2;
+        t.allpassA1[w & kAllpassMask] = t.tankAllpassWriteA1;
+        t.allpassA2[w & kAllpassMask] = t.tankAllpassWriteA2;
+        t.allpassB1[w & kAllpassMask] = t.tankAllpassWriteB1;
+        t.allpassB2[w & kAllpassMask] = t.tankAllpassWriteB2;
+        t.delayA[w & kTankDelayMask] = t.branchOutA;
+        t.delayB[w & kTankDelayMask] = t.branchOutB;
 
-        preDelayWrite = clampUnit (flushed ((xL + xR) * 0.5f * inputGain));
+        t.preDelayWrite = clampUnit (flushed ((xL + xR) * 0.5f * t.inputGain));
 
         // Chamberlin state-variable filter, low-pass output.
-        inputFilterBand = clampUnit (flushed (
-            inputFilterBand + f * (preDelayTap * kInputFilterGain - kInputFilterDamping * inputFilterBand - inputFilterLow)));
-        inputFilterLow = clampUnit (flushed (inputFilterLow + f * inputFilterBand));
+        t.inputFilterBand = clampUnit (flushed (
+            t.inputFilterBand + f * (t.preDelayTap * kInputFilterGain - kInputFilterDamping * t.inputFilterBand - t.inputFilterLow)));
+        t.inputFilterLow = clampUnit (flushed (t.inputFilterLow + f * t.inputFilterBand));
 
-        const float u1 = clampUnit (flushed (inputFilterLow - dg1 * diffuserTap1));
-        const float o1 = clampUnit (flushed (diffuserTap1 + dg1 * u1));
-        diffuserWrite1 = u1;
+        const float u1 = clampUnit (flushed (t.inputFilterLow - dg1 * t.diffuserTap1));
+        const float o1 = clampUnit (flushed (t.diffuserTap1 + dg1 * u1));
+        t.diffuserWrite1 = u1;
 
-        const float u2 = clampUnit (flushed (diffuserOut1 - dg2 * diffuserTap2));
-        diffuserOut1 = o1;
-        const float o2 = clampUnit (flushed (diffuserTap2 + dg2 * u2));
-        diffuserWrite2 = u2;
+        const float u2 = clampUnit (flushed (t.diffuserOut1 - dg2 * t.diffuserTap2));
+        t.diffuserOut1 = o1;
+        const float o2 = clampUnit (flushed (t.diffuserTap2 + dg2 * u2));
+        t.diffuserWrite2 = u2;
 
-        const float inA = clampUnit (decay * tankDelayTapB + diffuserOut2);
-        const float inB = clampUnit (decay * tankDelayTapA + diffuserOut2);
-        diffuserOut2 = o2;
+        const float inA = clampUnit (t.decay * t.tankDelayTapB + t.diffuserOut2);
+        const float inB = clampUnit (t.decay * t.tankDelayTapA + t.diffuserOut2);
+        t.diffuserOut2 = o2;
 
         {
-            const float y = clampUnit (flushed (highDamp * inA + (1.0f - highDamp) * lowPassStateA));
-            const float h = clampUnit (flushed (y - lowPassStateA + lowDamp * highPassStateA));
-            lowPassStateA = y;
-            const float uA1 = clampUnit (flushed (highPassStateA - tg1 * tankAllpassTapA1));
-            highPassStateA = h;
-            const float oA1 = clampUnit (flushed (tankAllpassTapA1 + tg1 * uA1));
-            tankAllpassWriteA1 = uA1;
-            const float uA2 = clampUnit (flushed (tankAllpassOutA1 - tg2 * tankAllpassTapA2));
-            tankAllpassOutA1 = oA1;
-            branchOutA = clampUnit (flushed (tankAllpassTapA2 + tg2 * uA2));
-            tankAllpassWriteA2 = uA2;
+            const float y = clampUnit (flushed (t.highDamp * inA + (1.0f - t.highDamp) * t.lowPassStateA));
+            const float h = clampUnit (flushed (y - t.lowPassStateA + t.lowDamp * t.highPassStateA));
+            t.lowPassStateA = y;
+            const float uA1 = clampUnit (flushed (t.highPassStateA - tg1 * t.tankAllpassTapA1));
+            t.highPassStateA = h;
+            const float oA1 = clampUnit (flushed (t.tankAllpassTapA1 + tg1 * uA1));
+            t.tankAllpassWriteA1 = uA1;
+            const float uA2 = clampUnit (flushed (t.tankAllpassOutA1 - tg2 * t.tankAllpassTapA2));
+            t.tankAllpassOutA1 = oA1;
+            t.branchOutA = clampUnit (flushed (t.tankAllpassTapA2 + tg2 * uA2));
+            t.tankAllpassWriteA2 = uA2;
         }
         {
-            const float y = clampUnit (flushed (highDamp * inB + (1.0f - highDamp) * lowPassStateB));
-            const float h = clampUnit (flushed (y - lowPassStateB + lowDamp * highPassStateB));
-            lowPassStateB = y;
-            const float uB1 = clampUnit (flushed (highPassStateB - tg1 * tankAllpassTapB1));
-            highPassStateB = h;
-            const float oB1 = clampUnit (flushed (tankAllpassTapB1 + tg1 * uB1));
-            tankAllpassWriteB1 = uB1;
-            const float uB2 = clampUnit (flushed (tankAllpassOutB1 - tg2 * tankAllpassTapB2));
-            tankAllpassOutB1 = oB1;
-            branchOutB = clampUnit (flushed (tankAllpassTapB2 + tg2 * uB2));
-            tankAllpassWriteB2 = uB2;
+            const float y = clampUnit (flushed (t.highDamp * inB + (1.0f - t.highDamp) * t.lowPassStateB));
+            const float h = clampUnit (flushed (y - t.lowPassStateB + t.lowDamp * t.highPassStateB));
+            t.lowPassStateB = y;
+            const float uB1 = clampUnit (flushed (t.highPassStateB - tg1 * t.tankAllpassTapB1));
+            t.highPassStateB = h;
+            const float oB1 = clampUnit (flushed (t.tankAllpassTapB1 + tg1 * uB1));
+            t.tankAllpassWriteB1 = uB1;
+            const float uB2 = clampUnit (flushed (t.tankAllpassOutB1 - tg2 * t.tankAllpassTapB2));
+            t.tankAllpassOutB1 = oB1;
+            t.branchOutB = clampUnit (flushed (t.tankAllpassTapB2 + tg2 * uB2));
+            t.tankAllpassWriteB2 = uB2;
         }
 
-        outL[i] = flushed (clampUnit (xL + mix * (tankAllpassOutA1 + branchOutA)));
-        outR[i] = flushed (clampUnit (xR + mix * (tankAllpassOutB1 + branchOutB)));
+        out[0][i] = flushed (clampUnit (xL + t.mix * (t.tankAllpassOutA1 + t.branchOutA)));
+        out[1][i] = flushed (clampUnit (xR + t.mix * (t.tankAllpassOutB1 + t.branchOutB)));
 
-        preDelayTap = preDelay[(w - preDelayLength) & kPreDelayMask];
-        diffuserTap1 = diffuser1[(w - diffuserLength1) & kAllpassMask];
-        diffuserTap2 = diffuser2[(w - diffuserLength2) & kAllpassMask];
-        tankAllpassTapA1 = allpassA1[(w - lengthA1) & kAllpassMask];
-        tankAllpassTapA2 = allpassA2[(w - lengthA2) & kAllpassMask];
-        tankAllpassTapB1 = allpassB1[(w - lengthB1) & kAllpassMask];
-        tankAllpassTapB2 = allpassB2[(w - lengthB2) & kAllpassMask];
-        tankDelayTapA = delayA[(w - delayLengthA) & kTankDelayMask];
-        tankDelayTapB = delayB[(w - delayLengthB) & kTankDelayMask];
-        ++w; // wraps; only its low bits are used
+        t.preDelayTap = t.preDelay[(w - static_cast<std::uint32_t> (p.preDelayLength)) & kPreDelayMask];
+        t.diffuserTap1 = t.diffuser1[(w - static_cast<std::uint32_t> (voice.diffuserLength1)) & kAllpassMask];
+        t.diffuserTap2 = t.diffuser2[(w - static_cast<std::uint32_t> (voice.diffuserLength2)) & kAllpassMask];
+        t.tankAllpassTapA1 = t.allpassA1[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthA1)) & kAllpassMask];
+        t.tankAllpassTapA2 = t.allpassA2[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthA2)) & kAllpassMask];
+        t.tankAllpassTapB1 = t.allpassB1[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthB1)) & kAllpassMask];
+        t.tankAllpassTapB2 = t.allpassB2[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthB2)) & kAllpassMask];
+        t.tankDelayTapA = t.delayA[(w - static_cast<std::uint32_t> (voice.tankDelayLengthA)) & kTankDelayMask];
+        t.tankDelayTapB = t.delayB[(w - static_cast<std::uint32_t> (voice.tankDelayLengthB)) & kTankDelayMask];
+        t.writeIndex = w + 1u; // wraps; only its low bits are used
     }
-
-    t.inputGain = inputGain, t.decay = decay, t.lowDamp = lowDamp, t.highDamp = highDamp, t.mix = mix;
-    t.inputFilterBand = inputFilterBand, t.inputFilterLow = inputFilterLow;
-    t.highPassStateA = highPassStateA, t.highPassStateB = highPassStateB;
-    t.lowPassStateA = lowPassStateA, t.lowPassStateB = lowPassStateB;
-    t.preDelayTap = preDelayTap, t.diffuserTap1 = diffuserTap1, t.diffuserTap2 = diffuserTap2;
-    t.tankAllpassTapA1 = tankAllpassTapA1, t.tankAllpassTapA2 = tankAllpassTapA2, t.tankDelayTapA = tankDelayTapA;
-    t.tankAllpassTapB1 = tankAllpassTapB1, t.tankAllpassTapB2 = tankAllpassTapB2, t.tankDelayTapB = tankDelayTapB;
-    t.preDelayWrite = preDelayWrite, t.diffuserWrite1 = diffuserWrite1, t.diffuserWrite2 = diffuserWrite2;
-    t.tankAllpassWriteA1 = tankAllpassWriteA1, t.tankAllpassWriteA2 = tankAllpassWriteA2, t.branchOutA = branchOutA;
-    t.tankAllpassWriteB1 = tankAllpassWriteB1, t.tankAllpassWriteB2 = tankAllpassWriteB2, t.branchOutB = branchOutB;
-    t.tankAllpassOutA1 = tankAllpassOutA1, t.tankAllpassOutB1 = tankAllpassOutB1;
-    t.diffuserOut1 = diffuserOut1, t.diffuserOut2 = diffuserOut2;
-    t.writeIndex = w;
 }

@@ -71,21 +71,17 @@ void CNQFXTarnVst::processBlock (float** in, float** out, VstInt32 frames) noexc
     // The update time is in seconds: counted at the rate the unit runs at.
     const auto updateLimit = static_cast<std::uint32_t> (p.updateInterval * p.sampleRate);
 
-    // The two recursions run in locals: the output is a float as well, so each store to it would
-    // otherwise send them through memory.
-    double gain = muteGain;
-    float filterState = p.filterState;
     for (VstInt32 i = 0; i < frames; ++i)
     {
         const float x = src[i];
         if (muted)
-            gain = gain < 0.00001 ? 0.0 : gain * 0.99;
+            muteGain = muteGain < 0.00001 ? 0.0 : muteGain * 0.99;
         else
-            gain = 0.99 * gain + 0.01;
-        dst[i] = static_cast<float> (static_cast<double> (x) * gain);
+            muteGain = 0.99 * muteGain + 0.01;
+        dst[i] = static_cast<float> (static_cast<double> (x) * muteGain);
 
-        const float y = clampUnit (antiDenormal ((1.0f - b) * x + b * filterState));
-        filterState = y;
+        const float y = clampUnit (antiDenormal ((1.0f - b) * x + b * p.filterState));
+        p.filterState = y;
         const VstInt32 sign = y >= 0.0f ? 1 : 0;
         ++p.samplesSinceCrossing;
         if (sign < p.previousSign)
@@ -111,8 +107,6 @@ void CNQFXTarnVst::processBlock (float** in, float** out, VstInt32 frames) noexc
         updateNote (p);
         ++updateCounter;
     }
-    muteGain = gain;
-    p.filterState = filterState;
     meterNote.store (p.noteNumber, std::memory_order_relaxed);
     meterClass.store (static_cast<float> (p.noteClass), std::memory_order_relaxed);
     meterDeviation.store (p.deviation, std::memory_order_relaxed);
