@@ -311,6 +311,25 @@ class RangeAndPosition : public ::testing::TestWithParam<Kind>
 {
 };
 
+namespace
+{
+// A writer of the kind under test, created at path with the given layout.
+std::unique_ptr<CAudioFileWriteBase> createWriter (Kind kind, const std::filesystem::path& path, uint16_t bits,
+                                                   uint16_t channels)
+{
+    std::unique_ptr<CAudioFileWriteBase> w;
+    if (kind == Kind::aiff)
+        w = std::make_unique<CAiffFileWrite>();
+    else
+        w = std::make_unique<CWavFileWrite>();
+    w->setSampleRate (44100);
+    w->setBitsPerSample (bits);
+    w->setNumChannels (channels);
+    EXPECT_EQ (w->create (path.wstring().c_str()), 0);
+    return w;
+}
+} // namespace
+
 // Positions count from the range start in frames, whatever the reader still holds in its buffer, and
 // reads stop at the range end with silence behind the real frames.
 TEST_P (RangeAndPosition, ReadsFollowTheRangeAcrossBufferRefills)
@@ -319,15 +338,7 @@ TEST_P (RangeAndPosition, ReadsFollowTheRangeAcrossBufferRefills)
     const auto path = plektra::test::freshDir ("range") / (aiff ? "ramp.aiff" : "ramp.wav");
     const auto word = [] (int frame, int channel) { return static_cast<int32_t> ((frame * 7 + channel * 5000) << 16); };
     {
-        std::unique_ptr<CAudioFileWriteBase> w;
-        if (aiff)
-            w = std::make_unique<CAiffFileWrite>();
-        else
-            w = std::make_unique<CWavFileWrite>();
-        w->setSampleRate (44100);
-        w->setBitsPerSample (16);
-        w->setNumChannels (2);
-        ASSERT_EQ (w->create (path.wstring().c_str()), 0);
+        auto w = createWriter (GetParam(), path, 16, 2);
         std::vector<int32_t> left (1000), right (1000);
         for (int i = 0; i < 1000; ++i)
         {
@@ -380,15 +391,7 @@ TEST_P (RangeAndPosition, LongFilesReadTheWrittenSamplesWhateverTheBlockSize)
         const auto path = plektra::test::freshDir ("long") / (aiff ? "long.aiff" : "long.wav");
         std::vector<std::vector<int32_t>> written;
         {
-            std::unique_ptr<CAudioFileWriteBase> w;
-            if (aiff)
-                w = std::make_unique<CAiffFileWrite>();
-            else
-                w = std::make_unique<CWavFileWrite>();
-            w->setSampleRate (44100);
-            w->setBitsPerSample (bits);
-            w->setNumChannels (channels);
-            ASSERT_EQ (w->create (path.wstring().c_str()), 0);
+            auto w = createWriter (GetParam(), path, bits, channels);
             std::vector<int32_t*> ptrs;
             for (uint16_t c = 0; c < channels; ++c)
                 written.push_back (gridWords (frames, bits, 11u + c));
