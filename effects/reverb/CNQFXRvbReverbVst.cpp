@@ -153,6 +153,18 @@ void CNQFXRvbReverbVst::serveClears (Tank& t) noexcept
     }
 }
 
+namespace
+{
+// Bit for bit, so that a glide found on its fixed point (signed zeros told apart) is one.
+inline bool sameBits (float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+} // namespace
+
 void CNQFXRvbReverbVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
     Tank& t = *tank;
@@ -167,13 +179,24 @@ void CNQFXRvbReverbVst::processAudio (float** in, float** out, VstInt32 frames) 
     const float dg1 = voice.diffuserGain1, dg2 = voice.diffuserGain2;
     const float tg1 = voice.tankGain1, tg2 = voice.tankGain2;
 
+    // A glide on its fixed point stays there for the block (its target is the block's), so the five
+    // are left alone once all of them have settled.
+    const bool gliding = ! sameBits (flushed (r * p.inputGainTarget + s * t.inputGain), t.inputGain)
+                         || ! sameBits (flushed (r * p.decayTarget + s * t.decay), t.decay)
+                         || ! sameBits (flushed (r * p.lowDampTarget + s * t.lowDamp), t.lowDamp)
+                         || ! sameBits (flushed (r * p.highDampTarget + s * t.highDamp), t.highDamp)
+                         || ! sameBits (flushed (r * p.mixTarget + s * t.mix), t.mix);
+
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        t.inputGain = flushed (r * p.inputGainTarget + s * t.inputGain);
-        t.decay = flushed (r * p.decayTarget + s * t.decay);
-        t.lowDamp = flushed (r * p.lowDampTarget + s * t.lowDamp);
-        t.highDamp = flushed (r * p.highDampTarget + s * t.highDamp);
-        t.mix = flushed (r * p.mixTarget + s * t.mix);
+        if (gliding)
+        {
+            t.inputGain = flushed (r * p.inputGainTarget + s * t.inputGain);
+            t.decay = flushed (r * p.decayTarget + s * t.decay);
+            t.lowDamp = flushed (r * p.lowDampTarget + s * t.lowDamp);
+            t.highDamp = flushed (r * p.highDampTarget + s * t.highDamp);
+            t.mix = flushed (r * p.mixTarget + s * t.mix);
+        }
 
         // Both samples of the frame are read before either output is written (in place is allowed).
         const float xL = in[0][i];

@@ -1,5 +1,8 @@
 #include "effects/utility/CNQFXLoudnessVst.h"
 
+#include "effects/utility/ChannelPair.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -34,6 +37,63 @@ void CNQFXLoudnessVst::processBlock (float** in, float** out, VstInt32 frames) n
     const FilterCoefficients hs = live->highShelf;
     const FilterCoefficients ls = live->lowShelf;
     const float g = live->inputGain;
+    const auto step = [&hs, &ls, g] (float& in, ShelfMemory& h, ShelfMemory& l) noexcept
+    {
+        const float x = flushInputSample (in) * g;
+        const float yh = antiDenormal (hs.b0 * x + hs.b1 * h.x1 + hs.a1 * h.y1);
+        h.x1 = x;
+        h.y1 = yh;
+        const float yl = antiDenormal (ls.b0 * yh + ls.b1 * l.x1 + ls.a1 * l.y1);
+        l.x1 = yh;
+        l.y1 = yl;
+        return yl;
+    };
+    // Silence into settled filters comes out as silence (every product is a zero, and the flush makes
+    // it +0): such a channel is cleared, with the memories and the input's flush the loop would leave.
+    const bool finite = std::isfinite (g) && std::isfinite (hs.b0) && std::isfinite (hs.b1) && std::isfinite (hs.a1)
+                        && std::isfinite (ls.b0) && std::isfinite (ls.b1) && std::isfinite (ls.a1);
+    const auto runSilent = [finite, g, frames] (float* src, float* dst, ShelfMemory& h, ShelfMemory& l) noexcept
+    {
+        if (! finite || h.x1 != 0.0f || h.y1 != 0.0f || l.x1 != 0.0f || l.y1 != 0.0f || ! flushesToZero (src, frames))
+            return false;
+        std::fill (src, src + frames, 0.0f);
+        std::fill (dst, dst + frames, 0.0f);
+        h.x1 = 0.0f * g;
+        h.y1 = l.x1 = l.y1 = 0.0f;
+        return true;
+    };
+    if (channelsRunSideBySide (in[0], in[1], out[0], out[1], frames))
+    {
+        if (runSilent (in[0], out[0], live->high[0], live->low[0]))
+        {
+            if (! runSilent (in[1], out[1], live->high[1], live->low[1]))
+            {
+                ShelfMemory h = live->high[1], l = live->low[1];
+                for (VstInt32 i = 0; i < frames; ++i)
+                    out[1][i] = step (in[1][i], h, l);
+                live->high[1] = h;
+                live->low[1] = l;
+            }
+            return;
+        }
+        float* src0 = in[0];
+        float* src1 = in[1];
+        float* dst0 = out[0];
+        float* dst1 = out[1];
+        ShelfMemory h0 = live->high[0], l0 = live->low[0], h1 = live->high[1], l1 = live->low[1];
+        for (VstInt32 i = 0; i < frames; ++i)
+        {
+            const float y0 = step (src0[i], h0, l0);
+            const float y1 = step (src1[i], h1, l1);
+            dst0[i] = y0;
+            dst1[i] = y1;
+        }
+        live->high[0] = h0;
+        live->low[0] = l0;
+        live->high[1] = h1;
+        live->low[1] = l1;
+        return;
+    }
     for (int c = 0; c < 2; ++c)
     {
         float* src = in[c];
@@ -42,17 +102,14 @@ void CNQFXLoudnessVst::processBlock (float** in, float** out, VstInt32 frames) n
             continue;
         ShelfMemory h = live->high[c];
         ShelfMemory l = live->low[c];
-        for (VstInt32 i = 0; i < frames; ++i)
+        if (runSilent (src, dst, h, l))
         {
-            const float x = flushInputSample (src[i]) * g;
-            const float yh = antiDenormal (hs.b0 * x + hs.b1 * h.x1 + hs.a1 * h.y1);
-            h.x1 = x;
-            h.y1 = yh;
-            const float yl = antiDenormal (ls.b0 * yh + ls.b1 * l.x1 + ls.a1 * l.y1);
-            l.x1 = yh;
-            l.y1 = yl;
-            dst[i] = yl;
+            live->high[c] = h;
+            live->low[c] = l;
+            continue;
         }
+        for (VstInt32 i = 0; i < frames; ++i)
+            dst[i] = step (src[i], h, l);
         live->high[c] = h;
         live->low[c] = l;
     }

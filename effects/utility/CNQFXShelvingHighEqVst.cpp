@@ -1,5 +1,7 @@
 #include "effects/utility/CNQFXShelvingHighEqVst.h"
 
+#include "effects/utility/ChannelPair.h"
+
 #include <cstdio>
 
 CNQFXShelvingHighEqVst::CNQFXShelvingHighEqVst (audioMasterCallback audioMaster, float gainDefault,
@@ -31,6 +33,35 @@ void CNQFXShelvingHighEqVst::processBlock (float** in, float** out, VstInt32 fra
     const float b0 = live->coefficients.b0;
     const float b1 = live->coefficients.b1;
     const float a1 = live->coefficients.a1;
+    const auto step = [b0, b1, a1] (float& in, float& x1, float& y1) noexcept
+    {
+        const float x = flushInputSample (in);
+        const float y = clampUnit (antiDenormal (b0 * x + b1 * x1 + a1 * y1));
+        x1 = x;
+        y1 = y;
+        return y;
+    };
+    if (channels == 2 && channelsRunSideBySide (in[0], in[1], out[0], out[1], frames))
+    {
+        float* src0 = in[0];
+        float* src1 = in[1];
+        float* dst0 = out[0];
+        float* dst1 = out[1];
+        float x10 = live->channels[0].x1, y10 = live->channels[0].y1;
+        float x11 = live->channels[1].x1, y11 = live->channels[1].y1;
+        for (VstInt32 i = 0; i < frames; ++i)
+        {
+            const float y0 = step (src0[i], x10, y10);
+            const float y1 = step (src1[i], x11, y11);
+            dst0[i] = y0;
+            dst1[i] = y1;
+        }
+        live->channels[0].x1 = x10;
+        live->channels[0].y1 = y10;
+        live->channels[1].x1 = x11;
+        live->channels[1].y1 = y11;
+        return;
+    }
     for (VstInt32 c = 0; c < channels; ++c)
     {
         float* src = in[c];
@@ -40,13 +71,7 @@ void CNQFXShelvingHighEqVst::processBlock (float** in, float** out, VstInt32 fra
         float x1 = live->channels[c].x1;
         float y1 = live->channels[c].y1;
         for (VstInt32 i = 0; i < frames; ++i)
-        {
-            const float x = flushInputSample (src[i]);
-            const float y = clampUnit (antiDenormal (b0 * x + b1 * x1 + a1 * y1));
-            x1 = x;
-            y1 = y;
-            dst[i] = y;
-        }
+            dst[i] = step (src[i], x1, y1);
         live->channels[c].x1 = x1;
         live->channels[c].y1 = y1;
     }

@@ -1,10 +1,13 @@
+#include "bench/common/ProcessorRig.h"
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/audio/CPKAudioRecorder.h"
 #include "common/audio/PKAudioQSRLayer.h"
 #include "common/engine/CPKEffectManager.h"
+#include "common/engine/CPKStageTimes.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -12,49 +15,64 @@
 
 namespace
 {
-// A guitar note at about -12 dB on the guitar input, silence on the microphone.
-struct Block
-{
-    explicit Block (int frames) : guitar (static_cast<size_t> (frames)), mic (static_cast<size_t> (frames)),
-                                  out0 (static_cast<size_t> (frames)), out1 (static_cast<size_t> (frames))
-    {
-        for (int i = 0; i < frames; ++i)
-            guitar[static_cast<size_t> (i)] = 0.25f * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 220.5 * i / 44100.0));
-    }
-    std::vector<float> guitar, mic, out0, out1;
-};
-
 // One block of the whole program as the device manager runs it: N = twice the device block.
 void runProcessor (benchmark::State& state, bool withEngine)
 {
-    const int frames = static_cast<int> (state.range (0));
-    CPKEffectManager* engine = withEngine ? CPKEffectManager::getInstance() : nullptr;
-    if (engine != nullptr)
-        engine->setMessagePoster ([] (std::function<void()>) {});
-    CPKAudioProcessor processor;
-    processor.setLinks (nullptr, nullptr, engine, nullptr);
-    processor.setBlockSize (2 * frames);
-    processor.setSampleRate (44100.0);
-    processor.prepare();
-    processor.processingEnabled = true;
-    Block b (frames);
-    const float* in[] = { b.guitar.data(), b.mic.data() };
-    float* out[] = { b.out0.data(), b.out1.data() };
+    ProcessorRig rig (static_cast<int> (state.range (0)), withEngine);
+    state.counters["modules_running"] = rig.modulesRunning();
     for (auto _ : state)
-    {
-        processor.process (in, 2, out, 2, frames);
-        benchmark::DoNotOptimize (b.out0.data());
-    }
-    state.SetItemsProcessed (state.iterations() * frames);
+        rig.run();
+    state.SetItemsProcessed (state.iterations() * rig.frames);
     // What the player status pane would show: the smoothed block time over two device blocks.
-    state.counters["displayed_load_percent"] = 100.0 * processor.getLoad();
-    state.counters["block_ms"] = processor.getAverageBlockTime();
-    processor.release();
-    if (engine != nullptr)
-        CPKEffectManager::releaseInstance();
+    state.counters["displayed_load_percent"] = 100.0 * rig.processor.getLoad();
+    state.counters["block_ms"] = rig.processor.getAverageBlockTime();
 }
 
 void BM_CPKAudioProcessor_Process (benchmark::State& state) { runProcessor (state, true); }
+
+// Where the block goes, from the CPU table's own per-stage counts (time-stamp ticks, turned into
+// microseconds per block against the steady clock over the run): what the amp and the cabinet take
+// beside the rest.
+void BM_CPKAudioProcessor_StageShares (benchmark::State& state)
+{
+    ProcessorRig rig (static_cast<int> (state.range (0)), true);
+    using T = CPKStageTimes;
+    auto& times = T::shared();
+    uint64_t before[T::numRows];
+    for (int r = 0; r < T::numRows; ++r)
+        before[r] = times.rows[r].sum.load();
+    const uint64_t blocksBefore = times.blocks.load();
+    times.enabled = true;
+    const uint64_t tick0 = T::now();
+    const auto clock0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        rig.run();
+    const double ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - clock0).count();
+    const double ticksPerNs = static_cast<double> (T::now() - tick0) / ns;
+    times.enabled = false;
+    const double blocks = static_cast<double> (times.blocks.load() - blocksBefore);
+    const auto perBlock = [&] (int row) {
+        return static_cast<double> (times.rows[row].sum.load() - before[row]) / blocks / ticksPerNs / 1000.0;
+    };
+    static constexpr struct
+    {
+        const char* name;
+        int row;
+    } shown[] = { { "amp_us", T::amp },         { "cabinet_us", T::cabinet },     { "reverb_us", T::reverb },
+                  { "delay_us", T::delay },     { "modulation_us", T::modulation }, { "noise_red_us", T::noiseReduction },
+                  { "pedals_us", T::pedal1 },   { "tuner_us", T::tuner },         { "hpf_us", T::hpf },
+                  { "emphasis_us", T::emphasis }, { "de_emph_us", T::deEmphasis }, { "loudness_us", T::loudness },
+                  { "prog_level_us", T::programLevel }, { "mic_echo_us", T::echo }, { "metronome_us", T::metronome },
+                  { "pickup_us", T::pickup },   { "block_us", T::block } };
+    for (const auto& s : shown)
+        state.counters[s.name] = s.row == T::pedal1 ? perBlock (T::pedal1) + perBlock (T::pedal2) : perBlock (s.row);
+    // Mixers, count-in and the engine's own copies: the block less its measured stages.
+    double measured = 0.0;
+    for (int row : { T::pickup, T::hpf, T::emphasis, T::deEmphasis, T::modules, T::metronome, T::echo, T::loudness })
+        measured += perBlock (row);
+    state.counters["rest_us"] = perBlock (T::block) - measured;
+}
+
 void BM_CPKAudioProcessor_ProcessWithoutEngine (benchmark::State& state) { runProcessor (state, false); }
 
 // The device layer's part of a period: both conversions around an empty callback.
@@ -103,6 +121,7 @@ void BM_CPKAudioRecorder_PushAndTake (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_CPKAudioProcessor_Process)->ArgName ("frames")->Arg (64)->Arg (256)->Arg (512);
+BENCHMARK (BM_CPKAudioProcessor_StageShares)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_CPKAudioProcessor_ProcessWithoutEngine)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_PKAudioQSRLayer_Period)->ArgName ("frames")->Arg (256);
 BENCHMARK (BM_CPKAudioRecorder_PushAndTake)->ArgName ("frames")->Arg (256);

@@ -1,6 +1,7 @@
 // The whole processor block (engine stages included) with the CPU table's counting off and on,
 // and the two interleaved in one run for their ratio. Allocations inside the timed loops are
 // counted: the audio thread must make none either way.
+#include "bench/common/ProcessorRig.h"
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/engine/CPKStageTimes.h"
@@ -37,42 +38,11 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
-// The program's block: a guitar note on input 0, the engine's stages, N = twice the device block.
-struct Rig
+// The program's block with the chain's take-over settled before anything is timed.
+struct Rig : ProcessorRig
 {
-    explicit Rig (int f) : frames (f), guitar ((size_t) f), mic ((size_t) f), out0 ((size_t) f), out1 ((size_t) f)
-    {
-        for (int i = 0; i < frames; ++i)
-            guitar[(size_t) i] = 0.25f * (float) std::sin (2.0 * 3.141592653589793 * 220.5 * i / 44100.0);
-        engine = CPKEffectManager::getInstance();
-        engine->setMessagePoster ([] (std::function<void()>) {});
-        processor.setLinks (nullptr, nullptr, engine, nullptr);
-        processor.setBlockSize (2 * frames);
-        processor.setSampleRate (44100.0);
-        processor.prepare();
-        processor.processingEnabled = true;
-        // Settle the chain's take-over before anything is timed.
-        for (int k = 0; k < 50; ++k)
-            run();
-    }
-    ~Rig()
-    {
-        CPKStageTimes::shared().enabled = false;
-        processor.release();
-        CPKEffectManager::releaseInstance();
-    }
-    void run()
-    {
-        const float* in[] = { guitar.data(), mic.data() };
-        float* out[] = { out0.data(), out1.data() };
-        processor.process (in, 2, out, 2, frames);
-        benchmark::DoNotOptimize (out0.data());
-    }
-
-    int frames;
-    std::vector<float> guitar, mic, out0, out1;
-    CPKEffectManager* engine = nullptr;
-    CPKAudioProcessor processor;
+    explicit Rig (int f) : ProcessorRig (f, true, 50) {}
+    ~Rig() { CPKStageTimes::shared().enabled = false; }
 };
 
 void measure (benchmark::State& state, bool on)

@@ -194,7 +194,19 @@ void CAiffFileRead::convertFrames (const uint8_t* src, int32_t* const* dst, uint
 
 void CAiffFileRead::convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset)
 {
-    unpackFrames (src, dst, frames, offset);
+    // Integer samples go to floats in one pass while their bytes are at hand.
+    switch (sampleCoding)
+    {
+    case SampleCoding::littleEndianInt:
+        kelpie::packedLittleEndianToFloat (src, dst, frames, numChannels, sampleSize, offset);
+        break;
+    case SampleCoding::bigEndianFloat:
+        unpackFrames (src, dst, frames, offset);
+        break;
+    default:
+        kelpie::packedBigEndianToFloat (src, dst, frames, numChannels, sampleSize, offset);
+        break;
+    }
 }
 
 uint32_t CAiffFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint32_t offset)
@@ -204,8 +216,5 @@ uint32_t CAiffFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint3
 
 uint32_t CAiffFileRead::readFloat (float* const* buffers, uint32_t frames, uint32_t offset)
 {
-    const uint32_t n = readWords (buffers, frames, offset);
-    if (sampleCoding != SampleCoding::bigEndianFloat)
-        kelpie::intWordsToFloatInPlace (buffers, n, numChannels, offset);
-    return n;
+    return readWords (buffers, frames, offset);
 }

@@ -138,6 +138,36 @@ int64_t CBinaryFile64::readThrough (uint8_t* out, int64_t count)
     return done;
 }
 
+int64_t CBinaryFile64::peek (const uint8_t*& data, int64_t count)
+{
+    data = nullptr;
+    if (handle == -1 || count < 0 || ! readsAhead())
+        return -1;
+    for (;;)
+    {
+        const int64_t offsetInAhead = position - aheadStart;
+        if (offsetInAhead >= 0 && offsetInAhead < aheadLength)
+        {
+            data = readAhead.get() + offsetInAhead;
+            return std::min (count, aheadLength - offsetInAhead);
+        }
+        if (count == 0)
+            return 0;
+        const ssize_t n = ::pread (handle, readAhead.get(), static_cast<size_t> (readAheadBytes), static_cast<off_t> (position));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            lastError = errno;
+            return -1;
+        }
+        if (n == 0)
+            return 0;
+        aheadStart = position;
+        aheadLength = n;
+    }
+}
+
 int64_t CBinaryFile64::write (const void* src, int64_t count)
 {
     if (handle == -1 || count < 0)

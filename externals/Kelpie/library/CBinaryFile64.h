@@ -31,6 +31,13 @@ public:
 
     // Bytes read (0 at the end of the file) or -1.
     int64_t read (void* dst, int64_t count);
+    // Up to count bytes from the position on, shown where the read-ahead holds them instead of copied
+    // (the buffer is refilled when the position has left it); valid until the next call on this file.
+    // The position stays until skip. 0 at the end of the file; -1 on an error, or for a file that does
+    // not read ahead (read it instead).
+    int64_t peek (const uint8_t*& data, int64_t count);
+    // Moves the position past bytes that peek showed.
+    void skip (int64_t count) noexcept { position += count; }
     // Bytes written or -1; a short count means the file refused the rest (disk full, size limit), and
     // getLastError() tells why.
     int64_t write (const void* src, int64_t count);

@@ -74,6 +74,24 @@ uint32_t CPcmFileReadBase::readWords (T* const* buffers, uint32_t frames, uint32
             delivered += k;
             continue;
         }
+        // Straight from the file's read-ahead while it holds whole frames: no copy, and one conversion
+        // for as many frames as it shows. A frame split across its edge goes through the buffer below.
+        if (fs > 0 && rangeEnd - filePosition >= fs && isOpen())
+        {
+            const uint8_t* view = nullptr;
+            const int64_t shown = peek (view, std::min<int64_t> (rangeEnd - filePosition,
+                                                                 static_cast<int64_t> (frames - delivered) * fs));
+            if (shown >= fs)
+            {
+                bufferFill = bufferReadPos = 0;
+                const auto k = static_cast<uint32_t> (shown / fs);
+                convertFrames (view, buffers, k, offset + delivered);
+                skip (static_cast<int64_t> (k) * fs);
+                filePosition += static_cast<int64_t> (k) * fs;
+                delivered += k;
+                continue;
+            }
+        }
         // Whole frames only, so that no frame is split across two refills whatever the frame size.
         const int64_t want = std::min<int64_t> (rangeEnd - filePosition, fs == 0 ? 0 : bufferSize / fs * fs);
         const int64_t got = (isOpen() && want > 0 && fs > 0) ? read (readBuffer, want) : 0;

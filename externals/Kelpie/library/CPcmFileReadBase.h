@@ -3,8 +3,8 @@
 #include "externals/Kelpie/library/CAudioFileReadBase.h"
 
 // Base of PCM file readers: they supply readInt and readFloat; readDsd keeps the idle default. The
-// samples of the selected range come through a small buffer refilled with whole reads and unpacked
-// frame by frame by the format.
+// samples of the selected range are unpacked by the format where the file's read-ahead shows them; a
+// frame split across the read-ahead's edge comes through a small buffer refilled with whole frames.
 class CPcmFileReadBase : public CAudioFileReadBase
 {
 public:

@@ -239,7 +239,16 @@ void CWavFileRead::convertFrames (const uint8_t* src, int32_t* const* dst, uint3
 
 void CWavFileRead::convertFrames (const uint8_t* src, float* const* dst, uint32_t frames, uint32_t offset)
 {
+    // Integer samples go to floats in one pass while their bytes are at hand; 8-bit ones, stored
+    // offset by 128, take their words first.
+    if (formatTag == formatPcm && bitsPerSample != 8)
+    {
+        kelpie::packedLittleEndianToFloat (src, dst, frames, numChannels, bitsPerSample, offset);
+        return;
+    }
     unpackFrames (src, dst, frames, offset);
+    if (formatTag == formatPcm)
+        kelpie::intWordsToFloatInPlace (dst, frames, numChannels, offset);
 }
 
 uint32_t CWavFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint32_t offset)
@@ -249,8 +258,5 @@ uint32_t CWavFileRead::readInt (int32_t* const* buffers, uint32_t frames, uint32
 
 uint32_t CWavFileRead::readFloat (float* const* buffers, uint32_t frames, uint32_t offset)
 {
-    const uint32_t n = readWords (buffers, frames, offset);
-    if (formatTag == formatPcm)
-        kelpie::intWordsToFloatInPlace (buffers, n, numChannels, offset);
-    return n;
+    return readWords (buffers, frames, offset);
 }

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 TEST (CNQFXHpfVst, FixedPoleDcBlockerAndTexts)
 {
@@ -236,4 +240,90 @@ TEST (CNQFXPickupVst, VoicingsToneAndClipper)
     unit.setSampleRate (96000.0f);
     EXPECT_NE (unit.getState().bands[1].a1, designed44);
     (void) b0At44;
+}
+
+// The stereo shelves run both channels in one loop when no output overlaps the other channel's
+// input, one channel after the other when one does, and clear silence that meets settled filters.
+// All three give the samples of the plain per-sample rule, the input's flush included: silence (with
+// tiny samples to flush) into filters at rest, then notes and silence again after them.
+TEST (StereoShelves, EveryPathGivesThePlainRule)
+{
+    constexpr int block = 64, blocks = 400;
+    const auto source = [] (int c, long i) -> float {
+        const long t = i % 6000;
+        if ((i / 6000) % 3 == 0)
+            return t % 7 == 3 ? 1.0e-10f * (c == 0 ? 1.0f : -1.0f) : 0.0f; // silence with tiny samples
+        return static_cast<float> (0.8 * std::exp (-t / 900.0) * std::sin (0.03 * (c + 1) * static_cast<double> (t)));
+    };
+    struct Plain
+    {
+        float x1[2] {}, y1[2] {}, lx1[2] {}, ly1[2] {};
+    };
+    for (const bool loudness : { true, false })
+    {
+        SCOPED_TRACE (loudness ? "loudness" : "de-emphasis");
+        std::unique_ptr<AudioEffectX> together, apart;
+        if (loudness)
+        {
+            auto a = std::make_unique<CNQFXLoudnessVst> (nullptr), b = std::make_unique<CNQFXLoudnessVst> (nullptr);
+            vendorSetValue (*a, 0, 100.0f);
+            vendorSetValue (*b, 0, 100.0f);
+            together = std::move (a);
+            apart = std::move (b);
+        }
+        else
+        {
+            together = std::make_unique<CNQFXShelvingHighEqDeEmphasisVst> (nullptr);
+            apart = std::make_unique<CNQFXShelvingHighEqDeEmphasisVst> (nullptr);
+        }
+        Plain plain;
+        std::vector<float> a0 (block), a1 (block), ao0 (block), ao1 (block), b0 (block), b1 (block), bo0 (block);
+        for (int n = 0; n < blocks; ++n)
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                a0[i] = b0[i] = source (0, n * block + i);
+                a1[i] = b1[i] = source (1, n * block + i);
+            }
+            float* ain[] = { a0.data(), a1.data() };
+            float* aout[] = { ao0.data(), ao1.data() };
+            together->processReplacing (ain, aout, block);
+            // The second output over the first input: the channels must run one after the other.
+            float* bin[] = { b0.data(), b1.data() };
+            float* bout[] = { bo0.data(), b0.data() };
+            apart->processReplacing (bin, bout, block);
+
+            for (int i = 0; i < block; ++i)
+                for (int c = 0; c < 2; ++c)
+                {
+                    float in = source (c, n * block + i);
+                    float want;
+                    if (loudness)
+                    {
+                        const auto& s = static_cast<CNQFXLoudnessVst&> (*together).getState();
+                        const float x = flushInputSample (in) * s.inputGain;
+                        const float yh = antiDenormal (s.highShelf.b0 * x + s.highShelf.b1 * plain.x1[c] + s.highShelf.a1 * plain.y1[c]);
+                        plain.x1[c] = x;
+                        plain.y1[c] = yh;
+                        want = antiDenormal (s.lowShelf.b0 * yh + s.lowShelf.b1 * plain.lx1[c] + s.lowShelf.a1 * plain.ly1[c]);
+                        plain.lx1[c] = yh;
+                        plain.ly1[c] = want;
+                    }
+                    else
+                    {
+                        const auto& k = static_cast<CNQFXShelvingHighEqDeEmphasisVst&> (*together).getState().coefficients;
+                        const float x = flushInputSample (in);
+                        want = clampUnit (antiDenormal (k.b0 * x + k.b1 * plain.x1[c] + k.a1 * plain.y1[c]));
+                        plain.x1[c] = x;
+                        plain.y1[c] = want;
+                    }
+                    const float gotTogether = c == 0 ? ao0[i] : ao1[i];
+                    const float gotApart = c == 0 ? bo0[i] : b0[i];
+                    ASSERT_EQ (std::bit_cast<uint32_t> (gotTogether), std::bit_cast<uint32_t> (want)) << "block " << n << " frame " << i << " channel " << c;
+                    ASSERT_EQ (std::bit_cast<uint32_t> (gotApart), std::bit_cast<uint32_t> (want)) << "block " << n << " frame " << i << " channel " << c;
+                    // The flush reaches the caller's buffer.
+                    ASSERT_EQ (std::bit_cast<uint32_t> (c == 0 ? a0[i] : a1[i]), std::bit_cast<uint32_t> (in));
+                }
+        }
+    }
 }

@@ -215,7 +215,73 @@ uint32_t pack (const T* const* src, uint8_t* dst, uint32_t frames, uint16_t numC
     return total;
 }
 
-template <typename T, bool bigEndian, unsigned bytes>
+// Unpacked samples go out either as words or, with toFloat, as the floats the words stand for.
+template <typename T, bool toFloat>
+inline void storeUnpacked (T* p, uint32_t w) noexcept
+{
+    if constexpr (toFloat)
+        *p = static_cast<float> (static_cast<int32_t> (w) * intToFloatScale);
+    else
+        storeWord (p, w);
+}
+
+#if defined(__SSE2__)
+template <typename T, bool toFloat>
+inline void storeUnpacked4 (T* p, __m128i w) noexcept
+{
+    // 16-bit samples at the top of a word convert exactly, and 2^-31 is a power of two: the same floats
+    // as the double product of the plain rule.
+    if constexpr (toFloat)
+        _mm_storeu_ps (p, _mm_mul_ps (_mm_cvtepi32_ps (w), _mm_set1_ps (static_cast<float> (intToFloatScale))));
+    else
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), w);
+}
+
+// 16-bit mono and stereo, the shapes most files take: eight samples per load. Returns the frames done.
+template <typename T, bool bigEndian, bool toFloat>
+uint32_t unpack16Vector (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t numChannels,
+                         uint32_t dstOffset) noexcept
+{
+    const auto load = [] (const uint8_t* p) {
+        const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p));
+        return bigEndian ? swapBytes16 (v) : v;
+    };
+    if (numChannels == 1 && dst[0] != nullptr)
+    {
+        T* out = dst[0] + dstOffset;
+        const __m128i zero = _mm_setzero_si128();
+        uint32_t i = 0;
+        for (; i + 8 <= frames; i += 8)
+        {
+            const __m128i v = load (src + 2 * i);
+            storeUnpacked4<T, toFloat> (out + i, _mm_unpacklo_epi16 (zero, v));
+            storeUnpacked4<T, toFloat> (out + i + 4, _mm_unpackhi_epi16 (zero, v));
+        }
+        return i;
+    }
+    if (numChannels == 2 && dst[0] != nullptr && dst[1] != nullptr)
+    {
+        T* l = dst[0] + dstOffset;
+        T* r = dst[1] + dstOffset;
+        // One 32-bit lane is one frame, left sample in its low half.
+        const __m128i top = _mm_set1_epi32 (static_cast<int32_t> (0xFFFF0000u));
+        uint32_t i = 0;
+        for (; i + 8 <= frames; i += 8)
+        {
+            const __m128i a = load (src + 4 * i);
+            const __m128i b = load (src + 4 * i + 16);
+            storeUnpacked4<T, toFloat> (l + i, _mm_slli_epi32 (a, 16));
+            storeUnpacked4<T, toFloat> (l + i + 4, _mm_slli_epi32 (b, 16));
+            storeUnpacked4<T, toFloat> (r + i, _mm_and_si128 (a, top));
+            storeUnpacked4<T, toFloat> (r + i + 4, _mm_and_si128 (b, top));
+        }
+        return i;
+    }
+    return 0;
+}
+#endif
+
+template <typename T, bool bigEndian, unsigned bytes, bool toFloat>
 void unpackChannel (const uint8_t* in, T* out, uint32_t frames, size_t stride) noexcept
 {
     for (uint32_t i = 0; i < frames; ++i, in += stride)
@@ -223,18 +289,28 @@ void unpackChannel (const uint8_t* in, T* out, uint32_t frames, size_t stride) n
         uint32_t w = 0;
         for (unsigned k = 0; k < bytes; ++k)
             w |= static_cast<uint32_t> (in[bigEndian ? k : bytes - 1 - k]) << (24 - 8 * k);
-        storeWord (out + i, w);
+        storeUnpacked<T, toFloat> (out + i, w);
     }
 }
 
-template <typename T, bool bigEndian>
+template <typename T, bool bigEndian, bool toFloat = false>
 uint32_t unpack (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample,
                  uint32_t dstOffset) noexcept
 {
+    const uint32_t total = frames;
     const unsigned b = bitsPerSample / 8u;
     if (b == 0)
         return frames;
     const size_t stride = static_cast<size_t> (numChannels) * b;
+#if defined(__SSE2__)
+    if (b == 2)
+    {
+        const uint32_t done = unpack16Vector<T, bigEndian, toFloat> (src, dst, frames, numChannels, dstOffset);
+        src += done * stride;
+        dstOffset += done;
+        frames -= done;
+    }
+#endif
     for (uint16_t c = 0; c < numChannels; ++c)
     {
         if (dst[c] == nullptr)
@@ -243,13 +319,13 @@ uint32_t unpack (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t nu
         T* out = dst[c] + dstOffset;
         switch (b)
         {
-            case 1: unpackChannel<T, bigEndian, 1> (in, out, frames, stride); break;
-            case 2: unpackChannel<T, bigEndian, 2> (in, out, frames, stride); break;
-            case 3: unpackChannel<T, bigEndian, 3> (in, out, frames, stride); break;
-            default: unpackChannel<T, bigEndian, 4> (in, out, frames, stride); break;
+            case 1: unpackChannel<T, bigEndian, 1, toFloat> (in, out, frames, stride); break;
+            case 2: unpackChannel<T, bigEndian, 2, toFloat> (in, out, frames, stride); break;
+            case 3: unpackChannel<T, bigEndian, 3, toFloat> (in, out, frames, stride); break;
+            default: unpackChannel<T, bigEndian, 4, toFloat> (in, out, frames, stride); break;
         }
     }
-    return frames;
+    return total;
 }
 } // namespace
 
@@ -325,6 +401,18 @@ uint32_t packedLittleEndianToInt (const uint8_t* src, T* const* dst, uint32_t fr
                                   uint16_t bitsPerSample, uint32_t dstOffset) noexcept
 {
     return unpack<T, false> (src, dst, frames, numChannels, bitsPerSample, dstOffset);
+}
+
+uint32_t packedBigEndianToFloat (const uint8_t* src, float* const* dst, uint32_t frames, uint16_t numChannels,
+                                 uint16_t bitsPerSample, uint32_t dstOffset) noexcept
+{
+    return unpack<float, true, true> (src, dst, frames, numChannels, bitsPerSample, dstOffset);
+}
+
+uint32_t packedLittleEndianToFloat (const uint8_t* src, float* const* dst, uint32_t frames, uint16_t numChannels,
+                                    uint16_t bitsPerSample, uint32_t dstOffset) noexcept
+{
+    return unpack<float, false, true> (src, dst, frames, numChannels, bitsPerSample, dstOffset);
 }
 
 #define KELPIE_PCM_INSTANTIATE(T)                                                                                      \

@@ -34,6 +34,12 @@ uint32_t packedBigEndianToInt (const uint8_t* src, T* const* dst, uint32_t frame
 template <typename T>
 uint32_t packedLittleEndianToInt (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t numChannels,
                                   uint16_t bitsPerSample, uint32_t dstOffset) noexcept;
+// Unpacking straight to floats: each sample's word as above, times 2^-31 (exact up to 24 bits, rounded
+// to single precision at 32), the same as unpacking to words and then intWordsToFloatInPlace.
+uint32_t packedBigEndianToFloat (const uint8_t* src, float* const* dst, uint32_t frames, uint16_t numChannels,
+                                 uint16_t bitsPerSample, uint32_t dstOffset) noexcept;
+uint32_t packedLittleEndianToFloat (const uint8_t* src, float* const* dst, uint32_t frames, uint16_t numChannels,
+                                    uint16_t bitsPerSample, uint32_t dstOffset) noexcept;
 
 // Samples stored offset by 128 (8-bit WAV) become signed words: the top bit of each word flips.
 template <typename T>

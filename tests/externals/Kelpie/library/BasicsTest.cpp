@@ -325,6 +325,55 @@ TEST (CPcmUtil, WideConversionAndPackingEqualThePlainRules)
     }
 }
 
+// Unpacking straight to floats gives what unpacking to words and converting them gives, for every
+// width, both byte orders, the wide 16-bit mono and stereo paths and their scalar tails, and beside a
+// missing channel.
+TEST (CPcmUtil, UnpackingToFloatsEqualsWordsThenConversion)
+{
+    constexpr uint32_t frames = 37, offset = 3;
+    for (uint16_t bits : {8, 16, 24, 32})
+        for (uint16_t channels : {1, 2, 3})
+            for (bool big : {false, true})
+                for (bool gap : {false, true})
+                {
+                    SCOPED_TRACE (std::to_string (bits) + " bits, " + std::to_string (channels) + " channels"
+                                  + (big ? ", big" : ", little") + (gap ? ", channel 0 missing" : ""));
+                    std::vector<uint8_t> packed (frames * channels * bits / 8);
+                    for (size_t i = 0; i < packed.size(); ++i)
+                        packed[i] = static_cast<uint8_t> ((i * 2654435761u) >> 11);
+                    // Full scale at both ends of the range.
+                    std::fill_n (packed.begin(), bits / 8, uint8_t {0x80});
+                    std::fill_n (packed.end() - bits / 8, bits / 8, uint8_t {0x7F});
+                    std::vector<std::vector<int32_t>> words (channels, std::vector<int32_t> (frames + offset, 7));
+                    std::vector<std::vector<float>> floats (channels, std::vector<float> (frames + offset, 7.0f));
+                    std::vector<int32_t*> wp;
+                    std::vector<float*> fp;
+                    for (uint16_t c = 0; c < channels; ++c)
+                    {
+                        wp.push_back (words[c].data());
+                        fp.push_back (gap && c == 0 ? nullptr : floats[c].data());
+                    }
+                    if (big)
+                    {
+                        kelpie::packedBigEndianToInt (packed.data(), wp.data(), frames, channels, bits, offset);
+                        EXPECT_EQ (kelpie::packedBigEndianToFloat (packed.data(), fp.data(), frames, channels, bits, offset), frames);
+                    }
+                    else
+                    {
+                        kelpie::packedLittleEndianToInt (packed.data(), wp.data(), frames, channels, bits, offset);
+                        EXPECT_EQ (kelpie::packedLittleEndianToFloat (packed.data(), fp.data(), frames, channels, bits, offset), frames);
+                    }
+                    for (uint16_t c = 0; c < channels; ++c)
+                        for (uint32_t i = 0; i < frames + offset; ++i)
+                        {
+                            const float want = gap && c == 0 ? 7.0f
+                                               : i < offset  ? 7.0f
+                                                             : static_cast<float> (words[c][i] / 2147483648.0);
+                            ASSERT_EQ (floats[c][i], want) << "channel " << c << " frame " << i;
+                        }
+                }
+}
+
 TEST (CMarker, MillisecondKeysOrderAndSplit)
 {
     CMarker m;

@@ -311,6 +311,25 @@ class RangeAndPosition : public ::testing::TestWithParam<Kind>
 {
 };
 
+namespace
+{
+// A writer of the kind under test, created at path with the given layout.
+std::unique_ptr<CAudioFileWriteBase> createWriter (Kind kind, const std::filesystem::path& path, uint16_t bits,
+                                                   uint16_t channels)
+{
+    std::unique_ptr<CAudioFileWriteBase> w;
+    if (kind == Kind::aiff)
+        w = std::make_unique<CAiffFileWrite>();
+    else
+        w = std::make_unique<CWavFileWrite>();
+    w->setSampleRate (44100);
+    w->setBitsPerSample (bits);
+    w->setNumChannels (channels);
+    EXPECT_EQ (w->create (path.wstring().c_str()), 0);
+    return w;
+}
+} // namespace
+
 // Positions count from the range start in frames, whatever the reader still holds in its buffer, and
 // reads stop at the range end with silence behind the real frames.
 TEST_P (RangeAndPosition, ReadsFollowTheRangeAcrossBufferRefills)
@@ -319,15 +338,7 @@ TEST_P (RangeAndPosition, ReadsFollowTheRangeAcrossBufferRefills)
     const auto path = plektra::test::freshDir ("range") / (aiff ? "ramp.aiff" : "ramp.wav");
     const auto word = [] (int frame, int channel) { return static_cast<int32_t> ((frame * 7 + channel * 5000) << 16); };
     {
-        std::unique_ptr<CAudioFileWriteBase> w;
-        if (aiff)
-            w = std::make_unique<CAiffFileWrite>();
-        else
-            w = std::make_unique<CWavFileWrite>();
-        w->setSampleRate (44100);
-        w->setBitsPerSample (16);
-        w->setNumChannels (2);
-        ASSERT_EQ (w->create (path.wstring().c_str()), 0);
+        auto w = createWriter (GetParam(), path, 16, 2);
         std::vector<int32_t> left (1000), right (1000);
         for (int i = 0; i < 1000; ++i)
         {
@@ -366,6 +377,66 @@ TEST_P (RangeAndPosition, ReadsFollowTheRangeAcrossBufferRefills)
 
 INSTANTIATE_TEST_SUITE_P (Formats, RangeAndPosition, ::testing::Values (Kind::wav, Kind::aiff),
                           [] (const auto& info) { return std::string (info.param == Kind::aiff ? "aiff" : "wav"); });
+
+// Files longer than the read-ahead, read in blocks of every size, across seeks: frames the read-ahead
+// shows whole are unpacked where they lie, and a frame split across its edge (6-byte frames never fit
+// 64 KB) comes through the small buffer; both must give the written words and their floats.
+TEST_P (RangeAndPosition, LongFilesReadTheWrittenSamplesWhateverTheBlockSize)
+{
+    const bool aiff = GetParam() == Kind::aiff;
+    constexpr uint32_t frames = 50000;
+    for (const auto& [channels, bits] : {std::pair<uint16_t, uint16_t> {2, 16}, {1, 16}, {2, 24}, {1, 8}, {3, 16}})
+    {
+        SCOPED_TRACE (std::to_string (channels) + " channels, " + std::to_string (bits) + " bits");
+        const auto path = plektra::test::freshDir ("long") / (aiff ? "long.aiff" : "long.wav");
+        std::vector<std::vector<int32_t>> written;
+        {
+            auto w = createWriter (GetParam(), path, bits, channels);
+            std::vector<int32_t*> ptrs;
+            for (uint16_t c = 0; c < channels; ++c)
+                written.push_back (gridWords (frames, bits, 11u + c));
+            for (auto& ch : written)
+                ptrs.push_back (ch.data());
+            ASSERT_EQ (w->writeInt (ptrs.data(), frames), frames);
+            ASSERT_EQ (w->close(), 0);
+        }
+        auto r = makeReader (GetParam());
+        ASSERT_EQ (r->open (path.wstring().c_str()), 0);
+        ASSERT_EQ (r->getLengthFrames(), frames);
+        for (const uint32_t block : {1u, 7u, 4096u, 65537u})
+        {
+            const uint32_t start = block == 7u ? 12345u : 0u;
+            std::vector<std::vector<int32_t>> words (channels, std::vector<int32_t> (frames + 1, -1));
+            std::vector<std::vector<float>> floats (channels, std::vector<float> (frames + 1, -1.0f));
+            std::vector<int32_t*> wp;
+            std::vector<float*> fp;
+            for (uint16_t c = 0; c < channels; ++c)
+            {
+                wp.push_back (words[c].data());
+                fp.push_back (floats[c].data());
+            }
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                ASSERT_EQ (r->setPositionFrames (start), start);
+                for (uint32_t done = start; done < frames;)
+                {
+                    const uint32_t n = std::min (block, frames - done);
+                    const uint32_t got = pass == 0 ? r->readInt (wp.data(), n, done) : r->readFloat (fp.data(), n, done);
+                    ASSERT_EQ (got, n) << "block " << block << " at " << done;
+                    done += n;
+                    ASSERT_EQ (r->getPositionFrames(), done);
+                }
+            }
+            for (uint16_t c = 0; c < channels; ++c)
+                for (uint32_t i = start; i < frames; ++i)
+                {
+                    ASSERT_EQ (words[c][i], written[c][i]) << "block " << block << " channel " << c << " frame " << i;
+                    ASSERT_EQ (floats[c][i], static_cast<float> (written[c][i] / 2147483648.0))
+                        << "block " << block << " channel " << c << " frame " << i;
+                }
+        }
+    }
+}
 
 TEST (CWavFileRead, RefusesFormatsOutsideTheSupportedSet)
 {
