@@ -11,10 +11,10 @@
 #include "device/virtual/BufferSoundPort.h"
 #include "device/virtual/VirtualInterface.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/InitPlek/CommandReports.h"
 #include "tools/InitPlek/DeviceInitialiser.h"
 
 #include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
 
 #include <chrono>
 #include <csignal>
@@ -57,15 +57,7 @@ public:
     }
     int readReport (Handle h, std::uint8_t* b, int c, int t) override { return inner.readReport (h, b, c, t); }
 
-    // The command bytes (23 and 24) of each report, "00" "6020" "6060".
-    std::vector<std::string> commands()
-    {
-        std::lock_guard g (lock);
-        std::vector<std::string> out;
-        for (const auto& r : reports)
-            out.push_back (r[23] == 0 ? "00" : juce::String::toHexString (r.data() + 23, 2, 0).toStdString());
-        return out;
-    }
+    std::vector<std::string> commands() { return plektra::test::initplek::commandsOf (all()); }
     std::vector<std::vector<std::uint8_t>> all()
     {
         std::lock_guard g (lock);
@@ -96,15 +88,8 @@ bool waitFor (const std::function<bool()>& condition, int seconds = 10)
     return true;
 }
 
-const std::vector<std::string> sequence { "6060", "6020", "6020", "6020" };
-
-std::vector<std::string> joined (std::initializer_list<std::vector<std::string>> parts)
-{
-    std::vector<std::string> out;
-    for (const auto& p : parts)
-        out.insert (out.end(), p.begin(), p.end());
-    return out;
-}
+const auto& sequence = plektra::test::initplek::reinitSequence;
+using plektra::test::initplek::joined;
 
 struct Initialiser : ::testing::Test
 {
@@ -137,15 +122,7 @@ TEST_F (Initialiser, StartSendsZeroThen6020ThenTheSequenceByteForByte)
     EXPECT_TRUE (init.isConnected());
     EXPECT_EQ (hid->commands(), joined ({ { "00", "6020" }, sequence })) << "past the node it cannot open, in three searches";
     EXPECT_TRUE (eventGiven()) << "the driver holds the re-initialisation event";
-    for (const auto& r : hid->all())
-    {
-        ASSERT_EQ (r.size(), 64u) << "as long as the output report";
-        for (std::size_t i = 0; i < r.size(); ++i)
-            if (i == 22)
-                EXPECT_EQ (r[i], 0x81);
-            else if (i < 23 || i > 24)
-                EXPECT_EQ (r[i], 0) << "byte " << i;
-    }
+    plektra::test::initplek::expectWholeReports (hid->all());
     EXPECT_EQ (ip::commandReport (ip::Command::c6060, 30), (std::vector<std::uint8_t> { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                                                         0x81, 0x60, 0x60, 0, 0, 0, 0, 0 }));
 }
@@ -177,7 +154,7 @@ TEST_F (Initialiser, UnplugAndReplugReconnect)
     ip::DeviceInitialiser init (io, hid);
     init.start();
     bus.detach (busPort);
-    init.driverInterfacesChanged();
+    init.interfaceRemoved();
     EXPECT_FALSE (init.isConnected());
     hid->clear();
     init.hidArrived();
@@ -185,7 +162,7 @@ TEST_F (Initialiser, UnplugAndReplugReconnect)
 
     busPort = bus.attach (device);
     init.hidArrived();
-    init.driverInterfacesChanged();
+    init.interfaceArrived();
     EXPECT_TRUE (init.isConnected());
     EXPECT_EQ (hid->commands(), joined ({ { "6020" }, sequence }));
     EXPECT_TRUE (eventGiven()) << "a new event is given to the driver";
