@@ -2,6 +2,7 @@
 // function's reports are recorded on their way; then the program itself for its single instance
 // and its end on SIGTERM.
 #include "device/common/DeviceProtocol.h"
+#include "device/daemon/DeviceDaemon.h"
 #include "device/driver/InProcessDeviceIo.h"
 #include "device/driver/PnpManager.h"
 #include "device/driver/DeviceState.h"
@@ -219,5 +220,45 @@ TEST (InitPlekProgram, SecondStartEndsAndSigtermEndsTheFirst)
     EXPECT_EQ (WEXITSTATUS (status), 0);
     ::unsetenv ("PLEKTRA_HOME");
     ::unsetenv ("PLEKTRA_DEVICE_SOCKET");
+}
+
+// The program against a daemon that serves this test's bus: the virtual interface unplugged and
+// plugged in at the daemon reaches InitPlek as the daemon's notices, and what InitPlek gives and
+// takes back of the driver can be looked at here.
+TEST_F (Initialiser, TheProgramFollowsUnplugAndPlugAtTheDaemonAndWithdrawsItsEventOnSigterm)
+{
+    const auto home = plektra::test::freshDir ("initplek-served");
+    const auto socket = (home / "plekdrv.sock").string();
+    plektra::daemon::DeviceDaemon daemon (socket);
+    daemon.setHid (hid);
+    ASSERT_TRUE (daemon.start());
+    ::setenv ("PLEKTRA_HOME", home.c_str(), 1);
+    ::setenv ("PLEKTRA_DEVICE_SOCKET", socket.c_str(), 1);
+    pid_t program = -1;
+    const char* argv[] = { PLEKTRA_INITPLEK, nullptr };
+    ASSERT_EQ (posix_spawn (&program, PLEKTRA_INITPLEK, nullptr, nullptr, const_cast<char**> (argv), environ), 0);
+    ::unsetenv ("PLEKTRA_HOME");
+    ::unsetenv ("PLEKTRA_DEVICE_SOCKET");
+    EXPECT_TRUE (waitFor ([&] { return hid->commands().size() == 6 && eventGiven(); }));
+
+    hid->clear();
+    bus.detach (busPort);
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_TRUE (hid->commands().empty()) << "nothing to send to while the interface is away";
+    busPort = bus.attach (device);
+    EXPECT_TRUE (waitFor ([&] { return hid->commands().size() == 5 && eventGiven(); }));
+    EXPECT_EQ (hid->commands(), joined ({ { "6020" }, sequence })) << "its HID function, then the driver's interface";
+
+    hid->clear();
+    state().signalReinit();
+    EXPECT_TRUE (waitFor ([&] { return hid->commands().size() == 4; }));
+
+    ::kill (program, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE (waitFor ([&] { return ::waitpid (program, &status, WNOHANG) == program; }, 5));
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    EXPECT_EQ (hid->commands(), joined ({ sequence, { "00" } }));
+    EXPECT_FALSE (eventGiven()) << "the event was taken back from the driver";
+    plektra::test::initplek::expectWholeReports (hid->all());
 }
 } // namespace
