@@ -2,18 +2,11 @@
 
 #include "device/daemon/DaemonSubscription.h"
 
-#include <algorithm>
 #include <memory>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
-
-namespace
-{
-constexpr int reconnectFirstMs = 250;
-constexpr int reconnectLongestMs = 2000;
-} // namespace
 
 struct CPKDaemonEventSource::Subscription
 {
@@ -68,22 +61,27 @@ void CPKDaemonEventSource::run (Subscription& subscription, bool subscribedAtSta
 {
     auto& daemon = subscription.daemon;
     bool skipPresent = subscribedAtStart;
-    int reconnectMs = reconnectFirstMs;
+    plektra::daemon::ReconnectWait reconnect;
+    if (! daemon.isOpen())
+        reconnect.failed();
     std::vector<plektra::daemon::InterfaceChange> changes;
     for (;;)
     {
         pollfd p[2] { { stopFd, POLLIN, 0 }, { daemon.descriptor(), POLLIN, 0 } };
-        const int n = ::poll (p, 2, daemon.isOpen() ? -1 : reconnectMs);
+        const int n = ::poll (p, 2, daemon.isOpen() ? -1 : reconnect.msToNextLook());
         if (n < 0 && errno != EINTR)
             return;
         if ((p[0].revents & POLLIN) != 0)
             return;
         if (! daemon.isOpen())
         {
-            if (n == 0 && ! daemon.open (socketPath, interfaceClass))
-                reconnectMs = std::min (reconnectMs * 2, reconnectLongestMs);
-            else if (daemon.isOpen())
-                reconnectMs = reconnectFirstMs;
+            if (reconnect.due())
+            {
+                if (daemon.open (socketPath, interfaceClass))
+                    reconnect.succeeded();
+                else
+                    reconnect.failed();
+            }
             continue;
         }
         if ((p[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
@@ -94,6 +92,9 @@ void CPKDaemonEventSource::run (Subscription& subscription, bool subscribedAtSta
             if (! (c.atSubscribe && skipPresent))
                 sink (c.arrived);
         if (! alive)
+        {
             skipPresent = false;
+            reconnect.failed();
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "device/daemon/DaemonSubscription.h"
 
+#include "device/daemon/DaemonConnection.h"
 #include "device/daemon/DaemonProtocol.h"
 
 #include <cerrno>
@@ -7,7 +8,6 @@
 #include <memory>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace plektra::daemon
@@ -26,23 +26,19 @@ void DaemonSubscription::close()
 bool DaemonSubscription::open (const std::string& socketPath, const std::string& interfaceClass)
 {
     close();
-    sockaddr_un addr {};
     auto request = std::make_unique<Request>();
-    if (socketPath.size() >= sizeof addr.sun_path || interfaceClass.size() >= sizeof request->path)
+    if (interfaceClass.size() >= sizeof request->path)
         return false;
-    fd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    fd = connectToDaemon (socketPath);
     if (fd < 0)
         return false;
-    addr.sun_family = AF_UNIX;
-    std::strncpy (addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
     request->op = Op::subscribe;
     std::strncpy (request->path, interfaceClass.c_str(), sizeof request->path - 1);
     auto reply = std::make_unique<Reply>();
     // A daemon that takes the connection but never answers does not hold the owner's loop.
     timeval wait { 2, 0 };
     ::setsockopt (fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    const bool answered = ::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) == 0
-                          && ::send (fd, request.get(), sizeof (Request), MSG_NOSIGNAL) == static_cast<ssize_t> (sizeof (Request))
+    const bool answered = ::send (fd, request.get(), sizeof (Request), MSG_NOSIGNAL) == static_cast<ssize_t> (sizeof (Request))
                           && ::recv (fd, reply.get(), sizeof (Reply), 0) == static_cast<ssize_t> (sizeof (Reply)) && reply->status == 0;
     if (! answered)
     {

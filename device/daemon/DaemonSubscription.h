@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +20,32 @@ struct InterfaceChange
     bool simulated = false;    // the daemon's virtual interface, not one on the USB bus
     bool atSubscribe = false;  // there already when the subscription was made
     std::string link;
+};
+
+// When to look for a daemon again while none answers: after waits that double from 250 ms to 2 s.
+// Kept as a moment, not a poll time-out, so that other wake-ups of the owner's loop never put the
+// next look off.
+class ReconnectWait
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    // The owner's poll time-out, in ms: 0 when a look is due.
+    int msToNextLook (Clock::time_point now = Clock::now()) const
+    {
+        return static_cast<int> (std::max<std::int64_t> (0, std::chrono::duration_cast<std::chrono::milliseconds> (next - now).count()));
+    }
+    bool due (Clock::time_point now = Clock::now()) const { return now >= next; }
+    void failed (Clock::time_point now = Clock::now())
+    {
+        next = now + wait;
+        wait = std::min (wait * 2, longest);
+    }
+    void succeeded() { wait = first; }
+
+private:
+    static constexpr std::chrono::milliseconds first { 250 }, longest { 2000 };
+    std::chrono::milliseconds wait = first;
+    Clock::time_point next {};
 };
 
 class DaemonSubscription

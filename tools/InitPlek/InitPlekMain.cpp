@@ -22,11 +22,6 @@
 
 namespace
 {
-// While no daemon answers, a new one is looked for after these waits (doubling from the first):
-// the daemon tells of its interfaces once subscribed, so this is the only wait that is timed.
-constexpr int reconnectFirstMs = 250;
-constexpr int reconnectLongestMs = 2000;
-
 struct UdevMonitor
 {
     udev* context = nullptr;
@@ -93,12 +88,16 @@ int main()
     UdevMonitor udev;
     initialiser.start();
 
-    int reconnectMs = reconnectFirstMs;
+    // While no daemon answers, one is looked for again now and then (the daemon tells of its
+    // interfaces once subscribed: this is the loop's only timed wait).
+    plektra::daemon::ReconnectWait reconnect;
+    if (! notices.isOpen())
+        reconnect.failed();
     std::vector<plektra::daemon::InterfaceChange> changes;
     for (;;)
     {
         pollfd fds[3] = { { signalFd, POLLIN, 0 }, { udev.fd(), POLLIN, 0 }, { notices.descriptor(), POLLIN, 0 } };
-        const int n = ::poll (fds, 3, notices.isOpen() ? -1 : reconnectMs);
+        const int n = ::poll (fds, 3, notices.isOpen() ? -1 : reconnect.msToNextLook());
         if (n < 0 && errno != EINTR)
             break;
         if (fds[0].revents & POLLIN)
@@ -119,14 +118,14 @@ int main()
         changes.clear();
         if (! notices.isOpen())
         {
-            if (n != 0)
+            if (! reconnect.due())
                 continue;
             if (! notices.open (socket))
             {
-                reconnectMs = std::min (reconnectMs * 2, reconnectLongestMs);
+                reconnect.failed();
                 continue;
             }
-            reconnectMs = reconnectFirstMs;
+            reconnect.succeeded();
             firstSubscription = false;
             auto [newIo, newHid] = channels();
             initialiser.setChannels (newIo, newHid);
@@ -139,6 +138,7 @@ int main()
                 if (! c.arrived)
                     initialiser.interfaceRemoved();
             initialiser.setChannels (nullptr, nullptr);
+            reconnect.failed();
             continue;
         }
         for (const auto& c : changes)

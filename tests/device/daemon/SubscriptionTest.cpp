@@ -1,11 +1,15 @@
 // Interface arrivals and removals pushed to subscribed programs: what they are told, and that a
 // program which does not read, or goes, costs the daemon nothing.
+#include "device/common/CommandBlock.h"
 #include "device/common/DeviceProtocol.h"
+#include "device/daemon/DaemonDeviceIo.h"
+#include "device/daemon/DaemonHidAccess.h"
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/DaemonSubscription.h"
 #include "device/daemon/DeviceDaemon.h"
 #include "device/driver/PnpManager.h"
 #include "device/usb/SimulatedBus.h"
+#include "device/usb/SimulatedHid.h"
 #include "device/virtual/BufferSoundPort.h"
 #include "device/virtual/VirtualInterface.h"
 #include "tests/support/TestSupport.h"
@@ -165,5 +169,52 @@ TEST_F (Subscribed, ASubscriberThatDoesNotReadIsDroppedAndStallsNothing)
     const auto told = changes (fresh, 1);
     ASSERT_EQ (told.size(), 1u);
     EXPECT_TRUE (told[0].atSubscribe);
+}
+
+// A program's driver and HID channels outlive a daemon that ends: once another answers on the
+// socket, they reach it, and a handle of the first daemon is refused instead of naming whatever
+// the new one handed out under the same number.
+TEST_F (Subscribed, ChannelsFollowADaemonThatStartsAgainAndRefuseItsOldHandles)
+{
+    server->setHid (std::make_shared<usb::SimulatedHid> (bus));
+    daemon::DaemonDeviceIo io (path);
+    daemon::DaemonHidAccess hid (path);
+    const auto links = io.interfaces (device::interfaceClassGuid);
+    ASSERT_EQ (links.size(), 1u);
+    const auto old = io.open (links[0]);
+    ASSERT_NE (old, 0u);
+    ASSERT_EQ (hid.devices().size(), 1u);
+    const auto oldHid = hid.open (hid.devices()[0]);
+    ASSERT_NE (oldHid, 0u);
+
+    server.reset();
+    EXPECT_TRUE (io.interfaces (device::interfaceClassGuid).empty()) << "no daemon answers";
+    EXPECT_TRUE (hid.devices().empty());
+    server = std::make_unique<daemon::DeviceDaemon> (path);
+    server->setHid (std::make_shared<usb::SimulatedHid> (bus));
+    ASSERT_TRUE (server->start());
+
+    ASSERT_EQ (io.interfaces (device::interfaceClassGuid), links);
+    const auto fresh = io.open (links[0]);
+    ASSERT_NE (fresh, 0u);
+    EXPECT_NE (fresh, old);
+    device::CommandBlock block = device::CommandBlock::make (1, 1);
+    std::uint32_t information = 0;
+    EXPECT_EQ (io.control (old, device::controlCode, block.bytes, 128, 128, &information), 0xC0000008u);
+    block = device::CommandBlock::make (1, 1);
+    EXPECT_EQ (io.control (fresh, device::controlCode, block.bytes, 128, 128, &information), 0u);
+    io.close (old);
+    block = device::CommandBlock::make (1, 1);
+    EXPECT_EQ (io.control (fresh, device::controlCode, block.bytes, 128, 128, &information), 0u) << "the old handle's close closed nothing";
+
+    ASSERT_EQ (hid.devices().size(), 1u);
+    const auto freshHid = hid.open (hid.devices()[0]);
+    ASSERT_NE (freshHid, 0u);
+    device::HidAccess::Attributes a;
+    EXPECT_FALSE (hid.attributes (oldHid, a));
+    EXPECT_TRUE (hid.attributes (freshHid, a));
+    EXPECT_EQ (a.productId, device::usbProductId);
+    io.close (fresh);
+    hid.close (freshHid);
 }
 } // namespace

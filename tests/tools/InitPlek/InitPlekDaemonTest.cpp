@@ -89,13 +89,34 @@ struct InitPlekWithDaemon : ::testing::Test
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         return commands();
     }
-    // Another program changes the rate: it asks for 48 kHz and streams, which sets the interface's rate.
-    void rateChangeByAnotherProgram()
+    // Another program changes the rate: it asks for a rate and starts its stream, which sets the
+    // interface's rate (and stops it again at once, so that no late period restarts it).
+    struct OtherProgram
     {
-        ChildProcess probe ({ PLEKTRA_PROBE, socket, "--rate", "48000", "--periods", "10" });
-        ASSERT_TRUE (probe.waitForEnd());
-        ASSERT_EQ (probe.exitCode(), 0) << probe.out() << probe.err();
-    }
+        std::shared_ptr<plektra::daemon::DaemonDeviceIo> io;
+        CDeviceConnection driver;
+        std::uint64_t event = plektra::device::DeviceIo::createEvent (false, false);
+
+        explicit OtherProgram (const std::string& socket) : io (std::make_shared<plektra::daemon::DaemonDeviceIo> (socket)), driver (io)
+        {
+            EXPECT_EQ (driver.openDriverDevices (plektra::device::interfaceClassGuid, (int) plektra::device::identitySignatureLow,
+                                                 (int) plektra::device::identitySignatureHigh),
+                       1);
+            driver.selectDevice (0);
+        }
+        ~OtherProgram()
+        {
+            driver.closeDriverDevices();
+            plektra::device::DeviceIo::closeEvent (event);
+        }
+        void changeRate (int rate)
+        {
+            driver.writeSampleRate (rate);
+            driver.setStreamEvent (event, 1);
+            driver.setStreamEvent (0, 0);
+        }
+    };
+    void rateChangeByAnotherProgram() { OtherProgram (socket).changeRate (48000); }
 };
 
 TEST_F (InitPlekWithDaemon, StartRateChangesSecondStartAndStopByteForByte)
@@ -109,27 +130,14 @@ TEST_F (InitPlekWithDaemon, StartRateChangesSecondStartAndStopByteForByte)
     rateChangeByAnotherProgram();
     EXPECT_EQ (commandsOnceSettled (10), ip::joined ({ { "00", "6020" }, ip::reinitSequence, ip::reinitSequence }));
 
-    // Three changes in quick succession, from a program of the test's own: each stream start sets
-    // the interface's rate. A sequence takes at least 8 ms; changes that come while one goes out
-    // make one more between them.
+    // Three changes in quick succession. A sequence takes at least 8 ms; changes that come while
+    // one goes out make one more between them.
     {
-        auto io = std::make_shared<plektra::daemon::DaemonDeviceIo> (socket);
-        CDeviceConnection other (io);
-        ASSERT_EQ (other.openDriverDevices (plektra::device::interfaceClassGuid, (int) plektra::device::identitySignatureLow,
-                                            (int) plektra::device::identitySignatureHigh),
-                   1);
-        other.selectDevice (0);
-        const auto event = plektra::device::DeviceIo::createEvent (false, false);
+        OtherProgram other (socket);
         const auto began = std::chrono::steady_clock::now();
         for (int rate : { 44100, 96000, 48000 })
-        {
-            other.writeSampleRate (rate);
-            other.setStreamEvent (event, 1);
-            other.setStreamEvent (0, 0);
-        }
+            other.changeRate (rate);
         const auto took = std::chrono::steady_clock::now() - began;
-        other.closeDriverDevices();
-        plektra::device::DeviceIo::closeEvent (event);
         const auto before = 10u;
         plektra::test::waitUntil ([&] { return reports().size() >= before + 4; }, 10);
         std::this_thread::sleep_for (std::chrono::milliseconds (500));
@@ -170,7 +178,8 @@ TEST_F (InitPlekWithDaemon, ADaemonThatRestartsIsReconnected)
     EXPECT_EQ (commandsOnceSettled (11), ip::joined ({ { "00", "6020" }, ip::reinitSequence, { "6020" }, ip::reinitSequence }));
 
     rateChangeByAnotherProgram();
-    EXPECT_EQ (commandsOnceSettled (15).size(), 15u) << "the new daemon's driver holds InitPlek's new event";
+    EXPECT_EQ (commandsOnceSettled (15), ip::joined ({ { "00", "6020" }, ip::reinitSequence, { "6020" }, ip::reinitSequence, ip::reinitSequence }))
+        << "the new daemon's driver holds InitPlek's new event";
     EXPECT_EQ (stop (*initplek), 0);
     EXPECT_EQ (commands().back(), "00");
     ip::expectWholeReports (reports());
