@@ -9,31 +9,15 @@
 #include "device/virtual/BufferSoundPort.h"
 #include "device/virtual/VirtualInterface.h"
 #include "tests/common/audio/AudioTestUtil.h"
+#include "tests/common/audio/HeardDeviceEvents.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 namespace
 {
-struct Told
-{
-    std::mutex lock;
-    std::vector<bool> seen;
-    void operator() (bool arrived)
-    {
-        std::lock_guard g (lock);
-        seen.push_back (arrived);
-    }
-    std::vector<bool> now()
-    {
-        std::lock_guard g (lock);
-        return seen;
-    }
-};
-
 // Present at the start: not told (the device probes). Unplug and plug: told. The daemon ending:
 // a removal; a daemon on the same socket again: an arrival, within the reconnection wait.
 TEST (CPKDaemonEventSource, ArrivalsRemovalsAndADaemonThatComesBack)
@@ -46,31 +30,31 @@ TEST (CPKDaemonEventSource, ArrivalsRemovalsAndADaemonThatComesBack)
     auto daemon = std::make_unique<plektra::daemon::DeviceDaemon> (socket);
     ASSERT_TRUE (daemon->start());
 
-    Told told;
+    audiotest::Heard told;
     CPKDaemonEventSource source (socket, plektra::device::interfaceClassGuid);
     ASSERT_TRUE (source.start ([&told] (bool a) { told (a); }));
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    EXPECT_TRUE (told.now().empty()) << "what is there at the start is the device's own probe";
+    EXPECT_TRUE (told.seen().empty()) << "what is there at the start is the device's own probe";
 
     bus.detach (port);
     port = bus.attach (device);
-    EXPECT_TRUE (audiotest::waitUntil ([&] { return told.now().size() == 2; }));
-    EXPECT_EQ (told.now(), (std::vector<bool> { false, true }));
+    EXPECT_TRUE (audiotest::waitUntil ([&] { return told.seen().size() == 2; }));
+    EXPECT_EQ (told.seen(), (std::vector<bool> { false, true }));
 
     daemon.reset();
-    EXPECT_TRUE (audiotest::waitUntil ([&] { return told.now().size() == 3; }));
+    EXPECT_TRUE (audiotest::waitUntil ([&] { return told.seen().size() == 3; }));
     std::this_thread::sleep_for (std::chrono::milliseconds (600));   // a few reconnection attempts
     daemon = std::make_unique<plektra::daemon::DeviceDaemon> (socket);
     ASSERT_TRUE (daemon->start());
     const auto back = std::chrono::steady_clock::now();
-    EXPECT_TRUE (audiotest::waitUntil ([&] { return told.now().size() == 4; }));
+    EXPECT_TRUE (audiotest::waitUntil ([&] { return told.seen().size() == 4; }));
     EXPECT_LT (std::chrono::steady_clock::now() - back, std::chrono::milliseconds (2500));
-    EXPECT_EQ (told.now(), (std::vector<bool> { false, true, false, true }));
+    EXPECT_EQ (told.seen(), (std::vector<bool> { false, true, false, true }));
 
     source.stop();
     bus.detach (port);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    EXPECT_EQ (told.now().size(), 4u) << "nothing after stop";
+    EXPECT_EQ (told.seen().size(), 4u) << "nothing after stop";
 }
 
 // Started while no daemon answers (the program starts one itself): what the daemon serves once it
@@ -83,15 +67,15 @@ TEST (CPKDaemonEventSource, ADaemonThatStartsLaterBringsTheArrival)
     bus.attach (device);
     const auto socket = (plektra::test::freshDir ("daemon-events") / "plekdrv.sock").string();
     ::setenv ("PLEKTRA_DEVICE_SOCKET", socket.c_str(), 1);
-    Told told;
+    audiotest::Heard told;
     auto source = createDefaultDeviceEventSource();
     ASSERT_TRUE (source->start ([&told] (bool a) { told (a); }));
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    EXPECT_TRUE (told.now().empty());
+    EXPECT_TRUE (told.seen().empty());
     plektra::daemon::DeviceDaemon daemon (socket);
     ASSERT_TRUE (daemon.start());
-    EXPECT_TRUE (audiotest::waitUntil ([&] { return told.now().size() == 1; }));
-    EXPECT_EQ (told.now(), (std::vector<bool> { true }));
+    EXPECT_TRUE (audiotest::waitUntil ([&] { return told.seen().size() == 1; }));
+    EXPECT_EQ (told.seen(), (std::vector<bool> { true }));
     source->stop();
     ::unsetenv ("PLEKTRA_DEVICE_SOCKET");
 }

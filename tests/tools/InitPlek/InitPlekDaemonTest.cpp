@@ -34,6 +34,8 @@ struct InitPlekWithDaemon : ::testing::Test
     }
     void TearDown() override
     {
+        if (daemon != nullptr && ! daemon->finished())
+            stopDaemon();
         daemon.reset();
         ::unsetenv ("PLEKTRA_HOME");
         ::unsetenv ("PLEKTRA_DEVICE_SOCKET");
@@ -46,10 +48,12 @@ struct InitPlekWithDaemon : ::testing::Test
             << daemon->err();
         ASSERT_FALSE (daemon->finished()) << daemon->err();
     }
+    // Ends on SIGTERM with 0 (also under a sanitizer, which would end it otherwise).
     void stopDaemon()
     {
         ::kill (daemon->pid, SIGTERM);
         ASSERT_TRUE (daemon->waitForEnd());
+        EXPECT_EQ (daemon->exitCode(), 0) << daemon->err();
     }
     std::unique_ptr<ChildProcess> startInitPlek()
     {
