@@ -48,6 +48,8 @@ DaemonDeviceIo::DaemonDeviceIo (std::string path)
 DaemonDeviceIo::~DaemonDeviceIo()
 {
     dropConnection();
+    for (auto& m : retired)
+        ::munmap (m.base, m.bytes);
 }
 
 void DaemonDeviceIo::dropConnection()
@@ -59,8 +61,10 @@ void DaemonDeviceIo::dropConnection()
     if (doorbell >= 0)
         ::close (doorbell);
     doorbell = -1;
+    // Sections of the ended daemon stay mapped: a stream of the program may still read its status
+    // or samples there until its owner hears of the removal and lets go.
     for (auto& [address, m] : mappings)
-        ::munmap (m.base, m.bytes);
+        retired.push_back (m);
     mappings.clear();
     if (fd >= 0)
         ::close (fd);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // A program's channel to the driver held by the device daemon: requests go over the socket, the
 // user memory a block names travels with it, mapped sections arrive as descriptors and are mapped
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<Request> request;
     std::unique_ptr<Reply> reply;
     std::map<std::uint64_t, Mapped> mappings;   // by the daemon's address
+    std::vector<Mapped> retired;                // of connections to daemons that ended
     std::vector<int> received;
     PostBox* box = nullptr;
     int doorbell = -1;
