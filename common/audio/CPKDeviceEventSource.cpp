@@ -1,9 +1,10 @@
 #include "common/audio/CPKDeviceEventSource.h"
 
+#include "common/audio/CPKDaemonEventSource.h"
 #include "common/audio/CPKDeviceInterfaceEventSource.h"
 #include "common/audio/CPKPollingEventSource.h"
-#include "common/audio/CPKUdevEventSource.h"
 #include "device/common/DeviceProtocol.h"
+#include "device/daemon/DeviceDaemon.h"
 
 #include <vector>
 
@@ -62,7 +63,11 @@ std::unique_ptr<CPKDeviceEventSource> createDefaultDeviceEventSource()
 {
     std::vector<std::unique_ptr<CPKDeviceEventSource>> sources;
     sources.push_back (std::make_unique<CPKDeviceInterfaceEventSource> (plektra::device::interfaceClassGuid));
-    sources.push_back (std::make_unique<CPKUdevEventSource> (plektra::device::usbVendorId, plektra::device::usbProductId));
+    // The program reaches the interface, real or virtual, only through the daemon, so the daemon
+    // tells when it is there. The system's USB events are not asked: one comes before the daemon
+    // serves the interface, and the device, taking that for the arrival, would not open the
+    // interface and would ignore the daemon's arrival after it.
+    sources.push_back (std::make_unique<CPKDaemonEventSource> (plektra::daemon::DeviceDaemon::defaultPath(), plektra::device::interfaceClassGuid));
     return combineDeviceEventSources (std::move (sources),
                                       std::make_unique<CPKPollingEventSource> (plektra::device::interfaceClassGuid));
 }

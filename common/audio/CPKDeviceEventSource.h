@@ -22,7 +22,7 @@ public:
 };
 
 // The program's source: the device interfaces of a driver that runs in this process, and the
-// system's USB device events (libudev) for the interface's vendor and product.
+// device daemon's notices of the interfaces it serves.
 std::unique_ptr<CPKDeviceEventSource> createDefaultDeviceEventSource();
 
 // Runs every source; when one cannot start, that is logged and `pollingFallback` runs besides the

@@ -10,7 +10,6 @@
 #include <memory>
 #include <sys/mman.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace plektra::daemon
@@ -40,33 +39,46 @@ struct EventField
 constexpr EventField eventFields[] = { { 2, 1, 16 }, { 3, 8, 72 }, { 5, 4, 32 } };
 } // namespace
 
-DaemonDeviceIo::DaemonDeviceIo (std::string socketPath) : request (std::make_unique<Request>()), reply (std::make_unique<Reply>())
+DaemonDeviceIo::DaemonDeviceIo (std::string path)
+    : socketPath (std::move (path)), request (std::make_unique<Request>()), reply (std::make_unique<Reply>())
 {
-    sockaddr_un addr {};
-    if (socketPath.size() >= sizeof addr.sun_path)
-        return;
-    fd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    addr.sun_family = AF_UNIX;
-    std::strncpy (addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-    if (::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
-    {
-        ::close (fd);
-        fd = -1;
-    }
+    fd = connectToDaemon (socketPath);
 }
 
 DaemonDeviceIo::~DaemonDeviceIo()
 {
+    dropConnection();
+    for (auto& m : retired)
+        ::munmap (m.base, m.bytes);
+}
+
+void DaemonDeviceIo::dropConnection()
+{
     if (box != nullptr)
         ::munmap (box, sizeof (PostBox));
+    box = nullptr;
+    boxAsked = false;
     if (doorbell >= 0)
         ::close (doorbell);
+    doorbell = -1;
+    // Sections of the ended daemon stay mapped: a stream of the program may still read its status
+    // or samples there until its owner hears of the removal and lets go.
     for (auto& [address, m] : mappings)
-        ::munmap (m.base, m.bytes);
+        retired.push_back (m);
+    mappings.clear();
     if (fd >= 0)
         ::close (fd);
+    fd = -1;
+}
+
+bool DaemonDeviceIo::exchangeOrReconnect()
+{
+    if (exchange (*request, *reply, -1))
+        return true;
+    dropConnection();
+    handles.nextConnection();
+    fd = connectToDaemon (socketPath);
+    return exchange (*request, *reply, -1);
 }
 
 void DaemonDeviceIo::useDaemon()
@@ -204,7 +216,7 @@ std::vector<std::string> DaemonDeviceIo::interfaces (const std::string& classGui
     request->op = Op::interfaces;
     std::strncpy (request->path, classGuid.c_str(), sizeof request->path - 1);
     std::vector<std::string> out;
-    if (! exchange (*request, *reply, -1))
+    if (! exchangeOrReconnect())
         return out;
     reply->text[sizeof reply->text - 1] = 0;
     std::string text (reply->text);
@@ -220,7 +232,7 @@ DaemonDeviceIo::Handle DaemonDeviceIo::open (const std::string& path)
     *reply = Reply {};
     request->op = Op::open;
     std::strncpy (request->path, path.c_str(), sizeof request->path - 1);
-    return exchange (*request, *reply, -1) && reply->status == 0 ? reply->handle : 0;
+    return exchangeOrReconnect() && reply->status == 0 ? handles.tag (reply->handle) : 0;
 }
 
 void DaemonDeviceIo::close (Handle handle)
@@ -229,7 +241,9 @@ void DaemonDeviceIo::close (Handle handle)
     *request = Request {};
     *reply = Reply {};
     request->op = Op::close;
-    request->handle = handle;
+    // One of an ended daemon's: it went with that daemon.
+    if (! handles.untag (handle, request->handle))
+        return;
     exchange (*request, *reply, -1);
 }
 
@@ -285,7 +299,8 @@ std::uint32_t DaemonDeviceIo::control (Handle handle, std::uint32_t code, void* 
     *request = Request {};
     auto& block = *static_cast<device::CommandBlock*> (buffer);
     request->op = Op::control;
-    request->handle = handle;
+    if (! handles.untag (handle, request->handle))
+        return 0xC0000008;   // STATUS_INVALID_HANDLE: none, or an ended daemon's
     request->code = code;
     request->inputLength = in;
     request->outputLength = out;

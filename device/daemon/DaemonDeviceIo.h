@@ -1,11 +1,13 @@
 #pragma once
 
 #include "device/common/DeviceIo.h"
+#include "device/daemon/DaemonConnection.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // A program's channel to the driver held by the device daemon: requests go over the socket, the
 // user memory a block names travels with it, mapped sections arrive as descriptors and are mapped
@@ -13,6 +15,8 @@
 // period hand-back (5, 9) is posted: it is not waited for (its answer is always success with the
 // block unchanged), and it goes through a box in shared memory that the daemon empties on its bus
 // clock, so a stream costs the program one wake-up per period and the daemon none of its own.
+// When the daemon ended and another answers on the socket, the next look for interfaces or open
+// connects to it; the handles of the ended daemon are refused here from then on.
 namespace plektra::daemon
 {
 struct Request;
@@ -39,6 +43,9 @@ public:
 
 private:
     bool exchange (Request& request, Reply& reply, int passFd);
+    // A request that needs no handle: sent again on a new connection when the old one is dead.
+    bool exchangeOrReconnect();
+    void dropConnection();   // the caller holds `lock`
     bool post (const Request& request);
     void openPostBox();
     void applyMappings (const Reply& reply, const std::vector<int>& fds);
@@ -50,12 +57,15 @@ private:
         void* base;        // page-aligned start of our mapping
         std::uint64_t bytes;
     };
+    const std::string socketPath;
     std::mutex lock;
     int fd = -1;
+    ConnectionHandles handles;
     // One request and one reply, reused under `lock`: a period allocates nothing.
     std::unique_ptr<Request> request;
     std::unique_ptr<Reply> reply;
     std::map<std::uint64_t, Mapped> mappings;   // by the daemon's address
+    std::vector<Mapped> retired;                // of connections to daemons that ended
     std::vector<int> received;
     PostBox* box = nullptr;
     int doorbell = -1;

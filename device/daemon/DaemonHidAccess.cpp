@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace plektra::daemon
@@ -18,21 +17,10 @@ std::uint16_t get16 (const std::uint8_t* at)
 }
 } // namespace
 
-DaemonHidAccess::DaemonHidAccess (std::string socketPath) : request (std::make_unique<Request>()), reply (std::make_unique<Reply>())
+DaemonHidAccess::DaemonHidAccess (std::string path)
+    : socketPath (std::move (path)), request (std::make_unique<Request>()), reply (std::make_unique<Reply>())
 {
-    sockaddr_un addr {};
-    if (socketPath.size() >= sizeof addr.sun_path)
-        return;
-    fd = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    addr.sun_family = AF_UNIX;
-    std::strncpy (addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-    if (::connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
-    {
-        ::close (fd);
-        fd = -1;
-    }
+    fd = connectToDaemon (socketPath);
 }
 
 DaemonHidAccess::~DaemonHidAccess()
@@ -54,12 +42,28 @@ bool DaemonHidAccess::call (std::uint32_t hidCall)
     return n == static_cast<ssize_t> (sizeof (Reply));
 }
 
+bool DaemonHidAccess::callOrReconnect (std::uint32_t hidCall)
+{
+    if (call (hidCall))
+        return true;
+    if (fd >= 0)
+        ::close (fd);
+    handles.nextConnection();
+    fd = connectToDaemon (socketPath);
+    return call (hidCall);
+}
+
+bool DaemonHidAccess::useHandle (Handle h)
+{
+    return handles.untag (h, request->handle);
+}
+
 std::vector<std::string> DaemonHidAccess::devices()
 {
     std::lock_guard g (lock);
     *request = Request {};
     std::vector<std::string> out;
-    if (! call (static_cast<std::uint32_t> (HidCall::devices)) || reply->status != 0)
+    if (! callOrReconnect (static_cast<std::uint32_t> (HidCall::devices)) || reply->status != 0)
         return out;
     reply->text[sizeof reply->text - 1] = 0;
     std::string text = reply->text;
@@ -75,25 +79,24 @@ DaemonHidAccess::Handle DaemonHidAccess::open (const std::string& path)
     if (path.size() >= sizeof request->path)
         return 0;
     std::memcpy (request->path, path.c_str(), path.size() + 1);
-    if (! call (static_cast<std::uint32_t> (HidCall::open)) || reply->status != 0)
+    if (! callOrReconnect (static_cast<std::uint32_t> (HidCall::open)) || reply->status != 0)
         return 0;
-    return reply->handle;
+    return handles.tag (reply->handle);
 }
 
 void DaemonHidAccess::close (Handle h)
 {
     std::lock_guard g (lock);
     *request = Request {};
-    request->handle = h;
-    call (static_cast<std::uint32_t> (HidCall::close));
+    if (useHandle (h))
+        call (static_cast<std::uint32_t> (HidCall::close));
 }
 
 bool DaemonHidAccess::attributes (Handle h, Attributes& out)
 {
     std::lock_guard g (lock);
     *request = Request {};
-    request->handle = h;
-    if (! call (static_cast<std::uint32_t> (HidCall::attributes)) || reply->status != 0)
+    if (! useHandle (h) || ! call (static_cast<std::uint32_t> (HidCall::attributes)) || reply->status != 0)
         return false;
     out.vendorId = get16 (reply->block);
     out.productId = get16 (reply->block + 2);
@@ -105,8 +108,7 @@ bool DaemonHidAccess::caps (Handle h, Caps& out)
 {
     std::lock_guard g (lock);
     *request = Request {};
-    request->handle = h;
-    if (! call (static_cast<std::uint32_t> (HidCall::caps)) || reply->status != 0)
+    if (! useHandle (h) || ! call (static_cast<std::uint32_t> (HidCall::caps)) || reply->status != 0)
         return false;
     out.inputReportLength = get16 (reply->block);
     out.outputReportLength = get16 (reply->block + 2);
@@ -119,7 +121,8 @@ int DaemonHidAccess::writeReport (Handle h, const std::uint8_t* report, int leng
     if (length <= 0 || length > maxRegionBytes)
         return -1;
     *request = Request {};
-    request->handle = h;
+    if (! useHandle (h))
+        return -1;
     request->inputLength = static_cast<std::uint32_t> (length);
     request->regionCount = 1;
     request->regions[0].bytes = static_cast<std::uint32_t> (length);
@@ -135,7 +138,8 @@ int DaemonHidAccess::readReport (Handle h, std::uint8_t* buffer, int capacity, i
     if (capacity <= 0)
         return -1;
     *request = Request {};
-    request->handle = h;
+    if (! useHandle (h))
+        return -1;
     request->inputLength = static_cast<std::uint32_t> (std::min (capacity, maxRegionBytes));
     request->outputLength = static_cast<std::uint32_t> (std::clamp (timeoutMs, 0, maxHidReadWaitMs));
     if (! call (static_cast<std::uint32_t> (HidCall::read)))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/common/HidAccess.h"
+#include "device/daemon/DaemonConnection.h"
 
 #include <memory>
 #include <mutex>
@@ -8,7 +9,8 @@
 
 // A program's HID access to the interfaces the device daemon serves (the virtual interface's pedal
 // and foot switches as much as a real interface's), over a connection of its own: a read that waits
-// for the device holds up nothing else the program asks of the daemon.
+// for the device holds up nothing else the program asks of the daemon. When the daemon ended and
+// another answers, the next look for devices or open connects to it; the old handles are refused.
 namespace plektra::daemon
 {
 struct Request;
@@ -33,9 +35,15 @@ public:
 private:
     // Sends `request` (its op set here) and waits for the reply; false when the daemon is gone.
     bool call (std::uint32_t hidCall);
+    // The same for a call that names no handle, on a new connection when the old one is dead.
+    bool callOrReconnect (std::uint32_t hidCall);
+    // Puts the daemon's handle for `h` in the request; false for one of an ended daemon's.
+    bool useHandle (Handle h);
 
+    const std::string socketPath;
     std::mutex lock;
     int fd = -1;
+    ConnectionHandles handles;
     std::unique_ptr<Request> request;
     std::unique_ptr<Reply> reply;
 };

@@ -8,7 +8,26 @@
 // check; sections travel as memfd descriptors and events as eventfd descriptors (SCM_RIGHTS).
 namespace plektra::daemon
 {
-enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4, postBox = 5, hid = 6 };
+enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4, postBox = 5, hid = 6, subscribe = 7 };
+
+// Op::subscribe turns the connection into a one-way stream of interface notices: the reply (status
+// 0) is followed by one Notice of kind `present` for each interface of the class named in `path`
+// (none: the driver's own) that is there now, then by an `arrived` or `removed` notice whenever one comes or goes, until the
+// connection closes. The connection takes no further requests. Notices are queued for the
+// connection and sent without waiting for the program: one that falls `maxQueuedNotices` behind is
+// dropped (it connects again and reads the present interfaces afresh). The same interface may be
+// told twice around the subscription (present, then arrived); a program keeps the set it was told.
+enum class NoticeKind : std::uint32_t { present = 1, arrived = 2, removed = 3 };
+// A real interface on the USB bus, or the daemon's virtual interface (whose HID function has no
+// node of the system's own, so its arrival is also the arrival of its HID function).
+enum class InterfaceOrigin : std::uint32_t { real = 1, simulated = 2 };
+struct Notice
+{
+    NoticeKind kind = NoticeKind::present;
+    InterfaceOrigin origin = InterfaceOrigin::real;
+    char link[256] {};
+};
+constexpr int maxQueuedNotices = 64;
 
 // The daemon's HID functions (the interface's pedal and foot switches), one call per Op::hid request,
 // named by `code`. A program reads its reports on a connection of its own, so that a read that

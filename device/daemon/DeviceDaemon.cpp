@@ -1,11 +1,13 @@
 #include "device/daemon/DeviceDaemon.h"
 
 #include "device/common/CommandBlock.h"
+#include "device/common/DeviceProtocol.h"
 #include "device/common/RealtimeThread.h"
 #include "device/daemon/DaemonHidService.h"
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/RemoteProcess.h"
 #include "device/driver/InProcessDeviceIo.h"
+#include "platform/wdm/DeviceInterfaces.h"
 #include "platform/wdm/NtStatus.h"
 
 #include <algorithm>
@@ -92,6 +94,87 @@ bool isPostedHandBack (const Request& r)
 }
 } // namespace
 
+// A subscribed connection's notices, waiting to be sent. Filled by whatever thread the registry
+// tells of a change on (a bus's arrival thread, the accept of a subscription), emptied by the
+// connection's own thread: the teller only copies a notice into a ring made beforehand and rings
+// the connection's eventfd, so a program that does not read never holds up the device.
+struct DeviceDaemon::Subscriber
+{
+    explicit Subscriber (std::string cls) : interfaceClass (std::move (cls)), wake (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Subscriber()
+    {
+        if (wake >= 0)
+            ::close (wake);
+    }
+    void push (NoticeKind kind, const std::string& link)
+    {
+        {
+            std::lock_guard g (lock);
+            if (count == maxQueuedNotices)
+                overflowed = true;
+            else
+            {
+                auto& n = ring[(first + count++) % maxQueuedNotices];
+                n = Notice {};
+                n.kind = kind;
+                n.origin = originOf (link);
+                std::strncpy (n.link, link.c_str(), sizeof n.link - 1);
+            }
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto w = ::write (wake, &one, sizeof one);
+    }
+    // false when nothing waits; `dropped` when the program fell too far behind.
+    bool take (Notice& out, bool& dropped)
+    {
+        std::lock_guard g (lock);
+        dropped = overflowed;
+        if (count == 0 || overflowed)
+            return false;
+        out = ring[first];
+        first = (first + 1) % maxQueuedNotices;
+        --count;
+        return true;
+    }
+    bool fellBehind()
+    {
+        std::lock_guard g (lock);
+        return overflowed;
+    }
+    static InterfaceOrigin originOf (const std::string& link)
+    {
+        // A link names the physical device it sits on; the simulated bus names its devices by
+        // their port there, and it carries only the virtual interface.
+        return link.find ("#simbus-") != std::string::npos ? InterfaceOrigin::simulated : InterfaceOrigin::real;
+    }
+
+    const std::string interfaceClass;
+    const int wake;
+    std::mutex lock;
+    Notice ring[maxQueuedNotices];
+    int first = 0, count = 0;
+    bool overflowed = false;
+};
+
+struct DeviceDaemon::NoticeHub
+{
+    std::mutex lock;
+    std::vector<std::shared_ptr<Subscriber>> subscribers;
+
+    void tell (const std::string& cls, const std::string& link, bool enabled)
+    {
+        std::lock_guard g (lock);
+        for (auto& s : subscribers)
+            if (s->interfaceClass == cls)
+                s->push (enabled ? NoticeKind::arrived : NoticeKind::removed, link);
+    }
+    void remove (const std::shared_ptr<Subscriber>& s)
+    {
+        std::lock_guard g (lock);
+        std::erase (subscribers, s);
+    }
+};
+
 // One program: its view of the driver, and the hand-backs it posts.
 struct DeviceDaemon::Connection
 {
@@ -157,7 +240,7 @@ int listenerFromSystemd()
 }
 } // namespace
 
-DeviceDaemon::DeviceDaemon (std::string p) : socketPath (std::move (p)) {}
+DeviceDaemon::DeviceDaemon (std::string p) : socketPath (std::move (p)), notices (std::make_shared<NoticeHub>()) {}
 
 DeviceDaemon::~DeviceDaemon()
 {
@@ -270,6 +353,8 @@ bool DeviceDaemon::start()
         return false;
     }
     running = true;
+    noticeListener = wdm::DeviceInterfaces::system().addListener (
+        [hub = notices] (const std::string& cls, const std::string& link, bool enabled) { hub->tell (cls, link, enabled); });
     try
     {
         acceptor = std::thread ([this] { acceptLoop(); });
@@ -277,6 +362,8 @@ bool DeviceDaemon::start()
     catch (const std::system_error& e)
     {
         running = false;
+        wdm::DeviceInterfaces::system().removeListener (noticeListener);
+        noticeListener = 0;
         lastError = std::string ("cannot start the accepting thread: ") + e.what();
         for (int* f : { &listenFd, &stopFd, &reapFd })
         {
@@ -302,6 +389,8 @@ void DeviceDaemon::stop()
 {
     if (! running.exchange (false))
         return;
+    wdm::DeviceInterfaces::system().removeListener (noticeListener);
+    noticeListener = 0;
     const std::uint64_t one = 1;
     [[maybe_unused]] auto w = ::write (stopFd, &one, sizeof one);
     if (acceptor.joinable())
@@ -439,6 +528,7 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
     auto request = std::make_unique<Request>();
     auto reply = std::make_unique<Reply>();
     int passed = -1;
+    std::shared_ptr<Subscriber> subscription;
     for (;;)
     {
         pollfd p[2] { { fd, POLLIN, 0 }, { c.doorbell, POLLIN, 0 } };
@@ -511,6 +601,11 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                     else
                         reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
                     break;
+                case Op::subscribe:
+                    subscription = subscribe (*request);
+                    if (subscription == nullptr)
+                        reply->status = wdm::STATUS_INSUFFICIENT_RESOURCES;
+                    break;
                 default: reply->status = wdm::STATUS_INVALID_PARAMETER; break;
             }
         }
@@ -528,6 +623,12 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                     ::close (f);
         if (! sent)
             break;
+        if (subscription != nullptr)
+        {
+            sendNotices (c, *subscription);
+            notices->remove (subscription);
+            break;
+        }
     }
     // A program that ends leaves its driver handles behind: close them.
     {
@@ -545,6 +646,77 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
     finished.push_back (c.id);
     const std::uint64_t one = 1;
     [[maybe_unused]] auto w = ::write (reapFd, &one, sizeof one);
+}
+
+std::shared_ptr<DeviceDaemon::Subscriber> DeviceDaemon::subscribe (const Request& request)
+{
+    if (std::memchr (request.path, 0, sizeof request.path) == nullptr)
+        return nullptr;
+    std::shared_ptr<Subscriber> s;
+    try
+    {
+        s = std::make_shared<Subscriber> (request.path[0] != 0 ? std::string (request.path) : std::string (device::interfaceClassGuid));
+        if (s->wake < 0)
+            return nullptr;
+        {
+            std::lock_guard g (notices->lock);
+            notices->subscribers.push_back (s);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    // Listed after joining: an interface that comes meanwhile is told at least once, and one that
+    // goes is never left standing.
+    for (const auto& link : wdm::DeviceInterfaces::system().enabledLinks (s->interfaceClass))
+        s->push (NoticeKind::present, link);
+    return s;
+}
+
+void DeviceDaemon::sendNotices (Connection& c, Subscriber& s)
+{
+    // From here the program is only written to, and never waited for: a full socket keeps the
+    // notice for the next time it can take one.
+    const int flags = ::fcntl (c.fd, F_GETFL);
+    if (flags < 0 || ::fcntl (c.fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return;
+    Notice pending;
+    bool waiting = false;
+    for (;;)
+    {
+        bool dropped = false;
+        while (waiting || s.take (pending, dropped))
+        {
+            if (::send (c.fd, &pending, sizeof pending, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t> (sizeof pending))
+            {
+                waiting = false;
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return;
+            waiting = true;
+            break;
+        }
+        // Checked also while the socket is full: that is when a program falls behind.
+        if (dropped || s.fellBehind())
+            return;
+        pollfd p[2] { { c.fd, static_cast<short> (POLLIN | (waiting ? POLLOUT : 0)), 0 }, { s.wake, POLLIN, 0 } };
+        if (::poll (p, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        // A subscription takes no requests: anything from the program, or its end, ends it.
+        if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            return;
+        if ((p[1].revents & POLLIN) != 0)
+        {
+            std::uint64_t count;
+            [[maybe_unused]] auto r = ::read (s.wake, &count, sizeof count);
+        }
+    }
 }
 
 void DeviceDaemon::openPostBox (Connection& c, Reply& reply, std::vector<int>& fds)

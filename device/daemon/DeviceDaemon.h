@@ -51,6 +51,8 @@ public:
 
 private:
     struct Connection;
+    struct Subscriber;
+    struct NoticeHub;
     void acceptLoop();
     void serve (const std::shared_ptr<Connection>& connection);
     void takePosted (Connection& c);   // the caller holds c.busy
@@ -62,6 +64,9 @@ private:
     void joinFinished();               // on the accept loop
     void backOff();                    // on the accept loop: waits a little, or until stop()
     void removeOwnSocket();
+    // The connection's thread after Op::subscribe: sends the connection's notices until it closes.
+    std::shared_ptr<Subscriber> subscribe (const struct Request& request);
+    void sendNotices (Connection& c, Subscriber& s);
 
     std::string socketPath;
     int listenFd = -1;
@@ -74,6 +79,10 @@ private:
     bool drainedByClock = false;
     std::atomic<int> streamCpu { -1 };
     std::shared_ptr<DaemonHidService> hidService;
+    // Interface arrivals and removals reach the subscribed connections through it; the registry
+    // may call it after stop() has withdrawn it, so it is shared with the registry's listener.
+    std::shared_ptr<NoticeHub> notices;
+    int noticeListener = 0;
     std::mutex lock;
     std::vector<std::shared_ptr<Connection>> connections;
     // One thread per connection; a thread that ends puts its connection in `finished`, and the

@@ -90,7 +90,6 @@ void DeviceInitialiser::start()
 {
     send ({ Command::zero });
     send ({ Command::c6020 });
-    knownInterfaces = io != nullptr ? io->interfaces (device::interfaceClassGuid) : std::vector<std::string>();
     openDriverConnection();
 }
 
@@ -99,21 +98,23 @@ void DeviceInitialiser::hidArrived()
     send ({ Command::c6020 });
 }
 
-void DeviceInitialiser::driverInterfacesChanged()
+void DeviceInitialiser::interfaceArrived()
 {
-    if (io == nullptr)
-        return;
-    auto now = io->interfaces (device::interfaceClassGuid);
-    bool arrived = false, gone = false;
-    for (const auto& p : now)
-        arrived |= std::find (knownInterfaces.begin(), knownInterfaces.end(), p) == knownInterfaces.end();
-    for (const auto& p : knownInterfaces)
-        gone |= std::find (now.begin(), now.end(), p) == now.end();
-    knownInterfaces = std::move (now);
-    if (gone)
-        closeDriverConnection();
-    if (arrived || (gone && ! knownInterfaces.empty()))
-        openDriverConnection();
+    openDriverConnection();
+}
+
+void DeviceInitialiser::interfaceRemoved()
+{
+    closeDriverConnection();
+}
+
+void DeviceInitialiser::setChannels (std::shared_ptr<device::DeviceIo> i, std::shared_ptr<device::HidAccess> h)
+{
+    closeDriverConnection();
+    driver = std::make_unique<CDeviceConnection> (i);
+    io = std::move (i);
+    std::lock_guard guard (hidLock);
+    hid = std::move (h);
 }
 
 void DeviceInitialiser::stop()

@@ -33,6 +33,7 @@ std::vector<std::uint8_t> commandReport (Command command, int length);
 class DeviceInitialiser
 {
 public:
+    // Either channel may be null (no daemon answers): nothing then goes that way.
     DeviceInitialiser (std::shared_ptr<device::DeviceIo> io, std::shared_ptr<device::HidAccess> hid);
     ~DeviceInitialiser(); // ends the worker and closes the connection; sends nothing
 
@@ -40,9 +41,14 @@ public:
     void start();
     // Any HID device arrived: 60 20 to the interface when it is there.
     void hidArrived();
-    // The driver's interfaces may have changed: a new one opens (or re-arms) the connection, a
-    // vanished one closes it.
-    void driverInterfacesChanged();
+    // The driver's interface arrived: opens the connection, or re-arms the one there is with a new
+    // event, and sends the re-initialisation sequence.
+    void interfaceArrived();
+    // The driver's interface went: the event is withdrawn and the connection closed.
+    void interfaceRemoved();
+    // Channels to a daemon that (re)appeared, or none: the connection over the old ones is closed
+    // first (a daemon that ended answers nothing, and its handles went with it).
+    void setChannels (std::shared_ptr<device::DeviceIo> io, std::shared_ptr<device::HidAccess> hid);
     // The end: zero, then the event withdrawn and the connection closed.
     void stop();
 
@@ -63,7 +69,6 @@ private:
     std::shared_ptr<device::HidAccess> hid;
     std::unique_ptr<CDeviceConnection> driver;
     std::mutex hidLock;
-    std::vector<std::string> knownInterfaces;
     std::uint64_t eventHandle = 0;
     std::thread reinitWorker;
     std::atomic<bool> stopRequest { false };

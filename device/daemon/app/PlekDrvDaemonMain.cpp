@@ -7,7 +7,7 @@
 //
 //   plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER]
 //            [--sound CHOICE] [--no-connect] [--exit-when-idle]
-//            [--frames-per-wake N] [--cpu N|none] [--help]
+//            [--frames-per-wake N] [--cpu N|none] [--hid-record FILE] [--help]
 //
 // The sound system chosen, its latency, the round trip once a program streams (the sound system's
 // and the interface's, as the driver measures it) and the xruns (at most once a second) go to
@@ -24,6 +24,10 @@
 // program to stream keeps its stream thread there: each period then wakes a thread on the CPU
 // already awake instead of a sleeping one (on a virtual machine the latter costs several times
 // more). --cpu none leaves both where the system puts them.
+//
+// --hid-record FILE appends every HID output report the programs write through the daemon to FILE,
+// one line of hexadecimal bytes each, as it goes out: what the interface was told, and in which
+// order, can be read there without the interface's firmware.
 #include "device/common/RealtimeThread.h"
 #include "device/daemon/DeviceDaemon.h"
 #include "device/daemon/app/CommandLine.h"
@@ -38,12 +42,14 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
@@ -58,7 +64,7 @@ std::int32_t rampSample (std::uint64_t frame, int)
 
 constexpr const char* usage =
     "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--sound CHOICE] [--no-connect]\n"
-    "                [--exit-when-idle] [--frames-per-wake N] [--cpu N|none]\n"
+    "                [--exit-when-idle] [--frames-per-wake N] [--cpu N|none] [--hid-record FILE]\n"
     "  socket               where programs reach the driver (default $PLEKTRA_DEVICE_SOCKET, else plekdrv.sock in\n"
     "                       $XDG_RUNTIME_DIR); refused while another daemon answers there\n"
     "  --virtual            serve the virtual interface even when a real one is plugged in\n"
@@ -72,6 +78,7 @@ constexpr const char* usage =
     "  --exit-when-idle     end a few seconds after the last program left\n"
     "  --frames-per-wake N  the bus clock wakes at most every N ms (1 to 16, default 1)\n"
     "  --cpu N|none         the CPU the bus clock is kept on (default the highest), or none\n"
+    "  --hid-record FILE    append each HID output report written through the daemon to FILE, in hex\n"
     "  --help               this text\n";
 void say (const std::string& m)
 {
@@ -137,6 +144,40 @@ void writeSoundStatus (const std::string& socket, const std::string& name, const
     std::rename (temporary.c_str(), path.c_str());
 }
 
+// The daemon's HID functions, with each output report written to a file on its way.
+class RecordedHid : public plektra::device::HidAccess
+{
+public:
+    RecordedHid (std::shared_ptr<plektra::device::HidAccess> h, std::FILE* f) : inner (std::move (h)), file (f) {}
+    ~RecordedHid() override { std::fclose (file); }
+    std::vector<std::string> devices() override { return inner->devices(); }
+    Handle open (const std::string& path) override { return inner->open (path); }
+    void close (Handle h) override { inner->close (h); }
+    bool attributes (Handle h, Attributes& out) override { return inner->attributes (h, out); }
+    bool caps (Handle h, Caps& out) override { return inner->caps (h, out); }
+    int writeReport (Handle h, const std::uint8_t* report, int length) override
+    {
+        {
+            // Programs write on their own connections' threads: one line at a time.
+            std::lock_guard g (lock);
+            for (int i = 0; i < length; ++i)
+                std::fprintf (file, "%02x", report[i]);
+            std::fputc ('\n', file);
+            std::fflush (file);
+        }
+        return inner->writeReport (h, report, length);
+    }
+    int readReport (Handle h, std::uint8_t* buffer, int capacity, int timeoutMs) override
+    {
+        return inner->readReport (h, buffer, capacity, timeoutMs);
+    }
+
+private:
+    std::shared_ptr<plektra::device::HidAccess> inner;
+    std::FILE* file;
+    std::mutex lock;
+};
+
 // Seconds without a program before a daemon started with --exit-when-idle ends: after its last
 // program left, and after its start (the program that started it may never have come).
 constexpr int idleSecondsAfterLast = 3;
@@ -154,6 +195,7 @@ int main (int argc, char** argv)
     soundRequest.kind = plektra::device::SoundRequest::Kind::null;
     int framesPerWake = 1;
     int cpu = plektra::device::sharedStreamCpu();
+    std::string hidRecord;
     namespace cl = plektra::daemon::commandLine;
     for (int i = 1; i < argc; ++i)
     {
@@ -239,6 +281,13 @@ int main (int argc, char** argv)
             else
                 return 2;
         }
+        else if (a == "--hid-record")
+        {
+            const char* v = cl::valueOf ("plekdrvd", argc, argv, i);
+            if (v == nullptr)
+                return 2;
+            hidRecord = v;
+        }
         else if (a.rfind ("-", 0) != 0)
             path = a;
         else
@@ -284,7 +333,15 @@ int main (int argc, char** argv)
     auto& bus = served.simulated();
     plektra::driver::PnpManager pnp (served);
     plektra::daemon::DeviceDaemon daemon (path);
-    daemon.setHid (served.hid());
+    if (hidRecord.empty())
+        daemon.setHid (served.hid());
+    else if (auto* file = std::fopen (hidRecord.c_str(), "a"); file != nullptr)
+        daemon.setHid (std::make_shared<RecordedHid> (served.hid(), file));
+    else
+    {
+        std::fprintf (stderr, "plekdrvd: cannot open %s to record HID reports: %s\n", hidRecord.c_str(), std::strerror (errno));
+        return 1;
+    }
     // The programs' posted hand-backs are taken before each batch of frames, on the clock.
     daemon.setDrainedByClock (true);
     served.setBatchHook ([&daemon] { daemon.drainPosted(); });

@@ -3,6 +3,7 @@
 #include "device/common/DeviceIo.h"
 #include "device/common/DeviceProtocol.h"
 #include "tests/common/audio/AudioTestUtil.h"
+#include "tests/common/audio/HeardDeviceEvents.h"
 
 #include <mutex>
 
@@ -66,21 +67,7 @@ struct SwitchableDeviceIo : plektra::device::NoDeviceIo
     bool present = false;
 };
 
-struct Heard
-{
-    void operator() (bool arrived)
-    {
-        std::lock_guard g (lock);
-        events.push_back (arrived);
-    }
-    std::vector<bool> seen()
-    {
-        std::lock_guard g (lock);
-        return events;
-    }
-    std::mutex lock;
-    std::vector<bool> events;
-};
+using audiotest::Heard;
 } // namespace
 
 // A notification source that cannot start (no udev in a container, for example) leaves the

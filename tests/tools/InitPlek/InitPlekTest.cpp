@@ -2,6 +2,7 @@
 // function's reports are recorded on their way; then the program itself for its single instance
 // and its end on SIGTERM.
 #include "device/common/DeviceProtocol.h"
+#include "device/daemon/DeviceDaemon.h"
 #include "device/driver/InProcessDeviceIo.h"
 #include "device/driver/PnpManager.h"
 #include "device/driver/DeviceState.h"
@@ -11,10 +12,10 @@
 #include "device/virtual/BufferSoundPort.h"
 #include "device/virtual/VirtualInterface.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/InitPlek/CommandReports.h"
 #include "tools/InitPlek/DeviceInitialiser.h"
 
 #include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
 
 #include <chrono>
 #include <csignal>
@@ -57,15 +58,7 @@ public:
     }
     int readReport (Handle h, std::uint8_t* b, int c, int t) override { return inner.readReport (h, b, c, t); }
 
-    // The command bytes (23 and 24) of each report, "00" "6020" "6060".
-    std::vector<std::string> commands()
-    {
-        std::lock_guard g (lock);
-        std::vector<std::string> out;
-        for (const auto& r : reports)
-            out.push_back (r[23] == 0 ? "00" : juce::String::toHexString (r.data() + 23, 2, 0).toStdString());
-        return out;
-    }
+    std::vector<std::string> commands() { return plektra::test::initplek::commandsOf (all()); }
     std::vector<std::vector<std::uint8_t>> all()
     {
         std::lock_guard g (lock);
@@ -96,15 +89,8 @@ bool waitFor (const std::function<bool()>& condition, int seconds = 10)
     return true;
 }
 
-const std::vector<std::string> sequence { "6060", "6020", "6020", "6020" };
-
-std::vector<std::string> joined (std::initializer_list<std::vector<std::string>> parts)
-{
-    std::vector<std::string> out;
-    for (const auto& p : parts)
-        out.insert (out.end(), p.begin(), p.end());
-    return out;
-}
+const auto& sequence = plektra::test::initplek::reinitSequence;
+using plektra::test::initplek::joined;
 
 struct Initialiser : ::testing::Test
 {
@@ -137,15 +123,7 @@ TEST_F (Initialiser, StartSendsZeroThen6020ThenTheSequenceByteForByte)
     EXPECT_TRUE (init.isConnected());
     EXPECT_EQ (hid->commands(), joined ({ { "00", "6020" }, sequence })) << "past the node it cannot open, in three searches";
     EXPECT_TRUE (eventGiven()) << "the driver holds the re-initialisation event";
-    for (const auto& r : hid->all())
-    {
-        ASSERT_EQ (r.size(), 64u) << "as long as the output report";
-        for (std::size_t i = 0; i < r.size(); ++i)
-            if (i == 22)
-                EXPECT_EQ (r[i], 0x81);
-            else if (i < 23 || i > 24)
-                EXPECT_EQ (r[i], 0) << "byte " << i;
-    }
+    plektra::test::initplek::expectWholeReports (hid->all());
     EXPECT_EQ (ip::commandReport (ip::Command::c6060, 30), (std::vector<std::uint8_t> { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                                                         0x81, 0x60, 0x60, 0, 0, 0, 0, 0 }));
 }
@@ -177,7 +155,7 @@ TEST_F (Initialiser, UnplugAndReplugReconnect)
     ip::DeviceInitialiser init (io, hid);
     init.start();
     bus.detach (busPort);
-    init.driverInterfacesChanged();
+    init.interfaceRemoved();
     EXPECT_FALSE (init.isConnected());
     hid->clear();
     init.hidArrived();
@@ -185,7 +163,7 @@ TEST_F (Initialiser, UnplugAndReplugReconnect)
 
     busPort = bus.attach (device);
     init.hidArrived();
-    init.driverInterfacesChanged();
+    init.interfaceArrived();
     EXPECT_TRUE (init.isConnected());
     EXPECT_EQ (hid->commands(), joined ({ { "6020" }, sequence }));
     EXPECT_TRUE (eventGiven()) << "a new event is given to the driver";
@@ -242,5 +220,45 @@ TEST (InitPlekProgram, SecondStartEndsAndSigtermEndsTheFirst)
     EXPECT_EQ (WEXITSTATUS (status), 0);
     ::unsetenv ("PLEKTRA_HOME");
     ::unsetenv ("PLEKTRA_DEVICE_SOCKET");
+}
+
+// The program against a daemon that serves this test's bus: the virtual interface unplugged and
+// plugged in at the daemon reaches InitPlek as the daemon's notices, and what InitPlek gives and
+// takes back of the driver can be looked at here.
+TEST_F (Initialiser, TheProgramFollowsUnplugAndPlugAtTheDaemonAndWithdrawsItsEventOnSigterm)
+{
+    const auto home = plektra::test::freshDir ("initplek-served");
+    const auto socket = (home / "plekdrv.sock").string();
+    plektra::daemon::DeviceDaemon daemon (socket);
+    daemon.setHid (hid);
+    ASSERT_TRUE (daemon.start());
+    ::setenv ("PLEKTRA_HOME", home.c_str(), 1);
+    ::setenv ("PLEKTRA_DEVICE_SOCKET", socket.c_str(), 1);
+    pid_t program = -1;
+    const char* argv[] = { PLEKTRA_INITPLEK, nullptr };
+    ASSERT_EQ (posix_spawn (&program, PLEKTRA_INITPLEK, nullptr, nullptr, const_cast<char**> (argv), environ), 0);
+    ::unsetenv ("PLEKTRA_HOME");
+    ::unsetenv ("PLEKTRA_DEVICE_SOCKET");
+    EXPECT_TRUE (waitFor ([&] { return hid->commands().size() == 6 && eventGiven(); }));
+
+    hid->clear();
+    bus.detach (busPort);
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_TRUE (hid->commands().empty()) << "nothing to send to while the interface is away";
+    busPort = bus.attach (device);
+    EXPECT_TRUE (waitFor ([&] { return hid->commands().size() == 5 && eventGiven(); }));
+    EXPECT_EQ (hid->commands(), joined ({ { "6020" }, sequence })) << "its HID function, then the driver's interface";
+
+    hid->clear();
+    state().signalReinit();
+    EXPECT_TRUE (waitFor ([&] { return hid->commands().size() == 4; }));
+
+    ::kill (program, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE (waitFor ([&] { return ::waitpid (program, &status, WNOHANG) == program; }, 5));
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    EXPECT_EQ (hid->commands(), joined ({ sequence, { "00" } }));
+    EXPECT_FALSE (eventGiven()) << "the event was taken back from the driver";
+    plektra::test::initplek::expectWholeReports (hid->all());
 }
 } // namespace

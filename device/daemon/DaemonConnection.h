@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plektra::daemon
+{
+// A connection to the daemon at `socketPath` (SOCK_SEQPACKET, close-on-exec), or -1 when no daemon
+// answers there.
+int connectToDaemon (const std::string& socketPath);
+
+// The handles a program's connection was given, told apart from those of its earlier connections.
+// A daemon that ended took the handles of its programs with it; a program that connects to the
+// next one must not pass an old handle on, where it could name what another part of the program
+// has just opened.
+class ConnectionHandles
+{
+public:
+    void nextConnection() { ++generation; }
+    std::uint64_t tag (std::uint64_t daemonHandle) const
+    {
+        return daemonHandle == 0 || daemonHandle > 0xFFFF'FFFFull ? 0 : (static_cast<std::uint64_t> (generation) << 32) | daemonHandle;
+    }
+    // False for none, and for a handle of an earlier connection.
+    bool untag (std::uint64_t handle, std::uint64_t& daemonHandle) const
+    {
+        daemonHandle = handle & 0xFFFF'FFFFull;
+        return handle != 0 && (handle >> 32) == generation;
+    }
+
+private:
+    std::uint32_t generation = 1;
+};
+} // namespace plektra::daemon
