@@ -1,6 +1,9 @@
 #include "EffectPaneFixture.h"
 
 #include "common/library/CPKFXData.h"
+#include "common/panes/effect/CPKFXAmpSelectPane.h"
+#include "common/panes/effect/CPKFXCabiSelectPane.h"
+#include "common/panes/effect/CPKFXEffectSelectPane.h"
 
 #include <atomic>
 #include <thread>
@@ -44,4 +47,37 @@ TEST_F (EffectPanes, ProgramsAndBypassFromAnotherThreadWhileThePanesFollow)
     stop = true;
     flipper.join();
     pump();
+}
+
+// Model-name strips made and dropped while another thread's bypass flips edit and unedit the
+// program: each strip is in the engine's list only while whole, so the sanitizer sees no notice on
+// a half-built or half-destroyed one, and none is left behind.
+TEST_F (EffectPanes, ModelNameStripsComeAndGoWhileAnotherThreadNotifies)
+{
+    struct Counter : CPKEffectListener
+    {
+        std::atomic<long> notices { 0 };
+        void guitarProgramEdited (CPKEffectManager*) override { ++notices; }
+        void guitarProgramUnedited (CPKEffectManager*) override { ++notices; }
+    } counter;
+    engine->addListener (&counter);
+    const auto listenersBefore = engine->getNumListeners();
+    std::atomic<bool> stop { false };
+    std::thread flipper ([&] {
+        while (! stop.load())
+            engine->setModuleBypassed (2, false), engine->setModuleActive (2, false);
+    });
+    for (int round = 0; round < 200; ++round)
+    {
+        CPKFXAmpSelectPane amp;
+        CPKFXCabiSelectPane cabinet;
+        CPKFXEffectSelectPane effect;
+        EXPECT_EQ (engine->getNumListeners(), listenersBefore + 3);
+    }
+    stop = true;
+    flipper.join();
+    pump();
+    EXPECT_EQ (engine->getNumListeners(), listenersBefore);
+    EXPECT_GT (counter.notices.load(), 0);
+    engine->removeListener (&counter);
 }
