@@ -6,6 +6,7 @@
 #include "common/panes/effect/CPKFXEffectSelectPane.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 // A thread that switches programs and flips a bypass while the panes follow: the panes only post
@@ -49,16 +50,16 @@ TEST_F (EffectPanes, ProgramsAndBypassFromAnotherThreadWhileThePanesFollow)
     pump();
 }
 
-// Model-name strips made and dropped while another thread's bypass flips edit and unedit the
-// program: each strip is in the engine's list only while whole, so the sanitizer sees no notice on
-// a half-built or half-destroyed one, and none is left behind.
+// Model-name strips made and dropped while another thread flips a bypass: every notice, handled or
+// not, is a virtual call on each listed strip. Each strip is in the engine's list only while whole,
+// so the sanitizer sees no notice on a half-built or half-destroyed one, and none is left behind.
 TEST_F (EffectPanes, ModelNameStripsComeAndGoWhileAnotherThreadNotifies)
 {
     struct Counter : CPKEffectListener
     {
         std::atomic<long> notices { 0 };
-        void guitarProgramEdited (CPKEffectManager*) override { ++notices; }
-        void guitarProgramUnedited (CPKEffectManager*) override { ++notices; }
+        void moduleBypassed (CPKEffectManager*, int) override { ++notices; }
+        void moduleActivated (CPKEffectManager*, int) override { ++notices; }
     } counter;
     engine->addListener (&counter);
     const auto listenersBefore = engine->getNumListeners();
@@ -67,6 +68,8 @@ TEST_F (EffectPanes, ModelNameStripsComeAndGoWhileAnotherThreadNotifies)
         while (! stop.load())
             engine->setModuleBypassed (2, false), engine->setModuleActive (2, false);
     });
+    for (int wait = 0; wait < 2000 && counter.notices.load() == 0; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     for (int round = 0; round < 200; ++round)
     {
         CPKFXAmpSelectPane amp;
