@@ -1,4 +1,5 @@
 #include "EffectPaneFixture.h"
+#include "tests/common/panes/EngineNoticeChurn.h"
 
 #include "common/library/CPKFXData.h"
 #include "common/panes/effect/CPKFXAmpSelectPane.h"
@@ -6,7 +7,6 @@
 #include "common/panes/effect/CPKFXEffectSelectPane.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 // A thread that switches programs and flips a bypass while the panes follow: the panes only post
@@ -50,37 +50,18 @@ TEST_F (EffectPanes, ProgramsAndBypassFromAnotherThreadWhileThePanesFollow)
     pump();
 }
 
-// Model-name strips made and dropped while another thread flips a bypass: every notice, handled or
-// not, is a virtual call on each listed strip. Each strip is in the engine's list only while whole,
-// so the sanitizer sees no notice on a half-built or half-destroyed one, and none is left behind.
+// Model-name strips made and dropped while another thread flips a bypass: each is in the engine's
+// list only while whole.
 TEST_F (EffectPanes, ModelNameStripsComeAndGoWhileAnotherThreadNotifies)
 {
-    struct Counter : CPKEffectListener
-    {
-        std::atomic<long> notices { 0 };
-        void moduleBypassed (CPKEffectManager*, int) override { ++notices; }
-        void moduleActivated (CPKEffectManager*, int) override { ++notices; }
-    } counter;
-    engine->addListener (&counter);
-    const auto listenersBefore = engine->getNumListeners();
-    std::atomic<bool> stop { false };
-    std::thread flipper ([&] {
-        while (! stop.load())
-            engine->setModuleBypassed (2, false), engine->setModuleActive (2, false);
-    });
-    for (int wait = 0; wait < 2000 && counter.notices.load() == 0; ++wait)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    for (int round = 0; round < 200; ++round)
+    struct Strips
     {
         CPKFXAmpSelectPane amp;
         CPKFXCabiSelectPane cabinet;
         CPKFXEffectSelectPane effect;
-        EXPECT_EQ (engine->getNumListeners(), listenersBefore + 3);
-    }
-    stop = true;
-    flipper.join();
+    };
+    churnListenersWhileNotifying (
+        *engine, [this] { engine->setModuleBypassed (2, false), engine->setModuleActive (2, false); }, 3,
+        [] { return std::make_unique<Strips>(); });
     pump();
-    EXPECT_EQ (engine->getNumListeners(), listenersBefore);
-    EXPECT_GT (counter.notices.load(), 0);
-    engine->removeListener (&counter);
 }

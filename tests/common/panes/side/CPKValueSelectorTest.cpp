@@ -1,10 +1,10 @@
 #include "SidePaneFixture.h"
+#include "tests/common/panes/EngineNoticeChurn.h"
 
 #include "common/panes/side/CPKSideHelpers.h"
 #include "common/panes/side/CPKValueSelector.h"
 
-#include <atomic>
-#include <thread>
+#include <memory>
 
 namespace
 {
@@ -162,34 +162,19 @@ TEST_F (ValueSelectors, ThePopUpChoiceIsWrittenAndADismissalChangesNothing)
     EXPECT_EQ (sound.getValueLabel().getText(), "Hi-Hat");
 }
 
-// The engine notifies on the thread that set the value. Selectors built and destroyed meanwhile are
-// registered only while whole: the thread sanitizer sees no notice on a half-built or half-destroyed
-// one, and none is left in the engine's list.
+// Selectors made and dropped while another thread sets a parameter (the engine notifies on the
+// setter's thread): each is in the engine's list only while whole.
 TEST_F (ValueSelectors, ComeAndGoWhileAnotherThreadSetsParameters)
 {
-    struct Counter : CPKEffectListener
-    {
-        std::atomic<long> notices { 0 };
-        void parameterChanged (CPKEffectManager*, int, int, int, double, double) override { ++notices; }
-    } counter;
-    engine->addListener (&counter);
-    const auto listenersBefore = engine->getNumListeners();
-    std::atomic<bool> stop { false };
-    std::thread setter ([&] {
-        for (int i = 0; ! stop.load(); ++i)
-            engine->setParameterValue (3, 1, i % 10, -1, false);
-    });
-    for (int round = 0; round < 200; ++round)
+    struct Selectors
     {
         CPKMetronomeBeatSelector beat;
         CPKMetronomeRhythmSelector rhythm;
         CPKMetronomeSoundSelector sound;
         CPKPickupTypeSelector type;
-        EXPECT_EQ (engine->getNumListeners(), listenersBefore + 4);
-    }
-    stop = true;
-    setter.join();
-    EXPECT_EQ (engine->getNumListeners(), listenersBefore);
-    EXPECT_GT (counter.notices.load(), 0);
-    engine->removeListener (&counter);
+    };
+    int value = 0;
+    churnListenersWhileNotifying (
+        *engine, [&] { engine->setParameterValue (3, 1, value++ % 10, -1, false); }, 4,
+        [] { return std::make_unique<Selectors>(); });
 }
