@@ -2,6 +2,19 @@
 
 #include <algorithm>
 
+struct CPKWidgetClock::OwnTimer : juce::Timer, juce::DeletedAtShutdown
+{
+    explicit OwnTimer (CPKWidgetClock& c) : clock (c) {}
+    ~OwnTimer() override
+    {
+        stopTimer();
+        clock.ownTimer = nullptr;
+    }
+    void timerCallback() override { clock.ownTick(); }
+
+    CPKWidgetClock& clock;
+};
+
 CPKWidgetClock& CPKWidgetClock::get()
 {
     static CPKWidgetClock clock;
@@ -13,10 +26,12 @@ void CPKWidgetClock::addListener (CPKWidgetTickListener* listener)
     if (listener == nullptr || isRegistered (listener))
         return;
     listeners.push_back (listener);
-    if (! drivenExternally && ! isTimerRunning() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    if (! drivenExternally && ! ownTimerRunning() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
     {
         lastOwnTick = juce::Time::getMillisecondCounter();
-        startTimer (tickPeriodMs);
+        if (ownTimer == nullptr)
+            ownTimer = new OwnTimer (*this);
+        ownTimer->startTimer (tickPeriodMs);
     }
 }
 
@@ -37,13 +52,16 @@ void CPKWidgetClock::tick (int millisecondsSinceLastTick)
     if (! drivenExternally)
     {
         drivenExternally = true;
-        stopTimer();
+        if (ownTimer != nullptr)
+            ownTimer->stopTimer();
     }
     lastInterval = juce::jmax (0, millisecondsSinceLastTick);
     deliver();
 }
 
-void CPKWidgetClock::timerCallback()
+bool CPKWidgetClock::ownTimerRunning() const { return ownTimer != nullptr && ownTimer->isTimerRunning(); }
+
+void CPKWidgetClock::ownTick()
 {
     const auto now = juce::Time::getMillisecondCounter();
     lastInterval = (int) (now - lastOwnTick);

@@ -17,7 +17,7 @@ public:
 // The widgets' view of the program's 20 ms GUI tick and of the window state they follow. The GUI
 // manager drives it (tick() from its timer); until something does, the clock runs a 20 ms timer
 // of its own, so blinking buttons, hints and auto-scrolling tables keep working on their own.
-class CPKWidgetClock : private juce::Timer
+class CPKWidgetClock
 {
 public:
     static constexpr int tickPeriodMs = 20;
@@ -48,12 +48,19 @@ public:
     juce::Colour dragHoverColour { 0xFFC59B0Au };
 
 private:
+    // The clock lives as long as the process, JUCE's timer thread only from its start to its
+    // shutdown. The clock's own timer is therefore one of JUCE's objects deleted at shutdown: it
+    // goes with the timer thread whose queue holds it, and a later start finds no stale entry.
+    struct OwnTimer;
+
     CPKWidgetClock() = default;
-    void timerCallback() override;
+    void ownTick();
     void deliver();
+    bool ownTimerRunning() const;
 
     std::vector<CPKWidgetTickListener*> listeners;
     int lastInterval = tickPeriodMs;
     bool drivenExternally = false;
     juce::uint32 lastOwnTick = 0;
+    OwnTimer* ownTimer = nullptr; // JUCE's shutdown deletes it
 };

@@ -7,7 +7,7 @@
 class CPKFXAmpSelectPane : public CPKFXModelNamePane
 {
 public:
-    CPKFXAmpSelectPane() : CPKFXModelNamePane ({ "PKFXAmpSelectPane", "TEST\n", 3, 0.7574f, true, false, true }) {}
+    CPKFXAmpSelectPane() : CPKFXModelNamePane ({ "PKFXAmpSelectPane", "TEST\n", 3, 0.7574f, true, false, true }) { startListening(); }
     ~CPKFXAmpSelectPane() override { stopListening(); }
     int getCatalogIndex() const override { return 2; }
 

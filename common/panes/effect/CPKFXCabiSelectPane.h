@@ -6,7 +6,7 @@
 class CPKFXCabiSelectPane : public CPKFXModelNamePane
 {
 public:
-    CPKFXCabiSelectPane() : CPKFXModelNamePane ({ "PKFXCabiSelectPane", "TEST", 4, 0.7574f, false, true, false }) {}
+    CPKFXCabiSelectPane() : CPKFXModelNamePane ({ "PKFXCabiSelectPane", "TEST", 4, 0.7574f, false, true, false }) { startListening(); }
     ~CPKFXCabiSelectPane() override { stopListening(); }
     int getCatalogIndex() const override { return 3; }
 

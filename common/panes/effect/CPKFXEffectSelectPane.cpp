@@ -5,6 +5,7 @@
 CPKFXEffectSelectPane::CPKFXEffectSelectPane()
     : CPKFXModelNamePane ({ "PKFXEffectSelectPane", "TEST\n", -1, 0.8235f, false, true, false })
 {
+    startListening();
 }
 
 int CPKFXEffectSelectPane::catalogIndexOf (int module) noexcept

@@ -25,6 +25,10 @@ CPKFXModelNamePane::CPKFXModelNamePane (const Setup& s)
         label->setMouseClickGrabsKeyboardFocus (false);
     }
     setSize (136, 24);
+}
+
+void CPKFXModelNamePane::startListening()
+{
     if (engine != nullptr)
         engine->addListener (this);
 }

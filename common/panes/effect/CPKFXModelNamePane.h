@@ -39,6 +39,9 @@ public:
     void guitarProgramUnedited (CPKEffectManager*) override { messenger.post (CPKFXMessages::refresh); }
 
 protected:
+    // [message] Joins the engine's listener list; each kind's constructor calls it last: earlier, a
+    // notice from another thread would run on an object not yet whole.
+    void startListening();
     // [message] Leaves the engine's listener list, waiting for a notice in flight on another thread.
     // Each kind's destructor calls it first: later, the object a notice runs on is no longer whole.
     void stopListening();

@@ -82,15 +82,26 @@ CPKValueSelector::CPKValueSelector (const Config& c)
     valueLabel->setInterceptsMouseClicks (false, false);
     buildMenu();
     setSize (config.width, 18);
-    if (effectManager != nullptr)
-        effectManager->addListener (this);
 }
 
 CPKValueSelector::~CPKValueSelector()
 {
-    if (effectManager != nullptr)
-        effectManager->removeListener (this);
+    stopListening();
     valueLabel.reset();
+}
+
+void CPKValueSelector::startListening()
+{
+    if (effectManager != nullptr && ! listening)
+        effectManager->addListener (this);
+    listening = effectManager != nullptr;
+}
+
+void CPKValueSelector::stopListening()
+{
+    if (listening)
+        effectManager->removeListener (this);
+    listening = false;
 }
 
 void CPKValueSelector::setHintText (const juce::String& text)
@@ -225,19 +236,28 @@ CPKMetronomeBeatSelector::CPKMetronomeBeatSelector()
     : CPKValueSelector ({ "PKMetronomeBeatSelector", "LabelBeat", 3, 1, beatEntries, rows (beatEntries), 0, 40, 5, 0.9483f, 0,
                           2, 6, 0, -1, 0, false })
 {
+    startListening();
 }
+
+CPKMetronomeBeatSelector::~CPKMetronomeBeatSelector() { stopListening(); }
 
 CPKMetronomeRhythmSelector::CPKMetronomeRhythmSelector()
     : CPKValueSelector ({ "PKMetronomeRhythmSelector", "LabeRhythm", 3, 2, rhythmEntries, rows (rhythmEntries), 0, 72, 18,
                           0.6944f, 0, 2, 6, 0, 38, 2, false })
 {
+    startListening();
 }
+
+CPKMetronomeRhythmSelector::~CPKMetronomeRhythmSelector() { stopListening(); }
 
 CPKMetronomeSoundSelector::CPKMetronomeSoundSelector()
     : CPKValueSelector ({ "PKMetronomeSoundSelector", "LabelSound", 3, 5, soundEntries, rows (soundEntries), 4, 122, 20,
                           0.7869f, 0, 1, 6, 0, 38, 4, false })
 {
+    startListening();
 }
+
+CPKMetronomeSoundSelector::~CPKMetronomeSoundSelector() { stopListening(); }
 
 int CPKMetronomeSoundSelector::currentEntry() const
 {
@@ -268,4 +288,7 @@ CPKPickupTypeSelector::CPKPickupTypeSelector()
     : CPKValueSelector ({ "PKPickupTypeSelector", "LabelType", 2, 0, pickupTypeEntries, rows (pickupTypeEntries), 0, 119, 24,
                           0.0f, 100, 2, 2, 1, 35, 1, true })
 {
+    startListening();
 }
+
+CPKPickupTypeSelector::~CPKPickupTypeSelector() { stopListening(); }

@@ -49,7 +49,6 @@ public:
         bool longTextInTooltip;
     };
 
-    explicit CPKValueSelector (const Config& config);
     ~CPKValueSelector() override;
 
     void setHintText (const juce::String& text);
@@ -78,6 +77,14 @@ public:
     const juce::String& getHintText() const noexcept { return hintText; }
 
 protected:
+    explicit CPKValueSelector (const Config& config);
+    // [message] Joining and leaving the engine's listener list belong to the most-derived
+    // constructor's end and destructor's start: a notice from another thread may run on the
+    // selector at any moment in between, and the object is whole only then. Leaving waits for a
+    // notice in flight and may be called again.
+    void startListening();
+    void stopListening();
+
     // The synchronous pop-up: the chosen item ID, 0 when dismissed. Tests answer it.
     virtual int showPopupMenu();
     void buildMenu();
@@ -91,6 +98,7 @@ protected:
     juce::String hintText;
     std::unique_ptr<CPKLabel> valueLabel;
     int entryCount = 0;
+    bool listening = false;
 
 private:
     void paintIcon (juce::Graphics& g);
@@ -101,6 +109,7 @@ class CPKMetronomeBeatSelector : public CPKValueSelector
 {
 public:
     CPKMetronomeBeatSelector();
+    ~CPKMetronomeBeatSelector() override;
 };
 
 // The metronome's note value.
@@ -108,6 +117,7 @@ class CPKMetronomeRhythmSelector : public CPKValueSelector
 {
 public:
     CPKMetronomeRhythmSelector();
+    ~CPKMetronomeRhythmSelector() override;
 };
 
 // The metronome's click sound: entry k writes 2k to the accent and 2k + 1 to the four rhythm
@@ -116,6 +126,7 @@ class CPKMetronomeSoundSelector : public CPKValueSelector
 {
 public:
     CPKMetronomeSoundSelector();
+    ~CPKMetronomeSoundSelector() override;
     void stepValue (bool up) override;
     void writeEntry (int entry) override;
     int currentEntry() const override;
@@ -126,4 +137,5 @@ class CPKPickupTypeSelector : public CPKValueSelector
 {
 public:
     CPKPickupTypeSelector();
+    ~CPKPickupTypeSelector() override;
 };

@@ -1,6 +1,10 @@
 #include "EffectPaneFixture.h"
+#include "tests/common/panes/EngineNoticeChurn.h"
 
 #include "common/library/CPKFXData.h"
+#include "common/panes/effect/CPKFXAmpSelectPane.h"
+#include "common/panes/effect/CPKFXCabiSelectPane.h"
+#include "common/panes/effect/CPKFXEffectSelectPane.h"
 
 #include <atomic>
 #include <thread>
@@ -43,5 +47,21 @@ TEST_F (EffectPanes, ProgramsAndBypassFromAnotherThreadWhileThePanesFollow)
     main.reset();
     stop = true;
     flipper.join();
+    pump();
+}
+
+// Model-name strips made and dropped while another thread flips a bypass: each is in the engine's
+// list only while whole.
+TEST_F (EffectPanes, ModelNameStripsComeAndGoWhileAnotherThreadNotifies)
+{
+    struct Strips
+    {
+        CPKFXAmpSelectPane amp;
+        CPKFXCabiSelectPane cabinet;
+        CPKFXEffectSelectPane effect;
+    };
+    churnListenersWhileNotifying (
+        *engine, [this] { engine->setModuleBypassed (2, false), engine->setModuleActive (2, false); }, 3,
+        [] { return std::make_unique<Strips>(); });
     pump();
 }

@@ -141,3 +141,37 @@ TEST_F (EffectPanes, ModelNamesInTheRoutingViewNeverOverlap)
                 }
         }
 }
+
+// At the section's full height (both racks, or one) the racks stand below the routing view's model
+// names: the names' rows end where the racks begin at the latest, whichever module is selected.
+TEST_F (EffectPanes, ModelNamesStayClearOfTheRacksAtTheSectionsFullHeight)
+{
+    for (const bool both : { true, false })
+        for (const int module : { 0, 3, 8 })
+        {
+            SCOPED_TRACE (juce::String (both ? "both racks, module " : "one rack, module ") + juce::String (module));
+            if (gui->isAlwaysAmpEditPanelShown() != both)
+                gui->toggleAlwaysAmpEditPanelShown();
+            CPKFXPane section;
+            engine->setSelectedModule (module, false);
+            auto& body = *section.getBodyPane();
+            auto* routing = body.getRoutingPane();
+            ASSERT_EQ (section.getHeight(), both ? 432 : 334);
+            int shownRacks = 0;
+            for (juce::Component* rack : { (juce::Component*) body.getAmpCabiBodyPane(), (juce::Component*) body.getEffectBodyPane() })
+            {
+                if (! rack->isVisible())
+                    continue;
+                ++shownRacks;
+                for (int m = 0; m < 9; ++m)
+                {
+                    const auto* label = routing->getModelNameLabel (m);
+                    if (! label->isVisible())
+                        continue;
+                    const auto inBody = label->getBounds() + routing->getPosition();
+                    EXPECT_LE (inBody.getBottom(), rack->getY()) << label->getText() << " " << inBody.toString();
+                }
+            }
+            EXPECT_EQ (shownRacks, both ? 2 : 1);
+        }
+}

@@ -1,7 +1,10 @@
 #include "SidePaneFixture.h"
+#include "tests/common/panes/EngineNoticeChurn.h"
 
 #include "common/panes/side/CPKSideHelpers.h"
 #include "common/panes/side/CPKValueSelector.h"
+
+#include <memory>
 
 namespace
 {
@@ -157,4 +160,21 @@ TEST_F (ValueSelectors, ThePopUpChoiceIsWrittenAndADismissalChangesNothing)
             EXPECT_EQ (value (3, p), 2.0f * k + 1.0f) << p;
     }
     EXPECT_EQ (sound.getValueLabel().getText(), "Hi-Hat");
+}
+
+// Selectors made and dropped while another thread sets a parameter (the engine notifies on the
+// setter's thread): each is in the engine's list only while whole.
+TEST_F (ValueSelectors, ComeAndGoWhileAnotherThreadSetsParameters)
+{
+    struct Selectors
+    {
+        CPKMetronomeBeatSelector beat;
+        CPKMetronomeRhythmSelector rhythm;
+        CPKMetronomeSoundSelector sound;
+        CPKPickupTypeSelector type;
+    };
+    int value = 0;
+    churnListenersWhileNotifying (
+        *engine, [&] { engine->setParameterValue (3, 1, value++ % 10, -1, false); }, 4,
+        [] { return std::make_unique<Selectors>(); });
 }
