@@ -26,6 +26,7 @@ packages=(
   openbox
   xxd
   xclip
+  debootstrap
 )
 
 missing=()
