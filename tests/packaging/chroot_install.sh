@@ -11,7 +11,7 @@ build=$(realpath "$1")
 cache=$build/packaging-root
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "needs root for chroot and its mounts"
-for tool in debootstrap Xvfb xdotool cpack; do
+for tool in debootstrap Xvfb xdotool cpack desktop-file-validate appstreamcli python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh installs it)"
 done
 
@@ -40,8 +40,10 @@ work=$(mktemp -d "$cache/run.XXXXXX")
 root=$work/root
 xvfb=
 mounts=()
+server=
 cleanup() {
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
   local i
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[$i]}" 2>/dev/null || true; done
   rm -rf "$work"
@@ -93,6 +95,12 @@ in_root apt-get install -y -qq "$pkg" >"$work/install.log" 2>&1 || { tail -n 30 
 in_root dpkg-query -W -f '${Status}\n' plektra | grep -qx "install ok installed" || fail "the package is not installed"
 in_root test -x /usr/lib/plektra/Plektra || fail "no program in /usr/lib/plektra"
 
+# The installed menu, autostart and AppStream files pass their validators (this machine's).
+desktop-file-validate "$root/usr/share/applications/org.marlow.Plektra.desktop" "$root/etc/xdg/autostart/org.marlow.Plektra.PKExec.desktop" \
+  || fail "an installed desktop entry does not validate"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.marlow.Plektra.metainfo.xml" >"$work/appstream.log" 2>&1 \
+  || { cat "$work/appstream.log" >&2; fail "the installed AppStream file does not validate"; }
+
 # The menu entry as the desktop reads it: its Exec line, field codes dropped, run as the user on a
 # private X server (the server's socket is shared into the root).
 entry=$root/usr/share/applications/org.marlow.Plektra.desktop
@@ -109,9 +117,18 @@ chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester USER=t
   DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp PLEKTRA_UPDATE_FEED=https://127.0.0.1:1/feed.xml \
   /bin/sh -c "exec $exec_line" >"$work/plektra.log" 2>&1 &
 plektra=$!
+# The main window, not the splash screen before it: the one named Plektra that is wider than it.
+main_window() {
+  local id width
+  for id in $(DISPLAY=":$display" xdotool search --onlyvisible --name '^Plektra$' 2>/dev/null); do
+    width=$(DISPLAY=":$display" xdotool getwindowgeometry --shell "$id" 2>/dev/null | sed -n 's/^WIDTH=//p')
+    [ "${width:-0}" -ge 700 ] && { echo "$id"; return 0; }
+  done
+  return 0
+}
 window=
-for _ in $(seq 120); do
-  window=$(DISPLAY=":$display" xdotool search --onlyvisible --name '^Plektra' 2>/dev/null | head -n1 || true)
+for _ in $(seq 240); do
+  window=$(main_window)
   [ -n "$window" ] && break
   kill -0 "$plektra" 2>/dev/null || break
   sleep 0.5
@@ -120,10 +137,11 @@ if [ -z "$window" ]; then
   cat "$work/plektra.log" >&2
   fail "the menu entry did not bring up Plektra's window"
 fi
+sleep 2 # mapped is not yet drawn
 command -v import >/dev/null && DISPLAY=":$display" import -window root "$build/chroot-plektra.png" || true
 # The command hands over to the program itself (exec): the process started is Plektra.
 [ "$(readlink "/proc/$plektra/exe")" = "$root/usr/lib/plektra/Plektra" ] || fail "the running program is $(readlink "/proc/$plektra/exe")"
-echo "menu entry: $exec_line started $(DISPLAY=":$display" xdotool getwindowname "$window")"
+echo "menu entry: '$exec_line' started Plektra's main window ($(DISPLAY=":$display" xdotool getwindowgeometry "$window" | tr -s ' \n' ' '))"
 kill "$plektra" 2>/dev/null || true
 for _ in $(seq 50); do kill -0 "$plektra" 2>/dev/null || break; sleep 0.2; done
 kill -KILL "$plektra" 2>/dev/null || true
@@ -135,6 +153,41 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 [ -z "${busy:-}" ] || fail "processes still run in the root: $busy"
+
+# The README's update path: the update program, asked as Plektra asks it, finds the installed
+# version and offers only the newer package of the feed; apt puts that one in place and refuses to
+# put the older one back over it. (The download itself is the update program's own tests' work.)
+(cd "$build" && cpack -G DEB -B "$work/deb-new" -D CPACK_PACKAGE_VERSION=99.0.0 >/dev/null) || fail "cpack could not make a newer package"
+mkdir -p "$work/www"
+cp "$work"/deb-new/plektra_99.0.0_*.deb "$work/www/"
+newdeb=$(basename "$work"/www/plektra_99.0.0_*.deb)
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+item() { # title category version file
+  local f=$work/www/$4
+  printf '<item><title>%s</title><category>%s</category><pubDate>Tue, 01 Dec 2026 10:00:00 GMT</pubDate><enclosure url="http://127.0.0.1:%s/%s" length="%s" sparkle:version="%s"/><plektra:sha256>%s</plektra:sha256></item>' \
+    "$1" "$2" "$port" "$4" "$(stat -c %s "$f")" "$3" "$(sha256sum "$f" | cut -d' ' -f1)"
+}
+cp "$deb" "$work/www/"
+{
+  echo '<?xml version="1.0" encoding="UTF-8"?><rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle" xmlns:plektra="https://www.marlow.org/xmlns/update/1"><channel>'
+  item Plektra Linux 99.0.0 "$newdeb"
+  item Plektra Linux 1.0.0 "$(basename "$deb")"
+  echo '</channel></rss>'
+} >"$work/www/feed.xml"
+python3 -m http.server --bind 127.0.0.1 --directory "$work/www" "$port" >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 50); do python3 -c "import socket; socket.create_connection(('127.0.0.1', $port))" 2>/dev/null && break; sleep 0.2; done
+offers=$(chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester LANG=C.UTF-8 PATH=/usr/bin:/bin XDG_RUNTIME_DIR=/tmp \
+  PLEKTRA_UPDATE_FEED="http://127.0.0.1:$port/feed.xml" "/usr/lib/plektra/ALDOR Software Update" Plektra silent) || fail "the update program failed"
+kill "$server" 2>/dev/null || true
+wait "$server" 2>/dev/null || true
+[ "$offers" = "Plektra 99.0.0 http://127.0.0.1:$port/$newdeb" ] || fail "the update program offered: '$offers'"
+cp "$work/www/$newdeb" "$root/tmp/"
+in_root apt-get install -y -qq "/tmp/$newdeb" >"$work/upgrade.log" 2>&1 || { tail -n 30 "$work/upgrade.log" >&2; fail "apt could not install the newer package"; }
+[ "$(in_root dpkg-query -W -f '${Version}' plektra)" = 99.0.0 ] || fail "the newer package is not installed"
+if in_root apt-get install -y -qq "$pkg" >"$work/downgrade.log" 2>&1; then fail "apt put the older package over the newer"; fi
+[ "$(in_root dpkg-query -W -f '${Version}' plektra)" = 99.0.0 ] || fail "the older package replaced the newer"
+echo "update: offered $newdeb over $(basename "$deb"), installed it; the older one was refused"
 
 # What the user has by now (their files and what Plektra wrote for them) stays through removal.
 user_files >"$work/user-before"
