@@ -21,6 +21,7 @@ mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' /etc/apt/sources.
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
 
 mkdir -p "$cache/archives"
+cache=$(realpath "$cache") # the kernel names a chrooted program by its real path
 tarball=$cache/bookworm-minbase.tgz
 base=$cache/bookworm-base.tar
 if [ ! -s "$base" ]; then
@@ -46,7 +47,12 @@ cleanup() {
   [ -n "$server" ] && kill "$server" 2>/dev/null || true
   local i
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[$i]}" 2>/dev/null || true; done
-  rm -rf "$work"
+  # Never delete through a mount that is still there: it would reach the machine's own files.
+  if grep -q " $work/" /proc/mounts; then
+    echo "left $work in place: something is still mounted under it" >&2
+  else
+    rm -rf --one-file-system "$work"
+  fi
 }
 trap cleanup EXIT
 mkdir -p "$root"
