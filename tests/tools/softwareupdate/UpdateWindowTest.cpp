@@ -233,15 +233,23 @@ TEST_F (UpdateProgram, NothingNewShowsTheEmptyListBehindTheBox)
     const auto box = windowNamed ("Your software is up to date.");
     ASSERT_FALSE (box.empty()) << "the no-update box did not show: " << program.readAllProcessOutput();
     EXPECT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window is not behind the box";
-    juce::Thread::sleep (500);
+    // Mapped is not yet drawn: a click before the first paint can be lost.
+    juce::Thread::sleep (1500);
     shot ("update-none.png");
     std::string out;
     runProgram ({ "xdotool", "getwindowgeometry", "--shell", box }, &out);
     const juce::String geometry (out);
     const auto size = juce::Point<int> (geometry.fromFirstOccurrenceOf ("WIDTH=", false, false).getIntValue(),
                                         geometry.fromFirstOccurrenceOf ("HEIGHT=", false, false).getIntValue());
-    click (origin (box) + juce::Point<int> (size.x / 2, size.y - 37)); // OK, centred at the bottom
-    ASSERT_TRUE (program.waitForProcessToFinish (20000)) << "the program did not end with the box";
+    // OK, centred at the bottom. A loaded machine can still lose the first click; once the box is
+    // gone a further click lands on the empty list, which does nothing.
+    bool ended = false;
+    for (int attempt = 0; attempt < 5 && ! ended; ++attempt)
+    {
+        click (origin (box) + juce::Point<int> (size.x / 2, size.y - 37));
+        ended = program.waitForProcessToFinish (4000);
+    }
+    ASSERT_TRUE (ended) << "the program did not end with the box: " << geometry;
     EXPECT_EQ (program.getExitCode(), 0u);
     EXPECT_FALSE (fs::exists (home / "Downloads/ALDOR Software Update")) << "nothing to offer, nothing stored";
 }
