@@ -76,7 +76,8 @@ public:
     }
 
 private:
-    // Fetches the feed and shows the list when there is something to offer; otherwise the status
+    // Fetches the feed and shows the list when there is something to offer, or when asked verbosely
+    // (then empty, behind the box saying there is nothing new); otherwise the status
     // the program ends with: 2 no answer, 3 no feed, 0 nothing to offer.
     int offer()
     {
@@ -90,10 +91,10 @@ private:
             return feed.problem == su::FeedProblem::noConnection ? 2 : 3;
         }
         const auto items = su::offered (feed.items, product, installedVersion (product));
-        if (items.empty())
+        if (items.empty() && ! (verbose && desktop))
         {
-            if (verbose && desktop)
-                inform ("AldorSoftwareUpdate_AlreadyLatest_Title", "AldorSoftwareUpdate_AlreadyLatest_Message");
+            // The same pause as before the list: a silent check ends as quietly as it would have shown.
+            juce::Thread::sleep (1000);
             return 0;
         }
         // Without a desktop nobody can be asked: the offers are only listed.
@@ -111,11 +112,17 @@ private:
         window->getPane().onDownload = [this] { downloadTicked(); };
         // A moment before showing, as the start of the main program settles; then brought to the
         // front (without the always-on-top toggle: a display without a window manager lacks its atoms).
-        juce::Timer::callAfterDelay (1000, [w = juce::Component::SafePointer<su::UpdateMainWindow> (window.get())] {
-            if (w != nullptr)
+        // With nothing to offer, the empty list stands behind the box that says so, and the program
+        // ends once it is closed.
+        juce::Timer::callAfterDelay (1000, [w = juce::Component::SafePointer<su::UpdateMainWindow> (window.get()), nothing = items.empty()] {
+            if (w == nullptr)
+                return;
+            w->setVisible (true);
+            w->toFront (true);
+            if (nothing)
             {
-                w->setVisible (true);
-                w->toFront (true);
+                inform ("AldorSoftwareUpdate_AlreadyLatest_Title", "AldorSoftwareUpdate_AlreadyLatest_Message");
+                quit();
             }
         });
         return 0;

@@ -1,6 +1,7 @@
 #include "tools/softwareupdate/UpdateFeed.h"
 
 #include "platform/HttpTransport.h"
+#include "platform/XmlReader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -38,35 +39,13 @@ bool isHex64 (const std::string& s)
             return false;
     return true;
 }
-
-std::string toUtf8 (const std::string& bytes)
-{
-    auto b = reinterpret_cast<const unsigned char*> (bytes.data());
-    if (bytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
-    {
-        const bool little = b[0] == 0xFF;
-        std::u16string units;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            units.push_back (static_cast<char16_t> (little ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1])));
-        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (units.c_str())))
-            .toStdString();
-    }
-    if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return bytes.substr (3);
-    return bytes;
-}
 } // namespace
 
 Feed parseFeed (const std::string& bytes)
 {
     Feed feed;
-    auto text8 = toUtf8 (bytes);
-    // An XML declaration naming UTF-16 no longer holds once the text is UTF-8.
-    if (text8.rfind ("<?xml", 0) == 0)
-        if (const auto end = text8.find ("?>"); end != std::string::npos)
-            text8.erase (0, end + 2);
-    juce::XmlDocument doc (juce::String::fromUTF8 (text8.c_str(), static_cast<int> (text8.size())));
-    const auto root = doc.getDocumentElement();
+    // The reply is outside input: the checked reader (UTF-16 by its mark, no entities, bounded depth).
+    const auto root = platform::xml::parse (bytes.data(), bytes.size());
     if (root == nullptr || root->getTagName().equalsIgnoreCase ("html"))
     {
         feed.problem = FeedProblem::notAFeed;

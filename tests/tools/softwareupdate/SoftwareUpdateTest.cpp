@@ -41,6 +41,20 @@ TEST_F (FeedServer, Utf16FeedsAreFoundByTheirMark)
     }
 }
 
+// Replies that once hung the reader (fuzz/regressions/update_feed) are refused as no feed, at once.
+TEST (UpdateFeed, RepliesThatOnceHungAreRefused)
+{
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator (plektra::test::sourceDir() / "fuzz/regressions/update_feed"))
+    {
+        std::ifstream in (entry.path(), std::ios::binary);
+        const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ (su::parseFeed (bytes).problem, su::FeedProblem::notAFeed) << entry.path();
+        ++seen;
+    }
+    EXPECT_GT (seen, 0);
+}
+
 TEST_F (FeedServer, NamesStayInsideTheFolder)
 {
     const std::vector<std::pair<std::string, std::string>> names {

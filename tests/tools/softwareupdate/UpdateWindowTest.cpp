@@ -212,3 +212,45 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
     EXPECT_EQ (readBytes (home / "opened"), folder.string() + "\n") << "the folder is opened at the end";
 }
 } // namespace
+
+namespace
+{
+// Asked verbosely with nothing new to offer, the program shows its (empty) list window with the box
+// saying so in front, and ends once the box is closed.
+TEST_F (UpdateProgram, NothingNewShowsTheEmptyListBehindTheBox)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
+    const auto home = plektra::test::freshDir ("update-none-home");
+    const auto other = serve ("Plektra-W.zip", "another platform\n");
+    writeBytes (dir / "www/none.xml",
+                feedText (itemText ("Plektra", "Windows", other.version, other.url, std::to_string (other.length), other.sha256)));
+
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (juce::StringArray { "env", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "LANG=C.UTF-8", "LANGUAGE=",
+                                                    "LC_ALL=", "XDG_CONFIG_HOME=", "PLEKTRA_UPDATE_FEED=" + base + "none.xml",
+                                                    PLEKTRA_SOFTWAREUPDATE, "Plektra", "verbose" },
+                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto box = windowNamed ("Your software is up to date.");
+    ASSERT_FALSE (box.empty()) << "the no-update box did not show: " << program.readAllProcessOutput();
+    EXPECT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window is not behind the box";
+    // Mapped is not yet drawn: a click before the first paint can be lost.
+    juce::Thread::sleep (1500);
+    shot ("update-none.png");
+    std::string out;
+    runProgram ({ "xdotool", "getwindowgeometry", "--shell", box }, &out);
+    const juce::String geometry (out);
+    const auto size = juce::Point<int> (geometry.fromFirstOccurrenceOf ("WIDTH=", false, false).getIntValue(),
+                                        geometry.fromFirstOccurrenceOf ("HEIGHT=", false, false).getIntValue());
+    // OK, centred at the bottom. A loaded machine can still lose the first click; once the box is
+    // gone a further click lands on the empty list, which does nothing.
+    bool ended = false;
+    for (int attempt = 0; attempt < 5 && ! ended; ++attempt)
+    {
+        click (origin (box) + juce::Point<int> (size.x / 2, size.y - 37));
+        ended = program.waitForProcessToFinish (4000);
+    }
+    ASSERT_TRUE (ended) << "the program did not end with the box: " << geometry;
+    EXPECT_EQ (program.getExitCode(), 0u);
+    EXPECT_FALSE (fs::exists (home / "Downloads/ALDOR Software Update")) << "nothing to offer, nothing stored";
+}
+} // namespace
