@@ -20,6 +20,7 @@ const CNQFXPdlBaseVst::Identity CNQFXPdlWahAldorWahVst::kIdentity = {
 CNQFXPdlWahAldorWahVst::CNQFXPdlWahAldorWahVst (audioMasterCallback audioMaster)
     : CNQFXPdlWahVst (audioMaster, kIdentity, 0.0f)
 {
+    sweepFromPedalOnly = true;
     applyConstructionDefaults();
 }
 

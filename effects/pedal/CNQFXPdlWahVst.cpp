@@ -1,5 +1,6 @@
 #include "effects/pedal/CNQFXPdlWahVst.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -187,6 +188,93 @@ CNQFXPdlWahVst::WahState runWah (CNQFXPdlWahVst::WahState s, float k, float* aud
     return s;
 }
 
+// The ALDOR WAH's sweep: with sensitivity and attack at zero the envelope follower can't move the
+// sweep, so only the pedal does, and the detector's filter and envelope reach nothing. The block
+// then runs in runs of kRun frames: the input guard as a pass of its own, the two recursions (the
+// resonator, and the LowEq beside it) in one loop, and the blend, level and clipper four at a time.
+// Every step keeps the per-sample loop's operations and order, so the same samples come out.
+// Gliding: the pedal has not yet reached its smoother's fixed point.
+template <bool Gliding>
+CNQFXPdlWahVst::WahState runPedalSweep (CNQFXPdlWahVst::WahState s, float k, float* audio, float* detector,
+                                        float* dst, VstInt32 frames) noexcept
+{
+    constexpr VstInt32 kRun = 64;
+    alignas (16) float a[kRun], y[kRun], e[kRun], rest[kRun];
+    const float x = s.direction == 1.0f ? 1.0f - s.envelopeSmoothed : s.envelopeSmoothed;
+    const float pedalStep = (1.0f - k) * s.pedalTarget;
+    const float gain = s.level * 16.0f;
+    float g = 0.0f, f = 0.0f;
+    auto setSweep = [&] (float pedal) noexcept
+    {
+        const float position = std::fabs (x + pedal);
+        const float sweep = position * position * position;
+        g = sweep * s.openAllpass + (1.0f - sweep) * s.closeAllpass;
+        f = sweep * s.openFeedback + (1.0f - sweep) * s.closeFeedback;
+        return 1.0f - sweep;
+    };
+    const __m128 restFixed = _mm_set1_ps (setSweep (s.pedalSmoothed));
+    float pedal = s.pedalSmoothed;
+    float resU1 = s.resU1, resY1 = s.resY1;
+    float eqX1 = s.eqX1, eqX2 = s.eqX2, eqY1 = s.eqY1, eqY2 = s.eqY2;
+    for (VstInt32 start = 0; start < frames; start += kRun)
+    {
+        const VstInt32 n = std::min (kRun, frames - start);
+        for (VstInt32 i = 0; i < n; ++i)
+            a[i] = flushInputSample (audio[start + i]);
+        if (detector != audio)
+            for (VstInt32 i = 0; i < n; ++i)
+                flushInputSample (detector[start + i]);
+
+        for (VstInt32 i = 0; i < n; ++i)
+        {
+            if constexpr (Gliding)
+            {
+                pedal = antiDenormal (pedalStep + k * pedal);
+                rest[i] = setSweep (pedal);
+            }
+            const float in = a[i];
+            const float u = in + f * (-in - resY1);
+            const float r = antiDenormal (g * resY1 + resU1 - g * u);
+            resU1 = u;
+            resY1 = r;
+            const float q = antiDenormal (s.eqB0 * r + s.eqB1 * eqX1 + s.eqB2 * eqX2 + s.eqA1 * eqY1 + s.eqA2 * eqY2);
+            eqX2 = eqX1;
+            eqX1 = r;
+            eqY2 = eqY1;
+            eqY1 = q;
+            y[i] = r;
+            e[i] = q;
+        }
+
+        const __m128 gain4 = _mm_set1_ps (gain);
+        const __m128 two = _mm_set1_ps (2.0f);
+        const __m128 sign = _mm_set1_ps (-0.0f);
+        VstInt32 i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 r = _mm_load_ps (y + i);
+            const __m128 rs = Gliding ? _mm_load_ps (rest + i) : restFixed;
+            const __m128 v = _mm_mul_ps (gain4, _mm_add_ps (r, _mm_mul_ps (rs, _mm_sub_ps (_mm_load_ps (e + i), r))));
+            const __m128 w = _mm_sub_ps (_mm_mul_ps (two, v), _mm_mul_ps (v, _mm_andnot_ps (sign, v)));
+            _mm_storeu_ps (dst + start + i, clampUnit4 (w));
+        }
+        for (; i < n; ++i)
+        {
+            const float rs = Gliding ? rest[i] : _mm_cvtss_f32 (restFixed);
+            const float v = gain * (y[i] + rs * (e[i] - y[i]));
+            dst[start + i] = clampUnit (2.0f * v - v * std::fabs (v));
+        }
+    }
+    s.pedalSmoothed = pedal;
+    s.resU1 = resU1;
+    s.resY1 = resY1;
+    s.eqX1 = eqX1;
+    s.eqX2 = eqX2;
+    s.eqY1 = eqY1;
+    s.eqY2 = eqY2;
+    return s;
+}
+
 bool settles (float target, float smoothed, float k) noexcept
 {
     return antiDenormal ((1.0f - k) * target + k * smoothed) == smoothed;
@@ -205,8 +293,17 @@ void CNQFXPdlWahVst::processBlock (float** in, float** out, VstInt32 frames) noe
     float* audio = in[0];
     float* detector = in[1] != nullptr ? in[1] : in[0];
     float* dst = out[0];
-    if (settles (s.pedalTarget, s.pedalSmoothed, k) && settles (s.sensTarget, s.sensSmoothed, k)
-        && settles (s.attackTarget, s.attackSmoothed, k))
+    const bool pedalSettled = settles (s.pedalTarget, s.pedalSmoothed, k);
+    // Zero stays zero through a smoother with a zero target, and the follower's output then holds.
+    if (sweepFromPedalOnly && s.sensTarget == 0.0f && s.sensSmoothed == 0.0f && s.attackTarget == 0.0f
+        && s.attackSmoothed == 0.0f && antiDenormal (s.envelopeSmoothed) == s.envelopeSmoothed)
+    {
+        if (pedalSettled)
+            live = runPedalSweep<false> (s, k, audio, detector, dst, frames);
+        else
+            live = runPedalSweep<true> (s, k, audio, detector, dst, frames);
+    }
+    else if (pedalSettled && settles (s.sensTarget, s.sensSmoothed, k) && settles (s.attackTarget, s.attackSmoothed, k))
         live = runWah<true> (s, k, audio, detector, dst, frames);
     else
         live = runWah<false> (s, k, audio, detector, dst, frames);

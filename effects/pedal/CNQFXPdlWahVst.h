@@ -63,6 +63,8 @@ protected:
     void applyConstructionDefaults() noexcept;
 
     WahState* state = nullptr;
+    // Set by a model whose sweep the detector never moves; its detector memories are then left alone.
+    bool sweepFromPedalOnly = false;
     VstInt32 curveType = 0;
     VstInt32 highPassHz = 0, lowEqHz = 0;
     float lowEqGainDb = 0.0f, lowEqQ = 1.0f;
