@@ -28,6 +28,9 @@ import expected_program_menu  # noqa: E402
 
 from PIL import ImageChops  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
+from running_program_support import run  # noqa: E402
+
 shared = routing_driver.load()
 check = shared.check
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", "..", ".."))
@@ -86,7 +89,7 @@ def blue_pixels(img):
 
 
 def windows(program):
-    out = shared.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "--name", ".",
+    out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "--name", ".",
                      capture=True)
     return set(out.split())
 
