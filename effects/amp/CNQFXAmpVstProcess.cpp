@@ -327,29 +327,42 @@ public:
         {
             alignas (16) float uu[4];
             _mm_store_ps (uu, u);
-            // The loop runs in double from powerOut round to powerOut, so it carries no conversions.
-            double out = powerOut;
+            // The loop runs in double from one phase's curve to the next phase's, and what the
+            // next phase subtracts is split in two: the part from the filters' states, known a
+            // phase early, and the curve's own share, which the exponential hands over ready
+            // scaled. Only a clamped output takes the long way.
+            constexpr bool kRes = kResonance;
+            const double feed = kRes ? resFbOut : fbOut;
+            double fromStates = feed * static_cast<double> (powerOut), fromCurve = 0.0;
             for (int p = 0; p < 4; ++p)
             {
-                // The feedback's part that waits for powerOut is one product; the rest comes from
-                // the states, known a phase early.
                 const float carried = fbNfb * nfb;
                 double v;
                 if constexpr (kResonance)
                 {
                     const float resRest = resFbNfb * nfb - resHalf * resPrevIn + c.resonanceCoef * res;
-                    v = static_cast<double> (uu[p] - resRest) - resFbOut * out;
+                    v = (static_cast<double> (uu[p] - resRest) - fromStates) - fromCurve;
                     const float f = fbOut * powerOut + carried;
                     res = resHalf * f - resHalf * resPrevIn + c.resonanceCoef * res;
                     resPrevIn = f;
                 }
                 else
-                    v = static_cast<double> (uu[p] - carried) - fbOut * out;
+                    v = (static_cast<double> (uu[p] - carried) - fromStates) - fromCurve;
                 nfb = c.nfbLowpassCoef * nfb + nfbOut * powerOut;
-                // The curve, and the curve through both filters' input gain.
-                const __m128d sat = saturateWithGain<kClassB> (v, gainAB);
-                out = clampD (_mm_cvtsd_f64 (_mm_unpackhi_pd (sat, sat)) + static_cast<double> (powerFiltersRest()));
-                powerFiltersStep (static_cast<float> (_mm_cvtsd_f64 (sat)));
+                // The curve, and the curve through both filters' input gain and the feedback.
+                const __m128d sat = saturateWithGain<kClassB> (v, feed * gainAB);
+                const double curve = _mm_cvtsd_f64 (sat);
+                const double rest = powerFiltersRest();
+                double out = gainAB * curve + rest;
+                fromStates = feed * rest;
+                fromCurve = _mm_cvtsd_f64 (_mm_unpackhi_pd (sat, sat));
+                if (out < -1.0 || out > 1.0) [[unlikely]]
+                {
+                    out = clampD (out);
+                    fromStates = feed * out;
+                    fromCurve = 0.0;
+                }
+                powerFiltersStep (static_cast<float> (curve));
                 powerOut = static_cast<float> (out);
                 o[3 - p] = powerOut;
             }
