@@ -106,7 +106,8 @@ inline constexpr double kC1 = 0x1.62e42fefa39efp-8, kC2 = 0x1.ebfbdff82c58fp-17,
 // in place of level (1 - (s + s q)). That is the feedback loop's path; near y = 0 it keeps q's
 // low bits that rounding e^x to a double would drop, so a curve value there may differ from the
 // library's in its last place.
-template <bool kShort = false>
+// kSame: both lanes of y hold the same value, so one table entry serves both.
+template <bool kShort = false, bool kSame = false>
 inline __m128d levelOneMinusExp2 (__m128d y, __m128d level) noexcept
 {
     const __m128d shift = _mm_set1_pd (kRoundShift);
@@ -118,7 +119,8 @@ inline __m128d levelOneMinusExp2 (__m128d y, __m128d level) noexcept
     // and 1 - e^x is 1.
     const __m128i indexBits = _mm_castpd_si128 (_mm_add_pd (y, shift));
     const auto j0 = static_cast<unsigned> (_mm_cvtsi128_si32 (indexBits)) & 127u;
-    const auto j1 = static_cast<unsigned> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (indexBits, indexBits))) & 127u;
+    const auto j1 =
+        kSame ? j0 : static_cast<unsigned> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (indexBits, indexBits))) & 127u;
     const __m128i table = _mm_set_epi64x (static_cast<long long> (kExpTable[j1].scaledBits),
                                           static_cast<long long> (kExpTable[j0].scaledBits));
     const __m128i bits = _mm_castpd_si128 (_mm_add_pd (_mm_max_pd (k, _mm_set1_pd (kLowestUnits)), shift));

@@ -121,7 +121,7 @@ inline float runPowerFilter (const AmpPowerFilter& c, float& w1, float& w2, floa
 // the exponent does not wait for the sign test; only the constants follow the sign of u, and
 // there is no branch to mispredict. The exponent's constant carries the conversion to the
 // exponential's units.
-template <bool kClassB, bool kShort = false>
+template <bool kClassB, bool kShort = false, bool kSame = false>
 inline __m128d saturate2 (__m128d x, __m128d laneGain = _mm_set1_pd (1.0)) noexcept
 {
     constexpr double units = amppower::kUnitsPerNeper;
@@ -133,11 +133,11 @@ inline __m128d saturate2 (__m128d x, __m128d laneGain = _mm_set1_pd (1.0)) noexc
     };
     const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
     if constexpr (kClassB)
-        return amppower::levelOneMinusExp2<kShort> (
+        return amppower::levelOneMinusExp2<kShort, kSame> (
             _mm_mul_pd (pick (-4.5 * units, -5.0 * units), _mm_add_pd (magnitude, _mm_mul_pd (x, x))),
             _mm_mul_pd (laneGain, pick (0.8, -0.8325)));
     else
-        return amppower::levelOneMinusExp2<kShort> (_mm_mul_pd (_mm_set1_pd (-6.0 * units), magnitude),
+        return amppower::levelOneMinusExp2<kShort, kSame> (_mm_mul_pd (_mm_set1_pd (-6.0 * units), magnitude),
                                                     _mm_mul_pd (laneGain, pick (0.755, -0.765)));
 }
 
@@ -145,7 +145,7 @@ inline __m128d saturate2 (__m128d x, __m128d laneGain = _mm_set1_pd (1.0)) noexc
 template <bool kClassB>
 inline __m128d saturateWithGain (double u, double gain) noexcept
 {
-    return saturate2<kClassB, true> (_mm_set1_pd (u), _mm_setr_pd (1.0, gain));
+    return saturate2<kClassB, true, true> (_mm_set1_pd (u), _mm_setr_pd (1.0, gain));
 }
 
 template <bool kClassB>
