@@ -331,8 +331,7 @@ public:
             // next phase subtracts is split in two: the part from the filters' states, known a
             // phase early, and the curve's own share, which the exponential hands over ready
             // scaled. Only a clamped output takes the long way.
-            constexpr bool kRes = kResonance;
-            const double feed = kRes ? resFbOut : fbOut;
+            const double feed = kResonance ? resFbOut : fbOut;
             double fromStates = feed * static_cast<double> (powerOut), fromCurve = 0.0;
             for (int p = 0; p < 4; ++p)
             {
