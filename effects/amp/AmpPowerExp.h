@@ -101,7 +101,13 @@ inline constexpr double kRoundShift = 0x1.8p52; // adding it rounds to an intege
 inline constexpr double kC1 = 0x1.62e42fefa39efp-8, kC2 = 0x1.ebfbdff82c58fp-17, kC3 = 0x1.c6b08d704a0c0p-26,
                         kC4 = 0x1.3b2ab6fba4e77p-35, kC5 = 0x1.5d87fe78a6731p-45;
 
-// level (1 - 2^(y/128)) on both lanes, y <= 0.
+// level (1 - 2^(y/128)) on both lanes, y <= 0. With kShort the scale meets the level before the
+// polynomial is done, so only a product and a difference follow it: (level - level s) - level s q
+// in place of level (1 - (s + s q)). That is the feedback loop's path; near y = 0 it keeps q's
+// low bits that rounding e^x to a double would drop, so a curve value there may differ from the
+// library's in its last place.
+// kSame: both lanes of y hold the same value, so one table entry serves both.
+template <bool kShort = false, bool kSame = false>
 inline __m128d levelOneMinusExp2 (__m128d y, __m128d level) noexcept
 {
     const __m128d shift = _mm_set1_pd (kRoundShift);
@@ -113,7 +119,8 @@ inline __m128d levelOneMinusExp2 (__m128d y, __m128d level) noexcept
     // and 1 - e^x is 1.
     const __m128i indexBits = _mm_castpd_si128 (_mm_add_pd (y, shift));
     const auto j0 = static_cast<unsigned> (_mm_cvtsi128_si32 (indexBits)) & 127u;
-    const auto j1 = static_cast<unsigned> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (indexBits, indexBits))) & 127u;
+    const auto j1 =
+        kSame ? j0 : static_cast<unsigned> (_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (indexBits, indexBits))) & 127u;
     const __m128i table = _mm_set_epi64x (static_cast<long long> (kExpTable[j1].scaledBits),
                                           static_cast<long long> (kExpTable[j0].scaledBits));
     const __m128i bits = _mm_castpd_si128 (_mm_add_pd (_mm_max_pd (k, _mm_set1_pd (kLowestUnits)), shift));
@@ -124,6 +131,12 @@ inline __m128d levelOneMinusExp2 (__m128d y, __m128d level) noexcept
     const __m128d low = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (kC1), r), tail);
     const __m128d mid = _mm_mul_pd (r2, _mm_add_pd (_mm_set1_pd (kC2), _mm_mul_pd (_mm_set1_pd (kC3), r)));
     const __m128d high = _mm_mul_pd (r4, _mm_add_pd (_mm_set1_pd (kC4), _mm_mul_pd (_mm_set1_pd (kC5), r)));
+    if constexpr (kShort)
+    {
+        const __m128d scaled = _mm_mul_pd (level, scale);
+        const __m128d head = _mm_sub_pd (level, scaled);
+        return _mm_sub_pd (_mm_sub_pd (head, _mm_mul_pd (scaled, low)), _mm_mul_pd (scaled, _mm_add_pd (mid, high)));
+    }
     const __m128d q = _mm_add_pd (_mm_add_pd (low, mid), high);
     const __m128d e = _mm_add_pd (scale, _mm_mul_pd (scale, q));
     return _mm_mul_pd (level, _mm_sub_pd (_mm_set1_pd (1.0), e));

@@ -15,6 +15,10 @@
 // Every sum keeps the order and grouping of the plain per-sample form, and the guards and clamps
 // give the same values as the plain rules, so the output has the same bits whatever lanes or
 // stretches the work runs in; the inline exponential gives the same float curve as the library's.
+// The one exception is the power stage's feedback loop: there the phases run one after another,
+// so its sums are regrouped to put as few operations as possible between one phase's output and
+// the next's, and the loop runs in double. That changes roundings only, at the size a one-place
+// change of the input already makes, and still gives the same bits for any block split.
 
 namespace
 {
@@ -117,8 +121,8 @@ inline float runPowerFilter (const AmpPowerFilter& c, float& w1, float& w2, floa
 // the exponent does not wait for the sign test; only the constants follow the sign of u, and
 // there is no branch to mispredict. The exponent's constant carries the conversion to the
 // exponential's units.
-template <bool kClassB>
-inline __m128d saturate2 (__m128d x) noexcept
+template <bool kClassB, bool kShort = false, bool kSame = false>
+inline __m128d saturate2 (__m128d x, __m128d laneGain = _mm_set1_pd (1.0)) noexcept
 {
     constexpr double units = amppower::kUnitsPerNeper;
     const __m128d positive = _mm_cmpge_pd (x, _mm_setzero_pd());
@@ -129,17 +133,19 @@ inline __m128d saturate2 (__m128d x) noexcept
     };
     const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
     if constexpr (kClassB)
-        return amppower::levelOneMinusExp2 (
+        return amppower::levelOneMinusExp2<kShort, kSame> (
             _mm_mul_pd (pick (-4.5 * units, -5.0 * units), _mm_add_pd (magnitude, _mm_mul_pd (x, x))),
-            pick (0.8, -0.8325));
+            _mm_mul_pd (laneGain, pick (0.8, -0.8325)));
     else
-        return amppower::levelOneMinusExp2 (_mm_mul_pd (_mm_set1_pd (-6.0 * units), magnitude), pick (0.755, -0.765));
+        return amppower::levelOneMinusExp2<kShort, kSame> (_mm_mul_pd (_mm_set1_pd (-6.0 * units), magnitude),
+                                                    _mm_mul_pd (laneGain, pick (0.755, -0.765)));
 }
 
+// The feedback loop's curve on one value, in two lanes: the curve, and the curve times `gain`.
 template <bool kClassB>
-inline float saturate1 (float u) noexcept
+inline __m128d saturateWithGain (double u, double gain) noexcept
 {
-    return static_cast<float> (_mm_cvtsd_f64 (saturate2<kClassB> (_mm_set_sd (u))));
+    return saturate2<kClassB, true, true> (_mm_set1_pd (u), _mm_setr_pd (1.0, gain));
 }
 
 template <bool kClassB>
@@ -321,20 +327,42 @@ public:
         {
             alignas (16) float uu[4];
             _mm_store_ps (uu, u);
+            // The loop runs in double from one phase's curve to the next phase's, and what the
+            // next phase subtracts is split in two: the part from the filters' states, known a
+            // phase early, and the curve's own share, which the exponential hands over ready
+            // scaled. Only a clamped output takes the long way.
+            const double feed = kResonance ? resFbOut : fbOut;
+            double fromStates = feed * static_cast<double> (powerOut), fromCurve = 0.0;
             for (int p = 0; p < 4; ++p)
             {
-                float f = 0.065113f * powerOut;
-                nfb = (nfb - f) * c.nfbLowpassCoef + f;
-                f = f + (nfb - f) * 0.82664f;
+                const float carried = fbNfb * nfb;
+                double v;
                 if constexpr (kResonance)
                 {
-                    res = (f - resPrevIn) * resGain * 0.5f + res * c.resonanceCoef;
+                    const float resRest = resFbNfb * nfb - resHalf * resPrevIn + c.resonanceCoef * res;
+                    v = (static_cast<double> (uu[p] - resRest) - fromStates) - fromCurve;
+                    const float f = fbOut * powerOut + carried;
+                    res = resHalf * f - resHalf * resPrevIn + c.resonanceCoef * res;
                     resPrevIn = f;
-                    f = res;
                 }
-                const float sat = saturate1<kClassB> (uu[p] - f);
-                const float fa = runPowerFilter (c.powerFilterA, aw1, aw2, sat);
-                powerOut = clampF (runPowerFilter (c.powerFilterB, bw1, bw2, fa));
+                else
+                    v = (static_cast<double> (uu[p] - carried) - fromStates) - fromCurve;
+                nfb = c.nfbLowpassCoef * nfb + nfbOut * powerOut;
+                // The curve, and the curve through both filters' input gain and the feedback.
+                const __m128d sat = saturateWithGain<kClassB> (v, feed * gainAB);
+                const double curve = _mm_cvtsd_f64 (sat);
+                const double rest = powerFiltersRest();
+                double out = gainAB * curve + rest;
+                fromStates = feed * rest;
+                fromCurve = _mm_cvtsd_f64 (_mm_unpackhi_pd (sat, sat));
+                if (out < -1.0 || out > 1.0) [[unlikely]]
+                {
+                    out = clampD (out);
+                    fromStates = feed * out;
+                    fromCurve = 0.0;
+                }
+                powerFiltersStep (static_cast<float> (curve));
+                powerOut = static_cast<float> (out);
                 o[3 - p] = powerOut;
             }
         }
@@ -362,6 +390,23 @@ public:
         decim2 = decim1;
         decim1 = newest;
         return q * 0.5f;
+    }
+
+    // What the two power filters' output holds besides gainAB times their input.
+    [[gnu::always_inline]] float powerFiltersRest() const noexcept
+    {
+        const float restA = fa.b0 * (fa.q2 * aw2 - fa.b1 * aw1) + fa.b1 * aw1 + fa.b2 * aw2;
+        const float restB = fb.b0 * (fb.q2 * bw2 - fb.b1 * bw1) + fb.b1 * bw1 + fb.b2 * bw2;
+        return fb.b0 * restA + restB;
+    }
+
+    [[gnu::always_inline]] void powerFiltersStep (float x) noexcept
+    {
+        const float dA = fa.q2 * aw2 - fa.b1 * aw1;
+        const float ya = fa.b0 * x + (fa.b0 * dA + fa.b1 * aw1 + fa.b2 * aw2);
+        const float dB = fb.q2 * bw2 - fb.b1 * bw1;
+        aw2 = aw1, aw1 = x + dA;
+        bw2 = bw1, bw1 = ya + dB;
     }
 
     // Steps 11 to 15.
@@ -404,8 +449,23 @@ private:
     const AmpCoefficients& c;
     AmpState& s;
     const float drive = preDriveScale (c.gainShift);
-    const float resGain = c.resonanceCoef + 1.0f;
     const float inLevel = c.pxInputLevel * 2.0f;
+    // The feedback low-pass and its correction folded into products of powerOut and of the
+    // low-pass state: nfb' = coef nfb + nfbOut powerOut, f = fbOut powerOut + fbNfb nfb.
+    static constexpr double kFbTap = 0.065113f, kFbMix = 0.82664f;
+    const float nfbOut = static_cast<float> (kFbTap * (1.0 - c.nfbLowpassCoef));
+    const float fbOut = static_cast<float> (kFbTap * (1.0 - kFbMix) + kFbMix * kFbTap * (1.0 - c.nfbLowpassCoef));
+    const float fbNfb = static_cast<float> (kFbMix * c.nfbLowpassCoef);
+    const float resHalf = static_cast<float> (0.5 * (static_cast<double> (c.resonanceCoef) + 1.0));
+    const float resFbOut = static_cast<float> (0.5 * (static_cast<double> (c.resonanceCoef) + 1.0) *
+                                               (kFbTap * (1.0 - kFbMix) + kFbMix * kFbTap * (1.0 - c.nfbLowpassCoef)));
+    const float resFbNfb = static_cast<float> (0.5 * (static_cast<double> (c.resonanceCoef) + 1.0) * kFbMix *
+                                               c.nfbLowpassCoef);
+    // The two power filters in one: what waits for the input is one product and a sum, the rest
+    // is worked out from the states.
+    const AmpPowerFilter& fa = c.powerFilterA;
+    const AmpPowerFilter& fb = c.powerFilterB;
+    const double gainAB = static_cast<double> (fa.b0) * fb.b0;
     const __m128 powerDownLo = _mm_loadu_ps (kPowerFirHalf), powerDownHi = _mm_loadu_ps (kPowerFirHalf + 4);
     __m128d upLo[4], upHi[4];
     __m128 down[4], powerUp[4];
