@@ -97,14 +97,14 @@ struct TrayWatcher
     std::unique_ptr<juce::ChildProcess> process;
     fs::path report;
 
-    void start (const fs::path& reportFile, bool silent = false)
+    // Options: --silent (never answers a registration), --no-host (no host until one registers).
+    void start (const fs::path& reportFile, const juce::StringArray& options = {})
     {
         report = reportFile;
         process = std::make_unique<juce::ChildProcess>();
         juce::StringArray args { PLEKTRA_PYTHON, PLEKTRA_TRAY_WATCHER, "watch", "--report", report.string(), "--skin", PLEKTRA_SKIN_DIR,
                                  "--shots", plektra::test::binaryDir().string() };
-        if (silent)
-            args.add ("--silent");
+        args.addArray (options);
         ASSERT_TRUE (process->start (args, juce::ChildProcess::wantStdOut));
         ASSERT_EQ (firstLineOf (*process), "ready") << "the watcher stand-in did not start (python3-dbus, python3-gi, python3-pil)";
     }
@@ -476,11 +476,31 @@ TEST_F (TrayProgram, EmbeddedIconStandsInWhileTheWatcherIsGone)
     EXPECT_EQ (exitOf (program, 10), 0);
 }
 
+// A watcher with no host registered shows nothing: the embedded icon stands in, in the tray of the
+// older kind, until a host registers.
+TEST_F (TrayProgram, AWatcherWithoutAHostGivesWayToTheEmbeddedIcon)
+{
+    TrayHost tray;
+    tray.start();
+    TrayWatcher watcher;
+    watcher.start (home / "no-host.json", { "--no-host" });
+    startProgram();
+    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("registrations") >= 1; }, 10)) << "the program asked no watcher";
+    std::string icon;
+    EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && ! trayParentOf (icon).empty(); }, 10))
+        << "no embedded icon beside a watcher without a host";
+
+    EXPECT_EQ (watcher.call ("register-host"), 0);
+    EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, 10)) << "the embedded icon stays once a host registered";
+    ::kill (program, SIGTERM);
+    EXPECT_EQ (exitOf (program, 10), 0);
+}
+
 // A desktop whose watcher never answers: a quit still ends the program at once.
 TEST_F (TrayProgram, QuitBeforeTheWatcherAnswers)
 {
     TrayWatcher silent;
-    silent.start (home / "silent.json", true);
+    silent.start (home / "silent.json", { "--silent" });
     startProgram();
     ASSERT_TRUE (waitUntil ([&] { return silent.count ("registrations") >= 1; }, 10)) << "the program asked no watcher";
     const auto asked = std::chrono::steady_clock::now();
