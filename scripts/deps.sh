@@ -27,6 +27,7 @@ packages=(
   xxd
   xclip
   libdbus-1-dev python3-dbus python3-gi dbus-bin
+  trayer libx11-dev
   debootstrap
 )
 

@@ -8,11 +8,13 @@
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
 #include "tools/PKExec/StatusNotifierItem.h"
+#include "tools/PKExec/SystemTrayHost.h"
 #include "tools/PKExec/TrayLauncher.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 
@@ -112,14 +114,22 @@ void showMenu (juce::Rectangle<int> at = {})
     });
 }
 
-// The icon in a tray of the older kind (an embedded window), for desktops without a watcher.
+// The icon in a tray of the older kind (an embedded window), for desktops without a watcher. The
+// toolkit's icon asks the tray for a place when it gets its picture, and the tray reads the window's
+// size then; two things it does around that make a tray of the GTK kind (trayer, for one) show the
+// icon one pixel wide: it maps the window at once, before the tray has taken it, and its first
+// drawing of a window replaces the size hints with ones without a minimum. So the window is drawn
+// once unmapped and given its minimum before the picture is set, and shown only once the tray holds
+// it. The picture is set once (each setting asks the tray again); changes are drawn here.
 class TrayIcon : public juce::SystemTrayIconComponent
 {
 public:
-    explicit TrayIcon (const juce::Image (&pictures)[2]) : images (pictures)
+    static constexpr int size = 22;
+
+    TrayIcon (const juce::Image (&pictures)[2], const px::SystemTrayHost& trayHost) : images (pictures), host (trayHost)
     {
         setName ("PKExec");
-        setSize (22, 22); // a tray host sizes a 1 by 1 window to nothing
+        setSize (size, size);
     }
 
     void setState (int state)
@@ -127,9 +137,42 @@ public:
         const auto& image = images[state != 0 ? 1 : 0];
         if (! image.isValid())
             return;
-        setIconImage (image, image);
+        current = image;
+        if (! docked)
+        {
+            if (auto* peer = getPeer())
+            {
+                peer->repaint (getLocalBounds());
+                peer->performAnyPendingRepaintsNow();
+            }
+            host.setIconSize (window(), size);
+            docked = true;
+            setIconImage (image, image);
+        }
         setIconTooltip (tooltipOf (state));
         repaint();
+    }
+
+    // Shows the icon once the tray has taken its window.
+    void showWhenEmbedded()
+    {
+        if (showPending && host.isEmbedded (window()))
+        {
+            showPending = false;
+            juce::SystemTrayIconComponent::setVisible (true);
+        }
+    }
+
+    void setVisible (bool shouldBeVisible) override
+    {
+        showPending = shouldBeVisible && ! host.isEmbedded (window());
+        if (! showPending)
+            juce::SystemTrayIconComponent::setVisible (shouldBeVisible);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.drawImage (current, getLocalBounds().toFloat(), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
     }
 
     static juce::String tooltipOf (int state) { return juce::String (appName) + ": " + (state != 0 ? "Connected" : "Disconnected"); }
@@ -147,7 +190,13 @@ public:
     }
 
 private:
+    unsigned long window() const { return (unsigned long) reinterpret_cast<std::uintptr_t> (getWindowHandle()); }
+
     const juce::Image (&images)[2];
+    const px::SystemTrayHost& host;
+    juce::Image current;
+    bool docked = false;
+    bool showPending = false;
 };
 
 // Hands the item's events, told on its own thread, to the message thread.
@@ -230,6 +279,8 @@ public:
             images[1] = r->loadImage ("PKETaskIconConnected", "png");
         }
         mainProgramInstalled = isMainProgramInstalled();
+        juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); // the toolkit's display first
+        trayHost = std::make_unique<px::SystemTrayHost>();
         watch = std::make_unique<px::InterfaceWatch>();
         watch->addChangeListener (this);
         // The desktop's watcher shows the item; until it answers no icon is shown, and where none
@@ -256,6 +307,7 @@ public:
         item.reset();
         itemEvents.reset();
         tray.reset();
+        trayHost.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         CMBXResource::releaseInstance();
     }
@@ -288,14 +340,12 @@ private:
         switch (e)
         {
             case Event::shown:
-                tray.reset();
+                embeddedIconWanted = false;
+                followTray();
                 break;
             case Event::notShown:
-                if (tray == nullptr)
-                {
-                    tray = std::make_unique<TrayIcon> (images);
-                    tray->setState (iconState);
-                }
+                embeddedIconWanted = true;
+                followTray();
                 break;
             case Event::activate:
                 startMainProgram();
@@ -323,11 +373,37 @@ private:
         wait->startThread();
     }
 
+    // The embedded icon lives in the tray there is now: a tray that starts later, or starts again
+    // (a panel restart), gets a new icon, as the toolkit's asks for a place only once. Without a
+    // tray there is no icon window at all: it would stand on the desktop as a bare window.
+    void followTray()
+    {
+        const auto owner = embeddedIconWanted ? trayHost->owner() : 0;
+        if (tray != nullptr && owner == trayOwner)
+            return;
+        tray.reset();
+        trayOwner = owner;
+        if (owner == 0)
+            return;
+        tray = std::make_unique<TrayIcon> (images, *trayHost);
+        tray->setState (iconState);
+    }
+
     // SIGTERM (logout, the driver installer's closer) quits at once, without the question.
     void timerCallback() override
     {
         if (terminateRequested.load())
+        {
             quit();
+            return;
+        }
+        if (tray != nullptr)
+            tray->showWhenEmbedded();
+        if (embeddedIconWanted && ++ticksSinceTrayLook >= 5)
+        {
+            ticksSinceTrayLook = 0;
+            followTray();
+        }
     }
 
     Faces faces;
@@ -336,7 +412,11 @@ private:
     std::unique_ptr<px::InterfaceWatch> watch;
     std::unique_ptr<ItemEvents> itemEvents;
     std::unique_ptr<px::StatusNotifierItem> item;
+    std::unique_ptr<px::SystemTrayHost> trayHost; // opened after the toolkit's display, which sets Xlib up for threads
     std::unique_ptr<TrayIcon> tray;
+    unsigned long trayOwner = 0;
+    bool embeddedIconWanted = false;
+    int ticksSinceTrayLook = 0;
     std::unique_ptr<AutoStartWait> wait;
     bool mainProgramInstalled = false;
 };

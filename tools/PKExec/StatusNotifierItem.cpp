@@ -245,7 +245,7 @@ struct StatusNotifierItem::Connection
     StatusNotifierItem& owner;
     DBusConnection* bus = nullptr;
     std::string ownName;
-    dbus_uint32_t helloSerial = 0, nameSerial = 0, registerSerial = 0;
+    dbus_uint32_t helloSerial = 0, nameSerial = 0, registerSerial = 0, hostSerial = 0;
     std::chrono::steady_clock::time_point answerDue{};
     bool awaitingAnswer = false;
     int shown = -1; // unknown at first, so that the first answer is always told
@@ -309,6 +309,19 @@ struct StatusNotifierItem::Connection
         expectAnswer();
     }
 
+    // A watcher with no host registered shows nothing (a desktop whose panel has no tray of this
+    // kind, or runs none): it is asked, and followed as hosts come and go.
+    void askForHost()
+    {
+        hostSerial = call (watcherName, watcherPath, DBUS_INTERFACE_PROPERTIES, "Get",
+                           [] (Writer& w)
+                           {
+                               w.string (watcherName);
+                               w.string ("IsStatusNotifierHostRegistered");
+                           });
+        expectAnswer();
+    }
+
     bool open()
     {
         DBusError error;
@@ -333,6 +346,10 @@ struct StatusNotifierItem::Connection
                             "NameOwnerChanged',arg0='" +
                             std::string (watcherName) + "'");
               });
+        for (const char* member : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+            call (DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "AddMatch",
+                  [member] (Writer& w)
+                  { w.string ("type='signal',interface='" + std::string (watcherName) + "',member='" + member + "'"); });
         const auto name = "org.kde.StatusNotifierItem-" + std::to_string (::getpid()) + "-1";
         nameSerial = call (DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "RequestName",
                            [&] (Writer& w)
@@ -373,10 +390,36 @@ struct StatusNotifierItem::Connection
             else if (serial == c.registerSerial && serial != 0)
             {
                 c.awaitingAnswer = false;
-                c.tellShown (ok);
+                if (ok)
+                    c.askForHost();
+                else
+                    c.tellShown (false);
+            }
+            else if (serial == c.hostSerial && serial != 0)
+            {
+                c.awaitingAnswer = false;
+                // A watcher that does not tell (an error) took the item: taken as shown.
+                bool hostRegistered = true;
+                Reader r (m);
+                if (ok && r.type() == DBUS_TYPE_VARIANT)
+                {
+                    Reader value (r.it, true);
+                    dbus_bool_t b = TRUE;
+                    if (value.type() == DBUS_TYPE_BOOLEAN)
+                        dbus_message_iter_get_basic (&value.it, &b);
+                    hostRegistered = b != FALSE;
+                }
+                c.tellShown (hostRegistered);
             }
             else
                 return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+            return DBUS_HANDLER_RESULT_HANDLED;
+        }
+        if ((dbus_message_is_signal (m, watcherName, "StatusNotifierHostRegistered")
+             || dbus_message_is_signal (m, watcherName, "StatusNotifierHostUnregistered"))
+            && c.registerSerial != 0)
+        {
+            c.askForHost();
             return DBUS_HANDLER_RESULT_HANDLED;
         }
         if (dbus_message_is_signal (m, DBUS_INTERFACE_DBUS, "NameOwnerChanged"))

@@ -1,8 +1,8 @@
 // The tray launcher: its auto-start rule as a table; its icon as a bus item, read by a stand-in for
 // the desktop's tray watcher on a session bus of the test's own; then the program on a display of
-// the test's own: the item's actions and menu, the embedded icon where no watcher answers (no tray
-// host runs there, so the test shows the icon's window itself where a host would embed it), the
-// double click that starts the Plektra beside it, a second start, and SIGTERM.
+// the test's own: the item's actions and menu, the embedded icon where no watcher answers (in trayer,
+// a tray of the older kind, also one that starts after the program or starts again), the double
+// click that starts the Plektra beside it, a second start, and SIGTERM.
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/support/TestSupport.h"
 #include "tools/PKExec/StatusNotifierItem.h"
@@ -97,14 +97,14 @@ struct TrayWatcher
     std::unique_ptr<juce::ChildProcess> process;
     fs::path report;
 
-    void start (const fs::path& reportFile, bool silent = false)
+    // Options: --silent (never answers a registration), --no-host (no host until one registers).
+    void start (const fs::path& reportFile, const juce::StringArray& options = {})
     {
         report = reportFile;
         process = std::make_unique<juce::ChildProcess>();
         juce::StringArray args { PLEKTRA_PYTHON, PLEKTRA_TRAY_WATCHER, "watch", "--report", report.string(), "--skin", PLEKTRA_SKIN_DIR,
                                  "--shots", plektra::test::binaryDir().string() };
-        if (silent)
-            args.add ("--silent");
+        args.addArray (options);
         ASSERT_TRUE (process->start (args, juce::ChildProcess::wantStdOut));
         ASSERT_EQ (firstLineOf (*process), "ready") << "the watcher stand-in did not start (python3-dbus, python3-gi, python3-pil)";
     }
@@ -250,6 +250,38 @@ TEST (TrayItem, IconChangesReachTheWatcher)
 }
 
 constexpr const char* trayIconWindow = "^PKExec$";
+
+// A tray of the older kind, which embeds icon windows (trayer, a GTK tray: the kind that showed the
+// icon one pixel wide), on the test's display.
+struct TrayHost
+{
+    std::unique_ptr<juce::ChildProcess> process;
+
+    void start()
+    {
+        ASSERT_TRUE (plektra::test::hasProgram ("trayer")) << "scripts/deps.sh installs trayer";
+        process = std::make_unique<juce::ChildProcess>();
+        ASSERT_TRUE (process->start (juce::StringArray { "trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24" }, 0));
+    }
+    void stop()
+    {
+        if (process != nullptr)
+            process->kill();
+        process.reset();
+    }
+    ~TrayHost() { stop(); }
+};
+
+// The window's parent, or empty when it is the root window (no tray holds it).
+std::string trayParentOf (const std::string& windowId)
+{
+    std::string out;
+    runProgram ({ "xwininfo", "-children", "-id", windowId }, &out);
+    const juce::String info (out);
+    const auto root = info.fromFirstOccurrenceOf ("Root window id: ", false, false).upToFirstOccurrenceOf (" ", false, false);
+    const auto parent = info.fromFirstOccurrenceOf ("Parent window id: ", false, false).upToFirstOccurrenceOf (" ", false, false);
+    return parent == root || parent == "0x0" ? std::string() : parent.toStdString();
+}
 constexpr const char* alertWindow = "^Plektra Executer$";
 
 class TrayProgram : public ::testing::Test
@@ -422,8 +454,14 @@ TEST_F (TrayProgram, EmbeddedIconStandsInWhileTheWatcherIsGone)
     ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, 10));
     EXPECT_TRUE (window (trayIconWindow).empty());
 
+    TrayHost tray;
+    tray.start();
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (window (trayIconWindow).empty()) << "the embedded icon shows beside the item";
     watcher.stop();
-    EXPECT_FALSE (waitForWindow (trayIconWindow).empty()) << "no icon while the watcher is gone";
+    const auto icon = waitForWindow (trayIconWindow);
+    ASSERT_FALSE (icon.empty()) << "no icon while the watcher is gone";
+    EXPECT_TRUE (waitUntil ([&] { return ! trayParentOf (icon).empty(); }, 10)) << "the tray did not take the icon";
 
     TrayWatcher again;
     again.start (home / "again.json");
@@ -438,11 +476,31 @@ TEST_F (TrayProgram, EmbeddedIconStandsInWhileTheWatcherIsGone)
     EXPECT_EQ (exitOf (program, 10), 0);
 }
 
+// A watcher with no host registered shows nothing: the embedded icon stands in, in the tray of the
+// older kind, until a host registers.
+TEST_F (TrayProgram, AWatcherWithoutAHostGivesWayToTheEmbeddedIcon)
+{
+    TrayHost tray;
+    tray.start();
+    TrayWatcher watcher;
+    watcher.start (home / "no-host.json", { "--no-host" });
+    startProgram();
+    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("registrations") >= 1; }, 10)) << "the program asked no watcher";
+    std::string icon;
+    EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && ! trayParentOf (icon).empty(); }, 10))
+        << "no embedded icon beside a watcher without a host";
+
+    EXPECT_EQ (watcher.call ("register-host"), 0);
+    EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, 10)) << "the embedded icon stays once a host registered";
+    ::kill (program, SIGTERM);
+    EXPECT_EQ (exitOf (program, 10), 0);
+}
+
 // A desktop whose watcher never answers: a quit still ends the program at once.
 TEST_F (TrayProgram, QuitBeforeTheWatcherAnswers)
 {
     TrayWatcher silent;
-    silent.start (home / "silent.json", true);
+    silent.start (home / "silent.json", { "--silent" });
     startProgram();
     ASSERT_TRUE (waitUntil ([&] { return silent.count ("registrations") >= 1; }, 10)) << "the program asked no watcher";
     const auto asked = std::chrono::steady_clock::now();
@@ -451,26 +509,62 @@ TEST_F (TrayProgram, QuitBeforeTheWatcherAnswers)
     EXPECT_LT (std::chrono::steady_clock::now() - asked, std::chrono::seconds (2)) << "the quit waited for the watcher";
 }
 
-// No watcher on the bus: the embedded icon, its double click, a second start and SIGTERM.
+// No watcher on the bus: the icon in a tray of the older kind, whole (22 pixels square), its double
+// click, a second start and SIGTERM.
 TEST_F (TrayProgram, IconDoubleClickSecondStartAndSigterm)
 {
+    TrayHost tray;
+    tray.start();
     startProgram();
     const auto icon = waitForWindow (trayIconWindow);
     ASSERT_FALSE (icon.empty()) << "no icon window";
-    runProgram ({ "xdotool", "windowmap", "--sync", icon });
-    runProgram ({ "xdotool", "windowmove", "--sync", icon, "20", "20" });
-    juce::Thread::sleep (500);
-    EXPECT_EQ (runProgram ({ "import", "-window", "root", "-crop", "60x60+0+0", (plektra::test::binaryDir() / "pkexec-icon-disconnected.png").string() }), 0);
+    EXPECT_TRUE (waitUntil ([&] { return ! trayParentOf (icon).empty(); }, 10)) << "the tray did not take the icon";
+    EXPECT_TRUE (waitUntil ([&] { return geometryOf (icon).getWidth() == 22; }, 5)) << "the tray shows the icon " << geometryOf (icon).getWidth() << " pixels wide";
+    EXPECT_EQ (geometryOf (icon).getHeight(), 22);
+    juce::Thread::sleep (300);
+    const auto place = geometryOf (icon);
+    EXPECT_EQ (runProgram ({ "import", "-window", "root", "-crop", "30x24+" + std::to_string (place.getX() - 4) + "+0",
+                             (plektra::test::binaryDir() / "pkexec-icon-disconnected.png").string() }),
+               0);
 
     // A second start leaves at once: one icon.
     auto second = spawn ({ (bin / "PKExec").string() });
     EXPECT_EQ (exitOf (second, 10), 0);
 
-    const auto centre = geometryOf (icon).getCentre();
+    const auto centre = place.getCentre();
     runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y), "click", "--repeat", "2", "--delay", "80", "1" });
     EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << "the double click started no Plektra";
 
     ::kill (program, SIGTERM);
     EXPECT_EQ (exitOf (program, 10), 0) << "SIGTERM quits without asking";
+}
+
+// The tray starts after the program (a session whose panel comes late), then starts again (a panel
+// restart): the icon goes into each, whole; without a tray there is no icon window on the desktop.
+TEST_F (TrayProgram, EmbeddedIconFollowsATrayThatStartsLaterOrAgain)
+{
+    startProgram();
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (window (trayIconWindow).empty()) << "an icon window without a tray";
+
+    for (const char* round : { "a tray that starts later", "the tray started again" })
+    {
+        TrayHost tray;
+        tray.start();
+        std::string icon;
+        EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && ! trayParentOf (icon).empty(); }, 10)) << round;
+        EXPECT_TRUE (waitUntil ([&] { return geometryOf (icon).getWidth() == 22; }, 5)) << round << ": " << geometryOf (icon).getWidth() << " pixels wide";
+        juce::Thread::sleep (500); // the program takes it as shown on its next look (200 ms)
+        const auto centre = geometryOf (icon).getCentre();
+        fs::remove (started());
+        // Away first: a move to where the pointer already is never ends its wait.
+        runProgram ({ "xdotool", "mousemove", "--sync", "0", "500", "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y), "click", "--repeat",
+                      "2", "--delay", "80", "1" });
+        EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << round << ": the double click started no Plektra";
+        tray.stop();
+        EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, 10)) << round << ": the icon window stays without its tray";
+    }
+    ::kill (program, SIGTERM);
+    EXPECT_EQ (exitOf (program, 10), 0);
 }
 } // namespace

@@ -77,6 +77,7 @@ class Watcher(dbus.service.Object):
         self.args = args
         self.report = {"registrations": [], "reads": [], "signals": {"NewIcon": 0, "NewToolTip": 0}}
         self.items = []
+        self.host = not args.no_host
         for signal in ("NewIcon", "NewToolTip"):
             bus.add_signal_receiver(self.on_signal(signal), signal_name=signal, dbus_interface=ITEM, sender_keyword="sender")
         self.save()
@@ -110,6 +111,11 @@ class Watcher(dbus.service.Object):
 
     @dbus.service.method(WATCHER, in_signature="s", out_signature="")
     def RegisterStatusNotifierHost(self, service):
+        self.host = True
+        self.StatusNotifierHostRegistered()
+
+    @dbus.service.signal(WATCHER, signature="")
+    def StatusNotifierHostRegistered(self):
         pass
 
     @dbus.service.signal(WATCHER, signature="s")
@@ -123,7 +129,7 @@ class Watcher(dbus.service.Object):
     @dbus.service.method(PROPS, in_signature="s", out_signature="a{sv}")
     def GetAll(self, interface):
         return {"RegisteredStatusNotifierItems": dbus.Array([s for s, _ in self.items], signature="s"),
-                "IsStatusNotifierHostRegistered": True, "ProtocolVersion": dbus.Int32(0)}
+                "IsStatusNotifierHostRegistered": self.host, "ProtocolVersion": dbus.Int32(0)}
 
     def read_item(self, service):
         obj = self.bus.get_object(service, "/StatusNotifierItem")
@@ -175,6 +181,9 @@ def watch(args):
 
 def call(args):
     bus = dbus.SessionBus()
+    if args.action == "register-host":
+        bus.get_object(WATCHER, "/StatusNotifierWatcher").RegisterStatusNotifierHost("org.kde.StatusNotifierHost-test", dbus_interface=WATCHER)
+        return
     item = bus.get_object(args.service, "/StatusNotifierItem")
     if args.action == "activate":
         item.Activate(dbus.Int32(10), dbus.Int32(10), dbus_interface=ITEM)
@@ -201,9 +210,10 @@ def main():
     w.add_argument("--skin", required=True)
     w.add_argument("--shots")
     w.add_argument("--silent", action="store_true")
+    w.add_argument("--no-host", action="store_true", help="no host registered until one calls RegisterStatusNotifierHost")
     c = sub.add_parser("call")
     c.add_argument("service")
-    c.add_argument("action", choices=("activate", "context-menu", "about", "quit", "unknown-entries"))
+    c.add_argument("action", choices=("activate", "context-menu", "about", "quit", "unknown-entries", "register-host"))
     args = parser.parse_args()
     watch(args) if args.mode == "watch" else call(args)
 
