@@ -82,7 +82,8 @@ private:
 };
 
 // Tone stack of an input t: the band-pass and the two first-order sections see the same input.
-[[gnu::always_inline]] inline double runToneStack (const AmpCoefficients& c, AmpState& s, double t) noexcept
+template <typename ToneMemory>
+[[gnu::always_inline]] inline double runToneStack (const AmpCoefficients& c, ToneMemory& s, double t) noexcept
 {
     const AmpBiquad& q = c.toneStack;
     double a = q.b0 * t + q.b1 * s.toneX1 + q.b2 * s.toneX2 + q.a1 * s.toneY1 + q.a2 * s.toneY2;
@@ -232,44 +233,79 @@ public:
     }
 
     // Steps 1 to 6; the two gains of this sample go to `gain0` and `gain1`.
-    // 1. The input guard runs before, on the caller's buffer.
-    [[gnu::always_inline]] double front (float x, bool gliding, float& gain0, float& gain1) noexcept
+    // Steps 2 to 6 over a stretch (step 1, the input guard, runs before on the caller's buffer),
+    // skewed like the back end: in step j the k-th filter works on sample j - k.
+    [[gnu::always_inline]] void front (const float* x, bool gliding, double* out, float* gain0, float* gain1,
+                                       int n) noexcept
     {
-
-        // 2. Only the two gains glide.
-        if (gliding)
+        alignas (16) float mA[kStretch + 1], hA[kStretch + 2];
+        alignas (16) double e1A[kStretch + 2], stA[kStretch];
+        mA[0] = s.hpfX1;
+        hA[0] = s.preEq1X2, hA[1] = s.hpfY1;
+        e1A[0] = s.preEq1Y2, e1A[1] = s.preEq1Y1;
+        float gainCurrent = s.gainCurrent, pxGainCurrent = s.pxGainCurrent, hpfY1 = s.hpfY1;
+        double briteLp = s.briteLp, eq1Y1 = s.preEq1Y1, eq1Y2 = s.preEq1Y2, eq2Y1 = s.preEq2Y1, eq2Y2 = s.preEq2Y2;
+        struct
         {
-            s.gainCurrent = glide (c.gainTarget, s.gainCurrent, c.smoothing);
-            s.pxGainCurrent = glide (c.pxGainTarget, s.pxGainCurrent, c.smoothing);
-        }
-        gain0 = s.gainCurrent;
-        gain1 = s.pxGainCurrent;
-
-        // 3. Bright cap: the part above the low-pass passes whole, the part below it with the gain.
+            double toneX1, toneX2, toneY1, toneY2, toneFirst1Y1, toneFirst2Y1;
+        } tone {s.toneX1, s.toneX2, s.toneY1, s.toneY2, s.toneFirst1Y1, s.toneFirst2Y1};
+        const bool toneHere = c.tonePosition == 0;
+        const int steps = n + (toneHere ? 4 : 3);
         const double bc = c.briteCapCoef;
-        s.briteLp = clampD (antiDenormalD ((1.0 - bc) * x + bc * s.briteLp));
-        const float m = clampF (static_cast<float> (0.5 * (x - s.briteLp * (1.0 - gain0))));
-
-        // 4. High-pass and two peaking filters in cascade.
-        const float h = clampF (antiDenormal (c.hpf.b0 * m + c.hpf.b1 * s.hpfX1 + c.hpf.a1 * s.hpfY1));
-        s.hpfX1 = m;
-        const float e1x1 = s.hpfY1;
-        s.hpfY1 = h;
         const AmpBiquad& q1 = c.preEq1;
-        const double e1 = clampD (
-            antiDenormalD (q1.b0 * h + q1.b1 * e1x1 + q1.b2 * s.preEq1X2 + q1.a1 * s.preEq1Y1 + q1.a2 * s.preEq1Y2));
-        s.preEq1X2 = e1x1;
         const AmpBiquad& q2 = c.preEq2;
-        const double e2 = clampD (antiDenormalD (q2.b0 * e1 + q2.b1 * s.preEq1Y1 + q2.b2 * s.preEq1Y2 +
-                                                 q2.a1 * s.preEq2Y1 + q2.a2 * s.preEq2Y2));
-        s.preEq1Y2 = s.preEq1Y1;
-        s.preEq1Y1 = e1;
-        s.preEq2Y2 = s.preEq2Y1;
-        s.preEq2Y1 = e2;
-
-        // 5., 6.
-        const double st = clampD (2.0 * e2);
-        return c.tonePosition == 0 ? runToneStack (c, s, st) : st;
+        const auto active = [n] (int i) { return static_cast<unsigned> (i) < static_cast<unsigned> (n); };
+        for (int j = 0; j < steps; ++j)
+        {
+            if (active (j))
+            {
+                // 2. Only the two gains glide.
+                if (gliding)
+                {
+                    gainCurrent = glide (c.gainTarget, gainCurrent, c.smoothing);
+                    pxGainCurrent = glide (c.pxGainTarget, pxGainCurrent, c.smoothing);
+                }
+                gain0[j] = gainCurrent;
+                gain1[j] = pxGainCurrent;
+                // 3. Bright cap: the part above the low-pass passes whole, the part below it with the gain.
+                briteLp = clampD (antiDenormalD ((1.0 - bc) * x[j] + bc * briteLp));
+                mA[j + 1] = clampF (static_cast<float> (0.5 * (x[j] - briteLp * (1.0 - gainCurrent))));
+            }
+            // 4. High-pass and two peaking filters in cascade.
+            if (int i = j - 1; active (i))
+            {
+                hpfY1 = clampF (antiDenormal (c.hpf.b0 * mA[i + 1] + c.hpf.b1 * mA[i] + c.hpf.a1 * hpfY1));
+                hA[i + 2] = hpfY1;
+            }
+            if (int i = j - 2; active (i))
+            {
+                const double e1 = clampD (antiDenormalD (q1.b0 * hA[i + 2] + q1.b1 * hA[i + 1] + q1.b2 * hA[i] +
+                                                         q1.a1 * eq1Y1 + q1.a2 * eq1Y2));
+                eq1Y2 = eq1Y1, eq1Y1 = e1;
+                e1A[i + 2] = e1;
+            }
+            if (int i = j - 3; active (i))
+            {
+                const double e2 = clampD (antiDenormalD (q2.b0 * e1A[i + 2] + q2.b1 * e1A[i + 1] + q2.b2 * e1A[i] +
+                                                         q2.a1 * eq2Y1 + q2.a2 * eq2Y2));
+                eq2Y2 = eq2Y1, eq2Y1 = e2;
+                // 5.
+                const double st = clampD (2.0 * e2);
+                if (toneHere)
+                    stA[i] = st;
+                else
+                    out[i] = st;
+            }
+            // 6.
+            if (int i = j - 4; toneHere && active (i))
+                out[i] = runToneStack (c, tone, stA[i]);
+        }
+        s.gainCurrent = gainCurrent, s.pxGainCurrent = pxGainCurrent;
+        s.briteLp = briteLp;
+        s.hpfX1 = mA[n], s.hpfY1 = hpfY1, s.preEq1X2 = hA[n];
+        s.preEq1Y1 = eq1Y1, s.preEq1Y2 = eq1Y2, s.preEq2Y1 = eq2Y1, s.preEq2Y2 = eq2Y2;
+        s.toneX1 = tone.toneX1, s.toneX2 = tone.toneX2, s.toneY1 = tone.toneY1, s.toneY2 = tone.toneY2;
+        s.toneFirst1Y1 = tone.toneFirst1Y1, s.toneFirst2Y1 = tone.toneFirst2Y1;
     }
 
     // Step 7 up to the gain after the clipper. Nothing in it feeds back, so it runs four samples at
@@ -422,6 +458,20 @@ public:
         return q * 0.5f;
     }
 
+    // The power stage over a stretch, in a function of its own on a copy of the runner: the
+    // feedback loop is the longest path of the block, and its registers are then its own, whatever
+    // the other stages need.
+    [[gnu::noinline]] void powerStretch (const float* z, float* q, int n) noexcept
+    {
+        AmpRunner run = *this;
+        for (int i = 0; i < n; ++i)
+            q[i] = run.power (z[i]);
+        r1 = run.r1, r2 = run.r2, r3 = run.r3, r4 = run.r4;
+        decim1 = run.decim1, decim2 = run.decim2, decim3 = run.decim3;
+        powerOut = run.powerOut, aw1 = run.aw1, aw2 = run.aw2, bw1 = run.bw1, bw2 = run.bw2;
+        nfb = run.nfb, resPrevIn = run.resPrevIn, res = run.res;
+    }
+
     // What the two power filters' output holds besides gainAB times their input.
     [[gnu::always_inline]] float powerFiltersRest() const noexcept
     {
@@ -565,15 +615,13 @@ void runBlock (const AmpCoefficients& coefficients, AmpState& state, float* inpu
         alignas (16) float x[kStretch], gain0[kStretch], gain1[kStretch], z[kStretch], q[kStretch], y[kStretch];
         for (int i = 0; i < n; ++i)
             x[i] = flushInputSample (input[at + i]);
-        for (int i = 0; i < n; ++i)
-            front[i] = run.front (x[i], gliding, gain0[i], gain1[i]);
+        run.front (x, gliding, front, gain0, gain1, n);
         for (int i = n; i < ((n + 3) & ~3); ++i)
             gain0[i] = gain1[i] = 0.0f;
         run.preampClip (front, gain0, gain1, z, n);
         for (int i = 0; i < n; ++i)
             z[i] = run.preampTail (z[i]);
-        for (int i = 0; i < n; ++i)
-            q[i] = run.power (z[i]);
+        run.powerStretch (z, q, n);
         run.back (q, y, n);
         std::memcpy (output + at, y, sizeof (float) * static_cast<size_t> (n));
     }
