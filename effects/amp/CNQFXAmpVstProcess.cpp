@@ -81,6 +81,14 @@ private:
     unsigned int saved = 0;
 };
 
+// A biquad's sum over its inputs x[0..2] (oldest first) and its outputs y1, y2, in the filter's
+// order; the arguments' types decide which products are float and which double.
+template <typename X, typename Y>
+[[gnu::always_inline]] inline auto biquadSum (const AmpBiquad& q, const X* x, Y y1, Y y2) noexcept
+{
+    return q.b0 * x[2] + q.b1 * x[1] + q.b2 * x[0] + q.a1 * y1 + q.a2 * y2;
+}
+
 // Tone stack of an input t: the band-pass and the two first-order sections see the same input.
 template <typename ToneMemory>
 [[gnu::always_inline]] inline double runToneStack (const AmpCoefficients& c, ToneMemory& s, double t) noexcept
@@ -279,15 +287,13 @@ public:
             }
             if (int i = j - 2; active (i))
             {
-                const double e1 = clampD (antiDenormalD (q1.b0 * hA[i + 2] + q1.b1 * hA[i + 1] + q1.b2 * hA[i] +
-                                                         q1.a1 * eq1Y1 + q1.a2 * eq1Y2));
+                const double e1 = clampD (antiDenormalD (biquadSum (q1, hA + i, eq1Y1, eq1Y2)));
                 eq1Y2 = eq1Y1, eq1Y1 = e1;
                 e1A[i + 2] = e1;
             }
             if (int i = j - 3; active (i))
             {
-                const double e2 = clampD (antiDenormalD (q2.b0 * e1A[i + 2] + q2.b1 * e1A[i + 1] + q2.b2 * e1A[i] +
-                                                         q2.a1 * eq2Y1 + q2.a2 * eq2Y2));
+                const double e2 = clampD (antiDenormalD (biquadSum (q2, e1A + i, eq2Y1, eq2Y2)));
                 eq2Y2 = eq2Y1, eq2Y1 = e2;
                 // 5.
                 const double st = clampD (2.0 * e2);
@@ -521,30 +527,25 @@ public:
             // 13. Post equalisers in cascade.
             if (int i = j - 1; active (i))
             {
-                const double yl = clampD (antiDenormalD (pl.b0 * rA[i + 2] + pl.b1 * rA[i + 1] + pl.b2 * rA[i] +
-                                                         pl.a1 * lowY1 + pl.a2 * lowY2));
+                const double yl = clampD (antiDenormalD (biquadSum (pl, rA + i, lowY1, lowY2)));
                 lowY2 = lowY1, lowY1 = yl;
                 ylA[i + 2] = yl;
             }
             if (int i = j - 2; active (i))
             {
-                const float y1 = clampF (static_cast<float> (antiDenormalD (p1.b0 * ylA[i + 2] + p1.b1 * ylA[i + 1] +
-                                                                            p1.b2 * ylA[i] + p1.a1 * eq1Y1 +
-                                                                            p1.a2 * eq1Y2)));
+                const float y1 = clampF (static_cast<float> (antiDenormalD (biquadSum (p1, ylA + i, eq1Y1, eq1Y2))));
                 eq1Y2 = eq1Y1, eq1Y1 = y1;
                 y1A[i + 2] = y1;
             }
             if (int i = j - 3; active (i))
             {
-                const float y2 = clampF (antiDenormal (p2.b0 * y1A[i + 2] + p2.b1 * y1A[i + 1] + p2.b2 * y1A[i] +
-                                                      p2.a1 * eq2Y1 + p2.a2 * eq2Y2));
+                const float y2 = clampF (antiDenormal (biquadSum (p2, y1A + i, eq2Y1, eq2Y2)));
                 eq2Y2 = eq2Y1, eq2Y1 = y2;
                 y2A[i + 2] = y2;
             }
             if (int i = j - 4; active (i))
             {
-                const float y3 = clampF (antiDenormal (p3.b0 * y2A[i + 2] + p3.b1 * y2A[i + 1] + p3.b2 * y2A[i] +
-                                                      p3.a1 * eq3Y1 + p3.a2 * eq3Y2));
+                const float y3 = clampF (antiDenormal (biquadSum (p3, y2A + i, eq3Y1, eq3Y2)));
                 eq3Y2 = eq3Y1, eq3Y1 = y3;
                 y3A[i] = y3;
             }
