@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -37,6 +38,9 @@ constexpr float powerTap (int k) noexcept
 }
 
 constexpr float kGuard = 0.01f; // anti-denormal offset
+
+// The block routine's stretch of samples per stage.
+constexpr int kStretch = 64;
 
 // The single-precision guard is antiDenormal; this is its double form (the offset is the float
 // constant widened, as the single-precision rule uses it).
@@ -77,8 +81,17 @@ private:
     unsigned int saved = 0;
 };
 
+// A biquad's sum over its inputs x[0..2] (oldest first) and its outputs y1, y2, in the filter's
+// order; the arguments' types decide which products are float and which double.
+template <typename X, typename Y>
+[[gnu::always_inline]] inline auto biquadSum (const AmpBiquad& q, const X* x, Y y1, Y y2) noexcept
+{
+    return q.b0 * x[2] + q.b1 * x[1] + q.b2 * x[0] + q.a1 * y1 + q.a2 * y2;
+}
+
 // Tone stack of an input t: the band-pass and the two first-order sections see the same input.
-[[gnu::always_inline]] inline double runToneStack (const AmpCoefficients& c, AmpState& s, double t) noexcept
+template <typename ToneMemory>
+[[gnu::always_inline]] inline double runToneStack (const AmpCoefficients& c, ToneMemory& s, double t) noexcept
 {
     const AmpBiquad& q = c.toneStack;
     double a = q.b0 * t + q.b1 * s.toneX1 + q.b2 * s.toneX2 + q.a1 * s.toneY1 + q.a2 * s.toneY2;
@@ -184,20 +197,17 @@ class AmpRunner
 public:
     AmpRunner (const AmpCoefficients& coefficients, AmpState& state) noexcept : c (coefficients), s (state)
     {
-        // Preamp interpolator taps by phase, in double, and the decimator taps for the clipper
-        // histories by age (lane p of age a takes tap 4a + 3 - p, a quarter of the interpolator's).
         for (int a = 0; a < 4; ++a)
-        {
-            upLo[a] = _mm_setr_pd (kPreUpFir[4 * a], kPreUpFir[4 * a + 1]);
-            upHi[a] = _mm_setr_pd (kPreUpFir[4 * a + 2], kPreUpFir[4 * a + 3]);
-            down[a] = _mm_setr_ps (kPreUpFir[4 * a + 3] * 0.25f, kPreUpFir[4 * a + 2] * 0.25f,
-                                   kPreUpFir[4 * a + 1] * 0.25f, kPreUpFir[4 * a] * 0.25f);
             powerUp[a] = _mm_setr_ps (powerTap (4 * a), powerTap (4 * a + 1), powerTap (4 * a + 2), powerTap (4 * a + 3));
+        // The preamp's histories oldest first.
+        for (int p = 0; p < 4; ++p)
+        {
+            lastDrive[p] = s.preDrive[p];
+            for (int k = 0; k < 3; ++k)
+                clipOld[p][k] = s.preClipHist[p][3 - k];
         }
-        clip1 = _mm_setr_ps (s.preClipHist[0][1], s.preClipHist[1][1], s.preClipHist[2][1], s.preClipHist[3][1]);
-        clip2 = _mm_setr_ps (s.preClipHist[0][2], s.preClipHist[1][2], s.preClipHist[2][2], s.preClipHist[3][2]);
-        clip3 = _mm_setr_ps (s.preClipHist[0][3], s.preClipHist[1][3], s.preClipHist[2][3], s.preClipHist[3][3]);
-        drives = _mm_loadu_ps (s.preDrive);
+        for (int k = 0; k < 3; ++k)
+            stOld[k] = s.preHist[2 - k];
         const int ri = s.powerRingIndex;
         r1 = s.powerRing[(ri + 3) & 3], r2 = s.powerRing[(ri + 2) & 3], r3 = s.powerRing[(ri + 1) & 3], r4 = s.powerRing[ri];
         decim1 = _mm_loadu_ps (s.powerDecimHist);
@@ -210,13 +220,15 @@ public:
     // Back into the block's fields, in the layout the per-sample form leaves them in, after `frames`.
     void finish (int frames) noexcept
     {
-        _mm_storeu_ps (s.preDrive, drives);
         for (int p = 0; p < 4; ++p)
         {
-            s.preClipHist[p][0] = s.preClipHist[p][1] = lane (clip1, p);
-            s.preClipHist[p][2] = lane (clip2, p);
-            s.preClipHist[p][3] = lane (clip3, p);
+            s.preDrive[p] = lastDrive[p];
+            s.preClipHist[p][0] = s.preClipHist[p][1] = clipOld[p][2];
+            s.preClipHist[p][2] = clipOld[p][1];
+            s.preClipHist[p][3] = clipOld[p][0];
         }
+        for (int k = 0; k < 3; ++k)
+            s.preHist[2 - k] = stOld[k];
         const int ri = (s.powerRingIndex + frames) & 3;
         s.powerRingIndex = ri;
         s.powerRing[(ri + 3) & 3] = r1, s.powerRing[(ri + 2) & 3] = r2, s.powerRing[(ri + 1) & 3] = r3;
@@ -228,82 +240,142 @@ public:
         s.nfb = nfb, s.resPrevIn = resPrevIn, s.res = res;
     }
 
-    // Steps 1 to 6; the two gains of this sample go to `gains`.
-    [[gnu::always_inline]] double front (float& in, bool gliding, float* gains) noexcept
+    // Steps 1 to 6; the two gains of this sample go to `gain0` and `gain1`.
+    // Steps 2 to 6 over a stretch (step 1, the input guard, runs before on the caller's buffer),
+    // skewed like the back end: in step j the k-th filter works on sample j - k.
+    [[gnu::always_inline]] void front (const float* x, bool gliding, double* out, float* gain0, float* gain1,
+                                       int n) noexcept
     {
-        // 1. Input guard.
-        const float x = flushInputSample (in);
-
-        // 2. Only the two gains glide.
-        if (gliding)
+        alignas (16) float mA[kStretch + 1], hA[kStretch + 2];
+        alignas (16) double e1A[kStretch + 2], stA[kStretch];
+        mA[0] = s.hpfX1;
+        hA[0] = s.preEq1X2, hA[1] = s.hpfY1;
+        e1A[0] = s.preEq1Y2, e1A[1] = s.preEq1Y1;
+        float gainCurrent = s.gainCurrent, pxGainCurrent = s.pxGainCurrent, hpfY1 = s.hpfY1;
+        double briteLp = s.briteLp, eq1Y1 = s.preEq1Y1, eq1Y2 = s.preEq1Y2, eq2Y1 = s.preEq2Y1, eq2Y2 = s.preEq2Y2;
+        struct
         {
-            s.gainCurrent = glide (c.gainTarget, s.gainCurrent, c.smoothing);
-            s.pxGainCurrent = glide (c.pxGainTarget, s.pxGainCurrent, c.smoothing);
-        }
-        gains[0] = s.gainCurrent;
-        gains[1] = s.pxGainCurrent;
-
-        // 3. Bright cap: the part above the low-pass passes whole, the part below it with the gain.
+            double toneX1, toneX2, toneY1, toneY2, toneFirst1Y1, toneFirst2Y1;
+        } tone {s.toneX1, s.toneX2, s.toneY1, s.toneY2, s.toneFirst1Y1, s.toneFirst2Y1};
+        const bool toneHere = c.tonePosition == 0;
+        const int steps = n + (toneHere ? 4 : 3);
         const double bc = c.briteCapCoef;
-        s.briteLp = clampD (antiDenormalD ((1.0 - bc) * x + bc * s.briteLp));
-        const float m = clampF (static_cast<float> (0.5 * (x - s.briteLp * (1.0 - gains[0]))));
-
-        // 4. High-pass and two peaking filters in cascade.
-        const float h = clampF (antiDenormal (c.hpf.b0 * m + c.hpf.b1 * s.hpfX1 + c.hpf.a1 * s.hpfY1));
-        s.hpfX1 = m;
-        const float e1x1 = s.hpfY1;
-        s.hpfY1 = h;
         const AmpBiquad& q1 = c.preEq1;
-        const double e1 = clampD (
-            antiDenormalD (q1.b0 * h + q1.b1 * e1x1 + q1.b2 * s.preEq1X2 + q1.a1 * s.preEq1Y1 + q1.a2 * s.preEq1Y2));
-        s.preEq1X2 = e1x1;
         const AmpBiquad& q2 = c.preEq2;
-        const double e2 = clampD (antiDenormalD (q2.b0 * e1 + q2.b1 * s.preEq1Y1 + q2.b2 * s.preEq1Y2 +
-                                                 q2.a1 * s.preEq2Y1 + q2.a2 * s.preEq2Y2));
-        s.preEq1Y2 = s.preEq1Y1;
-        s.preEq1Y1 = e1;
-        s.preEq2Y2 = s.preEq2Y1;
-        s.preEq2Y1 = e2;
-
-        // 5., 6.
-        const double st = clampD (2.0 * e2);
-        return c.tonePosition == 0 ? runToneStack (c, s, st) : st;
+        const auto active = [n] (int i) { return static_cast<unsigned> (i) < static_cast<unsigned> (n); };
+        for (int j = 0; j < steps; ++j)
+        {
+            if (active (j))
+            {
+                // 2. Only the two gains glide.
+                if (gliding)
+                {
+                    gainCurrent = glide (c.gainTarget, gainCurrent, c.smoothing);
+                    pxGainCurrent = glide (c.pxGainTarget, pxGainCurrent, c.smoothing);
+                }
+                gain0[j] = gainCurrent;
+                gain1[j] = pxGainCurrent;
+                // 3. Bright cap: the part above the low-pass passes whole, the part below it with the gain.
+                briteLp = clampD (antiDenormalD ((1.0 - bc) * x[j] + bc * briteLp));
+                mA[j + 1] = clampF (static_cast<float> (0.5 * (x[j] - briteLp * (1.0 - gainCurrent))));
+            }
+            // 4. High-pass and two peaking filters in cascade.
+            if (int i = j - 1; active (i))
+            {
+                hpfY1 = clampF (antiDenormal (c.hpf.b0 * mA[i + 1] + c.hpf.b1 * mA[i] + c.hpf.a1 * hpfY1));
+                hA[i + 2] = hpfY1;
+            }
+            if (int i = j - 2; active (i))
+            {
+                const double e1 = clampD (antiDenormalD (biquadSum (q1, hA + i, eq1Y1, eq1Y2)));
+                eq1Y2 = eq1Y1, eq1Y1 = e1;
+                e1A[i + 2] = e1;
+            }
+            if (int i = j - 3; active (i))
+            {
+                const double e2 = clampD (antiDenormalD (biquadSum (q2, e1A + i, eq2Y1, eq2Y2)));
+                eq2Y2 = eq2Y1, eq2Y1 = e2;
+                // 5.
+                const double st = clampD (2.0 * e2);
+                if (toneHere)
+                    stA[i] = st;
+                else
+                    out[i] = st;
+            }
+            // 6.
+            if (int i = j - 4; toneHere && active (i))
+                out[i] = runToneStack (c, tone, stA[i]);
+        }
+        s.gainCurrent = gainCurrent, s.pxGainCurrent = pxGainCurrent;
+        s.briteLp = briteLp;
+        s.hpfX1 = mA[n], s.hpfY1 = hpfY1, s.preEq1X2 = hA[n];
+        s.preEq1Y1 = eq1Y1, s.preEq1Y2 = eq1Y2, s.preEq2Y1 = eq2Y1, s.preEq2Y2 = eq2Y2;
+        s.toneX1 = tone.toneX1, s.toneX2 = tone.toneX2, s.toneY1 = tone.toneY1, s.toneY2 = tone.toneY2;
+        s.toneFirst1Y1 = tone.toneFirst1Y1, s.toneFirst2Y1 = tone.toneFirst2Y1;
     }
 
-    // Steps 7 to 9: interpolate to four phases, drive, clip, decimate.
-    [[gnu::always_inline]] float preamp (double st, const float* gains) noexcept
+    // Step 7 up to the gain after the clipper. Nothing in it feeds back, so it runs four samples at
+    // a time, one sample to a lane; each lane does the per-sample form's operations in its order.
+    [[gnu::always_inline]] void preampClip (const double* st, const float* gain0, const float* gain1, float* zOut, int n) noexcept
     {
-        const __m128d h0 = _mm_set1_pd (st), h1 = _mm_set1_pd (s.preHist[0]), h2 = _mm_set1_pd (s.preHist[1]),
-                      h3 = _mm_set1_pd (s.preHist[2]);
-        const auto interpolate = [&] (const __m128d* taps)
+        alignas (16) double hist[kStretch + 4]; // hist[3 + i] is sample i's input
+        alignas (16) float clips[4][kStretch + 4]; // [phase][3 + i]
+        const int padded = (n + 3) & ~3;
+        for (int k = 0; k < 3; ++k)
         {
-            const __m128d sum = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (taps[0], h0), _mm_mul_pd (taps[1], h1)),
-                                                        _mm_mul_pd (taps[2], h2)),
-                                            _mm_mul_pd (taps[3], h3));
-            return _mm_cvtpd_ps (_mm_min_pd (_mm_set1_pd (1.0), _mm_max_pd (_mm_set1_pd (-1.0), sum)));
-        };
-        const __m128 up = _mm_movelh_ps (interpolate (upLo), interpolate (upHi));
-        drives = antiDenormal4 (clampUnit4 (_mm_mul_ps (up, _mm_set1_ps (gains[0] * drive))));
-        const __m128 absDrives = _mm_andnot_ps (_mm_set1_ps (-0.0f), drives);
-        const __m128 clip0 =
-            clampUnit4 (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), drives), _mm_mul_ps (drives, absDrives)));
-        s.preHist[2] = s.preHist[1];
-        s.preHist[1] = s.preHist[0];
-        s.preHist[0] = st;
-        alignas (16) float terms[16];
-        _mm_store_ps (terms, _mm_mul_ps (down[0], clip0));
-        _mm_store_ps (terms + 4, _mm_mul_ps (down[1], clip1));
-        _mm_store_ps (terms + 8, _mm_mul_ps (down[2], clip2));
-        _mm_store_ps (terms + 12, _mm_mul_ps (down[3], clip3));
-        float z = 0.0f;
-        for (int t = 0; t < 16; ++t)
-            z += terms[t];
-        clip3 = clip2;
-        clip2 = clip1;
-        clip1 = clip0;
-        z = clampF (clampF (antiDenormal (clampF (z))) * gains[1]);
+            hist[k] = stOld[k];
+            for (int p = 0; p < 4; ++p)
+                clips[p][k] = clipOld[p][k];
+        }
+        for (int i = 0; i < n; ++i)
+            hist[3 + i] = st[i];
+        for (int i = n; i < padded; ++i)
+            hist[3 + i] = 0.0;
+        const __m128d one = _mm_set1_pd (1.0), minusOne = _mm_set1_pd (-1.0);
+        for (int i = 0; i < padded; i += 4)
+        {
+            const __m128 gd = _mm_mul_ps (_mm_loadu_ps (gain0 + i), _mm_set1_ps (drive));
+            for (int p = 0; p < 4; ++p)
+            {
+                const auto interpolate = [&] (int j)
+                {
+                    const __m128d sum = _mm_add_pd (
+                        _mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (kPreUpFir[p]), _mm_loadu_pd (hist + 3 + j)),
+                                                _mm_mul_pd (_mm_set1_pd (kPreUpFir[4 + p]), _mm_loadu_pd (hist + 2 + j))),
+                                    _mm_mul_pd (_mm_set1_pd (kPreUpFir[8 + p]), _mm_loadu_pd (hist + 1 + j))),
+                        _mm_mul_pd (_mm_set1_pd (kPreUpFir[12 + p]), _mm_loadu_pd (hist + j)));
+                    return _mm_cvtpd_ps (_mm_min_pd (one, _mm_max_pd (minusOne, sum)));
+                };
+                const __m128 up = _mm_movelh_ps (interpolate (i), interpolate (i + 2));
+                const __m128 d = antiDenormal4 (clampUnit4 (_mm_mul_ps (up, gd)));
+                const __m128 absD = _mm_andnot_ps (_mm_set1_ps (-0.0f), d);
+                _mm_storeu_ps (&clips[p][3 + i],
+                               clampUnit4 (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), d), _mm_mul_ps (d, absD))));
+                if (i + 4 >= n)
+                    lastDrive[p] = lane (d, n - 1 - i);
+            }
+        }
+        for (int i = 0; i < padded; i += 4)
+        {
+            __m128 z = _mm_setzero_ps();
+            for (int a = 0; a < 4; ++a)
+                for (int p = 0; p < 4; ++p)
+                    z = _mm_add_ps (z, _mm_mul_ps (_mm_set1_ps (kPreUpFir[4 * a + 3 - p] * 0.25f),
+                                                   _mm_loadu_ps (&clips[p][3 + i - a])));
+            z = clampUnit4 (_mm_mul_ps (clampUnit4 (antiDenormal4 (clampUnit4 (z))), _mm_loadu_ps (gain1 + i)));
+            _mm_storeu_ps (zOut + i, z);
+        }
+        for (int k = 0; k < 3; ++k)
+        {
+            stOld[k] = hist[n + k];
+            for (int p = 0; p < 4; ++p)
+                clipOld[p][k] = clips[p][n + k];
+        }
+    }
 
-        // 8., 9.
+    // Steps 8 and 9.
+    [[gnu::always_inline]] float preampTail (float z) noexcept
+    {
         if (c.tonePosition == 1)
             z = static_cast<float> (runToneStack (c, s, z));
         if (c.skipPreHpf == 0)
@@ -392,6 +464,20 @@ public:
         return q * 0.5f;
     }
 
+    // The power stage over a stretch, in a function of its own on a copy of the runner: the
+    // feedback loop is the longest path of the block, and its registers are then its own, whatever
+    // the other stages need.
+    [[gnu::noinline]] void powerStretch (const float* z, float* q, int n) noexcept
+    {
+        AmpRunner run = *this;
+        for (int i = 0; i < n; ++i)
+            q[i] = run.power (z[i]);
+        r1 = run.r1, r2 = run.r2, r3 = run.r3, r4 = run.r4;
+        decim1 = run.decim1, decim2 = run.decim2, decim3 = run.decim3;
+        powerOut = run.powerOut, aw1 = run.aw1, aw2 = run.aw2, bw1 = run.bw1, bw2 = run.bw2;
+        nfb = run.nfb, resPrevIn = run.resPrevIn, res = run.res;
+    }
+
     // What the two power filters' output holds besides gainAB times their input.
     [[gnu::always_inline]] float powerFiltersRest() const noexcept
     {
@@ -409,40 +495,73 @@ public:
         bw2 = bw1, bw1 = ya + dB;
     }
 
-    // Steps 11 to 15.
-    [[gnu::always_inline]] float back (float q) noexcept
+    // Steps 11 to 15 over a stretch. The six filters run skewed: in step j the k-th filter works on
+    // sample j - k, so the work of one step is independent and the longest chain a step waits on
+    // is one filter's own recursion, not the cascade's. Each filter's inputs and their history come
+    // from the stage before through arrays; its own outputs stay in registers.
+    [[gnu::always_inline]] void back (const float* q, float* out, int n) noexcept
     {
-        // 11., 12. Shelving and output level.
-        const float y = runFirstOrder (c.pxShelf, s.pxShelfX1, s.pxShelfY1, q);
-        const float r = clampF (0.25f * (c.pxOutputLevel * 2.0f * y * c.outputGain * c.trimGain));
-
-        // 13. Post equalisers in cascade.
+        alignas (16) float rA[kStretch + 2], y1A[kStretch + 2], y2A[kStretch + 2], y3A[kStretch];
+        alignas (16) double ylA[kStretch + 2];
+        rA[0] = s.postLowX2, rA[1] = s.postLowX1;
+        ylA[0] = s.postLowY2, ylA[1] = s.postLowY1;
+        y1A[0] = s.postEq1Y2, y1A[1] = s.postEq1Y1;
+        y2A[0] = s.postEq2Y2, y2A[1] = s.postEq2Y1;
+        float shelfX1 = s.pxShelfX1, shelfY1 = s.pxShelfY1;
+        double lowY1 = s.postLowY1, lowY2 = s.postLowY2;
+        float eq1Y1 = s.postEq1Y1, eq1Y2 = s.postEq1Y2, eq2Y1 = s.postEq2Y1, eq2Y2 = s.postEq2Y2;
+        float eq3Y1 = s.postEq3Y1, eq3Y2 = s.postEq3Y2, presX1 = s.presX1, presY1 = s.presY1;
         const AmpBiquad& pl = c.postLowEq;
-        const double yl = clampD (antiDenormalD (pl.b0 * r + pl.b1 * s.postLowX1 + pl.b2 * s.postLowX2 +
-                                                 pl.a1 * s.postLowY1 + pl.a2 * s.postLowY2));
-        s.postLowX2 = s.postLowX1;
-        s.postLowX1 = r;
         const AmpBiquad& p1 = c.postEq1;
-        const float y1 = clampF (static_cast<float> (antiDenormalD (
-            p1.b0 * yl + p1.b1 * s.postLowY1 + p1.b2 * s.postLowY2 + p1.a1 * s.postEq1Y1 + p1.a2 * s.postEq1Y2)));
-        s.postLowY2 = s.postLowY1;
-        s.postLowY1 = yl;
         const AmpBiquad& p2 = c.postEq2;
-        const float y2 = clampF (antiDenormal (p2.b0 * y1 + p2.b1 * s.postEq1Y1 + p2.b2 * s.postEq1Y2 +
-                                              p2.a1 * s.postEq2Y1 + p2.a2 * s.postEq2Y2));
-        s.postEq1Y2 = s.postEq1Y1;
-        s.postEq1Y1 = y1;
         const AmpBiquad& p3 = c.postEq3;
-        const float y3 = clampF (antiDenormal (p3.b0 * y2 + p3.b1 * s.postEq2Y1 + p3.b2 * s.postEq2Y2 +
-                                              p3.a1 * s.postEq3Y1 + p3.a2 * s.postEq3Y2));
-        s.postEq2Y2 = s.postEq2Y1;
-        s.postEq2Y1 = y2;
-        s.postEq3Y2 = s.postEq3Y1;
-        s.postEq3Y1 = y3;
-
-        // 14., 15. Presence.
-        const float pr = runFirstOrder (c.presenceShelf, s.presX1, s.presY1, y3);
-        return clampF (4.0f * (y3 + c.presenceAmount * clampF (pr - y3)));
+        const auto active = [n] (int i) { return static_cast<unsigned> (i) < static_cast<unsigned> (n); };
+        for (int j = 0; j < n + 5; ++j)
+        {
+            // 11., 12. Shelving and output level.
+            if (active (j))
+            {
+                const float y = runFirstOrder (c.pxShelf, shelfX1, shelfY1, q[j]);
+                rA[j + 2] = clampF (0.25f * (c.pxOutputLevel * 2.0f * y * c.outputGain * c.trimGain));
+            }
+            // 13. Post equalisers in cascade.
+            if (int i = j - 1; active (i))
+            {
+                const double yl = clampD (antiDenormalD (biquadSum (pl, rA + i, lowY1, lowY2)));
+                lowY2 = lowY1, lowY1 = yl;
+                ylA[i + 2] = yl;
+            }
+            if (int i = j - 2; active (i))
+            {
+                const float y1 = clampF (static_cast<float> (antiDenormalD (biquadSum (p1, ylA + i, eq1Y1, eq1Y2))));
+                eq1Y2 = eq1Y1, eq1Y1 = y1;
+                y1A[i + 2] = y1;
+            }
+            if (int i = j - 3; active (i))
+            {
+                const float y2 = clampF (antiDenormal (biquadSum (p2, y1A + i, eq2Y1, eq2Y2)));
+                eq2Y2 = eq2Y1, eq2Y1 = y2;
+                y2A[i + 2] = y2;
+            }
+            if (int i = j - 4; active (i))
+            {
+                const float y3 = clampF (antiDenormal (biquadSum (p3, y2A + i, eq3Y1, eq3Y2)));
+                eq3Y2 = eq3Y1, eq3Y1 = y3;
+                y3A[i] = y3;
+            }
+            // 14., 15. Presence.
+            if (int i = j - 5; active (i))
+            {
+                const float y3 = y3A[i];
+                const float pr = runFirstOrder (c.presenceShelf, presX1, presY1, y3);
+                out[i] = clampF (4.0f * (y3 + c.presenceAmount * clampF (pr - y3)));
+            }
+        }
+        s.pxShelfX1 = shelfX1, s.pxShelfY1 = shelfY1;
+        s.postLowX2 = rA[n], s.postLowX1 = rA[n + 1];
+        s.postLowY1 = lowY1, s.postLowY2 = lowY2;
+        s.postEq1Y1 = eq1Y1, s.postEq1Y2 = eq1Y2, s.postEq2Y1 = eq2Y1, s.postEq2Y2 = eq2Y2;
+        s.postEq3Y1 = eq3Y1, s.postEq3Y2 = eq3Y2, s.presX1 = presX1, s.presY1 = presY1;
     }
 
 private:
@@ -467,17 +586,22 @@ private:
     const AmpPowerFilter& fb = c.powerFilterB;
     const double gainAB = static_cast<double> (fa.b0) * fb.b0;
     const __m128 powerDownLo = _mm_loadu_ps (kPowerFirHalf), powerDownHi = _mm_loadu_ps (kPowerFirHalf + 4);
-    __m128d upLo[4], upHi[4];
-    __m128 down[4], powerUp[4];
-    __m128 clip1, clip2, clip3, drives;
+    __m128 powerUp[4];
+    double stOld[3];
+    float clipOld[4][3], lastDrive[4];
     float r1, r2, r3, r4;
     __m128 decim1, decim2, decim3;
     float powerOut, aw1, aw2, bw1, bw2, nfb, resPrevIn, res;
 };
 
 template <bool kFeedback, bool kResonance, bool kClassB>
-void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* output, int frames) noexcept
+void runBlock (const AmpCoefficients& coefficients, AmpState& state, float* input, float* output, int frames) noexcept
 {
+    // Copies the block's stores cannot reach: the buffers are plain floats, so a store to one could
+    // change any float the compiler cannot see is separate, and the recursions would go through
+    // memory and reload their coefficients every sample.
+    const AmpCoefficients c = coefficients;
+    AmpState s = state;
     // A glide that sits on its fixed point stays there: skip it for the block.
     const bool gliding = glide (c.gainTarget, s.gainCurrent, c.smoothing) != s.gainCurrent ||
                          glide (c.pxGainTarget, s.pxGainCurrent, c.smoothing) != s.pxGainCurrent;
@@ -485,22 +609,25 @@ void runBlock (const AmpCoefficients& c, AmpState& s, float* input, float* outpu
     // Stage by stage over stretches of samples: each loop carries only its own recursions, so
     // consecutive samples overlap instead of waiting for the whole chain of the one before. With
     // feedback the power stage's own loop is the longest path by far.
-    constexpr int kStretch = 64;
     for (int at = 0; at < frames; at += kStretch)
     {
         const int n = std::min (kStretch, frames - at);
-        double front[kStretch];
-        float gains[kStretch][2], z[kStretch], q[kStretch];
+        alignas (16) double front[kStretch];
+        alignas (16) float x[kStretch], gain0[kStretch], gain1[kStretch], z[kStretch], q[kStretch], y[kStretch];
         for (int i = 0; i < n; ++i)
-            front[i] = run.front (input[at + i], gliding, gains[i]);
+            x[i] = flushInputSample (input[at + i]);
+        run.front (x, gliding, front, gain0, gain1, n);
+        for (int i = n; i < ((n + 3) & ~3); ++i)
+            gain0[i] = gain1[i] = 0.0f;
+        run.preampClip (front, gain0, gain1, z, n);
         for (int i = 0; i < n; ++i)
-            z[i] = run.preamp (front[i], gains[i]);
-        for (int i = 0; i < n; ++i)
-            q[i] = run.power (z[i]);
-        for (int i = 0; i < n; ++i)
-            output[at + i] = run.back (q[i]);
+            z[i] = run.preampTail (z[i]);
+        run.powerStretch (z, q, n);
+        run.back (q, y, n);
+        std::memcpy (output + at, y, sizeof (float) * static_cast<size_t> (n));
     }
     run.finish (frames);
+    state = s;
 }
 } // namespace
 
