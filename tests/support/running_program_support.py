@@ -39,13 +39,15 @@ def run(env, *argv, capture=False):
 
 
 class Program:
-    """Plektra with its own settings folder and no sound; `unset` names variables it must not see."""
+    """Plektra with its own settings folder and no sound; `unset` names variables it must not see,
+    `extra_env` adds some."""
 
-    def __init__(self, app, home, display, unset=()):
+    def __init__(self, app, home, display, unset=(), extra_env=None, args=("--sound=null",)):
         self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
         for name in unset:
             self.env.pop(name, None)
-        self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env.update(extra_env or {})
+        self.process = subprocess.Popen([app] + list(args), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = self.settled_window()
 
     def find_window(self, name="^Plektra$"):

@@ -12,10 +12,9 @@ import sys
 import tempfile
 import time
 
-from PIL import Image
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display  # noqa: E402,F401  (the pane checks take it from here)
+import running_program_support  # noqa: E402
+from running_program_support import Display, run  # noqa: E402,F401  (the pane checks take Display from here)
 
 
 MENU_BAR_HEIGHT = 24
@@ -55,29 +54,13 @@ def first_run(app, home, display, problems, extra_env=None):
     problems.check(first.quit() == 0, "the first run did not end cleanly")
 
 
-def run(env, *argv, capture=False):
-    result = subprocess.run(list(argv), env=env, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, text=True)
-    return result.stdout if capture else result.returncode
-
-
-class Program:
+class Program(running_program_support.Program):
     def __init__(self, app, home, display, extra_env=None, args=("--sound=null",)):
-        self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home,
-                        PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
-        self.env.update(extra_env or {})
-        self.process = subprocess.Popen([app] + list(args), env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        self.window = self.settled_window()
+        super().__init__(app, home, display, extra_env=extra_env, args=args)
         # Coordinates given to click and drag are the main pane's: it lies under the window's menu
         # bar (the look and feel's default height, 24) with no border at the left.
         ox, oy = self.window_origin()
         self.origin = (ox, oy + MENU_BAR_HEIGHT)
-
-    def find_window(self):
-        out = run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name",
-                  "^Plektra$", capture=True).split()
-        return out[0] if out else ""
 
     def settled_window(self):
         # The splash screen comes first, and the main window can be made again while the main pane
@@ -98,9 +81,6 @@ class Program:
 
     def window_origin(self):
         return self.geometry(self.window)[:2] if self.window else (0, 0)
-
-    def xdo(self, *args):
-        run(self.env, "xdotool", *args)
 
     def click(self, x, y, wait=0.6):
         """A click at main-pane coordinates (the origin's)."""
@@ -128,25 +108,8 @@ class Program:
         self.xdo("type", "--delay", "40", text)
         time.sleep(wait)
 
-    def shot(self, path):
-        run(self.env, "import", "-window", "root", path)
-        return Image.open(path).convert("RGB")
-
     def alive(self):
         return self.process.poll() is None
-
-    def quit(self):
-        # A key that arrives before the window has the focus is sent again.
-        for _ in range(5):
-            self.window = self.find_window() or self.window
-            self.xdo("windowfocus", "--sync", self.window)
-            self.xdo("key", "--clearmodifiers", "--window", self.window, "ctrl+q")
-            try:
-                return self.process.wait(timeout=8)
-            except subprocess.TimeoutExpired:
-                pass
-        self.process.kill()
-        return -1
 
 
 def transport_top(program):
