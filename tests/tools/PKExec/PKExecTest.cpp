@@ -220,6 +220,11 @@ TEST (TrayItem, IconChangesReachTheWatcher)
     });
     item.setIcon (pictures[0], tooltipOf (false).toStdString());
     ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, 10)) << "the watcher read no item";
+    // The watcher may read the item before the item has heard whether a host shows it.
+    waitUntil ([&] {
+        const std::lock_guard<std::mutex> l (lock);
+        return ! events.empty();
+    }, 10);
     {
         const std::lock_guard<std::mutex> l (lock);
         EXPECT_EQ (events, std::vector<px::StatusNotifierItem::Event> { px::StatusNotifierItem::Event::shown });
