@@ -39,7 +39,7 @@ class Program:
         out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", name, capture=True).split()
         return out[0] if out else ""
 
-    def settled(self, name, tries=120):
+    def settled(self, name, tries=240):
         # The window can be made again while the main pane settles: its id must stay for a while.
         last = ""
         for _ in range(tries):
