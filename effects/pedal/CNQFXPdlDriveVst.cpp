@@ -52,12 +52,7 @@ struct PostEqWave
     // Each lane summed in the order of the single section.
     __m128 output (__m128 in) const noexcept
     {
-        __m128 a = _mm_mul_ps (c[0], in);
-        a = _mm_add_ps (a, _mm_mul_ps (c[1], x1));
-        a = _mm_add_ps (a, _mm_mul_ps (c[2], x2));
-        a = _mm_add_ps (a, _mm_mul_ps (c[3], y1));
-        a = _mm_add_ps (a, _mm_mul_ps (c[4], y2));
-        return clampUnit4 (antiDenormal4 (a));
+        return clampUnit4 (antiDenormal4 (biquadSum4 (c, in, x1, x2, y1, y2)));
     }
 
     void take (__m128 in, __m128 out) noexcept
@@ -73,11 +68,10 @@ struct PostEqWave
     {
         const __m128 m = _mm_castsi128_ps (_mm_setr_epi32 (-static_cast<int> (t < n), -static_cast<int> (t >= 1 && t <= n),
                                                             -static_cast<int> (t >= 2 && t <= n + 1), 0));
-        const auto pick = [m] (__m128 a, __m128 b) { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); };
-        x2 = pick (x1, x2);
-        x1 = pick (in, x1);
-        y2 = pick (y1, y2);
-        y1 = pick (out, y1);
+        x2 = selectLanes4 (m, x1, x2);
+        x1 = selectLanes4 (m, in, x1);
+        y2 = selectLanes4 (m, y1, y2);
+        y1 = selectLanes4 (m, out, y1);
     }
 
     __m128 c[5];
