@@ -423,8 +423,14 @@ TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
     const auto menu = waitForWindow ("^menu$");
     ASSERT_FALSE (menu.empty()) << "ContextMenu showed no menu";
     const auto place = geometryOf (menu);
-    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (place.getX() + 40), std::to_string (place.getY() + 10), "click", "1" });
-    const auto aboutFromMenu = waitForWindow (alertWindow);
+    // A menu ignores a click in its first quarter second (a press that opened it must not also choose),
+    // so the click is repeated until the box shows.
+    std::string aboutFromMenu;
+    waitUntil ([&]
+    {
+        runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (place.getX() + 40), std::to_string (place.getY() + 10), "click", "1" });
+        return waitUntil ([&] { return ! (aboutFromMenu = window (alertWindow)).empty(); }, 1);
+    }, 20);
     ASSERT_FALSE (aboutFromMenu.empty()) << "the menu's About showed no box";
     EXPECT_TRUE (answer (aboutFromMenu, "Return"));
 
