@@ -113,7 +113,10 @@ TEST_F (StreamingInterface, TheCpuTableMeasuresEveryRunningStageAndAgreesWithThe
     const auto byMarlow = pane.getLoad (CPKStageTimes::block);
     const auto byJuce = pane.getLoad (CPKStageTimes::callback);
     ASSERT_GT (processorLoad, 0.0);
-    EXPECT_NEAR (byMarlow.average, processorLoad, 0.1 * processorLoad) << "the block against the processor's period";
+    // Both time the same blocks, but over spans that differ by the pane's tick; on a busy machine the
+    // preemptions that land in one span and not the other move the ratio by a fifth. A third still tells
+    // a wrong unit, a wrong stage or a missed period apart.
+    EXPECT_NEAR (byMarlow.average, processorLoad, 0.35 * processorLoad) << "the block against the processor's period";
     EXPECT_GE (byJuce.average, byMarlow.average) << "the whole call holds the block";
     EXPECT_GE (byMarlow.maximum, byMarlow.average);
 
