@@ -120,7 +120,7 @@ TEST_F (CommandShell, EveryCommandOfTheMenuDoesWhatItsEntrySays)
         { 9091, [&] { EXPECT_TRUE (called ("current preset")); } },
         { 9092, [&] { EXPECT_TRUE (called ("9092")); } },
     };
-    player->setAutoChange (false);
+    player->setMarkerPlayback (false);
     const auto viewBefore = before();
     for (int id : ids)
     {
@@ -185,7 +185,7 @@ TEST_F (CommandShell, TextEnabledAndTickedFollowTheirStates)
         for (int id : { 210, 211, 212 })
             EXPECT_EQ (commands->isCommandTicked (id), id - 210 == mode);
     }
-    player->setAutoChange (true);
+    player->setMarkerPlayback (true);
     EXPECT_TRUE (commands->isCommandTicked (214));
 
     commands->setCommandEnabled (204, true);
