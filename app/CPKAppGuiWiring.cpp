@@ -60,17 +60,7 @@ void wireGuiHooks (CPKApp& app)
         CPKPathListImporter importer (juce::StringArray (file.getFullPathName()), target);
         importer.runImport();
     };
-    commands.importItunes = [] {
-        const auto exportFile = CPKItunesLibraryImporter::getDefaultExportFile();
-        if (! exportFile.existsAsFile())
-        {
-            CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, "iTunes",
-                                                 "No iTunes library export was found at " + exportFile.getFullPathName(), "OK");
-            return;
-        }
-        CPKItunesLibraryImporter importer ("Music", exportFile);
-        importer.runImport();
-    };
+    commands.importItunes = [] { CPKItunesLibraryImporter::runMenuImport (CPKItunesLibraryImporter::getDefaultExportFile()); };
     commands.importSundialFile = [] (const juce::File& file) {
         const auto result = importHardwareProgramFile (file);
         if (! result.readable)
