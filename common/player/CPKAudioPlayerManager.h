@@ -217,8 +217,8 @@ public:
     void startRecording();
     void stopRecording();
     bool isRecordingWithoutSong() const noexcept { return recordingWithoutSong.load(); }
-    // The folder raw takes are written to (the user's cache folder, not the temporary one).
-    static juce::File getRecordingCacheFolder();
+    // The folder raw takes are written to until they are converted: the temporary folder.
+    static juce::File getRecordingTempFolder();
     // What became of the last take: the filed path, or where the raw take was kept and why.
     juce::String getLastRecordingReport() const;
     // Converts a finished raw take; by default through the recording converter. Returns the filed
