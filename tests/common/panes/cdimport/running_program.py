@@ -33,9 +33,14 @@ ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 SECTORS = (225, 150)  # 3 s and 2 s
 FRAMES_PER_SECTOR = 588
 PANE = (661, 481)
-# The window's controls, in its own coordinates.
+# The window's controls and table, in its own coordinates.
 OPEN_IMAGE = (330, 419)
 IMPORT = (556, 419)
+TABLE_BODY = (60, 200, 600, 390)
+TABLE_COLOUR = (25, 25, 27)
+FIRST_ROW_TOP, ROW_HEIGHT = 122, 22
+NAME_COLUMN = (140, 380)
+COMPLETED_TITLE = "Importing the CD has been completed"
 P = rp.Problems()
 
 
@@ -106,6 +111,29 @@ class Window(rp.Program):
         height -= rp.MENU_BAR_HEIGHT
         self.click((width - PANE[0]) // 2 + point[0], (height - PANE[1]) // 2 + point[1], wait)
 
+    def pane_pixels(self, artefacts, box, step):
+        """The colours of the screen in a box of the CD window's coordinates, every `step` pixels."""
+        img = self.shot(os.path.join(artefacts, "probe.png"))
+        width, height = self.geometry(self.window)[2:]
+        ox = self.origin[0] + (width - PANE[0]) // 2
+        oy = self.origin[1] + (height - rp.MENU_BAR_HEIGHT - PANE[1]) // 2
+        px = img.load()
+        return [px[ox + x, oy + y] for x in range(box[0], box[2], step) for y in range(box[1], box[3], step)]
+
+    def window_shown(self, artefacts):
+        """The CD window is up: the body of its empty track table is its one dark colour."""
+        body = self.pane_pixels(artefacts, TABLE_BODY, 7)
+        return sum(1 for c in body if all(abs(v - t) <= 3 for v, t in zip(c, TABLE_COLOUR))) >= 0.95 * len(body)
+
+    def tracks_listed(self, artefacts, count):
+        """Each of the first `count` rows shows its name in white."""
+        for row in range(count):
+            top = FIRST_ROW_TOP + row * ROW_HEIGHT
+            cells = self.pane_pixels(artefacts, (NAME_COLUMN[0], top, NAME_COLUMN[1], top + 16), 1)
+            if not any(min(c) > 200 for c in cells):
+                return False
+        return True
+
     def other_window(self):
         """A visible top-level window of the program besides the main one (a dialog), or ""."""
         out = rp.run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", ".*",
@@ -137,18 +165,23 @@ class Window(rp.Program):
 
     def rip(self, artefacts, name):
         """Import with every track ticked; the completion question is closed with Close."""
-        time.sleep(1.5)  # the listing of the image
+        if not P.check(self.wait_for(lambda: self.tracks_listed(artefacts, len(SECTORS)), 60),
+                       "%s: the image's tracks were not listed" % name):
+            self.shot(os.path.join(artefacts, name + "_not_listed.png"))
+            return
         self.shot(os.path.join(artefacts, name + "_listed.png"))
         self.pane_click(IMPORT)
-        if not P.check(self.wait_for(lambda: self.other_window() != "", 90), "%s: no completion question came" % name):
+        # The progress window comes first; the question is the window with the completion's title.
+        question = lambda: self.find_window("^" + COMPLETED_TITLE)
+        if not P.check(self.wait_for(lambda: question() != "", 120), "%s: no completion question came" % name):
+            self.shot(os.path.join(artefacts, name + "_no_question.png"))
             return
-        time.sleep(1.0)
+        time.sleep(0.5)
         self.shot(os.path.join(artefacts, name + "_completed.png"))
-        dialog = self.other_window()
-        self.xdo("windowfocus", "--sync", dialog)
+        self.xdo("windowfocus", "--sync", question())
         # Continue, Close: the second button closes the window.
-        self.keys("Tab", "Return", wait=1.0)
-        P.check(self.wait_for(lambda: self.other_window() == "", 20), "%s: the completion question stayed" % name)
+        self.keys("Tab", "Return", wait=0.5)
+        P.check(self.wait_for(lambda: question() == "", 20), "%s: the completion question stayed" % name)
 
 
 def main(app, artefacts):
@@ -177,8 +210,10 @@ def main(app, artefacts):
             time.sleep(1.0)
             program.xdo("windowfocus", "--sync", program.window)
             program.open_import_cd()
+            P.check(program.wait_for(lambda: program.window_shown(artefacts), 30), "File > Import CD... showed no CD window")
             program.shot(os.path.join(artefacts, "cd_window.png"))
-            program.pane_click(OPEN_IMAGE, wait=1.5)
+            program.pane_click(OPEN_IMAGE, wait=0.5)
+            program.wait_for(lambda: program.other_window() != "", 30)
             chooser = program.other_window()
             if P.check(chooser != "", "\"Open Image...\" opened no file chooser"):
                 program.shot(os.path.join(artefacts, "chooser.png"))
