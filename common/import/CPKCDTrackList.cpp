@@ -73,9 +73,13 @@ bool CPKCDTrackList::refreshTrackList()
         return false;
 
     trackListBuilt = true;
-    // The drive that was opened, which is not the first one when an image was chosen.
+    // The first drive names the disc, unless the user chose an image, which is named instead.
+    const auto names = CPKAudioCDRead::getCDDriveNames();
     const auto* drive = cdReader->getDrive();
-    cdNameLabel = driveLabel (drive != nullptr ? juce::String (drive->getName()) : juce::String());
+    if (! preferredDrive.empty() && drive != nullptr && drive->getName() == preferredDrive)
+        cdNameLabel = driveLabel (juce::String (preferredDrive));
+    else
+        cdNameLabel = driveLabel (names.empty() ? juce::String() : juce::String (names.front()));
     data.deleteAllChildElements();
     const int n = cdReader->getNumTracks();
     checkedTracks.clear();
