@@ -10,6 +10,7 @@
 #include "common/import/CPKPathListImporter.h"
 #include "common/panes/library/CPKLibraryImports.h"
 #include "common/panes/library/CPKLibraryListViewBase.h"
+#include "marlow_juce/common/CMBXApplicationFolders.h"
 
 void wireItemInfoHooks (bool wire);
 void wireSoftwareUpdateHook();
@@ -33,9 +34,25 @@ void wireGuiHooks (CPKApp& app)
     wireDebugWindowHooks (&app);
 
     // Files dropped on the library tree or a library view.
+    // A CD image among them opens the CD importer window on it; the rest is imported as files.
     CPKLibraryImports::hook() = [] (const juce::StringArray& paths, CPKLibData* target) {
-        CPKPathListImporter importer (paths, target);
-        importer.runImport();
+        juce::StringArray files;
+        juce::File image;
+        for (const auto& path : paths)
+        {
+            const juce::File f (path);
+            if (! isCdImageFile (f) || ! f.existsAsFile())
+                files.add (path);
+            else if (image == juce::File())
+                image = f; // one window, so the first image
+        }
+        if (! files.isEmpty())
+        {
+            CPKPathListImporter importer (files, target);
+            importer.runImport();
+        }
+        if (image != juce::File())
+            openCdImportWindow (image);
     };
 
     // The importers run their jobs under their own progress window and select what they added.
@@ -43,17 +60,7 @@ void wireGuiHooks (CPKApp& app)
         CPKPathListImporter importer (juce::StringArray (file.getFullPathName()), target);
         importer.runImport();
     };
-    commands.importItunes = [] {
-        const auto exportFile = CPKItunesLibraryImporter::getDefaultExportFile();
-        if (! exportFile.existsAsFile())
-        {
-            CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, "iTunes",
-                                                 "No iTunes library export was found at " + exportFile.getFullPathName(), "OK");
-            return;
-        }
-        CPKItunesLibraryImporter importer ("Music", exportFile);
-        importer.runImport();
-    };
+    commands.importItunes = [] { CPKItunesLibraryImporter::runMenuImport (CPKItunesLibraryImporter::getDefaultExportFile()); };
     commands.importSundialFile = [] (const juce::File& file) {
         const auto result = importHardwareProgramFile (file);
         if (! result.readable)

@@ -9,14 +9,27 @@ void wirePedalAndCdHooks (CPKApp& app)
 {
     CPKModalBasePane::mainPane = [&app] { return app.getMainPane(); };
     // The command has switched the commands off; the window switches them on again as it goes.
-    CPKCommandManager::hooks().importCd = [] {
-        auto* pane = new CPKCDImporterPane();
-        auto* cover = CPKModalBasePane::showOverMainPane (pane);
-        if (cover->getParentComponent() == nullptr)
-        {
-            delete cover; // no main pane to show it on
+    CPKCommandManager::hooks().importCd = [] { openCdImportWindow (juce::File()); };
+}
+
+void openCdImportWindow (const juce::File& image)
+{
+    auto* commands = CPKCommandManager::instance();
+    if (commands != nullptr && image != juce::File())
+    {
+        // The window is modal over the main pane: while one is open no other is started.
+        if (! commands->commandsEnabled)
             return;
-        }
-        pane->setCover (cover);
-    };
+        commands->commandsEnabled = false;
+    }
+    auto* pane = new CPKCDImporterPane();
+    auto* cover = CPKModalBasePane::showOverMainPane (pane);
+    if (cover->getParentComponent() == nullptr)
+    {
+        delete cover; // no main pane to show it on; the window gave the commands back as it went
+        return;
+    }
+    pane->setCover (cover);
+    if (image != juce::File())
+        pane->openImage (image);
 }

@@ -19,26 +19,6 @@ juce::String localText (const char* key)
     auto* resources = CMBXResource::instance();
     return resources != nullptr ? resources->getString (key) : juce::String (key);
 }
-// A finished take becomes the next "My Recording N" in the format the recording settings name, in
-// the user's recordings folder and the My Recordings list. The raw take is deleted only once the
-// converted file is complete; on Cancel or an error it stays, and the player says where.
-juce::String fileTake (const juce::File& rawTake, juce::String& error)
-{
-    auto* prefs = CPKPreferences::instance();
-    const auto word = recordingnames::formatWordFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "Format", 0) : 0);
-    juce::XmlElement settings ("Settings");
-    settings.setAttribute ("BitRate", recordingnames::bitRateFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "BitRate", 2) : 2));
-    const juce::File folder (getMyRecordingsFolder (true));
-    const auto target = recordingnames::makeRecordingPath (folder, word);
-    if (! convertTake (rawTake, word, target, &settings, error))
-        return {};
-    if (auto* library = CPKLibraryManager::instance())
-    {
-        CPKLibData* recordings = library->findLibrary (juce::Uuid (CPKLibraryManager::myRecordingsId), nullptr, true);
-        library->addAudioFile (target, recordings, false);
-    }
-    return target.getFullPathName();
-}
 } // namespace
 
 void wirePlayerManager()
@@ -64,7 +44,7 @@ void wirePlayerManager()
                 }
             });
     });
-    player->setTakeFiler (fileTake);
+    player->setTakeFiler (fileTakeAsRecording);
     player->setSongAvailabilityQuery ([] {
         auto* library = CPKLibraryManager::instance();
         return library != nullptr && ! library->getSelectedLibraryId().isNull();

@@ -2,6 +2,7 @@
 
 #include "app/CPKAppKeyTargets.h"
 #include "app/CPKAppMarkers.h"
+#include "app/CPKAppPedalCdWiring.h"
 #include "app/CPKCommandLineHandOver.h"
 #include "app/CPKDeviceDaemonStart.h"
 #include "common/app/CPKCpuSelector.h"
@@ -34,6 +35,7 @@
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKLookAndFeel.h"
 #include "externals/Kelpie/library/AudioFileFactory.h"
+#include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
@@ -356,6 +358,18 @@ void CPKApp::startupFinish()
         auto message = text ("AlertDialogWindow_DamagedPreferences_Message")
                            .replace ("***", prefs->getDamagedFileBackup().getFileName());
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plektra", message, text ("Common_Action_OK"));
+    }
+
+    // A CD image on the command line ("Plektra disc.cue") opens the CD importer on it once the
+    // main window is up.
+    for (const auto& a : juce::StringArray::fromTokens (commandLine, true))
+    {
+        const auto image = juce::File::getCurrentWorkingDirectory().getChildFile (a.unquoted());
+        if (! a.startsWith ("-") && isCdImageFile (image))
+        {
+            juce::MessageManager::callAsync ([image] { openCdImportWindow (image); });
+            break;
+        }
     }
 
     writeStartupLog (marker::softwareUpdate, true);

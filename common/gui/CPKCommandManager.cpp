@@ -207,7 +207,7 @@ bool CPKCommandManager::isCommandEnabled (int id)
                 return false;
             if (p == nullptr || p->isLoopEnabled())
                 return true;
-            return p->getMarkerCount (true) > 0;
+            return p->getNumMarkers (true) > 0;
         case 305:
             return e != nullptr ? e->getGuitarProgramList() != nullptr : flagsRule;
         case 306:
@@ -413,7 +413,7 @@ bool CPKCommandManager::performCommand (int id, bool isKeyDown)
         case 211:
         case 212: return onPlayer ([id] (CPKAudioPlayerManager& pl) { pl.setRepeatMode (id - 210); });
         case 213: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.toggleLoop(); pl.setRepeatMode (2); });
-        case 214: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.setAutoChange (! pl.isAutoChangeOn()); });
+        case 214: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.setMarkerPlayback (! pl.isAutoChangeOn()); });
         case 300: return onGui ([] (CPKGuiManager& gm) { gm.toggleSieveEditPanelShown(); });
         case 301: return onGui ([] (CPKGuiManager& gm) { gm.toggleMarkerListShown(); });
         case 302: return onGui ([] (CPKGuiManager& gm) { gm.togglePedalSettingsShown(); });

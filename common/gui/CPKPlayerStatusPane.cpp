@@ -158,7 +158,7 @@ void CPKPlayerStatusPane::buttonClicked (juce::Button* b)
             player->setRepeatMode (2);
     }
     else if (b == &autoChange)
-        player->setAutoChange (! player->isAutoChangeOn());
+        player->setMarkerPlayback (! player->isAutoChangeOn());
 }
 
 void CPKPlayerStatusPane::handleMessage (const juce::Message& m)

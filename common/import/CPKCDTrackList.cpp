@@ -4,6 +4,7 @@
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CMBXTimeTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -38,6 +39,13 @@ void CPKCDTrackList::setImportState (ImportState state)
 
 bool CPKCDTrackList::openAnyDrive()
 {
+    if (! preferredDrive.empty())
+    {
+        const auto names = CPKAudioCDRead::getCDDriveNames();
+        const auto at = std::find (names.begin(), names.end(), preferredDrive);
+        if (at != names.end() && cdReader->openDrive (static_cast<int> (at - names.begin())) == 0)
+            return true;
+    }
     // Drive names begin with their letter on some systems: the characters are tried in ascending
     // order, then every drive by its place in the list.
     for (int c = 0x20; c <= 0x7e; ++c)
@@ -65,8 +73,13 @@ bool CPKCDTrackList::refreshTrackList()
         return false;
 
     trackListBuilt = true;
+    // The first drive names the disc, unless the user chose an image, which is named instead.
     const auto names = CPKAudioCDRead::getCDDriveNames();
-    cdNameLabel = driveLabel (names.empty() ? juce::String() : juce::String (names.front()));
+    const auto* drive = cdReader->getDrive();
+    if (! preferredDrive.empty() && drive != nullptr && drive->getName() == preferredDrive)
+        cdNameLabel = driveLabel (juce::String (preferredDrive));
+    else
+        cdNameLabel = driveLabel (names.empty() ? juce::String() : juce::String (names.front()));
     data.deleteAllChildElements();
     const int n = cdReader->getNumTracks();
     checkedTracks.clear();

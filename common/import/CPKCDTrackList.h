@@ -61,6 +61,9 @@ public:
     // "DRIVE : " and the first drive's name, the album name of a recognised disc, or "-" without one.
     const juce::String& getCdNameLabel() const noexcept { return cdNameLabel; }
 
+    // A drive the listing tries before all others (the disc image the user opened); empty for none.
+    std::string preferredDrive;
+
     // Answers whether the rip thread runs (the window's thread); false by default.
     std::function<bool()> isRipRunning;
 

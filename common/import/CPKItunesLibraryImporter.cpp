@@ -18,6 +18,19 @@ void CPKItunesLibraryImporter::collectFiles (juce::Array<juce::File>& list, cons
     list.addArray (collected.files);
 }
 
+void CPKItunesLibraryImporter::runMenuImport (const juce::File& exportFile)
+{
+    CPKItunesLibraryImporter importer ("Music", exportFile);
+    if (exportFile.existsAsFile())
+    {
+        importer.runImport();
+        return;
+    }
+    importer.prepareTarget();
+    if (auto* manager = CPKLibraryManager::instance(); manager != nullptr && importer.getTarget() != nullptr)
+        manager->notifyLibraryContentsChanged (importer.getTarget());
+}
+
 CPKLibData* CPKItunesLibraryImporter::getTargetLibrary()
 {
     auto* manager = CPKLibraryManager::instance();

@@ -16,6 +16,11 @@ public:
     explicit CPKItunesLibraryImporter (const juce::String& playlistName, const juce::File& exportFile = {});
 
     static juce::File getDefaultExportFile();
+
+    // File > Import iTunes Library...: imports the export's songs into the iTunes Library, which is
+    // made again when the user deleted it. Without an export there is nothing to import and
+    // nothing to say: the library is still there (and told as changed) for the command to select.
+    static void runMenuImport (const juce::File& exportFile);
     // A "file:" location as a path: percent escapes undone (a "+" stays a plus), "file://localhost"
     // or "file://" removed. Empty for anything that names no local file (another scheme, another
     // host, an empty path).

@@ -14,16 +14,6 @@ juce::String localised (const char* key)
     return resources != nullptr ? resources->getString (key) : juce::String();
 }
 
-// Days from a fixed origin for a Gregorian date (month 1..12); differences give elapsed days.
-int64_t dayNumber (int y, int m, int d)
-{
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
 } // namespace
 
 CPKSnapshotManager::CPKSnapshotManager()
@@ -72,8 +62,15 @@ bool CPKSnapshotManager::isExpired (int y, int m, int d, juce::Time today, int d
     // A date that names no day (a damaged TimeInfo) is judged as the first valid day before it.
     m = std::clamp (m, 1, 12);
     d = std::clamp (d, 1, daysInMonth (y, m));
-    const int64_t elapsed = dayNumber (today.getYear(), today.getMonth() + 1, today.getDayOfMonth()) - dayNumber (y, m, d);
-    return elapsed >= days;
+    const int year = today.getYear(), month = today.getMonth() + 1, day = today.getDayOfMonth();
+    if (y == year && m == month)
+        return d <= day - days;
+    // A date after today (the clock was set back) is kept: nothing says how old it is.
+    if (y > year || (y == year && m > month))
+        return false;
+    // Any earlier month counts as the month just before this one, so a snapshot from further back
+    // is kept by the days of its own month, not by the days that passed.
+    return d <= daysInMonth (y, m) + day - days;
 }
 
 void CPKSnapshotManager::pruneSnapshots()

@@ -70,7 +70,8 @@ public:
     std::function<void()> incompatibleProgramAlert;
 
     // Whether a snapshot taken on (y, m, d) is dropped on the day `today` when kept saveDays days:
-    // by the days that really passed between the two dates.
+    // by the days passed within this month, and as if from last month for any earlier month;
+    // a date after today is kept.
     static bool isExpired (int y, int m, int d, juce::Time today, int saveDays);
     static std::unique_ptr<juce::XmlElement> createTimeInfo (juce::Time t);
     static juce::String makeMenuText (const juce::XmlElement& snapshot);

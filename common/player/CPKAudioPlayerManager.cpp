@@ -134,7 +134,7 @@ void CPKAudioPlayerManager::loadSettings()
     const bool newTempoOn = prefs->getBoolValue ("Player", "Settings", "TempoChange", tempoChangeOn.load());
     setShuffle (newShuffle);
     setLoopEnabled (newLoop);
-    setAutoChange (newAuto);
+    setMarkerPlayback (newAuto);
     setRepeatMode (newRepeat); // a value outside 0 to 2 is ignored
     pitchChangeOn.store (newPitchOn);
     tempoChangeOn.store (newTempoOn);

@@ -158,7 +158,7 @@ public:
     juce::String getLastLoadError() const;
 
     // ---- markers [message]
-    void setAutoChange (bool on);
+    void setMarkerPlayback (bool on);
     bool isAutoChangeOn() const noexcept { return autoChange.load(); }
     int insertMarker (double seconds, const juce::Uuid& effectId, const juce::Uuid& sieveId, int sieveOnOff, int flags,
                       bool selected);
@@ -176,9 +176,21 @@ public:
     void setMarkerFlags (int index, int flags);
     void setMarkerSieveOnOff (int index, int value);
     void setMarkerPrograms (int index, const juce::Uuid& effectId, const juce::Uuid& sieveId);
-    int getMarkerCount (bool excludeLoopMarkers) const;
+    int getNumMarkers (bool excludeLoopMarkers) const;
+    // The current song's marker sequence; null without a song. The manager thread advances it and
+    // replaces it when a song is taken over: read it under the player lock (getClassLock), or use
+    // the copies below.
+    CPKSeqPlayer* getSeqPlayer() const noexcept { return sequence.get(); }
     // A copy taken under the player lock: the sequence may change or go right after.
     std::optional<CPKSeqPlayer::Marker> getMarkerAt (int index) const;
+    // The markers at index - 1 and index + 1; none past either end.
+    std::optional<CPKSeqPlayer::Marker> getMarkerBefore (int index) const;
+    std::optional<CPKSeqPlayer::Marker> getMarkerAfter (int index) const;
+    // The markers before and after the one with `id`; none when it is the first (last) or unknown.
+    std::optional<CPKSeqPlayer::Marker> getMarkerBeforeId (const juce::Uuid& id) const;
+    std::optional<CPKSeqPlayer::Marker> getMarkerAfterId (const juce::Uuid& id) const;
+    // The marker's Sieve on/off value; 0 when there is no such marker.
+    int getMarkerSieveOnOff (int index) const;
     std::optional<CPKSeqPlayer::Marker> findMarker (const juce::Uuid& id) const;
     int indexOfMarker (const juce::Uuid& id) const;
     int mapMarkerIndexSkippingLoop (int index) const;
@@ -205,8 +217,8 @@ public:
     void startRecording();
     void stopRecording();
     bool isRecordingWithoutSong() const noexcept { return recordingWithoutSong.load(); }
-    // The folder raw takes are written to (the user's cache folder, not the temporary one).
-    static juce::File getRecordingCacheFolder();
+    // The folder raw takes are written to until they are converted: the temporary folder.
+    static juce::File getRecordingTempFolder();
     // What became of the last take: the filed path, or where the raw take was kept and why.
     juce::String getLastRecordingReport() const;
     // Converts a finished raw take; by default through the recording converter. Returns the filed

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-void CPKAudioPlayerManager::setAutoChange (bool on)
+void CPKAudioPlayerManager::setMarkerPlayback (bool on)
 {
     CMBXScopedLock guard (getClassLock());
     if (autoChange.load() == on)
@@ -174,7 +175,7 @@ void CPKAudioPlayerManager::setMarkerPrograms (int index, const juce::Uuid& effe
     sequence->setSieveProgram (index, sieveId);
 }
 
-int CPKAudioPlayerManager::getMarkerCount (bool excludeLoopMarkers) const
+int CPKAudioPlayerManager::getNumMarkers (bool excludeLoopMarkers) const
 {
     CMBXScopedLock guard (getClassLock());
     return sequence != nullptr ? sequence->getMarkerCount (excludeLoopMarkers) : 0;
@@ -184,7 +185,7 @@ int CPKAudioPlayerManager::addMarker (double seconds, const juce::Uuid& effectId
                                      int flags, bool selected, bool enablePlayback)
 {
     if (enablePlayback)
-        setAutoChange (true);
+        setMarkerPlayback (true);
     return insertMarker (seconds, effectId, sieveId, sieveOnOff, flags, selected);
 }
 
@@ -208,6 +209,45 @@ std::optional<CPKSeqPlayer::Marker> CPKAudioPlayerManager::getMarkerAt (int inde
     if (const auto* m = sequence->getMarkerAt (index))
         return *m;
     return std::nullopt;
+}
+
+std::optional<CPKSeqPlayer::Marker> CPKAudioPlayerManager::getMarkerBefore (int index) const
+{
+    return index > 0 ? getMarkerAt (index - 1) : std::nullopt;
+}
+
+std::optional<CPKSeqPlayer::Marker> CPKAudioPlayerManager::getMarkerAfter (int index) const
+{
+    return index >= 0 && index < std::numeric_limits<int>::max() ? getMarkerAt (index + 1) : std::nullopt;
+}
+
+std::optional<CPKSeqPlayer::Marker> CPKAudioPlayerManager::getMarkerBeforeId (const juce::Uuid& id) const
+{
+    // Found and read under one hold of the lock, so that both name the same sequence.
+    CMBXScopedLock guard (getClassLock());
+    const int index = sequence != nullptr ? sequence->indexOfMarker (id) : -1;
+    if (index <= 0)
+        return std::nullopt;
+    if (const auto* m = sequence->getMarkerAt (index - 1))
+        return *m;
+    return std::nullopt;
+}
+
+std::optional<CPKSeqPlayer::Marker> CPKAudioPlayerManager::getMarkerAfterId (const juce::Uuid& id) const
+{
+    CMBXScopedLock guard (getClassLock());
+    const int index = sequence != nullptr ? sequence->indexOfMarker (id) : -1;
+    if (index < 0)
+        return std::nullopt;
+    if (const auto* m = sequence->getMarkerAt (index + 1))
+        return *m;
+    return std::nullopt;
+}
+
+int CPKAudioPlayerManager::getMarkerSieveOnOff (int index) const
+{
+    const auto m = getMarkerAt (index);
+    return m ? m->sieveOnOff : 0;
 }
 
 std::optional<CPKSeqPlayer::Marker> CPKAudioPlayerManager::findMarker (const juce::Uuid& id) const

@@ -15,13 +15,10 @@ namespace
 constexpr double largestTakeFrames = (4294967296.0 - 65536.0) / 8.0;
 } // namespace
 
-juce::File CPKAudioPlayerManager::getRecordingCacheFolder()
+juce::File CPKAudioPlayerManager::getRecordingTempFolder()
 {
-    // The temporary folder is often in memory: an hour of stereo float is 1.3 GB.
-    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache").getChildFile ("Plektra");
-    if (auto* xdg = std::getenv ("XDG_CACHE_HOME"); xdg != nullptr && juce::File::isAbsolutePath (xdg))
-        folder = juce::File (xdg).getChildFile ("Plektra");
-    return folder.getChildFile ("Recordings");
+    // The raw take lives only until it is converted (TMPDIR moves it off a small in-memory /tmp).
+    return juce::File::getSpecialLocation (juce::File::tempDirectory);
 }
 
 juce::String CPKAudioPlayerManager::getLastRecordingReport() const
@@ -57,13 +54,13 @@ bool CPKAudioPlayerManager::prepareRecording (bool noSong)
         const double ceiling = largestTakeFrames / outputRate / 60.0;
         if (! (maxMinutes > 0.0) || maxMinutes > ceiling)
             maxMinutes = ceiling;
-        auto folder = getRecordingCacheFolder();
+        auto folder = getRecordingTempFolder();
         if (! folder.createDirectory())
         {
             lastRecordingReport = "The recording folder cannot be created: " + folder.getFullPathName();
             return false;
         }
-        const auto path = folder.getNonexistentChildFile ("Take " + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"), ".pcm", false);
+        const auto path = folder.getNonexistentChildFile ("Plektra Take " + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"), ".pcm", false);
         auto created = createAudioRecorder ("PCM", path.getFullPathName(), outputRate, 2, maxMinutes);
         if (created == nullptr || ! created->isValid())
         {
@@ -166,7 +163,7 @@ void CPKAudioPlayerManager::fileRecording (const juce::File& rawTake)
     }
     CMBXScopedLock guard (getClassLock());
     if (filed.isNotEmpty())
-        lastRecordingReport = "Recording filed: " + filed;
+        lastRecordingReport = "Recording filed: " + filed + (error.isNotEmpty() ? ". " + error : juce::String());
     else
         lastRecordingReport = error + " The raw take is kept at " + rawTake.getFullPathName();
 }

@@ -1,7 +1,11 @@
 #include "common/player/CPKTakeConversion.h"
 
+#include "common/app/CPKPreferences.h"
 #include "common/audio/CPKRecordingConverter.h"
+#include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKAudioPlayerFactory.h"
+#include "common/player/CPKRecordingNames.h"
+#include "marlow_juce/common/CMBXApplicationFolders.h"
 
 #include <juce_events/juce_events.h>
 
@@ -22,4 +26,23 @@ bool convertTake (const juce::File& rawTake, const juce::String& formatWord, con
     if (! done)
         error = converter->getErrorText().isNotEmpty() ? converter->getErrorText() : juce::String ("The conversion was cancelled.");
     return done;
+}
+
+juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error)
+{
+    auto* prefs = CPKPreferences::instance();
+    const auto word = recordingnames::formatWordFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "Format", 0) : 0);
+    juce::XmlElement settings ("Settings");
+    settings.setAttribute ("BitRate", recordingnames::bitRateFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "BitRate", 2) : 2));
+    const juce::File folder (getMyRecordingsFolder (true));
+    const auto target = recordingnames::makeRecordingPath (folder, word);
+    if (! convertTake (rawTake, word, target, &settings, error))
+        return {};
+    if (auto* library = CPKLibraryManager::instance())
+    {
+        auto* recordings = library->getLibrary (juce::Uuid (CPKLibraryManager::myRecordingsId), true);
+        if (library->addAudioFile (target, recordings, true) == nullptr)
+            error = "The library could not take the recording " + target.getFileName() + ".";
+    }
+    return target.getFullPathName();
 }

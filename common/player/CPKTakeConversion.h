@@ -8,3 +8,10 @@
 // raw take is then deleted); otherwise `error` says why and the raw take stays.
 bool convertTake (const juce::File& rawTake, const juce::String& formatWord, const juce::File& target,
                   const juce::XmlElement* settings, juce::String& error);
+
+// Files a finished take as the next "My Recording N" in the format the recording settings name, in
+// the user's recordings folder, and lists it in My Recordings (made again from the built-in table
+// when the user deleted it; the library checks that it can take the file). Answers the filed path;
+// empty, with `error`, when the take stayed raw. A converted file the library refused keeps its
+// path and `error` says so.
+juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error);

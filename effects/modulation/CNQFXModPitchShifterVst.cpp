@@ -33,6 +33,9 @@ const TableModelSpec kSpec {
     .texts = kTexts,
     .numParameters = 6,
     .numProgramParameters = 5,
+    // A reset restores no parameter: PEDAL PITCH writes the same target as PITCH, so restoring it
+    // would retune the program to the pedal's middle.
+    .firstRestoredParameter = 6,
 };
 } // namespace
 

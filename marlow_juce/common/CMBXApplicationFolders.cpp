@@ -199,6 +199,11 @@ bool isImportableFile (const juce::File& file, const juce::String& libraryType)
     return isImportableExtension (extensionOfPath (file.getFullPathName()), libraryType);
 }
 
+bool isCdImageFile (const juce::File& file)
+{
+    return extensionOfPath (file.getFullPathName()).equalsIgnoreCase (".cue");
+}
+
 bool containsImportableFile (const juce::StringArray& paths, const juce::String& libraryType)
 {
     for (const auto& path : paths)
@@ -207,6 +212,8 @@ bool containsImportableFile (const juce::StringArray& paths, const juce::String&
         if (std::filesystem::is_directory (toFsPath (path), ec))
             return true;
         if (isImportableExtension (extensionOfPath (path), libraryType))
+            return true;
+        if ((libraryType.isEmpty() || libraryType == "Music") && isCdImageFile (juce::File (path)))
             return true;
     }
     return false;

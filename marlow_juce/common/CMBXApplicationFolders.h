@@ -49,7 +49,11 @@ juce::String detectFileKind (const juce::File& file);
 // no particular library) accepts the file, by its extension only.
 bool isImportableFile (const juce::File& file, const juce::String& libraryType);
 
-// True as soon as one path names an existing folder or an importable file.
+// A CD image's cue sheet (".cue"), by its extension: dropped on a library it opens the CD
+// importer rather than being added as a file.
+bool isCdImageFile (const juce::File& file);
+
+// True as soon as one path names an existing folder, an importable file or a CD image.
 bool containsImportableFile (const juce::StringArray& paths, const juce::String& libraryType);
 
 // Song paths are never checked against the disk: false for every node.

@@ -39,6 +39,7 @@ CdDrive::~CdDrive() { close(); }
 
 std::vector<std::string> CdDrive::listDrives()
 {
+    installLibcdioLogHandler();
     std::vector<std::string> names;
     char** devices = cdio_get_devices (DRIVER_DEVICE);
     for (char** d = devices; d != nullptr && *d != nullptr; ++d)

@@ -80,6 +80,13 @@ private:
     int64_t bufferedSector = -1;
 };
 
+// Makes libcdio report its errors instead of ending the process (its own handler's way); every
+// entry into libcdio calls it first.
+void installLibcdioLogHandler();
+
+// Whether the path names a disc image this layer opens: a ".cue" sheet.
+bool isImagePath (const std::string& path);
+
 // Opens a libcdio source: a device (with cdio-paranoia) or a ".cue" image; null when it cannot.
 std::shared_ptr<CdSource> openLibcdioSource (const std::string& deviceOrCue, bool useParanoia = true);
 } // namespace plektra::cd

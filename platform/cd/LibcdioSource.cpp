@@ -1,25 +1,35 @@
 #include "platform/cd/CdDrive.h"
 
 #include <cdio/cdio.h>
+#include <cdio/logging.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace plektra::cd
 {
 namespace
 {
-bool endsWithCue (const std::string& s)
+// libcdio's own handler ends the process on an error, which a damaged or foreign ".cue" the user
+// opens would otherwise cause: its messages are written out and the caller sees the failure.
+void logWithoutExit (cdio_log_level_t level, const char message[])
+{
+    if (level >= CDIO_LOG_ERROR)
+        std::fprintf (stderr, "libcdio: %s\n", message);
+}
+std::string lowerExtension (const std::string& s)
 {
     if (s.size() < 4)
-        return false;
+        return {};
     std::string ext = s.substr (s.size() - 4);
     std::transform (ext.begin(), ext.end(), ext.begin(), [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
-    return ext == ".cue";
+    return ext;
 }
 
 std::string upper (std::string s)
@@ -192,9 +202,20 @@ private:
 };
 } // namespace
 
+void installLibcdioLogHandler()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { cdio_log_set_handler (logWithoutExit); });
+}
+
+// cdrdao ".toc" sheets are not taken: libcdio looks for their data files in the working folder,
+// not beside the sheet, and counts a last track that names no length to the end of its file.
+bool isImagePath (const std::string& path) { return lowerExtension (path) == ".cue"; }
+
 std::shared_ptr<CdSource> openLibcdioSource (const std::string& deviceOrCue, bool useParanoia)
 {
-    const bool image = endsWithCue (deviceOrCue);
+    installLibcdioLogHandler();
+    const bool image = isImagePath (deviceOrCue);
     CdIo_t* p = image ? cdio_open_cue (deviceOrCue.c_str()) : cdio_open (deviceOrCue.c_str(), DRIVER_DEVICE);
     if (p == nullptr)
         return nullptr;

@@ -28,7 +28,7 @@ static void BM_MarkerPanes_22Markers (benchmark::State& state)
         float* out[] = { left.data(), right.data() };
 
         player->setLoopEnabled (true);
-        if (player->getMarkerCount (false) != 22)
+        if (player->getNumMarkers (false) != 22)
             state.SkipWithError ("the song does not hold 22 markers");
         auto run = [&] (auto& subject, auto&& step) {
             subject.addToDesktop (0);

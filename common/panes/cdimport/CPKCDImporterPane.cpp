@@ -192,6 +192,8 @@ CPKCDImporterPane::CPKCDImporterPane (int watchIntervalMs, plektra::cd::CdDiscWa
     for (auto* b : { buttonCancel.get(), buttonImport.get(), buttonSelectAll.get(), buttonDeselectAll.get() })
         b->setTextColour (0xffffffffu);
     makeButton (buttonEject, "ButtonEject", "^", 0xffe8e8e8u);
+    makeButton (buttonOpenImage, "ButtonOpenImage", "Open Image...", 0xffe2e2e2u);
+    buttonOpenImage->setTextColour (0xffffffffu);
     buttonEject->setTextColour (0xe3000000u);
     table = std::make_unique<juce::TableListBox> ("TableListBox", this);
     addAndMakeVisible (*table);
@@ -230,6 +232,8 @@ void CPKCDImporterPane::stopWatching() { watcher.reset(); }
 CPKCDImporterPane::~CPKCDImporterPane()
 {
     watcher.reset();
+    if (! imageDriveName.empty())
+        plektra::cd::CdDrive::unregisterDrive (imageDriveName);
     if (ripThread != nullptr)
     {
         // The files written so far are completed by the job when it sees the request.
@@ -246,6 +250,7 @@ CPKCDImporterPane::~CPKCDImporterPane()
     buttonSelectAll.reset();
     buttonDeselectAll.reset();
     buttonEject.reset();
+    buttonOpenImage.reset();
     table.reset();
     buttonClose.reset();
     sliderPercent.reset();
@@ -274,7 +279,7 @@ void CPKCDImporterPane::setUpAppearance()
 
     labelCDName->setFont (CPKSide::font (41));
     labelImportState->setFont (CPKSide::font (42));
-    for (auto* b : { buttonSelectAll.get(), buttonDeselectAll.get(), buttonImport.get(), buttonCancel.get() })
+    for (auto* b : { buttonSelectAll.get(), buttonDeselectAll.get(), buttonImport.get(), buttonCancel.get(), buttonOpenImage.get() })
         b->setFont (CPKSide::font (30));
     cellFont = CPKSide::font (13);
     labelCDName->textShadow = true;
@@ -282,7 +287,7 @@ void CPKCDImporterPane::setUpAppearance()
     buttonDeselectAll->setButtonText (CPKSide::text ("ImportCD_DeselectAllButton"));
     buttonImport->setButtonText (CPKSide::text ("Common_Action_Import"));
     buttonCancel->setButtonText (CPKSide::text ("Common_Action_Cancel"));
-    for (auto* b : { buttonSelectAll.get(), buttonDeselectAll.get(), buttonImport.get(), buttonCancel.get() })
+    for (auto* b : { buttonSelectAll.get(), buttonDeselectAll.get(), buttonImport.get(), buttonCancel.get(), buttonOpenImage.get() })
     {
         b->setTextOffset (0, 1);
         b->repaint();
@@ -292,7 +297,7 @@ void CPKCDImporterPane::setUpAppearance()
     backgroundImage = loadPicture ("PaneBack_Ripping");
     buttonClose->setButtonImage (CPKSide::image (29, "Button_ClosePane"), 1);
     for (auto* b : { buttonClose.get(), buttonSelectAll.get(), buttonDeselectAll.get(), buttonCancel.get(), buttonImport.get(),
-                     buttonEject.get() })
+                     buttonEject.get(), buttonOpenImage.get() })
     {
         b->setWantsKeyboardFocus (false);
         b->setMouseClickGrabsKeyboardFocus (false);
@@ -405,12 +410,11 @@ void CPKCDImporterPane::updateStatusText()
 void CPKCDImporterPane::updateButtonStates()
 {
     const auto b = trackList.getButtonStates();
-    const bool anyTicked = std::find (trackList.checkedTracks.begin(), trackList.checkedTracks.end(), true) != trackList.checkedTracks.end();
     buttonSelectAll->setEnabled (b.selectAll);
     buttonDeselectAll->setEnabled (b.deselectAll);
-    // An import of no track would only make an empty folder.
-    buttonImport->setEnabled (b.import && anyTicked);
+    buttonImport->setEnabled (b.import);
     buttonEject->setEnabled (b.eject);
+    buttonOpenImage->setEnabled (b.cancel && ! coverGuard.isClosing());
     buttonCancel->setEnabled (b.cancel);
     buttonClose->setEnabled (b.close);
 }
@@ -622,6 +626,8 @@ void CPKCDImporterPane::buttonClicked (juce::Button* button)
         selectAllTracks();
     else if (button == buttonDeselectAll.get())
         deselectAllTracks();
+    else if (button == buttonOpenImage.get())
+        chooseImage();
     else if (button == buttonEject.get())
     {
         if (trackList.cdReader != nullptr && (importState == ImportState::DiscReady || importState == ImportState::Finished))
@@ -654,7 +660,12 @@ void CPKCDImporterPane::startImport()
     if (importState != ImportState::DiscReady || isRipRunning() || coverGuard.isClosing())
         return;
     if (std::none_of (trackList.checkedTracks.begin(), trackList.checkedTracks.end(), [] (bool b) { return b; }))
+    {
+        // Nothing is ripped, so no folder is made for it either.
+        CPKDialogService::get().showMessage (juce::MessageBoxIconType::InfoIcon, CPKSide::text ("Common_Action_Import"),
+                                             "No track is ticked: nothing was imported.", CPKSide::text ("Common_Action_OK"));
         return;
+    }
     ripJob.prepareRipping();
     if (auto* processor = CPKAudioProcessor::instance())
     {
@@ -670,6 +681,52 @@ void CPKCDImporterPane::startImport()
     ripThread->setStatusMessage ({});
     ripThread->setProgress (0.0);
     ripThread->launchThread (juce::Thread::Priority::highest);
+}
+
+void CPKCDImporterPane::chooseImage()
+{
+    if (importState == ImportState::Importing || isRipRunning() || coverGuard.isClosing())
+        return;
+    const auto image = CPKDialogService::get().chooseFileToOpen (juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                                 "*.cue");
+    if (image != juce::File())
+        openImage (image);
+}
+
+bool CPKCDImporterPane::openImage (const juce::File& image)
+{
+    if (importState == ImportState::Importing || isRipRunning() || coverGuard.isClosing())
+        return false;
+    const auto path = image.getFullPathName().toStdString();
+    bool readable = false;
+    if (plektra::cd::isImagePath (path) && image.existsAsFile())
+    {
+        // The probe reads the sheet and its data files the way the listing will.
+        std::lock_guard<std::mutex> guard (driveLock);
+        plektra::cd::CdDrive probe;
+        readable = probe.open (path, false) && probe.isDiscPresent();
+    }
+    if (! readable)
+    {
+        CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, CPKSide::text ("Common_Action_Import"),
+                                             image.getFileName() + " cannot be read as an audio CD image.",
+                                             CPKSide::text ("Common_Action_OK"));
+        return false;
+    }
+    // One image at a time: a new one takes the place of the last.
+    if (! imageDriveName.empty())
+        plektra::cd::CdDrive::unregisterDrive (imageDriveName);
+    imageDriveName = image.getFileName().toStdString();
+    plektra::cd::CdDrive::registerImageDrive (imageDriveName, path);
+    trackList.preferredDrive = imageDriveName;
+    // Listed afresh on the next tick, even when another disc is listed now.
+    listedGeneration = -1;
+    if (discPresent.load (std::memory_order_acquire) != 1)
+    {
+        discGeneration.fetch_add (1, std::memory_order_relaxed);
+        discPresent.store (1, std::memory_order_release);
+    }
+    return true;
 }
 
 void CPKCDImporterPane::ripFinished (bool cancelled)
@@ -726,6 +783,7 @@ void CPKCDImporterPane::resized()
     buttonImport->setBounds (501, 406, 110, 26);
     buttonSelectAll->setBounds (48, 406, 110, 26);
     buttonDeselectAll->setBounds (159, 406, 110, 26);
+    buttonOpenImage->setBounds (275, 406, 110, 26);
     buttonEject->setBounds (568, 480, 40, 24);
     table->setBounds (49, 93, 561, 306);
     buttonClose->setBounds (w - 57, 30, 13, 13);

@@ -56,8 +56,14 @@ public:
     void deselectAllTracks();
     // A click on a row, in any column: its tick is inverted (only while a disc is listed).
     void toggleTrack (int row);
-    // The Import button: prepares the files, silences the audio and starts the rip.
+    // The Import button: prepares the files, silences the audio and starts the rip. With no track
+    // ticked nothing is made and the user is told so.
     void startImport();
+    // "Open Image...": the user picks a ".cue" disc image, which the window then lists.
+    void chooseImage();
+    // Lists a disc image as if it were a disc in a drive, for as long as the window is open; false
+    // (and the user told) when it cannot be read.
+    bool openImage (const juce::File& image);
     bool isRipRunning() const;
 
     // Column sets of the "RippingTest" document.
@@ -141,7 +147,9 @@ private:
     std::mutex driveLock;
 
     std::unique_ptr<CPKLabel> labelImportState, labelCDName;
-    std::unique_ptr<CPKTextButton> buttonCancel, buttonImport, buttonSelectAll, buttonDeselectAll, buttonEject;
+    std::unique_ptr<CPKTextButton> buttonCancel, buttonImport, buttonSelectAll, buttonDeselectAll, buttonEject, buttonOpenImage;
+    // The drive name an opened image is listed under; it goes with the window.
+    std::string imageDriveName;
     std::unique_ptr<juce::TableListBox> table;
     std::unique_ptr<CPKTextButton> buttonClose;
     std::unique_ptr<CPKSlider> sliderPercent;

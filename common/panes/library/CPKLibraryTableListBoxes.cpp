@@ -30,7 +30,7 @@ bool CPKLocalLibraryTableListBox::acceptsPaths (const juce::StringArray& paths)
     for (auto& path : paths)
     {
         const juce::File f (path);
-        if (isImportableFile (f, {}))
+        if (isImportableFile (f, {}) || isCdImageFile (f))
             return true;
         if (f.isDirectory() && ! f.getFileName().endsWith (".app"))
             return true;

@@ -196,7 +196,7 @@ std::optional<double> CPKSeqView::parseStrictTime (const juce::String& text)
 
 int CPKSeqView::getNumRows()
 {
-    return playerManager != nullptr ? playerManager->getMarkerCount (false) : 0;
+    return playerManager != nullptr ? playerManager->getNumMarkers (false) : 0;
 }
 
 void CPKSeqView::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
@@ -353,8 +353,7 @@ juce::Component* CPKSeqView::refreshComponentForCell (int row, int column, bool 
 
 int CPKSeqView::getMarkerCommandItemId (int row, int) const
 {
-    const auto m = playerManager != nullptr ? playerManager->getMarkerAt (row) : std::nullopt;
-    return (m ? m->sieveOnOff : 0) + 1;
+    return (playerManager != nullptr ? playerManager->getMarkerSieveOnOff (row) : 0) + 1;
 }
 
 void CPKSeqView::setMarkerCommand (int row, int, int itemId)

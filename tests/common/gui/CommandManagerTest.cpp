@@ -1,5 +1,6 @@
 #include "GuiShellFixture.h"
 
+#include "common/import/CPKItunesLibraryImporter.h"
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKAudioPlayerManager.h"
@@ -120,7 +121,7 @@ TEST_F (CommandShell, EveryCommandOfTheMenuDoesWhatItsEntrySays)
         { 9091, [&] { EXPECT_TRUE (called ("current preset")); } },
         { 9092, [&] { EXPECT_TRUE (called ("9092")); } },
     };
-    player->setAutoChange (false);
+    player->setMarkerPlayback (false);
     const auto viewBefore = before();
     for (int id : ids)
     {
@@ -185,7 +186,7 @@ TEST_F (CommandShell, TextEnabledAndTickedFollowTheirStates)
         for (int id : { 210, 211, 212 })
             EXPECT_EQ (commands->isCommandTicked (id), id - 210 == mode);
     }
-    player->setAutoChange (true);
+    player->setMarkerPlayback (true);
     EXPECT_TRUE (commands->isCommandTicked (214));
 
     commands->setCommandEnabled (204, true);
@@ -395,4 +396,34 @@ TEST_F (CommandShell, PostedCommandsRunOnTheMessageThread)
     EXPECT_EQ (player->getRepeatMode(), 2);
     commands->commandsEnabled = true;
     acm.setFirstCommandTarget (nullptr);
+}
+
+// File > Import iTunes Library... without an export: nothing is asked or shown, and a deleted
+// "iTunes Library" is made again and selected.
+TEST_F (CommandShell, ItunesImportWithoutAnExportRestoresTheLibrarySilently)
+{
+    const juce::Uuid itunes ("8af74c816552a7feae9f1fd02ea9bdea");
+    CPKCommandManager::hooks().importItunes = [] {
+        CPKItunesLibraryImporter::runMenuImport (juce::File ("/no/such/folder/iTunes Music Library.xml"));
+    };
+    ASSERT_NE (library->findLibrary (itunes, nullptr, true), nullptr);
+    ASSERT_TRUE (library->removeNodeById (itunes, true));
+    ASSERT_EQ (library->findLibrary (itunes, nullptr, true), nullptr);
+    struct Heard : CPKLibraryListener
+    {
+        juce::Uuid changed;
+        void libraryContentsChanged (CPKLibraryManager*, CPKLibData* l) override { changed = l != nullptr ? l->id : juce::Uuid(); }
+    } heard;
+    library->addListener (&heard);
+    EXPECT_TRUE (commands->performCommand (104, false));
+    pump();
+    library->removeListener (&heard);
+    auto* restored = library->findLibrary (itunes, nullptr, true);
+    ASSERT_NE (restored, nullptr) << "the iTunes Library is made again";
+    EXPECT_EQ (restored->getXml()->getStringAttribute ("Name"), "iTunes Library");
+    EXPECT_EQ (heard.changed, itunes);
+    ASSERT_NE (library->getSelectedNode(), nullptr);
+    EXPECT_EQ (library->getSelectedNode()->id, itunes) << "and selected";
+    EXPECT_TRUE (dialogs.messages.empty()) << dialogs.messages.front().message;
+    EXPECT_EQ (dialogs.okCancelQuestions, 0);
 }

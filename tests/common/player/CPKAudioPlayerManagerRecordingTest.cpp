@@ -1,6 +1,11 @@
 #include "PlayerTestUtil.h"
 
+#include "common/library/CPKLibData.h"
+#include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKRecordingNames.h"
+#include "common/player/CPKTakeConversion.h"
+#include "marlow_juce/common/CMBXApplicationFolders.h"
+#include "marlow_juce/common/CMBXResource.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +44,13 @@ TEST (CPKRecordingNames, FormatsBitRatesAndFreeNumbers)
     EXPECT_EQ ("My Recording 3.wav", recordingnames::makeRecordingPath (scratch.folder, "WAVE").getFileName());
 }
 
-// Armed, started, fed, stopped: the raw take lies in the user's cache folder and is filed as the
+// Armed, started, fed, stopped: the raw take lies in the temporary folder and is filed as the
 // first free "My Recording N.wav" (here by sox, standing in for the converter), whose length soxi
 // reads back. Without a converter the raw take is kept and the report says where.
-TEST (CPKAudioPlayerManager, ATakeIsWrittenToTheCacheFolderAndFiled)
+TEST (CPKAudioPlayerManager, ATakeIsWrittenToTheTemporaryFolderAndFiled)
 {
     ScratchFolder scratch;
-    CacheFolder cache (scratch.folder);
+    TempFolder temp (scratch.folder);
     const auto recordings = scratch.folder.getChildFile ("My Recordings");
     recordings.createDirectory();
     auto p = makePlayer();
@@ -94,7 +99,7 @@ TEST (CPKAudioPlayerManager, ATakeIsWrittenToTheCacheFolderAndFiled)
 TEST (CPKAudioPlayerManager, ATakeAtAnotherDeviceRateIsConvertedTo44100)
 {
     ScratchFolder scratch;
-    CacheFolder cache (scratch.folder);
+    TempFolder temp (scratch.folder);
     auto p = makePlayer();
     p->setDeviceSampleRate (48000.0);
     int64_t takeFrames = -1;
@@ -117,7 +122,7 @@ TEST (CPKAudioPlayerManager, ATakeAtAnotherDeviceRateIsConvertedTo44100)
 TEST (CPKAudioPlayerManager, RecordingStopsWhileBlocksArrive)
 {
     ScratchFolder scratch;
-    CacheFolder cache (scratch.folder);
+    TempFolder temp (scratch.folder);
     auto p = makePlayer();
     p->setTakeFiler ([] (const juce::File& take, juce::String&) {
         take.deleteFile();
@@ -138,4 +143,49 @@ TEST (CPKAudioPlayerManager, RecordingStopsWhileBlocksArrive)
     running.store (false);
     audio.join();
     EXPECT_EQ (0, p->getRecordState());
+}
+
+// The program's filer: the take becomes "My Recording N.wav" in the recordings folder and is listed
+// in My Recordings, made again when the user deleted that list; the library refusing the file (one
+// it cannot read as audio) is said in the report, the file is kept.
+TEST (CPKAudioPlayerManager, ATakeIsFiledIntoMyRecordingsMadeAgainWhenDeleted)
+{
+    ScratchFolder scratch;
+    TempFolder temp (scratch.folder);
+    CMBXResource::getInstance();
+    auto* library = CPKLibraryManager::getInstance();
+    library->initialise();
+    const juce::Uuid recordingsId (CPKLibraryManager::myRecordingsId);
+    ASSERT_NE (library->findLibrary (recordingsId, nullptr, true), nullptr);
+    ASSERT_TRUE (library->removeNodeById (recordingsId, true));
+    ASSERT_EQ (library->findLibrary (recordingsId, nullptr, true), nullptr);
+    {
+        auto p = makePlayer();
+        p->setTakeFiler (fileTakeAsRecording);
+        ASSERT_TRUE (p->prepareRecording (true));
+        p->startRecording();
+        pushBlocks (*p, 50, 0.5f);
+        p->stopRecording();
+        p->setTakeFiler ({});
+        EXPECT_TRUE (p->getLastRecordingReport().startsWith ("Recording filed: ")) << p->getLastRecordingReport();
+        EXPECT_FALSE (p->getLastRecordingReport().contains ("could not")) << p->getLastRecordingReport();
+    }
+    const auto filed = juce::File (getMyRecordingsFolder (false)).getChildFile ("My Recording 1.wav");
+    ASSERT_TRUE (filed.existsAsFile());
+    std::string samples;
+    ASSERT_EQ (0, plektra::test::runProgram ({ "soxi", "-s", filed.getFullPathName().toStdString() }, &samples));
+    EXPECT_EQ (25600, std::stol (samples));
+    auto* recordings = library->findLibrary (recordingsId, nullptr, true);
+    ASSERT_NE (recordings, nullptr) << "My Recordings is made again";
+    EXPECT_EQ (recordings->getXml()->getStringAttribute ("Name"), "My Recordings");
+    ASSERT_EQ (recordings->children.size(), 1u);
+    auto* music = library->findMasterLibrary ("Music", nullptr);
+    ASSERT_NE (music, nullptr);
+    int songs = 0;
+    for (auto* item : music->children)
+        songs += item->getXml()->getStringAttribute ("Path") == filed.getFullPathName() ? 1 : 0;
+    EXPECT_EQ (songs, 1) << "the song is in All Music too";
+    EXPECT_EQ (scratch.folder.findChildFiles (juce::File::findFiles, false, "*.pcm").size(), 0) << "the raw take is gone";
+    filed.deleteFile();
+    CPKLibraryManager::releaseInstance();
 }

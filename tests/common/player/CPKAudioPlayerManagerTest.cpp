@@ -385,7 +385,7 @@ TEST (CPKAudioPlayerManager, LoopMarkerTimesAndAddingAMarker)
     EXPECT_FALSE (p->getLoopMarkerTimes (start, end));
     EXPECT_EQ (start, 1.5);
     EXPECT_EQ (end, 2.5);
-    p->setAutoChange (false);
+    p->setMarkerPlayback (false);
     EXPECT_EQ (p->addMarker (0.5, juce::Uuid::null(), juce::Uuid::null(), 0, 0, false, true), -1);
     EXPECT_TRUE (p->isAutoChangeOn());
 
@@ -394,7 +394,7 @@ TEST (CPKAudioPlayerManager, LoopMarkerTimesAndAddingAMarker)
     const auto x = tone (440.0, 2.0);
     writeFloatWav (file, x, x);
     ASSERT_TRUE (loadAndWait (*p, file));
-    p->setAutoChange (false);
+    p->setMarkerPlayback (false);
     EXPECT_GE (p->addMarker (0.7, juce::Uuid::null(), juce::Uuid::null(), 0, 0, false, false), 0);
     EXPECT_FALSE (p->isAutoChangeOn());
     // The loop setters move (or make) the loop markers; the times read back are theirs.
@@ -404,4 +404,69 @@ TEST (CPKAudioPlayerManager, LoopMarkerTimesAndAddingAMarker)
     ASSERT_TRUE (p->getLoopMarkerTimes (start, end));
     EXPECT_DOUBLE_EQ (start, 0.25);
     EXPECT_DOUBLE_EQ (end, 1.75);
+}
+
+// The marker table answers by place and by marker ID with copies taken under the player lock, and
+// with empty answers past either end or without a song; marker playback tells its listeners only
+// when it changes.
+TEST (CPKAudioPlayerManager, MarkerTableByPlaceAndByIdAndMarkerPlayback)
+{
+    auto p = makePlayer();
+    EXPECT_EQ (p->getSeqPlayer(), nullptr);
+    EXPECT_EQ (p->getNumMarkers (false), 0);
+    EXPECT_FALSE (p->getMarkerBefore (1));
+    EXPECT_FALSE (p->getMarkerAfterId (juce::Uuid()));
+    EXPECT_EQ (p->getMarkerSieveOnOff (0), 0);
+
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("tone.wav");
+    const auto x = tone (440.0, 4.0);
+    writeFloatWav (file, x, x);
+    ASSERT_TRUE (loadAndWait (*p, file));
+    ASSERT_NE (p->getSeqPlayer(), nullptr);
+    const int loopMarkers = p->getNumMarkers (false);
+    EXPECT_EQ (p->getNumMarkers (true), 0) << "a new song holds only its loop markers";
+    const juce::Uuid effect;
+    const int a = p->addMarker (1.0, effect, juce::Uuid::null(), 1, 0, false, false);
+    const int b = p->addMarker (2.0, juce::Uuid::null(), juce::Uuid::null(), 2, 0, false, false);
+    ASSERT_GE (a, 0);
+    ASSERT_EQ (b, a + 1);
+    EXPECT_EQ (p->getNumMarkers (false), loopMarkers + 2);
+    EXPECT_EQ (p->getNumMarkers (true), 2);
+    EXPECT_EQ (p->getSeqPlayer()->getMarkerCount (false), p->getNumMarkers (false));
+
+    const auto first = p->getMarkerAt (a), second = p->getMarkerAt (b);
+    ASSERT_TRUE (first && second);
+    EXPECT_EQ (p->getMarkerSieveOnOff (a), 1);
+    EXPECT_EQ (p->getMarkerSieveOnOff (b), 2);
+    EXPECT_EQ (p->getMarkerSieveOnOff (p->getNumMarkers (false)), 0);
+    EXPECT_EQ (p->getMarkerSieveOnOff (-1), 0);
+    ASSERT_TRUE (p->getMarkerAfter (a));
+    EXPECT_EQ (p->getMarkerAfter (a)->id, second->id);
+    ASSERT_TRUE (p->getMarkerBefore (b));
+    EXPECT_EQ (p->getMarkerBefore (b)->id, first->id);
+    ASSERT_TRUE (p->getMarkerAfterId (first->id));
+    EXPECT_EQ (p->getMarkerAfterId (first->id)->id, second->id);
+    ASSERT_TRUE (p->getMarkerBeforeId (second->id));
+    EXPECT_EQ (p->getMarkerBeforeId (second->id)->id, first->id);
+    EXPECT_FALSE (p->getMarkerBefore (0));
+    EXPECT_FALSE (p->getMarkerAfter (p->getNumMarkers (false) - 1));
+    EXPECT_FALSE (p->getMarkerBeforeId (p->getMarkerAt (0)->id));
+    EXPECT_FALSE (p->getMarkerAfterId (p->getMarkerAt (p->getNumMarkers (false) - 1)->id));
+    EXPECT_FALSE (p->getMarkerAfterId (juce::Uuid())) << "an unknown ID";
+
+    struct Playback : CPKAudioPlayerManagerListener
+    {
+        std::vector<bool> heard;
+        void markerPlaybackChanged (CPKAudioPlayerManager*, bool on) override { heard.push_back (on); }
+    } listener;
+    p->setMarkerPlayback (false);
+    p->addListener (&listener);
+    p->setMarkerPlayback (true);
+    p->setMarkerPlayback (false);
+    p->setMarkerPlayback (false);
+    p->setMarkerPlayback (true);
+    p->removeListener (&listener);
+    EXPECT_EQ (listener.heard, (std::vector<bool> { true, false, true })) << "only changes are told";
+    EXPECT_TRUE (p->isAutoChangeOn());
 }

@@ -21,7 +21,7 @@ using namespace playertest;
 TEST (CPKAudioPlayerManager, TapsOnTheGuitarInputCountInATakeFiledAsMyRecording1)
 {
     ScratchFolder scratch;
-    CacheFolder cache (scratch.folder);
+    TempFolder temp (scratch.folder);
     const auto recordings = scratch.folder.getChildFile ("My Recordings");
     ASSERT_TRUE (recordings.createDirectory());
     const auto song = scratch.folder.getChildFile ("song.wav");

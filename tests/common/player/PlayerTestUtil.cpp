@@ -112,8 +112,22 @@ std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::v
     return l;
 }
 
-CacheFolder::CacheFolder (const juce::File& f) { setenv ("XDG_CACHE_HOME", f.getFullPathName().toRawUTF8(), 1); }
-CacheFolder::~CacheFolder() { unsetenv ("XDG_CACHE_HOME"); }
+TempFolder::TempFolder (const juce::File& f)
+{
+    if (const char* t = std::getenv ("TMPDIR"))
+    {
+        previous = t;
+        hadPrevious = true;
+    }
+    setenv ("TMPDIR", f.getFullPathName().toRawUTF8(), 1);
+}
+TempFolder::~TempFolder()
+{
+    if (hadPrevious)
+        setenv ("TMPDIR", previous.c_str(), 1);
+    else
+        unsetenv ("TMPDIR");
+}
 
 // mkdtemp: test processes run side by side, and a name merely free when looked at can be taken by
 // another process whose clean-up then deletes this one's files.

@@ -27,11 +27,13 @@ bool waitForReadAhead (CPKAudioPlayerManager& p);
 // Runs `frames` frames through the callback in blocks of `block`; returns the left channel.
 std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block = 512, std::vector<float>* right = nullptr);
 
-// Points the user's cache folder (where raw takes go) elsewhere for the test's run.
-struct CacheFolder
+// Points the temporary folder (where raw takes go) elsewhere for the test's run.
+struct TempFolder
 {
-    explicit CacheFolder (const juce::File& f);
-    ~CacheFolder();
+    explicit TempFolder (const juce::File& f);
+    ~TempFolder();
+    std::string previous;
+    bool hadPrevious = false;
 };
 
 // A scratch folder removed at the end of the test.

@@ -23,6 +23,20 @@ double strongestFrequency (const std::vector<float>& x, long from, long count)
     return reply.empty() ? 0.0 : std::stod (reply);
 }
 
+// The strongest line of the unit's left output for two seconds of 440 Hz on both inputs.
+double shiftedFrequencyOf440 (CNQFXVst& unit)
+{
+    const long n = 2 * 44100;
+    Signal s;
+    for (auto& ch : s.in)
+        ch.assign (static_cast<std::size_t> (n), 0.0f);
+    for (long i = 0; i < n; ++i)
+        s.in[0][static_cast<std::size_t> (i)] = s.in[1][static_cast<std::size_t> (i)] =
+            0.3f * static_cast<float> (std::sin (2.0 * M_PI * 440.0 * i / 44100.0));
+    runUnit (unit, s, n, 256, {});
+    return strongestFrequency (s.out[0], 22050, 65536);
+}
+
 CNQFXModPitchShifterVst& pitchOf (const std::unique_ptr<CNQFXVst>& u)
 {
     return dynamic_cast<CNQFXModPitchShifterVst&> (*u);
@@ -47,15 +61,7 @@ TEST (PitchShifterSignal, MovesTheToneByItsInterval)
         setValue (*unit, 3, 0.0f); // the shifted signal alone
         setValue (*unit, 4, 100.0f);
         setValue (*unit, 2, c.tracking);
-        const long n = 2 * 44100;
-        Signal s;
-        for (auto& ch : s.in)
-            ch.assign (static_cast<std::size_t> (n), 0.0f);
-        for (long i = 0; i < n; ++i)
-            s.in[0][static_cast<std::size_t> (i)] = s.in[1][static_cast<std::size_t> (i)] =
-                0.3f * static_cast<float> (std::sin (2.0 * M_PI * 440.0 * i / 44100.0));
-        runUnit (*unit, s, n, 256, {});
-        EXPECT_NEAR (strongestFrequency (s.out[0], 22050, 65536), 659.3, c.tolerance);
+        EXPECT_NEAR (shiftedFrequencyOf440 (*unit), 659.3, c.tolerance);
     }
 }
 
@@ -99,4 +105,29 @@ TEST (PitchShifterSignal, TrackingTakesItsRangeForTheWindow)
     }
     setValue (*unit, 2, 1000.0f);
     EXPECT_FLOAT_EQ (pitchOf (unit).inspectState().p.trackingSeconds, 0.150f);
+}
+
+// A reset (loadDefaults, as the engine calls on a program load) sets no parameter: a program an
+// octave up still plays an octave up after it, and the hidden PEDAL PITCH keeps its value too.
+TEST (PitchShifterSignal, ResetKeepsEveryTargetSoTheProgramKeepsItsPitch)
+{
+    auto unit = createModulationModel (8, nullptr);
+    auto& pitch = pitchOf (unit);
+    setValue (*unit, 0, 36.0f); // +12
+    setValue (*unit, 3, 0.0f);
+    setValue (*unit, 4, 100.0f);
+    setValue (*unit, 2, 75.0f);
+    const auto before = pitch.inspectState().p;
+    float pedalBefore = -1.0f, pedalAfter = -2.0f;
+    unit->getValue (5, &pedalBefore);
+    unit->loadDefaults();
+    unit->getValue (5, &pedalAfter);
+    const auto after = pitch.inspectState().p;
+    EXPECT_EQ (after.pitchTarget, before.pitchTarget);
+    EXPECT_EQ (after.fineTarget, before.fineTarget);
+    EXPECT_EQ (after.trackingSeconds, before.trackingSeconds);
+    EXPECT_EQ (after.directTarget, before.directTarget);
+    EXPECT_EQ (after.effectTarget, before.effectTarget);
+    EXPECT_EQ (pedalAfter, pedalBefore);
+    EXPECT_NEAR (shiftedFrequencyOf440 (*unit), 880.0, 880.0 * 0.002);
 }

@@ -247,3 +247,20 @@ TEST (CMBXApplicationFolders, SongItemPathsAreNeverChecked)
 {
     EXPECT_FALSE (checkSongItemPath (nullptr));
 }
+
+// A CD image's cue sheet is taken by a song library's drop (it opens the CD importer) but is never
+// imported as a file itself.
+TEST (CMBXApplicationFolders, CueSheetsAreDroppableOnSongLibrariesButNoImportableFile)
+{
+    for (const char* path : { "/x/disc.cue", "/x/Disc.CUE" })
+    {
+        SCOPED_TRACE (path);
+        EXPECT_TRUE (isCdImageFile (juce::File (path)));
+        EXPECT_FALSE (isImportableFile (juce::File (path), {}));
+        EXPECT_TRUE (containsImportableFile ({ "/x/a.txt", path }, "Music"));
+        EXPECT_TRUE (containsImportableFile ({ path }, ""));
+        EXPECT_FALSE (containsImportableFile ({ path }, "Effect"));
+    }
+    for (const char* path : { "/x/disc.bin", "/x/disc.toc", "/x/cue" })
+        EXPECT_FALSE (isCdImageFile (juce::File (path))) << path;
+}

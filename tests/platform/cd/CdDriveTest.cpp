@@ -170,3 +170,23 @@ TEST (CdDiscWatcher, ReportsDiscsGoingInAndOutFromItsOwnThread)
     EXPECT_NE (callbackThread, std::this_thread::get_id());
     CdDrive::clearRegisteredDrives();
 }
+
+// Sheets that are no sheet or name a missing file fail to open, and the process goes on (libcdio's
+// own error handler would end it). cdrdao sheets are not taken as images.
+TEST (CdDrive, BrokenSheetsFailWithoutEndingTheProcess)
+{
+    const auto dir = plektra::test::freshDir ("cd-sheets");
+    const auto image = cdtest::makeImage (dir, { { true, 40 }, { true, 25 } });
+    ASSERT_EQ (plektra::test::runProgram ({ "cueconvert", "-i", "cue", "-o", "toc", image.cue.string(), (dir / "disc.toc").string() }), 0);
+    std::ofstream (dir / "notes.cue") << "no cue sheet here\n";
+    std::ofstream (dir / "orphan.cue") << "FILE \"missing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    for (const char* name : { "notes.cue", "orphan.cue", "absent.cue", "disc.toc" })
+    {
+        CdDrive drive;
+        EXPECT_FALSE (drive.open ((dir / name).string())) << name;
+        EXPECT_FALSE (drive.isOpen()) << name;
+    }
+    EXPECT_TRUE (plektra::cd::isImagePath ("/x/Disc.CUE"));
+    EXPECT_FALSE (plektra::cd::isImagePath ("/x/disc.toc"));
+    EXPECT_FALSE (plektra::cd::isImagePath ("/x/disc.bin"));
+}

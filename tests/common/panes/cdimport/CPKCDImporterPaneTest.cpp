@@ -12,7 +12,9 @@
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKModalBasePane.h"
 #include "common/widgets/CPKTextButton.h"
+#include "marlow_juce/common/CMBXApplicationFolders.h"
 
+#include <fstream>
 #include <mutex>
 
 using plektra::cd::CdDrive;
@@ -198,9 +200,17 @@ TEST_F (CdImport, AnImageAddedToTheDrivesIsListedWithinASecondAndTheTicksDriveTh
     EXPECT_EQ (enabledButtons(), "111111");
     button ("ButtonDeselectAll").triggerClick();
     pump();
-    EXPECT_EQ (enabledButtons(), "100111") << "an import of no track is refused";
-    p.startImport();
+    EXPECT_EQ (enabledButtons(), "101111") << "Import stays on with no track ticked";
+    const auto rippings = juce::File (getMyRippingsFolder (false));
+    const int foldersBefore = rippings.getNumberOfChildFiles (juce::File::findDirectories);
+    asking.messages.clear();
+    button ("ButtonImport").triggerClick();
+    pump();
     EXPECT_EQ (p.getImportState(), State::DiscReady);
+    EXPECT_FALSE (p.isRipRunning());
+    ASSERT_EQ (asking.messages.size(), 1u) << "the user is told that nothing was imported";
+    EXPECT_TRUE (asking.messages[0].message.contains ("nothing was imported")) << asking.messages[0].message;
+    EXPECT_EQ (rippings.getNumberOfChildFiles (juce::File::findDirectories), foldersBefore) << "no empty rip folder";
     button ("ButtonSelectAll").triggerClick();
     pump();
     EXPECT_EQ (enabledButtons(), "011111");
@@ -218,6 +228,50 @@ TEST_F (CdImport, AnImageAddedToTheDrivesIsListedWithinASecondAndTheTicksDriveTh
     CdDrive::clearRegisteredDrives();
     ASSERT_TRUE (runUntil ([&] { return p.getImportState() == State::NoDisc; }, 3000));
     EXPECT_EQ (p.getTrackList().getNumRows(), 0);
+}
+
+TEST_F (CdImport, OpenImageListsTheChosenImageUntilTheWindowGoesAndRefusesWhatIsNoImage)
+{
+    const auto dir = plektra::test::freshDir ("cdpane-open-image");
+    const auto image = cdtest::makeImage (dir, { { true, 40 }, { true, 30 } }, "chosen");
+    auto& p = open();
+    ASSERT_TRUE (runUntil ([&] { return p.getImportState() == State::NoDisc && status().isNotEmpty(); }, 2000));
+    ASSERT_TRUE (button ("ButtonOpenImage").isEnabled());
+
+    // A file that is no cue sheet, and a sheet whose data file is missing: refused, nothing listed.
+    const auto notes = dir / "notes.cue";
+    std::ofstream (notes) << "no cue sheet here\n";
+    const auto orphan = dir / "orphan.cue";
+    std::ofstream (orphan) << "FILE \"missing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    for (const auto& bad : { notes, orphan, dir / "chosen.bin" })
+    {
+        asking.messages.clear();
+        asking.openAnswer = juce::File (bad.string());
+        button ("ButtonOpenImage").triggerClick();
+        pump();
+        ASSERT_EQ (asking.messages.size(), 1u) << bad;
+        EXPECT_TRUE (asking.messages[0].message.contains (bad.filename().string())) << asking.messages[0].message;
+        EXPECT_FALSE (runUntil ([&] { return p.getImportState() == State::DiscReady; }, 600)) << bad;
+    }
+    ASSERT_FALSE (asking.openPatterns.empty());
+    EXPECT_TRUE (asking.openPatterns.back().startsWith ("*.cue")) << asking.openPatterns.back();
+
+    asking.messages.clear();
+    asking.openAnswer = juce::File (image.cue.string());
+    button ("ButtonOpenImage").triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return p.getImportState() == State::DiscReady && p.getTrackList().getNumRows() == 2; }, 5000));
+    EXPECT_TRUE (asking.messages.empty());
+    pump (50);
+    EXPECT_EQ (dynamic_cast<CPKLabel*> (pane->findChild ("LabelCDName"))->getText(), "DRIVE : chosen.cue");
+    EXPECT_EQ (p.getTrackList().cdReader->getLengthFrames(), 30 * 588) << "the last listed track is the image's second";
+    shoot ("image_listed.png");
+
+    button ("ButtonCancel").triggerClick();
+    pump();
+    pump();
+    EXPECT_EQ (pane.getComponent(), nullptr);
+    const auto names = CdDrive::listDrives();
+    EXPECT_EQ (std::find (names.begin(), names.end(), "chosen.cue"), names.end()) << "the image goes with the window";
 }
 
 TEST_F (CdImport, RipThroughTheWindowEntersTheTickedTracksAndGivesBackAudioAndCommands)

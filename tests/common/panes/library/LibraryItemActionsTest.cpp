@@ -170,19 +170,19 @@ TEST_F (LibraryItemActions, SetToSongWritesMarkersOfTheProgramsKind)
     for (int i = 0; i < 500 && player->getCurrentSongId().isNull(); ++i)
         pump (10);
     ASSERT_FALSE (player->getCurrentSongId().isNull());
-    player->setAutoChange (false);
-    const int before = player->getMarkerCount (true);
+    player->setMarkerPlayback (false);
+    const int before = player->getNumMarkers (true);
 
     CPKLocalListViewBase::itemMenuRunner() = [] (juce::PopupMenu&) { return 4; };
     select (view, { rowOf (view, guitarId) });
     view.showItemMenu (rowOf (view, guitarId));
     view.setRowProgramToSong (rowOf (view, sieveId), 1000.0);
     view.setRowProgramToSong (rowOf (view, song->id), 1.0);
-    ASSERT_EQ (player->getMarkerCount (true), before + 2);
+    ASSERT_EQ (player->getNumMarkers (true), before + 2);
     EXPECT_TRUE (player->isAutoChangeOn());
 
     bool sawGuitar = false, sawSieve = false;
-    for (int i = 0; i < player->getMarkerCount (false); ++i)
+    for (int i = 0; i < player->getNumMarkers (false); ++i)
     {
         auto m = player->getMarkerAt (i);
         ASSERT_TRUE (m.has_value());

@@ -94,12 +94,12 @@ TEST_F (MarkerLineWindow, DragsMenusDoubleClicksAndKeysWithRealInput)
     // Dragged to pane x 200: the marker lands at the time of its new left edge.
     drag (centreOf (id), screenAt (200, 10), false);
     EXPECT_NEAR (timeOf (id), (200.0 - h) / 308.0 * 200.0, 200.0 / 308.0 + 1e-9);
-    EXPECT_EQ (player->getMarkerCount (true), 1);
+    EXPECT_EQ (player->getNumMarkers (true), 1);
 
     // With Alt: a copy at pane x 250, the marker itself stays.
     const double before = timeOf (id);
     drag (centreOf (id), screenAt (250, 10), true);
-    EXPECT_EQ (player->getMarkerCount (true), 2);
+    EXPECT_EQ (player->getNumMarkers (true), 2);
     EXPECT_NEAR (timeOf (id), before, 1e-9);
     saveShot ("copied.png");
 
@@ -124,7 +124,7 @@ TEST_F (MarkerLineWindow, DragsMenusDoubleClicksAndKeysWithRealInput)
     // A double click on the free line makes a blank marker there.
     moveTo (screenAt (120, 12));
     xdo ({ "click", "--repeat", "2", "--delay", "80", "1" });
-    EXPECT_EQ (player->getMarkerCount (true), 3);
+    EXPECT_EQ (player->getNumMarkers (true), 3);
 
     // Arrows and Delete on the focused marker.
     tick (2);

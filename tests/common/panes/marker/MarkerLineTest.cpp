@@ -105,14 +105,14 @@ TEST_F (MarkerLineFixture, EnabledVisibleStackingAndFocusOrder)
     loadSong (200.0);
     const auto a = addMarker (10.0), b = addMarker (10.0);
     player->setLoopEnabled (false);
-    player->setAutoChange (false);
+    player->setMarkerPlayback (false);
     tick();
     const auto startId = flaggedMarker (CPKSeqPlayer::loopStartFlag);
     EXPECT_FALSE (comp (startId)->isVisible());
     EXPECT_TRUE (comp (a)->isVisible());
     EXPECT_FALSE (comp (a)->isEnabled());
     player->setLoopEnabled (true);
-    player->setAutoChange (true);
+    player->setMarkerPlayback (true);
     tick();
     EXPECT_TRUE (comp (startId)->isVisible());
     EXPECT_TRUE (comp (startId)->isEnabled());
@@ -173,12 +173,12 @@ TEST_F (MarkerLineFixture, ProgramDrops)
     loadSong (200.0);
     auto* fx = addProgram ("Effect", "Crunch");
     auto* sv = addProgram ("Sieve", "Vocal Cut");
-    player->setAutoChange (false);
+    player->setMarkerPlayback (false);
 
     // On the free line, outside the snap window: a marker at the pointer's time, playback on.
     pane->itemDropped (details (payloadOf (fx), nullptr, 154));
     tick();
-    ASSERT_EQ (player->getMarkerCount (true), 1);
+    ASSERT_EQ (player->getNumMarkers (true), 1);
     const auto m = player->getMarkerAt (1);
     ASSERT_TRUE (m.has_value());
     EXPECT_NEAR (m->time, 100.0, 1e-9);
@@ -200,10 +200,10 @@ TEST_F (MarkerLineFixture, ProgramDrops)
     // On a loop marker a new marker is made at the pointer's time, even inside the snap window.
     player->setLoopEnabled (true);
     tick();
-    const int before = player->getMarkerCount (false);
+    const int before = player->getNumMarkers (false);
     const auto startId = flaggedMarker (CPKSeqPlayer::loopStartFlag);
     pane->markerItemDropped (payloadOf (fx), comp (startId), nullptr, 1, 5);
-    EXPECT_EQ (player->getMarkerCount (false), before + 1);
+    EXPECT_EQ (player->getNumMarkers (false), before + 1);
     EXPECT_EQ (player->findMarker (startId)->effectId, juce::Uuid::null());
 
     // A reference entry's own ID is what the marker gets, not its original's.
@@ -215,10 +215,10 @@ TEST_F (MarkerLineFixture, ProgramDrops)
 
     // A song dropped anywhere changes nothing.
     auto* song = allMusic()->children.front();
-    const int count = player->getMarkerCount (false);
+    const int count = player->getNumMarkers (false);
     pane->itemDropped (details (payloadOf (song), nullptr, 200));
     pane->markerItemDropped (payloadOf (song), comp (target), nullptr, 3, 5);
-    EXPECT_EQ (player->getMarkerCount (false), count);
+    EXPECT_EQ (player->getNumMarkers (false), count);
     EXPECT_FALSE (pane->isDropHighlightShown());
 }
 
@@ -240,10 +240,10 @@ TEST_F (MarkerLineFixture, UncheckedPayloadsAssignNothing)
     };
     for (const auto& p : payloads)
     {
-        const int count = player->getMarkerCount (false);
+        const int count = player->getNumMarkers (false);
         pane->itemDropped (details (p, nullptr, 50));
         pane->markerItemDropped (p, comp (target), nullptr, 3, 5);
-        EXPECT_EQ (player->getMarkerCount (false), count) << p.substring (0, 60);
+        EXPECT_EQ (player->getNumMarkers (false), count) << p.substring (0, 60);
         EXPECT_TRUE (player->findMarker (target)->effectId.isNull()) << p.substring (0, 60);
     }
 }
@@ -272,9 +272,9 @@ TEST_F (MarkerLineFixture, MarkerMovesAndCopies)
     // Alt at the start of the drag: a copy with both programs and no command.
     c->mouseDrag (mouse (*c, 2, 2, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier)));
     ASSERT_TRUE (c->isCopyDrag());
-    const int before = player->getMarkerCount (false);
+    const int before = player->getNumMarkers (false);
     pane->itemDropped (details ({}, c, 50 + h));
-    ASSERT_EQ (player->getMarkerCount (false), before + 1);
+    ASSERT_EQ (player->getNumMarkers (false), before + 1);
     const auto copy = player->getMarkerAt (1);
     EXPECT_NE (copy->id, id);
     EXPECT_NEAR (copy->time, 50.0 / 308.0 * 200.0, 1e-9);
@@ -287,10 +287,10 @@ TEST_F (MarkerLineFixture, MarkerMovesAndCopies)
     tick();
     c = comp (id);
     // The copy drag dropped on another marker moves, never copies.
-    const int count = player->getMarkerCount (false);
+    const int count = player->getNumMarkers (false);
     auto* other = comp (copy->id);
     pane->markerItemDropped ({}, other, c, h, 5);
-    EXPECT_EQ (player->getMarkerCount (false), count);
+    EXPECT_EQ (player->getNumMarkers (false), count);
     EXPECT_NEAR (timeOf (id), timeOf (copy->id), 200.0 / 308.0);
     dragged->mouseExit (mouse (*dragged, 30, 30, {}));
     EXPECT_FALSE (dragged->isDragStarted());
@@ -301,9 +301,9 @@ TEST_F (MarkerLineFixture, MarkerMovesAndCopies)
     tick();
     auto* end = comp (flaggedMarker (CPKSeqPlayer::loopEndFlag));
     end->mouseDrag (mouse (*end, 2, 2, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier)));
-    const int withLoop = player->getMarkerCount (false);
+    const int withLoop = player->getNumMarkers (false);
     pane->itemDropped (details ({}, end, 250));
-    EXPECT_EQ (player->getMarkerCount (false), withLoop);
+    EXPECT_EQ (player->getNumMarkers (false), withLoop);
     EXPECT_NEAR (timeOf (end->getMarkerId()), (250.0 - end->getWidth() / 2) / 308.0 * 200.0, 1e-9);
 
     // Near the playback position (0 s) a move snaps to it exactly.
@@ -323,11 +323,11 @@ TEST_F (MarkerLineFixture, FullSequenceAlerts)
 {
     loadSong (200.0);
     auto* fx = addProgram ("Effect", "Crunch");
-    while (player->getMarkerCount (false) < 22)
-        addMarker (player->getMarkerCount (false) * 5.0);
+    while (player->getNumMarkers (false) < 22)
+        addMarker (player->getNumMarkers (false) * 5.0);
     tick();
     pane->itemDropped (details (payloadOf (fx), nullptr, 200));
-    EXPECT_EQ (player->getMarkerCount (false), 22);
+    EXPECT_EQ (player->getNumMarkers (false), 22);
     ASSERT_EQ (alerts.size(), 1u);
     EXPECT_EQ (alerts[0].first, "AlertDialogWindow_MarkersAreFull_Title");
     const auto ordinary = markerAt (3);
@@ -335,7 +335,7 @@ TEST_F (MarkerLineFixture, FullSequenceAlerts)
     EXPECT_EQ (player->findMarker (ordinary)->effectId, fx->id);
     // A double click on the free line adds nothing either.
     pane->mouseDoubleClick (mouse (*pane, 100, 10, {}, 2));
-    EXPECT_EQ (player->getMarkerCount (false), 22);
+    EXPECT_EQ (player->getNumMarkers (false), 22);
 }
 
 // Menu tables: which entries are enabled and ticked.
@@ -431,9 +431,9 @@ TEST_F (MarkerLineFixture, Commands)
     // Move to next marker, Duplicate, Deselect guitar program, commands 100-102, Delete.
     pane->performMarkerCommand (14, a);
     EXPECT_NEAR (timeOf (a), 30.0, 1e-9);
-    const int count = player->getMarkerCount (false);
+    const int count = player->getNumMarkers (false);
     pane->performMarkerCommand (7, a);
-    EXPECT_EQ (player->getMarkerCount (false), count + 1);
+    EXPECT_EQ (player->getNumMarkers (false), count + 1);
     pane->performMarkerCommand (9, a);
     EXPECT_TRUE (player->findMarker (a)->effectId.isNull());
     pane->performMarkerCommand (102, a);
@@ -530,11 +530,11 @@ TEST_F (MarkerLineFixture, Keys)
     EXPECT_NEAR (timeOf (endId), 19.51, 1e-9);
 
     // Delete on a loop marker is consumed and deletes nothing; on an ordinary marker it deletes.
-    const int count = player->getMarkerCount (false);
+    const int count = player->getNumMarkers (false);
     EXPECT_TRUE (pane->keyPressed (K (K::deleteKey), comp (endId)));
-    EXPECT_EQ (player->getMarkerCount (false), count);
+    EXPECT_EQ (player->getNumMarkers (false), count);
     EXPECT_TRUE (pane->keyPressed (K (K::backspaceKey), c));
-    EXPECT_EQ (player->getMarkerCount (false), count - 1);
+    EXPECT_EQ (player->getNumMarkers (false), count - 1);
     EXPECT_TRUE (pane->keyStateChanged (true, comp (endId)));
     EXPECT_FALSE (pane->keyStateChanged (true, pane.get()));
 }

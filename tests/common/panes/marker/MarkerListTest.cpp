@@ -222,7 +222,7 @@ TEST_F (MarkerListFixture, RowMenuActsOnMarkersById)
     view->deleteKeyPressed (0);
     EXPECT_FALSE (player->findMarker (a).has_value());
     EXPECT_FALSE (player->findMarker (d).has_value());
-    EXPECT_EQ (player->getMarkerCount (true), 2);
+    EXPECT_EQ (player->getNumMarkers (true), 2);
     EXPECT_EQ (view->getTable().getNumSelectedRows(), 0);
 
     // Preview on a marker at 1.0 s asks for -1 s, held at 0.

@@ -194,10 +194,10 @@ TEST_F (PlayerDisplay, TransportDisplayShowsTheTimesAndSwitchesTheRightLabel)
     EXPECT_FALSE (t.getTotalTimeLabel().isVisible());
     EXPECT_TRUE (t.getRemainingTimeLabel().getText().startsWith ("-1:0"));
     // The blank marker goes in at the sequence time and switches marker playback on.
-    player->setAutoChange (false);
-    const int before = player->getMarkerCount (false);
+    player->setMarkerPlayback (false);
+    const int before = player->getNumMarkers (false);
     t.buttonClicked (&t.getInsertBlankMarkerButton());
-    EXPECT_EQ (player->getMarkerCount (false), before + 1);
+    EXPECT_EQ (player->getNumMarkers (false), before + 1);
     EXPECT_TRUE (player->isAutoChangeOn());
     EXPECT_TRUE (t.getInsertBlankMarkerButton().getTriggeredOnMouseDown());
     // The marker-list button sets the request; its row follows a tick later.
