@@ -108,9 +108,9 @@ public:
     double getStretchRatio() const noexcept { return stretchRatio.load(); }
     void setPitch (double pitch) noexcept;
     double getPitch() const noexcept { return pitch.load(); }
-    void setTempoChangeEnabled (bool on) noexcept { tempoChangeOn.store (on); }
+    void setTempoChangeEnabled (bool on) noexcept;
     bool isTempoChangeEnabled() const noexcept { return tempoChangeOn.load(); }
-    void setPitchChangeEnabled (bool on) noexcept { pitchChangeOn.store (on); }
+    void setPitchChangeEnabled (bool on) noexcept;
     bool isPitchChangeEnabled() const noexcept { return pitchChangeOn.load(); }
     void setLoopEnabled (bool on);
     void toggleLoop() { setLoopEnabled (! isLoopEnabled()); }
@@ -269,6 +269,9 @@ private:
         callListeners ([&] (CPKAudioPlayerManagerListener& l) { fn (l); });
     }
     void wakeThread() noexcept;
+    // The stores behind setTempo and setPitch; true when the value changed.
+    bool storeTempo (double tempo) noexcept;
+    bool storePitch (double pitch) noexcept;
 
     // thread side
     void serviceTransport();
