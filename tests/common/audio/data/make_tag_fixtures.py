@@ -24,6 +24,13 @@ def ffmpeg(target, seconds, rate, codec):
                     '-t', str(seconds), '-ac', '2'] + codec + [str(target)], check=True)
 
 
+def played_seconds(path, rate):
+    """The length ffmpeg's decoder delivers: what plays, without the encoder's delay and padding."""
+    pcm = subprocess.run(['ffmpeg', '-v', 'error', '-i', str(path), '-f', 's16le', '-ac', '1', '-'],
+                         stdout=subprocess.PIPE, check=True).stdout
+    return len(pcm) / 2 / rate
+
+
 def expect(name, values):
     for key, value in values.items():
         rows.append((name, key, str(value)))
@@ -163,7 +170,8 @@ def wma(name, metadata, numbers=None):
         f.save()
     f = ASF(out / name)
     first = lambda key: str(f[key][0]) if key in f else ''
-    expect(name, {'#rate': f.info.sample_rate, '#length': '%.3f' % f.info.length, 'BitRate': f.info.bitrate,
+    expect(name, {'#rate': f.info.sample_rate, '#length': '%.3f' % played_seconds(out / name, f.info.sample_rate),
+                  'BitRate': f.info.bitrate,
                   'Name': first('Title'), 'Artist': first('Author'), 'Album': first('WM/AlbumTitle'),
                   'TrackNumber': first('WM/TrackNumber'), 'Genre': first('WM/Genre'), 'Year': first('WM/Year'),
                   'Composer': first('WM/Composer'), 'AlbumArtist': first('WM/AlbumArtist'),
