@@ -320,6 +320,9 @@ private:
     std::atomic<double> songLength { 0.0 };
     std::atomic<int> playState { 0 }, recordState { 0 }, repeatMode { 0 };
     std::atomic<bool> recordingWithoutSong { false }, shuffle { false }, loopOn { false }, autoChange { true };
+    // A take armed without a song: the input of a song unloaded before stays with the file player,
+    // and must not sound into the take. Cleared when a song is taken over or the take stops.
+    std::atomic<bool> songlessTake { false };
     std::atomic<double> loopStart { 0.0 }, loopEnd { 0.0 };
     std::atomic<double> pitch { 1.0 }, stretchRatio { 1.0 }, tempo { 1.0 };
     std::atomic<bool> pitchChangeOn { false }, tempoChangeOn { false };

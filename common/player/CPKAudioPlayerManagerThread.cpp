@@ -149,6 +149,7 @@ void CPKAudioPlayerManager::takeOverPendingSong()
     songLength.store (pending.length);
     lengthFromEndOffset.store (pending.lengthFromEndOffset);
     currentSongId = pending.songId;
+    songlessTake.store (false); // a song put in while a take runs plays into it
     currentSongOriginalId = pending.originalId;
     endOfData.store (false);
     songFinished.store (false);
