@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "tests/effects/pedal/SawOctaveBands.h"
 
 #include <gtest/gtest.h>
 
@@ -343,35 +344,6 @@ TEST_F (EngineChain, AmpModelChangeKeepsTheKnobs)
     EXPECT_EQ (engine.state().modules[3].numParams, 7);
 }
 
-namespace
-{
-// Octave-band levels (dB, 250 Hz to 8 kHz) of a 110 Hz sawtooth's harmonics in the signal's tail.
-std::vector<double> sawOctaveBands (const std::vector<float>& x)
-{
-    const size_t n = 8192, start = x.size() - n;
-    std::vector<double> bands;
-    for (double centre = 250.0; centre <= 8000.0; centre *= 2.0)
-    {
-        double energy = 0.0;
-        for (double f = 110.0; f < 22050.0; f += 110.0)
-        {
-            if (f < centre / std::sqrt (2.0) || f >= centre * std::sqrt (2.0))
-                continue;
-            double re = 0.0, im = 0.0;
-            for (size_t i = 0; i < n; ++i)
-            {
-                const double w = 2.0 * juce::MathConstants<double>::pi * f * static_cast<double> (i) / 44100.0;
-                re += x[start + i] * std::cos (w);
-                im -= x[start + i] * std::sin (w);
-            }
-            energy += re * re + im * im;
-        }
-        bands.push_back (10.0 * std::log10 (energy + 1e-30));
-    }
-    return bands;
-}
-} // namespace
-
 // The ALDOR WAH in a pedal slot, moved by the pedal control the way the pane moves it (its MANUAL
 // parameter through the engine): heard in the main chain's output as a sweep of the spectrum.
 TEST_F (EngineChain, AldorWahInAPedalSlotSweepsWithItsPedal)
@@ -390,17 +362,14 @@ TEST_F (EngineChain, AldorWahInAPedalSlotSweepsWithItsPedal)
         {
             for (int i = 0; i < buffers.frames; ++i, ++n)
             {
-                const float s = static_cast<float> (0.25 * (2.0 * std::fmod (n * 110.0 / 44100.0, 1.0) - 1.0));
+                const float s = 0.5f * sawtest::saw (n);
                 buffers.in[0][static_cast<size_t> (i)] = buffers.in[1][static_cast<size_t> (i)] = s;
                 buffers.in[2][static_cast<size_t> (i)] = s;
             }
             engine.processStage (0, buffers.inPtr.data(), buffers.outPtr.data(), buffers.frames);
             out.insert (out.end(), buffers.out[0].begin(), buffers.out[0].end());
         }
-        levels.push_back (sawOctaveBands (out));
+        levels.push_back (sawtest::octaveBands (out));
     }
-    double largest = 0.0;
-    for (size_t b = 0; b < levels[0].size(); ++b)
-        largest = std::max (largest, std::abs (levels[1][b] - levels[0][b]));
-    EXPECT_GT (largest, 10.0) << "heel to toe moves an octave band by this many dB";
+    EXPECT_GT (sawtest::largestChange (levels[0], levels[1]), 10.0) << "heel to toe moves an octave band by this many dB";
 }
