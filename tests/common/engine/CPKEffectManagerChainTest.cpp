@@ -373,3 +373,36 @@ TEST_F (EngineChain, AldorWahInAPedalSlotSweepsWithItsPedal)
     }
     EXPECT_GT (sawtest::largestChange (levels[0], levels[1]), 10.0) << "heel to toe moves an octave band by this many dB";
 }
+
+// Choosing the ALDOR WAH for a pedal slot gives the expression pedal its MANUAL over the whole range:
+// the on-screen (or real) pedal from heel to toe sweeps the wah as the slider does.
+TEST_F (EngineChain, TheExpressionPedalSweepsAnAldorWahOverItsWholeRange)
+{
+    chainOf ({ 1 });
+    engine.selectModel (3, 1, true, true, false, true, true); // as the tile's model menu does
+    settle();
+    ASSERT_EQ (engine.getCurrentModel (1), 3);
+    const auto& exp = engine.state().expPedal;
+    EXPECT_EQ (exp.targetModule, 1);
+    EXPECT_EQ (exp.targetParam, 2);
+    EXPECT_EQ (exp.min, engine.getParameterMin (0, 2, 1, -1));
+    EXPECT_EQ (exp.max, engine.getParameterMax (0, 2, 1, -1));
+    std::vector<std::vector<double>> levels;
+    for (const int position : { 0, 1000000 })
+    {
+        engine.applyExpPedalPosition (position);
+        std::vector<float> out;
+        long n = 0;
+        for (int block = 0; block < 44100 / buffers.frames; ++block)
+        {
+            for (int i = 0; i < buffers.frames; ++i, ++n)
+                buffers.in[0][static_cast<size_t> (i)] = buffers.in[1][static_cast<size_t> (i)] =
+                    buffers.in[2][static_cast<size_t> (i)] = 0.5f * sawtest::saw (n);
+            engine.processStage (0, buffers.inPtr.data(), buffers.outPtr.data(), buffers.frames);
+            out.insert (out.end(), buffers.out[0].begin(), buffers.out[0].end());
+        }
+        levels.push_back (sawtest::octaveBands (out));
+    }
+    EXPECT_EQ (engine.getParameterValue (0, 2, 1), engine.getParameterMax (0, 2, 1, -1));
+    EXPECT_GT (sawtest::largestChange (levels[0], levels[1]), 10.0) << "heel to toe moves an octave band by this many dB";
+}
