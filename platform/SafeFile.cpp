@@ -100,6 +100,53 @@ bool writeAtomically (const juce::File& target, const juce::String& utf8Text, mo
     return writeAtomically (target, utf8Text.toRawUTF8(), utf8Text.getNumBytesAsUTF8(), mode, error);
 }
 
+namespace
+{
+// What mkstemp puts in place of the six X of the pattern.
+bool isTemporarySuffix (const juce::String& suffix)
+{
+    if (suffix.length() != 6)
+        return false;
+    for (auto c : suffix)
+        if (! ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+bool isOlder (const struct stat& a, const struct stat& b)
+{
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec < b.st_mtim.tv_sec : a.st_mtim.tv_nsec < b.st_mtim.tv_nsec;
+}
+} // namespace
+
+juce::StringArray removeLeftovers (const juce::File& folder)
+{
+    static const juce::String marker (".tmp-");
+    juce::StringArray removed;
+    // Hidden targets (the auto-save copy) have hidden leftovers too, so the folder is listed whole.
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+    for (const auto& file : files)
+    {
+        const auto name = file.getFileName();
+        const int at = name.lastIndexOf (marker);
+        if (at <= 0 || ! isTemporarySuffix (name.substring (at + marker.length())))
+            continue;
+        const auto target = folder.getChildFile (name.substring (0, at));
+        struct stat leftover {};
+        struct stat replaced {};
+        if (::lstat (file.getFullPathName().toRawUTF8(), &leftover) != 0 || ! S_ISREG (leftover.st_mode)
+            || leftover.st_uid != ::getuid())
+            continue;
+        if (::lstat (target.getFullPathName().toRawUTF8(), &replaced) != 0 || ! S_ISREG (replaced.st_mode))
+            continue;
+        if (! isOlder (leftover, replaced))
+            continue;
+        if (::unlink (file.getFullPathName().toRawUTF8()) == 0)
+            removed.add (name);
+    }
+    return removed;
+}
+
 juce::File keepAside (const juce::File& file)
 {
     const std::time_t now = std::time (nullptr);

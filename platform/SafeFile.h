@@ -16,6 +16,12 @@ bool writeAtomically (const juce::File& target, const void* bytes, size_t size, 
 bool writeAtomically (const juce::File& target, const juce::String& utf8Text, mode_t mode = 0644,
                       juce::String* error = nullptr);
 
+// Removes from `folder` (not its subfolders) the temporary files writeAtomically leaves when its
+// process is killed mid-write: "<name>.tmp-" and six letters or digits, a regular file of this user,
+// beside an existing "<name>" written after it. A newer one may belong to a save still running and
+// stays, as does anything not made by that pattern. Answers the names removed.
+juce::StringArray removeLeftovers (const juce::File& folder);
+
 // Renames `file` to "<name>.damaged-<YYYYMMDD-HHMMSS>[-n]<ext>" in the same folder and returns the
 // new file; an empty File when the rename failed (the damaged file then stays where it was).
 juce::File keepAside (const juce::File& file);

@@ -36,10 +36,12 @@ public:
     void itemModified (CPKLibraryManager*, CPKLibData*) override { markDirty(); }
 
     // Player changes that mark it: markers added, removed or moved (setting a loop point moves or
-    // adds its marker, so loop edits arrive here too).
+    // adds its marker, so loop edits arrive here too), tempo and pitch and their switches.
     void markerAdded (CPKAudioPlayerManager*, int, juce::Uuid) override { markDirty(); }
     void markerRemoved (CPKAudioPlayerManager*, int, juce::Uuid) override { markDirty(); }
     void markerMoved (CPKAudioPlayerManager*, int, juce::Uuid) override { markDirty(); }
+    // The song's pitch and tempo are written with it: a crash must not lose a new one.
+    void tempoOrPitchChanged (CPKAudioPlayerManager*) override { markDirty(); }
 
 private:
     LibraryOwner* libraryOwner;

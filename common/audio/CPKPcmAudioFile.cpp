@@ -3,7 +3,11 @@
 #include "common/audio/CPKAIFFFile.h"
 #include "common/audio/CPKWaveFile.h"
 #include "externals/Kelpie/library/CAiffFileRead.h"
+#include "externals/Kelpie/library/CAudioMetaData.h"
+#include "externals/Kelpie/library/CMultiString.h"
 #include "externals/Kelpie/library/CWavFileRead.h"
+
+#include <cstring>
 
 namespace
 {
@@ -14,6 +18,17 @@ std::unique_ptr<CAudioFileReadBase> openReader (const juce::String& path)
     if (reader->open (path.toWideCharPointer()) != 0)
         return nullptr;
     return reader;
+}
+// INFO texts carry no encoding: UTF-8 when they are valid as such, else one character a byte.
+juce::String textOf (const char* bytes)
+{
+    const auto n = static_cast<int> (std::strlen (bytes));
+    if (juce::CharPointer_UTF8::isValidString (bytes, n))
+        return juce::String::fromUTF8 (bytes, n).trim();
+    juce::String text;
+    for (int i = 0; i < n; ++i)
+        text += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<unsigned char> (bytes[i])));
+    return text.trim();
 }
 } // namespace
 
@@ -30,6 +45,19 @@ juce::String CPKPcmAudioFile::getValue (const juce::String& name) const
         return getKind();
     if (name == "Time")
         return getTimeText();
+    // The texts the format's reader found in the file (WAV: LIST/INFO and an "id3 " chunk; AIFF: its
+    // "ID3 " chunk).
+    static constexpr struct
+    {
+        const char* name;
+        unsigned field;
+    } tags[] = { { "Name", CAudioMetaData::title }, { "Artist", CAudioMetaData::artist },
+                 { "Album", CAudioMetaData::album }, { "Genre", CAudioMetaData::genre } };
+    if (reader != nullptr)
+        for (const auto& tag : tags)
+            if (name == tag.name)
+                if (auto* field = reader->getMetaData().getField (tag.field))
+                    return textOf (field->getNarrow());
     return {};
 }
 

@@ -6,8 +6,8 @@
 
 class CAudioFileReadBase;
 
-// Base of the WAV and AIFF tag readers: rate and length from the library's reader of the format; these
-// files carry no tags the library imports, so only "Kind" and "Time" are answered.
+// Base of the WAV and AIFF tag readers: rate and length from the library's reader of the format, and
+// "Name", "Artist", "Album" and "Genre" from the texts that reader found in the file.
 class CPKPcmAudioFile : public CPKAudioFile
 {
 public:

@@ -110,7 +110,9 @@ void CPKEffectManager::selectModel (int model, int module, bool queueUpdate, boo
         else if ((m == 1 || m == 2) && model == 3)
         {
             expPedalStash = { exp.targetModule, exp.targetParam, exp.min, exp.max, true };
-            setExpPedalTarget (m, 2, -1, false);
+            // The new model's range: the chain still runs the old model until its next block, and
+            // asking that one gave the pedal a range of 0 to 10 out of the wah's 0 to 90.
+            setExpPedalTarget (m, 2, model, false);
             handled = true;
         }
         if (! handled && m != 3)

@@ -172,14 +172,17 @@ float CPKEffectManager::getParameterStepSize (int kind, int paramIndex, int modu
     return checkedField<float> (unit, unit, paramIndex, 4, 0.0f);
 }
 
+// Of a named model, its own parameters count: the running unit may still be the model before it.
 float CPKEffectManager::getParameterMin (int kind, int paramIndex, int module, int model) const
 {
-    return checkedField<float> (getEffect (kind, module, -1), getEffect (kind, module, model), paramIndex, 5, 0.0f);
+    auto* source = getEffect (kind, module, model);
+    return checkedField<float> (model == -1 ? getEffect (kind, module, -1) : source, source, paramIndex, 5, 0.0f);
 }
 
 float CPKEffectManager::getParameterMax (int kind, int paramIndex, int module, int model) const
 {
-    return checkedField<float> (getEffect (kind, module, -1), getEffect (kind, module, model), paramIndex, 6, 10.0f);
+    auto* source = getEffect (kind, module, model);
+    return checkedField<float> (model == -1 ? getEffect (kind, module, -1) : source, source, paramIndex, 6, 10.0f);
 }
 
 float CPKEffectManager::getParameterDefault (int kind, int paramIndex, int module) const

@@ -9,6 +9,8 @@
 #include "platform/vst/AudioEffectX.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 // Guitar and Sieve program apply, list and navigation, the two template programs and the
 // online-place queries.
@@ -38,6 +40,25 @@ void sendUnitValue (Unit* unit, int index, double value) noexcept
         return;
     float v = static_cast<float> (value);
     unit->vendorSpecific (kSelectorSetValue, index, &v, -1.0f);
+}
+
+// A stored value comes from a file anyone can write: one outside the parameter's range (or not a
+// number) would reach the unit and its value text as it stands, so it is brought into the range first.
+template <typename Unit>
+double clampToUnitRange (Unit* unit, int index, double value) noexcept
+{
+    if (unit == nullptr)
+        return value;
+    // A unit that does not describe its parameters leaves the NaNs, and its values pass unchanged.
+    float lo = std::numeric_limits<float>::quiet_NaN(), hi = lo, def = 0.0f;
+    unit->vendorSpecific (kSelectorParameterInfo, index, &lo, static_cast<float> (kFieldMin));
+    unit->vendorSpecific (kSelectorParameterInfo, index, &hi, static_cast<float> (kFieldMax));
+    unit->vendorSpecific (kSelectorParameterInfo, index, &def, static_cast<float> (kFieldDefault));
+    if (! std::isfinite (lo) || ! std::isfinite (hi) || hi < lo)
+        return std::isfinite (value) ? value : static_cast<double> (def);
+    if (! std::isfinite (value))
+        return std::clamp (static_cast<double> (def), static_cast<double> (lo), static_cast<double> (hi));
+    return std::clamp (value, static_cast<double> (lo), static_cast<double> (hi));
 }
 
 juce::Uuid idOf (const CPKLibData* node)
@@ -214,7 +235,11 @@ void CPKEffectManager::pushProgramStateToUnits()
         }
         record.numParams = count;
         for (int k = 0; k < count; ++k)
-            sendUnitValue (unit, k, record.params[static_cast<size_t> (k)]);
+        {
+            auto& value = record.params[static_cast<size_t> (k)];
+            value = clampToUnitRange (unit, k, value);
+            sendUnitValue (unit, k, value);
+        }
         resetUnitSafely (m, unit);
         setModelChange (m, unit);
     }
@@ -229,7 +254,9 @@ void CPKEffectManager::pushProgramStateToUnits()
         setControlPedalTarget (p, state.controlPedals[static_cast<size_t> (p)].target);
         setControlPedalFactor (p, state.controlPedals[static_cast<size_t> (p)].factor);
     }
-    sendUnitValue (getEffect (CPKEffectTables::kindProgramLevel, -1, -1), 0, state.programLevel);
+    auto* level = getEffect (CPKEffectTables::kindProgramLevel, -1, -1);
+    state.programLevel = clampToUnitRange (level, 0, state.programLevel);
+    sendUnitValue (level, 0, state.programLevel);
 }
 
 void CPKEffectManager::setGuitarProgramList (CPKLibData* list, bool onlyIfSameLibrary)
@@ -322,7 +349,8 @@ void CPKEffectManager::applySieveProgram (CPKLibData* item, bool takeCopy)
                 canceller->vendorSpecific (kSelectorCount, kCountProgramParameters, &count, -1.0f);
             const auto& params = currentSieveProgram->params;
             for (int i = 0; i < count; ++i)
-                sendUnitValue (canceller, i, i < static_cast<int> (params.size()) ? params[static_cast<size_t> (i)] : 0.0);
+                sendUnitValue (canceller, i,
+                               clampToUnitRange (canceller, i, i < static_cast<int> (params.size()) ? params[static_cast<size_t> (i)] : 0.0));
             // Parameter 9 is the algorithm version: every stored value sets it to 2, a program of the
             // first kind plays with version 1.
             if (! currentSieveProgram->isVersion200())

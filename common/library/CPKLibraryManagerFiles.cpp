@@ -287,6 +287,11 @@ int CPKLibraryManager::initialise()
     staleAutosaveBackup = juce::File();
     std::unique_ptr<juce::XmlElement> loaded;
 
+    // Saves killed before their rename leave their temporary files behind; each later save makes
+    // another, so they are cleared here once the file they were for has been written again.
+    for (const auto& name : plektra::platform::safefile::removeLeftovers (folder))
+        logLoad ("removed " + name + ", left by a save that did not finish");
+
     const auto autosave = getAutosaveFile();
     if (autosave.existsAsFile())
     {

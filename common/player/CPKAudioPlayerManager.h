@@ -108,9 +108,9 @@ public:
     double getStretchRatio() const noexcept { return stretchRatio.load(); }
     void setPitch (double pitch) noexcept;
     double getPitch() const noexcept { return pitch.load(); }
-    void setTempoChangeEnabled (bool on) noexcept { tempoChangeOn.store (on); }
+    void setTempoChangeEnabled (bool on) noexcept;
     bool isTempoChangeEnabled() const noexcept { return tempoChangeOn.load(); }
-    void setPitchChangeEnabled (bool on) noexcept { pitchChangeOn.store (on); }
+    void setPitchChangeEnabled (bool on) noexcept;
     bool isPitchChangeEnabled() const noexcept { return pitchChangeOn.load(); }
     void setLoopEnabled (bool on);
     void toggleLoop() { setLoopEnabled (! isLoopEnabled()); }
@@ -281,6 +281,9 @@ private:
         callListeners ([&] (CPKAudioPlayerManagerListener& l) { fn (l); });
     }
     void wakeThread() noexcept;
+    // The stores behind setTempo and setPitch; true when the value changed.
+    bool storeTempo (double tempo) noexcept;
+    bool storePitch (double pitch) noexcept;
 
     // thread side
     void serviceTransport();
@@ -329,6 +332,9 @@ private:
     std::atomic<double> songLength { 0.0 };
     std::atomic<int> playState { 0 }, recordState { 0 }, repeatMode { 0 };
     std::atomic<bool> recordingWithoutSong { false }, shuffle { false }, loopOn { false }, autoChange { true };
+    // A take armed without a song: the input of a song unloaded before stays with the file player,
+    // and must not sound into the take. Cleared when a song is taken over or the take stops.
+    std::atomic<bool> songlessTake { false };
     std::atomic<double> loopStart { 0.0 }, loopEnd { 0.0 };
     std::atomic<double> pitch { 1.0 }, stretchRatio { 1.0 }, tempo { 1.0 };
     std::atomic<bool> pitchChangeOn { false }, tempoChangeOn { false };

@@ -102,7 +102,8 @@ void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
     double t = 1.0;
 
     const bool refilling = refill.load();
-    if (refilling || playState.load() != 2 || out[0] == nullptr || out[1] == nullptr)
+    if (refilling || playState.load() != 2 || songlessTake.load (std::memory_order_relaxed) || out[0] == nullptr
+        || out[1] == nullptr)
     {
         // While the manager's thread refills (a seek or a new song) the switch state is its own;
         // refill only changes under the block lock, which this block holds.

@@ -28,4 +28,7 @@ public:
     virtual void markerMoved (CPKAudioPlayerManager*, int /*index*/, juce::Uuid /*markerId*/) {}
     virtual void markerFlagsChanged (CPKAudioPlayerManager*, int /*index*/, juce::Uuid /*markerId*/) {}
     virtual void sourceListChanged (CPKAudioPlayerManager*, CPKLibData* /*list*/) {}
+    // The user changed the tempo or the pitch, or switched either on or off; a song taking its own
+    // values over at load is no change.
+    virtual void tempoOrPitchChanged (CPKAudioPlayerManager*) {}
 };

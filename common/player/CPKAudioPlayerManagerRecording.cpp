@@ -76,6 +76,7 @@ bool CPKAudioPlayerManager::prepareRecording (bool noSong)
         };
         recorder = std::move (created);
         recordingWithoutSong.store (noSong);
+        songlessTake.store (noSong && currentSongId.isNull());
         if (recordState.load() != 1)
             setRecordState (1, false);
     }
@@ -121,6 +122,7 @@ void CPKAudioPlayerManager::stopRecording()
                 setRecordState (0, false);
         }
         recordingWithoutSong.store (false);
+        songlessTake.store (false);
     }
     if (finished == nullptr)
         return;

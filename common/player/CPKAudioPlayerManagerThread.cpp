@@ -149,6 +149,7 @@ void CPKAudioPlayerManager::takeOverPendingSong()
     songLength.store (pending.length);
     lengthFromEndOffset.store (pending.lengthFromEndOffset);
     currentSongId = pending.songId;
+    songlessTake.store (false); // a song put in while a take runs plays into it
     currentSongOriginalId = pending.originalId;
     endOfData.store (false);
     songFinished.store (false);
@@ -172,9 +173,9 @@ void CPKAudioPlayerManager::takeOverPendingSong()
             auto* prefs = CPKPreferences::instance();
             auto* xml = pending.item->getXml();
             if (xml != nullptr && (prefs == nullptr || ! prefs->getGlobalPitchChange()))
-                setPitch (xml->getDoubleAttribute ("PitchChange", 1.0));
+                storePitch (xml->getDoubleAttribute ("PitchChange", 1.0));
             if (xml != nullptr && (prefs == nullptr || ! prefs->getGlobalTempoChange()))
-                setTempo (xml->getDoubleAttribute ("TempoChange", 1.0));
+                storeTempo (xml->getDoubleAttribute ("TempoChange", 1.0));
         }
         if (dataProvider != nullptr)
             dataProvider->unlock();

@@ -148,20 +148,47 @@ void CPKAudioPlayerManager::setHoldFlag() noexcept
     holdFlag.store (true);
 }
 
-void CPKAudioPlayerManager::setTempo (double t) noexcept
+bool CPKAudioPlayerManager::storeTempo (double t) noexcept
 {
     if (! std::isfinite (t) || t <= 0.0)
-        return;
-    tempo.store (t);
+        return false;
+    const bool changed = tempo.exchange (t) != t;
     // The audio clock advances by 1 / this ratio, so the clamp holds for it as well.
     stretchRatio.store (clampFactor (1.0 / t));
+    return changed;
+}
+
+bool CPKAudioPlayerManager::storePitch (double x) noexcept
+{
+    if (! std::isfinite (x))
+        return false;
+    const double clamped = clampFactor (x);
+    return pitch.exchange (clamped) != clamped;
+}
+
+// A change of these is part of the song's state the auto-save copy keeps, so the listeners hear of it.
+void CPKAudioPlayerManager::setTempo (double t) noexcept
+{
+    if (storeTempo (t))
+        notify ([this] (CPKAudioPlayerManagerListener& l) { l.tempoOrPitchChanged (this); });
 }
 
 void CPKAudioPlayerManager::setPitch (double x) noexcept
 {
-    if (! std::isfinite (x))
-        return;
-    pitch.store (clampFactor (x));
+    if (storePitch (x))
+        notify ([this] (CPKAudioPlayerManagerListener& l) { l.tempoOrPitchChanged (this); });
+}
+
+void CPKAudioPlayerManager::setTempoChangeEnabled (bool on) noexcept
+{
+    if (tempoChangeOn.exchange (on) != on)
+        notify ([this] (CPKAudioPlayerManagerListener& l) { l.tempoOrPitchChanged (this); });
+}
+
+void CPKAudioPlayerManager::setPitchChangeEnabled (bool on) noexcept
+{
+    if (pitchChangeOn.exchange (on) != on)
+        notify ([this] (CPKAudioPlayerManagerListener& l) { l.tempoOrPitchChanged (this); });
 }
 
 void CPKAudioPlayerManager::setLoopEnabled (bool on)

@@ -309,7 +309,8 @@ void CNQFXTableModelVst::formatValue (VstInt32 index, std::int32_t v, char* out,
             std::snprintf (out, size, "%.2f", static_cast<double> (static_cast<float> (v) * 0.01f));
             break;
         case ValueFormat::factor: copyStringBounded (out, size, factorText (v)); break;
-        case ValueFormat::choicePlusOne: std::snprintf (out, size, "%d", v + 1); break;
+        // Wide arithmetic: a value set directly may sit at either end of the 32-bit range.
+        case ValueFormat::choicePlusOne: std::snprintf (out, size, "%lld", static_cast<long long> (v) + 1); break;
         case ValueFormat::speed:
             // A value beyond the table (only possible through a direct setValue) shows its nearest end.
             if (modelSpec.speedTable != nullptr && modelSpec.speedTableSize > 0)
@@ -324,9 +325,9 @@ void CNQFXTableModelVst::formatValue (VstInt32 index, std::int32_t v, char* out,
                 copyStringBounded (out, size, rule.names[v != 0 ? 1 : 0]);
             break;
         case ValueFormat::signedOffset:
-            std::snprintf (out, size, v > rule.arg ? "+%d" : "%d", v - rule.arg);
+            std::snprintf (out, size, v > rule.arg ? "+%lld" : "%lld", static_cast<long long> (v) - rule.arg);
             break;
-        case ValueFormat::scaled: std::snprintf (out, size, "%d", v * rule.arg); break;
+        case ValueFormat::scaled: std::snprintf (out, size, "%lld", static_cast<long long> (v) * rule.arg); break;
         case ValueFormat::displayOnly:
             if (forDisplay)
                 std::snprintf (out, size, "%d", v);

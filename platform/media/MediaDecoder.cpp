@@ -333,6 +333,38 @@ void MediaDecoder::close()
 
 int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& options)
 {
+    const int result = openStream (std::move (source), options);
+    if (result == openOk)
+    {
+        const auto id = impl->dec->codec_id;
+        if (id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 || id == AV_CODEC_ID_WMAPRO)
+            measurePlayedLength();
+    }
+    return result;
+}
+
+void MediaDecoder::measurePlayedLength()
+{
+    const int64_t stated = info.lengthFrames;
+    const int64_t ahead = impl->outRate;
+    bool near = false;
+    if (stated > 4 * ahead)
+        for (int64_t preroll = 8192; preroll <= 8192 * 16 && ! near; preroll *= 4)
+            near = seekNear (stated - ahead, preroll);
+    if (! near && position != 0 && ! seekFromStart (0))
+        return;
+    while (decodeNext())
+    {
+    }
+    if (! impl->decoderEnded)
+        return; // a read error: the stated length stands
+    info.lengthFrames = impl->nextPos;
+    impl->endKnown = true;
+    seekFromStart (0);
+}
+
+int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Options& options)
+{
     // FFmpeg's default level prints notes such as "Estimating duration from bitrate" for ordinary
     // files, one line on stderr per song opened; errors are still printed. A level someone set stays.
     static std::once_flag quieter;
@@ -643,9 +675,17 @@ bool MediaDecoder::seekFromStart (int64_t target)
     auto source = std::move (old.source);
     const Options options = old.options;
     const MediaInfo kept = info;
-    if (open (std::move (source), options) != openOk)
+    const bool endWasKnown = old.endKnown;
+    if (openStream (std::move (source), options) != openOk)
         return false;
-    info.lengthFrames = std::max (info.lengthFrames, kept.lengthFrames);
+    // A measured end is the one that plays; a stated one may only have been passed.
+    if (endWasKnown)
+    {
+        info.lengthFrames = kept.lengthFrames;
+        impl->endKnown = true;
+    }
+    else
+        info.lengthFrames = std::max (info.lengthFrames, kept.lengthFrames);
     auto& m = *impl;
     while (m.bufPos + m.bufFrames <= target)
         if (! decodeNext())

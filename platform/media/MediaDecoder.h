@@ -82,6 +82,10 @@ private:
     struct Impl;
     template <typename T>
     int readSamples (T* const* channels, int frames);
+    int openStream (std::unique_ptr<MediaByteSource> source, const Options& options);
+    // For codecs whose stated length counts the encoder's delay and padding (MP3, Windows Media
+    // Audio): decodes the last second to learn the length that plays, then goes back to the start.
+    void measurePlayedLength();
     bool decodeNext();
     bool seekFromStart (int64_t target);
     bool seekNear (int64_t target, int64_t preroll);

@@ -44,27 +44,46 @@ juce::String CPKSieveEasyPane::panText (int position)
     return position >= 0 && position < 10 ? juce::String (panTexts[position]) : juce::String();
 }
 
-double CPKSieveEasyPane::shelfDirection (int position) { return -0.25 + 0.0625 * position; }
-
-float CPKSieveEasyPane::knobPositionFor (int t, float d, float lo, float hi)
+namespace
 {
-    // Shelf directions fall into nine bands, one a pan position.
-    static constexpr float upper[] = { -0.1562f, -0.0937f, -0.0312f, 0.0312f, 0.0937f, 0.1562f, 0.2187f };
-    auto shelf = [d] (bool lowestIncludesEdge) {
-        if (lowestIncludesEdge ? d <= -0.2187f : d < -0.2187f)
-            return 0.0f;
-        for (int i = 0; i < 7; ++i)
-            if (d < upper[i])
-                return (float) (i + 1);
-        return 8.0f;
-    };
-    if (t == 2)
-        return shelf (true);
-    if (t == 3)
-        return shelf (false);
+// Shelf edges sit this many widths past the position they cut: the curve there is exp(-6.25).
+constexpr double shelfReach = 2.5;
+
+double panOfPosition (int position) { return -1.0 + 0.25 * juce::jlimit (0, 8, position); }
+
+// The pan a position on the unit's scale stands for (the inverse of panPositionOnScale), as a
+// continuous knob position 0..8.
+double knobOfScale (double x)
+{
+    const double d = juce::jlimit (0.0, 1.0, std::abs (x));
+    const double pan = std::acos (1.0 - d) * 2.0 / juce::MathConstants<double>::pi;
+    return juce::jlimit (0.0, 8.0, 4.0 + 4.0 * (x < 0.0 ? -pan : pan));
+}
+} // namespace
+
+double CPKSieveEasyPane::panPositionOnScale (int position)
+{
+    const double pan = panOfPosition (position);
+    const double d = 1.0 - std::cos (pan * juce::MathConstants<double>::halfPi);
+    return pan < 0.0 ? -d : d;
+}
+
+double CPKSieveEasyPane::shelfDirection (int position, int areaType, double width)
+{
+    const double reach = shelfReach * std::max (width, 0.0);
+    const double x = panPositionOnScale (position);
+    return juce::jlimit (-2.0, 2.0, areaType == 3 ? x - reach : x + reach);
+}
+
+float CPKSieveEasyPane::knobPositionFor (int t, float d, float width, float lo, float hi)
+{
+    juce::ignoreUnused (lo, hi);
+    const double reach = shelfReach * std::max ((double) width, 0.0);
+    if (t == 2 || t == 3)
+        return (float) std::round (knobOfScale (t == 3 ? d + reach : d - reach));
     if (t == 0 || t == 4)
         return 9.0f;
-    return 8.0f * (d - lo) / (hi - lo);
+    return (float) knobOfScale (d);
 }
 
 CPKSieveEasyPane::CPKSieveEasyPane()
@@ -189,7 +208,7 @@ void CPKSieveEasyPane::refreshKnob()
     {
         const float lo = effectManager != nullptr ? effectManager->getParameterMin (sieveKind, 4, -1, -1) : -2.0f;
         const float hi = effectManager != nullptr ? effectManager->getParameterMax (sieveKind, 4, -1, -1) : 2.0f;
-        p = knobPositionFor ((int) sieveParameter (2), sieveParameter (4), lo, hi);
+        p = knobPositionFor ((int) sieveParameter (2), sieveParameter (4), sieveParameter (3), lo, hi);
         knob->setValue (p, juce::dontSendNotification);
     }
     else if (part >= 0 && pan >= 0)
@@ -239,15 +258,14 @@ void CPKSieveEasyPane::sliderValueChanged (CPKSievePanKnob*)
         if (pos >= 0 && pos <= 8)
         {
             setSieveParameter (2, t);
-            setSieveParameter (4, shelfDirection (pos));
+            setSieveParameter (4, shelfDirection (pos, t, sieveParameter (3)));
         }
         return;
     }
     if (pos >= 0 && pos <= 8)
     {
-        const double lo = effectManager != nullptr ? effectManager->getParameterMin (sieveKind, 4, -1, -1) : -2.0;
-        const double hi = effectManager != nullptr ? effectManager->getParameterMax (sieveKind, 4, -1, -1) : 2.0;
-        setSieveParameter (4, lo + (hi - lo) * pos / 8.0);
+        // A dip cuts wholly at its direction: the position a source panned there has.
+        setSieveParameter (4, panPositionOnScale (pos));
         if (t == 0)
             setSieveParameter (2, 1);
         else if (t == 4)

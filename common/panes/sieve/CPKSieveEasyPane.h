@@ -20,12 +20,18 @@ public:
     CPKSieveEasyPane();
     ~CPKSieveEasyPane() override;
 
-    // The knob position a program that is no preset shows: area type t, direction d, direction range.
-    static float knobPositionFor (int areaType, float direction, float directionMin, float directionMax);
+    // The knob position a program that is no preset shows: area type t, direction d and width of its
+    // curve, direction range.
+    static float knobPositionFor (int areaType, float direction, float width, float directionMin, float directionMax);
     static juce::String partName (int part);
     static juce::String panText (int position);
-    // The direction a shelf takes for a pan position 0..8.
-    static double shelfDirection (int position);
+    // Where a source panned to a pan position 0..8 sits on the unit's position scale: the positions
+    // divide the pan from hard left to hard right evenly, and a constant-power pan p measures
+    // -(1 - cos(p pi / 2)) on the left, +(1 - cos(p pi / 2)) on the right.
+    static double panPositionOnScale (int position);
+    // The direction a shelf (area type 2 left, 3 right) of the given width takes for a pan position
+    // 0..8: its edge far enough past the position that a source there is cut by more than 50 dB.
+    static double shelfDirection (int position, int areaType, double width);
 
     void updateControls() override;
     void reduceButtonClicked (juce::Button*) override;

@@ -31,35 +31,20 @@ uint32_t CAiffFormat::getSampleRate() const noexcept
 
 uint32_t CAiffFormat::setSampleRate (uint32_t rate) noexcept
 {
+    // Any whole rate is an exact extended number: the exponent says where the top bit is and the
+    // mantissa carries that bit explicitly. Zero stays ten zero bytes, which is how extended zero reads.
     std::memset (sampleRate, 0, sizeof sampleRate);
-    uint8_t exponent = 0;
-    uint16_t mantissa = 0;
-    switch (rate)
+    if (rate != 0)
     {
-    case 44100:
-        exponent = 0x0E, mantissa = 0xAC44;
-        break;
-    case 48000:
-        exponent = 0x0E, mantissa = 0xBB80;
-        break;
-    case 88200:
-        exponent = 0x0F, mantissa = 0xAC44;
-        break;
-    case 96000:
-        exponent = 0x0F, mantissa = 0xBB80;
-        break;
-    case 176400:
-        exponent = 0x10, mantissa = 0xAC44;
-        break;
-    case 192000:
-        exponent = 0x10, mantissa = 0xBB80;
-        break;
-    default:
-        return getSampleRate();
+        int topBit = 31;
+        while ((rate & (1u << topBit)) == 0)
+            --topBit;
+        const uint32_t exponent = 16383u + static_cast<uint32_t> (topBit);
+        const uint64_t mantissa = static_cast<uint64_t> (rate) << (63 - topBit);
+        sampleRate[0] = static_cast<uint8_t> (exponent >> 8);
+        sampleRate[1] = static_cast<uint8_t> (exponent);
+        for (int i = 0; i < 8; ++i)
+            sampleRate[2 + i] = static_cast<uint8_t> (mantissa >> (56 - 8 * i));
     }
-    sampleRate[0] = 0x40;
-    sampleRate[1] = exponent;
-    sampleRate[2] = static_cast<uint8_t> (mantissa >> 8);
-    sampleRate[3] = static_cast<uint8_t> (mantissa);
     return getSampleRate();
 }

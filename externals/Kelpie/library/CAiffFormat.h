@@ -15,8 +15,8 @@ public:
     uint32_t getFrameSize() const noexcept { return static_cast<uint32_t> (sampleSize / 8u) * numChannels; }
     // The integer part of the stored rate for 2 Hz up to 2^30 Hz; 0 for anything else.
     uint32_t getSampleRate() const noexcept;
-    // Stores the bytes of one of the six supported rates (ten zero bytes for any other) and answers the
-    // rate read back from them.
+    // Stores any rate as its exact 80-bit extended number (the six rates the reader accepts keep their
+    // familiar bytes) and answers the rate read back from them.
     uint32_t setSampleRate (uint32_t rate) noexcept;
 
 protected:

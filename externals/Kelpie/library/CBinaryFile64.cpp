@@ -43,8 +43,17 @@ int CBinaryFile64::open (const wchar_t* p)
     }
     lastError = 0;
     position = aheadStart = aheadLength = 0;
-    if ((openFlags & O_ACCMODE) == O_RDONLY && readAhead == nullptr)
-        readAhead = std::make_unique<uint8_t[]> (static_cast<size_t> (readAheadBytes));
+    sizeAtOpen = -1;
+    if ((openFlags & O_ACCMODE) == O_RDONLY)
+    {
+        if (readAhead == nullptr)
+            readAhead = std::make_unique<uint8_t[]> (static_cast<size_t> (readAheadBytes));
+        // A file opened for reading is taken as it was at open: every chunk hop clamps against the size,
+        // and asking the system each time made files of many small chunks quadratic to open.
+        struct stat st{};
+        if (::fstat (handle, &st) == 0)
+            sizeAtOpen = st.st_size;
+    }
     return handle;
 }
 
@@ -62,6 +71,7 @@ int CBinaryFile64::close()
         handle = -1;
     }
     position = aheadStart = aheadLength = 0;
+    sizeAtOpen = -1;
     path->clear();
     return rc;
 }
@@ -264,6 +274,8 @@ int64_t CBinaryFile64::getFileSize() const
 {
     if (handle == -1)
         return -1;
+    if (sizeAtOpen >= 0)
+        return sizeAtOpen;
     struct stat st{};
     if (::fstat (handle, &st) != 0)
         return -1;

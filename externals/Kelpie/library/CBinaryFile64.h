@@ -46,6 +46,7 @@ public:
     int64_t seekRelative (int64_t delta);
     int64_t seekToEnd();
     int64_t tell() const;
+    // A file opened for reading answers its size at open; a file being written asks the system.
     int64_t getFileSize() const;
     // Cuts or extends the file to size bytes; 0 or -1.
     int truncate (int64_t size);
@@ -97,6 +98,7 @@ private:
     int64_t position = 0;
     int64_t aheadStart = 0;
     int64_t aheadLength = 0;
+    int64_t sizeAtOpen = -1;
     int handle = -1;
     int openFlags;
     int permissionMode;

@@ -1,10 +1,13 @@
 #include "externals/Kelpie/library/CWavFileRead.h"
 
+#include "externals/Kelpie/library/CID3v2Read.h"
 #include "externals/Kelpie/library/CMultiString.h"
+#include "externals/Kelpie/library/ID3v2ReaderFactory.h"
 #include "externals/Kelpie/library/util/BinaryUtil.h"
 #include "externals/Kelpie/library/util/CPcmUtil.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -165,32 +168,68 @@ int CWavFileRead::open (const wchar_t* path)
 void CWavFileRead::readTags()
 {
     metaData.clear();
-    if (infoStart == 0 || infoStart >= listEnd)
-        return;
-    static constexpr struct
-    {
-        const char* id;
-        unsigned field;
-    } items[] = {{"INAM", CAudioMetaData::title},    {"IART", CAudioMetaData::artist},
-                 {"IGNR", CAudioMetaData::genre},    {"IARL", CAudioMetaData::location},
-                 {"ISFT", CAudioMetaData::software}, {"ICRD", CAudioMetaData::date}};
     const int64_t saved = tell();
-    for (const auto& item : items)
+    if (infoStart != 0 && infoStart < listEnd)
     {
-        CMultiString* field = metaData.getField (item.field);
-        char* text = field->clearNarrow();
-        seek (infoStart, 0);
-        if (findChunk (item.id, listEnd - infoStart) == 0)
-            continue;
-        seekRelative (4);
-        const auto size = static_cast<uint32_t> (readUInt (4));
-        // Never past the end of the LIST chunk, never more than the field holds.
-        const int64_t available = std::max<int64_t> (0, listEnd - tell());
-        const int64_t n = std::min<int64_t> ({static_cast<int64_t> (size), field->getCapacity(), available});
-        if (n > 0)
-            read (text, n);
+        // IPRD (the product, that is the album) is read as well: other programs put it there.
+        static constexpr struct
+        {
+            const char* id;
+            unsigned field;
+        } items[] = {{"INAM", CAudioMetaData::title},    {"IART", CAudioMetaData::artist},
+                     {"IGNR", CAudioMetaData::genre},    {"IARL", CAudioMetaData::location},
+                     {"ISFT", CAudioMetaData::software}, {"ICRD", CAudioMetaData::date},
+                     {"IPRD", CAudioMetaData::album}};
+        for (const auto& item : items)
+        {
+            CMultiString* field = metaData.getField (item.field);
+            char* text = field->clearNarrow();
+            seek (infoStart, 0);
+            if (findChunk (item.id, listEnd - infoStart) == 0)
+                continue;
+            seekRelative (4);
+            const auto size = static_cast<uint32_t> (readUInt (4));
+            // Never past the end of the LIST chunk, never more than the field holds.
+            const int64_t available = std::max<int64_t> (0, listEnd - tell());
+            const int64_t n = std::min<int64_t> ({static_cast<int64_t> (size), field->getCapacity(), available});
+            if (n > 0)
+                read (text, n);
+        }
     }
+    readId3Chunk();
     seek (saved, 0);
+}
+
+void CWavFileRead::readId3Chunk()
+{
+    // An ID3v2 tag in its own chunk ("id3 ", or "ID3 " as in AIFF files), as tag editors write it;
+    // its texts stand over the INFO ones they repeat.
+    int64_t tagAt = -1;
+    for (const char* id : {"id3 ", "ID3 "})
+    {
+        seek (chunkAreaStart, 0);
+        if (findChunk (id, -1) != 0)
+        {
+            tagAt = tell() + 8;
+            break;
+        }
+    }
+    if (tagAt < 0)
+        return;
+    auto reader = createID3v2Reader (getPath(), tagAt);
+    if (reader == nullptr)
+        return;
+    auto fill = [this] (unsigned index, auto query) {
+        CMultiString* field = metaData.getField (index);
+        std::vector<wchar_t> text (field->getWideSize(), 0);
+        query (text.data(), static_cast<int> (text.size()));
+        if (text[0] != 0)
+            field->setWide (text.data(), -1, false);
+    };
+    fill (CAudioMetaData::album, [&] (wchar_t* t, int c) { return reader->getAlbum (t, c); });
+    fill (CAudioMetaData::artist, [&] (wchar_t* t, int c) { return reader->getArtist (t, c); });
+    fill (CAudioMetaData::title, [&] (wchar_t* t, int c) { return reader->getTitle (t, c); });
+    fill (CAudioMetaData::genre, [&] (wchar_t* t, int c) { return reader->getGenre (t, c); });
 }
 
 void CWavFileRead::loadMarkers()

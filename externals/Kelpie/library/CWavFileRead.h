@@ -17,8 +17,11 @@ public:
     int open (const wchar_t* path) override;
     void close() override;
     const char* getFormatName() const override { return "WAV"; }
-    // Fills metadata fields 1, 2, 3, 4, 5 and 7 from the LIST/INFO chunk.
+    // Fills metadata fields 1, 2, 3, 4, 5 and 7 from the LIST/INFO chunk, the album from its IPRD,
+    // then what an "id3 " chunk holds.
     virtual void readTags();
+    // Fills the fields an "id3 " chunk carries (album, artist, title, genre) over what INFO gave.
+    void readId3Chunk();
 
     uint32_t getSampleRate() const override { return sampleRate; }
     uint16_t getBitsPerSample() const override { return bitsPerSample; }

@@ -61,6 +61,7 @@ TEST (SettingsUpdateChecker, OnlyContentAndMarkerChangesCauseAWriteAtTheNextTick
         { "markerAdded", [id] (Fixture& f) { f.player.notify ([id] (P& l) { l.markerAdded (nullptr, 0, id); }); }, true },
         { "markerRemoved", [id] (Fixture& f) { f.player.notify ([id] (P& l) { l.markerRemoved (nullptr, 0, id); }); }, true },
         { "markerMoved", [id] (Fixture& f) { f.player.notify ([id] (P& l) { l.markerMoved (nullptr, 0, id); }); }, true },
+        { "tempoOrPitchChanged", [] (Fixture& f) { f.player.notify ([] (P& l) { l.tempoOrPitchChanged (nullptr); }); }, true },
         { "selectedLibraryChanged", [] (Fixture& f) { f.library.notify ([] (L& l) { l.selectedLibraryChanged (nullptr); }); }, false },
         { "displayedLibraryChanged", [] (Fixture& f) { f.library.notify ([] (L& l) { l.displayedLibraryChanged (nullptr, nullptr); }); }, false },
         { "libraryWillBeSaved", [] (Fixture& f) { f.library.notify ([] (L& l) { l.libraryWillBeSaved (nullptr); }); }, false },

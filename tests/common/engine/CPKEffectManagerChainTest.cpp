@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "tests/effects/pedal/SawOctaveBands.h"
 
 #include <gtest/gtest.h>
 
@@ -341,4 +342,67 @@ TEST_F (EngineChain, AmpModelChangeKeepsTheKnobs)
         EXPECT_FLOAT_EQ (engine.getParameterValue (0, i, 3), before[static_cast<size_t> (i)]) << i;
     EXPECT_EQ (engine.state().modules[3].params, stored);
     EXPECT_EQ (engine.state().modules[3].numParams, 7);
+}
+
+// The ALDOR WAH in a pedal slot, moved by the pedal control the way the pane moves it (its MANUAL
+// parameter through the engine): heard in the main chain's output as a sweep of the spectrum.
+TEST_F (EngineChain, AldorWahInAPedalSlotSweepsWithItsPedal)
+{
+    engine.selectModel (3, 1, true, false, false, false, false);
+    chainOf ({ 1 });
+    ASSERT_EQ (engine.getCurrentModel (1), 3);
+    ASSERT_TRUE (engine.isModuleRunning (1));
+    std::vector<std::vector<double>> levels;
+    for (const double pedal : { 0.0, 90.0 })
+    {
+        engine.setParameterValue (0, 2, pedal, 1, true);
+        std::vector<float> out;
+        long n = 0;
+        for (int block = 0; block < 44100 / buffers.frames; ++block)
+        {
+            for (int i = 0; i < buffers.frames; ++i, ++n)
+            {
+                const float s = 0.5f * sawtest::saw (n);
+                buffers.in[0][static_cast<size_t> (i)] = buffers.in[1][static_cast<size_t> (i)] = s;
+                buffers.in[2][static_cast<size_t> (i)] = s;
+            }
+            engine.processStage (0, buffers.inPtr.data(), buffers.outPtr.data(), buffers.frames);
+            out.insert (out.end(), buffers.out[0].begin(), buffers.out[0].end());
+        }
+        levels.push_back (sawtest::octaveBands (out));
+    }
+    EXPECT_GT (sawtest::largestChange (levels[0], levels[1]), 10.0) << "heel to toe moves an octave band by this many dB";
+}
+
+// Choosing the ALDOR WAH for a pedal slot gives the expression pedal its MANUAL over the whole range:
+// the on-screen (or real) pedal from heel to toe sweeps the wah as the slider does.
+TEST_F (EngineChain, TheExpressionPedalSweepsAnAldorWahOverItsWholeRange)
+{
+    chainOf ({ 1 });
+    engine.selectModel (3, 1, true, true, false, true, true); // as the tile's model menu does
+    settle();
+    ASSERT_EQ (engine.getCurrentModel (1), 3);
+    const auto& exp = engine.state().expPedal;
+    EXPECT_EQ (exp.targetModule, 1);
+    EXPECT_EQ (exp.targetParam, 2);
+    EXPECT_EQ (exp.min, engine.getParameterMin (0, 2, 1, -1));
+    EXPECT_EQ (exp.max, engine.getParameterMax (0, 2, 1, -1));
+    std::vector<std::vector<double>> levels;
+    for (const int position : { 0, 1000000 })
+    {
+        engine.applyExpPedalPosition (position);
+        std::vector<float> out;
+        long n = 0;
+        for (int block = 0; block < 44100 / buffers.frames; ++block)
+        {
+            for (int i = 0; i < buffers.frames; ++i, ++n)
+                buffers.in[0][static_cast<size_t> (i)] = buffers.in[1][static_cast<size_t> (i)] =
+                    buffers.in[2][static_cast<size_t> (i)] = 0.5f * sawtest::saw (n);
+            engine.processStage (0, buffers.inPtr.data(), buffers.outPtr.data(), buffers.frames);
+            out.insert (out.end(), buffers.out[0].begin(), buffers.out[0].end());
+        }
+        levels.push_back (sawtest::octaveBands (out));
+    }
+    EXPECT_EQ (engine.getParameterValue (0, 2, 1), engine.getParameterMax (0, 2, 1, -1));
+    EXPECT_GT (sawtest::largestChange (levels[0], levels[1]), 10.0) << "heel to toe moves an octave band by this many dB";
 }

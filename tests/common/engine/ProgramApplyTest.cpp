@@ -3,6 +3,7 @@
 #include "common/library/CPKListData.h"
 #include "common/library/CPKXml.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -24,7 +25,8 @@ CPKProgramState parsedStateOf (CPKLibData* node)
     return s;
 }
 
-void expectStateMatchesRecipe (const CPKProgramState& s, const ProgramRecipe& recipe)
+// The engine brings every applied value into its parameter's range; the recipes hold some beyond it.
+void expectStateMatchesRecipe (const CPKProgramState& s, const ProgramRecipe& recipe, CPKEffectManager& engine)
 {
     EXPECT_EQ (s.selectedModule, recipe.selected);
     for (int p = 0; p < 9; ++p)
@@ -41,7 +43,10 @@ void expectStateMatchesRecipe (const CPKProgramState& s, const ProgramRecipe& re
         const int n = paramRowsOf (m, recipe.models[static_cast<size_t> (m)]);
         EXPECT_EQ (r.numParams, n);
         for (int k = 0; k < n; ++k)
-            EXPECT_EQ (r.params[static_cast<size_t> (k)], recipe.param (m, k)) << "param " << k;
+        {
+            const double lo = engine.getParameterMin (0, k, m, -1), hi = engine.getParameterMax (0, k, m, -1);
+            EXPECT_EQ (r.params[static_cast<size_t> (k)], std::clamp (recipe.param (m, k), lo, hi)) << "param " << k;
+        }
     }
     EXPECT_EQ (s.programLevel, recipe.level);
     EXPECT_EQ (s.expPedal.targetModule, recipe.expModule);
@@ -170,7 +175,7 @@ TEST_F (ProgramFixture, AppliedProgramsAreCapturedWithTheSameValues)
         auto* captured = engine->captureGuitarProgram (false);
         ASSERT_NE (captured, nullptr);
         EXPECT_EQ (captured->id, juce::Uuid (recipe.id));
-        expectStateMatchesRecipe (parsedStateOf (captured), recipe);
+        expectStateMatchesRecipe (parsedStateOf (captured), recipe, *engine);
 
         // Applying the capture and capturing again changes nothing.
         const auto first = captured->getXml()->toString();
@@ -520,4 +525,43 @@ TEST_F (ProgramFixture, QueriesAPanePollsStayWholeWhileAnotherThreadApplies)
     applier.join();
     EXPECT_EQ (polls, 400);
     list->release();
+}
+
+// A crafted program file with values far outside every range (beyond what a 32-bit step holds): what
+// plays, what is kept and what the value texts show all come from the parameter's own range.
+TEST_F (ProgramFixture, LoadedValuesAreBroughtIntoEachParametersRange)
+{
+    for (const double wild : { 3.0e9, -3.0e9, 1.0e30 })
+    {
+        SCOPED_TRACE (wild);
+        ProgramRecipe recipe;
+        recipe.connected.fill (true);
+        for (int m = 1; m < 9; ++m)
+            recipe.params[static_cast<size_t> (m)].assign (static_cast<size_t> (paramRowsOf (m, recipe.models[static_cast<size_t> (m)])), wild);
+        auto* item = nodeFromXml (recipe.toXml());
+        ASSERT_NE (item, nullptr);
+        ASSERT_TRUE (engine->applyGuitarProgram (item, true));
+        item->release();
+        int checked = 0;
+        for (int m = 1; m < 9; ++m)
+        {
+            const int n = paramRowsOf (m, recipe.models[static_cast<size_t> (m)]);
+            for (int k = 0; k < n; ++k)
+            {
+                SCOPED_TRACE ("module " + std::to_string (m) + " param " + std::to_string (k));
+                const double lo = engine->getParameterMin (0, k, m, -1);
+                const double hi = engine->getParameterMax (0, k, m, -1);
+                const double expected = wild > 0 ? hi : lo;
+                EXPECT_EQ (state().modules[static_cast<size_t> (m)].params[static_cast<size_t> (k)], expected);
+                EXPECT_NEAR (engine->getParameterValue (0, k, m), expected, 1e-3 * (1.0 + std::abs (expected)));
+                juce::String shown, ofTheEnd;
+                engine->getParameterValueText (shown, 0, k, m);
+                engine->getParameterValueTextFor (ofTheEnd, 0, k, expected, m);
+                if (ofTheEnd.isNotEmpty()) // units without the text request show their display text
+                    EXPECT_EQ (shown, ofTheEnd);
+                ++checked;
+            }
+        }
+        EXPECT_GT (checked, 20);
+    }
 }

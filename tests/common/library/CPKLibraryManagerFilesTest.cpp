@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using libtest::Library;
 using libtest::idOf;
@@ -287,5 +288,67 @@ TEST (CPKLibraryManagerFiles, KeptPresetFilesAreWhatTheGeneratorWrites)
         SCOPED_TRACE (name);
         const juce::File kept (juce::String ((plektra::test::sourceDir() / "resources" / "xml" / name).string()));
         EXPECT_EQ (readBytes (out.getChildFile (name)), readBytes (kept));
+    }
+}
+
+// Saves killed before their rename leave "<file>.tmp-XXXXXX" behind. The next start clears those the
+// file has since outgrown, and nothing that is not one of them.
+TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
+{
+    const auto folder = libtest::freshFolder ("libleftovers");
+    {
+        Library lib ("libleftoverssrc");
+        fill (lib);
+        ASSERT_TRUE (lib->saveToFile (folder.getChildFile ("Libraries.xml")));
+    }
+    const auto target = folder.getChildFile ("Libraries.xml");
+    ASSERT_TRUE (target.copyFileTo (folder.getChildFile (".Libraries.xml")));
+    const auto now = juce::Time::getCurrentTime();
+    const auto before = now - juce::RelativeTime::minutes (10);
+    const auto after = now + juce::RelativeTime::minutes (10);
+    ASSERT_TRUE (target.setLastModificationTime (now));
+    ASSERT_TRUE (folder.getChildFile (".Libraries.xml").setLastModificationTime (now));
+
+    struct Case
+    {
+        const char* name;
+        juce::Time written;
+        bool removed;
+    };
+    const Case cases[] = {
+        { "Libraries.xml.tmp-a1B2c3", before, true },    // a save killed before the last good one
+        { "Libraries.xml.tmp-Zz9Yy8", before, true },
+        { ".Libraries.xml.tmp-Q7w8E9", before, true },   // the auto-save copy's own
+        { "Libraries.xml.tmp-NEWER1", after, false },    // may be a save still running
+        { "Libraries.xml.tmp-abc", before, false },      // not six characters
+        { "Libraries.xml.tmp-ab_c-1", before, false },   // not what the pattern makes
+        { "Gone.xml.tmp-a1B2c3", before, false },        // no file of that name to replace
+        { "Libraries.xml.bak", before, false },
+        { "notes.tmp-a1B2c3.txt", before, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto f = folder.getChildFile (c.name);
+        ASSERT_TRUE (f.replaceWithText (juce::String ("partial ") + c.name));
+        ASSERT_TRUE (f.setLastModificationTime (c.written));
+    }
+    // A link of the pattern to someone else's file is not a file of ours.
+    const auto elsewhere = libtest::freshFolder ("libleftoversother").getChildFile ("theirs.txt");
+    ASSERT_TRUE (elsewhere.replaceWithText ("theirs"));
+    const auto link = folder.getChildFile ("Libraries.xml.tmp-L1nk00");
+    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (elsewhere.setLastModificationTime (before));
+
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE ("start " + std::to_string (start + 1));
+        libtest::ResourceScope resources;
+        CPKLibraryManager manager (folder);
+        manager.initialise();
+        for (const auto& c : cases)
+            EXPECT_EQ (folder.getChildFile (c.name).existsAsFile(), ! c.removed) << c.name;
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (elsewhere.loadFileAsString(), juce::String ("theirs"));
+        EXPECT_TRUE (target.existsAsFile());
     }
 }

@@ -189,3 +189,35 @@ TEST (CPKAudioPlayerManager, ATakeIsFiledIntoMyRecordingsMadeAgainWhenDeleted)
     filed.deleteFile();
     CPKLibraryManager::releaseInstance();
 }
+
+// Rec Without Song unloads the song and arms a take: the unloaded song's input stays with the file
+// player, but neither the playing take nor what is heard carries any of it.
+TEST (CPKAudioPlayerManager, RecWithoutSongLeavesTheUnloadedSongOutOfTheTake)
+{
+    ScratchFolder scratch;
+    TempFolder temp (scratch.folder);
+    const auto song = scratch.folder.getChildFile ("song.wav");
+    const auto x = tone (440.0, 3.0);
+    writeFloatWav (song, x, x);
+    auto p = makePlayer();
+    ASSERT_TRUE (loadAndWait (*p, song));
+    p->startRecordingAndPlay(); // nothing armed: plays
+    auto peak = [] (const std::vector<float>& v) {
+        float m = 0.0f;
+        for (float s : v)
+            m = std::max (m, std::abs (s));
+        return m;
+    };
+    EXPECT_GT (peak (play (*p, 8192)), 0.1f) << "the song plays before";
+    p->stop();
+
+    // What the command does.
+    p->unloadSong();
+    ASSERT_TRUE (p->prepareRecording (true));
+    p->startRecordingAndPlay();
+    EXPECT_EQ (2, p->getRecordState());
+    ASSERT_TRUE (waitForReadAhead (*p));
+    EXPECT_EQ (peak (play (*p, 44100)), 0.0f);
+    p->stopRecording();
+    p->stop();
+}

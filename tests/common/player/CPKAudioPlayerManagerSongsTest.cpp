@@ -1,8 +1,13 @@
 #include "PlayerTestUtil.h"
 
+#include "common/library/CPKDataProvider.h"
 #include "common/library/CPKListData.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
 
 using namespace playertest;
 
@@ -98,4 +103,90 @@ TEST (CPKAudioPlayerManager, RepeatModesAndShuffleNotifyOnlyOnChange)
     EXPECT_EQ (2, counter.shuffle);
     EXPECT_FALSE (p->isShuffleOn());
     p->removeListener (&counter);
+}
+
+namespace
+{
+// The library side the player writes songs back through: a list's entries found by ID.
+struct ListProvider : CPKDataProvider
+{
+    explicit ListProvider (CPKLibData* l) : list (l) {}
+    CPKLibData* acquireItem (const juce::Uuid& id, const juce::Uuid&) override
+    {
+        for (auto* child : list->children)
+            if (child->id == id)
+            {
+                child->retain();
+                return child;
+            }
+        return nullptr;
+    }
+    void releaseItem (CPKLibData* node) override { node->release(); }
+    CPKItemData* copyItem (const juce::Uuid&, const juce::Uuid&) override { return nullptr; }
+    CPKItemData* getPreviousItem (const juce::Uuid&, const juce::String&, bool) override { return nullptr; }
+    CPKItemData* getNextItem (const juce::Uuid&, const juce::String&, bool) override { return nullptr; }
+    juce::Uuid getSelectedLibraryId() override { return {}; }
+    void notifyItemModified (CPKLibData*) override {}
+    void lock() override { mutex.lock(); }
+    void unlock() override { mutex.unlock(); }
+    CPKLibData* list;
+    std::recursive_mutex mutex;
+};
+
+struct TempoPitchCounter : CPKAudioPlayerManagerListener
+{
+    std::atomic<int> changes { 0 };
+    void tempoOrPitchChanged (CPKAudioPlayerManager*) override { ++changes; }
+};
+} // namespace
+
+// With the pitch kept per song (GlobalPitchChange off), a song left for another keeps its pitch and
+// has it again when it comes back; the other song plays at its own. The user's changes are told to
+// the listeners (the auto-save marks itself dirty); a song taking its values over at load is not.
+TEST (CPKAudioPlayerManager, EachSongKeepsItsPitchAndTempoAndUserChangesAreTold)
+{
+    ScratchFolder scratch;
+    const auto a = scratch.folder.getChildFile ("a.wav"), b = scratch.folder.getChildFile ("b.wav");
+    const auto x = tone (440.0, 1.0);
+    writeFloatWav (a, x, x);
+    writeFloatWav (b, x, x);
+    std::vector<juce::Uuid> ids;
+    auto* list = makeList ({ { "Music", a.getFullPathName() }, { "Music", b.getFullPathName() } }, ids);
+    ListProvider provider (list);
+    TempoPitchCounter counter;
+    auto p = makePlayer();
+    p->setDataProvider (&provider);
+    p->addListener (&counter);
+    auto load = [&] (int i) {
+        ASSERT_TRUE (p->loadSong (list->children[static_cast<size_t> (i)], false));
+        ASSERT_TRUE (waitFor ([&] { return ! p->hasPendingSong() && p->getCurrentSongId() == ids[static_cast<size_t> (i)]; }));
+    };
+
+    load (0);
+    EXPECT_EQ (counter.changes.load(), 0);
+    const double up = std::pow (2.0, 3.0 / 12.0);
+    p->setPitch (up);
+    p->setTempo (0.8);
+    EXPECT_EQ (counter.changes.load(), 2);
+    p->setPitch (up); // no change, nothing to tell
+    EXPECT_EQ (counter.changes.load(), 2);
+    p->setPitchChangeEnabled (! p->isPitchChangeEnabled());
+    p->setTempoChangeEnabled (! p->isTempoChangeEnabled());
+    EXPECT_EQ (counter.changes.load(), 4);
+
+    load (1);
+    EXPECT_DOUBLE_EQ (p->getPitch(), 1.0);
+    EXPECT_DOUBLE_EQ (p->getTempo(), 1.0);
+    EXPECT_DOUBLE_EQ (list->children[0]->getXml()->getDoubleAttribute ("PitchChange"), up);
+    EXPECT_DOUBLE_EQ (list->children[0]->getXml()->getDoubleAttribute ("TempoChange"), 0.8);
+    load (0);
+    EXPECT_DOUBLE_EQ (p->getPitch(), up);
+    EXPECT_DOUBLE_EQ (p->getTempo(), 0.8);
+    EXPECT_EQ (counter.changes.load(), 4) << "loading songs is no change of the user's";
+
+    p->removeListener (&counter);
+    p->unloadSong();
+    p->setDataProvider (nullptr);
+    p.reset();
+    list->release();
 }

@@ -295,3 +295,24 @@ TEST (MediaDecoder, ContainerIsWhatFfprobeNamesAlsoWhenTheFirstBytesLookLikeMpeg
         EXPECT_EQ (d.getInfo().containerName, fx::probe (fx::fixture (fixture)).at ("format.format_name"));
     }
 }
+
+// MP3 and Windows Media Audio files state a length that counts the encoder's delay and padding; the
+// length known at open is what plays, as ffmpeg decodes it, before anything was read.
+TEST (MediaDecoder, LengthAtOpenIsWhatPlaysForMp3AndWma)
+{
+    for (const char* file : { "tone.mp3", "tone_cover.mp3", "tone_22k.mp3", "tone.wma" })
+    {
+        SCOPED_TRACE (file);
+        const auto path = fx::fixture (file);
+        MediaDecoder d;
+        ASSERT_EQ (d.open (fileSource (path)), MediaDecoder::openOk);
+        const auto ref = fx::decodeFloat (path);
+        const int64_t played = static_cast<int64_t> (ref.size()) / d.getInfo().outputChannels;
+        EXPECT_EQ (d.getInfo().lengthFrames, played);
+        EXPECT_EQ (d.getPositionFrames(), 0);
+        // Reading starts at the first sample still: the same samples as a decoder fresh from open.
+        const auto ours = readAll (d, 4096);
+        ASSERT_EQ (ours.size(), ref.size());
+        EXPECT_GE (fx::snrDb (ref.data(), ours.data(), ref.size()), 90.0);
+    }
+}

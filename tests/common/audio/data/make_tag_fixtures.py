@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Tagged music files made apart from our code, with the answers mutagen reads back from them:
 python3 make_tag_fixtures.py OUTDIR. Audio by ffmpeg, MP4 items by mutagen and AtomicParsley, ID3v2.3
-and 2.4 tags by mutagen. Writes OUTDIR/expected.tsv: file, attribute name, value as mutagen sees it."""
+and 2.4 tags by mutagen, WAV INFO chunks by ffmpeg and "id3 " chunks by mutagen. Writes OUTDIR/expected.tsv: file, attribute name, value as mutagen sees it."""
 import subprocess
 import sys
 from pathlib import Path
@@ -12,6 +12,7 @@ from mutagen.mp4 import MP4
 from mutagen.flac import FLAC
 from mutagen.oggvorbis import OggVorbis
 from mutagen.asf import ASF, ASFDWordAttribute
+from mutagen.wave import WAVE
 
 out = Path(sys.argv[1])
 out.mkdir(parents=True, exist_ok=True)
@@ -21,6 +22,13 @@ rows = []
 def ffmpeg(target, seconds, rate, codec):
     subprocess.run(['ffmpeg', '-v', 'error', '-y', '-f', 'lavfi', '-i', f'sine=frequency=440:sample_rate={rate}',
                     '-t', str(seconds), '-ac', '2'] + codec + [str(target)], check=True)
+
+
+def played_seconds(path, rate):
+    """The length ffmpeg's decoder delivers: what plays, without the encoder's delay and padding."""
+    pcm = subprocess.run(['ffmpeg', '-v', 'error', '-i', str(path), '-f', 's16le', '-ac', '1', '-'],
+                         stdout=subprocess.PIPE, check=True).stdout
+    return len(pcm) / 2 / rate
 
 
 def expect(name, values):
@@ -162,7 +170,8 @@ def wma(name, metadata, numbers=None):
         f.save()
     f = ASF(out / name)
     first = lambda key: str(f[key][0]) if key in f else ''
-    expect(name, {'#rate': f.info.sample_rate, '#length': '%.3f' % f.info.length, 'BitRate': f.info.bitrate,
+    expect(name, {'#rate': f.info.sample_rate, '#length': '%.3f' % played_seconds(out / name, f.info.sample_rate),
+                  'BitRate': f.info.bitrate,
                   'Name': first('Title'), 'Artist': first('Author'), 'Album': first('WM/AlbumTitle'),
                   'TrackNumber': first('WM/TrackNumber'), 'Genre': first('WM/Genre'), 'Year': first('WM/Year'),
                   'Composer': first('WM/Composer'), 'AlbumArtist': first('WM/AlbumArtist'),
@@ -173,6 +182,39 @@ wma('tagged.wma', {'title': 'Gr\u00fc\u00dfe aus K\u00f6ln', 'artist': 'Artist \
                    'track': '4', 'genre': 'Blues', 'WM/Year': '2003', 'composer': 'The Composer',
                    'album_artist': 'Various', 'WM/BeatsPerMinute': '120', 'comment': 'not answered'})
 wma('numbers.wma', {'title': 'Numbers'}, {'WM/TrackNumber': 11, 'WM/BeatsPerMinute': 88})
+
+def wav(name, info=None, id3_frames=None):
+    """A WAV file with a LIST/INFO chunk written by ffmpeg (the answers as ffprobe reads them) and/or an
+    "id3 " chunk written by mutagen (the answers as mutagen reads them, standing over INFO's)."""
+    args = ['-c:a', 'pcm_s16le']
+    for key, value in (info or {}).items():
+        args += ['-metadata', f'{key}={value}']
+    ffmpeg(out / name, 1.0, 44100, args)
+    probe = subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'format_tags', '-of', 'default=nw=1',
+                            str(out / name)], stdout=subprocess.PIPE, text=True, check=True).stdout
+    tags = dict(line[4:].split('=', 1) for line in probe.splitlines() if line.startswith('TAG:'))
+    tags = {k.lower(): v for k, v in tags.items()}
+    answers = {'Name': tags.get('title', ''), 'Artist': tags.get('artist', ''), 'Album': tags.get('album', ''),
+               'Genre': tags.get('genre', '')}
+    if id3_frames:
+        f = WAVE(out / name)
+        f.add_tags()
+        for frame in id3_frames:
+            f.tags.add(frame)
+        f.save()
+        t = WAVE(out / name).tags
+        for key, frame in (('Name', 'TIT2'), ('Artist', 'TPE1'), ('Album', 'TALB'), ('Genre', 'TCON')):
+            if frame in t:
+                answers[key] = str(t[frame].text[0])
+    answers.update({'#rate': 44100, 'Kind': 'WAVE', 'Year': '', 'Comment': ''})
+    expect(name, answers)
+
+
+wav('info.wav', {'title': 'Info Title', 'artist': 'Info Artist', 'album': 'Info Album', 'genre': 'Jazz'})
+wav('id3.wav', None, [id3.TIT2(encoding=3, text='Gr\u00fc\u00dfe'), id3.TPE1(encoding=3, text='K\u00fcnstler'),
+                      id3.TALB(encoding=3, text='\u65e5\u672c Album'), id3.TCON(encoding=3, text='Blues')])
+wav('both.wav', {'title': 'Old Title', 'artist': 'Old Artist', 'album': 'Old Album'},
+    [id3.TIT2(encoding=1, text='New Title'), id3.TPE1(encoding=1, text='New Artist')])
 
 with open(out / 'expected.tsv', 'w', encoding='utf-8') as f:
     for row in rows:

@@ -1,9 +1,11 @@
 #include "SievePaneFixture.h"
 
 #include "common/panes/sieve/CPKSieveEasyPane.h"
+#include "platform/vst/AudioEffectX.h"
 #include "common/widgets/CPKEncoderKnob.h"
 #include "common/widgets/CPKTextButton.h"
 
+#include <cmath>
 #include <sstream>
 
 TEST (CPKSieveEasyPane, KnobPositionOfAProgramThatIsNoPreset)
@@ -13,13 +15,14 @@ TEST (CPKSieveEasyPane, KnobPositionOfAProgramThatIsNoPreset)
         int area;
         float direction, expected;
     };
+    // Shelves of width 0.1 reach 0.25 past the position they cut; dips sit on it.
     const Row rows[] = {
-        { 2, -0.2187f, 0 }, { 3, -0.2187f, 1 }, { 3, -0.22f, 0 }, { 2, -0.1f, 2 },     { 2, 0.0f, 4 },   { 2, 0.0312f, 5 },
-        { 3, 0.2187f, 8 },  { 2, 0.2186f, 7 },  { 0, 1.3f, 9 },   { 4, -1.0f, 9 },     { 1, -2.0f, 0 },  { 1, 0.0f, 4 },
-        { 5, 2.0f, 8 },     { 1, 0.3f, 4.6f },
+        { 2, -0.75f, 0 },  { 2, 0.25f, 4 },  { 3, -0.25f, 4 }, { 3, 0.75f, 8 },  { 2, -0.043f, 2 }, { 3, 0.0429f, 6 },
+        { 0, 1.3f, 9 },    { 4, -1.0f, 9 },  { 1, -2.0f, 0 },  { 1, 0.0f, 4 },   { 5, 2.0f, 8 },    { 1, -1.0f, 0 },
+        { 1, 0.29289322f, 6 },
     };
     for (const auto& r : rows)
-        EXPECT_NEAR (CPKSieveEasyPane::knobPositionFor (r.area, r.direction, -2.0f, 2.0f), r.expected, 1e-5)
+        EXPECT_NEAR (CPKSieveEasyPane::knobPositionFor (r.area, r.direction, 0.1f, -2.0f, 2.0f), r.expected, 1e-4)
             << "area " << r.area << " direction " << r.direction;
     EXPECT_EQ (CPKSieveEasyPane::panText (4), "Center");
     EXPECT_EQ (CPKSieveEasyPane::panText (9), "Left & Right");
@@ -88,11 +91,11 @@ TEST_F (SieveEasyPage, WithNothingLitTheKnobEditsTheAreaDirectly)
         ASSERT_EQ (pane->getPartButton (i)->getImageRow(), 0);
     pane->getKnob()->setValue (6, juce::sendNotificationSync); // "Right 2"
     EXPECT_EQ (param (2), 2.0f);
-    EXPECT_FLOAT_EQ (param (4), 0.125f);
+    EXPECT_FLOAT_EQ (param (4), 2.0f); // 2.5 widths past the step: beyond the range, so its end
 
     setParam (2, 0); // beam
     pane->getKnob()->setValue (3, juce::sendNotificationSync); // "Left 1"
-    EXPECT_FLOAT_EQ (param (4), -0.5f);
+    EXPECT_NEAR (param (4), -(1.0 - std::cos (juce::MathConstants<double>::pi / 8.0)), 1e-5);
     EXPECT_EQ (param (2), 1.0f); // the beam became a dip
     pane->getKnob()->setValue (9, juce::sendNotificationSync); // "Left & Right"
     EXPECT_FLOAT_EQ (param (4), 0.0f);
@@ -103,7 +106,7 @@ TEST_F (SieveEasyPage, ADipAtPointThreeShowsPositionFiveNamedCentre)
 {
     setParam (2, 1);
     setParam (3, 0.77);
-    setParam (4, 0.3);
+    setParam (4, 0.03);
     pane->updateControls();
     EXPECT_EQ (pane->getKnob()->getValue(), 5.0);
     EXPECT_TRUE (pane->getKnob()->getTooltip().endsWith ("Center"));
@@ -128,4 +131,63 @@ TEST_F (SieveEasyPage, AProgramChangeClearsThePartsThenLightsAMatchingPreset)
     auto* presets = CPKSieveEasyEditPresetManager::instance();
     EXPECT_EQ (lit, presets->findPresetInstPart() >= 0 ? 1 : 0);
     EXPECT_EQ (pane->getModeButton()->getButtonText(), "Expert");
+}
+
+// The knob's steps divide the pan from hard left to hard right. A part panned (constant power) to a
+// step is what the step is for: the Sieve, reducing with the knob's shelf or dip there, cuts it by
+// more than 40 dB.
+TEST_F (SieveEasyPage, EachKnobStepCutsAPartPannedToIt)
+{
+    auto* unit = engine->getEffect (4, -1, -1);
+    ASSERT_NE (unit, nullptr);
+    setParam (0, 0); // Reduction
+    setParam (1, 1);
+    setParam (3, 0.1);
+    setParam (5, 1.0);
+    setParam (6, 80);
+    setParam (7, 1600);
+    const int frames = 8192 * 8;
+    for (const int area : { 2, 3, 1 })
+        for (int step = 0; step <= 8; ++step)
+        {
+            SCOPED_TRACE ("area " + std::to_string (area) + " step " + std::to_string (step));
+            setParam (2, area);
+            pane->updateControls();
+            for (int i = 0; i < CPKSieveEasyPane::numParts; ++i)
+                ASSERT_EQ (pane->getPartButton (i)->getImageRow(), 0);
+            // Away from the step first, so that the knob really moves onto it.
+            pane->getKnob()->setValue (step == 0 ? 8 : 0, juce::sendNotificationSync);
+            pane->getKnob()->setValue (step, juce::sendNotificationSync);
+            ASSERT_EQ ((int) param (2), area);
+
+            const double pan = -1.0 + 0.25 * step;
+            const double theta = (pan + 1.0) * juce::MathConstants<double>::pi / 4.0;
+            const double gl = std::cos (theta) * std::sqrt (2.0), gr = std::sin (theta) * std::sqrt (2.0);
+            std::vector<float> l (frames), r (frames), ol (frames), orr (frames);
+            for (int n = 0; n < frames; ++n)
+            {
+                double v = 0.0;
+                for (const int bin : { 150, 333, 700, 1201 })
+                    v += 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * bin * n / 8192.0 + bin);
+                l[(size_t) n] = (float) (gl * v);
+                r[(size_t) n] = (float) (gr * v);
+            }
+            unit->vendorSpecific (10, 0, nullptr, 0.0f); // a fresh start for each case
+            for (int done = 0; done < frames; done += 512)
+            {
+                float* in[2] = { l.data() + done, r.data() + done };
+                float* out[2] = { ol.data() + done, orr.data() + done };
+                unit->processReplacing (in, out, 512);
+            }
+            // After the latency and the first frames: the steady cut.
+            double inEnergy = 0.0, outEnergy = 0.0;
+            for (int n = 8192 * 4; n < frames; ++n)
+            {
+                const auto k = (size_t) (n - 8192);
+                inEnergy += (double) l[k] * l[k] + (double) r[k] * r[k];
+                outEnergy += (double) ol[(size_t) n] * ol[(size_t) n] + (double) orr[(size_t) n] * orr[(size_t) n];
+            }
+            const double cutDb = 10.0 * std::log10 (inEnergy / std::max (outEnergy, 1e-30));
+            EXPECT_GT (cutDb, 40.0) << "direction " << param (4);
+        }
 }

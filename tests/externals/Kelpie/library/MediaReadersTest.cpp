@@ -110,11 +110,17 @@ TEST (MediaReaders, OpenCodesFormatNamesAndSamples)
         const int channels = std::min (2, std::stoi (probe.at ("stream.channels")));
         EXPECT_EQ (int (reader->getSampleRate()), rate);
         EXPECT_EQ (int (reader->getNumChannels()), channels);
-        EXPECT_NEAR (reader->getLengthSeconds(), std::stod (probe.at ("format.duration")), 0.05);
+        // The stated duration may count an encoder's delay and padding; the length is what decodes.
+        EXPECT_NEAR (reader->getLengthSeconds(), std::stod (probe.at ("format.duration")), 0.06);
         EXPECT_GT (reader->getBitRate(), 0u);
         const bool converted = rate != sourceRate || channels != std::stoi (probe.at ("stream.channels"));
+        const int64_t lengthAtOpen = reader->getLengthFrames();
         const auto ours = readAllFloat (*reader);
         const auto ref = fx::decodeFloat (path, converted ? rate : 0, converted ? channels : 0);
+        const std::string name (row.file);
+        const bool delayedCodec = name.find (".mp3") != std::string::npos || name.find (".wma") != std::string::npos;
+        if (delayedCodec && ! converted)
+            EXPECT_EQ (lengthAtOpen * channels, int64_t (ref.size())) << "the length known at open is what plays";
         if (converted)
         {
             ASSERT_NEAR (double (ours.size()), double (ref.size()), 4096.0);

@@ -80,17 +80,40 @@ TEST (CAiffFileWrite, EmptyRecordingWithoutTagsIs54Bytes)
     EXPECT_EQ (std::memcmp (bytes.data() + 28, rate, 10), 0);
 }
 
-TEST (CAiffFileWrite, UnsupportedRateIsStoredAsZeroBytesAndRefusedOnRead)
+// Any rate a recording asks for is stored as its true extended number, so other programs read the file;
+// sox is the judge. Our own reader still opens only the rates the player handles.
+TEST (CAiffFileWrite, AnyRateIsStoredAsItsExtendedNumber)
 {
-    const auto path = plektra::test::freshDir ("aiff22k") / "r.aiff";
-    CAiffFileWrite w;
-    ASSERT_EQ (w.create (path.wstring().c_str()), 0);
-    EXPECT_EQ (w.setSampleRate (22050), 0u);
-    writeSilence (w, 10);
-    ASSERT_EQ (w.close(), 0);
-    CAiffFileRead r;
-    EXPECT_EQ (r.open (path.wstring().c_str()), 3);
-    EXPECT_FALSE (r.isOpen());
+    struct RateCase
+    {
+        uint32_t rate;
+        uint8_t bytes[4];
+        bool readable;
+    };
+    const RateCase cases[] = {{8000, {0x40, 0x0B, 0xFA, 0x00}, false},   {11025, {0x40, 0x0C, 0xAC, 0x44}, false},
+                              {22050, {0x40, 0x0D, 0xAC, 0x44}, false},  {32000, {0x40, 0x0D, 0xFA, 0x00}, false},
+                              {44100, {0x40, 0x0E, 0xAC, 0x44}, true},   {96000, {0x40, 0x0F, 0xBB, 0x80}, true},
+                              {352800, {0x40, 0x11, 0xAC, 0x44}, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        const auto path = plektra::test::freshDir ("aiffrate") / ("r" + std::to_string (c.rate) + ".aiff");
+        CAiffFileWrite w;
+        ASSERT_EQ (w.create (path.wstring().c_str()), 0);
+        EXPECT_EQ (w.setSampleRate (c.rate), c.rate);
+        writeSilence (w, 10);
+        ASSERT_EQ (w.close(), 0);
+        const auto bytes = readBytes (path);
+        ASSERT_GE (bytes.size(), 38u);
+        EXPECT_EQ (std::memcmp (bytes.data() + 28, c.bytes, 4), 0);
+        for (size_t i = 32; i < 38; ++i)
+            EXPECT_EQ (bytes[i], 0) << "byte " << i;
+        EXPECT_EQ (soxInfo (path, "-r"), std::to_string (c.rate));
+        EXPECT_EQ (soxInfo (path, "-s"), "10");
+        CAiffFileRead r;
+        EXPECT_EQ (r.open (path.wstring().c_str()), c.readable ? 0 : 3);
+        EXPECT_EQ (r.isOpen(), c.readable);
+    }
 }
 
 TEST (CListInfoChunkCreate, ItemsCarryTheirTerminatorAndSkipNonPrintableText)

@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""Leftovers of killed saves in the running program's settings folder.
+
+Usage: running_program.py <Plektra> <artefact folder>
+
+A first run writes the settings and the library. Then the folder gets what saves killed before their
+rename leave ("Libraries.xml.tmp-" and six letters or digits, an hour old, so older than the files
+they were for) and files of the same look that are no such leftovers. The next start must remove the
+leftovers and keep every other file; a third start finds the same folder again.
+"""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
+import running_plektra as rp  # noqa: E402
+
+P = rp.Problems()
+LEFTOVERS = ["Libraries.xml.tmp-Ab12Cd", "Libraries.xml.tmp-Zz99yy", "Preferences.xml.tmp-q1w2e3"]
+KEPT = ["Libraries.xml.tmp-abc", "Gone.xml.tmp-Ab12Cd", "notes.txt", "Libraries.xml.tmp-NEWER1"]
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    with rp.session("library_run_") as (home, display):
+        rp.first_run(app, home, display, P)
+        folder = os.path.dirname(rp.preferences_file(home))
+        if not P.check(os.path.exists(os.path.join(folder, "Libraries.xml")), "the first run wrote no library"):
+            return
+        for name in LEFTOVERS + KEPT:
+            with open(os.path.join(folder, name), "w") as f:
+                f.write("partial " * 100)
+            if name != "Libraries.xml.tmp-NEWER1":  # a save still running is newer than its file
+                subprocess.run(["touch", "-d", "1 hour ago", os.path.join(folder, name)], check=True)
+        subprocess.run(["touch", "-d", "1 hour", os.path.join(folder, "Libraries.xml.tmp-NEWER1")], check=True)
+        for start in (2, 3):
+            program = rp.Program(app, home, display.name)
+            if not P.check(program.window != "", "start %d opened no window" % start):
+                return
+            program.shot(os.path.join(artefacts, "start%d.png" % start))
+            P.check(program.quit() == 0, "start %d did not end cleanly" % start)
+            present = set(os.listdir(folder))
+            for name in LEFTOVERS:
+                P.check(name not in present, "start %d left %s" % (start, name))
+            for name in KEPT:
+                P.check(name in present, "start %d removed %s, which is no leftover of ours" % (start, name))
+            P.check("Libraries.xml" in present, "start %d lost the library" % start)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())

@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""The transport strip's Sieve "Edit" button in the running program, on an X server of its own.
+
+Usage: sieve_edit_running_program.py <Plektra> <artefact folder>
+
+After a first run that only writes the settings, the second run clicks "Edit" (found from the strip's
+top, which the pane finds by its gold rule): the Sieve edit panel must come up as a window of its own,
+drawn (not one flat colour), and the button must light where the panel leaves it visible.
+"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import running_plektra as rp  # noqa: E402
+
+P = rp.Problems()
+EDIT = (563 + 21, 45 + 8)  # the button's middle in the strip, whose left edge is at 145
+
+
+def panel_windows(program):
+    out = rp.run(program.env, "xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid), "--name",
+                 "PKSieveEditBasePane", capture=True)
+    return out.split()
+
+
+def wait_for(predicate, seconds=30.0):
+    until = time.time() + seconds
+    while time.time() < until:
+        if predicate():
+            return True
+        time.sleep(0.25)
+    return predicate()
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    with rp.session("sieve_edit_run_") as (home, display):
+        rp.first_run(app, home, display, P)
+        program = rp.Program(app, home, display.name)
+        if not P.check(program.window != "", "the program opened no window"):
+            return
+        top = rp.transport_top(program)
+        x, y = 145 + EDIT[0], top + EDIT[1]
+        ox, oy = program.origin
+        before = program.shot(os.path.join(artefacts, "before.png"))
+        program.click(x, y)
+        if P.check(wait_for(lambda: panel_windows(program)), "Edit opened no Sieve edit panel"):
+            shot = program.shot(os.path.join(artefacts, "panel.png"))
+            wx, wy, ww, wh = program.geometry(panel_windows(program)[0])
+            colours = shot.crop((wx, wy, wx + ww, wy + wh)).getcolors(1 << 16)
+            P.check(colours is None or len(colours) > 8, "the panel is not drawn")
+            lit = shot.getpixel((ox + x, oy + y - 6)) if not (wx <= ox + x < wx + ww and wy <= oy + y < wy + wh) else None
+            if lit is not None:
+                P.check(lit != before.getpixel((ox + x, oy + y - 6)), "the Edit button did not light")
+        P.check(program.quit() == 0, "the second run did not end cleanly")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())
