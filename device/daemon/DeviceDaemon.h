@@ -32,8 +32,12 @@ public:
     // [message] Why start() failed, as a sentence for the user.
     const std::string& error() const { return lastError; }
 
-    // $PLEKTRA_DEVICE_SOCKET, else "plekdrv.sock" in the runtime folder.
+    // $PLEKTRA_DEVICE_SOCKET, else "plekdrv.sock" in the user's private socket folder; empty, with
+    // `error` said, when there is no such folder (one that others can reach is never used).
+    static std::string defaultPath (std::string& error);
     static std::string defaultPath();
+    // [message] Before start: why the path given is empty, told by start().
+    void setPathError (std::string e) { pathError = std::move (e); }
 
     // [message] Before start: drainPosted() will be called before every batch of bus frames, so
     // a program alone on the driver may post its hand-backs without waking the daemon.
@@ -73,6 +77,7 @@ private:
     int stopFd = -1;   // eventfd that ends the accept loop
     int reapFd = -1;   // eventfd: a connection's thread has finished and can be joined
     std::string lastError;
+    std::string pathError;
     ino_t socketInode = 0;   // ours, so that stop() never removes another daemon's socket
     std::atomic<bool> running { false };
     std::thread acceptor;

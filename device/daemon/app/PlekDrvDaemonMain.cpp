@@ -66,7 +66,9 @@ constexpr const char* usage =
     "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--sound CHOICE] [--no-connect]\n"
     "                [--exit-when-idle] [--frames-per-wake N] [--cpu N|none] [--hid-record FILE]\n"
     "  socket               where programs reach the driver (default $PLEKTRA_DEVICE_SOCKET, else plekdrv.sock in\n"
-    "                       $XDG_RUNTIME_DIR); refused while another daemon answers there\n"
+    "                       $PLEKTRA_HOME/runtime, else in $XDG_RUNTIME_DIR when it is the user's and 0700, else in\n"
+    "                       a 0700 folder plektra-<uid> of the user's own in the temporary folder); refused while\n"
+    "                       another daemon answers there. Programs of other users are refused (root aside)\n"
     "  --virtual            serve the virtual interface even when a real one is plugged in\n"
     "  --ramp               a counting ramp on the inputs, for measurements\n"
     "  --file-port IN OUT   the analog side reads IN and writes OUT (- for none)\n"
@@ -186,7 +188,8 @@ constexpr int idleSecondsAfterStart = 15;
 
 int main (int argc, char** argv)
 {
-    std::string path = plektra::daemon::DeviceDaemon::defaultPath();
+    std::string pathError;
+    std::string path = plektra::daemon::DeviceDaemon::defaultPath (pathError);
     std::shared_ptr<plektra::device::SoundPort> port;
     bool ramp = false;
     bool virtualOnly = false;
@@ -333,6 +336,8 @@ int main (int argc, char** argv)
     auto& bus = served.simulated();
     plektra::driver::PnpManager pnp (served);
     plektra::daemon::DeviceDaemon daemon (path);
+    if (path.empty())
+        daemon.setPathError (pathError);
     if (hidRecord.empty())
         daemon.setHid (served.hid());
     else if (auto* file = std::fopen (hidRecord.c_str(), "a"); file != nullptr)
