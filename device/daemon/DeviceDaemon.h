@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,10 @@ public:
     void setStreamCpu (int cpu) { streamCpu.store (cpu); }
     // [message] Before start: the HID functions the programs' HID calls reach (none without it).
     void setHid (std::shared_ptr<device::HidAccess> hid);
+    // [message] Before start: what moves the virtual interface's pedal and switches (Op::virtualControl);
+    // without it, or when it returns false, the request is refused. Called on a connection's thread.
+    using VirtualControlFn = std::function<bool (std::uint32_t control, std::uint64_t value)>;
+    void setVirtualControl (VirtualControlFn f) { virtualControl = std::move (f); }
     // [any] The programs connected now (each program's driver and HID connections count).
     std::size_t connectionCount();
 
@@ -84,6 +89,7 @@ private:
     bool drainedByClock = false;
     std::atomic<int> streamCpu { -1 };
     std::shared_ptr<DaemonHidService> hidService;
+    VirtualControlFn virtualControl;
     // Interface arrivals and removals reach the subscribed connections through it; the registry
     // may call it after stop() has withdrawn it, so it is shared with the registry's listener.
     std::shared_ptr<NoticeHub> notices;
