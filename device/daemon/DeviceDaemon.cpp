@@ -626,10 +626,13 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                     }
                     break;
                 case Op::close:
+                {
+                    const RemoteProcess::OwnRequest own (*process);
                     reply->status = io.closeDevice (request->handle);
                     if (std::erase (c.opened, request->handle) > 0)
                         handlesChanged = c.openCount.fetch_sub (1) == 1;
                     break;
+                }
                 case Op::control: runControl (c, *request, *reply, fds); break;
                 case Op::postBox: openPostBox (c, *reply, fds); break;
                 case Op::hid:

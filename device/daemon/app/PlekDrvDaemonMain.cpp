@@ -39,6 +39,7 @@
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/DeviceDaemon.h"
 #include "device/daemon/app/CommandLine.h"
+#include "device/driver/DeviceState.h"
 #include "device/driver/PnpManager.h"
 #include "device/virtual/DaemonBus.h"
 #include "device/virtual/BufferSoundPort.h"
@@ -441,6 +442,7 @@ int main (int argc, char** argv)
     plektra::device::DaemonBus served (port, libusb, virtualOnly,
                                        [] (const std::string& m) { std::fprintf (stderr, "plekdrvd: %s\n", m.c_str()); });
     auto& bus = served.simulated();
+    plektra::driver::setDriverLog (say);
     plektra::driver::PnpManager pnp (served);
     plektra::daemon::DeviceDaemon daemon (path);
     if (path.empty())
