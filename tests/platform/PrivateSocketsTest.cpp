@@ -160,22 +160,13 @@ int asNobody (const std::function<int()>& body)
     ::waitpid (child, &status, 0);
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
-
-std::filesystem::path sharedFolder (const std::string& stem)
-{
-    const auto dir = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string (::getpid()));
-    std::filesystem::remove_all (dir);
-    std::filesystem::create_directories (dir);
-    ::chmod (dir.c_str(), 0777);
-    return dir;
-}
 } // namespace
 
 // Our instance takes no command line from another user, and hands ours to no other user's.
 TEST (PrivateSockets, TheSingleInstanceSocketTalksToOurOwnUserOnly)
 {
     ASSERT_EQ (::geteuid(), 0u) << "the test becomes another user, which takes root";
-    const auto dir = sharedFolder ("instance-peer");
+    const auto dir = plektra::test::sharedFolder ("instance-peer");
     const auto path = (dir / "Plektra.sock").string();
     {
         std::atomic<int> heard { 0 };

@@ -80,7 +80,8 @@ struct Probe
     std::int64_t previous = -1;   // ramp index of the last sample seen
     // At 96 kHz the interface captures 16 bits: only the ramp's top 16 of 24 bits arrive, a value
     // that steps once every 256 frames. The frame a step lands on is known exactly; the frames
-    // between two steps are counted from there.
+    // between two steps are counted from there. Two gaps closer than a step share their frames
+    // out between their two reports; the sum is right.
     bool sixteenBit = false;
     std::int64_t lastValue = -1;   // the last 16-bit value seen
     std::int64_t anchor = -1;      // the ramp index of the frame where that value began

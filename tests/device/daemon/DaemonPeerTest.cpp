@@ -12,15 +12,6 @@ namespace
 {
 constexpr uid_t nobody = 65534;
 
-// A folder every user may pass through, for a socket that another user is to reach or serve.
-std::filesystem::path sharedFolder (const std::string& stem)
-{
-    const auto dir = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string (::getpid()));
-    std::filesystem::remove_all (dir);
-    std::filesystem::create_directories (dir);
-    ::chmod (dir.c_str(), 0777);
-    return dir;
-}
 
 // Sends `request` with descriptors, grouped into one control message per group.
 bool sendWith (int fd, const daemon::Request& request, const std::vector<std::vector<int>>& groups)
@@ -127,7 +118,7 @@ TEST (DaemonPeer, ARequestWithSeveralDescriptorsIsRefusedAndLeavesNoneOpen)
 TEST (DaemonPeer, AProgramOfAnotherUserIsRefused)
 {
     ASSERT_EQ (::geteuid(), 0u) << "the test becomes another user, which takes root";
-    const auto dir = sharedFolder ("peer-daemon");
+    const auto dir = test::sharedFolder ("peer-daemon");
     const auto socket = (dir / "plekdrv.sock").string();
     test::DaemonProcess daemon (socket);
     ASSERT_GT (daemon.pid, 0);
@@ -144,7 +135,7 @@ TEST (DaemonPeer, ADaemonOfAnotherUserIsNotUsed)
 {
     ASSERT_EQ (::geteuid(), 0u) << "the test starts a daemon as another user, which takes root";
     ASSERT_TRUE (test::hasProgram ("setpriv"));
-    const auto dir = sharedFolder ("peer-program");
+    const auto dir = test::sharedFolder ("peer-program");
     const auto socket = (dir / "plekdrv.sock").string();
     test::ChildProcess other ({ "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", PLEKTRA_PLEKDRVD, socket,
                                 "--cpu", "none" });

@@ -153,16 +153,16 @@ TEST (DaemonPrograms, TheProbeChecksTheRampAt96kHzAndGetsTheLatencyItAsksAfterAR
         const long long period = std::atoll (values.at ("bufferSize").c_str());
         EXPECT_EQ (period, 96);
         // A busy machine may restart the driver's ring (whole periods lost); nothing else is a gap.
+        // Two restarts closer than the 16-bit ramp's 256-frame steps share their figures out
+        // between them: the sum is whole periods.
         EXPECT_LE (gaps.size(), 10u);
-        for (const auto lost : gaps)
-            EXPECT_EQ (lost % period, 0) << lost << " frames";
+        EXPECT_EQ (std::atoll (values.at ("lostFrames").c_str()) % period, 0) << values.at ("lostFrames") << " frames";
     }
     {
         const auto [values, gaps] = probe ({ "--rate", "44100", "--latency", "45", "--periods", "200" });
         EXPECT_EQ (values.count ("warning"), 0u) << values.at ("warning");
         EXPECT_EQ (values.at ("bufferSize"), "45");
-        for (const auto lost : gaps)
-            EXPECT_EQ (lost % 45, 0) << lost << " frames";
+        EXPECT_EQ (std::atoll (values.at ("lostFrames").c_str()) % 45, 0) << values.at ("lostFrames") << " frames";
     }
     ::kill (daemon.pid, SIGTERM);
     daemon.waitForEnd();

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The virtual interface's foot switches and pedal in the running program, moved with plekdrvd --control.
 
-Usage: footswitch_running_program.py <Plektra> <plekdrvd> <artefact folder>
+Usage: footswitch_running_program.py <Plektra> <artefact folder>   (plekdrvd is the one beside Plektra)
 
 A first run with a fresh settings folder only quits, which stores the program it starts with. The
 second run finds the effect header (by the routing view's signal bar), presses foot switch 1 through
@@ -143,7 +143,8 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     check(got == ("5", "250", "1"), "calibration stored as Min, Max, Polarity = %s, not (5, 250, 1)" % (got,))
 
 
-def main(app, plekdrvd, artefacts):
+def main(app, artefacts):
+    plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
     os.makedirs(artefacts, exist_ok=True)
     home = tempfile.mkdtemp(prefix="footswitch_run_")
     display = shared.Display()
@@ -168,7 +169,4 @@ def main(app, plekdrvd, artefacts):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2], sys.argv[3])
-    for p in shared.PROBLEMS:
-        print(p)
-    sys.exit(1 if shared.PROBLEMS else 0)
+    header.routing_driver.run(main, shared)
