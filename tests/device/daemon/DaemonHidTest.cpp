@@ -37,6 +37,13 @@ void onPedal (void* u, int v)
     std::lock_guard g (r->lock);
     r->pedals.push_back (v);
 }
+void listen (AudioQSR& qsr, Reports& r)
+{
+    qsr.setUserCallbackFootSwitch (onSwitch);
+    qsr.setUserDataFootSwitch (&r);
+    qsr.setUserCallbackPadalExpression (onPedal);
+    qsr.setUserDataPadalExpression (&r);
+}
 
 // A daemon serving the virtual interface and its HID function, as plekdrvd does, at the default
 // path a program looks for.
@@ -81,10 +88,7 @@ TEST_F (DaemonHid, AProgramOnTheDaemonChannelGetsThePedalAndFootSwitchesOfTheVir
     daemon::DaemonDeviceIo::useDaemon();
     Reports r;
     AudioQSR qsr;
-    qsr.setUserCallbackFootSwitch (onSwitch);
-    qsr.setUserDataFootSwitch (&r);
-    qsr.setUserCallbackPadalExpression (onPedal);
-    qsr.setUserDataPadalExpression (&r);
+    listen (qsr, r);
     pedalBoard->setPedal (200);
     ASSERT_EQ (qsr.openDevice (nullptr), 0);
     auto seen = [&r] (std::vector<int>& v, int value) {
@@ -183,10 +187,7 @@ TEST (VirtualControl, PedalAndFootSwitchMovesReachAProgramThroughTheInterfacesRe
     Reports r;
     {
         AudioQSR qsr;
-        qsr.setUserCallbackFootSwitch (onSwitch);
-        qsr.setUserDataFootSwitch (&r);
-        qsr.setUserCallbackPadalExpression (onPedal);
-        qsr.setUserDataPadalExpression (&r);
+        listen (qsr, r);
         ASSERT_EQ (qsr.openDevice (nullptr), 0) << daemon.err();
         EXPECT_TRUE (test::waitUntil ([&] { return last (r, r.pedals, 0); }));
         // Heel to toe and part way; the interface reports the pedal as one byte.
