@@ -245,7 +245,10 @@ bool readDaemonLatency (const std::string& socket, int& in, int& out)
 // device daemon answers, one is started that ends by itself once the last program has gone.
 void CPKApp::startupDeviceDaemon()
 {
-    const auto socket = plektra::daemon::DeviceDaemon::defaultPath();
+    std::string socketError;
+    const auto socket = plektra::daemon::DeviceDaemon::defaultPath (socketError);
+    if (socket.empty())
+        tellSound ("sound: " + juce::String (socketError));
     std::vector<std::string> arguments;
     for (const auto& a : juce::StringArray::fromTokens (commandLine, true))
         arguments.push_back (a.unquoted().toStdString());

@@ -101,6 +101,11 @@ DaemonStart startDeviceDaemon (const std::string& socket, const std::string& pro
                                const std::string& logFile, int waitMs)
 {
     DaemonStart result;
+    if (socket.empty())
+    {
+        result.message = "the device daemon has no private folder for its socket (see the log): the program runs without its interface";
+        return result;
+    }
     if (daemonAnswers (socket))
     {
         result.outcome = DaemonStart::Outcome::alreadyServing;

@@ -1,6 +1,9 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/PrivateSockets.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -55,6 +58,13 @@ int connectTo (const std::string& path)
         ::close (fd);
         return -1;
     }
+    // Our command line (a song's path) goes to our own instance only.
+    if (long uid = -1; ! peerIsOurUser (fd, &uid))
+    {
+        std::fprintf (stderr, "single instance: %s is served by user %ld, not by this user: not used\n", path.c_str(), uid);
+        ::close (fd);
+        return -1;
+    }
     return fd;
 }
 } // namespace
@@ -80,6 +90,9 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::handOverOrListen (const std::string& message, MessageHandler handler)
 {
+    // No private folder for the socket: this start runs on its own rather than meet another user.
+    if (path.empty())
+        return false;
     // The decision "is one running?" and the bind that makes us the running one happen under one
     // file lock, so two programs started at the same moment cannot both end up listening.
     const std::string lockPath = path + ".lock";
@@ -135,6 +148,13 @@ void SingleInstance::serve()
         int client = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
+        if (long uid = -1; ! peerIsOurUser (client, &uid))
+        {
+            std::fprintf (stderr, "single instance: refused a start of user %ld: this instance is user %ld's\n", uid,
+                          static_cast<long> (::geteuid()));
+            ::close (client);
+            continue;
+        }
         // A command line is short; cap what a peer can make us buffer.
         std::string message;
         char buf[4096];
@@ -156,14 +176,10 @@ void SingleInstance::serve()
 
 std::string defaultInstanceSocketPath (const std::string& applicationName)
 {
-    std::string dir;
-    if (const char* rt = std::getenv ("XDG_RUNTIME_DIR"); rt != nullptr && *rt != 0)
-        dir = rt;
-    else
-        dir = "/tmp";
-    std::string name = applicationName + "-" + std::to_string (::getuid());
-    if (const char* home = std::getenv ("PLEKTRA_HOME"); home != nullptr && *home != 0)
-        name += "-" + std::to_string (std::hash<std::string> {}(home));
-    return dir + "/" + name + ".sock";
+    std::string error;
+    auto path = privateSocketPath (applicationName + ".sock", error);
+    if (path.empty())
+        std::fprintf (stderr, "single instance: %s; this start runs on its own\n", error.c_str());
+    return path;
 }
 } // namespace plektra::platform

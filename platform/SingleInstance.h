@@ -16,7 +16,8 @@ public:
     // Called on the listener's own thread with each message a later start sent.
     using MessageHandler = std::function<void (const std::string&)>;
 
-    // socketPath: where the running instance listens.
+    // socketPath: where the running instance listens. Both ends check that the other is the same
+    // user (or root): another user's listener never hears our command line, nor theirs reaches us.
     explicit SingleInstance (std::string socketPath);
     ~SingleInstance();
 
@@ -36,7 +37,8 @@ private:
     std::thread thread;
 };
 
-// Default socket path: $XDG_RUNTIME_DIR (or the temporary folder) plus the application name and,
-// when PLEKTRA_HOME is set, a hash of it so test homes never meet the user's instance.
+// Default socket path: "<applicationName>.sock" in the user's private socket folder (under
+// PLEKTRA_HOME when it is set, so test homes never meet the user's instance). Empty, said on
+// stderr, when the user has no such folder: the start then neither hands over nor listens.
 std::string defaultInstanceSocketPath (const std::string& applicationName);
 } // namespace plektra::platform

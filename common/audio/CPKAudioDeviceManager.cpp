@@ -319,6 +319,15 @@ void CPKAudioDeviceManager::deviceRemoved (CPKAudioIODevice*)
     callListeners ([this] (CPKAudioDeviceListener& l) { l.deviceRemoved (this); });
 }
 
+void CPKAudioDeviceManager::streamStalled (CPKAudioIODevice*, bool stalled)
+{
+    // Once per stall; the stream's return is in the log only.
+    if (stalled)
+        reportFailure ("The interface is in use",
+                       "The interface sends Plektra no sound: another program is probably using its stream. "
+                       "Plektra plays again when that program stops.");
+}
+
 void CPKAudioDeviceManager::switchStatesChanged (CPKAudioIODevice*, int switchByte)
 {
     CMBXScopedLock guard (callbackLock);

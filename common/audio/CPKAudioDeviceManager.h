@@ -99,6 +99,7 @@ public:
     void deviceArrived (CPKAudioIODevice*) override;
     void deviceRemoved (CPKAudioIODevice*) override;
     void switchStatesChanged (CPKAudioIODevice*, int switchByte) override;
+    void streamStalled (CPKAudioIODevice*, bool stalled) override;
     void pedalValueChanged (CPKAudioIODevice*, int pedalIndex, int raw) override;
 
 private:

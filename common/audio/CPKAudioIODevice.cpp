@@ -5,6 +5,7 @@
 #include "device/common/DeviceProtocol.h"
 #include "marlow_juce/common/CMBXLog.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace
@@ -302,6 +303,30 @@ void CPKAudioIODevice::relayFootSwitch (int value, void* device)
     static_cast<CPKAudioIODevice*> (device)->post ({ Event::switches, value });
 }
 
+void CPKAudioIODevice::watchStream()
+{
+    // Seconds without a period, while playing, before the user is told.
+    constexpr int quietSecondsTold = 3;
+    const auto heard = context.periodsHeard.load (std::memory_order_relaxed);
+    const bool quiet = playing.load() && context.streaming.load() && heard == periodsSeen;
+    periodsSeen = heard;
+    quietSeconds = quiet ? quietSeconds + 1 : 0;
+    if (quiet && quietSeconds == quietSecondsTold && ! stallTold)
+    {
+        stallTold = true;
+        logDeviceEventProblem ("the interface has sent no period for three seconds: another program is probably using its stream");
+        if (auto* l = listener.load())
+            l->streamStalled (this, true);
+    }
+    else if (! quiet && stallTold && heard != 0 && playing.load())
+    {
+        stallTold = false;
+        logDeviceEventProblem ("the interface's stream is back");
+        if (auto* l = listener.load())
+            l->streamStalled (this, false);
+    }
+}
+
 void CPKAudioIODevice::run()
 {
     // A source that cannot start is logged and replaced by polling the device stack, so the device
@@ -325,7 +350,12 @@ void CPKAudioIODevice::run()
         Event e { Event::quit };
         {
             std::unique_lock g (queueLock);
-            queueSignal.wait (g, [this] { return ! queue.empty(); });
+            if (! queueSignal.wait_for (g, std::chrono::seconds (1), [this] { return ! queue.empty(); }))
+            {
+                g.unlock();
+                watchStream();
+                continue;
+            }
             e = queue.front();
             queue.pop_front();
         }

@@ -26,6 +26,9 @@ public:
     virtual void deviceRemoved (CPKAudioIODevice*) {}
     virtual void switchStatesChanged (CPKAudioIODevice*, int /*switchByte*/) {}
     virtual void pedalValueChanged (CPKAudioIODevice*, int /*pedalIndex*/, int /*raw*/) {}
+    // [device thread] The interface sends no periods while the device plays (`stalled`), most
+    // likely because another program took its stream; and later that they came back.
+    virtual void streamStalled (CPKAudioIODevice*, bool /*stalled*/) {}
 };
 
 // The guitar interface as the program's audio device, over the device API library. Its thread
@@ -140,6 +143,11 @@ private:
 
     std::mutex queueLock;
     std::condition_variable queueSignal;
+    // The device thread's look at the stream, once a second while no event comes.
+    void watchStream();
+    std::uint64_t periodsSeen = 0;
+    int quietSeconds = 0;
+    bool stallTold = false;
     std::deque<Event> queue;
     bool notificationsStopped = false;
     // Started, used and stopped only by the notification thread; destroyed before the queue.

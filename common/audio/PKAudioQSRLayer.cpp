@@ -278,6 +278,7 @@ void audioBlockFromDevice (void* user, void* channelBuffers, int half) noexcept
         silence (buffers, context->bufferSamples.load (std::memory_order_relaxed));
         return;
     }
+    context->periodsHeard.fetch_add (1, std::memory_order_relaxed);
     std::unique_lock guard (context->blockLock, std::try_to_lock);
     const int frames = context->bufferSamples.load (std::memory_order_relaxed);
     if (! guard.owns_lock() || buffers[0] == nullptr || buffers[1] == nullptr

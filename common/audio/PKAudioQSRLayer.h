@@ -17,6 +17,9 @@ struct PKAudioQSRContext
 
     std::atomic<bool> connected { false };
     std::atomic<bool> streaming { false };
+    // [audio] Periods the interface delivered while streaming: a count that stands still tells the
+    // device's thread that the stream went elsewhere (another program took it).
+    std::atomic<std::uint64_t> periodsHeard { 0 };
     bool portOpen = false;   // PKAudioQSROpen succeeded and no close followed
     int sampleRate = 44100;
 

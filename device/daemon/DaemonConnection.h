@@ -6,7 +6,7 @@
 namespace plektra::daemon
 {
 // A connection to the daemon at `socketPath` (SOCK_SEQPACKET, close-on-exec), or -1 when no daemon
-// answers there.
+// answers there or the one that answers is another user's (root's aside; said on stderr).
 int connectToDaemon (const std::string& socketPath);
 
 // The handles a program's connection was given, told apart from those of its earlier connections.

@@ -7,6 +7,7 @@
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/RemoteProcess.h"
 #include "device/driver/InProcessDeviceIo.h"
+#include "platform/PrivateSockets.h"
 #include "platform/wdm/DeviceInterfaces.h"
 #include "platform/wdm/NtStatus.h"
 
@@ -30,11 +31,16 @@ namespace plektra::daemon
 {
 namespace
 {
+// A request carries at most one descriptor (the event it names). Whatever else arrives, in any
+// number of control messages, is closed here: a descriptor kept by mistake stays held for the
+// daemon's life, and enough of them would leave it unable to take another program.
+constexpr std::size_t mostDescriptorsTaken = 16;
+
 bool receiveRequest (int fd, Request& request, int& passedFd)
 {
     passedFd = -1;
     iovec iov { &request, sizeof request };
-    alignas (cmsghdr) char control[CMSG_SPACE (sizeof (int))];
+    alignas (cmsghdr) char control[CMSG_SPACE (sizeof (int) * mostDescriptorsTaken)];
     msghdr msg {};
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
@@ -43,11 +49,23 @@ bool receiveRequest (int fd, Request& request, int& passedFd)
     const auto n = ::recvmsg (fd, &msg, MSG_CMSG_CLOEXEC);
     if (n <= 0)
         return false;
+    std::size_t received = 0;
     for (auto* c = CMSG_FIRSTHDR (&msg); c != nullptr; c = CMSG_NXTHDR (&msg, c))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
-            std::memcpy (&passedFd, CMSG_DATA (c), sizeof (int));
-    // A short or cut message is not a request.
-    if (static_cast<std::size_t> (n) != sizeof request || (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0)
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len >= CMSG_LEN (0))
+        {
+            const auto count = (c->cmsg_len - CMSG_LEN (0)) / sizeof (int);
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                int f;
+                std::memcpy (&f, CMSG_DATA (c) + i * sizeof (int), sizeof f);
+                if (++received == 1)
+                    passedFd = f;
+                else
+                    ::close (f);
+            }
+        }
+    // A short or cut message is not a request, nor is one with more descriptors than it may carry.
+    if (static_cast<std::size_t> (n) != sizeof request || (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || received > 1)
     {
         if (passedFd >= 0)
             ::close (passedFd);
@@ -260,10 +278,16 @@ std::size_t DeviceDaemon::connectionCount()
 
 std::string DeviceDaemon::defaultPath()
 {
+    std::string error;
+    return defaultPath (error);
+}
+
+std::string DeviceDaemon::defaultPath (std::string& error)
+{
+    error.clear();
     if (const char* p = std::getenv ("PLEKTRA_DEVICE_SOCKET"); p != nullptr && *p != 0)
         return p;
-    const char* runtime = std::getenv ("XDG_RUNTIME_DIR");
-    return std::string (runtime != nullptr && *runtime != 0 ? runtime : "/tmp") + "/plekdrv.sock";
+    return platform::privateSocketPath ("plekdrv.sock", error);
 }
 
 bool DeviceDaemon::start()
@@ -271,6 +295,11 @@ bool DeviceDaemon::start()
     lastError.clear();
     sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
+    if (socketPath.empty() && ! pathError.empty())
+    {
+        lastError = "no private folder for the socket: " + pathError;
+        return false;
+    }
     if (socketPath.empty() || socketPath.size() >= sizeof addr.sun_path)
     {
         lastError = "the socket path \"" + socketPath + "\" is empty or too long";
@@ -473,6 +502,14 @@ void DeviceDaemon::serveNewConnection (int fd)
     socklen_t length = sizeof peer;
     if (::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0)
         c->pid = peer.pid;
+    // One user's daemon: another user's program would stream through it, read its interface and
+    // move its pedal. Root may, as it may anyway.
+    if (long uid = -1; ! platform::peerIsOurUser (fd, &uid))
+    {
+        std::fprintf (stderr, "plekdrvd: refused a program of user %ld (process %ld): this daemon serves user %ld only\n", uid,
+                      static_cast<long> (c->pid), static_cast<long> (::geteuid()));
+        return;   // c closes the connection
+    }
     std::unique_lock g (lock);
     try
     {
@@ -589,16 +626,27 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                     }
                     break;
                 case Op::close:
+                {
+                    const RemoteProcess::OwnRequest own (*process);
                     reply->status = io.closeDevice (request->handle);
                     if (std::erase (c.opened, request->handle) > 0)
                         handlesChanged = c.openCount.fetch_sub (1) == 1;
                     break;
+                }
                 case Op::control: runControl (c, *request, *reply, fds); break;
                 case Op::postBox: openPostBox (c, *reply, fds); break;
                 case Op::hid:
                     if (hidService != nullptr)
                         hidService->serve (*request, *reply, c.hidOpened);
                     else
+                        reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
+                    break;
+                case Op::virtualControl:
+                    if (request->code < static_cast<std::uint32_t> (VirtualControl::pedal)
+                        || request->code > static_cast<std::uint32_t> (VirtualControl::switch2)
+                        || request->handle > (request->code == static_cast<std::uint32_t> (VirtualControl::pedal) ? virtualPedalTop : 1u))
+                        reply->status = wdm::STATUS_INVALID_PARAMETER;
+                    else if (virtualControl == nullptr || ! virtualControl (request->code, request->handle))
                         reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
                     break;
                 case Op::subscribe:

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,8 +33,12 @@ public:
     // [message] Why start() failed, as a sentence for the user.
     const std::string& error() const { return lastError; }
 
-    // $PLEKTRA_DEVICE_SOCKET, else "plekdrv.sock" in the runtime folder.
+    // $PLEKTRA_DEVICE_SOCKET, else "plekdrv.sock" in the user's private socket folder; empty, with
+    // `error` said, when there is no such folder (one that others can reach is never used).
+    static std::string defaultPath (std::string& error);
     static std::string defaultPath();
+    // [message] Before start: why the path given is empty, told by start().
+    void setPathError (std::string e) { pathError = std::move (e); }
 
     // [message] Before start: drainPosted() will be called before every batch of bus frames, so
     // a program alone on the driver may post its hand-backs without waking the daemon.
@@ -46,6 +51,10 @@ public:
     void setStreamCpu (int cpu) { streamCpu.store (cpu); }
     // [message] Before start: the HID functions the programs' HID calls reach (none without it).
     void setHid (std::shared_ptr<device::HidAccess> hid);
+    // [message] Before start: what moves the virtual interface's pedal and switches (Op::virtualControl);
+    // without it, or when it returns false, the request is refused. Called on a connection's thread.
+    using VirtualControlFn = std::function<bool (std::uint32_t control, std::uint64_t value)>;
+    void setVirtualControl (VirtualControlFn f) { virtualControl = std::move (f); }
     // [any] The programs connected now (each program's driver and HID connections count).
     std::size_t connectionCount();
 
@@ -73,12 +82,14 @@ private:
     int stopFd = -1;   // eventfd that ends the accept loop
     int reapFd = -1;   // eventfd: a connection's thread has finished and can be joined
     std::string lastError;
+    std::string pathError;
     ino_t socketInode = 0;   // ours, so that stop() never removes another daemon's socket
     std::atomic<bool> running { false };
     std::thread acceptor;
     bool drainedByClock = false;
     std::atomic<int> streamCpu { -1 };
     std::shared_ptr<DaemonHidService> hidService;
+    VirtualControlFn virtualControl;
     // Interface arrivals and removals reach the subscribed connections through it; the registry
     // may call it after stop() has withdrawn it, so it is shared with the registry's listener.
     std::shared_ptr<NoticeHub> notices;

@@ -26,6 +26,12 @@ bool RemoteProcess::unmapSection (std::uint64_t address)
     std::lock_guard g (lock);
     if (mappings.erase (address) != 1)
         return false;
+    // The program lets go of a section only with a request of its own. One that another program's
+    // request takes from the driver stays mapped in it: its stream thread may be reading it now,
+    // and an unmap told with its next reply would pull the pages from under it. The daemon no
+    // longer reaches the section through this program; the program's mapping goes when it ends.
+    if (servingThread != std::this_thread::get_id())
+        return true;
     if (unmaps.size() < static_cast<std::size_t> (maxUnmaps))
         unmaps.push_back (address);
     return true;
@@ -121,6 +127,12 @@ std::size_t RemoteProcess::eventCount() const
     return events.size();
 }
 
+void RemoteProcess::setServing (bool serving)
+{
+    std::lock_guard g (lock);
+    servingThread = serving ? std::this_thread::get_id() : std::thread::id {};
+}
+
 void RemoteProcess::beginRequest (const Request& request)
 {
     std::lock_guard g (lock);
@@ -136,6 +148,7 @@ void RemoteProcess::beginRequest (const Request& request)
         regions.push_back (r);
     }
     newMaps.clear();
+    servingThread = std::this_thread::get_id();
 }
 
 void RemoteProcess::endRequest (Reply& reply, std::vector<int>& fds)
@@ -159,5 +172,6 @@ void RemoteProcess::endRequest (Reply& reply, std::vector<int>& fds)
     unmaps.clear();
     regions.clear();
     newMaps.clear();
+    servingThread = {};
 }
 } // namespace plektra::daemon

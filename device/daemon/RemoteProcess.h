@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // A program served by the daemon, as the driver sees it: its user memory is only what the current
@@ -23,6 +24,14 @@ public:
     bool writeUser (std::uint64_t address, const void* source, std::size_t bytes) override;
     wdm::KEventPtr referenceEvent (std::uint64_t handle) override;
 
+    // [daemon] Around a request of the program's own that is not a control request (a close):
+    // what the driver unmaps in it is told to the program, which let go of it.
+    struct OwnRequest
+    {
+        explicit OwnRequest (RemoteProcess& p) : process (p) { process.setServing (true); }
+        ~OwnRequest() { process.setServing (false); }
+        RemoteProcess& process;
+    };
     // [daemon] Around one request.
     void beginRequest (const Request& request);
     void endRequest (Reply& reply, std::vector<int>& fds);
@@ -32,6 +41,7 @@ public:
     std::size_t eventCount() const;
 
 private:
+    void setServing (bool serving);
     struct Section
     {
         wdm::KSectionPtr section;
@@ -45,5 +55,6 @@ private:
     std::vector<std::uint64_t> newMaps, unmaps;
     std::map<std::uint64_t, wdm::KEventPtr> events;
     std::uint64_t nextMapping = mappingBase;
+    std::thread::id servingThread;   // the thread running this program's request now (none between)
 };
 } // namespace plektra::daemon

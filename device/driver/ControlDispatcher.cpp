@@ -273,11 +273,11 @@ NTSTATUS ControlDispatcher::buffer (DeviceState& state, CommandBlock& b, UserPro
             {
                 const auto handle = b.u64 (32);
                 KEventPtr e = handle != 0 ? sender.referenceEvent (handle) : nullptr;
-                state.bufferProcess = sender.weak_from_this();
-                engine.bufferClientStart (e);
-                return e ? STATUS_SUCCESS : STATUS_INVALID_HANDLE;
+                const bool named = e != nullptr;
+                state.startBufferClient (sender, std::move (e));
+                return named ? STATUS_SUCCESS : STATUS_INVALID_HANDLE;
             }
-            engine.bufferClientStop();
+            state.stopBufferClient (sender);
             return STATUS_SUCCESS;
         }
         case 5: b.setU32 (52, engine.currentPlaybackHalf() == 0 ? 1 : 0); return STATUS_SUCCESS;

@@ -3,8 +3,73 @@
 #include "device/driver/KernelClientInterface.h"
 #include "device/driver/StreamEngine.h"
 
+#include <utility>
+
 namespace plektra::driver
 {
+namespace
+{
+std::function<void (const std::string&)>& driverLog()
+{
+    static std::function<void (const std::string&)> log;
+    return log;
+}
+void tell (const std::string& line)
+{
+    if (const auto& log = driverLog())
+        log (line);
+}
+} // namespace
+
+void setDriverLog (std::function<void (const std::string&)> log)
+{
+    driverLog() = std::move (log);
+}
+
+void DeviceState::startBufferClient (wdm::UserProcess& sender, wdm::KEventPtr event)
+{
+    std::lock_guard g (bufferLock);
+    auto current = bufferProcess.lock();
+    if (current != nullptr && current.get() != &sender && engine->hasStreamEvent())
+    {
+        // Told, not silent: the first program hears no period until the second lets go.
+        displacedProcess = current;
+        displacedEvent = bufferEvent;
+        tell ("another program started the interface's stream and takes it over; the program that had it gets it back when the other one stops");
+    }
+    else if (displacedProcess.lock().get() == &sender)
+    {
+        displacedProcess.reset();
+        displacedEvent.reset();
+    }
+    bufferProcess = sender.weak_from_this();
+    bufferEvent = event;
+    engine->bufferClientStart (std::move (event));
+}
+
+void DeviceState::stopBufferClient (wdm::UserProcess& sender)
+{
+    std::lock_guard g (bufferLock);
+    auto current = bufferProcess.lock();
+    if (displacedProcess.lock().get() == &sender && current != nullptr && current.get() != &sender)
+    {
+        // The program that waits for the stream lets go of it: the one streaming goes on.
+        displacedProcess.reset();
+        displacedEvent.reset();
+        return;
+    }
+    engine->bufferClientStop();
+    bufferEvent.reset();
+    if (auto waiting = displacedProcess.lock(); waiting != nullptr && displacedEvent != nullptr)
+    {
+        bufferProcess = waiting;
+        bufferEvent = displacedEvent;
+        displacedProcess.reset();
+        engine->bufferClientStart (std::exchange (displacedEvent, nullptr));
+        tell ("the program that took the interface's stream let go of it: the program that had it before streams again");
+    }
+}
+
 DeviceState::DeviceState()
 {
     samplePool = wdm::KSection::create (samplePoolBytes);
@@ -56,8 +121,8 @@ void DeviceState::undoMappings()
 void DeviceState::releaseProcess (wdm::UserProcess& process)
 {
     auto owns = [&process] (const std::weak_ptr<wdm::UserProcess>& w) { return w.lock().get() == &process; };
-    if (engine && owns (bufferProcess) && engine->hasStreamEvent())
-        engine->bufferClientStop();
+    if (engine && ((owns (bufferProcess) && engine->hasStreamEvent()) || owns (displacedProcess)))
+        stopBufferClient (process);
     bool streamingOwner = false;
     {
         std::lock_guard g (mappingLock);

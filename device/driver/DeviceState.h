@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // One started device: its shared memory (sample pool with the status area, the slot-ring pool, the
@@ -16,6 +17,10 @@
 namespace plektra::driver
 {
 class StreamEngine;
+
+// [message] Where the driver tells what its user should hear of (the daemon's log); set once
+// before the driver runs. Nothing is told without it.
+void setDriverLog (std::function<void (const std::string&)> log);
 
 class DeviceState
 {
@@ -59,6 +64,16 @@ public:
     void undoMappings();
     // The program that started the buffer client, and the one that named the period event.
     std::weak_ptr<wdm::UserProcess> bufferProcess;
+    // The buffer client is one program's at a time. A second program that starts it takes it over;
+    // the first is kept here with its stream event, and gets the stream back when the second stops
+    // it or goes. `bufferLock` orders the programs' starts and stops.
+    std::mutex bufferLock;
+    wdm::KEventPtr bufferEvent;
+    std::weak_ptr<wdm::UserProcess> displacedProcess;
+    wdm::KEventPtr displacedEvent;
+    // [passive] (5, 4): `sender` starts the buffer client with `event`, or stops it.
+    void startBufferClient (wdm::UserProcess& sender, wdm::KEventPtr event);
+    void stopBufferClient (wdm::UserProcess& sender);
     std::weak_ptr<wdm::UserProcess> periodProcess, reinitProcess;
     // [passive] A program's last handle went: stops the clients it left running, clears its events
     // and undoes its mappings.

@@ -36,6 +36,7 @@ public:
     // Controls of the hardware, for tests and for the daemon's console.
     void setPedal (int position);          // 0..255
     void setFootSwitches (int switchByte); // bit per switch
+    void setFootSwitch (int index, bool down); // one switch (0, 1), the others as they are
     void setRefuseRateOnInput (bool refuse) { refuseRateIn = refuse; }
     // Replaces the configuration descriptor (tests of damaged descriptors).
     void overrideConfiguration (std::vector<std::uint8_t> config);

@@ -28,6 +28,15 @@ std::filesystem::path freshDir (const std::string& stem)
     return dir;
 }
 
+std::filesystem::path sharedFolder (const std::string& stem)
+{
+    const auto dir = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string (::getpid()));
+    std::filesystem::remove_all (dir);
+    std::filesystem::create_directories (dir);
+    std::filesystem::permissions (dir, std::filesystem::perms::all);
+    return dir;
+}
+
 std::filesystem::path sourceDir()
 {
     const char* s = std::getenv ("PLEKTRA_SOURCE_DIR");

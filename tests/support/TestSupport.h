@@ -14,6 +14,10 @@ std::filesystem::path home();
 // A new empty folder inside home().
 std::filesystem::path freshDir (const std::string& stem);
 
+// A new empty folder in the temporary folder that every user may pass through and write in, for a
+// socket that a test's other user is to reach or serve (home() is private). The caller removes it.
+std::filesystem::path sharedFolder (const std::string& stem);
+
 std::filesystem::path sourceDir();
 std::filesystem::path binaryDir();
 

@@ -25,12 +25,21 @@
 // already awake instead of a sleeping one (on a virtual machine the latter costs several times
 // more). --cpu none leaves both where the system puts them.
 //
+// --control pedal=0..1023 | switch1=down|up | switch2=down|up (given once or more) starts no
+// daemon: it moves the virtual interface's expression pedal (heel 0, toe 1023) or presses or lets go
+// of a foot switch on the daemon that serves the socket, and ends. The programs see the move in the
+// interface's HID state reports, as they see a real pedal's; a user without the interface (and every
+// test) can so assign, calibrate and step with the pedal and switches.
+//
 // --hid-record FILE appends every HID output report the programs write through the daemon to FILE,
 // one line of hexadecimal bytes each, as it goes out: what the interface was told, and in which
 // order, can be read there without the interface's firmware.
 #include "device/common/RealtimeThread.h"
+#include "device/daemon/DaemonConnection.h"
+#include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/DeviceDaemon.h"
 #include "device/daemon/app/CommandLine.h"
+#include "device/driver/DeviceState.h"
 #include "device/driver/PnpManager.h"
 #include "device/virtual/DaemonBus.h"
 #include "device/virtual/BufferSoundPort.h"
@@ -52,7 +61,11 @@
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -65,8 +78,11 @@ std::int32_t rampSample (std::uint64_t frame, int)
 constexpr const char* usage =
     "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--sound CHOICE] [--no-connect]\n"
     "                [--exit-when-idle] [--frames-per-wake N] [--cpu N|none] [--hid-record FILE]\n"
+    "       plekdrvd [socket] --control pedal=0..1023|switch1=down|up|switch2=down|up ...\n"
     "  socket               where programs reach the driver (default $PLEKTRA_DEVICE_SOCKET, else plekdrv.sock in\n"
-    "                       $XDG_RUNTIME_DIR); refused while another daemon answers there\n"
+    "                       $PLEKTRA_HOME/runtime, else in $XDG_RUNTIME_DIR when it is the user's and 0700, else in\n"
+    "                       a 0700 folder plektra-<uid> of the user's own in the temporary folder); refused while\n"
+    "                       another daemon answers there. Programs of other users are refused (root aside)\n"
     "  --virtual            serve the virtual interface even when a real one is plugged in\n"
     "  --ramp               a counting ramp on the inputs, for measurements\n"
     "  --file-port IN OUT   the analog side reads IN and writes OUT (- for none)\n"
@@ -79,7 +95,77 @@ constexpr const char* usage =
     "  --frames-per-wake N  the bus clock wakes at most every N ms (1 to 16, default 1)\n"
     "  --cpu N|none         the CPU the bus clock is kept on (default the highest), or none\n"
     "  --hid-record FILE    append each HID output report written through the daemon to FILE, in hex\n"
+    "  --control MOVE       start no daemon: move the virtual interface of the daemon serving the socket, as a\n"
+    "                       foot would, and end: pedal=N (0 heel to 1023 toe), switch1=down|up, switch2=down|up;\n"
+    "                       the programs see it in the interface's pedal and foot-switch reports\n"
     "  --help               this text\n";
+
+// One --control move: which control, and its value as the daemon takes it.
+bool parseControl (const std::string& text, std::uint32_t& control, std::uint64_t& value)
+{
+    namespace d = plektra::daemon;
+    const auto eq = text.find ('=');
+    if (eq == std::string::npos)
+        return false;
+    const auto name = text.substr (0, eq), v = text.substr (eq + 1);
+    if (name == "pedal")
+    {
+        long long n = 0;
+        if (! plektra::daemon::commandLine::whole ("plekdrvd", "--control pedal", v.c_str(), 0, d::virtualPedalTop, n))
+            return false;
+        control = static_cast<std::uint32_t> (d::VirtualControl::pedal);
+        value = static_cast<std::uint64_t> (n);
+        return true;
+    }
+    if ((name == "switch1" || name == "switch2") && (v == "down" || v == "up"))
+    {
+        control = static_cast<std::uint32_t> (name == "switch1" ? d::VirtualControl::switch1 : d::VirtualControl::switch2);
+        value = v == "down" ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+// Sends the moves in order to the daemon on `path`; the exit status of the program.
+int sendControls (const std::string& path, const std::vector<std::string>& moves)
+{
+    namespace d = plektra::daemon;
+    const int fd = d::connectToDaemon (path);
+    if (fd < 0)
+    {
+        std::fprintf (stderr, "plekdrvd: no daemon of this user answers on %s\n", path.c_str());
+        return 1;
+    }
+    auto request = std::make_unique<d::Request>();
+    auto reply = std::make_unique<d::Reply>();
+    int result = 0;
+    for (const auto& m : moves)
+    {
+        std::uint32_t control = 0;
+        std::uint64_t value = 0;
+        parseControl (m, control, value);   // checked before
+        *request = d::Request {};
+        request->op = d::Op::virtualControl;
+        request->code = control;
+        request->handle = value;
+        if (::send (fd, request.get(), sizeof *request, MSG_NOSIGNAL) != static_cast<ssize_t> (sizeof *request)
+            || ::recv (fd, reply.get(), sizeof *reply, 0) != static_cast<ssize_t> (sizeof *reply))
+        {
+            std::fprintf (stderr, "plekdrvd: the daemon on %s did not answer\n", path.c_str());
+            result = 1;
+            break;
+        }
+        if (reply->status != 0)
+        {
+            std::fprintf (stderr, "plekdrvd: %s was refused: %s\n", m.c_str(),
+                          reply->status == 0xC0000010u ? "the daemon serves no virtual interface now" : "the daemon does not take that value");
+            result = 1;
+            break;
+        }
+    }
+    ::close (fd);
+    return result;
+}
 void say (const std::string& m)
 {
     std::fprintf (stderr, "plekdrvd: %s\n", m.c_str());
@@ -186,7 +272,8 @@ constexpr int idleSecondsAfterStart = 15;
 
 int main (int argc, char** argv)
 {
-    std::string path = plektra::daemon::DeviceDaemon::defaultPath();
+    std::string pathError;
+    std::string path = plektra::daemon::DeviceDaemon::defaultPath (pathError);
     std::shared_ptr<plektra::device::SoundPort> port;
     bool ramp = false;
     bool virtualOnly = false;
@@ -196,6 +283,7 @@ int main (int argc, char** argv)
     int framesPerWake = 1;
     int cpu = plektra::device::sharedStreamCpu();
     std::string hidRecord;
+    std::vector<std::string> controls;
     namespace cl = plektra::daemon::commandLine;
     for (int i = 1; i < argc; ++i)
     {
@@ -288,6 +376,20 @@ int main (int argc, char** argv)
                 return 2;
             hidRecord = v;
         }
+        else if (a == "--control" || a.rfind ("--control=", 0) == 0)
+        {
+            const char* v = a == "--control" ? cl::valueOf ("plekdrvd", argc, argv, i) : argv[i] + 10;
+            if (v == nullptr)
+                return 2;
+            std::uint32_t control = 0;
+            std::uint64_t value = 0;
+            if (! parseControl (v, control, value))
+            {
+                std::fprintf (stderr, "plekdrvd: --control takes pedal=0..1023, switch1=down|up or switch2=down|up, not \"%s\"\n", v);
+                return 2;
+            }
+            controls.push_back (v);
+        }
         else if (a.rfind ("-", 0) != 0)
             path = a;
         else
@@ -295,6 +397,15 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "plekdrvd: unknown option %s\n%s", a.c_str(), usage);
             return 2;
         }
+    }
+    if (! controls.empty())
+    {
+        if (path.empty())
+        {
+            std::fprintf (stderr, "plekdrvd: no private folder for the socket: %s\n", pathError.c_str());
+            return 1;
+        }
+        return sendControls (path, controls);
     }
     plektra::device::SoundChoice sound;
     if (port == nullptr && soundAsked && ! ramp)
@@ -331,8 +442,11 @@ int main (int argc, char** argv)
     plektra::device::DaemonBus served (port, libusb, virtualOnly,
                                        [] (const std::string& m) { std::fprintf (stderr, "plekdrvd: %s\n", m.c_str()); });
     auto& bus = served.simulated();
+    plektra::driver::setDriverLog (say);
     plektra::driver::PnpManager pnp (served);
     plektra::daemon::DeviceDaemon daemon (path);
+    if (path.empty())
+        daemon.setPathError (pathError);
     if (hidRecord.empty())
         daemon.setHid (served.hid());
     else if (auto* file = std::fopen (hidRecord.c_str(), "a"); file != nullptr)
@@ -342,6 +456,26 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "plekdrvd: cannot open %s to record HID reports: %s\n", hidRecord.c_str(), std::strerror (errno));
         return 1;
     }
+    // A foot on the virtual interface: the state its HID reports give the programs.
+    daemon.setVirtualControl ([&served] (std::uint32_t control, std::uint64_t value) {
+        const auto board = served.virtualInterface();
+        if (board == nullptr || ! served.servesVirtual())
+            return false;
+        if (control == static_cast<std::uint32_t> (plektra::daemon::VirtualControl::pedal))
+        {
+            // The interface reports the pedal as one byte.
+            const int byte = static_cast<int> ((value * 255 + plektra::daemon::virtualPedalTop / 2) / plektra::daemon::virtualPedalTop);
+            board->setPedal (byte);
+            say ("control: pedal " + std::to_string (value) + " (reported as " + std::to_string (byte) + ")");
+        }
+        else
+        {
+            const int index = control == static_cast<std::uint32_t> (plektra::daemon::VirtualControl::switch1) ? 0 : 1;
+            board->setFootSwitch (index, value != 0);
+            say ("control: switch" + std::to_string (index + 1) + (value != 0 ? " down" : " up"));
+        }
+        return true;
+    });
     // The programs' posted hand-backs are taken before each batch of frames, on the clock.
     daemon.setDrainedByClock (true);
     served.setBatchHook ([&daemon] { daemon.drainPosted(); });

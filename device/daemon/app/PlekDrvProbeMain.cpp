@@ -78,6 +78,15 @@ struct Probe
     std::atomic<long long> lostFrames { 0 };
     std::atomic<long long> zeroPeriods { 0 };
     std::int64_t previous = -1;   // ramp index of the last sample seen
+    // At 96 kHz the interface captures 16 bits: only the ramp's top 16 of 24 bits arrive, a value
+    // that steps once every 256 frames. The frame a step lands on is known exactly; the frames
+    // between two steps are counted from there. Two gaps closer than a step share their frames
+    // out between their two reports; the sum is right.
+    bool sixteenBit = false;
+    std::int64_t lastValue = -1;   // the last 16-bit value seen
+    std::int64_t anchor = -1;      // the ramp index of the frame where that value began
+    std::int64_t sinceAnchor = 0;  // frames since that frame
+    bool stepPending = false;      // a step that did not land where expected, to be told by the next
     int bufferSize = 128;
     std::atomic<double> firstCpu { 0 }, lastCpu { 0 };
     // Written by the stream thread only, read after it stopped.
@@ -119,7 +128,47 @@ void onPeriod (void*, void* buffers, int)
     const double interval = probe.periods.load (std::memory_order_relaxed) == 0 ? 0 : now - probe.lastTime;
     probe.lastTime = now;
     probe.lastCpu = cpu;
-    if (b[0] != nullptr)
+    const auto gap = [&] (std::int64_t lost) {
+        ++probe.gaps;
+        probe.lostFrames += lost;
+        if (probe.gapCount < maxGapRecords)
+            probe.gapRecords[probe.gapCount++] = { now - probe.firstTime, lost, interval * 1000, ready };
+    };
+    if (b[0] != nullptr && probe.sixteenBit)
+    {
+        if (b[0][0] == 0)
+            ++probe.zeroPeriods;
+        for (int i = 0; i < probe.bufferSize; ++i)
+        {
+            const std::int64_t value = (static_cast<std::int64_t> (b[0][i]) >> 16) & 0xFFFF;
+            if (probe.anchor >= 0)
+                ++probe.sinceAnchor;
+            // 0 is both silence and the ramp's first 255 frames: it anchors nothing.
+            if (value == probe.lastValue || value == 0)
+                continue;
+            const std::int64_t index = value * 256 - 1;
+            probe.lastValue = value;
+            if (probe.anchor >= 0)
+            {
+                const std::int64_t expected = (probe.anchor + probe.sinceAnchor) % rampPeriod;
+                const std::int64_t lost = (index - expected + rampPeriod) % rampPeriod;
+                // After frames went missing, the first new value may be met part way through its
+                // run: the count is kept from the last exact frame until the next step, which
+                // then tells the frames lost exactly.
+                if (lost != 0 && ! probe.stepPending)
+                {
+                    probe.stepPending = true;
+                    continue;
+                }
+                probe.stepPending = false;
+                if (lost != 0)
+                    gap (lost);
+            }
+            probe.anchor = index;
+            probe.sinceAnchor = 0;
+        }
+    }
+    else if (b[0] != nullptr)
     {
         if (b[0][0] == 0)
             ++probe.zeroPeriods;
@@ -132,12 +181,7 @@ void onPeriod (void*, void* buffers, int)
             {
                 const std::int64_t step = (index - probe.previous + rampPeriod) % rampPeriod;
                 if (step != 1)
-                {
-                    ++probe.gaps;
-                    probe.lostFrames += step == 0 ? 0 : step - 1;
-                    if (probe.gapCount < maxGapRecords)
-                        probe.gapRecords[probe.gapCount++] = { now - probe.firstTime, step == 0 ? 0 : step - 1, interval * 1000, ready };
-                }
+                    gap (step == 0 ? 0 : step - 1);
             }
             probe.previous = index;
         }
@@ -475,6 +519,14 @@ int main (int argc, char** argv)
         std::fflush (stdout);
     }
     plektra::device::DeviceIo::setCurrent (std::make_shared<plektra::daemon::DaemonDeviceIo> (socket));
+    // The rate first: the interface keeps the latency it can give at the rate it runs at, so a
+    // latency asked before a change of rate is the old rate's.
+    if (rate > 0)
+    {
+        const int code = rate == 44100 ? 0 : rate == 48000 ? 1 : rate == 96000 ? 2 : -1;
+        if (code < 0 || SetSamplerate (static_cast<Status_Samplerate> (code)) != 0)
+            std::printf ("warning=rate refused\n");
+    }
     if (latency > 0)
     {
         int code = -1;
@@ -484,12 +536,6 @@ int main (int argc, char** argv)
         if (code < 0 || SetLatencySamples (static_cast<Status_Latency> (code)) != 0)
             std::printf ("warning=latency refused\n");
     }
-    if (rate > 0)
-    {
-        const int code = rate == 44100 ? 0 : rate == 48000 ? 1 : rate == 96000 ? 2 : -1;
-        if (code < 0 || SetSamplerate (static_cast<Status_Samplerate> (code)) != 0)
-            std::printf ("warning=rate refused\n");
-    }
     auto qsr = std::make_unique<AudioQSR>();
     if (qsr->openDevice (nullptr) != 0)
     {
@@ -497,6 +543,8 @@ int main (int argc, char** argv)
         return 1;
     }
     probe.bufferSize = qsr->getFixedBufferSamples();
+    if (Status_Samplerate running = Status_Samplerate_44100; GetSamplerate (&running) == 0)
+        probe.sixteenBit = running == Status_Samplerate_96000;
     probe.status = static_cast<CQsr*> (qsr->getQSR())->getStatusArea();
     qsr->setUserCallback (onPeriod);
     const double daemonCpuBefore = daemonPid != 0 ? processCpuSeconds (daemonPid) : 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace plektra;
@@ -117,4 +119,51 @@ TEST (DaemonPrograms, TheProbeReportsADaemonThatCouldNotStart)
     EXPECT_EQ (run.exitCode(), 1);
     EXPECT_NE (run.out().find ("error=daemon"), std::string::npos) << run.out();
     EXPECT_TRUE (test::RawClient (socket).listInterfaces());
+}
+
+// At 96 kHz the interface captures 16 bits, so only the top of the daemon's ramp arrives: the
+// probe checks that, and finds no gap where none was (each was once a frame-by-frame "gap"). And
+// it sets the rate before the latency: the latency it asks for is the new rate's.
+TEST (DaemonPrograms, TheProbeChecksTheRampAt96kHzAndGetsTheLatencyItAsksAfterARateChange)
+{
+    const auto socket = socketIn ("probe96");
+    test::ChildProcess daemon ({ PLEKTRA_PLEKDRVD, socket, "--ramp", "--cpu", "none" });
+    ASSERT_TRUE (test::waitUntil ([&] { return daemon.finished() || test::RawClient (socket).listInterfaces(); })) << daemon.err();
+    const auto probe = [&] (std::vector<std::string> args) {
+        args.insert (args.begin(), { PLEKTRA_PROBE, socket });
+        test::ChildProcess run (args);
+        EXPECT_TRUE (run.waitForEnd (60));
+        EXPECT_EQ (run.exitCode(), 0) << run.out() << run.err();
+        std::map<std::string, std::string> values;
+        std::vector<long long> gaps;
+        std::istringstream lines (run.out());
+        for (std::string line; std::getline (lines, line);)
+            if (const auto eq = line.find ('='); eq != std::string::npos)
+            {
+                values[line.substr (0, eq)] = line.substr (eq + 1);
+                if (line.rfind ("gap=", 0) == 0)
+                    gaps.push_back (std::atoll (line.c_str() + line.find ("lost=") + 5));
+            }
+        return std::make_pair (values, gaps);
+    };
+    {
+        const auto [values, gaps] = probe ({ "--rate", "96000", "--latency", "96", "--seconds", "2" });
+        ASSERT_EQ (values.count ("periods"), 1u);
+        EXPECT_GT (std::atoll (values.at ("periods").c_str()), 500);
+        const long long period = std::atoll (values.at ("bufferSize").c_str());
+        EXPECT_EQ (period, 96);
+        // A busy machine may restart the driver's ring (whole periods lost); nothing else is a gap.
+        // Two restarts closer than the 16-bit ramp's 256-frame steps share their figures out
+        // between them: the sum is whole periods.
+        EXPECT_LE (gaps.size(), 10u);
+        EXPECT_EQ (std::atoll (values.at ("lostFrames").c_str()) % period, 0) << values.at ("lostFrames") << " frames";
+    }
+    {
+        const auto [values, gaps] = probe ({ "--rate", "44100", "--latency", "45", "--periods", "200" });
+        EXPECT_EQ (values.count ("warning"), 0u) << values.at ("warning");
+        EXPECT_EQ (values.at ("bufferSize"), "45");
+        EXPECT_EQ (std::atoll (values.at ("lostFrames").c_str()) % 45, 0) << values.at ("lostFrames") << " frames";
+    }
+    ::kill (daemon.pid, SIGTERM);
+    daemon.waitForEnd();
 }

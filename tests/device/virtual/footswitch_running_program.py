@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""The virtual interface's foot switches and pedal in the running program, moved with plekdrvd --control.
+
+Usage: footswitch_running_program.py <Plektra> <artefact folder>   (plekdrvd is the one beside Plektra)
+
+A first run with a fresh settings folder only quits, which stores the program it starts with. The
+second run finds the effect header (by the routing view's signal bar), presses foot switch 1 through
+the daemon the program started (plekdrvd --control switch1=down on the program's socket): the
+program's name in the header must change, and after Ctrl+Q the Autoload EffectID in Preferences.xml
+must be another program. The third run starts with that program, and foot switch 2 steps once more.
+The fourth run opens the pedal window from the header, its calibration, and walks the four steps with
+the pedal moved to the toe for the maximum and to the heel for the minimum; each step shows another
+picture, and after Ctrl+Q Preferences.xml holds the calibration measured (Min 5, Max 250, Polarity 1:
+five raw units inside the ends the interface reported, 0 and 255).
+"""
+import importlib.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+HEADER = os.path.join(HERE, "..", "..", "common", "panes", "effectheader")
+sys.path.insert(0, HEADER)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "common", "panes", "effect"))
+
+
+def load_header_driver():
+    spec = importlib.util.spec_from_file_location("effectheader_running_program", os.path.join(HEADER, "running_program.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+header = load_header_driver()
+shared = header.shared
+check = shared.check
+
+
+def name_in(program, hx, hy, path):
+    box = header.NAME_BOX
+    return program.shot(path).crop((hx + box[0], hy + box[1], hx + box[2], hy + box[3]))
+
+
+def control(plekdrvd, socket, move):
+    """Moves the virtual interface; the daemon may still be coming up, so a refusal is tried again."""
+    result = None
+    for _ in range(40):
+        result = subprocess.run([plekdrvd, socket, "--control", move], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if result.returncode == 0:
+            return True
+        time.sleep(0.5)
+    check(False, "plekdrvd --control %s: %s" % (move, result.stderr.strip()))
+    return False
+
+
+def changed_name(program, hx, hy, before, art):
+    # The device API polls the switches every 10 ms; the header follows on the message thread.
+    for attempt in range(40):
+        time.sleep(0.5)
+        after = name_in(program, hx, hy, art)
+        if not header.same(before, after):
+            return True
+    return False
+
+
+def step_with(app, plekdrvd, home, display, move, artefacts, label):
+    program, origin = header.start(app, home, display)
+    if program is None:
+        return None
+    hx, hy = origin
+    time.sleep(1.5)  # the header's status text after the start
+    before = name_in(program, hx, hy, os.path.join(artefacts, "footswitch_%s_before.png" % label))
+    socket = program.env["PLEKTRA_DEVICE_SOCKET"]
+    stepped = False
+    if control(plekdrvd, socket, move):
+        stepped = changed_name(program, hx, hy, before, os.path.join(artefacts, "footswitch_%s_after.png" % label))
+    check(stepped, "%s did not change the program's name in the header" % move)
+    check(program.quit() == 0, "the %s run did not end cleanly" % label)
+    return stepped
+
+
+def geometry(program, window):
+    out = header.run(program.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values.get("X", 0)), int(values.get("Y", 0)), int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+
+
+def calibrate(app, plekdrvd, home, display, artefacts):
+    program, origin = header.start(app, home, display)
+    if program is None:
+        return
+    hx, hy = origin
+    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
+    socket = program.env["PLEKTRA_DEVICE_SOCKET"]
+    before = header.windows(program)
+    header.click(program, hx, hy, header.PEDAL, 1.5)
+    opened = header.windows(program) - before
+    if not check(len(opened) == 1, "Pedal opened no window of its own"):
+        program.quit()
+        return
+    pedal_window = opened.pop()
+    # Without a window manager the pedal window stays where it opened, over the main window's
+    # middle: it goes aside, clear of where the calibration opens.
+    program.xdo("windowmove", "--sync", pedal_window, "0", "0")
+    time.sleep(0.8)
+    px, py, _, _ = geometry(program, pedal_window)
+    program.shot(art("calibration_pedal_window.png"))
+    program.xdo("mousemove", "--sync", str(px + 260 + 37), str(py + 267 + 8), "click", "1")
+    time.sleep(1.5)
+    wx, wy, ww, wh = geometry(program, program.window)
+    # Centred over the main pane, which lies below the menu bar: its gold top edge tells where.
+    cx, cy = wx + (ww - 366) // 2, wy + (wh - 360) // 2
+    first = program.shot(art("calibration_step0.png"))
+    for y in range(cy - 60, cy + 60):
+        r, g, b = first.getpixel((cx + 3, y))
+        if r > 180 and 130 < g < 175 and b < 40:
+            cy = y
+            break
+    pane = (cx, cy, cx + 366, cy + 360)
+    shots = [first.crop(pane)]
+
+    def primary(name):
+        program.xdo("mousemove", "--sync", str(cx + 238 + 39), str(cy + 279 + 11), "click", "1")
+        time.sleep(1.2)
+        shots.append(program.shot(art(name)).crop(pane))
+
+    primary("calibration_step1.png")          # Start: the pedal goes forward
+    if control(plekdrvd, socket, "pedal=1023"):
+        time.sleep(1.0)
+    primary("calibration_step2.png")          # Next: the pedal comes back
+    if control(plekdrvd, socket, "pedal=0"):
+        time.sleep(1.0)
+    primary("calibration_step3.png")          # Next: the result
+    for i in range(1, len(shots)):
+        check(not header.same(shots[i - 1], shots[i]), "calibration step %d looks like step %d" % (i, i - 1))
+    primary("calibration_closed.png")         # Quit
+    check(not header.same(shots[-2], shots[-1]), "Quit left the calibration open")
+    check(program.quit() == 0, "the calibration run did not end cleanly")
+    got = tuple(shared.autoload(home, "//Calibration/Settings/@" + k) for k in ("Min", "Max", "Polarity"))
+    check(got == ("5", "250", "1"), "calibration stored as Min, Max, Polarity = %s, not (5, 250, 1)" % (got,))
+
+
+def main(app, artefacts):
+    plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
+    os.makedirs(artefacts, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="footswitch_run_")
+    display = shared.Display()
+    try:
+        first = shared.Program(app, home, display.name)
+        check(first.window != "", "the program opened no window")
+        time.sleep(1.0)
+        check(first.quit() == 0, "the first run did not end cleanly")
+        start_id = header.effect_id(home)
+        if not check(start_id, "no EffectID after the first run"):
+            return
+        if step_with(app, plekdrvd, home, display, "switch1=down", artefacts, "second"):
+            second_id = header.effect_id(home)
+            check(second_id and second_id != start_id, "Autoload EffectID %s after foot switch 1, %s before" % (second_id, start_id))
+            if step_with(app, plekdrvd, home, display, "switch2=down", artefacts, "third"):
+                third_id = header.effect_id(home)
+                check(third_id and third_id != second_id, "Autoload EffectID %s after foot switch 2, %s before" % (third_id, second_id))
+        calibrate(app, plekdrvd, home, display, artefacts)
+    finally:
+        display.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    header.routing_driver.run(main, shared)
