@@ -110,6 +110,10 @@ SetupPane::SetupPane (SetupInfo& setupInfo, Environment environment) : info (set
     const bool jp = servedLanguage (info.language) == japanese;
     const auto tpl = layout::templateFor (info.type, info.language);
     const auto templateFont = faceFont (tpl.japaneseFont, tpl.japaneseFont ? 14.0f : 13.0f, false);
+    setLookAndFeel (&look);
+    look.setColour (juce::Label::textColourId, juce::Colours::black);
+    look.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
+    look.setColour (juce::ListBox::backgroundColourId, juce::Colours::white);
     programIcon = drawProgramIcon (64);
     stepTimer.fire = [this] { runStep(); };
     watchTimer.fire = [this] { watchProgram(); };
@@ -207,13 +211,13 @@ SetupPane::SetupPane (SetupInfo& setupInfo, Environment environment) : info (set
     else
     {
         listBox.updateContent();
-        int selected = 0;
+        // Every row's start is read before any is selected: a selection writes the states back.
+        juce::SparseSet<int> startOn;
         for (int row = 0; row < listedCount; ++row)
             if (resolveState (info, info.items[static_cast<size_t> (listed[static_cast<size_t> (row)])].state))
-            {
-                listBox.selectRow (row, true, false);
-                ++selected;
-            }
+                startOn.addRange ({ row, row + 1 });
+        const int selected = startOn.size();
+        listBox.setSelectedRows (startOn, juce::dontSendNotification);
         if (selected > 0)
             listBox.scrollToEnsureRowIsOnscreen (0);
         else
@@ -230,6 +234,7 @@ SetupPane::~SetupPane()
 {
     hideTip();
     listBox.setModel (nullptr);
+    setLookAndFeel (nullptr);
 }
 
 void SetupPane::layOut()

@@ -118,6 +118,7 @@ private:
     void showTip (int item);
     void hideTip();
 
+    juce::LookAndFeel_V4 look { juce::LookAndFeel_V4::getLightColourScheme() };
     SetupInfo& info;
     Environment env;
     int listedCount = 0;
