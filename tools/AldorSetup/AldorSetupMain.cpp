@@ -48,9 +48,11 @@ bool mayInstall()
 {
     if (::geteuid() == 0)
         return true;
+    const juce::StringArray path = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {});
     for (const char* tool : { "pkexec", "sudo" })
-        if (processes::start ("sh", { "-c", "command -v \"$0\" >/dev/null", tool }, processes::Wait::yes).exitCode == 0)
-            return true;
+        for (const auto& dir : path)
+            if (dir.startsWith ("/") && ::access (juce::File (dir).getChildFile (tool).getFullPathName().toRawUTF8(), X_OK) == 0)
+                return true;
     return false;
 }
 
@@ -92,6 +94,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // The messages in the window's own light colours, not the toolkit's dark default.
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
         auto& userKeys = KeyStore::forHive (KeyStore::Hive::currentUser);
         state = std::make_unique<ResumeState> (userKeys, ResumeState::defaultAutostartFolder());
         const bool rebootStart = programArguments.size() == 1 && juce::String (programArguments[0]).trim().equalsIgnoreCase ("/Reboot");
@@ -167,16 +171,7 @@ public:
                                                             then();
                                                     }));
         };
-        env.start = [] (const Command& c) -> std::shared_ptr<StartedProgram> {
-            auto program = std::make_shared<StartedProgram>();
-            const auto r = processes::start (c.program, c.arguments, processes::Wait::no, c.workingFolder,
-                                             [program] (std::optional<int> code, std::optional<int> sig) {
-                                                 program->exitCode = code.value_or (0);
-                                                 program->signal = sig.value_or (0);
-                                                 program->ended = true;
-                                             });
-            return r.started ? program : nullptr;
-        };
+        env.start = startWatched;
         env.open = [] (const std::string& target) {
             const juce::String t (target);
             if (t.startsWithIgnoreCase ("http://") || t.startsWithIgnoreCase ("https://"))
@@ -218,11 +213,13 @@ public:
         window.reset();
         single.reset();
         state.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
     void anotherInstanceStarted (const juce::String&) override {}
 
 private:
+    juce::LookAndFeel_V4 look { juce::LookAndFeel_V4::getLightColourScheme() };
     SetupInfo info;
     std::unique_ptr<ResumeState> state;
     std::unique_ptr<plektra::platform::SingleInstance> single;

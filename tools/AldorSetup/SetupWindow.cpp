@@ -63,6 +63,19 @@ Command installerCommand (const PackageItem& item, const Rights& rights)
     return c;
 }
 
+std::shared_ptr<StartedProgram> startWatched (const Command& c)
+{
+    namespace processes = platform::processes;
+    auto program = std::make_shared<StartedProgram>();
+    const auto r = processes::start (c.program, c.arguments, processes::Wait::no, c.workingFolder,
+                                     [program] (std::optional<int> code, std::optional<int> sig) {
+                                         program->exitCode = code.value_or (0);
+                                         program->signal = sig.value_or (0);
+                                         program->ended = true;
+                                     });
+    return r.started ? program : nullptr;
+}
+
 Rights currentRights()
 {
     Rights r;

@@ -37,6 +37,9 @@ struct Rights
     bool polkitAgent = false;
 };
 Command installerCommand (const PackageItem& item, const Rights& rights);
+// Starts a command through the process layer, watched on its reaping thread; nullptr when it could
+// not be started.
+std::shared_ptr<StartedProgram> startWatched (const Command& command);
 Rights currentRights();
 bool isDebianPackage (const std::string& path);
 

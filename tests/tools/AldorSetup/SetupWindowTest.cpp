@@ -2,7 +2,6 @@
 // places, as drawn, and runs of stand-in installers (scripts that record their calls), through a
 // restart and the resume from the key store.
 #include "platform/KeyStore.h"
-#include "platform/Processes.h"
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/support/TestSupport.h"
 #include "tools/AldorSetup/SetupLayout.h"
@@ -70,17 +69,7 @@ protected:
             messages.add (text);
             juce::MessageManager::callAsync (then);
         };
-        env.start = [] (const Command& c) -> std::shared_ptr<StartedProgram> {
-            auto program = std::make_shared<StartedProgram>();
-            namespace processes = plektra::platform::processes;
-            const auto r = processes::start (c.program, c.arguments, processes::Wait::no, c.workingFolder,
-                                             [program] (std::optional<int> code, std::optional<int> sig) {
-                                                 program->exitCode = code.value_or (0);
-                                                 program->signal = sig.value_or (0);
-                                                 program->ended = true;
-                                             });
-            return r.started ? program : nullptr;
-        };
+        env.start = startWatched;
         env.open = [this] (const std::string& target) {
             opened.push_back (target);
             return true;
@@ -373,5 +362,50 @@ TEST_F (SetupWindowTest, FaultsAreToldAndTheRunGoesOn)
     pane->windowDestroyed();
     EXPECT_FALSE (keys->keyExists (ResumeState::key));
     EXPECT_FALSE (state->runOnceEntry().exists());
+}
+// DISCRETE: a row's button runs its item and the follow-on items behind it ("$"), stops before the
+// next item without one, and shows "Finished" on the rows it installed. Single ends once its item
+// has started and keeps the resume state for the run that item may start.
+TEST_F (SetupWindowTest, DiscreteChainsAndSingleEnds)
+{
+    const auto a = installer ("install-a", 0);
+    const auto b = installer ("install-b", 0);
+    const auto c = installer ("install-c", 0);
+    const std::string ini = "[MarlowSetup]\nProduct=Plektra\nType=DISCRETE\nDefInstallAll=No\n[WINXP]\n1=A\n2=B\n3=C\n"
+                            "[A]\nPackageName=Alpha\nInstaller=" + a.string() + "\n"
+                            "[B]\nPackageName=Beta\nInstaller=" + b.string() + "\nInstall=$\n"
+                            "[C]\nPackageName=Gamma\nInstaller=" + c.string() + "\n";
+    auto info = load (ini);
+    open (info);
+    EXPECT_TRUE (pane->control (97)->isVisible());
+    EXPECT_FALSE (pane->control (97)->isEnabled()); // until its check box is ticked
+    EXPECT_EQ (pane->getHeight(), du (0, 0, 0, 100).getHeight() + 3 * 38);
+    pane->rowButton (0)->triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return pane->isFinished() && ! pane->isRunning(); }));
+    EXPECT_EQ (calls(), (std::vector<std::string> { "install-a ", "install-b " }));
+    EXPECT_EQ (pane->rowButton (0)->getButtonText(), "Finished");
+    EXPECT_FALSE (pane->rowButton (0)->isEnabled());
+    EXPECT_EQ (pane->rowButton (1)->getButtonText(), "Finished");
+    EXPECT_TRUE (pane->rowButton (2)->isEnabled());
+    EXPECT_EQ (pane->rowButton (2)->getButtonText(), "Install");
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString (" | ");
+    pane.reset();
+
+    const std::string single = "[MarlowSetup]\nProduct=Plektra\nType=Single\n[WINXP]\n1=A\n2=C\n"
+                               "[A]\nPackageName=Alpha\nInstaller=" + a.string() + "\n"
+                               "[C]\nPackageName=Gamma\nInstaller=" + c.string() + "\n";
+    auto s = load (single);
+    open (s);
+    EXPECT_FALSE (pane->control (1)->isEnabled()); // nothing chosen yet
+    pane->list().selectRow (1);
+    EXPECT_TRUE (pane->control (1)->isEnabled());
+    pane->command (1);
+    ASSERT_TRUE (runUntil ([&] { return closed != 0; }));
+    EXPECT_EQ (closed, 2); // ended, the state kept
+    ASSERT_TRUE (runUntil ([&] { return calls().size() == 3; }));
+    EXPECT_EQ (calls().back(), "install-c ");
+    EXPECT_EQ (state->readRegItem ("CurItem"), 2);
+    pane->windowDestroyed();
+    EXPECT_TRUE (keys->keyExists (ResumeState::key));
 }
 } // namespace
