@@ -61,12 +61,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.marlow.Plektra.meta
 entry=$root/usr/share/applications/org.marlow.Plektra.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$entry" | sed 's/ *%[fFuU]//g')
 [ "${exec_line%% *}" = plektra ] || fail "the menu entry runs '$exec_line', not the plektra command"
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.2; done
-bind /tmp/.X11-unix /tmp/.X11-unix
+start_display
 # The update check at the end of the start asks a closed local port: no answer, nothing shown.
 chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester USER=tester LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin \
   DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp PLEKTRA_UPDATE_FEED=https://127.0.0.1:1/feed.xml \

@@ -1,7 +1,7 @@
 # Sourced by the chroot tests: a throw-away Debian 12 root made by debootstrap from this machine's
 # Debian mirror, under <build>/packaging-root (kept, so only the first run waits for the mirror).
-# Expects `build`, `cache` and `fail`; sets `work`, `root`, `bind`, `in_root`, and ends the programs
-# named by `xvfb` and `server` with the root on exit.
+# Expects `build`, `cache` and `fail`; sets `work`, `root`, `bind`, `in_root` and `start_display`, and
+# ends the programs named by `xvfb` and `server` with the root on exit.
 
 # The machine's own Debian mirror, from its apt sources (deb822 or one-line form).
 mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v -- '-security' | head -n1 || true)
@@ -55,3 +55,13 @@ printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/99keep"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"; }
+
+# A private X server whose socket the root shares: sets `display` and `xvfb`.
+start_display() {
+  display=99
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.2; done
+  bind /tmp/.X11-unix /tmp/.X11-unix
+}

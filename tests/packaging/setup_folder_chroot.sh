@@ -55,12 +55,7 @@ packed=$(python3 -c 'import sys; p = [int(x) for x in (sys.argv[1].split(".") + 
 machine=$root/etc/plektra/MachineRegistry.xml
 [ -z "$(registry_version "$machine" 'Software\MARLOW\Plektra' Version)" ] || fail "a version is recorded before the install"
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.2; done
-bind /tmp/.X11-unix /tmp/.X11-unix
+start_display
 x() { DISPLAY=":$display" xdotool "$@"; }
 chroot "$root" /usr/bin/env -i HOME=/root USER=root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp \
   DEBIAN_FRONTEND=noninteractive "$stick/AldorSetup" >"$work/setup.log" 2>&1 &
@@ -93,7 +88,15 @@ for _ in $(seq 120); do
   sleep 0.5
 done
 [ "$recorded" = "$packed" ] || fail "the key store reports '$recorded' for Plektra, not $packed ($version)"
-sleep 2 # the finish screen
+# The finish screen: the window comes back once the package's installer has ended.
+shown=
+for _ in $(seq 240); do
+  shown=$(x search --onlyvisible --name '^ALDOR Application Installer$' 2>/dev/null | head -n1 || true)
+  [ -n "$shown" ] && break
+  sleep 0.5
+done
+[ -n "$shown" ] || { cat "$work/setup.log" >&2; fail "AldorSetup did not come back after the install"; }
+sleep 1 # mapped is not yet drawn
 command -v import >/dev/null && DISPLAY=":$display" import -window root "$build/setup-folder-finished.png" || true
 user_registry=$root/root/.config/plektra/UserRegistry.xml
 grep -q 'name="ALDORSETUP"' "$user_registry" || fail "no resume state was kept while the run went on"
