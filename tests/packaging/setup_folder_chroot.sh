@@ -2,7 +2,8 @@
 # The setup folder on a clean Debian 12 as a user meets it: copied onto a "stick" inside a throw-away
 # root, AldorSetup started from there on a private X server, its driver row cleared and Install
 # pressed. The Debian package from the folder must then be installed, the key store must report the
-# version the INI names, and Close must leave no resume state and no run-once entry behind.
+# version the INI names, and Close must leave no resume state and no run-once entry behind. A second
+# start must refuse to install the same version again.
 # Needs root (chroot, bind mounts), debootstrap, Xvfb, xdotool, cpack, python3.
 set -euo pipefail
 build=$(realpath "$1")
@@ -57,17 +58,21 @@ machine=$root/etc/plektra/MachineRegistry.xml
 
 start_display
 x() { DISPLAY=":$display" xdotool "$@"; }
-chroot "$root" /usr/bin/env -i HOME=/root USER=root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp \
-  DEBIAN_FRONTEND=noninteractive "$stick/AldorSetup" >"$work/setup.log" 2>&1 &
-server=$! # ended with the root when the test stops early
-window=
-for _ in $(seq 240); do
-  window=$(x search --onlyvisible --name '^ALDOR Application Installer$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.5
-done
-[ -n "$window" ] || { cat "$work/setup.log" >&2; fail "AldorSetup showed no window"; }
+# AldorSetup from the stick, as root in the root, on the private display; `window` is its window.
+start_setup() {
+  chroot "$root" /usr/bin/env -i HOME=/root USER=root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp \
+    DEBIAN_FRONTEND=noninteractive "$stick/AldorSetup" >"$work/setup.log" 2>&1 &
+  server=$! # ended with the root when the test stops early
+  window=
+  for _ in $(seq 240); do
+    window=$(x search --onlyvisible --name '^ALDOR Application Installer$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.5
+  done
+  [ -n "$window" ] || { cat "$work/setup.log" >&2; fail "AldorSetup showed no window"; }
+}
+start_setup
 sleep 1 # mapped is not yet drawn
 command -v import >/dev/null && DISPLAY=":$display" import -window root "$build/setup-folder-window.png" || true
 
@@ -109,4 +114,23 @@ kill -0 "$server" 2>/dev/null && fail "AldorSetup did not end on Close"
 server=
 ! grep -q 'name="ALDORSETUP"' "$user_registry" || fail "the resume state stayed after Close"
 [ ! -e "$root/root/.config/autostart/MarlowSetup.desktop" ] || fail "the run-once entry stayed after Close"
-echo "setup folder: $(basename "$deb") installed from $stick, the key store reports $recorded ($version)"
+
+# A second start offers the package again, and Install refuses it: the same version is installed.
+start_setup
+sleep 1
+x mousemove --window "$window" 210 129 click 1
+sleep 0.5
+x mousemove --window "$window" 274 270 click 1
+refusal=
+for _ in $(seq 120); do
+  # The message is a window of its own beside the setup's, under the same caption.
+  [ "$(x search --onlyvisible --name '^ALDOR Application Installer$' 2>/dev/null | wc -l)" -ge 2 ] && { refusal=yes; break; }
+  sleep 0.5
+done
+command -v import >/dev/null && DISPLAY=":$display" import -window root "$build/setup-folder-refused.png" || true
+[ -n "$refusal" ] || fail "the second run showed no message about the installed version"
+[ "$(grep -c " install plektra:" "$root/var/log/dpkg.log")" = 1 ] || fail "the package was installed more than once"
+kill "$server" 2>/dev/null || true
+for _ in $(seq 100); do kill -0 "$server" 2>/dev/null || break; sleep 0.2; done
+server=
+echo "setup folder: $(basename "$deb") installed from $stick, the key store reports $recorded ($version); a second run refused it"
