@@ -116,6 +116,9 @@ TEST (AldorSetupProgram, InterruptedRunGoesOnAtTheNextLogin)
     ASSERT_TRUE (first.started) << first.error;
     Ender endFirst { first.pid };
     ASSERT_TRUE (waitUntil ([] { return visibleWindows().size() == 1; }, 60)) << "no setup window";
+    // A second start hands over to the first and ends with 0, without a window of its own.
+    EXPECT_EQ (processes::start ((dir / "AldorSetup").string(), {}, processes::Wait::yes).exitCode, 0);
+    EXPECT_EQ (visibleWindows().size(), 1u);
     // Install; a click that comes before the window takes input is given again.
     ASSERT_TRUE (waitUntil ([&] {
         if (const auto w = visibleWindows(); w.size() == 1)
