@@ -106,6 +106,7 @@ public:
         info.language = userLanguage();
         info.family = 1; // this platform answers as the newest family the setups know
         parseCommandLine (programArguments, info, rebootStart ? state->loadCurStatus() : std::nullopt);
+        look.japanese = servedLanguage (info.language) == japanese;
         info.ownPath = ownPath();
         info.setupFolder = info.ownPath.parent_path();
 
@@ -219,7 +220,7 @@ public:
     void anotherInstanceStarted (const juce::String&) override {}
 
 private:
-    juce::LookAndFeel_V4 look { juce::LookAndFeel_V4::getLightColourScheme() };
+    SetupLook look;
     SetupInfo info;
     std::unique_ptr<ResumeState> state;
     std::unique_ptr<plektra::platform::SingleInstance> single;

@@ -1,5 +1,6 @@
 #include "tools/AldorSetup/SetupWindow.h"
 
+#include "common/widgets/CPKFontManager.h"
 #include "platform/Processes.h"
 #include "tools/AldorSetup/SetupTexts.h"
 
@@ -10,11 +11,14 @@ namespace plektra::tools::aldorsetup
 namespace
 {
 const juce::Colour buttonFace (0xfff0f0f0);
-const char* const latinFace = "Liberation Sans";
-const char* const japaneseFace = "Noto Sans CJK JP";
+const char* const latinFace = CPKFontManager::latinFamily();
+const char* const japaneseFace = CPKFontManager::japaneseFamily();
 
 juce::Font faceFont (bool japaneseText, float height, bool bold)
 {
+    // From the font files themselves: looked up by family name, the toolkit finds no CJK face.
+    if (auto face = CPKFontManager::typefaceForFamily (japaneseText ? japaneseFace : latinFace, bold))
+        return juce::Font (face).withHeight (height);
     return juce::Font (japaneseText ? japaneseFace : latinFace, height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
@@ -39,9 +43,10 @@ Command installerCommand (const PackageItem& item, const Rights& rights)
     Command c;
     if (isDebianPackage (item.installer))
     {
-        // apt-get takes a package file only by a path it can tell from a package name.
+        // apt-get takes a package file only by a path it can tell from a package name, and a path
+        // that begins with "/" or "./" is never read as one of its options.
         auto path = item.installer;
-        if (path.find ('/') == std::string::npos)
+        if (path.empty() || path[0] != '/')
             path = "./" + path;
         std::vector<std::string> apt { "apt-get", "install", "-y", path };
         if (rights.root)
@@ -109,6 +114,21 @@ juce::Image drawProgramIcon (int size)
     return image;
 }
 
+SetupLook::SetupLook() : juce::LookAndFeel_V4 (getLightColourScheme())
+{
+    setColour (juce::Label::textColourId, juce::Colours::black);
+    setColour (juce::ToggleButton::textColourId, juce::Colours::black);
+    setColour (juce::ListBox::backgroundColourId, juce::Colours::white);
+}
+
+juce::Typeface::Ptr SetupLook::getTypefaceForFont (const juce::Font& font)
+{
+    // Buttons and messages draw in the default face: the window's language picks which one.
+    if (auto face = CPKFontManager::typefaceForFamily (japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(), font.isBold()))
+        return face;
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
 void SetupPane::Separator::paint (juce::Graphics& g)
 {
     // An etched line: a dark one over a light one.
@@ -123,10 +143,8 @@ SetupPane::SetupPane (SetupInfo& setupInfo, Environment environment) : info (set
     const bool jp = servedLanguage (info.language) == japanese;
     const auto tpl = layout::templateFor (info.type, info.language);
     const auto templateFont = faceFont (tpl.japaneseFont, tpl.japaneseFont ? 14.0f : 13.0f, false);
+    look.japanese = jp;
     setLookAndFeel (&look);
-    look.setColour (juce::Label::textColourId, juce::Colours::black);
-    look.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
-    look.setColour (juce::ListBox::backgroundColourId, juce::Colours::white);
     programIcon = drawProgramIcon (64);
     stepTimer.fire = [this] { runStep(); };
     watchTimer.fire = [this] { watchProgram(); };
@@ -752,8 +770,9 @@ void SetupPane::showTip (int item)
     hideTip();
     const auto& it = info.items[static_cast<size_t> (item)];
     juce::AttributedString s;
-    s.append (juce::String::fromUTF8 (it.packageName.c_str()) + "\n", faceFont (false, 14.0f, true));
-    s.append (juce::String::fromUTF8 (it.packageDesc.c_str()), faceFont (false, 13.0f, false));
+    const bool jp = servedLanguage (info.language) == japanese;
+    s.append (juce::String::fromUTF8 (it.packageName.c_str()) + "\n", faceFont (jp, 14.0f, true));
+    s.append (juce::String::fromUTF8 (it.packageDesc.c_str()), faceFont (jp, 13.0f, false));
     s.setWordWrap (juce::AttributedString::byWord);
     tip = std::make_unique<juce::BubbleMessageComponent>();
     addChildComponent (*tip);

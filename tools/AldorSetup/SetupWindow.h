@@ -43,6 +43,15 @@ std::shared_ptr<StartedProgram> startWatched (const Command& command);
 Rights currentRights();
 bool isDebianPackage (const std::string& path);
 
+// The setup's light look, in the faces its language needs (the toolkit finds no CJK face by name).
+class SetupLook : public juce::LookAndFeel_V4
+{
+public:
+    SetupLook();
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+    bool japanese = false;
+};
+
 class SetupPane : public juce::Component, private juce::ListBoxModel
 {
 public:
@@ -121,7 +130,7 @@ private:
     void showTip (int item);
     void hideTip();
 
-    juce::LookAndFeel_V4 look { juce::LookAndFeel_V4::getLightColourScheme() };
+    SetupLook look;
     SetupInfo& info;
     Environment env;
     int listedCount = 0;

@@ -249,6 +249,9 @@ TEST (SetupConfig, VersionsPathsAndArguments)
     EXPECT_EQ (asUser.program, "pkexec");
     EXPECT_EQ (asUser.arguments, (std::vector<std::string> { "apt-get", "install", "-y", deb.installer }));
     EXPECT_EQ (installerCommand (deb, { false, false }).program, "sudo");
+    PackageItem optionLike;
+    optionLike.installer = "-oDebug::pkgProblemResolver=1/x.deb";
+    EXPECT_EQ (installerCommand (optionLike, { true, false }).arguments.back(), "./-oDebug::pkgProblemResolver=1/x.deb");
     const auto asRoot = installerCommand (deb, { true, false });
     EXPECT_EQ (asRoot.program, "apt-get");
     EXPECT_EQ (asRoot.arguments, (std::vector<std::string> { "install", "-y", deb.installer }));
