@@ -170,7 +170,7 @@ bool isSafeWebAddress (const juce::String& url)
 } // namespace
 
 StartResult start (const std::string& program, const std::vector<std::string>& arguments, Wait wait,
-                   const juce::File& workingDirectory)
+                   const juce::File& workingDirectory, EndHandler onEnd)
 {
     StartResult result;
     if (program.empty())
@@ -220,11 +220,20 @@ StartResult start (const std::string& program, const std::vector<std::string>& a
     if (wait == Wait::no)
     {
         // Reap it when it ends so it never lingers as a zombie.
-        std::thread ([pid] {
+        std::thread ([pid, onEnd = std::move (onEnd)] {
             int status = 0;
-            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+            pid_t w = -1;
+            while ((w = ::waitpid (pid, &status, 0)) < 0 && errno == EINTR)
             {
             }
+            if (! onEnd)
+                return;
+            if (w == pid && WIFEXITED (status))
+                onEnd (WEXITSTATUS (status), std::nullopt);
+            else if (w == pid && WIFSIGNALED (status))
+                onEnd (std::nullopt, WTERMSIG (status));
+            else
+                onEnd (std::nullopt, std::nullopt);
         }).detach();
         return result;
     }

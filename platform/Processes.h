@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,11 @@ enum class Wait
 // [any] Starts `program` (a path, or a bare name looked up in PATH) with `arguments` (argv[1..]).
 // The child gets default signal handling, an empty signal mask and no descriptors beyond 0-2; it
 // starts in `workingDirectory` when one is given.
+// With Wait::no, `onEnd` (when given) is called on the reaping thread once the program has ended,
+// with its exit code or the signal that ended it.
+using EndHandler = std::function<void (std::optional<int> exitCode, std::optional<int> signal)>;
 StartResult start (const std::string& program, const std::vector<std::string>& arguments, Wait wait,
-                   const juce::File& workingDirectory = {});
+                   const juce::File& workingDirectory = {}, EndHandler onEnd = {});
 
 struct ProcessInfo
 {

@@ -111,6 +111,30 @@ TEST (Processes, StartPassesArgumentsLiterallyAndReportsTheExit)
     EXPECT_EQ (proc::start ("test", { "-f", "marker" }, proc::Wait::yes).exitCode, 1);
 }
 
+// A program that runs on tells how it ended to the one who asked, from the reaping thread.
+TEST (Processes, ProgramsThatRunOnTellHowTheyEnded)
+{
+    struct End
+    {
+        std::optional<int> code, signal;
+    };
+    auto run = [] (const std::vector<std::string>& args) {
+        auto ended = std::make_shared<std::promise<End>>();
+        auto result = ended->get_future();
+        const auto r = proc::start ("/bin/sh", args, proc::Wait::no, {},
+                                    [ended] (std::optional<int> code, std::optional<int> sig) { ended->set_value ({ code, sig }); });
+        EXPECT_TRUE (r.started) << r.error;
+        EXPECT_EQ (result.wait_for (std::chrono::seconds (60)), std::future_status::ready);
+        return result.get();
+    };
+    const auto seven = run ({ "-c", "sleep 0.1; exit 7" });
+    EXPECT_EQ (seven.code, 7);
+    EXPECT_FALSE (seven.signal);
+    const auto killed = run ({ "-c", "kill -KILL $$" });
+    EXPECT_FALSE (killed.code);
+    EXPECT_EQ (killed.signal, SIGKILL);
+}
+
 TEST (Processes, StartedProgramsGetNoInheritedDescriptors)
 {
     const int fd = ::open ("/dev/null", O_RDONLY); // deliberately without O_CLOEXEC

@@ -121,18 +121,23 @@ void showMenu (juce::Rectangle<int> at = {})
 // drawing of a window replaces the size hints with ones without a minimum. So the window is drawn
 // once unmapped and given its minimum before the picture is set, and shown only once the tray holds
 // it. The picture is set once (each setting asks the tray again); changes are drawn here.
-class TrayIcon : public juce::SystemTrayIconComponent
+class CPKExecTaskbar : public juce::SystemTrayIconComponent
 {
 public:
     static constexpr int size = 22;
 
-    TrayIcon (const juce::Image (&pictures)[2], const px::SystemTrayHost& trayHost) : images (pictures), host (trayHost)
+    CPKExecTaskbar (CMBXResource* store, const px::SystemTrayHost& trayHost) : resources (store), host (trayHost)
     {
         setName ("PKExec");
         setSize (size, size);
+        if (resources != nullptr)
+        {
+            images[0] = resources->loadImage ("PKETaskIconDisconnected", "png");
+            images[1] = resources->loadImage ("PKETaskIconConnected", "png");
+        }
     }
 
-    void setState (int state)
+    void setIconState (int state)
     {
         const auto& image = images[state != 0 ? 1 : 0];
         if (! image.isValid())
@@ -189,10 +194,14 @@ public:
             startMainProgram();
     }
 
+    // The closer's request to the icon's window ends the program without the question.
+    void userTriedToCloseWindow() override { juce::JUCEApplication::quit(); }
+
 private:
     unsigned long window() const { return (unsigned long) reinterpret_cast<std::uintptr_t> (getWindowHandle()); }
 
-    const juce::Image (&images)[2];
+    CMBXResource* resources; // the process's store, not owned
+    juce::Image images[2];   // by state: 0 disconnected, 1 connected; either may be missing
     const px::SystemTrayHost& host;
     juce::Image current;
     bool docked = false;
@@ -250,7 +259,7 @@ public:
         {
             if (wait (500), threadShouldExit())
                 return;
-            if (px::InterfaceWatch::isInterfacePresent())
+            if (px::CPKExecDevice::isInterfacePresent())
                 break;
             if (wait (1000), threadShouldExit())
                 return;
@@ -260,7 +269,7 @@ public:
     }
 };
 
-class PKExecApp : public juce::JUCEApplication, private juce::ChangeListener, private juce::Timer
+class CPKExecApp : public juce::JUCEApplication, public juce::ChangeListener
 {
 public:
     const juce::String getApplicationName() override { return appName; }
@@ -281,7 +290,7 @@ public:
         mainProgramInstalled = isMainProgramInstalled();
         juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); // the toolkit's display first
         trayHost = std::make_unique<px::SystemTrayHost>();
-        watch = std::make_unique<px::InterfaceWatch>();
+        watch = std::make_unique<px::CPKExecDevice>();
         watch->addChangeListener (this);
         // The desktop's watcher shows the item; until it answers no icon is shown, and where none
         // answers the icon of the older kind stands in.
@@ -291,13 +300,14 @@ public:
                                                                                          text ("Common_Action_Quit").toStdString() },
                                                          [events = itemEvents.get()] (ItemEvents::Event e, int x, int y) { events->post (e, x, y); });
         setState (0);
-        setState (px::InterfaceWatch::isInterfacePresent() ? 1 : 0);
-        startTimer (200);
+        setState (px::CPKExecDevice::isInterfacePresent() ? 1 : 0);
+        ticker.onTick = [this] { tick(); };
+        ticker.startTimer (200);
     }
 
     void shutdown() override
     {
-        stopTimer();
+        ticker.stopTimer();
         if (wait != nullptr)
             wait->stopThread (3000);
         wait.reset();
@@ -312,7 +322,19 @@ public:
         CMBXResource::releaseInstance();
     }
 
-private:
+    virtual void deviceConnected()
+    {
+        setState (1);
+        if (! mainProgramInstalled || px::isProgramRunning (mainProgram) || ! px::isAutoStartEnabled (px::preferencesFile()))
+            return;
+        if (wait != nullptr && wait->isThreadRunning())
+            return;
+        wait = std::make_unique<AutoStartWait>();
+        wait->startThread();
+    }
+
+    virtual void deviceDisconnected() { setState (0); }
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override
     {
         if (source != watch.get())
@@ -320,8 +342,15 @@ private:
         if (watch->isConnected())
             deviceConnected();
         else
-            setState (0);
+            deviceDisconnected();
     }
+
+private:
+    struct Ticker : juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { onTick(); }
+    };
 
     void setState (int state)
     {
@@ -329,9 +358,9 @@ private:
         if (! image.isValid())
             return;
         iconState = state;
-        item->setIcon (image, TrayIcon::tooltipOf (state).toStdString());
+        item->setIcon (image, CPKExecTaskbar::tooltipOf (state).toStdString());
         if (tray != nullptr)
-            tray->setState (state);
+            tray->setIconState (state);
     }
 
     void itemEvent (ItemEvents::Event e, int x, int y)
@@ -362,17 +391,6 @@ private:
         }
     }
 
-    void deviceConnected()
-    {
-        setState (1);
-        if (! mainProgramInstalled || px::isProgramRunning (mainProgram) || ! px::isAutoStartEnabled (px::preferencesFile()))
-            return;
-        if (wait != nullptr && wait->isThreadRunning())
-            return;
-        wait = std::make_unique<AutoStartWait>();
-        wait->startThread();
-    }
-
     // The embedded icon lives in the tray there is now: a tray that starts later, or starts again
     // (a panel restart), gets a new icon, as the toolkit's asks for a place only once. Without a
     // tray there is no icon window at all: it would stand on the desktop as a bare window.
@@ -385,12 +403,12 @@ private:
         trayOwner = owner;
         if (owner == 0)
             return;
-        tray = std::make_unique<TrayIcon> (images, *trayHost);
-        tray->setState (iconState);
+        tray = std::make_unique<CPKExecTaskbar> (CMBXResource::instance(), *trayHost);
+        tray->setIconState (iconState);
     }
 
     // SIGTERM (logout, the driver installer's closer) quits at once, without the question.
-    void timerCallback() override
+    void tick()
     {
         if (terminateRequested.load())
         {
@@ -406,24 +424,25 @@ private:
         }
     }
 
+    std::unique_ptr<px::CPKExecDevice> watch;
+    std::unique_ptr<CPKExecTaskbar> tray;
+    bool mainProgramInstalled = false;
     Faces faces;
     juce::Image images[2];
     int iconState = 0;
-    std::unique_ptr<px::InterfaceWatch> watch;
     std::unique_ptr<ItemEvents> itemEvents;
     std::unique_ptr<px::StatusNotifierItem> item;
     std::unique_ptr<px::SystemTrayHost> trayHost; // opened after the toolkit's display, which sets Xlib up for threads
-    std::unique_ptr<TrayIcon> tray;
     unsigned long trayOwner = 0;
     bool embeddedIconWanted = false;
     int ticksSinceTrayLook = 0;
     std::unique_ptr<AutoStartWait> wait;
-    bool mainProgramInstalled = false;
+    Ticker ticker;
 };
 
 juce::JUCEApplicationBase* createApp()
 {
-    return new PKExecApp();
+    return new CPKExecApp();
 }
 } // namespace
 

@@ -73,7 +73,7 @@ bool isProgramRunning (const juce::String& name)
     return false;
 }
 
-bool InterfaceWatch::isInterfacePresent()
+bool CPKExecDevice::isInterfacePresent()
 {
     auto* context = udev_new();
     if (context == nullptr)
@@ -96,13 +96,13 @@ bool InterfaceWatch::isInterfacePresent()
     return found;
 }
 
-InterfaceWatch::InterfaceWatch() : juce::Thread ("CPKExecDevice")
+CPKExecDevice::CPKExecDevice() : juce::Thread ("CPKExecDevice")
 {
     wakeFd = ::eventfd (0, EFD_CLOEXEC);
     startThread();
 }
 
-InterfaceWatch::~InterfaceWatch()
+CPKExecDevice::~CPKExecDevice()
 {
     signalThreadShouldExit();
     if (wakeFd >= 0)
@@ -115,7 +115,7 @@ InterfaceWatch::~InterfaceWatch()
         ::close (wakeFd);
 }
 
-void InterfaceWatch::run()
+void CPKExecDevice::run()
 {
     auto* context = udev_new();
     auto* monitor = context != nullptr ? udev_monitor_new_from_netlink (context, "udev") : nullptr;

@@ -23,12 +23,13 @@ juce::File preferencesFile();
 // Whether a process named exactly `name` runs (the name the system gives it, as in /proc/N/comm).
 bool isProgramRunning (const juce::String& name);
 
-// Watches the system's USB devices for the interface: present at start, arrivals and removals.
-class InterfaceWatch : public juce::ChangeBroadcaster, private juce::Thread
+// The device watcher: the system's USB devices for the interface, present at start, arrivals and
+// removals. Its thread starts with it and ends with it.
+class CPKExecDevice : public juce::ChangeBroadcaster, public juce::Thread
 {
 public:
-    InterfaceWatch();
-    ~InterfaceWatch() override;
+    CPKExecDevice();
+    ~CPKExecDevice() override;
 
     // [any] Whether the interface is plugged in, as the system last told.
     bool isConnected() const noexcept { return connected.load(); }

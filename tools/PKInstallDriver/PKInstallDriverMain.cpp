@@ -10,6 +10,7 @@
 #include "tools/PKInstallDriver/DriverInstaller.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,14 @@ fs::path ownFolder()
     return ec ? fs::current_path() : exe.parent_path();
 }
 } // namespace
+
+// The package's version packed as the installers' records keep it: (a*256+b)<<16 | (c*256+d).
+static std::uint32_t packageVersion()
+{
+    unsigned parts[4] {};
+    std::sscanf (PLEKTRA_PACKAGE_VERSION, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
+    return (((parts[0] * 256 + parts[1]) & 0xFFFFu) << 16) | ((parts[2] * 256 + parts[3]) & 0xFFFFu);
+}
 
 int main (int argc, char** argv)
 {
@@ -103,5 +112,12 @@ int main (int argc, char** argv)
 
     auto library = DriverInstaller::harve();
     DriverInstaller installer (*library, env);
-    return installer.run (mode);
+    const int status = installer.run (mode);
+    // The package's own record of the version it installed, which the application installer reads
+    // before it offers the package again; it goes with the package.
+    if (mode == DriverInstaller::Mode::system && status == DriverInstaller::succeeded)
+        env.machineKeys->setDword (DriverInstaller::productKey, "Version", packageVersion());
+    else if (mode == DriverInstaller::Mode::remove)
+        env.machineKeys->deleteValue (DriverInstaller::productKey, "Version");
+    return status;
 }

@@ -16,4 +16,7 @@ std::optional<std::filesystem::path> findMainProgram (const std::vector<std::fil
 // English for any other.
 std::string fileNotFoundText (const std::string& locale);
 std::string captionText (const std::string& locale);
+// The setup notice shown before the score viewer's installer: it may take a while to start. Two
+// lines, in the same five languages.
+std::string setupNoticeText (const std::string& locale);
 } // namespace plektra::tools::applauncher

@@ -2,8 +2,7 @@
 // installed it says "Error: File not found." in the user's language (in a message box on a desktop,
 // on standard error without one) and exits 1.
 #include "tools/plektra/AppLauncher.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "tools/plektra/MessageFrame.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,30 +12,6 @@
 
 namespace fs = std::filesystem;
 using namespace plektra::tools::applauncher;
-
-namespace
-{
-std::string userLocale()
-{
-    for (const char* v : { "LC_ALL", "LC_MESSAGES", "LANG" })
-        if (const char* s = std::getenv (v); s != nullptr && *s != '\0')
-            return s;
-    return {};
-}
-
-void tell (const std::string& caption, const std::string& text)
-{
-    const char* display = std::getenv ("DISPLAY");
-    if (display == nullptr || *display == '\0')
-    {
-        std::fprintf (stderr, "%s\n", text.c_str());
-        return;
-    }
-    juce::ScopedJuceInitialiser_GUI gui;
-    juce::NativeMessageBox::showMessageBox (juce::MessageBoxIconType::WarningIcon, juce::String::fromUTF8 (caption.c_str()),
-                                            juce::String::fromUTF8 (text.c_str()));
-}
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -56,6 +31,6 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "plektra: cannot start %s: %s\n", program->c_str(), std::strerror (errno));
     }
     const auto locale = userLocale();
-    tell (captionText (locale), fileNotFoundText (locale));
+    tell (captionText (locale), fileNotFoundText (locale), Icon::error);
     return 1;
 }

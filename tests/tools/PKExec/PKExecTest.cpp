@@ -398,7 +398,7 @@ TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
     EXPECT_EQ (read["Status"].toString(), "Active");
     EXPECT_EQ (read["Menu"].toString(), "/MenuBar");
     EXPECT_EQ (read["ToolTip"]["title"].toString(), "Plektra Executer");
-    const bool connected = px::InterfaceWatch::isInterfacePresent();
+    const bool connected = px::CPKExecDevice::isInterfacePresent();
     EXPECT_EQ (read["ToolTip"]["text"].toString(), tooltipOf (connected));
     EXPECT_LE ((int) read["IconPixmap"][0][connected ? "difference_PKETaskIconConnected" : "difference_PKETaskIconDisconnected"], 2);
     const auto entries = read["menu"]["children"];

@@ -114,4 +114,28 @@ TEST (AppLauncher, SaysFileNotFoundInFiveLanguages)
     if (products::fromDpkg ({ "plektra" }, "Plektra").empty())
         EXPECT_EQ (line, "Fehler: Datei nicht gefunden.");
 }
+// The setup notice: the caption and the two lines in the user's language, then exit status 0.
+TEST (SetupNotice, TellsInFiveLanguagesAndEnds)
+{
+    using plektra::tools::applauncher::setupNoticeText;
+    EXPECT_EQ (setupNoticeText ("C"), "In certain cases, it may take some time for the Sibelius Scorch installer to start up.\n"
+                                      "If so, please wait until the installation screen appears.");
+    EXPECT_EQ (setupNoticeText ("fr_CA.UTF-8"), "L’utilitaire d’installation “Sibelius Scorch” peut mettre un certain temps à démarrer.\n"
+                                                "Veuillez donc attendre que la page d’installation apparaisse.");
+    EXPECT_EQ (setupNoticeText ("ja_JP"), "Sibelius Scorchのインストーラーの起動に時間がかかる場合があります。\n"
+                                          "その場合は、インストール画面が表示されるまでお待ちください。");
+    EXPECT_EQ (setupNoticeText ("es_MX"), "En algunos casos, el instalador de Sibelius Scorch puede tardar unos minutos en iniciarse.\n"
+                                          "Si es así, por favor espere hasta que aparezca la pantalla de instalación.");
+
+    const auto dir = plektra::test::freshDir ("notice");
+    const auto err = dir / "err.txt";
+    const int status = plektra::test::runProgram ({ "env", "-u", "DISPLAY", "LANG=de_DE.UTF-8", "sh", "-c", "exec \"$0\" 2>\"$1\"", PLEKTRA_SETUP_NOTICE, err.string() });
+    EXPECT_EQ (status, 0);
+    std::ifstream in (err);
+    std::string first, second;
+    std::getline (in, first);
+    std::getline (in, second);
+    EXPECT_EQ (first, "In bestimmten Fällen dauert es eine Weile, ehe das „Sibelius Scorch”-Installationsprogramm hochgefahren wird.");
+    EXPECT_EQ (second, "Warten Sie jedenfalls, bis das Installationsfenster erscheint.");
+}
 } // namespace
