@@ -160,7 +160,7 @@ EXPLICIT = {
     "WindowsSystemMenuBar": (978, 25, "plate", 0, "look and feel menu bar"),
     "Icon_Info": (48, 48, "icon", 0, "bounds: alert box icon"),
     "Icon_Warning": (79, 71, "icon", 0, "visual effects alert"),
-    "PaneBack_About": (400, 260, "plate", 0, "bounds: splash screen and about box"),
+    "PaneBack_About": (600, 440, "about", 0, "splash screen and about box: version and build at 224 and 246, copyright to 439"),
     "Logo_Zplane": (160, 24, "credit", 0, "bounds: about box credit"),
     "Logo_Plektra": (160, 40, "logo", 0, "bounds: login pane"),
     "PaneBack_MainFrame": (970, 681, "plate", 0, "main pane"),
@@ -528,6 +528,54 @@ def draw_logo(name, w, h):
     img, d = plate(w, h, CHARCOAL_DARK)
     d.rectangle([0, 0, w - 1, h - 1], outline=AMBER + (255,))
     centred_text(d, (0, 0, w, h), caption(name).upper(), AMBER + (255,), h * 0.55)
+    return img
+
+
+def pick_outline(cx, top, size):
+    """A plectrum: a rounded triangle, point down, as polygon points."""
+    pts = []
+    for k in range(120):
+        t = 2 * math.pi * k / 120
+        # a circle pulled into a rounded triangle (three lobes), the bottom lobe stretched into the point
+        r = size * (1.0 + 0.12 * math.cos(3 * (t - math.pi / 2)))
+        x, y = math.cos(t) * r, math.sin(t) * r
+        if y > 0:
+            y *= 1.0 + 0.35 * (y / size)
+        pts.append((cx + x, top + size + y))
+    return pts
+
+
+def draw_about(name, w, h):
+    """The splash and about picture: the logo in the upper half, dark bands under the texts the two
+    panes draw (version and build right-aligned at 224 and 246, the start-up message at the bottom
+    left, the copyright at the bottom right) so that their light grey reads on it."""
+    scale = 2
+    big = Image.new("RGBA", (w * scale, h * scale), CHARCOAL_DARK + (255,))
+    d = ImageDraw.Draw(big)
+    # a soft light from the upper left
+    for k in range(24):
+        r = (24 - k) * 18 * scale
+        d.ellipse([150 * scale - r, 40 * scale - r, 150 * scale + r, 40 * scale + r],
+                  fill=mix(CHARCOAL_DARK, (0x30, 0x30, 0x34), k / 24.0) + (255,))
+    # the plectrum
+    pick = [(x * scale, y * scale) for x, y in pick_outline(170, 34, 62)]
+    d.polygon(pick, fill=AMBER + (255,))
+    inner = [(x * scale, y * scale) for x, y in pick_outline(170, 48, 48)]
+    d.polygon(inner, fill=mix(AMBER, (0xFF, 0xE8, 0x90), 0.35) + (255,))
+    f = ImageFont.truetype(FONT_FILE, 64 * scale)
+    d.text((170 * scale, 100 * scale), "P", font=f, fill=CHARCOAL_DARK + (255,), anchor="mm")
+    # the word mark
+    f = ImageFont.truetype(FONT_FILE, 58 * scale)
+    d.text((262 * scale, 100 * scale), "PLEKTRA", font=f, fill=TEXT + (255,), anchor="lm")
+    f = ImageFont.truetype(FONT_FILE.replace("Bold", "Regular"), 15 * scale)
+    d.text((265 * scale, 140 * scale), "guitar practice and play-along", font=f, fill=AMBER + (255,), anchor="lm")
+    img = big.resize((w, h), Image.LANCZOS)
+    d = ImageDraw.Draw(img)
+    # rules above the version lines and above the foot
+    d.rectangle([0, 0, w - 1, 2], fill=AMBER + (255,))
+    d.line([(90, 214), (w - 91, 214)], fill=mix(CHARCOAL_DARK, AMBER, 0.6) + (255,))
+    d.line([(17, 404), (w - 18, 404)], fill=mix(CHARCOAL_DARK, AMBER, 0.4) + (255,))
+    d.rectangle([0, 0, w - 1, h - 1], outline=(0x55, 0x55, 0x5A, 255))
     return img
 
 
@@ -984,6 +1032,7 @@ def draw(name, w, h, layout, count):
         "slice": lambda: draw_slice(name, w, h),
         "logo": lambda: draw_logo(name, w, h),
         "credit": lambda: draw_credit(name, w, h),
+        "about": lambda: draw_about(name, w, h),
         "track": lambda: draw_track(name, w, h),
         "bar": lambda: draw_bar(name, w, h),
         "thumb": lambda: draw_thumb(name, w, h),
