@@ -176,19 +176,19 @@ EXPLICIT = {
     "Button_ItemSearch": (16, 16, "button", 2, "library name cell, 16 x 16 cells, 2 rows (row 1 selected)"),
     "Button_TabSearch": (16, 16, "button", 2, "library name cell, 16 x 16 cells, 2 rows (row 1 selected)"),
     "Button_TabSearchDark": (16, 16, "button", 2, "library name cell, 16 x 16 cells, 2 rows (row 1 selected)"),
-    "SeqView_Blank": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_Mix": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_GuitarProgram": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_SieveProgram": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_LoopA": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_LoopB": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_Playing": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "ListView_Speaker0": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_Speaker1": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_Speaker2": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_Missing": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_EffectUsed": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_SieveUsed": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
+    "SeqView_Blank": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_Mix": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_GuitarProgram": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_SieveProgram": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_LoopA": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_LoopB": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_Playing": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "ListView_Speaker0": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_Speaker1": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_Speaker2": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_Missing": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_EffectUsed": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_SieveUsed": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
     "Sieve_200": (200, 200, "logo", 0, "bounds: Sieve program icon"),
     "DisplayCover": (379, 54, "cover", 0, "player display cover"),
     "LevelMeter": (307, 6, "meter", 1, "player display level meter, lit"),
@@ -577,6 +577,55 @@ def draw_about(name, w, h):
     d.line([(17, 404), (w - 18, 404)], fill=mix(CHARCOAL_DARK, AMBER, 0.4) + (255,))
     d.rectangle([0, 0, w - 1, h - 1], outline=(0x55, 0x55, 0x5A, 255))
     return img
+
+
+def cell_glyph(d, kind, s, colour, back):
+    """One list-cell symbol on a canvas s pixels square (drawn large, then scaled down)."""
+    u = s / 15.0
+    if kind == "Blank":
+        # an empty marker flag
+        d.line([(4 * u, 2 * u), (4 * u, 13 * u)], fill=colour, width=int(1.4 * u))
+        d.polygon([(4 * u, 2 * u), (12 * u, 4.5 * u), (4 * u, 7 * u)], outline=colour, width=int(1.2 * u))
+        return
+    if kind in ("Playing",) or kind.startswith("Speaker"):
+        # a loudspeaker; the speaker frames add 0, 1 or 2 sound waves
+        d.polygon([(2 * u, 5.5 * u), (4.5 * u, 5.5 * u), (8 * u, 2.5 * u), (8 * u, 12.5 * u), (4.5 * u, 9.5 * u),
+                   (2 * u, 9.5 * u)], fill=colour)
+        waves = 2 if kind == "Playing" else int(kind[-1])
+        for k in range(waves):
+            r = (2.5 + 2.5 * k) * u
+            d.arc([8 * u - r, 7.5 * u - r, 8 * u + r, 7.5 * u + r], -50, 50, fill=colour, width=int(1.3 * u))
+        return
+    if kind == "Missing":
+        d.line([(3.5 * u, 3.5 * u), (11.5 * u, 11.5 * u)], fill=colour, width=int(2.2 * u))
+        d.line([(11.5 * u, 3.5 * u), (3.5 * u, 11.5 * u)], fill=colour, width=int(2.2 * u))
+        return
+    letters = {"Mix": "GS", "GuitarProgram": "G", "SieveProgram": "S", "LoopA": "A", "LoopB": "B",
+               "EffectUsed": "E", "SieveUsed": "S"}[kind]
+    d.rounded_rectangle([1.5 * u, 1.5 * u, 13.5 * u, 13.5 * u], radius=3 * u, fill=back, outline=colour, width=int(1.1 * u))
+    f = ImageFont.truetype(FONT_FILE, int((8.5 if len(letters) == 1 else 6.5) * u))
+    d.text((7.5 * u, 7.7 * u), letters, font=f, fill=colour, anchor="mm")
+
+
+CELL_COLOURS = {"GuitarProgram": AMBER, "EffectUsed": AMBER, "SieveProgram": (0x4A, 0x9A, 0xD8),
+                "SieveUsed": (0x4A, 0x9A, 0xD8), "Mix": (0x9A, 0xC8, 0x4A), "LoopA": (0xE0, 0x50, 0x40),
+                "LoopB": (0xE0, 0x50, 0x40), "Missing": (0xE0, 0x40, 0x30)}
+
+
+def draw_frames(name, w, h, frames):
+    """A list cell's picture: frames of w x h stacked, the upper for a normal row, the lower for a
+    selected one; each frame holds the whole symbol, clear of the frame's edges."""
+    kind = name.split("_", 1)[1]
+    strip = Image.new("RGBA", (w, h * frames), (0, 0, 0, 0))
+    scale = 8
+    for k in range(frames):
+        colour = CELL_COLOURS.get(kind, TEXT)
+        if k == 1:
+            colour = mix(colour, (0xFF, 0xFF, 0xFF), 0.45)
+        big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
+        cell_glyph(ImageDraw.Draw(big), kind, w * scale, colour + (255,), CHARCOAL_DARK + (255,))
+        strip.paste(big.resize((w, h), Image.LANCZOS), (0, k * h))
+    return strip
 
 
 def draw_credit(name, w, h):
@@ -1033,6 +1082,7 @@ def draw(name, w, h, layout, count):
         "logo": lambda: draw_logo(name, w, h),
         "credit": lambda: draw_credit(name, w, h),
         "about": lambda: draw_about(name, w, h),
+        "frames": lambda: draw_frames(name, w, h, count),
         "track": lambda: draw_track(name, w, h),
         "bar": lambda: draw_bar(name, w, h),
         "thumb": lambda: draw_thumb(name, w, h),
@@ -1066,7 +1116,7 @@ def draw(name, w, h, layout, count):
 
 
 def picture_size(w, h, layout, count):
-    if layout in ("knob", "peak", "pedal"):
+    if layout in ("knob", "peak", "pedal", "frames"):
         return w, h * count
     if layout in ("button", "arrow", "glyph", "plain", "markerpin", "ledstrip"):
         return 3 * w, h * count
