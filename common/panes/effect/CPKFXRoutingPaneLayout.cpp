@@ -213,11 +213,7 @@ void CPKFXRoutingPane::updateModelNameLabels (bool reposition)
             pad += 5;
         }
         l.setText (text, true);
-        // Two model names side by side are often wider than the Amp's slot: kept within it, the
-        // label leaves its neighbours' names clear and squeezes its text instead.
-        const int room = slotBounds[(size_t) m].getWidth();
-        if (m == CPKFXRoutingLayout::ampModule && room > 0)
-            width = juce::jmin (width, room - pad);
+        // The Amp's two names together are wider than its slot; they are shown whole all the same.
         l.setSize (width + pad, height + 4);
 
         if (modelHintKeys[m] == nullptr)

@@ -90,6 +90,36 @@ TEST_F (RoutingPanes, TextsNameTheModelsInCapitals)
     EXPECT_TRUE (r.getModuleButton (1)->getTooltip().endsWith ("Pedal FX 1 : " + modelName.toUpperCase()));
 }
 
+// The Amp's label names both models whole: 35 pixels wider than its text, which it draws at its
+// full width, not squeezed or cut.
+TEST_F (RoutingPanes, TheAmpLabelDrawsBothModelNamesWhole)
+{
+    auto& label = *routing->getModelNameLabel (3);
+    const auto text = label.getText();
+    const int textWidth = label.getFont().getStringWidth (text);
+    ASSERT_GT (textWidth, 100) << text;
+    // Measured in two parts: the amp's name, then " / " and the cabinet's.
+    const int slash = text.indexOf (" / ");
+    ASSERT_GT (slash, 0);
+    EXPECT_EQ (label.getWidth(),
+               label.getFont().getStringWidth (text.substring (0, slash)) + label.getFont().getStringWidth (text.substring (slash)) + 35);
+    juce::Image drawn (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+    {
+        juce::Graphics g (drawn);
+        label.paintEntireComponent (g, true);
+    }
+    int left = drawn.getWidth(), right = -1;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            if (drawn.getPixelAt (x, y).getAlpha() > 100)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+            }
+    // The ink spans the text's width (a glyph's side bearings aside).
+    EXPECT_GE (right - left + 1, textWidth - 4) << text;
+}
+
 TEST_F (RoutingPanes, NoticesCollapseIntoOneUpdateOnTheTick)
 {
     auto& r = *routing;
