@@ -209,8 +209,8 @@ EXPLICIT.update({
     "PaneBack_Metronome": (127, 150, "sideback", 0, "metronome pane 127 x 150"),
     "Slider_MixerBack": (27, 111, "track", 0, "mixer fader 27 x 111"),
     "Slider_MixerTop": (25, 14, "thumb", 0, "mixer fader 27 x 111"),
-    "Button_MixerMute": (37, 17, "button", 2, "mixer pane 37 x 17, 2 rows"),
-    "Button_MixerRec": (37, 18, "button", 2, "mixer pane 37 x 18, 2 rows"),
+    "Button_MixerMute": (37, 17, "mixerbutton", 2, "mixer pane 37 x 17, 2 rows"),
+    "Button_MixerRec": (37, 18, "mixerbutton", 2, "mixer pane 37 x 18, 2 rows"),
     "Button_TempoUp": (7, 5, "arrow", 1, "metronome pane 7 x 5, 1 row"),
     "Button_TempoDown": (8, 6, "arrow", 1, "metronome pane 8 x 6, 1 row"),
     "PeakIndicator": (23, 12, "peak", 10, "mixer peak lights, 10 frames of 23 x 12"),
@@ -625,6 +625,31 @@ def draw_frames(name, w, h, frames):
         big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
         cell_glyph(ImageDraw.Draw(big), kind, w * scale, colour + (255,), CHARCOAL_DARK + (255,))
         strip.paste(big.resize((w, h), Image.LANCZOS), (0, k * h))
+    return strip
+
+
+# The mixer's buttons carry the pane's captions in white (off), red (Rec on) and blue (channel on):
+# their face stays near black in every state so that all three read on it, and the state shows in
+# the rim.
+MIXER_FACE = (0x0E, 0x0E, 0x10)
+MIXER_ON_RIM = {"Button_MixerRec": (0xE8, 0x30, 0x20), "Button_MixerMute": (0x10, 0x98, 0xF0)}
+
+
+def draw_mixer_button(name, w, h, rows):
+    strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(strip)
+    for row in range(rows):
+        for column in range(3):
+            x, y = column * w, row * h
+            rim = MIXER_ON_RIM[name] if row else (0x5A, 0x5A, 0x60)
+            if column == 1:
+                rim = mix(rim, (0xFF, 0xFF, 0xFF), 0.3)
+            elif column == 2:
+                rim = mix(rim, (0, 0, 0), 0.25)
+            d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=3, fill=MIXER_FACE + (255,), outline=rim + (255,),
+                                width=2 if row else 1)
+            if column == 2:
+                d.rounded_rectangle([x + 2, y + 2, x + w - 3, y + h - 3], radius=2, outline=(0x00, 0x00, 0x00, 255))
     return strip
 
 
@@ -1083,6 +1108,7 @@ def draw(name, w, h, layout, count):
         "credit": lambda: draw_credit(name, w, h),
         "about": lambda: draw_about(name, w, h),
         "frames": lambda: draw_frames(name, w, h, count),
+        "mixerbutton": lambda: draw_mixer_button(name, w, h, count),
         "track": lambda: draw_track(name, w, h),
         "bar": lambda: draw_bar(name, w, h),
         "thumb": lambda: draw_thumb(name, w, h),
@@ -1118,7 +1144,7 @@ def draw(name, w, h, layout, count):
 def picture_size(w, h, layout, count):
     if layout in ("knob", "peak", "pedal", "frames"):
         return w, h * count
-    if layout in ("button", "arrow", "glyph", "plain", "markerpin", "ledstrip"):
+    if layout in ("button", "arrow", "glyph", "plain", "markerpin", "ledstrip", "mixerbutton"):
         return 3 * w, h * count
     if layout == "toggle":
         return 3 * w, 2 * h
