@@ -141,14 +141,14 @@ EXPLICIT = {
     "Button_TunerLed2": (31, 11, "button", 2, "tuner module, 93 x 22 strip, 2 rows"),
     "Button_MixerMute": (24, 16, "button", 2, "mixer pane, 2 rows"),
     "Button_MixerRec": (24, 16, "button", 2, "mixer pane, 2 rows"),
-    "Button_BypassToggle": (24, 32, "button", 2, "effect rack bypass, 2 rows"),
-    "Button_BypassLed": (12, 12, "button", 2, "effect rack bypass, 2 rows"),
-    "Button_BypassSquare": (24, 24, "button", 2, "effect rack bypass, 2 rows"),
-    "Button_BypassRect": (34, 20, "button", 2, "effect rack bypass, 2 rows"),
-    "Button_ModelUpGold": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
-    "Button_ModelDownGold": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
-    "Button_ModelUpWhite": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
-    "Button_ModelDownWhite": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
+    "Button_BypassToggle": (24, 32, "bypass", 2, "effect rack bypass: a lever switch, off and on rows"),
+    "Button_BypassLed": (12, 12, "bypass", 2, "effect rack bypass lamp, off and on rows"),
+    "Button_BypassSquare": (24, 24, "bypass", 2, "effect rack bypass: a foot switch with its lamp, off and on rows"),
+    "Button_BypassRect": (34, 20, "bypass", 2, "effect rack bypass: a push button with its lamp, off and on rows"),
+    "Button_ModelUpGold": (14, 10, "arrow", 1, "effect rack model arrows, 1 row"),
+    "Button_ModelDownGold": (14, 10, "arrow", 1, "effect rack model arrows, 1 row"),
+    "Button_ModelUpWhite": (14, 10, "arrow", 1, "effect rack model arrows, 1 row"),
+    "Button_ModelDownWhite": (14, 10, "arrow", 1, "effect rack model arrows, 1 row"),
     "Button_Resize": (16, 16, "button", 1, "main pane resizer, 1 row"),
     "Button_ProgramLevelUp": (12, 10, "button", 1, "program level pane, 1 row"),
     "Button_ProgramLevelDown": (12, 10, "button", 1, "program level pane, 1 row"),
@@ -158,8 +158,8 @@ EXPLICIT = {
     "PaneBack_Preferences": (447, 390, "plate", 0, "alert box and preferences background"),
     "Icon_Recommend": (11, 12, "icon", 0, "look and feel table header"),
     "WindowsSystemMenuBar": (978, 25, "plate", 0, "look and feel menu bar"),
-    "Icon_Info": (48, 48, "icon", 0, "bounds: alert box icon"),
-    "Icon_Warning": (79, 71, "icon", 0, "visual effects alert"),
+    "Icon_Info": (48, 48, "alerticon", 0, "bounds: alert box icon"),
+    "Icon_Warning": (79, 71, "alerticon", 0, "alert boxes' warning icon"),
     "PaneBack_About": (600, 440, "about", 0, "splash screen and about box: version and build at 224 and 246, copyright to 439"),
     "Logo_Zplane": (160, 24, "credit", 0, "bounds: about box credit"),
     "Logo_Plektra": (160, 40, "logo", 0, "bounds: login pane"),
@@ -653,6 +653,71 @@ def draw_mixer_button(name, w, h, rows):
     return strip
 
 
+def draw_bypass(name, w, h, rows):
+    """The racks' bypass controls, row 0 off and row 1 on, in the three mouse-state columns: a lamp,
+    a lever switch, a foot switch and a push button, each with a lamp that lights when on."""
+    scale = 6
+    strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
+    for row in range(rows):
+        for column in range(3):
+            big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
+            d = ImageDraw.Draw(big)
+            W, H = w * scale, h * scale
+            lit = (0xFF, 0x40, 0x28) if row else (0x50, 0x1A, 0x16)
+            metal = (0x8A, 0x8A, 0x90) if column != 1 else (0xB0, 0xB0, 0xB6)
+            if column == 2:
+                metal = mix(metal, (0, 0, 0), 0.3)
+
+            def lamp(cx, cy, r):
+                if row:
+                    d.ellipse([cx - r * 1.6, cy - r * 1.6, cx + r * 1.6, cy + r * 1.6], fill=lit + (70,))
+                d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=lit + (255,), outline=(0x20, 0x08, 0x06, 255), width=scale // 2)
+                d.ellipse([cx - r * 0.45, cy - r * 0.6, cx - r * 0.05, cy - r * 0.2], fill=mix(lit, (0xFF, 0xFF, 0xFF), 0.6) + (255,))
+
+            if name == "Button_BypassLed":
+                lamp(W / 2, H / 2, W * 0.36)
+            elif name == "Button_BypassToggle":
+                # a round nut and a lever: down when off, up when on
+                d.ellipse([W * 0.15, H * 0.33, W * 0.85, H * 0.67], fill=CHARCOAL_DARK + (255,), outline=metal + (255,), width=scale)
+                tip_y = H * 0.2 if row else H * 0.8
+                d.line([(W / 2, H / 2), (W / 2, tip_y)], fill=metal + (255,), width=int(W * 0.22))
+                d.ellipse([W / 2 - W * 0.16, tip_y - W * 0.16, W / 2 + W * 0.16, tip_y + W * 0.16], fill=metal + (255,))
+            else:
+                d.rounded_rectangle([scale, scale, W - scale, H - scale], radius=4 * scale, fill=CHARCOAL_LIGHT + (255,),
+                                    outline=metal + (255,), width=scale)
+                r = min(W, H) * 0.16
+                if name == "Button_BypassSquare":
+                    d.ellipse([W * 0.28, H * 0.42, W * 0.72, H * 0.86], fill=metal + (255,), outline=(0x30, 0x30, 0x34, 255), width=scale)
+                    lamp(W / 2, H * 0.22, r * 0.8)
+                else:
+                    lamp(W * 0.26, H / 2, r)
+                    d.rounded_rectangle([W * 0.48, H * 0.3, W * 0.82, H * 0.7], radius=2 * scale, fill=metal + (255,))
+            strip.paste(big.resize((w, h), Image.LANCZOS), (column * w, row * h))
+    return strip
+
+
+def draw_alert_icon(name, w, h):
+    """The alert boxes' icons: a warning triangle with its mark, an information disc with its letter."""
+    scale = 4
+    big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    W, H = w * scale, h * scale
+    if "Warning" in name:
+        m = 3 * scale
+        d.polygon([(W / 2, m), (W - m, H - m), (m, H - m)], fill=AMBER + (255,), outline=CHARCOAL_DARK + (255,))
+        inner = 9 * scale
+        d.polygon([(W / 2, m + inner * 1.3), (W - m - inner, H - m - inner * 0.55), (m + inner, H - m - inner * 0.55)],
+                  fill=mix(AMBER, (0xFF, 0xE8, 0x90), 0.35) + (255,))
+        bar_w = W * 0.07
+        d.rounded_rectangle([W / 2 - bar_w, H * 0.34, W / 2 + bar_w, H * 0.68], radius=bar_w, fill=CHARCOAL_DARK + (255,))
+        d.ellipse([W / 2 - bar_w * 1.1, H * 0.74, W / 2 + bar_w * 1.1, H * 0.74 + bar_w * 2.2], fill=CHARCOAL_DARK + (255,))
+    else:
+        d.ellipse([scale, scale, W - scale, H - scale], fill=(0x3A, 0x7A, 0xC8, 255), outline=(0xE8, 0xE8, 0xF0, 255), width=2 * scale)
+        f = ImageFont.truetype(FONT_FILE, int(H * 0.62))
+        d.text((W / 2, H * 0.53), "i", font=f, fill=(0xFF, 0xFF, 0xFF, 255), anchor="mm")
+    return big.resize((w, h), Image.LANCZOS)
+
+
 def draw_credit(name, w, h):
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -976,7 +1041,8 @@ def draw_arrow(name, w, h, rows):
     d = ImageDraw.Draw(strip)
     up = "Up" in name
     for column in range(3):
-        colour = (TEXT, AMBER, (0xFF, 0xFF, 0xFF))[column]
+        colour = ((AMBER, mix(AMBER, (0xFF, 0xFF, 0xFF), 0.4), (0xFF, 0xFF, 0xFF)) if "Gold" in name
+                  else (TEXT, AMBER, (0xFF, 0xFF, 0xFF)))[column]
         x0 = column * w
         points = [(x0, h - 1), (x0 + w - 1, h - 1), (x0 + (w - 1) / 2, 0)] if up else \
                  [(x0, 0), (x0 + w - 1, 0), (x0 + (w - 1) / 2, h - 1)]
@@ -1109,6 +1175,8 @@ def draw(name, w, h, layout, count):
         "about": lambda: draw_about(name, w, h),
         "frames": lambda: draw_frames(name, w, h, count),
         "mixerbutton": lambda: draw_mixer_button(name, w, h, count),
+        "bypass": lambda: draw_bypass(name, w, h, count),
+        "alerticon": lambda: draw_alert_icon(name, w, h),
         "track": lambda: draw_track(name, w, h),
         "bar": lambda: draw_bar(name, w, h),
         "thumb": lambda: draw_thumb(name, w, h),
@@ -1144,7 +1212,7 @@ def draw(name, w, h, layout, count):
 def picture_size(w, h, layout, count):
     if layout in ("knob", "peak", "pedal", "frames"):
         return w, h * count
-    if layout in ("button", "arrow", "glyph", "plain", "markerpin", "ledstrip", "mixerbutton"):
+    if layout in ("button", "arrow", "glyph", "plain", "markerpin", "ledstrip", "mixerbutton", "bypass"):
         return 3 * w, h * count
     if layout == "toggle":
         return 3 * w, 2 * h

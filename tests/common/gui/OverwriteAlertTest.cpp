@@ -88,6 +88,11 @@ TEST_F (OverwriteAlert, TheDontAskAgainTextIsShownOnce)
     EXPECT_EQ (lines, 3);
     dontAsk.setVisible (false);
     const auto without = drawntext::render (*window);
+    // The warning icon at the top left is a warning triangle, not a framed word.
+    const auto icon = CMBXResource::instance()->getImage ("Icon_Warning", "png");
+    ASSERT_TRUE (icon.isValid());
+    const auto iconArea = juce::Rectangle<int> (10, 10, icon.getWidth(), icon.getHeight());
+    EXPECT_TRUE (drawntext::pointsUp (drawntext::silhouetteWidths (with, iconArea, with.getPixelAt (iconArea.getRight() + 2, iconArea.getBottom() - 2)), true));
     // The box's own text is there.
     const auto r = drawntext::read (with, without, dontAsk.getBounds(), juce::Colours::white);
     EXPECT_GT (r.inked, 60);

@@ -82,6 +82,42 @@ inline Reading read (const juce::Image& with, const juce::Image& without, juce::
     return r;
 }
 
+// The width of what stands out of `ground` in each row of `area`: a picture's silhouette. A
+// triangle's widens steadily from its point; a box's or a word's does not.
+inline std::vector<int> silhouetteWidths (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ground)
+{
+    std::vector<int> widths;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        int left = -1, right = -1;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (differs (image.getPixelAt (x, y), ground, 90))
+            {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        if (left >= 0)
+            widths.push_back (right - left + 1);
+    }
+    return widths;
+}
+
+// A silhouette with its point at the top (up) or the bottom: its first rows much narrower than its last.
+inline bool pointsUp (const std::vector<int>& widths, bool up)
+{
+    if (widths.size() < 4)
+        return false;
+    const size_t q = juce::jmax<size_t> (1, widths.size() / 4);
+    auto mean = [&] (size_t from, size_t to) {
+        double sum = 0.0;
+        for (size_t i = from; i < to; ++i)
+            sum += widths[i];
+        return sum / (double) (to - from);
+    };
+    const double top = mean (0, q), bottom = mean (widths.size() - q, widths.size());
+    return up ? top * 2.0 < bottom : bottom * 2.0 < top;
+}
+
 inline void saveArtefact (const juce::Image& image, const char* area, const juce::String& name)
 {
     const auto folder = plektra::test::binaryDir() / "artefacts" / area;

@@ -78,3 +78,30 @@ TEST_F (EffectPanes, EveryRackKnobShowsItsParameterNameUnderIt)
         expectEveryKnobCaptioned (rack, edit, knobs, "rack_" + juce::String (module) + "_captions.png");
     }
 }
+
+// The racks' model arrows are arrows: the up one's silhouette points up, the down one's down.
+TEST_F (EffectPanes, TheModelArrowsPointUpAndDown)
+{
+    buildMainPane();
+    for (int module : { 3, 1 })
+    {
+        SCOPED_TRACE (module);
+        juce::Component* rack = module == 3 ? (juce::Component*) body().getAmpCabiBodyPane() : (juce::Component*) body().getEffectBodyPane();
+        if (module != 3)
+            select (module);
+        pump();
+        const auto shot = drawntext::render (*rack);
+        int checked = 0;
+        for (auto* child : rack->getChildren())
+        {
+            auto* b = dynamic_cast<juce::Button*> (child);
+            if (b == nullptr || ! b->isVisible() || b->getWidth() != 14 || b->getHeight() != 10)
+                continue;
+            const auto widths = drawntext::silhouetteWidths (shot, b->getBounds(), shot.getPixelAt (b->getX() - 1, b->getY() - 1));
+            const bool up = drawntext::pointsUp (widths, true), down = drawntext::pointsUp (widths, false);
+            EXPECT_TRUE (up != down) << b->getBounds().toString().toStdString();
+            ++checked;
+        }
+        EXPECT_GE (checked, 2);
+    }
+}
