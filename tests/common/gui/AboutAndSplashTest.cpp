@@ -1,38 +1,16 @@
 #include "common/gui/CPKAboutPane.h"
 #include "common/gui/CPKSplashScreen.h"
 #include "common/library/CPKVersion.h"
-#include "common/widgets/CPKFontManager.h"
-#include "common/widgets/CPKLookAndFeel.h"
 #include "marlow_juce/common/CMBXResource.h"
-#include "tests/common/gui/GuiShellFixture.h"
+#include "tests/common/gui/ProgramLookFixture.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The resource store, fonts and look the program starts with.
-struct AboutAndSplash : ::testing::Test
+struct AboutAndSplash : ProgramLookFixture
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    std::unique_ptr<CPKLookAndFeel> look;
-
-    void SetUp() override
-    {
-        ignoreXErrorsAsTheProgramDoes();
-        CMBXResource::getInstance();
-        CPKFontManager::getInstance();
-        look = std::make_unique<CPKLookAndFeel> (CMBXResource::instance());
-        juce::LookAndFeel::setDefaultLookAndFeel (look.get());
-    }
-    void TearDown() override
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        look.reset();
-        CPKFontManager::releaseInstance();
-        CMBXResource::releaseInstance();
-    }
-
     struct Line
     {
         const char* what;

@@ -1,36 +1,11 @@
 #include "common/gui/CPKAlerts.h"
-#include "common/widgets/CPKFontManager.h"
-#include "common/widgets/CPKLookAndFeel.h"
 #include "marlow_juce/common/CMBXResource.h"
-#include "tests/common/gui/GuiShellFixture.h"
+#include "tests/common/gui/ProgramLookFixture.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-struct OverwriteAlert : ::testing::Test
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    std::unique_ptr<CPKLookAndFeel> look;
-
-    void SetUp() override
-    {
-        ignoreXErrorsAsTheProgramDoes();
-        CMBXResource::getInstance();
-        CPKFontManager::getInstance();
-        look = std::make_unique<CPKLookAndFeel> (CMBXResource::instance());
-        juce::LookAndFeel::setDefaultLookAndFeel (look.get());
-    }
-    void TearDown() override
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        look.reset();
-        CPKFontManager::releaseInstance();
-        CMBXResource::releaseInstance();
-    }
-};
-} // namespace
+using OverwriteAlert = ProgramLookFixture;
 
 TEST_F (OverwriteAlert, OneBlankBetweenTheNameAndTheRest)
 {

@@ -2,6 +2,7 @@
 
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKLookAndFeel.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 using namespace headerfixture;
 
@@ -168,16 +169,6 @@ TEST_F (ProgramSelector, StatusTextsFlashAndFaceFollowTheNotices)
     EXPECT_EQ (selector.getProgramLabel()->getText(), "Second Program");
 }
 
-void saveArtefact (const juce::Image& image, const char* name)
-{
-    const auto folder = plektra::test::binaryDir() / "artefacts" / "effectheader";
-    std::filesystem::create_directories (folder);
-    const juce::File file (juce::String ((folder / name).string()));
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 // What the name label draws, on black so that the text's pixels are the only ones lit.
 juce::Image drawnName (juce::Label& label)
 {
@@ -219,8 +210,8 @@ TEST_F (ProgramSelector, AnEditedNameIsDrawnInTheItalicFace)
                 lit += saved.getPixelAt (x, y).getBrightness() > 0.25f ? 1 : 0;
         ASSERT_GT (lit, 50);
         EXPECT_GT (differingPixels (saved, edited), lit / 4);
-        saveArtefact (edited, "program_name_edited.png");
-        saveArtefact (saved, "program_name_saved.png");
+        drawntext::saveArtefact (edited, "effectheader", "program_name_edited.png");
+        drawntext::saveArtefact (saved, "effectheader", "program_name_saved.png");
         header.reset();
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
