@@ -507,8 +507,27 @@ def draw_module(name, w, h):
     return img
 
 
+# Dark wells under the red names the panes print on some backgrounds (x, y, w, h, fill): the program
+# name on the header, the model names on the racks. Red on the charcoal plates reads at about 3 : 1;
+# on these wells at 4.5 : 1 or more.
+NAME_WELL = (0x10, 0x10, 0x12)
+PROGRAM_WELL = (0x04, 0x04, 0x05)
+
+
+def name_wells(name):
+    if name == "PaneBack_HeaderRouting":
+        return [(14, 17, 326, 37, PROGRAM_WELL)]
+    if name.startswith("PaneBack_Amp_"):
+        return [(70, 17, 142, 28, NAME_WELL), (70, 55, 142, 28, NAME_WELL)]
+    if name.startswith(("PaneBack_Pdl_", "PaneBack_Nrd_", "PaneBack_Mod_", "PaneBack_Dly_", "PaneBack_Rvb_")):
+        return [(69, 36, 142, 28, NAME_WELL)]
+    return []
+
+
 def draw_plate(name, w, h):
     img, d = plate(w, h)
+    for x, y, ww, wh, fill in name_wells(name):
+        d.rounded_rectangle([x, y, x + ww - 1, y + wh - 1], radius=4, fill=fill + (255,), outline=(0x4A, 0x4A, 0x50, 255))
     if w >= 40 and h >= 12:
         # an amber rule along the top and the name at the left, as on a rack front
         d.rectangle([0, 0, w - 1, max(0, min(2, h // 12))], fill=AMBER + (255,))

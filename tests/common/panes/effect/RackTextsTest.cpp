@@ -1,10 +1,16 @@
 #include "EffectPaneFixture.h"
 
 #include "common/panes/effect/CPKFXAmpCabiBodyPane.h"
+#include "common/panes/effect/CPKFXAmpSelectPane.h"
+#include "common/panes/effect/CPKFXCabiSelectPane.h"
+#include "common/panes/effect/CPKFXEffectSelectPane.h"
+#include "common/panes/effect/CPKFXGuitarProgramSelector.h"
+#include "common/panes/effect/CPKFXHeaderPane.h"
 #include "common/panes/effect/CPKFXAmpEditPane.h"
 #include "common/panes/effect/CPKFXEffectBodyPane.h"
 #include "common/panes/effect/CPKFXEffectEditPane.h"
 #include "common/widgets/CPKKnob.h"
+#include "common/widgets/CPKLabel.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
 
 namespace
@@ -103,5 +109,44 @@ TEST_F (EffectPanes, TheModelArrowsPointUpAndDown)
             ++checked;
         }
         EXPECT_GE (checked, 2);
+    }
+}
+
+// The red names read on what is under them: the program's name on the header, the model names on
+// the amp rack and on an effect rack. Ink found with the name in a loud colour, the ratio that of
+// its own colour on the ground.
+TEST_F (EffectPanes, TheRedNamesReadOnTheirGround)
+{
+    buildMainPane();
+    auto& fx = *main->getFxPane();
+    select (1);
+    pump();
+    struct Name
+    {
+        juce::Label* label;
+        const char* what;
+    };
+    auto& amps = *body().getAmpCabiBodyPane();
+    auto& rack = *body().getEffectBodyPane();
+    const Name names[] = { { fx.getHeaderPane()->getProgramSelector()->getProgramLabel(), "program" },
+                           { &amps.getAmpSelectPane()->getLabel(), "amp" },
+                           { &amps.getCabiSelectPane()->getLabel(), "cabinet" },
+                           { &rack.getSelectPane()->getLabel(), "pedal" } };
+    const auto with = drawntext::render (fx);
+    drawntext::saveArtefact (with, "panes/effect", "red_names.png");
+    for (const auto& n : names)
+    {
+        SCOPED_TRACE (n.what);
+        auto& l = *n.label;
+        ASSERT_TRUE (l.isShowing() || l.isVisible());
+        const auto colour = l.findColour (juce::Label::textColourId);
+        l.setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+        const auto without = drawntext::render (fx);
+        l.setColour (juce::Label::textColourId, juce::Colour (0xFF00FF00));
+        const auto probe = drawntext::render (fx);
+        l.setColour (juce::Label::textColourId, colour);
+        const auto r = drawntext::read (probe, without, fx.getLocalArea (&l, l.getLocalBounds()), colour);
+        EXPECT_GT (r.inked, 40);
+        EXPECT_GE (r.worst, 4.5) << colour.toString();
     }
 }
