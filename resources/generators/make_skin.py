@@ -508,7 +508,7 @@ def draw_module(name, w, h):
 
 
 # Dark wells under the red names the panes print on some backgrounds (x, y, w, h, fill): the program
-# name on the header, the model names on the racks. Red on the charcoal plates reads at about 3 : 1;
+# name on the header, the model names on the racks, the tuner's calibration value. Red on the charcoal plates reads at about 3 : 1;
 # on these wells at 4.5 : 1 or more.
 NAME_WELL = (0x10, 0x10, 0x12)
 PROGRAM_WELL = (0x04, 0x04, 0x05)
@@ -517,6 +517,8 @@ PROGRAM_WELL = (0x04, 0x04, 0x05)
 def name_wells(name):
     if name == "PaneBack_HeaderRouting":
         return [(14, 17, 326, 37, PROGRAM_WELL)]
+    if name.startswith("PaneBack_Tnr_"):
+        return [(86, 62, 44, 20, NAME_WELL)]  # the calibration value, "440Hz"
     if name.startswith("PaneBack_Amp_"):
         return [(70, 17, 142, 28, NAME_WELL), (70, 55, 142, 28, NAME_WELL)]
     if name.startswith(("PaneBack_Pdl_", "PaneBack_Nrd_", "PaneBack_Mod_", "PaneBack_Dly_", "PaneBack_Rvb_")):

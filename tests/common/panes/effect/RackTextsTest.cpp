@@ -6,6 +6,7 @@
 #include "common/panes/effect/CPKFXEffectSelectPane.h"
 #include "common/panes/effect/CPKFXGuitarProgramSelector.h"
 #include "common/panes/effect/CPKFXHeaderPane.h"
+#include "common/panes/effect/CPKFXTunerPane.h"
 #include "common/panes/effect/CPKFXAmpEditPane.h"
 #include "common/panes/effect/CPKFXEffectBodyPane.h"
 #include "common/panes/effect/CPKFXEffectEditPane.h"
@@ -131,11 +132,17 @@ TEST_F (EffectPanes, TheRedNamesReadOnTheirGround)
     const Name names[] = { { fx.getHeaderPane()->getProgramSelector()->getProgramLabel(), "program" },
                            { &amps.getAmpSelectPane()->getLabel(), "amp" },
                            { &amps.getCabiSelectPane()->getLabel(), "cabinet" },
-                           { &rack.getSelectPane()->getLabel(), "pedal" } };
-    const auto with = drawntext::render (fx);
-    drawntext::saveArtefact (with, "panes/effect", "red_names.png");
+                           { &rack.getSelectPane()->getLabel(), "pedal" },
+                           { &rack.getTunerPane()->getCalibrationLabel(), "tuner calibration" } };
     for (const auto& n : names)
     {
+        if (n.label == &rack.getTunerPane()->getCalibrationLabel())
+        {
+            select (0);
+            pump();
+        }
+        const auto with = drawntext::render (fx);
+        drawntext::saveArtefact (with, "panes/effect", juce::String ("red_names_") + n.what + ".png");
         SCOPED_TRACE (n.what);
         auto& l = *n.label;
         ASSERT_TRUE (l.isShowing() || l.isVisible());
