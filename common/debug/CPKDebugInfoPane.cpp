@@ -2,11 +2,11 @@
 
 #include "common/debug/CPKDebugReferencePane.h"
 #include "common/debug/CPKDebugStyle.h"
+#include "common/library/CPKVersion.h"
 
 using namespace CPKDebugStyle;
 
-// A fixed line of its own: the page never shows the program's reported version.
-const char* const CPKDebugInfoPane::versionText = "Plektra Version 1.0.0.1";
+juce::String CPKDebugInfoPane::versionText() { return "Plektra Version " + getVersionString (true); }
 
 CPKDebugInfoPane::CPKDebugInfoPane() : juce::Component ("DebugInfoPane")
 {
@@ -14,7 +14,7 @@ CPKDebugInfoPane::CPKDebugInfoPane() : juce::Component ("DebugInfoPane")
     adopt (*this, hintLabel, makeLabel ("new label", "Click the next link if you want to know a change of Plektra.", 15.0f));
     adopt (*this, changelistLink, std::make_unique<CPKDebugLink> ("Changelist", CPKDebugReferencePane::juceApiAddress));
     adopt (*this, versionLabel, makeLabel ("LabelVersion", "label text", 15.0f));
-    versionLabel->setText (versionText, juce::dontSendNotification);
+    versionLabel->setText (versionText(), juce::dontSendNotification);
     setSize (450, 350);
 }
 

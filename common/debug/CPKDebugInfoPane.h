@@ -8,12 +8,13 @@
 
 class CPKDebugLink;
 
-// The developer window's first page: a title and a fixed version line. A hint and a change-list
-// link sit above the page's top edge, where the page clips them away.
+// The developer window's first page: a title and the program's version line. A hint and a
+// change-list link sit above the page's top edge, where the page clips them away.
 class CPKDebugInfoPane : public juce::Component
 {
 public:
-    static const char* const versionText;
+    // "Plektra Version " and the build's version, the one the splash and saved programs show.
+    static juce::String versionText();
 
     CPKDebugInfoPane();
     ~CPKDebugInfoPane() override;

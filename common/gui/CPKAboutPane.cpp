@@ -2,6 +2,7 @@
 
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKVersion.h"
+#include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 CPKShutterPane::CPKShutterPane() : juce::Component ("ShutterPane")
@@ -34,8 +35,10 @@ CPKAboutPane::CPKAboutPane() : juce::Component ("PKAboutPane")
     addAndMakeVisible (buildLabel);
     setSize (600, 400);
     // The font manager's bold 17-pixel face for the two figures.
+    const auto figures = CPKFontManager::instance() != nullptr ? CPKFontManager::instance()->getFont (10)
+                                                               : juce::Font ("Arial", 17.0f, juce::Font::bold);
     for (auto* l : { &versionLabel, &buildLabel })
-        l->setFont (juce::Font ("Arial", 17.0f, juce::Font::bold));
+        l->setFont (figures);
     versionLabel.setText (getVersionText (false), juce::dontSendNotification);
     buildLabel.setText (getBuildText(), juce::dontSendNotification);
     copyrightLabel.setText (juce::String (juce::CharPointer_UTF8 ("Copyright \xc2\xa9 2008-2009 ALDOR Corporation. All rights reserved.")),

@@ -26,7 +26,31 @@ juce::String buildOverwriteMessage (const juce::String& messageTemplate, const j
     const auto head = star >= 0 ? messageTemplate.substring (0, star) : juce::String();
     const int stars = messageTemplate.indexOf ("***");
     const auto tail = stars >= 0 ? messageTemplate.substring (stars + 3) : juce::String();
-    return head + programName + " " + tail;
+    // The English text already has its blank after the name ("*** will be overwritten.").
+    const bool blankFollows = tail.isNotEmpty() && juce::CharacterFunctions::isWhitespace (tail[0]);
+    return head + programName + (blankFollows ? "" : " ") + tail;
+}
+
+void addDontAskAgainBox (juce::AlertWindow& window, juce::ToggleButton& box)
+{
+    box.setButtonText (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
+    box.setName ({});
+    box.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
+    box.setSize (200, 24);
+    box.setWantsKeyboardFocus (false);
+    window.addCustomComponent (&box);
+}
+
+std::unique_ptr<juce::AlertWindow> makeOverwriteAlert (const juce::String& programName, juce::ToggleButton& dontAsk)
+{
+    auto window = std::make_unique<juce::AlertWindow> (
+        text ("AlertDialogWindow_OverwriteSaveConfirmation_Title"),
+        buildOverwriteMessage (text ("AlertDialogWindow_OverwriteSaveConfirmation_Message"), programName),
+        juce::MessageBoxIconType::WarningIcon);
+    window->addButton (text ("Common_Action_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton (text ("Common_Action_Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
+    addDontAskAgainBox (*window, dontAsk);
+    return window;
 }
 
 bool confirmProgramOverwrite (const juce::String& type, const juce::String& programName)
@@ -36,17 +60,9 @@ bool confirmProgramOverwrite (const juce::String& type, const juce::String& prog
     if (prefs != nullptr && ! prefs->getBoolValue ("Confirmation", "Settings", key, true))
         return true;
 
-    juce::AlertWindow window (text ("AlertDialogWindow_OverwriteSaveConfirmation_Title"),
-                              buildOverwriteMessage (text ("AlertDialogWindow_OverwriteSaveConfirmation_Message"), programName),
-                              juce::MessageBoxIconType::WarningIcon);
-    window.addButton (text ("Common_Action_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton (text ("Common_Action_Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
-    juce::ToggleButton dontAsk (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
-    dontAsk.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
-    dontAsk.setSize (200, 24);
-    dontAsk.setWantsKeyboardFocus (false);
-    window.addCustomComponent (&dontAsk);
-    const int result = window.runModalLoop();
+    juce::ToggleButton dontAsk;
+    auto window = makeOverwriteAlert (programName, dontAsk);
+    const int result = window->runModalLoop();
     if (prefs != nullptr)
         prefs->setIntValue ("Confirmation", "Settings", key, dontAsk.getToggleState() ? 0 : 1);
     return result != 2;

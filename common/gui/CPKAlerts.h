@@ -11,8 +11,14 @@ class CPKLibData;
 // over; `programName` is its display name. True means go on. The "don't ask again" box is stored
 // whatever closed the dialog.
 bool confirmProgramOverwrite (const juce::String& type, const juce::String& programName);
-// The message of that question: the text up to its first '*', the name, a blank, the text after "***".
+// The message of that question: the text up to its first '*', the name, a blank, the text after "***"
+// (no second blank when that text begins with one).
 juce::String buildOverwriteMessage (const juce::String& messageTemplate, const juce::String& programName);
+// [message] The question's window, not yet shown, with `dontAsk` as its "don't ask again" box.
+std::unique_ptr<juce::AlertWindow> makeOverwriteAlert (const juce::String& programName, juce::ToggleButton& dontAsk);
+// [message] Adds the "Don't ask me again." box to a question: white text, 200 x 24, no keyboard focus.
+// The box has no component name, so the window prints no caption of its own above it.
+void addDontAskAgainBox (juce::AlertWindow& window, juce::ToggleButton& box);
 
 void showIncompatibleProgramAlert();
 // 1 save over and upload, 2 save as new and upload, 0 cancel.

@@ -1,10 +1,20 @@
 #include "common/gui/CPKSplashScreen.h"
 
 #include "common/library/CPKVersion.h"
+#include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 
-CPKSplashScreen::CPKSplashScreen()
-    : versionFont ("Arial", 17.0f, juce::Font::bold), messageFont ("Arial", 14.0f, juce::Font::bold)
+namespace
+{
+juce::Font managedFont (int kind, float height)
+{
+    if (auto* fonts = CPKFontManager::instance())
+        return fonts->getFont (kind);
+    return juce::Font ("Arial", height, juce::Font::bold);
+}
+} // namespace
+
+CPKSplashScreen::CPKSplashScreen() : versionFont (managedFont (10, 17.0f)), messageFont (managedFont (11, 14.0f))
 {
     if (auto* resources = CMBXResource::instance())
         message = resources->getString ("StartUpMessage_StartingPlektra");

@@ -1,5 +1,11 @@
 #include "common/library/CPKVersion.h"
 
+#ifndef PLEKTRA_VERSION_TEXT
+    #error "The build gives the version (the project's VERSION) as PLEKTRA_VERSION_TEXT"
+#endif
+
+const char* const applicationVersionText = PLEKTRA_VERSION_TEXT;
+
 juce::String CPKVersionText::shortVersion (const juce::String& version)
 {
     const int dot = version.lastIndexOfChar ('.');

@@ -5,7 +5,9 @@
 // The application's version text and the texts derived from it. The parts are taken by text
 // position (up to and after the last "."), never by parsing numbers.
 
-inline constexpr const char* applicationVersionText = "1.52.4";
+// The build's one version, the project's VERSION in the top CMakeLists.txt ("1.52.4"); the splash, the
+// about box, the debug window, the preferences and saved programs all take it from here.
+extern const char* const applicationVersionText;
 
 // "1.52.4" with the build part, "1.52" without.
 juce::String getVersionString (bool withBuild);

@@ -57,14 +57,17 @@ int CPKFontManager::languageIndexFor (const juce::String& code) noexcept
     return other;
 }
 
-juce::Typeface::Ptr CPKFontManager::typefaceForFamily (const juce::String& family, bool bold)
+juce::Typeface::Ptr CPKFontManager::typefaceForFamily (const juce::String& family, bool bold, bool italic)
 {
     // Loaded once per process: the typeface objects are shared by every font that uses them.
+    // latin is indexed by bold + 2 * italic.
     static std::once_flag once;
-    static juce::Typeface::Ptr latin[2], cjk[2];
+    static juce::Typeface::Ptr latin[4], cjk[2];
     std::call_once (once, [] {
         latin[0] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
         latin[1] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
+        latin[2] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf");
+        latin[3] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf");
         cjk[0] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
         cjk[1] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
     });
@@ -73,7 +76,12 @@ juce::Typeface::Ptr CPKFontManager::typefaceForFamily (const juce::String& famil
         return cjk[b];
     if (family == "Arial" || family == latinFamily() || family == juce::Font::getDefaultSansSerifFontName()
         || family.isEmpty())
+    {
+        // Without the italic file the upright face still draws the text.
+        if (italic && latin[b + 2] != nullptr)
+            return latin[b + 2];
         return latin[b];
+    }
     return nullptr;
 }
 

@@ -37,7 +37,8 @@ public:
 
     // [any] The typeface that draws a family by name: Liberation Sans for "Arial", the sans-serif
     // default and Liberation Sans itself; Noto Sans CJK JP for its own name; null for any other.
-    static juce::Typeface::Ptr typefaceForFamily (const juce::String& family, bool bold);
+    // Liberation Sans comes in its italic faces too; the Japanese face has none and stays upright.
+    static juce::Typeface::Ptr typefaceForFamily (const juce::String& family, bool bold, bool italic = false);
     static const char* japaneseFamily() noexcept { return "Noto Sans CJK JP"; }
     static const char* latinFamily() noexcept { return "Liberation Sans"; }
 

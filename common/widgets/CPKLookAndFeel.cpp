@@ -414,7 +414,7 @@ juce::Typeface::Ptr CPKLookAndFeel::getTypefaceForFont (const juce::Font& font)
         family = CPKFontManager::latinFamily();
     if (auto* fonts = CPKFontManager::instance(); fonts != nullptr && fonts->getLanguageIndex() == CPKFontManager::japanese)
         family = CPKFontManager::japaneseFamily();
-    if (auto face = CPKFontManager::typefaceForFamily (family, font.isBold()))
+    if (auto face = CPKFontManager::typefaceForFamily (family, font.isBold(), font.isItalic()))
         return face;
     return juce::LookAndFeel_V2::getTypefaceForFont (font);
 }

@@ -141,14 +141,14 @@ EXPLICIT = {
     "Button_TunerLed2": (31, 11, "button", 2, "tuner module, 93 x 22 strip, 2 rows"),
     "Button_MixerMute": (24, 16, "button", 2, "mixer pane, 2 rows"),
     "Button_MixerRec": (24, 16, "button", 2, "mixer pane, 2 rows"),
-    "Button_BypassToggle": (24, 32, "button", 2, "effect rack bypass, 2 rows"),
-    "Button_BypassLed": (12, 12, "button", 2, "effect rack bypass, 2 rows"),
-    "Button_BypassSquare": (24, 24, "button", 2, "effect rack bypass, 2 rows"),
-    "Button_BypassRect": (34, 20, "button", 2, "effect rack bypass, 2 rows"),
-    "Button_ModelUpGold": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
-    "Button_ModelDownGold": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
-    "Button_ModelUpWhite": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
-    "Button_ModelDownWhite": (14, 10, "button", 1, "effect rack model arrows, 1 row"),
+    "Button_BypassToggle": (24, 32, "bypass", 2, "effect rack bypass: a lever switch, off and on rows"),
+    "Button_BypassLed": (12, 12, "bypass", 2, "effect rack bypass lamp, off and on rows"),
+    "Button_BypassSquare": (24, 24, "bypass", 2, "effect rack bypass: a foot switch with its lamp, off and on rows"),
+    "Button_BypassRect": (34, 20, "bypass", 2, "effect rack bypass: a push button with its lamp, off and on rows"),
+    "Button_ModelUpGold": (14, 10, "arrow", 1, "effect rack model arrows, 1 row"),
+    "Button_ModelDownGold": (14, 10, "arrow", 1, "effect rack model arrows, 1 row"),
+    "Button_ModelUpWhite": (14, 10, "arrow", 1, "effect rack model arrows, 1 row"),
+    "Button_ModelDownWhite": (14, 10, "arrow", 1, "effect rack model arrows, 1 row"),
     "Button_Resize": (16, 16, "button", 1, "main pane resizer, 1 row"),
     "Button_ProgramLevelUp": (12, 10, "button", 1, "program level pane, 1 row"),
     "Button_ProgramLevelDown": (12, 10, "button", 1, "program level pane, 1 row"),
@@ -158,9 +158,9 @@ EXPLICIT = {
     "PaneBack_Preferences": (447, 390, "plate", 0, "alert box and preferences background"),
     "Icon_Recommend": (11, 12, "icon", 0, "look and feel table header"),
     "WindowsSystemMenuBar": (978, 25, "plate", 0, "look and feel menu bar"),
-    "Icon_Info": (48, 48, "icon", 0, "bounds: alert box icon"),
-    "Icon_Warning": (79, 71, "icon", 0, "visual effects alert"),
-    "PaneBack_About": (400, 260, "plate", 0, "bounds: splash screen and about box"),
+    "Icon_Info": (48, 48, "alerticon", 0, "bounds: alert box icon"),
+    "Icon_Warning": (79, 71, "alerticon", 0, "alert boxes' warning icon"),
+    "PaneBack_About": (600, 440, "about", 0, "splash screen and about box: version and build at 224 and 246, copyright to 439"),
     "Logo_Zplane": (160, 24, "credit", 0, "bounds: about box credit"),
     "Logo_Plektra": (160, 40, "logo", 0, "bounds: login pane"),
     "PaneBack_MainFrame": (970, 681, "plate", 0, "main pane"),
@@ -176,19 +176,19 @@ EXPLICIT = {
     "Button_ItemSearch": (16, 16, "button", 2, "library name cell, 16 x 16 cells, 2 rows (row 1 selected)"),
     "Button_TabSearch": (16, 16, "button", 2, "library name cell, 16 x 16 cells, 2 rows (row 1 selected)"),
     "Button_TabSearchDark": (16, 16, "button", 2, "library name cell, 16 x 16 cells, 2 rows (row 1 selected)"),
-    "SeqView_Blank": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_Mix": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_GuitarProgram": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_SieveProgram": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_LoopA": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_LoopB": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "SeqView_Playing": (15, 30, "icon", 0, "marker list, 15 x 30"),
-    "ListView_Speaker0": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_Speaker1": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_Speaker2": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_Missing": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_EffectUsed": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
-    "ListView_SieveUsed": (15, 30, "icon", 0, "library status cell, two rows of 15 x 15"),
+    "SeqView_Blank": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_Mix": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_GuitarProgram": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_SieveProgram": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_LoopA": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_LoopB": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "SeqView_Playing": (15, 15, "frames", 2, "marker list cells: two 15 x 15 frames, unselected over selected"),
+    "ListView_Speaker0": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_Speaker1": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_Speaker2": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_Missing": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_EffectUsed": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
+    "ListView_SieveUsed": (15, 15, "frames", 2, "library status cell: two 15 x 15 frames, normal over selected"),
     "Sieve_200": (200, 200, "logo", 0, "bounds: Sieve program icon"),
     "DisplayCover": (379, 54, "cover", 0, "player display cover"),
     "LevelMeter": (307, 6, "meter", 1, "player display level meter, lit"),
@@ -209,8 +209,8 @@ EXPLICIT.update({
     "PaneBack_Metronome": (127, 150, "sideback", 0, "metronome pane 127 x 150"),
     "Slider_MixerBack": (27, 111, "track", 0, "mixer fader 27 x 111"),
     "Slider_MixerTop": (25, 14, "thumb", 0, "mixer fader 27 x 111"),
-    "Button_MixerMute": (37, 17, "button", 2, "mixer pane 37 x 17, 2 rows"),
-    "Button_MixerRec": (37, 18, "button", 2, "mixer pane 37 x 18, 2 rows"),
+    "Button_MixerMute": (37, 17, "mixerbutton", 2, "mixer pane 37 x 17, 2 rows"),
+    "Button_MixerRec": (37, 18, "mixerbutton", 2, "mixer pane 37 x 18, 2 rows"),
     "Button_TempoUp": (7, 5, "arrow", 1, "metronome pane 7 x 5, 1 row"),
     "Button_TempoDown": (8, 6, "arrow", 1, "metronome pane 8 x 6, 1 row"),
     "PeakIndicator": (23, 12, "peak", 10, "mixer peak lights, 10 frames of 23 x 12"),
@@ -507,8 +507,29 @@ def draw_module(name, w, h):
     return img
 
 
+# Dark wells under the red names the panes print on some backgrounds (x, y, w, h, fill): the program
+# name on the header, the model names on the racks, the tuner's calibration value. Red on the charcoal plates reads at about 3 : 1;
+# on these wells at 4.5 : 1 or more.
+NAME_WELL = (0x10, 0x10, 0x12)
+PROGRAM_WELL = (0x04, 0x04, 0x05)
+
+
+def name_wells(name):
+    if name == "PaneBack_HeaderRouting":
+        return [(14, 17, 326, 37, PROGRAM_WELL)]
+    if name.startswith("PaneBack_Tnr_"):
+        return [(86, 62, 44, 20, NAME_WELL)]  # the calibration value, "440Hz"
+    if name.startswith("PaneBack_Amp_"):
+        return [(70, 17, 142, 28, NAME_WELL), (70, 55, 142, 28, NAME_WELL)]
+    if name.startswith(("PaneBack_Pdl_", "PaneBack_Nrd_", "PaneBack_Mod_", "PaneBack_Dly_", "PaneBack_Rvb_")):
+        return [(69, 36, 142, 28, NAME_WELL)]
+    return []
+
+
 def draw_plate(name, w, h):
     img, d = plate(w, h)
+    for x, y, ww, wh, fill in name_wells(name):
+        d.rounded_rectangle([x, y, x + ww - 1, y + wh - 1], radius=4, fill=fill + (255,), outline=(0x4A, 0x4A, 0x50, 255))
     if w >= 40 and h >= 12:
         # an amber rule along the top and the name at the left, as on a rack front
         d.rectangle([0, 0, w - 1, max(0, min(2, h // 12))], fill=AMBER + (255,))
@@ -529,6 +550,193 @@ def draw_logo(name, w, h):
     d.rectangle([0, 0, w - 1, h - 1], outline=AMBER + (255,))
     centred_text(d, (0, 0, w, h), caption(name).upper(), AMBER + (255,), h * 0.55)
     return img
+
+
+def pick_outline(cx, top, size):
+    """A plectrum: a rounded triangle, point down, as polygon points."""
+    pts = []
+    for k in range(120):
+        t = 2 * math.pi * k / 120
+        # a circle pulled into a rounded triangle (three lobes), the bottom lobe stretched into the point
+        r = size * (1.0 + 0.12 * math.cos(3 * (t - math.pi / 2)))
+        x, y = math.cos(t) * r, math.sin(t) * r
+        if y > 0:
+            y *= 1.0 + 0.35 * (y / size)
+        pts.append((cx + x, top + size + y))
+    return pts
+
+
+def draw_about(name, w, h):
+    """The splash and about picture: the logo in the upper half, dark bands under the texts the two
+    panes draw (version and build right-aligned at 224 and 246, the start-up message at the bottom
+    left, the copyright at the bottom right) so that their light grey reads on it."""
+    scale = 2
+    big = Image.new("RGBA", (w * scale, h * scale), CHARCOAL_DARK + (255,))
+    d = ImageDraw.Draw(big)
+    # a soft light from the upper left
+    for k in range(24):
+        r = (24 - k) * 18 * scale
+        d.ellipse([150 * scale - r, 40 * scale - r, 150 * scale + r, 40 * scale + r],
+                  fill=mix(CHARCOAL_DARK, (0x30, 0x30, 0x34), k / 24.0) + (255,))
+    # the plectrum
+    pick = [(x * scale, y * scale) for x, y in pick_outline(170, 34, 62)]
+    d.polygon(pick, fill=AMBER + (255,))
+    inner = [(x * scale, y * scale) for x, y in pick_outline(170, 48, 48)]
+    d.polygon(inner, fill=mix(AMBER, (0xFF, 0xE8, 0x90), 0.35) + (255,))
+    f = ImageFont.truetype(FONT_FILE, 64 * scale)
+    d.text((170 * scale, 100 * scale), "P", font=f, fill=CHARCOAL_DARK + (255,), anchor="mm")
+    # the word mark
+    f = ImageFont.truetype(FONT_FILE, 58 * scale)
+    d.text((262 * scale, 100 * scale), "PLEKTRA", font=f, fill=TEXT + (255,), anchor="lm")
+    f = ImageFont.truetype(FONT_FILE.replace("Bold", "Regular"), 15 * scale)
+    d.text((265 * scale, 140 * scale), "guitar practice and play-along", font=f, fill=AMBER + (255,), anchor="lm")
+    img = big.resize((w, h), Image.LANCZOS)
+    d = ImageDraw.Draw(img)
+    # rules above the version lines and above the foot
+    d.rectangle([0, 0, w - 1, 2], fill=AMBER + (255,))
+    d.line([(90, 214), (w - 91, 214)], fill=mix(CHARCOAL_DARK, AMBER, 0.6) + (255,))
+    d.line([(17, 404), (w - 18, 404)], fill=mix(CHARCOAL_DARK, AMBER, 0.4) + (255,))
+    d.rectangle([0, 0, w - 1, h - 1], outline=(0x55, 0x55, 0x5A, 255))
+    return img
+
+
+def cell_glyph(d, kind, s, colour, back):
+    """One list-cell symbol on a canvas s pixels square (drawn large, then scaled down)."""
+    u = s / 15.0
+    if kind == "Blank":
+        # an empty marker flag
+        d.line([(4 * u, 2 * u), (4 * u, 13 * u)], fill=colour, width=int(1.4 * u))
+        d.polygon([(4 * u, 2 * u), (12 * u, 4.5 * u), (4 * u, 7 * u)], outline=colour, width=int(1.2 * u))
+        return
+    if kind in ("Playing",) or kind.startswith("Speaker"):
+        # a loudspeaker; the speaker frames add 0, 1 or 2 sound waves
+        d.polygon([(2 * u, 5.5 * u), (4.5 * u, 5.5 * u), (8 * u, 2.5 * u), (8 * u, 12.5 * u), (4.5 * u, 9.5 * u),
+                   (2 * u, 9.5 * u)], fill=colour)
+        waves = 2 if kind == "Playing" else int(kind[-1])
+        for k in range(waves):
+            r = (2.5 + 2.5 * k) * u
+            d.arc([8 * u - r, 7.5 * u - r, 8 * u + r, 7.5 * u + r], -50, 50, fill=colour, width=int(1.3 * u))
+        return
+    if kind == "Missing":
+        d.line([(3.5 * u, 3.5 * u), (11.5 * u, 11.5 * u)], fill=colour, width=int(2.2 * u))
+        d.line([(11.5 * u, 3.5 * u), (3.5 * u, 11.5 * u)], fill=colour, width=int(2.2 * u))
+        return
+    letters = {"Mix": "GS", "GuitarProgram": "G", "SieveProgram": "S", "LoopA": "A", "LoopB": "B",
+               "EffectUsed": "E", "SieveUsed": "S"}[kind]
+    d.rounded_rectangle([1.5 * u, 1.5 * u, 13.5 * u, 13.5 * u], radius=3 * u, fill=back, outline=colour, width=int(1.1 * u))
+    f = ImageFont.truetype(FONT_FILE, int((8.5 if len(letters) == 1 else 6.5) * u))
+    d.text((7.5 * u, 7.7 * u), letters, font=f, fill=colour, anchor="mm")
+
+
+CELL_COLOURS = {"GuitarProgram": AMBER, "EffectUsed": AMBER, "SieveProgram": (0x4A, 0x9A, 0xD8),
+                "SieveUsed": (0x4A, 0x9A, 0xD8), "Mix": (0x9A, 0xC8, 0x4A), "LoopA": (0xE0, 0x50, 0x40),
+                "LoopB": (0xE0, 0x50, 0x40), "Missing": (0xE0, 0x40, 0x30)}
+
+
+def draw_frames(name, w, h, frames):
+    """A list cell's picture: frames of w x h stacked, the upper for a normal row, the lower for a
+    selected one; each frame holds the whole symbol, clear of the frame's edges."""
+    kind = name.split("_", 1)[1]
+    strip = Image.new("RGBA", (w, h * frames), (0, 0, 0, 0))
+    scale = 8
+    for k in range(frames):
+        colour = CELL_COLOURS.get(kind, TEXT)
+        if k == 1:
+            colour = mix(colour, (0xFF, 0xFF, 0xFF), 0.45)
+        big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
+        cell_glyph(ImageDraw.Draw(big), kind, w * scale, colour + (255,), CHARCOAL_DARK + (255,))
+        strip.paste(big.resize((w, h), Image.LANCZOS), (0, k * h))
+    return strip
+
+
+# The mixer's buttons carry the pane's captions in white (off), red (Rec on) and blue (channel on):
+# their face stays near black in every state so that all three read on it, and the state shows in
+# the rim.
+MIXER_FACE = (0x0E, 0x0E, 0x10)
+MIXER_ON_RIM = {"Button_MixerRec": (0xE8, 0x30, 0x20), "Button_MixerMute": (0x10, 0x98, 0xF0)}
+
+
+def draw_mixer_button(name, w, h, rows):
+    strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(strip)
+    for row in range(rows):
+        for column in range(3):
+            x, y = column * w, row * h
+            rim = MIXER_ON_RIM[name] if row else (0x5A, 0x5A, 0x60)
+            if column == 1:
+                rim = mix(rim, (0xFF, 0xFF, 0xFF), 0.3)
+            elif column == 2:
+                rim = mix(rim, (0, 0, 0), 0.25)
+            d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=3, fill=MIXER_FACE + (255,), outline=rim + (255,),
+                                width=2 if row else 1)
+            if column == 2:
+                d.rounded_rectangle([x + 2, y + 2, x + w - 3, y + h - 3], radius=2, outline=(0x00, 0x00, 0x00, 255))
+    return strip
+
+
+def draw_bypass(name, w, h, rows):
+    """The racks' bypass controls, row 0 off and row 1 on, in the three mouse-state columns: a lamp,
+    a lever switch, a foot switch and a push button, each with a lamp that lights when on."""
+    scale = 6
+    strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
+    for row in range(rows):
+        for column in range(3):
+            big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
+            d = ImageDraw.Draw(big)
+            W, H = w * scale, h * scale
+            lit = (0xFF, 0x40, 0x28) if row else (0x50, 0x1A, 0x16)
+            metal = (0x8A, 0x8A, 0x90) if column != 1 else (0xB0, 0xB0, 0xB6)
+            if column == 2:
+                metal = mix(metal, (0, 0, 0), 0.3)
+
+            def lamp(cx, cy, r):
+                if row:
+                    d.ellipse([cx - r * 1.6, cy - r * 1.6, cx + r * 1.6, cy + r * 1.6], fill=lit + (70,))
+                d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=lit + (255,), outline=(0x20, 0x08, 0x06, 255), width=scale // 2)
+                d.ellipse([cx - r * 0.45, cy - r * 0.6, cx - r * 0.05, cy - r * 0.2], fill=mix(lit, (0xFF, 0xFF, 0xFF), 0.6) + (255,))
+
+            if name == "Button_BypassLed":
+                lamp(W / 2, H / 2, W * 0.36)
+            elif name == "Button_BypassToggle":
+                # a round nut and a lever: down when off, up when on
+                d.ellipse([W * 0.15, H * 0.33, W * 0.85, H * 0.67], fill=CHARCOAL_DARK + (255,), outline=metal + (255,), width=scale)
+                tip_y = H * 0.2 if row else H * 0.8
+                d.line([(W / 2, H / 2), (W / 2, tip_y)], fill=metal + (255,), width=int(W * 0.22))
+                d.ellipse([W / 2 - W * 0.16, tip_y - W * 0.16, W / 2 + W * 0.16, tip_y + W * 0.16], fill=metal + (255,))
+            else:
+                d.rounded_rectangle([scale, scale, W - scale, H - scale], radius=4 * scale, fill=CHARCOAL_LIGHT + (255,),
+                                    outline=metal + (255,), width=scale)
+                r = min(W, H) * 0.16
+                if name == "Button_BypassSquare":
+                    d.ellipse([W * 0.28, H * 0.42, W * 0.72, H * 0.86], fill=metal + (255,), outline=(0x30, 0x30, 0x34, 255), width=scale)
+                    lamp(W / 2, H * 0.22, r * 0.8)
+                else:
+                    lamp(W * 0.26, H / 2, r)
+                    d.rounded_rectangle([W * 0.48, H * 0.3, W * 0.82, H * 0.7], radius=2 * scale, fill=metal + (255,))
+            strip.paste(big.resize((w, h), Image.LANCZOS), (column * w, row * h))
+    return strip
+
+
+def draw_alert_icon(name, w, h):
+    """The alert boxes' icons: a warning triangle with its mark, an information disc with its letter."""
+    scale = 4
+    big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    W, H = w * scale, h * scale
+    if "Warning" in name:
+        m = 3 * scale
+        d.polygon([(W / 2, m), (W - m, H - m), (m, H - m)], fill=AMBER + (255,), outline=CHARCOAL_DARK + (255,))
+        inner = 9 * scale
+        d.polygon([(W / 2, m + inner * 1.3), (W - m - inner, H - m - inner * 0.55), (m + inner, H - m - inner * 0.55)],
+                  fill=mix(AMBER, (0xFF, 0xE8, 0x90), 0.35) + (255,))
+        bar_w = W * 0.07
+        d.rounded_rectangle([W / 2 - bar_w, H * 0.34, W / 2 + bar_w, H * 0.68], radius=bar_w, fill=CHARCOAL_DARK + (255,))
+        d.ellipse([W / 2 - bar_w * 1.1, H * 0.74, W / 2 + bar_w * 1.1, H * 0.74 + bar_w * 2.2], fill=CHARCOAL_DARK + (255,))
+    else:
+        d.ellipse([scale, scale, W - scale, H - scale], fill=(0x3A, 0x7A, 0xC8, 255), outline=(0xE8, 0xE8, 0xF0, 255), width=2 * scale)
+        f = ImageFont.truetype(FONT_FILE, int(H * 0.62))
+        d.text((W / 2, H * 0.53), "i", font=f, fill=(0xFF, 0xFF, 0xFF, 255), anchor="mm")
+    return big.resize((w, h), Image.LANCZOS)
 
 
 def draw_credit(name, w, h):
@@ -854,7 +1062,8 @@ def draw_arrow(name, w, h, rows):
     d = ImageDraw.Draw(strip)
     up = "Up" in name
     for column in range(3):
-        colour = (TEXT, AMBER, (0xFF, 0xFF, 0xFF))[column]
+        colour = ((AMBER, mix(AMBER, (0xFF, 0xFF, 0xFF), 0.4), (0xFF, 0xFF, 0xFF)) if "Gold" in name
+                  else (TEXT, AMBER, (0xFF, 0xFF, 0xFF)))[column]
         x0 = column * w
         points = [(x0, h - 1), (x0 + w - 1, h - 1), (x0 + (w - 1) / 2, 0)] if up else \
                  [(x0, 0), (x0 + w - 1, 0), (x0 + (w - 1) / 2, h - 1)]
@@ -984,6 +1193,11 @@ def draw(name, w, h, layout, count):
         "slice": lambda: draw_slice(name, w, h),
         "logo": lambda: draw_logo(name, w, h),
         "credit": lambda: draw_credit(name, w, h),
+        "about": lambda: draw_about(name, w, h),
+        "frames": lambda: draw_frames(name, w, h, count),
+        "mixerbutton": lambda: draw_mixer_button(name, w, h, count),
+        "bypass": lambda: draw_bypass(name, w, h, count),
+        "alerticon": lambda: draw_alert_icon(name, w, h),
         "track": lambda: draw_track(name, w, h),
         "bar": lambda: draw_bar(name, w, h),
         "thumb": lambda: draw_thumb(name, w, h),
@@ -1017,9 +1231,9 @@ def draw(name, w, h, layout, count):
 
 
 def picture_size(w, h, layout, count):
-    if layout in ("knob", "peak", "pedal"):
+    if layout in ("knob", "peak", "pedal", "frames"):
         return w, h * count
-    if layout in ("button", "arrow", "glyph", "plain", "markerpin", "ledstrip"):
+    if layout in ("button", "arrow", "glyph", "plain", "markerpin", "ledstrip", "mixerbutton", "bypass"):
         return 3 * w, h * count
     if layout == "toggle":
         return 3 * w, 2 * h

@@ -89,8 +89,15 @@ void CPKFXAmpEditPane::updateKnobs()
         knob.setMouseDragSensitivity (150);
         knob.setDoubleClickReturnValue (true, engine->getParameterDefault (0, i, ampModule));
         knob.focusColour = focus;
+        juce::String name;
+        engine->getParameterName (name, 0, i, ampModule);
+        CPKFXPaneSupport::setKnobCaption (knob, name);
     }
+    for (int i = n; i < numKnobs; ++i)
+        CPKFXPaneSupport::setKnobCaption (*knobs[(size_t) i], {});
 }
+
+void CPKFXAmpEditPane::paint (juce::Graphics& g) { CPKFXPaneSupport::paintKnobCaptions (g, *this); }
 
 void CPKFXAmpEditPane::handleMessage (const juce::Message& m)
 {

@@ -32,7 +32,7 @@ public:
     CPKKnob* getKnob (int index) const { return knobs[(size_t) index].get(); }
     const CPKFXPaneMessenger& getMessenger() const noexcept { return messenger; }
 
-    void paint (juce::Graphics&) override {}
+    void paint (juce::Graphics& g) override;
     void focusOfChildComponentChanged (FocusChangeType) override {}
     void resized() override { updateKnobs(); }
     void handleMessage (const juce::Message& m);

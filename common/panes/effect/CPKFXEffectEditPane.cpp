@@ -165,6 +165,9 @@ void CPKFXEffectEditPane::refreshControls()
             knob.setTooltipOffset (tip.x, tip.y);
             knob.setSliderStyle ((juce::Slider::SliderStyle) knobStyle);
             dressValue (knob, *engine, i, m, min, max, step);
+            juce::String name;
+            engine->getParameterName (name, 0, i, m);
+            CPKFXPaneSupport::setKnobCaption (knob, name);
             shown = &knob;
         }
         else if (type == 2 || type == 3)
@@ -213,6 +216,8 @@ juce::Component* CPKFXEffectEditPane::getRightmostControl() const
                 best = c;
     return best;
 }
+
+void CPKFXEffectEditPane::paint (juce::Graphics& g) { CPKFXPaneSupport::paintKnobCaptions (g, *this); }
 
 void CPKFXEffectEditPane::handleMessage (const juce::Message& m)
 {

@@ -40,7 +40,7 @@ public:
     CPKTextButton* getButton (int slot) const { return buttons[(size_t) slot].get(); }
     const CPKFXPaneMessenger& getMessenger() const noexcept { return messenger; }
 
-    void paint (juce::Graphics&) override {}
+    void paint (juce::Graphics& g) override;
     void focusGained (FocusChangeType) override {}
     void focusLost (FocusChangeType) override {}
     void focusOfChildComponentChanged (FocusChangeType cause) override;

@@ -123,6 +123,46 @@ juce::Font arialFont (float height, bool bold)
     return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
+namespace
+{
+const juce::Identifier captionProperty ("PKKnobCaption");
+constexpr int captionHeight = 12;
+} // namespace
+
+void setKnobCaption (juce::Component& knob, const juce::String& caption)
+{
+    if (knob.getProperties()[captionProperty].toString() == caption)
+        return;
+    if (caption.isEmpty())
+        knob.getProperties().remove (captionProperty);
+    else
+        knob.getProperties().set (captionProperty, caption);
+    if (auto* parent = knob.getParentComponent())
+        parent->repaint();
+}
+
+juce::Rectangle<int> knobCaptionBox (juce::Rectangle<int> knob, int paneHeight) noexcept
+{
+    // Wider than the knob: names such as "Presence" or "Feedback" are wider than a 48-pixel knob.
+    const int y = juce::jmin (knob.getBottom(), paneHeight - captionHeight);
+    return { knob.getCentreX() - 40, y, 80, captionHeight };
+}
+
+void paintKnobCaptions (juce::Graphics& g, const juce::Component& pane)
+{
+    g.setFont (arialFont (11.0f, true));
+    for (auto* child : pane.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+        const auto caption = child->getProperties()[captionProperty].toString();
+        if (caption.isEmpty())
+            continue;
+        g.setColour (juce::Colour (0xFFE8E4D8));
+        g.drawFittedText (caption, knobCaptionBox (child->getBounds(), pane.getHeight()), juce::Justification::centred, 1, 0.8f);
+    }
+}
+
 juce::Colour guiFocusColour (bool halfAlpha)
 {
     auto* gui = CPKGuiManager::instance();

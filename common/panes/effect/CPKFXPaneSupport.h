@@ -77,6 +77,14 @@ void reportRowsPastPool (const char* pane, int rows, int pool);
 // [message] The face the panes name "Arial", from the font manager's files (JUCE on Linux draws
 // nothing for a family that is not installed).
 juce::Font arialFont (float height, bool bold);
+// [message] A rack knob's caption: the parameter's name, drawn under the knob by `paintKnobCaptions`
+// (the racks' pictures carry no names of their own); an empty text takes it away.
+void setKnobCaption (juce::Component& knob, const juce::String& caption);
+// [message] Every shown child of `pane` that has a caption: its name centred under it, in the racks'
+// light text colour; moved up over the knob's rim when the pane ends sooner.
+void paintKnobCaptions (juce::Graphics& g, const juce::Component& pane);
+// The box a caption takes under a knob in a pane `paneHeight` high.
+juce::Rectangle<int> knobCaptionBox (juce::Rectangle<int> knob, int paneHeight) noexcept;
 // The focus colour of the racks' buttons: the GUI manager's at alpha 0.5.
 juce::Colour guiFocusColour (bool halfAlpha);
 // [message] A rack's picture button: a child of `rack` on top, heard by `listener`, in the focus

@@ -100,6 +100,7 @@ public:
     void updateModuleButtons (bool applyBoundsNow);
     void updateModuleNameLabels (bool reposition);
     void updateModelNameLabels (bool reposition);
+    void fitAmpLabelBetweenNeighbours (bool reposition);
     void placeSelectionFrame (bool apply);
     void computeModuleLayout();
     void placeModuleButtons (bool immediately);

@@ -213,11 +213,7 @@ void CPKFXRoutingPane::updateModelNameLabels (bool reposition)
             pad += 5;
         }
         l.setText (text, true);
-        // Two model names side by side are often wider than the Amp's slot: kept within it, the
-        // label leaves its neighbours' names clear and squeezes its text instead.
-        const int room = slotBounds[(size_t) m].getWidth();
-        if (m == CPKFXRoutingLayout::ampModule && room > 0)
-            width = juce::jmin (width, room - pad);
+        // The Amp's two names together are wider than its slot; they are shown whole all the same.
         l.setSize (width + pad, height + 4);
 
         if (modelHintKeys[m] == nullptr)
@@ -244,6 +240,41 @@ void CPKFXRoutingPane::updateModelNameLabels (bool reposition)
             animator.cancelAnimation (&l, false);
             l.setBounds ((int) p.x, (int) p.y, l.getWidth(), l.getHeight());
         }
+    }
+    fitAmpLabelBetweenNeighbours (reposition);
+}
+
+void CPKFXRoutingPane::fitAmpLabelBetweenNeighbours (bool reposition)
+{
+    // The Amp's label is its text's width and 35 pixels more; where the names beside it leave less
+    // room, it takes what they leave (its text then squeezes) rather than writing over them.
+    auto& amp = *modelNameLabels[(size_t) CPKFXRoutingLayout::ampModule];
+    const auto ampSlot = slotBounds[(size_t) CPKFXRoutingLayout::ampModule];
+    if (ampSlot.isEmpty())
+        return;
+    const int centre = ampSlot.getCentreX();
+    int half = amp.getWidth() / 2;
+    for (int k = 0; k < numModules; ++k)
+    {
+        const auto& l = *modelNameLabels[(size_t) k];
+        const auto slot = slotBounds[(size_t) k];
+        if (k == CPKFXRoutingLayout::ampModule || ! l.isVisible() || slot.isEmpty())
+            continue;
+        const int left = slot.getX() + (slot.getWidth() - l.getWidth()) / 2;
+        if (slot.getCentreX() > centre)
+            half = juce::jmin (half, left - centre - 2);
+        else
+            half = juce::jmin (half, centre - (left + l.getWidth()) - 2);
+    }
+    const int width = juce::jmax (0, juce::jmin (amp.getWidth(), 2 * half));
+    if (width == amp.getWidth())
+        return;
+    amp.setSize (width, amp.getHeight());
+    if (reposition)
+    {
+        const auto p = getModelLabelPosition (CPKFXRoutingLayout::ampModule);
+        animator.cancelAnimation (&amp, false);
+        amp.setBounds ((int) p.x, (int) p.y, amp.getWidth(), amp.getHeight());
     }
 }
 

@@ -166,11 +166,8 @@ bool askDeletion (const juce::String& title, const juce::String& message, bool& 
     juce::AlertWindow window (title, message, juce::MessageBoxIconType::WarningIcon);
     window.addButton (text ("Common_Action_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton (text ("Common_Action_Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
-    juce::ToggleButton dontAsk (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
-    dontAsk.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
-    dontAsk.setSize (200, 24);
-    dontAsk.setWantsKeyboardFocus (false);
-    window.addCustomComponent (&dontAsk);
+    juce::ToggleButton dontAsk;
+    addDontAskAgainBox (window, dontAsk);
     const bool ok = window.runModalLoop() == 1;
     dontAskAgain = dontAsk.getToggleState();
     return ok;

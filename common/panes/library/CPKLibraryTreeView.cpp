@@ -2,6 +2,7 @@
 
 #include "common/app/CPKLocalization.h"
 #include "common/app/CPKPreferences.h"
+#include "common/gui/CPKAlerts.h"
 #include "common/gui/CPKPostedMessage.h"
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKLibraryManager.h"
@@ -380,11 +381,8 @@ bool CPKLibraryTreeViewItem::confirmNodeDeletion (const juce::String& tag)
                              juce::MessageBoxIconType::WarningIcon);
     alert.addButton (text ("Common_Action_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert.addButton (text ("Common_Action_Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
-    juce::ToggleButton dontAsk (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
-    dontAsk.setSize (200, 24);
-    dontAsk.setWantsKeyboardFocus (false);
-    dontAsk.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
-    alert.addCustomComponent (&dontAsk);
+    juce::ToggleButton dontAsk;
+    addDontAskAgainBox (alert, dontAsk);
     const int result = alert.runModalLoop();
     if (result != 1)
         return false;

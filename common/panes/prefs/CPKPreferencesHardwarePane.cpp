@@ -16,7 +16,9 @@ namespace
 {
 const juce::String performance ("Performance"), settings ("Settings");
 constexpr int normalPriority = 3, aboveNormalPriority = 2;
-const juce::Colour white (0xFFFFFFFFu), noteGrey (0xFFAAAAAAu), dimText (0x82222222u);
+// The slider's two end captions are dark grey on a light scale plate; the grey is drawn opaque, as
+// at half alpha no ground lets it reach a readable contrast (3.3 : 1 at best, on white).
+const juce::Colour white (0xFFFFFFFFu), noteGrey (0xFFAAAAAAu), dimText (0xFF222222u), scalePlate (0xFFE6E6E6u);
 
 template <typename T, typename... Args>
 T& make (std::unique_ptr<T>& member, juce::Component& parent, const char* id, Args&&... args)
@@ -354,6 +356,9 @@ void CPKPreferencesHardwarePane::comboBoxChanged (juce::ComboBox* box)
 void CPKPreferencesHardwarePane::paint (juce::Graphics& g)
 {
     const int w = getWidth();
+    // The plate under the scale's marks and end captions (the window's picture is dark there).
+    g.setColour (scalePlate);
+    g.fillRoundedRectangle ((float) (w / 2 - 218), 71.0f, 436.0f, 43.0f, 4.0f);
     g.setColour (juce::Colour (0xFF9D9D9Du));
     for (int k = 0; k < 13; ++k)
         g.fillRect (w / 2 - 211 + 35 * k, 75, 2, 8);

@@ -31,6 +31,12 @@ juce::Image drawFrame()
     juce::Graphics g (image);
     g.setColour (juce::Colour (0xFFE6E6E6u));
     g.fillRoundedRectangle (0.5f, 0.5f, 377.0f, 58.0f, 5.0f);
+    // A dark band along the top: the logo and the white heading stand on it, the dark hint below
+    // on the light body.
+    juce::Path band;
+    band.addRoundedRectangle (0.5f, 0.5f, 377.0f, 22.0f, 5.0f, 5.0f, true, true, false, false);
+    g.setColour (juce::Colour (0xFF2A2A2Cu));
+    g.fillPath (band);
     g.setColour (juce::Colour (0xFFB0B0B0u));
     g.drawRoundedRectangle (0.5f, 0.5f, 377.0f, 58.0f, 5.0f, 1.0f);
     return image;

@@ -25,23 +25,6 @@ juce::String typeOf (const CPKLibData* node)
     return e != nullptr ? e->getStringAttribute ("Type") : juce::String();
 }
 
-// The program's name. The font manager's faces come upright and bold only, so the edited state's italic
-// is drawn by slanting the upright face.
-struct ProgramNameLabel : CPKLabel
-{
-    using CPKLabel::CPKLabel;
-    void paint (juce::Graphics& g) override
-    {
-        if (getFont().isItalic())
-        {
-            constexpr float slant = 0.2f;
-            const float baseline = (float) getHeight() * 0.75f;
-            g.addTransform (juce::AffineTransform::shear (-slant, 0.0f).translated (slant * baseline, 0.0f));
-        }
-        CPKLabel::paint (g);
-    }
-};
-
 juce::Font programFont (int styleFlags)
 {
     auto* fonts = CPKFontManager::instance();
@@ -69,7 +52,7 @@ CPKSieveProgramSelector::CPKSieveProgramSelector()
     flashButton->setInterceptsMouseClicks (false, false);
     addChildComponent (*flashButton);
 
-    programLabel = std::make_unique<ProgramNameLabel> ("LabelGuitarProgram", "Sieve");
+    programLabel = std::make_unique<CPKLabel> ("LabelGuitarProgram", "Sieve");
     programLabel->setFont (programFont (juce::Font::bold));
     programLabel->setJustificationType (juce::Justification::centredLeft);
     programLabel->setColour (juce::Label::textColourId, juce::Colour (nameColour));

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+TEST (CPKVersion, TheApplicationVersionIsTheProjectsVersion)
+{
+    EXPECT_STREQ (applicationVersionText, PLEKTRA_PROJECT_VERSION);
+}
+
 TEST (CPKVersion, DerivedTextsOfTheApplicationVersion)
 {
     EXPECT_EQ (getVersionString (true), "1.52.4");

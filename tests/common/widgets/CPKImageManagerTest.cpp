@@ -308,3 +308,33 @@ TEST (CPKImageManager, ModuleGroupMappings)
         EXPECT_EQ (CPKImageManager::getCatalogRackGroup (r.module), r.rack);
     }
 }
+
+// The list cells' pictures hold two 15 x 15 frames, normal over selected, each with its whole symbol:
+// ink in each frame and none on the frame's first and last rows, where a symbol drawn over the
+// whole picture would run across.
+TEST_F (ImageManagerFixture, ListCellPicturesHoldTwoWholeFrames)
+{
+    for (const char* name : { "SeqView_Blank", "SeqView_Mix", "SeqView_GuitarProgram", "SeqView_SieveProgram", "SeqView_LoopA",
+                              "SeqView_LoopB", "SeqView_Playing", "ListView_Speaker0", "ListView_Speaker1", "ListView_Speaker2",
+                              "ListView_Missing", "ListView_EffectUsed", "ListView_SieveUsed" })
+    {
+        SCOPED_TRACE (name);
+        const auto picture = resources.getImage (name, "png");
+        ASSERT_TRUE (picture.isValid());
+        ASSERT_EQ (picture.getWidth(), 15);
+        ASSERT_EQ (picture.getHeight(), 30);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            int inked = 0, onEdge = 0;
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 15; ++x)
+                {
+                    const bool ink = picture.getPixelAt (x, frame * 15 + y).getAlpha() > 60;
+                    inked += ink ? 1 : 0;
+                    onEdge += ink && (y == 0 || y == 14) ? 1 : 0;
+                }
+            EXPECT_GT (inked, 15) << frame;
+            EXPECT_EQ (onEdge, 0) << frame;
+        }
+    }
+}

@@ -6,21 +6,24 @@
 #include "common/debug/CPKDebugStyle.h"
 #include "common/debug/m_pDebugDialogPane.h"
 #include "common/library/CPKLibraryManager.h"
+#include "common/library/CPKVersion.h"
 #include "common/panes/library/CPKFolderView.h"
 #include "tests/support/TestSupport.h"
 
 // The pages that only show things: Info, Dialog, Reference and List.
 
-TEST_F (DebugTabs, InfoShowsTheTitleAndTheFixedVersionAndHidesTheHintAboveTheTop)
+TEST_F (DebugTabs, InfoShowsTheTitleAndTheProgramsVersionAndHidesTheHintAboveTheTop)
 {
     CPKDebugInfoPane info;
     EXPECT_EQ (info.getName(), "DebugInfoPane");
     EXPECT_EQ (info.getBounds(), juce::Rectangle<int> (0, 0, 450, 350));
+    // The version the splash, the about box and saved programs carry.
+    const auto version = ("Plektra Version " + getVersionString (true)).toStdString();
     const TabRow rows[] = {
         { "LabelPlaybaskBuffer", "INFO\n", 5, 5, 100, 25 },
         { "new label", "Click the next link if you want to know a change of Plektra.", 10, -75, 395, 24 },
         { "Changelist", "Changelist", 15, -50, 65, 18 },
-        { "LabelVersion", "Plektra Version 1.0.0.1", 20, 45, 150, 24 },
+        { "LabelVersion", version.c_str(), 20, 45, 150, 24 },
     };
     juce::Component* children[] = { info.getTitleLabel(), info.getHintLabel(), info.getChangelistLink(), info.getVersionLabel() };
     for (int i = 0; i < 4; ++i)

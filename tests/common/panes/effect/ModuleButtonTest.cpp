@@ -98,8 +98,8 @@ TEST_F (EffectPanes, ModelLabelPutsItsArrowAfterTheText)
             ASSERT_EQ (shot.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
 }
 
-// The Amp's label names two models and is often wider than its slot; next to the names of its
-// neighbours in the chain it must leave them clear, in every order and with either neighbour
+// The Amp's label names two models and is often wider than its slot; it grows past the slot into
+// the room its neighbours leave, and next to their names in the chain it must leave them clear, in every order and with either neighbour
 // taken out of the chain.
 TEST_F (EffectPanes, ModelNamesInTheRoutingViewNeverOverlap)
 {
@@ -127,7 +127,6 @@ TEST_F (EffectPanes, ModelNamesInTheRoutingViewNeverOverlap)
             pump (5);
             const auto& amp = *routing->getModelNameLabel (3);
             EXPECT_TRUE (amp.getText().contains (" / ")) << amp.getText();
-            EXPECT_LE (amp.getWidth(), routing->getSlotBounds()[3].getWidth());
             EXPECT_LE (amp.getMenuArrowPath().getBounds().getRight(), (float) amp.getWidth());
             for (int a = 0; a < 9; ++a)
                 for (int b = a + 1; b < 9; ++b)

@@ -1,6 +1,8 @@
 #include "HeaderFixture.h"
 
 #include "common/widgets/CPKLabel.h"
+#include "common/widgets/CPKLookAndFeel.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 using namespace headerfixture;
 
@@ -165,6 +167,54 @@ TEST_F (ProgramSelector, StatusTextsFlashAndFaceFollowTheNotices)
     pump();
     EXPECT_EQ (selector.getFlashCount(), before);
     EXPECT_EQ (selector.getProgramLabel()->getText(), "Second Program");
+}
+
+// What the name label draws, on black so that the text's pixels are the only ones lit.
+juce::Image drawnName (juce::Label& label)
+{
+    juce::Image image (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    label.paintEntireComponent (g, true);
+    return image;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < juce::jmin (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < juce::jmin (a.getWidth(), b.getWidth()); ++x)
+            n += std::abs (a.getPixelAt (x, y).getBrightness() - b.getPixelAt (x, y).getBrightness()) > 0.25f ? 1 : 0;
+    return n;
+}
+
+TEST_F (ProgramSelector, AnEditedNameIsDrawnInTheItalicFace)
+{
+    // The program's own look resolves every face, as in the running program.
+    CPKLookAndFeel look (CMBXResource::instance());
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    {
+        makeHeader();
+        auto& label = *header->getProgramSelector()->getProgramLabel();
+        label.setBounds (label.getBounds().withWidth (juce::jmax (label.getWidth(), 300)));
+        const auto saved = drawnName (label);
+
+        editLevel (level() + 2.0);
+        pump();
+        ASSERT_EQ (label.getText(), "First Program");
+        const auto edited = drawnName (label);
+        // The same text, in another face: a good share of the glyphs' pixels move.
+        int lit = 0;
+        for (int y = 0; y < saved.getHeight(); ++y)
+            for (int x = 0; x < saved.getWidth(); ++x)
+                lit += saved.getPixelAt (x, y).getBrightness() > 0.25f ? 1 : 0;
+        ASSERT_GT (lit, 50);
+        EXPECT_GT (differingPixels (saved, edited), lit / 4);
+        drawntext::saveArtefact (edited, "effectheader", "program_name_edited.png");
+        drawntext::saveArtefact (saved, "effectheader", "program_name_saved.png");
+        header.reset();
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_F (ProgramSelector, LocalizedKeyWithoutTextShowsTheName)

@@ -10,7 +10,7 @@ that is not the current one (Down, Right into each sub-menu, Down past the curre
 name must change, and after Ctrl+Q the Autoload section's EffectID must be that program. The third
 run steps with the next button until the name comes back (the list wraps forwards), then once with
 the previous button, which must show the last program again (it wraps backwards); raises the level
-field so that Compare can be clicked, which lights it; opens and closes the pedal window with the
+field, which turns the name italic and lets Compare be clicked, which lights it; opens and closes the pedal window with the
 Pedal button; and opens the about box, which Escape closes.
 """
 import glob
@@ -184,6 +184,9 @@ def main(app, artefacts):
         program.xdo("mousemove", "--sync", str(hx + 700 + 85 + 5), str(hy + 62 + 3 + 6 + 5), "click", "1")
         time.sleep(0.8)
         unlit = program.shot(art("header_run_edited.png")).crop(compare_box)
+        # The edited program's name, the same text, is drawn in the bold italic face.
+        if steps >= 2:
+            check(not same(name_now("header_run_edited_name.png"), names[-2]), "the edited program's name is drawn upright as before")
         click(program, hx, hy, COMPARE, 0.8)
         lit = program.shot(art("header_run_comparing.png")).crop(compare_box)
         check(blue_pixels(lit) > blue_pixels(unlit) + 5, "Compare did not light (%d blue pixels, %d before)" % (blue_pixels(lit), blue_pixels(unlit)))

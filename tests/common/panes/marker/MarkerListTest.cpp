@@ -4,6 +4,7 @@
 #include "common/panes/marker/CPKSeqView.h"
 #include "common/widgets/CPKComboBox.h"
 #include "common/widgets/CPKTextButton.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <atomic>
 #include <map>
@@ -98,6 +99,47 @@ TEST_F (MarkerListFixture, MessagesAndLoopRows)
     library->removeItemById (player->getCurrentSongOriginalId(), allMusic(), true);
     tick();
     EXPECT_EQ (view->getMessage(), "Not Available");
+}
+
+// Each row shows its kind picture whole: the frame drawn holds the whole symbol, clear of the edge
+// where the picture's other frame begins, for an unselected and a selected row alike.
+TEST_F (MarkerListFixture, TypeCellsShowAWholeSymbolInEachSelectionState)
+{
+    makeList();
+    loadSong (200.0);
+    view->setSong (player->getCurrentSongOriginalId(), true);
+    addMarker (100.0);
+    tick (2);
+    ASSERT_EQ (view->getNumRows(), 3);
+    for (int row = 0; row < 3; ++row)
+        for (bool selected : { false, true })
+        {
+            SCOPED_TRACE (juce::String (row) + (selected ? " selected" : ""));
+            auto* type = dynamic_cast<CPKSeqTypeComponent*> (cell (row, 2));
+            ASSERT_NE (type, nullptr);
+            ASSERT_NE (type->picture, nullptr);
+            ASSERT_EQ (type->picture->getHeight(), 30);
+            type->setRowSelected (selected);
+            juce::Image shot (juce::Image::ARGB, type->getWidth(), 16, true);
+            {
+                juce::Graphics g (shot);
+                type->paintEntireComponent (g, true);
+            }
+            // Ink of the picture (x 20 to 34, the frame drawn at its natural 15 x 15).
+            int inked = 0, onEdge = 0;
+            for (int y = 0; y < 15; ++y)
+                for (int x = 20; x < 35; ++x)
+                {
+                    const bool ink = shot.getPixelAt (x, y).getAlpha() > 60;
+                    inked += ink ? 1 : 0;
+                    onEdge += ink && (y == 0 || y == 14) ? 1 : 0;
+                }
+            EXPECT_GT (inked, 25);
+            EXPECT_EQ (onEdge, 0);
+            if (row == 0 && ! selected)
+                drawntext::saveArtefact (shot.rescaled (shot.getWidth() * 4, 64, juce::Graphics::lowResamplingQuality), "panes/marker",
+                                         "marker_type_cell.png");
+        }
 }
 
 // One refresh per change of the current marker.

@@ -4,6 +4,7 @@
 #include "common/panes/prefs/CPKPreferencesWindow.h"
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKLookAndFeel.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <cstdlib>
 #include <string>
@@ -205,4 +206,59 @@ TEST_F (PreferencesWindowTest, GeneralPageFollowsTheMainWindowHeight)
     EXPECT_EQ (CPKPreferencesGeneralPane::visibleHeightFor (900), 550);
     EXPECT_EQ (CPKPreferencesGeneralPane::visibleHeightFor (400), 330);
     EXPECT_EQ (CPKPreferencesGeneralPane::visibleHeightFor (50), 0);
+}
+
+namespace
+{
+void collectLabels (juce::Component& c, std::vector<juce::Label*>& out)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+        if (auto* l = dynamic_cast<juce::Label*> (child); l != nullptr && l->getText().trim().isNotEmpty())
+            out.push_back (l);
+        collectLabels (*child, out);
+    }
+}
+} // namespace
+
+// Every caption of every page reads on what is drawn under it: the page as drawn, and again with
+// one caption's colour made clear, give its ink and the ground under it.
+TEST_F (PreferencesWindowTest, EveryCaptionReadsOnItsGround)
+{
+    CPKLookAndFeel look (CMBXResource::instance());
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    auto& w = open();
+    auto* pane = w.getPane();
+    for (int tab = 0; tab < CPKPreferencesPane::numTabs; ++tab)
+    {
+        pane->setSelectedTab (tab);
+        pump (5);
+        const auto with = drawntext::render (*pane);
+        drawntext::saveArtefact (with, "panes/prefs", "captions_tab" + juce::String (tab) + ".png");
+        std::vector<juce::Label*> labels;
+        collectLabels (*pane->getContentPane (tab), labels);
+        for (auto* l : labels)
+        {
+            const auto box = pane->getLocalArea (l, l->getLocalBounds());
+            if (! pane->getLocalBounds().intersects (box))
+                continue;
+            SCOPED_TRACE ("tab " + juce::String (tab) + " " + l->getName() + ": " + l->getText());
+            // The ink is found with the caption in a loud colour (a faint one would hide its own
+            // glyphs); the ratio is that of the caption's own colour on the ground.
+            const auto colour = l->findColour (juce::Label::textColourId);
+            l->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+            const auto without = drawntext::render (*pane);
+            l->setColour (juce::Label::textColourId, juce::Colour (0xFFFF00FF));
+            const auto probe = drawntext::render (*pane);
+            l->setColour (juce::Label::textColourId, colour);
+            const auto r = drawntext::read (probe, without, box, colour);
+            if (r.inked == 0)
+                continue; // a caption under another component, or clipped away
+            EXPECT_GE (r.worst, 4.5) << colour.toString();
+        }
+    }
+    window.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

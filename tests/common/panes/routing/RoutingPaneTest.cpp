@@ -90,6 +90,56 @@ TEST_F (RoutingPanes, TextsNameTheModelsInCapitals)
     EXPECT_TRUE (r.getModuleButton (1)->getTooltip().endsWith ("Pedal FX 1 : " + modelName.toUpperCase()));
 }
 
+// The Amp's label names both models whole, 35 pixels wider than its text, drawn at its full width
+// (not squeezed or cut) where the names beside it leave the room; where they do not, it takes the
+// room they leave and writes over none of them.
+TEST_F (RoutingPanes, TheAmpLabelDrawsBothModelNamesWholeWhereThereIsRoom)
+{
+    auto& r = *routing;
+    auto& label = *r.getModelNameLabel (3);
+    auto inkWidth = [&label] {
+        juce::Image drawn (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+        {
+            juce::Graphics g (drawn);
+            label.paintEntireComponent (g, true);
+        }
+        int left = drawn.getWidth(), right = -1;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                if (drawn.getPixelAt (x, y).getAlpha() > 100)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+        return right - left + 1;
+    };
+    // Alone in its row.
+    for (int m = 0; m < 9; ++m)
+        if (m != 3)
+            r.getModelNameLabel (m)->setVisible (false);
+    r.updateModelNameLabels (true);
+    const auto text = label.getText();
+    const int slash = text.indexOf (" / ");
+    ASSERT_GT (slash, 0) << text;
+    // Measured in two parts: the amp's name, then " / " and the cabinet's.
+    const int textWidth = label.getFont().getStringWidth (text.substring (0, slash)) + label.getFont().getStringWidth (text.substring (slash));
+    EXPECT_EQ (label.getWidth(), textWidth + 35);
+    // The ink spans the text's width (a glyph's side bearings aside).
+    EXPECT_GE (inkWidth(), textWidth - 4) << text;
+
+    // With its neighbours' names shown: clear of them, and as wide as they leave it.
+    for (int m = 0; m < 9; ++m)
+        r.getModelNameLabel (m)->setVisible (m != 4);
+    r.updateModelNameLabels (true);
+    for (int m = 0; m < 9; ++m)
+        if (m != 3 && m != 4)
+        {
+            SCOPED_TRACE (r.getModelNameLabel (m)->getText());
+            EXPECT_FALSE (label.getBounds().intersects (r.getModelNameLabel (m)->getBounds()));
+        }
+    EXPECT_GE (label.getWidth(), r.getSlotBounds()[3].getWidth());
+}
+
 TEST_F (RoutingPanes, NoticesCollapseIntoOneUpdateOnTheTick)
 {
     auto& r = *routing;

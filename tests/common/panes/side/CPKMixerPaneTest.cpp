@@ -6,6 +6,7 @@
 #include "common/widgets/CPKSlider.h"
 #include "common/widgets/CPKTextButton.h"
 #include "platform/vst/AudioEffectX.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 #include "tests/support/TestSupport.h"
 
 #include <sstream>
@@ -201,4 +202,38 @@ TEST_F (MixerPane, PeakLightsFollowTheGuitarSignal)
     set (mixerKind, 2, 0);
     playGuitar (pane, 1.0f);
     EXPECT_EQ (pane.getPeakLight (0).getValue(), 0.0);
+}
+
+// The Rec and channel captions read on their buttons, off (white) and on (red, blue), in the three
+// mouse states the strips hold (the pane shows the normal one).
+TEST_F (MixerPane, TheButtonCaptionsReadInEveryState)
+{
+    CPKMixerPane pane;
+    pane.setSize (146, 260);
+    for (int on = 0; on < 2; ++on)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            set (mixerKind, 4 * c + 2, on);
+            set (mixerKind, 4 * c + 3, on);
+        }
+        pane.updateFromEngine();
+        const auto with = drawntext::render (pane);
+        drawntext::saveArtefact (with, "panes/side", juce::String ("mixer_buttons_") + (on ? "on" : "off") + ".png");
+        for (int c = 0; c < 3; ++c)
+            for (auto* b : { &pane.getRecButton (c), &pane.getMuteButton (c) })
+            {
+                SCOPED_TRACE (b->getButtonText() + (on ? " on" : " off"));
+                const auto colour = juce::Colour (b == &pane.getRecButton (c) ? (on ? 0xFFFF0000u : 0xFFFFFFFFu)
+                                                                             : (on ? 0xFF00A0FFu : 0xFFFFFFFFu));
+                b->setTextColour (0x01000000u); // 0 means the button's default colour
+                const auto without = drawntext::render (pane);
+                b->setTextColour (0xFFFF00FFu);
+                const auto probe = drawntext::render (pane);
+                b->setTextColour (colour.getARGB());
+                const auto r = drawntext::read (probe, without, b->getBounds(), colour);
+                EXPECT_GT (r.inked, 15);
+                EXPECT_GE (r.worst, 4.5);
+            }
+    }
 }
