@@ -87,23 +87,19 @@ int runOnce (const std::filesystem::path& home)
 
     int status = 0;
     bool exited = false;
-    for (int i = 0; i < 600 && ! exited; ++i)
-    {
-        const auto lines = logLines (home);
-        if (lines.size() > linesBefore && lines[lines.size() - 1] == kStartupLines[std::size (kStartupLines) - 1])
-            break;
-        exited = waitpid (pid, &status, WNOHANG) == pid;
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
+    plektra::test::waitUntil (
+        [&] {
+            const auto lines = logLines (home);
+            if (lines.size() > linesBefore && lines[lines.size() - 1] == kStartupLines[std::size (kStartupLines) - 1])
+                return true;
+            exited = waitpid (pid, &status, WNOHANG) == pid;
+            return exited;
+        },
+        2 * plektra::test::waitSeconds);
     if (! exited)
     {
         kill (pid, SIGTERM);
-        for (int i = 0; i < 400 && ! exited; ++i)
-        {
-            exited = waitpid (pid, &status, WNOHANG) == pid;
-            if (! exited)
-                std::this_thread::sleep_for (std::chrono::milliseconds (25));
-        }
+        exited = plektra::test::waitUntil ([&] { return waitpid (pid, &status, WNOHANG) == pid; });
     }
     if (! exited)
     {

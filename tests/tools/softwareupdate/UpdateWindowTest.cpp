@@ -136,7 +136,7 @@ protected:
                 id = out.substr (0, out.find ('\n'));
                 return ! id.empty();
             },
-            30);
+            plektra::test::waitSeconds);
         return id;
     }
     static juce::Point<int> origin (const std::string& window)
@@ -153,6 +153,39 @@ protected:
     static void shot (const std::string& name)
     {
         EXPECT_EQ (runProgram ({ "import", "-window", "root", (plektra::test::binaryDir() / name).string() }), 0) << "imagemagick's import is needed";
+    }
+    // The window's pixels as the X server holds them (ImageMagick's import).
+    static juce::Image windowPixels (const std::string& window)
+    {
+        const auto file = plektra::test::home() / ("window-" + window + ".png");
+        if (runProgram ({ "import", "-window", window, file.string() }) != 0)
+            return {};
+        return juce::ImageFileFormat::loadFrom (juce::File (file.string()));
+    }
+    static bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        area = area.getIntersection (a.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+    // Mapped is not yet drawn, and a click before the first paint can be lost: the window's
+    // pixels once two looks in a row agree and it is not one flat colour.
+    static juce::Image drawn (const std::string& window)
+    {
+        juce::Image last;
+        plektra::test::waitUntil ([&] {
+            auto now = windowPixels (window);
+            const bool steady = now.isValid() && samePixels (now, last, now.getBounds())
+                                && now.getPixelAt (0, 0) != now.getPixelAt (now.getWidth() / 2, now.getHeight() / 2);
+            last = now;
+            return steady;
+        });
+        return last;
     }
 
     plektra::test::OwnXServer x;
@@ -187,12 +220,16 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const auto list = windowNamed ("ALDOR Software Update");
     ASSERT_FALSE (list.empty()) << "the list window did not show: " << program.readAllProcessOutput();
-    // Mapped is not yet drawn: a click before the first paint can be lost.
-    juce::Thread::sleep (1500);
+    const auto before = drawn (list);
+    ASSERT_TRUE (before.isValid()) << "the list window was never drawn";
     shot ("update-list.png");
     const auto at = origin (list);
-    // The Install box of row 1: the table is at (21, 100), its header 22 high, rows 22 high.
-    click (at + juce::Point<int> (21 + 10, 100 + 1 + 22 + 22 + 11));
+    // The Install box of row 1: the table is at (21, 100), its header 22 high, rows 22 high. The
+    // Download click follows once the box shows it has taken the first.
+    const juce::Point<int> box (21 + 10, 100 + 1 + 22 + 22 + 11);
+    click (at + box);
+    EXPECT_TRUE (plektra::test::waitUntil ([&] { return ! samePixels (before, windowPixels (list), juce::Rectangle<int> (12, 12).withCentre (box)); }))
+        << "the Install box of the second row did not change after a click";
     click (at + juce::Point<int> (540 - 126 + 52, 560 - 46 + 12)); // Download
 
     ASSERT_FALSE (windowNamed ("Downloading...").empty()) << "the download window did not show";
@@ -201,7 +238,7 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
     ASSERT_FALSE (done.empty()) << "the completion box did not show";
     runProgram ({ "xdotool", "windowfocus", "--sync", done });
     runProgram ({ "xdotool", "key", "--window", done, "Return" });
-    ASSERT_TRUE (program.waitForProcessToFinish (20000));
+    ASSERT_TRUE (program.waitForProcessToFinish (plektra::test::scaledWaitMs (plektra::test::waitSeconds)));
     EXPECT_EQ (program.getExitCode(), 0u);
 
     const auto folder = home / "Downloads/ALDOR Software Update";
@@ -233,8 +270,7 @@ TEST_F (UpdateProgram, NothingNewShowsTheEmptyListBehindTheBox)
     const auto box = windowNamed ("Your software is up to date.");
     ASSERT_FALSE (box.empty()) << "the no-update box did not show: " << program.readAllProcessOutput();
     EXPECT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window is not behind the box";
-    // Mapped is not yet drawn: a click before the first paint can be lost.
-    juce::Thread::sleep (1500);
+    EXPECT_TRUE (drawn (box).isValid()) << "the box was never drawn";
     shot ("update-none.png");
     std::string out;
     runProgram ({ "xdotool", "getwindowgeometry", "--shell", box }, &out);
