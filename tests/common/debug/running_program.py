@@ -16,7 +16,7 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, run  # noqa: E402
+from running_program_support import Display, run, wait_until, STARTED, WAIT_SECONDS  # noqa: E402
 
 PROBLEMS = []
 DEBUG_MARKER = "F1555D6C-B849-41ba-91F8-BBBA95C780A6"
@@ -31,7 +31,11 @@ def check(ok, what):
 class Program:
     def __init__(self, app, home, display):
         self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
+        starts = startup_log(home).count(STARTED)
         self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Whatever the start shows (the debug window too) is there once its log's last marker is.
+        self.started = wait_until(lambda: startup_log(home).count(STARTED) > starts or self.process.poll() is not None,
+                                  2 * WAIT_SECONDS) and self.process.poll() is None
         self.window = self.settled("^Plektra$")
 
     def find(self, name):
@@ -50,14 +54,8 @@ class Program:
             time.sleep(0.5)
         return last
 
-    def wait_for(self, name, seconds):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            window = self.find(name)
-            if window:
-                return window
-            time.sleep(0.25)
-        return ""
+    def wait_for(self, name, seconds=WAIT_SECONDS):
+        return wait_until(lambda: self.find(name), seconds, step=0.25)
 
     def keys(self, window, combo):
         run(self.env, "xdotool", "windowfocus", "--sync", window)
@@ -112,7 +110,7 @@ def main(app, artefacts):
         if not check(first.window != "", "the program opened no window"):
             first.quit()
             return
-        time.sleep(1.0)
+        check(first.started, "the first run did not finish its start")
         check(first.find("^PKDebugWindow$") == "", "the debug window showed before its keys")
         debug = ""
         for _ in range(5):
@@ -123,16 +121,17 @@ def main(app, artefacts):
             if debug:
                 break
         check(debug != "", "Ctrl+Alt+Shift+D opened no debug window")
-        time.sleep(0.5)
-        first.shot(os.path.join(artefacts, "running_debug_window.png"))
         # Taking the native title bar gives the window a new X window once shown: look it up again.
-        geometry = ""
-        for _ in range(6):
-            debug = first.find("^PKDebugWindow$") or debug
-            geometry = run(first.env, "xdotool", "getwindowgeometry", debug, capture=True) if debug else ""
-            if "550x450" in geometry:
-                break
-            time.sleep(0.5)
+        geometry = [""]
+
+        def sized():
+            window = first.find("^PKDebugWindow$") or debug
+            geometry[0] = run(first.env, "xdotool", "getwindowgeometry", window, capture=True) if window else ""
+            return "550x450" in geometry[0]
+
+        wait_until(sized, step=0.5)
+        geometry = geometry[0]
+        first.shot(os.path.join(artefacts, "running_debug_window.png"))
         check("550x450" in geometry, "the debug window is not 550 x 450: %s" % geometry.strip())
         check(first.quit() == 0, "the first run did not end cleanly")
         _, _, element = debug_element(home)
@@ -143,7 +142,7 @@ def main(app, artefacts):
             check(element.get("width") == "550", "width %r stored" % element.get("width"))
 
         second = Program(app, home, display.name)
-        reopened = second.wait_for("^PKDebugWindow$", 15)
+        reopened = second.wait_for("^PKDebugWindow$")
         check(reopened != "", "the second run did not open the debug window by itself")
         second.shot(os.path.join(artefacts, "running_debug_window_reopened.png"))
         check(DEBUG_MARKER in startup_log(home), "the start-up log has no debug window marker")
@@ -154,7 +153,7 @@ def main(app, artefacts):
             element.set("shown", "0")
             tree.write(path, encoding="UTF-8", xml_declaration=True)
         third = Program(app, home, display.name)
-        time.sleep(3.0)
+        check(third.started, "the third run did not finish its start")
         check(third.find("^PKDebugWindow$") == "", "the debug window opened although shown is 0")
         check(third.quit() == 0, "the third run did not end cleanly")
     finally:

@@ -154,13 +154,20 @@ protected:
     {
         EXPECT_EQ (runProgram ({ "import", "-window", "root", (plektra::test::binaryDir() / name).string() }), 0) << "imagemagick's import is needed";
     }
-    // The window's pixels as the X server holds them (ImageMagick's import).
+    // The window's pixels as the screen shows them: the root window's (ImageMagick's import; asked
+    // for a single window without a window manager, import can wait for ever), cut to the window.
     static juce::Image windowPixels (const std::string& window)
     {
-        const auto file = plektra::test::home() / ("window-" + window + ".png");
-        if (runProgram ({ "import", "-window", window, file.string() }) != 0)
+        std::string out;
+        runProgram ({ "xdotool", "getwindowgeometry", "--shell", window }, &out);
+        const juce::String text (out);
+        auto value = [&] (const char* key) { return text.fromFirstOccurrenceOf (key, false, false).getIntValue(); };
+        const juce::Rectangle<int> area (value ("X="), value ("Y="), value ("WIDTH="), value ("HEIGHT="));
+        const auto file = plektra::test::home() / "screen.png";
+        if (area.isEmpty() || runProgram ({ "import", "-window", "root", file.string() }) != 0)
             return {};
-        return juce::ImageFileFormat::loadFrom (juce::File (file.string()));
+        const auto screen = juce::ImageFileFormat::loadFrom (juce::File (file.string()));
+        return screen.isValid() ? screen.getClippedImage (area.getIntersection (screen.getBounds())).createCopy() : juce::Image();
     }
     static bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
     {
@@ -173,19 +180,22 @@ protected:
                     return false;
         return true;
     }
-    // Mapped is not yet drawn, and a click before the first paint can be lost: the window's
-    // pixels once two looks in a row agree and it is not one flat colour.
-    static juce::Image drawn (const std::string& window)
+    // Mapped is not yet drawn, and a click before the first paint can be lost: the window of that
+    // name (looked up again each time, as a window can be made anew) and its pixels, once two looks
+    // in a row agree and it is not one flat colour.
+    static std::pair<juce::Image, std::string> drawn (const std::string& name)
     {
         juce::Image last;
-        plektra::test::waitUntil ([&] {
+        std::string window;
+        const bool steady = plektra::test::waitUntil ([&] {
+            window = windowNamed (name);
             auto now = windowPixels (window);
-            const bool steady = now.isValid() && samePixels (now, last, now.getBounds())
-                                && now.getPixelAt (0, 0) != now.getPixelAt (now.getWidth() / 2, now.getHeight() / 2);
+            const bool same = now.isValid() && samePixels (now, last, now.getBounds())
+                              && now.getPixelAt (0, 0) != now.getPixelAt (now.getWidth() / 2, now.getHeight() / 2);
             last = now;
-            return steady;
+            return same;
         });
-        return last;
+        return { steady ? last : juce::Image(), window };
     }
 
     plektra::test::OwnXServer x;
@@ -218,9 +228,10 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
                                                     "LANG=C.UTF-8", "LANGUAGE=", "LC_ALL=", "XDG_CONFIG_HOME=", "PLEKTRA_UPDATE_FEED=" + base + "window.xml",
                                                     PLEKTRA_SOFTWAREUPDATE, "Plektra", "verbose" },
                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto list = windowNamed ("ALDOR Software Update");
-    ASSERT_FALSE (list.empty()) << "the list window did not show: " << program.readAllProcessOutput();
-    const auto before = drawn (list);
+    ASSERT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window did not show: " << program.readAllProcessOutput();
+    const auto drawnList = drawn ("ALDOR Software Update");
+    const juce::Image before = drawnList.first;
+    const std::string list = drawnList.second;
     ASSERT_TRUE (before.isValid()) << "the list window was never drawn";
     shot ("update-list.png");
     const auto at = origin (list);
@@ -270,7 +281,7 @@ TEST_F (UpdateProgram, NothingNewShowsTheEmptyListBehindTheBox)
     const auto box = windowNamed ("Your software is up to date.");
     ASSERT_FALSE (box.empty()) << "the no-update box did not show: " << program.readAllProcessOutput();
     EXPECT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window is not behind the box";
-    EXPECT_TRUE (drawn (box).isValid()) << "the box was never drawn";
+    EXPECT_TRUE (drawn ("Your software is up to date.").first.isValid()) << "the box was never drawn";
     shot ("update-none.png");
     std::string out;
     runProgram ({ "xdotool", "getwindowgeometry", "--shell", box }, &out);

@@ -17,9 +17,9 @@ import tempfile
 import time
 
 import routing_driver  # noqa: E402
-from running_program_support import wait_until  # noqa: E402  (routing_driver puts it on the path)
 
 shared = routing_driver.load()
+from running_program_support import wait_until  # noqa: E402  (loading the routing driver puts it on the path)
 check = shared.check
 AMP = "//Autoload/EditedState[1]/*[1]/Amp"
 RED_TOP_IN_RACK = 26  # the first red row of the amp's model name, in the amp rack's coordinates

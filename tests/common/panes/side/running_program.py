@@ -59,11 +59,17 @@ def pick_from_menu(program, selector, entry, count):
     if not P.check(box is not None, "no menu opened for the selector at %s" % (selector,)):
         return False
     x, y, w, h = box
-    # The rows fill the menu between its borders, one row height each.
+    # The rows fill the menu between its borders, one row height each. The menu takes a click on a
+    # row only once it has lit the row under the pointer.
     row = (h - 4) / float(count)
+    top = int(y + 2 + entry * row)
+    path = os.path.join(rp.tempfile.gettempdir(), "side_menu_%d.png" % os.getpid())
+    unlit = program.shot(path)
     program.xdo("mousemove", "--sync", str(x + w // 2), str(int(y + 2 + (entry + 0.5) * row)))
+    P.check(program.wait_for_change(unlit, (x + 2, top + 1, x + w - 2, int(top + row) - 1), path) is not None,
+            "the menu of the selector at %s did not light the row under the pointer" % (selector,))
     program.xdo("click", "1")
-    return P.check(rp.wait_until(lambda: menu_window(program, program.window) is None),
+    return P.check(rp.wait_until(lambda: menu_window(program, program.window) != box),
                    "the menu of the selector at %s stayed open after a click on a row" % (selector,))
 
 
