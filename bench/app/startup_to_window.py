@@ -141,7 +141,7 @@ def main():
         for _ in range(args.runs):
             home = tempfile.mkdtemp(dir=folder)
             shutil.rmtree(home)
-            shutil.copytree(prepared, home)
+            shutil.copytree(prepared, home, ignore=shutil.ignore_patterns("*.sock", "*.lock"))
             with_library.append(one_start(app, home, display.name))
             shutil.rmtree(home, ignore_errors=True)
         report("%d-song library" % args.songs, with_library)
