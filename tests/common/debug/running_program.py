@@ -16,9 +16,10 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, run, wait_until, STARTED, WAIT_SECONDS  # noqa: E402
+from running_program_support import Display, run, wait_until, wait_scale, STARTED, WAIT_SECONDS  # noqa: E402
 
 PROBLEMS = []
+ARTEFACTS = [tempfile.gettempdir()]
 DEBUG_MARKER = "F1555D6C-B849-41ba-91F8-BBBA95C780A6"
 
 
@@ -29,10 +30,15 @@ def check(ok, what):
 
 
 class Program:
+    runs = 0
+
     def __init__(self, app, home, display):
         self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
         starts = startup_log(home).count(STARTED)
-        self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        Program.runs += 1
+        # What the program says on its way goes beside the screenshots, for a run that fails.
+        self.log = open(os.path.join(ARTEFACTS[0], "plektra_run_%d.log" % Program.runs), "w")
+        self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         # Whatever the start shows (the debug window too) is there once its log's last marker is.
         self.started = wait_until(lambda: startup_log(home).count(STARTED) > starts or self.process.poll() is not None,
                                   2 * WAIT_SECONDS) and self.process.poll() is None
@@ -64,16 +70,25 @@ class Program:
     def shot(self, path):
         run(self.env, "import", "-window", "root", path)
 
+    def main_window(self):
+        # This process's main window: the debug window and the splash are other windows of it.
+        out = run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", "^Plektra$",
+                  capture=True).split()
+        return out[0] if out else self.window
+
     def quit(self):
-        # A key that arrives before the window has the focus is sent again.
-        for _ in range(5):
-            self.window = self.find("^Plektra$") or self.window
+        # A key that arrives before the window has the focus is sent again, until the deadline; a
+        # loaded machine takes its time to store the settings and close.
+        deadline = time.monotonic() + 3 * WAIT_SECONDS * wait_scale()
+        while time.monotonic() < deadline:
+            self.window = self.main_window()
             self.keys(self.window, "ctrl+q")
             try:
-                return self.process.wait(timeout=8)
+                return self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 pass
         self.process.kill()
+        self.process.wait()
         return -1
 
 
@@ -103,6 +118,7 @@ def startup_log(home):
 
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
+    ARTEFACTS[0] = artefacts
     home = tempfile.mkdtemp(prefix="debug_window_run_")
     display = Display()
     try:
@@ -115,7 +131,7 @@ def main(app, artefacts):
         debug = ""
         for _ in range(5):
             # The splash screen can carry the name first: the main window is looked up again.
-            first.window = first.find("^Plektra$") or first.window
+            first.window = first.main_window()
             first.keys(first.window, "ctrl+alt+shift+d")
             debug = first.wait_for("^PKDebugWindow$", 4)
             if debug:
