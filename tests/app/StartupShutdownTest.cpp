@@ -87,10 +87,20 @@ int runOnce (const std::filesystem::path& home)
 
     int status = 0;
     bool exited = false;
+    // A start that reports a replaced library waits in its alert box for the user (the log's last
+    // line then says the warnings are being shown, and the box is a second window of the program):
+    // a desktop session ends it there as well.
+    const juce::String warnings = kStartupLines[std::size (kStartupLines) - 3];
+    auto warningShown = [pid] {
+        std::string out;
+        plektra::test::runProgram ({ "xdotool", "search", "--all", "--pid", std::to_string (pid), "--onlyvisible", "--name", "^Plektra$" }, &out);
+        return juce::StringArray::fromLines (juce::String (out).trim()).size() >= 2;
+    };
     plektra::test::waitUntil (
         [&] {
             const auto lines = logLines (home);
-            if (lines.size() > linesBefore && lines[lines.size() - 1] == kStartupLines[std::size (kStartupLines) - 1])
+            if (lines.size() > linesBefore
+                && (lines[lines.size() - 1] == kStartupLines[std::size (kStartupLines) - 1] || (lines[lines.size() - 1] == warnings && warningShown())))
                 return true;
             exited = waitpid (pid, &status, WNOHANG) == pid;
             return exited;
