@@ -16,7 +16,7 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, run, wait_until, wait_scale, STARTED, WAIT_SECONDS  # noqa: E402
+from running_program_support import Display, run, startup_log, wait_until, wait_scale, STARTED, WAIT_SECONDS  # noqa: E402
 
 PROBLEMS = []
 ARTEFACTS = [tempfile.gettempdir()]
@@ -106,14 +106,6 @@ def debug_element(home):
     tree = ET.parse(path)
     element = tree.getroot().find("Debug/DebugWindow")
     return tree, path, element
-
-
-def startup_log(home):
-    for folder, _, files in os.walk(home):
-        if "Startup.log" in files:
-            with open(os.path.join(folder, "Startup.log"), errors="replace") as f:
-                return f.read()
-    return ""
 
 
 def main(app, artefacts):
