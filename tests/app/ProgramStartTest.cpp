@@ -37,24 +37,14 @@ public:
 
     bool waitUntilListening()
     {
-        for (int i = 0; i < 200; ++i)
-        {
-            if (std::filesystem::exists (socket))
-                return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        }
-        return false;
+        return plektra::test::waitUntil ([this] { return std::filesystem::exists (socket); });
     }
 
     static int waitForExit (pid_t p)
     {
         int status = 0;
-        for (int i = 0; i < 400; ++i)
-        {
-            if (waitpid (p, &status, WNOHANG) == p)
-                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-            std::this_thread::sleep_for (std::chrono::milliseconds (25));
-        }
+        if (plektra::test::waitUntil ([&] { return waitpid (p, &status, WNOHANG) == p; }))
+            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
         kill (p, SIGKILL);
         waitpid (p, &status, 0);
         return -1;

@@ -120,6 +120,27 @@ void key (const std::string& window, const std::string& keys)
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
 }
 
+// A key to the program's main window, looked up again for each key: the program can make the window
+// anew while it settles, and a key sent to the old id meets BadWindow.
+void keyToMainWindow (pid_t pid, const std::string& keys)
+{
+    std::string window;
+    plektra::test::waitUntil ([&] { return ! (window = findWindow (pid, "Plektra")).empty(); });
+    key (window, keys);
+}
+
+// Once the start-up log of this settings folder ends with a finished start: keys sent before then
+// meet the splash screen or a window about to be replaced.
+bool startFinished (const std::filesystem::path& home)
+{
+    const auto log = home / "config" / "ALDOR" / "Plektra" / "Startup.log";
+    return plektra::test::waitUntil ([&] {
+        std::ifstream in (log);
+        const std::string text ((std::istreambuf_iterator<char> (in)), {});
+        return text.find ("908D50B7-3439-4199-9E41-59FD1994B12D") != std::string::npos;
+    }, 2 * plektra::test::waitSeconds);
+}
+
 // "x y w h" of a window as xwininfo reports it.
 std::string placeOf (const std::string& window)
 {
@@ -138,10 +159,11 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
 {
     OwnDisplay display;
     ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
-    Program program (plektra::test::freshDir ("shortcuts"));
+    const auto home = plektra::test::freshDir ("shortcuts");
+    Program program (home);
     ASSERT_GT (program.pid, 0);
-    ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
-    const auto main = settledWindow (program.pid, "Plektra");
+    ASSERT_TRUE (startFinished (home)) << "the program did not finish its start";
+    ASSERT_FALSE (settledWindow (program.pid, "Plektra").empty());
 
     // Ctrl+M, Ctrl+P and E open the marker list, the pedal settings and the Sieve panel; again closes.
     for (auto [keys, name] : { std::pair { "ctrl+m", "PKSeqBasePane" }, { "ctrl+p", "PKPedalSettingsPane" }, { "e", "PKSieveEditBasePane" } })
@@ -152,8 +174,8 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
         auto toggleTo = [&] (bool shown) {
             for (int attempt = 0; attempt < 3; ++attempt)
             {
-                key (main, keys);
-                if (waitForWindow (program.pid, name, shown, 30))
+                keyToMainWindow (program.pid, keys);
+                if (waitForWindow (program.pid, name, shown, 100))
                     return true;
             }
             return false;
@@ -163,11 +185,17 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     }
     // Keys that leave nothing to see must at least keep the program running.
     for (auto* keys : { "space", "space", "ctrl+alt+shift+s", "comma", "period" })
-        key (main, keys);
+        keyToMainWindow (program.pid, keys);
     EXPECT_EQ (waitpid (program.pid, nullptr, WNOHANG), 0);
 
-    key (main, "ctrl+q");
-    EXPECT_EQ (program.waitForExit(), 0);
+    keyToMainWindow (program.pid, "ctrl+q");
+    // A loaded machine takes its time to save and close; the program is not killed before then.
+    int status = 0;
+    const bool ended = plektra::test::waitUntil ([&] { return waitpid (program.pid, &status, WNOHANG) == program.pid; },
+                                                 2 * plektra::test::waitSeconds);
+    ASSERT_TRUE (ended) << "the program did not end after Ctrl+Q";
+    program.pid = -1;
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
 }
 
 TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)

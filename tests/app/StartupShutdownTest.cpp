@@ -87,23 +87,29 @@ int runOnce (const std::filesystem::path& home)
 
     int status = 0;
     bool exited = false;
-    for (int i = 0; i < 600 && ! exited; ++i)
-    {
-        const auto lines = logLines (home);
-        if (lines.size() > linesBefore && lines[lines.size() - 1] == kStartupLines[std::size (kStartupLines) - 1])
-            break;
-        exited = waitpid (pid, &status, WNOHANG) == pid;
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
+    // A start that reports a replaced library waits in its alert box for the user (the log's last
+    // line then says the warnings are being shown, and the box is a second window of the program):
+    // a desktop session ends it there as well.
+    const juce::String warnings = kStartupLines[std::size (kStartupLines) - 3];
+    auto warningShown = [pid] {
+        std::string out;
+        plektra::test::runProgram ({ "xdotool", "search", "--all", "--pid", std::to_string (pid), "--onlyvisible", "--name", "^Plektra$" }, &out);
+        return juce::StringArray::fromLines (juce::String (out).trim()).size() >= 2;
+    };
+    plektra::test::waitUntil (
+        [&] {
+            const auto lines = logLines (home);
+            if (lines.size() > linesBefore
+                && (lines[lines.size() - 1] == kStartupLines[std::size (kStartupLines) - 1] || (lines[lines.size() - 1] == warnings && warningShown())))
+                return true;
+            exited = waitpid (pid, &status, WNOHANG) == pid;
+            return exited;
+        },
+        2 * plektra::test::waitSeconds);
     if (! exited)
     {
         kill (pid, SIGTERM);
-        for (int i = 0; i < 400 && ! exited; ++i)
-        {
-            exited = waitpid (pid, &status, WNOHANG) == pid;
-            if (! exited)
-                std::this_thread::sleep_for (std::chrono::milliseconds (25));
-        }
+        exited = plektra::test::waitUntil ([&] { return waitpid (pid, &status, WNOHANG) == pid; });
     }
     if (! exited)
     {

@@ -1,3 +1,5 @@
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,6 +7,23 @@
 #include <string>
 #include <xmmintrin.h>
 #include <pmmintrin.h>
+
+// Defined only when the executable holds JUCE's GUI code (the toolkit's desktop, in the same object as
+// every window class), so it tells a GUI test executable without a list kept by hand.
+extern "C" void juceDesktopInstance() __asm__ ("_ZN4juce7Desktop11getInstanceEv") __attribute__ ((weak));
+
+namespace
+{
+bool linksTheGuiModules()
+{
+    return &juceDesktopInstance != nullptr;
+}
+
+struct RequireDisplay : testing::Environment
+{
+    void SetUp() override { ASSERT_TRUE (plektra::test::requireDisplay()); }
+};
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -20,6 +39,10 @@ int main (int argc, char** argv)
         setenv ("PLEKTRA_HOME", home, 1);
 
     testing::InitGoogleTest (&argc, argv);
+    // An executable built with JUCE's GUI modules crashes in the toolkit on its first window when no
+    // X server answers: there every test fails with "needs an X display" instead.
+    if (linksTheGuiModules())
+        testing::AddGlobalTestEnvironment (new RequireDisplay);
     const int rc = RUN_ALL_TESTS();
 
     if (home != nullptr && std::getenv ("PLEKTRA_KEEP_TEST_HOME") == nullptr)

@@ -1,10 +1,15 @@
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -121,17 +126,70 @@ bool hasProgram (const std::string& name)
     }
     return false;
 }
-bool waitUntil (const std::function<bool()>& condition, int seconds)
+int scaledWaitMs (double seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
+    double scale = 1.0;
+    if (const char* s = std::getenv ("PLEKTRA_TEST_WAIT_SCALE"); s != nullptr && std::atof (s) > 0.0)
+        scale = std::atof (s);
+    return static_cast<int> (seconds * scale * 1000.0);
+}
+
+bool waitUntil (const std::function<bool()>& condition, int seconds, const std::function<void()>& between)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (scaledWaitMs (seconds));
     while (! condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (between)
+            between();
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     return true;
 }
+
+std::string displayProblem()
+{
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        return "needs an X display: DISPLAY is not set (run it under xvfb-run -a -s \"-screen 0 1280x1024x24\", "
+               "as scripts/test.sh does)";
+    // A local display (":N" or "unix:N") is tried on its socket; a remote one is left to the toolkit.
+    std::string name (display);
+    if (name.rfind ("unix", 0) == 0)
+        name = name.substr (4);
+    if (name.empty() || name[0] != ':')
+        return {};
+    const auto number = name.substr (1, name.find ('.') == std::string::npos ? std::string::npos : name.find ('.') - 1);
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    auto answers = [] (const std::string& address, bool abstract)
+    {
+        const int fd = socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un a {};
+        a.sun_family = AF_UNIX;
+        const size_t offset = abstract ? 1 : 0;
+        std::memcpy (a.sun_path + offset, address.data(), std::min (address.size(), sizeof a.sun_path - offset - 1));
+        const auto length = static_cast<socklen_t> (offsetof (sockaddr_un, sun_path) + offset + address.size() + (abstract ? 0 : 1));
+        const bool ok = connect (fd, reinterpret_cast<sockaddr*> (&a), length) == 0;
+        close (fd);
+        return ok;
+    };
+    if (answers (path, true) || answers (path, false))
+        return {};
+    return "needs an X display: no X server answers on DISPLAY=" + std::string (display);
+}
+
+::testing::AssertionResult requireDisplay()
+{
+    const auto problem = displayProblem();
+    if (problem.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problem;
+}
+
 std::string commaDecimalLocale()
 {
     static const std::string name = []() -> std::string

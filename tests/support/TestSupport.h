@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,7 +35,24 @@ bool hasProgram (const std::string& name);
 // when it cannot be built.
 std::string commaDecimalLocale();
 
-// Polls `condition` every millisecond until it holds (true) or `seconds` pass (false): for what
-// another thread or process does, where no event tells the test.
-bool waitUntil (const std::function<bool()>& condition, int seconds = 20);
+// The shared wait of every test that waits for what another thread, process, X server or window
+// manager does: polls `condition` until it holds (true) or the deadline passes (false). Between polls
+// it runs `between` (for instance a turn of the message loop that must answer), else sleeps a
+// millisecond. The deadline is generous because a loaded machine needs it; the variable
+// PLEKTRA_TEST_WAIT_SCALE (a factor, default 1) stretches every deadline for slower machines still.
+// A wait whose condition holds returns as soon as it does, so a long deadline costs nothing.
+constexpr int waitSeconds = 30;
+bool waitUntil (const std::function<bool()>& condition, int seconds = waitSeconds, const std::function<void()>& between = {});
+
+// `seconds` times PLEKTRA_TEST_WAIT_SCALE, in milliseconds: for deadlines handed to other APIs.
+int scaledWaitMs (double seconds);
+
+// Empty when an X server answers on DISPLAY, else what is wrong ("needs an X display: ...").
+std::string displayProblem();
+
+// For tests that draw, open windows or use the clipboard: a failure that says the test needs an X
+// display when none answers, instead of the crash the toolkit meets without one. The GUI test
+// executables (those built with the GUI JUCE modules) check it once for all their tests through the
+// test main; a test that needs it elsewhere writes ASSERT_TRUE (plektra::test::requireDisplay()).
+::testing::AssertionResult requireDisplay();
 } // namespace plektra::test

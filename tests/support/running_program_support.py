@@ -5,7 +5,46 @@ import os
 import subprocess
 import time
 
-from PIL import Image
+from PIL import Image, ImageChops
+
+# The deadline of every wait in these checks, in seconds: generous, because a loaded machine needs it
+# and a wait whose condition holds returns at once. PLEKTRA_TEST_WAIT_SCALE (a factor) stretches it.
+WAIT_SECONDS = 30
+STARTED = "908D50B7-3439-4199-9E41-59FD1994B12D"  # the start-up log's last line of a finished start
+
+
+def wait_scale():
+    try:
+        scale = float(os.environ.get("PLEKTRA_TEST_WAIT_SCALE", "1"))
+    except ValueError:
+        scale = 1.0
+    return scale if scale > 0 else 1.0
+
+
+def wait_until(condition, seconds=WAIT_SECONDS, step=0.1):
+    """Polls `condition` until it gives a true value, which it returns; at the deadline (`seconds`
+    times the scale) it returns the last value it got."""
+    deadline = time.monotonic() + seconds * wait_scale()
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(step)
+
+
+def changed_box(a, b, box=None, threshold=24):
+    """Where two screenshots differ by more than `threshold` in some channel (within `box`), or None."""
+    if box:
+        a, b = a.crop(box), b.crop(box)
+    return ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > threshold else 0).getbbox()
+
+
+def startup_log(home):
+    for folder, _, files in os.walk(home):
+        if "Startup.log" in files:
+            with open(os.path.join(folder, "Startup.log"), errors="replace") as f:
+                return f.read()
+    return ""
 
 
 class Display:
@@ -47,7 +86,13 @@ class Program:
         for name in unset:
             self.env.pop(name, None)
         self.env.update(extra_env or {})
+        self.home = home
+        starts_before = startup_log(home).count(STARTED)
         self.process = subprocess.Popen([app] + list(args), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Input sent before the start has finished meets the splash screen or a window about to be made
+        # again: the start-up log's last marker says the program has reached its message loop.
+        self.started = bool(wait_until(lambda: startup_log(home).count(STARTED) > starts_before or self.process.poll() is not None,
+                                       2 * WAIT_SECONDS)) and self.process.poll() is None
         self.window = self.settled_window()
 
     def find_window(self, name="^Plektra$"):
@@ -55,16 +100,33 @@ class Program:
                   capture=True).split()
         return out[0] if out else ""
 
-    def settled_window(self):
+    def settled_window(self, accept=lambda window: True):
         # The window can be made again while the main pane settles: its id must stay for a while.
-        last = ""
-        for _ in range(120):
+        seen = [""]
+
+        def settled():
             window = self.find_window()
-            if window and window == last:
-                return window
-            last = window
-            time.sleep(0.5)
-        return last
+            steady = window != "" and window == seen[0] and accept(window)
+            seen[0] = window
+            return window if steady else ""
+
+        return wait_until(settled, 2 * WAIT_SECONDS, step=0.5)
+
+    def current_window(self):
+        """The main window looked up again: the window manager or the program may have replaced it."""
+        self.window = self.find_window() or self.window
+        return self.window
+
+    def wait_for_change(self, before, box, path, seconds=WAIT_SECONDS):
+        """Screenshots until `box` differs from the screenshot `before`; the last one (or None when
+        nothing changed by the deadline)."""
+        shots = [None]
+
+        def changed():
+            shots[0] = self.shot(path)
+            return changed_box(before, shots[0], box) is not None
+
+        return shots[0] if wait_until(changed, seconds, step=0.2) else None
 
     def xdo(self, *args):
         run(self.env, "xdotool", *args)
@@ -74,9 +136,10 @@ class Program:
         return Image.open(path).convert("RGB")
 
     def quit(self):
-        # A key that arrives before the window has the focus is sent again.
-        for _ in range(5):
-            self.window = self.find_window() or self.window
+        # A key that arrives before the window has the focus is sent again, until the deadline.
+        deadline = time.monotonic() + 3 * WAIT_SECONDS * wait_scale()
+        while time.monotonic() < deadline:
+            self.current_window()
             self.xdo("windowfocus", "--sync", self.window)
             self.xdo("key", "--clearmodifiers", "--window", self.window, "ctrl+q")
             try:
@@ -84,4 +147,5 @@ class Program:
             except subprocess.TimeoutExpired:
                 pass
         self.process.kill()
+        self.process.wait()
         return -1

@@ -182,10 +182,13 @@ TEST_F (AudioPlayerClipboard, TwoNewIdentifiersDifferAndTheClipboardHoldsTheSeco
     EXPECT_EQ (first.length(), 32);
     EXPECT_TRUE (first.containsOnly ("0123456789abcdef"));
     EXPECT_NE (first, second);
-    // The program owns the selection and answers xclip from its message loop.
+    // The program owns the selection and answers xclip from its message loop, so the loop turns until
+    // xclip has ended: reading its output before then would block the answer it waits for.
     juce::ChildProcess xclip;
     ASSERT_TRUE (xclip.start (juce::StringArray { "xclip", "-o", "-selection", "clipboard" }));
-    for (int i = 0; i < 200 && xclip.isRunning(); ++i)
-        pump (10);
+    const bool ended = plektra::test::waitUntil ([&] { return ! xclip.isRunning(); }, plektra::test::waitSeconds, [&] { pump (10); });
+    if (! ended)
+        xclip.kill();
+    ASSERT_TRUE (ended) << "xclip got no answer from the clipboard's owner";
     EXPECT_EQ (xclip.readAllProcessOutput().trim(), second);
 }

@@ -7,7 +7,8 @@
 
 namespace
 {
-// Hands itself to the task manager, then runs until it is let go.
+// Hands itself to the task manager, then runs until it is let go (or the manager, at its end, asks
+// it to stop): however slowly the test runs, it is still running when the test looks.
 struct HeldTask : juce::Thread
 {
     juce::WaitableEvent letGo;
@@ -17,7 +18,9 @@ struct HeldTask : juce::Thread
     {
         CPKTaskManager::instance()->addTask (this);
         handedOver = true;
-        letGo.wait (10000);
+        while (! letGo.wait (50) && ! threadShouldExit())
+        {
+        }
     }
 };
 } // namespace
@@ -48,21 +51,25 @@ TEST_F (TaskPane, RunningThreadsAppearByNameAndGoWhenTheyEnd)
     auto* second = new HeldTask ("CD ripping");
     first->startThread();
     second->startThread();
-    ASSERT_TRUE (plektra::test::waitUntil ([&] { return first->handedOver && second->handedOver; }, 10));
+    ASSERT_TRUE (plektra::test::waitUntil ([&] { return first->handedOver && second->handedOver; }));
     guiManager->tick();
     auto names = pane.getTaskNames();
     names.sort (false);
     EXPECT_EQ (names, juce::StringArray ({ "CD ripping", "Library import" }));
     EXPECT_EQ (pane.getListBox()->getModel()->getNumRows(), 2);
 
+    // The manager may delete an ended thread at any sweep, so the test waits on what the pane shows
+    // and never touches a let-go thread again.
+    auto paneShows = [&] (const juce::StringArray& expected) {
+        return plektra::test::waitUntil ([&] {
+            guiManager->tick();
+            return pane.getTaskNames() == expected;
+        });
+    };
     first->letGo.signal();
-    ASSERT_TRUE (plektra::test::waitUntil ([&] { return ! first->isThreadRunning(); }, 10));
-    guiManager->tick();
-    EXPECT_EQ (pane.getTaskNames(), juce::StringArray ({ "CD ripping" }));
+    EXPECT_TRUE (paneShows ({ "CD ripping" })) << pane.getTaskNames().joinIntoString (", ");
     second->letGo.signal();
-    ASSERT_TRUE (plektra::test::waitUntil ([&] { return ! second->isThreadRunning(); }, 10));
-    guiManager->tick();
-    EXPECT_TRUE (pane.getTaskNames().isEmpty());
+    EXPECT_TRUE (paneShows ({})) << pane.getTaskNames().joinIntoString (", ");
 }
 
 TEST_F (TaskPane, ADeletedPaneIsNoLongerTicked)

@@ -16,9 +16,10 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, run  # noqa: E402
+from running_program_support import Display, run, startup_log, wait_until, wait_scale, STARTED, WAIT_SECONDS  # noqa: E402
 
 PROBLEMS = []
+ARTEFACTS = [tempfile.gettempdir()]
 DEBUG_MARKER = "F1555D6C-B849-41ba-91F8-BBBA95C780A6"
 
 
@@ -29,9 +30,18 @@ def check(ok, what):
 
 
 class Program:
+    runs = 0
+
     def __init__(self, app, home, display):
         self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
-        self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        starts = startup_log(home).count(STARTED)
+        Program.runs += 1
+        # What the program says on its way goes beside the screenshots, for a run that fails.
+        self.log = open(os.path.join(ARTEFACTS[0], "plektra_run_%d.log" % Program.runs), "w")
+        self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        # Whatever the start shows (the debug window too) is there once its log's last marker is.
+        self.started = wait_until(lambda: startup_log(home).count(STARTED) > starts or self.process.poll() is not None,
+                                  2 * WAIT_SECONDS) and self.process.poll() is None
         self.window = self.settled("^Plektra$")
 
     def find(self, name):
@@ -50,14 +60,8 @@ class Program:
             time.sleep(0.5)
         return last
 
-    def wait_for(self, name, seconds):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            window = self.find(name)
-            if window:
-                return window
-            time.sleep(0.25)
-        return ""
+    def wait_for(self, name, seconds=WAIT_SECONDS):
+        return wait_until(lambda: self.find(name), seconds, step=0.25)
 
     def keys(self, window, combo):
         run(self.env, "xdotool", "windowfocus", "--sync", window)
@@ -66,16 +70,25 @@ class Program:
     def shot(self, path):
         run(self.env, "import", "-window", "root", path)
 
+    def main_window(self):
+        # This process's main window: the debug window and the splash are other windows of it.
+        out = run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", "^Plektra$",
+                  capture=True).split()
+        return out[0] if out else self.window
+
     def quit(self):
-        # A key that arrives before the window has the focus is sent again.
-        for _ in range(5):
-            self.window = self.find("^Plektra$") or self.window
+        # A key that arrives before the window has the focus is sent again, until the deadline; a
+        # loaded machine takes its time to store the settings and close.
+        deadline = time.monotonic() + 3 * WAIT_SECONDS * wait_scale()
+        while time.monotonic() < deadline:
+            self.window = self.main_window()
             self.keys(self.window, "ctrl+q")
             try:
-                return self.process.wait(timeout=8)
+                return self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 pass
         self.process.kill()
+        self.process.wait()
         return -1
 
 
@@ -95,16 +108,9 @@ def debug_element(home):
     return tree, path, element
 
 
-def startup_log(home):
-    for folder, _, files in os.walk(home):
-        if "Startup.log" in files:
-            with open(os.path.join(folder, "Startup.log"), errors="replace") as f:
-                return f.read()
-    return ""
-
-
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
+    ARTEFACTS[0] = artefacts
     home = tempfile.mkdtemp(prefix="debug_window_run_")
     display = Display()
     try:
@@ -112,27 +118,28 @@ def main(app, artefacts):
         if not check(first.window != "", "the program opened no window"):
             first.quit()
             return
-        time.sleep(1.0)
+        check(first.started, "the first run did not finish its start")
         check(first.find("^PKDebugWindow$") == "", "the debug window showed before its keys")
         debug = ""
         for _ in range(5):
             # The splash screen can carry the name first: the main window is looked up again.
-            first.window = first.find("^Plektra$") or first.window
+            first.window = first.main_window()
             first.keys(first.window, "ctrl+alt+shift+d")
             debug = first.wait_for("^PKDebugWindow$", 4)
             if debug:
                 break
         check(debug != "", "Ctrl+Alt+Shift+D opened no debug window")
-        time.sleep(0.5)
-        first.shot(os.path.join(artefacts, "running_debug_window.png"))
         # Taking the native title bar gives the window a new X window once shown: look it up again.
-        geometry = ""
-        for _ in range(6):
-            debug = first.find("^PKDebugWindow$") or debug
-            geometry = run(first.env, "xdotool", "getwindowgeometry", debug, capture=True) if debug else ""
-            if "550x450" in geometry:
-                break
-            time.sleep(0.5)
+        geometry = [""]
+
+        def sized():
+            window = first.find("^PKDebugWindow$") or debug
+            geometry[0] = run(first.env, "xdotool", "getwindowgeometry", window, capture=True) if window else ""
+            return "550x450" in geometry[0]
+
+        wait_until(sized, step=0.5)
+        geometry = geometry[0]
+        first.shot(os.path.join(artefacts, "running_debug_window.png"))
         check("550x450" in geometry, "the debug window is not 550 x 450: %s" % geometry.strip())
         check(first.quit() == 0, "the first run did not end cleanly")
         _, _, element = debug_element(home)
@@ -143,7 +150,7 @@ def main(app, artefacts):
             check(element.get("width") == "550", "width %r stored" % element.get("width"))
 
         second = Program(app, home, display.name)
-        reopened = second.wait_for("^PKDebugWindow$", 15)
+        reopened = second.wait_for("^PKDebugWindow$")
         check(reopened != "", "the second run did not open the debug window by itself")
         second.shot(os.path.join(artefacts, "running_debug_window_reopened.png"))
         check(DEBUG_MARKER in startup_log(home), "the start-up log has no debug window marker")
@@ -154,7 +161,7 @@ def main(app, artefacts):
             element.set("shown", "0")
             tree.write(path, encoding="UTF-8", xml_declaration=True)
         third = Program(app, home, display.name)
-        time.sleep(3.0)
+        check(third.started, "the third run did not finish its start")
         check(third.find("^PKDebugWindow$") == "", "the debug window opened although shown is 0")
         check(third.quit() == 0, "the third run did not end cleanly")
     finally:

@@ -60,14 +60,11 @@ struct OwnXServer
         }
         ASSERT_FALSE (number.empty()) << "Xvfb named no display";
         setenv ("DISPLAY", (":" + number).c_str(), 1);
-        for (int i = 0; i < 100; ++i)
-        {
+        ASSERT_TRUE (waitUntil ([] {
             std::string out;
             runProgram ({ "xprop", "-root", "-len", "0" }, &out);
-            if (! out.empty())
-                break;
-            juce::Thread::sleep (20);
-        }
+            return ! out.empty();
+        })) << "the X server on DISPLAY=:" << number << " did not answer";
     }
 
     // The server is ended later (see above); DISPLAY names the shared display again.

@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_program_support  # noqa: E402
-from running_program_support import Display, run  # noqa: E402,F401  (the pane checks take Display from here)
+from running_program_support import Display, run, wait_until, changed_box  # noqa: E402,F401  (the pane checks take these from here)
 
 
 MENU_BAR_HEIGHT = 24
@@ -50,7 +50,7 @@ def session(prefix, width=1280, height=1024):
 def first_run(app, home, display, problems, extra_env=None):
     """A run that only starts and quits, so that the settings and the library are written."""
     first = Program(app, home, display.name, extra_env)
-    time.sleep(1.0)
+    problems.check(first.started, "the first run did not finish its start")
     problems.check(first.quit() == 0, "the first run did not end cleanly")
 
 
@@ -65,14 +65,7 @@ class Program(running_program_support.Program):
     def settled_window(self):
         # The splash screen comes first, and the main window can be made again while the main pane
         # settles: a window as wide as the main pane whose id stays for a while.
-        last = ""
-        for _ in range(240):
-            window = self.find_window()
-            if window and window == last and self.geometry(window)[2] >= 900:
-                return window
-            last = window
-            time.sleep(0.5)
-        return ""
+        return super().settled_window(lambda window: self.geometry(window)[2] >= 900)
 
     def geometry(self, window):
         out = run(self.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)

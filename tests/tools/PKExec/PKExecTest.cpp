@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -423,14 +425,17 @@ TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
     const auto menu = waitForWindow ("^menu$");
     ASSERT_FALSE (menu.empty()) << "ContextMenu showed no menu";
     const auto place = geometryOf (menu);
-    // A menu ignores a click in its first quarter second (a press that opened it must not also choose),
-    // so the click is repeated until the box shows.
+    // The menu lets a click through only once it has seen the pointer over the entry: one that
+    // comes sooner leaves the menu open, and the click is given again while it stays.
+    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (place.getX() + 40), std::to_string (place.getY() + 10) });
     std::string aboutFromMenu;
-    waitUntil ([&]
-    {
-        runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (place.getX() + 40), std::to_string (place.getY() + 10), "click", "1" });
-        return waitUntil ([&] { return ! (aboutFromMenu = window (alertWindow)).empty(); }, 1);
-    }, 20);
+    waitUntil ([&] {
+        if (! (aboutFromMenu = window (alertWindow)).empty())
+            return true;
+        if (! window ("^menu$").empty())
+            runProgram ({ "xdotool", "click", "1" });
+        return false;
+    }, plektra::test::waitSeconds, [] { std::this_thread::sleep_for (std::chrono::milliseconds (250)); });
     ASSERT_FALSE (aboutFromMenu.empty()) << "the menu's About showed no box";
     EXPECT_TRUE (answer (aboutFromMenu, "Return"));
 

@@ -136,7 +136,7 @@ protected:
                 id = out.substr (0, out.find ('\n'));
                 return ! id.empty();
             },
-            30);
+            plektra::test::waitSeconds);
         return id;
     }
     static juce::Point<int> origin (const std::string& window)
@@ -153,6 +153,49 @@ protected:
     static void shot (const std::string& name)
     {
         EXPECT_EQ (runProgram ({ "import", "-window", "root", (plektra::test::binaryDir() / name).string() }), 0) << "imagemagick's import is needed";
+    }
+    // The window's pixels as the screen shows them: the root window's (ImageMagick's import; asked
+    // for a single window without a window manager, import can wait for ever), cut to the window.
+    static juce::Image windowPixels (const std::string& window)
+    {
+        std::string out;
+        runProgram ({ "xdotool", "getwindowgeometry", "--shell", window }, &out);
+        const juce::String text (out);
+        auto value = [&] (const char* key) { return text.fromFirstOccurrenceOf (key, false, false).getIntValue(); };
+        const juce::Rectangle<int> area (value ("X="), value ("Y="), value ("WIDTH="), value ("HEIGHT="));
+        const auto file = plektra::test::home() / "screen.png";
+        if (area.isEmpty() || runProgram ({ "import", "-window", "root", file.string() }) != 0)
+            return {};
+        const auto screen = juce::ImageFileFormat::loadFrom (juce::File (file.string()));
+        return screen.isValid() ? screen.getClippedImage (area.getIntersection (screen.getBounds())).createCopy() : juce::Image();
+    }
+    static bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        area = area.getIntersection (a.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+    // Mapped is not yet drawn, and a click before the first paint can be lost: the window of that
+    // name (looked up again each time, as a window can be made anew) and its pixels, once two looks
+    // in a row agree and it is not one flat colour.
+    static std::pair<juce::Image, std::string> drawn (const std::string& name)
+    {
+        juce::Image last;
+        std::string window;
+        const bool steady = plektra::test::waitUntil ([&] {
+            window = windowNamed (name);
+            auto now = windowPixels (window);
+            const bool same = now.isValid() && samePixels (now, last, now.getBounds())
+                              && now.getPixelAt (0, 0) != now.getPixelAt (now.getWidth() / 2, now.getHeight() / 2);
+            last = now;
+            return same;
+        });
+        return { steady ? last : juce::Image(), window };
     }
 
     plektra::test::OwnXServer x;
@@ -185,14 +228,19 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
                                                     "LANG=C.UTF-8", "LANGUAGE=", "LC_ALL=", "XDG_CONFIG_HOME=", "PLEKTRA_UPDATE_FEED=" + base + "window.xml",
                                                     PLEKTRA_SOFTWAREUPDATE, "Plektra", "verbose" },
                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto list = windowNamed ("ALDOR Software Update");
-    ASSERT_FALSE (list.empty()) << "the list window did not show: " << program.readAllProcessOutput();
-    // Mapped is not yet drawn: a click before the first paint can be lost.
-    juce::Thread::sleep (1500);
+    ASSERT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window did not show: " << program.readAllProcessOutput();
+    const auto drawnList = drawn ("ALDOR Software Update");
+    const juce::Image before = drawnList.first;
+    const std::string list = drawnList.second;
+    ASSERT_TRUE (before.isValid()) << "the list window was never drawn";
     shot ("update-list.png");
     const auto at = origin (list);
-    // The Install box of row 1: the table is at (21, 100), its header 22 high, rows 22 high.
-    click (at + juce::Point<int> (21 + 10, 100 + 1 + 22 + 22 + 11));
+    // The Install box of row 1: the table is at (21, 100), its header 22 high, rows 22 high. The
+    // Download click follows once the box shows it has taken the first.
+    const juce::Point<int> box (21 + 10, 100 + 1 + 22 + 22 + 11);
+    click (at + box);
+    EXPECT_TRUE (plektra::test::waitUntil ([&] { return ! samePixels (before, windowPixels (list), juce::Rectangle<int> (12, 12).withCentre (box)); }))
+        << "the Install box of the second row did not change after a click";
     click (at + juce::Point<int> (540 - 126 + 52, 560 - 46 + 12)); // Download
 
     ASSERT_FALSE (windowNamed ("Downloading...").empty()) << "the download window did not show";
@@ -201,7 +249,7 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
     ASSERT_FALSE (done.empty()) << "the completion box did not show";
     runProgram ({ "xdotool", "windowfocus", "--sync", done });
     runProgram ({ "xdotool", "key", "--window", done, "Return" });
-    ASSERT_TRUE (program.waitForProcessToFinish (20000));
+    ASSERT_TRUE (program.waitForProcessToFinish (plektra::test::scaledWaitMs (plektra::test::waitSeconds)));
     EXPECT_EQ (program.getExitCode(), 0u);
 
     const auto folder = home / "Downloads/ALDOR Software Update";
@@ -233,8 +281,7 @@ TEST_F (UpdateProgram, NothingNewShowsTheEmptyListBehindTheBox)
     const auto box = windowNamed ("Your software is up to date.");
     ASSERT_FALSE (box.empty()) << "the no-update box did not show: " << program.readAllProcessOutput();
     EXPECT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window is not behind the box";
-    // Mapped is not yet drawn: a click before the first paint can be lost.
-    juce::Thread::sleep (1500);
+    EXPECT_TRUE (drawn ("Your software is up to date.").first.isValid()) << "the box was never drawn";
     shot ("update-none.png");
     std::string out;
     runProgram ({ "xdotool", "getwindowgeometry", "--shell", box }, &out);

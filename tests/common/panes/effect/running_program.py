@@ -19,6 +19,7 @@ import time
 import routing_driver  # noqa: E402
 
 shared = routing_driver.load()
+from running_program_support import wait_until  # noqa: E402  (loading the routing driver puts it on the path)
 check = shared.check
 AMP = "//Autoload/EditedState[1]/*[1]/Amp"
 RED_TOP_IN_RACK = 26  # the first red row of the amp's model name, in the amp rack's coordinates
@@ -67,24 +68,24 @@ def knob_centre(img, rack_x, rack_y):
     return None
 
 
-def click(program, x, y, wait=0.6):
+def click(program, x, y):
     program.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
-    time.sleep(wait)
 
 
 def start(app, home, display, artefacts, name):
     """A run of the program with the routing view's and the amp rack's places found."""
     program = shared.Program(app, home, display.name)
     # The splash screen may stand over the window for a while on a loaded machine.
-    origin = rack_y = None
-    for _ in range(60):
-        time.sleep(1.0)
+    found = [None, None]
+
+    def placed():
         shot = program.shot(os.path.join(artefacts, name))
-        origin = shared.find_routing(shot, (0, 0) + shot.size)
-        rack_y = find_amp_rack(shot, origin) if origin is not None else None
-        if rack_y is not None:
-            break
-    time.sleep(1.0)
+        found[0] = shared.find_routing(shot, (0, 0) + shot.size)
+        found[1] = find_amp_rack(shot, found[0]) if found[0] is not None else None
+        return found[1] is not None
+
+    wait_until(placed, step=0.5)
+    origin, rack_y = found
     if not check(origin is not None and rack_y is not None, "no signal bar or amp rack in the window (%s)" % name):
         program.quit()
         return None, None, None
@@ -98,7 +99,7 @@ def main(app, artefacts):
     try:
         first = shared.Program(app, home, display.name)
         check(first.window != "", "the program opened no window")
-        time.sleep(1.0)
+        check(first.started, "the first run did not finish its start")
         check(first.quit() == 0, "the first run did not end cleanly")
         model0, bypassed0, gain0 = amp_state(home)
         calibration0, mute0 = tuner_state(home)
@@ -122,11 +123,10 @@ def main(app, artefacts):
             program.xdo("mousemove", "--sync", str(kx), str(ky - 10 * step))
             time.sleep(0.08)
         program.xdo("mouseup", "1")
-        time.sleep(0.5)
         click(program, ox + 37 + 10, rack_y + 15 + 5)  # bypass switch
-        after = program.shot(os.path.join(artefacts, "effect_run_amp_changed.png"))
         rack = (ox, rack_y, ox + 812, rack_y + 95)
-        check(after.crop(rack).tobytes() != before.crop(rack).tobytes(), "the amp rack looks as before after the knob and switch")
+        after = program.wait_for_change(before, rack, os.path.join(artefacts, "effect_run_amp_changed.png"))
+        check(after is not None, "the amp rack looks as before after the knob and switch")
         check(program.quit() == 0, "the second run did not end cleanly")
         model1, bypassed1, gain1 = amp_state(home)
         check(bypassed1 != bypassed0, "the amp bypass stayed %s after the switch" % bypassed0)
@@ -139,13 +139,17 @@ def main(app, artefacts):
             return
         ox, oy = origin
         tuner_y = rack_y + 95  # the effect rack lies over the amp rack's last three rows
+        shown = program.shot(os.path.join(artefacts, "effect_run_third.png"))
         click(program, ox + 216 + 8, rack_y + 30 + 5)  # model-down: the next amp in the catalog
-        click(program, ox + 40, oy + 120, 1.0)  # the Tuner's button in the routing view
-        click(program, ox + 90 + 18, tuner_y + 64 + 8, 0.5)
+        # The amp's new model name tells that the window takes input before the tuner is clicked.
+        amp_rack = (ox, rack_y, ox + 812, rack_y + 95)
+        check(program.wait_for_change(shown, amp_rack, os.path.join(artefacts, "effect_run_model_down.png")) is not None,
+              "the amp rack looks as before after its model-down arrow")
+        click(program, ox + 40, oy + 120)  # the Tuner's button in the routing view
+        click(program, ox + 90 + 18, tuner_y + 64 + 8)
         program.xdo("key", "--clearmodifiers", "ctrl+a")
         program.xdo("type", "--delay", "60", "442")
         program.xdo("key", "--clearmodifiers", "Return")
-        time.sleep(0.5)
         click(program, ox + 38 + 15, tuner_y + 70 + 5)
         program.shot(os.path.join(artefacts, "effect_run_tuner_changed.png"))
         check(program.quit() == 0, "the third run did not end cleanly")

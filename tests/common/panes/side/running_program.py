@@ -13,9 +13,6 @@ selector, and the choice is stored and shown again after a restart.
 import os
 import shutil
 import sys
-import time
-
-from PIL import ImageChops
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import running_plektra as rp  # noqa: E402
@@ -35,43 +32,59 @@ MUSIC_MUTE = (1 + 94 + 18, 426 + 238)
 LOGO = (73, 35)
 
 
-def changed_box(a, b, box=None):
-    if box:
-        a, b = a.crop(box), b.crop(box)
-    return ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 24 else 0).getbbox()
+changed_box = rp.changed_box
 
 
 def menu_window(program, main):
-    """The pop-up menu: a visible window of the program other than the main window."""
-    for _ in range(20):
-        out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible",
-                     "--name", ".*", capture=True).split()
-        for w in out:
-            if w == main:
-                continue
-            geometry = rp.run(program.env, "xdotool", "getwindowgeometry", "--shell", w, capture=True)
-            values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
-            width, height = int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
-            if 20 < width < 600 and 20 < height < 600:
-                return int(values["X"]), int(values["Y"]), width, height
-        time.sleep(0.2)
+    """The pop-up menu: a visible window of the program other than the main window, or None."""
+    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible",
+                 "--name", ".*", capture=True).split()
+    for w in out:
+        if w == main:
+            continue
+        geometry = rp.run(program.env, "xdotool", "getwindowgeometry", "--shell", w, capture=True)
+        values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+        width, height = int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+        if 20 < width < 600 and 20 < height < 600:
+            return int(values["X"]), int(values["Y"]), width, height
     return None
 
 
 def pick_from_menu(program, selector, entry, count):
-    """Opens a selector's menu with a click and clicks its row `entry` of `count` equal rows."""
-    program.click(*selector, wait=0.8)
-    box = menu_window(program, program.window)
+    """Opens a selector's menu with a click and clicks its row `entry` of `count` equal rows; returns
+    once the menu has gone, so the choice has reached the program."""
+    program.current_window()
+    program.click(*selector, wait=0)
+    box = rp.wait_until(lambda: menu_window(program, program.window))
     if not P.check(box is not None, "no menu opened for the selector at %s" % (selector,)):
         return False
     x, y, w, h = box
-    # The rows fill the menu between its borders, one row height each.
+    # The rows fill the menu between its borders, one row height each. The menu takes a click on a
+    # row only once it has lit the row under the pointer.
     row = (h - 4) / float(count)
+    top = int(y + 2 + entry * row)
+    path = os.path.join(rp.tempfile.gettempdir(), "side_menu_%d.png" % os.getpid())
+    unlit = program.shot(path)
     program.xdo("mousemove", "--sync", str(x + w // 2), str(int(y + 2 + (entry + 0.5) * row)))
-    time.sleep(0.4)
+    P.check(program.wait_for_change(unlit, (x + 2, top + 1, x + w - 2, int(top + row) - 1), path) is not None,
+            "the menu of the selector at %s did not light the row under the pointer" % (selector,))
     program.xdo("click", "1")
-    time.sleep(0.8)
-    return True
+    return P.check(rp.wait_until(lambda: menu_window(program, program.window) != box),
+                   "the menu of the selector at %s stayed open after a click on a row" % (selector,))
+
+
+def steady_shot(program, path, box):
+    """A screenshot once `box` looks the same in two shots in a row: the column drawn whole."""
+    shots = [program.shot(path)]
+
+    def steady():
+        shot = program.shot(path)
+        same = changed_box(shots[0], shot, box) is None
+        shots[0] = shot
+        return same
+
+    P.check(rp.wait_until(steady, step=0.3), "the column at %s kept changing" % (box,))
+    return shots[0]
 
 
 def full_layout(app, artefacts):
@@ -79,15 +92,20 @@ def full_layout(app, artefacts):
         program = rp.Program(app, home, display.name)
         if not P.check(program.window != "", "the program opened no window"):
             return
-        time.sleep(1.5)
-        start = program.shot(os.path.join(artefacts, "side_full_start.png"))
+        ox, oy = program.origin
+        column = (ox, oy, ox + 146, oy + 681)
+        start = steady_shot(program, os.path.join(artefacts, "side_full_start.png"), column)
 
-        program.click(*METRONOME_SWITCH)
+        # The switch lights once the window takes input: nothing else is sent before it does.
+        program.click(*METRONOME_SWITCH, wait=0)
+        switch = (ox + METRONOME_SWITCH[0] - 9, oy + METRONOME_SWITCH[1] - 9, ox + METRONOME_SWITCH[0] + 9, oy + METRONOME_SWITCH[1] + 9)
+        P.check(program.wait_for_change(start, switch, os.path.join(artefacts, "side_full_switch.png")) is not None,
+                "the metronome switch did not light after a click")
         # The tempo field edits on a click; its text is replaced whole.
-        program.click(*TEMPO_FIELD, wait=0.5)
-        program.keys("ctrl+a")
-        program.type("90")
-        program.keys("Return", wait=0.6)
+        program.click(*TEMPO_FIELD, wait=0)
+        program.keys("ctrl+a", wait=0)
+        program.type("90", wait=0)
+        program.keys("Return", wait=0)
         pick_from_menu(program, RHYTHM_SELECTOR, 2, 6)
         pick_from_menu(program, SOUND_SELECTOR, 2, 4)
         # The guitar fader from its upper quarter to near its foot.
@@ -95,22 +113,23 @@ def full_layout(app, artefacts):
                       (GUITAR_FADER_X, GUITAR_FADER_TOP + 100)])
         program.click(*MUSIC_MUTE)
         pick_from_menu(program, PICKUP_TYPE, 3, 4)
-        edited = program.shot(os.path.join(artefacts, "side_full_edited.png"))
-        ox, oy = program.origin
-        P.check(changed_box(start, edited, (ox, oy, ox + 146, oy + 681)) is not None,
-                "the column looks as it did at the start")
+        edited = program.wait_for_change(start, column, os.path.join(artefacts, "side_full_edited.png"))
+        P.check(edited is not None, "the column looks as it did at the start")
+        if edited is None:
+            edited = start
 
-        program.click(*LOGO, wait=1.0)
-        about = program.shot(os.path.join(artefacts, "side_about_box.png"))
-        program.keys("Escape", wait=1.0)
-        closed = program.shot(os.path.join(artefacts, "side_about_closed.png"))
         # The about box stands at the middle of the main pane; the logo's hint may show near the
         # pointer, far above that middle.
-        _, _, width, height = program.geometry(program.window)
+        _, _, width, height = program.geometry(program.current_window())
         middle = (ox + width // 2 - 150, oy + (height - rp.MENU_BAR_HEIGHT) // 2 - 80,
                   ox + width // 2 + 150, oy + (height - rp.MENU_BAR_HEIGHT) // 2 + 80)
-        P.check(changed_box(edited, about, middle) is not None, "the logo click opened no about box over the window")
-        P.check(changed_box(edited, closed, middle) is None, "Escape left the about box open")
+        program.click(*LOGO, wait=0)
+        about = program.wait_for_change(edited, middle, os.path.join(artefacts, "side_about_box.png"))
+        P.check(about is not None, "the logo click opened no about box over the window")
+        program.keys("Escape", wait=0)
+        closed_path = os.path.join(artefacts, "side_about_closed.png")
+        P.check(rp.wait_until(lambda: changed_box(edited, program.shot(closed_path), middle) is None, step=0.3),
+                "Escape left the about box open")
         P.check(program.alive(), "the program ended while the column was used")
         P.check(program.quit() == 0, "the program did not end cleanly")
         shutil.copy(rp.preferences_file(home), os.path.join(artefacts, "side_full_Preferences.xml"))
@@ -139,29 +158,26 @@ def compact_layout(app, artefacts):
         program = rp.Program(app, home, display.name)
         if not P.check(program.window != "", "the program opened no window on the small screen"):
             return
-        time.sleep(1.5)
-        pickup_shown = program.shot(os.path.join(artefacts, "side_compact_pickup.png"))
-        # The switch buttons under the logo: "Pickup" (11, 75) and "Metronome" (74, 75), 64 x 24.
-        time.sleep(1.0)
-        program.click(74 + 32, 75 + 12, wait=0.3)
-        # The pointer leaves the button, so that its tooltip does not stand over the column.
-        program.xdo("mousemove", "--sync", "2", "598")
-        time.sleep(1.2)
-        metronome_shown = program.shot(os.path.join(artefacts, "side_compact_metronome.png"))
         ox, oy = program.origin
         # The effect section begins at x 145 and its tuner's light moves: the column's own pixels only.
         column = (ox, oy + 100, ox + 140, oy + 260)
-        P.check(changed_box(pickup_shown, metronome_shown, column) is not None,
+        pickup_shown = steady_shot(program, os.path.join(artefacts, "side_compact_pickup.png"), column)
+        # The switch buttons under the logo: "Pickup" (11, 75) and "Metronome" (74, 75), 64 x 24.
+        program.click(74 + 32, 75 + 12, wait=0)
+        # The pointer leaves the button, so that its tooltip does not stand over the column.
+        program.xdo("mousemove", "--sync", "2", "598")
+        P.check(program.wait_for_change(pickup_shown, column, os.path.join(artefacts, "side_compact_switched.png")) is not None,
                 "the Metronome switch button did not change the column")
+        metronome_shown = steady_shot(program, os.path.join(artefacts, "side_compact_metronome.png"), column)
         P.check(program.quit() == 0, "the program on the small screen did not end cleanly")
         P.check(rp.preference(home, "//View/@ViewedComponentOnSide") == "1",
                 "ViewedComponentOnSide stored as %r, expected 1" % rp.preference(home, "//View/@ViewedComponentOnSide"))
 
         again = rp.Program(app, home, display.name)
-        time.sleep(1.5)
-        restarted = again.shot(os.path.join(artefacts, "side_compact_restarted.png"))
         ox, oy = again.origin
-        P.check(changed_box(metronome_shown, restarted, (ox, oy + 100, ox + 140, oy + 260)) is None,
+        restarted_path = os.path.join(artefacts, "side_compact_restarted.png")
+        P.check(rp.wait_until(lambda: changed_box(metronome_shown, again.shot(restarted_path), (ox, oy + 100, ox + 140, oy + 260)) is None,
+                              step=0.3),
                 "after a restart the column does not show the metronome")
         P.check(again.quit() == 0, "the restarted program did not end cleanly")
 

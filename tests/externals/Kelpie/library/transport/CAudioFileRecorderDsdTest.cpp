@@ -1,4 +1,5 @@
 #include "externals/Kelpie/library/CAudioRecorderOutput.h"
+#include "tests/support/TestSupport.h"
 #include "externals/Kelpie/library/transport/CAudioFileRecorderDsd.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,7 @@ int renderBytes (CAudioFileRecorderDsd& rec, size_t bytes, uint8_t value, bool n
 
 bool waitFor (const std::function<bool()>& done)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (! done() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    return done();
+    return plektra::test::waitUntil (done);
 }
 } // namespace
 

@@ -1,4 +1,7 @@
 #include "PlayerTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+#include <cmath>
 
 #include <chrono>
 #include <sys/resource.h>
@@ -65,9 +68,6 @@ long kernelInterruptions()
 
 bool waitPrimed (CAudioFilePlayerBase& p, double seconds)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
-    while (p.isNoData() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    return ! p.isNoData();
+    return plektra::test::waitUntil ([&p] { return ! p.isNoData(); }, static_cast<int> (std::ceil (seconds)));
 }
 } // namespace kelpie::test

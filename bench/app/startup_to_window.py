@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""Start of Plektra to its main window drawn, over ten starts (median), on an X server of its own:
+once with an empty settings folder each time, once with a library of 10,000 songs.
+
+Usage: bench/app/startup_to_window.py [Plektra] [--runs N] [--songs N]
+       (Plektra defaults to build/default/app/Plektra)
+
+A start is timed from just before the program is spawned to the first screenshot in which its main
+window (the visible window named "Plektra" of that process, as wide as the main pane) shows the main
+pane drawn: many colours in the window, not the flat fill of a window still empty. Each start then ends
+with SIGTERM. The library is made by one start and quit (which writes Libraries.xml), then filled with
+distinct short WAV files in All Music, and copied afresh for every timed start, so each one reads the
+same files. A benchmark: it reports, it never fails on time.
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+from PIL import ImageGrab
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from running_program_support import Display, Program  # noqa: E402
+
+ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
+
+
+def env_for(home, display):
+    return dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
+
+
+def main_window(env, pid):
+    out = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--onlyvisible", "--name", "^Plektra$"], env=env,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+    for window in out:
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True).stdout
+        values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+        box = tuple(int(values.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        if box[2] >= 900:
+            return box
+    return None
+
+
+def drawn(display, box):
+    x, y, w, h = box
+    shot = ImageGrab.grab(bbox=(x, y, x + w, y + h), xdisplay=display).convert("RGB").reduce(8)
+    colours = shot.getcolors(maxcolors=100000)
+    return colours is None or len(colours) > 64
+
+
+def one_start(app, home, display):
+    """Seconds from the spawn to the main window drawn, or None when it never was."""
+    env = env_for(home, display)
+    start = time.monotonic()
+    process = subprocess.Popen([app, "--sound=null"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seen = None
+    deadline = start + 120
+    while time.monotonic() < deadline and process.poll() is None:
+        box = main_window(env, process.pid)
+        if box is not None and drawn(display, box):
+            seen = time.monotonic() - start
+            break
+        time.sleep(0.01)
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    return seen
+
+
+def short_wav(path):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(44100)
+        w.writeframes(b"\0\0\0\0" * 441)
+
+
+def library_home(app, display, songs, folder):
+    """A settings folder whose library holds `songs` songs in All Music."""
+    home = os.path.join(folder, "library_home")
+    os.makedirs(home)
+    first = Program(app, home, display)
+    first.quit()
+    library = os.path.join(home, "config", "ALDOR", "Plektra", "Libraries.xml")
+    from lxml import etree
+    tree = etree.parse(library)
+    all_music = tree.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC)
+    music = os.path.join(folder, "music")
+    os.makedirs(music)
+    for n in range(songs):
+        path = os.path.join(music, "song%05d.wav" % n)
+        short_wav(path)
+        song_id = "5eed%028x" % n
+        item = etree.SubElement(all_music, "Item", Type="Music", ID=song_id, OriginalID=song_id, Name="Song %d" % n,
+                                Artist="Artist %d" % (n % 97), Album="Album %d" % (n % 500), Time="0.010", Path=path,
+                                Order=str(n), DateAdded="2026/01/01 00:00:00")
+        item.tail = "\n"
+    tree.write(library, xml_declaration=True, encoding="UTF-8")
+    return home
+
+
+def report(name, times):
+    got = [t for t in times if t is not None]
+    if not got:
+        print("%-28s no start reached a drawn window" % name)
+        return
+    print("%-28s median %.2f s  min %.2f  max %.2f  (%d of %d starts)" % (name, statistics.median(got), min(got), max(got),
+                                                                        len(got), len(times)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("app", nargs="?", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build",
+                                                              "default", "app", "Plektra"))
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--songs", type=int, default=10000)
+    args = parser.parse_args()
+    app = os.path.abspath(args.app)
+    display = Display()
+    folder = tempfile.mkdtemp(prefix="startup_bench_")
+    try:
+        empty = []
+        for _ in range(args.runs):
+            home = tempfile.mkdtemp(dir=folder)
+            empty.append(one_start(app, home, display.name))
+            shutil.rmtree(home, ignore_errors=True)
+        report("empty settings folder", empty)
+
+        prepared = library_home(app, display.name, args.songs, folder)
+        with_library = []
+        for _ in range(args.runs):
+            home = tempfile.mkdtemp(dir=folder)
+            shutil.rmtree(home)
+            shutil.copytree(prepared, home, ignore=shutil.ignore_patterns("*.sock", "*.lock"))
+            with_library.append(one_start(app, home, display.name))
+            shutil.rmtree(home, ignore_errors=True)
+        report("%d-song library" % args.songs, with_library)
+    finally:
+        display.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
