@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace playertest;
 
@@ -124,6 +125,80 @@ TEST (CPKAudioPlayerManager, TapsOnTheGuitarInputCountInATakeFiledAsMyRecording1
         }
         EXPECT_GT (std::sqrt (energy / 22050.0), 0.01) << "the song is missing from the take";
         EXPECT_NEAR (330, crossings, 6) << "the take's music is not the song's 330 Hz";
+    }
+    CPKEffectManager::releaseInstance();
+    CMBXResource::releaseInstance();
+}
+
+// Without a song the count-in's start note still starts the take, and nothing ends it but the
+// user: the "playing" state with no song has no end for the automatic stop to reach. Five seconds
+// of blocks (the manager's thread serves the transport meanwhile) give five seconds of take.
+TEST (CPKAudioPlayerManager, CountInWithoutASongRecordsUntilTheUserStops)
+{
+    ScratchFolder scratch;
+    CacheFolder cache (scratch.folder);
+    const auto recordings = scratch.folder.getChildFile ("My Recordings");
+    ASSERT_TRUE (recordings.createDirectory());
+
+    CMBXResource::getInstance();
+    auto* engine = CPKEffectManager::getInstance();
+    engine->setMessagePoster ([] (std::function<void()>) {});
+    {
+        auto player = std::make_unique<CPKAudioPlayerManager> (engine, std::make_unique<CPKFakeTimeStretcher> (512));
+        engine->setRecordingStarter ([&] {
+            if (player->getPlayState() != 2)
+                player->startRecordingAndPlay();
+        });
+        player->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
+            const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
+            return convertTake (take, "WAVE", target, nullptr, error) ? target.getFullPathName() : juce::String();
+        });
+        CPKAudioProcessor processor;
+        processor.setLinks (player.get(), nullptr, engine, player.get());
+        processor.setBlockSize (256);
+        processor.setSampleRate (rate);
+        processor.prepare();
+        processor.processingEnabled = true;
+
+        player->toggleRecording();
+        ASSERT_EQ (1, player->getRecordState());
+        ASSERT_TRUE (player->isRecordingWithoutSong());
+        ASSERT_TRUE (engine->isCountInArmed());
+
+        const int block = 256, beat = 22050;
+        std::vector<float> guitar (block), mic (block), out0 (block), out1 (block);
+        const float* in[] = { guitar.data(), mic.data() };
+        float* out[] = { out0.data(), out1.data() };
+        long frame = 0, startedAt = -1, recorded = 0;
+        for (int b = 0; b < 3000 && recorded < 5L * 44100; ++b)
+        {
+            for (int i = 0; i < block; ++i, ++frame)
+            {
+                const long inBeat = frame % beat;
+                guitar[static_cast<size_t> (i)] = startedAt < 0 && frame < 6L * beat && inBeat < 200 ? 0.6f * std::sin (inBeat * 0.3f) : 0.0f;
+            }
+            processor.process (in, 2, out, 2, block);
+            if (startedAt < 0 && player->getRecordState() == 2)
+                startedAt = frame;
+            if (startedAt >= 0)
+            {
+                recorded += block;
+                // About the device's pace, so that the manager's thread sees the transport as it runs.
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+                ASSERT_EQ (2, player->getRecordState()) << "the take ended by itself after " << recorded << " frames";
+            }
+            else if (engine->isStartRecordingRequested())
+                waitFor ([&] { return player->getRecordState() == 2; }, 5.0);
+        }
+        ASSERT_GE (startedAt, 0) << "the count-in never started the take";
+        player->stopRecording();
+        player->stop();
+        engine->setRecordingStarter ({});
+        const auto filed = recordings.getChildFile ("My Recording 1.wav");
+        ASSERT_TRUE (filed.existsAsFile()) << player->getLastRecordingReport();
+        std::string samples;
+        ASSERT_EQ (0, plektra::test::runProgram ({ "soxi", "-s", filed.getFullPathName().toStdString() }, &samples));
+        EXPECT_NEAR (static_cast<double> (recorded), std::stod (samples), 2.0 * block);
     }
     CPKEffectManager::releaseInstance();
     CMBXResource::releaseInstance();
