@@ -205,8 +205,13 @@ public:
     void startRecording();
     void stopRecording();
     bool isRecordingWithoutSong() const noexcept { return recordingWithoutSong.load(); }
-    // The folder raw takes are written to (the user's cache folder, not the temporary one).
+    // The folder raw takes are written to (the user's cache folder, not the temporary one; under
+    // PLEKTRA_HOME when that is set).
     static juce::File getRecordingCacheFolder();
+    // Files the takes a run that ended during a recording left there ("Take <date>.part.pcm") as
+    // recovered takes, through the take filer; what could not be filed stays, and the report says
+    // where. The number of takes filed. [message, while nothing records]
+    int recoverInterruptedTakes();
     // What became of the last take: the filed path, or where the raw take was kept and why.
     juce::String getLastRecordingReport() const;
     // Converts a finished raw take; by default through the recording converter. Returns the filed

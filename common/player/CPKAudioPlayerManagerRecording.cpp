@@ -5,6 +5,7 @@
 #include "common/audio/CPKAudioRecorder.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/player/CPKRecordingNames.h"
+#include "platform/Folders.h"
 
 #include <thread>
 
@@ -18,10 +19,46 @@ constexpr double largestTakeFrames = (4294967296.0 - 65536.0) / 8.0;
 juce::File CPKAudioPlayerManager::getRecordingCacheFolder()
 {
     // The temporary folder is often in memory: an hour of stereo float is 1.3 GB.
-    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache").getChildFile ("Plektra");
-    if (auto* xdg = std::getenv ("XDG_CACHE_HOME"); xdg != nullptr && juce::File::isAbsolutePath (xdg))
-        folder = juce::File (xdg).getChildFile ("Plektra");
-    return folder.getChildFile ("Recordings");
+    const auto cache = plektra::platform::folders::get (plektra::platform::folders::Kind::userCache, false);
+    return cache.getChildFile ("Plektra").getChildFile ("Recordings");
+}
+
+int CPKAudioPlayerManager::recoverInterruptedTakes()
+{
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (recorder != nullptr)
+            return 0;
+    }
+    const auto folder = getRecordingCacheFolder();
+    auto left = folder.findChildFiles (juce::File::findFiles, false, "*.part.pcm");
+    left.sort();
+    int filed = 0;
+    juce::StringArray reports;
+    for (const auto& part : left)
+    {
+        if (part.getSize() <= 0)
+        {
+            part.deleteFile();
+            continue;
+        }
+        // Renamed first, so that a take that cannot be filed now is not taken for a running one,
+        // and so that the name says what it is.
+        const auto stem = part.getFileNameWithoutExtension().upToLastOccurrenceOf (".part", false, false);
+        const auto recovered = folder.getNonexistentChildFile (stem + " recovered", ".pcm", false);
+        const auto take = part.moveFileTo (recovered) ? recovered : part;
+        fileRecording (take);
+        const auto report = getLastRecordingReport();
+        if (report.startsWith ("Recording filed: "))
+            ++filed;
+        reports.add ("Recovered take of an interrupted recording: " + report);
+    }
+    if (! reports.isEmpty())
+    {
+        CMBXScopedLock guard (getClassLock());
+        lastRecordingReport = reports.joinIntoString ("\n");
+    }
+    return filed;
 }
 
 juce::String CPKAudioPlayerManager::getLastRecordingReport() const

@@ -112,8 +112,20 @@ std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::v
     return l;
 }
 
-CacheFolder::CacheFolder (const juce::File& f) { setenv ("XDG_CACHE_HOME", f.getFullPathName().toRawUTF8(), 1); }
-CacheFolder::~CacheFolder() { unsetenv ("XDG_CACHE_HOME"); }
+// The cache follows PLEKTRA_HOME, as every folder of the program does.
+CacheFolder::CacheFolder (const juce::File& f)
+{
+    if (const char* home = std::getenv ("PLEKTRA_HOME"))
+        previousHome = home;
+    setenv ("PLEKTRA_HOME", f.getFullPathName().toRawUTF8(), 1);
+}
+CacheFolder::~CacheFolder()
+{
+    if (previousHome.empty())
+        unsetenv ("PLEKTRA_HOME");
+    else
+        setenv ("PLEKTRA_HOME", previousHome.c_str(), 1);
+}
 
 // mkdtemp: test processes run side by side, and a name merely free when looked at can be taken by
 // another process whose clean-up then deletes this one's files.

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace playertest
@@ -32,6 +33,7 @@ struct CacheFolder
 {
     explicit CacheFolder (const juce::File& f);
     ~CacheFolder();
+    std::string previousHome;
 };
 
 // A scratch folder removed at the end of the test.
