@@ -16,6 +16,33 @@
 
 using namespace playertest;
 
+namespace
+{
+// As start-up wires them: the count-in's start note starts the take and the song unless it plays,
+// and a finished take becomes the next "My Recording N.wav" in `recordings`.
+void wireLikeStartUp (CPKEffectManager& engine, CPKAudioPlayerManager& player, const juce::File& recordings)
+{
+    engine.setRecordingStarter ([&player] {
+        if (player.getPlayState() != 2)
+            player.startRecordingAndPlay();
+    });
+    player.setTakeFiler ([recordings] (const juce::File& take, juce::String& error) -> juce::String {
+        const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
+        return convertTake (take, "WAVE", target, nullptr, error) ? target.getFullPathName() : juce::String();
+    });
+}
+
+// The processor over the player and the engine, as the device's callback runs it.
+void prepareProcessor (CPKAudioProcessor& processor, CPKAudioPlayerManager& player, CPKEffectManager& engine, int block)
+{
+    processor.setLinks (&player, nullptr, &engine, &player);
+    processor.setBlockSize (block);
+    processor.setSampleRate (rate);
+    processor.prepare();
+    processor.processingEnabled = true;
+}
+} // namespace
+
 // Recording armed while stopped waits for the count-in: four taps on the guitar input at a steady
 // pace, and about a beat later the take and the song start together. The take holds the song from
 // there, not the taps, and is filed as "My Recording 1.wav", which soxi reads.
@@ -35,21 +62,9 @@ TEST (CPKAudioPlayerManager, TapsOnTheGuitarInputCountInATakeFiledAsMyRecording1
     {
         auto player = std::make_unique<CPKAudioPlayerManager> (engine, std::make_unique<CPKFakeTimeStretcher> (512));
         ASSERT_TRUE (loadAndWait (*player, song));
-        // As start-up wires them: the start note starts the take and the song unless it plays.
-        engine->setRecordingStarter ([&] {
-            if (player->getPlayState() != 2)
-                player->startRecordingAndPlay();
-        });
-        player->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
-            const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
-            return convertTake (take, "WAVE", target, nullptr, error) ? target.getFullPathName() : juce::String();
-        });
+        wireLikeStartUp (*engine, *player, recordings);
         CPKAudioProcessor processor;
-        processor.setLinks (player.get(), nullptr, engine, player.get());
-        processor.setBlockSize (512);
-        processor.setSampleRate (rate);
-        processor.prepare();
-        processor.processingEnabled = true;
+        prepareProcessor (processor, *player, *engine, 512);
 
         player->toggleRecording();
         EXPECT_EQ (1, player->getRecordState());
@@ -145,20 +160,9 @@ TEST (CPKAudioPlayerManager, CountInWithoutASongRecordsUntilTheUserStops)
     engine->setMessagePoster ([] (std::function<void()>) {});
     {
         auto player = std::make_unique<CPKAudioPlayerManager> (engine, std::make_unique<CPKFakeTimeStretcher> (512));
-        engine->setRecordingStarter ([&] {
-            if (player->getPlayState() != 2)
-                player->startRecordingAndPlay();
-        });
-        player->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
-            const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
-            return convertTake (take, "WAVE", target, nullptr, error) ? target.getFullPathName() : juce::String();
-        });
+        wireLikeStartUp (*engine, *player, recordings);
         CPKAudioProcessor processor;
-        processor.setLinks (player.get(), nullptr, engine, player.get());
-        processor.setBlockSize (256);
-        processor.setSampleRate (rate);
-        processor.prepare();
-        processor.processingEnabled = true;
+        prepareProcessor (processor, *player, *engine, 256);
 
         player->toggleRecording();
         ASSERT_EQ (1, player->getRecordState());

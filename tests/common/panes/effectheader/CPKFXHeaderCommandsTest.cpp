@@ -20,6 +20,24 @@ juce::String xpath (const juce::File& file, const juce::String& expression)
 }
 
 void clickOk (juce::Component& modal) { modal.exitModalState (1); }
+
+// The oracle's word on `library`: its master of the first program and the reference to it hold the
+// chain as the engine has it now, signed by the tester.
+void expectTheLibraryHoldsTheChain (CPKEffectManager& engine, const juce::File& library, const char* scratch)
+{
+    std::unique_ptr<CPKFXData> expected (engine.captureGuitarProgram (false));
+    ASSERT_NE (expected, nullptr);
+    const juce::File expectedFile (juce::String ((plektra::test::freshDir (scratch) / "program.xml").string()));
+    ASSERT_TRUE (expected->getXml()->writeTo (expectedFile));
+    expected.release()->release();
+    std::string out;
+    EXPECT_EQ (plektra::test::runProgram ({ python, here() + "/check_saved_program.py", library.getFullPathName().toStdString(),
+                                            expectedFile.getFullPathName().toStdString(), program1, setAProgram1, "tester" },
+                                          &out),
+               0)
+        << out;
+    EXPECT_EQ (juce::String (out).trim(), "ok");
+}
 } // namespace
 
 TEST_F (HeaderCommands, SaveWritesTheChainIntoTheReferencesMaster)
@@ -38,20 +56,7 @@ TEST_F (HeaderCommands, SaveWritesTheChainIntoTheReferencesMaster)
     EXPECT_EQ (header->getProgramSelector()->getFlashCount(), 1);
 
     // The chain as it is now, beside the library as the program writes it.
-    std::unique_ptr<CPKFXData> expected (engine->captureGuitarProgram (false));
-    ASSERT_NE (expected, nullptr);
-    const juce::File expectedFile (juce::String ((plektra::test::freshDir ("expected") / "program.xml").string()));
-    ASSERT_TRUE (expected->getXml()->writeTo (expectedFile));
-    expected.release()->release();
-    const auto saved = saveLibrary ("Libraries.xml");
-
-    std::string out;
-    EXPECT_EQ (plektra::test::runProgram ({ python, here() + "/check_saved_program.py", saved.getFullPathName().toStdString(),
-                                            expectedFile.getFullPathName().toStdString(), program1, setAProgram1, "tester" },
-                                          &out),
-               0)
-        << out;
-    EXPECT_EQ (juce::String (out).trim(), "ok");
+    expectTheLibraryHoldsTheChain (*engine, saveLibrary ("Libraries.xml"), "expected");
     pump (50); // the notices of the re-apply arrive suppressed: no second flash
     EXPECT_EQ (header->getProgramSelector()->getFlashCount(), 1);
 }
@@ -271,18 +276,6 @@ TEST_F (HeaderCommands, SaveIsOnDiskWhenItReturns)
     header->saveProgram();
     ASSERT_FALSE (program()->isEdited);
     ASSERT_NE (onDisk.loadFileAsString(), before) << "Save left the library file as it was";
-
-    std::unique_ptr<CPKFXData> expected (engine->captureGuitarProgram (false));
-    ASSERT_NE (expected, nullptr);
-    const juce::File expectedFile (juce::String ((plektra::test::freshDir ("expected-on-disk") / "program.xml").string()));
-    ASSERT_TRUE (expected->getXml()->writeTo (expectedFile));
-    expected.release()->release();
-    std::string out;
-    EXPECT_EQ (plektra::test::runProgram ({ python, here() + "/check_saved_program.py", onDisk.getFullPathName().toStdString(),
-                                            expectedFile.getFullPathName().toStdString(), program1, setAProgram1, "tester" },
-                                          &out),
-               0)
-        << out;
-    EXPECT_EQ (juce::String (out).trim(), "ok");
+    expectTheLibraryHoldsTheChain (*engine, onDisk, "expected-on-disk");
     EXPECT_FALSE (library->getAutosaveFile().exists());
 }

@@ -52,13 +52,8 @@ def main(app, artefacts):
     display = shared.Display()
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     try:
-        first = shared.Program(app, home, display.name)
-        check(first.window != "", "the program opened no window")
-        time.sleep(1.0)
-        check(first.quit() == 0, "the first run did not end cleanly")
-        program_id = header.effect_id(home)
-        libraries = header.library_file(home)
-        if not check(libraries is not None and program_id, "no library file or no EffectID after the first run"):
+        program_id, libraries = header.first_run(app, home, display)
+        if program_id is None:
             return
         before = program_elements(libraries, program_id)
         shutil.copy(libraries, art("library_before.xml"))
