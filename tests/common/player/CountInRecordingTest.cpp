@@ -41,6 +41,36 @@ void prepareProcessor (CPKAudioProcessor& processor, CPKAudioPlayerManager& play
     processor.prepare();
     processor.processingEnabled = true;
 }
+
+// Blocks of guitar input through the processor at 256 frames: sharp taps half a second apart
+// until the take starts, silence after. `startedAt` is the frame at which the take was first seen
+// running.
+struct TapFeeder
+{
+    static constexpr int block = 256;
+    static constexpr long beat = 22050;
+    CPKAudioProcessor& processor;
+    CPKAudioPlayerManager& player;
+    std::vector<float> guitar = std::vector<float> (block), mic = std::vector<float> (block);
+    std::vector<float> out0 = std::vector<float> (block), out1 = std::vector<float> (block);
+    long frame = 0, startedAt = -1;
+
+    // One block; true once the take runs.
+    bool next()
+    {
+        for (int i = 0; i < block; ++i, ++frame)
+        {
+            const long inBeat = frame % beat;
+            guitar[static_cast<size_t> (i)] = startedAt < 0 && frame < 6L * beat && inBeat < 200 ? 0.6f * std::sin (inBeat * 0.3f) : 0.0f;
+        }
+        const float* in[] = { guitar.data(), mic.data() };
+        float* out[] = { out0.data(), out1.data() };
+        processor.process (in, 2, out, 2, block);
+        if (startedAt < 0 && player.getRecordState() == 2)
+            startedAt = frame;
+        return startedAt >= 0;
+    }
+};
 } // namespace
 
 // Recording armed while stopped waits for the count-in: four taps on the guitar input at a steady
@@ -74,22 +104,12 @@ TEST (CPKAudioPlayerManager, TapsOnTheGuitarInputCountInATakeFiledAsMyRecording1
 
         // Sharp taps half a second apart on the guitar input; blocks at about the device's pace,
         // so that the read-ahead keeps up once the song runs.
-        const int block = 256, beat = 22050;
-        std::vector<float> guitar (block), mic (block), out0 (block), out1 (block);
-        const float* in[] = { guitar.data(), mic.data() };
-        float* out[] = { out0.data(), out1.data() };
-        long frame = 0, startedAt = -1, recorded = 0;
+        TapFeeder feed { processor, *player };
+        const long block = TapFeeder::block, beat = TapFeeder::beat;
+        long recorded = 0;
         for (int b = 0; b < 2000 && recorded < 44100; ++b)
         {
-            for (int i = 0; i < block; ++i, ++frame)
-            {
-                const long inBeat = frame % beat;
-                guitar[static_cast<size_t> (i)] = startedAt < 0 && frame < 6L * beat && inBeat < 200 ? 0.6f * std::sin (inBeat * 0.3f) : 0.0f;
-            }
-            processor.process (in, 2, out, 2, block);
-            if (startedAt < 0 && player->getRecordState() == 2)
-                startedAt = frame;
-            if (startedAt >= 0)
+            if (feed.next())
             {
                 recorded += block;
                 // The plain ring also holds the Sieve's latency: it tells how far the reading is.
@@ -100,10 +120,10 @@ TEST (CPKAudioPlayerManager, TapsOnTheGuitarInputCountInATakeFiledAsMyRecording1
                 // The starter runs on the engine's thread.
                 waitFor ([&] { return player->getRecordState() == 2; }, 5.0);
         }
-        ASSERT_GE (startedAt, 0) << "the count-in never started the take";
+        ASSERT_GE (feed.startedAt, 0) << "the count-in never started the take";
         // Four taps a beat apart, then about a beat: the start comes after the fourth tap.
-        EXPECT_GT (startedAt, 3L * beat);
-        EXPECT_LT (startedAt, 6L * beat);
+        EXPECT_GT (feed.startedAt, 3L * beat);
+        EXPECT_LT (feed.startedAt, 6L * beat);
         EXPECT_EQ (2, player->getPlayState());
         EXPECT_FALSE (engine->isCountInArmed()) << "a served start disarms the count-in";
         player->stopRecording();
@@ -169,22 +189,12 @@ TEST (CPKAudioPlayerManager, CountInWithoutASongRecordsUntilTheUserStops)
         ASSERT_TRUE (player->isRecordingWithoutSong());
         ASSERT_TRUE (engine->isCountInArmed());
 
-        const int block = 256, beat = 22050;
-        std::vector<float> guitar (block), mic (block), out0 (block), out1 (block);
-        const float* in[] = { guitar.data(), mic.data() };
-        float* out[] = { out0.data(), out1.data() };
-        long frame = 0, startedAt = -1, recorded = 0;
+        TapFeeder feed { processor, *player };
+        const long block = TapFeeder::block, beat = TapFeeder::beat;
+        long recorded = 0;
         for (int b = 0; b < 3000 && recorded < 5L * 44100; ++b)
         {
-            for (int i = 0; i < block; ++i, ++frame)
-            {
-                const long inBeat = frame % beat;
-                guitar[static_cast<size_t> (i)] = startedAt < 0 && frame < 6L * beat && inBeat < 200 ? 0.6f * std::sin (inBeat * 0.3f) : 0.0f;
-            }
-            processor.process (in, 2, out, 2, block);
-            if (startedAt < 0 && player->getRecordState() == 2)
-                startedAt = frame;
-            if (startedAt >= 0)
+            if (feed.next())
             {
                 recorded += block;
                 // About the device's pace, so that the manager's thread sees the transport as it runs.
@@ -194,7 +204,7 @@ TEST (CPKAudioPlayerManager, CountInWithoutASongRecordsUntilTheUserStops)
             else if (engine->isStartRecordingRequested())
                 waitFor ([&] { return player->getRecordState() == 2; }, 5.0);
         }
-        ASSERT_GE (startedAt, 0) << "the count-in never started the take";
+        ASSERT_GE (feed.startedAt, 0) << "the count-in never started the take";
         player->stopRecording();
         player->stop();
         engine->setRecordingStarter ({});
