@@ -8,6 +8,7 @@
 #include "common/player/CPKRecordingNames.h"
 #include "common/player/CPKTakeConversion.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
+#include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,6 +46,12 @@ void wirePlayerManager()
             });
     });
     player->setTakeFiler (fileTakeAsRecording);
+    // A take a crash or a kill interrupted is filed once the start is over, in My Recordings.
+    juce::MessageManager::callAsync ([] {
+        if (auto* p = CPKAudioPlayerManager::instance(); p != nullptr && p->recoverInterruptedTakes() > 0)
+            if (auto* log = CMBXLog::instance())
+                log->write (p->getLastRecordingReport() + "\n");
+    });
     player->setSongAvailabilityQuery ([] {
         auto* library = CPKLibraryManager::instance();
         return library != nullptr && ! library->getSelectedLibraryId().isNull();

@@ -9,6 +9,7 @@
 #include "common/app/CPKDriverCheck.h"
 #include "common/app/CPKKeyEventHandler.h"
 #include "common/app/CPKPreferences.h"
+#include "common/app/CPKTextHelpers.h"
 #include "common/app/CPKSoftwareUpdate.h"
 #include "common/app/CPKTaskManager.h"
 #include "common/app/SettingsUpdateChecker.h"
@@ -351,15 +352,20 @@ void CPKApp::startupFinish()
 
     writeStartupLog (marker::libraryWarnings, true);
     if (libraryLoadResult == CPKLibraryManager::damagedFileReplacedByTemplate)
-        showStartupWarning (text ("AlertDialogWindow_DamagedLibrary_Message"));
+    {
+        auto* library = CPKLibraryManager::instance();
+        showStartupWarning (damagedFileNotice (text ("AlertDialogWindow_DamagedLibrary_Message"),
+                                               library != nullptr ? library->getDamagedFileBackup() : juce::File(),
+                                               library != nullptr ? library->getLoadError() : juce::String()));
+    }
     else if (libraryLoadResult == CPKLibraryManager::loadedFromAutosaveCopy)
         showStartupWarning (text ("AlertDialogWindow_DataHasBeenLoadedFromCache_Message"));
 
     // A damaged settings file was kept aside at load; say so once, without holding up the start.
     if (auto* prefs = CPKPreferences::instance(); prefs->getDamagedFileBackup() != juce::File())
     {
-        auto message = text ("AlertDialogWindow_DamagedPreferences_Message")
-                           .replace ("***", prefs->getDamagedFileBackup().getFileName());
+        auto message = damagedFileNotice (text ("AlertDialogWindow_DamagedPreferences_Message"), prefs->getDamagedFileBackup(),
+                                          prefs->getLoadError());
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plektra", message, text ("Common_Action_OK"));
     }
 

@@ -6,13 +6,46 @@
 #include <pmmintrin.h>
 #include <xmmintrin.h>
 
+#include <cstdio>
+#include <cstring>
+
 static juce::JUCEApplicationBase* createPlektraApp() { return new CPKApp(); }
+
+namespace
+{
+constexpr const char* usage =
+    "usage: Plektra [--sound=CHOICE] [--help]\n"
+    "  --sound=CHOICE  the sound system the device daemon Plektra starts uses for this start: auto (JACK,\n"
+    "                  else ALSA's default device, else the null port), jack[:server], alsa[:device] or\n"
+    "                  null; without it the preference AudioDevice / SoundSystem / Port (default auto)\n"
+    "  --help          this text\n"
+    "A second start hands its command line to the Plektra that runs and ends.\n"
+    "Files: Preferences.xml, Libraries.xml, Startup.log and plekdrvd.log in ~/.config/ALDOR/Plektra/,\n"
+    "the recordings in My Recordings below the music folder, a take in progress in\n"
+    "~/.cache/Plektra/Recordings/ (filed as a recovered take at the next start when Plektra ended\n"
+    "during it); PLEKTRA_HOME=DIR moves all of them under DIR.\n";
+
+bool asksForHelp (int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
+            return true;
+    return false;
+}
+} // namespace
 
 int main (int argc, char* argv[])
 {
     // Denormal results and operands flush to zero on the message thread, as on every audio thread.
     _MM_SET_FLUSH_ZERO_MODE (_MM_FLUSH_ZERO_ON);
     _MM_SET_DENORMALS_ZERO_MODE (_MM_DENORMALS_ZERO_ON);
+
+    // Answered before anything else: no window, no daemon, no hand-over to a running Plektra.
+    if (asksForHelp (argc, argv))
+    {
+        std::fputs (usage, stdout);
+        return 0;
+    }
 
     plektra::platform::installTerminationHandlers();
 

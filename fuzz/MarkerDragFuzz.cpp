@@ -9,10 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    // A drag text reaches the reader as a juce::String, which JUCE only ever makes from well-formed
+    // UTF-8 (its decoder reads past the end of broken sequences); other bytes are no input it can get.
+    const auto* chars = reinterpret_cast<const char*> (data);
+    if (size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (chars, (int) size))
+        return 0;
+    const auto text = juce::String::fromUTF8 (chars, (int) size);
     auto root = plektra::markerdrag::parseLibraryItems (text);
     if (root == nullptr)
         return 0;

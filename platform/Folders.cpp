@@ -103,6 +103,7 @@ std::string folderPath (Kind kind)
             case Kind::userMusic: return base + "/music";
             case Kind::machineSettings: return base + "/machine";
             case Kind::runtime: return base + "/runtime";
+            case Kind::userCache: return base + "/cache";
         }
         return {};
     }
@@ -135,6 +136,12 @@ std::string folderPath (Kind kind)
             if (auto r = absoluteEnv ("XDG_RUNTIME_DIR"); ! r.empty())
                 return r;
             return std::filesystem::temp_directory_path().string();
+        }
+        case Kind::userCache:
+        {
+            if (auto c = absoluteEnv ("XDG_CACHE_HOME"); ! c.empty())
+                return c;
+            return home.empty() ? std::string() : home + "/.cache";
         }
     }
     return {};

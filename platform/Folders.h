@@ -9,9 +9,10 @@
 //   the user's music folder    -> $XDG_MUSIC_DIR (from user-dirs.dirs) or ~/Music
 //   machine-wide settings      -> $PLEKTRA_MACHINE_DIR or /etc/plektra (the registry's machine hive)
 //   runtime (sockets)          -> $XDG_RUNTIME_DIR or the temporary folder
+//   the user's cache           -> $XDG_CACHE_HOME or ~/.cache (takes being recorded)
 // Relative values of these variables are ignored, as the XDG rules ask. user-dirs.dirs is read
 // from $XDG_CONFIG_HOME (~/.config); a music folder set to $HOME itself counts as unset.
-// PLEKTRA_HOME=<dir> moves all of them under <dir> (config/, data/, music/, machine/, runtime/),
+// PLEKTRA_HOME=<dir> moves all of them under <dir> (config/, data/, music/, machine/, runtime/, cache/),
 // which is what the tests use.
 namespace plektra::platform::folders
 {
@@ -21,7 +22,8 @@ enum class Kind
     commonApplicationData,
     userMusic,
     machineSettings,
-    runtime
+    runtime,
+    userCache
 };
 
 // The folder, created first when `create` is set. An empty File when it cannot be determined.

@@ -7,6 +7,7 @@
 #include "common/library/CPKXml.h"
 #include "marlow_juce/common/CMBXResource.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -191,7 +192,10 @@ double CPKPreferences::getDoubleValue (const juce::String& section, const juce::
     std::lock_guard<std::recursive_mutex> guard (documentLock);
     bool found = false;
     const auto text = findValue (section, group, key, found);
-    return found ? CPKXml::parseDouble (text) : def;
+    // "nan" or "inf" in a hand-edited file is no setting: it would travel on through every unit
+    // the value reaches, and a clamp there turns it into some other number that is saved back.
+    const double value = found ? CPKXml::parseDouble (text) : def;
+    return std::isfinite (value) ? value : def;
 }
 
 juce::String CPKPreferences::getStringValue (const juce::String& section, const juce::String& group,

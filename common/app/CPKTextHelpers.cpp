@@ -66,3 +66,14 @@ bool decideShortMainWindow (std::optional<int> mainWindowHeight, const juce::Str
         return b->height < 660;
     return false;
 }
+
+juce::String damagedFileNotice (const juce::String& message, const juce::File& keptFile, const juce::String& reason)
+{
+    auto notice = message;
+    if (keptFile != juce::File())
+        notice = notice.contains ("***") ? notice.replace ("***", keptFile.getFileName())
+                                         : notice + "\n\n" + keptFile.getFullPathName();
+    if (reason.isNotEmpty())
+        notice += "\n(" + reason + ")";
+    return notice;
+}

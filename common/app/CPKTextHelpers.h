@@ -13,6 +13,10 @@ juce::String replaceLineBreakMarkers (const juce::String& text);
 // The whole text parsed as an XML document; null when it does not parse.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
+// What a start says about a damaged file it kept aside: `message` with "***" (when it holds one)
+// replaced by the kept file's name, else followed by its path, and then the reason it was refused.
+juce::String damagedFileNotice (const juce::String& message, const juce::File& keptFile, const juce::String& reason);
+
 // Click sounds are used as stored; kept as the one place a conversion would go.
 void processLoadedPcmData (unsigned char* data, int size);
 

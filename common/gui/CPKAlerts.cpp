@@ -3,6 +3,8 @@
 #include "common/app/CPKLocalization.h"
 #include "common/app/CPKPreferences.h"
 #include "common/app/CPKTextHelpers.h"
+#include "common/engine/CPKEffectManager.h"
+#include "common/library/CPKFXData.h"
 #include "common/library/CPKLibData.h"
 #include "common/online/CPKAccountValidator.h"
 #include "common/panes/prefs/CPKLoginPane.h"
@@ -103,15 +105,23 @@ void showProgramCreatedByOtherUserAlert (const juce::String& title)
 
 bool confirmProgramOwnership (CPKLibData* item, bool showAlert, bool checkCurrentProgram)
 {
+    return confirmProgramOwnership (item, showAlert, checkCurrentProgram, CPKAccountValidator::instance());
+}
+
+bool confirmProgramOwnership (CPKLibData* item, bool showAlert, bool checkCurrentProgram, const CAccountValidator* validator)
+{
     if (item == nullptr)
         return false;
-    auto* validator = CPKAccountValidator::instance();
     const bool loggedIn = validator != nullptr && validator->isValid();
     auto* xml = item->getXml();
     const auto author = xml != nullptr ? xml->getStringAttribute ("Author") : juce::String();
-    // The engine's edited flag joins here once the engine keeps a current program.
-    juce::ignoreUnused (checkCurrentProgram);
-    if (isOwnProgram (loggedIn, author, loggedIn ? validator->getUserName() : juce::String(), false))
+    // The chain's program with unsaved changes is the user's own work, whoever signed the copy it
+    // was loaded from.
+    bool currentEdited = false;
+    if (auto* engine = checkCurrentProgram ? CPKEffectManager::instance() : nullptr)
+        if (const auto current = engine->holdCurrentGuitarProgram())
+            currentEdited = current->isEdited;
+    if (isOwnProgram (loggedIn, author, loggedIn ? validator->getUserName() : juce::String(), currentEdited))
         return true;
     if (loggedIn && showAlert)
         showProgramCreatedByOtherUserAlert (getLocalizedAttribute (xml, "LocalizedKey", "Name"));

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class CAccountValidator;
 class CPKLibData;
 
 // The modal dialogs shared by several panes and managers. Texts come from the string table; each
@@ -23,8 +24,11 @@ void addDontAskAgainBox (juce::AlertWindow& window, juce::ToggleButton& box);
 void showIncompatibleProgramAlert();
 // 1 save over and upload, 2 save as new and upload, 0 cancel.
 int askSaveBeforeUpload();
-// Whether the logged-in user may upload the program as their own.
+// Whether the logged-in user may upload the program as their own. With checkCurrentProgram, an
+// edited program in the effect chain counts as the user's own whatever its Author says.
 bool confirmProgramOwnership (CPKLibData* item, bool showAlert, bool checkCurrentProgram);
+// The same against another account validator (the program's is CPKAccountValidator::instance()).
+bool confirmProgramOwnership (CPKLibData* item, bool showAlert, bool checkCurrentProgram, const CAccountValidator* validator);
 // The ownership rule alone: with a valid login, an empty Author or the user's own name (exact).
 bool isOwnProgram (bool loggedIn, const juce::String& author, const juce::String& userName, bool currentProgramEdited);
 void showProgramCreatedByOtherUserAlert (const juce::String& title);

@@ -677,7 +677,9 @@ void CPKCommandManager::overwriteEasyEditPreset (int instPart, int pan)
     const int mode = (int) e->getParameterValue (4, 0, -1);
     const juce::File file (CMBXResource::getApplicationDataFolder (true, true, "ALDOR", "Plektra") + "/"
                            + easyEditPresetFileName (mode));
-    auto root = juce::XmlDocument::parse (file);
+    // A preset file the checked reader refuses is left as it is: rewriting what was read of it
+    // would lose the rest.
+    auto root = CPKXml::parseFile (file);
     if (root == nullptr)
         return;
     for (auto* child : root->getChildIterator())
@@ -786,15 +788,17 @@ void CPKCommandManager::loadProgramFile (bool sieve)
     if (! file.existsAsFile())
         return;
     auto* target = applyTargetLibraryRule (sieve ? "Sieve" : "Effect", false);
+    juce::String reason;
     auto fileIsUnreadable = [&] {
         auto& dialogs = CPKDialogService::get();
         dialogs.showMessage (juce::MessageBoxIconType::WarningIcon,
                              text ("AlertDialogWindow_CannotReadProgramFile_Title").isNotEmpty()
                                  ? text ("AlertDialogWindow_CannotReadProgramFile_Title")
                                  : juce::String ("The program file cannot be read."),
-                             file.getFullPathName(), text ("Common_Action_OK"));
+                             reason.isNotEmpty() ? file.getFullPathName() + "\n" + reason : file.getFullPathName(),
+                             text ("Common_Action_OK"));
     };
-    auto root = juce::XmlDocument::parse (file);
+    auto root = CPKXml::parseFile (file, &reason);
     if (root == nullptr)
     {
         fileIsUnreadable();

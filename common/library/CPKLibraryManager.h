@@ -82,6 +82,11 @@ public:
     // temporary file, flushed and renamed. False when it could not be written: the old file stays.
     bool saveToFile (const juce::File& file);
 
+    // [message] Writes the tree to the library file now, for what the user asked to keep (a program
+    // saved or saved as new, an item renamed or deleted): a crash or a kill reaches neither the quit
+    // nor the next auto-save copy. The auto-save copy, older than the file then, goes.
+    bool saveUserChange();
+
     // [any] The whole library document as saveToFile writes it.
     std::unique_ptr<juce::XmlElement> createLibraryDocument();
 

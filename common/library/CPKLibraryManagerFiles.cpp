@@ -503,6 +503,14 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::createLibraryDocument()
     return document;
 }
 
+bool CPKLibraryManager::saveUserChange()
+{
+    const bool written = saveToFile (getLibraryFilePath (false));
+    if (written)
+        getAutosaveFile().deleteFile();
+    return written;
+}
+
 bool CPKLibraryManager::saveToFile (const juce::File& file)
 {
     callListeners ([this] (CPKLibraryListener& l) { l.libraryWillBeSaved (this); });

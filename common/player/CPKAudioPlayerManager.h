@@ -219,6 +219,13 @@ public:
     bool isRecordingWithoutSong() const noexcept { return recordingWithoutSong.load(); }
     // The folder raw takes are written to until they are converted: the temporary folder.
     static juce::File getRecordingTempFolder();
+    // Where earlier versions wrote raw takes: the user's cache folder (under PLEKTRA_HOME when set).
+    static juce::File getRecordingCacheFolder();
+    // Files the takes a run that ended during a recording left in either folder ("Take <date>.part.pcm")
+    // as recovered takes, through the take filer; a take some process still writes is left alone, and
+    // what could not be filed stays, with the report saying where. The number of takes filed.
+    // [message, while nothing records]
+    int recoverInterruptedTakes();
     // What became of the last take: the filed path, or where the raw take was kept and why.
     juce::String getLastRecordingReport() const;
     // Converts a finished raw take; by default through the recording converter. Returns the filed

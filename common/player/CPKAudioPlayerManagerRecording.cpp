@@ -5,6 +5,11 @@
 #include "common/audio/CPKAudioRecorder.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/player/CPKRecordingNames.h"
+#include "platform/Folders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -13,12 +18,98 @@ namespace
 // A WAV or AIFF file cannot pass 4 GiB. The converted take may use 4 bytes per sample (32-bit),
 // so the raw take stops before 4 GiB / 8 bytes per stereo frame, less room for the headers.
 constexpr double largestTakeFrames = (4294967296.0 - 65536.0) / 8.0;
+
+// The temporary folder is shared: a take there may be another user's, or one that another Plektra
+// (another PLEKTRA_HOME) is recording right now. Only our own files that no process holds open are
+// left-overs of a run that ended.
+bool isOwnIdleFile (const juce::File& file)
+{
+    struct stat st {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISREG (st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    DIR* proc = ::opendir ("/proc");
+    if (proc == nullptr)
+        return true;
+    bool open = false;
+    while (! open)
+    {
+        const auto* entry = ::readdir (proc);
+        if (entry == nullptr)
+            break;
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const std::string fds = std::string ("/proc/") + entry->d_name + "/fd";
+        DIR* dir = ::opendir (fds.c_str());
+        if (dir == nullptr)
+            continue; // another user's process, or one that has just ended
+        while (const auto* fd = ::readdir (dir))
+        {
+            struct stat target {};
+            if (fd->d_name[0] != '.' && ::stat ((fds + "/" + fd->d_name).c_str(), &target) == 0
+                && target.st_dev == st.st_dev && target.st_ino == st.st_ino)
+            {
+                open = true;
+                break;
+            }
+        }
+        ::closedir (dir);
+    }
+    ::closedir (proc);
+    return ! open;
+}
 } // namespace
 
 juce::File CPKAudioPlayerManager::getRecordingTempFolder()
 {
     // The raw take lives only until it is converted (TMPDIR moves it off a small in-memory /tmp).
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+juce::File CPKAudioPlayerManager::getRecordingCacheFolder()
+{
+    const auto cache = plektra::platform::folders::get (plektra::platform::folders::Kind::userCache, false);
+    return cache.getChildFile ("Plektra").getChildFile ("Recordings");
+}
+
+int CPKAudioPlayerManager::recoverInterruptedTakes()
+{
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (recorder != nullptr)
+            return 0;
+    }
+    juce::Array<juce::File> left;
+    for (const auto& folder : { getRecordingTempFolder(), getRecordingCacheFolder() })
+        for (const auto& part : folder.findChildFiles (juce::File::findFiles, false, "Take *.part.pcm"))
+            if (isOwnIdleFile (part))
+                left.add (part);
+    left.sort();
+    int filed = 0;
+    juce::StringArray reports;
+    for (const auto& part : left)
+    {
+        if (part.getSize() <= 0)
+        {
+            part.deleteFile();
+            continue;
+        }
+        // Renamed first, so that a take that cannot be filed now is not taken for a running one,
+        // and so that the name says what it is.
+        const auto stem = part.getFileNameWithoutExtension().upToLastOccurrenceOf (".part", false, false);
+        const auto recovered = part.getParentDirectory().getNonexistentChildFile (stem + " recovered", ".pcm", false);
+        const auto take = part.moveFileTo (recovered) ? recovered : part;
+        fileRecording (take);
+        const auto report = getLastRecordingReport();
+        if (report.startsWith ("Recording filed: "))
+            ++filed;
+        reports.add ("Recovered take of an interrupted recording: " + report);
+    }
+    if (! reports.isEmpty())
+    {
+        CMBXScopedLock guard (getClassLock());
+        lastRecordingReport = reports.joinIntoString ("\n");
+    }
+    return filed;
 }
 
 juce::String CPKAudioPlayerManager::getLastRecordingReport() const

@@ -100,6 +100,10 @@ void CPKAudioPlayerManager::resyncReadAhead()
 
 void CPKAudioPlayerManager::serviceTransport()
 {
+    // A take without a song (the count-in starts one with "playing" set and nothing loaded) has no
+    // end to reach: it runs until the user stops it.
+    if (songFinished.load() && recordingWithoutSong.load() && recordState.load() != 0)
+        songFinished.store (false);
     if (songFinished.load() && ! stopMessagePending.load())
     {
         auto* prefs = CPKPreferences::instance();

@@ -334,9 +334,16 @@ void StreamEngine::handBack()
     ++queueCount;
     queueMode = true;
     slotRead = (slotRead + 1) % device::slotRingSlots;
-    storeStatus (state.status()->readIndex, static_cast<std::uint32_t> (slotRead));
     --periodsReady;
+    // The count first, then the read index: a program that reads the index and then the count
+    // (and reads the index again) sees a hand-back as one period fewer, never as one more. The
+    // other order let it see the new index with the old count and take a slot nothing had been
+    // written to yet: a silent period. A program that saw one fewer has gone back to waiting for
+    // its event; it is woken to look again, or a period already written would wait for the next.
     storeStatus (state.status()->periodsReady, static_cast<std::uint32_t> (periodsReady));
+    storeStatus (state.status()->readIndex, static_cast<std::uint32_t> (slotRead));
+    if (streamEvent && periodsReady > 0)
+        streamEvent->set();
 }
 
 void StreamEngine::dropOldestQueued()

@@ -46,6 +46,63 @@ int64_t seekPacket (void* opaque, int64_t offset, int whence)
     return source->seekTo (offset);
 }
 
+// More frames than any real tag holds (a few hundred at most, pictures and lyrics included).
+constexpr int64_t mostTagFrames = 4096;
+
+int64_t readAt (MediaByteSource& source, int64_t at, uint8_t* bytes, int64_t count)
+{
+    if (source.seekTo (at) != at)
+        return -1;
+    int64_t got = 0;
+    while (got < count)
+    {
+        const int64_t n = source.read (bytes + got, count - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+int64_t syncSafe (const uint8_t* b) { return int64_t (b[0] & 0x7F) << 21 | int64_t (b[1] & 0x7F) << 14 | int64_t (b[2] & 0x7F) << 7 | (b[3] & 0x7F); }
+
+// The length of an ID3v2 tag at the start that holds more frames than any real one, else 0. FFmpeg
+// files every frame of such a tag in its metadata at a cost that grows with the square of their
+// number (200,000 frames, 3.9 MB, held a song's opening for minutes): a tag like that is passed over
+// whole, the audio plays and the tag stays unread. Only frame headers are read, at most
+// mostTagFrames + 1 of them.
+int64_t oversizedLeadingTag (MediaByteSource& source)
+{
+    uint8_t h[10] {};
+    if (readAt (source, 0, h, 10) != 10 || std::memcmp (h, "ID3", 3) != 0 || h[3] < 2 || h[3] > 4 || h[4] == 0xFF
+        || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0)
+        return 0;
+    const int version = h[3];
+    const int64_t end = 10 + syncSafe (h + 6);
+    int64_t at = 10;
+    if ((h[5] & 0x40) != 0 && version >= 3)
+    {
+        uint8_t e[4] {};
+        if (readAt (source, at, e, 4) != 4)
+            return 0;
+        at += version == 3 ? 4 + (int64_t (e[0]) << 24 | int64_t (e[1]) << 16 | int64_t (e[2]) << 8 | e[3]) : syncSafe (e);
+    }
+    const int headerBytes = version == 2 ? 6 : 10;
+    uint8_t f[10] {};
+    for (int64_t frames = 0; at + headerBytes <= end;)
+    {
+        if (readAt (source, at, f, headerBytes) != headerBytes || f[0] == 0)
+            return 0; // padding or the end: a tag of ordinary size
+        if (++frames > mostTagFrames)
+            return end + ((h[5] & 0x10) != 0 ? 10 : 0);
+        const int64_t size = version == 2   ? (int64_t (f[3]) << 16 | int64_t (f[4]) << 8 | f[5])
+                             : version == 3 ? (int64_t (f[4]) << 24 | int64_t (f[5]) << 16 | int64_t (f[6]) << 8 | f[7])
+                                            : syncSafe (f + 4);
+        at += headerBytes + size;
+    }
+    return 0;
+}
+
 // The demuxer for a stream whose first bytes settle it, so that the general probe (every demuxer
 // FFmpeg knows tried on growing buffers, most of the cost of opening a song) can be skipped; null
 // when the general probe is to decide. Only two cases, both decided as the probe would decide them:
@@ -397,8 +454,13 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
     const AVInputFormat* known = formatFromFirstBytes (*m->source);
     if (m->source->seekTo (0) != 0)
         return openCannotRead;
+    const int64_t tagToSkip = oversizedLeadingTag (*m->source);
+    if (m->source->seekTo (0) != 0)
+        return openCannotRead;
     AVDictionary* formatOptions = nullptr;
     av_dict_set (&formatOptions, "protocol_whitelist", "none", 0);
+    if (tagToSkip > 0)
+        av_dict_set_int (&formatOptions, "skip_initial_bytes", tagToSkip, 0);
     if (avformat_open_input (&m->fmt, nullptr, known, &formatOptions) < 0)
     {
         av_dict_free (&formatOptions);

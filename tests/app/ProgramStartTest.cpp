@@ -71,3 +71,24 @@ TEST (PlektraProgram, SecondStartHandsOverAndBothEndWithZero)
     EXPECT_EQ (RunningProgram::waitForExit (first.pid), 0);
     EXPECT_FALSE (std::filesystem::exists (first.socket));
 }
+
+// --help answers on standard output and ends, with no display and nothing of a start left behind:
+// no log, no settings, no daemon, no single-instance socket. The timeout ends a program that
+// started instead.
+TEST (PlektraProgram, HelpPrintsTheOptionsAndEndsWithoutStarting)
+{
+    const auto home = plektra::test::freshDir ("help");
+    for (const char* flag : { "--help", "-h" })
+    {
+        SCOPED_TRACE (flag);
+        std::string out;
+        const int rc = plektra::test::runProgram ({ "env", "-u", "DISPLAY", "PLEKTRA_HOME=" + home.string(), "timeout", "-s", "KILL", "60",
+                                                    PLEKTRA_APP_PATH, "song.mp3", flag },
+                                                  &out);
+        EXPECT_EQ (rc, 0) << out;
+        EXPECT_NE (out.find ("usage: Plektra"), std::string::npos) << out;
+        EXPECT_NE (out.find ("--sound=CHOICE"), std::string::npos) << out;
+        EXPECT_NE (out.find ("PLEKTRA_HOME"), std::string::npos) << out;
+    }
+    EXPECT_TRUE (std::filesystem::is_empty (home)) << "the help started the program";
+}

@@ -86,9 +86,18 @@ private:
         const auto feed = su::fetchFeed (su::feedAddress (product));
         if (feed.problem != su::FeedProblem::none)
         {
+            // Only a missing answer is a network problem; an answer that is not the list says what it was.
+            const bool noAnswer = feed.problem == su::FeedProblem::noConnection;
             if (verbose && desktop)
-                inform ("AldorSoftwareUpdate_Dialog_ConnectionError_Title", "AldorSoftwareUpdate_Dialog_ConnectionError_Message");
-            return feed.problem == su::FeedProblem::noConnection ? 2 : 3;
+            {
+                if (noAnswer)
+                    inform ("AldorSoftwareUpdate_Dialog_ConnectionError_Title", "AldorSoftwareUpdate_Dialog_ConnectionError_Message");
+                else
+                    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, su::updateText ("AldorSoftwareUpdate_Dialog_FeedError_Title"),
+                                                       juce::String (feed.detail));
+            }
+            std::fprintf (stderr, "%s: %s\n", appName, feed.detail.c_str());
+            return noAnswer ? 2 : 3;
         }
         const auto items = su::offered (feed.items, product, installedVersion (product));
         if (items.empty() && ! (verbose && desktop))

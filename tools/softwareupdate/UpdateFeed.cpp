@@ -45,16 +45,20 @@ Feed parseFeed (const std::string& bytes)
 {
     Feed feed;
     // The reply is outside input: the checked reader (UTF-16 by its mark, no entities, bounded depth).
-    const auto root = platform::xml::parse (bytes.data(), bytes.size());
+    juce::String error;
+    const auto root = platform::xml::parse (bytes.data(), bytes.size(), &error);
     if (root == nullptr || root->getTagName().equalsIgnoreCase ("html"))
     {
         feed.problem = FeedProblem::notAFeed;
+        feed.detail = root != nullptr ? std::string ("the answer is a web page, not the list of updates")
+                                      : "the answer is not the list of updates: " + (error.isNotEmpty() ? error.toStdString() : std::string ("not XML"));
         return feed;
     }
     const auto* channel = child (*root, "channel");
     if (channel == nullptr)
     {
         feed.problem = FeedProblem::noChannel;
+        feed.detail = "the answer holds no channel of updates";
         return feed;
     }
     for (auto* item : channel->getChildIterator())
@@ -105,6 +109,7 @@ Feed fetchFeed (const std::string& address)
     if (! allowedAddress (address))
     {
         feed.problem = FeedProblem::noConnection;
+        feed.detail = "only https addresses are asked: " + address;
         return feed;
     }
     platform::http::Request request;
@@ -113,9 +118,18 @@ Feed fetchFeed (const std::string& address)
     if (const char* ca = std::getenv ("PLEKTRA_UPDATE_CA"); ca != nullptr)
         options.caFile = ca;
     const auto response = platform::http::perform (request, options);
-    if (! response.answered() || response.status != 200)
+    // An answer that came but is not the feed is no network problem, and is not reported as one.
+    if (! response.answered())
     {
-        feed.problem = FeedProblem::noConnection;
+        const bool cameButTooLarge = response.error.find ("larger than") != std::string::npos;
+        feed.problem = response.status != 0 || cameButTooLarge ? FeedProblem::badAnswer : FeedProblem::noConnection;
+        feed.detail = response.error;
+        return feed;
+    }
+    if (response.status != 200)
+    {
+        feed.problem = FeedProblem::badAnswer;
+        feed.detail = "the server answered with HTTP status " + std::to_string (response.status);
         return feed;
     }
     return parseFeed (response.body);

@@ -25,14 +25,16 @@ struct Item
 enum class FeedProblem
 {
     none,
-    noConnection, // no answer, or an HTTP status other than 200
-    notAFeed,     // the answer is not XML (an HTML page, say)
+    noConnection, // no answer: no network, the server not reachable, refused, timed out
+    badAnswer,    // an answer, but not the feed: an HTTP status other than 200, or larger than any feed
+    notAFeed,     // the answer is not XML (an HTML page, broken bytes, nested beyond any feed)
     noChannel,
 };
 
 struct Feed
 {
     FeedProblem problem = FeedProblem::none;
+    std::string detail; // what went wrong, in a few words; empty without a problem
     std::vector<Item> items;
 };
 

@@ -132,7 +132,7 @@ void CPKFXHeaderPane::saveProgram()
     const juce::Uuid capturedId = captured != nullptr ? captured->id : juce::Uuid::null();
     if (captured != nullptr)
         captured->release();
-    if (! replaced)
+    if (! replaced || ! libraryManager->saveUserChange())
     {
         showSaveFailedAlert();
         return;
@@ -169,10 +169,7 @@ void CPKFXHeaderPane::runWindowCommand (CPKTextButton* button, int mode)
     bool goOn = true;
     if (mode == uploadMode)
     {
-        goOn = checkUserLoggedIn (true);
-        // An edited program is the user's own work, whoever signed the saved one.
-        if (goOn && ! program->isEdited)
-            goOn = confirmProgramOwnership (program.get(), true, true);
+        goOn = checkUserLoggedIn (true) && confirmProgramOwnership (program.get(), true, true);
     }
     if (goOn)
     {

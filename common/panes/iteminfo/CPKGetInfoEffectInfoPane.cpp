@@ -27,6 +27,7 @@ void CPKGetInfoEffectInfoPane::saveAsNewProgram()
     auto* added = addNewProgram (effectManager->captureGuitarProgram (true), "Effect");
     if (added == nullptr)
         return;
+    libraryManager->saveUserChange();
     effectManager->applyGuitarProgram (added, true);
     if (auto current = effectManager->holdCurrentGuitarProgram())
         selectInLibrary (effectManager->getGuitarProgramList(), current->id);
@@ -55,6 +56,7 @@ bool CPKGetInfoEffectInfoPane::saveOverLibraryItem()
         return false;
     }
     libraryManager->markItemModified (libraryManager->findItem (targetId, {}, nullptr, true), true);
+    libraryManager->saveUserChange();
     return true;
 }
 

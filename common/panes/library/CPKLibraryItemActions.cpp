@@ -211,6 +211,7 @@ void CPKLocalLibraryView::deleteSelectedItems()
         manager->removeItemById (id, node, false);
     manager->notifyLibraryContentsChanged (node);
     manager->releaseItem (node);
+    manager->saveUserChange();
 }
 
 void CPKLocalLibraryView::deleteKeyPressed (int) { deleteChosenFromMenu(); }

@@ -273,7 +273,12 @@ void CPKListCellName::labelTextChanged (juce::Label* l)
     else
         changed = write();
     if (changed && lib != nullptr)
+    {
         lib->markItemModified (master, true);
+        // A name typed in is kept as a Save is.
+        if (attributeName == "Name")
+            lib->saveUserChange();
+    }
 }
 
 //==================================================================================================

@@ -281,3 +281,17 @@ TEST (CPKDriverCheck, SystemEnvironmentAsksTheDeviceStack)
     EXPECT_FALSE (d.virtualInterface);
     EXPECT_TRUE (CPKDriverCheck::deviceForInterfaceLink (simulated).virtualInterface);
 }
+
+// The damage notices of the start name the file kept aside and why it was refused, whether the
+// text has a place for the name or not.
+TEST (damagedFileNotice, NamesTheKeptFileAndTheReason)
+{
+    const juce::File kept ("/home/u/.config/ALDOR/Plektra/Libraries.xml.damaged-20261219");
+    const auto library = damagedFileNotice ("Plektra has created a new library.", kept, "the file is not valid UTF-8");
+    EXPECT_TRUE (library.startsWith ("Plektra has created a new library.")) << library;
+    EXPECT_TRUE (library.contains (kept.getFullPathName())) << library;
+    EXPECT_TRUE (library.contains ("the file is not valid UTF-8")) << library;
+    const auto prefs = damagedFileNotice ("kept the old file as ***.", kept, "elements nested deeper than 64 levels");
+    EXPECT_EQ (prefs, "kept the old file as Libraries.xml.damaged-20261219.\n(elements nested deeper than 64 levels)");
+    EXPECT_EQ (damagedFileNotice ("Plain.", {}, {}), "Plain.");
+}

@@ -1,5 +1,6 @@
 #include "ProgramTestSupport.h"
 
+#include "common/engine/CPKEffectManagerTables.h"
 #include "common/library/CPKXml.h"
 
 using namespace programtest;
@@ -224,4 +225,20 @@ TEST_F (SettingsFixture, TwoSectionsOfOneNameAreReadInOrderAndTheFirstIsSaved)
         ++count;
     }
     EXPECT_EQ (count, 2);
+}
+
+// A threshold that is no number reads as the default and is saved back as the default, as a
+// missing one is; numbers pass as they are.
+TEST_F (SettingsFixture, CountInThresholdThatIsNoNumberFallsBackToTheDefault)
+{
+    for (const char* stored : { "nan", "NaN", "inf", "-inf", "0.7" })
+    {
+        SCOPED_TRACE (stored);
+        rebuild ([&] { setSection (juce::String (R"(<Recording><Settings Threhold=")") + stored + R"("/></Recording>)"); });
+        engine->loadCountInSettings();
+        const float expected = juce::String (stored) == "0.7" ? 0.7f : 0.53f;
+        EXPECT_FLOAT_EQ (value (CPKEffectTables::kindCountIn, 0), expected);
+        engine->saveCountInSettings();
+        EXPECT_NEAR (prefs->getDoubleValue ("Recording", "Settings", "Threhold", -1.0), expected, 1e-6);
+    }
 }

@@ -322,17 +322,36 @@ TEST_F (CommandShell, LoadedProgramsAreNewItemsAndUnreadableFilesAreReported)
     EXPECT_NE (ids[0], ids[1]);
     EXPECT_TRUE (dialogs.messages.empty());
 
-    // Not XML, or XML that is no guitar program: the user is told, nothing is added, the file stays.
+    // Not XML, XML that is no guitar program, broken UTF-8 or nesting far deeper than any program:
+    // the user is told (the last two with the reason), nothing is added, the file stays.
     const auto programs = library->findMasterLibrary ("Effect")->children.size();
-    for (auto* content : { "this is no program", "<Item Type=\"Music\" ID=\"00000000000000000000000000000001\"/>" })
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    const struct
     {
+        std::string content;
+        bool saysWhy;
+    } cases[] = {
+        { "this is no program", false },
+        { "<Item Type=\"Music\" ID=\"00000000000000000000000000000001\"/>", false },
+        { "<Item Type=\"Effect\" Name=\"\xff\xfe\xc3\"/>", true },
+        { deep, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto shown = c.content.substr (0, 40);
         const auto broken = folder.getChildFile ("broken.pkq");
-        broken.replaceWithText (content);
+        broken.replaceWithData (c.content.data(), c.content.size());
+        const auto before = broken.getSize();
         dialogs.openAnswer = broken;
         dialogs.messages.clear();
         commands->performCommand (107, false);
-        EXPECT_EQ (dialogs.messages.size(), 1u) << content;
-        EXPECT_EQ (broken.loadFileAsString(), content);
+        ASSERT_EQ (dialogs.messages.size(), 1u) << shown;
+        EXPECT_TRUE (dialogs.messages[0].message.startsWith (broken.getFullPathName())) << dialogs.messages[0].message;
+        if (c.saysWhy)
+            EXPECT_GT (dialogs.messages[0].message.length(), broken.getFullPathName().length() + 5) << dialogs.messages[0].message;
+        EXPECT_EQ (broken.getSize(), before) << shown;
     }
     EXPECT_EQ (library->findMasterLibrary ("Effect")->children.size(), programs);
 }
@@ -367,6 +386,14 @@ TEST_F (CommandShell, EasyEditPresetsAreChosenByTheSieveModeAndRewrittenOnlyOnAM
     EXPECT_NE (replaced->getStringAttribute ("Name"), "old");
     EXPECT_EQ (root->getChildElement (1)->getStringAttribute ("Name"), "first");
     EXPECT_EQ (other.loadFileAsString(), presets);
+
+    // A preset file in broken UTF-8 is not rewritten from what could be read of it.
+    const char broken[] = "<Presets><Item InstPart=\"2\" Pan=\"3\" Name=\"\xff\xfe\"/></Presets>";
+    chosen.replaceWithData (broken, sizeof broken - 1);
+    commands->performCommand (9001 + 10 * 2 + 3, false);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (chosen.loadFileAsData (after));
+    EXPECT_EQ (after, juce::MemoryBlock (broken, sizeof broken - 1));
 }
 
 TEST_F (CommandShell, PostedCommandsRunOnTheMessageThread)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -220,4 +221,48 @@ TEST (CPKAudioPlayerManager, RecWithoutSongLeavesTheUnloadedSongOutOfTheTake)
     EXPECT_EQ (peak (play (*p, 44100)), 0.0f);
     p->stopRecording();
     p->stop();
+}
+
+// A run killed during a take leaves "Take <date>.part.pcm" in the cache below PLEKTRA_HOME; the
+// next start files it as a recovered take (here by sox, standing in for the converter), whose
+// length soxi reads back, and nothing is left in the cache. An empty one is only removed.
+TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
+{
+    ScratchFolder scratch;
+    CacheFolder cache (scratch.folder);
+    // Raw takes are written to the temporary folder now; a leftover of another run there is no part of this.
+    TempFolder temp (scratch.folder.getChildFile ("tmp"));
+    const auto recordings = scratch.folder.getChildFile ("My Recordings");
+    ASSERT_TRUE (recordings.createDirectory());
+    const auto folder = CPKAudioPlayerManager::getRecordingCacheFolder();
+    ASSERT_TRUE (folder.isAChildOf (scratch.folder)) << folder.getFullPathName() << " does not follow PLEKTRA_HOME";
+    ASSERT_TRUE (folder.createDirectory());
+    std::vector<std::int16_t> frames (2 * 22050, 1000);
+    const auto left = folder.getChildFile ("Take 20261219-050000.part.pcm");
+    ASSERT_TRUE (left.replaceWithData (frames.data(), frames.size() * sizeof (std::int16_t)));
+    const auto empty = folder.getChildFile ("Take 20261219-040000.part.pcm");
+    ASSERT_TRUE (empty.create());
+
+    auto p = makePlayer();
+    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
+        const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
+        if (plektra::test::runProgram ({ "sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
+                                         take.getFullPathName().toStdString(), target.getFullPathName().toStdString() })
+            != 0)
+        {
+            error = "sox failed";
+            return {};
+        }
+        take.deleteFile();
+        return target.getFullPathName();
+    });
+    EXPECT_EQ (p->recoverInterruptedTakes(), 1);
+    const auto filed = recordings.getChildFile ("My Recording 1.wav");
+    ASSERT_TRUE (filed.existsAsFile()) << p->getLastRecordingReport();
+    EXPECT_TRUE (p->getLastRecordingReport().contains ("Recovered")) << p->getLastRecordingReport();
+    std::string samples;
+    ASSERT_EQ (0, plektra::test::runProgram ({ "soxi", "-s", filed.getFullPathName().toStdString() }, &samples));
+    EXPECT_EQ (22050, std::stol (samples));
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*").isEmpty()) << "the cache still holds a take";
+    EXPECT_EQ (p->recoverInterruptedTakes(), 0);
 }

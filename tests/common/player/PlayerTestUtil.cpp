@@ -129,6 +129,21 @@ TempFolder::~TempFolder()
         unsetenv ("TMPDIR");
 }
 
+// The cache follows PLEKTRA_HOME, as every folder of the program does.
+CacheFolder::CacheFolder (const juce::File& f)
+{
+    if (const char* home = std::getenv ("PLEKTRA_HOME"))
+        previousHome = home;
+    setenv ("PLEKTRA_HOME", f.getFullPathName().toRawUTF8(), 1);
+}
+CacheFolder::~CacheFolder()
+{
+    if (previousHome.empty())
+        unsetenv ("PLEKTRA_HOME");
+    else
+        setenv ("PLEKTRA_HOME", previousHome.c_str(), 1);
+}
+
 // mkdtemp: test processes run side by side, and a name merely free when looked at can be taken by
 // another process whose clean-up then deletes this one's files.
 ScratchFolder::ScratchFolder()

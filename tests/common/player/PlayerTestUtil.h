@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace playertest
@@ -34,6 +35,15 @@ struct TempFolder
     ~TempFolder();
     std::string previous;
     bool hadPrevious = false;
+};
+
+// Points PLEKTRA_HOME, and with it the user's cache folder where earlier versions kept raw takes,
+// elsewhere for the test's run.
+struct CacheFolder
+{
+    explicit CacheFolder (const juce::File& f);
+    ~CacheFolder();
+    std::string previousHome;
 };
 
 // A scratch folder removed at the end of the test.

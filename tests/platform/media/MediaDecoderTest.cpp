@@ -314,5 +314,68 @@ TEST (MediaDecoder, LengthAtOpenIsWhatPlaysForMp3AndWma)
         const auto ours = readAll (d, 4096);
         ASSERT_EQ (ours.size(), ref.size());
         EXPECT_GE (fx::snrDb (ref.data(), ours.data(), ref.size()), 90.0);
+namespace
+{
+// An ID3v2.3 tag of `frames` TXXX frames ("k<i>" = "v"), its frame bytes only.
+std::string id3WithTextFrames (int frames)
+{
+    std::string body;
+    for (int i = 0; i < frames; ++i)
+    {
+        const std::string content = std::string (1, '\0') + "k" + std::to_string (i) + std::string (1, '\0') + "v";
+        const auto n = static_cast<uint32_t> (content.size());
+        body += "TXXX";
+        body += { char (n >> 24), char (n >> 16), char (n >> 8), char (n), 0, 0 };
+        body += content;
+    }
+    const auto size = static_cast<uint32_t> (body.size());
+    std::string tag = { 'I', 'D', '3', 3, 0, 0, char ((size >> 21) & 0x7F), char ((size >> 14) & 0x7F), char ((size >> 7) & 0x7F),
+                        char (size & 0x7F) };
+    return tag + body;
+}
+} // namespace
+
+// A song whose tag holds 200,000 frames (3.9 MB, made here) opens at once, its tag passed over, and
+// plays what ffmpeg decodes from the same audio without the tag; a tag of real size is still read.
+// Before, the tag reader spent minutes on such a file, and the start waited on it.
+TEST (MediaDecoder, ATagOfMoreFramesThanAnyRealOneIsPassedOverAndTheAudioPlays)
+{
+    const auto dir = plektra::test::freshDir ("media-many-frames");
+    const auto plain = dir / "plain.mp3";
+    ASSERT_EQ (plektra::test::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:a", "libmp3lame",
+                                            "-write_id3v2", "0", "-write_xing", "0", plain.string() }),
+               0)
+        << "ffmpeg missing (scripts/deps.sh)";
+    std::ifstream in (plain, std::ios::binary);
+    const std::string audio ((std::istreambuf_iterator<char> (in)), {});
+    std::vector<float> expected;
+    {
+        MediaDecoder d;
+        ASSERT_EQ (d.open (fileSource (plain)), MediaDecoder::openOk);
+        expected = readAll (d);
+    }
+    ASSERT_GT (expected.size(), 100000u);
+
+    for (const int frames : { 200000, 50 })
+    {
+        SCOPED_TRACE (frames);
+        const auto tagged = dir / ("tagged_" + std::to_string (frames) + ".mp3");
+        const auto tag = id3WithTextFrames (frames);
+        std::ofstream (tagged, std::ios::binary | std::ios::trunc) << tag << audio;
+        if (frames == 200000)
+            ASSERT_GT (tag.size(), 3800000u);
+        MediaDecoder d;
+        ASSERT_EQ (d.open (fileSource (tagged)), MediaDecoder::openOk);
+        EXPECT_EQ (d.getInfo().containerName, "mp3");
+        EXPECT_EQ (readAll (d), expected);
+        EXPECT_EQ (d.getTag ("k1"), frames == 50 ? "v" : "") << "a tag of real size is read, one beyond any is not";
+        // A seek lands in the audio, not in the tag passed over.
+        ASSERT_TRUE (d.seek (44100));
+        float left[512], right[512];
+        float* planes[] = { left, right };
+        ASSERT_EQ (d.readFloat (planes, 512), 512);
+        for (int i = 0; i < 512; i += 97)
+            EXPECT_EQ (left[i], expected[static_cast<size_t> (2 * (44100 + i))]) << i;
     }
 }

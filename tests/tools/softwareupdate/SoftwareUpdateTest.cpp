@@ -7,7 +7,7 @@ using namespace plektra::test::update;
 TEST_F (FeedServer, FeedFailuresAndFilters)
 {
     EXPECT_EQ (su::fetchFeed ("https://127.0.0.1:1/feed.xml").problem, su::FeedProblem::noConnection);
-    EXPECT_EQ (su::fetchFeed (base + "missing.xml").problem, su::FeedProblem::noConnection); // 404
+    EXPECT_EQ (su::fetchFeed (base + "missing.xml").problem, su::FeedProblem::badAnswer); // 404: an answer, no network problem
     EXPECT_EQ (su::fetchFeed ("http://update.example.org/feed.xml").problem, su::FeedProblem::noConnection); // not https
     EXPECT_EQ (su::fetchFeed (base + "page.html").problem, su::FeedProblem::notAFeed);
     EXPECT_EQ (su::fetchFeed (base + "nochannel.xml").problem, su::FeedProblem::noChannel);
@@ -42,6 +42,43 @@ TEST_F (FeedServer, Utf16FeedsAreFoundByTheirMark)
 }
 
 // Replies that once hung the reader (fuzz/regressions/update_feed) are refused as no feed, at once.
+// Answers that are not the list are told apart from a missing connection and say what they were:
+// larger than any feed, nested far deeper than any, random bytes, an error status.
+TEST_F (FeedServer, BadAnswersAreNoConnectionProblemAndSayWhatTheyWere)
+{
+    std::string deep = "<rss><channel>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<item>";
+    writeBytes (dir / "www/deep.xml", deep);
+    std::string noise (64 * 1024, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char> ((i * 2654435761u) >> 13);
+    writeBytes (dir / "www/noise.xml", noise);
+    writeBytes (dir / "www/huge.xml", feedText (std::string (6 * 1024 * 1024, ' ')));
+    const struct
+    {
+        std::string name;
+        su::FeedProblem problem;
+        std::string says;
+    } cases[] = {
+        { "huge.xml", su::FeedProblem::badAnswer, "larger than" },
+        { "deep.xml", su::FeedProblem::notAFeed, "deep" },
+        { "noise.xml", su::FeedProblem::notAFeed, "UTF" },
+        { "missing.xml", su::FeedProblem::badAnswer, "404" },
+        { "nochannel.xml", su::FeedProblem::noChannel, "channel" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto feed = su::fetchFeed (base + c.name);
+        EXPECT_EQ (feed.problem, c.problem);
+        EXPECT_NE (juce::String (feed.detail).indexOfIgnoreCase (c.says), -1) << feed.detail;
+    }
+    const auto none = su::fetchFeed ("https://127.0.0.1:1/feed.xml");
+    EXPECT_EQ (none.problem, su::FeedProblem::noConnection);
+    EXPECT_FALSE (none.detail.empty());
+}
+
 TEST (UpdateFeed, RepliesThatOnceHungAreRefused)
 {
     int seen = 0;

@@ -300,4 +300,32 @@ TEST_F (UpdateProgram, NothingNewShowsTheEmptyListBehindTheBox)
     EXPECT_EQ (program.getExitCode(), 0u);
     EXPECT_FALSE (fs::exists (home / "Downloads/ALDOR Software Update")) << "nothing to offer, nothing stored";
 }
+
+// Asked by the user, a feed nested far deeper than any is not shown as a missing connection: the
+// box says the list could not be read, and why.
+TEST_F (UpdateProgram, AFeedThatIsNoListSaysSoAndNotThatTheInternetIsMissing)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
+    const auto home = plektra::test::freshDir ("update-bad-feed-home");
+    std::string deep = "<rss><channel>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<item>";
+    writeBytes (dir / "www/deep-window.xml", deep);
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (juce::StringArray { "env", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "LANG=C.UTF-8",
+                                                    "LANGUAGE=", "LC_ALL=", "PLEKTRA_UPDATE_FEED=" + base + "deep-window.xml",
+                                                    PLEKTRA_SOFTWAREUPDATE, "Plektra", "verbose" },
+                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto box = windowNamed ("Software Update could not read the list of updates.");
+    ASSERT_FALSE (box.empty()) << "no box named the fault: " << program.readAllProcessOutput();
+    std::string out;
+    runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "not connected" }, &out);
+    EXPECT_TRUE (out.empty()) << "the connection box showed";
+    juce::Thread::sleep (1000); // mapped is not yet drawn
+    shot ("update-bad-feed.png");
+    runProgram ({ "xdotool", "windowfocus", "--sync", box });
+    runProgram ({ "xdotool", "key", "--window", box, "Return" });
+    ASSERT_TRUE (program.waitForProcessToFinish (20000));
+    EXPECT_EQ (program.getExitCode(), 3u);
+}
 } // namespace

@@ -1,5 +1,7 @@
 #include "HeaderFixture.h"
 
+#include "common/gui/CPKAlerts.h"
+
 using namespace headerfixture;
 
 namespace
@@ -18,6 +20,24 @@ juce::String xpath (const juce::File& file, const juce::String& expression)
 }
 
 void clickOk (juce::Component& modal) { modal.exitModalState (1); }
+
+// The oracle's word on `library`: its master of the first program and the reference to it hold the
+// chain as the engine has it now, signed by the tester.
+void expectTheLibraryHoldsTheChain (CPKEffectManager& engine, const juce::File& library, const char* scratch)
+{
+    std::unique_ptr<CPKFXData> expected (engine.captureGuitarProgram (false));
+    ASSERT_NE (expected, nullptr);
+    const juce::File expectedFile (juce::String ((plektra::test::freshDir (scratch) / "program.xml").string()));
+    ASSERT_TRUE (expected->getXml()->writeTo (expectedFile));
+    expected.release()->release();
+    std::string out;
+    EXPECT_EQ (plektra::test::runProgram ({ python, here() + "/check_saved_program.py", library.getFullPathName().toStdString(),
+                                            expectedFile.getFullPathName().toStdString(), program1, setAProgram1, "tester" },
+                                          &out),
+               0)
+        << out;
+    EXPECT_EQ (juce::String (out).trim(), "ok");
+}
 } // namespace
 
 TEST_F (HeaderCommands, SaveWritesTheChainIntoTheReferencesMaster)
@@ -36,20 +56,7 @@ TEST_F (HeaderCommands, SaveWritesTheChainIntoTheReferencesMaster)
     EXPECT_EQ (header->getProgramSelector()->getFlashCount(), 1);
 
     // The chain as it is now, beside the library as the program writes it.
-    std::unique_ptr<CPKFXData> expected (engine->captureGuitarProgram (false));
-    ASSERT_NE (expected, nullptr);
-    const juce::File expectedFile (juce::String ((plektra::test::freshDir ("expected") / "program.xml").string()));
-    ASSERT_TRUE (expected->getXml()->writeTo (expectedFile));
-    expected.release()->release();
-    const auto saved = saveLibrary ("Libraries.xml");
-
-    std::string out;
-    EXPECT_EQ (plektra::test::runProgram ({ python, here() + "/check_saved_program.py", saved.getFullPathName().toStdString(),
-                                            expectedFile.getFullPathName().toStdString(), program1, setAProgram1, "tester" },
-                                          &out),
-               0)
-        << out;
-    EXPECT_EQ (juce::String (out).trim(), "ok");
+    expectTheLibraryHoldsTheChain (*engine, saveLibrary ("Libraries.xml"), "expected");
     pump (50); // the notices of the re-apply arrive suppressed: no second flash
     EXPECT_EQ (header->getProgramSelector()->getFlashCount(), 1);
 }
@@ -211,4 +218,64 @@ TEST_F (HeaderCommands, HundredAndOneSnapshotsKeepAHundredAndALoadedOneEditsTheP
     const auto* levelElement = item->getXml()->getChildByName ("ProgramLevel");
     ASSERT_NE (levelElement, nullptr);
     EXPECT_EQ (levelElement->getDoubleAttribute ("Param", -1.0), saved + 1.0 + (100 % 50)) << levelElement->toString();
+}
+
+namespace
+{
+// A login the test decides, without the service.
+struct LoggedIn : CAccountValidator
+{
+    juce::String user;
+    bool valid = true;
+    CMBXCriticalSection lock;
+    CMBXCriticalSection& getLock() override { return lock; }
+    bool isValid() const override { return valid; }
+    void validate (const juce::String&, const juce::String&, std::function<void (int)>) override {}
+    juce::String getUserName() const override { return user; }
+    void revalidate() override {}
+};
+} // namespace
+
+// Upload from the header asks about the chain's program: once it is edited it is the user's own,
+// whoever signed the copy it came from; asked about a library item, the Author alone decides.
+TEST_F (HeaderCommands, AnEditedCurrentProgramIsTheUsersOwnWhenTheCurrentProgramIsAsked)
+{
+    masterElement (program2)->setAttribute ("Author", "someone");
+    applyEntry (setAProgram2);
+    makeHeader();
+    LoggedIn validator;
+    validator.user = "tester";
+    auto* item = program();
+    ASSERT_FALSE (item->isEdited);
+    ASSERT_EQ (item->getXml()->getStringAttribute ("Author"), "someone");
+    EXPECT_FALSE (confirmProgramOwnership (item, false, true, &validator));
+
+    editLevel (level() + 3.0);
+    ASSERT_TRUE (program()->isEdited);
+    item = program();
+    EXPECT_TRUE (confirmProgramOwnership (item, false, true, &validator));
+    EXPECT_FALSE (confirmProgramOwnership (item, false, false, &validator));
+    validator.valid = false; // no login owns nothing, edited or not
+    EXPECT_FALSE (confirmProgramOwnership (item, false, true, &validator));
+    validator.valid = true;
+    validator.user = "Someone"; // names compare exactly
+    EXPECT_FALSE (confirmProgramOwnership (item, false, false, &validator));
+    validator.user = "someone";
+    EXPECT_TRUE (confirmProgramOwnership (item, false, false, &validator));
+}
+
+// Save reaches the library file before it returns, through the temporary file and rename: a kill
+// right after it loses nothing. The file on disk, read by the oracle, holds the saved chain.
+TEST_F (HeaderCommands, SaveIsOnDiskWhenItReturns)
+{
+    CPKPreferences::instance()->setStringValue ("UserInfo", "Settings", "UserName", "tester");
+    const auto onDisk = library->getLibraryFilePath (false);
+    const auto before = onDisk.loadFileAsString();
+    makeHeader();
+    editLevel (level() + 5.0);
+    header->saveProgram();
+    ASSERT_FALSE (program()->isEdited);
+    ASSERT_NE (onDisk.loadFileAsString(), before) << "Save left the library file as it was";
+    expectTheLibraryHoldsTheChain (*engine, onDisk, "expected-on-disk");
+    EXPECT_FALSE (library->getAutosaveFile().exists());
 }

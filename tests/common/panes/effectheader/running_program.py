@@ -112,6 +112,20 @@ def start(app, home, display):
     return program, (origin[0], origin[1] - 62)
 
 
+def first_run(app, home, display):
+    """A run that only quits, with a fresh settings folder: its current program's ID and library file,
+    (None, None) when either is missing."""
+    first = shared.Program(app, home, display.name)
+    check(first.window != "", "the program opened no window")
+    time.sleep(1.0)
+    check(first.quit() == 0, "the first run did not end cleanly")
+    start_id = effect_id(home)
+    libraries = library_file(home)
+    if not check(libraries is not None and start_id, "no library file or no EffectID after the first run"):
+        return None, None
+    return start_id, libraries
+
+
 def click(program, hx, hy, box, wait=0.6):
     x, y, w, h = box
     program.xdo("mousemove", "--sync", str(hx + x + w // 2), str(hy + y + h // 2), "click", "1")
@@ -124,13 +138,8 @@ def main(app, artefacts):
     display = shared.Display()
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     try:
-        first = shared.Program(app, home, display.name)
-        check(first.window != "", "the program opened no window")
-        time.sleep(1.0)
-        check(first.quit() == 0, "the first run did not end cleanly")
-        start_id = effect_id(home)
-        libraries = library_file(home)
-        if not check(libraries is not None and start_id, "no library file or no EffectID after the first run"):
+        start_id, libraries = first_run(app, home, display)
+        if start_id is None:
             return
         lines = expected_program_menu.menu(libraries, os.path.join(SOURCE, "resources", "strings", "en.xml"), start_id)
         keys, chosen = key_path(lines, start_id)

@@ -214,7 +214,9 @@ TEST_F (LibraryItemActions, DeletionAsksAndOnlyAConfirmedRemovalStoresTheToggle)
     struct Heard : CPKLibraryListener
     {
         std::atomic<int> changed { 0 };
-        void libraryContentsChanged (CPKLibraryManager*, CPKLibData*) override { ++changed; }
+        // The removal's own notices: the library file written after it lets the views store their
+        // layout, which tells the listeners of no library in particular.
+        void libraryContentsChanged (CPKLibraryManager*, CPKLibData* l) override { changed += l != nullptr ? 1 : 0; }
     } heard;
     library->addListener (&heard);
     int asked = 0;
@@ -254,6 +256,22 @@ TEST_F (LibraryItemActions, DeletionAsksAndOnlyAConfirmedRemovalStoresTheToggle)
         left.sort (false);
         kept.sort (false);
         EXPECT_EQ (left, kept);
+        // The removal is in the library file when the command returns: the list there, read back
+        // on its own, holds the entries that are left and no others.
+        auto onDisk = juce::parseXML (library->getLibraryFilePath (false));
+        ASSERT_NE (onDisk, nullptr);
+        juce::StringArray stored;
+        std::function<void (const juce::XmlElement&)> find = [&] (const juce::XmlElement& e) {
+            if (juce::Uuid (e.getStringAttribute ("ID")) == list->id)
+                for (auto* child : e.getChildIterator())
+                    if (child->hasTagName ("Item"))
+                        stored.add (juce::Uuid (child->getStringAttribute ("ID")).toString());
+            for (auto* child : e.getChildIterator())
+                find (*child);
+        };
+        find (*onDisk);
+        stored.sort (false);
+        EXPECT_EQ (stored, kept);
     }
     // Silenced: the next removal goes without a question.
     CPKLocalLibraryView again (list, {});

@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""Save reaches the disk at once, in the running program: a kill right after it loses nothing.
+
+Usage: save_then_kill.py <Plektra> <artefact folder>
+
+A first run with a fresh settings folder only quits; its library file and Autoload EffectID name the
+current program. The second run raises the program's level with the mouse, clicks Save, answers the
+overwrite question with Return and, as soon as the question has gone, is killed with SIGKILL: no quit
+and no auto-save copy can write anything after that. The library file must hold the changed program
+(read with ElementTree, beside the copy the first run wrote), and a third run must start from it and
+quit cleanly.
+"""
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "effect"))
+sys.path.insert(0, HERE)
+import importlib.util  # noqa: E402
+
+import routing_driver  # noqa: E402
+
+# This folder's header driver, loaded by its path: the routing driver's folder holds a file of that name.
+_spec = importlib.util.spec_from_file_location("header_running_program", os.path.join(HERE, "running_program.py"))
+header = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(header)
+
+shared = header.shared
+check = shared.check
+SAVE = (380, 32, 66, 19)
+
+
+def program_elements(path, program_id):
+    """The serialised elements that are the program or refer to it, in file order."""
+    root = ET.parse(path).getroot()
+    found = []
+    for e in root.iter():
+        ids = {header.plain(e.get("ID")), header.plain(e.get("OriginalID"))}
+        if program_id in ids:
+            found.append(ET.tostring(e))
+    return found
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="save_kill_")
+    display = shared.Display()
+    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
+    try:
+        program_id, libraries = header.first_run(app, home, display)
+        if program_id is None:
+            return
+        before = program_elements(libraries, program_id)
+        shutil.copy(libraries, art("library_before.xml"))
+        if not check(before, "the library holds no element of program %s" % program_id):
+            return
+
+        program, (hx, hy) = header.start(app, home, display)
+        if program is None:
+            return
+        # The level field's up button, right of the routing view's top: an edit Save can keep.
+        for _ in range(3):
+            program.xdo("mousemove", "--sync", str(hx + 700 + 85 + 5), str(hy + 62 + 3 + 6 + 5), "click", "1")
+            time.sleep(0.4)
+        program.shot(art("save_kill_edited.png"))
+        shown = header.windows(program)
+        header.click(program, hx, hy, SAVE, 1.0)
+        question = set()
+        for _ in range(40):
+            question = header.windows(program) - shown
+            if question:
+                break
+            time.sleep(0.25)
+        program.shot(art("save_kill_question.png"))
+        if check(len(question) == 1, "Save asked nothing before saving over the program"):
+            box = question.pop()
+            program.xdo("windowfocus", "--sync", box)
+            program.xdo("key", "--window", box, "Return")
+            for _ in range(80):
+                if box not in header.windows(program):
+                    break
+                time.sleep(0.05)
+            check(box not in header.windows(program), "Return did not close the overwrite question")
+        # Killed the moment Save has returned: nothing of the program runs after this.
+        os.kill(program.process.pid, signal.SIGKILL)
+        program.process.wait(timeout=20)
+
+        after = program_elements(libraries, program_id)
+        shutil.copy(libraries, art("library_after_kill.xml"))
+        check(after and after != before, "the library file does not hold the saved program after the kill")
+
+        third = shared.Program(app, home, display.name)
+        check(third.window != "", "the run after the kill opened no window")
+        time.sleep(1.0)
+        third.shot(art("save_kill_after.png"))
+        check(third.quit() == 0, "the run after the kill did not end cleanly")
+        check(program_elements(libraries, program_id) == after, "the run after the kill lost the saved program")
+    finally:
+        display.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    routing_driver.run(main, shared)
