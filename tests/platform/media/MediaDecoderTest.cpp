@@ -314,6 +314,9 @@ TEST (MediaDecoder, LengthAtOpenIsWhatPlaysForMp3AndWma)
         const auto ours = readAll (d, 4096);
         ASSERT_EQ (ours.size(), ref.size());
         EXPECT_GE (fx::snrDb (ref.data(), ours.data(), ref.size()), 90.0);
+    }
+}
+
 namespace
 {
 // An ID3v2.3 tag of `frames` TXXX frames ("k<i>" = "v"), its frame bytes only.
