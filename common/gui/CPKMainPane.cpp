@@ -209,6 +209,16 @@ void CPKMainPane::layoutPanes()
     juce::Component* items[] = { fxPane.get(), nullptr, playerPane.get() };
     const int x = fxPane->getX(), w = fxPane->getWidth();
     paneLayout.layOutComponents (items, 3, x, 0, w, getHeight(), true, true);
+    // Stored heights whose sum is not the pane's (a taller window, or one laid out without its menu
+    // bar) squeeze the section below the routing view's rows; the section is either folded to its
+    // header or whole, whichever the layout came nearer to.
+    const int header = guiManager != nullptr ? guiManager->fxHeaderHeight : 57;
+    const int whole = wholeFxHeight();
+    if (const int h = fxPane->getHeight(); h > header && h < whole)
+        paneLayout.setItemPosition (1, h - header < whole - h ? header : whole);
+    else
+        paneLayout.setItemPosition (1, paneLayout.getItemCurrentPosition (1));
+    paneLayout.layOutComponents (items, 3, x, 0, w, getHeight(), true, true);
     placeResizerBar();
     if (guiManager != nullptr)
     {
@@ -219,9 +229,14 @@ void CPKMainPane::layoutPanes()
         }
         guiManager->setPlayerZoomEnabled (fxPane->getHeight() != 57, false);
     }
-    paneLayout.setItemPosition (1, paneLayout.getItemCurrentPosition (1));
-    paneLayout.layOutComponents (items, 3, x, 0, w, getHeight(), true, true);
     barPlacementPending = true;
+}
+
+int CPKMainPane::wholeFxHeight() const
+{
+    const bool bothRacks = guiManager == nullptr || guiManager->isAlwaysAmpEditPanelShown();
+    const int bottom = guiManager != nullptr ? guiManager->transportPaneHeight + guiManager->statusPaneHeight : 103;
+    return juce::jmin (bothRacks ? 432 : 334, getHeight() - bottom);
 }
 
 int CPKMainPane::captionHeight() const { return CPKMainWindow::getTitleBarHeight(); }

@@ -96,6 +96,8 @@ private:
     void handleMessage (const juce::Message& m) override;
     void updateLayout();
     void layoutPanes();
+    // The effect section's height with every row of its routing view and racks shown.
+    int wholeFxHeight() const;
     void setLayoutItems();
     void createFrameAndOverlays();
     void buildCatalogPanes();

@@ -72,7 +72,7 @@ CPKMainWindow::CPKMainWindow()
         displays.add (d.totalArea);
     if (auto bounds = placeOnDisplays (stored, displays))
     {
-        setBounds (*bounds);
+        placeAt (*bounds);
         restoredBounds = true;
     }
     else
@@ -98,8 +98,10 @@ CPKMainWindow::~CPKMainWindow()
         removeKeyListener (acm.getKeyMappings());
     }
     removeKeyListener (this);
-    setMenuBar (nullptr);
+    // The content goes first: without the menu bar it would be laid out taller, and its panes would
+    // take that layout for the user's.
     clearContentComponent();
+    setMenuBar (nullptr);
     if (currentWindow == this)
         currentWindow = nullptr;
 }
@@ -154,9 +156,42 @@ void CPKMainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+void CPKMainWindow::placeAt (juce::Rectangle<int> bounds)
+{
+    setBounds (bounds);
+    wantedPlace = bounds;
+    keepWantedPlace();
+}
+
+void CPKMainWindow::keepWantedPlace()
+{
+    // A window placed before the window manager has framed it is put where its frame, not its
+    // content, was asked to be: once the frame's size is known the content is put back in place,
+    // once, so that a later move by the user stands.
+    if (! wantedPlace || ! isOnDesktop())
+        return;
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    const auto frame = peer->getFrameSizeIfPresent();
+    if (! frame || ((*frame).getTopAndBottom() == 0 && (*frame).getLeftAndRight() == 0))
+        return;
+    const auto wanted = *wantedPlace;
+    wantedPlace.reset();
+    if (getBounds() != wanted)
+        setBounds (wanted);
+}
+
+void CPKMainWindow::moved()
+{
+    juce::DialogWindow::moved();
+    keepWantedPlace();
+}
+
 void CPKMainWindow::resized()
 {
     juce::DialogWindow::resized();
+    keepWantedPlace();
     if (auto* pane = getMainPane())
         pane->closeCatalogPane();
 }
