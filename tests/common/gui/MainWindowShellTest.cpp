@@ -158,6 +158,38 @@ TEST_F (MainShell, AnEffectSectionAtHeaderHeightStopsZoomBookkeeping)
     EXPECT_GT (pane.getFxPane()->getHeight(), 57);
 }
 
+// Stored heights that do not add up to the pane (a layout without the menu bar, a window made taller
+// and back) never squeeze the effect section over its routing view: it is whole, and so is what is
+// stored for the next start.
+TEST_F (MainShell, TheEffectSectionStaysWholeWhateverHeightsWereStored)
+{
+    auto* gui = CPKGuiManager::instance();
+    for (bool ampPanel : { true, false })
+    {
+        if (gui->isAlwaysAmpEditPanelShown() != ampPanel)
+            gui->toggleAlwaysAmpEditPanelShown();
+        const int whole = ampPanel ? 432 : 334;
+        for (auto [fx, player] : { std::pair { 432, 273 }, { 327, 378 }, { 246, 435 }, { whole, 681 - whole } })
+        {
+            SCOPED_TRACE (juce::String (ampPanel ? "both racks " : "one rack ") + juce::String (fx) + "/" + juce::String (player));
+            gui->FxPaneHeight = fx;
+            gui->PlayerPaneHeight = player;
+            CPKMainPane pane;
+            // As at a start: the stored view reaches the pane through the zoom news.
+            gui->setPlayerZoomEnabled (true, true);
+            for (int height : { 681, 900, 980, 681 })
+            {
+                pane.setSize (970, height);
+                EXPECT_EQ (pane.getFxPane()->getHeight(), whole) << height;
+                EXPECT_EQ (pane.getPlayerPane()->getY(), whole) << height;
+                EXPECT_EQ (pane.getPlayerPane()->getBottom(), height);
+            }
+            EXPECT_EQ (gui->FxPaneHeight, whole);
+            EXPECT_EQ (gui->PlayerPaneHeight, 681 - whole);
+        }
+    }
+}
+
 TEST_F (MainShell, UploadResultsBecomeAlertsOnTheMessageThread)
 {
     CPKMainPane pane;
