@@ -1,4 +1,5 @@
 #include "common/gui/CPKMainPane.h"
+#include "common/widgets/CPKFade.h"
 
 #include "common/app/CPKPreferences.h"
 #include "common/audio/CPKAudioProcessor.h"
@@ -254,9 +255,7 @@ void CPKMainPane::updateLayout()
 
 void CPKMainPane::relayoutWithShutter()
 {
-    shutterPane->setVisible (true);
-    juce::Desktop::getInstance().getAnimator().fadeOut (shutterPane.get(), 160);
-    shutterPane->setVisible (false);
+    CPKFade::flash (*shutterPane, 160);
     updateLayout();
 }
 
