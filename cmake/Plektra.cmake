@@ -11,12 +11,44 @@ function(plektra_library name)
 endfunction()
 
 # Precompiled standard headers plus the JUCE module headers the target names.
+# With GCC, every target that names the same headers reuses one precompiled header, built by a small
+# host target of its own: a precompiled JUCE GUI header is about 250 MB and 15 s of compiling, and a
+# hundred targets each building their own filled the disk and a third of a cold build. GCC takes a
+# header built with fewer macros than the user defines (the host has only JUCE's settings, which every
+# target shares) as long as the headers read none of the others, but not one built for another code
+# model, so executables compile as PIC too.
+# Clang refuses a header whose macros differ at all, so there each target keeps its own.
 function(plektra_pch target)
   set(hdrs <vector> <string> <memory> <atomic> <mutex> <functional> <algorithm> <cstdint> <cstring>)
   foreach(h IN LISTS ARGN)
     list(APPEND hdrs <${h}/${h}.h>)
   endforeach()
-  target_precompile_headers(${target} PRIVATE ${hdrs})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} PRIVATE ${hdrs})
+    return()
+  endif()
+  list(JOIN ARGN "_" key)
+  if(key STREQUAL "")
+    set(key std)
+  endif()
+  set(host plektra_pch_${key})
+  if(NOT TARGET ${host})
+    set(src ${PROJECT_BINARY_DIR}/pch/${host}.cpp)
+    file(WRITE ${src} "// The host of a shared precompiled header: nothing of its own to compile.\n")
+    add_library(${host} OBJECT ${src})
+    target_link_libraries(${host} PRIVATE Threads::Threads)
+    if(ARGN)
+      target_link_libraries(${host} PRIVATE juce_config)
+    endif()
+    target_precompile_headers(${host} PRIVATE ${hdrs})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
+  # -pthread defines _REENTRANT, which the standard headers read: host and users must agree on it.
+  target_link_libraries(${target} PRIVATE Threads::Threads)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
 endfunction()
 
 # plektra_test(<name> LABEL <area> [SERIAL] SOURCES ... LIBS ... [PCH ...])
