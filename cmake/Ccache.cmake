@@ -8,7 +8,7 @@ if(CCACHE_PROGRAM AND NOT PLEKTRA_NO_CCACHE)
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
       CCACHE_NOHASHDIR=1
-      CCACHE_MAXSIZE=20G
+      CCACHE_MAXSIZE=12G
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
