@@ -8,6 +8,7 @@
 #include "common/gui/CPKKeyPressAdapter.h"
 #include "common/gui/CPKMainPane.h"
 #include "common/gui/CPKPostedMessage.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -83,6 +84,11 @@ CPKMainWindow::CPKMainWindow()
         setSize (getWidth(), 512);
     if (auto* device = CPKAudioDeviceManager::instance())
         device->addListener (this);
+    // Hints show while this window is the active one, not while another window of the program is.
+    CPKWidgetClock::get().mainWindowActive = [] {
+        auto* w = currentWindow;
+        return w != nullptr && juce::Process::isForegroundProcess() && w->isActiveWindow();
+    };
 }
 
 CPKMainWindow::~CPKMainWindow()
@@ -103,7 +109,10 @@ CPKMainWindow::~CPKMainWindow()
     clearContentComponent();
     setMenuBar (nullptr);
     if (currentWindow == this)
+    {
         currentWindow = nullptr;
+        CPKWidgetClock::get().mainWindowActive = nullptr;
+    }
 }
 
 std::optional<juce::Rectangle<int>> CPKMainWindow::placeOnDisplays (const juce::String& stateText,

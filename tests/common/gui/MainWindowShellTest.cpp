@@ -11,6 +11,7 @@
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKVersion.h"
 #include "common/player/CPKAudioPlayerManager.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -267,6 +268,33 @@ TEST_F (MainShell, MainWindowCarriesTheMenuBarAndKeepsItsPlace)
     CPKMainWindow away;
     EXPECT_FALSE (away.hasRestoredBounds());
     EXPECT_GE (away.getWidth(), 970);
+}
+
+// Hints follow the main window: another window of the program that is active (the preferences, a
+// floating panel) stops them as any other program's window does.
+TEST_F (MainShell, HintsShowOnlyWhileTheMainWindowIsActive)
+{
+    mainWindowExists = true;
+    auto& clock = CPKWidgetClock::get();
+    {
+        CPKMainWindow window;
+        window.setVisible (true);
+        juce::DocumentWindow other ("Preferences", juce::Colours::grey, 0, true);
+        other.setBounds (1000, 600, 200, 100);
+        other.setVisible (true);
+        auto activeAfter = [&] (juce::Component& w) {
+            w.toFront (true);
+            return plektra::test::waitUntil ([&] { pump (20); return juce::TopLevelWindow::getActiveTopLevelWindow() == &w; }, 20);
+        };
+        if (! activeAfter (window))
+            GTEST_SKIP() << "the display makes no window active";
+        EXPECT_TRUE (clock.isMainWindowActive());
+        ASSERT_TRUE (activeAfter (other));
+        EXPECT_FALSE (clock.isMainWindowActive());
+        ASSERT_TRUE (activeAfter (window));
+        EXPECT_TRUE (clock.isMainWindowActive());
+    }
+    EXPECT_FALSE (static_cast<bool> (clock.mainWindowActive)); // gone with the window
 }
 
 TEST_F (MainShell, StoredPlacesAreUsedOnlyOnAConnectedDisplay)
