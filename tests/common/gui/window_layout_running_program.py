@@ -10,7 +10,6 @@ view's rows above the racks); after each quit Preferences.xml holds the same pla
 432 and 249. The second run maximises the window and restores it, and makes it taller and back (staying on
 the screen, so that the window manager keeps its place), before it quits.
 """
-import ctypes
 import os
 import subprocess
 import sys
@@ -56,57 +55,6 @@ class Program(rp.Program):
         return content_place(self.env, window)
 
 
-class WindowManager:
-    def __init__(self, display):
-        env = dict(os.environ, DISPLAY=display)
-        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        self.ready = until(lambda: "window id" in rp.run(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", capture=True))
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
-
-
-def set_maximised(display, window, on):
-    """Asks the window manager to maximise the window or to restore it (_NET_WM_STATE)."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        return False
-    ev = Event()
-    ev.xclient.type = 33  # ClientMessage
-    ev.xclient.window = int(window)
-    ev.xclient.message_type = x11.XInternAtom(dpy, b"_NET_WM_STATE", 0)
-    ev.xclient.format = 32
-    ev.xclient.data[0] = 1 if on else 0
-    ev.xclient.data[1] = x11.XInternAtom(dpy, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
-    ev.xclient.data[2] = x11.XInternAtom(dpy, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
-    ev.xclient.data[3] = 1
-    x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, (1 << 19) | (1 << 20), ctypes.byref(ev))
-    x11.XFlush(dpy)
-    x11.XCloseDisplay(dpy)
-    return True
-
-
 def gold_rules(program, img):
     """The main-pane rows where a gold rule across the main pane starts (the player area's top edge
     and the effect section's own rules), found at three columns."""
@@ -148,7 +96,7 @@ def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     places, rules, stored = [], [], []
     with rp.session("window_layout_") as (home, display):
-        wm = WindowManager(display.name)
+        wm = rp.WindowManager(display.name)
         try:
             if not P.check(wm.ready, "openbox did not start"):
                 return
@@ -162,11 +110,11 @@ def main(app, artefacts):
                 rules.append(rule)
                 if run == 2:
                     height = place[3]
-                    set_maximised(display.name, program.window, True)
+                    rp.set_maximised(display.name, program.window, True)
                     P.check(until(lambda: content_place(program.env, program.window)[3] != height, 20.0),
                             "the window manager did not maximise the window")
                     settled_rule(program, os.path.join(artefacts, "window_layout_maximised.png"))
-                    set_maximised(display.name, program.window, False)
+                    rp.set_maximised(display.name, program.window, False)
                     P.check(until(lambda: content_place(program.env, program.window) == place),
                             "restoring the maximised window gave %s, not %s"
                             % (content_place(program.env, program.window), place))
