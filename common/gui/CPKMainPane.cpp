@@ -35,31 +35,6 @@ CPKMainPane::Hooks& CPKMainPane::hooks()
     return h;
 }
 
-CPKMainPaneResizerBar::CPKMainPaneResizerBar (juce::StretchableLayoutManager* layout, CPKMainPane& o)
-    : juce::StretchableLayoutResizerBar (layout, 1, false), owner (o)
-{
-}
-
-void CPKMainPaneResizerBar::mouseDrag (const juce::MouseEvent& e)
-{
-    dragged = true;
-    juce::StretchableLayoutResizerBar::mouseDrag (e);
-}
-
-void CPKMainPaneResizerBar::mouseUp (const juce::MouseEvent& e)
-{
-    juce::StretchableLayoutResizerBar::mouseUp (e);
-    dragged = false;
-    owner.resizerBarMoved();
-}
-
-void CPKMainPaneResizerBar::mouseExit (const juce::MouseEvent& e)
-{
-    juce::StretchableLayoutResizerBar::mouseExit (e);
-    if (! e.mods.isAnyMouseButtonDown())
-        owner.resizerBarMoved();
-}
-
 struct CPKMainPane::UploadRelay : CPKSearchListener
 {
     explicit UploadRelay (CPKMainPane& p) : pane (p), manager (CPKSearchManager::instance())
@@ -105,6 +80,7 @@ CPKMainPane::CPKMainPane()
         guiManager->addListener (this);
     }
     uploadRelay = std::make_unique<UploadRelay> (*this);
+    resizerBar->setListener (this);
 }
 
 CPKMainPane::~CPKMainPane()
@@ -136,7 +112,7 @@ void CPKMainPane::createFrameAndOverlays()
     mainFrameImage = picture ("PaneBack_MainFrame");
     bottomFrameImage = picture ("PaneBack_BottomFrame");
     upperFrameImage = picture ("PaneCover_UpperFrame");
-    resizerBar = std::make_unique<CPKMainPaneResizerBar> (&paneLayout, *this);
+    resizerBar = std::make_unique<CPKStretchableLayoutResizerBar> (&paneLayout, 1, false);
     addAndMakeVisible (*resizerBar);
     setLayoutItems();
     cornerPane->toFront (false);
@@ -304,7 +280,7 @@ void CPKMainPane::guiTick (CPKGuiManager*)
     placeResizerBar();
 }
 
-void CPKMainPane::resizerBarMoved()
+void CPKMainPane::resizerBarMoved (CPKStretchableLayoutResizerBar*)
 {
     repaint();
     resized();

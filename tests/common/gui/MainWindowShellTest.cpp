@@ -191,6 +191,36 @@ TEST_F (MainShell, TheEffectSectionStaysWholeWhateverHeightsWereStored)
     }
 }
 
+// The program's one resizer bar between the effect section and the player area: dragged near the
+// header it folds the section, dragged back it makes it whole; the release re-lays the pane out.
+TEST_F (MainShell, TheResizerBarFoldsAndUnfoldsTheEffectSection)
+{
+    CPKMainPane pane;
+    auto* bar = dynamic_cast<CPKStretchableLayoutResizerBar*> (pane.getResizerBar());
+    ASSERT_NE (bar, nullptr);
+    auto* gui = CPKGuiManager::instance();
+    auto event = [&] (int dy, bool dragged) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 4.0f + (float) dy },
+                                 dragged ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, bar,
+                                 bar, now, { 100.0f, 4.0f }, now, 1, dragged);
+    };
+    for (auto [dy, fx] : { std::pair { -300, 57 }, { 300, 432 }, { -60, 432 }, { -340, 57 } })
+    {
+        SCOPED_TRACE (dy);
+        bar->mouseDown (event (0, false));
+        bar->mouseDrag (event (dy, true));
+        bar->mouseUp (event (dy, true));
+        EXPECT_EQ (pane.getFxPane()->getHeight(), fx);
+        EXPECT_EQ (pane.getPlayerPane()->getY(), fx);
+        EXPECT_EQ (pane.getPlayerPane()->getBottom(), pane.getHeight());
+        EXPECT_EQ (gui->isPlayerZoomEnabled(), fx != 57);
+        EXPECT_TRUE (pane.isBarPlacementPending());
+        gui->tick();
+        EXPECT_EQ (pane.getResizerBar()->getY(), fx);
+    }
+}
+
 TEST_F (MainShell, UploadResultsBecomeAlertsOnTheMessageThread)
 {
     CPKMainPane pane;
