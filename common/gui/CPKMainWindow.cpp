@@ -33,7 +33,10 @@ struct CPKMainWindow::Poster : juce::MessageListener
 CPKMainWindow* CPKMainWindow::getCurrent() noexcept { return currentWindow; }
 
 CPKMainWindow::CPKMainWindow()
-    : juce::DialogWindow ("PKMainWindow", juce::Colours::lightgrey, false, true),
+    // On the desktop only once its title bar, size and limits are set: each of those made while it
+    // is there makes a new native window, and the toolkit shows that one at once (an empty
+    // 128 x 128 window at the top left during start-up).
+    : juce::DialogWindow ("PKMainWindow", juce::Colours::lightgrey, false, false),
       poster (std::make_unique<Poster> (*this)),
       backKeyCode (juce::KeyPress::createFromDescription (",").getKeyCode()),
       forwardKeyCode (juce::KeyPress::createFromDescription (".").getKeyCode())
@@ -63,6 +66,7 @@ CPKMainWindow::CPKMainWindow()
     const int menuHeight = getLookAndFeel().getDefaultMenuBarHeight();
     setResizable (true, true);
     setResizeLimits (970 + border, getTitleBarHeight() + menuHeight + border + 512, 970 + border, 980);
+    addToDesktop();
 
     // A stored place is used when it lies on a display that is connected now; otherwise the
     // application centres the window.
