@@ -125,13 +125,8 @@ void CPKApp::shutdown()
     // Its place, size and tab reach the store as it goes.
     CPKDebugWindow::destroyShared();
     noteShutdownStep (shutdownstep::preferencesFile);
-    // This file is the last word: what the windows and managers store while they are taken down
-    // (a layout without the menu bar, a half-deleted pane's state) must not reach it.
     if (auto* prefs = CPKPreferences::instance())
-    {
         prefs->save();
-        prefs->setSavingEnabled (false);
-    }
 
     // The auto-save copy is the only copy of this run's changes until the library file holds them.
     noteShutdownStep (shutdownstep::autosaveCopy);

@@ -1,11 +1,11 @@
 // Fades on a window on the screen, as the panes run them: what is drawn after the second and third
 // fade of the same component, not its flags.
 #include "common/widgets/CPKFade.h"
+#include "tests/support/IgnoreXErrors.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dlfcn.h>
 
 namespace
 {
@@ -19,15 +19,7 @@ struct Shown : ::testing::Test
 
     void SetUp() override
     {
-        // As the program does: Xlib errors of a server without a window manager are let pass.
-        juce::Desktop::getInstance();
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        {
-            using Handler = int (*) (void*, void*);
-            using SetHandler = Handler (*) (Handler);
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-        }
+        ignoreXErrorsAsTheProgramDoes();
         text.setColour (juce::Label::textColourId, juce::Colours::white);
         text.setFont (juce::Font (20.0f, juce::Font::bold));
         text.setBounds (10, 10, 180, 30);
