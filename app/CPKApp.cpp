@@ -56,7 +56,7 @@ void CPKApp::createMainWindow()
         const auto area = display != nullptr ? display->totalArea : juce::Rectangle<int> (0, 0, 1280, 1024);
         const int x = area.getX() + (area.getWidth() - window->getWidth()) / 2;
         const int y = area.getY() + std::max (0, (area.getHeight() - window->getHeight()) / 2);
-        window->setBounds (x, y, window->getWidth(), window->getHeight());
+        window->placeAt ({ x, y, window->getWidth(), window->getHeight() });
     }
     window->setVisible (true);
     mainWindow = std::move (window);

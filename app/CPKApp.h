@@ -23,6 +23,9 @@ public:
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
+    // The exit status of a start whose DISPLAY names no X server that answers.
+    static constexpr int cannotOpenDisplayStatus = 4;
+
     juce::Component* getMainWindow() const { return mainWindow.get(); }
     bool hasMainWindow() const { return mainWindow != nullptr; }
     juce::Component* getMainPane() const;

@@ -46,6 +46,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <dlfcn.h>
 #include <fstream>
 
 namespace marker = plektra::startup;
@@ -76,8 +77,36 @@ juce::LookAndFeel& programLookAndFeel()
 }
 } // namespace
 
+namespace
+{
+// Whether the X server that DISPLAY names answers. Asked of Xlib itself, before any window: the
+// toolkit carries on without a display and fails at the first window it makes.
+bool displayOpens()
+{
+    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return false;
+    using Open = void* (*) (const char*);
+    using Close = int (*) (void*);
+    auto open = reinterpret_cast<Open> (dlsym (x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<Close> (dlsym (x11, "XCloseDisplay"));
+    void* display = open != nullptr ? open (nullptr) : nullptr;
+    if (display != nullptr && close != nullptr)
+        close (display);
+    return display != nullptr;
+}
+} // namespace
+
 void CPKApp::initialise (const juce::String& arguments)
 {
+    if (! displayOpens())
+    {
+        const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+        std::fprintf (stderr, "Plektra: cannot open the display \"%s\"\n", name.toRawUTF8());
+        setApplicationReturnValue (cannotOpenDisplayStatus);
+        quit();
+        return;
+    }
     initialised = true;
     commandLine = arguments;
     // Signals only raise a flag; quitting happens on the message thread (timerCallback).

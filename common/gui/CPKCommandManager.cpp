@@ -510,6 +510,10 @@ void CPKCommandManager::play()
         if (item == nullptr)
             return;
         enableSongNavigation();
+        // A row picked with a single click plays from the list it shows in, as a double click
+        // does: the display and the next start's autoload need the list.
+        if (auto* shown = lib->getDisplayedLibrary(); shown != nullptr && lib->findItem (lib->getFocusedItemId(), {}, shown, false) != nullptr)
+            p->setSourceList (shown, false);
         p->loadSong (item, true);
         return;
     }

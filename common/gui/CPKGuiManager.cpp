@@ -1,4 +1,5 @@
 #include "common/gui/CPKGuiManager.h"
+#include "common/widgets/CPKFade.h"
 
 #include "common/app/CPKPreferences.h"
 #include "common/engine/CPKEffectManager.h"
@@ -372,7 +373,8 @@ void CPKGuiManager::floatingWindowStep (std::unique_ptr<juce::Component>& window
     if (shown)
     {
         place (*w);
-        w->setVisible (true);
+        // The window was faded out when it last closed.
+        CPKFade::showAgain (*w);
         w->addToDesktop (peerStyle);
         w->setAlwaysOnTop (true);
         if ((peerStyle & juce::ComponentPeer::windowIsTemporary) == 0)
@@ -382,8 +384,7 @@ void CPKGuiManager::floatingWindowStep (std::unique_ptr<juce::Component>& window
     }
     else
     {
-        juce::Desktop::getInstance().getAnimator().fadeOut (w, floatingFadeMs);
-        w->setVisible (false);
+        CPKFade::fadeOut (*w, floatingFadeMs);
     }
     notify ([this, changed] (CPKGuiManagerListener& l) { (l.*changed) (this); });
 }

@@ -1,4 +1,5 @@
 #include "common/gui/CPKMainPane.h"
+#include "common/widgets/CPKFade.h"
 
 #include "common/app/CPKPreferences.h"
 #include "common/audio/CPKAudioProcessor.h"
@@ -32,31 +33,6 @@ CPKMainPane::Hooks& CPKMainPane::hooks()
 {
     static Hooks h;
     return h;
-}
-
-CPKMainPaneResizerBar::CPKMainPaneResizerBar (juce::StretchableLayoutManager* layout, CPKMainPane& o)
-    : juce::StretchableLayoutResizerBar (layout, 1, false), owner (o)
-{
-}
-
-void CPKMainPaneResizerBar::mouseDrag (const juce::MouseEvent& e)
-{
-    dragged = true;
-    juce::StretchableLayoutResizerBar::mouseDrag (e);
-}
-
-void CPKMainPaneResizerBar::mouseUp (const juce::MouseEvent& e)
-{
-    juce::StretchableLayoutResizerBar::mouseUp (e);
-    dragged = false;
-    owner.resizerBarMoved();
-}
-
-void CPKMainPaneResizerBar::mouseExit (const juce::MouseEvent& e)
-{
-    juce::StretchableLayoutResizerBar::mouseExit (e);
-    if (! e.mods.isAnyMouseButtonDown())
-        owner.resizerBarMoved();
 }
 
 struct CPKMainPane::UploadRelay : CPKSearchListener
@@ -104,6 +80,7 @@ CPKMainPane::CPKMainPane()
         guiManager->addListener (this);
     }
     uploadRelay = std::make_unique<UploadRelay> (*this);
+    resizerBar->setListener (this);
 }
 
 CPKMainPane::~CPKMainPane()
@@ -135,7 +112,7 @@ void CPKMainPane::createFrameAndOverlays()
     mainFrameImage = picture ("PaneBack_MainFrame");
     bottomFrameImage = picture ("PaneBack_BottomFrame");
     upperFrameImage = picture ("PaneCover_UpperFrame");
-    resizerBar = std::make_unique<CPKMainPaneResizerBar> (&paneLayout, *this);
+    resizerBar = std::make_unique<CPKStretchableLayoutResizerBar> (&paneLayout, 1, false);
     addAndMakeVisible (*resizerBar);
     setLayoutItems();
     cornerPane->toFront (false);
@@ -209,6 +186,16 @@ void CPKMainPane::layoutPanes()
     juce::Component* items[] = { fxPane.get(), nullptr, playerPane.get() };
     const int x = fxPane->getX(), w = fxPane->getWidth();
     paneLayout.layOutComponents (items, 3, x, 0, w, getHeight(), true, true);
+    // Stored heights whose sum is not the pane's (a taller window, or one laid out without its menu
+    // bar) squeeze the section below the routing view's rows; the section is either folded to its
+    // header or whole, whichever the layout came nearer to.
+    const int header = guiManager != nullptr ? guiManager->fxHeaderHeight : 57;
+    const int whole = wholeFxHeight();
+    if (const int h = fxPane->getHeight(); h > header && h < whole)
+        paneLayout.setItemPosition (1, h - header < whole - h ? header : whole);
+    else
+        paneLayout.setItemPosition (1, paneLayout.getItemCurrentPosition (1));
+    paneLayout.layOutComponents (items, 3, x, 0, w, getHeight(), true, true);
     placeResizerBar();
     if (guiManager != nullptr)
     {
@@ -219,9 +206,14 @@ void CPKMainPane::layoutPanes()
         }
         guiManager->setPlayerZoomEnabled (fxPane->getHeight() != 57, false);
     }
-    paneLayout.setItemPosition (1, paneLayout.getItemCurrentPosition (1));
-    paneLayout.layOutComponents (items, 3, x, 0, w, getHeight(), true, true);
     barPlacementPending = true;
+}
+
+int CPKMainPane::wholeFxHeight() const
+{
+    const bool bothRacks = guiManager == nullptr || guiManager->isAlwaysAmpEditPanelShown();
+    const int bottom = guiManager != nullptr ? guiManager->transportPaneHeight + guiManager->statusPaneHeight : 103;
+    return juce::jmin (bothRacks ? 432 : 334, getHeight() - bottom);
 }
 
 int CPKMainPane::captionHeight() const { return CPKMainWindow::getTitleBarHeight(); }
@@ -239,9 +231,7 @@ void CPKMainPane::updateLayout()
 
 void CPKMainPane::relayoutWithShutter()
 {
-    shutterPane->setVisible (true);
-    juce::Desktop::getInstance().getAnimator().fadeOut (shutterPane.get(), 160);
-    shutterPane->setVisible (false);
+    CPKFade::flash (*shutterPane, 160);
     updateLayout();
 }
 
@@ -290,7 +280,7 @@ void CPKMainPane::guiTick (CPKGuiManager*)
     placeResizerBar();
 }
 
-void CPKMainPane::resizerBarMoved()
+void CPKMainPane::resizerBarMoved (CPKStretchableLayoutResizerBar*)
 {
     repaint();
     resized();

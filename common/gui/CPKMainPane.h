@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/CPKStretchableLayoutResizerBar.h"
 #include "common/gui/CPKGuiManager.h"
 #include "common/gui/CPKPostedMessage.h"
 
@@ -18,21 +19,6 @@ class CPKCornerLeftPane;
 class CPKShutterPane;
 class CPKMainPane;
 
-// The bar between the effect section and the player area; tells the main pane when the user lets
-// go of it. The one place to swap in the program's own resizer bar.
-class CPKMainPaneResizerBar : public juce::StretchableLayoutResizerBar
-{
-public:
-    CPKMainPaneResizerBar (juce::StretchableLayoutManager* layout, CPKMainPane& owner);
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-
-private:
-    CPKMainPane& owner;
-    bool dragged = false;
-    void mouseDrag (const juce::MouseEvent& e) override;
-};
-
 // The main window's content: builds and lays out the effect section, side column and player area,
 // draws the frame pictures, shows one model catalog at a time over the whole window and turns
 // upload results and the visual-effects warning into alerts on the message thread. Its layout is
@@ -40,6 +26,7 @@ private:
 class CPKMainPane : public juce::Component,
                     public juce::DragAndDropContainer,
                     public CPKGuiManagerListener,
+                    public CPKStretchableLayoutResizerBarListener,
                     private juce::MessageListener
 {
 public:
@@ -74,7 +61,7 @@ public:
     void playerZoomChanged (CPKGuiManager*, bool zoomEnabled) override;
     void ampEditPanelShownChanged (CPKGuiManager*) override;
     void deferredUpdate (int) override { updateLayout(); }
-    void resizerBarMoved();
+    void resizerBarMoved (CPKStretchableLayoutResizerBar*) override;
 
     CPKFXPane* getFxPane() const noexcept { return fxPane.get(); }
     CPKPlayerPane* getPlayerPane() const noexcept { return playerPane.get(); }
@@ -96,6 +83,8 @@ private:
     void handleMessage (const juce::Message& m) override;
     void updateLayout();
     void layoutPanes();
+    // The effect section's height with every row of its routing view and racks shown.
+    int wholeFxHeight() const;
     void setLayoutItems();
     void createFrameAndOverlays();
     void buildCatalogPanes();
@@ -104,7 +93,7 @@ private:
     int captionHeight() const;
 
     juce::StretchableLayoutManager paneLayout;
-    std::unique_ptr<CPKMainPaneResizerBar> resizerBar;
+    std::unique_ptr<CPKStretchableLayoutResizerBar> resizerBar;
     CPKGuiManager* guiManager;
     CPKAudioProcessor* audioProcessor;
     std::unique_ptr<CPKShutterPane> shutterPane;

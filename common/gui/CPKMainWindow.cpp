@@ -8,6 +8,7 @@
 #include "common/gui/CPKKeyPressAdapter.h"
 #include "common/gui/CPKMainPane.h"
 #include "common/gui/CPKPostedMessage.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -32,7 +33,10 @@ struct CPKMainWindow::Poster : juce::MessageListener
 CPKMainWindow* CPKMainWindow::getCurrent() noexcept { return currentWindow; }
 
 CPKMainWindow::CPKMainWindow()
-    : juce::DialogWindow ("PKMainWindow", juce::Colours::lightgrey, false, true),
+    // On the desktop only once its title bar, size and limits are set: each of those made while it
+    // is there makes a new native window, and the toolkit shows that one at once (an empty
+    // 128 x 128 window at the top left during start-up).
+    : juce::DialogWindow ("PKMainWindow", juce::Colours::lightgrey, false, false),
       poster (std::make_unique<Poster> (*this)),
       backKeyCode (juce::KeyPress::createFromDescription (",").getKeyCode()),
       forwardKeyCode (juce::KeyPress::createFromDescription (".").getKeyCode())
@@ -62,6 +66,7 @@ CPKMainWindow::CPKMainWindow()
     const int menuHeight = getLookAndFeel().getDefaultMenuBarHeight();
     setResizable (true, true);
     setResizeLimits (970 + border, getTitleBarHeight() + menuHeight + border + 512, 970 + border, 980);
+    addToDesktop();
 
     // A stored place is used when it lies on a display that is connected now; otherwise the
     // application centres the window.
@@ -72,7 +77,7 @@ CPKMainWindow::CPKMainWindow()
         displays.add (d.totalArea);
     if (auto bounds = placeOnDisplays (stored, displays))
     {
-        setBounds (*bounds);
+        placeAt (*bounds);
         restoredBounds = true;
     }
     else
@@ -83,6 +88,11 @@ CPKMainWindow::CPKMainWindow()
         setSize (getWidth(), 512);
     if (auto* device = CPKAudioDeviceManager::instance())
         device->addListener (this);
+    // Hints show while this window is the active one, not while another window of the program is.
+    CPKWidgetClock::get().mainWindowActive = [] {
+        auto* w = currentWindow;
+        return w != nullptr && juce::Process::isForegroundProcess() && w->isActiveWindow();
+    };
 }
 
 CPKMainWindow::~CPKMainWindow()
@@ -98,10 +108,15 @@ CPKMainWindow::~CPKMainWindow()
         removeKeyListener (acm.getKeyMappings());
     }
     removeKeyListener (this);
-    setMenuBar (nullptr);
+    // The content goes first: without the menu bar it would be laid out taller, and its panes would
+    // take that layout for the user's.
     clearContentComponent();
+    setMenuBar (nullptr);
     if (currentWindow == this)
+    {
         currentWindow = nullptr;
+        CPKWidgetClock::get().mainWindowActive = nullptr;
+    }
 }
 
 std::optional<juce::Rectangle<int>> CPKMainWindow::placeOnDisplays (const juce::String& stateText,
@@ -154,9 +169,42 @@ void CPKMainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+void CPKMainWindow::placeAt (juce::Rectangle<int> bounds)
+{
+    setBounds (bounds);
+    wantedPlace = bounds;
+    keepWantedPlace();
+}
+
+void CPKMainWindow::keepWantedPlace()
+{
+    // A window placed before the window manager has framed it is put where its frame, not its
+    // content, was asked to be: once the frame's size is known the content is put back in place,
+    // once, so that a later move by the user stands.
+    if (! wantedPlace || ! isOnDesktop())
+        return;
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    const auto frame = peer->getFrameSizeIfPresent();
+    if (! frame || ((*frame).getTopAndBottom() == 0 && (*frame).getLeftAndRight() == 0))
+        return;
+    const auto wanted = *wantedPlace;
+    wantedPlace.reset();
+    if (getBounds() != wanted)
+        setBounds (wanted);
+}
+
+void CPKMainWindow::moved()
+{
+    juce::DialogWindow::moved();
+    keepWantedPlace();
+}
+
 void CPKMainWindow::resized()
 {
     juce::DialogWindow::resized();
+    keepWantedPlace();
     if (auto* pane = getMainPane())
         pane->closeCatalogPane();
 }

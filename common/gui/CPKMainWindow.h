@@ -45,8 +45,13 @@ public:
     static std::optional<juce::Rectangle<int>> placeOnDisplays (const juce::String& stateText,
                                                                 const juce::Array<juce::Rectangle<int>>& displays);
 
+    // Puts the window's content (not its frame) at `bounds`, also when the window manager frames
+    // the window later.
+    void placeAt (juce::Rectangle<int> bounds);
+
     void closeButtonPressed() override;
     void resized() override;
+    void moved() override;
     void handleMessage (const juce::Message& m);
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return findFirstTargetParentComponent(); }
@@ -66,6 +71,8 @@ private:
     std::unique_ptr<Poster> poster;
     bool questionOpen = false;
     bool restoredBounds = false;
+    std::optional<juce::Rectangle<int>> wantedPlace;
+    void keepWantedPlace();
     juce::Component* focusMoveOrigin = nullptr;
     int backKeyCode;
     int forwardKeyCode;

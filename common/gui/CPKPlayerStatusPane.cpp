@@ -4,10 +4,14 @@
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/player/CPKAudioPlayerManager.h"
+#include "common/widgets/CPKImageManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
 {
+// The skin's group of button pictures.
+constexpr int buttonPictureGroup = 29;
+
 juce::String text (const char* key)
 {
     auto* r = CMBXResource::instance();
@@ -21,33 +25,16 @@ void noFocus (juce::Component& c)
 }
 } // namespace
 
-CPKStatusStripButton::CPKStatusStripButton (const juce::String& name, juce::StringArray rowCaptions)
-    : juce::TextButton (name), captions (std::move (rowCaptions))
-{
-    setButtonText (captions[0]);
-}
-
-void CPKStatusStripButton::setStripRow (int r)
-{
-    row = r;
-    setButtonText (captions[juce::jlimit (0, juce::jmax (0, captions.size() - 1), r)]);
-    setToggleState (r != 0, juce::dontSendNotification);
-    repaint();
-}
-
 CPKPlayerStatusPane::CPKPlayerStatusPane()
     : juce::Component ("PKPlayerStatusPane"),
       guiManager (CPKGuiManager::instance()),
-      player (CPKAudioPlayerManager::instance()),
-      addLibrary ("ButtonAddLibrary", { "+" }),
-      shuffle ("ButtonShuffle", { "Shf", "SHF" }),
-      repeat ("ButtonRepeat", { "Rep", "All", "One" }),
-      startEnd ("ButtonStartEnd", { "Loop", "LOOP" }),
-      autoChange ("ButtonAutoChange", { "AC", "AC*" })
+      player (CPKAudioPlayerManager::instance())
 {
     if (auto* device = CPKAudioDeviceManager::instance())
         processor = device->getAudioProcessor();
     int order = 1;
+    for (auto* b : { &addLibrary, &shuffle, &repeat, &startEnd, &autoChange })
+        b->setButtonText ({}); // the picture is the caption
     for (auto* b : { &addLibrary, &shuffle, &repeat, &startEnd })
     {
         addAndMakeVisible (*b);
@@ -55,8 +42,6 @@ CPKPlayerStatusPane::CPKPlayerStatusPane()
         b->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop
                               | juce::Button::ConnectedOnBottom);
         b->addListener (this);
-        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffbbbbbb));
-        b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff444444));
     }
     for (auto* l : { &cpuLabel, &cpuUsage })
     {
@@ -75,8 +60,6 @@ CPKPlayerStatusPane::CPKPlayerStatusPane()
     autoChange.setExplicitFocusOrder (5);
     autoChange.setConnectedEdges (15);
     autoChange.addListener (this);
-    autoChange.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffbbbbbb));
-    autoChange.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff444444));
     addAndMakeVisible (cpuMeter);
     cpuMeter.setName ("CpuComponent");
     loadImagesAndTexts();
@@ -100,26 +83,30 @@ CPKPlayerStatusPane::~CPKPlayerStatusPane()
 
 void CPKPlayerStatusPane::loadImagesAndTexts()
 {
-    // The skin's strips ("Button_AddLibrary", "Button_Shuffle", "Button_Repeat", "Button_Loop",
-    // "Button_AutoChange") go onto the picture buttons once those exist.
+    // The skin's strips of the "Button" group, one row per state.
+    if (auto* images = CPKImageManager::instance())
+        for (auto [button, picture, rows] : { std::tuple { &addLibrary, "Button_AddLibrary", 1 }, { &shuffle, "Button_Shuffle", 2 },
+                                              { &repeat, "Button_Repeat", 3 }, { &startEnd, "Button_Loop", 2 },
+                                              { &autoChange, "Button_AutoChange", 2 } })
+            button->setButtonImage (images->getImage (buttonPictureGroup, picture), rows);
     // The font manager's bold 11.5-pixel face of the CPU figures.
     for (auto* l : { &cpuLabel, &cpuUsage })
         l->setFont (juce::Font ("Arial", 11.5f, juce::Font::bold));
-    addLibrary.setTooltip (text ("Hint_AddSourceListButton"));
-    repeat.setTooltip (text ("Hint_RepeatButton"));
-    startEnd.setTooltip (text ("Hint_LoopButton"));
-    autoChange.setTooltip (text ("Hint_AutoChangeButton"));
+    addLibrary.setHintText (text ("Hint_AddSourceListButton"));
+    repeat.setHintText (text ("Hint_RepeatButton"));
+    startEnd.setHintText (text ("Hint_LoopButton"));
+    autoChange.setHintText (text ("Hint_AutoChangeButton"));
     for (auto* c : std::initializer_list<juce::Component*> { this, &cpuLabel, &cpuUsage, &addLibrary, &shuffle, &repeat, &startEnd, &autoChange })
         noFocus (*c);
     if (auto* commands = CPKCommandManager::instance())
         addLibrary.setCommandToTrigger (&commands->getApplicationCommandManager(), 100, false);
 }
 
-CPKStatusStripButton* CPKPlayerStatusPane::getButton (const juce::String& name) const
+CPKTextButton* CPKPlayerStatusPane::getButton (const juce::String& name) const
 {
     for (auto* b : { &addLibrary, &shuffle, &repeat, &startEnd, &autoChange })
         if (b->getName() == name)
-            return const_cast<CPKStatusStripButton*> (b);
+            return const_cast<CPKTextButton*> (b);
     return nullptr;
 }
 
@@ -172,10 +159,10 @@ void CPKPlayerStatusPane::handleMessage (const juce::Message& m)
     }
 }
 
-void CPKPlayerStatusPane::updateShuffleButton() { shuffle.setStripRow (player != nullptr && player->isShuffleOn() ? 1 : 0); }
-void CPKPlayerStatusPane::updateRepeatButton() { repeat.setStripRow (player != nullptr ? player->getRepeatMode() : 0); }
-void CPKPlayerStatusPane::updateLoopButton() { startEnd.setStripRow (player != nullptr && player->isLoopEnabled() ? 1 : 0); }
-void CPKPlayerStatusPane::updateAutoChangeButton() { autoChange.setStripRow (player != nullptr && player->isAutoChangeOn() ? 1 : 0); }
+void CPKPlayerStatusPane::updateShuffleButton() { shuffle.setImageRow (player != nullptr && player->isShuffleOn() ? 1 : 0); }
+void CPKPlayerStatusPane::updateRepeatButton() { repeat.setImageRow (player != nullptr ? player->getRepeatMode() : 0); }
+void CPKPlayerStatusPane::updateLoopButton() { startEnd.setImageRow (player != nullptr && player->isLoopEnabled() ? 1 : 0); }
+void CPKPlayerStatusPane::updateAutoChangeButton() { autoChange.setImageRow (player != nullptr && player->isAutoChangeOn() ? 1 : 0); }
 
 void CPKPlayerStatusPane::updateAllButtons()
 {

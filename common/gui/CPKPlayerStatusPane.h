@@ -4,25 +4,12 @@
 #include "common/gui/CPKPostedMessage.h"
 #include "common/panes/side/CPKCpuMeterComponent.h"
 #include "common/player/CPKAudioPlayerManagerListener.h"
+#include "common/widgets/CPKTextButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CPKAudioPlayerManager;
 class CPKAudioProcessor;
-
-// A picture-strip button in its least form: the strip row its owner chooses, drawn as a captioned
-// button until the skin's strips arrive (the one place to swap in the program's picture button).
-class CPKStatusStripButton : public juce::TextButton
-{
-public:
-    CPKStatusStripButton (const juce::String& name, juce::StringArray rowCaptions);
-    void setStripRow (int row);
-    int getStripRow() const noexcept { return row; }
-
-private:
-    juce::StringArray captions;
-    int row = 0;
-};
 
 // The 816 x 34 strip under the library list: new source list, repeat, loop and auto change, and
 // the CPU load at the right. Button pictures follow the player through posted messages, so a
@@ -53,7 +40,7 @@ public:
     void shuffleChanged (CPKAudioPlayerManager*, bool) override { postMessage (new CPKPostedMessage (shuffleMessage)); }
     void markerPlaybackChanged (CPKAudioPlayerManager*, bool) override { postMessage (new CPKPostedMessage (markerPlaybackMessage)); }
 
-    CPKStatusStripButton* getButton (const juce::String& name) const;
+    CPKTextButton* getButton (const juce::String& name) const;
     juce::Label& getCpuUsageLabel() noexcept { return cpuUsage; }
     CPKCpuMeterComponent& getCpuMeter() noexcept { return cpuMeter; }
 
@@ -72,9 +59,9 @@ private:
     CPKGuiManager* guiManager;
     CPKAudioPlayerManager* player;
     CPKAudioProcessor* processor = nullptr;
-    CPKStatusStripButton addLibrary, shuffle, repeat, startEnd;
+    CPKTextButton addLibrary { "ButtonAddLibrary" }, shuffle { "ButtonShuffle" }, repeat { "ButtonRepeat" }, startEnd { "ButtonStartEnd" };
     juce::Label cpuLabel, cpuUsage;
-    CPKStatusStripButton autoChange;
+    CPKTextButton autoChange { "ButtonAutoChange" };
     CPKCpuMeterComponent cpuMeter;
     int tickCounter = 0;
     int lastPercent = 0;

@@ -12,6 +12,23 @@ CPKModalBasePane* CPKModalBasePane::showOverMainPane (juce::Component* content, 
     }
     if (content != nullptr)
         pane->setContent (content);
+    // The cover lies in the main window: a window of the program over it (the preferences) would
+    // hide the pane the user just opened.
+    if (over != nullptr)
+        if (auto* window = over->getTopLevelComponent(); window != nullptr && window->isOnDesktop())
+        {
+            // Asking the window manager to raise it does nothing without one; a restack against
+            // each of the program's other windows over it does. The toolkit's X11 restack puts the
+            // window it is called on above the one it is given (it lists it first).
+            window->toFront (false);
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+                if (auto* other = desktop.getComponent (i); other != nullptr && other != window && other->isVisible()
+                                                            && ! other->isAlwaysOnTop()
+                                                            && dynamic_cast<juce::TopLevelWindow*> (other) != nullptr
+                                                            && other->getScreenBounds().intersects (window->getScreenBounds()))
+                    window->toBehind (other);
+        }
     return pane;
 }
 

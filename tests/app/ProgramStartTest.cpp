@@ -92,3 +92,22 @@ TEST (PlektraProgram, HelpPrintsTheOptionsAndEndsWithoutStarting)
     }
     EXPECT_TRUE (std::filesystem::is_empty (home)) << "the help started the program";
 }
+
+// A DISPLAY with no X server behind it: the program says so and ends with a failure status, before
+// it makes any window.
+TEST (PlektraProgram, ADisplayWithoutAServerEndsTheStartWithAMessage)
+{
+    int number = 4700;
+    while (std::filesystem::exists ("/tmp/.X11-unix/X" + std::to_string (number)))
+        ++number;
+    const auto home = plektra::test::freshDir ("no_display");
+    std::string out;
+    const int status = plektra::test::runProgram (
+        { "/bin/sh", "-c",
+          "DISPLAY=:" + std::to_string (number) + " PLEKTRA_HOME='" + home.string() + "' PLEKTRA_DEVICE_SOCKET='" + (home / "plekdrv.sock").string()
+              + "' '" PLEKTRA_APP_PATH "' --sound=null 2>&1; echo \"status $?\"" },
+        &out);
+    EXPECT_EQ (status, 0);
+    EXPECT_NE (out.find ("cannot open the display \":" + std::to_string (number) + "\""), std::string::npos) << out;
+    EXPECT_NE (out.find ("status 4"), std::string::npos) << out;
+}

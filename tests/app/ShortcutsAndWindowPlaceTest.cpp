@@ -198,28 +198,74 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
 }
 
+// A window manager that frames windows, as on a desktop, started before the program opens the
+// display; it ends with the display.
+struct FramingWindowManager
+{
+    std::unique_ptr<juce::ChildProcess> process = std::make_unique<juce::ChildProcess>();
+    bool ready = false;
+    FramingWindowManager()
+    {
+        if (! plektra::test::hasProgram ("openbox") || ! process->start (juce::StringArray { "openbox", "--sm-disable" }, 0))
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (! ready && std::chrono::steady_clock::now() < deadline)
+        {
+            std::string out;
+            runProgram ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out);
+            ready = out.find ("window id") != std::string::npos;
+            if (! ready)
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+    }
+    ~FramingWindowManager() { process->kill(); }
+};
+
+// The window's place once it has stayed the same for a second (the window manager places it after
+// it shows, the program may put it back once it knows the frame).
+std::string settledPlace (const std::string& window)
+{
+    std::string last;
+    int same = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (same < 4 && std::chrono::steady_clock::now() < deadline)
+    {
+        const auto now = placeOf (window);
+        same = now == last ? same + 1 : 0;
+        last = now;
+        std::this_thread::sleep_for (std::chrono::milliseconds (250));
+    }
+    return last;
+}
+
 TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
 {
     OwnDisplay display;
+    ASSERT_TRUE (plektra::test::hasProgram ("openbox")) << "scripts/deps.sh installs openbox";
+    FramingWindowManager windowManager;
+    ASSERT_TRUE (windowManager.ready) << "openbox did not start";
     const auto home = plektra::test::freshDir ("window_place");
     std::string moved;
     {
         Program program (home);
         ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
         const auto main = settledWindow (program.pid, "Plektra");
+        settledPlace (main);
+        // Moved as a user moves it: the window manager moves the frame, the content follows.
         runProgram ({ "xdotool", "windowmove", "--sync", main, "37", "41" });
         runProgram ({ "xdotool", "windowsize", "--sync", main, "978", "640" });
-        std::this_thread::sleep_for (std::chrono::milliseconds (500));
-        moved = placeOf (main);
-        EXPECT_EQ (moved, "37 41 978 640");
+        moved = settledPlace (main);
         key (main, "ctrl+q");
         EXPECT_EQ (program.waitForExit(), 0);
     }
+    // The place comes back at each start, the content where it was, not shifted by the frame.
+    for (int restart = 1; restart <= 2; ++restart)
     {
+        SCOPED_TRACE (restart);
         Program program (home);
         ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
         const auto main = settledWindow (program.pid, "Plektra");
-        EXPECT_EQ (placeOf (main), moved);
+        EXPECT_EQ (settledPlace (main), moved);
         key (main, "ctrl+q");
         EXPECT_EQ (program.waitForExit(), 0);
     }

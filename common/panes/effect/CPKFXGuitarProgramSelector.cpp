@@ -1,4 +1,5 @@
 #include "common/panes/effect/CPKFXGuitarProgramSelector.h"
+#include "common/widgets/CPKFade.h"
 
 #include "common/app/CPKLocalization.h"
 #include "common/engine/CPKEffectManager.h"
@@ -41,14 +42,6 @@ juce::Font nameFont (bool italic)
                                                          : juce::Font (26.0f, juce::Font::bold);
     f.setStyleFlags (italic ? (juce::Font::bold | juce::Font::italic) : juce::Font::bold);
     return f;
-}
-
-void fadeOut (juce::Component& c, int ms)
-{
-    // The animator lays a fading snapshot over the component's place while it is on screen and
-    // hides the component at once; off screen it only hides it.
-    juce::Desktop::getInstance().getAnimator().fadeOut (&c, ms);
-    c.setVisible (false);
 }
 } // namespace
 
@@ -207,16 +200,14 @@ void CPKFXGuitarProgramSelector::programInfoChanged (CPKEffectManager*) { post (
 void CPKFXGuitarProgramSelector::flash()
 {
     ++flashCount;
-    buttonFlash->setVisible (true);
-    fadeOut (*buttonFlash, flashFadeMs);
+    CPKFade::flash (*buttonFlash, flashFadeMs);
 }
 
 void CPKFXGuitarProgramSelector::showStatusText (const juce::String& text)
 {
     lastStatusText = text;
     labelHint->setText (text, false);
-    labelHint->setVisible (true);
-    fadeOut (*labelHint, statusFadeMs);
+    CPKFade::flash (*labelHint, statusFadeMs);
 }
 
 void CPKFXGuitarProgramSelector::handleMessage (const juce::Message& message)

@@ -1,4 +1,5 @@
 #include "common/panes/effect/CPKFXRoutingPane.h"
+#include "common/widgets/CPKFade.h"
 
 #include "common/engine/CPKEffectManager.h"
 #include "common/panes/effect/CPKFXModelLabel.h"
@@ -26,9 +27,9 @@ void CPKFXRoutingPane::dragEnter (juce::Component* source, juce::Point<int> at)
     highlightSlot = k;
     highlightFading = true;
     dragLifted = (float) getHeight() * 0.5f > (float) at.y;
-    animator.fadeOut (selectionFrame.get(), dragFadeOutMs);
-    animator.fadeOut (&button, dragFadeOutMs);
-    animator.fadeOut (modelNameLabels[(size_t) k].get(), dragFadeOutMs);
+    CPKFade::fadeOut (*selectionFrame, dragFadeOutMs, animator);
+    CPKFade::fadeOut (button, dragFadeOutMs, animator);
+    CPKFade::fadeOut (*modelNameLabels[(size_t) k], dragFadeOutMs, animator);
 }
 
 void CPKFXRoutingPane::dragMove (juce::Component* source, juce::Point<int> at)
@@ -109,14 +110,10 @@ void CPKFXRoutingPane::showDraggedModule (int k)
 {
     auto& button = *moduleButtons[(size_t) k];
     button.setTooltipEnabled (true);
-    button.setVisible (true);
-    for (juce::Component* c : { static_cast<juce::Component*> (selectionFrame.get()),
-                                static_cast<juce::Component*> (modelNameLabels[(size_t) k].get()) })
-    {
-        // A fade still running would draw its picture over the shown component.
-        animator.cancelAnimation (c, false);
-        c->setVisible (true);
-    }
+    if (! button.isVisible())
+        CPKFade::showAgain (button, animator);
+    CPKFade::showAgain (*selectionFrame, animator);
+    CPKFade::showAgain (*modelNameLabels[(size_t) k], animator);
 }
 
 void CPKFXRoutingPane::dragExit (juce::Component* source)
@@ -125,7 +122,7 @@ void CPKFXRoutingPane::dragExit (juce::Component* source)
     const int k = moduleOfButton (source);
     if (k >= 0)
     {
-        animator.cancelAnimation (moduleButtons[(size_t) k].get(), false);
+        CPKFade::showAgain (*moduleButtons[(size_t) k], animator);
         showDraggedModule (k);
     }
     requestDeferredUpdate (0);
@@ -142,9 +139,8 @@ void CPKFXRoutingPane::dropped (juce::Component* source, juce::Point<int> at)
         return;
     }
     auto& button = *moduleButtons[(size_t) k];
-    animator.cancelAnimation (&button, false);
     button.setTooltipEnabled (true);
-    button.setVisible (true);
+    CPKFade::showAgain (button, animator);
     const auto grab = button.getDragStartPoint();
     const auto size = sizeOf (button);
     button.setBounds ((int) ((float) at.x - grab.x), (int) ((float) at.y - grab.y), size.x, size.y);

@@ -1,4 +1,5 @@
 #include "common/panes/effect/CPKFXTunerModule.h"
+#include "common/widgets/CPKFade.h"
 
 #include "common/widgets/CPKGeneralImageComponent.h"
 #include "common/widgets/CPKImageManager.h"
@@ -97,11 +98,11 @@ void CPKFXTunerModule::updateDisplay()
         if (row.litFrom <= cents && cents <= row.litTo)
         {
             if (! part.isVisible())
-                part.setVisible (true);
+                CPKFade::showAgain (part);
             part.setBounds (row.x, row.y, part.getWidth(), part.getHeight());
         }
         else if (part.isVisible())
-            juce::Desktop::getInstance().getAnimator().fadeOut (&part, 300);
+            CPKFade::fadeOut (part, 300);
     }
     auto& sharp = *displayParts[13];
     if (signal)

@@ -1,4 +1,5 @@
 #include "common/panes/effect/CPKFXTunerPane.h"
+#include "common/widgets/CPKFade.h"
 
 #include "common/engine/CPKEffectManager.h"
 #include "common/panes/effect/CPKFXTunerModule.h"
@@ -210,12 +211,12 @@ void CPKFXTunerPane::updateMeter()
             if (picture.isVisible())
             {
                 picture.setOpacity (0.5f);
-                juce::Desktop::getInstance().getAnimator().fadeOut (&picture, 350);
+                CPKFade::fadeOut (picture, 350);
             }
             continue;
         }
         if (! picture.isVisible())
-            picture.setVisible (true);
+            CPKFade::showAgain (picture);
         picture.setOpacity (c >= group.fullFrom && c <= group.fullTo ? 1.0f : 0.5f);
         const int part = i % 3;
         const int x = part == 0 ? group.ledX : (part == 1 ? group.upperX : group.lowerX);

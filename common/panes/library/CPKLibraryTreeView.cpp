@@ -136,8 +136,11 @@ void CPKLibraryTreeView::handleMessage (const juce::Message& message)
         }
         case libraryAddedMessage:
             rebuildRoot();
-            scrollToLastRow();
+            // The tree sizes its rows' area on its own later message: scrolled now, the new rows
+            // are not there yet to scroll to.
+            postMessage (new CPKPostedMessage (scrollToLastRowMessage));
             return;
+        case scrollToLastRowMessage: scrollToLastRow(); return;
         default: CPKTreeView::handleMessage (message);
     }
 }

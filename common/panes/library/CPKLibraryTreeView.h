@@ -44,6 +44,7 @@ private:
     {
         selectLibraryMessage = 0x7EE0D001,
         libraryAddedMessage = 0x7EE0D002,
+        scrollToLastRowMessage = 0x7EE0D003,
         openNodeMessage = 1
     };
 };

@@ -1,4 +1,5 @@
 #include "common/panes/player/CPKPlayerDisplaySongInfoPane.h"
+#include "common/widgets/CPKFade.h"
 
 #include "common/app/CPKLocalization.h"
 #include "common/library/CPKLibData.h"
@@ -96,9 +97,15 @@ void CPKPlayerDisplaySongInfoPane::setMode (int newMode, int delay)
     hideRollingLines();
     if (mode >= 0 && mode <= 2)
     {
-        CPKPlayerPaneText::setShown (*nameLabel, mode == 0);
-        CPKPlayerPaneText::setShown (*artistLabel, mode == 1);
-        CPKPlayerPaneText::setShown (*nameAndArtistLabel, mode == 2);
+        // The roll faded the line that shows between rolls.
+        for (auto [label, shown] : { std::pair { nameLabel.get(), mode == 0 }, { artistLabel.get(), mode == 1 },
+                                     { nameAndArtistLabel.get(), mode == 2 } })
+        {
+            if (shown)
+                CPKFade::showAgain (*label);
+            else
+                CPKPlayerPaneText::setShown (*label, false);
+        }
     }
     step = 0;
     if (delay > 0)
@@ -111,10 +118,9 @@ void CPKPlayerDisplaySongInfoPane::rollStep()
     if (step == 0)
     {
         hideRollingLines();
-        auto& fader = juce::Desktop::getInstance().getAnimator();
         for (auto* l : { nameLabel.get(), artistLabel.get(), nameAndArtistLabel.get() })
             if (l->isVisible())
-                fader.fadeOut (l, moveMs);
+                CPKFade::fadeOut (*l, moveMs);
         for (auto* l : { nameLine.get(), albumLine.get(), guitaristLine.get(), artistLine.get() })
             l->setBounds (below);
     }

@@ -1,4 +1,5 @@
 #include "common/panes/sieve/CPKSieveProgramSelector.h"
+#include "common/widgets/CPKFade.h"
 
 #include "common/app/CPKLocalization.h"
 #include "common/engine/CPKEffectManager.h"
@@ -138,8 +139,7 @@ void CPKSieveProgramSelector::setProgramFontStyle (int styleFlags) { programLabe
 void CPKSieveProgramSelector::showStatus (const juce::String& word)
 {
     statusLabel->setText (word, false);
-    statusLabel->setVisible (true);
-    juce::Desktop::getInstance().getAnimator().fadeOut (statusLabel.get(), 1500);
+    CPKFade::flash (*statusLabel, 1500);
 }
 
 //==================================================================================================
@@ -249,10 +249,7 @@ void CPKSieveProgramSelector::handleMessage (const juce::Message& m)
         case programAppliedMessage:
             refreshProgramLabel();
             if (! flashButton->isVisible())
-            {
-                flashButton->setVisible (true);
-                juce::Desktop::getInstance().getAnimator().fadeOut (flashButton.get(), 250);
-            }
+                CPKFade::flash (*flashButton, 250);
             if (statusLabel->isVisible())
                 break;
             showStatus (effectManager != nullptr && effectManager->getCurrentSieveProgram() != nullptr

@@ -8,6 +8,7 @@
 #include "common/gui/CPKMainPane.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
+#include "tests/support/IgnoreXErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,6 @@
 
 #include <dlfcn.h>
 #include <vector>
-
-// The program lets Xlib errors pass (JUCE installs its handler only in a standalone application);
-// a test process would otherwise end at the first request a server without window manager refuses.
-inline void ignoreXErrorsAsTheProgramDoes()
-{
-    juce::Desktop::getInstance();
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-    }
-}
 
 // Answers every question the shell asks and records what it was asked.
 struct RecordingDialogs : CPKDialogService

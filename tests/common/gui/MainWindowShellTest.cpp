@@ -11,6 +11,7 @@
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKVersion.h"
 #include "common/player/CPKAudioPlayerManager.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -158,6 +159,68 @@ TEST_F (MainShell, AnEffectSectionAtHeaderHeightStopsZoomBookkeeping)
     EXPECT_GT (pane.getFxPane()->getHeight(), 57);
 }
 
+// Stored heights that do not add up to the pane (a layout without the menu bar, a window made taller
+// and back) never squeeze the effect section over its routing view: it is whole, and so is what is
+// stored for the next start.
+TEST_F (MainShell, TheEffectSectionStaysWholeWhateverHeightsWereStored)
+{
+    auto* gui = CPKGuiManager::instance();
+    for (bool ampPanel : { true, false })
+    {
+        if (gui->isAlwaysAmpEditPanelShown() != ampPanel)
+            gui->toggleAlwaysAmpEditPanelShown();
+        const int whole = ampPanel ? 432 : 334;
+        for (auto [fx, player] : { std::pair { 432, 273 }, { 327, 378 }, { 246, 435 }, { whole, 681 - whole } })
+        {
+            SCOPED_TRACE (juce::String (ampPanel ? "both racks " : "one rack ") + juce::String (fx) + "/" + juce::String (player));
+            gui->FxPaneHeight = fx;
+            gui->PlayerPaneHeight = player;
+            CPKMainPane pane;
+            // As at a start: the stored view reaches the pane through the zoom news.
+            gui->setPlayerZoomEnabled (true, true);
+            for (int height : { 681, 900, 980, 681 })
+            {
+                pane.setSize (970, height);
+                EXPECT_EQ (pane.getFxPane()->getHeight(), whole) << height;
+                EXPECT_EQ (pane.getPlayerPane()->getY(), whole) << height;
+                EXPECT_EQ (pane.getPlayerPane()->getBottom(), height);
+            }
+            EXPECT_EQ (gui->FxPaneHeight, whole);
+            EXPECT_EQ (gui->PlayerPaneHeight, 681 - whole);
+        }
+    }
+}
+
+// The program's one resizer bar between the effect section and the player area: dragged near the
+// header it folds the section, dragged back it makes it whole; the release re-lays the pane out.
+TEST_F (MainShell, TheResizerBarFoldsAndUnfoldsTheEffectSection)
+{
+    CPKMainPane pane;
+    auto* bar = dynamic_cast<CPKStretchableLayoutResizerBar*> (pane.getResizerBar());
+    ASSERT_NE (bar, nullptr);
+    auto* gui = CPKGuiManager::instance();
+    auto event = [&] (int dy, bool dragged) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 4.0f + (float) dy },
+                                 dragged ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, bar,
+                                 bar, now, { 100.0f, 4.0f }, now, 1, dragged);
+    };
+    for (auto [dy, fx] : { std::pair { -300, 57 }, { 300, 432 }, { -60, 432 }, { -340, 57 } })
+    {
+        SCOPED_TRACE (dy);
+        bar->mouseDown (event (0, false));
+        bar->mouseDrag (event (dy, true));
+        bar->mouseUp (event (dy, true));
+        EXPECT_EQ (pane.getFxPane()->getHeight(), fx);
+        EXPECT_EQ (pane.getPlayerPane()->getY(), fx);
+        EXPECT_EQ (pane.getPlayerPane()->getBottom(), pane.getHeight());
+        EXPECT_EQ (gui->isPlayerZoomEnabled(), fx != 57);
+        EXPECT_TRUE (pane.isBarPlacementPending());
+        gui->tick();
+        EXPECT_EQ (pane.getResizerBar()->getY(), fx);
+    }
+}
+
 TEST_F (MainShell, UploadResultsBecomeAlertsOnTheMessageThread)
 {
     CPKMainPane pane;
@@ -235,6 +298,33 @@ TEST_F (MainShell, MainWindowCarriesTheMenuBarAndKeepsItsPlace)
     CPKMainWindow away;
     EXPECT_FALSE (away.hasRestoredBounds());
     EXPECT_GE (away.getWidth(), 970);
+}
+
+// Hints follow the main window: another window of the program that is active (the preferences, a
+// floating panel) stops them as any other program's window does.
+TEST_F (MainShell, HintsShowOnlyWhileTheMainWindowIsActive)
+{
+    mainWindowExists = true;
+    auto& clock = CPKWidgetClock::get();
+    {
+        CPKMainWindow window;
+        window.setVisible (true);
+        juce::DocumentWindow other ("Preferences", juce::Colours::grey, 0, true);
+        other.setBounds (1000, 600, 200, 100);
+        other.setVisible (true);
+        auto activeAfter = [&] (juce::Component& w) {
+            w.toFront (true);
+            return plektra::test::waitUntil ([&] { pump (20); return juce::TopLevelWindow::getActiveTopLevelWindow() == &w; }, 20);
+        };
+        if (! activeAfter (window))
+            GTEST_SKIP() << "the display makes no window active";
+        EXPECT_TRUE (clock.isMainWindowActive());
+        ASSERT_TRUE (activeAfter (other));
+        EXPECT_FALSE (clock.isMainWindowActive());
+        ASSERT_TRUE (activeAfter (window));
+        EXPECT_TRUE (clock.isMainWindowActive());
+    }
+    EXPECT_FALSE (static_cast<bool> (clock.mainWindowActive)); // gone with the window
 }
 
 TEST_F (MainShell, StoredPlacesAreUsedOnlyOnAConnectedDisplay)

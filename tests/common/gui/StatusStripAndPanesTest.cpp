@@ -4,6 +4,10 @@
 #include "common/gui/CPKShellPanes.h"
 #include "common/gui/CPKPlayerStatusPane.h"
 #include "common/player/CPKAudioPlayerManager.h"
+#include "common/widgets/CPKImageManager.h"
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -41,34 +45,34 @@ TEST_F (StatusStrip, PicturesFollowThePlayerOnlyAfterTheMessageArrives)
     auto* repeat = pane.getButton ("ButtonRepeat");
     auto* loop = pane.getButton ("ButtonStartEnd");
     auto* shuffle = pane.getButton ("ButtonShuffle");
-    EXPECT_EQ (repeat->getStripRow(), 0);
+    EXPECT_EQ (repeat->getImageRow(), 0);
 
     for (int expected : { 1, 2, 0 })
     {
         pane.buttonClicked (repeat);
         pump();
-        EXPECT_EQ (repeat->getStripRow(), expected);
+        EXPECT_EQ (repeat->getImageRow(), expected);
     }
 
     pane.buttonClicked (loop);
-    EXPECT_EQ (loop->getStripRow(), 0); // not inside the notification
+    EXPECT_EQ (loop->getImageRow(), 0); // not inside the notification
     pump();
-    EXPECT_EQ (loop->getStripRow(), 1);
-    EXPECT_EQ (repeat->getStripRow(), 2);
+    EXPECT_EQ (loop->getImageRow(), 1);
+    EXPECT_EQ (repeat->getImageRow(), 2);
     pane.buttonClicked (loop);
     pump();
-    EXPECT_EQ (loop->getStripRow(), 0);
-    EXPECT_EQ (repeat->getStripRow(), 2);
+    EXPECT_EQ (loop->getImageRow(), 0);
+    EXPECT_EQ (repeat->getImageRow(), 2);
 
     pane.buttonClicked (shuffle);
     pump();
-    EXPECT_EQ (shuffle->getStripRow(), player->isShuffleOn() ? 1 : 0);
+    EXPECT_EQ (shuffle->getImageRow(), player->isShuffleOn() ? 1 : 0);
     EXPECT_FALSE (shuffle->getBounds().intersects (pane.getLocalBounds())); // never seen
 
     const bool autoChange = player->isAutoChangeOn();
     pane.buttonClicked (pane.getButton ("ButtonAutoChange"));
     pump();
-    EXPECT_EQ (pane.getButton ("ButtonAutoChange")->getStripRow(), autoChange ? 0 : 1);
+    EXPECT_EQ (pane.getButton ("ButtonAutoChange")->getImageRow(), autoChange ? 0 : 1);
 }
 
 TEST_F (StatusStrip, CpuFigureRefreshesEveryTenthTick)
@@ -134,4 +138,50 @@ TEST (CPKImportDuplicateWarningPane, FixedLayoutStretchesOnlyTheLabels)
     EXPECT_EQ (pane.fileLabel.getWidth(), 700 - 32);
     EXPECT_EQ (pane.skipButton.getBounds(), juce::Rectangle<int> (16, 88, 160, 24));
     EXPECT_EQ (pane.fileLabel.getText(), "label text");
+}
+
+// The strip's buttons are the skin's picture strips, one row per state: what the pane draws where a
+// button sits is that row of its picture.
+TEST_F (StatusStrip, ButtonsDrawTheRowOfTheirPictureStrip)
+{
+    CPKImageManager::getInstance();
+    {
+        CPKPlayerStatusPane pane;
+        auto* player = CPKAudioPlayerManager::instance();
+        auto* repeat = pane.getButton ("ButtonRepeat");
+        auto* strip = CPKImageManager::instance()->getImage (29, "Button_Repeat");
+        ASSERT_NE (strip, nullptr);
+        for (int mode : { 1, 2, 0 })
+        {
+            SCOPED_TRACE (mode);
+            player->setRepeatMode (mode);
+            pump();
+            const auto at = repeat->getBounds();
+            juce::Image expected (juce::Image::ARGB, at.getWidth(), at.getHeight(), true);
+            {
+                juce::Graphics g (expected);
+                const int cw = strip->getWidth() / 3, ch = strip->getHeight() / 3;
+                g.drawImage (*strip, 0, 0, at.getWidth(), at.getHeight(), 0, mode * ch, cw, ch);
+            }
+            const auto shot = pane.createComponentSnapshot (at, true, 1.0f);
+            double difference = 0.0;
+            for (int y = 0; y < at.getHeight(); ++y)
+                for (int x = 0; x < at.getWidth(); ++x)
+                {
+                    const auto a = shot.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+                    difference += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+                }
+            EXPECT_LT (difference / (at.getWidth() * at.getHeight() * 3.0), 2.0);
+            for (auto [image, name] : { std::pair { &shot, "drawn" }, { &expected, "strip" } })
+            {
+                const auto folder = plektra::test::binaryDir() / "artefacts" / "gui";
+                std::filesystem::create_directories (folder);
+                juce::File file ((folder / ("status_strip_repeat_" + std::to_string (mode) + "_" + name + ".png")).string());
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                juce::PNGImageFormat().writeImageToStream (*image, out);
+            }
+        }
+    }
+    CPKImageManager::releaseInstance();
 }

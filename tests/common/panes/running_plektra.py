@@ -5,6 +5,7 @@ Used by the pane areas' running-program checks; each keeps its list of problems 
 any was found.
 """
 import contextlib
+import ctypes
 import os
 import shutil
 import subprocess
@@ -103,6 +104,83 @@ class Program(running_program_support.Program):
 
     def alive(self):
         return self.process.poll() is None
+
+
+class WindowManager:
+    """openbox on the display, as on a desktop: it frames the windows and carries out the requests a
+    user makes through it (maximise, close). Started before the program opens the display."""
+
+    def __init__(self, display):
+        env = dict(os.environ, DISPLAY=display)
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        self.ready = False
+        while not self.ready and time.monotonic() < deadline:
+            self.ready = "window id" in run(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", capture=True)
+            if not self.ready:
+                time.sleep(0.1)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+_IGNORE_X_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
+
+def _client_message(display, window, to_root, message_type, data):
+    """Sends an X client message about `window`: to the root window (a request to the window manager)
+    or to the window itself (what the window manager sends it)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    # A window made again meanwhile (a new id) is an error to report, not the end of the test.
+    x11.XSetErrorHandler(_IGNORE_X_ERRORS)
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        return False
+    ev = Event()
+    ev.xclient.type = 33  # ClientMessage
+    ev.xclient.window = int(window)
+    ev.xclient.message_type = x11.XInternAtom(dpy, message_type, 0)
+    ev.xclient.format = 32
+    for i, value in enumerate(data):
+        ev.xclient.data[i] = x11.XInternAtom(dpy, value, 0) if isinstance(value, bytes) else value
+    target = x11.XDefaultRootWindow(dpy) if to_root else int(window)
+    mask = (1 << 19) | (1 << 20) if to_root else 0  # SubstructureNotify | SubstructureRedirect
+    x11.XSendEvent(dpy, target, 0, mask, ctypes.byref(ev))
+    x11.XSync(dpy, 0)
+    x11.XCloseDisplay(dpy)
+    return True
+
+
+def set_maximised(display, window, on):
+    """Asks the window manager to maximise the window or to restore it (_NET_WM_STATE)."""
+    return _client_message(display, window, True, b"_NET_WM_STATE",
+                           [1 if on else 0, b"_NET_WM_STATE_MAXIMIZED_VERT", b"_NET_WM_STATE_MAXIMIZED_HORZ", 1])
+
+
+def close_as_the_window_manager_does(display, window):
+    """The window manager's close (its title-bar button): WM_DELETE_WINDOW sent to the window."""
+    return _client_message(display, window, False, b"WM_PROTOCOLS", [b"WM_DELETE_WINDOW", 0])
 
 
 def transport_top(program):

@@ -320,6 +320,28 @@ TEST_F (LibraryTree, ANewListSelectedDuringTheRebuildStaysSelected)
     EXPECT_EQ (tree.getNumSelectedItems(), 1);
 }
 
+// A list added to a tree taller than its pane (Ctrl+N) is scrolled into the pane's rows, drawn
+// where the user looks.
+TEST_F (LibraryTree, ANewListIsScrolledIntoView)
+{
+    CPKLibraryTreeView tree ("LibraryTreeView");
+    tree.setSize (200, 60);
+    pump (50);
+    ASSERT_GT (tree.getViewport()->getViewedComponent()->getHeight(), 60);
+    const auto id = library->addLibrary ({}, "Local", juce::Uuid (CPKLibraryManager::myLibraryFolderId), {});
+    library->selectLibraryById (id, false);
+    auto* row = static_cast<juce::TreeViewItem*> (nullptr);
+    auto rowTop = [&] {
+        row = tree.findItemForNode (tree.getRootItem(), id);
+        return row != nullptr ? row->getItemPosition (false).getY() - tree.getViewport()->getViewPositionY() : -1000;
+    };
+    EXPECT_TRUE (plektra::test::waitUntil ([&] {
+        pump (20);
+        const int top = rowTop();
+        return top >= 0 && row != nullptr && top + row->getItemHeight() <= tree.getViewport()->getViewHeight();
+    }, 20)) << "row at " << rowTop() << " of " << tree.getViewport()->getViewHeight();
+}
+
 // Rows dropped into the library's own order land after the row above the line (before the row
 // below it when the order is reversed), in the order they were dragged.
 TEST_F (LibraryTree, RowsDroppedOnTheTableMoveInTheLibrary)

@@ -30,6 +30,8 @@ from lxml import etree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_program_support  # noqa: E402
 from running_program_support import Display  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import running_plektra as rp  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVER = os.path.join(HERE, "..", "..", "online", "online_server.py")
@@ -40,9 +42,11 @@ TOP_HIT = "6d17071a6f66a08b1577c4c2d345f6ff"
 SONG_ID = "5e000000000000000000000000000001"
 PICKED_ID = "00000000000000000000000000000001"  # the stand-in's "Program 1"
 USER, PASSWORD = "guitarist", "1"
-# Places in the window (its stored bounds put it at 151,159 on a 1280x1024 screen): the library
-# tree, the transport strip's search field, the table's first two rows and the DOWNLOAD button of
-# an online row. Tree rows are reached with the keys, which no pane layout moves.
+# Places in the window (its stored bounds put it at 151,159 on a 1280x1024 screen) with the player
+# area's top at screen row PLAYER_TOP: the library tree, the transport strip's search field, the
+# table's first two rows and the DOWNLOAD button of an online row. They move with the player area,
+# whose top is found on the screen before each click. Tree rows are reached with the keys.
+PLAYER_TOP = 600
 TREE = (340, 760)
 SEARCH = (1045, 640)
 ROW1 = (570, 698)
@@ -104,9 +108,19 @@ class Program(running_program_support.Program):
         # The account record goes into the test's own key file, never a keyring of this machine.
         super().__init__(app, home, display, unset=("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"))
 
+    def geometry(self, window):
+        return rp.Program.geometry(self, window)
+
+    def player_top(self):
+        # The main pane lies under the menu bar; its player area's top is its lowest gold rule.
+        x, y = self.geometry(self.window)[:2]
+        self.origin = (x, y + rp.MENU_BAR_HEIGHT)
+        return self.origin[1] + rp.transport_top(self)
+
     def click(self, at, button=1, times=1):
         self.window = self.find_window() or self.window
         self.xdo("windowfocus", "--sync", self.window)
+        at = (at[0], at[1] + self.player_top() - PLAYER_TOP)
         self.xdo("mousemove", "--sync", str(at[0]), str(at[1]))
         self.xdo("click", "--repeat", str(times), "--delay", "80", str(button))
 

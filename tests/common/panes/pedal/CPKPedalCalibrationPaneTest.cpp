@@ -5,6 +5,7 @@
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKModalBasePane.h"
 #include "common/widgets/CPKTextButton.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdlib>
 #include <optional>
@@ -208,4 +209,36 @@ TEST_F (PedalCalibration, EveryWayOutBringsBackCommandsAndFloatingWindows)
     pump();
     EXPECT_NE (pane.getComponent(), nullptr);
     EXPECT_FALSE (commandsOn());
+}
+
+// Opened while another window of the program lies over the main window (the preferences): the main
+// window comes to the front, so the X server draws the calibration pane over that window.
+TEST_F (PedalCalibration, OpensAboveAnotherWindowOfTheProgram)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("xwininfo")) << "scripts/deps.sh installs x11-utils";
+    host.setBounds (0, 0, 970, 681);
+    host.addToDesktop (0);
+    host.setVisible (true);
+    juce::DocumentWindow preferences ("Preferences", juce::Colours::grey, 0, true);
+    preferences.setBounds (200, 150, 500, 400);
+    preferences.setVisible (true);
+    preferences.toFront (false);
+    pump (100);
+    // Bottom to top, as the server stacks the root's children.
+    auto stackedAbove = [] (juce::Component& upper, juce::Component& lower) {
+        std::string out;
+        plektra::test::runProgram ({ "xwininfo", "-root", "-children" }, &out);
+        auto at = [&] (juce::Component& c) {
+            const auto id = juce::String::toHexString ((juce::pointer_sized_int) c.getPeer()->getNativeHandle());
+            const auto found = out.find ("0x" + id.toStdString() + " ");
+            return found == std::string::npos ? std::string::npos : found;
+        };
+        const auto u = at (upper), l = at (lower);
+        // xwininfo lists the top window first.
+        return u != std::string::npos && l != std::string::npos && u < l;
+    };
+    ASSERT_TRUE (stackedAbove (preferences, host));
+    open();
+    EXPECT_TRUE (plektra::test::waitUntil ([&] { pump (20); return stackedAbove (host, preferences); }, 20));
+    host.removeFromDesktop();
 }

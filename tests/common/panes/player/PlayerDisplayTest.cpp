@@ -431,3 +431,45 @@ TEST_F (PlayerDisplay, SongInfoFullRollEndsWithTheLongWait)
     EXPECT_FALSE (info.getGuitaristLine().isVisible());
     EXPECT_GE (ticks, 300 + 4 * 50);
 }
+
+// On the screen, where the roll fades the song's line out: the line is drawn again after each roll,
+// the second and the third too.
+TEST_F (PlayerDisplay, SongNameIsDrawnAgainAfterEveryRoll)
+{
+    pane->setBounds (0, 0, pane->getWidth(), pane->getHeight());
+    pane->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    pane->setVisible (true);
+    auto& info = pane->getSongInfoPane();
+    loadSong (3.0);
+    ASSERT_TRUE (plektra::test::waitUntil ([&] { pump (10); return info.isShowing(); }, 30));
+    auto namePixels = [&] {
+        const auto shot = info.createComponentSnapshot (info.getLocalBounds(), true, 1.0f);
+        const auto area = info.getNameLabel().getBounds().getIntersection (info.getLocalBounds());
+        int lit = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                lit += shot.getPixelAt (x, y).getAlpha() > 100 ? 1 : 0; // the pane draws nothing but its texts
+        return lit;
+    };
+    const int before = namePixels();
+    EXPECT_GT (before, 20);
+    for (int roll = 1; roll <= 3; ++roll)
+    {
+        SCOPED_TRACE (roll);
+        // Through a whole roll to the long wait that follows it.
+        bool rolled = false;
+        EXPECT_TRUE (plektra::test::waitUntil ([&] {
+            guiManager->tick();
+            pump (1);
+            rolled = rolled || info.getStep() > 0;
+            return rolled && info.getStep() == 0 && info.getCountdown() == 900;
+        }, 60));
+        EXPECT_TRUE (plektra::test::waitUntil ([&] { pump (10); return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 30));
+        EXPECT_EQ (info.getNameLabel().getText(), "Tune");
+        EXPECT_GT (namePixels(), before / 2);
+        // The wait before the next roll.
+        for (int i = 0; i < 900; ++i)
+            guiManager->tick();
+    }
+    pane->removeFromDesktop();
+}

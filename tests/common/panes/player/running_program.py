@@ -79,6 +79,18 @@ def main(app, artefacts):
         shutil.copy(rp.preferences_file(home), os.path.join(artefacts, "player_run_Preferences.xml"))
         P.check(rp.preference(home, "//Autoload/@SongID") == SONG_ID,
                 "the autoload names song %r, expected the one played" % rp.preference(home, "//Autoload/@SongID"))
+        # Picked with a single click, the song plays from the list it showed in, so that the next
+        # start loads it again: one that did not would store no song at its quit.
+        P.check(rp.preference(home, "//Autoload/@SongSourceListID").replace("-", "") == ALL_MUSIC,
+                "the autoload names the source list %r, expected All Music"
+                % rp.preference(home, "//Autoload/@SongSourceListID"))
+        again = rp.Program(app, home, display.name)
+        if P.check(again.window != "", "the third run opened no window"):
+            again.shot(os.path.join(artefacts, "player_run_reloaded.png"))
+            P.check(again.quit() == 0, "the third run did not end cleanly")
+            P.check(rp.preference(home, "//Autoload/@SongID") == SONG_ID,
+                    "the start after the song's run did not load it again (autoload %r)"
+                    % rp.preference(home, "//Autoload/@SongID"))
 
 
 if __name__ == "__main__":
