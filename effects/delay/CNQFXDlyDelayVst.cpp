@@ -26,10 +26,8 @@ float normalised (const ParameterRecord& r, std::int32_t v) noexcept
 } // namespace
 
 CNQFXDlyDelayVst::CNQFXDlyDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec, const DelayVoicing& v)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), voicing (v)
+    : CNQFXStatefulModelVst (audioMaster, spec, &memory), voicing (v)
 {
-    params = &createUnitDspBlock<DelayState> (offsetof (DelayState, r))->p;
-    *params = DelayParams {};
     applyStructure (false);
     applyAllDefaults();
 }
@@ -106,11 +104,6 @@ void CNQFXDlyDelayVst::valueChanged (VstInt32 index, std::int32_t value) noexcep
     }
 }
 
-void CNQFXDlyDelayVst::clearSignalState() noexcept
-{
-    ++params->resetSerial;
-}
-
 void CNQFXDlyDelayVst::loadDefaults() noexcept
 {
     // The structure again, the derived values zero until the hidden settings are set once more;
@@ -119,29 +112,14 @@ void CNQFXDlyDelayVst::loadDefaults() noexcept
     params->inputTarget = 0.0f;
     params->keyB0 = params->keyB1 = params->keyA1 = 0.0f;
     params->envelopeCoefficient = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
 void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    DelayState& state = *liveState<DelayState>();
-    const DelayParams& p = state.p;
-    DelayRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = DelayRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.toneStateL = r.toneStateR = r.duckEnvelope = r.keyX1 = r.keyY1 = r.peakEnvelope = 0.0f;
-        r.tap1Sample = r.tap2Sample = r.writeL = r.writeR = r.tapMixOut = 0.0f;
-        r.writeIndex = 0;
-        memory.forget();
-        r.seenReset = p.resetSerial;
-    }
+    DlyDelayState& state = runningState();
+    const DlyDelayParams& p = state.p;
+    DlyDelayRunning& r = state.r;
 
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;

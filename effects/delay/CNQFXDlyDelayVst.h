@@ -1,13 +1,65 @@
 #pragma once
 
-#include "effects/framework/CNQFXTableModelVst.h"
+#include "effects/framework/CNQFXStatefulModelVst.h"
 #include "effects/framework/SampleRing.h"
 
 #include <cstdint>
 
+// What the engine's threads design and hand over (p), and what the block routine runs on (r).
+struct DlyDelayParams
+{
+    std::uint32_t resetSerial;    // resetState: the running state and the memory start again
+    std::uint32_t defaultsSerial; // loadDefaults: the smoothed values start again from 0 too
+    float tapRatio;
+    std::int32_t tapMode;
+    std::int32_t tapMixOn;
+    float inputTarget;
+    std::int32_t crossFeed;
+    float keyB0, keyB1, keyA1;
+    float envelopeDecay;
+    float envelopeCoefficient;
+    float mixTarget;
+    std::int32_t delaySamples;
+    float feedbackTarget;
+    float toneTarget;
+    float duckingTarget;
+    float tap2Level;
+    float tap1Level;
+    std::int32_t doubleRatio;
+};
+
+struct DlyDelayRunning
+{
+    std::uint32_t seenReset, seenDefaults;
+    float toneStateL, toneStateR;
+    float duckEnvelope;
+    float keyX1, keyY1;
+    float peakEnvelope;
+    float inputGain;
+    float tap1Sample, tap2Sample;
+    float writeL, writeR;
+    float tapMixOut;
+    std::uint32_t writeIndex;
+    float inputSmoothed, feedbackSmoothed, toneSmoothed, duckingSmoothed, mixSmoothed;
+    // What outlives a reset.
+    void keepAcrossReset (const DlyDelayRunning& kept) noexcept
+    {
+        *this = kept;
+        toneStateL = toneStateR = duckEnvelope = keyX1 = keyY1 = peakEnvelope = 0.0f;
+        tap1Sample = tap2Sample = writeL = writeR = tapMixOut = 0.0f;
+        writeIndex = 0;
+    }
+};
+
+struct DlyDelayState
+{
+    DlyDelayParams p;
+    DlyDelayRunning r;
+};
+
 // The Delay family: stereo, cross, two-tap and rhythm delays with ducking on the key input (input 3).
 // One block routine; the models differ in their tables and in the structural values of DelayVoicing.
-class CNQFXDlyDelayVst : public CNQFXTableModelVst
+class CNQFXDlyDelayVst : public CNQFXStatefulModelVst<DlyDelayState>
 {
 public:
     static constexpr std::uint32_t kMemoryFrames = 262144; // two floats a frame, 2 MB
@@ -24,52 +76,10 @@ public:
     };
 
     // The settings the engine's threads write; they reach the block routine whole at block start.
-    struct DelayParams
-    {
-        std::uint32_t resetSerial;    // resetState: the running state and the memory start again
-        std::uint32_t defaultsSerial; // loadDefaults: the smoothed values start again from 0 too
-        float tapRatio;
-        std::int32_t tapMode;
-        std::int32_t tapMixOn;
-        float inputTarget;
-        std::int32_t crossFeed;
-        float keyB0, keyB1, keyA1;
-        float envelopeDecay;
-        float envelopeCoefficient;
-        float mixTarget;
-        std::int32_t delaySamples;
-        float feedbackTarget;
-        float toneTarget;
-        float duckingTarget;
-        float tap2Level;
-        float tap1Level;
-        std::int32_t doubleRatio;
-    };
 
     // The block routine's own state [audio].
-    struct DelayRunning
-    {
-        std::uint32_t seenReset, seenDefaults;
-        float toneStateL, toneStateR;
-        float duckEnvelope;
-        float keyX1, keyY1;
-        float peakEnvelope;
-        float inputGain;
-        float tap1Sample, tap2Sample;
-        float writeL, writeR;
-        float tapMixOut;
-        std::uint32_t writeIndex;
-        float inputSmoothed, feedbackSmoothed, toneSmoothed, duckingSmoothed, mixSmoothed;
-    };
-
-    struct DelayState
-    {
-        DelayParams p;
-        DelayRunning r;
-    };
 
     // [audio, between blocks] The settings and running state the next block starts from (tests).
-    const DelayState& inspectState() const noexcept { return takenLiveState<DelayState>(); }
 
     void loadDefaults() noexcept override;
 
@@ -78,8 +88,6 @@ protected:
 
     void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
     void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
-    void clearSignalState() noexcept override;
-    bool resetRunsOnLiveBlock() const noexcept override { return false; }
 
 private:
     enum Role
@@ -101,6 +109,5 @@ private:
     void applyRhythmPattern (std::int32_t pattern) noexcept;
 
     const DelayVoicing voicing;
-    DelayParams* params = nullptr; // the design copy's settings
     SampleRing memory { kMemoryFrames, 2 };
 };

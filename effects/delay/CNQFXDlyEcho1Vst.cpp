@@ -23,7 +23,7 @@ std::int32_t inRecordRange (const ParameterRecord& r, std::int32_t v) noexcept
 } // namespace
 
 CNQFXDlyEcho1Vst::CNQFXDlyEcho1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec, const EchoVoicing& v)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), voicing (v)
+    : CNQFXStatefulModelVst (audioMaster, spec, &memory), voicing (v)
 {
     static constexpr struct
     {
@@ -40,8 +40,6 @@ CNQFXDlyEcho1Vst::CNQFXDlyEcho1Vst (audioMasterCallback audioMaster, const Table
                 if (std::strcmp (spec.records[i].name, n.name) == 0)
                     roles[i] = n.role;
     }
-    params = &createUnitDspBlock<EchoState> (offsetof (EchoState, r))->p;
-    *params = EchoParams {};
     applyVoicing();
     applyAllDefaults();
     setGlideCutoff (voicing.glideHz);
@@ -120,16 +118,11 @@ void CNQFXDlyEcho1Vst::sampleRateChanged (float rate) noexcept
         updateLowCut();
 }
 
-void CNQFXDlyEcho1Vst::clearSignalState() noexcept
-{
-    ++params->resetSerial;
-}
-
 void CNQFXDlyEcho1Vst::loadDefaults() noexcept
 {
     // Kept: the program parameters' targets; everything else starts from the voicing again.
-    const EchoParams kept = *params;
-    *params = EchoParams {};
+    const DlyEcho1Params kept = *params;
+    *params = DlyEcho1Params {};
     params->resetSerial = kept.resetSerial;
     params->defaultsSerial = kept.defaultsSerial + 1;
     params->delaySamples = kept.delaySamples;
@@ -151,26 +144,9 @@ void CNQFXDlyEcho1Vst::loadDefaults() noexcept
 
 void CNQFXDlyEcho1Vst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    EchoState& state = *liveState<EchoState>();
-    const EchoParams& p = state.p;
-    EchoRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = EchoRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.lowCutX1 = r.lowCutY1 = r.toneBand = r.toneLow = 0.0f;
-        r.readSampleNewer = r.readSampleOlder = r.recordSample = r.readFraction = 0.0f;
-        r.sweepEnvelope = 0.0f;
-        r.lfoPhase = 0;
-        r.readPosition = 0.0f;
-        r.writeIndex = 0;
-        memory.forget();
-        r.seenReset = p.resetSerial;
-    }
+    DlyEcho1State& state = runningState();
+    const DlyEcho1Params& p = state.p;
+    DlyEcho1Running& r = state.r;
 
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;

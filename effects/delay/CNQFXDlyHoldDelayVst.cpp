@@ -7,7 +7,7 @@
 #include <cstring>
 
 CNQFXDlyHoldDelayVst::CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool isReverse)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), reverse (isReverse)
+    : CNQFXStatefulModelVst (audioMaster, spec, &memory), reverse (isReverse)
 {
     static constexpr struct
     {
@@ -23,8 +23,6 @@ CNQFXDlyHoldDelayVst::CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, con
                 if (std::strcmp (spec.records[i].name, n.name) == 0)
                     roles[i] = n.role;
     }
-    params = &createUnitDspBlock<HoldState> (offsetof (HoldState, r))->p;
-    *params = HoldParams {};
     params->reverseMode = reverse ? 1 : 0;
     params->dryGain = 1.0f;
     applyAllDefaults();
@@ -39,7 +37,7 @@ void CNQFXDlyHoldDelayVst::valueChanged (VstInt32 index, std::int32_t value) noe
     // TIME and HoldInt beyond their records (and a negative HoldInt) take the nearest end.
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
     const float n = stepToNormalized (v, record.steps, 0);
-    HoldParams& p = *params;
+    DlyHoldDelayParams& p = *params;
     switch (roles[index])
     {
         case kTime: p.delaySamples = static_cast<float> (v) * 0.001f * kBlockRate; break;
@@ -77,34 +75,14 @@ void CNQFXDlyHoldDelayVst::loadDefaults() noexcept
         params->holdSign = 0;
     else
         params->dryGain = 1.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
 void CNQFXDlyHoldDelayVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    HoldState& state = *liveState<HoldState>();
-    const HoldParams& p = state.p;
-    HoldRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = HoldRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const HoldRunning kept = r;
-        r = HoldRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.inputGain = kept.inputGain;
-        r.feedbackGain = kept.feedbackGain;
-        r.toneCoefficient = kept.toneCoefficient;
-        r.mixGain = kept.mixGain;
-        r.holdCounter = kept.holdCounter;
-        memory.forget();
-    }
+    DlyHoldDelayState& state = runningState();
+    const DlyHoldDelayParams& p = state.p;
+    DlyHoldDelayRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;
     const std::int32_t d = truncateToInt32 (p.delaySamples);

@@ -42,10 +42,8 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXDlyMultiHeadVst::CNQFXDlyMultiHeadVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<HeadState> (offsetof (HeadState, r))->p;
-    *params = HeadParams {};
     writeVoicing();
     applyAllDefaults();
     FilterCoefficients c;
@@ -78,7 +76,7 @@ void CNQFXDlyMultiHeadVst::valueChanged (VstInt32 index, std::int32_t value) noe
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
     const float n = stepToNormalized (v, record.steps, 0);
-    HeadParams& p = *params;
+    DlyMultiHeadParams& p = *params;
     switch (index)
     {
         case 0: p.delaySamples = truncateToInt32 (static_cast<float> (v) * 0.001f * kBlockRate); break;
@@ -105,8 +103,7 @@ void CNQFXDlyMultiHeadVst::loadDefaults() noexcept
 {
     writeVoicing();
     params->inputTarget = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
     FilterCoefficients c;
     designOnePoleHighPass (80.0f, c);
     params->lowCutB0 = c.b0;
@@ -126,27 +123,9 @@ std::uint32_t ringPosition (std::int32_t writeIndex, std::int32_t distance) noex
 
 void CNQFXDlyMultiHeadVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    HeadState& state = *liveState<HeadState>();
-    const HeadParams& p = state.p;
-    HeadRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = HeadRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const HeadRunning kept = r;
-        r = HeadRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.inputGain = kept.inputGain;
-        r.feedbackGain = kept.feedbackGain;
-        r.toneCoefficient = kept.toneCoefficient;
-        r.mixGain = kept.mixGain;
-        memory.forget();
-    }
+    DlyMultiHeadState& state = runningState();
+    const DlyMultiHeadParams& p = state.p;
+    DlyMultiHeadRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;
     const std::int32_t d = p.delaySamples;

@@ -165,6 +165,7 @@ void CNQFXTableModelVst::processBlock (float** in, float** out, VstInt32 frames)
                 flushInputSample (in[c][i]);
     if (modelSpec.tapForm != TapForm::none)
         runTempoLight (frames);
+    startBlock();
     processAudio (in, out, frames);
 }
 

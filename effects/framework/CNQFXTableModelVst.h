@@ -142,6 +142,8 @@ protected:
     // The model's signal path [audio]; inputs are already cleared of tiny samples. The default
     // passes inputs 1 and 2 to the outputs unchanged.
     virtual void processAudio (float** in, float** out, VstInt32 frames) noexcept;
+    // [audio] Runs before processAudio, once a block: where a model answers the resets it was sent.
+    virtual void startBlock() noexcept {}
     // Clears the model's running state (memories, phases); parameters stay [message].
     virtual void clearSignalState() noexcept {}
 

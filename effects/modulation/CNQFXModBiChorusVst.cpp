@@ -52,10 +52,8 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModBiChorusVst::CNQFXModBiChorusVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<BiState> (offsetof (BiState, r))->p;
-    *params = BiParams {};
     params->dryGain = 1.0f;
     applyAllDefaults();
 }
@@ -65,8 +63,7 @@ void CNQFXModBiChorusVst::loadDefaults() noexcept
     params->lfoSmoothing = 0.0f;
     params->dryGain = 1.0f;
     params->highPassB0 = params->highPassB1 = params->highPassA1 = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
 const TableModelSpec& CNQFXModBiChorusVst::description() noexcept
@@ -82,7 +79,7 @@ void CNQFXModBiChorusVst::valueChanged (VstInt32 index, std::int32_t value) noex
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
     const float n = stepToNormalized (v, record.steps, 0);
-    BiParams& p = *params;
+    ModBiChorusParams& p = *params;
     // START and END run a tap measurement from the parameter side; the answer of the end is dropped.
     VstInt32 answer = 0;
     switch (index)
@@ -132,28 +129,9 @@ void CNQFXModBiChorusVst::valueChanged (VstInt32 index, std::int32_t value) noex
 
 void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    BiState& state = *liveState<BiState>();
-    const BiParams& p = state.p;
-    BiRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = BiRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const BiRunning kept = r;
-        r = BiRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.lfo1Rate = kept.lfo1Rate;
-        r.depthComplement = kept.depthComplement;
-        r.feedbackGain = kept.feedbackGain;
-        r.lfo2Rate = kept.lfo2Rate;
-        r.mixGain = kept.mixGain;
-        memory.forget();
-    }
+    ModBiChorusState& state = runningState();
+    const ModBiChorusParams& p = state.p;
+    ModBiChorusRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;
     const float R = kBlockRate;

@@ -21,7 +21,7 @@ std::int32_t inRecordRange (const ParameterRecord& r, std::int32_t v) noexcept
 } // namespace
 
 CNQFXModChorusVst::CNQFXModChorusVst (audioMasterCallback audioMaster, const TableModelSpec& spec, const ChorusVoicing& v)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), voicing (v)
+    : CNQFXStatefulModelVst (audioMaster, spec, &memory), voicing (v)
 {
     static constexpr struct
     {
@@ -38,8 +38,6 @@ CNQFXModChorusVst::CNQFXModChorusVst (audioMasterCallback audioMaster, const Tab
                 if (std::strcmp (spec.records[i].name, n.name) == 0)
                     roles[i] = n.role;
     }
-    params = &createUnitDspBlock<ChorusState> (offsetof (ChorusState, r))->p;
-    *params = ChorusParams {};
     applyVoicing (false);
     if (voicing.mode == ModeMapping::classicGains)
         params->dryGain = 0.0f; // the template's; MODE sets it
@@ -48,7 +46,7 @@ CNQFXModChorusVst::CNQFXModChorusVst (audioMasterCallback audioMaster, const Tab
 
 void CNQFXModChorusVst::applyVoicing (bool keepRetrigger) noexcept
 {
-    ChorusParams& p = *params;
+    ModChorusParams& p = *params;
     p.feedB0 = voicing.feedB0;
     p.feedB1 = voicing.feedB1;
     p.feedB2 = voicing.feedB2;
@@ -78,7 +76,7 @@ void CNQFXModChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexce
     const ParameterRecord& record = spec().records[index];
     const std::int32_t v = inRecordRange (record, value);
     const float n = stepToNormalized (v, record.steps, 0);
-    ChorusParams& p = *params;
+    ModChorusParams& p = *params;
     switch (roles[index])
     {
         case kSpeed:
@@ -134,44 +132,25 @@ void CNQFXModChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexce
     }
 }
 
-void CNQFXModChorusVst::clearSignalState() noexcept
-{
-    ++params->resetSerial;
-}
-
 void CNQFXModChorusVst::loadDefaults() noexcept
 {
-    ChorusParams& p = *params;
+    ModChorusParams& p = *params;
     applyVoicing (voicing.keepsRetrigger);
     p.lfoSmoothing = 0.0f;
     ++p.defaultsSerial;
     CNQFXTableModelVst::loadDefaults();
 }
 
+void CNQFXModChorusVst::defaultsRestored (const ModChorusRunning& before, const ModChorusParams& p, ModChorusRunning& r) const noexcept
+{
+    r.seenRetrigger = voicing.keepsRetrigger ? before.seenRetrigger : p.retriggerSerial;
+}
+
 void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    ChorusState& state = *liveState<ChorusState>();
-    const ChorusParams& p = state.p;
-    ChorusRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        const std::uint32_t retrigger = voicing.keepsRetrigger ? r.seenRetrigger : p.retriggerSerial;
-        r = ChorusRunning {};
-        r.seenRetrigger = retrigger;
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.lfoPhase = 0;
-        r.sweepPosition = 0.0f;
-        r.highPassX1 = r.highPassY1 = 0.0f;
-        r.feedX1 = r.feedX2 = r.feedU1 = r.feedU2 = 0.0f;
-        r.readSampleNewer = r.readSampleOlder = r.readFraction = r.pendingWrite = 0.0f;
-        r.writeIndex = 0;
-        memory.forget();
-        r.seenReset = p.resetSerial;
-    }
+    ModChorusState& state = runningState();
+    const ModChorusParams& p = state.p;
+    ModChorusRunning& r = state.r;
 
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;

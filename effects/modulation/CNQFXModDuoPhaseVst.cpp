@@ -44,10 +44,8 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModDuoPhaseVst::CNQFXModDuoPhaseVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec)
 {
-    params = &createUnitDspBlock<DuoState> (offsetof (DuoState, r))->p;
-    *params = DuoParams {};
     writeConstants();
     applyAllDefaults();
 }
@@ -69,7 +67,7 @@ void CNQFXModDuoPhaseVst::valueChanged (VstInt32 index, std::int32_t value) noex
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
     const float n = stepToNormalized (v, record.steps, 0);
-    DuoParams& p = *params;
+    ModDuoPhaseParams& p = *params;
     switch (index)
     {
         case 0: p.speed1Target = modulationSpeedTable()[v] * 512.0f / kBlockRate; break;
@@ -102,8 +100,7 @@ void CNQFXModDuoPhaseVst::valueChanged (VstInt32 index, std::int32_t value) noex
 void CNQFXModDuoPhaseVst::loadDefaults() noexcept
 {
     writeConstants();
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
 namespace
@@ -137,26 +134,9 @@ float allPassChain (float x, float a, float* chain) noexcept
 
 void CNQFXModDuoPhaseVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    DuoState& state = *liveState<DuoState>();
-    const DuoParams& p = state.p;
-    DuoRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = DuoRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const DuoRunning kept = r;
-        r = DuoRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.speed1Smoothed = kept.speed1Smoothed;
-        r.depthSmoothed = kept.depthSmoothed;
-        r.resonanceSmoothed = kept.resonanceSmoothed;
-        r.speed2Smoothed = kept.speed2Smoothed;
-    }
+    ModDuoPhaseState& state = runningState();
+    const ModDuoPhaseParams& p = state.p;
+    ModDuoPhaseRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;
     const float top2 = p.lfoTop * p.lfoTop;

@@ -41,10 +41,8 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModMultiTapChorusVst::CNQFXModMultiTapChorusVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<TapState> (offsetof (TapState, r))->p;
-    *params = TapParams {};
     applyAllDefaults();
 }
 
@@ -56,7 +54,7 @@ void CNQFXModMultiTapChorusVst::valueChanged (VstInt32 index, std::int32_t value
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
     const float n = stepToNormalized (v, record.steps, 0);
-    TapParams& p = *params;
+    ModMultiTapChorusParams& p = *params;
     switch (index)
     {
         case 0: p.speedTarget = modulationSpeedTable()[v] * 512.0f / kBlockRate; break;
@@ -74,34 +72,11 @@ void CNQFXModMultiTapChorusVst::valueChanged (VstInt32 index, std::int32_t value
     }
 }
 
-void CNQFXModMultiTapChorusVst::loadDefaults() noexcept
-{
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
-}
-
 void CNQFXModMultiTapChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    TapState& state = *liveState<TapState>();
-    const TapParams& p = state.p;
-    TapRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = TapRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const TapRunning kept = r;
-        r = TapRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.speedSmoothed = kept.speedSmoothed;
-        r.depthSmoothed = kept.depthSmoothed;
-        r.mixSmoothed = kept.mixSmoothed;
-        memory.forget();
-    }
+    ModMultiTapChorusState& state = runningState();
+    const ModMultiTapChorusParams& p = state.p;
+    ModMultiTapChorusRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;
     const float pole = p.lfoFilterPole;

@@ -48,10 +48,8 @@ const std::array<float, 49> kRatios = []
 }();
 
 CNQFXModPitchShifterVst::CNQFXModPitchShifterVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<PitchState> (offsetof (PitchState, r))->p;
-    *params = PitchParams {};
     // In index order, PEDAL PITCH only recording its value: PITCH's default sets the ratio.
     applyAllDefaults();
     constructing = false;
@@ -82,7 +80,7 @@ void CNQFXModPitchShifterVst::valueChanged (VstInt32 index, std::int32_t value) 
     const ParameterRecord& record = kRecords[index];
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    PitchParams& p = *params;
+    ModPitchShifterParams& p = *params;
     switch (index)
     {
         case 0: p.pitchTarget = ratioOf (v); break;
@@ -118,30 +116,11 @@ void CNQFXModPitchShifterVst::valueChanged (VstInt32 index, std::int32_t value) 
     }
 }
 
-void CNQFXModPitchShifterVst::loadDefaults() noexcept
-{
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
-}
-
 void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    PitchState& state = *liveState<PitchState>();
-    const PitchParams& p = state.p;
-    PitchRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = PitchRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.lfoPhase = 0;
-        r.writeIndex = 0;
-        memory.forget();
-        r.seenReset = p.resetSerial;
-    }
+    ModPitchShifterState& state = runningState();
+    const ModPitchShifterParams& p = state.p;
+    ModPitchShifterRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;
     const float R = kBlockRate;

@@ -44,10 +44,8 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModRotaryVst::CNQFXModRotaryVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<RotaryState> (offsetof (RotaryState, r))->p;
-    *params = RotaryParams {};
     params->rightPhaseOffset = 0.25f;
     params->mixScale = 0.5f;
     applyAllDefaults();
@@ -61,7 +59,7 @@ void CNQFXModRotaryVst::valueChanged (VstInt32 index, std::int32_t value) noexce
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
     const float n = stepToNormalized (v, record.steps, 0);
-    RotaryParams& p = *params;
+    ModRotaryParams& p = *params;
     switch (index)
     {
         case 0: p.speed1Increment = rotarySpeedTable()[v] * 512.0f / kBlockRate; break;
@@ -93,33 +91,14 @@ void CNQFXModRotaryVst::loadDefaults() noexcept
     params->rightPhaseOffset = 0.25f;
     params->mixScale = 0.5f;
     params->lfoFilterPole = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
 void CNQFXModRotaryVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    RotaryState& state = *liveState<RotaryState>();
-    const RotaryParams& p = state.p;
-    RotaryRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = RotaryRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const RotaryRunning kept = r;
-        r = RotaryRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.speed1Smoothed = kept.speed1Smoothed;
-        r.depthSmoothed = kept.depthSmoothed;
-        r.speed2Smoothed = kept.speed2Smoothed;
-        r.accelSmoothed = kept.accelSmoothed;
-        memory.forget();
-    }
+    ModRotaryState& state = runningState();
+    const ModRotaryParams& p = state.p;
+    ModRotaryRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;
     const float pole = p.lfoFilterPole;

@@ -24,10 +24,8 @@ const float CNQFXModTalkModVst::kVowelCoefficients[5][4] = {
 };
 
 CNQFXModTalkModVst::CNQFXModTalkModVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool talk)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), isTalk (talk)
+    : CNQFXStatefulModelVst (audioMaster, spec), isTalk (talk)
 {
-    params = &createUnitDspBlock<TalkState> (offsetof (TalkState, r))->p;
-    *params = TalkParams {};
     writeVoicing (true);
     if (! isTalk)
         params->dampingTarget = 0.125f;
@@ -36,7 +34,7 @@ CNQFXModTalkModVst::CNQFXModTalkModVst (audioMasterCallback audioMaster, const T
 
 void CNQFXModTalkModVst::writeVoicing (bool withSweep) noexcept
 {
-    TalkParams& p = *params;
+    ModTalkModParams& p = *params;
     p.envelopeDecay = kEnvelopeDecay;
     for (float& g : p.stageInputGain)
         g = isTalk ? 0.375f : 0.0f;
@@ -79,7 +77,7 @@ void CNQFXModTalkModVst::valueChanged (VstInt32 index, std::int32_t value) noexc
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
     const float n = stepToNormalized (v, record.steps, 0);
-    TalkParams& p = *params;
+    ModTalkModParams& p = *params;
     switch (index)
     {
         case 0:
@@ -112,28 +110,14 @@ void CNQFXModTalkModVst::loadDefaults() noexcept
 {
     params->keyB0 = params->keyB1 = params->keyA1 = 0.0f;
     writeVoicing (true);
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
 void CNQFXModTalkModVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    TalkState& state = *liveState<TalkState>();
-    const TalkParams& p = state.p;
-    TalkRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = TalkRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.keyX1 = r.keyY1 = r.keyPeak = r.keyEnvelope = 0.0f;
-        for (int k = 0; k < 4; ++k)
-            r.band[k] = r.low[k] = 0.0f;
-        r.seenReset = p.resetSerial;
-    }
+    ModTalkModState& state = runningState();
+    const ModTalkModParams& p = state.p;
+    ModTalkModRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;
     r.stageCoefficient[0] = p.stageCoefficient1;

@@ -42,10 +42,8 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModTextremVst::CNQFXModTextremVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec)
 {
-    params = &createUnitDspBlock<TextremState> (offsetof (TextremState, r))->p;
-    *params = TextremParams {};
     applyAllDefaults();
 }
 
@@ -80,27 +78,14 @@ void CNQFXModTextremVst::valueChanged (VstInt32 index, std::int32_t value) noexc
 void CNQFXModTextremVst::loadDefaults() noexcept
 {
     params->lfoFilterPole = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
 void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
 {
-    TextremState& state = *liveState<TextremState>();
-    const TextremParams& p = state.p;
-    TextremRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = TextremRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.depthFloor = r.pulseFilteredLeft = r.pulseFilteredRight = 0.0f;
-        r.lfoPhase = 0;
-        r.seenReset = p.resetSerial;
-    }
+    ModTextremState& state = runningState();
+    const ModTextremParams& p = state.p;
+    ModTextremRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float ci = 1.0f - c;
     const float pole = p.lfoFilterPole;
