@@ -14,8 +14,7 @@
 // State is { Params p; Running r; }. Params starts its serials as `resetSerial, defaultsSerial`;
 // Running has `seenReset, seenDefaults` and says in keepAcrossReset what outlives a reset (the
 // smoothed values, so that a reset does not jump the knobs' ramps); everything else starts at zero.
-template <typename State>
-class CNQFXStatefulModelVst : public CNQFXTableModelVst
+template <typename State> class CNQFXStatefulModelVst : public CNQFXTableModelVst
 {
 public:
     using Params = decltype (State::p);
@@ -33,10 +32,10 @@ public:
 protected:
     // `memory`, when given, is forgotten by every reset; it may be a member still to be built.
     CNQFXStatefulModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec, SampleRing* memory = nullptr)
-        : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), forgottenMemory (memory)
+        : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock{}), forgottenMemory (memory)
     {
         params = &createUnitDspBlock<State> (offsetof (State, r))->p;
-        *params = Params {};
+        *params = Params{};
     }
 
     // [audio] The state the block routine runs on.
@@ -60,7 +59,7 @@ private:
         if (r.seenDefaults != p.defaultsSerial)
         {
             const Running before = r;
-            r = Running {};
+            r = Running{};
             defaultsRestored (before, p, r);
             r.seenDefaults = p.defaultsSerial;
             r.seenReset = p.resetSerial - 1; // restored defaults reset the memories too
@@ -68,7 +67,7 @@ private:
         if (r.seenReset != p.resetSerial)
         {
             const Running kept = r;
-            r = Running {};
+            r = Running{};
             r.keepAcrossReset (kept);
             r.seenDefaults = kept.seenDefaults;
             r.seenReset = p.resetSerial;
