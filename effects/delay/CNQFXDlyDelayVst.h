@@ -75,11 +75,16 @@ public:
         std::int32_t extraParameter = 0; // 0 none, 1 TAP TIME, 2 RHYTHM (at index 4)
     };
 
-    // The settings the engine's threads write; they reach the block routine whole at block start.
-
-    // The block routine's own state [audio].
-
-    // [audio, between blocks] The settings and running state the next block starts from (tests).
+    // The four models of the family, as rows of one table (CNQFXDlyDelayVstModels.cpp).
+    enum class Model : std::uint8_t
+    {
+        stereo,
+        cross,
+        twoTap,
+        rhythm,
+    };
+    static const TableModelSpec& modelDescription (Model model) noexcept;
+    static const DelayVoicing& modelVoicing (Model model) noexcept;
 
     void loadDefaults() noexcept override;
 
