@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyDelayVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -122,7 +123,6 @@ void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) n
     DlyDelayRunning& r = state.r;
 
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float* inL = in[0];
     const float* inR = in[1];
     const float* key = in[2];
@@ -134,11 +134,11 @@ void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) n
         const float xR = inR[i];
         const float k = key != nullptr ? key[i] : 0.0f;
 
-        r.inputSmoothed = flushStep (c * r.inputSmoothed + ci * p.inputTarget);
-        r.feedbackSmoothed = flushStep (c * r.feedbackSmoothed + ci * p.feedbackTarget);
-        r.toneSmoothed = flushStep (c * r.toneSmoothed + ci * p.toneTarget);
-        r.duckingSmoothed = flushStep (c * r.duckingSmoothed + ci * p.duckingTarget);
-        r.mixSmoothed = flushStep (c * r.mixSmoothed + ci * p.mixTarget);
+        r.inputSmoothed = onePoleStep (r.inputSmoothed, p.inputTarget, c);
+        r.feedbackSmoothed = onePoleStep (r.feedbackSmoothed, p.feedbackTarget, c);
+        r.toneSmoothed = onePoleStep (r.toneSmoothed, p.toneTarget, c);
+        r.duckingSmoothed = onePoleStep (r.duckingSmoothed, p.duckingTarget, c);
+        r.mixSmoothed = onePoleStep (r.mixSmoothed, p.mixTarget, c);
 
         float lineIn = xL;
         std::int32_t d2 = p.delaySamples;

@@ -1,5 +1,7 @@
 #include "effects/delay/CNQFXDlyEcho1Vst.h"
 
+#include "effects/framework/FractionalTap.h"
+#include "effects/framework/OnePole.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -149,7 +151,6 @@ void CNQFXDlyEcho1Vst::processAudio (float** in, float** out, VstInt32 frames) n
     DlyEcho1Running& r = state.r;
 
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float delayTarget = static_cast<float> (p.delaySamples) * kTwoPowMinus23;
     const float lfoTarget = static_cast<float> (p.lfoIncrementTarget) * kTwoPowMinus23;
     const float depth = 1.0f - p.depthComplement;
@@ -165,18 +166,18 @@ void CNQFXDlyEcho1Vst::processAudio (float** in, float** out, VstInt32 frames) n
         const float x2 = in2[i];
         const float x3 = in3 != nullptr ? in3[i] : 0.0f;
 
-        r.inputGain = flushStep (c * r.inputGain + ci * p.inputTarget);
-        r.delaySmoothed = flushStep (c * r.delaySmoothed + ci * delayTarget);
-        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.toneCoefficient = flushStep (c * r.toneCoefficient + ci * p.toneTarget);
-        r.lowCutPole = flushStep (c * r.lowCutPole + ci * p.lowCutPoleTarget);
-        r.mixGain = flushStep (c * r.mixGain + ci * p.mixTarget);
-        r.sensitivity = flushStep (c * r.sensitivity + ci * p.sensitivityTarget);
-        r.lfoIncrement = flushStep (c * r.lfoIncrement + ci * lfoTarget);
+        r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
+        r.delaySmoothed = onePoleStep (r.delaySmoothed, delayTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
+        r.lowCutPole = onePoleStep (r.lowCutPole, p.lowCutPoleTarget, c);
+        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
+        r.sensitivity = onePoleStep (r.sensitivity, p.sensitivityTarget, c);
+        r.lfoIncrement = onePoleStep (r.lfoIncrement, lfoTarget, c);
         const std::int32_t D = truncateToInt32 (r.delaySmoothed * kTwoPow23);
         const std::int32_t I = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
 
-        const float x = r.readSampleNewer + (r.readSampleOlder - r.readSampleNewer) * r.readFraction;
+        const float x = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
         float y = flushStep (r.lowCutB0 * x + r.lowCutB1 * r.lowCutX1 + r.lowCutPole * r.lowCutY1);
         r.lowCutX1 = x;
         y = clampUnit (y);

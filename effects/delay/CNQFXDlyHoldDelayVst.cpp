@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyHoldDelayVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -84,7 +85,6 @@ void CNQFXDlyHoldDelayVst::processAudio (float** in, float** out, VstInt32 frame
     const DlyHoldDelayParams& p = state.p;
     DlyHoldDelayRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const std::int32_t d = truncateToInt32 (p.delaySamples);
     const float hc = p.holdCoefficient;
     const float* inL = in[0];
@@ -95,10 +95,10 @@ void CNQFXDlyHoldDelayVst::processAudio (float** in, float** out, VstInt32 frame
     {
         const float L = inL[i];
         const float R = inR[i];
-        r.inputGain = flushStep (c * r.inputGain + ci * p.inputTarget);
-        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.toneCoefficient = flushStep (c * r.toneCoefficient + ci * p.toneTarget);
-        r.mixGain = p.reverseMode != 0 ? p.mixTarget : flushStep (c * r.mixGain + ci * p.mixTarget);
+        r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
+        r.mixGain = p.reverseMode != 0 ? p.mixTarget : onePoleStep (r.mixGain, p.mixTarget, c);
 
         memory.write (static_cast<std::uint32_t> (r.writeIndex), r.recordSample);
         r.feedbackReadIndex = wrappingSub (r.writeIndex, d);

@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyMultiHeadVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -127,7 +128,6 @@ void CNQFXDlyMultiHeadVst::processAudio (float** in, float** out, VstInt32 frame
     const DlyMultiHeadParams& p = state.p;
     DlyMultiHeadRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const std::int32_t d = p.delaySamples;
     const std::int32_t d1 = truncateToInt32 (static_cast<float> (d) * p.headRatio1);
     const std::int32_t d2 = truncateToInt32 (static_cast<float> (d) * p.headRatio2);
@@ -139,10 +139,10 @@ void CNQFXDlyMultiHeadVst::processAudio (float** in, float** out, VstInt32 frame
     {
         const float L = inL[i];
         const float R = inR[i];
-        r.inputGain = flushStep (c * r.inputGain + ci * p.inputTarget);
-        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.toneCoefficient = flushStep (c * r.toneCoefficient + ci * p.toneTarget);
-        r.mixGain = flushStep (c * r.mixGain + ci * p.mixTarget);
+        r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
+        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
 
         const float sum = r.headTap[0] * p.headEnable[0] + r.headTap[1] * p.headEnable[1] + r.headTap[2] * p.headEnable[2];
         const float h = flushStep (p.lowCutB0 * sum + p.lowCutB1 * r.lowCutX1 + p.lowCutPole * r.lowCutY1);

@@ -1,5 +1,7 @@
 #include "effects/modulation/CNQFXModBiChorusVst.h"
 
+#include "effects/framework/OnePole.h"
+#include "effects/framework/LfoPhase.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -133,7 +135,6 @@ void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames
     const ModBiChorusParams& p = state.p;
     ModBiChorusRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float R = kBlockRate;
     const float ls = p.lfoSmoothing;
     const float* inL = in[0];
@@ -142,11 +143,11 @@ void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.lfo1Rate = flushStep (ci * p.lfo1RateTarget + c * r.lfo1Rate);
-        r.depthComplement = flushStep (ci * p.depthComplementTarget + c * r.depthComplement);
-        r.feedbackGain = flushStep (ci * p.feedbackTarget + c * r.feedbackGain);
-        r.lfo2Rate = flushStep (ci * p.lfo2RateTarget + c * r.lfo2Rate);
-        r.mixGain = flushStep (ci * p.mixTarget + c * r.mixGain);
+        r.lfo1Rate = onePoleStep (r.lfo1Rate, p.lfo1RateTarget, c);
+        r.depthComplement = onePoleStep (r.depthComplement, p.depthComplementTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.lfo2Rate = onePoleStep (r.lfo2Rate, p.lfo2RateTarget, c);
+        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
         const float xL = inL[i];
         const float xR = inR[i];
 
@@ -186,10 +187,10 @@ void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames
         r.highPassXB = b;
         r.pendingWriteB = r.highPassYB;
 
-        r.lfo1Phase = wrappingAdd (r.lfo1Phase, truncateToInt32 (r.lfo1Rate * 0.00390625f * 2147483648.0f));
+        r.lfo1Phase = LfoPhase::advance (r.lfo1Phase, r.lfo1Rate);
         const float t1 = phaseMagnitude (r.lfo1Phase);
         r.sweepPositionA = (1.0f - ls) * (t1 - t1 * r.depthComplement) + ls * r.sweepPositionA;
-        r.lfo2Phase = wrappingAdd (r.lfo2Phase, truncateToInt32 (r.lfo2Rate * 0.00390625f * 2147483648.0f));
+        r.lfo2Phase = LfoPhase::advance (r.lfo2Phase, r.lfo2Rate);
         const std::int32_t phase2 = p.lfo2PhaseOffset < 0 ? r.lfo2Phase : wrappingAdd (p.lfo2PhaseOffset, r.lfo1Phase);
         const float t2 = phaseMagnitude (phase2);
         r.sweepPositionB = (1.0f - ls) * (t2 - t2 * r.depthComplement) + ls * r.sweepPositionB;

@@ -1,5 +1,8 @@
 #include "effects/modulation/CNQFXModChorusVst.h"
 
+#include "effects/framework/FractionalTap.h"
+#include "effects/framework/OnePole.h"
+#include "effects/framework/LfoPhase.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -153,7 +156,6 @@ void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) 
     ModChorusRunning& r = state.r;
 
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float R = kBlockRate;
     const float ls = p.lfoSmoothing;
     const float* inL = in[0];
@@ -162,16 +164,16 @@ void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) 
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.lfoRate = flushStep (c * r.lfoRate + ci * p.lfoRateTarget);
-        r.depthComplement = flushStep (c * r.depthComplement + ci * p.depthComplementTarget);
-        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.manualPosition = flushStep (c * r.manualPosition + ci * p.manualTarget);
-        r.mixGain = flushStep (c * r.mixGain + ci * p.mixTarget);
+        r.lfoRate = onePoleStep (r.lfoRate, p.lfoRateTarget, c);
+        r.depthComplement = onePoleStep (r.depthComplement, p.depthComplementTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.manualPosition = onePoleStep (r.manualPosition, p.manualTarget, c);
+        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
 
         const float xL = inL[i];
         const float xR = inR[i];
 
-        const float d = r.readSampleNewer + (r.readSampleOlder - r.readSampleNewer) * r.readFraction;
+        const float d = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
         const float h = flushStep (p.wetHighPassB0 * d + p.wetHighPassB1 * r.highPassX1 + p.wetHighPassA1 * r.highPassY1);
         r.highPassX1 = d;
         r.highPassY1 = h;
@@ -182,11 +184,10 @@ void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) 
         const float w = 0.5f * clampUnit (2.0f * s - s * std::fabs (s));
 
         const float D = (r.sweepPosition * p.sweepSeconds + p.minDelaySeconds) * R;
-        const std::int32_t di = truncateToInt32 (D);
-        const std::uint32_t back = di > 0 ? static_cast<std::uint32_t> (di) : 0u;
-        r.readSampleNewer = memory.read (r.writeIndex - back);
-        r.readSampleOlder = memory.read (r.writeIndex - back - 1u);
-        r.readFraction = D - static_cast<float> (back);
+        const FractionalTap tap = FractionalTap::read (memory, r.writeIndex, D);
+        r.readSampleNewer = tap.newer;
+        r.readSampleOlder = tap.older;
+        r.readFraction = tap.fraction;
 
         float oL, oR;
         switch (p.outputMode)
@@ -218,7 +219,7 @@ void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) 
         r.feedU1 = 4.0f * y;
         r.pendingWrite = 4.0f * y;
 
-        r.lfoPhase = wrappingAdd (r.lfoPhase, truncateToInt32 (r.lfoRate * 0.00390625f * 2147483648.0f));
+        r.lfoPhase = LfoPhase::advance (r.lfoPhase, r.lfoRate);
         float t = phaseMagnitude (r.lfoPhase);
         if (p.cubicSweep != 0)
             t = t * t * t;

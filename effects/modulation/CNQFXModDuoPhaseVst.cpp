@@ -1,5 +1,7 @@
 #include "effects/modulation/CNQFXModDuoPhaseVst.h"
 
+#include "effects/framework/OnePole.h"
+#include "effects/framework/LfoPhase.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -138,7 +140,6 @@ void CNQFXModDuoPhaseVst::processAudio (float** in, float** out, VstInt32 frames
     const ModDuoPhaseParams& p = state.p;
     ModDuoPhaseRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float top2 = p.lfoTop * p.lfoTop;
     const float pole = p.lfoFilterPole;
     const float* inL = in[0];
@@ -147,17 +148,17 @@ void CNQFXModDuoPhaseVst::processAudio (float** in, float** out, VstInt32 frames
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.speed1Smoothed = flushStep (c * r.speed1Smoothed + ci * p.speed1Target);
-        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthTarget);
-        r.resonanceSmoothed = flushStep (c * r.resonanceSmoothed + ci * p.resonanceTarget);
-        r.speed2Smoothed = flushStep (c * r.speed2Smoothed + ci * p.speed2Target);
+        r.speed1Smoothed = onePoleStep (r.speed1Smoothed, p.speed1Target, c);
+        r.depthSmoothed = onePoleStep (r.depthSmoothed, p.depthTarget, c);
+        r.resonanceSmoothed = onePoleStep (r.resonanceSmoothed, p.resonanceTarget, c);
+        r.speed2Smoothed = onePoleStep (r.speed2Smoothed, p.speed2Target, c);
         const float L = inL[i];
         const float R = inR[i];
 
-        r.phaseA = wrappingAdd (r.phaseA, truncateToInt32 (r.speed1Smoothed * 0.00390625f * 2147483648.0f));
+        r.phaseA = LfoPhase::advance (r.phaseA, r.speed1Smoothed);
         r.lfoA = flushStep (pole * r.lfoA + (1.0f - pole) * lfoShape (r.phaseA, top2, r.depthSmoothed));
         const float aA = p.allPassBase - p.allPassSweep * r.lfoA;
-        r.phaseB = wrappingAdd (r.phaseB, truncateToInt32 (r.speed2Smoothed * 0.00390625f * 2147483648.0f));
+        r.phaseB = LfoPhase::advance (r.phaseB, r.speed2Smoothed);
         const std::int32_t phaseForB = p.lfoBPhaseOffset < 0 ? r.phaseB : wrappingAdd (r.phaseA, p.lfoBPhaseOffset);
         r.lfoB = flushStep (pole * r.lfoB + (1.0f - pole) * lfoShape (phaseForB, top2, r.depthSmoothed));
         const float aB = p.allPassBase - p.allPassSweep * r.lfoB;

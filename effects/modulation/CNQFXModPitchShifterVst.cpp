@@ -1,5 +1,6 @@
 #include "effects/modulation/CNQFXModPitchShifterVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -122,7 +123,6 @@ void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 fr
     const ModPitchShifterParams& p = state.p;
     ModPitchShifterRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float R = kBlockRate;
     const float w = p.trackingSeconds * 0.3333f;
     // The ratio and the levels hold for the whole block (they are smoothed after it).
@@ -134,7 +134,7 @@ void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 fr
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.effectSmoothed = flushStep (c * r.effectSmoothed + ci * p.effectTarget);
+        r.effectSmoothed = onePoleStep (r.effectSmoothed, p.effectTarget, c);
         const float L = inL[i];
         const float R2 = inR[i];
         r.lfoPhase = wrappingAdd (r.lfoPhase, step);
@@ -167,9 +167,9 @@ void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 fr
         ++r.writeIndex;
     }
     for (VstInt32 i = 0; i < frames; ++i)
-        r.directSmoothed = flushStep (c * r.directSmoothed + ci * p.directTarget);
+        r.directSmoothed = onePoleStep (r.directSmoothed, p.directTarget, c);
     for (VstInt32 i = 0; i < frames; ++i)
-        r.fineSmoothed = flushStep (c * r.fineSmoothed + ci * p.fineTarget);
+        r.fineSmoothed = onePoleStep (r.fineSmoothed, p.fineTarget, c);
     for (VstInt32 i = 0; i < frames; ++i)
-        r.pitchSmoothed = flushStep (c * r.pitchSmoothed + ci * p.pitchTarget);
+        r.pitchSmoothed = onePoleStep (r.pitchSmoothed, p.pitchTarget, c);
 }

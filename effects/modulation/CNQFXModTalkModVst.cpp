@@ -1,5 +1,6 @@
 #include "effects/modulation/CNQFXModTalkModVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -119,7 +120,6 @@ void CNQFXModTalkModVst::processAudio (float** in, float** out, VstInt32 frames)
     const ModTalkModParams& p = state.p;
     ModTalkModRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     r.stageCoefficient[0] = p.stageCoefficient1;
     const float* in1 = in[0];
     const float* in2 = in[1];
@@ -128,11 +128,11 @@ void CNQFXModTalkModVst::processAudio (float** in, float** out, VstInt32 frames)
     float* out2 = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.attackSmoothed = flushStep (c * r.attackSmoothed + ci * p.attackCoefficient);
-        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthComplement);
-        r.dampingSmoothed = flushStep (c * r.dampingSmoothed + ci * p.dampingTarget);
-        r.manualSmoothed = flushStep (c * r.manualSmoothed + ci * p.manualTarget);
-        r.sensitivitySmoothed = flushStep (c * r.sensitivitySmoothed + ci * p.sensitivityTarget);
+        r.attackSmoothed = onePoleStep (r.attackSmoothed, p.attackCoefficient, c);
+        r.depthSmoothed = onePoleStep (r.depthSmoothed, p.depthComplement, c);
+        r.dampingSmoothed = onePoleStep (r.dampingSmoothed, p.dampingTarget, c);
+        r.manualSmoothed = onePoleStep (r.manualSmoothed, p.manualTarget, c);
+        r.sensitivitySmoothed = onePoleStep (r.sensitivitySmoothed, p.sensitivityTarget, c);
         const float A = r.attackSmoothed, D = r.depthSmoothed, M = r.dampingSmoothed, R = r.manualSmoothed,
                     S = r.sensitivitySmoothed;
         const float x1 = in1[i];

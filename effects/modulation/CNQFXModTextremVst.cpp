@@ -1,5 +1,6 @@
 #include "effects/modulation/CNQFXModTextremVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -87,7 +88,6 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
     const ModTextremParams& p = state.p;
     ModTextremRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float pole = p.lfoFilterPole;
     // The speed and the depth of a block are where their smoothers stood at the end of the last one.
     const std::int32_t increment = truncateToInt32 (r.speedSmoothed * 0.00390625f * 2147483648.0f);
@@ -98,7 +98,7 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.levelSmoothed = flushStep (c * r.levelSmoothed + ci * p.levelGain);
+        r.levelSmoothed = onePoleStep (r.levelSmoothed, p.levelGain, c);
         const float xL = inL[i] * 2.0f;
         const float xR = inR[i] * 2.0f;
         r.lfoPhase = wrappingAdd (r.lfoPhase, increment);
@@ -108,8 +108,8 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
         triR = triR > 1.0f ? 1.0f : triR;
         const float pulseL = triL >= p.pulseThreshold ? 1.0f : 0.0f;
         const float pulseR = triR >= p.pulseThreshold ? 1.0f : 0.0f;
-        r.pulseFilteredLeft = flushStep ((1.0f - pole) * pulseL + pole * r.pulseFilteredLeft);
-        r.pulseFilteredRight = flushStep ((1.0f - pole) * pulseR + pole * r.pulseFilteredRight);
+        r.pulseFilteredLeft = onePoleStep (r.pulseFilteredLeft, pulseL, pole);
+        r.pulseFilteredRight = onePoleStep (r.pulseFilteredRight, pulseR, pole);
         const float fl = r.pulseFilteredLeft, fr = r.pulseFilteredRight;
         const float gL = r.depthFloor + (1.0f - r.depthFloor) * (fl * fl * fl);
         const float gR = r.depthFloor + (1.0f - r.depthFloor) * (fr * fr * fr);
@@ -118,9 +118,9 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
         r.depthFloor = r.depthSmoothed * r.depthSmoothed;
     }
     for (VstInt32 i = 0; i < frames; ++i)
-        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthComplement);
+        r.depthSmoothed = onePoleStep (r.depthSmoothed, p.depthComplement, c);
     for (VstInt32 i = 0; i < frames; ++i)
-        r.speedSmoothed = flushStep (c * r.speedSmoothed + ci * p.speedIncrement);
+        r.speedSmoothed = onePoleStep (r.speedSmoothed, p.speedIncrement, c);
 }
 
 const TableModelSpec& CNQFXModTextremVst::description() noexcept
