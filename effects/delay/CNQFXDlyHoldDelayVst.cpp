@@ -29,15 +29,9 @@ CNQFXDlyHoldDelayVst::CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, con
     applyAllDefaults();
 }
 
-void CNQFXDlyHoldDelayVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXDlyHoldDelayVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= spec().numParameters)
-        return;
-    const ParameterRecord& record = spec().records[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     // TIME and HoldInt beyond their records (and a negative HoldInt) take the nearest end.
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
     DlyHoldDelayParams& p = *params;
     switch (roles[index])
     {

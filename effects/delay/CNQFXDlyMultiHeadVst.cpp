@@ -69,14 +69,8 @@ void CNQFXDlyMultiHeadVst::headDistances (std::int32_t out[3]) const noexcept
     out[2] = d;
 }
 
-void CNQFXDlyMultiHeadVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXDlyMultiHeadVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= kSpec.numParameters)
-        return;
-    const ParameterRecord& record = kRecords[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
     DlyMultiHeadParams& p = *params;
     switch (index)
     {

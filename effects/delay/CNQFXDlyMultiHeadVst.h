@@ -63,7 +63,7 @@ public:
     void loadDefaults() noexcept override;
 
 protected:
-    void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
+    void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept override;
     void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
 
 private:

@@ -73,14 +73,8 @@ const TableModelSpec& CNQFXModBiChorusVst::description() noexcept
     return kSpec;
 }
 
-void CNQFXModBiChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModBiChorusVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= kSpec.numParameters)
-        return;
-    const ParameterRecord& record = kRecords[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
     ModBiChorusParams& p = *params;
     // START and END run a tap measurement from the parameter side; the answer of the end is dropped.
     VstInt32 answer = 0;

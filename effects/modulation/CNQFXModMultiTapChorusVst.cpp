@@ -49,14 +49,8 @@ CNQFXModMultiTapChorusVst::CNQFXModMultiTapChorusVst (audioMasterCallback audioM
     applyAllDefaults();
 }
 
-void CNQFXModMultiTapChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModMultiTapChorusVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= kSpec.numParameters)
-        return;
-    const ParameterRecord& record = kRecords[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
     ModMultiTapChorusParams& p = *params;
     switch (index)
     {

@@ -70,14 +70,8 @@ void CNQFXModTalkModVst::applyVowelPair (std::int32_t type) noexcept
     }
 }
 
-void CNQFXModTalkModVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModTalkModVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= spec().numParameters)
-        return;
-    const ParameterRecord& record = spec().records[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
     ModTalkModParams& p = *params;
     switch (index)
     {
