@@ -116,11 +116,8 @@ void CNQFXDlyDelayVst::loadDefaults() noexcept
     CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXDlyDelayVst::processAudio (const DlyDelayParams& p, DlyDelayRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    DlyDelayState& state = runningState();
-    const DlyDelayParams& p = state.p;
-    DlyDelayRunning& r = state.r;
 
     const float c = liveBlock()->smoothingCoefficient();
     const float* inL = in[0];

@@ -92,7 +92,7 @@ protected:
     CNQFXDlyDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec, const DelayVoicing& voicing);
 
     void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
+    void processAudio (const DlyDelayParams& p, DlyDelayRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
     enum Role

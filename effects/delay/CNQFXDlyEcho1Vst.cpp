@@ -144,11 +144,8 @@ void CNQFXDlyEcho1Vst::loadDefaults() noexcept
         updateLowCut();
 }
 
-void CNQFXDlyEcho1Vst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXDlyEcho1Vst::processAudio (const DlyEcho1Params& p, DlyEcho1Running& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    DlyEcho1State& state = runningState();
-    const DlyEcho1Params& p = state.p;
-    DlyEcho1Running& r = state.r;
 
     const float c = liveBlock()->smoothingCoefficient();
     const float delayTarget = static_cast<float> (p.delaySamples) * kTwoPowMinus23;

@@ -83,7 +83,7 @@ protected:
     CNQFXDlyEcho1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec, const EchoVoicing& voicing);
 
     void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
+    void processAudio (const DlyEcho1Params& p, DlyEcho1Running& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
     enum Role : std::uint8_t

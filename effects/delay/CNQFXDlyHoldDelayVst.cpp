@@ -73,11 +73,8 @@ void CNQFXDlyHoldDelayVst::loadDefaults() noexcept
     CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXDlyHoldDelayVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXDlyHoldDelayVst::processAudio (const DlyHoldDelayParams& p, DlyHoldDelayRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    DlyHoldDelayState& state = runningState();
-    const DlyHoldDelayParams& p = state.p;
-    DlyHoldDelayRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const std::int32_t d = truncateToInt32 (p.delaySamples);
     const float hc = p.holdCoefficient;

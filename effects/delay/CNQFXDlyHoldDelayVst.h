@@ -60,7 +60,7 @@ protected:
     CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool reverse);
 
     void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
+    void processAudio (const DlyHoldDelayParams& p, DlyHoldDelayRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
     enum Role : std::uint8_t

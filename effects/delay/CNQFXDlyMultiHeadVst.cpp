@@ -116,11 +116,8 @@ std::uint32_t ringPosition (std::int32_t writeIndex, std::int32_t distance) noex
 }
 } // namespace
 
-void CNQFXDlyMultiHeadVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXDlyMultiHeadVst::processAudio (const DlyMultiHeadParams& p, DlyMultiHeadRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    DlyMultiHeadState& state = runningState();
-    const DlyMultiHeadParams& p = state.p;
-    DlyMultiHeadRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const std::int32_t d = p.delaySamples;
     const std::int32_t d1 = truncateToInt32 (static_cast<float> (d) * p.headRatio1);

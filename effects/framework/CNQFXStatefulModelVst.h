@@ -38,6 +38,10 @@ protected:
         *params = Params{};
     }
 
+    // [audio] The model's signal path, on the settings handed over and the running state it owns,
+    // once the block start has answered any reset; inputs are already cleared of tiny samples.
+    virtual void processAudio (const Params& p, Running& r, float** in, float** out, VstInt32 frames) noexcept = 0;
+
     // [audio] The state the block routine runs on.
     State& runningState() const noexcept { return *liveState<State>(); }
 
@@ -51,6 +55,12 @@ protected:
     Params* params = nullptr; // the design copy's parameters
 
 private:
+    void processAudio (float** in, float** out, VstInt32 frames) noexcept final
+    {
+        State& state = runningState();
+        processAudio (state.p, state.r, in, out, frames);
+    }
+
     void startBlock() noexcept final
     {
         State& state = runningState();

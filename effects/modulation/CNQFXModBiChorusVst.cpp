@@ -123,11 +123,8 @@ void CNQFXModBiChorusVst::stepChanged (VstInt32 index, std::int32_t value, std::
     }
 }
 
-void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModBiChorusVst::processAudio (const ModBiChorusParams& p, ModBiChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ModBiChorusState& state = runningState();
-    const ModBiChorusParams& p = state.p;
-    ModBiChorusRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float R = kBlockRate;
     const float ls = p.lfoSmoothing;

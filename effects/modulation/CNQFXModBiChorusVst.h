@@ -65,7 +65,7 @@ public:
 
 protected:
     void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
+    void processAudio (const ModBiChorusParams& p, ModBiChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
     SampleRing memory { 8192, 2 };

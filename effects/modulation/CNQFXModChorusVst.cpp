@@ -149,11 +149,8 @@ void CNQFXModChorusVst::defaultsRestored (const ModChorusRunning& before, const 
     r.seenRetrigger = voicing.keepsRetrigger ? before.seenRetrigger : p.retriggerSerial;
 }
 
-void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModChorusVst::processAudio (const ModChorusParams& p, ModChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ModChorusState& state = runningState();
-    const ModChorusParams& p = state.p;
-    ModChorusRunning& r = state.r;
 
     const float c = liveBlock()->smoothingCoefficient();
     const float R = kBlockRate;

@@ -128,11 +128,8 @@ float allPassChain (float x, float a, float* chain) noexcept
 }
 } // namespace
 
-void CNQFXModDuoPhaseVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModDuoPhaseVst::processAudio (const ModDuoPhaseParams& p, ModDuoPhaseRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ModDuoPhaseState& state = runningState();
-    const ModDuoPhaseParams& p = state.p;
-    ModDuoPhaseRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float top2 = p.lfoTop * p.lfoTop;
     const float pole = p.lfoFilterPole;

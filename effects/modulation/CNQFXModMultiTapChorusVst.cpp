@@ -69,11 +69,8 @@ void CNQFXModMultiTapChorusVst::stepChanged (VstInt32 index, std::int32_t value,
     }
 }
 
-void CNQFXModMultiTapChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModMultiTapChorusVst::processAudio (const ModMultiTapChorusParams& p, ModMultiTapChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ModMultiTapChorusState& state = runningState();
-    const ModMultiTapChorusParams& p = state.p;
-    ModMultiTapChorusRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float pole = p.lfoFilterPole;
     const float base = static_cast<float> (p.baseDelay);

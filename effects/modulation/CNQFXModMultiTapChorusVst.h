@@ -51,7 +51,7 @@ public:
 
 protected:
     void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
+    void processAudio (const ModMultiTapChorusParams& p, ModMultiTapChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
     SampleRing memory { 131072, 1 };

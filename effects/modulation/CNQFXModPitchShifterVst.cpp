@@ -117,11 +117,8 @@ void CNQFXModPitchShifterVst::valueChanged (VstInt32 index, std::int32_t value) 
     }
 }
 
-void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModPitchShifterVst::processAudio (const ModPitchShifterParams& p, ModPitchShifterRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ModPitchShifterState& state = runningState();
-    const ModPitchShifterParams& p = state.p;
-    ModPitchShifterRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float R = kBlockRate;
     const float w = p.trackingSeconds * 0.3333f;

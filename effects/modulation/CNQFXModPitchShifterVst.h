@@ -54,7 +54,7 @@ public:
 
 protected:
     void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
+    void processAudio (const ModPitchShifterParams& p, ModPitchShifterRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
     // Unison to an octave up until the engine names a pair (the stored pair would start beyond

@@ -91,11 +91,8 @@ void CNQFXModRotaryVst::loadDefaults() noexcept
     CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXModRotaryVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModRotaryVst::processAudio (const ModRotaryParams& p, ModRotaryRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ModRotaryState& state = runningState();
-    const ModRotaryParams& p = state.p;
-    ModRotaryRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float pole = p.lfoFilterPole;
     const std::int32_t rightOffset = truncateToInt32 (p.rightPhaseOffset * 2147483648.0f);

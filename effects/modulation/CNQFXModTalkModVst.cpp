@@ -108,11 +108,8 @@ void CNQFXModTalkModVst::loadDefaults() noexcept
     CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXModTalkModVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModTalkModVst::processAudio (const ModTalkModParams& p, ModTalkModRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ModTalkModState& state = runningState();
-    const ModTalkModParams& p = state.p;
-    ModTalkModRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     r.stageCoefficient[0] = p.stageCoefficient1;
     const float* in1 = in[0];

@@ -58,7 +58,7 @@ protected:
     CNQFXModTalkModVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool talk);
 
     void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
+    void processAudio (const ModTalkModParams& p, ModTalkModRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
     void writeVoicing (bool withSweep) noexcept;

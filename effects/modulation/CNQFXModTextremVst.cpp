@@ -76,11 +76,8 @@ void CNQFXModTextremVst::loadDefaults() noexcept
     CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModTextremVst::processAudio (const ModTextremParams& p, ModTextremRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ModTextremState& state = runningState();
-    const ModTextremParams& p = state.p;
-    ModTextremRunning& r = state.r;
     const float c = liveBlock()->smoothingCoefficient();
     const float pole = p.lfoFilterPole;
     // The speed and the depth of a block are where their smoothers stood at the end of the last one.

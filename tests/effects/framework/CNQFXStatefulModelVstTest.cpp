@@ -53,18 +53,18 @@ protected:
         if (index == 0)
             params->levelTarget = static_cast<float> (value) * 0.01f;
     }
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override
+    void processAudio (const ProbeParams& p, ProbeRunning& r, float** in, float** out,
+                       VstInt32 frames) noexcept override
     {
-        ProbeState& state = runningState();
-        seenAtBlockStart = state.r;
+        seenAtBlockStart = r;
         const float c = liveBlock()->smoothingCoefficient();
         for (VstInt32 i = 0; i < frames; ++i)
         {
-            state.r.levelSmoothed = onePoleStep (state.r.levelSmoothed, state.p.levelTarget, c);
-            memory.write (state.r.writeIndex, in[0][i]);
-            out[0][i] = out[1][i] = memory.read (state.r.writeIndex - 4u) * state.r.levelSmoothed;
-            state.r.lastInput = in[0][i];
-            ++state.r.writeIndex;
+            r.levelSmoothed = onePoleStep (r.levelSmoothed, p.levelTarget, c);
+            memory.write (r.writeIndex, in[0][i]);
+            out[0][i] = out[1][i] = memory.read (r.writeIndex - 4u) * r.levelSmoothed;
+            r.lastInput = in[0][i];
+            ++r.writeIndex;
         }
     }
 
