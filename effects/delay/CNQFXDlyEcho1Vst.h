@@ -76,6 +76,17 @@ public:
         bool lowCutFollowsRate = false; // the 10 Hz low cut is designed again on a rate change
     };
 
+    // The four models of the echo line, as rows of one table (CNQFXDlyEcho1VstModels.cpp).
+    enum class Model : std::uint8_t
+    {
+        echoPlus,
+        analogDelay,
+        modDelay,
+        sweepDelay,
+    };
+    static const TableModelSpec& modelDescription (Model model) noexcept;
+    static const EchoVoicing& modelVoicing (Model model) noexcept;
+
     void loadDefaults() noexcept override;
     void sampleRateChanged (float rate) noexcept override;
 
