@@ -39,19 +39,7 @@ constexpr DelayModelRow kRows[kModels] = {
      {.tapMode = -1, .tapMixOn = 1, .extraParameter = 2}},
 };
 
-struct DelayTable
-{
-    std::array<ParameterRecord, kMaxDelayParameters> records{};
-    std::array<ValueTextRule, kMaxDelayParameters> texts{};
-    VstInt32 count = 0;
-
-    constexpr void add (const ParameterRecord& record, const ValueTextRule& text)
-    {
-        records[static_cast<std::size_t> (count)] = record;
-        texts[static_cast<std::size_t> (count)] = text;
-        ++count;
-    }
-};
+using DelayTable = ModelTable<kMaxDelayParameters>;
 
 constexpr DelayTable tableOf (const DelayModelRow& row)
 {

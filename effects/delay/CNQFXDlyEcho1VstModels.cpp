@@ -90,19 +90,7 @@ constexpr EchoModelRow kRows[kModels] = {
       .glideHz = 0.69f}},
 };
 
-struct EchoTable
-{
-    std::array<ParameterRecord, kMaxEchoParameters> records{};
-    std::array<ValueTextRule, kMaxEchoParameters> texts{};
-    VstInt32 count = 0;
-
-    constexpr void add (const ParameterRecord& record, const ValueTextRule& text)
-    {
-        records[static_cast<std::size_t> (count)] = record;
-        texts[static_cast<std::size_t> (count)] = text;
-        ++count;
-    }
-};
+using EchoTable = ModelTable<kMaxEchoParameters>;
 
 constexpr EchoTable tableOf (const EchoModelRow& row)
 {
