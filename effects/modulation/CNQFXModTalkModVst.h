@@ -54,6 +54,14 @@ public:
     // The four stage coefficients of the vowels A, E, I, O, U.
     static const float kVowelCoefficients[5][4];
 
+    // The two models, as rows of one table (CNQFXModTalkModVstModels.cpp).
+    enum class Model : std::uint8_t
+    {
+        filtron,
+        talk,
+    };
+    static const TableModelSpec& modelDescription (Model model) noexcept;
+
 protected:
     CNQFXModTalkModVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool talk);
 
