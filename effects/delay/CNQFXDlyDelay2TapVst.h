@@ -6,8 +6,11 @@
 class CNQFXDlyDelay2TapVst final : public CNQFXDlyDelayVst
 {
 public:
-    explicit CNQFXDlyDelay2TapVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXDlyDelay2TapVst (audioMasterCallback audioMaster)
+        : CNQFXDlyDelayVst (audioMaster, description(), modelVoicing (Model::twoTap))
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::twoTap); }
 };

@@ -6,8 +6,11 @@
 class CNQFXDlyDelayCrossVst final : public CNQFXDlyDelayVst
 {
 public:
-    explicit CNQFXDlyDelayCrossVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXDlyDelayCrossVst (audioMasterCallback audioMaster)
+        : CNQFXDlyDelayVst (audioMaster, description(), modelVoicing (Model::cross))
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::cross); }
 };

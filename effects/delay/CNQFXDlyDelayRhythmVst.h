@@ -6,8 +6,11 @@
 class CNQFXDlyDelayRhythmVst final : public CNQFXDlyDelayVst
 {
 public:
-    explicit CNQFXDlyDelayRhythmVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXDlyDelayRhythmVst (audioMasterCallback audioMaster)
+        : CNQFXDlyDelayVst (audioMaster, description(), modelVoicing (Model::rhythm))
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::rhythm); }
 };

@@ -6,8 +6,11 @@
 class CNQFXDlyDelayStereoVst final : public CNQFXDlyDelayVst
 {
 public:
-    explicit CNQFXDlyDelayStereoVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXDlyDelayStereoVst (audioMasterCallback audioMaster)
+        : CNQFXDlyDelayVst (audioMaster, description(), modelVoicing (Model::stereo))
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::stereo); }
 };

@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyDelayVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -26,10 +27,8 @@ float normalised (const ParameterRecord& r, std::int32_t v) noexcept
 } // namespace
 
 CNQFXDlyDelayVst::CNQFXDlyDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec, const DelayVoicing& v)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), voicing (v)
+    : CNQFXStatefulModelVst (audioMaster, spec, &memory), voicing (v)
 {
-    params = &createUnitDspBlock<DelayState> (offsetof (DelayState, r))->p;
-    *params = DelayParams {};
     applyStructure (false);
     applyAllDefaults();
 }
@@ -106,11 +105,6 @@ void CNQFXDlyDelayVst::valueChanged (VstInt32 index, std::int32_t value) noexcep
     }
 }
 
-void CNQFXDlyDelayVst::clearSignalState() noexcept
-{
-    ++params->resetSerial;
-}
-
 void CNQFXDlyDelayVst::loadDefaults() noexcept
 {
     // The structure again, the derived values zero until the hidden settings are set once more;
@@ -119,32 +113,13 @@ void CNQFXDlyDelayVst::loadDefaults() noexcept
     params->inputTarget = 0.0f;
     params->keyB0 = params->keyB1 = params->keyA1 = 0.0f;
     params->envelopeCoefficient = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXDlyDelayVst::processAudio (const DlyDelayParams& p, DlyDelayRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    DelayState& state = *liveState<DelayState>();
-    const DelayParams& p = state.p;
-    DelayRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = DelayRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.toneStateL = r.toneStateR = r.duckEnvelope = r.keyX1 = r.keyY1 = r.peakEnvelope = 0.0f;
-        r.tap1Sample = r.tap2Sample = r.writeL = r.writeR = r.tapMixOut = 0.0f;
-        r.writeIndex = 0;
-        memory.forget();
-        r.seenReset = p.resetSerial;
-    }
 
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float* inL = in[0];
     const float* inR = in[1];
     const float* key = in[2];
@@ -156,11 +131,11 @@ void CNQFXDlyDelayVst::processAudio (float** in, float** out, VstInt32 frames) n
         const float xR = inR[i];
         const float k = key != nullptr ? key[i] : 0.0f;
 
-        r.inputSmoothed = flushStep (c * r.inputSmoothed + ci * p.inputTarget);
-        r.feedbackSmoothed = flushStep (c * r.feedbackSmoothed + ci * p.feedbackTarget);
-        r.toneSmoothed = flushStep (c * r.toneSmoothed + ci * p.toneTarget);
-        r.duckingSmoothed = flushStep (c * r.duckingSmoothed + ci * p.duckingTarget);
-        r.mixSmoothed = flushStep (c * r.mixSmoothed + ci * p.mixTarget);
+        r.inputSmoothed = onePoleStep (r.inputSmoothed, p.inputTarget, c);
+        r.feedbackSmoothed = onePoleStep (r.feedbackSmoothed, p.feedbackTarget, c);
+        r.toneSmoothed = onePoleStep (r.toneSmoothed, p.toneTarget, c);
+        r.duckingSmoothed = onePoleStep (r.duckingSmoothed, p.duckingTarget, c);
+        r.mixSmoothed = onePoleStep (r.mixSmoothed, p.mixTarget, c);
 
         float lineIn = xL;
         std::int32_t d2 = p.delaySamples;

@@ -6,8 +6,11 @@
 class CNQFXDlyEcho1AnalogDelayVst final : public CNQFXDlyEcho1Vst
 {
 public:
-    explicit CNQFXDlyEcho1AnalogDelayVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXDlyEcho1AnalogDelayVst (audioMasterCallback audioMaster)
+        : CNQFXDlyEcho1Vst (audioMaster, description(), modelVoicing (Model::analogDelay))
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::analogDelay); }
 };

@@ -6,8 +6,11 @@
 class CNQFXDlyEcho1EchoPlusVst final : public CNQFXDlyEcho1Vst
 {
 public:
-    explicit CNQFXDlyEcho1EchoPlusVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXDlyEcho1EchoPlusVst (audioMasterCallback audioMaster)
+        : CNQFXDlyEcho1Vst (audioMaster, description(), modelVoicing (Model::echoPlus))
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::echoPlus); }
 };

@@ -6,8 +6,11 @@
 class CNQFXDlyEcho1ModDelayVst final : public CNQFXDlyEcho1Vst
 {
 public:
-    explicit CNQFXDlyEcho1ModDelayVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXDlyEcho1ModDelayVst (audioMasterCallback audioMaster)
+        : CNQFXDlyEcho1Vst (audioMaster, description(), modelVoicing (Model::modDelay))
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::modDelay); }
 };

@@ -6,8 +6,11 @@
 class CNQFXDlyEcho1SweepDelayVst final : public CNQFXDlyEcho1Vst
 {
 public:
-    explicit CNQFXDlyEcho1SweepDelayVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXDlyEcho1SweepDelayVst (audioMasterCallback audioMaster)
+        : CNQFXDlyEcho1Vst (audioMaster, description(), modelVoicing (Model::sweepDelay))
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::sweepDelay); }
 };

@@ -1,5 +1,7 @@
 #include "effects/delay/CNQFXDlyEcho1Vst.h"
 
+#include "effects/framework/FractionalTap.h"
+#include "effects/framework/OnePole.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -23,7 +25,7 @@ std::int32_t inRecordRange (const ParameterRecord& r, std::int32_t v) noexcept
 } // namespace
 
 CNQFXDlyEcho1Vst::CNQFXDlyEcho1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec, const EchoVoicing& v)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), voicing (v)
+    : CNQFXStatefulModelVst (audioMaster, spec, &memory), voicing (v)
 {
     static constexpr struct
     {
@@ -40,8 +42,6 @@ CNQFXDlyEcho1Vst::CNQFXDlyEcho1Vst (audioMasterCallback audioMaster, const Table
                 if (std::strcmp (spec.records[i].name, n.name) == 0)
                     roles[i] = n.role;
     }
-    params = &createUnitDspBlock<EchoState> (offsetof (EchoState, r))->p;
-    *params = EchoParams {};
     applyVoicing();
     applyAllDefaults();
     setGlideCutoff (voicing.glideHz);
@@ -120,16 +120,11 @@ void CNQFXDlyEcho1Vst::sampleRateChanged (float rate) noexcept
         updateLowCut();
 }
 
-void CNQFXDlyEcho1Vst::clearSignalState() noexcept
-{
-    ++params->resetSerial;
-}
-
 void CNQFXDlyEcho1Vst::loadDefaults() noexcept
 {
     // Kept: the program parameters' targets; everything else starts from the voicing again.
-    const EchoParams kept = *params;
-    *params = EchoParams {};
+    const DlyEcho1Params kept = *params;
+    *params = DlyEcho1Params {};
     params->resetSerial = kept.resetSerial;
     params->defaultsSerial = kept.defaultsSerial + 1;
     params->delaySamples = kept.delaySamples;
@@ -149,31 +144,10 @@ void CNQFXDlyEcho1Vst::loadDefaults() noexcept
         updateLowCut();
 }
 
-void CNQFXDlyEcho1Vst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXDlyEcho1Vst::processAudio (const DlyEcho1Params& p, DlyEcho1Running& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    EchoState& state = *liveState<EchoState>();
-    const EchoParams& p = state.p;
-    EchoRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = EchoRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.lowCutX1 = r.lowCutY1 = r.toneBand = r.toneLow = 0.0f;
-        r.readSampleNewer = r.readSampleOlder = r.recordSample = r.readFraction = 0.0f;
-        r.sweepEnvelope = 0.0f;
-        r.lfoPhase = 0;
-        r.readPosition = 0.0f;
-        r.writeIndex = 0;
-        memory.forget();
-        r.seenReset = p.resetSerial;
-    }
 
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float delayTarget = static_cast<float> (p.delaySamples) * kTwoPowMinus23;
     const float lfoTarget = static_cast<float> (p.lfoIncrementTarget) * kTwoPowMinus23;
     const float depth = 1.0f - p.depthComplement;
@@ -189,18 +163,18 @@ void CNQFXDlyEcho1Vst::processAudio (float** in, float** out, VstInt32 frames) n
         const float x2 = in2[i];
         const float x3 = in3 != nullptr ? in3[i] : 0.0f;
 
-        r.inputGain = flushStep (c * r.inputGain + ci * p.inputTarget);
-        r.delaySmoothed = flushStep (c * r.delaySmoothed + ci * delayTarget);
-        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.toneCoefficient = flushStep (c * r.toneCoefficient + ci * p.toneTarget);
-        r.lowCutPole = flushStep (c * r.lowCutPole + ci * p.lowCutPoleTarget);
-        r.mixGain = flushStep (c * r.mixGain + ci * p.mixTarget);
-        r.sensitivity = flushStep (c * r.sensitivity + ci * p.sensitivityTarget);
-        r.lfoIncrement = flushStep (c * r.lfoIncrement + ci * lfoTarget);
+        r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
+        r.delaySmoothed = onePoleStep (r.delaySmoothed, delayTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
+        r.lowCutPole = onePoleStep (r.lowCutPole, p.lowCutPoleTarget, c);
+        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
+        r.sensitivity = onePoleStep (r.sensitivity, p.sensitivityTarget, c);
+        r.lfoIncrement = onePoleStep (r.lfoIncrement, lfoTarget, c);
         const std::int32_t D = truncateToInt32 (r.delaySmoothed * kTwoPow23);
         const std::int32_t I = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
 
-        const float x = r.readSampleNewer + (r.readSampleOlder - r.readSampleNewer) * r.readFraction;
+        const float x = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
         float y = flushStep (r.lowCutB0 * x + r.lowCutB1 * r.lowCutX1 + r.lowCutPole * r.lowCutY1);
         r.lowCutX1 = x;
         y = clampUnit (y);

@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyHoldDelayVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -7,7 +8,7 @@
 #include <cstring>
 
 CNQFXDlyHoldDelayVst::CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool isReverse)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), reverse (isReverse)
+    : CNQFXStatefulModelVst (audioMaster, spec, &memory), reverse (isReverse)
 {
     static constexpr struct
     {
@@ -23,23 +24,15 @@ CNQFXDlyHoldDelayVst::CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, con
                 if (std::strcmp (spec.records[i].name, n.name) == 0)
                     roles[i] = n.role;
     }
-    params = &createUnitDspBlock<HoldState> (offsetof (HoldState, r))->p;
-    *params = HoldParams {};
     params->reverseMode = reverse ? 1 : 0;
     params->dryGain = 1.0f;
     applyAllDefaults();
 }
 
-void CNQFXDlyHoldDelayVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXDlyHoldDelayVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= spec().numParameters)
-        return;
-    const ParameterRecord& record = spec().records[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     // TIME and HoldInt beyond their records (and a negative HoldInt) take the nearest end.
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
-    HoldParams& p = *params;
+    DlyHoldDelayParams& p = *params;
     switch (roles[index])
     {
         case kTime: p.delaySamples = static_cast<float> (v) * 0.001f * kBlockRate; break;
@@ -77,36 +70,12 @@ void CNQFXDlyHoldDelayVst::loadDefaults() noexcept
         params->holdSign = 0;
     else
         params->dryGain = 1.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXDlyHoldDelayVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXDlyHoldDelayVst::processAudio (const DlyHoldDelayParams& p, DlyHoldDelayRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    HoldState& state = *liveState<HoldState>();
-    const HoldParams& p = state.p;
-    HoldRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = HoldRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const HoldRunning kept = r;
-        r = HoldRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.inputGain = kept.inputGain;
-        r.feedbackGain = kept.feedbackGain;
-        r.toneCoefficient = kept.toneCoefficient;
-        r.mixGain = kept.mixGain;
-        r.holdCounter = kept.holdCounter;
-        memory.forget();
-    }
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const std::int32_t d = truncateToInt32 (p.delaySamples);
     const float hc = p.holdCoefficient;
     const float* inL = in[0];
@@ -117,10 +86,10 @@ void CNQFXDlyHoldDelayVst::processAudio (float** in, float** out, VstInt32 frame
     {
         const float L = inL[i];
         const float R = inR[i];
-        r.inputGain = flushStep (c * r.inputGain + ci * p.inputTarget);
-        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.toneCoefficient = flushStep (c * r.toneCoefficient + ci * p.toneTarget);
-        r.mixGain = p.reverseMode != 0 ? p.mixTarget : flushStep (c * r.mixGain + ci * p.mixTarget);
+        r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
+        r.mixGain = p.reverseMode != 0 ? p.mixTarget : onePoleStep (r.mixGain, p.mixTarget, c);
 
         memory.write (static_cast<std::uint32_t> (r.writeIndex), r.recordSample);
         r.feedbackReadIndex = wrappingSub (r.writeIndex, d);

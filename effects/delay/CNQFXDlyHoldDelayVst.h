@@ -1,57 +1,66 @@
 #pragma once
 
-#include "effects/framework/CNQFXTableModelVst.h"
+#include "effects/framework/CNQFXStatefulModelVst.h"
 #include "effects/framework/SampleRing.h"
 
 #include <cstdint>
 
+// What the engine's threads design and hand over (p), and what the block routine runs on (r).
+struct DlyHoldDelayParams
+{
+    std::uint32_t resetSerial, defaultsSerial;
+    std::int32_t reverseMode;
+    std::int32_t holdSign;
+    float holdCoefficient;
+    float dryGain;
+    float mixTarget;
+    float delaySamples;
+    float feedbackTarget;
+    float toneTarget;
+    float inputTarget;
+};
+
+struct DlyHoldDelayRunning
+{
+    std::uint32_t seenReset, seenDefaults;
+    float loopGain, toneState, loopGainGlide, reverseEnvelope;
+    float recordSample, outputTap, feedbackTap;
+    std::int32_t outputReadIndex, feedbackReadIndex;
+    float inputGain, feedbackGain, toneCoefficient, mixGain;
+    std::int32_t writeIndex;
+    std::int32_t holdCounter;
+    float gate; // the reverse segments' gate of the last sample
+    // What outlives a reset.
+    void keepAcrossReset (const DlyHoldDelayRunning& kept) noexcept
+    {
+        inputGain = kept.inputGain;
+        feedbackGain = kept.feedbackGain;
+        toneCoefficient = kept.toneCoefficient;
+        mixGain = kept.mixGain;
+        holdCounter = kept.holdCounter;
+    }
+};
+
+struct DlyHoldDelayState
+{
+    DlyHoldDelayParams p;
+    DlyHoldDelayRunning r;
+};
+
 // The hold and reverse delays: one mono line of up to 8 s with feedback, a HOLD switch that sets
 // the loop gain to exactly 1, and (REVERSE DELAY) output segments read backwards.
-class CNQFXDlyHoldDelayVst : public CNQFXTableModelVst
+class CNQFXDlyHoldDelayVst : public CNQFXStatefulModelVst<DlyHoldDelayState>
 {
 public:
     static constexpr std::uint32_t kMemorySamples = 524288; // 2 MB
-
-    struct HoldParams
-    {
-        std::uint32_t resetSerial, defaultsSerial;
-        std::int32_t reverseMode;
-        std::int32_t holdSign;
-        float holdCoefficient;
-        float dryGain;
-        float mixTarget;
-        float delaySamples;
-        float feedbackTarget;
-        float toneTarget;
-        float inputTarget;
-    };
-    struct HoldRunning
-    {
-        std::uint32_t seenReset, seenDefaults;
-        float loopGain, toneState, loopGainGlide, reverseEnvelope;
-        float recordSample, outputTap, feedbackTap;
-        std::int32_t outputReadIndex, feedbackReadIndex;
-        float inputGain, feedbackGain, toneCoefficient, mixGain;
-        std::int32_t writeIndex;
-        std::int32_t holdCounter;
-        float gate; // the reverse segments' gate of the last sample
-    };
-    struct HoldState
-    {
-        HoldParams p;
-        HoldRunning r;
-    };
-    const HoldState& inspectState() const noexcept { return takenLiveState<HoldState>(); }
 
     void loadDefaults() noexcept override;
 
 protected:
     CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool reverse);
 
-    void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
-    void clearSignalState() noexcept override { ++params->resetSerial; }
-    bool resetRunsOnLiveBlock() const noexcept override { return false; }
+    void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept override;
+    void processAudio (const DlyHoldDelayParams& p, DlyHoldDelayRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
     enum Role : std::uint8_t
@@ -67,7 +76,6 @@ private:
         kNone
     };
     const bool reverse;
-    HoldParams* params = nullptr;
     Role roles[kMaxParameters] = {};
     SampleRing memory { kMemorySamples, 1 };
 };

@@ -1,5 +1,6 @@
 #include "effects/delay/CNQFXDlyMultiHeadVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -42,10 +43,8 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXDlyMultiHeadVst::CNQFXDlyMultiHeadVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<HeadState> (offsetof (HeadState, r))->p;
-    *params = HeadParams {};
     writeVoicing();
     applyAllDefaults();
     FilterCoefficients c;
@@ -70,15 +69,9 @@ void CNQFXDlyMultiHeadVst::headDistances (std::int32_t out[3]) const noexcept
     out[2] = d;
 }
 
-void CNQFXDlyMultiHeadVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXDlyMultiHeadVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= kSpec.numParameters)
-        return;
-    const ParameterRecord& record = kRecords[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
-    HeadParams& p = *params;
+    DlyMultiHeadParams& p = *params;
     switch (index)
     {
         case 0: p.delaySamples = truncateToInt32 (static_cast<float> (v) * 0.001f * kBlockRate); break;
@@ -105,8 +98,7 @@ void CNQFXDlyMultiHeadVst::loadDefaults() noexcept
 {
     writeVoicing();
     params->inputTarget = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
     FilterCoefficients c;
     designOnePoleHighPass (80.0f, c);
     params->lowCutB0 = c.b0;
@@ -124,31 +116,9 @@ std::uint32_t ringPosition (std::int32_t writeIndex, std::int32_t distance) noex
 }
 } // namespace
 
-void CNQFXDlyMultiHeadVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXDlyMultiHeadVst::processAudio (const DlyMultiHeadParams& p, DlyMultiHeadRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    HeadState& state = *liveState<HeadState>();
-    const HeadParams& p = state.p;
-    HeadRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = HeadRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const HeadRunning kept = r;
-        r = HeadRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.inputGain = kept.inputGain;
-        r.feedbackGain = kept.feedbackGain;
-        r.toneCoefficient = kept.toneCoefficient;
-        r.mixGain = kept.mixGain;
-        memory.forget();
-    }
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const std::int32_t d = p.delaySamples;
     const std::int32_t d1 = truncateToInt32 (static_cast<float> (d) * p.headRatio1);
     const std::int32_t d2 = truncateToInt32 (static_cast<float> (d) * p.headRatio2);
@@ -160,10 +130,10 @@ void CNQFXDlyMultiHeadVst::processAudio (float** in, float** out, VstInt32 frame
     {
         const float L = inL[i];
         const float R = inR[i];
-        r.inputGain = flushStep (c * r.inputGain + ci * p.inputTarget);
-        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.toneCoefficient = flushStep (c * r.toneCoefficient + ci * p.toneTarget);
-        r.mixGain = flushStep (c * r.mixGain + ci * p.mixTarget);
+        r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
+        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
 
         const float sum = r.headTap[0] * p.headEnable[0] + r.headTap[1] * p.headEnable[1] + r.headTap[2] * p.headEnable[2];
         const float h = flushStep (p.lowCutB0 * sum + p.lowCutB1 * r.lowCutX1 + p.lowCutPole * r.lowCutY1);

@@ -165,6 +165,7 @@ void CNQFXTableModelVst::processBlock (float** in, float** out, VstInt32 frames)
                 flushInputSample (in[c][i]);
     if (modelSpec.tapForm != TapForm::none)
         runTempoLight (frames);
+    startBlock();
     processAudio (in, out, frames);
 }
 
@@ -266,6 +267,16 @@ void CNQFXTableModelVst::setValue (VstInt32 index, float value) noexcept
     if (index == modelSpec.tapParameter)
         updateTempoPeriod (v);
     valueChanged (index, v);
+}
+
+void CNQFXTableModelVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+{
+    if (index < 0 || index >= modelSpec.numParameters)
+        return;
+    const ParameterRecord& record = modelSpec.records[index];
+    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
+    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
+    stepChanged (index, value, v, stepToNormalized (v, record.steps, 0));
 }
 
 void CNQFXTableModelVst::getValue (VstInt32 index, float* out) noexcept

@@ -138,10 +138,15 @@ public:
 
 protected:
     // Called by setValue after the value is stored; the model maps it onto its signal path.
-    virtual void valueChanged (VstInt32 index, std::int32_t value) noexcept {}
+    virtual void valueChanged (VstInt32 index, std::int32_t value) noexcept;
+    // What the default valueChanged calls: the value as set, the value limited to its record's
+    // range (v) and v's place in 0..1 among the record's steps (n).
+    virtual void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept {}
     // The model's signal path [audio]; inputs are already cleared of tiny samples. The default
     // passes inputs 1 and 2 to the outputs unchanged.
     virtual void processAudio (float** in, float** out, VstInt32 frames) noexcept;
+    // [audio] Runs before processAudio, once a block: where a model answers the resets it was sent.
+    virtual void startBlock() noexcept {}
     // Clears the model's running state (memories, phases); parameters stay [message].
     virtual void clearSignalState() noexcept {}
 

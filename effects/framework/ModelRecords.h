@@ -3,6 +3,8 @@
 #include "effects/framework/ParameterRecord.h"
 #include "effects/framework/CNQFXTableModelVst.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Compile-time construction of the models' parameter records and value-text rules, so that each
@@ -38,3 +40,20 @@ constexpr ValueTextRule textNames (ValueFormat format, const char* const (&names
 {
     return ValueTextRule {format, 0, names, static_cast<std::int32_t> (N)};
 }
+
+// A parameter table assembled at compile time from a model's row of values: one record and its
+// value-text rule per add, for families whose models differ only in which knobs they have.
+template <std::size_t N>
+struct ModelTable
+{
+    std::array<ParameterRecord, N> records {};
+    std::array<ValueTextRule, N> texts {};
+    std::int32_t count = 0;
+
+    constexpr void add (const ParameterRecord& record, const ValueTextRule& text)
+    {
+        records[static_cast<std::size_t> (count)] = record;
+        texts[static_cast<std::size_t> (count)] = text;
+        ++count;
+    }
+};

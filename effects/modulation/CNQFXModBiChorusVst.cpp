@@ -1,5 +1,7 @@
 #include "effects/modulation/CNQFXModBiChorusVst.h"
 
+#include "effects/framework/OnePole.h"
+#include "effects/framework/LfoPhase.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -52,10 +54,8 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModBiChorusVst::CNQFXModBiChorusVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<BiState> (offsetof (BiState, r))->p;
-    *params = BiParams {};
     params->dryGain = 1.0f;
     applyAllDefaults();
 }
@@ -65,8 +65,7 @@ void CNQFXModBiChorusVst::loadDefaults() noexcept
     params->lfoSmoothing = 0.0f;
     params->dryGain = 1.0f;
     params->highPassB0 = params->highPassB1 = params->highPassA1 = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
 const TableModelSpec& CNQFXModBiChorusVst::description() noexcept
@@ -74,15 +73,9 @@ const TableModelSpec& CNQFXModBiChorusVst::description() noexcept
     return kSpec;
 }
 
-void CNQFXModBiChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModBiChorusVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= kSpec.numParameters)
-        return;
-    const ParameterRecord& record = kRecords[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
-    BiParams& p = *params;
+    ModBiChorusParams& p = *params;
     // START and END run a tap measurement from the parameter side; the answer of the end is dropped.
     VstInt32 answer = 0;
     switch (index)
@@ -130,32 +123,9 @@ void CNQFXModBiChorusVst::valueChanged (VstInt32 index, std::int32_t value) noex
     }
 }
 
-void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModBiChorusVst::processAudio (const ModBiChorusParams& p, ModBiChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    BiState& state = *liveState<BiState>();
-    const BiParams& p = state.p;
-    BiRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = BiRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const BiRunning kept = r;
-        r = BiRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.lfo1Rate = kept.lfo1Rate;
-        r.depthComplement = kept.depthComplement;
-        r.feedbackGain = kept.feedbackGain;
-        r.lfo2Rate = kept.lfo2Rate;
-        r.mixGain = kept.mixGain;
-        memory.forget();
-    }
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float R = kBlockRate;
     const float ls = p.lfoSmoothing;
     const float* inL = in[0];
@@ -164,11 +134,11 @@ void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.lfo1Rate = flushStep (ci * p.lfo1RateTarget + c * r.lfo1Rate);
-        r.depthComplement = flushStep (ci * p.depthComplementTarget + c * r.depthComplement);
-        r.feedbackGain = flushStep (ci * p.feedbackTarget + c * r.feedbackGain);
-        r.lfo2Rate = flushStep (ci * p.lfo2RateTarget + c * r.lfo2Rate);
-        r.mixGain = flushStep (ci * p.mixTarget + c * r.mixGain);
+        r.lfo1Rate = onePoleStep (r.lfo1Rate, p.lfo1RateTarget, c);
+        r.depthComplement = onePoleStep (r.depthComplement, p.depthComplementTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.lfo2Rate = onePoleStep (r.lfo2Rate, p.lfo2RateTarget, c);
+        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
         const float xL = inL[i];
         const float xR = inR[i];
 
@@ -208,10 +178,10 @@ void CNQFXModBiChorusVst::processAudio (float** in, float** out, VstInt32 frames
         r.highPassXB = b;
         r.pendingWriteB = r.highPassYB;
 
-        r.lfo1Phase = wrappingAdd (r.lfo1Phase, truncateToInt32 (r.lfo1Rate * 0.00390625f * 2147483648.0f));
+        r.lfo1Phase = LfoPhase::advance (r.lfo1Phase, r.lfo1Rate);
         const float t1 = phaseMagnitude (r.lfo1Phase);
         r.sweepPositionA = (1.0f - ls) * (t1 - t1 * r.depthComplement) + ls * r.sweepPositionA;
-        r.lfo2Phase = wrappingAdd (r.lfo2Phase, truncateToInt32 (r.lfo2Rate * 0.00390625f * 2147483648.0f));
+        r.lfo2Phase = LfoPhase::advance (r.lfo2Phase, r.lfo2Rate);
         const std::int32_t phase2 = p.lfo2PhaseOffset < 0 ? r.lfo2Phase : wrappingAdd (p.lfo2PhaseOffset, r.lfo1Phase);
         const float t2 = phaseMagnitude (phase2);
         r.sweepPositionB = (1.0f - ls) * (t2 - t2 * r.depthComplement) + ls * r.sweepPositionB;

@@ -1,5 +1,8 @@
 #include "effects/modulation/CNQFXModChorusVst.h"
 
+#include "effects/framework/FractionalTap.h"
+#include "effects/framework/OnePole.h"
+#include "effects/framework/LfoPhase.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -21,7 +24,7 @@ std::int32_t inRecordRange (const ParameterRecord& r, std::int32_t v) noexcept
 } // namespace
 
 CNQFXModChorusVst::CNQFXModChorusVst (audioMasterCallback audioMaster, const TableModelSpec& spec, const ChorusVoicing& v)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), voicing (v)
+    : CNQFXStatefulModelVst (audioMaster, spec, &memory), voicing (v)
 {
     static constexpr struct
     {
@@ -38,8 +41,6 @@ CNQFXModChorusVst::CNQFXModChorusVst (audioMasterCallback audioMaster, const Tab
                 if (std::strcmp (spec.records[i].name, n.name) == 0)
                     roles[i] = n.role;
     }
-    params = &createUnitDspBlock<ChorusState> (offsetof (ChorusState, r))->p;
-    *params = ChorusParams {};
     applyVoicing (false);
     if (voicing.mode == ModeMapping::classicGains)
         params->dryGain = 0.0f; // the template's; MODE sets it
@@ -48,7 +49,7 @@ CNQFXModChorusVst::CNQFXModChorusVst (audioMasterCallback audioMaster, const Tab
 
 void CNQFXModChorusVst::applyVoicing (bool keepRetrigger) noexcept
 {
-    ChorusParams& p = *params;
+    ModChorusParams& p = *params;
     p.feedB0 = voicing.feedB0;
     p.feedB1 = voicing.feedB1;
     p.feedB2 = voicing.feedB2;
@@ -78,7 +79,7 @@ void CNQFXModChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexce
     const ParameterRecord& record = spec().records[index];
     const std::int32_t v = inRecordRange (record, value);
     const float n = stepToNormalized (v, record.steps, 0);
-    ChorusParams& p = *params;
+    ModChorusParams& p = *params;
     switch (roles[index])
     {
         case kSpeed:
@@ -134,47 +135,24 @@ void CNQFXModChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexce
     }
 }
 
-void CNQFXModChorusVst::clearSignalState() noexcept
-{
-    ++params->resetSerial;
-}
-
 void CNQFXModChorusVst::loadDefaults() noexcept
 {
-    ChorusParams& p = *params;
+    ModChorusParams& p = *params;
     applyVoicing (voicing.keepsRetrigger);
     p.lfoSmoothing = 0.0f;
     ++p.defaultsSerial;
     CNQFXTableModelVst::loadDefaults();
 }
 
-void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModChorusVst::defaultsRestored (const ModChorusRunning& before, const ModChorusParams& p, ModChorusRunning& r) const noexcept
 {
-    ChorusState& state = *liveState<ChorusState>();
-    const ChorusParams& p = state.p;
-    ChorusRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        const std::uint32_t retrigger = voicing.keepsRetrigger ? r.seenRetrigger : p.retriggerSerial;
-        r = ChorusRunning {};
-        r.seenRetrigger = retrigger;
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.lfoPhase = 0;
-        r.sweepPosition = 0.0f;
-        r.highPassX1 = r.highPassY1 = 0.0f;
-        r.feedX1 = r.feedX2 = r.feedU1 = r.feedU2 = 0.0f;
-        r.readSampleNewer = r.readSampleOlder = r.readFraction = r.pendingWrite = 0.0f;
-        r.writeIndex = 0;
-        memory.forget();
-        r.seenReset = p.resetSerial;
-    }
+    r.seenRetrigger = voicing.keepsRetrigger ? before.seenRetrigger : p.retriggerSerial;
+}
+
+void CNQFXModChorusVst::processAudio (const ModChorusParams& p, ModChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept
+{
 
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float R = kBlockRate;
     const float ls = p.lfoSmoothing;
     const float* inL = in[0];
@@ -183,16 +161,16 @@ void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) 
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.lfoRate = flushStep (c * r.lfoRate + ci * p.lfoRateTarget);
-        r.depthComplement = flushStep (c * r.depthComplement + ci * p.depthComplementTarget);
-        r.feedbackGain = flushStep (c * r.feedbackGain + ci * p.feedbackTarget);
-        r.manualPosition = flushStep (c * r.manualPosition + ci * p.manualTarget);
-        r.mixGain = flushStep (c * r.mixGain + ci * p.mixTarget);
+        r.lfoRate = onePoleStep (r.lfoRate, p.lfoRateTarget, c);
+        r.depthComplement = onePoleStep (r.depthComplement, p.depthComplementTarget, c);
+        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+        r.manualPosition = onePoleStep (r.manualPosition, p.manualTarget, c);
+        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
 
         const float xL = inL[i];
         const float xR = inR[i];
 
-        const float d = r.readSampleNewer + (r.readSampleOlder - r.readSampleNewer) * r.readFraction;
+        const float d = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
         const float h = flushStep (p.wetHighPassB0 * d + p.wetHighPassB1 * r.highPassX1 + p.wetHighPassA1 * r.highPassY1);
         r.highPassX1 = d;
         r.highPassY1 = h;
@@ -203,11 +181,10 @@ void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) 
         const float w = 0.5f * clampUnit (2.0f * s - s * std::fabs (s));
 
         const float D = (r.sweepPosition * p.sweepSeconds + p.minDelaySeconds) * R;
-        const std::int32_t di = truncateToInt32 (D);
-        const std::uint32_t back = di > 0 ? static_cast<std::uint32_t> (di) : 0u;
-        r.readSampleNewer = memory.read (r.writeIndex - back);
-        r.readSampleOlder = memory.read (r.writeIndex - back - 1u);
-        r.readFraction = D - static_cast<float> (back);
+        const FractionalTap tap = FractionalTap::read (memory, r.writeIndex, D);
+        r.readSampleNewer = tap.newer;
+        r.readSampleOlder = tap.older;
+        r.readFraction = tap.fraction;
 
         float oL, oR;
         switch (p.outputMode)
@@ -239,7 +216,7 @@ void CNQFXModChorusVst::processAudio (float** in, float** out, VstInt32 frames) 
         r.feedU1 = 4.0f * y;
         r.pendingWrite = 4.0f * y;
 
-        r.lfoPhase = wrappingAdd (r.lfoPhase, truncateToInt32 (r.lfoRate * 0.00390625f * 2147483648.0f));
+        r.lfoPhase = LfoPhase::advance (r.lfoPhase, r.lfoRate);
         float t = phaseMagnitude (r.lfoPhase);
         if (p.cubicSweep != 0)
             t = t * t * t;

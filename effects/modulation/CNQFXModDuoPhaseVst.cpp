@@ -1,5 +1,7 @@
 #include "effects/modulation/CNQFXModDuoPhaseVst.h"
 
+#include "effects/framework/OnePole.h"
+#include "effects/framework/LfoPhase.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -44,10 +46,8 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModDuoPhaseVst::CNQFXModDuoPhaseVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec)
 {
-    params = &createUnitDspBlock<DuoState> (offsetof (DuoState, r))->p;
-    *params = DuoParams {};
     writeConstants();
     applyAllDefaults();
 }
@@ -61,15 +61,9 @@ void CNQFXModDuoPhaseVst::writeConstants() noexcept
     params->allPassSweep = 0.5f;
 }
 
-void CNQFXModDuoPhaseVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModDuoPhaseVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= kSpec.numParameters)
-        return;
-    const ParameterRecord& record = kRecords[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
-    DuoParams& p = *params;
+    ModDuoPhaseParams& p = *params;
     switch (index)
     {
         case 0: p.speed1Target = modulationSpeedTable()[v] * 512.0f / kBlockRate; break;
@@ -102,8 +96,7 @@ void CNQFXModDuoPhaseVst::valueChanged (VstInt32 index, std::int32_t value) noex
 void CNQFXModDuoPhaseVst::loadDefaults() noexcept
 {
     writeConstants();
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
 namespace
@@ -135,30 +128,9 @@ float allPassChain (float x, float a, float* chain) noexcept
 }
 } // namespace
 
-void CNQFXModDuoPhaseVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModDuoPhaseVst::processAudio (const ModDuoPhaseParams& p, ModDuoPhaseRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    DuoState& state = *liveState<DuoState>();
-    const DuoParams& p = state.p;
-    DuoRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = DuoRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const DuoRunning kept = r;
-        r = DuoRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.speed1Smoothed = kept.speed1Smoothed;
-        r.depthSmoothed = kept.depthSmoothed;
-        r.resonanceSmoothed = kept.resonanceSmoothed;
-        r.speed2Smoothed = kept.speed2Smoothed;
-    }
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float top2 = p.lfoTop * p.lfoTop;
     const float pole = p.lfoFilterPole;
     const float* inL = in[0];
@@ -167,17 +139,17 @@ void CNQFXModDuoPhaseVst::processAudio (float** in, float** out, VstInt32 frames
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.speed1Smoothed = flushStep (c * r.speed1Smoothed + ci * p.speed1Target);
-        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthTarget);
-        r.resonanceSmoothed = flushStep (c * r.resonanceSmoothed + ci * p.resonanceTarget);
-        r.speed2Smoothed = flushStep (c * r.speed2Smoothed + ci * p.speed2Target);
+        r.speed1Smoothed = onePoleStep (r.speed1Smoothed, p.speed1Target, c);
+        r.depthSmoothed = onePoleStep (r.depthSmoothed, p.depthTarget, c);
+        r.resonanceSmoothed = onePoleStep (r.resonanceSmoothed, p.resonanceTarget, c);
+        r.speed2Smoothed = onePoleStep (r.speed2Smoothed, p.speed2Target, c);
         const float L = inL[i];
         const float R = inR[i];
 
-        r.phaseA = wrappingAdd (r.phaseA, truncateToInt32 (r.speed1Smoothed * 0.00390625f * 2147483648.0f));
+        r.phaseA = LfoPhase::advance (r.phaseA, r.speed1Smoothed);
         r.lfoA = flushStep (pole * r.lfoA + (1.0f - pole) * lfoShape (r.phaseA, top2, r.depthSmoothed));
         const float aA = p.allPassBase - p.allPassSweep * r.lfoA;
-        r.phaseB = wrappingAdd (r.phaseB, truncateToInt32 (r.speed2Smoothed * 0.00390625f * 2147483648.0f));
+        r.phaseB = LfoPhase::advance (r.phaseB, r.speed2Smoothed);
         const std::int32_t phaseForB = p.lfoBPhaseOffset < 0 ? r.phaseB : wrappingAdd (r.phaseA, p.lfoBPhaseOffset);
         r.lfoB = flushStep (pole * r.lfoB + (1.0f - pole) * lfoShape (phaseForB, top2, r.depthSmoothed));
         const float aB = p.allPassBase - p.allPassSweep * r.lfoB;

@@ -1,5 +1,8 @@
 #include "effects/modulation/CNQFXModMultiTapChorusVst.h"
 
+#include "effects/framework/FractionalTap.h"
+#include "effects/framework/OnePole.h"
+#include "effects/framework/LfoPhase.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -41,22 +44,14 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModMultiTapChorusVst::CNQFXModMultiTapChorusVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<TapState> (offsetof (TapState, r))->p;
-    *params = TapParams {};
     applyAllDefaults();
 }
 
-void CNQFXModMultiTapChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModMultiTapChorusVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= kSpec.numParameters)
-        return;
-    const ParameterRecord& record = kRecords[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
-    TapParams& p = *params;
+    ModMultiTapChorusParams& p = *params;
     switch (index)
     {
         case 0: p.speedTarget = modulationSpeedTable()[v] * 512.0f / kBlockRate; break;
@@ -74,36 +69,9 @@ void CNQFXModMultiTapChorusVst::valueChanged (VstInt32 index, std::int32_t value
     }
 }
 
-void CNQFXModMultiTapChorusVst::loadDefaults() noexcept
+void CNQFXModMultiTapChorusVst::processAudio (const ModMultiTapChorusParams& p, ModMultiTapChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
-}
-
-void CNQFXModMultiTapChorusVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
-{
-    TapState& state = *liveState<TapState>();
-    const TapParams& p = state.p;
-    TapRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = TapRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const TapRunning kept = r;
-        r = TapRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.speedSmoothed = kept.speedSmoothed;
-        r.depthSmoothed = kept.depthSmoothed;
-        r.mixSmoothed = kept.mixSmoothed;
-        memory.forget();
-    }
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float pole = p.lfoFilterPole;
     const float base = static_cast<float> (p.baseDelay);
     static constexpr std::int32_t kOffsets[3] = { 0, 0x7FFFFFFF, static_cast<std::int32_t> (0xBFFFFFFFu) };
@@ -113,31 +81,30 @@ void CNQFXModMultiTapChorusVst::processAudio (float** in, float** out, VstInt32 
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.speedSmoothed = flushStep (c * r.speedSmoothed + ci * p.speedTarget);
-        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthTarget);
-        r.mixSmoothed = flushStep (c * r.mixSmoothed + ci * p.mixTarget);
+        r.speedSmoothed = onePoleStep (r.speedSmoothed, p.speedTarget, c);
+        r.depthSmoothed = onePoleStep (r.depthSmoothed, p.depthTarget, c);
+        r.mixSmoothed = onePoleStep (r.mixSmoothed, p.mixTarget, c);
         const float L = inL[i];
         const float R = inR[i];
         memory.write (r.writeIndex, (L + R) * 0.5f);
-        r.lfoPhase = wrappingAdd (r.lfoPhase, truncateToInt32 (r.speedSmoothed * 0.00390625f * 2147483648.0f));
+        r.lfoPhase = LfoPhase::advance (r.lfoPhase, r.speedSmoothed);
         for (int k = 0; k < 3; ++k)
         {
             const float t = phaseMagnitude (wrappingAdd (r.lfoPhase, kOffsets[k]));
-            r.tapLfo[k] = flushStep (t * (1.0f - pole) + r.tapLfo[k] * pole);
+            r.tapLfo[k] = onePoleStep (r.tapLfo[k], t, pole);
         }
         float tap[3];
         for (int k = 0; k < 3; ++k)
-            tap[k] = r.tapSamples[2 * k] + (r.tapSamples[2 * k + 1] - r.tapSamples[2 * k]) * r.tapFraction[k];
+            tap[k] = FractionalTap {r.tapSamples[2 * k], r.tapSamples[2 * k + 1], r.tapFraction[k]}.value();
         outL[i] = L + r.mixSmoothed * (tap[0] + 0.5f * tap[2]);
         outR[i] = R + r.mixSmoothed * (tap[1] + 0.5f * tap[2]);
         for (int k = 0; k < 3; ++k)
         {
             const float d = base + (r.depthSmoothed - r.tapLfo[k] * r.depthSmoothed) * kBlockRate;
-            const std::int32_t di = truncateToInt32 (d);
-            const auto back = static_cast<std::uint32_t> (di > 0 ? di : 0);
-            r.tapSamples[2 * k] = memory.read (r.writeIndex - back);
-            r.tapSamples[2 * k + 1] = memory.read (r.writeIndex - back - 1u);
-            r.tapFraction[k] = d - static_cast<float> (back);
+            const FractionalTap t = FractionalTap::read (memory, r.writeIndex, d);
+            r.tapSamples[2 * k] = t.newer;
+            r.tapSamples[2 * k + 1] = t.older;
+            r.tapFraction[k] = t.fraction;
         }
         ++r.writeIndex;
     }

@@ -1,5 +1,6 @@
 #include "effects/modulation/CNQFXModPitchShifterVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -48,10 +49,8 @@ const std::array<float, 49> kRatios = []
 }();
 
 CNQFXModPitchShifterVst::CNQFXModPitchShifterVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<PitchState> (offsetof (PitchState, r))->p;
-    *params = PitchParams {};
     // In index order, PEDAL PITCH only recording its value: PITCH's default sets the ratio.
     applyAllDefaults();
     constructing = false;
@@ -82,7 +81,7 @@ void CNQFXModPitchShifterVst::valueChanged (VstInt32 index, std::int32_t value) 
     const ParameterRecord& record = kRecords[index];
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    PitchParams& p = *params;
+    ModPitchShifterParams& p = *params;
     switch (index)
     {
         case 0: p.pitchTarget = ratioOf (v); break;
@@ -118,32 +117,9 @@ void CNQFXModPitchShifterVst::valueChanged (VstInt32 index, std::int32_t value) 
     }
 }
 
-void CNQFXModPitchShifterVst::loadDefaults() noexcept
+void CNQFXModPitchShifterVst::processAudio (const ModPitchShifterParams& p, ModPitchShifterRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
-}
-
-void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
-{
-    PitchState& state = *liveState<PitchState>();
-    const PitchParams& p = state.p;
-    PitchRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = PitchRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.lfoPhase = 0;
-        r.writeIndex = 0;
-        memory.forget();
-        r.seenReset = p.resetSerial;
-    }
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float R = kBlockRate;
     const float w = p.trackingSeconds * 0.3333f;
     // The ratio and the levels hold for the whole block (they are smoothed after it).
@@ -155,7 +131,7 @@ void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 fr
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.effectSmoothed = flushStep (c * r.effectSmoothed + ci * p.effectTarget);
+        r.effectSmoothed = onePoleStep (r.effectSmoothed, p.effectTarget, c);
         const float L = inL[i];
         const float R2 = inR[i];
         r.lfoPhase = wrappingAdd (r.lfoPhase, step);
@@ -188,9 +164,9 @@ void CNQFXModPitchShifterVst::processAudio (float** in, float** out, VstInt32 fr
         ++r.writeIndex;
     }
     for (VstInt32 i = 0; i < frames; ++i)
-        r.directSmoothed = flushStep (c * r.directSmoothed + ci * p.directTarget);
+        r.directSmoothed = onePoleStep (r.directSmoothed, p.directTarget, c);
     for (VstInt32 i = 0; i < frames; ++i)
-        r.fineSmoothed = flushStep (c * r.fineSmoothed + ci * p.fineTarget);
+        r.fineSmoothed = onePoleStep (r.fineSmoothed, p.fineTarget, c);
     for (VstInt32 i = 0; i < frames; ++i)
-        r.pitchSmoothed = flushStep (c * r.pitchSmoothed + ci * p.pitchTarget);
+        r.pitchSmoothed = onePoleStep (r.pitchSmoothed, p.pitchTarget, c);
 }

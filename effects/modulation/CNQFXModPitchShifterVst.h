@@ -1,12 +1,41 @@
 #pragma once
 
-#include "effects/framework/CNQFXTableModelVst.h"
+#include "effects/framework/CNQFXStatefulModelVst.h"
 #include "effects/framework/SampleRing.h"
 
 #include <cstdint>
 
+// What the engine's threads design and hand over (p), and what the block routine runs on (r).
+struct ModPitchShifterParams
+{
+    std::uint32_t resetSerial, defaultsSerial;
+    float trackingSeconds;
+    float effectTarget, directTarget, pitchTarget, fineTarget;
+};
+
+struct ModPitchShifterRunning
+{
+    std::uint32_t seenReset, seenDefaults;
+    std::int32_t lfoPhase;
+    std::uint32_t writeIndex;
+    float pitchSmoothed, fineSmoothed, directSmoothed, effectSmoothed;
+    // What outlives a reset.
+    void keepAcrossReset (const ModPitchShifterRunning& kept) noexcept
+    {
+        *this = kept;
+        lfoPhase = 0;
+        writeIndex = 0;
+    }
+};
+
+struct ModPitchShifterState
+{
+    ModPitchShifterParams p;
+    ModPitchShifterRunning r;
+};
+
 // The "PITCH SHIFTER" model: two crossfaded taps drifting through a short line.
-class CNQFXModPitchShifterVst final : public CNQFXTableModelVst
+class CNQFXModPitchShifterVst final : public CNQFXStatefulModelVst<ModPitchShifterState>
 {
 public:
     explicit CNQFXModPitchShifterVst (audioMasterCallback audioMaster); // [message]
@@ -23,33 +52,9 @@ public:
     // The pitch ratio of PITCH step k, divided by 4.
     static float ratioOf (std::int32_t step) noexcept;
 
-    struct PitchParams
-    {
-        std::uint32_t resetSerial, defaultsSerial;
-        float trackingSeconds;
-        float effectTarget, directTarget, pitchTarget, fineTarget;
-    };
-    struct PitchRunning
-    {
-        std::uint32_t seenReset, seenDefaults;
-        std::int32_t lfoPhase;
-        std::uint32_t writeIndex;
-        float pitchSmoothed, fineSmoothed, directSmoothed, effectSmoothed;
-    };
-    struct PitchState
-    {
-        PitchParams p;
-        PitchRunning r;
-    };
-    const PitchState& inspectState() const noexcept { return takenLiveState<PitchState>(); }
-
-    void loadDefaults() noexcept override;
-
 protected:
     void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
-    void clearSignalState() noexcept override { ++params->resetSerial; }
-    bool resetRunsOnLiveBlock() const noexcept override { return false; }
+    void processAudio (const ModPitchShifterParams& p, ModPitchShifterRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
     // Unison to an octave up until the engine names a pair (the stored pair would start beyond
@@ -57,6 +62,5 @@ private:
     VstInt32 fromStep = 24;
     VstInt32 toStep = 36;
     bool constructing = true;
-    PitchParams* params = nullptr;
     SampleRing memory { 8192, 1 };
 };

@@ -1,5 +1,8 @@
 #include "effects/modulation/CNQFXModRotaryVst.h"
 
+#include "effects/framework/FractionalTap.h"
+#include "effects/framework/OnePole.h"
+#include "effects/framework/LfoPhase.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -44,24 +47,16 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModRotaryVst::CNQFXModRotaryVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec, &memory)
 {
-    params = &createUnitDspBlock<RotaryState> (offsetof (RotaryState, r))->p;
-    *params = RotaryParams {};
     params->rightPhaseOffset = 0.25f;
     params->mixScale = 0.5f;
     applyAllDefaults();
 }
 
-void CNQFXModRotaryVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModRotaryVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= kSpec.numParameters)
-        return;
-    const ParameterRecord& record = kRecords[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
-    RotaryParams& p = *params;
+    ModRotaryParams& p = *params;
     switch (index)
     {
         case 0: p.speed1Increment = rotarySpeedTable()[v] * 512.0f / kBlockRate; break;
@@ -93,35 +88,12 @@ void CNQFXModRotaryVst::loadDefaults() noexcept
     params->rightPhaseOffset = 0.25f;
     params->mixScale = 0.5f;
     params->lfoFilterPole = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXModRotaryVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModRotaryVst::processAudio (const ModRotaryParams& p, ModRotaryRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    RotaryState& state = *liveState<RotaryState>();
-    const RotaryParams& p = state.p;
-    RotaryRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = RotaryRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial - 1;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        const RotaryRunning kept = r;
-        r = RotaryRunning {};
-        r.seenDefaults = kept.seenDefaults;
-        r.seenReset = p.resetSerial;
-        r.speed1Smoothed = kept.speed1Smoothed;
-        r.depthSmoothed = kept.depthSmoothed;
-        r.speed2Smoothed = kept.speed2Smoothed;
-        r.accelSmoothed = kept.accelSmoothed;
-        memory.forget();
-    }
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float pole = p.lfoFilterPole;
     const std::int32_t rightOffset = truncateToInt32 (p.rightPhaseOffset * 2147483648.0f);
     const float* in1 = in[0];
@@ -130,44 +102,42 @@ void CNQFXModRotaryVst::processAudio (float** in, float** out, VstInt32 frames) 
     float* out2 = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.speed1Smoothed = flushStep (ci * p.speed1Increment + c * r.speed1Smoothed);
-        r.depthSmoothed = flushStep (ci * p.depthSeconds + c * r.depthSmoothed);
-        r.speed2Smoothed = flushStep (ci * p.speed2Increment + c * r.speed2Smoothed);
-        r.accelSmoothed = flushStep (ci * p.accelCoefficient + c * r.accelSmoothed);
+        r.speed1Smoothed = onePoleStep (r.speed1Smoothed, p.speed1Increment, c);
+        r.depthSmoothed = onePoleStep (r.depthSmoothed, p.depthSeconds, c);
+        r.speed2Smoothed = onePoleStep (r.speed2Smoothed, p.speed2Increment, c);
+        r.accelSmoothed = onePoleStep (r.accelSmoothed, p.accelCoefficient, c);
         const float x1 = in1[i];
         const float x2 = in2[i];
         memory.write (r.writeIndex, (x1 + x2) * 0.5f);
 
         const float x = p.speedSelect != 0 ? r.speed2Smoothed : r.speed1Smoothed;
         const float a = r.accelSmoothed;
-        r.rotorSpeed[0] = flushStep (x * (1.0f - a) + r.rotorSpeed[0] * a);
-        r.rotorSpeed[1] = flushStep (r.rotorSpeed[0] * (1.0f - a) + r.rotorSpeed[1] * a);
-        r.rotorSpeed[2] = flushStep (r.rotorSpeed[1] * (1.0f - a) + r.rotorSpeed[2] * a);
-        r.rotorPhase = wrappingAdd (r.rotorPhase, truncateToInt32 (r.rotorSpeed[2] * 0.00390625f * 2147483648.0f));
+        r.rotorSpeed[0] = onePoleStep (r.rotorSpeed[0], x, a);
+        r.rotorSpeed[1] = onePoleStep (r.rotorSpeed[1], r.rotorSpeed[0], a);
+        r.rotorSpeed[2] = onePoleStep (r.rotorSpeed[2], r.rotorSpeed[1], a);
+        r.rotorPhase = LfoPhase::advance (r.rotorPhase, r.rotorSpeed[2]);
 
         const float left = phaseMagnitude (r.rotorPhase);
         float right = phaseMagnitude (wrappingAdd (r.rotorPhase, rightOffset));
         right = right > 1.0f ? 1.0f : right;
-        r.lfoFilteredLeft = flushStep ((1.0f - pole) * left + pole * r.lfoFilteredLeft);
-        r.lfoFilteredRight = flushStep ((1.0f - pole) * right + pole * r.lfoFilteredRight);
+        r.lfoFilteredLeft = onePoleStep (r.lfoFilteredLeft, left, pole);
+        r.lfoFilteredRight = onePoleStep (r.lfoFilteredRight, right, pole);
         const float left3 = left * left * left;
         const float right3 = right * right * right;
 
-        const float yL = r.tapsLeft[0] + (r.tapsLeft[1] - r.tapsLeft[0]) * r.fractionLeft;
-        const float yR = r.tapsRight[0] + (r.tapsRight[1] - r.tapsRight[0]) * r.fractionRight;
+        const float yL = FractionalTap {r.tapsLeft[0], r.tapsLeft[1], r.fractionLeft}.value();
+        const float yR = FractionalTap {r.tapsRight[0], r.tapsRight[1], r.fractionRight}.value();
 
         const float dL = r.depthSmoothed * (1.0f - r.lfoFilteredLeft) * kBlockRate;
-        const std::int32_t iL = truncateToInt32 (dL);
-        const auto bL = static_cast<std::uint32_t> (iL > 0 ? iL : 0);
-        r.tapsLeft[0] = memory.read (r.writeIndex - bL);
-        r.tapsLeft[1] = memory.read (r.writeIndex - bL - 1u);
-        r.fractionLeft = dL - static_cast<float> (bL);
+        const FractionalTap tL = FractionalTap::read (memory, r.writeIndex, dL);
+        r.tapsLeft[0] = tL.newer;
+        r.tapsLeft[1] = tL.older;
+        r.fractionLeft = tL.fraction;
         const float dR = r.depthSmoothed * (1.0f - r.lfoFilteredRight) * kBlockRate;
-        const std::int32_t iR = truncateToInt32 (dR);
-        const auto bR = static_cast<std::uint32_t> (iR > 0 ? iR : 0);
-        r.tapsRight[0] = memory.read (r.writeIndex - bR);
-        r.tapsRight[1] = memory.read (r.writeIndex - bR - 1u);
-        r.fractionRight = dR - static_cast<float> (bR);
+        const FractionalTap tR = FractionalTap::read (memory, r.writeIndex, dR);
+        r.tapsRight[0] = tR.newer;
+        r.tapsRight[1] = tR.older;
+        r.fractionRight = tR.fraction;
 
         out1[i] = (x1 + yL) * p.mixScale + yL * left3;
         out2[i] = (x2 + yR) * p.mixScale + yR * right3;

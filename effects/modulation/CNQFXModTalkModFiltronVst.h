@@ -6,8 +6,11 @@
 class CNQFXModTalkModFiltronVst final : public CNQFXModTalkModVst
 {
 public:
-    explicit CNQFXModTalkModFiltronVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXModTalkModFiltronVst (audioMasterCallback audioMaster)
+        : CNQFXModTalkModVst (audioMaster, description(), false)
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::filtron); }
 };

@@ -6,8 +6,11 @@
 class CNQFXModTalkModTalkVst final : public CNQFXModTalkModVst
 {
 public:
-    explicit CNQFXModTalkModTalkVst (audioMasterCallback audioMaster); // [message]
+    explicit CNQFXModTalkModTalkVst (audioMasterCallback audioMaster)
+        : CNQFXModTalkModVst (audioMaster, description(), true)
+    {
+    } // [message]
 
     // The model's identity and parameter table.
-    static const TableModelSpec& description() noexcept;
+    static const TableModelSpec& description() noexcept { return modelDescription (Model::talk); }
 };

@@ -1,5 +1,6 @@
 #include "effects/modulation/CNQFXModTalkModVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -24,10 +25,8 @@ const float CNQFXModTalkModVst::kVowelCoefficients[5][4] = {
 };
 
 CNQFXModTalkModVst::CNQFXModTalkModVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool talk)
-    : CNQFXTableModelVst (audioMaster, spec, OwnDspBlock {}), isTalk (talk)
+    : CNQFXStatefulModelVst (audioMaster, spec), isTalk (talk)
 {
-    params = &createUnitDspBlock<TalkState> (offsetof (TalkState, r))->p;
-    *params = TalkParams {};
     writeVoicing (true);
     if (! isTalk)
         params->dampingTarget = 0.125f;
@@ -36,7 +35,7 @@ CNQFXModTalkModVst::CNQFXModTalkModVst (audioMasterCallback audioMaster, const T
 
 void CNQFXModTalkModVst::writeVoicing (bool withSweep) noexcept
 {
-    TalkParams& p = *params;
+    ModTalkModParams& p = *params;
     p.envelopeDecay = kEnvelopeDecay;
     for (float& g : p.stageInputGain)
         g = isTalk ? 0.375f : 0.0f;
@@ -71,15 +70,9 @@ void CNQFXModTalkModVst::applyVowelPair (std::int32_t type) noexcept
     }
 }
 
-void CNQFXModTalkModVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModTalkModVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= spec().numParameters)
-        return;
-    const ParameterRecord& record = spec().records[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
-    TalkParams& p = *params;
+    ModTalkModParams& p = *params;
     switch (index)
     {
         case 0:
@@ -112,30 +105,12 @@ void CNQFXModTalkModVst::loadDefaults() noexcept
 {
     params->keyB0 = params->keyB1 = params->keyA1 = 0.0f;
     writeVoicing (true);
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXModTalkModVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModTalkModVst::processAudio (const ModTalkModParams& p, ModTalkModRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    TalkState& state = *liveState<TalkState>();
-    const TalkParams& p = state.p;
-    TalkRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = TalkRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.keyX1 = r.keyY1 = r.keyPeak = r.keyEnvelope = 0.0f;
-        for (int k = 0; k < 4; ++k)
-            r.band[k] = r.low[k] = 0.0f;
-        r.seenReset = p.resetSerial;
-    }
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     r.stageCoefficient[0] = p.stageCoefficient1;
     const float* in1 = in[0];
     const float* in2 = in[1];
@@ -144,11 +119,11 @@ void CNQFXModTalkModVst::processAudio (float** in, float** out, VstInt32 frames)
     float* out2 = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.attackSmoothed = flushStep (c * r.attackSmoothed + ci * p.attackCoefficient);
-        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthComplement);
-        r.dampingSmoothed = flushStep (c * r.dampingSmoothed + ci * p.dampingTarget);
-        r.manualSmoothed = flushStep (c * r.manualSmoothed + ci * p.manualTarget);
-        r.sensitivitySmoothed = flushStep (c * r.sensitivitySmoothed + ci * p.sensitivityTarget);
+        r.attackSmoothed = onePoleStep (r.attackSmoothed, p.attackCoefficient, c);
+        r.depthSmoothed = onePoleStep (r.depthSmoothed, p.depthComplement, c);
+        r.dampingSmoothed = onePoleStep (r.dampingSmoothed, p.dampingTarget, c);
+        r.manualSmoothed = onePoleStep (r.manualSmoothed, p.manualTarget, c);
+        r.sensitivitySmoothed = onePoleStep (r.sensitivitySmoothed, p.sensitivityTarget, c);
         const float A = r.attackSmoothed, D = r.depthSmoothed, M = r.dampingSmoothed, R = r.manualSmoothed,
                     S = r.sensitivitySmoothed;
         const float x1 = in1[i];

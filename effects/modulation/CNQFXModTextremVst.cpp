@@ -1,5 +1,6 @@
 #include "effects/modulation/CNQFXModTextremVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/ModelRecords.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -42,21 +43,13 @@ const TableModelSpec kSpec {
 } // namespace
 
 CNQFXModTextremVst::CNQFXModTextremVst (audioMasterCallback audioMaster)
-    : CNQFXTableModelVst (audioMaster, kSpec, OwnDspBlock {})
+    : CNQFXStatefulModelVst (audioMaster, kSpec)
 {
-    params = &createUnitDspBlock<TextremState> (offsetof (TextremState, r))->p;
-    *params = TextremParams {};
     applyAllDefaults();
 }
 
-void CNQFXModTextremVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModTextremVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= kSpec.numParameters)
-        return;
-    const ParameterRecord& record = kRecords[index];
-    const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
-    const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
-    const float n = stepToNormalized (v, record.steps, 0);
     switch (index)
     {
         case 0: params->speedIncrement = textremSpeedTable()[v] * 512.0f / kBlockRate; break;
@@ -80,29 +73,12 @@ void CNQFXModTextremVst::valueChanged (VstInt32 index, std::int32_t value) noexc
 void CNQFXModTextremVst::loadDefaults() noexcept
 {
     params->lfoFilterPole = 0.0f;
-    ++params->defaultsSerial;
-    CNQFXTableModelVst::loadDefaults();
+    CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames) noexcept
+void CNQFXModTextremVst::processAudio (const ModTextremParams& p, ModTextremRunning& r, float** in, float** out, VstInt32 frames) noexcept
 {
-    TextremState& state = *liveState<TextremState>();
-    const TextremParams& p = state.p;
-    TextremRunning& r = state.r;
-    if (r.seenDefaults != p.defaultsSerial)
-    {
-        r = TextremRunning {};
-        r.seenDefaults = p.defaultsSerial;
-        r.seenReset = p.resetSerial;
-    }
-    if (r.seenReset != p.resetSerial)
-    {
-        r.depthFloor = r.pulseFilteredLeft = r.pulseFilteredRight = 0.0f;
-        r.lfoPhase = 0;
-        r.seenReset = p.resetSerial;
-    }
     const float c = liveBlock()->smoothingCoefficient();
-    const float ci = 1.0f - c;
     const float pole = p.lfoFilterPole;
     // The speed and the depth of a block are where their smoothers stood at the end of the last one.
     const std::int32_t increment = truncateToInt32 (r.speedSmoothed * 0.00390625f * 2147483648.0f);
@@ -113,7 +89,7 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.levelSmoothed = flushStep (c * r.levelSmoothed + ci * p.levelGain);
+        r.levelSmoothed = onePoleStep (r.levelSmoothed, p.levelGain, c);
         const float xL = inL[i] * 2.0f;
         const float xR = inR[i] * 2.0f;
         r.lfoPhase = wrappingAdd (r.lfoPhase, increment);
@@ -123,8 +99,8 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
         triR = triR > 1.0f ? 1.0f : triR;
         const float pulseL = triL >= p.pulseThreshold ? 1.0f : 0.0f;
         const float pulseR = triR >= p.pulseThreshold ? 1.0f : 0.0f;
-        r.pulseFilteredLeft = flushStep ((1.0f - pole) * pulseL + pole * r.pulseFilteredLeft);
-        r.pulseFilteredRight = flushStep ((1.0f - pole) * pulseR + pole * r.pulseFilteredRight);
+        r.pulseFilteredLeft = onePoleStep (r.pulseFilteredLeft, pulseL, pole);
+        r.pulseFilteredRight = onePoleStep (r.pulseFilteredRight, pulseR, pole);
         const float fl = r.pulseFilteredLeft, fr = r.pulseFilteredRight;
         const float gL = r.depthFloor + (1.0f - r.depthFloor) * (fl * fl * fl);
         const float gR = r.depthFloor + (1.0f - r.depthFloor) * (fr * fr * fr);
@@ -133,9 +109,9 @@ void CNQFXModTextremVst::processAudio (float** in, float** out, VstInt32 frames)
         r.depthFloor = r.depthSmoothed * r.depthSmoothed;
     }
     for (VstInt32 i = 0; i < frames; ++i)
-        r.depthSmoothed = flushStep (c * r.depthSmoothed + ci * p.depthComplement);
+        r.depthSmoothed = onePoleStep (r.depthSmoothed, p.depthComplement, c);
     for (VstInt32 i = 0; i < frames; ++i)
-        r.speedSmoothed = flushStep (c * r.speedSmoothed + ci * p.speedIncrement);
+        r.speedSmoothed = onePoleStep (r.speedSmoothed, p.speedIncrement, c);
 }
 
 const TableModelSpec& CNQFXModTextremVst::description() noexcept

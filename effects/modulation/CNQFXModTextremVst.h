@@ -1,11 +1,45 @@
 #pragma once
 
-#include "effects/framework/CNQFXTableModelVst.h"
+#include "effects/framework/CNQFXStatefulModelVst.h"
 
 #include <cstdint>
 
+// What the engine's threads design and hand over (p), and what the block routine runs on (r).
+struct ModTextremParams
+{
+    std::uint32_t resetSerial, defaultsSerial;
+    float lfoFilterPole;
+    float speedIncrement;
+    float spreadPhase;
+    float pulseThreshold;
+    float depthComplement;
+    float levelGain;
+};
+
+struct ModTextremRunning
+{
+    std::uint32_t seenReset, seenDefaults;
+    float depthFloor;
+    float pulseFilteredLeft, pulseFilteredRight;
+    std::int32_t lfoPhase;
+    float speedSmoothed, depthSmoothed, levelSmoothed;
+    // What outlives a reset.
+    void keepAcrossReset (const ModTextremRunning& kept) noexcept
+    {
+        *this = kept;
+        depthFloor = pulseFilteredLeft = pulseFilteredRight = 0.0f;
+        lfoPhase = 0;
+    }
+};
+
+struct ModTextremState
+{
+    ModTextremParams p;
+    ModTextremRunning r;
+};
+
 // The "TEXTREM" model: a stereo tremolo with a pulse-shaped LFO.
-class CNQFXModTextremVst final : public CNQFXTableModelVst
+class CNQFXModTextremVst final : public CNQFXStatefulModelVst<ModTextremState>
 {
 public:
     explicit CNQFXModTextremVst (audioMasterCallback audioMaster); // [message]
@@ -13,39 +47,11 @@ public:
     // The model's identity and parameter table.
     static const TableModelSpec& description() noexcept;
 
-    struct TextremParams
-    {
-        std::uint32_t resetSerial, defaultsSerial;
-        float lfoFilterPole;
-        float speedIncrement;
-        float spreadPhase;
-        float pulseThreshold;
-        float depthComplement;
-        float levelGain;
-    };
-    struct TextremRunning
-    {
-        std::uint32_t seenReset, seenDefaults;
-        float depthFloor;
-        float pulseFilteredLeft, pulseFilteredRight;
-        std::int32_t lfoPhase;
-        float speedSmoothed, depthSmoothed, levelSmoothed;
-    };
-    struct TextremState
-    {
-        TextremParams p;
-        TextremRunning r;
-    };
-    const TextremState& inspectState() const noexcept { return takenLiveState<TextremState>(); }
-
     void loadDefaults() noexcept override;
 
 protected:
-    void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
-    void processAudio (float** in, float** out, VstInt32 frames) noexcept override;
-    void clearSignalState() noexcept override { ++params->resetSerial; }
-    bool resetRunsOnLiveBlock() const noexcept override { return false; }
+    void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept override;
+    void processAudio (const ModTextremParams& p, ModTextremRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:
-    TextremParams* params = nullptr;
 };

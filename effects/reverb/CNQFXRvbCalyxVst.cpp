@@ -1,5 +1,7 @@
 #include "effects/reverb/CNQFXRvbCalyxVst.h"
 
+#include "effects/framework/OnePole.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -296,7 +298,6 @@ void CNQFXRvbCalyxVst::processAudio (float** in, float** out, VstInt32 frames) n
         return;
 
     const float k = liveBlock()->smoothingCoefficient();
-    const float r = 1.0f - k;
     const auto at = [] (std::uint32_t w, std::int32_t length, std::uint32_t mask) noexcept
     { return (w - static_cast<std::uint32_t> (length)) & mask; };
     float* const DL1 = s.tank[kDL1];
@@ -311,11 +312,11 @@ void CNQFXRvbCalyxVst::processAudio (float** in, float** out, VstInt32 frames) n
 
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        s.preFilterCoef = flushed (r * c.preFilterTarget + k * s.preFilterCoef);
-        s.damp = flushed (r * c.dampTarget + k * s.damp);
-        s.dry = flushed (r * c.dryTarget + k * s.dry);
-        s.wet = flushed (r * c.wetTarget + k * s.wet);
-        s.inputGain = flushed (r * c.inputGainTarget + k * s.inputGain);
+        s.preFilterCoef = onePoleStep (s.preFilterCoef, c.preFilterTarget, k);
+        s.damp = onePoleStep (s.damp, c.dampTarget, k);
+        s.dry = onePoleStep (s.dry, c.dryTarget, k);
+        s.wet = onePoleStep (s.wet, c.wetTarget, k);
+        s.inputGain = onePoleStep (s.inputGain, c.inputGainTarget, k);
 
         const float L = in[0][i];
         const float R = in[1][i];

@@ -26,6 +26,15 @@ public:
     static constexpr const char* kFamilyName = "CALYX";
     static constexpr int kNumSizedLengths = 22;
 
+    // The spaces of the family: one network, one table, a defaults column each.
+    enum class Space : std::uint8_t
+    {
+        room,
+        chamber,
+        hall,
+    };
+    static const TableModelSpec& spaceDescription (Space space) noexcept;
+
     // The family's value texts in table order; the models differ only in their defaults, so the
     // voicing editor shows every one of them alike.
     static constexpr const char* kOnOffNames[] = {"OFF", "ON"};

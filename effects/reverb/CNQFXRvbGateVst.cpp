@@ -1,5 +1,6 @@
 #include "effects/reverb/CNQFXRvbGateVst.h"
 
+#include "effects/framework/OnePole.h"
 #include "effects/framework/ModelRecords.h"
 
 #include <cmath>
@@ -201,12 +202,11 @@ void CNQFXRvbGateVst::processAudio (float** in, float** out, VstInt32 frames) no
         return;
 
     const float k = liveBlock()->smoothingCoefficient();
-    const float r = 1.0f - k;
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        g.inputGain = flushed (r * p.inputGainTarget + k * g.inputGain);
-        g.hpCoef = flushed (r * p.hpCoefTarget + k * g.hpCoef);
-        g.lpCoef = flushed (r * p.lpCoefTarget + k * g.lpCoef);
+        g.inputGain = onePoleStep (g.inputGain, p.inputGainTarget, k);
+        g.hpCoef = onePoleStep (g.hpCoef, p.hpCoefTarget, k);
+        g.lpCoef = onePoleStep (g.lpCoef, p.lpCoefTarget, k);
 
         const float L = in[0][i];
         const float R = in[1][i];

@@ -1,5 +1,7 @@
 #include "effects/reverb/CNQFXRvbReverbVst.h"
 
+#include "effects/framework/OnePole.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -174,28 +176,27 @@ void CNQFXRvbReverbVst::processAudio (float** in, float** out, VstInt32 frames) 
         return;
 
     const float s = liveBlock()->smoothingCoefficient();
-    const float r = 1.0f - s;
     const float f = voice.inputFilterCoefficient;
     const float dg1 = voice.diffuserGain1, dg2 = voice.diffuserGain2;
     const float tg1 = voice.tankGain1, tg2 = voice.tankGain2;
 
     // A glide on its fixed point stays there for the block (its target is the block's), so the five
     // are left alone once all of them have settled.
-    const bool gliding = ! sameBits (flushed (r * p.inputGainTarget + s * t.inputGain), t.inputGain)
-                         || ! sameBits (flushed (r * p.decayTarget + s * t.decay), t.decay)
-                         || ! sameBits (flushed (r * p.lowDampTarget + s * t.lowDamp), t.lowDamp)
-                         || ! sameBits (flushed (r * p.highDampTarget + s * t.highDamp), t.highDamp)
-                         || ! sameBits (flushed (r * p.mixTarget + s * t.mix), t.mix);
+    const bool gliding = ! sameBits (onePoleStep (t.inputGain, p.inputGainTarget, s), t.inputGain)
+                         || ! sameBits (onePoleStep (t.decay, p.decayTarget, s), t.decay)
+                         || ! sameBits (onePoleStep (t.lowDamp, p.lowDampTarget, s), t.lowDamp)
+                         || ! sameBits (onePoleStep (t.highDamp, p.highDampTarget, s), t.highDamp)
+                         || ! sameBits (onePoleStep (t.mix, p.mixTarget, s), t.mix);
 
     for (VstInt32 i = 0; i < frames; ++i)
     {
         if (gliding)
         {
-            t.inputGain = flushed (r * p.inputGainTarget + s * t.inputGain);
-            t.decay = flushed (r * p.decayTarget + s * t.decay);
-            t.lowDamp = flushed (r * p.lowDampTarget + s * t.lowDamp);
-            t.highDamp = flushed (r * p.highDampTarget + s * t.highDamp);
-            t.mix = flushed (r * p.mixTarget + s * t.mix);
+            t.inputGain = onePoleStep (t.inputGain, p.inputGainTarget, s);
+            t.decay = onePoleStep (t.decay, p.decayTarget, s);
+            t.lowDamp = onePoleStep (t.lowDamp, p.lowDampTarget, s);
+            t.highDamp = onePoleStep (t.highDamp, p.highDampTarget, s);
+            t.mix = onePoleStep (t.mix, p.mixTarget, s);
         }
 
         // Both samples of the frame are read before either output is written (in place is allowed).

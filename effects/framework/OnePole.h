@@ -1,0 +1,12 @@
+#pragma once
+
+#include "effects/framework/FlushStep.h"
+
+// [audio] One step of a one-pole low-pass with pole `pole` (0..1): the state moves towards `input`
+// by 1 - pole of the distance, and is flushed so that a decay ends in 0, never in denormals. It
+// serves as the parameter smoother of every table model (pole = the block's smoothing
+// coefficient) and as the low-pass on their LFOs and rotor speeds.
+inline float onePoleStep (float state, float input, float pole) noexcept
+{
+    return flushStep (pole * state + (1.0f - pole) * input);
+}
