@@ -208,15 +208,12 @@ struct FramingWindowManager
     {
         if (! plektra::test::hasProgram ("openbox") || ! process->start (juce::StringArray { "openbox", "--sm-disable" }, 0))
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-        while (! ready && std::chrono::steady_clock::now() < deadline)
-        {
+        // openbox on a machine loaded twice over takes its time to claim the screen.
+        ready = plektra::test::waitUntil ([] {
             std::string out;
             runProgram ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out);
-            ready = out.find ("window id") != std::string::npos;
-            if (! ready)
-                std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        }
+            return out.find ("window id") != std::string::npos;
+        }, 2 * plektra::test::waitSeconds);
     }
     ~FramingWindowManager() { process->kill(); }
 };

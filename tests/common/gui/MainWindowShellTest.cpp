@@ -312,17 +312,19 @@ TEST_F (MainShell, HintsShowOnlyWhileTheMainWindowIsActive)
         juce::DocumentWindow other ("Preferences", juce::Colours::grey, 0, true);
         other.setBounds (1000, 600, 200, 100);
         other.setVisible (true);
-        auto activeAfter = [&] (juce::Component& w) {
-            w.toFront (true);
-            return plektra::test::waitUntil ([&] { pump (20); return juce::TopLevelWindow::getActiveTopLevelWindow() == &w; }, 20);
+        // The suite's GUI tests share one display, and another test's window can take the focus at
+        // any moment: the window is brought to the front again until it is the active one and the
+        // clock agrees with it at the same moment.
+        auto activeAfter = [&] (juce::Component& w, bool mainActive) {
+            return plektra::test::waitUntil ([&] {
+                w.toFront (true);
+                pump (20);
+                return juce::TopLevelWindow::getActiveTopLevelWindow() == &w && clock.isMainWindowActive() == mainActive;
+            });
         };
-        if (! activeAfter (window))
-            GTEST_SKIP() << "the display makes no window active";
-        EXPECT_TRUE (clock.isMainWindowActive());
-        ASSERT_TRUE (activeAfter (other));
-        EXPECT_FALSE (clock.isMainWindowActive());
-        ASSERT_TRUE (activeAfter (window));
-        EXPECT_TRUE (clock.isMainWindowActive());
+        EXPECT_TRUE (activeAfter (window, true)) << "the main window active, the clock says it is";
+        EXPECT_TRUE (activeAfter (other, false)) << "another window of the program active, the clock says the main one is not";
+        EXPECT_TRUE (activeAfter (window, true)) << "the main window active again";
     }
     EXPECT_FALSE (static_cast<bool> (clock.mainWindowActive)); // gone with the window
 }
