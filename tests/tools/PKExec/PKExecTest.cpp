@@ -193,7 +193,7 @@ TEST (TrayItem, NotShownWithoutAWatcher)
             else if (e == px::StatusNotifierItem::Event::shown)
                 ++shown;
         });
-        EXPECT_TRUE (waitUntil ([&] { return notShown.load() > 0; }, 10)) << name;
+        EXPECT_TRUE (waitUntil ([&] { return notShown.load() > 0; }, plektra::test::waitSeconds)) << name;
         EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (2)) << name;
         juce::Thread::sleep (100);
         EXPECT_EQ (notShown.load(), 1) << name << ": told once";
@@ -221,12 +221,12 @@ TEST (TrayItem, IconChangesReachTheWatcher)
         events.push_back (e);
     });
     item.setIcon (pictures[0], tooltipOf (false).toStdString());
-    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, 10)) << "the watcher read no item";
+    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, plektra::test::waitSeconds)) << "the watcher read no item";
     // The watcher may read the item before the item has heard whether a host shows it.
     waitUntil ([&] {
         const std::lock_guard<std::mutex> l (lock);
         return ! events.empty();
-    }, 10);
+    }, plektra::test::waitSeconds);
     {
         const std::lock_guard<std::mutex> l (lock);
         EXPECT_EQ (events, std::vector<px::StatusNotifierItem::Event> { px::StatusNotifierItem::Event::shown });
@@ -236,7 +236,7 @@ TEST (TrayItem, IconChangesReachTheWatcher)
         const auto reads = watcher.count ("reads");
         item.setIcon (pictures[connected ? 1 : 0], tooltipOf (connected).toStdString());
         // NewIcon and NewToolTip each make the stand-in read the item again.
-        ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= reads + 2; }, 10)) << "no new picture announced";
+        ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= reads + 2; }, plektra::test::waitSeconds)) << "no new picture announced";
         const auto read = watcher.lastRead();
         EXPECT_EQ (read["ToolTip"]["text"].toString(), tooltipOf (connected));
         const auto pixmap = read["IconPixmap"][0];
@@ -352,7 +352,7 @@ protected:
     static std::string waitForWindow (const char* name)
     {
         std::string id;
-        waitUntil ([&] { return ! (id = window (name)).empty(); }, 10);
+        waitUntil ([&] { return ! (id = window (name)).empty(); }, plektra::test::waitSeconds);
         return id;
     }
     static juce::Rectangle<int> geometryOf (const std::string& windowId)
@@ -392,7 +392,7 @@ TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
     watcher.start (home / "watcher.json");
     const ScopedEnv english ("LANGUAGE", "en");
     startProgram();
-    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, 10)) << "the program registered no item";
+    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, plektra::test::waitSeconds)) << "the program registered no item";
 
     const auto read = watcher.lastRead();
     EXPECT_EQ (read["Id"].toString(), "PKExec");
@@ -417,7 +417,7 @@ TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
     EXPECT_EQ (juce::String (errors).trim(), "7");
 
     EXPECT_EQ (watcher.call ("activate"), 0);
-    EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << "Activate started no Plektra";
+    EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, plektra::test::waitSeconds)) << "Activate started no Plektra";
 
     // A desktop without menu support asks for the menu at a place: PKExec's own menu, whose first
     // entry is About.
@@ -467,7 +467,7 @@ TEST_F (TrayProgram, EmbeddedIconStandsInWhileTheWatcherIsGone)
     watcher.start (home / "first.json");
     const ScopedEnv japanese ("LANGUAGE", "ja");
     startProgram();
-    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, 10));
+    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, plektra::test::waitSeconds));
     EXPECT_TRUE (window (trayIconWindow).empty());
 
     TrayHost tray;
@@ -477,12 +477,12 @@ TEST_F (TrayProgram, EmbeddedIconStandsInWhileTheWatcherIsGone)
     watcher.stop();
     const auto icon = waitForWindow (trayIconWindow);
     ASSERT_FALSE (icon.empty()) << "no icon while the watcher is gone";
-    EXPECT_TRUE (waitUntil ([&] { return ! trayParentOf (icon).empty(); }, 10)) << "the tray did not take the icon";
+    EXPECT_TRUE (waitUntil ([&] { return ! trayParentOf (icon).empty(); }, plektra::test::waitSeconds)) << "the tray did not take the icon";
 
     TrayWatcher again;
     again.start (home / "again.json");
-    EXPECT_TRUE (waitUntil ([&] { return again.count ("reads") >= 1; }, 10)) << "the item did not register again";
-    EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, 10)) << "the embedded icon stays beside the item";
+    EXPECT_TRUE (waitUntil ([&] { return again.count ("reads") >= 1; }, plektra::test::waitSeconds)) << "the item did not register again";
+    EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, plektra::test::waitSeconds)) << "the embedded icon stays beside the item";
     const auto entries = again.lastRead()["menu"]["children"];
     ASSERT_EQ (entries.size(), 2);
     EXPECT_EQ (entries[0]["properties"]["label"].toString(), juce::String (juce::CharPointer_UTF8 ("Plektra Executer\xe3\x81\xab\xe3\x81\xa4\xe3\x81\x84\xe3\x81\xa6")));
@@ -501,13 +501,13 @@ TEST_F (TrayProgram, AWatcherWithoutAHostGivesWayToTheEmbeddedIcon)
     TrayWatcher watcher;
     watcher.start (home / "no-host.json", { "--no-host" });
     startProgram();
-    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("registrations") >= 1; }, 10)) << "the program asked no watcher";
+    ASSERT_TRUE (waitUntil ([&] { return watcher.count ("registrations") >= 1; }, plektra::test::waitSeconds)) << "the program asked no watcher";
     std::string icon;
-    EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && ! trayParentOf (icon).empty(); }, 10))
+    EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && ! trayParentOf (icon).empty(); }, plektra::test::waitSeconds))
         << "no embedded icon beside a watcher without a host";
 
     EXPECT_EQ (watcher.call ("register-host"), 0);
-    EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, 10)) << "the embedded icon stays once a host registered";
+    EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, plektra::test::waitSeconds)) << "the embedded icon stays once a host registered";
     ::kill (program, SIGTERM);
     EXPECT_EQ (exitOf (program, 10), 0);
 }
@@ -518,7 +518,7 @@ TEST_F (TrayProgram, QuitBeforeTheWatcherAnswers)
     TrayWatcher silent;
     silent.start (home / "silent.json", { "--silent" });
     startProgram();
-    ASSERT_TRUE (waitUntil ([&] { return silent.count ("registrations") >= 1; }, 10)) << "the program asked no watcher";
+    ASSERT_TRUE (waitUntil ([&] { return silent.count ("registrations") >= 1; }, plektra::test::waitSeconds)) << "the program asked no watcher";
     const auto asked = std::chrono::steady_clock::now();
     ::kill (program, SIGTERM);
     EXPECT_EQ (exitOf (program, 10), 0);
@@ -534,8 +534,8 @@ TEST_F (TrayProgram, IconDoubleClickSecondStartAndSigterm)
     startProgram();
     const auto icon = waitForWindow (trayIconWindow);
     ASSERT_FALSE (icon.empty()) << "no icon window";
-    EXPECT_TRUE (waitUntil ([&] { return ! trayParentOf (icon).empty(); }, 10)) << "the tray did not take the icon";
-    EXPECT_TRUE (waitUntil ([&] { return geometryOf (icon).getWidth() == 22; }, 5)) << "the tray shows the icon " << geometryOf (icon).getWidth() << " pixels wide";
+    EXPECT_TRUE (waitUntil ([&] { return ! trayParentOf (icon).empty(); }, plektra::test::waitSeconds)) << "the tray did not take the icon";
+    EXPECT_TRUE (waitUntil ([&] { return geometryOf (icon).getWidth() == 22; }, plektra::test::waitSeconds)) << "the tray shows the icon " << geometryOf (icon).getWidth() << " pixels wide";
     EXPECT_EQ (geometryOf (icon).getHeight(), 22);
     juce::Thread::sleep (300);
     const auto place = geometryOf (icon);
@@ -549,7 +549,7 @@ TEST_F (TrayProgram, IconDoubleClickSecondStartAndSigterm)
 
     const auto centre = place.getCentre();
     runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y), "click", "--repeat", "2", "--delay", "80", "1" });
-    EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << "the double click started no Plektra";
+    EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, plektra::test::waitSeconds)) << "the double click started no Plektra";
 
     ::kill (program, SIGTERM);
     EXPECT_EQ (exitOf (program, 10), 0) << "SIGTERM quits without asking";
@@ -568,17 +568,17 @@ TEST_F (TrayProgram, EmbeddedIconFollowsATrayThatStartsLaterOrAgain)
         TrayHost tray;
         tray.start();
         std::string icon;
-        EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && ! trayParentOf (icon).empty(); }, 10)) << round;
-        EXPECT_TRUE (waitUntil ([&] { return geometryOf (icon).getWidth() == 22; }, 5)) << round << ": " << geometryOf (icon).getWidth() << " pixels wide";
+        EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && ! trayParentOf (icon).empty(); }, plektra::test::waitSeconds)) << round;
+        EXPECT_TRUE (waitUntil ([&] { return geometryOf (icon).getWidth() == 22; }, plektra::test::waitSeconds)) << round << ": " << geometryOf (icon).getWidth() << " pixels wide";
         juce::Thread::sleep (500); // the program takes it as shown on its next look (200 ms)
         const auto centre = geometryOf (icon).getCentre();
         fs::remove (started());
         // Away first: a move to where the pointer already is never ends its wait.
         runProgram ({ "xdotool", "mousemove", "--sync", "0", "500", "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y), "click", "--repeat",
                       "2", "--delay", "80", "1" });
-        EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, 10)) << round << ": the double click started no Plektra";
+        EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, plektra::test::waitSeconds)) << round << ": the double click started no Plektra";
         tray.stop();
-        EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, 10)) << round << ": the icon window stays without its tray";
+        EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, plektra::test::waitSeconds)) << round << ": the icon window stays without its tray";
     }
     ::kill (program, SIGTERM);
     EXPECT_EQ (exitOf (program, 10), 0);
