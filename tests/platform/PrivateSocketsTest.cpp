@@ -167,6 +167,9 @@ TEST (PrivateSockets, TheSingleInstanceSocketTalksToOurOwnUserOnly)
 {
     ASSERT_EQ (::geteuid(), 0u) << "the test becomes another user, which takes root";
     const auto dir = plektra::test::sharedFolder ("instance-peer");
+    // Shared as /tmp is: another user cannot remove our socket. Without the sticky bit, the other
+    // user's start, refused before it had sent its line, took the socket for a dead one and removed it.
+    std::filesystem::permissions (dir, std::filesystem::perms::sticky_bit, std::filesystem::perm_options::add);
     const auto path = (dir / "Plektra.sock").string();
     {
         std::atomic<int> heard { 0 };
