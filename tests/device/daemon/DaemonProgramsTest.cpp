@@ -155,7 +155,9 @@ TEST (DaemonPrograms, TheProbeChecksTheRampAt96kHzAndGetsTheLatencyItAsksAfterAR
         // A busy machine may restart the driver's ring (whole periods lost); nothing else is a gap.
         // Two restarts closer than the 16-bit ramp's 256-frame steps share their figures out
         // between them: the sum is whole periods.
-        EXPECT_LE (gaps.size(), 10u);
+        // A machine loaded twice over restarted it 14 times in one run; the probe before its fix found
+        // 64 false gaps. One in fifty periods allows the first and catches the second.
+        EXPECT_LE (static_cast<long long> (gaps.size()), std::atoll (values.at ("periods").c_str()) / 50);
         EXPECT_EQ (std::atoll (values.at ("lostFrames").c_str()) % period, 0) << values.at ("lostFrames") << " frames";
     }
     {
