@@ -114,13 +114,20 @@ TEST_P (SieveEditWindow, PageStaysAboveTakesKeysAndChangesInPlace)
     }
     else
     {
-        const auto state = run ({ "xprop", "-id", id, "_NET_WM_STATE" });
-        EXPECT_NE (state.find ("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
-        const auto stacking = run ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" });
+        // The window manager takes both windows over in its own time: on a loaded machine, well
+        // after they show. What it has done is read again until it has managed both.
         char hex[32];
         std::snprintf (hex, sizeof (hex), "0x%lx", std::stoul (id));
         char mainHex[32];
         std::snprintf (mainHex, sizeof (mainHex), "0x%lx", std::stoul (windowId (*mainWindow)));
+        std::string state, stacking;
+        waitFor ([&] {
+            state = run ({ "xprop", "-id", id, "_NET_WM_STATE" });
+            stacking = run ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" });
+            return state.find ("_NET_WM_STATE_ABOVE") != std::string::npos && stacking.find (hex) != std::string::npos
+                   && stacking.find (mainHex) != std::string::npos;
+        }, plektra::test::scaledWaitMs (plektra::test::waitSeconds));
+        EXPECT_NE (state.find ("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
         const auto pagePos = stacking.find (hex), mainPos = stacking.find (mainHex);
         ASSERT_NE (pagePos, std::string::npos) << stacking;
         ASSERT_NE (mainPos, std::string::npos) << stacking;
