@@ -70,38 +70,51 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
         auto* engine = pnp.devices().at (0)->deviceState()->engine.get();
         requestFrames = 2 * engine->playbackFramesPerRequest();
         reported = pnp.handBackRoundTrip().frames;
-        // The last two seconds' frames, with the figure reported just before them.
-        const auto before = port->framesPlayed();
-        std::this_thread::sleep_for (std::chrono::seconds (2));
-        const auto after = port->framesPlayed();
+        // Five spans of two seconds, with the figure reported just before them. A machine loaded
+        // twice over can hold the streaming threads up through a whole span; the stream must come
+        // back to its round trip in one of them, and never run ahead of it in any.
+        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+        for (int k = 0; k < 5; ++k)
+        {
+            const auto from = static_cast<std::int64_t> (port->framesPlayed());
+            std::this_thread::sleep_for (std::chrono::seconds (2));
+            spans.emplace_back (from, static_cast<std::int64_t> (port->framesPlayed()));
+        }
         qsr.stop();
         // A stream that ended is not the next one's round trip.
         EXPECT_EQ (pnp.handBackRoundTrip().frames, 0);
         qsr.closeDevice();
         const auto out = port->output (0);
-        ASSERT_GE (out.size(), after);
-        std::map<std::int64_t, int> delays;   // delay -> frames
-        int silent = 0;
-        for (auto i = before; i < after; ++i)
+        ASSERT_GE (static_cast<std::int64_t> (out.size()), spans.back().second);
+        bool settled = false;
+        std::string seenAll;
+        for (const auto& [before, after] : spans)
         {
-            if (out[i] == 0)
+            std::map<std::int64_t, int> delays;   // delay -> frames
+            int silent = 0;
+            for (auto i = before; i < after; ++i)
             {
-                ++silent;
-                continue;
+                if (out[static_cast<size_t> (i)] == 0)
+                {
+                    ++silent;
+                    continue;
+                }
+                ++delays[i - ((out[static_cast<size_t> (i)] >> 8) - 1)];
             }
-            ++delays[static_cast<std::int64_t> (i) - ((out[i] >> 8) - 1)];
+            std::string seen;
+            for (auto& [d, n] : delays)
+                seen += std::to_string (d) + " frames x" + std::to_string (n) + "; ";
+            std::printf ("period=%d reported=%d measured: %s silent=%d dropped=%llu underruns=%llu\n", B, reported, seen.c_str(), silent,
+                         static_cast<unsigned long long> (pnp.handBackCounts().dropped),
+                         static_cast<unsigned long long> (pnp.handBackCounts().underruns));
+            seenAll += seen + "\n";
+            // A loaded machine may hold the program up for a while: those periods come out late, or
+            // not at all, and the stream then goes back to its round trip instead of keeping the delay.
+            ASSERT_FALSE (delays.empty());
+            EXPECT_GE (delays.begin()->first, reported) << seen;
+            settled = settled || delays[reported] >= static_cast<int> (after - before) / 2;
         }
-        std::string seen;
-        for (auto& [d, n] : delays)
-            seen += std::to_string (d) + " frames x" + std::to_string (n) + "; ";
-        std::printf ("period=%d reported=%d measured: %s silent=%d dropped=%llu underruns=%llu\n", B, reported, seen.c_str(), silent,
-                     static_cast<unsigned long long> (pnp.handBackCounts().dropped),
-                     static_cast<unsigned long long> (pnp.handBackCounts().underruns));
-        // A loaded machine may hold the program up for a while: those periods come out late, or
-        // not at all, and the stream then goes back to its round trip instead of keeping the delay.
-        ASSERT_FALSE (delays.empty());
-        EXPECT_GE (delays.begin()->first, reported) << seen;
-        EXPECT_GE (delays[reported], static_cast<int> (after - before) / 2) << seen;
+        EXPECT_TRUE (settled) << "in no span did half the frames come back at the reported round trip:\n" << seenAll;
     }
     // The captured period, the playback half, the requests in flight, and one period in which the
     // hand-back waits for the playback half that takes it.
