@@ -1,8 +1,8 @@
 #include "app/CPKApp.h"
 
 #include "app/CPKAppMarkers.h"
-#include "common/app/SettingsUpdateChecker.h"
-#include "common/gui/CPKMainWindow.h"
+#include "common/player/SettingsUpdateChecker.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/gui/CPKSplashScreen.h"
 #include "common/panes/prefs/CPKPreferencesWindow.h"
 #include "common/widgets/CPKTooltipWindow.h"

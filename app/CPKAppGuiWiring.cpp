@@ -2,14 +2,17 @@
 #include "app/CPKAppPrefsWiring.h"
 #include "app/CPKAppPedalCdWiring.h"
 
+#include "common/gui/CPKAlerts.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
 #include "common/import/CPKHardwareProgramImporter.h"
+#include "common/import/CPKImportAlerts.h"
 #include "common/import/CPKItunesLibraryImporter.h"
 #include "common/import/CPKPathListImporter.h"
 #include "common/panes/library/CPKLibraryImports.h"
 #include "common/panes/library/CPKLibraryListViewBase.h"
+#include "common/panes/shell/CPKShellPanes.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 
 void wireItemInfoHooks (bool wire);
@@ -20,6 +23,7 @@ void wireSoftwareUpdateHook();
 void wireGuiHooks (CPKApp& app)
 {
     CPKGuiManager::hooks().hasMainWindow = [&app] { return app.hasMainWindow(); };
+    installFloatingWindowPanes (CPKGuiManager::hooks());
     auto& commands = CPKCommandManager::hooks();
     commands.quit = [] { juce::JUCEApplicationBase::quit(); };
     commands.isPreferencesWindowOpen = [&app] { return app.isPreferencesWindowOpen(); };
@@ -32,6 +36,7 @@ void wireGuiHooks (CPKApp& app)
     wirePrefsHooks (app);
     wirePedalAndCdHooks (app);
     wireDebugWindowHooks (&app);
+    CPKImportAlerts::get().incompatibleProgram = [] { showIncompatibleProgramAlert(); };
 
     // Files dropped on the library tree or a library view.
     // A CD image among them opens the CD importer window on it; the rest is imported as files.
@@ -73,6 +78,7 @@ void unwireGuiHooks()
     CPKGuiManager::hooks() = {};
     CPKCommandManager::hooks() = {};
     CPKLibraryImports::hook() = {};
+    CPKImportAlerts::get() = {};
     wireItemInfoHooks (false);
     unwirePrefsHooks();
     wireDebugWindowHooks (nullptr);

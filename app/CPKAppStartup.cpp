@@ -12,7 +12,7 @@
 #include "common/app/CPKTextHelpers.h"
 #include "common/app/CPKSoftwareUpdate.h"
 #include "common/app/CPKTaskManager.h"
-#include "common/app/SettingsUpdateChecker.h"
+#include "common/player/SettingsUpdateChecker.h"
 #include "common/audio/AudioFileTagReader.h"
 #include "common/audio/CPKAudioDeviceManager.h"
 #include "common/audio/CPKAudioIODevice.h"

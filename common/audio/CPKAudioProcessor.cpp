@@ -1,10 +1,9 @@
 #include "common/audio/CPKAudioProcessor.h"
 
+#include "common/audio/CPKAudioBlockSource.h"
+#include "common/audio/CPKAudioProcessRecorder.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/engine/CPKStageTimes.h"
-#include "common/player/CPKAudioPlayerManager.h"
-#include "common/player/CPKAuditionManager.h"
-#include "common/player/CPKAudioProcessRecorder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -42,7 +41,7 @@ CPKAudioProcessor::CPKAudioProcessor() : clock (hiResMilliseconds) {}
 
 CPKAudioProcessor::~CPKAudioProcessor() = default;
 
-void CPKAudioProcessor::setLinks (CPKAudioPlayerManager* player, CPKAuditionManager* audition, CPKEffectManager* effects,
+void CPKAudioProcessor::setLinks (CPKAudioBlockSource* player, CPKAudioBlockSource* audition, CPKEffectManager* effects,
                                   CPKAudioProcessRecorder* recordingTap) noexcept
 {
     playerManager.store (player);
@@ -214,7 +213,7 @@ void CPKAudioProcessor::runStages (const float* guitarIn, const float* microphon
     {
         float* riff[] = { b[2], b[3] };
         if (auto* audition = auditionManager.load (std::memory_order_relaxed))
-            audition->processAudio (riff, frames);
+            audition->processAudioBlock (riff, frames);
         else
             silence (b[2], frames), silence (b[3], frames);
     }

@@ -5,8 +5,7 @@
 #include <atomic>
 #include <vector>
 
-class CPKAudioPlayerManager;
-class CPKAuditionManager;
+class CPKAudioBlockSource;
 class CPKEffectManager;
 class CPKAudioProcessRecorder;
 
@@ -54,8 +53,8 @@ public:
     bool isProcessingActive() const noexcept { return processingActive.load (std::memory_order_relaxed); }
 
     // Links set by start-up before the device manager gets the processor; not owned.
-    std::atomic<CPKAudioPlayerManager*> playerManager { nullptr };
-    std::atomic<CPKAuditionManager*> auditionManager { nullptr };
+    std::atomic<CPKAudioBlockSource*> playerManager { nullptr };
+    std::atomic<CPKAudioBlockSource*> auditionManager { nullptr };
     std::atomic<CPKEffectManager*> effectManager { nullptr };
     std::atomic<CPKAudioProcessRecorder*> recorder { nullptr };
 
@@ -67,10 +66,10 @@ public:
     std::atomic<bool> outputMixerOn { true };
 
     // [message] Start-up wiring, in one call.
-    void setLinks (CPKAudioPlayerManager* player, CPKAuditionManager* audition, CPKEffectManager* effects,
+    void setLinks (CPKAudioBlockSource* player, CPKAudioBlockSource* audition, CPKEffectManager* effects,
                    CPKAudioProcessRecorder* recordingTap) noexcept;
-    CPKAudioPlayerManager* getPlayerManager() const noexcept { return playerManager.load(); }
-    CPKAuditionManager* getAuditionManager() const noexcept { return auditionManager.load(); }
+    CPKAudioBlockSource* getPlayerManager() const noexcept { return playerManager.load(); }
+    CPKAudioBlockSource* getAuditionManager() const noexcept { return auditionManager.load(); }
     CPKEffectManager* getEffectManager() const noexcept { return effectManager.load(); }
     CPKAudioProcessRecorder* getRecorder() const noexcept { return recorder.load(); }
     // [message] Shutdown's request to end processing (the same as setting stopRequested).

@@ -2,12 +2,10 @@
 
 #include "common/app/CPKLocalization.h"
 #include "common/app/CPKPreferences.h"
-#include "common/app/CPKTextHelpers.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/library/CPKFXData.h"
 #include "common/library/CPKLibData.h"
 #include "common/online/CPKAccountValidator.h"
-#include "common/panes/prefs/CPKLoginPane.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/Processes.h"
 
@@ -126,33 +124,6 @@ bool confirmProgramOwnership (CPKLibData* item, bool showAlert, bool checkCurren
     if (loggedIn && showAlert)
         showProgramCreatedByOtherUserAlert (getLocalizedAttribute (xml, "LocalizedKey", "Name"));
     return false;
-}
-
-int askRegistrationThenLogin()
-{
-    juce::AlertWindow window (replaceLineBreakMarkers (text ("AlertDialogWindow_RequireUserRegistrationThenLogin_Title")),
-                              replaceLineBreakMarkers (text ("AlertDialogWindow_RequireUserRegistrationThenLogin_Message")),
-                              juce::MessageBoxIconType::WarningIcon);
-    window.addButton (text ("Common_Action_UserRegistration").removeCharacters ("."), 1);
-    window.addButton (text ("Common_Action_Login"), 2, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton (text ("Common_Action_Cancel"), 3, juce::KeyPress (juce::KeyPress::escapeKey));
-    const int result = window.runModalLoop();
-    window.setVisible (false);
-    // Registration opens its page beside the login window; the browser gets only well-formed addresses.
-    if (result == 1 || result == 2)
-        return showLoginWindow (result == 1 ? text ("URL_PlektraOnline_UserRegistrationPage") : juce::String()) == 0 ? 1 : 2;
-    if (result == 3)
-        return 2;
-    return 0;
-}
-
-bool checkUserLoggedIn (bool askToLogIn)
-{
-    if (auto* v = CPKAccountValidator::instance(); v != nullptr && v->isValid())
-        return true;
-    if (! askToLogIn)
-        return false;
-    return askRegistrationThenLogin() == 1;
 }
 
 bool askInstallDriver()

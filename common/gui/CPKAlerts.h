@@ -32,9 +32,6 @@ bool confirmProgramOwnership (CPKLibData* item, bool showAlert, bool checkCurren
 // The ownership rule alone: with a valid login, an empty Author or the user's own name (exact).
 bool isOwnProgram (bool loggedIn, const juce::String& author, const juce::String& userName, bool currentProgramEdited);
 void showProgramCreatedByOtherUserAlert (const juce::String& title);
-// 1 logged in through it, 2 not, 0 closed without a button.
-int askRegistrationThenLogin();
-bool checkUserLoggedIn (bool askToLogIn);
 
 // Start-up: the driver installer offer (true for Install) and the warning box with one OK button.
 bool askInstallDriver();

@@ -3,7 +3,6 @@
 
 #include "common/app/CPKPreferences.h"
 #include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKShellPanes.h"
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKXml.h"
 #include "common/widgets/CPKWidgetClock.h"
@@ -63,8 +62,8 @@ CPKGuiManager::~CPKGuiManager()
     pedalSettingsWindow.reset();
     stopTimer();
     CPKWidgetClock::get().hintsShown = nullptr;
-    if (sieveEditModeManager != nullptr)
-        CPKSieveEditModeManager::releaseInstance();
+    if (sieveEditModeManager != nullptr && releaseSieveEditWindows)
+        releaseSieveEditWindows();
     sieveEditModeManager = nullptr;
 }
 
@@ -395,7 +394,7 @@ void CPKGuiManager::markerListStep()
         markerListWindow, markerListShown, markerListPeerStyle,
         [] {
             auto& make = hooks().createMarkerListWindow;
-            return make ? make() : std::unique_ptr<juce::Component> (std::make_unique<CPKSeqBasePane>());
+            return make ? make() : std::make_unique<juce::Component>();
         },
         [this] (juce::Component& w) { w.setBounds (markerX, markerY, markerW, markerH); },
         &CPKGuiManagerListener::markerListShownChanged);
@@ -407,7 +406,7 @@ void CPKGuiManager::pedalSettingsStep()
         pedalSettingsWindow, pedalSettingsShown, pedalSettingsPeerStyle,
         [] {
             auto& make = hooks().createPedalSettingsWindow;
-            return make ? make() : std::unique_ptr<juce::Component> (std::make_unique<CPKPedalSettingsPane>());
+            return make ? make() : std::make_unique<juce::Component>();
         },
         [this] (juce::Component& w) { w.setTopLeftPosition (pedalX, pedalY); },
         &CPKGuiManagerListener::pedalSettingsShownChanged);
@@ -418,8 +417,11 @@ void CPKGuiManager::sieveEditPanelStep()
     CMBXScopedLock guard (getClassLock());
     if (sieveEditModeManager == nullptr)
     {
-        if (mainWindowExists())
-            sieveEditModeManager = CPKSieveEditModeManager::getInstance();
+        if (mainWindowExists() && hooks().acquireSieveEditWindows)
+        {
+            sieveEditModeManager = hooks().acquireSieveEditWindows();
+            releaseSieveEditWindows = hooks().releaseSieveEditWindows;
+        }
         return;
     }
     if (sieveEditModeManager->isCurrentPaneVisible() == sieveEditPanelShown)

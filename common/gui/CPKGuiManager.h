@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/gui/CPKSieveEditWindows.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 
 class CPKGuiManager;
-class CPKSieveEditModeManager;
 
 // Every pane that takes part in the GUI tick. The repaint and cursor requests are written on the
 // message thread; the deferred-update request may come from any thread. The next tick consumes them.
@@ -157,11 +157,16 @@ public:
     void resumeFloatingWindows();
 
     // How the floating windows come to be: the real panes once they exist; placeholders until then.
+    // The panes live above this library and hand themselves in (`installFloatingWindowPanes`).
     // The main-window question is the application's (`CPKApp::hasMainWindow`).
     struct Hooks
     {
         std::function<std::unique_ptr<juce::Component>()> createPedalSettingsWindow;
         std::function<std::unique_ptr<juce::Component>()> createMarkerListWindow;
+        // The Sieve editing windows, taken once the main window exists and given back by the manager's
+        // end (through the release it took them with, whatever the hooks hold by then).
+        std::function<CPKSieveEditWindows*()> acquireSieveEditWindows;
+        std::function<void()> releaseSieveEditWindows;
         std::function<bool()> hasMainWindow;
     };
     static Hooks& hooks();
@@ -189,7 +194,8 @@ private:
     juce::Component* currentListView = nullptr;
     std::unique_ptr<juce::Component> pedalSettingsWindow;
     std::unique_ptr<juce::Component> markerListWindow;
-    CPKSieveEditModeManager* sieveEditModeManager = nullptr;
+    CPKSieveEditWindows* sieveEditModeManager = nullptr;
+    std::function<void()> releaseSieveEditWindows;
     juce::Colour dragHoverColour { 0x1FC59B0A };
     juce::uint32 lastTickTime = juce::Time::getMillisecondCounter();
     int pedalX = 0, pedalY = 0;

@@ -2,7 +2,6 @@
 
 #include "common/app/CPKPreferences.h"
 #include "common/app/CPKTextHelpers.h"
-#include "common/gui/CPKMainWindow.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKKnob.h"
 #include "common/widgets/CPKSlider.h"
@@ -27,7 +26,7 @@ juce::Rectangle<int> firstMonitor()
 std::optional<int> liveMainWindowHeight()
 {
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* w = dynamic_cast<CPKMainWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+        if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); dynamic_cast<CPKMainWindowMark*> (w) != nullptr)
             return w->getHeight();
     return std::nullopt;
 }

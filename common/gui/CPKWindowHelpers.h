@@ -7,6 +7,14 @@
 // Screen and window-size tests that pick the normal or compact layouts, monitor sums, and small
 // operations on components and skin images. Message thread only.
 
+// The mark of the program's main window, by which these helpers find it among the top-level
+// windows: the window is built above this library.
+class CPKMainWindowMark
+{
+public:
+    virtual ~CPKMainWindowMark() = default;
+};
+
 bool isSmallDisplay();
 // Tests try the small-screen layouts on any screen: the first monitor's height they name, or the real one.
 void overrideFirstMonitorHeight (std::optional<int> height);

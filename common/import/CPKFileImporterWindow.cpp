@@ -1,6 +1,6 @@
 #include "common/import/CPKFileImporter.h"
 
-#include "common/gui/CPKAlerts.h"
+#include "common/import/CPKImportAlerts.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,7 +32,7 @@ public:
         p.setStatus = [this] (const juce::String& s) { setStatusMessage (s); };
         p.showIncompatibleProgramAlert = [] {
             juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void*) -> void* {
-                showIncompatibleProgramAlert();
+                CPKImportAlerts::get().showIncompatibleProgram();
                 return nullptr;
             }, nullptr);
         };

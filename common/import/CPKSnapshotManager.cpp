@@ -1,7 +1,7 @@
 #include "common/import/CPKSnapshotManager.h"
 
 #include "common/app/CPKPreferences.h"
-#include "common/gui/CPKAlerts.h"
+#include "common/import/CPKImportAlerts.h"
 #include "common/library/CPKLibData.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
@@ -18,7 +18,7 @@ juce::String localised (const char* key)
 
 CPKSnapshotManager::CPKSnapshotManager()
 {
-    incompatibleProgramAlert = [] { showIncompatibleProgramAlert(); };
+    incompatibleProgramAlert = [] { CPKImportAlerts::get().showIncompatibleProgram(); };
     working = std::make_unique<juce::XmlElement> ("Snapshots");
     CMBXScopedLock guard (getClassLock());
     loadState();

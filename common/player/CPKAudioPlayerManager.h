@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/audio/CPKAudioBlockSource.h"
+#include "common/audio/CPKAudioProcessRecorder.h"
 #include "common/player/CPKAudioPlayerManagerListener.h"
-#include "common/player/CPKAudioProcessRecorder.h"
 #include "common/player/CPKSeqPlayer.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXRingBuffer.h"
@@ -42,7 +43,8 @@ class CPKAudioPlayerManager : public CMBXSingleton<CPKAudioPlayerManager>,
                               public juce::Thread,
                               public juce::MessageListener,
                               public CPKSeqPlayerListener,
-                              public CPKAudioProcessRecorder
+                              public CPKAudioProcessRecorder,
+                              public CPKAudioBlockSource
 {
 public:
     static constexpr double outputRate = 44100.0;
@@ -123,7 +125,7 @@ public:
     // The device's rate [while the device is stopped: the device manager sets it before each start].
     // The music is made at 44.1 kHz (the Sieve works on it there); at any other device rate it is
     // converted on its way out.
-    virtual void setDeviceSampleRate (double rate);
+    void setDeviceSampleRate (double rate) override;
     double getDeviceSampleRate() const noexcept { return deviceRate.load(); }
     int getLatency() const noexcept { return latency; }
 
@@ -235,7 +237,7 @@ public:
 
     // ---- audio thread
     // [audio] The music of one block; silence whenever the block lock is busy or nothing plays.
-    virtual void processAudioBlock (float** out, int frames) noexcept;
+    void processAudioBlock (float** out, int frames) noexcept override;
     // [audio] The final mix of one block, pushed to the recorder while recording.
     void processRecord (float** buffers, int frames) noexcept override;
 

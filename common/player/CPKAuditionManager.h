@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/audio/CPKAudioBlockSource.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
@@ -22,7 +23,8 @@ public:
 // user's "Audition.xml"), the selected one, and its looping playback into the audio processor's
 // block. The riff is held in memory whole, so the loop is seamless and the audio thread reads no
 // file; it only try-locks (a block it cannot take is silent).
-class CPKAuditionManager : public CMBXSingleton<CPKAuditionManager>, public CMBXListenerOwner<CPKAuditionManagerListener>
+class CPKAuditionManager : public CMBXSingleton<CPKAuditionManager>, public CMBXListenerOwner<CPKAuditionManagerListener>,
+                           public CPKAudioBlockSource
 {
 public:
     struct RiffItem
@@ -57,11 +59,12 @@ public:
     // [not the audio thread; while the device is stopped] The riffs are made at 44.1 kHz; at any
     // other device rate the selected one is converted once, whole, so that it keeps its tempo and
     // pitch and still loops without a seam.
-    virtual void setDeviceSampleRate (double rate);
+    void setDeviceSampleRate (double rate) override;
     double getDeviceSampleRate() const noexcept { return deviceRate.load(); }
 
     // [audio] Adds nothing, writes the playing riff (or silence) into the two channels.
     virtual void processAudio (float** channels, int frames) noexcept;
+    void processAudioBlock (float** out, int frames) noexcept override { processAudio (out, frames); }
 
     // The riff's ID text ("0000000A") as its menu ID: the absolute value of the hexadecimal digits.
     static int menuIdOf (const juce::String& idText) noexcept;

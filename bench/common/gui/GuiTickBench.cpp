@@ -5,8 +5,9 @@
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKGuiManager.h"
-#include "common/gui/CPKMainPane.h"
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainPane.h"
+#include "common/panes/shell/CPKMainWindow.h"
+#include "common/panes/shell/CPKShellPanes.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
@@ -37,6 +38,7 @@ static void BM_GuiTickOfTheMainWindow (benchmark::State& state)
     auto* manager = CPKGuiManager::getInstance();
     manager->stopTicking();
     CPKGuiManager::hooks().hasMainWindow = [] { return true; };
+    installFloatingWindowPanes (CPKGuiManager::hooks());
     CPKCommandManager::getInstance();
     {
         CPKMainWindow window;

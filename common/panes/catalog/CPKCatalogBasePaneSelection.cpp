@@ -1,7 +1,7 @@
 #include "common/panes/catalog/CPKCatalogBasePane.h"
 
 #include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKMainPane.h"
+#include "common/panes/shell/CPKMainPane.h"
 #include "common/gui/CPKPostedMessage.h"
 #include "common/panes/catalog/CPKCatalogCell.h"
 #include "common/panes/effect/CPKFXPaneSupport.h"

@@ -2,7 +2,7 @@
 
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKGuiManager.h"
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/panes/effect/CPKFXAmpEditPane.h"
 #include "common/panes/effect/CPKFXAmpSelectPane.h"
 #include "common/panes/effect/CPKFXBodyPane.h"

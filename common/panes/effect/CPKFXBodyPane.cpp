@@ -1,7 +1,7 @@
 #include "common/panes/effect/CPKFXBodyPane.h"
 
 #include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKShellPanes.h"
+#include "common/panes/shell/CPKShellPanes.h"
 #include "common/panes/effect/CPKFXAmpCabiBodyPane.h"
 #include "common/panes/effect/CPKFXEffectBodyPane.h"
 

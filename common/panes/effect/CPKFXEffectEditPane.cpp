@@ -1,7 +1,7 @@
 #include "common/panes/effect/CPKFXEffectEditPane.h"
 
 #include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/panes/effect/CPKFXAmpCabiBodyPane.h"
 #include "common/panes/effect/CPKFXBodyPane.h"
 #include "common/widgets/CPKImageManager.h"

@@ -3,7 +3,7 @@
 #include "common/app/CPKKeyEventHandler.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKAboutPane.h"
-#include "common/gui/CPKMainPane.h"
+#include "common/panes/shell/CPKMainPane.h"
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/import/CPKSnapshotManager.h"
 #include "common/library/CPKFXData.h"

@@ -1,7 +1,7 @@
 #include "common/panes/effect/CPKFXModelNamePane.h"
 
 #include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKMainPane.h"
+#include "common/panes/shell/CPKMainPane.h"
 #include "common/widgets/CPKLabel.h"
 
 CPKFXModelNamePane::CPKFXModelNamePane (const Setup& s)

@@ -1,6 +1,6 @@
 #include "common/panes/effect/CPKFXPane.h"
 
-#include "common/gui/CPKShellPanes.h"
+#include "common/panes/shell/CPKShellPanes.h"
 #include "common/panes/effect/CPKFXBodyPane.h"
 #include "common/panes/effect/CPKFXPaneSupport.h"
 

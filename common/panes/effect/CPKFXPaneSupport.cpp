@@ -2,8 +2,8 @@
 
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKGuiManager.h"
-#include "common/gui/CPKMainPane.h"
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainPane.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKTextButton.h"

@@ -1,7 +1,7 @@
 #include "common/panes/effect/CPKFXRoutingPane.h"
 
 #include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKMainPane.h"
+#include "common/panes/shell/CPKMainPane.h"
 #include "common/panes/effect/CPKFXModelLabel.h"
 #include "common/panes/effect/CPKFXModule.h"
 #include "common/panes/effect/CPKFXPaneSupport.h"

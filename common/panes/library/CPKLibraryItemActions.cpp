@@ -12,6 +12,7 @@
 #include "common/library/CPKSongData.h"
 #include "common/panes/iteminfo/CPKItemInfoWindow.h"
 #include "common/panes/library/CPKLocalLibraryView.h"
+#include "common/panes/prefs/CPKLoginPane.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"

@@ -15,6 +15,7 @@
 #include "common/library/CPKSieveData.h"
 #include "common/panes/iteminfo/CPKItemInfoWindow.h"
 #include "common/panes/library/CPKLocalListViewBase.h"
+#include "common/panes/prefs/CPKLoginPane.h"
 #include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"

@@ -1,7 +1,7 @@
 #include "common/panes/library/CPKPlayerPane.h"
 
-#include "common/gui/CPKShellPanes.h"
-#include "common/gui/CPKPlayerStatusPane.h"
+#include "common/panes/shell/CPKShellPanes.h"
+#include "common/panes/shell/CPKPlayerStatusPane.h"
 #include "common/panes/library/CPKListPane.h"
 #include "common/widgets/CPKImageManager.h"
 

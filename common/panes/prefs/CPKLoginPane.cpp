@@ -1,6 +1,7 @@
 #include "common/panes/prefs/CPKLoginPane.h"
 
 #include "common/gui/CPKGuiManager.h"
+#include "common/app/CPKTextHelpers.h"
 #include "common/online/CPKAccountValidator.h"
 #include "common/panes/prefs/CPKPrefsHelpers.h"
 #include "common/widgets/CPKLabel.h"
@@ -235,4 +236,31 @@ int showLoginWindow (const juce::String& urlToOpen)
         validator->revalidate();
     window.reset();
     return result;
+}
+
+int askRegistrationThenLogin()
+{
+    juce::AlertWindow window (replaceLineBreakMarkers (CPKPrefs::text ("AlertDialogWindow_RequireUserRegistrationThenLogin_Title")),
+                              replaceLineBreakMarkers (CPKPrefs::text ("AlertDialogWindow_RequireUserRegistrationThenLogin_Message")),
+                              juce::MessageBoxIconType::WarningIcon);
+    window.addButton (CPKPrefs::text ("Common_Action_UserRegistration").removeCharacters ("."), 1);
+    window.addButton (CPKPrefs::text ("Common_Action_Login"), 2, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (CPKPrefs::text ("Common_Action_Cancel"), 3, juce::KeyPress (juce::KeyPress::escapeKey));
+    const int result = window.runModalLoop();
+    window.setVisible (false);
+    // Registration opens its page beside the login window; the browser gets only well-formed addresses.
+    if (result == 1 || result == 2)
+        return showLoginWindow (result == 1 ? CPKPrefs::text ("URL_PlektraOnline_UserRegistrationPage") : juce::String()) == 0 ? 1 : 2;
+    if (result == 3)
+        return 2;
+    return 0;
+}
+
+bool checkUserLoggedIn (bool askToLogIn)
+{
+    if (auto* v = CPKAccountValidator::instance(); v != nullptr && v->isValid())
+        return true;
+    if (! askToLogIn)
+        return false;
+    return askRegistrationThenLogin() == 1;
 }

@@ -71,3 +71,8 @@ private:
 // Runs the login window modally; `urlToOpen`, when not empty, opens in the browser beside it.
 // 0 when a login succeeded, 1 otherwise. The stored account is checked again in the background after.
 int showLoginWindow (const juce::String& urlToOpen);
+// The question before an online action without a valid login: registration, login or cancel.
+// 1 logged in through it, 2 not, 0 closed without a button.
+int askRegistrationThenLogin();
+// Whether the stored account is valid; with askToLogIn, asks to register or log in first.
+bool checkUserLoggedIn (bool askToLogIn);

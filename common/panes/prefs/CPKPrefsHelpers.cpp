@@ -1,7 +1,7 @@
 #include "common/panes/prefs/CPKPrefsHelpers.h"
 
 #include "common/app/CPKPreferences.h"
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKLabel.h"
 #include "marlow_juce/common/CMBXResource.h"

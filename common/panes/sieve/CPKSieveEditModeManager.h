@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/gui/CPKSieveEditWindows.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,8 @@ class CPKSieveEditBasePane;
 // is on screen; the GUI manager decides whether it is. The mode is stored when the manager goes.
 //
 // Threads: message thread; switching goes through messages the manager posts to itself.
-class CPKSieveEditModeManager : public CMBXSingleton<CPKSieveEditModeManager>, public juce::MessageListener
+class CPKSieveEditModeManager : public CMBXSingleton<CPKSieveEditModeManager>, public juce::MessageListener,
+                                public CPKSieveEditWindows
 {
 public:
     static constexpr int layoutBothMessage = 0x342F29F;
@@ -24,13 +26,13 @@ public:
     CPKSieveEditModeManager();
     ~CPKSieveEditModeManager() override;
 
-    juce::Component* getCurrentPane() const;
+    juce::Component* getCurrentPane() const override;
     CPKSieveEditBasePane* getPane (int mode) const;
-    int getEditMode() const noexcept { return editMode; }
-    void setEditMode (int mode);
-    void setPanesPosition (int x, int y);
-    bool isCurrentPaneVisible() const;
-    void setCurrentPaneVisible (bool visible);
+    int getEditMode() const noexcept override { return editMode; }
+    void setEditMode (int mode) override;
+    void setPanesPosition (int x, int y) override;
+    bool isCurrentPaneVisible() const override;
+    void setCurrentPaneVisible (bool visible) override;
 
     void handleMessage (const juce::Message&) override;
 

@@ -5,7 +5,7 @@
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/audio/CPKDeviceInterfaceEventSource.h"
 #include "common/engine/CPKEffectManager.h"
-#include "common/player/CPKAudioProcessRecorder.h"
+#include "common/audio/CPKAudioProcessRecorder.h"
 
 #include <cmath>
 

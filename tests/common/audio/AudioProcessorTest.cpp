@@ -1,5 +1,5 @@
 #include "common/audio/CPKAudioProcessor.h"
-#include "common/player/CPKAudioProcessRecorder.h"
+#include "common/audio/CPKAudioProcessRecorder.h"
 #include "common/player/CPKAuditionManager.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "GuiShellFixture.h"
 
-#include "common/gui/CPKShellPanes.h"
+#include "common/panes/shell/CPKShellPanes.h"
 #include "common/gui/CPKWindowHelpers.h"
 
 namespace

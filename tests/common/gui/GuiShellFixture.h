@@ -5,7 +5,8 @@
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
-#include "common/gui/CPKMainPane.h"
+#include "common/panes/shell/CPKMainPane.h"
+#include "common/panes/shell/CPKShellPanes.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CPKGuidManager.h"
 #include "tests/support/IgnoreXErrors.h"
@@ -85,6 +86,7 @@ struct GuiShellFixture : ::testing::Test
         CPKEffectManager::getInstance();
         CPKDialogService::install (&dialogs);
         CPKGuiManager::hooks().hasMainWindow = [this] { return mainWindowExists; };
+        installFloatingWindowPanes (CPKGuiManager::hooks());
         CPKMainPane::hooks().visualEffectsSetting = [] { return 2; };
     }
     void TearDown() override

@@ -1,8 +1,8 @@
 #include "GuiShellFixture.h"
 
-#include "common/gui/CPKAlertPanes.h"
-#include "common/gui/CPKShellPanes.h"
-#include "common/gui/CPKPlayerStatusPane.h"
+#include "common/panes/shell/CPKAlertPanes.h"
+#include "common/panes/shell/CPKShellPanes.h"
+#include "common/panes/shell/CPKPlayerStatusPane.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "tests/support/TestSupport.h"

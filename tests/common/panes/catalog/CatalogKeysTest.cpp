@@ -1,6 +1,6 @@
 #include "CatalogPaneFixture.h"
 
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/widgets/CPKTextButton.h"
 #include "tests/common/gui/OwnXServer.h"
 

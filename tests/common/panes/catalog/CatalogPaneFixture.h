@@ -4,7 +4,7 @@
 
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKMainPane.h"
+#include "common/panes/shell/CPKMainPane.h"
 #include "common/panes/catalog/CPKCatalogCell.h"
 #include "common/panes/catalog/CPKCatalogPanes.h"
 #include "common/player/CPKAudioPlayerManager.h"

@@ -1,7 +1,7 @@
 #include "CatalogPaneFixture.h"
 
 #include "common/app/CPKPreferences.h"
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/widgets/CPKTextButton.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "tests/common/gui/OwnXServer.h"
 #include "CatalogPaneFixture.h"
 
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/panes/effect/CPKFXModelNamePane.h"
 #include "common/widgets/CPKTextButton.h"
 

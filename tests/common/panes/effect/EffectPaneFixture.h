@@ -4,8 +4,8 @@
 
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/engine/CPKTunerManager.h"
-#include "common/gui/CPKMainPane.h"
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainPane.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/panes/effect/CPKFXBodyPane.h"
 #include "common/panes/effect/CPKFXPane.h"
 #include "common/player/CPKAudioPlayerManager.h"

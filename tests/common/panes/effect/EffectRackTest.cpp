@@ -1,6 +1,6 @@
 #include "EffectPaneFixture.h"
 
-#include "common/gui/CPKShellPanes.h"
+#include "common/panes/shell/CPKShellPanes.h"
 #include "common/panes/effect/CPKFXAmpCabiBodyPane.h"
 #include "common/panes/effect/CPKFXAmpEditPane.h"
 #include "common/panes/effect/CPKFXAmpSelectPane.h"

@@ -1,4 +1,4 @@
-#include "common/gui/CPKPlayerStatusPane.h"
+#include "common/panes/shell/CPKPlayerStatusPane.h"
 
 #include "common/audio/CPKAudioDeviceManager.h"
 #include "common/audio/CPKAudioProcessor.h"

@@ -12,4 +12,9 @@
 #include "common/panes/pedal/CPKPedalSettingsPane.h"
 #include "common/panes/effect/CPKFXRoutingPane.h"
 #include "common/panes/catalog/CPKCatalogPanes.h"
+#include "common/gui/CPKGuiManager.h"
 #include "marlow_juce/common/CMBXSingleton.h"
+
+// Hands the GUI manager the real panes of its floating windows: the marker list, the pedal settings
+// and the Sieve editing pages. The application does it at start-up, with its other hooks.
+void installFloatingWindowPanes (CPKGuiManager::Hooks& hooks);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/audio/CPKAudioDeviceListener.h"
+#include "common/gui/CPKWindowHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,8 @@ class CPKMainPane;
 class CPKMainWindow : public juce::DialogWindow,
                       public juce::ApplicationCommandTarget,
                       public juce::KeyListener,
-                      public CPKAudioDeviceListener
+                      public CPKAudioDeviceListener,
+                      public CPKMainWindowMark
 {
 public:
     static constexpr int deviceRemovedMessage = 0x11223340;

@@ -1,4 +1,4 @@
-#include "common/app/SettingsUpdateChecker.h"
+#include "common/player/SettingsUpdateChecker.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "common/gui/CPKAlertPanes.h"
+#include "common/panes/shell/CPKAlertPanes.h"
 
 #include "common/app/CPKPreferences.h"
 #include "common/app/CPKTextHelpers.h"
-#include "common/gui/CPKMainWindow.h"
-#include "common/gui/CPKShellPanes.h"
+#include "common/panes/shell/CPKMainWindow.h"
+#include "common/panes/shell/CPKShellPanes.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "common/gui/CPKMainWindow.h"
+#include "common/panes/shell/CPKMainWindow.h"
 
 #include "common/app/CPKPreferences.h"
 #include "common/audio/CPKAudioDeviceManager.h"
@@ -6,7 +6,7 @@
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
 #include "common/gui/CPKKeyPressAdapter.h"
-#include "common/gui/CPKMainPane.h"
+#include "common/panes/shell/CPKMainPane.h"
 #include "common/gui/CPKPostedMessage.h"
 #include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
