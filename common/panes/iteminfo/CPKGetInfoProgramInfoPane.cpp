@@ -11,143 +11,59 @@
 #include "common/widgets/CPKToggleButton.h"
 #include "marlow_juce/common/CPKGuidManager.h"
 
-namespace
-{
-template <typename T, typename... Args>
-T& addProgramChild (juce::Component& page, std::unique_ptr<T>& slot, Args&&... args)
-{
-    slot = std::make_unique<T> (std::forward<Args> (args)...);
-    page.addAndMakeVisible (*slot);
-    return *slot;
-}
-
-void makeProgramCaption (juce::Component& page, std::unique_ptr<CPKLabel>& slot, const char* key)
-{
-    auto& label = addProgramChild (page, slot, key, juce::String());
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setEditable (false, false);
-}
-
-void makeProgramEditor (juce::Component& page, std::unique_ptr<CPKTextEditor>& slot, const char* name, bool multiLine = false)
-{
-    auto& editor = addProgramChild (page, slot, name, (juce::juce_wchar) 0);
-    iteminfo::setUpFormEditor (editor, multiLine, false);
-}
-} // namespace
-
 CPKGetInfoProgramInfoPane::CPKGetInfoProgramInfoPane (const juce::String& componentName, bool plainSeparators, CPKLibData* it,
                                                       int current, int m)
-    : juce::Component (componentName), ItemDataDisplayBase (it, current, m)
+    : CPKGetInfoFormPane (componentName, it, current, m)
 {
-    auto& page = *this;
-    addProgramChild (page, icon);
-    auto& titleLabel = addProgramChild (page, title, juce::String(), "Name (0:00)");
-    titleLabel.setJustificationType (juce::Justification::centredLeft);
-    titleLabel.setEditable (false, false);
-    titleLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    makeProgramCaption (page, author, "ListView_Column_Author");
-    author->setColour (juce::Label::textColourId, juce::Colours::white);
-    makeProgramCaption (page, nameCaption, "LibItemAttr_Name");
-    makeProgramEditor (page, nameEditor, "EditorName");
-    makeProgramCaption (page, songCaption, "LibItemAttr_Song");
-    makeProgramEditor (page, songEditor, "EditorSong");
-    makeProgramCaption (page, yearCaption, "LibItemAttr_Year");
-    makeProgramEditor (page, yearEditor, "EditorYear");
-    makeProgramCaption (page, artistCaption, "LibItemAttr_Artist");
-    makeProgramEditor (page, artistEditor, "EditorArtist");
-    makeProgramCaption (page, trackCaption, "LibItemAttr_TrackNumber");
-    makeProgramEditor (page, trackEditor, "EditorTrack");
-    auto separator = [&] (std::unique_ptr<juce::Label>& slot) {
-        if (plainSeparators)
-            slot = std::make_unique<juce::Label> (juce::String(), "/");
-        else
-            slot = std::make_unique<CPKLabel> (juce::String(), "/");
-        addAndMakeVisible (*slot);
-        slot->setJustificationType (juce::Justification::centred);
-        slot->setEditable (false, false);
-    };
-    separator (trackSeparator);
-    makeProgramEditor (page, totalTracksEditor, "EditorTotalTracks");
-    makeProgramCaption (page, albumCaption, "LibItemAttr_Album");
-    makeProgramEditor (page, albumEditor, "EditorAlbum");
-    makeProgramCaption (page, discCaption, "LibItemAttr_DiscNumber");
-    makeProgramEditor (page, discEditor, "EditorDisc");
-    separator (discSeparator);
-    makeProgramEditor (page, totalDiscsEditor, "EditorTotalDiscs");
-    makeProgramCaption (page, guitaristCaption, "LibItemAttr_Guitarist");
-    makeProgramEditor (page, guitaristEditor, "EditorGuitarist");
-    makeProgramCaption (page, bpmCaption, "LibItemAttr_BPM");
-    makeProgramEditor (page, bpmEditor, "EditorBPM");
-    makeProgramCaption (page, composerCaption, "LibItemAttr_Composer");
-    makeProgramEditor (page, composerEditor, "EditorComposer");
-    makeProgramCaption (page, commentCaption, "LibItemAttr_Comment");
-    makeProgramEditor (page, commentEditor, "EditorComment", true);
-    makeProgramCaption (page, genreCaption, "LibItemAttr_Genre");
-    makeProgramEditor (page, genreEditor, "EditorGenre");
-    addProgramChild (page, compilationToggle, "ItemInfoAttribute_PartOfACompilation");
-    compilationToggle->addListener (this);
+    addFormChild (icon);
+    makeLabel (title, juce::String(), "Name (0:00)");
+    makeLabel (author, "ListView_Column_Author", juce::String());
+    makeLabel (nameCaption, "LibItemAttr_Name", juce::String());
+    makeEditor (nameEditor, "EditorName");
+    makeLabel (songCaption, "LibItemAttr_Song", juce::String());
+    makeEditor (songEditor, "EditorSong");
+    makeLabel (yearCaption, "LibItemAttr_Year", juce::String());
+    makeEditor (yearEditor, "EditorYear");
+    makeLabel (artistCaption, "LibItemAttr_Artist", juce::String());
+    makeEditor (artistEditor, "EditorArtist");
+    makeLabel (trackCaption, "LibItemAttr_TrackNumber", juce::String());
+    makeEditor (trackEditor, "EditorTrack");
+    makeSeparator (trackSeparator, plainSeparators);
+    makeEditor (totalTracksEditor, "EditorTotalTracks");
+    makeLabel (albumCaption, "LibItemAttr_Album", juce::String());
+    makeEditor (albumEditor, "EditorAlbum");
+    makeLabel (discCaption, "LibItemAttr_DiscNumber", juce::String());
+    makeEditor (discEditor, "EditorDisc");
+    makeSeparator (discSeparator, plainSeparators);
+    makeEditor (totalDiscsEditor, "EditorTotalDiscs");
+    makeLabel (guitaristCaption, "LibItemAttr_Guitarist", juce::String());
+    makeEditor (guitaristEditor, "EditorGuitarist");
+    makeLabel (bpmCaption, "LibItemAttr_BPM", juce::String());
+    makeEditor (bpmEditor, "EditorBPM");
+    makeLabel (composerCaption, "LibItemAttr_Composer", juce::String());
+    makeEditor (composerEditor, "EditorComposer");
+    makeLabel (commentCaption, "LibItemAttr_Comment", juce::String());
+    makeEditor<CPKTextEditor> (commentEditor, "EditorComment", true);
+    makeLabel (genreCaption, "LibItemAttr_Genre", juce::String());
+    makeEditor (genreEditor, "EditorGenre");
+    makeCompilationToggle();
 
-    tags = { nameEditor.get(), songEditor.get(), artistEditor.get(), guitaristEditor.get(), yearEditor.get(),
-             trackEditor.get(), totalTracksEditor.get(), albumEditor.get(), discEditor.get(), totalDiscsEditor.get(),
-             bpmEditor.get(), composerEditor.get(), commentEditor.get(), genreEditor.get(), compilationToggle.get() };
+    collectTags();
     setUpChildren();
     setSize (512, 482);
     CPKGetInfoProgramInfoPane::showItem();
 }
 
-CPKGetInfoProgramInfoPane::~CPKGetInfoProgramInfoPane()
-{
-    for (auto* editor : getEditors())
-        editor->removeListener (this);
-}
+CPKGetInfoProgramInfoPane::~CPKGetInfoProgramInfoPane() = default;
 
-std::vector<juce::TextEditor*> CPKGetInfoProgramInfoPane::getEditors() const
-{
-    return { nameEditor.get(), songEditor.get(), artistEditor.get(), guitaristEditor.get(), yearEditor.get(),
-             trackEditor.get(), totalTracksEditor.get(), albumEditor.get(), discEditor.get(), totalDiscsEditor.get(),
-             bpmEditor.get(), composerEditor.get(), commentEditor.get(), genreEditor.get() };
-}
-
-juce::ToggleButton* CPKGetInfoProgramInfoPane::getCompilationToggle() const noexcept { return compilationToggle.get(); }
-juce::Label* CPKGetInfoProgramInfoPane::getTitleLabel() const noexcept { return title.get(); }
 juce::Label* CPKGetInfoProgramInfoPane::getAuthorLabel() const noexcept { return author.get(); }
 
 void CPKGetInfoProgramInfoPane::setUpChildren()
 {
     const bool online = iteminfo::isOnlineItem (item);
-    auto captionFont = iteminfo::font (33);
-    const auto editorFont = captionFont;
-    captionFont.setBold (true);
-    juce::Label* captions[] = { nameCaption.get(), songCaption.get(), yearCaption.get(), artistCaption.get(),
-                                trackCaption.get(), trackSeparator.get(), albumCaption.get(), discCaption.get(),
-                                discSeparator.get(), guitaristCaption.get(), bpmCaption.get(), composerCaption.get(),
-                                commentCaption.get(), genreCaption.get() };
-    for (auto* caption : captions)
-    {
-        caption->setFont (captionFont);
-        caption->setColour (juce::Label::textColourId, juce::Colours::white);
-    }
-    compilationToggle->setFont (iteminfo::font (32));
-    compilationToggle->setColour (juce::ToggleButton::textColourId, juce::Colours::white);
-    title->setFont (iteminfo::font (39));
+    setUpForm (online);
     author->setFont (iteminfo::font (39));
-    for (auto* editor : getEditors())
-        iteminfo::styleEditor (*editor, editorFont, online);
-
-    for (auto* caption : { nameCaption.get(), songCaption.get(), artistCaption.get(), guitaristCaption.get(),
-                           yearCaption.get(), trackCaption.get(), albumCaption.get(), discCaption.get(), bpmCaption.get(),
-                           composerCaption.get(), commentCaption.get(), genreCaption.get() })
-        localizeComponentText (caption);
-    localizeComponentText (compilationToggle.get());
     localizeComponentText (author.get());
-
-    for (auto* editor : getEditors())
-        editor->addListener (this);
-    iteminfo::restrictYear (*yearEditor);
-    for (auto* editor : { trackEditor.get(), totalTracksEditor.get(), discEditor.get(), totalDiscsEditor.get() })
-        iteminfo::restrictCount (*editor);
-    iteminfo::restrictBpm (*bpmEditor);
-
     for (auto* editor : getEditors())
         editor->setEnabled (! online);
     compilationToggle->setEnabled (! online);
@@ -155,44 +71,14 @@ void CPKGetInfoProgramInfoPane::setUpChildren()
     // Saved as new or uploaded, the program goes out under the name it will carry.
     const auto who = mode == 0 ? iteminfo::attributeOf (item, "Author") : mode == 1 ? iteminfo::userName() : uploadAuthor();
     author->setText (author->getText() + " : " + (who.isNotEmpty() ? who : juce::String ("-")), juce::dontSendNotification);
-    icon->setImage (iteminfo::loadPicture (iteminfo::iconNameForType (iteminfo::attributeOf (item, "Type"))));
 }
 
 void CPKGetInfoProgramInfoPane::resized()
 {
-    const int w = getWidth();
-    icon->setBounds (16, 40, 40, 40);
-    title->setBounds (64, 40, w - 96, 24);
-    author->setBounds (64, 64, w - 112, 16);
-    nameCaption->setBounds (16, 88, w - 32, 16);
-    nameEditor->setBounds (16, 104, w - 32, 24);
-    songCaption->setBounds (16, 136, w - 136, 16);
-    songEditor->setBounds (16, 152, w - 136, 24);
-    yearCaption->setBounds (w - 104, 136, 88, 16);
-    yearEditor->setBounds (w - 104, 152, 88, 24);
-    artistCaption->setBounds (16, 184, w - 136, 16);
-    artistEditor->setBounds (16, 200, w - 136, 24);
-    trackCaption->setBounds (w - 104, 184, 88, 16);
-    trackEditor->setBounds (w - 104, 200, 32, 24);
-    trackSeparator->setBounds (w - 72, 200, 24, 24);
-    totalTracksEditor->setBounds (w - 48, 200, 32, 24);
-    albumCaption->setBounds (16, 232, w - 136, 16);
-    albumEditor->setBounds (16, 248, w - 136, 24);
-    discCaption->setBounds (w - 104, 232, 88, 16);
-    discEditor->setBounds (w - 104, 248, 32, 24);
-    discSeparator->setBounds (w - 72, 248, 24, 24);
-    totalDiscsEditor->setBounds (w - 48, 248, 32, 24);
-    guitaristCaption->setBounds (16, 280, w - 136, 16);
-    guitaristEditor->setBounds (16, 296, w - 136, 24);
-    bpmCaption->setBounds (w - 104, 280, 88, 16);
-    bpmEditor->setBounds (w - 104, 296, 88, 24);
-    composerCaption->setBounds (16, 328, w - 136, 16);
-    composerEditor->setBounds (16, 344, w - 136, 24);
-    commentCaption->setBounds (16, 376, w - 32, 16);
-    commentEditor->setBounds (16, 392, w - 32, 48);
-    genreCaption->setBounds (16, 448, w - 232, 16);
-    genreEditor->setBounds (16, 464, w - 216, 24);
-    compilationToggle->setBounds (w - 184, 464, 168, 24);
+    layOutForm ({ { songCaption.get(), songEditor.get() }, { artistCaption.get(), artistEditor.get() },
+                  { albumCaption.get(), albumEditor.get() }, { guitaristCaption.get(), guitaristEditor.get() },
+                  { composerCaption.get(), composerEditor.get() } });
+    author->setBounds (64, 64, getWidth() - 112, 16);
 }
 
 void CPKGetInfoProgramInfoPane::showItem()
@@ -287,7 +173,3 @@ void CPKGetInfoProgramInfoPane::textEditorTextChanged (juce::TextEditor&)
     if (mode != 0)
         nameStateChanged (nameEditor->getText().isNotEmpty());
 }
-
-void CPKGetInfoProgramInfoPane::textEditorReturnKeyPressed (juce::TextEditor&) { confirmFromEditor (*this); }
-
-void CPKGetInfoProgramInfoPane::textEditorEscapeKeyPressed (juce::TextEditor&) { iteminfo::closeDialog (*this, 0); }

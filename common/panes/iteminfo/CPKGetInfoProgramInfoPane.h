@@ -1,26 +1,15 @@
 #pragma once
 
-#include "common/panes/iteminfo/CPKItemInfoBase.h"
-
-#include <memory>
-
-class CPKImageComponent;
-class CPKLabel;
-class CPKTextEditor;
-class CPKToggleButton;
+#include "common/panes/iteminfo/CPKGetInfoFormPane.h"
 
 // The form the guitar-program and Sieve-program information pages share: icon, title, author line,
 // the program's name and the song tags it carries. The two pages differ in what they do with the
 // edits (applyChanges).
-class CPKGetInfoProgramInfoPane : public juce::Component,
-                                  public ItemDataDisplayBase,
-                                  public juce::TextEditor::Listener,
-                                  public juce::Button::Listener
+class CPKGetInfoProgramInfoPane : public CPKGetInfoFormPane
 {
 public:
     ~CPKGetInfoProgramInfoPane() override;
 
-    void paint (juce::Graphics&) override {}
     void resized() override;
 
     void showItem() override;
@@ -31,16 +20,8 @@ public:
     virtual void uploadItem() = 0;
 
     void textEditorTextChanged (juce::TextEditor&) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
-    void buttonClicked (juce::Button*) override {}
 
-    // The 14 editors in the order the set-up visits them (tests, the window's keyboard walk).
-    std::vector<juce::TextEditor*> getEditors() const;
-    juce::ToggleButton* getCompilationToggle() const noexcept;
-    juce::Label* getTitleLabel() const noexcept;
     juce::Label* getAuthorLabel() const noexcept;
-    CPKImageComponent* getIcon() const noexcept { return icon.get(); }
 
 protected:
     // plainSeparators: the guitar-program page draws its "/" with a plain label.
@@ -65,34 +46,5 @@ protected:
 private:
     void setUpChildren();
 
-    std::unique_ptr<CPKImageComponent> icon;
-    std::unique_ptr<CPKLabel> title, author, nameCaption;
-    std::unique_ptr<CPKTextEditor> nameEditor;
-    std::unique_ptr<CPKLabel> songCaption;
-    std::unique_ptr<CPKTextEditor> songEditor;
-    std::unique_ptr<CPKLabel> yearCaption;
-    std::unique_ptr<CPKTextEditor> yearEditor;
-    std::unique_ptr<CPKLabel> artistCaption;
-    std::unique_ptr<CPKTextEditor> artistEditor;
-    std::unique_ptr<CPKLabel> trackCaption;
-    std::unique_ptr<CPKTextEditor> trackEditor;
-    std::unique_ptr<juce::Label> trackSeparator;
-    std::unique_ptr<CPKTextEditor> totalTracksEditor;
-    std::unique_ptr<CPKLabel> albumCaption;
-    std::unique_ptr<CPKTextEditor> albumEditor;
-    std::unique_ptr<CPKLabel> discCaption;
-    std::unique_ptr<CPKTextEditor> discEditor;
-    std::unique_ptr<juce::Label> discSeparator;
-    std::unique_ptr<CPKTextEditor> totalDiscsEditor;
-    std::unique_ptr<CPKLabel> guitaristCaption;
-    std::unique_ptr<CPKTextEditor> guitaristEditor;
-    std::unique_ptr<CPKLabel> bpmCaption;
-    std::unique_ptr<CPKTextEditor> bpmEditor;
-    std::unique_ptr<CPKLabel> composerCaption;
-    std::unique_ptr<CPKTextEditor> composerEditor;
-    std::unique_ptr<CPKLabel> commentCaption;
-    std::unique_ptr<CPKTextEditor> commentEditor;
-    std::unique_ptr<CPKLabel> genreCaption;
-    std::unique_ptr<CPKTextEditor> genreEditor;
-    std::unique_ptr<CPKToggleButton> compilationToggle;
+    std::unique_ptr<CPKLabel> author;
 };

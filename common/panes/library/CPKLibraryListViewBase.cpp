@@ -4,10 +4,13 @@
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKPostedMessage.h"
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKListData.h"
 #include "common/panes/iteminfo/CPKItemInfoWindow.h"
+#include "common/panes/library/CPKListCells.h"
 #include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 
@@ -199,6 +202,57 @@ void CPKLibraryListViewBase::paintListRowBackground (juce::Graphics& g, int row,
     g.setColour (juce::Colour (0x50000000));
     g.drawLine ((float) width - 1.0f, 0.0f, (float) width - 1.0f, (float) height);
 }
+
+int CPKLibraryListViewBase::countDisplayedRows()
+{
+    CMBXScopedLock guard (viewLock);
+    auto* list = getDisplayedList();
+    return list != nullptr ? (int) list->children.size() : 0;
+}
+
+void CPKLibraryListViewBase::paintTableRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
+{
+    auto* table = getTableListBox();
+    paintListRowBackground (g, row, width, height, selected, table != nullptr && table->hasKeyboardFocus (true));
+}
+
+void CPKLibraryListViewBase::paintCellSeparator (juce::Graphics& g, int width, int height)
+{
+    g.setColour (juce::Colour (0x50000000));
+    g.drawLine ((float) width - 1.0f, 0.0f, (float) width - 1.0f, (float) height);
+}
+
+juce::Component* CPKLibraryListViewBase::refreshStatusCell (juce::Component* existing, CPKItemData* entry, int status, bool selected)
+{
+    auto* cell = dynamic_cast<CPKSongStatusComponent*> (existing);
+    if (cell == nullptr)
+    {
+        delete existing;
+        cell = new CPKSongStatusComponent (this);
+    }
+    auto* element = entry != nullptr ? entry->getXml() : nullptr;
+    if (element != nullptr && element->getBoolAttribute ("Invalid", false))
+        status = 7;
+    cell->number = entry != nullptr ? entry->orderIndex + 1 : 0;
+    cell->status = status;
+    cell->animationCounter = 0;
+    cell->animationFrame = 0;
+    cell->rowSelected = selected;
+    cell->repaint();
+    return cell;
+}
+
+void CPKLibraryListViewBase::setUpCellLabel (CPKListCellName& cell, int row, int columnId, bool selected)
+{
+    auto& label = cell.getLabel();
+    label.setJustificationType (juce::Justification (getColumnJustification (getColumnStringAttribute (columnId, "ValueType"))));
+    label.row = row;
+    label.columnId = columnId;
+    label.editOnClick = getColumnBoolAttribute (columnId, "Editable");
+    cell.setSelected (selected, true);
+}
+
+void CPKLibraryListViewBase::post (int code) { postMessage (new CPKPostedMessage (code)); }
 
 //==================================================================================================
 CPKLibData* CPKLibraryListViewBase::getRowItem (int row)

@@ -15,6 +15,7 @@
 class CPKEffectManager;
 class CPKItemData;
 class CPKLibraryManager;
+class CPKListCellName;
 class CPKListData;
 
 // The common base of the list views at the right of the library browser: registration with the
@@ -97,6 +98,22 @@ protected:
     // A row's background and its right separator: alternating greys, the selection brighter while
     // the table has the focus.
     static void paintListRowBackground (juce::Graphics& g, int row, int width, int height, bool selected, bool focused);
+
+    // ---- the table model both kinds of view share [message]
+    // The rows of the shown list.
+    int countDisplayedRows();
+    // The row background, focused while the view's table has the keyboard focus.
+    void paintTableRowBackground (juce::Graphics& g, int row, int width, int height, bool selected);
+    // The dark line at a cell's right edge, drawn over whatever the cell holds.
+    static void paintCellSeparator (juce::Graphics& g, int width, int height);
+    // The "Status" cell of a row, made or reused: the row's number and `status`, which an entry
+    // marked "Invalid" overrides with 7. A row with no entry (the list shrank before the table
+    // caught up) shows no number.
+    juce::Component* refreshStatusCell (juce::Component* existing, CPKItemData* entry, int status, bool selected);
+    // A text cell's label: justified by the column's value type, edited on click where the column
+    // says so, the row's selection shown.
+    void setUpCellLabel (CPKListCellName& cell, int row, int columnId, bool selected);
+    void post (int code);
 
     // The "ItemPopup" entries of the view's section, in order, those with an ID of 1 or more and a
     // text: an entry whose command the window registered shows that command; any other is a plain

@@ -84,8 +84,6 @@ void CPKLocalListViewBase::releaseNode (CPKLibData* node)
         node->release();
 }
 
-void CPKLocalListViewBase::post (int code) { postMessage (new CPKPostedMessage (code)); }
-
 void CPKLocalListViewBase::createTableListBox()
 {
     tableListBox = makeTable();
@@ -462,15 +460,11 @@ void CPKLocalListViewBase::revealPlayingSong()
 }
 
 //==================================================================================================
-int CPKLocalListViewBase::getNumRows()
-{
-    CMBXScopedLock guard (viewLock);
-    return workingList != nullptr ? (int) workingList->children.size() : 0;
-}
+int CPKLocalListViewBase::getNumRows() { return countDisplayedRows(); }
 
 void CPKLocalListViewBase::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    paintListRowBackground (g, row, width, height, selected, tableListBox != nullptr && tableListBox->hasKeyboardFocus (true));
+    paintTableRowBackground (g, row, width, height, selected);
 }
 
 void CPKLocalListViewBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
@@ -478,8 +472,7 @@ void CPKLocalListViewBase::paintCell (juce::Graphics& g, int row, int columnId, 
     const auto attribute = getColumnStringAttribute (columnId, "Attr");
     if (attribute == "Type")
         paintTypeIcon (g, row, width, height, selected);
-    g.setColour (juce::Colour (0x50000000));
-    g.drawLine ((float) width - 1.0f, 0.0f, (float) width - 1.0f, (float) height);
+    paintCellSeparator (g, width, height);
 }
 
 juce::Component* CPKLocalListViewBase::refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing)
@@ -492,17 +485,10 @@ juce::Component* CPKLocalListViewBase::refreshComponentForCell (int row, int col
         entry = getRowItemData (row);
     }
     const auto attribute = getColumnStringAttribute (columnId, "Attr");
-    const auto valueType = getColumnStringAttribute (columnId, "ValueType");
     auto* element = entry != nullptr ? entry->getXml() : nullptr;
 
     if (attribute == "Status")
     {
-        auto* cell = dynamic_cast<CPKSongStatusComponent*> (existing);
-        if (cell == nullptr)
-        {
-            delete existing;
-            cell = new CPKSongStatusComponent (this);
-        }
         const auto id = entry != nullptr ? entry->id : juce::Uuid::null();
         int status = 0;
         if (playerManager != nullptr && id == playerManager->getCurrentSongId())
@@ -511,16 +497,7 @@ juce::Component* CPKLocalListViewBase::refreshComponentForCell (int row, int col
             status = 3;
         else if (id == currentSieveProgramId (effectManager))
             status = 4;
-        if (element != nullptr && element->getBoolAttribute ("Invalid", false))
-            status = 7;
-        // A row with no entry (the list shrank before the table caught up) shows no number.
-        cell->number = entry != nullptr ? entry->orderIndex + 1 : 0;
-        cell->status = status;
-        cell->animationCounter = 0;
-        cell->animationFrame = 0;
-        cell->rowSelected = selected;
-        cell->repaint();
-        return cell;
+        return refreshStatusCell (existing, entry, status, selected);
     }
     if (attribute == "AddToSequence")
     {
@@ -551,13 +528,8 @@ juce::Component* CPKLocalListViewBase::refreshComponentForCell (int row, int col
         cell->setAttributeName (attribute);
         cell->setItem (entry);
         cell->setButtonsVisible (attribute == "Name", true);
-        auto& label = cell->getLabel();
-        label.allowEmptyText = attribute != "Name";
-        label.setJustificationType (juce::Justification (getColumnJustification (valueType)));
-        label.row = row;
-        label.columnId = columnId;
-        label.editOnClick = getColumnBoolAttribute (columnId, "Editable");
-        cell->setSelected (selected, true);
+        cell->getLabel().allowEmptyText = attribute != "Name";
+        setUpCellLabel (*cell, row, columnId, selected);
         cell->updateButtonHints();
         return cell;
     }

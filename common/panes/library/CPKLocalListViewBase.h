@@ -148,7 +148,6 @@ protected:
     // The refresh a change of the shown rows asks for: a search again while a search text is
     // typed, the rows rebuilt otherwise; one of each waiting at most.
     void requestRefresh();
-    void post (int code);
     void scrollToItem (const juce::Uuid& itemId);
     bool isSelectedNode();
     virtual bool showsDisplayedList() = 0;

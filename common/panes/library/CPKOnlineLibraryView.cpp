@@ -202,8 +202,6 @@ CPKOnlineLibraryView::~CPKOnlineLibraryView()
             libraryManager != nullptr ? libraryManager->releaseItem (node) : node->release();
 }
 
-void CPKOnlineLibraryView::post (int code) { postMessage (new CPKPostedMessage (code)); }
-
 void CPKOnlineLibraryView::createTableListBox()
 {
     tableListBox = std::make_unique<CPKOnlineLibraryTableListBox> (this);
@@ -429,15 +427,11 @@ void CPKOnlineLibraryView::sortByHeaderColumn()
 }
 
 //==================================================================================================
-int CPKOnlineLibraryView::getNumRows()
-{
-    CMBXScopedLock guard (viewLock);
-    return workingList != nullptr ? (int) workingList->children.size() : 0;
-}
+int CPKOnlineLibraryView::getNumRows() { return countDisplayedRows(); }
 
 void CPKOnlineLibraryView::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
-    paintListRowBackground (g, row, width, height, selected, tableListBox != nullptr && tableListBox->hasKeyboardFocus (true));
+    paintTableRowBackground (g, row, width, height, selected);
 }
 
 void CPKOnlineLibraryView::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
@@ -454,8 +448,7 @@ void CPKOnlineLibraryView::paintCell (juce::Graphics& g, int row, int columnId, 
             g.setFont (listFont);
             g.drawText (e->getStringAttribute (attribute), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
         }
-    g.setColour (juce::Colour (0x50000000));
-    g.drawLine ((float) width - 1.0f, 0.0f, (float) width - 1.0f, (float) height);
+    paintCellSeparator (g, width, height);
 }
 
 juce::Component* CPKOnlineLibraryView::refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing)
@@ -465,12 +458,6 @@ juce::Component* CPKOnlineLibraryView::refreshComponentForCell (int row, int col
     auto* element = entry != nullptr ? entry->getXml() : nullptr;
     if (attribute == "Status")
     {
-        auto* cell = dynamic_cast<CPKSongStatusComponent*> (existing);
-        if (cell == nullptr)
-        {
-            delete existing;
-            cell = new CPKSongStatusComponent (this);
-        }
         const auto id = entry != nullptr ? entry->id : juce::Uuid::null();
         int status = 0;
         if (effectManager != nullptr)
@@ -482,15 +469,7 @@ juce::Component* CPKOnlineLibraryView::refreshComponentForCell (int row, int col
             else if (sieve != nullptr && sieve->id == id && ! id.isNull())
                 status = 4;
         }
-        if (element != nullptr && element->getBoolAttribute ("Invalid", false))
-            status = 7;
-        cell->number = entry != nullptr ? entry->orderIndex + 1 : 0;
-        cell->status = status;
-        cell->animationCounter = 0;
-        cell->animationFrame = 0;
-        cell->rowSelected = selected;
-        cell->repaint();
-        return cell;
+        return refreshStatusCell (existing, entry, status, selected);
     }
     if (attribute.isEmpty() || attribute == "Place" || attribute == "Type")
         return existing;
@@ -512,14 +491,7 @@ juce::Component* CPKOnlineLibraryView::refreshComponentForCell (int row, int col
     cell->setAttributeName (attribute);
     cell->setItem (entry);
     cell->setDownloadVisible (true);
-    auto& label = cell->getLabel();
-    const auto valueType = getColumnStringAttribute (columnId, "ValueType");
-    const bool number = valueType == "Time" || valueType == "Int" || valueType == "Float";
-    label.setJustificationType (number ? juce::Justification::centredRight : juce::Justification::centredLeft);
-    label.row = row;
-    label.columnId = columnId;
-    label.editOnClick = getColumnBoolAttribute (columnId, "Editable");
-    cell->setSelected (selected, true);
+    setUpCellLabel (*cell, row, columnId, selected);
     return cell;
 }
 

@@ -139,7 +139,6 @@ public:
     static DuplicateQuestion& duplicateQuestion();
 
 private:
-    void post (int code);
     void createTableListBox();
     void replaceWorkingList (CPKListData* list);
     CPKLibData* entryWithId (const juce::Uuid& id);
