@@ -7,7 +7,9 @@ among them. Each arrow that closes a cycle is printed with the includes that mak
 
 Usage: check_layers.py [--allow FROM->TO]... [<source folder>]
 --allow leaves one arrow out of the graph (an arrow whose removal is under way elsewhere); it is
-printed as allowed while it still exists. Exits 1 when a cycle is left, 0 otherwise.
+printed as allowed while it still exists. The areas list of the top CMakeLists.txt (bottom first)
+must name every common/ folder after the folders it includes. Exits 1 when a cycle is left or the
+list is out of order, 0 otherwise, printing the folders bottom first.
 """
 import collections
 import os
@@ -102,9 +104,45 @@ def main(argv):
                     print("    %s:%d: %s" % (path, number, included))
     if groups:
         return 1
-    print("common/ stacks one way: %d arrows between %d folders" %
-          (len(arrows), len({f for e in arrows for f in e})))
+    edges = [e for e in arrows if e not in allowed]
+    late = areas_out_of_order(root, edges)
+    for a, b in late:
+        print("CMakeLists.txt: common/%s comes before common/%s, which it includes" % (a, b))
+    if late:
+        return 1
+    print("common/ stacks one way, bottom first: %s" % " ".join(stacking(edges)))
     return 0
+
+
+def stacking(edges):
+    """The folders bottom first: each after every folder it includes (ties by name)."""
+    below = collections.defaultdict(set)
+    folders = set()
+    for a, b in edges:
+        below[a].add(b)
+        folders |= {a, b}
+    order, placed = [], set()
+    while len(placed) < len(folders):
+        ready = sorted(f for f in folders - placed if below[f] <= placed)
+        order.extend(ready)
+        placed |= set(ready)
+    return order
+
+
+def areas_out_of_order(root, edges):
+    """Arrows whose folder the top CMakeLists.txt lists before the folder it includes (its areas
+    are added bottom first)."""
+    path = os.path.join(root, "CMakeLists.txt")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"set\(PLEKTRA_AREAS(.*?)\)", text, re.S)
+    if not m:
+        return []
+    listed = [a[len("common/"):] for a in m.group(1).split() if a.startswith("common/")]
+    place = {f: i for i, f in enumerate(listed)}
+    return sorted((a, b) for a, b in edges if a in place and b in place and place[a] < place[b])
 
 
 if __name__ == "__main__":
