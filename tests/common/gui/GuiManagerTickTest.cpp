@@ -240,3 +240,30 @@ TEST_F (GuiManagerTick, SieveModeChangeKeepsThePanelsPlace)
     g->setSieveEditMode (0);
     EXPECT_EQ (g->getSieveEditPane()->getPosition(), juce::Point<int> (120, 80));
 }
+
+// The floating windows are the panes the shell hands in; the Sieve pages it lent go back when the
+// manager goes, even after the application has cleared the hooks (it does so first at shutdown).
+// Without panes handed in, the manager shows placeholders and no Sieve page.
+TEST_F (GuiManagerTick, FloatingWindowsAreThePanesHandedInAndTheSievePagesGoBackWithTheManager)
+{
+    auto* g = startGui();
+    mainWindowExists = true;
+    g->tick();
+    EXPECT_NE (dynamic_cast<CPKSeqBasePane*> (g->getMarkerListWindow()), nullptr);
+    EXPECT_NE (dynamic_cast<CPKPedalSettingsPane*> (g->getPedalSettingsWindow()), nullptr);
+    ASSERT_NE (CPKSieveEditModeManager::instance(), nullptr);
+    EXPECT_EQ (g->getSieveEditPane(), CPKSieveEditModeManager::instance()->getCurrentPane());
+    CPKGuiManager::hooks() = {};
+    CPKGuiManager::releaseInstance();
+    EXPECT_EQ (CPKSieveEditModeManager::instance(), nullptr);
+
+    CPKGuiManager::hooks().hasMainWindow = [this] { return mainWindowExists; };
+    g = startGui();
+    g->tick();
+    ASSERT_NE (g->getMarkerListWindow(), nullptr);
+    ASSERT_NE (g->getPedalSettingsWindow(), nullptr);
+    EXPECT_EQ (dynamic_cast<CPKSeqBasePane*> (g->getMarkerListWindow()), nullptr);
+    EXPECT_EQ (dynamic_cast<CPKPedalSettingsPane*> (g->getPedalSettingsWindow()), nullptr);
+    EXPECT_EQ (g->getSieveEditPane(), nullptr);
+    EXPECT_EQ (CPKSieveEditModeManager::instance(), nullptr);
+}
