@@ -173,6 +173,8 @@ public:
     // Whether the current program has the module (-1: the selected one) bypassed; false without a
     // program or for a bad module. Read under the engine lock like the two above.
     bool isModuleBypassed (int module) const;
+    // The same for the module's connection to the chain.
+    bool isModuleConnected (int module) const;
     // [any] Whether the audio side's chain runs the module now (connected, not bypassed, with a unit).
     bool isModuleRunning (int module) const noexcept;
     void bypassSieve (bool force);

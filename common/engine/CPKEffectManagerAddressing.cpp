@@ -106,3 +106,13 @@ bool CPKEffectManager::isModuleBypassed (int module) const
         return false;
     return program->currentState.modules[static_cast<size_t> (module)].isBypassed;
 }
+
+bool CPKEffectManager::isModuleConnected (int module) const
+{
+    CMBXScopedLock guard (engineLock);
+    const auto* program = currentGuitarProgram;
+    module = resolveModule (module);
+    if (program == nullptr || module < 0 || module >= numModules)
+        return false;
+    return program->currentState.modules[static_cast<size_t> (module)].isConnected;
+}
