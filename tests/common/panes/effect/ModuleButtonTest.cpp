@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -278,8 +277,7 @@ TEST_F (EffectPanes, TheWahsTileShowsWhetherItIsOn)
     engine->setModuleBypassed (1, false);
     settle();
     const double faded = inkOf (*routing, tile).medianRatioTo (on);
-    // Half opacity over the view; where a part of the picture lies over the tile's own shadow the
-    // fade shows a little less.
+    // Drawn at half opacity: plainly fainter than on, yet still there.
     EXPECT_GT (faded, 0.35) << "bypassed: still there";
     EXPECT_LT (faded, 0.75) << "bypassed: faded";
 
