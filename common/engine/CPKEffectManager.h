@@ -23,6 +23,7 @@ class CPKFXData;
 class CPKSieveData;
 class CPKLibData;
 class CPKItemData; // program-side section
+struct CPKModuleState;
 
 // A control's position or offset on an edit panel, in pixels (the headless engine has no graphics
 // types; panes convert it).
@@ -364,6 +365,11 @@ public:
     bool isPickupSelectorBypassed() const noexcept { return pickupSelectorBypassed.load(); }
 
 private:
+    // One field of the current program's record of the module (-1: the selected one), read under the
+    // engine lock; `fallback` without a program or for a bad module.
+    template <typename Field>
+    Field readModuleRecord (int module, Field CPKModuleState::*field, Field fallback) const;
+
     struct CalyxVoicing
     {
         juce::String reverbName;
