@@ -1,6 +1,8 @@
 #include "app/CPKApp.h"
 
 #include "app/CPKAppMarkers.h"
+#include "app/CPKAppPedalCdWiring.h"
+#include "app/CPKCommandLineHandOver.h"
 #include "common/player/SettingsUpdateChecker.h"
 #include "common/panes/shell/CPKMainWindow.h"
 #include "common/gui/CPKSplashScreen.h"
@@ -21,8 +23,15 @@ const juce::String CPKApp::getApplicationVersion() { return applicationVersionTe
 // user could never start the program; it is therefore not asked to check again.
 bool CPKApp::moreThanOneInstanceAllowed() { return true; }
 
-// A later start hands its command line over; the running program ignores it on purpose.
-void CPKApp::anotherInstanceStarted (const juce::String&) {}
+// A later start hands its command line over. A CD image on it opens this program's CD importer on
+// that image, as it would have opened the later start's; anything else is ignored on purpose.
+void CPKApp::anotherInstanceStarted (const juce::String& handedOver)
+{
+    const auto image = CPKCommandLineHandOver::cdImageIn (handedOver, juce::File::getCurrentWorkingDirectory());
+    if (image == juce::File())
+        return;
+    openCdImportWindow (image);
+}
 
 void CPKApp::systemRequestedQuit() { quit(); }
 

@@ -400,15 +400,9 @@ void CPKApp::startupFinish()
 
     // A CD image on the command line ("Plektra disc.cue") opens the CD importer on it once the
     // main window is up.
-    for (const auto& a : juce::StringArray::fromTokens (commandLine, true))
-    {
-        const auto image = juce::File::getCurrentWorkingDirectory().getChildFile (a.unquoted());
-        if (! a.startsWith ("-") && isCdImageFile (image))
-        {
-            juce::MessageManager::callAsync ([image] { openCdImportWindow (image); });
-            break;
-        }
-    }
+    if (const auto image = CPKCommandLineHandOver::cdImageIn (commandLine, juce::File::getCurrentWorkingDirectory());
+        image != juce::File())
+        juce::MessageManager::callAsync ([image] { openCdImportWindow (image); });
 
     writeStartupLog (marker::softwareUpdate, true);
     launchSoftwareUpdate (false);

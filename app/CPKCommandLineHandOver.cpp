@@ -1,5 +1,7 @@
 #include "app/CPKCommandLineHandOver.h"
 
+#include "marlow_juce/common/CMBXApplicationFolders.h"
+
 #include <juce_events/juce_events.h>
 
 CPKCommandLineHandOver& CPKCommandLineHandOver::program()
@@ -50,4 +52,35 @@ void CPKCommandLineHandOver::post (const std::string& message)
         if (d)
             d (text);
     });
+}
+
+std::string CPKCommandLineHandOver::commandLineFor (const std::vector<std::string>& arguments, const juce::File& folder)
+{
+    juce::StringArray parts;
+    for (const auto& argument : arguments)
+    {
+        auto text = juce::String::fromUTF8 (argument.c_str());
+        if (text.isNotEmpty() && ! text.startsWith ("-"))
+            text = folder.getChildFile (text).getFullPathName();
+        // Double quotes inside a path cannot be carried by the tokeniser at the other end: such an
+        // argument goes as it is, and the running program finds no file under it.
+        if (text.containsAnyOf (" \t") && ! text.containsChar ('"'))
+            text = text.quoted();
+        parts.add (text);
+    }
+    return parts.joinIntoString (" ").toStdString();
+}
+
+juce::File CPKCommandLineHandOver::cdImageIn (const juce::String& commandLine, const juce::File& folder)
+{
+    for (const auto& a : juce::StringArray::fromTokens (commandLine, true))
+    {
+        const auto argument = a.unquoted();
+        if (argument.isEmpty() || argument.startsWith ("-"))
+            continue;
+        const auto image = folder.getChildFile (argument);
+        if (isCdImageFile (image))
+            return image;
+    }
+    return {};
 }

@@ -27,6 +27,15 @@ public:
     // [message] From here on lines are dropped (the program is ending) until open() again.
     void close();
 
+    // The command line a later start hands over, from its own arguments: every argument that is not
+    // an option names a file as seen from `folder` (the later start's working folder), so it is sent
+    // as a full path; arguments with blanks or quotes are quoted. The running program has another
+    // working folder and could not find a relative path.
+    static std::string commandLineFor (const std::vector<std::string>& arguments, const juce::File& folder);
+    // The first argument of a command line that names a CD image (a ".cue" sheet), resolved against
+    // `folder` when relative; an empty file when there is none.
+    static juce::File cdImageIn (const juce::String& commandLine, const juce::File& folder);
+
 private:
     void post (const std::string& message); // with the lock held
 

@@ -50,9 +50,8 @@ int main (int argc, char* argv[])
     plektra::platform::installTerminationHandlers();
 
     // A second start hands "Plektra/<command line>" to the running one and ends with 0.
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i)
-        commandLine += (i > 1 ? " " : "") + std::string (argv[i]);
+    std::vector<std::string> arguments (argv + 1, argv + argc);
+    const auto commandLine = CPKCommandLineHandOver::commandLineFor (arguments, juce::File::getCurrentWorkingDirectory());
     plektra::platform::SingleInstance instance (plektra::platform::defaultInstanceSocketPath ("Plektra"));
     // The listener runs before the message loop exists: it only hands lines to the hand-over,
     // which the application opens once the loop runs.

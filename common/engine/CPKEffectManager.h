@@ -23,6 +23,7 @@ class CPKFXData;
 class CPKSieveData;
 class CPKLibData;
 class CPKItemData; // program-side section
+struct CPKModuleState;
 
 // A control's position or offset on an edit panel, in pixels (the headless engine has no graphics
 // types; panes convert it).
@@ -173,6 +174,8 @@ public:
     // Whether the current program has the module (-1: the selected one) bypassed; false without a
     // program or for a bad module. Read under the engine lock like the two above.
     bool isModuleBypassed (int module) const;
+    // The same for the module's connection to the chain.
+    bool isModuleConnected (int module) const;
     // [any] Whether the audio side's chain runs the module now (connected, not bypassed, with a unit).
     bool isModuleRunning (int module) const noexcept;
     void bypassSieve (bool force);
@@ -362,6 +365,11 @@ public:
     bool isPickupSelectorBypassed() const noexcept { return pickupSelectorBypassed.load(); }
 
 private:
+    // One field of the current program's record of the module (-1: the selected one), read under the
+    // engine lock; `fallback` without a program or for a bad module.
+    template <typename Field>
+    Field readModuleRecord (int module, Field CPKModuleState::*field, Field fallback) const;
+
     struct CalyxVoicing
     {
         juce::String reverbName;

@@ -87,22 +87,28 @@ int CPKEffectManager::getSelectedModule() const
     return program != nullptr ? program->currentState.selectedModule : -1;
 }
 
-int CPKEffectManager::getCurrentModel (int module) const
+template <typename Field>
+Field CPKEffectManager::readModuleRecord (int module, Field CPKModuleState::*field, Field fallback) const
 {
     CMBXScopedLock guard (engineLock);
     const auto* program = currentGuitarProgram;
     module = resolveModule (module);
     if (program == nullptr || module < 0 || module >= numModules)
-        return -1;
-    return program->currentState.modules[static_cast<size_t> (module)].model;
+        return fallback;
+    return program->currentState.modules[static_cast<size_t> (module)].*field;
+}
+
+int CPKEffectManager::getCurrentModel (int module) const
+{
+    return readModuleRecord<int32_t> (module, &CPKModuleState::model, -1);
 }
 
 bool CPKEffectManager::isModuleBypassed (int module) const
 {
-    CMBXScopedLock guard (engineLock);
-    const auto* program = currentGuitarProgram;
-    module = resolveModule (module);
-    if (program == nullptr || module < 0 || module >= numModules)
-        return false;
-    return program->currentState.modules[static_cast<size_t> (module)].isBypassed;
+    return readModuleRecord (module, &CPKModuleState::isBypassed, false);
+}
+
+bool CPKEffectManager::isModuleConnected (int module) const
+{
+    return readModuleRecord (module, &CPKModuleState::isConnected, false);
 }

@@ -6,7 +6,8 @@ const ParameterRecord CNQFXHpfVst::kParameters[kNumParameters] = {
     { kParameterFrequencyHz, "HPF Fc", "Hz", 2000, 1.0f, 1.0f, 2000.0f, 1.0f, 0, 0, 0 },
 };
 
-CNQFXHpfVst::CNQFXHpfVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+CNQFXHpfVst::CNQFXHpfVst (audioMasterCallback audioMaster)
+    : CNQFXOneParameterVst (audioMaster, kParameters[kCutoff], "HPF", kFieldDefault)
 {
     setNumInputs (1);
     setNumOutputs (1);
@@ -52,11 +53,6 @@ void CNQFXHpfVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), 1.0f, 2000.0f));
 }
 
-void CNQFXHpfVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldDefault);
-}
-
 void CNQFXHpfVst::getCount (VstInt32 which, VstInt32* out) noexcept
 {
     if (out == nullptr)
@@ -87,11 +83,6 @@ float CNQFXHpfVst::getParameterImpl (VstInt32 index) noexcept
     return index == kCutoff ? static_cast<float> (normalizeInRange (cutoff, 1.0f, 2000.0f)) : 0.0f;
 }
 
-void CNQFXHpfVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, index == kCutoff ? kParameters[index].unit : "");
-}
-
 void CNQFXHpfVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
@@ -100,23 +91,6 @@ void CNQFXHpfVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
         std::snprintf (text, kValueTextBytes, "%f", static_cast<double> (cutoff));
     else
         text[0] = 0;
-}
-
-void CNQFXHpfVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index == kCutoff ? kParameters[index].name : "");
-}
-
-bool CNQFXHpfVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, "HPF");
-    return true;
-}
-
-bool CNQFXHpfVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, "HPF");
-    return true;
 }
 
 void CNQFXHpfVst::sampleRateChanged (float) noexcept

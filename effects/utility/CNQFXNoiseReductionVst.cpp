@@ -23,7 +23,8 @@ inline float clamp01 (float v) noexcept
 }
 } // namespace
 
-CNQFXNoiseReductionVst::CNQFXNoiseReductionVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+CNQFXNoiseReductionVst::CNQFXNoiseReductionVst (audioMasterCallback audioMaster)
+    : CNQFXOneParameterVst (audioMaster, kParameters[kSens], "NOISE REDUCTION", kFieldTapTarget)
 {
     setNumInputs (2);
     setNumOutputs (1);
@@ -104,11 +105,6 @@ void CNQFXNoiseReductionVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (sens);
 }
 
-void CNQFXNoiseReductionVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldTapTarget);
-}
-
 void CNQFXNoiseReductionVst::getCount (VstInt32 which, VstInt32* out) noexcept
 {
     if (out != nullptr && (which == kCountProgramParameters || which == kCountAllParameters))
@@ -148,11 +144,6 @@ float CNQFXNoiseReductionVst::getParameterImpl (VstInt32 index) noexcept
     return index == kSens ? stepToNormalized (sens, 51, 0) : 0.0f;
 }
 
-void CNQFXNoiseReductionVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, index == kSens ? kParameters[kSens].unit : "");
-}
-
 void CNQFXNoiseReductionVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
@@ -163,21 +154,4 @@ void CNQFXNoiseReductionVst::getParameterDisplayImpl (VstInt32 index, char* text
         copyStringBounded (text, kValueTextBytes, "OFF");
     else
         std::snprintf (text, kValueTextBytes, "%.1f", static_cast<double> (static_cast<float> (sens) * 0.2f));
-}
-
-void CNQFXNoiseReductionVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index == kSens ? kParameters[kSens].name : "");
-}
-
-bool CNQFXNoiseReductionVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, "NOISE REDUCTION");
-    return true;
-}
-
-bool CNQFXNoiseReductionVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, "NOISE REDUCTION");
-    return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/utility/CNQFXOneParameterVst.h"
 
 // The Noise Reduction module's model: a keyed gate. The key (input 1) opens the gain at once; the
 // gain closes slowly towards the floor that "SENS" sets.
-class CNQFXNoiseReductionVst : public CNQFXVst
+class CNQFXNoiseReductionVst : public CNQFXOneParameterVst
 {
 public:
     enum Parameter : VstInt32
@@ -34,7 +34,6 @@ public:
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
     void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void loadDefaults() noexcept override;
@@ -43,12 +42,7 @@ public:
     void resetState() noexcept override;
     void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
-    bool getProductStringImpl (char* text) noexcept override;
-    VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
 
     // [audio, between blocks] The live state, every change made so far taken.
     const NoiseReductionState& getState() const noexcept { return takenLiveState<NoiseReductionState>(); }

@@ -7,7 +7,8 @@ const ParameterRecord CNQFXProgramLevelVst::kParameters[kNumParameters] = {
     { kParameterPlain, "PROGRAM LEVEL", "", 201, 1.0f, 0.0f, 200.0f, 50.0f, 0, 0, 0 },
 };
 
-CNQFXProgramLevelVst::CNQFXProgramLevelVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+CNQFXProgramLevelVst::CNQFXProgramLevelVst (audioMasterCallback audioMaster)
+    : CNQFXOneParameterVst (audioMaster, kParameters[kLevel], "PROGRAM LEVEL", kFieldTapTarget)
 {
     setNumInputs (2);
     setNumOutputs (2);
@@ -63,11 +64,6 @@ void CNQFXProgramLevelVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (level);
 }
 
-void CNQFXProgramLevelVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldTapTarget);
-}
-
 void CNQFXProgramLevelVst::getCount (VstInt32 which, VstInt32* out) noexcept
 {
     if (out != nullptr && (which == kCountProgramParameters || which == kCountAllParameters))
@@ -99,11 +95,6 @@ float CNQFXProgramLevelVst::getParameterImpl (VstInt32 index) noexcept
     return index == kLevel ? stepToNormalized (level, 201, 0) : 0.0f;
 }
 
-void CNQFXProgramLevelVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, index == kLevel ? kParameters[kLevel].unit : "");
-}
-
 void CNQFXProgramLevelVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
@@ -112,21 +103,4 @@ void CNQFXProgramLevelVst::getParameterDisplayImpl (VstInt32 index, char* text) 
         std::snprintf (text, kValueTextBytes, "%.1f", static_cast<double> (static_cast<float> (level) * 0.1f));
     else
         text[0] = 0;
-}
-
-void CNQFXProgramLevelVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index == kLevel ? kParameters[kLevel].name : "");
-}
-
-bool CNQFXProgramLevelVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, "PROGRAM LEVEL");
-    return true;
-}
-
-bool CNQFXProgramLevelVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, "PROGRAM LEVEL");
-    return true;
 }

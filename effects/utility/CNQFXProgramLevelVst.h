@@ -1,10 +1,10 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/utility/CNQFXOneParameterVst.h"
 
 // The guitar program's output level at the end of the chain: 0..100 rises along a curved taper from
 // silence to +3 dB, 100..200 multiplies by up to four more (+15 dB at 200).
-class CNQFXProgramLevelVst : public CNQFXVst
+class CNQFXProgramLevelVst : public CNQFXOneParameterVst
 {
 public:
     enum Parameter : VstInt32
@@ -27,18 +27,12 @@ public:
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
     void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void loadDefaults() noexcept override;
     void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
-    bool getProductStringImpl (char* text) noexcept override;
-    VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
 
     // Total linear gain applied at the current level.
     float currentGain() const noexcept { return gain->taperedGain * gain->boost; }

@@ -36,3 +36,33 @@ TEST (CPKCommandLineHandOver, LinesWaitForTheLoopAndStopAtClose)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (delivered.size(), 3);
 }
+
+// A later start names its files from its own working folder; the running one has another, so the
+// line handed over carries full paths, and the CD image on it is found whatever the receiver's folder.
+TEST (CPKCommandLineHandOver, ALaterStartsFilesReachTheRunningProgramAsFullPaths)
+{
+    const auto here = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("later start");
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("running");
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        juce::String image; // what the running program opens, empty for none
+    };
+    for (const auto& c : { Case { { "disc.cue" }, here.getChildFile ("disc.cue").getFullPathName() },
+                           Case { { "--sound=null", "cds/My Disc.CUE" }, here.getChildFile ("cds/My Disc.CUE").getFullPathName() },
+                           Case { { "/srv/disc.cue", "other.cue" }, "/srv/disc.cue" },
+                           Case { { "song.mp3", "disc.cue" }, here.getChildFile ("disc.cue").getFullPathName() },
+                           Case { { "--sound=null" }, {} }, Case { { "song.mp3" }, {} }, Case { {}, {} } })
+    {
+        const auto line = juce::String (CPKCommandLineHandOver::commandLineFor (c.arguments, here));
+        SCOPED_TRACE (line);
+        const auto image = CPKCommandLineHandOver::cdImageIn (line, elsewhere);
+        EXPECT_EQ (image.getFullPathName(), c.image);
+        // Options go as they are.
+        for (const auto& a : c.arguments)
+            if (a.rfind ("-", 0) == 0)
+                EXPECT_TRUE (line.contains (juce::String (a)));
+    }
+    // A start of its own reads a relative image against its own folder.
+    EXPECT_EQ (CPKCommandLineHandOver::cdImageIn ("\"my disc.cue\"", elsewhere), elsewhere.getChildFile ("my disc.cue"));
+}

@@ -59,7 +59,8 @@ void CPKFXEffectBodyPane::updateButtons()
         return;
     const int s = engine->getSelectedModule();
     const int m = engine->getCurrentModel (s);
-    const bool bypassed = engine->isModuleBypassed (s);
+    // A module out of the chain is not heard, whatever its bypass flag says: its switch shows off.
+    const bool bypassed = engine->isModuleBypassed (s) || ! engine->isModuleConnected (s);
     selectPane->setVisible (s != 5);
     if (s == 0)
     {
@@ -140,7 +141,14 @@ void CPKFXEffectBodyPane::buttonClicked (juce::Button* button)
     for (int i = 0; i < numBypassButtons; ++i)
         if (button == buttons[(size_t) i].get())
         {
-            if (engine->isModuleBypassed (s))
+            // Switching on a module that is out of the chain puts it back in: a lamp that lights
+            // for a module nobody hears would say the opposite of what comes out.
+            if (! engine->isModuleConnected (s))
+            {
+                engine->connectModule (s, false);
+                engine->setModuleActive (s, false);
+            }
+            else if (engine->isModuleBypassed (s))
                 engine->setModuleActive (s, false);
             else
                 engine->setModuleBypassed (s, false);

@@ -34,6 +34,9 @@ public:
     void modelChanged (CPKEffectManager*, int module, int model) override;
     void moduleActivated (CPKEffectManager*, int module) override { bypassChanged (module); }
     void moduleBypassed (CPKEffectManager*, int module) override { bypassChanged (module); }
+    // The switch shows a module out of the chain as off, so a drag in or out of it changes the switch.
+    void moduleConnected (CPKEffectManager*, int module) override { bypassChanged (module); }
+    void moduleDisconnected (CPKEffectManager*, int module) override { bypassChanged (module); }
 
 protected:
     juce::Image* lookUpBackground() override;

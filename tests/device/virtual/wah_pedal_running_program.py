@@ -5,10 +5,12 @@ Usage: wah_pedal_running_program.py <Plektra> <artefact folder>   (plekdrvd is t
 
 plekdrvd serves the program's socket with a file port: white noise in, the interface's output to a
 WAV file. The program starts on it, and Pedal FX 1's catalog (a click on its model name) chooses
-ALDOR WAH, which takes the expression pedal. plekdrvd --control then holds the pedal at the heel,
-at the toe and at the heel again, a few seconds each. After the quit (and a second start that finds
-the wah still there) numpy finds the peak of the output's spectrum in each stretch: it must climb
-well over an octave from heel to toe and come back.
+ALDOR WAH, which takes the expression pedal. The slot is out of the chain in the program it starts
+with (its tile in the routing view stands turned aside); the rack's switch turns the wah on, and the
+tile must stand upright. plekdrvd --control then moves the pedal to the toe, the heel, the toe and
+the heel again, each move seen in the rack's pedal picture and held a few seconds. After the quit the
+stored program holds the wah on, a second start shows its tile upright, and numpy finds the peak of
+the output's spectrum in each stretch: it must climb well over an octave from heel to toe and back.
 """
 import os
 import signal
@@ -23,6 +25,7 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import footswitch_running_program as drive  # noqa: E402
+from running_program_support import wait_until  # noqa: E402
 
 header, shared, check = drive.header, drive.shared, drive.check
 RATE = 44100
@@ -31,7 +34,14 @@ RATE = 44100
 PEDAL_FX1_NAME = (305, 196)
 CATALOG_WAH = (437, 154)
 CATALOG_OK = (757, 636)
-RACK_SWITCH = None
+CATALOG_TITLE = (90, 60, 420, 100)
+RACK_SWITCH = (195, 407)           # the effect rack's on/off lever
+RACK_PEDAL = (470, 380, 550, 456)  # the ALDOR WAH's pedal picture in the rack
+TILE_COLUMNS = (249, 319)          # Pedal FX 1's tile in the routing view, columns and rows searched
+TILE_ROWS = (81, 261)
+UPRIGHT_TOP = 140                  # an upright tile's gold outline begins below this row, a turned one above
+# How long the pedal stays where it was moved: the stretch of output measured after it was seen there.
+HOLD_SECONDS = 5.5
 
 
 def noise_file(path, seconds):
@@ -65,6 +75,28 @@ def peak_frequency(signal_, start, end):
     return float(freqs[band][numpy.argmax(power[band])]), float(numpy.sqrt(numpy.mean(part ** 2)))
 
 
+def tile_top(image, wx, wy):
+    """The first row (from the window's corner) with gold of Pedal FX 1's tile or its selection, or None."""
+    box = (wx + TILE_COLUMNS[0], wy + TILE_ROWS[0], wx + TILE_COLUMNS[1], wy + TILE_ROWS[1])
+    pixels = numpy.asarray(image.convert("RGB").crop(box)).astype(int)
+    gold = (pixels[:, :, 0] > 150) & (pixels[:, :, 1] > 90) & (pixels[:, :, 2] < 90)
+    rows = numpy.nonzero(gold.any(axis=1))[0]
+    return None if len(rows) == 0 else TILE_ROWS[0] + int(rows[0])
+
+
+def stored_pedal_slot(home):
+    """The attributes of Pedal1 in the program the quit stored for the next start ({} when missing)."""
+    import xml.etree.ElementTree as ET
+    for folder, _, files in os.walk(home):
+        if "Preferences.xml" in files:
+            root = ET.parse(os.path.join(folder, "Preferences.xml")).getroot()
+            slot = root.find("./Autoload/EditedState/Item[@Type='EffectEx']/Pedal1")
+            if slot is None:
+                slot = root.find(".//EditedState/Item/Pedal1")
+            return dict(slot.attrib) if slot is not None else {}
+    return {}
+
+
 def window_origin(program):
     x, y, _, _ = drive.geometry(program, program.window)
     return x, y
@@ -93,28 +125,66 @@ def main(app, artefacts):
         if program is None:
             return
         wx, wy = window_origin(program)
+        print("window at %d, %d" % (wx, wy))
+        shot = lambda name: os.path.join(artefacts, name)
+        before = program.shot(shot("wah_start.png"))
         program.xdo("mousemove", "--sync", str(wx + PEDAL_FX1_NAME[0]), str(wy + PEDAL_FX1_NAME[1]), "click", "1")
-        time.sleep(1.5)
-        program.shot(os.path.join(artefacts, "wah_catalog.png"))
+        title = (wx + CATALOG_TITLE[0], wy + CATALOG_TITLE[1], wx + CATALOG_TITLE[2], wy + CATALOG_TITLE[3])
+        catalog = program.wait_for_change(before, title, shot("wah_catalog.png"))
+        if not check(catalog is not None, "no catalog opened on Pedal FX 1's model name"):
+            program.quit()
+            return
         program.xdo("mousemove", "--sync", str(wx + CATALOG_WAH[0]), str(wy + CATALOG_WAH[1]), "click", "1")
-        time.sleep(0.8)
+        chosen = program.wait_for_change(catalog, (wx + 90, wy + 90, wx + 860, wy + 600), shot("wah_in_catalog.png"))
+        check(chosen is not None, "the catalog did not show ALDOR WAH as its choice")
         program.xdo("mousemove", "--sync", str(wx + CATALOG_OK[0]), str(wy + CATALOG_OK[1]), "click", "1")
-        time.sleep(1.5)
-        program.shot(os.path.join(artefacts, "wah_chosen.png"))
+        closed = program.wait_for_change(chosen or catalog, title, shot("wah_chosen.png"))
+        if not check(closed is not None, "the catalog did not close on OK"):
+            program.quit()
+            return
+        top = tile_top(closed, wx, wy)
+        print("the wah's tile begins at row %s out of the chain" % top)
+        check(top is not None and top < UPRIGHT_TOP, "the slot out of the chain shows its tile upright (row %s)" % top)
+
+        # The rack's switch turns the wah on: its tile stands up in the chain.
+        program.xdo("mousemove", "--sync", str(wx + RACK_SWITCH[0]), str(wy + RACK_SWITCH[1]), "click", "1")
+        last = [closed]
+
+        def upright():
+            last[0] = program.shot(shot("wah_on.png"))
+            found = tile_top(last[0], wx, wy)
+            return found is not None and found >= UPRIGHT_TOP
+
+        check(wait_until(upright), "the rack's switch did not put the wah's tile upright in the chain (row %s)"
+              % tile_top(last[0], wx, wy))
+        # Out of the way of the pictures that are compared below.
+        program.xdo("mousemove", "--sync", str(wx + 5), str(wy + 5))
 
         stretches = []
-        for move in ("pedal=0", "pedal=1023", "pedal=0"):
-            at = time.monotonic() - began
+        pedal = (wx + RACK_PEDAL[0], wy + RACK_PEDAL[1], wx + RACK_PEDAL[2], wy + RACK_PEDAL[3])
+        # The pedal starts at the heel, where the interface already reports it: the toe comes first, so
+        # that the heel measured is a move.
+        for number, move in enumerate(("pedal=1023", "pedal=0", "pedal=1023", "pedal=0")):
+            before = program.shot(shot("wah_before_%d.png" % number))
             if not drive.control(plekdrvd, socket, move):
                 break
-            stretches.append((move, at))
-            time.sleep(2.5)
-            program.shot(os.path.join(artefacts, "wah_%d.png" % len(stretches)))
-            time.sleep(2.5)
+            moved = program.wait_for_change(before, pedal, shot("wah_%d.png" % number))
+            if not check(moved is not None, "the rack's pedal picture did not follow %s" % move):
+                break
+            seen = time.monotonic() - began
+            time.sleep(HOLD_SECONDS)  # the stretch of sound measured, not a wait for a condition
+            if number > 0:
+                stretches.append((move, seen))
         check(program.quit() == 0, "the program did not end cleanly")
+        slot = stored_pedal_slot(home)
+        print("stored Pedal1: %s" % {k: slot.get(k) for k in ("Model", "IsConnected", "IsBypassed")})
+        check(slot.get("Model") == "3" and slot.get("IsConnected") == "1" and slot.get("IsBypassed") == "0",
+              "the stored program does not hold the wah on in Pedal FX 1: %s" % slot)
         again, _ = header.start(app, home, display)
         if again is not None:
-            again.shot(os.path.join(artefacts, "wah_second_start.png"))
+            ax, ay = window_origin(again)
+            top = tile_top(again.shot(os.path.join(artefacts, "wah_second_start.png")), ax, ay)
+            check(top is not None and top >= UPRIGHT_TOP, "the second start shows the wah's tile out of the chain (row %s)" % top)
             check(again.quit() == 0, "the second start did not end cleanly")
         daemon.send_signal(signal.SIGTERM)
         daemon.wait(timeout=30)
@@ -123,8 +193,9 @@ def main(app, artefacts):
         heard = read_output(output)
         peaks = []
         for move, at in stretches:
-            # A second for the pedal's poll and glide, a second spare before the next move.
-            peak, level = peak_frequency(heard, at + 1.5, at + 4.0)
+            # From a second after the rack showed the move (the glide takes 40 ms; a loaded machine's
+            # clock may lag the output a little) to a second before the next move.
+            peak, level = peak_frequency(heard, at + 1.0, at + HOLD_SECONDS - 1.0)
             peaks.append(peak)
             print("%s at %.1f s: peak %s Hz, level %.4f" % (move, at, peak, level))
             check(level > 1e-4, "silence after %s" % move)

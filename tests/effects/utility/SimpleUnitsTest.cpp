@@ -327,3 +327,61 @@ TEST (StereoShelves, EveryPathGivesThePlainRule)
         }
     }
 }
+
+// What the one-knob units answer about themselves: names, the knob's record (the HPF up to its
+// default only, the others up to the tap flag), empty texts past the knob, and the unit version.
+TEST (OneParameterUnits, AnswerTheirNamesAndTheirKnobsRecord)
+{
+    struct Case
+    {
+        std::unique_ptr<AudioEffectX> unit;
+        const char* name;
+        const char* knob;
+        const char* unit_;
+        float min, max, defaultValue;
+        bool answersFlags;
+    };
+    std::vector<Case> cases;
+    cases.push_back ({ std::make_unique<CNQFXHpfVst> (nullptr), "HPF", "HPF Fc", "Hz", 1.0f, 2000.0f, 1.0f, false });
+    cases.push_back ({ std::make_unique<CNQFXNoiseReductionVst> (nullptr), "NOISE REDUCTION",
+                       CNQFXNoiseReductionVst::kParameters[0].name, CNQFXNoiseReductionVst::kParameters[0].unit,
+                       CNQFXNoiseReductionVst::kParameters[0].min, CNQFXNoiseReductionVst::kParameters[0].max,
+                       CNQFXNoiseReductionVst::kParameters[0].defaultValue, true });
+    cases.push_back ({ std::make_unique<CNQFXProgramLevelVst> (nullptr), "PROGRAM LEVEL", "PROGRAM LEVEL", "", 0.0f, 200.0f,
+                       50.0f, true });
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& unit = *c.unit;
+        char text[80];
+        unit.getEffectName (text);
+        EXPECT_STREQ (text, c.name);
+        unit.getProductString (text);
+        EXPECT_STREQ (text, c.name);
+        unit.getParameterName (0, text);
+        EXPECT_STREQ (text, c.knob);
+        unit.getParameterLabel (0, text);
+        EXPECT_STREQ (text, c.unit_);
+        for (int past : { 1, 7 })
+        {
+            unit.getParameterName (past, text);
+            EXPECT_STREQ (text, "");
+            unit.getParameterLabel (past, text);
+            EXPECT_STREQ (text, "");
+        }
+        EXPECT_EQ (unit.getVendorVersion(), CNQFXVst::kUnitVersion);
+        auto field = [&unit] (int index, int which, float untouched)
+        {
+            float out = untouched;
+            unit.vendorSpecific (kSelectorParameterInfo, index, &out, static_cast<float> (which));
+            return out;
+        };
+        EXPECT_EQ (field (0, kFieldMin, -99.0f), c.min);
+        EXPECT_EQ (field (0, kFieldMax, -99.0f), c.max);
+        EXPECT_EQ (field (0, kFieldDefault, -99.0f), c.defaultValue);
+        EXPECT_EQ (field (1, kFieldMax, -99.0f), -99.0f) << "no record past the knob";
+        unsigned char flag = 0xEE;
+        unit.vendorSpecific (kSelectorParameterInfo, 0, &flag, static_cast<float> (kFieldTapTarget));
+        EXPECT_EQ (flag, c.answersFlags ? 0 : 0xEE);
+    }
+}

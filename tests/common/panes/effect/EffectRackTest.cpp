@@ -130,6 +130,7 @@ TEST_F (EffectPanes, BypassButtonsToggleTheModuleAndShowItsStripRow)
     select (8);
     ASSERT_GE (engine->getNumBypassControls (8, -1), 1);
     const bool stateful = engine->getBypassControlHasState (0, 8, -1);
+    engine->connectModule (8, false); // the switch of a module in the chain toggles its bypass
     if (engine->isModuleBypassed (8))
         engine->setModuleActive (8, false);
     pump();
@@ -410,4 +411,39 @@ TEST_F (EffectPanes, FocusPassesBetweenTheRacksWithCommaAndFullStop)
     EXPECT_TRUE (ampSwitch->hasKeyboardFocus (false));
     EXPECT_TRUE (window.keyPressed (juce::KeyPress (','), nullptr));
     EXPECT_TRUE (edit->getRightmostControl()->hasKeyboardFocus (false));
+}
+
+// A pedal slot out of the chain (its tile tilted in the routing view) is not heard, so its switch shows
+// off; switching it on puts the module back in the chain, where the audio's next takeover runs it.
+TEST_F (EffectPanes, TheSwitchOfAModuleOutOfTheChainShowsOffAndPutsItBackIn)
+{
+    buildMainPane();
+    auto& rack = *body().getEffectBodyPane();
+    engine->selectModel (3, 1, true, false, false, true, false); // ALDOR WAH
+    engine->connectModule (1, false);
+    engine->setModuleActive (1, false);
+    select (1);
+    ASSERT_TRUE (engine->getBypassControlHasState (0, 1, -1));
+    EXPECT_EQ (rack.getButton (0)->pictureRow, 0) << "connected and active: on";
+
+    engine->disconnectModule (1, false); // what lifting the tile out of the chain does
+    pump();
+    EXPECT_FALSE (engine->isModuleBypassed (1));
+    EXPECT_EQ (rack.getButton (0)->pictureRow, 1) << "out of the chain: off, though not bypassed";
+
+    const int pending = engine->getPendingChainUpdates();
+    click (*rack.getButton (0));
+    EXPECT_TRUE (engine->isModuleConnected (1));
+    EXPECT_FALSE (engine->isModuleBypassed (1));
+    EXPECT_EQ (engine->getPendingChainUpdates(), pending + 1) << "the audio is asked to take the module in";
+    EXPECT_EQ (rack.getButton (0)->pictureRow, 0);
+
+    // Off again is the bypass, which keeps the module's place in the chain; on again activates it.
+    click (*rack.getButton (0));
+    EXPECT_TRUE (engine->isModuleConnected (1));
+    EXPECT_TRUE (engine->isModuleBypassed (1));
+    EXPECT_EQ (rack.getButton (0)->pictureRow, 1);
+    click (*rack.getButton (0));
+    EXPECT_FALSE (engine->isModuleBypassed (1));
+    EXPECT_EQ (rack.getButton (0)->pictureRow, 0);
 }

@@ -5,7 +5,9 @@
 #include "common/panes/effect/CPKFXModule.h"
 #include "common/panes/effect/CPKFXRoutingPane.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace
 {
@@ -173,4 +175,122 @@ TEST_F (EffectPanes, ModelNamesStayClearOfTheRacksAtTheSectionsFullHeight)
             }
             EXPECT_EQ (shownRacks, both ? 2 : 1);
         }
+}
+
+namespace
+{
+// What a tile adds to the routing view where it stands: per pixel, how far the view drawn with it
+// differs from the view drawn without it.
+struct TileInk
+{
+    int width = 0, height = 0;
+    std::vector<int> difference;
+
+    bool marked (int i) const { return difference[(size_t) i] > 60; }
+    // The share of the marked pixels' bounding box that they cover: a turned square leaves its corners empty.
+    double fill() const
+    {
+        int left = width, right = -1, top = height, bottom = -1, count = 0;
+        for (int i = 0; i < width * height; ++i)
+            if (marked (i))
+            {
+                ++count;
+                left = std::min (left, i % width);
+                right = std::max (right, i % width);
+                top = std::min (top, i / width);
+                bottom = std::max (bottom, i / width);
+            }
+        return right < left ? 0.0 : count / double ((right - left + 1) * (bottom - top + 1));
+    }
+    // The median, over the pixels that `where` marks, of this difference against that one.
+    double medianRatioTo (const TileInk& where) const
+    {
+        std::vector<double> ratios;
+        for (int i = 0; i < width * height && i < where.width * where.height; ++i)
+            if (where.marked (i))
+                ratios.push_back (difference[(size_t) i] / (double) where.difference[(size_t) i]);
+        if (ratios.empty())
+            return 0.0;
+        std::nth_element (ratios.begin(), ratios.begin() + (long) ratios.size() / 2, ratios.end());
+        return ratios[ratios.size() / 2];
+    }
+    // The mean difference over the pixels that `where` marks.
+    double meanWhere (const TileInk& where) const
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (int i = 0; i < width * height && i < where.width * where.height; ++i)
+            if (where.marked (i))
+            {
+                sum += difference[(size_t) i];
+                ++count;
+            }
+        return count == 0 ? 0.0 : sum / count;
+    }
+};
+
+TileInk inkOf (CPKFXRoutingPane& routing, CPKFXModule& tile)
+{
+    const auto area = tile.getBounds();
+    const auto with = routing.createComponentSnapshot (area);
+    tile.setVisible (false);
+    const auto without = routing.createComponentSnapshot (area);
+    tile.setVisible (true);
+    TileInk ink;
+    ink.width = area.getWidth();
+    ink.height = area.getHeight();
+    for (int y = 0; y < ink.height; ++y)
+        for (int x = 0; x < ink.width; ++x)
+        {
+            const auto a = with.getPixelAt (x, y), b = without.getPixelAt (x, y);
+            ink.difference.push_back (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                      + std::abs (a.getBlue() - b.getBlue()));
+        }
+    return ink;
+}
+} // namespace
+
+// The ALDOR WAH's tile in the routing view, drawn with the skin: upright and whole while the wah is on,
+// half faded while it is bypassed, turned aside while it is out of the chain.
+TEST_F (EffectPanes, TheWahsTileShowsWhetherItIsOn)
+{
+    buildMainPane();
+    auto* routing = body().getRoutingPane();
+    ASSERT_NE (routing, nullptr);
+    engine->selectModel (3, 1, true, false, false, true, false);
+    auto settle = [&]
+    {
+        gui->tick();
+        routing->getAnimator().cancelAllAnimations (true);
+        pump (5);
+    };
+    engine->connectModule (1, false);
+    engine->setModuleActive (1, false);
+    settle();
+    auto& tile = *routing->getModuleButton (1);
+    EXPECT_TRUE (tile.getModuleImageName().containsIgnoreCase ("wah")) << tile.getModuleImageName();
+    const auto on = inkOf (*routing, tile);
+    const double onLevel = on.meanWhere (on), onFill = on.fill();
+    EXPECT_GT (onLevel, 100.0) << "the tile stands out of the view";
+    EXPECT_GT (onFill, 0.6);
+
+    engine->setModuleBypassed (1, false);
+    settle();
+    const double faded = inkOf (*routing, tile).medianRatioTo (on);
+    // Drawn at half opacity: plainly fainter than on, yet still there.
+    EXPECT_GT (faded, 0.35) << "bypassed: still there";
+    EXPECT_LT (faded, 0.75) << "bypassed: faded";
+
+    engine->setModuleActive (1, false);
+    engine->disconnectModule (1, false);
+    settle();
+    const auto out = inkOf (*routing, tile);
+    EXPECT_LT (out.fill(), 0.8 * onFill) << "out of the chain: turned aside, its box's corners empty";
+    EXPECT_GT (out.width * out.height, on.width * on.height);
+
+    engine->connectModule (1, false);
+    settle();
+    const auto back = inkOf (*routing, tile);
+    EXPECT_NEAR (back.fill(), onFill, 0.02);
+    EXPECT_NEAR (back.meanWhere (on), onLevel, 0.05 * onLevel);
 }
