@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Start of Plektra to its main window drawn, over ten starts (median), on an X server of its own:
-once with an empty settings folder each time, once with a library of 10,000 songs.
+once with an empty settings folder each time, once for each library size asked (10,000 and 50,000
+songs by default); and the resident memory of the idle program with an empty library.
 
-Usage: bench/app/startup_to_window.py [Plektra] [--runs N] [--songs N]
+Usage: bench/app/startup_to_window.py [Plektra] [--runs N] [--songs N [N ...]] [--idle SECONDS]
        (Plektra defaults to build/default/app/Plektra)
 
 A start is timed from just before the program is spawned to the first screenshot in which its main
@@ -11,6 +12,10 @@ pane drawn: many colours in the window, not the flat fill of a window still empt
 with SIGTERM. The library is made by one start and quit (which writes Libraries.xml), then filled with
 distinct short WAV files in All Music, and copied afresh for every timed start, so each one reads the
 same files. A benchmark: it reports, it never fails on time.
+
+Resident memory is VmRSS of the program's own process (not the device daemon it starts), read after
+the empty-settings starts have shown their window and then waited `--idle` seconds untouched; its
+median over the starts, with the largest mappings by resident size of the last start (smaps).
 """
 import argparse
 import os
@@ -55,8 +60,31 @@ def drawn(display, box):
     return colours is None or len(colours) > 64
 
 
-def one_start(app, home, display):
-    """Seconds from the spawn to the main window drawn, or None when it never was."""
+def resident_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return None
+
+
+def largest_mappings(pid, count=8):
+    """(resident KiB, what) of the largest mappings by resident size; anonymous ones are summed."""
+    sizes = {}
+    name = None
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            fields = line.split()
+            if not fields[0].endswith(":"):
+                name = fields[5] if len(fields) > 5 else "[anonymous]"
+            elif fields[0] == "Rss:":
+                sizes[name] = sizes.get(name, 0) + int(fields[1])
+    return sorted(((kib, what) for what, kib in sizes.items()), reverse=True)[:count]
+
+
+def one_start(app, home, display, idle=None, memory=None):
+    """Seconds from the spawn to the main window drawn, or None when it never was. With `idle`, the
+    program then stays untouched that long and its resident size goes into `memory`."""
     env = env_for(home, display)
     start = time.monotonic()
     process = subprocess.Popen([app, "--sound=null"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -68,6 +96,10 @@ def one_start(app, home, display):
             seen = time.monotonic() - start
             break
         time.sleep(0.01)
+    if seen is not None and idle is not None and process.poll() is None:
+        time.sleep(idle)  # the idle span is what is measured, not a wait for a condition
+        if process.poll() is None:
+            memory.append((resident_kib(process.pid), largest_mappings(process.pid)))
     process.send_signal(signal.SIGTERM)
     try:
         process.wait(timeout=60)
@@ -123,28 +155,39 @@ def main():
     parser.add_argument("app", nargs="?", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build",
                                                               "default", "app", "Plektra"))
     parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("--songs", type=int, default=10000)
+    parser.add_argument("--songs", type=int, nargs="+", default=[10000, 50000])
+    parser.add_argument("--idle", type=float, default=5.0, help="seconds idle before resident memory is read")
     args = parser.parse_args()
     app = os.path.abspath(args.app)
     display = Display()
     folder = tempfile.mkdtemp(prefix="startup_bench_")
     try:
-        empty = []
+        empty, memory = [], []
         for _ in range(args.runs):
             home = tempfile.mkdtemp(dir=folder)
-            empty.append(one_start(app, home, display.name))
+            empty.append(one_start(app, home, display.name, args.idle, memory))
             shutil.rmtree(home, ignore_errors=True)
         report("empty settings folder", empty)
+        if memory:
+            print("%-28s median %.1f MB  min %.1f  max %.1f  (after %.0f s idle)" % (
+                "resident memory, idle", statistics.median(m[0] for m in memory) / 1024, min(m[0] for m in memory) / 1024,
+                max(m[0] for m in memory) / 1024, args.idle))
+            for kib, what in memory[-1][1]:
+                print("    %8.1f MB  %s" % (kib / 1024, what))
 
-        prepared = library_home(app, display.name, args.songs, folder)
-        with_library = []
-        for _ in range(args.runs):
-            home = tempfile.mkdtemp(dir=folder)
-            shutil.rmtree(home)
-            shutil.copytree(prepared, home, ignore=shutil.ignore_patterns("*.sock", "*.lock"))
-            with_library.append(one_start(app, home, display.name))
-            shutil.rmtree(home, ignore_errors=True)
-        report("%d-song library" % args.songs, with_library)
+        for songs in args.songs:
+            songs_folder = os.path.join(folder, "songs%d" % songs)
+            os.makedirs(songs_folder)
+            prepared = library_home(app, display.name, songs, songs_folder)
+            with_library = []
+            for _ in range(args.runs):
+                home = tempfile.mkdtemp(dir=folder)
+                shutil.rmtree(home)
+                shutil.copytree(prepared, home, ignore=shutil.ignore_patterns("*.sock", "*.lock"))
+                with_library.append(one_start(app, home, display.name))
+                shutil.rmtree(home, ignore_errors=True)
+            report("%d-song library" % songs, with_library)
+            shutil.rmtree(songs_folder, ignore_errors=True)
     finally:
         display.close()
         shutil.rmtree(folder, ignore_errors=True)

@@ -2,6 +2,7 @@
 
 #include "marlow_juce/common/CMBXResource.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace
@@ -31,10 +32,12 @@ constexpr FontKind fontKinds[48] = {
 
 juce::Typeface::Ptr loadFace (const char* path)
 {
-    juce::MemoryBlock data;
-    if (! juce::File (path).loadFileAsData (data) || data.getSize() == 0)
+    // Mapped, not read: the typeface keeps a copy of its own, and a read first would copy the file
+    // once more through a growing buffer.
+    juce::MemoryMappedFile file (juce::File (path), juce::MemoryMappedFile::readOnly);
+    if (file.getData() == nullptr || file.getSize() == 0)
         return nullptr;
-    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+    return juce::Typeface::createSystemTypefaceFor (file.getData(), file.getSize());
 }
 } // namespace
 
@@ -57,30 +60,53 @@ int CPKFontManager::languageIndexFor (const juce::String& code) noexcept
     return other;
 }
 
+namespace
+{
+// Loaded once per process: the typeface objects are shared by every font that uses them. The
+// Japanese files (about 40 MB) are read only when a Japanese face is first asked for: an interface
+// in another language never draws with them. latin is indexed by bold + 2 * italic.
+struct Faces
+{
+    std::once_flag latinOnce, cjkOnce;
+    juce::Typeface::Ptr latin[4], cjk[2];
+    std::atomic<bool> cjkLoaded { false };
+};
+
+Faces& faces()
+{
+    static Faces f;
+    return f;
+}
+} // namespace
+
+bool CPKFontManager::isJapaneseFaceLoaded() noexcept { return faces().cjkLoaded.load(); }
+
 juce::Typeface::Ptr CPKFontManager::typefaceForFamily (const juce::String& family, bool bold, bool italic)
 {
-    // Loaded once per process: the typeface objects are shared by every font that uses them.
-    // latin is indexed by bold + 2 * italic.
-    static std::once_flag once;
-    static juce::Typeface::Ptr latin[4], cjk[2];
-    std::call_once (once, [] {
-        latin[0] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
-        latin[1] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
-        latin[2] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf");
-        latin[3] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf");
-        cjk[0] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
-        cjk[1] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
-    });
+    auto& f = faces();
     const int b = bold ? 1 : 0;
     if (family == japaneseFamily())
-        return cjk[b];
+    {
+        std::call_once (f.cjkOnce, [&f] {
+            f.cjk[0] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+            f.cjk[1] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+            f.cjkLoaded = true;
+        });
+        return f.cjk[b];
+    }
     if (family == "Arial" || family == latinFamily() || family == juce::Font::getDefaultSansSerifFontName()
         || family.isEmpty())
     {
+        std::call_once (f.latinOnce, [&f] {
+            f.latin[0] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+            f.latin[1] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
+            f.latin[2] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf");
+            f.latin[3] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf");
+        });
         // Without the italic file the upright face still draws the text.
-        if (italic && latin[b + 2] != nullptr)
-            return latin[b + 2];
-        return latin[b];
+        if (italic && f.latin[b + 2] != nullptr)
+            return f.latin[b + 2];
+        return f.latin[b];
     }
     return nullptr;
 }

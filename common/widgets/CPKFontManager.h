@@ -39,6 +39,9 @@ public:
     // default and Liberation Sans itself; Noto Sans CJK JP for its own name; null for any other.
     // Liberation Sans comes in its italic faces too; the Japanese face has none and stays upright.
     static juce::Typeface::Ptr typefaceForFamily (const juce::String& family, bool bold, bool italic = false);
+    // [any] Whether the Japanese face has been read: only a Japanese interface or a text drawn in
+    // the Japanese family reads it.
+    static bool isJapaneseFaceLoaded() noexcept;
     static const char* japaneseFamily() noexcept { return "Noto Sans CJK JP"; }
     static const char* latinFamily() noexcept { return "Liberation Sans"; }
 

@@ -1,46 +1,14 @@
 #include "common/widgets/CPKImageManager.h"
 
 #include "marlow_juce/common/CMBXResource.h"
+#include "marlow_juce/common/gui/CMBXDeferredImage.h"
 
-
-#include <png.h>
+#include <limits>
 
 namespace
 {
 // Most pictures fit; a larger one costs a second read at its full size.
 constexpr int firstReadSize = 65536;
-
-// PNG straight into the picture's pixels through libpng's simplified reader: the general image
-// loader decodes into a buffer of its own, clears the picture and converts pixel by pixel, which
-// makes a first use of a large group about twice as slow. A null image when it does not decode.
-juce::Image decodePng (const void* data, size_t size)
-{
-    png_image header {};
-    header.version = PNG_IMAGE_VERSION;
-    if (! png_image_begin_read_from_memory (&header, data, size))
-        return {};
-    // JUCE's ARGB pixels lie in memory as B, G, R, A on little-endian machines, premultiplied.
-    header.format = PNG_FORMAT_BGRA;
-    juce::Image image (juce::Image::ARGB, (int) header.width, (int) header.height, false);
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    if (! png_image_finish_read (&header, nullptr, pixels.data, pixels.lineStride, nullptr))
-    {
-        png_image_free (&header);
-        return {};
-    }
-    for (int y = 0; y < pixels.height; ++y)
-    {
-        auto* p = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-        for (int x = 0; x < pixels.width; ++x)
-            p[x].premultiply();
-    }
-    return image;
-}
-
-bool isPng (const void* data, size_t size)
-{
-    return size >= 8 && png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) == 0;
-}
 } // namespace
 
 CPKImageManager::CPKImageManager() : CPKImageManager (CMBXResource::instance()) {}
@@ -97,6 +65,20 @@ std::unique_ptr<juce::Image> CPKImageManager::decodeResource (const juce::String
     bytesRead = 0;
     if (resource == nullptr)
         return nullptr;
+    // The program's own pictures lie in the binary for the whole run: the picture refers to its PNG
+    // bytes there and decodes them when first drawn, so building a pane that is not shown decodes
+    // nothing and copies nothing.
+    if (resource->bytesOutliveTheStore())
+    {
+        const auto bytes = resource->findBytes (name, type);
+        bytesRead = (int) std::min<size_t> (bytes.size(), (size_t) std::numeric_limits<int>::max());
+        if (bytesRead <= 0)
+            return nullptr;
+        auto image = CMBXDeferredImage::isPng (bytes.data(), bytes.size())
+                         ? CMBXDeferredImage::fromPng (bytes, true, decodeCount)
+                         : decodeNow (bytes.data(), bytes.size());
+        return image.isValid() ? std::make_unique<juce::Image> (image) : nullptr;
+    }
     // One buffer serves every picture: it starts at 64 KiB and grows to the largest picture read.
     if (buffer.getSize() < (size_t) firstReadSize)
         buffer.setSize ((size_t) firstReadSize);
@@ -109,12 +91,16 @@ std::unique_ptr<juce::Image> CPKImageManager::decodeResource (const juce::String
     }
     if (bytesRead <= 0)
         return nullptr;
-    ++decodeCount;
-    auto image = isPng (buffer.getData(), (size_t) bytesRead) ? decodePng (buffer.getData(), (size_t) bytesRead)
-                                                              : juce::ImageFileFormat::loadFrom (buffer.getData(), (size_t) bytesRead);
+    auto image = decodeNow (buffer.getData(), (size_t) bytesRead);
     if (! image.isValid())
         return nullptr;
     return std::make_unique<juce::Image> (image);
+}
+
+juce::Image CPKImageManager::decodeNow (const void* data, size_t size)
+{
+    ++*decodeCount;
+    return CMBXDeferredImage::isPng (data, size) ? CMBXDeferredImage::decodePng (data, size) : juce::ImageFileFormat::loadFrom (data, size);
 }
 
 bool CPKImageManager::loadGroup (int groupIndex)

@@ -5,15 +5,17 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
 
 class CMBXResource;
 
-// The skin pictures of the "Images" resource by group index and exact name. A group is decoded as
+// The skin pictures of the "Images" resource by group index and exact name. A group is loaded as
 // a whole the first time one of its pictures is asked for, and every picture lives until the
-// manager goes at shutdown; callers never free what they get.
+// manager goes at shutdown; callers never free what they get. Pictures from the program's embedded
+// resources decode their pixels when first drawn or read; those of any other store at load.
 class CPKImageManager : public CMBXSingleton<CPKImageManager>
 {
 public:
@@ -41,7 +43,7 @@ public:
     bool isValidGroupIndex (int groupIndex) const noexcept { return groupIndex >= 0 && groupIndex < getGroupCount(); }
     bool isGroupLoaded (int groupIndex) const noexcept { return isValidGroupIndex (groupIndex) && loadedGroups[(size_t) groupIndex]; }
     // How many pictures have been decoded since construction (decoding is the costly part).
-    int getDecodeCount() const noexcept { return decodeCount; }
+    int getDecodeCount() const noexcept { return decodeCount->load(); }
 
     // Group indexes by effect module (0 Tuner ... 8 Reverb); 0 (General) for anything else.
     static int getPaneImageGroup (int module) noexcept;
@@ -53,6 +55,7 @@ public:
 private:
     const juce::XmlElement* groupElement (int groupIndex) const;
     std::unique_ptr<juce::Image> decodeResource (const juce::String& name, const juce::String& type, int& bytesRead);
+    juce::Image decodeNow (const void* data, size_t size);
 
     CMBXResource* resource = nullptr;
     std::unique_ptr<juce::XmlElement> imageList;
@@ -60,5 +63,6 @@ private:
     std::array<bool, maxGroups> loadedGroups {};
     std::set<juce::String> reportedMissing;
     juce::MemoryBlock buffer;
-    int decodeCount = 0;
+    // Shared with the deferred pictures, which count their decoding even after the manager has gone.
+    std::shared_ptr<std::atomic<int>> decodeCount = std::make_shared<std::atomic<int>> (0);
 };

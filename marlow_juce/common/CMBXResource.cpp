@@ -21,11 +21,11 @@ juce::String stringTableEntryText (const juce::XmlElement& e)
 }
 } // namespace
 
-CMBXResource::CMBXResource() : CMBXResource (embeddedFinder (userInterfaceLanguage()))
+CMBXResource::CMBXResource() : CMBXResource (embeddedFinder (userInterfaceLanguage()), true)
 {
 }
 
-CMBXResource::CMBXResource (Finder f) : finder (std::move (f))
+CMBXResource::CMBXResource (Finder f, bool bytesOutlive) : finder (std::move (f)), embedded (bytesOutlive)
 {
     // A missing or broken table is no error: every text then reads as empty.
     strings = loadXml ("LocalizableStrings", "xml");
@@ -44,10 +44,15 @@ juce::String CMBXResource::getString (const juce::String& key) const
     return {};
 }
 
+std::span<const unsigned char> CMBXResource::findBytes (const juce::String& name, const juce::String& type) const
+{
+    return finder != nullptr ? finder (name, type) : std::span<const unsigned char> {};
+}
+
 int CMBXResource::readResource (const juce::String& name, const juce::String& type, void* destination,
                                 int bufferSize, int* totalSize) const
 {
-    const auto bytes = finder != nullptr ? finder (name, type) : std::span<const unsigned char> {};
+    const auto bytes = findBytes (name, type);
     const auto size = static_cast<int> (std::min<size_t> (bytes.size(), static_cast<size_t> (std::numeric_limits<int>::max())));
     if (totalSize != nullptr)
         *totalSize = size > 0 ? size : -1;

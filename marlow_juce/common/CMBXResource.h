@@ -25,7 +25,9 @@ public:
 
     CMBXResource();
     // A store over another source of resources (the software-update program's own table, tests).
-    explicit CMBXResource (Finder finder);
+    // `bytesOutlive` says that the source's bytes stay where they are for the whole process, as the
+    // embedded table's do: pictures may then refer to them instead of decoding at once.
+    explicit CMBXResource (Finder finder, bool bytesOutlive = false);
     ~CMBXResource() override;
 
     // [any] The "Text" of the first string table entry named `key` (ignoring case); empty when missing.
@@ -36,7 +38,9 @@ public:
     std::unique_ptr<juce::XmlElement> loadXml (const juce::String& name, const juce::String& type);
 
     // [message] A decoded PNG, JPEG or GIF; a null image when missing, shorter than five bytes or
-    // not decodable. Needs the GUI part of this library (marlow_juce_common_gui).
+    // not decodable. A PNG's pixels are decoded at their first use (a PNG whose header reads but
+    // whose body does not then draws nothing). Needs the GUI part of this library
+    // (marlow_juce_common_gui).
     juce::Image loadImage (const juce::String& name, const juce::String& type);
     juce::Image getImage (const juce::String& name, const juce::String& type);
 
@@ -44,6 +48,12 @@ public:
     // or -1 when it is missing or empty. Returns the count copied.
     int readResource (const juce::String& name, const juce::String& type, void* destination, int bufferSize,
                       int* totalSize = nullptr) const;
+
+    // [any] The bytes of a resource where they lie, without a copy; empty when missing. They live as
+    // long as the source does, which bytesOutliveTheStore tells.
+    std::span<const unsigned char> findBytes (const juce::String& name, const juce::String& type) const;
+    // True for the program's embedded table, whose bytes live as long as the process.
+    bool bytesOutliveTheStore() const noexcept { return embedded; }
 
     // The capacity of the buffer that loadXml and loadImage share; it only ever grows.
     int getBufferCapacity() const noexcept { return bufferCapacity; }
@@ -67,6 +77,7 @@ private:
     int readIntoBuffer (const juce::String& name, const juce::String& type);
 
     Finder finder;
+    bool embedded = false;
     std::unique_ptr<juce::XmlElement> strings;
     juce::HeapBlock<char> buffer;
     int bufferCapacity = 0;

@@ -20,26 +20,39 @@ void CPKFXModule::setModuleImage (juce::Image* picture, const juce::String& name
     if (picture == nullptr || ! picture->isValid())
         return;
     moduleImageName = name;
-    const juce::Image source = picture->convertedToFormat (juce::Image::ARGB);
-    pictureCopy = std::make_unique<juce::Image> (source.createCopy());
-    lightOverlay = std::make_unique<juce::Image> (source.createCopy());
-    darkOverlay = std::make_unique<juce::Image> (source.createCopy());
-    drawnWidth = source.getWidth();
-    drawnHeight = source.getHeight();
-
-    // Made once per picture, so painting only draws ready images.
-    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData light (*lightOverlay, juce::Image::BitmapData::readWrite);
-    juce::Image::BitmapData dark (*darkOverlay, juce::Image::BitmapData::readWrite);
-    for (int y = 0; y < drawnHeight; ++y)
-        for (int x = 0; x < drawnWidth; ++x)
-            if (in.getPixelColour (x, y).getFloatAlpha() > 0.6f)
-            {
-                dark.setPixelColour (x, y, juce::Colour (darkOverlayColour));
-                light.setPixelColour (x, y, juce::Colour (lightOverlayColour));
-            }
+    // The picture is shared, not copied: the image manager keeps it unchanged until shutdown. Its
+    // pressed and mouse-over overlays are made at the first paint that shows one, so the catalogs
+    // built at start-up neither decode nor copy the pictures of modules nobody has pointed at.
+    pictureCopy = std::make_unique<juce::Image> (picture->convertedToFormat (juce::Image::ARGB));
+    lightOverlay.reset();
+    darkOverlay.reset();
+    drawnWidth = pictureCopy->getWidth();
+    drawnHeight = pictureCopy->getHeight();
     if (resizeToPicture)
         sizeToDrawn();
+}
+
+void CPKFXModule::makeOverlays() const
+{
+    if (pictureCopy == nullptr || lightOverlay != nullptr)
+        return;
+    const juce::Image& source = *pictureCopy;
+    auto light = std::make_unique<juce::Image> (source.createCopy());
+    auto dark = std::make_unique<juce::Image> (source.createCopy());
+    {
+        const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData lightPixels (*light, juce::Image::BitmapData::readWrite);
+        juce::Image::BitmapData darkPixels (*dark, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < source.getHeight(); ++y)
+            for (int x = 0; x < source.getWidth(); ++x)
+                if (in.getPixelColour (x, y).getFloatAlpha() > 0.6f)
+                {
+                    darkPixels.setPixelColour (x, y, juce::Colour (darkOverlayColour));
+                    lightPixels.setPixelColour (x, y, juce::Colour (lightOverlayColour));
+                }
+    }
+    lightOverlay = std::move (light);
+    darkOverlay = std::move (dark);
 }
 
 void CPKFXModule::setModuleSize (int width, int height)
@@ -94,9 +107,9 @@ void CPKFXModule::paintButton (juce::Graphics& g, bool isMouseOver, bool isButto
     {
         const juce::Image* overlay = nullptr;
         if (isButtonDown)
-            overlay = darkOverlay.get();
+            overlay = getDarkOverlay();
         else if (isMouseOver)
-            overlay = lightOverlay.get();
+            overlay = getLightOverlay();
 
         if (upright && ! scaledToFit)
         {
@@ -118,9 +131,9 @@ void CPKFXModule::paintButton (juce::Graphics& g, bool isMouseOver, bool isButto
             // pixel right of and below it.
             const juce::Image* shown = pictureCopy.get();
             if (isButtonDown)
-                shown = darkOverlay.get();
+                shown = getDarkOverlay();
             else if (isMouseOver && draggable)
-                shown = lightOverlay.get();
+                shown = getLightOverlay();
             const float w = (float) shown->getWidth(), h = (float) shown->getHeight();
             const auto t = juce::AffineTransform::translation (-w / 2.0f, -h / 2.0f)
                                .rotated (5.5292034f)

@@ -51,8 +51,18 @@ public:
     int getDrawnWidth() const noexcept { return drawnWidth; }
     int getDrawnHeight() const noexcept { return drawnHeight; }
     const juce::Image* getPictureCopy() const noexcept { return pictureCopy.get(); }
-    const juce::Image* getLightOverlay() const noexcept { return lightOverlay.get(); }
-    const juce::Image* getDarkOverlay() const noexcept { return darkOverlay.get(); }
+    // The picture where its opaque pixels are lightened (mouse over) or darkened (pressed), made at
+    // the first call; null without a picture.
+    const juce::Image* getLightOverlay() const
+    {
+        makeOverlays();
+        return lightOverlay.get();
+    }
+    const juce::Image* getDarkOverlay() const
+    {
+        makeOverlays();
+        return darkOverlay.get();
+    }
 
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -65,7 +75,10 @@ private:
     void setCursorFromSlot (int slot);
     void sizeToDrawn() { setSize (drawnWidth + 2 * border, drawnHeight + 2 * border); }
 
-    std::unique_ptr<juce::Image> pictureCopy, lightOverlay, darkOverlay;
+    void makeOverlays() const;
+
+    std::unique_ptr<juce::Image> pictureCopy;
+    mutable std::unique_ptr<juce::Image> lightOverlay, darkOverlay;
     juce::Image* dragCursorImages[2] = { nullptr, nullptr };
     juce::String moduleImageName;
     int drawnWidth = 0, drawnHeight = 0;

@@ -1,7 +1,11 @@
 #include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKLookAndFeel.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 TEST (CPKFontManager, LanguageIndexFromTheTableCode)
 {
@@ -70,4 +74,50 @@ TEST (CPKFontManager, EveryKindInEveryLanguageDrawsItsSampleText)
             EXPECT_GT (inked, 20);
         }
     }
+}
+
+// Run in a process of its own (a death-test child), so that no other test has read a face before.
+TEST (CPKFontManager, AnEnglishInterfaceNeverReadsTheJapaneseFace)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            juce::ScopedJuceInitialiser_GUI gui;
+            CPKLookAndFeel look;
+            juce::LookAndFeel::setDefaultLookAndFeel (&look);
+            const CPKFontManager en ("en");
+            int inked = 0;
+            for (int kind = 0; kind < 48; ++kind)
+            {
+                juce::Image image (juce::Image::ARGB, 200, 40, true);
+                juce::Graphics g (image);
+                g.setColour (juce::Colours::black);
+                g.setFont (en.getFont (kind));
+                g.drawText ("Gain 12", 0, 0, 200, 40, juce::Justification::centred, false);
+                g.setFont (juce::Font (13.0f));
+                g.drawText ("Tempo", 0, 0, 200, 40, juce::Justification::left, false);
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        inked += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            }
+            const bool englishReadJapanese = CPKFontManager::isJapaneseFaceLoaded();
+            // A Japanese interface reads it at its first text, and draws its glyphs.
+            const CPKFontManager ja ("ja");
+            juce::Image image (juce::Image::ARGB, 200, 40, true);
+            {
+                juce::Graphics g (image);
+                g.setColour (juce::Colours::black);
+                g.setFont (ja.getFont (3));
+                g.drawText (juce::String::fromUTF8 ("音量を調整"), 0, 0, 200, 40, juce::Justification::centred, false);
+            }
+            int japaneseInked = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 200; ++x)
+                    japaneseInked += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+            std::fprintf (stderr, "English ink %d, Japanese read by English %d, Japanese ink %d\n", inked, (int) englishReadJapanese,
+                          japaneseInked);
+            std::exit (inked > 48 * 20 && ! englishReadJapanese && CPKFontManager::isJapaneseFaceLoaded() && japaneseInked > 20 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
 }

@@ -1,6 +1,7 @@
 #include "common/engine/CPKEffectManagerTables.h"
 #include "common/widgets/CPKImageManager.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "marlow_juce/common/gui/CMBXDeferredImage.h"
 #include "resources/EmbeddedResources.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,6 +23,9 @@ struct ImageManagerFixture : ::testing::Test
     juce::ScopedJuceInitialiser_GUI gui;
     CMBXResource resources { CMBXResource::embeddedFinder (1033) };
     CPKImageManager images { &resources };
+    // The store the program makes: its bytes stay in the binary, so pictures decode when first used.
+    CMBXResource programResources { CMBXResource::embeddedFinder (1033), true };
+    CPKImageManager programImages { &programResources };
 };
 
 // Captures what the manager logs.
@@ -246,11 +250,12 @@ TEST_F (ImageManagerFixture, AGroupIsDecodedOnceOnFirstUseAndKeptUntilShutdown)
 
 TEST_F (ImageManagerFixture, PicturesDecodeToTheSamePixelsAsTheGeneralImageLoader)
 {
+    for (auto* manager : { &images, &programImages })
     for (auto [group, name] : { std::pair { 29, "Button_PlayStop" }, std::pair { 27, "Knob_Comp" }, std::pair { 20, "CatalogLogo_AmpISLEBlues" },
                                 std::pair { 34, "Icon_Folder" } })
     {
-        SCOPED_TRACE (name);
-        auto* decoded = images.getImage (group, name);
+        SCOPED_TRACE (juce::String (name) + (manager == &images ? " decoded at load" : " decoded when first used"));
+        auto* decoded = manager->getImage (group, name);
         ASSERT_NE (decoded, nullptr);
         const auto bytes = plektra::resources::find (name, "png").bytes;
         const auto reference = juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size());
@@ -261,6 +266,40 @@ TEST_F (ImageManagerFixture, PicturesDecodeToTheSamePixelsAsTheGeneralImageLoade
                 differing += decoded->getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
         EXPECT_EQ (differing, 0);
     }
+}
+
+TEST_F (ImageManagerFixture, TheProgramsPicturesDecodeWhenFirstDrawnNotWhenTheirGroupLoads)
+{
+    auto* close = programImages.getImage (buttonGroup, "Button_ClosePane");
+    ASSERT_NE (close, nullptr);
+    EXPECT_TRUE (programImages.isGroupLoaded (buttonGroup));
+    EXPECT_EQ (programImages.getDecodeCount(), 0);
+    EXPECT_EQ (close->getBounds(), images.getImage (buttonGroup, "Button_ClosePane")->getBounds());
+    auto* play = programImages.getImage (buttonGroup, "Button_PlayStop");
+    ASSERT_NE (play, nullptr);
+    EXPECT_FALSE (CMBXDeferredImage::isDecoded (*play));
+
+    // Drawing one picture decodes that one only, once; the pointer stays the one handed out.
+    juce::Image canvas (juce::Image::ARGB, close->getWidth(), close->getHeight(), true);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        juce::Graphics g (canvas);
+        g.drawImageAt (*close, 0, 0);
+    }
+    EXPECT_EQ (programImages.getDecodeCount(), 1);
+    EXPECT_TRUE (CMBXDeferredImage::isDecoded (*close));
+    EXPECT_FALSE (CMBXDeferredImage::isDecoded (*play));
+    EXPECT_EQ (programImages.getImage (buttonGroup, "Button_ClosePane"), close);
+    int inked = 0;
+    for (int y = 0; y < canvas.getHeight(); ++y)
+        for (int x = 0; x < canvas.getWidth(); ++x)
+            inked += canvas.getPixelAt (x, y) == images.getImage (buttonGroup, "Button_ClosePane")->getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (inked, canvas.getWidth() * canvas.getHeight());
+
+    // The same lookups give null as the eager manager's do.
+    EXPECT_EQ (programImages.getImage (buttonGroup, "button_closepane"), nullptr);
+    EXPECT_EQ (programImages.getImage (18, "CatalogRack_TunerNeedle"), nullptr);
+    EXPECT_TRUE (programImages.isGroupLoaded (18));
 }
 
 TEST_F (ImageManagerFixture, AMissingPictureIsLoggedOnce)

@@ -1,4 +1,5 @@
 #include "marlow_juce/common/CMBXResource.h"
+#include "marlow_juce/common/gui/CMBXDeferredImage.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -82,4 +83,34 @@ TEST (CMBXResource, ImagesOutliveTheStoreAndShareItsGrowingBuffer)
     }
     ASSERT_TRUE (kept.isValid());
     EXPECT_EQ (kept.getPixelAt (3, 2), juce::Colours::red);
+}
+
+TEST (CMBXResource, PicturesOfAStoreWhoseBytesStayDecodeWhenFirstUsed)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::PNGImageFormat png;
+    juce::JPEGImageFormat jpeg;
+    ImageResources res;
+    res.entries["LARGE|PNG"] = encodedImage (png, 300, 200, juce::Colours::blue.withAlpha (0.5f));
+    res.entries["PHOTO|PNG"] = encodedImage (jpeg, 16, 8, juce::Colours::white);
+    res.entries["JUNK|PNG"] = std::vector<unsigned char> (100, 0x42);
+    CMBXResource store (res.finder(), true);
+    EXPECT_TRUE (store.bytesOutliveTheStore());
+    EXPECT_FALSE (CMBXResource (res.finder()).bytesOutliveTheStore());
+
+    const auto large = store.loadImage ("Large", "png");
+    ASSERT_TRUE (large.isValid());
+    EXPECT_EQ (large.getWidth(), 300);
+    EXPECT_FALSE (CMBXDeferredImage::isDecoded (large));
+    EXPECT_EQ (store.getBufferCapacity(), 0); // the bytes are not copied
+    const auto& bytes = res.entries["LARGE|PNG"];
+    const auto reference = juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size());
+    EXPECT_EQ (large.getPixelAt (150, 100), reference.getPixelAt (150, 100));
+    EXPECT_TRUE (CMBXDeferredImage::isDecoded (large));
+
+    const auto photo = store.getImage ("Photo", "PNG");
+    ASSERT_TRUE (photo.isValid());
+    EXPECT_TRUE (CMBXDeferredImage::isDecoded (photo));
+    EXPECT_FALSE (store.loadImage ("Junk", "png").isValid());
+    EXPECT_FALSE (store.loadImage ("Missing", "png").isValid());
 }
