@@ -190,21 +190,27 @@ struct CNQFXPdlEqWave
         y1 = selectLanes4 (m, out, y1);
     }
 
-    // Runs the n samples of v through the cascade: after each step t >= 2, at (i, e) gets
-    // sample i = t - 2 with the vector whose lane 2 is its output.
+    // Step t (0 <= t < n + 2) of the run of n samples v; from t = 2 on, the output of sample t - 2.
+    [[gnu::always_inline]] float step (const float* v, int t, int n) noexcept
+    {
+        const __m128 in = input (v[t < n ? t : n - 1]);
+        const __m128 e = output (in);
+        if (t >= 2 && t < n)
+            take (in, e);
+        else
+            take (in, e, t, n);
+        return _mm_cvtss_f32 (_mm_movehl_ps (e, e));
+    }
+
+    // Runs the n samples of v through the cascade: at (i, e) gets each sample i with its output.
     template <typename At>
     [[gnu::always_inline]] void run (const float* v, int n, At&& at) noexcept
     {
         for (int t = 0; t < n + 2; ++t)
         {
-            const __m128 in = input (v[t < n ? t : n - 1]);
-            const __m128 e = output (in);
-            if (t >= 2 && t < n)
-                take (in, e);
-            else
-                take (in, e, t, n);
+            const float e = step (v, t, n);
             if (t >= 2)
-                at (t - 2, _mm_cvtss_f32 (_mm_movehl_ps (e, e)));
+                at (t - 2, e);
         }
     }
 
