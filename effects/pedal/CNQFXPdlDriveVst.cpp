@@ -25,11 +25,7 @@ void CNQFXPdlDriveVst::fillTemplate (bool keepTargets) noexcept
     state->driveShift = voicing.driveShift;
     state->postGain = voicing.postGain;
     state->cleanBlend = voicing.cleanBlend;
-    for (int k = 0; k < 8; ++k)
-    {
-        state->interpolationFir[k] = state->interpolationFir[15 - k] = kInterpolationTaps[k];
-        state->decimationFir[k] = state->decimationFir[15 - k] = kDecimationTaps[k];
-    }
+    CNQFXPdlClipStage::writeTaps (*state);
     if (voicing.preFilter != nullptr)
     {
         state->preB0 = voicing.preFilter[0];
@@ -59,13 +55,8 @@ void CNQFXPdlDriveVst::resetState() noexcept
 {
     DriveState& s = *state;
     s.hpX1 = s.hpY1 = s.preX1 = s.preX2 = s.preY1 = s.preY2 = 0.0f;
-    for (float& h : s.interpolatorHistory)
-        h = 0.0f;
-    for (float& h : s.clipHistory)
-        h = 0.0f;
-    s.post.x1 = s.post.x2 = 0.0f;
-    for (auto& y : s.post.y)
-        y[0] = y[1] = 0.0f;
+    CNQFXPdlClipStage::clearHistories (s);
+    s.post.clearMemories();
     s.shelfX1 = s.shelfY1 = 0.0f;
 }
 

@@ -29,6 +29,12 @@ public:
     template <typename State>
     void store (State& s) const noexcept;
 
+    // The state's interpolator and decimator taps, and its histories cleared.
+    template <typename State>
+    static void writeTaps (State& s) noexcept;
+    template <typename State>
+    static void clearHistories (State& s) noexcept;
+
     // The decimated sample for input u at drive gain g.
     float step (float u, float g) noexcept;
 
@@ -86,6 +92,15 @@ template <typename State>
     }
 }
 
+template <typename State>
+inline void CNQFXPdlClipStage::clearHistories (State& s) noexcept
+{
+    for (float& h : s.interpolatorHistory)
+        h = 0.0f;
+    for (float& h : s.clipHistory)
+        h = 0.0f;
+}
+
 [[gnu::always_inline]] inline float CNQFXPdlClipStage::step (float u, float g) noexcept
 {
     if (at == kBefore + kSpan)
@@ -122,6 +137,13 @@ struct CNQFXPdlEqCascade
     float c[3][5];
     float x1, x2;  // the cascade's input before
     float y[3][2]; // each section's outputs before, newest first
+
+    void clearMemories() noexcept
+    {
+        x1 = x2 = 0.0f;
+        for (auto& m : y)
+            m[0] = m[1] = 0.0f;
+    }
 };
 
 // The three sections of a CNQFXPdlEqCascade in the lanes of one vector, lane 3 idle, lane k
@@ -334,4 +356,14 @@ protected:
     q.y[2][1] = q.y[2][0];
     q.y[2][0] = e3;
     return e3;
+}
+
+template <typename State>
+inline void CNQFXPdlClipStage::writeTaps (State& s) noexcept
+{
+    for (int k = 0; k < 8; ++k)
+    {
+        s.interpolationFir[k] = s.interpolationFir[15 - k] = CNQFXPdlDriveVst::kInterpolationTaps[k];
+        s.decimationFir[k] = s.decimationFir[15 - k] = CNQFXPdlDriveVst::kDecimationTaps[k];
+    }
 }

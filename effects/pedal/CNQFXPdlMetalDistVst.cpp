@@ -60,11 +60,7 @@ CNQFXPdlMetalDistVst::CNQFXPdlMetalDistVst (audioMasterCallback audioMaster) : C
 void CNQFXPdlMetalDistVst::initialImage() noexcept
 {
     *state = MetalState{};
-    for (int k = 0; k < 8; ++k)
-    {
-        state->interpolationFir[k] = state->interpolationFir[15 - k] = CNQFXPdlDriveVst::kInterpolationTaps[k];
-        state->decimationFir[k] = state->decimationFir[15 - k] = CNQFXPdlDriveVst::kDecimationTaps[k];
-    }
+    CNQFXPdlClipStage::writeTaps (*state);
     state->gainShift = kMetalGainShift;
     state->trim = kMetalTrim;
 }
@@ -84,13 +80,8 @@ void CNQFXPdlMetalDistVst::resetState() noexcept
     s.hpX1 = s.hpY1 = s.lpY1 = 0.0f;
     for (BandPass* bp : {&s.pre, &s.mid, &s.bass})
         bp->x1 = bp->x2 = bp->y1 = bp->y2 = 0.0f;
-    for (float& h : s.interpolatorHistory)
-        h = 0.0f;
-    for (float& h : s.clipHistory)
-        h = 0.0f;
-    s.eq.x1 = s.eq.x2 = 0.0f;
-    for (auto& y : s.eq.y)
-        y[0] = y[1] = 0.0f;
+    CNQFXPdlClipStage::clearHistories (s);
+    s.eq.clearMemories();
     s.trebX1 = s.trebY1 = 0.0f;
 }
 
