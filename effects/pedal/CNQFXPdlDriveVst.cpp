@@ -255,9 +255,8 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
             const float x = flushInputSample (src[start + i]);
             const float h = clampUnit (antiDenormal (s.hpB0 * x + s.hpB1 * s.hpX1 + s.hpA1 * s.preX1));
             s.hpX1 = x;
-            // The newest output last: the chain from sample to sample is one product and one sum.
             const float p = clampUnit (
-                antiDenormal (s.preB0 * h + s.preB1 * s.preX1 + s.preB2 * s.preX2 + s.preA2 * s.preY2 + s.preA1 * s.preY1));
+                antiDenormal (s.preB0 * h + s.preB1 * s.preX1 + s.preB2 * s.preX2 + s.preA1 * s.preY1 + s.preA2 * s.preY2));
             s.preX2 = s.preX1;
             s.preX1 = h;
             s.preY2 = s.preY1;

@@ -149,9 +149,8 @@ struct CNQFXPdlEqCascade
 // The three sections of a CNQFXPdlEqCascade in the lanes of one vector, lane 3 idle, lane k
 // being section k + 1 two samples behind lane k - 1: step t takes section 1 through sample t,
 // section 2 through t - 1 and section 3 through t - 2, so each lane's input is the lane below's
-// output of the step before. Each lane sums what the step before left first and its two newest
-// terms last, ((b1 x1 + b2 x2) + a2 y2) + (b0 x + a1 y1), then its guard and clamp: x and y1 are
-// the step before's outputs, so the chain from step to step is one product and two sums long.
+// output of the step before. Each lane sums in the single section's order,
+// (((b0 x + b1 x1) + b2 x2) + a1 y1) + a2 y2, then its guard and clamp.
 struct CNQFXPdlEqWave
 {
     explicit CNQFXPdlEqWave (const CNQFXPdlEqCascade& q) noexcept
@@ -188,9 +187,7 @@ struct CNQFXPdlEqWave
 
     __m128 output (__m128 in) const noexcept
     {
-        const __m128 older = _mm_add_ps (_mm_add_ps (_mm_mul_ps (c[1], x1), _mm_mul_ps (c[2], x2)), _mm_mul_ps (c[4], y2));
-        const __m128 newest = _mm_add_ps (_mm_mul_ps (c[0], in), _mm_mul_ps (c[3], y1));
-        return clampUnit4 (antiDenormal4 (_mm_add_ps (older, newest)));
+        return clampUnit4 (antiDenormal4 (biquadSum4 (c, in, x1, x2, y1, y2)));
     }
 
     void take (__m128 in, __m128 out) noexcept
