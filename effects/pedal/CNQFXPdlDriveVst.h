@@ -324,8 +324,6 @@ protected:
     void updatePostEq (int n) noexcept;
     void updateToneShelf() noexcept;
 
-    static float postEqs (DriveState& s, float v) noexcept;
-
     const Voicing& voicing;
     DriveState* state = nullptr;
     float driveNormalized = 0.0f, levelNormalized = 0.0f, toneNormalized = 0.0f;
@@ -334,26 +332,6 @@ protected:
     VstInt32 postEqHz[3] = {};
     float postEqGainDb[3] = {}, postEqQ[3] = {1.0f, 1.0f, 1.0f};
 };
-
-[[gnu::always_inline]] inline float CNQFXPdlDriveVst::postEqs (DriveState& s, float v) noexcept
-{
-    CNQFXPdlEqCascade& q = s.post;
-    const float* p1 = q.c[0];
-    const float* p2 = q.c[1];
-    const float* p3 = q.c[2];
-    const float e1 = clampUnit (antiDenormal (p1[0] * v + p1[1] * q.x1 + p1[2] * q.x2 + p1[3] * q.y[0][0] + p1[4] * q.y[0][1]));
-    const float e2 = clampUnit (antiDenormal (p2[0] * e1 + p2[1] * q.y[0][0] + p2[2] * q.y[0][1] + p2[3] * q.y[1][0] + p2[4] * q.y[1][1]));
-    const float e3 = clampUnit (antiDenormal (p3[0] * e2 + p3[1] * q.y[1][0] + p3[2] * q.y[1][1] + p3[3] * q.y[2][0] + p3[4] * q.y[2][1]));
-    q.x2 = q.x1;
-    q.x1 = v;
-    q.y[0][1] = q.y[0][0];
-    q.y[0][0] = e1;
-    q.y[1][1] = q.y[1][0];
-    q.y[1][0] = e2;
-    q.y[2][1] = q.y[2][0];
-    q.y[2][0] = e3;
-    return e3;
-}
 
 template <typename State>
 inline void CNQFXPdlClipStage::writeTaps (State& s) noexcept
