@@ -68,6 +68,18 @@ protected:
 
     // Copies the model's table into the unit again (construction and loadDefaults).
     void copyRecords() noexcept;
+    // The load-defaults protocol: the running block reset, `rewrite` writing the model's constants and
+    // clearing its running values, the table copied in again, `store` storing what the defaults
+    // store, and the unit marked as loaded.
+    template <typename Rewrite, typename Store>
+    void reloadDefaults (Rewrite&& rewrite, Store&& store) noexcept
+    {
+        resetDspBlock();
+        rewrite();
+        copyRecords();
+        store();
+        setDefaultsLoaded (true);
+    }
     // setValue (i, default of record i) for i in [first, last], through the virtual store.
     void applyDefaults (VstInt32 first, VstInt32 last) noexcept;
     // v limited to the record's range: filter settings and table indices never leave it.

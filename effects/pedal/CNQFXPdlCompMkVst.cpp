@@ -36,13 +36,14 @@ void CNQFXPdlCompMkVst::writeConstants() noexcept
 
 void CNQFXPdlCompMkVst::loadDefaults() noexcept
 {
-    resetDspBlock();
-    writeConstants();
-    resetState();
-    state->sensSmoothed = state->levelSmoothed = 0.0f;
-    copyRecords();
-    sampleRateChanged (getSampleRateValue());
-    setDefaultsLoaded (true);
+    reloadDefaults (
+        [this]
+        {
+            writeConstants();
+            resetState();
+            state->sensSmoothed = state->levelSmoothed = 0.0f;
+        },
+        [this] { sampleRateChanged (getSampleRateValue()); });
 }
 
 void CNQFXPdlCompMkVst::resetState() noexcept

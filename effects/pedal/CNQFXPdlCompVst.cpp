@@ -37,13 +37,14 @@ void CNQFXPdlCompVst::writeConstants() noexcept
 // gain reduction across a program load would start the new program ducked.
 void CNQFXPdlCompVst::loadDefaults() noexcept
 {
-    resetDspBlock();
-    writeConstants();
-    resetState();
-    state->sensSmoothed = state->levelSmoothed = state->attackSmoothed = 0.0f;
-    copyRecords();
-    sampleRateChanged (getSampleRateValue());
-    setDefaultsLoaded (true);
+    reloadDefaults (
+        [this]
+        {
+            writeConstants();
+            resetState();
+            state->sensSmoothed = state->levelSmoothed = state->attackSmoothed = 0.0f;
+        },
+        [this] { sampleRateChanged (getSampleRateValue()); });
 }
 
 void CNQFXPdlCompVst::resetState() noexcept

@@ -1,5 +1,6 @@
 #include "effects/pedal/CNQFXPdlDriveOctaFuzzVst.h"
 
+#include <algorithm>
 #include <cmath>
 
 const float CNQFXPdlDriveOctaFuzzVst::kPreFilter[5] = {0.00107669842f, 0.00215387368f, 0.00107669842f, 1.94156146f,
@@ -46,35 +47,52 @@ void CNQFXPdlDriveOctaFuzzVst::applyValue (VstInt32 index, VstInt32 v) noexcept
     CNQFXPdlDriveVst::applyValue (index, v);
 }
 
-// No glides here: the three targets act at the next sample.
+// No glides here: the three targets act at the next sample. Runs of samples in passes as the drive
+// engine runs them: the input filters, the clip stage, the post EQs as one staggered vector beside
+// the tone shelf; each sample's arithmetic as it stands.
 void CNQFXPdlDriveOctaFuzzVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    DriveState& s = *liveState<DriveState>();
+    DriveState& live = *liveState<DriveState>();
+    DriveState s = live;
     CNQFXPdlClipStage clip (s, s.driveShift);
     float* src = in[0];
     float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
+    constexpr int run = 64;
+    float qv[run], yv[run];
+    for (VstInt32 start = 0; start < frames; start += run)
     {
-        const float x = flushInputSample (src[i]) * 0.5f;
-        const float q = clampUnit (
-            antiDenormal (s.preB0 * x + s.preB1 * s.preX1 + s.preB2 * s.preX2 + s.preA1 * s.preY1 + s.preA2 * s.preY2));
-        s.preX2 = s.preX1;
-        s.preX1 = x;
-        s.preY2 = s.preY1;
-        s.preY1 = q;
-        const float r = std::fabs (q);
-        const float h = clampUnit (antiDenormal (s.hpB0 * (r - s.hpX1) + s.hpA1 * s.hpY1));
-        s.hpX1 = r;
-        s.hpY1 = h;
-        const float y = clip.step (h, s.driveTarget);
-        const float e3 = postEqs (s, y * s.postGain);
-        const float G = clampUnit (antiDenormal (e3 + 4.0f * s.cleanBlend * q));
-        const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
-        s.shelfX1 = G;
-        s.shelfY1 = F;
-        dst[i] = clampUnit (antiDenormal ((G + (F - G) * s.toneWeightTarget) * (2.0f * s.levelTarget)));
+        const int n = static_cast<int> (std::min<VstInt32> (run, frames - start));
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = flushInputSample (src[start + i]) * 0.5f;
+            const float q = clampUnit (
+                antiDenormal (s.preB0 * x + s.preB1 * s.preX1 + s.preB2 * s.preX2 + s.preA1 * s.preY1 + s.preA2 * s.preY2));
+            s.preX2 = s.preX1;
+            s.preX1 = x;
+            s.preY2 = s.preY1;
+            s.preY1 = q;
+            const float r = std::fabs (q);
+            const float h = clampUnit (antiDenormal (s.hpB0 * (r - s.hpX1) + s.hpA1 * s.hpY1));
+            s.hpX1 = r;
+            s.hpY1 = h;
+            qv[i] = q;
+            yv[i] = h;
+        }
+        for (int i = 0; i < n; ++i)
+            yv[i] = clip.step (yv[i], s.driveTarget) * s.postGain;
+        CNQFXPdlEqWave wave (s.post);
+        wave.run (yv, n, [&] (int i, float e3) noexcept
+        {
+            const float G = clampUnit (antiDenormal (e3 + 4.0f * s.cleanBlend * qv[i]));
+            const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
+            s.shelfX1 = G;
+            s.shelfY1 = F;
+            dst[start + i] = clampUnit (antiDenormal ((G + (F - G) * s.toneWeightTarget) * (2.0f * s.levelTarget)));
+        });
+        wave.store (s.post);
     }
     clip.store (s);
+    live = s;
 }

@@ -11,74 +11,6 @@ const float CNQFXPdlDriveVst::kInterpolationTaps[8] = {0.0123314876f, 0.03869688
 const float CNQFXPdlDriveVst::kDecimationTaps[8] = {0.0030828719f, 0.00967419241f, 0.0218174476f, 0.0396984853f,
                                                     0.0617387369f, 0.084486492f,   0.103386417f,  0.114141002f};
 
-namespace
-{
-// The three post EQs of CNQFXPdlDriveVst::postEqs in the lanes of one vector, lane 3 idle.
-struct PostEqWave
-{
-    explicit PostEqWave (const CNQFXPdlDriveVst::DriveState& s) noexcept
-    {
-        for (int j = 0; j < 5; ++j)
-            c[j] = _mm_setr_ps (s.post[0][j], s.post[1][j], s.post[2][j], 0.0f);
-        x1 = _mm_setr_ps (s.post1X1, s.post1Y1, s.post2Y1, 0.0f);
-        x2 = _mm_setr_ps (s.post1X2, s.post1Y2, s.post2Y2, 0.0f);
-        y1 = _mm_setr_ps (s.post1Y1, s.post2Y1, s.post3Y1, 0.0f);
-        y2 = _mm_setr_ps (s.post1Y2, s.post2Y2, s.post3Y2, 0.0f);
-    }
-
-    void store (CNQFXPdlDriveVst::DriveState& s) const noexcept
-    {
-        alignas (16) float a[4], b[4], p[4], q[4];
-        _mm_store_ps (a, x1);
-        _mm_store_ps (b, x2);
-        _mm_store_ps (p, y1);
-        _mm_store_ps (q, y2);
-        s.post1X1 = a[0];
-        s.post1X2 = b[0];
-        s.post1Y1 = p[0];
-        s.post1Y2 = q[0];
-        s.post2Y1 = p[1];
-        s.post2Y2 = q[1];
-        s.post3Y1 = p[2];
-        s.post3Y2 = q[2];
-    }
-
-    // v in lane 0, the outputs of EQs 1 and 2 above it.
-    __m128 input (float v) const noexcept
-    {
-        return _mm_move_ss (_mm_shuffle_ps (y1, y1, _MM_SHUFFLE (2, 1, 0, 0)), _mm_set_ss (v));
-    }
-
-    // Each lane summed in the order of the single section.
-    __m128 output (__m128 in) const noexcept
-    {
-        return clampUnit4 (antiDenormal4 (biquadSum4 (c, in, x1, x2, y1, y2)));
-    }
-
-    void take (__m128 in, __m128 out) noexcept
-    {
-        x2 = x1;
-        x1 = in;
-        y2 = y1;
-        y1 = out;
-    }
-
-    // Step t of a run of n samples: lane k holds sample t - k, taken only inside the run.
-    void take (__m128 in, __m128 out, int t, int n) noexcept
-    {
-        const __m128 m = _mm_castsi128_ps (_mm_setr_epi32 (-static_cast<int> (t < n), -static_cast<int> (t >= 1 && t <= n),
-                                                            -static_cast<int> (t >= 2 && t <= n + 1), 0));
-        x2 = selectLanes4 (m, x1, x2);
-        x1 = selectLanes4 (m, in, x1);
-        y2 = selectLanes4 (m, y1, y2);
-        y1 = selectLanes4 (m, out, y1);
-    }
-
-    __m128 c[5];
-    __m128 x1, x2, y1, y2;
-};
-} // namespace
-
 CNQFXPdlDriveVst::CNQFXPdlDriveVst (audioMasterCallback audioMaster, const Identity& id, const Voicing& v)
     : CNQFXPdlBaseVst (audioMaster, id), voicing (v)
 {
@@ -93,11 +25,7 @@ void CNQFXPdlDriveVst::fillTemplate (bool keepTargets) noexcept
     state->driveShift = voicing.driveShift;
     state->postGain = voicing.postGain;
     state->cleanBlend = voicing.cleanBlend;
-    for (int k = 0; k < 8; ++k)
-    {
-        state->interpolationFir[k] = state->interpolationFir[15 - k] = kInterpolationTaps[k];
-        state->decimationFir[k] = state->decimationFir[15 - k] = kDecimationTaps[k];
-    }
+    CNQFXPdlClipStage::writeTaps (*state);
     if (voicing.preFilter != nullptr)
     {
         state->preB0 = voicing.preFilter[0];
@@ -127,11 +55,8 @@ void CNQFXPdlDriveVst::resetState() noexcept
 {
     DriveState& s = *state;
     s.hpX1 = s.hpY1 = s.preX1 = s.preX2 = s.preY1 = s.preY2 = 0.0f;
-    for (float& h : s.interpolatorHistory)
-        h = 0.0f;
-    for (float& h : s.clipHistory)
-        h = 0.0f;
-    s.post1X1 = s.post1X2 = s.post1Y1 = s.post1Y2 = s.post2Y1 = s.post2Y2 = s.post3Y1 = s.post3Y2 = 0.0f;
+    CNQFXPdlClipStage::clearHistories (s);
+    s.post.clearMemories();
     s.shelfX1 = s.shelfY1 = 0.0f;
 }
 
@@ -242,7 +167,7 @@ void CNQFXPdlDriveVst::updatePostEq (int n) noexcept
 {
     FilterCoefficients c;
     designPeakingEq (static_cast<float> (postEqHz[n]), postEqGainDb[n], postEqQ[n], c);
-    float* k = state->post[n];
+    float* k = state->post.c[n];
     setValueIfNoRamp (0, &k[0], c.b0);
     setValueIfNoRamp (0, &k[1], c.b1);
     setValueIfNoRamp (0, &k[2], c.b2);
@@ -341,30 +266,17 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
         }
         for (int i = 0; i < n; ++i)
             yv[i] = clip.step (yv[i], gv[i]) * s.postGain * levelv[i];
-        // The three post EQs as one vector, lane k being EQ k + 1 two samples behind lane k - 1:
-        // step t takes EQ 1 through sample t, EQ 2 through t - 1 and EQ 3 through t - 2, so each
-        // lane's input is the lane below's output of the step before. The first two and last two
-        // steps of a run leave the lanes outside the run as they are.
-        PostEqWave wave (s);
-        for (int t = 0; t < n + 2; ++t)
+        // The three post EQs as one staggered vector, beside the tone shelf.
+        CNQFXPdlEqWave wave (s.post);
+        wave.run (yv, n, [&] (int i, float e3) noexcept
         {
-            const float v = yv[t < n ? t : n - 1];
-            const __m128 in = wave.input (v);
-            const __m128 e = wave.output (in);
-            if (t >= 2 && t < n)
-                wave.take (in, e);
-            else
-                wave.take (in, e, t, n);
-            if (t < 2)
-                continue;
-            const int i = t - 2;
-            const float G = clampUnit (antiDenormal (_mm_cvtss_f32 (_mm_movehl_ps (e, e)) + 4.0f * s.cleanBlend * levelv[i] * hv[i]));
+            const float G = clampUnit (antiDenormal (e3 + 4.0f * s.cleanBlend * levelv[i] * hv[i]));
             const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
             s.shelfX1 = G;
             s.shelfY1 = F;
             dst[start + i] = clampUnit (antiDenormal (2.0f * G + 2.0f * wv[i] * (F - G)));
-        }
-        wave.store (s);
+        });
+        wave.store (s.post);
     }
     clip.store (s);
     live = s;

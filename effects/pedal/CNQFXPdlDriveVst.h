@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 // The oversampled gain, clip and decimation stage, shared with METAL DIST, whose state carries
@@ -27,6 +28,12 @@ public:
 
     template <typename State>
     void store (State& s) const noexcept;
+
+    // The state's interpolator and decimator taps, and its histories cleared.
+    template <typename State>
+    static void writeTaps (State& s) noexcept;
+    template <typename State>
+    static void clearHistories (State& s) noexcept;
 
     // The decimated sample for input u at drive gain g.
     float step (float u, float g) noexcept;
@@ -85,6 +92,15 @@ template <typename State>
     }
 }
 
+template <typename State>
+inline void CNQFXPdlClipStage::clearHistories (State& s) noexcept
+{
+    for (float& h : s.interpolatorHistory)
+        h = 0.0f;
+    for (float& h : s.clipHistory)
+        h = 0.0f;
+}
+
 [[gnu::always_inline]] inline float CNQFXPdlClipStage::step (float u, float g) noexcept
 {
     if (at == kBefore + kSpan)
@@ -113,6 +129,113 @@ template <typename State>
     const float sum = _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
     return clampUnit (antiDenormal (sum));
 }
+
+// Three peaking sections in series, each one's output memory the next one's input memory: the
+// post EQs of the drives and of METAL DIST. Coefficients b0, b1, b2, a1, a2 per section.
+struct CNQFXPdlEqCascade
+{
+    float c[3][5];
+    float x1, x2;  // the cascade's input before
+    float y[3][2]; // each section's outputs before, newest first
+
+    void clearMemories() noexcept
+    {
+        x1 = x2 = 0.0f;
+        for (auto& m : y)
+            m[0] = m[1] = 0.0f;
+    }
+};
+
+// The three sections of a CNQFXPdlEqCascade in the lanes of one vector, lane 3 idle, lane k
+// being section k + 1 two samples behind lane k - 1: step t takes section 1 through sample t,
+// section 2 through t - 1 and section 3 through t - 2, so each lane's input is the lane below's
+// output of the step before. Each lane sums in the single section's order,
+// (((b0 x + b1 x1) + b2 x2) + a1 y1) + a2 y2, then its guard and clamp.
+struct CNQFXPdlEqWave
+{
+    explicit CNQFXPdlEqWave (const CNQFXPdlEqCascade& q) noexcept
+    {
+        for (int j = 0; j < 5; ++j)
+            c[j] = _mm_setr_ps (q.c[0][j], q.c[1][j], q.c[2][j], 0.0f);
+        x1 = _mm_setr_ps (q.x1, q.y[0][0], q.y[1][0], 0.0f);
+        x2 = _mm_setr_ps (q.x2, q.y[0][1], q.y[1][1], 0.0f);
+        y1 = _mm_setr_ps (q.y[0][0], q.y[1][0], q.y[2][0], 0.0f);
+        y2 = _mm_setr_ps (q.y[0][1], q.y[1][1], q.y[2][1], 0.0f);
+    }
+
+    void store (CNQFXPdlEqCascade& q) const noexcept
+    {
+        alignas (16) float a[4], b[4], p[4], r[4];
+        _mm_store_ps (a, x1);
+        _mm_store_ps (b, x2);
+        _mm_store_ps (p, y1);
+        _mm_store_ps (r, y2);
+        q.x1 = a[0];
+        q.x2 = b[0];
+        for (int k = 0; k < 3; ++k)
+        {
+            q.y[k][0] = p[k];
+            q.y[k][1] = r[k];
+        }
+    }
+
+    // v in lane 0, the outputs of sections 1 and 2 above it.
+    __m128 input (float v) const noexcept
+    {
+        return _mm_move_ss (_mm_shuffle_ps (y1, y1, _MM_SHUFFLE (2, 1, 0, 0)), _mm_set_ss (v));
+    }
+
+    __m128 output (__m128 in) const noexcept
+    {
+        return clampUnit4 (antiDenormal4 (biquadSum4 (c, in, x1, x2, y1, y2)));
+    }
+
+    void take (__m128 in, __m128 out) noexcept
+    {
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = out;
+    }
+
+    // Step t of a run of n samples: lane k holds sample t - k, taken only inside the run.
+    void take (__m128 in, __m128 out, int t, int n) noexcept
+    {
+        const __m128 m = _mm_castsi128_ps (_mm_setr_epi32 (-static_cast<int> (t < n), -static_cast<int> (t >= 1 && t <= n),
+                                                            -static_cast<int> (t >= 2 && t <= n + 1), 0));
+        x2 = selectLanes4 (m, x1, x2);
+        x1 = selectLanes4 (m, in, x1);
+        y2 = selectLanes4 (m, y1, y2);
+        y1 = selectLanes4 (m, out, y1);
+    }
+
+    // Step t (0 <= t < n + 2) of the run of n samples v; from t = 2 on, the output of sample t - 2.
+    [[gnu::always_inline]] float step (const float* v, int t, int n) noexcept
+    {
+        const __m128 in = input (v[t < n ? t : n - 1]);
+        const __m128 e = output (in);
+        if (t >= 2 && t < n)
+            take (in, e);
+        else
+            take (in, e, t, n);
+        return _mm_cvtss_f32 (_mm_movehl_ps (e, e));
+    }
+
+    // Runs the n samples of v through the cascade: at (i, e) gets each sample i with its output.
+    template <typename At>
+    [[gnu::always_inline]] void run (const float* v, int n, At&& at) noexcept
+    {
+        for (int t = 0; t < n + 2; ++t)
+        {
+            const float e = step (v, t, n);
+            if (t >= 2)
+                at (t - 2, e);
+        }
+    }
+
+    __m128 c[5];
+    __m128 x1, x2, y1, y2;
+};
 
 // The drive engine of the eight drive and fuzz models: input high-pass, a peaking pre-EQ that the
 // drive amount blends in, a gain stage and soft clipper at four times the rate, the output level,
@@ -173,8 +296,7 @@ public:
         float decimationFir[16];
         float clipHistory[12]; // the clipped sub-samples of the last three samples, newest first
         float postGain;
-        float post[3][5]; // b0, b1, b2, a1, a2 of post EQs 1..3
-        float post1X1, post1X2, post1Y1, post1Y2, post2Y1, post2Y2, post3Y1, post3Y2;
+        CNQFXPdlEqCascade post; // post EQs 1..3
         float cleanBlend;
         float shelfB0, shelfB1, shelfA1, shelfX1, shelfY1;
         float toneWeightTarget, levelTarget, driveTarget;
@@ -202,8 +324,6 @@ protected:
     void updatePostEq (int n) noexcept;
     void updateToneShelf() noexcept;
 
-    static float postEqs (DriveState& s, float v) noexcept;
-
     const Voicing& voicing;
     DriveState* state = nullptr;
     float driveNormalized = 0.0f, levelNormalized = 0.0f, toneNormalized = 0.0f;
@@ -213,24 +333,12 @@ protected:
     float postEqGainDb[3] = {}, postEqQ[3] = {1.0f, 1.0f, 1.0f};
 };
 
-[[gnu::always_inline]] inline float CNQFXPdlDriveVst::postEqs (DriveState& s, float v) noexcept
+template <typename State>
+inline void CNQFXPdlClipStage::writeTaps (State& s) noexcept
 {
-    const float* p1 = s.post[0];
-    const float* p2 = s.post[1];
-    const float* p3 = s.post[2];
-    const float e1 = clampUnit (
-        antiDenormal (p1[0] * v + p1[1] * s.post1X1 + p1[2] * s.post1X2 + p1[3] * s.post1Y1 + p1[4] * s.post1Y2));
-    const float e2 = clampUnit (
-        antiDenormal (p2[0] * e1 + p2[1] * s.post1Y1 + p2[2] * s.post1Y2 + p2[3] * s.post2Y1 + p2[4] * s.post2Y2));
-    const float e3 = clampUnit (
-        antiDenormal (p3[0] * e2 + p3[1] * s.post2Y1 + p3[2] * s.post2Y2 + p3[3] * s.post3Y1 + p3[4] * s.post3Y2));
-    s.post1X2 = s.post1X1;
-    s.post1X1 = v;
-    s.post1Y2 = s.post1Y1;
-    s.post1Y1 = e1;
-    s.post2Y2 = s.post2Y1;
-    s.post2Y1 = e2;
-    s.post3Y2 = s.post3Y1;
-    s.post3Y1 = e3;
-    return e3;
+    for (int k = 0; k < 8; ++k)
+    {
+        s.interpolationFir[k] = s.interpolationFir[15 - k] = CNQFXPdlDriveVst::kInterpolationTaps[k];
+        s.decimationFir[k] = s.decimationFir[15 - k] = CNQFXPdlDriveVst::kDecimationTaps[k];
+    }
 }

@@ -1,7 +1,6 @@
 #include "effects/pedal/CNQFXPdlMetalDistVst.h"
 
-#include "effects/pedal/CNQFXPdlDriveVst.h"
-
+#include <algorithm>
 #include <cmath>
 
 const ParameterRecord CNQFXPdlMetalDistVst::kParameters[kNumParameters] = {
@@ -61,11 +60,7 @@ CNQFXPdlMetalDistVst::CNQFXPdlMetalDistVst (audioMasterCallback audioMaster) : C
 void CNQFXPdlMetalDistVst::initialImage() noexcept
 {
     *state = MetalState{};
-    for (int k = 0; k < 8; ++k)
-    {
-        state->interpolationFir[k] = state->interpolationFir[15 - k] = CNQFXPdlDriveVst::kInterpolationTaps[k];
-        state->decimationFir[k] = state->decimationFir[15 - k] = CNQFXPdlDriveVst::kDecimationTaps[k];
-    }
+    CNQFXPdlClipStage::writeTaps (*state);
     state->gainShift = kMetalGainShift;
     state->trim = kMetalTrim;
 }
@@ -85,13 +80,8 @@ void CNQFXPdlMetalDistVst::resetState() noexcept
     s.hpX1 = s.hpY1 = s.lpY1 = 0.0f;
     for (BandPass* bp : {&s.pre, &s.mid, &s.bass})
         bp->x1 = bp->x2 = bp->y1 = bp->y2 = 0.0f;
-    for (float& h : s.interpolatorHistory)
-        h = 0.0f;
-    for (float& h : s.clipHistory)
-        h = 0.0f;
-    s.eqX1 = s.eqX2 = 0.0f;
-    for (auto& y : s.eqY)
-        y[0] = y[1] = 0.0f;
+    CNQFXPdlClipStage::clearHistories (s);
+    s.eq.clearMemories();
     s.trebX1 = s.trebY1 = 0.0f;
 }
 
@@ -110,7 +100,7 @@ void CNQFXPdlMetalDistVst::designEq (int n) noexcept
     FilterCoefficients c;
     designPeakingEq (static_cast<float> (values[first]), static_cast<float> (values[first + 1]) * 0.1f,
                      static_cast<float> (values[first + 2]) * 0.1f, c);
-    float* k = state->eq[n];
+    float* k = state->eq.c[n];
     setValueIfNoRamp (0, &k[0], c.b0);
     setValueIfNoRamp (0, &k[1], c.b1);
     setValueIfNoRamp (0, &k[2], c.b2);
@@ -184,50 +174,58 @@ void CNQFXPdlMetalDistVst::processBlock (float** in, float** out, VstInt32 frame
 {
     if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
         return;
-    MetalState& s = *liveState<MetalState>();
+    // Over runs of samples in passes, as the drive engine runs (each sample's arithmetic as it
+    // stands): the input filters, the clip stage, then the three EQs as one staggered vector beside
+    // the tone stack. The block runs on a copy of the state, written back at its end.
+    MetalState& live = *liveState<MetalState>();
+    MetalState s = live;
     CNQFXPdlClipStage clip (s, s.gainShift);
     const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
+    constexpr int run = 64;
+    float smoothed[5][run], uv[run];
+    const auto glide = [k] (float target, float value) noexcept
+    { return antiDenormal ((1.0f - k) * target + k * value); };
+    for (VstInt32 start = 0; start < frames; start += run)
     {
-        for (int n = 0; n < 5; ++n)
-            s.smoothed[n] = antiDenormal ((1.0f - k) * s.targets[n] + k * s.smoothed[n]);
-        const float x = flushInputSample (src[i]);
-        const float h = clampUnit (antiDenormal (s.hpB0 * x + s.hpB1 * s.hpX1 + s.hpA1 * s.hpY1));
-        s.hpX1 = x;
-        s.hpY1 = h;
-        const float l = clampUnit (antiDenormal (s.lpB0 * h + s.lpA1 * s.lpY1));
-        s.lpY1 = l;
-        const float u = metalBandPass (s.pre, l);
-
-        const float d = clip.step (u, s.smoothed[0]);
-        const float e = d * s.trim * s.smoothed[1];
-
-        // Three peaking sections; each one's output memory is the next one's input memory.
-        float xin = e, x1 = s.eqX1, x2 = s.eqX2;
-        for (int n = 0; n < 3; ++n)
+        const int n = static_cast<int> (std::min<VstInt32> (run, frames - start));
+        // A glide that has reached its fixed point stays there: a settled run is its value throughout.
+        bool settled = true;
+        for (int j = 0; j < 5; ++j)
+            settled = settled && glide (s.targets[j], s.smoothed[j]) == s.smoothed[j];
+        if (settled)
+            for (int j = 0; j < 5; ++j)
+                std::fill_n (smoothed[j], n, s.smoothed[j]);
+        else
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < 5; ++j)
+                    smoothed[j][i] = s.smoothed[j] = glide (s.targets[j], s.smoothed[j]);
+        for (int i = 0; i < n; ++i)
         {
-            const float* q = s.eq[n];
-            float* y = s.eqY[n];
-            const float out = clampUnit (antiDenormal (q[0] * xin + q[1] * x1 + q[2] * x2 + q[3] * y[0] + q[4] * y[1]));
-            x1 = y[0];
-            x2 = y[1];
-            y[1] = y[0];
-            y[0] = out;
-            xin = out;
+            const float x = flushInputSample (src[start + i]);
+            const float h = clampUnit (antiDenormal (s.hpB0 * x + s.hpB1 * s.hpX1 + s.hpA1 * s.hpY1));
+            s.hpX1 = x;
+            s.hpY1 = h;
+            const float l = clampUnit (antiDenormal (s.lpB0 * h + s.lpA1 * s.lpY1));
+            s.lpY1 = l;
+            uv[i] = metalBandPass (s.pre, l);
         }
-        s.eqX2 = s.eqX1;
-        s.eqX1 = e;
-        const float q3 = xin;
-
-        const float m = metalBandPass (s.mid, q3);
-        const float j = clampUnit (q3 - m + 4.0f * m * s.smoothed[3]);
-        const float b = metalBandPass (s.bass, j);
-        const float t = clampUnit (antiDenormal (s.trebB0 * j + s.trebB1 * s.trebX1 + s.trebA1 * s.trebY1));
-        s.trebX1 = j;
-        s.trebY1 = t;
-        dst[i] = clampUnit (j - b - t + 4.0f * (t * s.smoothed[2] + b * s.smoothed[4]));
+        for (int i = 0; i < n; ++i)
+            uv[i] = clip.step (uv[i], smoothed[0][i]) * s.trim * smoothed[1][i];
+        CNQFXPdlEqWave wave (s.eq);
+        wave.run (uv, n, [&] (int i, float q3) noexcept
+        {
+            const float m = metalBandPass (s.mid, q3);
+            const float j = clampUnit (q3 - m + 4.0f * m * smoothed[3][i]);
+            const float b = metalBandPass (s.bass, j);
+            const float t = clampUnit (antiDenormal (s.trebB0 * j + s.trebB1 * s.trebX1 + s.trebA1 * s.trebY1));
+            s.trebX1 = j;
+            s.trebY1 = t;
+            dst[start + i] = clampUnit (j - b - t + 4.0f * (t * smoothed[2][i] + b * smoothed[4][i]));
+        });
+        wave.store (s.eq);
     }
     clip.store (s);
+    live = s;
 }

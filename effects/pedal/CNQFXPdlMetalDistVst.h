@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/pedal/CNQFXPdlBaseVst.h"
+#include "effects/pedal/CNQFXPdlDriveVst.h"
 
 // The METAL DIST pedal: high-pass, low-pass and band-pass pre-filters, a fixed large gain into a soft
 // clipper at four times the rate, three peaking equalisers and a three-band tone stack whose bands
@@ -56,8 +56,7 @@ public:
         float decimationFir[16];
         float clipHistory[12];
         float trim;
-        float eq[3][5];
-        float eqX1, eqX2, eqY[3][2];
+        CNQFXPdlEqCascade eq;
         BandPass mid, bass;
         float trebB0, trebB1, trebA1, trebX1, trebY1;
         float targets[5]; // drive, level, treble, middle, bass

@@ -59,6 +59,8 @@ void CNQFXPdlPhaserSablePhaseVst::loadDefaults() noexcept
 
 void CNQFXPdlPhaserSablePhaseVst::applyValue (VstInt32 index, VstInt32 v) noexcept
 {
+    if (index == kLfoLpfFc)
+        return storeLfoFilter (index, v);
     const float t = stepToNormalized (v, records[index].steps, 0);
     switch (index)
     {
@@ -87,10 +89,6 @@ void CNQFXPdlPhaserSablePhaseVst::applyValue (VstInt32 index, VstInt32 v) noexce
             setIntIfNoRamp (0, &state->mode, type.mode);
         }
         break;
-    case kLfoLpfFc:
-        lfoFilterHz = static_cast<float> (storeClamped (index, v)) * 0.01f;
-        updateLfoFilter();
-        break;
     default:
         break;
     }
@@ -110,7 +108,7 @@ void CNQFXPdlPhaserSablePhaseVst::formatValue (VstInt32 index, VstInt32 v, char*
         std::snprintf (out, kValueTextBytes, "%s", v >= 0 && v <= 2 ? kTypeTexts[v] : "");
         break;
     case kLfoLpfFc:
-        std::snprintf (out, kValueTextBytes, "%f", static_cast<double> (static_cast<float> (v) * 0.01f));
+        printLfoFilter (out, v);
         break;
     default:
         printOneDecimal (out, static_cast<float> (v) * 0.1f);

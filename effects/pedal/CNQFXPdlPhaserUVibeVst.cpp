@@ -48,6 +48,8 @@ void CNQFXPdlPhaserUVibeVst::loadDefaults() noexcept
 
 void CNQFXPdlPhaserUVibeVst::applyValue (VstInt32 index, VstInt32 v) noexcept
 {
+    if (index == kLfoLpfFc)
+        return storeLfoFilter (index, v);
     const float t = stepToNormalized (v, records[index].steps, 0);
     switch (index)
     {
@@ -62,10 +64,6 @@ void CNQFXPdlPhaserUVibeVst::applyValue (VstInt32 index, VstInt32 v) noexcept
         setValueIfNoRamp (0, &state->wetGain, taperInverseComplementSquared (t));
         setValueIfNoRamp (0, &state->dryGain, taperOneMinusSquare (t));
         break;
-    case kLfoLpfFc:
-        lfoFilterHz = static_cast<float> (storeClamped (index, v)) * 0.01f;
-        updateLfoFilter();
-        break;
     default:
         break;
     }
@@ -76,7 +74,7 @@ void CNQFXPdlPhaserUVibeVst::formatValue (VstInt32 index, VstInt32 v, char* out,
     if (index == kSpeed)
         printRate (out, speedTableRate (v + kUVibeSpeedOffset), false);
     else if (index == kLfoLpfFc)
-        std::snprintf (out, kValueTextBytes, "%f", static_cast<double> (static_cast<float> (v) * 0.01f));
+        printLfoFilter (out, v);
     else
         printOneDecimal (out, static_cast<float> (v) * 0.1f);
 }

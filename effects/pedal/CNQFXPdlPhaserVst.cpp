@@ -32,8 +32,9 @@ void CNQFXPdlPhaserVst::updateLfoRate() noexcept
     setValueIfNoRamp (0, &state->stepTarget, rateHz * 512.0f / dspBlock->referenceSampleRate());
 }
 
-void CNQFXPdlPhaserVst::updateLfoFilter() noexcept
+void CNQFXPdlPhaserVst::storeLfoFilter (VstInt32 index, VstInt32 v) noexcept
 {
+    lfoFilterHz = static_cast<float> (storeClamped (index, v)) * 0.01f;
     FilterCoefficients c;
     designOnePoleLowPass (lfoFilterHz, c);
     setValueIfNoRamp (0, &state->lfoPole, c.a1);
@@ -44,12 +45,7 @@ void CNQFXPdlPhaserVst::clearRunningState() noexcept
     PhaserState& s = *state;
     s.stepSmoothed = s.oneMinusDepthSmoothed = s.feedbackSmoothed = s.manualSmoothed = 0.0f;
     s.coefficient = 0.0f;
-    s.phase = 0;
-    s.lfo = 0.0f;
-    s.firstInput = 0.0f;
-    for (float& y : s.stageOut)
-        y = 0.0f;
-    s.spare = 0.0f;
+    CNQFXPdlPhaserVst::resetState();
 }
 
 void CNQFXPdlPhaserVst::resetState() noexcept
@@ -124,4 +120,9 @@ void CNQFXPdlPhaserVst::processBlock (float** in, float** out, VstInt32 frames) 
             mixed = s.dryGain * x + s.wetGain * s.stageOut[9];
         dst[i] = clampUnit (mixed);
     }
+}
+
+void CNQFXPdlPhaserVst::printLfoFilter (char* out, VstInt32 v) noexcept
+{
+    std::snprintf (out, kValueTextBytes, "%f", static_cast<double> (static_cast<float> (v) * 0.01f));
 }

@@ -47,7 +47,10 @@ protected:
 
     // The LFO step assumes the block's reference rate (44100), whatever the device rate.
     virtual void updateLfoRate() noexcept;
-    void updateLfoFilter() noexcept;
+    // Stores LfoLpfFc (index, in steps of 0.01 Hz) and designs the LFO's low-pass from it.
+    void storeLfoFilter (VstInt32 index, VstInt32 v) noexcept;
+    // The value text of LfoLpfFc step v.
+    static void printLfoFilter (char* out, VstInt32 v) noexcept;
     // Clears what loadDefaults clears: smoothed values, coefficient, phase, filtered LFO, histories.
     void clearRunningState() noexcept;
     static void printRate (char* out, float hz, bool threeDecimalsBelowSlow) noexcept;

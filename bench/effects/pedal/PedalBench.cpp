@@ -25,6 +25,7 @@ const bool registered = []
     peerbench::registerPeer ("Fuzz (gx)", gx + "gx_fuzz_#fuzz_");
     peerbench::registerPeer ("Muff (gx)", gx + "gx_muff_#_muff_");
     peerbench::registerPeer ("DS-1 distortion (gx)", gx + "gx_bossds1_#_bossds1_");
+    peerbench::registerPeer ("Hornet (gx)", gx + "gx_hornet_#_hornet_");
     peerbench::registerPeer ("Wah (gx colwah)", gx + "gx_colwah_#_colwah_");
     peerbench::registerPeer ("Auto wah (gx)", gx + "gxautowah#autowah");
     peerbench::registerPeer ("Phaser (calf)", "http://calf.sourceforge.net/plugins/Phaser");
