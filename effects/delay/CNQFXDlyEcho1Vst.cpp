@@ -5,6 +5,7 @@
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -144,48 +145,63 @@ void CNQFXDlyEcho1Vst::loadDefaults() noexcept
         updateLowCut();
 }
 
-void CNQFXDlyEcho1Vst::processAudio (const DlyEcho1Params& p, DlyEcho1Running& r, float** in, float** out, VstInt32 frames) noexcept
+namespace
 {
-
-    const float c = liveBlock()->smoothingCoefficient();
+// The block on a copy of the running state (the outputs may alias it), with whether the eight glides
+// still move, whether the ring reads every position as written, and whether the swing comes from
+// the LFO or from the key's envelope fixed for the block when the glides have settled. Every sum
+// keeps its order: the samples are those of one general loop.
+template <bool Gliding, bool Whole, int Swing> // Swing: 0 decided per sample, 1 LFO, 2 envelope
+void runEcho (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memory, float c, float** in, float** out,
+              VstInt32 frames) noexcept
+{
+    DlyEcho1Running r = state;
     const float delayTarget = static_cast<float> (p.delaySamples) * kTwoPowMinus23;
     const float lfoTarget = static_cast<float> (p.lfoIncrementTarget) * kTwoPowMinus23;
     const float depth = 1.0f - p.depthComplement;
     const float g = p.glideCoefficient;
+    const float toneDamping = p.toneDamping, dry = p.dryGain, envelopeDecay = p.envelopeDecay;
     const float* in1 = in[0];
     const float* in2 = in[1];
     const float* in3 = in[2];
     float* out1 = out[0];
     float* out2 = out[1];
+    float* const ring = memory.frameData(); // one channel
+    const std::uint32_t mask = memory.indexMask();
+    std::int32_t D = truncateToInt32 (r.delaySmoothed * kTwoPow23);
+    std::int32_t I = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
     for (VstInt32 i = 0; i < frames; ++i)
     {
         const float x1 = in1[i];
         const float x2 = in2[i];
-        const float x3 = in3 != nullptr ? in3[i] : 0.0f;
 
-        r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
-        r.delaySmoothed = onePoleStep (r.delaySmoothed, delayTarget, c);
-        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
-        r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
-        r.lowCutPole = onePoleStep (r.lowCutPole, p.lowCutPoleTarget, c);
-        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
-        r.sensitivity = onePoleStep (r.sensitivity, p.sensitivityTarget, c);
-        r.lfoIncrement = onePoleStep (r.lfoIncrement, lfoTarget, c);
-        const std::int32_t D = truncateToInt32 (r.delaySmoothed * kTwoPow23);
-        const std::int32_t I = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
+        if constexpr (Gliding)
+        {
+            r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
+            r.delaySmoothed = onePoleStep (r.delaySmoothed, delayTarget, c);
+            r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+            r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
+            r.lowCutPole = onePoleStep (r.lowCutPole, p.lowCutPoleTarget, c);
+            r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
+            r.sensitivity = onePoleStep (r.sensitivity, p.sensitivityTarget, c);
+            r.lfoIncrement = onePoleStep (r.lfoIncrement, lfoTarget, c);
+            D = truncateToInt32 (r.delaySmoothed * kTwoPow23);
+            I = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
+        }
 
         const float x = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
         float y = flushStep (r.lowCutB0 * x + r.lowCutB1 * r.lowCutX1 + r.lowCutPole * r.lowCutY1);
         r.lowCutX1 = x;
         y = clampUnit (y);
         r.lowCutY1 = y;
-        r.lowCutB0 = (r.lowCutPole + 1.0f) * 0.5f;
-        r.lowCutB1 = -r.lowCutB0;
+        if constexpr (Gliding)
+        {
+            r.lowCutB0 = (r.lowCutPole + 1.0f) * 0.5f;
+            r.lowCutB1 = -r.lowCutB0;
+        }
 
         const float s = clampUnit (2.0f * y - y * std::fabs (y));
         const float e = 0.5f * s;
-
-        memory.write (r.writeIndex, r.recordSample);
 
         // The read delay is held at 0 or more: at MOD DELAY's shortest TIME the swing would reach
         // below the newest sample, where there is nothing to read.
@@ -193,24 +209,35 @@ void CNQFXDlyEcho1Vst::processAudio (const DlyEcho1Params& p, DlyEcho1Running& r
         if (! (P >= 0.0f))
             P = 0.0f;
         const auto d = static_cast<std::uint32_t> (truncateToInt32 (P));
-        r.readSampleNewer = memory.read (r.writeIndex - d);
-        r.readSampleOlder = memory.read (r.writeIndex - d - 1u);
+        if constexpr (Whole)
+        {
+            ring[r.writeIndex & mask] = r.recordSample;
+            r.readSampleNewer = ring[(r.writeIndex - d) & mask];
+            r.readSampleOlder = ring[(r.writeIndex - d - 1u) & mask];
+        }
+        else
+        {
+            memory.write (r.writeIndex, r.recordSample);
+            r.readSampleNewer = memory.read (r.writeIndex - d);
+            r.readSampleOlder = memory.read (r.writeIndex - d - 1u);
+        }
         r.readFraction = P - static_cast<float> (d);
 
         const float u = clampUnit (r.feedbackGain * e + (x1 + x2) * r.inputGain);
-        r.toneBand = clampUnit (flushStep (r.toneBand + r.toneCoefficient * (u - p.toneDamping * r.toneBand - r.toneLow)));
+        r.toneBand = clampUnit (flushStep (r.toneBand + r.toneCoefficient * (u - toneDamping * r.toneBand - r.toneLow)));
         r.toneLow = clampUnit (flushStep (r.toneLow + r.toneCoefficient * r.toneBand));
         r.recordSample = r.toneLow;
 
         float m;
-        if (I != 0)
+        if (Swing == 1 || (Swing == 0 && I != 0))
         {
             r.lfoPhase = wrappingAdd (r.lfoPhase, I);
             m = 0.5f - phaseMagnitude (r.lfoPhase);
         }
         else
         {
-            r.sweepEnvelope *= p.envelopeDecay;
+            const float x3 = in3 != nullptr ? in3[i] : 0.0f;
+            r.sweepEnvelope *= envelopeDecay;
             float level = std::fabs (2.0f * x3 * r.sensitivity) * 16.0f;
             if (level > 1.0f)
                 level = 1.0f;
@@ -225,8 +252,33 @@ void CNQFXDlyEcho1Vst::processAudio (const DlyEcho1Params& p, DlyEcho1Running& r
             rp = (rp - 0.01f) + 0.01f;
         r.readPosition = rp;
 
-        out1[i] = clampUnit (x1 * p.dryGain + e * r.mixGain);
-        out2[i] = clampUnit (x2 * p.dryGain + e * r.mixGain);
+        out1[i] = clampUnit (x1 * dry + e * r.mixGain);
+        out2[i] = clampUnit (x2 * dry + e * r.mixGain);
         ++r.writeIndex;
     }
+    state = r;
+}
+} // namespace
+
+void CNQFXDlyEcho1Vst::processAudio (const DlyEcho1Params& p, DlyEcho1Running& r, float** in, float** out, VstInt32 frames) noexcept
+{
+    const float c = liveBlock()->smoothingCoefficient();
+    const bool gliding = ! onePoleSettled (r.inputGain, p.inputTarget, c)
+                         || ! onePoleSettled (r.delaySmoothed, static_cast<float> (p.delaySamples) * kTwoPowMinus23, c)
+                         || ! onePoleSettled (r.feedbackGain, p.feedbackTarget, c)
+                         || ! onePoleSettled (r.toneCoefficient, p.toneTarget, c)
+                         || ! onePoleSettled (r.lowCutPole, p.lowCutPoleTarget, c)
+                         || ! onePoleSettled (r.mixGain, p.mixTarget, c)
+                         || ! onePoleSettled (r.sensitivity, p.sensitivityTarget, c)
+                         || ! onePoleSettled (r.lfoIncrement, static_cast<float> (p.lfoIncrementTarget) * kTwoPowMinus23, c)
+                         // the low cut's zeros follow its pole one sample late
+                         || std::bit_cast<std::uint32_t> (r.lowCutB0) != std::bit_cast<std::uint32_t> ((r.lowCutPole + 1.0f) * 0.5f)
+                         || std::bit_cast<std::uint32_t> (r.lowCutB1) != std::bit_cast<std::uint32_t> (-((r.lowCutPole + 1.0f) * 0.5f));
+    const bool whole = memory.wholeWritten();
+    if (gliding)
+        (whole ? runEcho<true, true, 0> : runEcho<true, false, 0>) (p, r, memory, c, in, out, frames);
+    else if (truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f) != 0)
+        (whole ? runEcho<false, true, 1> : runEcho<false, false, 1>) (p, r, memory, c, in, out, frames);
+    else
+        (whole ? runEcho<false, true, 2> : runEcho<false, false, 2>) (p, r, memory, c, in, out, frames);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -149,29 +150,42 @@ void CNQFXModChorusVst::defaultsRestored (const ModChorusRunning& before, const 
     r.seenRetrigger = voicing.keepsRetrigger ? before.seenRetrigger : p.retriggerSerial;
 }
 
-void CNQFXModChorusVst::processAudio (const ModChorusParams& p, ModChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept
+namespace
 {
-
-    const float c = liveBlock()->smoothingCoefficient();
-    const float R = kBlockRate;
+// The block on a copy of the running state (the outputs may alias it, so the state would otherwise
+// be stored and reloaded at every sample), with the output routing, the sweep's shape and whether
+// the five glides still move fixed for the block. Every sum keeps its order: the samples are those
+// of one general loop.
+template <int Routing, bool Cubic, bool Gliding>
+void runChorus (const ModChorusParams& p, ModChorusRunning& state, SampleRing& memory, float c, float R, float** in,
+                float** out, VstInt32 frames) noexcept
+{
+    ModChorusRunning r = state;
     const float ls = p.lfoSmoothing;
+    const float hb0 = p.wetHighPassB0, hb1 = p.wetHighPassB1, ha1 = p.wetHighPassA1;
+    const float fb0 = p.feedB0, fb1 = p.feedB1, fb2 = p.feedB2, fa1 = p.feedA1, fa2 = p.feedA2;
+    const float dry = p.dryGain, dryRight = p.dryGainRight, wetRight = p.wetGainRight;
+    const float sweepSeconds = p.sweepSeconds, minDelaySeconds = p.minDelaySeconds;
     const float* inL = in[0];
     const float* inR = in[1];
     float* outL = out[0];
     float* outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        r.lfoRate = onePoleStep (r.lfoRate, p.lfoRateTarget, c);
-        r.depthComplement = onePoleStep (r.depthComplement, p.depthComplementTarget, c);
-        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
-        r.manualPosition = onePoleStep (r.manualPosition, p.manualTarget, c);
-        r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
+        if constexpr (Gliding)
+        {
+            r.lfoRate = onePoleStep (r.lfoRate, p.lfoRateTarget, c);
+            r.depthComplement = onePoleStep (r.depthComplement, p.depthComplementTarget, c);
+            r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+            r.manualPosition = onePoleStep (r.manualPosition, p.manualTarget, c);
+            r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
+        }
 
         const float xL = inL[i];
         const float xR = inR[i];
 
         const float d = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
-        const float h = flushStep (p.wetHighPassB0 * d + p.wetHighPassB1 * r.highPassX1 + p.wetHighPassA1 * r.highPassY1);
+        const float h = flushStep (hb0 * d + hb1 * r.highPassX1 + ha1 * r.highPassY1);
         r.highPassX1 = d;
         r.highPassY1 = h;
 
@@ -180,36 +194,36 @@ void CNQFXModChorusVst::processAudio (const ModChorusParams& p, ModChorusRunning
         const float s = 2.0f * h;
         const float w = 0.5f * clampUnit (2.0f * s - s * std::fabs (s));
 
-        const float D = (r.sweepPosition * p.sweepSeconds + p.minDelaySeconds) * R;
+        const float D = (r.sweepPosition * sweepSeconds + minDelaySeconds) * R;
         const FractionalTap tap = FractionalTap::read (memory, r.writeIndex, D);
         r.readSampleNewer = tap.newer;
         r.readSampleOlder = tap.older;
         r.readFraction = tap.fraction;
 
         float oL, oR;
-        switch (p.outputMode)
+        if constexpr (Routing == -1)
         {
-            case -1:
-                oL = p.dryGain * xL + r.mixGain * w;
-                oR = p.dryGainRight * xR + p.wetGainRight * w;
-                break;
-            case 1:
-                oL = p.dryGain * xL + r.mixGain * w;
-                oR = p.dryGain * xR - r.mixGain * w;
-                break;
-            case 2:
-                oL = p.dryGain * xL;
-                oR = r.mixGain * w;
-                break;
-            default:
-                oL = p.dryGain * xL + r.mixGain * w;
-                oR = p.dryGain * xR + r.mixGain * w;
-                break;
+            oL = dry * xL + r.mixGain * w;
+            oR = dryRight * xR + wetRight * w;
+        }
+        else if constexpr (Routing == 1)
+        {
+            oL = dry * xL + r.mixGain * w;
+            oR = dry * xR - r.mixGain * w;
+        }
+        else if constexpr (Routing == 2)
+        {
+            oL = dry * xL;
+            oR = r.mixGain * w;
+        }
+        else
+        {
+            oL = dry * xL + r.mixGain * w;
+            oR = dry * xR + r.mixGain * w;
         }
 
         const float x = clampUnit ((xL + xR) * 0.5f + w * r.feedbackGain);
-        const float y = flushStep (p.feedB0 * x + p.feedB1 * r.feedX1 + p.feedB2 * r.feedX2 + p.feedA1 * r.feedU1
-                                      + p.feedA2 * r.feedU2);
+        const float y = flushStep (fb0 * x + fb1 * r.feedX1 + fb2 * r.feedX2 + fa1 * r.feedU1 + fa2 * r.feedU2);
         r.feedX2 = r.feedX1;
         r.feedX1 = x;
         r.feedU2 = r.feedU1;
@@ -218,7 +232,7 @@ void CNQFXModChorusVst::processAudio (const ModChorusParams& p, ModChorusRunning
 
         r.lfoPhase = LfoPhase::advance (r.lfoPhase, r.lfoRate);
         float t = phaseMagnitude (r.lfoPhase);
-        if (p.cubicSweep != 0)
+        if constexpr (Cubic)
             t = t * t * t;
         const float target = t + (r.manualPosition - t) * r.depthComplement;
         r.sweepPosition = (1.0f - ls) * target + ls * r.sweepPosition;
@@ -233,5 +247,235 @@ void CNQFXModChorusVst::processAudio (const ModChorusParams& p, ModChorusRunning
         outL[i] = clampUnit (oL);
         outR[i] = clampUnit (oR);
         ++r.writeIndex;
+    }
+    state = r;
+}
+
+// The same block once the glides have settled and no trigger waits: the sweep, the LFO's only
+// recursion, runs ahead over a stretch of samples (the shapes four lanes at a time, each lane's
+// operations those of the one-sample form), and the signal loop reads the taps it planned.
+template <int Routing, bool Cubic, bool Whole>
+void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleRing& memory, float R, float** in,
+                      float** out, VstInt32 frames) noexcept
+{
+    constexpr VstInt32 kStretch = 32;
+    alignas (16) float sweepBefore[2][kStretch];
+    alignas (16) float target[2][kStretch];
+    alignas (16) std::int32_t backs[2][kStretch];
+    alignas (16) float fractions[2][kStretch];
+
+    ModChorusRunning r = state;
+    const float ls = p.lfoSmoothing;
+    const float keep = 1.0f - ls;
+    const float hb0 = p.wetHighPassB0, hb1 = p.wetHighPassB1, ha1 = p.wetHighPassA1;
+    // The feedback filter keeps y where the one-sample form keeps 4y: scaling by 4 is exact, so
+    // (4 a) y rounds as a (4 y) does.
+    const float fb0 = p.feedB0, fb1 = p.feedB1, fb2 = p.feedB2, fa1 = 4.0f * p.feedA1, fa2 = 4.0f * p.feedA2;
+    const float dry = p.dryGain, dryRight = p.dryGainRight, wetRight = p.wetGainRight;
+    const float sweepSeconds = p.sweepSeconds, minDelaySeconds = p.minDelaySeconds;
+    const float mix = r.mixGain, feedback = r.feedbackGain, manual = r.manualPosition, depth = r.depthComplement;
+    const std::int32_t increment = LfoPhase::step (r.lfoRate);
+    const float* inL = in[0];
+    const float* inR = in[1];
+    float* outL = out[0];
+    float* outR = out[1];
+    float* const frames1 = memory.frameData(); // one channel
+    const std::uint32_t mask = memory.indexMask();
+
+    const __m128 vScale = _mm_set1_ps (4.656612873077393e-10f);
+    const __m128 vMagnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+    const __m128 vManual = _mm_set1_ps (manual), vDepth = _mm_set1_ps (depth);
+    const __m128 vSweepSeconds = _mm_set1_ps (sweepSeconds), vMinDelay = _mm_set1_ps (minDelaySeconds), vRate = _mm_set1_ps (R);
+    const auto inc = static_cast<std::uint32_t> (increment);
+    const __m128i vLaneSteps = _mm_setr_epi32 (static_cast<std::int32_t> (inc), static_cast<std::int32_t> (2u * inc),
+                                               static_cast<std::int32_t> (3u * inc), static_cast<std::int32_t> (4u * inc));
+    const __m128i vFourSteps = _mm_set1_epi32 (static_cast<std::int32_t> (4u * inc));
+
+    // The LFO's shape for each of n samples, from the phase after that sample's step.
+    auto shapes = [&] (VstInt32 n, float* shape) noexcept
+    {
+        const VstInt32 whole4 = n & ~3;
+        __m128i phases = _mm_add_epi32 (_mm_set1_epi32 (r.lfoPhase), vLaneSteps);
+        for (VstInt32 i = 0; i < whole4; i += 4)
+        {
+            __m128 t = _mm_and_ps (_mm_mul_ps (_mm_cvtepi32_ps (phases), vScale), vMagnitude);
+            if constexpr (Cubic)
+                t = _mm_mul_ps (_mm_mul_ps (t, t), t);
+            _mm_store_ps (shape + i, _mm_add_ps (t, _mm_mul_ps (_mm_sub_ps (vManual, t), vDepth)));
+            phases = _mm_add_epi32 (phases, vFourSteps);
+        }
+        std::int32_t phase = wrappingAdd (r.lfoPhase, static_cast<std::int32_t> (inc * static_cast<std::uint32_t> (whole4)));
+        for (VstInt32 i = whole4; i < n; ++i)
+        {
+            phase = wrappingAdd (phase, increment);
+            float t = phaseMagnitude (phase);
+            if constexpr (Cubic)
+                t = t * t * t;
+            shape[i] = t + (manual - t) * depth;
+        }
+        r.lfoPhase = phase;
+    };
+    // The delay each of n samples reads at, from the sweep before its step.
+    auto delays = [&] (VstInt32 n, const float* before, std::int32_t* back, float* fraction) noexcept
+    {
+        const VstInt32 whole4 = n & ~3;
+        for (VstInt32 i = 0; i < whole4; i += 4)
+        {
+            const __m128 D = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_load_ps (before + i), vSweepSeconds), vMinDelay), vRate);
+            __m128i w = _mm_cvttps_epi32 (D); // INT32_MIN out of range, as truncateToInt32
+            w = _mm_and_si128 (w, _mm_cmpgt_epi32 (w, _mm_setzero_si128()));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (back + i), w);
+            _mm_store_ps (fraction + i, _mm_sub_ps (D, _mm_cvtepi32_ps (w)));
+        }
+        for (VstInt32 i = whole4; i < n; ++i)
+        {
+            const float D = (before[i] * sweepSeconds + minDelaySeconds) * R;
+            const std::int32_t w = truncateToInt32 (D);
+            back[i] = w > 0 ? w : 0;
+            fraction[i] = D - static_cast<float> (back[i]);
+        }
+    };
+
+    // The sweep's recursion for a stretch runs inside the signal loop of the stretch before it,
+    // beside the signal's own recursions; only the first stretch's runs alone.
+    float sweep = r.sweepPosition;
+    int cur = 0;
+    if (frames > 0)
+    {
+        const VstInt32 n0 = frames < kStretch ? frames : kStretch;
+        shapes (n0, target[0]);
+        for (VstInt32 i = 0; i < n0; ++i)
+        {
+            sweepBefore[0][i] = sweep;
+            sweep = keep * target[0][i] + ls * sweep;
+        }
+        delays (n0, sweepBefore[0], backs[0], fractions[0]);
+    }
+    float feedY1 = 0.25f * r.feedU1, feedY2 = 0.25f * r.feedU2; // exact: the states are 4y
+    for (VstInt32 start = 0; start < frames; start += kStretch)
+    {
+        const VstInt32 n = frames - start < kStretch ? frames - start : kStretch;
+        const VstInt32 nextStart = start + kStretch;
+        const VstInt32 nNext = nextStart >= frames ? 0 : (frames - nextStart < kStretch ? frames - nextStart : kStretch);
+        const int nx = cur ^ 1;
+        if (nNext > 0)
+            shapes (nNext, target[nx]);
+        const std::int32_t* back = backs[cur];
+        const float* fraction = fractions[cur];
+        const float* nextTarget = target[nx];
+        float* nextBefore = sweepBefore[nx];
+
+        for (VstInt32 j = 0; j < n; ++j)
+        {
+            const VstInt32 i = start + j;
+            const float xL = inL[i];
+            const float xR = inR[i];
+
+            const float d = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
+            const float h = flushStep (hb0 * d + hb1 * r.highPassX1 + ha1 * r.highPassY1);
+            r.highPassX1 = d;
+            r.highPassY1 = h;
+
+            const auto b = static_cast<std::uint32_t> (back[j]);
+            if constexpr (Whole)
+            {
+                frames1[r.writeIndex & mask] = r.pendingWrite;
+                r.readSampleNewer = frames1[(r.writeIndex - b) & mask];
+                r.readSampleOlder = frames1[(r.writeIndex - b - 1u) & mask];
+            }
+            else
+            {
+                memory.write (r.writeIndex, r.pendingWrite);
+                r.readSampleNewer = memory.read (r.writeIndex - b);
+                r.readSampleOlder = memory.read (r.writeIndex - b - 1u);
+            }
+
+            const float s = 2.0f * h;
+            const float w = 0.5f * clampUnit (2.0f * s - s * std::fabs (s));
+
+            r.readFraction = fraction[j];
+
+            float oL, oR;
+            if constexpr (Routing == -1)
+            {
+                oL = dry * xL + mix * w;
+                oR = dryRight * xR + wetRight * w;
+            }
+            else if constexpr (Routing == 1)
+            {
+                oL = dry * xL + mix * w;
+                oR = dry * xR - mix * w;
+            }
+            else if constexpr (Routing == 2)
+            {
+                oL = dry * xL;
+                oR = mix * w;
+            }
+            else
+            {
+                oL = dry * xL + mix * w;
+                oR = dry * xR + mix * w;
+            }
+
+            const float x = clampUnit ((xL + xR) * 0.5f + w * feedback);
+            const float y = flushStep (fb0 * x + fb1 * r.feedX1 + fb2 * r.feedX2 + fa1 * feedY1 + fa2 * feedY2);
+            r.feedX2 = r.feedX1;
+            r.feedX1 = x;
+            feedY2 = feedY1;
+            feedY1 = y;
+            r.pendingWrite = 4.0f * y;
+
+            outL[i] = clampUnit (oL);
+            outR[i] = clampUnit (oR);
+            ++r.writeIndex;
+
+            if (j < nNext) // every stretch but the last is whole, so the next one fits
+            {
+                nextBefore[j] = sweep;
+                sweep = keep * nextTarget[j] + ls * sweep;
+            }
+        }
+        if (nNext > 0)
+            delays (nNext, nextBefore, backs[nx], fractions[nx]);
+        cur = nx;
+    }
+    r.sweepPosition = sweep;
+    r.feedU1 = 4.0f * feedY1;
+    r.feedU2 = 4.0f * feedY2;
+    state = r;
+}
+
+template <int Routing>
+void runChorusRouted (const ModChorusParams& p, ModChorusRunning& r, SampleRing& memory, float c, float R, float** in,
+                      float** out, VstInt32 frames) noexcept
+{
+    const bool gliding = ! onePoleSettled (r.lfoRate, p.lfoRateTarget, c)
+                         || ! onePoleSettled (r.depthComplement, p.depthComplementTarget, c)
+                         || ! onePoleSettled (r.feedbackGain, p.feedbackTarget, c)
+                         || ! onePoleSettled (r.manualPosition, p.manualTarget, c)
+                         || ! onePoleSettled (r.mixGain, p.mixTarget, c);
+    if (! gliding && r.seenRetrigger == p.retriggerSerial)
+    {
+        if (memory.wholeWritten())
+            (p.cubicSweep != 0 ? runChorusSteady<Routing, true, true> : runChorusSteady<Routing, false, true>) (p, r, memory, R, in, out, frames);
+        else
+            (p.cubicSweep != 0 ? runChorusSteady<Routing, true, false> : runChorusSteady<Routing, false, false>) (p, r, memory, R, in, out, frames);
+    }
+    else if (p.cubicSweep != 0)
+        (gliding ? runChorus<Routing, true, true> : runChorus<Routing, true, false>) (p, r, memory, c, R, in, out, frames);
+    else
+        (gliding ? runChorus<Routing, false, true> : runChorus<Routing, false, false>) (p, r, memory, c, R, in, out, frames);
+}
+} // namespace
+
+void CNQFXModChorusVst::processAudio (const ModChorusParams& p, ModChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept
+{
+    const float c = liveBlock()->smoothingCoefficient();
+    switch (p.outputMode)
+    {
+        case -1: runChorusRouted<-1> (p, r, memory, c, kBlockRate, in, out, frames); break;
+        case 1: runChorusRouted<1> (p, r, memory, c, kBlockRate, in, out, frames); break;
+        case 2: runChorusRouted<2> (p, r, memory, c, kBlockRate, in, out, frames); break;
+        default: runChorusRouted<0> (p, r, memory, c, kBlockRate, in, out, frames); break;
     }
 }
