@@ -16,33 +16,15 @@ constexpr float kTwoPow23 = 8388608.0f;
 constexpr float kTwoPowMinus23 = 1.0f / 8388608.0f;
 constexpr float kSlowLfo = 197568496.0f; // 0.046 Hz x 2^32
 constexpr float kToneFloor = 0.070312507f; // 0x3D900001
-
-std::int32_t inRecordRange (const ParameterRecord& r, std::int32_t v) noexcept
-{
-    const auto lo = static_cast<std::int32_t> (r.min);
-    const auto hi = static_cast<std::int32_t> (r.max);
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 } // namespace
 
 CNQFXDlyEcho1Vst::CNQFXDlyEcho1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec, const EchoVoicing& v)
     : CNQFXStatefulModelVst (audioMaster, spec, &memory), voicing (v)
 {
-    static constexpr struct
-    {
-        const char* name;
-        Role role;
-    } names[] = { { "TIME", kTime }, { "FEEDBACK", kFeedback }, { "TONE", kTone }, { "LO DAMP", kLoDamp },
+    static constexpr RoleName<Role> names[] = { { "TIME", kTime }, { "FEEDBACK", kFeedback }, { "TONE", kTone }, { "LO DAMP", kLoDamp },
                   { "SPEED", kSpeed }, { "SENS", kSens },         { "MIX", kMix },   { "FACTOR", kFactor },
                   { "INPUT", kInput } };
-    for (VstInt32 i = 0; i < kMaxParameters; ++i)
-    {
-        roles[i] = kNone;
-        if (i < spec.numParameters)
-            for (const auto& n : names)
-                if (std::strcmp (spec.records[i].name, n.name) == 0)
-                    roles[i] = n.role;
-    }
+    rolesByName (names, kNone, roles);
     applyVoicing();
     applyAllDefaults();
     setGlideCutoff (voicing.glideHz);
@@ -81,13 +63,8 @@ void CNQFXDlyEcho1Vst::updateLowCut() noexcept
     params->lowCutPoleTarget = c.a1;
 }
 
-void CNQFXDlyEcho1Vst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXDlyEcho1Vst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= spec().numParameters)
-        return;
-    const ParameterRecord& record = spec().records[index];
-    const std::int32_t v = inRecordRange (record, value);
-    const float n = stepToNormalized (v, record.steps, 0);
     switch (roles[index])
     {
         case kTime: params->delaySamples = truncateToInt32 (static_cast<float> (v) * 0.001f * kBlockRate); break;

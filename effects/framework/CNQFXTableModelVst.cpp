@@ -305,6 +305,13 @@ void CNQFXTableModelVst::valueChanged (VstInt32 index, std::int32_t value) noexc
     stepChanged (index, value, v, stepToNormalized (v, record.steps, 0));
 }
 
+float CNQFXTableModelVst::lfoLowPassPole (std::int32_t hundredthsOfHz) const noexcept
+{
+    FilterCoefficients c;
+    designOnePoleLowPass (static_cast<float> (hundredthsOfHz) * 0.01f, c);
+    return c.a1;
+}
+
 void CNQFXTableModelVst::getValue (VstInt32 index, float* out) noexcept
 {
     if (out != nullptr && index >= 0 && index < modelSpec.numParameters)

@@ -15,33 +15,15 @@ namespace
 {
 constexpr float kMinusThreeDb = 0.70794564f;
 constexpr float kModDelayDepthFloor = 0.98285711f;
-
-std::int32_t inRecordRange (const ParameterRecord& r, std::int32_t v) noexcept
-{
-    const auto lo = static_cast<std::int32_t> (r.min);
-    const auto hi = static_cast<std::int32_t> (r.max);
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 } // namespace
 
 CNQFXModChorusVst::CNQFXModChorusVst (audioMasterCallback audioMaster, const TableModelSpec& spec, const ChorusVoicing& v)
     : CNQFXStatefulModelVst (audioMaster, spec, &memory), voicing (v)
 {
-    static constexpr struct
-    {
-        const char* name;
-        Role role;
-    } names[] = { { "SPEED", kSpeed },     { "DEPTH", kDepth },       { "MANUAL", kManual }, { "TIME", kTime },
+    static constexpr RoleName<Role> names[] = { { "SPEED", kSpeed },     { "DEPTH", kDepth },       { "MANUAL", kManual }, { "TIME", kTime },
                   { "RESONANCE", kResonance }, { "FEEDBACK", kFeedback }, { "OFFSET", kOffset }, { "MIX", kMix },
                   { "MODE", kMode },       { "TRIGGER", kTrigger },   { "FACTOR", kFactor }, { "LfoLpfFc", kLfoLpfFc } };
-    for (VstInt32 i = 0; i < kMaxParameters; ++i)
-    {
-        roles[i] = kNone;
-        if (i < spec.numParameters)
-            for (const auto& n : names)
-                if (std::strcmp (spec.records[i].name, n.name) == 0)
-                    roles[i] = n.role;
-    }
+    rolesByName (names, kNone, roles);
     applyVoicing (false);
     if (voicing.mode == ModeMapping::classicGains)
         params->dryGain = 0.0f; // the template's; MODE sets it
@@ -73,13 +55,8 @@ void CNQFXModChorusVst::applyVoicing (bool keepRetrigger) noexcept
         p.startPhase = 0.0f;
 }
 
-void CNQFXModChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexcept
+void CNQFXModChorusVst::stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept
 {
-    if (index < 0 || index >= spec().numParameters)
-        return;
-    const ParameterRecord& record = spec().records[index];
-    const std::int32_t v = inRecordRange (record, value);
-    const float n = stepToNormalized (v, record.steps, 0);
     ModChorusParams& p = *params;
     switch (roles[index])
     {
@@ -125,13 +102,7 @@ void CNQFXModChorusVst::valueChanged (VstInt32 index, std::int32_t value) noexce
                 ++p.retriggerSerial;
             break;
         case kFactor: break;
-        case kLfoLpfFc:
-        {
-            FilterCoefficients c;
-            designOnePoleLowPass (static_cast<float> (v) * 0.01f, c);
-            p.lfoSmoothing = c.a1;
-            break;
-        }
+        case kLfoLpfFc: p.lfoSmoothing = lfoLowPassPole (v); break;
         case kNone: break;
     }
 }
@@ -152,6 +123,44 @@ void CNQFXModChorusVst::defaultsRestored (const ModChorusRunning& before, const 
 
 namespace
 {
+// [audio] The wet path's step: the tap read a sample ago, its high-pass, and the soft clip.
+inline float wetStep (ModChorusRunning& r, float hb0, float hb1, float ha1) noexcept
+{
+    const float d = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
+    const float h = flushStep (hb0 * d + hb1 * r.highPassX1 + ha1 * r.highPassY1);
+    r.highPassX1 = d;
+    r.highPassY1 = h;
+    const float s = 2.0f * h;
+    return 0.5f * clampUnit (2.0f * s - s * std::fabs (s));
+}
+
+// [audio] Dry and wet onto the two outputs, by the voicing's routing (before the output clamp).
+template <int Routing>
+inline void route (float dry, float dryRight, float wetRight, float mix, float xL, float xR, float w, float& oL,
+                   float& oR) noexcept
+{
+    if constexpr (Routing == -1)
+    {
+        oL = dry * xL + mix * w;
+        oR = dryRight * xR + wetRight * w;
+    }
+    else if constexpr (Routing == 1)
+    {
+        oL = dry * xL + mix * w;
+        oR = dry * xR - mix * w;
+    }
+    else if constexpr (Routing == 2)
+    {
+        oL = dry * xL;
+        oR = mix * w;
+    }
+    else
+    {
+        oL = dry * xL + mix * w;
+        oR = dry * xR + mix * w;
+    }
+}
+
 // The block on a copy of the running state (the outputs may alias it, so the state would otherwise
 // be stored and reloaded at every sample), with the output routing, the sweep's shape and whether
 // the five glides still move fixed for the block. Every sum keeps its order: the samples are those
@@ -184,15 +193,8 @@ void runChorus (const ModChorusParams& p, ModChorusRunning& state, SampleRing& m
         const float xL = inL[i];
         const float xR = inR[i];
 
-        const float d = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
-        const float h = flushStep (hb0 * d + hb1 * r.highPassX1 + ha1 * r.highPassY1);
-        r.highPassX1 = d;
-        r.highPassY1 = h;
-
+        const float w = wetStep (r, hb0, hb1, ha1);
         memory.write (r.writeIndex, r.pendingWrite);
-
-        const float s = 2.0f * h;
-        const float w = 0.5f * clampUnit (2.0f * s - s * std::fabs (s));
 
         const float D = (r.sweepPosition * sweepSeconds + minDelaySeconds) * R;
         const FractionalTap tap = FractionalTap::read (memory, r.writeIndex, D);
@@ -201,26 +203,7 @@ void runChorus (const ModChorusParams& p, ModChorusRunning& state, SampleRing& m
         r.readFraction = tap.fraction;
 
         float oL, oR;
-        if constexpr (Routing == -1)
-        {
-            oL = dry * xL + r.mixGain * w;
-            oR = dryRight * xR + wetRight * w;
-        }
-        else if constexpr (Routing == 1)
-        {
-            oL = dry * xL + r.mixGain * w;
-            oR = dry * xR - r.mixGain * w;
-        }
-        else if constexpr (Routing == 2)
-        {
-            oL = dry * xL;
-            oR = r.mixGain * w;
-        }
-        else
-        {
-            oL = dry * xL + r.mixGain * w;
-            oR = dry * xR + r.mixGain * w;
-        }
+        route<Routing> (dry, dryRight, wetRight, r.mixGain, xL, xR, w, oL, oR);
 
         const float x = clampUnit ((xL + xR) * 0.5f + w * r.feedbackGain);
         const float y = flushStep (fb0 * x + fb1 * r.feedX1 + fb2 * r.feedX2 + fa1 * r.feedU1 + fa2 * r.feedU2);
@@ -371,10 +354,7 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
             const float xL = inL[i];
             const float xR = inR[i];
 
-            const float d = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
-            const float h = flushStep (hb0 * d + hb1 * r.highPassX1 + ha1 * r.highPassY1);
-            r.highPassX1 = d;
-            r.highPassY1 = h;
+            const float w = wetStep (r, hb0, hb1, ha1);
 
             const auto b = static_cast<std::uint32_t> (back[j]);
             if constexpr (Whole)
@@ -389,33 +369,10 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
                 r.readSampleNewer = memory.read (r.writeIndex - b);
                 r.readSampleOlder = memory.read (r.writeIndex - b - 1u);
             }
-
-            const float s = 2.0f * h;
-            const float w = 0.5f * clampUnit (2.0f * s - s * std::fabs (s));
-
             r.readFraction = fraction[j];
 
             float oL, oR;
-            if constexpr (Routing == -1)
-            {
-                oL = dry * xL + mix * w;
-                oR = dryRight * xR + wetRight * w;
-            }
-            else if constexpr (Routing == 1)
-            {
-                oL = dry * xL + mix * w;
-                oR = dry * xR - mix * w;
-            }
-            else if constexpr (Routing == 2)
-            {
-                oL = dry * xL;
-                oR = mix * w;
-            }
-            else
-            {
-                oL = dry * xL + mix * w;
-                oR = dry * xR + mix * w;
-            }
+            route<Routing> (dry, dryRight, wetRight, mix, xL, xR, w, oL, oR);
 
             const float x = clampUnit ((xL + xR) * 0.5f + w * feedback);
             const float y = flushStep (fb0 * x + fb1 * r.feedX1 + fb2 * r.feedX2 + fa1 * feedY1 + fa2 * feedY2);
