@@ -134,30 +134,37 @@ inline float wetStep (ModChorusRunning& r, float hb0, float hb1, float ha1) noex
     return 0.5f * clampUnit (2.0f * s - s * std::fabs (s));
 }
 
-// [audio] Dry and wet onto the two outputs, by the voicing's routing (before the output clamp).
-template <int Routing>
-inline void route (float dry, float dryRight, float wetRight, float mix, float xL, float xR, float w, float& oL,
-                   float& oR) noexcept
+// [audio] Dry and wet onto the two outputs, by the voicing's routing (before the output clamp), on
+// one sample or on four lanes with the same operations.
+inline float mul (float a, float b) noexcept { return a * b; }
+inline float add (float a, float b) noexcept { return a + b; }
+inline float sub (float a, float b) noexcept { return a - b; }
+inline __m128 mul (__m128 a, __m128 b) noexcept { return _mm_mul_ps (a, b); }
+inline __m128 add (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); }
+inline __m128 sub (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); }
+
+template <int Routing, typename V>
+inline void route (V dry, V dryRight, V wetRight, V mix, V xL, V xR, V w, V& oL, V& oR) noexcept
 {
     if constexpr (Routing == -1)
     {
-        oL = dry * xL + mix * w;
-        oR = dryRight * xR + wetRight * w;
+        oL = add (mul (dry, xL), mul (mix, w));
+        oR = add (mul (dryRight, xR), mul (wetRight, w));
     }
     else if constexpr (Routing == 1)
     {
-        oL = dry * xL + mix * w;
-        oR = dry * xR - mix * w;
+        oL = add (mul (dry, xL), mul (mix, w));
+        oR = sub (mul (dry, xR), mul (mix, w));
     }
     else if constexpr (Routing == 2)
     {
-        oL = dry * xL;
-        oR = mix * w;
+        oL = mul (dry, xL);
+        oR = mul (mix, w);
     }
     else
     {
-        oL = dry * xL + mix * w;
-        oR = dry * xR + mix * w;
+        oL = add (mul (dry, xL), mul (mix, w));
+        oR = add (mul (dry, xR), mul (mix, w));
     }
 }
 
@@ -246,6 +253,8 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
     alignas (16) float target[2][kStretch];
     alignas (16) std::int32_t backs[2][kStretch];
     alignas (16) float fractions[2][kStretch];
+    alignas (16) float wet[kStretch];
+    alignas (16) float mono[kStretch]; // the feedback's input mix
 
     ModChorusRunning r = state;
     const float ls = p.lfoSmoothing;
@@ -265,6 +274,9 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
     float* const frames1 = memory.frameData(); // one channel
     const std::uint32_t mask = memory.indexMask();
 
+    const __m128 vDry = _mm_set1_ps (dry), vDryRight = _mm_set1_ps (dryRight), vWetRight = _mm_set1_ps (wetRight),
+                 vMix = _mm_set1_ps (mix);
+    const __m128 vHalf = _mm_set1_ps (0.5f);
     const __m128 vScale = _mm_set1_ps (4.656612873077393e-10f);
     const __m128 vMagnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
     const __m128 vManual = _mm_set1_ps (manual), vDepth = _mm_set1_ps (depth);
@@ -348,12 +360,15 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
         const float* nextTarget = target[nx];
         float* nextBefore = sweepBefore[nx];
 
+        {
+            const VstInt32 whole4 = n & ~3;
+            for (VstInt32 j = 0; j < whole4; j += 4)
+                _mm_store_ps (mono + j, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (inL + start + j), _mm_loadu_ps (inR + start + j)), vHalf));
+            for (VstInt32 j = whole4; j < n; ++j)
+                mono[j] = (inL[start + j] + inR[start + j]) * 0.5f;
+        }
         for (VstInt32 j = 0; j < n; ++j)
         {
-            const VstInt32 i = start + j;
-            const float xL = inL[i];
-            const float xR = inR[i];
-
             const float w = wetStep (r, hb0, hb1, ha1);
 
             const auto b = static_cast<std::uint32_t> (back[j]);
@@ -371,19 +386,15 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
             }
             r.readFraction = fraction[j];
 
-            float oL, oR;
-            route<Routing> (dry, dryRight, wetRight, mix, xL, xR, w, oL, oR);
+            wet[j] = w;
 
-            const float x = clampUnit ((xL + xR) * 0.5f + w * feedback);
+            const float x = clampUnit (mono[j] + w * feedback);
             const float y = flushStep (fb0 * x + fb1 * r.feedX1 + fb2 * r.feedX2 + fa1 * feedY1 + fa2 * feedY2);
             r.feedX2 = r.feedX1;
             r.feedX1 = x;
             feedY2 = feedY1;
             feedY1 = y;
             r.pendingWrite = 4.0f * y;
-
-            outL[i] = clampUnit (oL);
-            outR[i] = clampUnit (oR);
             ++r.writeIndex;
 
             if (j < nNext) // every stretch but the last is whole, so the next one fits
@@ -395,6 +406,27 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
         if (nNext > 0)
             delays (nNext, nextBefore, backs[nx], fractions[nx]);
         cur = nx;
+
+        // The outputs of the stretch, four at a time (the inputs are still unwritten: the loop
+        // above only read them).
+        const VstInt32 whole4 = n & ~3;
+        for (VstInt32 j = 0; j < whole4; j += 4)
+        {
+            const VstInt32 i = start + j;
+            const __m128 xL = _mm_loadu_ps (inL + i), xR = _mm_loadu_ps (inR + i), w = _mm_load_ps (wet + j);
+            __m128 oL, oR;
+            route<Routing> (vDry, vDryRight, vWetRight, vMix, xL, xR, w, oL, oR);
+            _mm_storeu_ps (outL + i, clampUnit4 (oL));
+            _mm_storeu_ps (outR + i, clampUnit4 (oR));
+        }
+        for (VstInt32 j = whole4; j < n; ++j)
+        {
+            const VstInt32 i = start + j;
+            float oL, oR;
+            route<Routing> (dry, dryRight, wetRight, mix, inL[i], inR[i], wet[j], oL, oR);
+            outL[i] = clampUnit (oL);
+            outR[i] = clampUnit (oR);
+        }
     }
     r.sweepPosition = sweep;
     r.feedU1 = 4.0f * feedY1;
