@@ -2,6 +2,7 @@
 
 #include "effects/framework/FractionalTap.h"
 #include "effects/framework/OnePole.h"
+#include "effects/framework/ParameterMapping.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -235,6 +237,194 @@ void runEcho (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memor
     }
     state = r;
 }
+// The same block once the glides have settled and the swing comes from the LFO: the read position,
+// whose glide is the only recursion the LFO feeds, runs a stretch ahead inside the signal loop of
+// the stretch before (the LFO's shapes and the read points four lanes at a time, each lane's
+// operations those of the one-sample form), and the outputs are mixed four at a time afterwards.
+template <bool Whole>
+void runEchoSwept (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memory, float** in, float** out,
+                   VstInt32 frames) noexcept
+{
+    constexpr VstInt32 kStretch = 32;
+    alignas (16) float positionBefore[2][kStretch];
+    alignas (16) float target[2][kStretch];
+    alignas (16) std::int32_t backs[2][kStretch];
+    alignas (16) float fractions[2][kStretch];
+    alignas (16) float echo[kStretch];
+    alignas (16) float dryIn[kStretch]; // both inputs at the input gain
+
+    DlyEcho1Running r = state;
+    const float depth = 1.0f - p.depthComplement;
+    const float g = p.glideCoefficient, keep = 1.0f - g;
+    const float toneDamping = p.toneDamping, dry = p.dryGain;
+    const float lowCutB0 = r.lowCutB0, lowCutB1 = r.lowCutB1, lowCutPole = r.lowCutPole;
+    const float feedback = r.feedbackGain, tone = r.toneCoefficient, mix = r.mixGain, inputGain = r.inputGain;
+    const float* in1 = in[0];
+    const float* in2 = in[1];
+    float* out1 = out[0];
+    float* out2 = out[1];
+    float* const ring = memory.frameData(); // one channel
+    const std::uint32_t mask = memory.indexMask();
+    const float delayPart = static_cast<float> (truncateToInt32 (r.delaySmoothed * kTwoPow23)) * kTwoPowMinus23;
+    const std::int32_t increment = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
+    const auto inc = static_cast<std::uint32_t> (increment);
+
+    const __m128 vScale = _mm_set1_ps (4.656612873077393e-10f);
+    const __m128 vMagnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+    const __m128 vHalf = _mm_set1_ps (0.5f), vDepth = _mm_set1_ps (depth), vDelayPart = _mm_set1_ps (delayPart);
+    const __m128 vTwoPow23 = _mm_set1_ps (kTwoPow23), vTwoPow32 = _mm_set1_ps (4294967296.0f);
+    const __m128i vLaneSteps = _mm_setr_epi32 (static_cast<std::int32_t> (inc), static_cast<std::int32_t> (2u * inc),
+                                               static_cast<std::int32_t> (3u * inc), static_cast<std::int32_t> (4u * inc));
+    const __m128i vFourSteps = _mm_set1_epi32 (static_cast<std::int32_t> (4u * inc));
+    const __m128 vDry = _mm_set1_ps (dry), vMix = _mm_set1_ps (mix), vInputGain = _mm_set1_ps (inputGain);
+
+    // The read position's target for each of n samples, from the LFO phase after that sample's step.
+    auto shapes = [&] (VstInt32 n, float* shape) noexcept
+    {
+        const VstInt32 whole4 = n & ~3;
+        __m128i phases = _mm_add_epi32 (_mm_set1_epi32 (r.lfoPhase), vLaneSteps);
+        for (VstInt32 i = 0; i < whole4; i += 4)
+        {
+            const __m128 m = _mm_sub_ps (vHalf, _mm_and_ps (_mm_mul_ps (_mm_cvtepi32_ps (phases), vScale), vMagnitude));
+            _mm_store_ps (shape + i, _mm_add_ps (vDelayPart, _mm_mul_ps (m, vDepth)));
+            phases = _mm_add_epi32 (phases, vFourSteps);
+        }
+        std::int32_t phase = wrappingAdd (r.lfoPhase, static_cast<std::int32_t> (inc * static_cast<std::uint32_t> (whole4)));
+        for (VstInt32 i = whole4; i < n; ++i)
+        {
+            phase = wrappingAdd (phase, increment);
+            shape[i] = delayPart + (0.5f - phaseMagnitude (phase)) * depth;
+        }
+        r.lfoPhase = phase;
+    };
+    // The whole and fractional read point of each of n samples, from the position before its step.
+    auto points = [&] (VstInt32 n, const float* before, std::int32_t* back, float* fraction) noexcept
+    {
+        const VstInt32 whole4 = n & ~3;
+        for (VstInt32 i = 0; i < whole4; i += 4)
+        {
+            __m128 P = _mm_mul_ps (_mm_load_ps (before + i), vTwoPow23);
+            P = _mm_and_ps (P, _mm_cmpge_ps (P, _mm_setzero_ps())); // below 0 and NaN read at 0
+            const __m128i d = _mm_cvttps_epi32 (P);                 // INT32_MIN out of range, as truncateToInt32
+            // d read as unsigned, as the one-sample form converts it: INT32_MIN is 2^31.
+            const __m128 wide = _mm_and_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (d, _mm_set1_epi32 (INT32_MIN))), vTwoPow32);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (back + i), d);
+            _mm_store_ps (fraction + i, _mm_sub_ps (P, _mm_add_ps (_mm_cvtepi32_ps (d), wide)));
+        }
+        for (VstInt32 i = whole4; i < n; ++i)
+        {
+            float P = before[i] * kTwoPow23;
+            if (! (P >= 0.0f))
+                P = 0.0f;
+            const auto d = static_cast<std::uint32_t> (truncateToInt32 (P));
+            back[i] = static_cast<std::int32_t> (d);
+            fraction[i] = P - static_cast<float> (d);
+        }
+    };
+    auto glide = [g, keep] (float position, float towards) noexcept
+    {
+        float rp = g * position + keep * towards;
+        if (rp < 0.0f)
+            rp = (rp - 0.01f) + 0.01f;
+        return rp;
+    };
+
+    float position = r.readPosition;
+    int cur = 0;
+    if (frames > 0)
+    {
+        const VstInt32 n0 = frames < kStretch ? frames : kStretch;
+        shapes (n0, target[0]);
+        for (VstInt32 i = 0; i < n0; ++i)
+        {
+            positionBefore[0][i] = position;
+            position = glide (position, target[0][i]);
+        }
+        points (n0, positionBefore[0], backs[0], fractions[0]);
+    }
+    for (VstInt32 start = 0; start < frames; start += kStretch)
+    {
+        const VstInt32 n = frames - start < kStretch ? frames - start : kStretch;
+        const VstInt32 nextStart = start + kStretch;
+        const VstInt32 nNext = nextStart >= frames ? 0 : (frames - nextStart < kStretch ? frames - nextStart : kStretch);
+        const int nx = cur ^ 1;
+        if (nNext > 0)
+            shapes (nNext, target[nx]);
+        const std::int32_t* back = backs[cur];
+        const float* fraction = fractions[cur];
+        const float* nextTarget = target[nx];
+        float* nextBefore = positionBefore[nx];
+        const VstInt32 whole4 = n & ~3;
+        for (VstInt32 j = 0; j < whole4; j += 4)
+            _mm_store_ps (dryIn + j, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (in1 + start + j), _mm_loadu_ps (in2 + start + j)), vInputGain));
+        for (VstInt32 j = whole4; j < n; ++j)
+            dryIn[j] = (in1[start + j] + in2[start + j]) * inputGain;
+
+        for (VstInt32 j = 0; j < n; ++j)
+        {
+            const float x = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
+            float y = flushStep (lowCutB0 * x + lowCutB1 * r.lowCutX1 + lowCutPole * r.lowCutY1);
+            r.lowCutX1 = x;
+            y = clampUnit (y);
+            r.lowCutY1 = y;
+
+            const float s = clampUnit (2.0f * y - y * std::fabs (y));
+            const float e = 0.5f * s;
+            echo[j] = e;
+
+            const auto d = static_cast<std::uint32_t> (back[j]);
+            if constexpr (Whole)
+            {
+                ring[r.writeIndex & mask] = r.recordSample;
+                r.readSampleNewer = ring[(r.writeIndex - d) & mask];
+                r.readSampleOlder = ring[(r.writeIndex - d - 1u) & mask];
+            }
+            else
+            {
+                memory.write (r.writeIndex, r.recordSample);
+                r.readSampleNewer = memory.read (r.writeIndex - d);
+                r.readSampleOlder = memory.read (r.writeIndex - d - 1u);
+            }
+            r.readFraction = fraction[j];
+
+            const float u = clampUnit (feedback * e + dryIn[j]);
+            r.toneBand = clampUnit (flushStep (r.toneBand + tone * (u - toneDamping * r.toneBand - r.toneLow)));
+            r.toneLow = clampUnit (flushStep (r.toneLow + tone * r.toneBand));
+            r.recordSample = r.toneLow;
+            ++r.writeIndex;
+
+            if (j < nNext) // every stretch but the last is whole, so the next one fits
+            {
+                nextBefore[j] = position;
+                position = glide (position, nextTarget[j]);
+            }
+        }
+        if (nNext > 0)
+            points (nNext, nextBefore, backs[nx], fractions[nx]);
+        cur = nx;
+
+        // The outputs of the stretch (the inputs are still unwritten: the loop above only read them).
+        for (VstInt32 j = 0; j < whole4; j += 4)
+        {
+            const VstInt32 i = start + j;
+            const __m128 wet = _mm_mul_ps (_mm_load_ps (echo + j), vMix);
+            const __m128 a = clampUnit4 (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (in1 + i), vDry), wet));
+            const __m128 b = clampUnit4 (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (in2 + i), vDry), wet));
+            _mm_storeu_ps (out1 + i, a);
+            _mm_storeu_ps (out2 + i, b);
+        }
+        for (VstInt32 j = whole4; j < n; ++j)
+        {
+            const VstInt32 i = start + j;
+            const float a = clampUnit (in1[i] * dry + echo[j] * mix);
+            const float b = clampUnit (in2[i] * dry + echo[j] * mix);
+            out1[i] = a;
+            out2[i] = b;
+        }
+    }
+    r.readPosition = position;
+    state = r;
+}
 } // namespace
 
 void CNQFXDlyEcho1Vst::processAudio (const DlyEcho1Params& p, DlyEcho1Running& r, float** in, float** out, VstInt32 frames) noexcept
@@ -255,7 +445,7 @@ void CNQFXDlyEcho1Vst::processAudio (const DlyEcho1Params& p, DlyEcho1Running& r
     if (gliding)
         (whole ? runEcho<true, true, 0> : runEcho<true, false, 0>) (p, r, memory, c, in, out, frames);
     else if (truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f) != 0)
-        (whole ? runEcho<false, true, 1> : runEcho<false, false, 1>) (p, r, memory, c, in, out, frames);
+        (whole ? runEchoSwept<true> : runEchoSwept<false>) (p, r, memory, in, out, frames);
     else
         (whole ? runEcho<false, true, 2> : runEcho<false, false, 2>) (p, r, memory, c, in, out, frames);
 }
