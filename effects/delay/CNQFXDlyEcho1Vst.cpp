@@ -237,6 +237,18 @@ void runEcho (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memor
     }
     state = r;
 }
+// clampUnit as two branches that a signal inside the range never takes, so that the tone filter's
+// loop through its two states (the unit's longest chain) does not wait for a min and a max; the
+// same results, NaN and -0 included.
+inline float clampUnitOffChain (float v) noexcept
+{
+    if (v < -1.0f) [[unlikely]]
+        return -1.0f;
+    if (1.0f < v) [[unlikely]]
+        return 1.0f;
+    return v;
+}
+
 // The same block once the glides have settled and the swing comes from the LFO: the read position,
 // whose glide is the only recursion the LFO feeds, runs a stretch ahead inside the signal loop of
 // the stretch before (the LFO's shapes and the read points four lanes at a time, each lane's
@@ -388,8 +400,8 @@ void runEchoSwept (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& 
             r.readFraction = fraction[j];
 
             const float u = clampUnit (feedback * e + dryIn[j]);
-            r.toneBand = clampUnit (flushStep (r.toneBand + tone * (u - toneDamping * r.toneBand - r.toneLow)));
-            r.toneLow = clampUnit (flushStep (r.toneLow + tone * r.toneBand));
+            r.toneBand = clampUnitOffChain (flushStep (r.toneBand + tone * (u - toneDamping * r.toneBand - r.toneLow)));
+            r.toneLow = clampUnitOffChain (flushStep (r.toneLow + tone * r.toneBand));
             r.recordSample = r.toneLow;
             ++r.writeIndex;
 
