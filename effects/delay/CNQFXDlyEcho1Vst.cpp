@@ -2,6 +2,8 @@
 
 #include "effects/framework/FractionalTap.h"
 #include "effects/framework/OnePole.h"
+#include "effects/framework/PlannedTaps.h"
+#include "effects/framework/LfoPhase.h"
 #include "effects/framework/ParameterMapping.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -126,6 +128,38 @@ void CNQFXDlyEcho1Vst::loadDefaults() noexcept
 
 namespace
 {
+// [audio] The echo read a sample ago through the loop's low cut and the soft clip: what the line
+// gives back this sample.
+inline float echoStep (DlyEcho1Running& r, float b0, float b1, float pole) noexcept
+{
+    const float x = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
+    float y = flushStep (b0 * x + b1 * r.lowCutX1 + pole * r.lowCutY1);
+    r.lowCutX1 = x;
+    y = clampUnit (y);
+    r.lowCutY1 = y;
+    const float s = clampUnit (2.0f * y - y * std::fabs (y));
+    return 0.5f * s;
+}
+
+// [audio] The sample to record into the ring at the write index, and the two `d` and d + 1 behind
+// it out, straight from the frames when the ring is whole.
+template <bool Whole>
+inline void recordAndRead (DlyEcho1Running& r, SampleRing& memory, float* ring, std::uint32_t mask, std::uint32_t d) noexcept
+{
+    if constexpr (Whole)
+    {
+        ring[r.writeIndex & mask] = r.recordSample;
+        r.readSampleNewer = ring[(r.writeIndex - d) & mask];
+        r.readSampleOlder = ring[(r.writeIndex - d - 1u) & mask];
+    }
+    else
+    {
+        memory.write (r.writeIndex, r.recordSample);
+        r.readSampleNewer = memory.read (r.writeIndex - d);
+        r.readSampleOlder = memory.read (r.writeIndex - d - 1u);
+    }
+}
+
 // The block on a copy of the running state (the outputs may alias it), with whether the eight glides
 // still move, whether the ring reads every position as written, and whether the swing comes from
 // the LFO or from the key's envelope fixed for the block when the glides have settled. Every sum
@@ -168,19 +202,12 @@ void runEcho (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memor
             I = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
         }
 
-        const float x = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
-        float y = flushStep (r.lowCutB0 * x + r.lowCutB1 * r.lowCutX1 + r.lowCutPole * r.lowCutY1);
-        r.lowCutX1 = x;
-        y = clampUnit (y);
-        r.lowCutY1 = y;
+        const float e = echoStep (r, r.lowCutB0, r.lowCutB1, r.lowCutPole);
         if constexpr (Gliding)
         {
             r.lowCutB0 = (r.lowCutPole + 1.0f) * 0.5f;
             r.lowCutB1 = -r.lowCutB0;
         }
-
-        const float s = clampUnit (2.0f * y - y * std::fabs (y));
-        const float e = 0.5f * s;
 
         // The read delay is held at 0 or more: at MOD DELAY's shortest TIME the swing would reach
         // below the newest sample, where there is nothing to read.
@@ -188,18 +215,7 @@ void runEcho (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memor
         if (! (P >= 0.0f))
             P = 0.0f;
         const auto d = static_cast<std::uint32_t> (truncateToInt32 (P));
-        if constexpr (Whole)
-        {
-            ring[r.writeIndex & mask] = r.recordSample;
-            r.readSampleNewer = ring[(r.writeIndex - d) & mask];
-            r.readSampleOlder = ring[(r.writeIndex - d - 1u) & mask];
-        }
-        else
-        {
-            memory.write (r.writeIndex, r.recordSample);
-            r.readSampleNewer = memory.read (r.writeIndex - d);
-            r.readSampleOlder = memory.read (r.writeIndex - d - 1u);
-        }
+        recordAndRead<Whole> (r, memory, ring, mask, d);
         r.readFraction = P - static_cast<float> (d);
 
         const float u = clampUnit (r.feedbackGain * e + (x1 + x2) * r.inputGain);
@@ -249,19 +265,14 @@ inline float clampUnitOffChain (float v) noexcept
     return v;
 }
 
-// The same block once the glides have settled and the swing comes from the LFO: the read position,
-// whose glide is the only recursion the LFO feeds, runs a stretch ahead inside the signal loop of
-// the stretch before (the LFO's shapes and the read points four lanes at a time, each lane's
-// operations those of the one-sample form), and the outputs are mixed four at a time afterwards.
+// The same block once the glides have settled and the swing comes from the LFO: the read points are
+// planned a stretch ahead (runPlannedStretches), the read position's glide being the recursion the
+// LFO feeds, and the outputs are mixed four at a time after each stretch.
 template <bool Whole>
 void runEchoSwept (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memory, float** in, float** out,
                    VstInt32 frames) noexcept
 {
-    constexpr VstInt32 kStretch = 32;
-    alignas (16) float positionBefore[2][kStretch];
-    alignas (16) float target[2][kStretch];
-    alignas (16) std::int32_t backs[2][kStretch];
-    alignas (16) float fractions[2][kStretch];
+    constexpr int kStretch = 32;
     alignas (16) float echo[kStretch];
     alignas (16) float dryIn[kStretch]; // both inputs at the input gain
 
@@ -279,51 +290,48 @@ void runEchoSwept (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& 
     const std::uint32_t mask = memory.indexMask();
     const float delayPart = static_cast<float> (truncateToInt32 (r.delaySmoothed * kTwoPow23)) * kTwoPowMinus23;
     const std::int32_t increment = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
-    const auto inc = static_cast<std::uint32_t> (increment);
 
-    const __m128 vScale = _mm_set1_ps (4.656612873077393e-10f);
-    const __m128 vMagnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
-    const __m128 vHalf = _mm_set1_ps (0.5f), vDepth = _mm_set1_ps (depth), vDelayPart = _mm_set1_ps (delayPart);
-    const __m128 vTwoPow23 = _mm_set1_ps (kTwoPow23), vTwoPow32 = _mm_set1_ps (4294967296.0f);
-    const __m128i vLaneSteps = _mm_setr_epi32 (static_cast<std::int32_t> (inc), static_cast<std::int32_t> (2u * inc),
-                                               static_cast<std::int32_t> (3u * inc), static_cast<std::int32_t> (4u * inc));
-    const __m128i vFourSteps = _mm_set1_epi32 (static_cast<std::int32_t> (4u * inc));
+    const __m128 vDepth = _mm_set1_ps (depth), vDelayPart = _mm_set1_ps (delayPart);
     const __m128 vDry = _mm_set1_ps (dry), vMix = _mm_set1_ps (mix), vInputGain = _mm_set1_ps (inputGain);
 
     // The read position's target for each of n samples, from the LFO phase after that sample's step.
-    auto shapes = [&] (VstInt32 n, float* shape) noexcept
+    auto shapes = [&] (int n, float* shape) noexcept
     {
-        const VstInt32 whole4 = n & ~3;
-        __m128i phases = _mm_add_epi32 (_mm_set1_epi32 (r.lfoPhase), vLaneSteps);
-        for (VstInt32 i = 0; i < whole4; i += 4)
-        {
-            const __m128 m = _mm_sub_ps (vHalf, _mm_and_ps (_mm_mul_ps (_mm_cvtepi32_ps (phases), vScale), vMagnitude));
-            _mm_store_ps (shape + i, _mm_add_ps (vDelayPart, _mm_mul_ps (m, vDepth)));
-            phases = _mm_add_epi32 (phases, vFourSteps);
-        }
-        std::int32_t phase = wrappingAdd (r.lfoPhase, static_cast<std::int32_t> (inc * static_cast<std::uint32_t> (whole4)));
-        for (VstInt32 i = whole4; i < n; ++i)
+        const int whole4 = n & ~3;
+        LfoPhase::TriangleLanes lanes (r.lfoPhase, increment);
+        for (int i = 0; i < whole4; i += 4)
+            _mm_store_ps (shape + i, _mm_add_ps (vDelayPart, _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (0.5f), lanes.next()), vDepth)));
+        std::int32_t phase = LfoPhase::advanceBy (r.lfoPhase, increment, whole4);
+        for (int i = whole4; i < n; ++i)
         {
             phase = wrappingAdd (phase, increment);
             shape[i] = delayPart + (0.5f - phaseMagnitude (phase)) * depth;
         }
         r.lfoPhase = phase;
     };
-    // The whole and fractional read point of each of n samples, from the position before its step.
-    auto points = [&] (VstInt32 n, const float* before, std::int32_t* back, float* fraction) noexcept
+    auto glide = [g, keep] (float position, float towards) noexcept
     {
-        const VstInt32 whole4 = n & ~3;
-        for (VstInt32 i = 0; i < whole4; i += 4)
+        float rp = g * position + keep * towards;
+        if (rp < 0.0f)
+            rp = (rp - 0.01f) + 0.01f;
+        return rp;
+    };
+    // The whole and fractional read point of each of n samples, from the position before its step.
+    auto points = [&] (int n, const float* before, std::int32_t* back, float* fraction) noexcept
+    {
+        const int whole4 = n & ~3;
+        for (int i = 0; i < whole4; i += 4)
         {
-            __m128 P = _mm_mul_ps (_mm_load_ps (before + i), vTwoPow23);
+            __m128 P = _mm_mul_ps (_mm_load_ps (before + i), _mm_set1_ps (kTwoPow23));
             P = _mm_and_ps (P, _mm_cmpge_ps (P, _mm_setzero_ps())); // below 0 and NaN read at 0
             const __m128i d = _mm_cvttps_epi32 (P);                 // INT32_MIN out of range, as truncateToInt32
             // d read as unsigned, as the one-sample form converts it: INT32_MIN is 2^31.
-            const __m128 wide = _mm_and_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (d, _mm_set1_epi32 (INT32_MIN))), vTwoPow32);
+            const __m128 wide = _mm_and_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (d, _mm_set1_epi32 (INT32_MIN))),
+                                            _mm_set1_ps (4294967296.0f));
             _mm_store_si128 (reinterpret_cast<__m128i*> (back + i), d);
             _mm_store_ps (fraction + i, _mm_sub_ps (P, _mm_add_ps (_mm_cvtepi32_ps (d), wide)));
         }
-        for (VstInt32 i = whole4; i < n; ++i)
+        for (int i = whole4; i < n; ++i)
         {
             float P = before[i] * kTwoPow23;
             if (! (P >= 0.0f))
@@ -333,70 +341,20 @@ void runEchoSwept (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& 
             fraction[i] = P - static_cast<float> (d);
         }
     };
-    auto glide = [g, keep] (float position, float towards) noexcept
+    auto stretch = [&] (int start, int n, const std::int32_t* back, const float* fraction, auto& stepNext) noexcept
     {
-        float rp = g * position + keep * towards;
-        if (rp < 0.0f)
-            rp = (rp - 0.01f) + 0.01f;
-        return rp;
-    };
-
-    float position = r.readPosition;
-    int cur = 0;
-    if (frames > 0)
-    {
-        const VstInt32 n0 = frames < kStretch ? frames : kStretch;
-        shapes (n0, target[0]);
-        for (VstInt32 i = 0; i < n0; ++i)
-        {
-            positionBefore[0][i] = position;
-            position = glide (position, target[0][i]);
-        }
-        points (n0, positionBefore[0], backs[0], fractions[0]);
-    }
-    for (VstInt32 start = 0; start < frames; start += kStretch)
-    {
-        const VstInt32 n = frames - start < kStretch ? frames - start : kStretch;
-        const VstInt32 nextStart = start + kStretch;
-        const VstInt32 nNext = nextStart >= frames ? 0 : (frames - nextStart < kStretch ? frames - nextStart : kStretch);
-        const int nx = cur ^ 1;
-        if (nNext > 0)
-            shapes (nNext, target[nx]);
-        const std::int32_t* back = backs[cur];
-        const float* fraction = fractions[cur];
-        const float* nextTarget = target[nx];
-        float* nextBefore = positionBefore[nx];
-        const VstInt32 whole4 = n & ~3;
-        for (VstInt32 j = 0; j < whole4; j += 4)
+        const int whole4 = n & ~3;
+        for (int j = 0; j < whole4; j += 4)
             _mm_store_ps (dryIn + j, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (in1 + start + j), _mm_loadu_ps (in2 + start + j)), vInputGain));
-        for (VstInt32 j = whole4; j < n; ++j)
+        for (int j = whole4; j < n; ++j)
             dryIn[j] = (in1[start + j] + in2[start + j]) * inputGain;
 
-        for (VstInt32 j = 0; j < n; ++j)
+        for (int j = 0; j < n; ++j)
         {
-            const float x = FractionalTap {r.readSampleNewer, r.readSampleOlder, r.readFraction}.value();
-            float y = flushStep (lowCutB0 * x + lowCutB1 * r.lowCutX1 + lowCutPole * r.lowCutY1);
-            r.lowCutX1 = x;
-            y = clampUnit (y);
-            r.lowCutY1 = y;
-
-            const float s = clampUnit (2.0f * y - y * std::fabs (y));
-            const float e = 0.5f * s;
+            const float e = echoStep (r, lowCutB0, lowCutB1, lowCutPole);
             echo[j] = e;
-
             const auto d = static_cast<std::uint32_t> (back[j]);
-            if constexpr (Whole)
-            {
-                ring[r.writeIndex & mask] = r.recordSample;
-                r.readSampleNewer = ring[(r.writeIndex - d) & mask];
-                r.readSampleOlder = ring[(r.writeIndex - d - 1u) & mask];
-            }
-            else
-            {
-                memory.write (r.writeIndex, r.recordSample);
-                r.readSampleNewer = memory.read (r.writeIndex - d);
-                r.readSampleOlder = memory.read (r.writeIndex - d - 1u);
-            }
+            recordAndRead<Whole> (r, memory, ring, mask, d);
             r.readFraction = fraction[j];
 
             const float u = clampUnit (feedback * e + dryIn[j]);
@@ -404,37 +362,29 @@ void runEchoSwept (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& 
             r.toneLow = clampUnitOffChain (flushStep (r.toneLow + tone * r.toneBand));
             r.recordSample = r.toneLow;
             ++r.writeIndex;
-
-            if (j < nNext) // every stretch but the last is whole, so the next one fits
-            {
-                nextBefore[j] = position;
-                position = glide (position, nextTarget[j]);
-            }
+            stepNext (j);
         }
-        if (nNext > 0)
-            points (nNext, nextBefore, backs[nx], fractions[nx]);
-        cur = nx;
 
         // The outputs of the stretch (the inputs are still unwritten: the loop above only read them).
-        for (VstInt32 j = 0; j < whole4; j += 4)
+        for (int j = 0; j < whole4; j += 4)
         {
-            const VstInt32 i = start + j;
+            const int i = start + j;
             const __m128 wet = _mm_mul_ps (_mm_load_ps (echo + j), vMix);
             const __m128 a = clampUnit4 (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (in1 + i), vDry), wet));
             const __m128 b = clampUnit4 (_mm_add_ps (_mm_mul_ps (_mm_loadu_ps (in2 + i), vDry), wet));
             _mm_storeu_ps (out1 + i, a);
             _mm_storeu_ps (out2 + i, b);
         }
-        for (VstInt32 j = whole4; j < n; ++j)
+        for (int j = whole4; j < n; ++j)
         {
-            const VstInt32 i = start + j;
+            const int i = start + j;
             const float a = clampUnit (in1[i] * dry + echo[j] * mix);
             const float b = clampUnit (in2[i] * dry + echo[j] * mix);
             out1[i] = a;
             out2[i] = b;
         }
-    }
-    r.readPosition = position;
+    };
+    r.readPosition = runPlannedStretches<kStretch> (frames, r.readPosition, shapes, glide, points, stretch);
     state = r;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "effects/framework/FractionalTap.h"
 #include "effects/framework/OnePole.h"
+#include "effects/framework/PlannedTaps.h"
 #include "effects/framework/LfoPhase.h"
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
@@ -241,18 +242,14 @@ void runChorus (const ModChorusParams& p, ModChorusRunning& state, SampleRing& m
     state = r;
 }
 
-// The same block once the glides have settled and no trigger waits: the sweep, the LFO's only
-// recursion, runs ahead over a stretch of samples (the shapes four lanes at a time, each lane's
-// operations those of the one-sample form), and the signal loop reads the taps it planned.
+// The same block once the glides have settled and no trigger waits: the sweep's read points are
+// planned a stretch ahead (runPlannedStretches), and the outputs are mixed four at a time after each
+// stretch.
 template <int Routing, bool Cubic, bool Whole>
 void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleRing& memory, float R, float** in,
                       float** out, VstInt32 frames) noexcept
 {
-    constexpr VstInt32 kStretch = 32;
-    alignas (16) float sweepBefore[2][kStretch];
-    alignas (16) float target[2][kStretch];
-    alignas (16) std::int32_t backs[2][kStretch];
-    alignas (16) float fractions[2][kStretch];
+    constexpr int kStretch = 32;
     alignas (16) float wet[kStretch];
     alignas (16) float mono[kStretch]; // the feedback's input mix
 
@@ -276,31 +273,23 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
 
     const __m128 vDry = _mm_set1_ps (dry), vDryRight = _mm_set1_ps (dryRight), vWetRight = _mm_set1_ps (wetRight),
                  vMix = _mm_set1_ps (mix);
-    const __m128 vHalf = _mm_set1_ps (0.5f);
-    const __m128 vScale = _mm_set1_ps (4.656612873077393e-10f);
-    const __m128 vMagnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
     const __m128 vManual = _mm_set1_ps (manual), vDepth = _mm_set1_ps (depth);
     const __m128 vSweepSeconds = _mm_set1_ps (sweepSeconds), vMinDelay = _mm_set1_ps (minDelaySeconds), vRate = _mm_set1_ps (R);
-    const auto inc = static_cast<std::uint32_t> (increment);
-    const __m128i vLaneSteps = _mm_setr_epi32 (static_cast<std::int32_t> (inc), static_cast<std::int32_t> (2u * inc),
-                                               static_cast<std::int32_t> (3u * inc), static_cast<std::int32_t> (4u * inc));
-    const __m128i vFourSteps = _mm_set1_epi32 (static_cast<std::int32_t> (4u * inc));
 
-    // The LFO's shape for each of n samples, from the phase after that sample's step.
-    auto shapes = [&] (VstInt32 n, float* shape) noexcept
+    // The sweep's target for each of n samples, from the LFO phase after that sample's step.
+    auto shapes = [&] (int n, float* shape) noexcept
     {
-        const VstInt32 whole4 = n & ~3;
-        __m128i phases = _mm_add_epi32 (_mm_set1_epi32 (r.lfoPhase), vLaneSteps);
-        for (VstInt32 i = 0; i < whole4; i += 4)
+        const int whole4 = n & ~3;
+        LfoPhase::TriangleLanes lanes (r.lfoPhase, increment);
+        for (int i = 0; i < whole4; i += 4)
         {
-            __m128 t = _mm_and_ps (_mm_mul_ps (_mm_cvtepi32_ps (phases), vScale), vMagnitude);
+            __m128 t = lanes.next();
             if constexpr (Cubic)
                 t = _mm_mul_ps (_mm_mul_ps (t, t), t);
             _mm_store_ps (shape + i, _mm_add_ps (t, _mm_mul_ps (_mm_sub_ps (vManual, t), vDepth)));
-            phases = _mm_add_epi32 (phases, vFourSteps);
         }
-        std::int32_t phase = wrappingAdd (r.lfoPhase, static_cast<std::int32_t> (inc * static_cast<std::uint32_t> (whole4)));
-        for (VstInt32 i = whole4; i < n; ++i)
+        std::int32_t phase = LfoPhase::advanceBy (r.lfoPhase, increment, whole4);
+        for (int i = whole4; i < n; ++i)
         {
             phase = wrappingAdd (phase, increment);
             float t = phaseMagnitude (phase);
@@ -310,11 +299,12 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
         }
         r.lfoPhase = phase;
     };
+    auto glide = [keep, ls] (float sweep, float towards) noexcept { return keep * towards + ls * sweep; };
     // The delay each of n samples reads at, from the sweep before its step.
-    auto delays = [&] (VstInt32 n, const float* before, std::int32_t* back, float* fraction) noexcept
+    auto delays = [&] (int n, const float* before, std::int32_t* back, float* fraction) noexcept
     {
-        const VstInt32 whole4 = n & ~3;
-        for (VstInt32 i = 0; i < whole4; i += 4)
+        const int whole4 = n & ~3;
+        for (int i = 0; i < whole4; i += 4)
         {
             const __m128 D = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_load_ps (before + i), vSweepSeconds), vMinDelay), vRate);
             __m128i w = _mm_cvttps_epi32 (D); // INT32_MIN out of range, as truncateToInt32
@@ -322,7 +312,7 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
             _mm_store_si128 (reinterpret_cast<__m128i*> (back + i), w);
             _mm_store_ps (fraction + i, _mm_sub_ps (D, _mm_cvtepi32_ps (w)));
         }
-        for (VstInt32 i = whole4; i < n; ++i)
+        for (int i = whole4; i < n; ++i)
         {
             const float D = (before[i] * sweepSeconds + minDelaySeconds) * R;
             const std::int32_t w = truncateToInt32 (D);
@@ -331,46 +321,19 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
         }
     };
 
-    // The sweep's recursion for a stretch runs inside the signal loop of the stretch before it,
-    // beside the signal's own recursions; only the first stretch's runs alone.
-    float sweep = r.sweepPosition;
-    int cur = 0;
-    if (frames > 0)
-    {
-        const VstInt32 n0 = frames < kStretch ? frames : kStretch;
-        shapes (n0, target[0]);
-        for (VstInt32 i = 0; i < n0; ++i)
-        {
-            sweepBefore[0][i] = sweep;
-            sweep = keep * target[0][i] + ls * sweep;
-        }
-        delays (n0, sweepBefore[0], backs[0], fractions[0]);
-    }
     float feedY1 = 0.25f * r.feedU1, feedY2 = 0.25f * r.feedU2; // exact: the states are 4y
-    for (VstInt32 start = 0; start < frames; start += kStretch)
+    auto stretch = [&] (int start, int n, const std::int32_t* back, const float* fraction, auto& stepNext) noexcept
     {
-        const VstInt32 n = frames - start < kStretch ? frames - start : kStretch;
-        const VstInt32 nextStart = start + kStretch;
-        const VstInt32 nNext = nextStart >= frames ? 0 : (frames - nextStart < kStretch ? frames - nextStart : kStretch);
-        const int nx = cur ^ 1;
-        if (nNext > 0)
-            shapes (nNext, target[nx]);
-        const std::int32_t* back = backs[cur];
-        const float* fraction = fractions[cur];
-        const float* nextTarget = target[nx];
-        float* nextBefore = sweepBefore[nx];
+        const int whole4 = n & ~3;
+        for (int j = 0; j < whole4; j += 4)
+            _mm_store_ps (mono + j, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (inL + start + j), _mm_loadu_ps (inR + start + j)),
+                                                _mm_set1_ps (0.5f)));
+        for (int j = whole4; j < n; ++j)
+            mono[j] = (inL[start + j] + inR[start + j]) * 0.5f;
 
-        {
-            const VstInt32 whole4 = n & ~3;
-            for (VstInt32 j = 0; j < whole4; j += 4)
-                _mm_store_ps (mono + j, _mm_mul_ps (_mm_add_ps (_mm_loadu_ps (inL + start + j), _mm_loadu_ps (inR + start + j)), vHalf));
-            for (VstInt32 j = whole4; j < n; ++j)
-                mono[j] = (inL[start + j] + inR[start + j]) * 0.5f;
-        }
-        for (VstInt32 j = 0; j < n; ++j)
+        for (int j = 0; j < n; ++j)
         {
             const float w = wetStep (r, hb0, hb1, ha1);
-
             const auto b = static_cast<std::uint32_t> (back[j]);
             if constexpr (Whole)
             {
@@ -385,7 +348,6 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
                 r.readSampleOlder = memory.read (r.writeIndex - b - 1u);
             }
             r.readFraction = fraction[j];
-
             wet[j] = w;
 
             const float x = clampUnit (mono[j] + w * feedback);
@@ -396,39 +358,30 @@ void runChorusSteady (const ModChorusParams& p, ModChorusRunning& state, SampleR
             feedY1 = y;
             r.pendingWrite = 4.0f * y;
             ++r.writeIndex;
-
-            if (j < nNext) // every stretch but the last is whole, so the next one fits
-            {
-                nextBefore[j] = sweep;
-                sweep = keep * nextTarget[j] + ls * sweep;
-            }
+            stepNext (j);
         }
-        if (nNext > 0)
-            delays (nNext, nextBefore, backs[nx], fractions[nx]);
-        cur = nx;
 
         // The outputs of the stretch, four at a time (the inputs are still unwritten: the loop
         // above only read them).
-        const VstInt32 whole4 = n & ~3;
-        for (VstInt32 j = 0; j < whole4; j += 4)
+        for (int j = 0; j < whole4; j += 4)
         {
-            const VstInt32 i = start + j;
+            const int i = start + j;
             const __m128 xL = _mm_loadu_ps (inL + i), xR = _mm_loadu_ps (inR + i), w = _mm_load_ps (wet + j);
             __m128 oL, oR;
             route<Routing> (vDry, vDryRight, vWetRight, vMix, xL, xR, w, oL, oR);
             _mm_storeu_ps (outL + i, clampUnit4 (oL));
             _mm_storeu_ps (outR + i, clampUnit4 (oR));
         }
-        for (VstInt32 j = whole4; j < n; ++j)
+        for (int j = whole4; j < n; ++j)
         {
-            const VstInt32 i = start + j;
+            const int i = start + j;
             float oL, oR;
             route<Routing> (dry, dryRight, wetRight, mix, inL[i], inR[i], wet[j], oL, oR);
             outL[i] = clampUnit (oL);
             outR[i] = clampUnit (oR);
         }
-    }
-    r.sweepPosition = sweep;
+    };
+    r.sweepPosition = runPlannedStretches<kStretch> (frames, r.sweepPosition, shapes, glide, delays, stretch);
     r.feedU1 = 4.0f * feedY1;
     r.feedU2 = 4.0f * feedY2;
     state = r;
