@@ -93,7 +93,7 @@ public:
 protected:
     CNQFXDlyEcho1Vst (audioMasterCallback audioMaster, const TableModelSpec& spec, const EchoVoicing& voicing);
 
-    void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
+    void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept override;
     void processAudio (const DlyEcho1Params& p, DlyEcho1Running& r, float** in, float** out, VstInt32 frames) noexcept override;
 
 private:

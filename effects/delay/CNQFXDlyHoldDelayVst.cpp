@@ -4,26 +4,16 @@
 #include "effects/framework/FlushStep.h"
 #include "effects/framework/X86Conversions.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
 CNQFXDlyHoldDelayVst::CNQFXDlyHoldDelayVst (audioMasterCallback audioMaster, const TableModelSpec& spec, bool isReverse)
     : CNQFXStatefulModelVst (audioMaster, spec, &memory), reverse (isReverse)
 {
-    static constexpr struct
-    {
-        const char* name;
-        Role role;
-    } names[] = { { "TIME", kTime }, { "FEEDBACK", kFeedback }, { "TONE", kTone },   { "MIX", kMix },
+    static constexpr RoleName<Role> names[] = { { "TIME", kTime }, { "FEEDBACK", kFeedback }, { "TONE", kTone },   { "MIX", kMix },
                   { "HOLD", kHold }, { "FACTOR", kFactor },     { "INPUT", kInput }, { "HoldInt", kHoldInt } };
-    for (VstInt32 i = 0; i < kMaxParameters; ++i)
-    {
-        roles[i] = kNone;
-        if (i < spec.numParameters)
-            for (const auto& n : names)
-                if (std::strcmp (spec.records[i].name, n.name) == 0)
-                    roles[i] = n.role;
-    }
+    rolesByName (names, kNone, roles);
     params->reverseMode = reverse ? 1 : 0;
     params->dryGain = 1.0f;
     applyAllDefaults();
@@ -73,27 +63,42 @@ void CNQFXDlyHoldDelayVst::loadDefaults() noexcept
     CNQFXStatefulModelVst::loadDefaults();
 }
 
-void CNQFXDlyHoldDelayVst::processAudio (const DlyHoldDelayParams& p, DlyHoldDelayRunning& r, float** in, float** out, VstInt32 frames) noexcept
+namespace
 {
-    const float c = liveBlock()->smoothingCoefficient();
+// The block on a copy of the running state (the outputs may alias it), with whether the glides still
+// move, whether the ring reads every position as written, and the reverse segments fixed for the
+// block. Every sum keeps its order: the samples are those of one general loop.
+template <bool Gliding, bool Whole, bool Reverse>
+void runHold (const DlyHoldDelayParams& p, DlyHoldDelayRunning& state, SampleRing& memory, float c, float** in,
+              float** out, VstInt32 frames) noexcept
+{
+    DlyHoldDelayRunning r = state;
     const std::int32_t d = truncateToInt32 (p.delaySamples);
     const float hc = p.holdCoefficient;
-    const float* inL = in[0];
-    const float* inR = in[1];
-    float* outL = out[0];
-    float* outR = out[1];
+    const float dry = p.dryGain;
+    const std::int32_t holdSign = p.holdSign;
+    float* const ring = memory.frameData(); // one channel
+    const std::uint32_t mask = memory.indexMask();
+    const float* left = in[0];
+    const float* right = in[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
-        const float L = inL[i];
-        const float R = inR[i];
-        r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
-        r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
-        r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
-        r.mixGain = p.reverseMode != 0 ? p.mixTarget : onePoleStep (r.mixGain, p.mixTarget, c);
+        if constexpr (Gliding)
+        {
+            r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
+            r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+            r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
+            r.mixGain = Reverse ? p.mixTarget : onePoleStep (r.mixGain, p.mixTarget, c);
+        }
+        const float L = left[i];
+        const float R = right[i];
 
-        memory.write (static_cast<std::uint32_t> (r.writeIndex), r.recordSample);
+        if constexpr (Whole)
+            ring[static_cast<std::uint32_t> (r.writeIndex) & mask] = r.recordSample;
+        else
+            memory.write (static_cast<std::uint32_t> (r.writeIndex), r.recordSample);
         r.feedbackReadIndex = wrappingSub (r.writeIndex, d);
-        if (p.reverseMode == 0)
+        if constexpr (! Reverse)
             r.outputReadIndex = r.feedbackReadIndex;
         else
         {
@@ -109,11 +114,11 @@ void CNQFXDlyHoldDelayVst::processAudio (const DlyHoldDelayParams& p, DlyHoldDel
         r.recordSample = clampUnit (r.toneState + r.feedbackTap * r.loopGain);
 
         const float wet = r.outputTap * r.mixGain;
-        const float left = clampUnit (L * p.dryGain + wet);
-        const float right = clampUnit (R * p.dryGain + wet);
+        const float outLeft = clampUnit (L * dry + wet);
+        const float outRight = clampUnit (R * dry + wet);
 
         float target;
-        if (p.holdSign > 0)
+        if (holdSign > 0)
         {
             target = r.feedbackGain;
             r.holdCounter = 0;
@@ -122,18 +127,51 @@ void CNQFXDlyHoldDelayVst::processAudio (const DlyHoldDelayParams& p, DlyHoldDel
             target = 1.0f;
         r.loopGainGlide = flushStep (r.loopGainGlide * hc + target * (1.0f - hc));
         float g = r.loopGainGlide;
-        if (p.holdSign < 0 && r.holdCounter > 2205)
+        if (holdSign < 0 && r.holdCounter > 2205)
         {
             g = 1.0f;
             r.holdCounter = 2206;
         }
         r.loopGain = clampUnit (g);
 
-        r.outputTap = memory.read (static_cast<std::uint32_t> (r.outputReadIndex));
-        r.feedbackTap = memory.read (static_cast<std::uint32_t> (r.feedbackReadIndex));
-        outL[i] = left;
-        outR[i] = right;
+        if constexpr (Whole)
+        {
+            r.outputTap = ring[static_cast<std::uint32_t> (r.outputReadIndex) & mask];
+            r.feedbackTap = ring[static_cast<std::uint32_t> (r.feedbackReadIndex) & mask];
+        }
+        else
+        {
+            r.outputTap = memory.read (static_cast<std::uint32_t> (r.outputReadIndex));
+            r.feedbackTap = memory.read (static_cast<std::uint32_t> (r.feedbackReadIndex));
+        }
+        out[0][i] = outLeft;
+        out[1][i] = outRight;
         r.writeIndex = wrappingAdd (r.writeIndex, 1);
         ++r.holdCounter;
     }
+    state = r;
+}
+
+template <bool Reverse>
+void runHoldOrReverse (const DlyHoldDelayParams& p, DlyHoldDelayRunning& r, SampleRing& memory, float c, float** in,
+                       float** out, VstInt32 frames) noexcept
+{
+    const bool gliding = ! onePoleSettled (r.inputGain, p.inputTarget, c) || ! onePoleSettled (r.feedbackGain, p.feedbackTarget, c)
+                         || ! onePoleSettled (r.toneCoefficient, p.toneTarget, c)
+                         || (Reverse ? std::bit_cast<std::uint32_t> (r.mixGain) != std::bit_cast<std::uint32_t> (p.mixTarget)
+                                     : ! onePoleSettled (r.mixGain, p.mixTarget, c));
+    if (memory.wholeWritten())
+        (gliding ? runHold<true, true, Reverse> : runHold<false, true, Reverse>) (p, r, memory, c, in, out, frames);
+    else
+        (gliding ? runHold<true, false, Reverse> : runHold<false, false, Reverse>) (p, r, memory, c, in, out, frames);
+}
+} // namespace
+
+void CNQFXDlyHoldDelayVst::processAudio (const DlyHoldDelayParams& p, DlyHoldDelayRunning& r, float** in, float** out, VstInt32 frames) noexcept
+{
+    const float c = liveBlock()->smoothingCoefficient();
+    if (p.reverseMode != 0)
+        runHoldOrReverse<true> (p, r, memory, c, in, out, frames);
+    else
+        runHoldOrReverse<false> (p, r, memory, c, in, out, frames);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 
 namespace
@@ -155,14 +156,32 @@ void CNQFXTableModelVst::applyAllDefaults() noexcept
         setValue (i, modelSpec.records[i].defaultValue);
 }
 
+namespace
+{
+// flushInputSample over a run, four samples at a time.
+void flushInputRun (float* x, VstInt32 frames) noexcept
+{
+    const __m128i magnitude = _mm_set1_epi32 (0x7FFFFFFF);
+    const __m128i tiny = _mm_set1_epi32 (0x30000000);
+    VstInt32 i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m128i bits = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (x + i));
+        const __m128i small = _mm_cmplt_epi32 (_mm_and_si128 (bits, magnitude), tiny);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (x + i), _mm_andnot_si128 (small, bits));
+    }
+    for (; i < frames; ++i)
+        flushInputSample (x[i]);
+}
+} // namespace
+
 void CNQFXTableModelVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
     if (frames <= 0 || in == nullptr || out == nullptr)
         return;
     for (VstInt32 c = 0; c < modelSpec.numInputs; ++c)
         if (in[c] != nullptr)
-            for (VstInt32 i = 0; i < frames; ++i)
-                flushInputSample (in[c][i]);
+            flushInputRun (in[c], frames);
     if (modelSpec.tapForm != TapForm::none)
         runTempoLight (frames);
     startBlock();
@@ -201,40 +220,47 @@ void CNQFXTableModelVst::runTempoLight (VstInt32 frames) noexcept
         if (restart > 1)
             ledOnCount = 0;
     }
+    const auto litUntil = static_cast<std::int32_t> (std::ceil (onSamples));
+    // The light's counters move by whole runs of samples: a run of tap counting up to its timeout,
+    // then runs between the period's restarts, each lit for its first `onSamples`.
     float led = tapLed.load (std::memory_order_relaxed);
-    for (VstInt32 i = 0; i < frames; ++i)
+    VstInt32 i = 0;
+    if (frames > 0 && tapCounting.load (std::memory_order_relaxed) != 0)
     {
-        if (tapCounting.load (std::memory_order_relaxed) != 0)
+        led = 1.0f;
+        const std::int32_t count = tapCount.load (std::memory_order_relaxed);
+        const std::int64_t untilTimeout = static_cast<std::int64_t> (timeout) - count + 1; // the sample that ends it
+        if (untilTimeout <= frames)
         {
-            led = 1.0f;
-            const std::int32_t count = tapCount.load (std::memory_order_relaxed) + 1;
-            if (count > timeout)
-            {
-                tapCount.store (0, std::memory_order_relaxed);
-                tapCounting.store (0, std::memory_order_relaxed);
-            }
-            else
-            {
-                tapCount.store (count, std::memory_order_relaxed);
-            }
+            tapCount.store (0, std::memory_order_relaxed);
+            tapCounting.store (0, std::memory_order_relaxed);
+            i = static_cast<VstInt32> (untilTimeout < 1 ? 1 : untilTimeout);
         }
-        else if (ledCounter >= period)
+        else
+        {
+            tapCount.store (count + frames, std::memory_order_relaxed);
+            i = frames;
+        }
+    }
+    while (i < frames)
+    {
+        if (ledCounter >= period)
         {
             led = 1.0f;
             ledCounter = 0;
             ledOnCount = 0;
+            ++i;
+            continue;
         }
-        else if (static_cast<float> (ledOnCount) < onSamples)
-        {
-            led = 1.0f;
-            ++ledCounter;
-            ++ledOnCount;
-        }
-        else
-        {
-            led = 0.0f;
-            ++ledCounter;
-        }
+        const std::int32_t run = std::min<std::int64_t> (frames - i, static_cast<std::int64_t> (period) - ledCounter);
+        // The counts stay far below 2^24, where every integer is a float: the light is on while the
+        // count is below litUntil.
+        const std::int32_t left = litUntil - ledOnCount;
+        const std::int32_t lit = left < 0 ? 0 : (left < run ? left : run);
+        ledOnCount += lit;
+        ledCounter += run;
+        led = lit == run ? 1.0f : 0.0f;
+        i += run;
     }
     tapLed.store (led, std::memory_order_relaxed);
 }
@@ -277,6 +303,13 @@ void CNQFXTableModelVst::valueChanged (VstInt32 index, std::int32_t value) noexc
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
     stepChanged (index, value, v, stepToNormalized (v, record.steps, 0));
+}
+
+float CNQFXTableModelVst::lfoLowPassPole (std::int32_t hundredthsOfHz) const noexcept
+{
+    FilterCoefficients c;
+    designOnePoleLowPass (static_cast<float> (hundredthsOfHz) * 0.01f, c);
+    return c.a1;
 }
 
 void CNQFXTableModelVst::getValue (VstInt32 index, float* out) noexcept

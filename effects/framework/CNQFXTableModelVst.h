@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 // The table-driven part that the modulation, delay and reverb models share: one static record table
 // per model, integer display values, the conversions between display units and 0..1, value texts,
@@ -142,6 +143,28 @@ protected:
     // What the default valueChanged calls: the value as set, the value limited to its record's
     // range (v) and v's place in 0..1 among the record's steps (n).
     virtual void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept {}
+    // [message] The role of each parameter slot in a family's block routine, found by its record's
+    // name among `names`; `none` for a name not listed and past the model's parameters.
+    template <typename Role> struct RoleName
+    {
+        const char* name;
+        Role role;
+    };
+    template <typename Role, std::size_t N>
+    void rolesByName (const RoleName<Role> (&names)[N], Role none, Role (&roles)[kMaxParameters]) const noexcept
+    {
+        for (VstInt32 i = 0; i < kMaxParameters; ++i)
+        {
+            roles[i] = none;
+            if (i < modelSpec.numParameters)
+                for (const auto& n : names)
+                    if (std::strcmp (modelSpec.records[i].name, n.name) == 0)
+                        roles[i] = n.role;
+        }
+    }
+    // The pole of the one-pole low-pass on a modulation LFO, from its cutoff in hundredths of a Hz
+    // (the models' LfoLpfFc step).
+    float lfoLowPassPole (std::int32_t hundredthsOfHz) const noexcept;
     // The model's signal path [audio]; inputs are already cleared of tiny samples. The default
     // passes inputs 1 and 2 to the outputs unchanged.
     virtual void processAudio (float** in, float** out, VstInt32 frames) noexcept;

@@ -57,3 +57,45 @@ struct ModelTable
         ++count;
     }
 };
+
+// The spec of a model whose first parameter is set by a tap: a time in ms (TapForm::delayTime) or a
+// step of `speedTable` (TapForm::speedStep); its records and value-text rules one per parameter.
+constexpr TableModelSpec tapSpec (const char* name, VstInt32 uniqueId, const ParameterRecord* records,
+                                  const ValueTextRule* texts, VstInt32 numParameters, VstInt32 numProgramParameters,
+                                  TapForm tapForm, VstInt32 factorParameter, float tapTimeoutSeconds,
+                                  const float* speedTable = nullptr, VstInt32 speedTableSize = 0)
+{
+    TableModelSpec spec {};
+    spec.displayName = name;
+    spec.uniqueId = uniqueId;
+    spec.records = records;
+    spec.texts = texts;
+    spec.numParameters = numParameters;
+    spec.numProgramParameters = numProgramParameters;
+    spec.tapForm = tapForm;
+    spec.tapParameter = 0;
+    spec.factorParameter = factorParameter;
+    spec.tapTimeoutSeconds = tapTimeoutSeconds;
+    spec.speedTable = speedTable;
+    spec.speedTableSize = speedTableSize;
+    return spec;
+}
+
+// The modulation family's form of it: SPEED first, set by a tap as a step of `speedTable`.
+template <std::size_t N>
+constexpr TableModelSpec speedTapSpec (const char* name, VstInt32 uniqueId, const ParameterRecord (&records)[N],
+                                       const ValueTextRule (&texts)[N], VstInt32 numProgramParameters,
+                                       VstInt32 factorParameter, float tapTimeoutSeconds, const float* speedTable,
+                                       VstInt32 speedTableSize)
+{
+    return tapSpec (name, uniqueId, records, texts, static_cast<VstInt32> (N), numProgramParameters, TapForm::speedStep,
+                    factorParameter, tapTimeoutSeconds, speedTable, speedTableSize);
+}
+template <std::size_t N>
+constexpr TableModelSpec speedTapSpec (const char* name, VstInt32 uniqueId, const ModelTable<N>& table,
+                                       VstInt32 numProgramParameters, VstInt32 factorParameter, float tapTimeoutSeconds,
+                                       const float* speedTable, VstInt32 speedTableSize)
+{
+    return tapSpec (name, uniqueId, table.records.data(), table.texts.data(), table.count, numProgramParameters,
+                    TapForm::speedStep, factorParameter, tapTimeoutSeconds, speedTable, speedTableSize);
+}

@@ -39,6 +39,11 @@ public:
         filled = size;
     }
 
+    // [audio] True when every position reads what was last written there (nothing forgotten waits
+    // to be written again): a block routine may then read and write the frames directly.
+    bool wholeWritten() const noexcept { return filled >= size; }
+    float* frameData() noexcept { return memory; }
+
     // [audio] Channel c of the frame at index & mask.
     float read (std::uint32_t index, std::uint32_t c = 0) const noexcept
     {

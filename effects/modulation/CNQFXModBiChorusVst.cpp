@@ -37,20 +37,7 @@ const ValueTextRule kTexts[] = {
     textRule (ValueFormat::integer),
     textRule (ValueFormat::hundredth),
 };
-const TableModelSpec kSpec {
-    .displayName = "BI CHORUS",
-    .uniqueId = makeFourCC ('M', 'C', 'B', 'C'),
-    .records = kRecords,
-    .texts = kTexts,
-    .numParameters = 11,
-    .numProgramParameters = 7,
-    .tapForm = TapForm::speedStep,
-    .tapParameter = 0,
-    .factorParameter = 6,
-    .tapTimeoutSeconds = 10.0f,
-    .speedTable = modulationSpeedTable(),
-    .speedTableSize = kModulationSpeedSteps,
-};
+const TableModelSpec kSpec = speedTapSpec ("BI CHORUS", makeFourCC ('M', 'C', 'B', 'C'), kRecords, kTexts, 7, 6, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
 } // namespace
 
 CNQFXModBiChorusVst::CNQFXModBiChorusVst (audioMasterCallback audioMaster)
@@ -112,13 +99,7 @@ void CNQFXModBiChorusVst::stepChanged (VstInt32 index, std::int32_t value, std::
             p.highPassA1 = c.a1;
             break;
         }
-        case 10:
-        {
-            FilterCoefficients c;
-            designOnePoleLowPass (static_cast<float> (v) * 0.01f, c);
-            p.lfoSmoothing = c.a1;
-            break;
-        }
+        case 10: p.lfoSmoothing = lfoLowPassPole (v); break;
         default: break;
     }
 }

@@ -26,20 +26,7 @@ const ValueTextRule kTexts[] = {
     textRule (ValueFormat::factor),
     textRule (ValueFormat::hundredth),
 };
-const TableModelSpec kSpec {
-    .displayName = "CLASSIC FLANGER",
-    .uniqueId = makeFourCC ('M', 'C', 'C', 'F'),
-    .records = kRecords,
-    .texts = kTexts,
-    .numParameters = 9,
-    .numProgramParameters = 8,
-    .tapForm = TapForm::speedStep,
-    .tapParameter = 0,
-    .factorParameter = 7,
-    .tapTimeoutSeconds = 10.0f,
-    .speedTable = modulationSpeedTable(),
-    .speedTableSize = kModulationSpeedSteps,
-};
+const TableModelSpec kSpec = speedTapSpec ("CLASSIC FLANGER", makeFourCC ('M', 'C', 'C', 'F'), kRecords, kTexts, 8, 7, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
 const CNQFXModChorusVst::ChorusVoicing kVoicing {0.0005f, 0.0155f, 1, 0, 1.0f, 0.0322306193f, 0.0644614771f, 0.0322306193f, 0.0428103246f, -0.0441902913f, 0.994333386f, -0.994333386f, 0.988666773f,
                                                   CNQFXModChorusVst::ModeMapping::none, false, true};
 } // namespace

@@ -20,20 +20,7 @@ const ValueTextRule kTexts[] = {
     textRule (ValueFormat::factor),
     textRule (ValueFormat::hundredth),
 };
-const TableModelSpec kSpec {
-    .displayName = "CLASSIC CHORUS",
-    .uniqueId = makeFourCC ('M', 'C', 'C', 'C'),
-    .records = kRecords,
-    .texts = kTexts,
-    .numParameters = 6,
-    .numProgramParameters = 5,
-    .tapForm = TapForm::speedStep,
-    .tapParameter = 0,
-    .factorParameter = 4,
-    .tapTimeoutSeconds = 10.0f,
-    .speedTable = modulationSpeedTable(),
-    .speedTableSize = kModulationSpeedSteps,
-};
+const TableModelSpec kSpec = speedTapSpec ("CLASSIC CHORUS", makeFourCC ('M', 'C', 'C', 'C'), kRecords, kTexts, 5, 4, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
 const CNQFXModChorusVst::ChorusVoicing kVoicing {0.0016f, 0.004f, 0, -1, 0.0f, 0.0114194164f, 0.0228390712f, 0.0114194164f, 0.277020723f, -0.0994160324f, 0.99574399f, -0.99574399f, 0.99148798f,
                                                   CNQFXModChorusVst::ModeMapping::classicGains, false, false};
 } // namespace

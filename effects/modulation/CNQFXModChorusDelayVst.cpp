@@ -24,20 +24,7 @@ const ValueTextRule kTexts[] = {
     textRule (ValueFormat::factor),
     textRule (ValueFormat::hundredth),
 };
-const TableModelSpec kSpec {
-    .displayName = "MOD DELAY",
-    .uniqueId = makeFourCC ('M', 'C', 'D', 'L'),
-    .records = kRecords,
-    .texts = kTexts,
-    .numParameters = 8,
-    .numProgramParameters = 7,
-    .tapForm = TapForm::speedStep,
-    .tapParameter = 0,
-    .factorParameter = 6,
-    .tapTimeoutSeconds = 10.0f,
-    .speedTable = modulationSpeedTable(),
-    .speedTableSize = kModulationSpeedSteps,
-};
+const TableModelSpec kSpec = speedTapSpec ("MOD DELAY", makeFourCC ('M', 'C', 'D', 'L'), kRecords, kTexts, 7, 6, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
 const CNQFXModChorusVst::ChorusVoicing kVoicing {0.0005f, 1.3995f, 0, 0, 1.0f, 0.0036051278f, 0.00721049402f, 0.0036051278f, 0.394218743f, -0.18215014f, 0.994333386f, -0.994333386f, 0.988666773f,
                                                   CNQFXModChorusVst::ModeMapping::outputRouting, true, false};
 } // namespace

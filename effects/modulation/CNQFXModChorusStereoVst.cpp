@@ -20,20 +20,7 @@ const ValueTextRule kTexts[] = {
     textRule (ValueFormat::factor),
     textRule (ValueFormat::hundredth),
 };
-const TableModelSpec kSpec {
-    .displayName = "STEREO CHORUS",
-    .uniqueId = makeFourCC ('M', 'C', 'S', 'T'),
-    .records = kRecords,
-    .texts = kTexts,
-    .numParameters = 6,
-    .numProgramParameters = 5,
-    .tapForm = TapForm::speedStep,
-    .tapParameter = 0,
-    .factorParameter = 4,
-    .tapTimeoutSeconds = 10.0f,
-    .speedTable = modulationSpeedTable(),
-    .speedTableSize = kModulationSpeedSteps,
-};
+const TableModelSpec kSpec = speedTapSpec ("STEREO CHORUS", makeFourCC ('M', 'C', 'S', 'T'), kRecords, kTexts, 5, 4, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
 const CNQFXModChorusVst::ChorusVoicing kVoicing {0.012f, 0.012f, 0, 1, 1.0f, 0.0314223804f, 0.0628448799f, 0.0314223804f, 0.0428103246f, -0.0441902913f, 0.994333386f, -0.994333386f, 0.988666773f,
                                                   CNQFXModChorusVst::ModeMapping::none, false, false};
 } // namespace

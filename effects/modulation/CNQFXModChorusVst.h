@@ -91,7 +91,7 @@ public:
 protected:
     CNQFXModChorusVst (audioMasterCallback audioMaster, const TableModelSpec& spec, const ChorusVoicing& voicing);
 
-    void valueChanged (VstInt32 index, std::int32_t value) noexcept override;
+    void stepChanged (VstInt32 index, std::int32_t value, std::int32_t v, float n) noexcept override;
     void processAudio (const ModChorusParams& p, ModChorusRunning& r, float** in, float** out, VstInt32 frames) noexcept override;
     // Restored defaults restart the LFO at the next trigger, unless the voicing keeps the trigger.
     void defaultsRestored (const ModChorusRunning& before, const ModChorusParams& p, ModChorusRunning& r) const noexcept override;

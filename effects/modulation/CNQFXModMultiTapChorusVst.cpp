@@ -27,20 +27,7 @@ const ValueTextRule kTexts[] = {
     textRule (ValueFormat::factor),
     textRule (ValueFormat::hundredth),
 };
-const TableModelSpec kSpec {
-    .displayName = "MULTI TAP CHORUS",
-    .uniqueId = makeFourCC ('M', 'M', 'T', 'C'),
-    .records = kRecords,
-    .texts = kTexts,
-    .numParameters = 6,
-    .numProgramParameters = 5,
-    .tapForm = TapForm::speedStep,
-    .tapParameter = 0,
-    .factorParameter = 4,
-    .tapTimeoutSeconds = 10.0f,
-    .speedTable = modulationSpeedTable(),
-    .speedTableSize = kModulationSpeedSteps,
-};
+const TableModelSpec kSpec = speedTapSpec ("MULTI TAP CHORUS", makeFourCC ('M', 'M', 'T', 'C'), kRecords, kTexts, 5, 4, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
 } // namespace
 
 CNQFXModMultiTapChorusVst::CNQFXModMultiTapChorusVst (audioMasterCallback audioMaster)
@@ -58,13 +45,7 @@ void CNQFXModMultiTapChorusVst::stepChanged (VstInt32 index, std::int32_t value,
         case 1: p.depthTarget = static_cast<float> (denormalizeInRange (n * n, 0.0f, 0.0058593755f)); break;
         case 2: p.baseDelay = truncateToInt32 (static_cast<float> (denormalizeInRange (n * n, 0.0f, 6615.0f))); break;
         case 3: p.mixTarget = n * n; break;
-        case 5:
-        {
-            FilterCoefficients c;
-            designOnePoleLowPass (static_cast<float> (v) * 0.01f, c);
-            p.lfoFilterPole = c.a1;
-            break;
-        }
+        case 5: p.lfoFilterPole = lfoLowPassPole (v); break;
         default: break;
     }
 }

@@ -30,20 +30,7 @@ const ValueTextRule kTexts[] = {
     textRule (ValueFormat::factor),
     textRule (ValueFormat::hundredth),
 };
-const TableModelSpec kSpec {
-    .displayName = "ROTARY",
-    .uniqueId = makeFourCC ('M', 'R', 'T', 'Y'),
-    .records = kRecords,
-    .texts = kTexts,
-    .numParameters = 7,
-    .numProgramParameters = 6,
-    .tapForm = TapForm::speedStep,
-    .tapParameter = 0,
-    .factorParameter = 5,
-    .tapTimeoutSeconds = 1.25f,
-    .speedTable = rotarySpeedTable(),
-    .speedTableSize = kRotarySpeedSteps,
-};
+const TableModelSpec kSpec = speedTapSpec ("ROTARY", makeFourCC ('M', 'R', 'T', 'Y'), kRecords, kTexts, 6, 5, 1.25f, rotarySpeedTable(), kRotarySpeedSteps);
 } // namespace
 
 CNQFXModRotaryVst::CNQFXModRotaryVst (audioMasterCallback audioMaster)
@@ -72,13 +59,7 @@ void CNQFXModRotaryVst::stepChanged (VstInt32 index, std::int32_t value, std::in
             break;
         }
         case 4: p.speedSelect = v; break;
-        case 6:
-        {
-            FilterCoefficients c;
-            designOnePoleLowPass (static_cast<float> (v) * 0.01f, c);
-            p.lfoFilterPole = c.a1;
-            break;
-        }
+        case 6: p.lfoFilterPole = lfoLowPassPole (v); break;
         default: break;
     }
 }

@@ -26,20 +26,7 @@ const ValueTextRule kTexts[] = {
     textRule (ValueFormat::factor),
     textRule (ValueFormat::hundredth),
 };
-const TableModelSpec kSpec {
-    .displayName = "TEXTREM",
-    .uniqueId = makeFourCC ('M', 'T', 'X', 'T'),
-    .records = kRecords,
-    .texts = kTexts,
-    .numParameters = 6,
-    .numProgramParameters = 5,
-    .tapForm = TapForm::speedStep,
-    .tapParameter = 0,
-    .factorParameter = 4,
-    .tapTimeoutSeconds = 1.0f,
-    .speedTable = textremSpeedTable(),
-    .speedTableSize = kTextremSpeedSteps,
-};
+const TableModelSpec kSpec = speedTapSpec ("TEXTREM", makeFourCC ('M', 'T', 'X', 'T'), kRecords, kTexts, 5, 4, 1.0f, textremSpeedTable(), kTextremSpeedSteps);
 } // namespace
 
 CNQFXModTextremVst::CNQFXModTextremVst (audioMasterCallback audioMaster)
@@ -59,13 +46,7 @@ void CNQFXModTextremVst::stepChanged (VstInt32 index, std::int32_t value, std::i
             params->pulseThreshold = static_cast<float> (denormalizeInRange (n, 0.15625001f, 0.5f));
             break;
         case 3: params->levelGain = static_cast<float> (denormalizeInRange (n, 0.5f, 0.7079163f)); break;
-        case 5:
-        {
-            FilterCoefficients c;
-            designOnePoleLowPass (static_cast<float> (v) * 0.01f, c);
-            params->lfoFilterPole = c.a1;
-            break;
-        }
+        case 5: params->lfoFilterPole = lfoLowPassPole (v); break;
         default: break;
     }
 }

@@ -1,9 +1,11 @@
 #include "effects/reverb/CNQFXRvbReverbVst.h"
 
 #include "effects/framework/OnePole.h"
+#include "effects/framework/ParameterMapping.h"
 
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -188,6 +190,29 @@ void CNQFXRvbReverbVst::processAudio (float** in, float** out, VstInt32 frames) 
                          || ! sameBits (onePoleStep (t.highDamp, p.highDampTarget, s), t.highDamp)
                          || ! sameBits (onePoleStep (t.mix, p.mixTarget, s), t.mix);
 
+    // The tank's two branches run as lanes 0 (A) and 1 (B) of one vector: the same operations on
+    // each, so every lane keeps the bits of the scalar form.
+    auto pair = [] (float a, float b) noexcept { return _mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b)); };
+    auto second = [] (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); };
+    __m128 lowPass = pair (t.lowPassStateA, t.lowPassStateB);
+    __m128 highPass = pair (t.highPassStateA, t.highPassStateB);
+    __m128 allpassTap1 = pair (t.tankAllpassTapA1, t.tankAllpassTapB1);
+    __m128 allpassTap2 = pair (t.tankAllpassTapA2, t.tankAllpassTapB2);
+    __m128 delayTapCrossed = pair (t.tankDelayTapB, t.tankDelayTapA); // each branch is fed by the other
+    __m128 allpassOut1 = pair (t.tankAllpassOutA1, t.tankAllpassOutB1);
+    __m128 branchOut = pair (t.branchOutA, t.branchOutB);
+    __m128 allpassWrite1 = pair (t.tankAllpassWriteA1, t.tankAllpassWriteB1);
+    __m128 allpassWrite2 = pair (t.tankAllpassWriteA2, t.tankAllpassWriteB2);
+    // The two diffusers likewise: the second takes the first's output of the sample before.
+    __m128 diffuserTap = pair (t.diffuserTap1, t.diffuserTap2);
+    __m128 diffuserOut = pair (t.diffuserOut1, t.diffuserOut2);
+    __m128 diffuserWrite = pair (t.diffuserWrite1, t.diffuserWrite2);
+    const __m128 diffuserGain = pair (dg1, dg2);
+    const __m128 vg1 = _mm_set1_ps (tg1), vg2 = _mm_set1_ps (tg2);
+    float* const inL = in[0];
+    float* const inR = in[1];
+    float* const outL = out[0];
+    float* const outR = out[1];
     for (VstInt32 i = 0; i < frames; ++i)
     {
         if (gliding)
@@ -200,19 +225,19 @@ void CNQFXRvbReverbVst::processAudio (float** in, float** out, VstInt32 frames) 
         }
 
         // Both samples of the frame are read before either output is written (in place is allowed).
-        const float xL = in[0][i];
-        const float xR = in[1][i];
+        const float xL = inL[i];
+        const float xR = inR[i];
 
         const std::uint32_t w = t.writeIndex;
         t.preDelay[w & kPreDelayMask] = t.preDelayWrite;
-        t.diffuser1[w & kAllpassMask] = t.diffuserWrite1;
-        t.diffuser2[w & kAllpassMask] = t.diffuserWrite2;
-        t.allpassA1[w & kAllpassMask] = t.tankAllpassWriteA1;
-        t.allpassA2[w & kAllpassMask] = t.tankAllpassWriteA2;
-        t.allpassB1[w & kAllpassMask] = t.tankAllpassWriteB1;
-        t.allpassB2[w & kAllpassMask] = t.tankAllpassWriteB2;
-        t.delayA[w & kTankDelayMask] = t.branchOutA;
-        t.delayB[w & kTankDelayMask] = t.branchOutB;
+        t.diffuser1[w & kAllpassMask] = _mm_cvtss_f32 (diffuserWrite);
+        t.diffuser2[w & kAllpassMask] = second (diffuserWrite);
+        t.allpassA1[w & kAllpassMask] = _mm_cvtss_f32 (allpassWrite1);
+        t.allpassA2[w & kAllpassMask] = _mm_cvtss_f32 (allpassWrite2);
+        t.allpassB1[w & kAllpassMask] = second (allpassWrite1);
+        t.allpassB2[w & kAllpassMask] = second (allpassWrite2);
+        t.delayA[w & kTankDelayMask] = _mm_cvtss_f32 (branchOut);
+        t.delayB[w & kTankDelayMask] = second (branchOut);
 
         t.preDelayWrite = clampUnit (flushed ((xL + xR) * 0.5f * t.inputGain));
 
@@ -221,58 +246,69 @@ void CNQFXRvbReverbVst::processAudio (float** in, float** out, VstInt32 frames) 
             t.inputFilterBand + f * (t.preDelayTap * kInputFilterGain - kInputFilterDamping * t.inputFilterBand - t.inputFilterLow)));
         t.inputFilterLow = clampUnit (flushed (t.inputFilterLow + f * t.inputFilterBand));
 
-        const float u1 = clampUnit (flushed (t.inputFilterLow - dg1 * t.diffuserTap1));
-        const float o1 = clampUnit (flushed (t.diffuserTap1 + dg1 * u1));
-        t.diffuserWrite1 = u1;
+        const __m128 u = clampUnit4 (
+            antiDenormal4 (_mm_sub_ps (pair (t.inputFilterLow, _mm_cvtss_f32 (diffuserOut)), _mm_mul_ps (diffuserGain, diffuserTap))));
+        const __m128 o = clampUnit4 (antiDenormal4 (_mm_add_ps (diffuserTap, _mm_mul_ps (diffuserGain, u))));
+        diffuserWrite = u;
 
-        const float u2 = clampUnit (flushed (t.diffuserOut1 - dg2 * t.diffuserTap2));
-        t.diffuserOut1 = o1;
-        const float o2 = clampUnit (flushed (t.diffuserTap2 + dg2 * u2));
-        t.diffuserWrite2 = u2;
-
-        const float inA = clampUnit (t.decay * t.tankDelayTapB + t.diffuserOut2);
-        const float inB = clampUnit (t.decay * t.tankDelayTapA + t.diffuserOut2);
-        t.diffuserOut2 = o2;
+        const __m128 branchIn = clampUnit4 (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (t.decay), delayTapCrossed),
+                                                        _mm_shuffle_ps (diffuserOut, diffuserOut, _MM_SHUFFLE (1, 1, 1, 1))));
+        diffuserOut = o;
 
         {
-            const float y = clampUnit (flushed (t.highDamp * inA + (1.0f - t.highDamp) * t.lowPassStateA));
-            const float h = clampUnit (flushed (y - t.lowPassStateA + t.lowDamp * t.highPassStateA));
-            t.lowPassStateA = y;
-            const float uA1 = clampUnit (flushed (t.highPassStateA - tg1 * t.tankAllpassTapA1));
-            t.highPassStateA = h;
-            const float oA1 = clampUnit (flushed (t.tankAllpassTapA1 + tg1 * uA1));
-            t.tankAllpassWriteA1 = uA1;
-            const float uA2 = clampUnit (flushed (t.tankAllpassOutA1 - tg2 * t.tankAllpassTapA2));
-            t.tankAllpassOutA1 = oA1;
-            t.branchOutA = clampUnit (flushed (t.tankAllpassTapA2 + tg2 * uA2));
-            t.tankAllpassWriteA2 = uA2;
-        }
-        {
-            const float y = clampUnit (flushed (t.highDamp * inB + (1.0f - t.highDamp) * t.lowPassStateB));
-            const float h = clampUnit (flushed (y - t.lowPassStateB + t.lowDamp * t.highPassStateB));
-            t.lowPassStateB = y;
-            const float uB1 = clampUnit (flushed (t.highPassStateB - tg1 * t.tankAllpassTapB1));
-            t.highPassStateB = h;
-            const float oB1 = clampUnit (flushed (t.tankAllpassTapB1 + tg1 * uB1));
-            t.tankAllpassWriteB1 = uB1;
-            const float uB2 = clampUnit (flushed (t.tankAllpassOutB1 - tg2 * t.tankAllpassTapB2));
-            t.tankAllpassOutB1 = oB1;
-            t.branchOutB = clampUnit (flushed (t.tankAllpassTapB2 + tg2 * uB2));
-            t.tankAllpassWriteB2 = uB2;
+            const __m128 highDamp = _mm_set1_ps (t.highDamp);
+            const __m128 y = clampUnit4 (antiDenormal4 (
+                _mm_add_ps (_mm_mul_ps (highDamp, branchIn), _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), highDamp), lowPass))));
+            const __m128 h = clampUnit4 (antiDenormal4 (_mm_add_ps (_mm_sub_ps (y, lowPass), _mm_mul_ps (_mm_set1_ps (t.lowDamp), highPass))));
+            lowPass = y;
+            const __m128 ua1 = clampUnit4 (antiDenormal4 (_mm_sub_ps (highPass, _mm_mul_ps (vg1, allpassTap1))));
+            highPass = h;
+            const __m128 oa1 = clampUnit4 (antiDenormal4 (_mm_add_ps (allpassTap1, _mm_mul_ps (vg1, ua1))));
+            allpassWrite1 = ua1;
+            const __m128 ua2 = clampUnit4 (antiDenormal4 (_mm_sub_ps (allpassOut1, _mm_mul_ps (vg2, allpassTap2))));
+            allpassOut1 = oa1;
+            branchOut = clampUnit4 (antiDenormal4 (_mm_add_ps (allpassTap2, _mm_mul_ps (vg2, ua2))));
+            allpassWrite2 = ua2;
         }
 
-        out[0][i] = flushed (clampUnit (xL + t.mix * (t.tankAllpassOutA1 + t.branchOutA)));
-        out[1][i] = flushed (clampUnit (xR + t.mix * (t.tankAllpassOutB1 + t.branchOutB)));
+        const __m128 mixed = antiDenormal4 (
+            clampUnit4 (_mm_add_ps (pair (xL, xR), _mm_mul_ps (_mm_set1_ps (t.mix), _mm_add_ps (allpassOut1, branchOut)))));
+        outL[i] = _mm_cvtss_f32 (mixed);
+        outR[i] = second (mixed);
 
         t.preDelayTap = t.preDelay[(w - static_cast<std::uint32_t> (p.preDelayLength)) & kPreDelayMask];
-        t.diffuserTap1 = t.diffuser1[(w - static_cast<std::uint32_t> (voice.diffuserLength1)) & kAllpassMask];
-        t.diffuserTap2 = t.diffuser2[(w - static_cast<std::uint32_t> (voice.diffuserLength2)) & kAllpassMask];
-        t.tankAllpassTapA1 = t.allpassA1[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthA1)) & kAllpassMask];
-        t.tankAllpassTapA2 = t.allpassA2[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthA2)) & kAllpassMask];
-        t.tankAllpassTapB1 = t.allpassB1[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthB1)) & kAllpassMask];
-        t.tankAllpassTapB2 = t.allpassB2[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthB2)) & kAllpassMask];
-        t.tankDelayTapA = t.delayA[(w - static_cast<std::uint32_t> (voice.tankDelayLengthA)) & kTankDelayMask];
-        t.tankDelayTapB = t.delayB[(w - static_cast<std::uint32_t> (voice.tankDelayLengthB)) & kTankDelayMask];
+        diffuserTap = pair (t.diffuser1[(w - static_cast<std::uint32_t> (voice.diffuserLength1)) & kAllpassMask],
+                            t.diffuser2[(w - static_cast<std::uint32_t> (voice.diffuserLength2)) & kAllpassMask]);
+        allpassTap1 = pair (t.allpassA1[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthA1)) & kAllpassMask],
+                            t.allpassB1[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthB1)) & kAllpassMask]);
+        allpassTap2 = pair (t.allpassA2[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthA2)) & kAllpassMask],
+                            t.allpassB2[(w - static_cast<std::uint32_t> (voice.tankAllpassLengthB2)) & kAllpassMask]);
+        delayTapCrossed = pair (t.delayB[(w - static_cast<std::uint32_t> (voice.tankDelayLengthB)) & kTankDelayMask],
+                                t.delayA[(w - static_cast<std::uint32_t> (voice.tankDelayLengthA)) & kTankDelayMask]);
         t.writeIndex = w + 1u; // wraps; only its low bits are used
     }
+    t.diffuserTap1 = _mm_cvtss_f32 (diffuserTap);
+    t.diffuserTap2 = second (diffuserTap);
+    t.diffuserOut1 = _mm_cvtss_f32 (diffuserOut);
+    t.diffuserOut2 = second (diffuserOut);
+    t.diffuserWrite1 = _mm_cvtss_f32 (diffuserWrite);
+    t.diffuserWrite2 = second (diffuserWrite);
+    t.lowPassStateA = _mm_cvtss_f32 (lowPass);
+    t.lowPassStateB = second (lowPass);
+    t.highPassStateA = _mm_cvtss_f32 (highPass);
+    t.highPassStateB = second (highPass);
+    t.tankAllpassTapA1 = _mm_cvtss_f32 (allpassTap1);
+    t.tankAllpassTapB1 = second (allpassTap1);
+    t.tankAllpassTapA2 = _mm_cvtss_f32 (allpassTap2);
+    t.tankAllpassTapB2 = second (allpassTap2);
+    t.tankDelayTapB = _mm_cvtss_f32 (delayTapCrossed);
+    t.tankDelayTapA = second (delayTapCrossed);
+    t.tankAllpassOutA1 = _mm_cvtss_f32 (allpassOut1);
+    t.tankAllpassOutB1 = second (allpassOut1);
+    t.branchOutA = _mm_cvtss_f32 (branchOut);
+    t.branchOutB = second (branchOut);
+    t.tankAllpassWriteA1 = _mm_cvtss_f32 (allpassWrite1);
+    t.tankAllpassWriteB1 = second (allpassWrite1);
+    t.tankAllpassWriteA2 = _mm_cvtss_f32 (allpassWrite2);
+    t.tankAllpassWriteB2 = second (allpassWrite2);
 }

@@ -73,6 +73,8 @@ const bool registered = []
     peerbench::registerPeer ("Vintage Delay", kVintage);
     peerbench::registerPeer ("Reverse Delay", kReverse);
     peerbench::registerPeer ("stereo duck delay", kDuck);
+    peerbench::registerPeer ("gx echo stereo", "http://guitarix.sourceforge.net/plugins/gx_echo_stereo#_echo_stereo");
+    peerbench::registerPeer ("gx delay stereo", "http://guitarix.sourceforge.net/plugins/gx_delay_stereo#_delay_stereo");
     benchmark::RegisterBenchmark ("reset/eager clear of 2 MB", eagerClear)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("reset/eager clear of 2 MB, cold", eagerClearCold)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("reset/lazy reset and one block", lazyResetAndBlock)->Unit (benchmark::kMicrosecond);

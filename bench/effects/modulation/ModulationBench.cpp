@@ -23,6 +23,9 @@ const bool registered = []
     peerbench::registerPeer ("Envelope Filter", calf + "EnvelopeFilter");
     peerbench::registerPeer ("Pulsator", calf + "Pulsator");
     peerbench::registerPeer ("Vintage Delay", calf + "VintageDelay");
+    const std::string gx = "http://guitarix.sourceforge.net/plugins/";
+    peerbench::registerPeer ("gx flanger", gx + "gx_flanger#_flanger");
+    peerbench::registerPeer ("gx phaser", gx + "gx_phaser#_phaser");
     return true;
 }();
 } // namespace

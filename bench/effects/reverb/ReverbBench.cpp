@@ -53,6 +53,7 @@ const bool registered = []
                              2);
     peerbench::registerPeer ("Calf Reverb", kCalfReverb);
     peerbench::registerPeer ("zita-rev1", kZita);
+    peerbench::registerPeer ("gx reverb stereo", "http://guitarix.sourceforge.net/plugins/gx_reverb_stereo#_reverb_stereo");
     benchmark::RegisterBenchmark ("reset/HD-HALL clear and one block",
                                   [] (benchmark::State& s) { resetAndBlock (s, [] { return createReverbModel (14, nullptr); }); })
         ->Unit (benchmark::kMicrosecond);

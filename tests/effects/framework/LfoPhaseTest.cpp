@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 TEST (LfoPhase, AnIncrementOf512ThsRunsOneCycleAtItsRate)
 {
@@ -43,4 +44,28 @@ TEST (LfoPhase, TheTriangleRisesToOneHalfWayAndFallsBack)
     };
     for (const Case& c : cases)
         EXPECT_NEAR (LfoPhase::triangle (c.phase), c.value, 1e-6f) << c.phase;
+}
+
+// Four lanes at a time give the triangle of each following phase to the bit, through the wrap and
+// the top of the triangle (INT32_MIN), for steps either way.
+TEST (LfoPhase, TriangleLanesGiveEachPhaseTheOneSampleBits)
+{
+    for (const std::int32_t step : { 12345677, -98765431, 0x40000000, 1 })
+    {
+        SCOPED_TRACE (step);
+        std::int32_t phase = 0x7FFFFF00;
+        LfoPhase::TriangleLanes lanes (phase, step);
+        for (int n = 0; n < 400; n += 4)
+        {
+            alignas (16) float got[4];
+            _mm_store_ps (got, lanes.next());
+            for (int k = 0; k < 4; ++k)
+            {
+                phase = LfoPhase::advanceBy (phase, step, 1);
+                const float want = LfoPhase::triangle (phase);
+                ASSERT_EQ (std::memcmp (&got[k], &want, sizeof want), 0) << n + k;
+            }
+        }
+        EXPECT_EQ (LfoPhase::advanceBy (0x7FFFFF00, step, 400), phase);
+    }
 }

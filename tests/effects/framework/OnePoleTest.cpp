@@ -51,3 +51,40 @@ TEST (OnePole, MatchesTheModelsSmootherWordForWord)
         ASSERT_EQ (a, b) << n;
     }
 }
+
+// A glide found settled gives its state back to the bit at the next step, so a block routine may
+// skip its steps; one still moving, or landing on the other zero, is not.
+TEST (OnePole, SettledMeansTheNextStepGivesTheSameBits)
+{
+    const struct
+    {
+        float state, input, pole;
+        bool settled;
+    } cases[] = {
+        { 0.0f, 0.0f, 0.9f, true },
+        { 0.5f, 0.25f, 0.9f, false },  // still on its way
+        { -0.0f, 0.0f, 0.9f, false },  // the step lands on +0
+        { 1e-10f, 1e-10f, 0.0f, false }, // below the flush's grid: it lands on 0
+        { 0.125f, 0.125f, 0.0f, true }, // already on it
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.state);
+        EXPECT_EQ (onePoleSettled (c.state, c.input, c.pole), c.settled);
+    }
+    // A glide run to its end settles and then stays.
+    for (const float pole : { 0.5f, 0.99f, 0.9995f })
+    {
+        SCOPED_TRACE (pole);
+        float s = 0.0f;
+        int n = 0;
+        while (! onePoleSettled (s, 0.37f, pole) && n < 1000000)
+        {
+            s = onePoleStep (s, 0.37f, pole);
+            ++n;
+        }
+        ASSERT_LT (n, 1000000);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (onePoleStep (s, 0.37f, pole), s);
+    }
+}
