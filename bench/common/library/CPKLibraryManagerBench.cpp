@@ -1,6 +1,8 @@
-// The library at the size of a large collection: a generated file of 10,000 songs. Load (parse,
-// tree, references, completion), the player's look-up of the last song, the search's copy of All
-// Music, and python's xml.etree parse of the same file as the open peer.
+// The library at the size of a large collection: a generated file of 10,000 songs (every tenth in a
+// user list) and the library browser's generated file of 50,000 songs with ten lists of 10,000
+// references (tests/common/panes/library/make_library.py). Load (parse, tree, references,
+// completion), the player's look-up of the last song, the list of All Music for a writer, and
+// python's xml.etree parse of the same files as the open peer.
 
 #include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManager.h"
@@ -62,6 +64,44 @@ void BM_LoadLibrary (benchmark::State& state)
 }
 BENCHMARK (BM_LoadLibrary)->Unit (benchmark::kMillisecond);
 
+// The browser's file of 50,000 songs and ten lists of 10,000 references each, written by the
+// tests' generator (python3-lxml) from the built-in template.
+const juce::File& largeLibraryFolder()
+{
+    static const juce::File folder = []
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-50000");
+        f.deleteRecursively();
+        f.createDirectory();
+        juce::ChildProcess child;
+        if (! child.start (juce::StringArray { "/usr/bin/python3", PLEKTRA_LIBRARY_SCRIPTS "/make_library.py",
+                                               PLEKTRA_LIBRARY_TEMPLATE, f.getChildFile ("Libraries.xml").getFullPathName(),
+                                               "50000", "10", "11" }))
+            return f;
+        child.readAllProcessOutput();
+        child.waitForProcessToFinish (600000);
+        return f;
+    }();
+    return folder;
+}
+
+void BM_LoadLibrary50000 (benchmark::State& state)
+{
+    const auto& folder = largeLibraryFolder();
+    if (! folder.getChildFile ("Libraries.xml").existsAsFile())
+    {
+        state.SkipWithError ("the generator (python3-lxml) did not write the file");
+        return;
+    }
+    for (auto _ : state)
+    {
+        CPKLibraryManager m (folder);
+        benchmark::DoNotOptimize (m.initialise());
+    }
+    state.counters["bytes"] = static_cast<double> (folder.getChildFile ("Libraries.xml").getSize());
+}
+BENCHMARK (BM_LoadLibrary50000)->Unit (benchmark::kMillisecond);
+
 void BM_AcquireLastSong (benchmark::State& state)
 {
     CPKLibraryManager m (libraryFolder());
@@ -89,9 +129,9 @@ void BM_CreateLibraryXmlOfAllMusic (benchmark::State& state)
 BENCHMARK (BM_CreateLibraryXmlOfAllMusic)->Unit (benchmark::kMillisecond);
 
 // The peer: python's xml.etree parse of the same file, timed inside python (best of the runs).
-void BM_PythonEtreeParse (benchmark::State& state)
+void pythonEtreeParse (benchmark::State& state, const juce::File& folder)
 {
-    const auto path = libraryFolder().getChildFile ("Libraries.xml").getFullPathName().toStdString();
+    const auto path = folder.getChildFile ("Libraries.xml").getFullPathName().toStdString();
     const std::string command = "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
                                 "best=9\nfor _ in range(5):\n t=time.perf_counter(); ET.parse(sys.argv[1]); best=min(best,time.perf_counter()-t)\n"
                                 "print(best)\" '" + path + "'";
@@ -112,5 +152,8 @@ void BM_PythonEtreeParse (benchmark::State& state)
         state.SetIterationTime (seconds);
     }
 }
+void BM_PythonEtreeParse (benchmark::State& state) { pythonEtreeParse (state, libraryFolder()); }
 BENCHMARK (BM_PythonEtreeParse)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+void BM_PythonEtreeParse50000 (benchmark::State& state) { pythonEtreeParse (state, largeLibraryFolder()); }
+BENCHMARK (BM_PythonEtreeParse50000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
 } // namespace
