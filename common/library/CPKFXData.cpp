@@ -63,6 +63,11 @@ CPKFXData::CPKFXData (const juce::XmlElement* source)
 {
 }
 
+CPKFXData::CPKFXData (std::unique_ptr<juce::XmlElement> element)
+    : CPKItemData (std::move (element)), referenceInfo (copyOrEmpty (xml.get())), savedInfo (copyOrEmpty (xml.get()))
+{
+}
+
 bool CPKFXData::parseProgramFromXml()
 {
     if (isParsed)

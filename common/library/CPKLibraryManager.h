@@ -215,7 +215,7 @@ private:
     struct LoadState;
 
     std::unique_ptr<juce::XmlElement> tryLoad (const juce::File& file);
-    void buildTreeFrom (const juce::XmlElement& document);
+    void buildTreeFrom (juce::XmlElement& document);
     void completeLibraryTree (bool fileWasOlder);
     void mergePresets (const char* resourceName);
     CPKLibData* createBuiltInNode (const juce::Uuid& id, const juce::String& tag);
