@@ -257,7 +257,8 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
             searchPending = false;
             if (libraryManager == nullptr || searchManager == nullptr)
                 break;
-            auto source = makeSearchSource (*libraryManager, getSearchSource());
+            const auto t = searchManager->getSearchText();
+            auto source = makeSearchSource (*libraryManager, getSearchSource(), t);
             if (! source)
                 break;
             auto* guids = CPKGuidManager::instance();
@@ -266,7 +267,6 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
                 CMBXScopedLock guard (viewLock);
                 searchId = id;
             }
-            const auto t = searchManager->getSearchText();
             // The copy is made on the search thread; a search that does not start lets the node go.
             if (auto& starter = localSearchStarter())
             {
@@ -282,7 +282,8 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
 }
 
 std::unique_ptr<juce::XmlElement> CPKLocalListViewBase::makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source,
-                                                                       const std::function<bool()>& stop)
+                                                                       const std::function<bool()>& stop,
+                                                                       const CPKSearchWords* words)
 {
     if (source == nullptr)
         return nullptr;
@@ -308,6 +309,7 @@ std::unique_ptr<juce::XmlElement> CPKLocalListViewBase::makeSearchCopy (CPKLibra
     };
     // The entries may change between two slices: a later search covers what this one missed.
     constexpr size_t slice = searchCopySlice;
+    int order = 0;
     for (size_t next = 0;;)
     {
         if (stop && stop())
@@ -328,7 +330,10 @@ std::unique_ptr<juce::XmlElement> CPKLocalListViewBase::makeSearchCopy (CPKLibra
             out = std::make_unique<juce::XmlElement> (element->getTagName());
             for (int i = 0; i < element->getNumAttributes(); ++i)
                 out->setAttribute (element->getAttributeName (i), element->getAttributeValue (i));
-            items.reserve (source->children.size());
+            // A search keeps a few of the entries: room for all of them would be one large block
+            // per search, and a large request makes the allocator sort its whole free store.
+            if (words == nullptr)
+                items.reserve (source->children.size());
         }
         const size_t end = std::min (source->children.size(), next + slice);
         for (; next < end; ++next)
@@ -337,10 +342,13 @@ std::unique_ptr<juce::XmlElement> CPKLocalListViewBase::makeSearchCopy (CPKLibra
             auto* master = dynamic_cast<CPKItemData*> (entry) != nullptr ? entry->getXml() : nullptr;
             if (master == nullptr)
                 continue;
+            const int place = order++;
+            if (words != nullptr && ! words->matches (*master))
+                continue;
             auto* item = attributesOf (*master);
             item->setAttribute (idName, entry->id.toString());
             item->setAttribute (originalName, entry->getEffectiveOriginalId().toString());
-            item->setAttribute (orderName, (int) items.size());
+            item->setAttribute (orderName, place);
             items.push_back (item);
         }
         if (next >= source->children.size())
@@ -352,14 +360,19 @@ std::unique_ptr<juce::XmlElement> CPKLocalListViewBase::makeSearchCopy (CPKLibra
     return out;
 }
 
-CPKSearchXmlTree::LibrarySource CPKLocalListViewBase::makeSearchSource (CPKLibraryManager& manager, CPKLibData* source)
+CPKSearchXmlTree::LibrarySource CPKLocalListViewBase::makeSearchSource (CPKLibraryManager& manager, CPKLibData* source,
+                                                                        const juce::String& text)
 {
     if (source == nullptr)
         return {};
     source->retain();
     auto* m = &manager;
     std::shared_ptr<CPKLibData> held (source, [m] (CPKLibData* node) { m->releaseItem (node); });
-    return [m, held] (const std::function<bool()>& stop) { return makeSearchCopy (*m, held.get(), stop); };
+    if (text.trim().isEmpty())
+        return [m, held] (const std::function<bool()>& stop) { return makeSearchCopy (*m, held.get(), stop); };
+    // The words are folded once, here; the items are matched where they are, on the search thread.
+    auto words = std::make_shared<const CPKSearchWords> (text);
+    return [m, held, words] (const std::function<bool()>& stop) { return makeSearchCopy (*m, held.get(), stop, words.get()); };
 }
 
 void CPKLocalListViewBase::scrollToItem (const juce::Uuid& itemId)

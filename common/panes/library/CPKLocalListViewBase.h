@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/library/CPKSearchWords.h"
 #include "common/online/CPKSearchXmlTree.h"
 #include "common/panes/library/CPKLibraryListViewBase.h"
 #include "common/panes/library/CPKListCells.h"
@@ -99,14 +100,19 @@ public:
                              bool forwards);
     // What a local search looks through: the source's element with its attributes and, for every
     // item entry, the master item's attributes under the entry's own "ID", "OriginalID" and
-    // "Order"; the caller owns it. Null without a source.
+    // "Order" (the entry's place among the source's items); the caller owns it. Null without a
+    // source. With `words`, only the entries whose masters match them are copied: the others are
+    // looked at where they are.
     // The tree lock is taken a slice of entries at a time, so that a copy made on the search thread
     // keeps the message thread waiting for one slice at most; `stop` ends it early (null).
     static constexpr size_t searchCopySlice = 512;
     static std::unique_ptr<juce::XmlElement> makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source,
-                                                             const std::function<bool()>& stop = {});
+                                                             const std::function<bool()>& stop = {},
+                                                             const CPKSearchWords* words = nullptr);
     // The same copy, made on the search thread: the node stays alive until the source is let go.
-    static CPKSearchXmlTree::LibrarySource makeSearchSource (CPKLibraryManager& manager, CPKLibData* source);
+    // With a text, the copy holds the entries that match its words only.
+    static CPKSearchXmlTree::LibrarySource makeSearchSource (CPKLibraryManager& manager, CPKLibData* source,
+                                                             const juce::String& text = {});
     // The row a drop at y (table coordinates) goes before.
     static int dropRow (int y, int scrollPixels, int headerHeight, int rowHeight, int numRows);
 
