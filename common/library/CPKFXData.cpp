@@ -1,6 +1,6 @@
 #include "common/library/CPKFXData.h"
 
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 #include "common/library/CPKXml.h"
 
 #include <cmath>

@@ -92,6 +92,20 @@ public:
 
     void saveSelectedLibrarySetting();
 
+    // Where the selected library is kept between runs: the application's preferences, which sit
+    // above the library and hand a store in when their code is part of the program. Without one the
+    // selection starts at All Guitar Programs and is not kept.
+    struct SettingsStore
+    {
+        virtual ~SettingsStore() = default;
+        // The stored ID text; empty when there is none (or no preferences yet).
+        virtual juce::String getSelectedLibrary() = 0;
+        virtual void setSelectedLibrary (const juce::String& idText) = 0;
+    };
+    // [any] Null takes the store out again.
+    static void setSettingsStore (SettingsStore* store) noexcept;
+    static SettingsStore* getSettingsStore() noexcept;
+
     juce::File getLibraryFilePath (bool secondFile) const;
     juce::File getAutosaveFile() const;
     static juce::File getAutosaveFilePath();

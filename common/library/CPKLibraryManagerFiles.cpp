@@ -3,7 +3,6 @@
 #include "common/library/CPKLibraryManagerDetail.h"
 #include "common/library/CPKVersion.h"
 
-#include "common/app/CPKPreferences.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/SafeFile.h"
 
@@ -450,9 +449,9 @@ int CPKLibraryManager::initialise()
     completeLibraryTree (fromFile);
 
     juce::Uuid selected (allEffectProgramsId);
-    if (auto* prefs = CPKPreferences::instance())
+    if (auto* store = getSettingsStore())
     {
-        const auto stored = prefs->getStringValue ("LibraryManager", "Library", "SelectedLibrary", {});
+        const auto stored = store->getSelectedLibrary();
         if (isIdText (stored) && findNode (juce::Uuid (stored), nullptr, true) != nullptr)
             selected = juce::Uuid (stored);
     }
