@@ -33,6 +33,8 @@ struct CPKAddItemOptions
 // look-ups from the player and the views are safe while an import thread adds items. Listeners are
 // called on the caller's thread with the operation's lock held; a listener called under the tree lock
 // must not take the item lock.
+class CPKSearchWords;
+
 class CPKLibraryManager : public CMBXSingleton<CPKLibraryManager>,
                           public CMBXListenerOwner<CPKLibraryListener>,
                           public CPKDataProvider
@@ -206,6 +208,17 @@ public:
     }
     CPKLibData* createLibraryFromXml (const juce::XmlElement& source);
     std::unique_ptr<juce::XmlElement> createLibraryXml (CPKLibData* library);
+
+    // What a local search looks through: the source's element with its attributes and, for every
+    // item entry, the master item's attributes under the entry's own "ID", "OriginalID" and
+    // "Order" (the entry's place among the source's items); the caller owns it. Null without a
+    // source. With `words`, only the entries whose masters match them are copied: the others are
+    // looked at where they are. The tree lock is taken searchSlice entries at a time, so that a
+    // search thread keeps the message thread waiting for one slice at most; `stop` ends it early
+    // (null). The entries may change between two slices: a later search covers what one missed.
+    static constexpr size_t searchSlice = 512;
+    std::unique_ptr<juce::XmlElement> copyForSearch (CPKLibData* source, const CPKSearchWords* words = nullptr,
+                                                     const std::function<bool()>& stop = {});
     void appendLibraryItemsXml (juce::XmlElement& parent, CPKLibData* library);
 
     void moveItems (const juce::Uuid& libraryId, const juce::Uuid& anchorId, const std::vector<juce::Uuid>& ids);

@@ -2,6 +2,7 @@
 
 #include "common/library/CPKSearchWords.h"
 
+#include <deque>
 #include <vector>
 
 CPKSearchXmlTree::CPKSearchXmlTree (int m) : CMBXSearchXmlTree (m) {}
@@ -57,7 +58,8 @@ std::unique_ptr<juce::XmlElement> emptyAnswer (const juce::String& text, const j
 }
 
 // Appending walks the whole child list each time; prepending from the back keeps the answer linear.
-void prependAll (juce::XmlElement& answer, const std::vector<juce::XmlElement*>& items)
+template <typename Items>
+void prependAll (juce::XmlElement& answer, const Items& items)
 {
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         answer.prependChildElement (*it);
@@ -72,7 +74,8 @@ std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& 
         return answer;
     const CPKSearchWords words (text);
     const auto place = element->getStringAttribute ("Place");
-    std::vector<juce::XmlElement*> found;
+    // In small blocks: a request of a kilobyte or more makes the allocator sort its free store first.
+    std::deque<juce::XmlElement*> found;
     // Children are taken off the front, where JUCE finds them at once.
     while (auto* child = element->getFirstChildElement())
     {

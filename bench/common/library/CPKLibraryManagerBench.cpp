@@ -1,11 +1,12 @@
 // The library at the size of a large collection: a generated file of 10,000 songs (every tenth in a
 // user list) and the library browser's generated file of 50,000 songs with ten lists of 10,000
 // references (tests/common/panes/library/make_library.py). Load (parse, tree, references,
-// completion), the player's look-up of the last song, the list of All Music for a writer, and
-// python's xml.etree parse of the same files as the open peer.
+// completion), the player's look-up of the last song, the list of All Music for a writer, the
+// search's look through All Music, and python's xml.etree parse of the same files as the open peer.
 
 #include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManager.h"
+#include "common/library/CPKSearchWords.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <benchmark/benchmark.h>
@@ -52,10 +53,9 @@ const juce::File& libraryFolder()
     return folder;
 }
 
-void BM_LoadLibrary (benchmark::State& state)
+// The load only: the tree of the round before goes with the timer stopped.
+void loadRounds (benchmark::State& state, const juce::File& folder)
 {
-    const auto& folder = libraryFolder();
-    // The load only: the tree of the round before goes with the timer stopped.
     std::unique_ptr<CPKLibraryManager> m;
     for (auto _ : state)
     {
@@ -66,27 +66,41 @@ void BM_LoadLibrary (benchmark::State& state)
     }
     state.counters["bytes"] = static_cast<double> (folder.getChildFile ("Libraries.xml").getSize());
 }
+
+void BM_LoadLibrary (benchmark::State& state)
+{
+    const auto& folder = libraryFolder();
+    loadRounds (state, folder);
+}
 BENCHMARK (BM_LoadLibrary)->Unit (benchmark::kMillisecond);
 
-// The browser's file of 50,000 songs and ten lists of 10,000 references each, written by the
-// tests' generator (python3-lxml) from the built-in template.
-const juce::File& largeLibraryFolder()
+// The browser's files: songs in All Music and ten lists, each of a fifth of them as references,
+// written by the tests' generator (python3-lxml) from the built-in template.
+juce::File generatedFolder (int count)
 {
-    static const juce::File folder = []
+    auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-" + juce::String (count));
+    f.deleteRecursively();
+    f.createDirectory();
+    juce::ChildProcess child;
+    if (child.start (juce::StringArray { "/usr/bin/python3", PLEKTRA_LIBRARY_SCRIPTS "/make_library.py", PLEKTRA_LIBRARY_TEMPLATE,
+                                         f.getChildFile ("Libraries.xml").getFullPathName(), juce::String (count), "10", "11" }))
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-50000");
-        f.deleteRecursively();
-        f.createDirectory();
-        juce::ChildProcess child;
-        if (! child.start (juce::StringArray { "/usr/bin/python3", PLEKTRA_LIBRARY_SCRIPTS "/make_library.py",
-                                               PLEKTRA_LIBRARY_TEMPLATE, f.getChildFile ("Libraries.xml").getFullPathName(),
-                                               "50000", "10", "11" }))
-            return f;
         child.readAllProcessOutput();
         child.waitForProcessToFinish (600000);
-        return f;
-    }();
+    }
+    return f;
+}
+
+const juce::File& largeLibraryFolder()
+{
+    static const juce::File folder = generatedFolder (50000);
     return folder;
+}
+
+const juce::File& generatedFolderOf (int count)
+{
+    static const juce::File small = generatedFolder (10000);
+    return count == 50000 ? largeLibraryFolder() : small;
 }
 
 void BM_LoadLibrary50000 (benchmark::State& state)
@@ -97,18 +111,35 @@ void BM_LoadLibrary50000 (benchmark::State& state)
         state.SkipWithError ("the generator (python3-lxml) did not write the file");
         return;
     }
-    // The load only: the tree of the round before goes with the timer stopped.
-    std::unique_ptr<CPKLibraryManager> m;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        m = std::make_unique<CPKLibraryManager> (folder);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize (m->initialise());
-    }
-    state.counters["bytes"] = static_cast<double> (folder.getChildFile ("Libraries.xml").getSize());
+    loadRounds (state, folder);
 }
 BENCHMARK (BM_LoadLibrary50000)->Unit (benchmark::kMillisecond);
+
+// The search thread's look through All Music of a generated file for "river night" (one song in
+// about 40 holds both words), matched where the songs are, the matches copied; 10,000 and 50,000
+// songs, so that the growth with the library shows.
+void searchAllMusic (benchmark::State& state, const char* text)
+{
+    const auto& folder = generatedFolderOf (static_cast<int> (state.range (0)));
+    CPKLibraryManager m (folder);
+    m.initialise();
+    auto* allMusic = m.findMasterLibrary ("Music");
+    const CPKSearchWords words (text);
+    int found = 0;
+    for (auto _ : state)
+    {
+        auto copy = m.copyForSearch (allMusic, &words);
+        found = copy != nullptr ? copy->getNumChildElements() : -1;
+        benchmark::DoNotOptimize (copy);
+    }
+    state.counters["songs"] = allMusic != nullptr ? static_cast<double> (allMusic->children.size()) : 0.0;
+    state.counters["found"] = found;
+}
+void BM_SearchAllMusic (benchmark::State& state) { searchAllMusic (state, "river night"); }
+BENCHMARK (BM_SearchAllMusic)->Arg (10000)->Arg (50000)->Unit (benchmark::kMillisecond);
+// The look alone: a word no song holds, so that nothing is copied.
+void BM_SearchAllMusicForNothing (benchmark::State& state) { searchAllMusic (state, "xylophone"); }
+BENCHMARK (BM_SearchAllMusicForNothing)->Arg (10000)->Arg (50000)->Unit (benchmark::kMillisecond);
 
 void BM_AcquireLastSong (benchmark::State& state)
 {

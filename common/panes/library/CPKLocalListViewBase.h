@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKSearchWords.h"
 #include "common/online/CPKSearchXmlTree.h"
 #include "common/panes/library/CPKLibraryListViewBase.h"
@@ -98,14 +99,9 @@ public:
     // index), the key by the column's attribute and value type ("Status", numbers, text).
     static void sortEntries (std::vector<CPKLibData*>& entries, const juce::String& attribute, const juce::String& valueType,
                              bool forwards);
-    // What a local search looks through: the source's element with its attributes and, for every
-    // item entry, the master item's attributes under the entry's own "ID", "OriginalID" and
-    // "Order" (the entry's place among the source's items); the caller owns it. Null without a
-    // source. With `words`, only the entries whose masters match them are copied: the others are
-    // looked at where they are.
-    // The tree lock is taken a slice of entries at a time, so that a copy made on the search thread
-    // keeps the message thread waiting for one slice at most; `stop` ends it early (null).
-    static constexpr size_t searchCopySlice = 512;
+    // What a local search looks through (CPKLibraryManager::copyForSearch): the source's element
+    // with its item entries under their own IDs, only those matching `words` when given.
+    static constexpr size_t searchCopySlice = CPKLibraryManager::searchSlice;
     static std::unique_ptr<juce::XmlElement> makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source,
                                                              const std::function<bool()>& stop = {},
                                                              const CPKSearchWords* words = nullptr);
