@@ -385,29 +385,30 @@ private:
             ++p;
     }
 
+    // A run from `open` to `close` at p (a comment, an instruction): 1 with p past it, 0 when
+    // none starts here, -1 when it never ends.
+    int skipRun (const char* open, const char* close) noexcept
+    {
+        if (! startsWith (open))
+            return 0;
+        const char* at = findText (p + std::strlen (open), close);
+        if (at == nullptr)
+            return -1;
+        p = at + std::strlen (close);
+        return 1;
+    }
+
     // Blanks, comments and processing instructions, as the parser skips them between elements.
     bool skipCommentsAndInstructions() noexcept
     {
         for (;;)
         {
             skipBlanks();
-            if (startsWith ("<!--"))
-            {
-                const char* close = findText (p + 4, "-->");
-                if (close == nullptr)
-                    return false;
-                p = close + 3;
-                continue;
-            }
-            if (startsWith ("<?"))
-            {
-                const char* close = findText (p + 2, "?>");
-                if (close == nullptr)
-                    return false;
-                p = close + 2;
-                continue;
-            }
-            return true;
+            int skipped = skipRun ("<!--", "-->");
+            if (skipped == 0)
+                skipped = skipRun ("<?", "?>");
+            if (skipped <= 0)
+                return skipped == 0;
         }
     }
 
@@ -586,14 +587,11 @@ private:
             const char c = *p;
             if (c == '<')
             {
-                if (startsWith ("<!--"))
-                {
-                    const char* close = findText (p + 4, "-->");
-                    if (close == nullptr)
-                        return false;
-                    p = close + 3;
+                const int comment = skipRun ("<!--", "-->");
+                if (comment < 0)
+                    return false;
+                if (comment > 0)
                     continue;
-                }
                 break;
             }
             uint32_t cp = 0;
@@ -640,15 +638,12 @@ private:
         {
             const char* before = p;
             // Blanks and comments before markup; instructions inside elements are left to the parser.
-            for (;;)
+            for (int comment = 1; comment > 0;)
             {
                 skipBlanks();
-                if (! startsWith ("<!--"))
-                    break;
-                const char* closeComment = findText (p + 4, "-->");
-                if (closeComment == nullptr)
+                comment = skipRun ("<!--", "-->");
+                if (comment < 0)
                     return false;
-                p = closeComment + 3;
             }
             if (p == end)
                 return false;
