@@ -3,6 +3,7 @@
 #include "common/app/CPKPreferencesUpgrades.h"
 #include "platform/SafeFile.h"
 #include "platform/XmlReader.h"
+#include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKVersion.h"
 #include "common/library/CPKXml.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -312,3 +313,32 @@ void CPKPreferences::setGroupElement (const juce::String& section, juce::XmlElem
     else
         s->addChildElement (element);
 }
+
+namespace
+{
+// The library keeps its selected library here: it sits below the preferences and cannot ask them
+// itself. Asked each time, so that preferences made or released later are the ones used.
+struct LibrarySelectionStore : CPKLibraryManager::SettingsStore
+{
+    LibrarySelectionStore() { CPKLibraryManager::setSettingsStore (this); }
+    ~LibrarySelectionStore() override
+    {
+        if (CPKLibraryManager::getSettingsStore() == this)
+            CPKLibraryManager::setSettingsStore (nullptr);
+    }
+
+    juce::String getSelectedLibrary() override
+    {
+        auto* prefs = CPKPreferences::instance();
+        return prefs != nullptr ? prefs->getStringValue ("LibraryManager", "Library", "SelectedLibrary", {}) : juce::String();
+    }
+
+    void setSelectedLibrary (const juce::String& idText) override
+    {
+        if (auto* prefs = CPKPreferences::instance())
+            prefs->setStringValue ("LibraryManager", "Library", "SelectedLibrary", idText);
+    }
+};
+
+LibrarySelectionStore librarySelectionStore;
+} // namespace

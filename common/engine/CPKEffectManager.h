@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/engine/CPKEffectListener.h"
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 #include "platform/vst/AEffect.h"

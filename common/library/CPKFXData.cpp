@@ -1,6 +1,6 @@
 #include "common/library/CPKFXData.h"
 
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 #include "common/library/CPKXml.h"
 
 #include <cmath>
@@ -60,6 +60,11 @@ void readWholeReal (const juce::XmlElement& e, const char* name, double& field)
 
 CPKFXData::CPKFXData (const juce::XmlElement* source)
     : CPKItemData (source), referenceInfo (copyOrEmpty (source)), savedInfo (copyOrEmpty (source))
+{
+}
+
+CPKFXData::CPKFXData (std::unique_ptr<juce::XmlElement> element)
+    : CPKItemData (std::move (element)), referenceInfo (copyOrEmpty (xml.get())), savedInfo (copyOrEmpty (xml.get()))
 {
 }
 

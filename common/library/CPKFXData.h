@@ -11,6 +11,7 @@ class CPKFXData : public CPKItemData
 {
 public:
     explicit CPKFXData (const juce::XmlElement* source);
+    explicit CPKFXData (std::unique_ptr<juce::XmlElement> element);
     ~CPKFXData() override = default;
 
     // Reads the payload into currentState and copies it into referenceState, the first time only.

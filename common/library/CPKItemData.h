@@ -16,4 +16,5 @@ public:
 
 protected:
     explicit CPKItemData (const juce::XmlElement* source) : CPKLibData (source) {}
+    explicit CPKItemData (std::unique_ptr<juce::XmlElement> element) : CPKLibData (std::move (element)) {}
 };

@@ -17,7 +17,41 @@ namespace
 juce::Uuid idFromAttribute (const juce::XmlElement& element, juce::StringRef name)
 {
     const auto text = CPKXml::getString (element, name);
-    return text.isEmpty() ? juce::Uuid::null() : juce::Uuid (text);
+    return text.isEmpty() ? juce::Uuid::null() : CPKLibData::idFromText (text);
+}
+
+// Digit values by byte, 16 for anything that is no hexadecimal digit: a table, because the digits
+// of random IDs defeat a branch per character.
+struct HexDigits
+{
+    juce::uint8 value[256];
+    constexpr HexDigits() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = c >= '0' && c <= '9' ? static_cast<juce::uint8> (c - '0')
+                     : c >= 'a' && c <= 'f' ? static_cast<juce::uint8> (c - 'a' + 10)
+                     : c >= 'A' && c <= 'F' ? static_cast<juce::uint8> (c - 'A' + 10)
+                                            : 16;
+    }
+};
+constexpr HexDigits hexDigits;
+
+// The 16 bytes of 32 hexadecimal digits; false for any other text.
+bool readIdBytes (const juce::String& text, juce::uint8 (&bytes)[16]) noexcept
+{
+    const auto* s = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
+    for (int i = 0; i < 16; ++i)
+    {
+        // The terminator is no digit: a shorter text stops there, before reading past it.
+        const unsigned hi = hexDigits.value[s[2 * i]];
+        if (hi == 16)
+            return false;
+        const unsigned lo = hexDigits.value[s[2 * i + 1]];
+        if (lo == 16)
+            return false;
+        bytes[i] = static_cast<juce::uint8> (hi << 4 | lo);
+    }
+    return s[32] == 0;
 }
 
 // "N / T" when the total is at least 1 and at least the number, "N" alone otherwise, empty
@@ -46,6 +80,16 @@ CPKLibData::CPKLibData (const juce::XmlElement* source)
     id = idFromAttribute (*source, "ID");
     originalId = idFromAttribute (*source, "OriginalID");
     xml = std::make_unique<juce::XmlElement> (*source);
+}
+
+CPKLibData::CPKLibData (std::unique_ptr<juce::XmlElement> element)
+{
+    liveNodes.fetch_add (1, std::memory_order_relaxed);
+    if (element == nullptr)
+        return;
+    id = idFromAttribute (*element, "ID");
+    originalId = idFromAttribute (*element, "OriginalID");
+    xml = std::move (element);
 }
 
 CPKLibData::~CPKLibData()
@@ -125,6 +169,27 @@ juce::Uuid CPKLibData::newId()
     return manager->createGuid();
 }
 
+juce::Uuid CPKLibData::idFromText (const juce::String& text)
+{
+    juce::uint8 bytes[16];
+    return readIdBytes (text, bytes) ? juce::Uuid (bytes) : juce::Uuid (text);
+}
+
+bool CPKLibData::isIdText (const juce::String& text) noexcept
+{
+    juce::uint8 bytes[16];
+    return readIdBytes (text, bytes);
+}
+
+bool CPKLibData::readIdText (const juce::String& text, juce::Uuid& id) noexcept
+{
+    juce::uint8 bytes[16];
+    if (! readIdBytes (text, bytes))
+        return false;
+    id = juce::Uuid (bytes);
+    return true;
+}
+
 juce::String CPKLibData::getDisplayText (const juce::String& attributeName) const
 {
     const juce::XmlElement* element = getXml();
@@ -158,31 +223,71 @@ void CPKLibData::replaceElementContents (const juce::XmlElement& source)
     *element = source; // deep copy into the same object: earlier pointers to it stay valid
 }
 
+namespace
+{
+enum class NodeKind
+{
+    none,
+    list,
+    song,
+    program,
+    sieve
+};
+
+// Which node an element makes; a legacy Sieve Type is rewritten in the element.
+NodeKind nodeKindOf (juce::XmlElement& element)
+{
+    const auto& tag = element.getTagName();
+    if (tag == "Libraries" || tag == "Folder" || tag == "Library")
+        return NodeKind::list;
+    if (tag != "Item")
+        return NodeKind::none;
+
+    const auto type = CPKXml::getString (element, "Type");
+    if (type == "Music")
+        return NodeKind::song;
+    if (type == "Effect" || type == "EffectEx")
+        return NodeKind::program;
+    if (type == "Sieve" || type == "Sieve_200")
+        return NodeKind::sieve;
+    if (type == "Chaff" || type == "CHAFF")
+    {
+        CPKXml::setString (element, "Type", "Sieve"); // the caller's element stays changed
+        return NodeKind::sieve;
+    }
+    return NodeKind::none;
+}
+
+// The node of a kind from whatever its constructors take: the caller's element (copied) or an
+// element of its own (kept).
+template <typename Source>
+CPKLibData* makeNode (NodeKind kind, Source&& source)
+{
+    switch (kind)
+    {
+        case NodeKind::list: return new CPKListData (std::forward<Source> (source));
+        case NodeKind::song: return new CPKSongData (std::forward<Source> (source));
+        case NodeKind::program: return new CPKFXData (std::forward<Source> (source));
+        case NodeKind::sieve: return new CPKSieveData (std::forward<Source> (source));
+        case NodeKind::none: break;
+    }
+    return nullptr;
+}
+} // namespace
+
 CPKLibData* CPKLibData::createFromXml (juce::XmlElement* element)
 {
     if (element == nullptr)
         return nullptr;
+    return makeNode (nodeKindOf (*element), static_cast<const juce::XmlElement*> (element));
+}
 
-    const auto& tag = element->getTagName();
-    if (tag == "Libraries" || tag == "Folder" || tag == "Library")
-        return new CPKListData (element);
-
-    if (tag != "Item")
+CPKLibData* CPKLibData::createFromXml (std::unique_ptr<juce::XmlElement> element)
+{
+    if (element == nullptr)
         return nullptr;
-
-    const auto type = CPKXml::getString (*element, "Type");
-    if (type == "Music")
-        return new CPKSongData (element);
-    if (type == "Effect" || type == "EffectEx")
-        return new CPKFXData (element);
-    if (type == "Sieve" || type == "Sieve_200")
-        return new CPKSieveData (element);
-    if (type == "Chaff" || type == "CHAFF")
-    {
-        CPKXml::setString (*element, "Type", "Sieve"); // the caller's element stays changed
-        return new CPKSieveData (element);
-    }
-    return nullptr;
+    const auto kind = nodeKindOf (*element);
+    return makeNode (kind, std::move (element));
 }
 
 CPKLibData* CPKLibData::duplicateItem (CPKLibData* item, const juce::Uuid& newIdValue)

@@ -59,6 +59,9 @@ public:
     // "Effect"/"EffectEx", "Sieve"/"Sieve_200", legacy "Chaff" and "CHAFF" rewritten to "Sieve");
     // null for anything else. Tag and Type compared exactly. The node has count 1.
     static CPKLibData* createFromXml (juce::XmlElement* element);
+    // The same, the node taking the element itself rather than a copy (a loaded file's elements
+    // become the tree's). The element is deleted when the factory makes no node for it.
+    static CPKLibData* createFromXml (std::unique_ptr<juce::XmlElement> element);
     // An independent copy of the item's XML under `id` (a fresh ID when zero); null when the factory
     // makes no node for it.
     static CPKLibData* duplicateItem (CPKLibData* item, const juce::Uuid& id);
@@ -87,6 +90,13 @@ public:
     static int compareIds (const juce::Uuid& a, const juce::Uuid& b) noexcept;
     // A fresh ID from the GUID manager.
     static juce::Uuid newId();
+    // What juce::Uuid makes of the text; 32 hexadecimal digits (every ID the program writes) are
+    // read straight into the 16 bytes.
+    static juce::Uuid idFromText (const juce::String& text);
+    // 32 hexadecimal digits, nothing else.
+    static bool isIdText (const juce::String& text) noexcept;
+    // The ID of a text of 32 hexadecimal digits; false (the ID unchanged) for any other text.
+    static bool readIdText (const juce::String& text, juce::Uuid& id) noexcept;
 
     int32_t orderIndex = -1;
     juce::Uuid id = juce::Uuid::null();
@@ -101,6 +111,8 @@ protected:
     CPKLibData() { liveNodes.fetch_add (1, std::memory_order_relaxed); }
     // Reads ID and OriginalID and keeps a deep copy of the element.
     explicit CPKLibData (const juce::XmlElement* source);
+    // Reads ID and OriginalID and keeps the element itself.
+    explicit CPKLibData (std::unique_ptr<juce::XmlElement> element);
 
 private:
     std::atomic<int32_t> refCount { 1 };

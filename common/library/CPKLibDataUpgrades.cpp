@@ -1,6 +1,6 @@
 #include "common/library/CPKLibData.h"
 
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 #include "common/library/CPKVersion.h"
 #include "common/library/CPKXml.h"
 

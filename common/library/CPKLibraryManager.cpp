@@ -5,11 +5,11 @@
 #include "common/library/CPKListData.h"
 #include "common/library/CPKXml.h"
 
-#include "common/app/CPKPreferences.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CMBXTimeTexts.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace plektra::librarydetail;
 
@@ -407,9 +407,18 @@ void CPKLibraryManager::requestItemSelection (const juce::Uuid& itemId)
     callListeners ([&] (CPKLibraryListener& l) { l.itemSelectionRequested (this, itemId); });
 }
 
+namespace
+{
+std::atomic<CPKLibraryManager::SettingsStore*> settingsStore { nullptr };
+}
+
+void CPKLibraryManager::setSettingsStore (SettingsStore* store) noexcept { settingsStore.store (store); }
+
+CPKLibraryManager::SettingsStore* CPKLibraryManager::getSettingsStore() noexcept { return settingsStore.load(); }
+
 void CPKLibraryManager::saveSelectedLibrarySetting()
 {
     const auto id = getSelectedLibraryId();
-    if (auto* prefs = CPKPreferences::instance())
-        prefs->setStringValue ("LibraryManager", "Library", "SelectedLibrary", id.isNull() ? juce::String() : id.toString());
+    if (auto* store = getSettingsStore())
+        store->setSelectedLibrary (id.isNull() ? juce::String() : id.toString());
 }

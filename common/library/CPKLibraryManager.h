@@ -33,6 +33,8 @@ struct CPKAddItemOptions
 // look-ups from the player and the views are safe while an import thread adds items. Listeners are
 // called on the caller's thread with the operation's lock held; a listener called under the tree lock
 // must not take the item lock.
+class CPKSearchWords;
+
 class CPKLibraryManager : public CMBXSingleton<CPKLibraryManager>,
                           public CMBXListenerOwner<CPKLibraryListener>,
                           public CPKDataProvider
@@ -91,6 +93,20 @@ public:
     std::unique_ptr<juce::XmlElement> createLibraryDocument();
 
     void saveSelectedLibrarySetting();
+
+    // Where the selected library is kept between runs: the application's preferences, which sit
+    // above the library and hand a store in when their code is part of the program. Without one the
+    // selection starts at All Guitar Programs and is not kept.
+    struct SettingsStore
+    {
+        virtual ~SettingsStore() = default;
+        // The stored ID text; empty when there is none (or no preferences yet).
+        virtual juce::String getSelectedLibrary() = 0;
+        virtual void setSelectedLibrary (const juce::String& idText) = 0;
+    };
+    // [any] Null takes the store out again.
+    static void setSettingsStore (SettingsStore* store) noexcept;
+    static SettingsStore* getSettingsStore() noexcept;
 
     juce::File getLibraryFilePath (bool secondFile) const;
     juce::File getAutosaveFile() const;
@@ -192,6 +208,17 @@ public:
     }
     CPKLibData* createLibraryFromXml (const juce::XmlElement& source);
     std::unique_ptr<juce::XmlElement> createLibraryXml (CPKLibData* library);
+
+    // What a local search looks through: the source's element with its attributes and, for every
+    // item entry, the master item's attributes under the entry's own "ID", "OriginalID" and
+    // "Order" (the entry's place among the source's items); the caller owns it. Null without a
+    // source. With `words`, only the entries whose masters match them are copied: the others are
+    // looked at where they are. The tree lock is taken searchSlice entries at a time, so that a
+    // search thread keeps the message thread waiting for one slice at most; `stop` ends it early
+    // (null). The entries may change between two slices: a later search covers what one missed.
+    static constexpr size_t searchSlice = 512;
+    std::unique_ptr<juce::XmlElement> copyForSearch (CPKLibData* source, const CPKSearchWords* words = nullptr,
+                                                     const std::function<bool()>& stop = {});
     void appendLibraryItemsXml (juce::XmlElement& parent, CPKLibData* library);
 
     void moveItems (const juce::Uuid& libraryId, const juce::Uuid& anchorId, const std::vector<juce::Uuid>& ids);
@@ -215,7 +242,7 @@ private:
     struct LoadState;
 
     std::unique_ptr<juce::XmlElement> tryLoad (const juce::File& file);
-    void buildTreeFrom (const juce::XmlElement& document);
+    void buildTreeFrom (juce::XmlElement& document);
     void completeLibraryTree (bool fileWasOlder);
     void mergePresets (const char* resourceName);
     CPKLibData* createBuiltInNode (const juce::Uuid& id, const juce::String& tag);

@@ -82,6 +82,6 @@ inline void prependAll (juce::XmlElement& parent, const std::vector<juce::XmlEle
 // 32 hexadecimal digits, nothing else.
 inline bool isIdText (const juce::String& text)
 {
-    return text.length() == 32 && text.containsOnly ("0123456789abcdefABCDEF");
+    return CPKLibData::isIdText (text);
 }
 } // namespace plektra::librarydetail

@@ -3,7 +3,6 @@
 #include "common/library/CPKLibraryManagerDetail.h"
 #include "common/library/CPKVersion.h"
 
-#include "common/app/CPKPreferences.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/SafeFile.h"
 
@@ -12,22 +11,94 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
-#include <unordered_set>
 
 using namespace plektra::librarydetail;
 
 namespace
 {
-struct UuidHash
+// IDs by open addressing. A load checks and looks up a few hundred thousand of them, and the
+// standard containers' node per entry (an allocation, a cache miss) cost more than the rest of the
+// work. The zero ID marks a free slot and is never stored.
+template <typename Value>
+class IdTable
 {
-    size_t operator() (const juce::Uuid& id) const noexcept
+public:
+    // The value stored for the ID (the given one when the ID is new) and whether it is new;
+    // (null, false) for the zero ID.
+    std::pair<Value*, bool> insert (const juce::Uuid& id, Value value = {})
     {
-        // Both halves: IDs made by counting differ only in their last bytes.
-        uint64_t a = 0, b = 0;
-        std::memcpy (&a, id.getRawData(), sizeof a);
-        std::memcpy (&b, id.getRawData() + 8, sizeof b);
-        return static_cast<size_t> (a ^ (b * 0x9e3779b97f4a7c15ull) ^ (b >> 29));
+        Key key (id);
+        if (key.isFree())
+            return { nullptr, false };
+        if ((used + 1) * 2 > slots.size())
+            grow();
+        auto& slot = slotFor (key);
+        if (! slot.key.isFree())
+            return { &slot.value, false };
+        slot.key = key;
+        slot.value = value;
+        ++used;
+        return { &slot.value, true };
     }
+
+    Value* find (const juce::Uuid& id)
+    {
+        Key key (id);
+        if (key.isFree() || slots.empty())
+            return nullptr;
+        auto& slot = slotFor (key);
+        return slot.key.isFree() ? nullptr : &slot.value;
+    }
+
+private:
+    struct Key
+    {
+        uint64_t a = 0, b = 0;
+        Key() = default;
+        explicit Key (const juce::Uuid& id)
+        {
+            std::memcpy (&a, id.getRawData(), sizeof a);
+            std::memcpy (&b, id.getRawData() + 8, sizeof b);
+        }
+        bool isFree() const noexcept { return a == 0 && b == 0; }
+        bool operator== (const Key& other) const noexcept { return a == other.a && b == other.b; }
+        // Both halves, every bit mixed into the low ones the table uses: IDs made by counting differ
+        // only in their last bytes, random ones anywhere.
+        size_t hash() const noexcept { return static_cast<size_t> (mix (a ^ mix (b))); }
+        static uint64_t mix (uint64_t x) noexcept
+        {
+            x ^= x >> 33;
+            x *= 0xff51afd7ed558ccdull;
+            x ^= x >> 33;
+            x *= 0xc4ceb9fe1a85ec53ull;
+            return x ^ (x >> 33);
+        }
+    };
+    struct Slot
+    {
+        Key key;
+        Value value {};
+    };
+
+    Slot& slotFor (const Key& key)
+    {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = key.hash() & mask;; i = (i + 1) & mask)
+            if (slots[i].key.isFree() || slots[i].key == key)
+                return slots[i];
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old (std::max<size_t> (64, slots.size() * 2));
+        old.swap (slots);
+        for (auto& slot : old)
+            if (! slot.key.isFree())
+                slotFor (slot.key) = slot;
+    }
+
+    std::vector<Slot> slots;
+    size_t used = 0;
 };
 
 void logLoad (const juce::String& message)
@@ -53,13 +124,23 @@ int compareVersions (const juce::String& a, const juce::String& b)
 
 // The library element of a parsed document: "Libraries" under the "Root", or a document whose root
 // is "Libraries" itself (older files); null when the document is no library.
-const juce::XmlElement* librariesOf (const juce::XmlElement& document)
+juce::XmlElement* librariesOf (const juce::XmlElement& document)
 {
     if (document.getTagName() == "Libraries")
-        return &document;
+        return const_cast<juce::XmlElement*> (&document);
     if (document.getTagName() == "Root")
         return document.getChildByName ("Libraries");
     return nullptr;
+}
+
+// The element's first child, taken off it: the loaded document's elements become the tree's own
+// without a copy. Taking the first keeps it linear (JUCE finds a child to remove by walking).
+std::unique_ptr<juce::XmlElement> takeFirstChild (juce::XmlElement& parent)
+{
+    auto* first = parent.getFirstChildElement();
+    if (first != nullptr)
+        parent.removeChildElement (first, false);
+    return std::unique_ptr<juce::XmlElement> (first);
 }
 
 juce::String dataVersionOf (const juce::XmlElement& document)
@@ -103,18 +184,20 @@ juce::File moveAsideStale (const juce::File& file)
 // the IDs in use, and the entries of user libraries waiting for their masters.
 struct CPKLibraryManager::LoadState
 {
-    std::unordered_map<juce::Uuid, CPKLibData*, UuidHash> masters;
-    std::unordered_set<juce::Uuid, UuidHash> nodeIds;
-    std::vector<std::pair<CPKLibData*, const juce::XmlElement*>> pending;
+    using IdSet = IdTable<bool>;
+    IdTable<CPKLibData*> masters;
+    IdSet nodeIds;
+    std::vector<std::pair<CPKLibData*, std::unique_ptr<juce::XmlElement>>> pending;
     CPKLibraryManager* manager = nullptr;
 
     // The element's ID when it is 32 hexadecimal digits and not yet taken in `taken`; else a fresh
     // one, written into the element, and logged.
-    juce::Uuid checkedId (juce::XmlElement& e, std::unordered_set<juce::Uuid, UuidHash>& taken, const char* where)
+    juce::Uuid checkedId (juce::XmlElement& e, IdSet& taken, const char* where)
     {
         const auto text = CPKXml::getString (e, "ID");
-        juce::Uuid id = isIdText (text) ? juce::Uuid (text) : juce::Uuid::null();
-        if (id.isNull() || taken.count (id) != 0)
+        juce::Uuid id = juce::Uuid::null();
+        CPKLibData::readIdText (text, id);
+        if (id.isNull() || ! taken.insert (id).second)
         {
             const auto fresh = CPKLibData::newId();
             logLoad (juce::String (where) + " ID \"" + text.substring (0, 40) + "\" " + (id.isNull() ? "is not valid" : "is used twice")
@@ -125,42 +208,44 @@ struct CPKLibraryManager::LoadState
             if (originalWasId)
                 CPKXml::setString (e, "OriginalID", id.toString());
         }
-        if (CPKXml::hasAttribute (e, "OriginalID") && ! isIdText (CPKXml::getString (e, "OriginalID")))
+        const int original = CPKXml::findAttribute (e, "OriginalID");
+        if (original >= 0 && ! isIdText (e.getAttributeValue (original)))
             CPKXml::setString (e, "OriginalID", id.toString());
         taken.insert (id);
         return id;
     }
 
-    CPKLibData* buildItem (const juce::XmlElement& source, CPKLibData* library,
-                           std::unordered_set<juce::Uuid, UuidHash>& idsInLibrary, bool isMaster)
+    // The node takes the element itself.
+    CPKLibData* buildItem (std::unique_ptr<juce::XmlElement> item, CPKLibData* library, IdSet& idsInLibrary, bool isMaster)
     {
-        juce::XmlElement copy (source);
-        CPKXml::removeAttribute (copy, "Order"); // the position in the list is the order
-        checkedId (copy, idsInLibrary, "item");
-        if (! CPKXml::hasAttribute (copy, "OriginalID"))
-            CPKXml::setString (copy, "OriginalID", CPKXml::getString (copy, "ID"));
-        CPKLibData::upgradeItemType (&copy);
-        CPKLibData* node = CPKLibData::createFromXml (&copy);
+        CPKXml::removeAttribute (*item, "Order"); // the position in the list is the order
+        checkedId (*item, idsInLibrary, "item");
+        if (! CPKXml::hasAttribute (*item, "OriginalID"))
+            CPKXml::setString (*item, "OriginalID", CPKXml::getString (*item, "ID"));
+        CPKLibData::upgradeItemType (item.get());
+        const auto type = CPKXml::getString (*item, "Type");
+        CPKLibData* node = CPKLibData::createFromXml (std::move (item));
         if (node == nullptr || ! isItem (node))
         {
             if (node != nullptr)
                 node->release();
-            logLoad ("an item of unknown Type \"" + CPKXml::getString (copy, "Type") + "\" was left out");
+            logLoad ("an item of unknown Type \"" + type + "\" was left out");
             return nullptr;
         }
         appendChild (library, node);
         if (isMaster)
         {
-            masters.emplace (node->id, node);
+            masters.insert (node->id, node);
             if (! node->originalId.isNull())
-                masters.emplace (node->originalId, node);
+                masters.insert (node->originalId, node);
         }
         return node;
     }
 
-    void build (const juce::XmlElement& element, CPKLibData* parent)
+    // Takes the element's children off it into the tree.
+    void build (juce::XmlElement& element, CPKLibData* parent)
     {
-        for (auto* child : element.getChildIterator())
+        while (auto child = takeFirstChild (element))
         {
             const auto& tag = child->getTagName();
             if (tag != "Folder" && tag != "Library")
@@ -180,13 +265,15 @@ struct CPKLibraryManager::LoadState
             }
             const bool master = CPKXml::getString (copy, "MasterLibrary").isNotEmpty();
             const bool online = CPKXml::getString (copy, "Place") == "Online";
-            std::unordered_set<juce::Uuid, UuidHash> ids;
-            for (auto* item : child->getChildWithTagNameIterator ("Item"))
+            IdSet ids;
+            while (auto item = takeFirstChild (*child))
             {
+                if (! item->hasTagName ("Item"))
+                    continue;
                 if (master || online)
-                    buildItem (*item, node, ids, master);
+                    buildItem (std::move (item), node, ids, master);
                 else
-                    pending.emplace_back (node, item);
+                    pending.emplace_back (node, std::move (item));
             }
         }
     }
@@ -195,28 +282,39 @@ struct CPKLibraryManager::LoadState
     // is gone but that carries its own data becomes a master again; one without data is dropped.
     void resolvePending()
     {
-        std::unordered_map<CPKLibData*, std::unordered_set<juce::Uuid, UuidHash>> idsByLibrary;
+        std::unordered_map<CPKLibData*, IdSet> idsByLibrary;
+        // The IDs of a master library that takes entries without masters, gathered at the first.
+        std::unordered_map<CPKLibData*, IdSet> idsByMasterLibrary;
+        CPKLibData* lastLibrary = nullptr;
+        IdSet* lastIds = nullptr;
         for (auto& [library, element] : pending)
         {
-            auto& ids = idsByLibrary[library];
-            juce::XmlElement e (*element);
+            // A library's entries come one after another.
+            if (library != lastLibrary)
+            {
+                lastLibrary = library;
+                lastIds = &idsByLibrary[library];
+            }
+            auto& ids = *lastIds;
+            auto& e = *element;
             const juce::Uuid id = checkedId (e, ids, "entry");
             const auto originalText = CPKXml::getString (e, "OriginalID");
-            const juce::Uuid original = isIdText (originalText) ? juce::Uuid (originalText) : id;
+            juce::Uuid original = id;
+            CPKLibData::readIdText (originalText, original);
             CPKLibData* master = nullptr;
-            if (auto it = masters.find (original); it != masters.end())
-                master = it->second;
+            if (auto* found = masters.find (original))
+                master = *found;
             if (master == nullptr && CPKXml::hasAttribute (e, "Type"))
             {
                 if (auto* masterLibrary = manager->findMasterLibrary (CPKXml::getString (e, "Type")))
                 {
-                    std::unordered_set<juce::Uuid, UuidHash> masterIds;
-                    for (auto* existing : masterLibrary->children)
-                        masterIds.insert (existing->id);
-                    juce::XmlElement data (e);
-                    CPKXml::setString (data, "ID", original.toString());
-                    CPKXml::setString (data, "OriginalID", original.toString());
-                    master = buildItem (data, masterLibrary, masterIds, true);
+                    auto [known, first] = idsByMasterLibrary.try_emplace (masterLibrary);
+                    if (first)
+                        for (auto* existing : masterLibrary->children)
+                            known->second.insert (existing->id);
+                    CPKXml::setString (e, "ID", original.toString());
+                    CPKXml::setString (e, "OriginalID", original.toString());
+                    master = buildItem (std::move (element), masterLibrary, known->second, true);
                     if (master != nullptr)
                         logLoad ("the item " + original.toString() + " had no master: made one from its entry");
                 }
@@ -351,9 +449,9 @@ int CPKLibraryManager::initialise()
     completeLibraryTree (fromFile);
 
     juce::Uuid selected (allEffectProgramsId);
-    if (auto* prefs = CPKPreferences::instance())
+    if (auto* store = getSettingsStore())
     {
-        const auto stored = prefs->getStringValue ("LibraryManager", "Library", "SelectedLibrary", {});
+        const auto stored = store->getSelectedLibrary();
         if (isIdText (stored) && findNode (juce::Uuid (stored), nullptr, true) != nullptr)
             selected = juce::Uuid (stored);
     }
@@ -361,7 +459,7 @@ int CPKLibraryManager::initialise()
     return result;
 }
 
-void CPKLibraryManager::buildTreeFrom (const juce::XmlElement& libraries)
+void CPKLibraryManager::buildTreeFrom (juce::XmlElement& libraries)
 {
     LoadState state;
     state.manager = this;

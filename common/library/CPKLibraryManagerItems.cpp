@@ -1,6 +1,8 @@
 #include "common/library/CPKLibraryManager.h"
 
+
 #include "common/library/CPKLibraryManagerDetail.h"
+#include "common/library/CPKSearchWords.h"
 #include "common/library/CPKSieveData.h"
 
 #include "marlow_juce/common/CMBXApplicationFolders.h"
@@ -8,6 +10,7 @@
 #include "marlow_juce/common/CMBXTimeTexts.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 
 using namespace plektra::librarydetail;
@@ -754,4 +757,80 @@ bool CPKLibraryManager::moveNode (CPKLibData* node, CPKLibData* newParent, int)
     appendChild (newParent, node);
     callListeners ([&] (CPKLibraryListener& l) { l.libraryIconChanged (this, nullptr); });
     return true;
+}
+
+std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* source, const CPKSearchWords* words,
+                                                                   const std::function<bool()>& stop)
+{
+    if (source == nullptr)
+        return nullptr;
+    // A list's entries are references: only their masters carry the names a search compares.
+    // Attributes only: an item's children (markers and the like) are nothing a search reads.
+    static const juce::Identifier idName ("ID"), originalName ("OriginalID"), orderName ("Order");
+    // The copy constructor takes the attribute names over as they are, without the name pool; an
+    // item with children has its attributes copied one by one instead.
+    auto attributesOf = [] (const juce::XmlElement& from) {
+        if (from.getFirstChildElement() == nullptr)
+            return new juce::XmlElement (from);
+        auto* copy = new juce::XmlElement (from.getTagName());
+        for (int i = 0, n = from.getNumAttributes(); i < n; ++i)
+            copy->setAttribute (from.getAttributeName (i), from.getAttributeValue (i));
+        return copy;
+    };
+    std::unique_ptr<juce::XmlElement> out;
+    // In blocks of a few hundred bytes: a request of a kilobyte or more makes the allocator sort its
+    // whole free store first, and a large library leaves that store long.
+    std::deque<juce::XmlElement*> items;
+    auto dropItems = [&] {
+        for (auto* item : items)
+            delete item;
+        items.clear();
+    };
+    // The entries may change between two slices: a later search covers what this one missed.
+    constexpr size_t slice = searchSlice;
+    int order = 0;
+    for (size_t next = 0;;)
+    {
+        if (stop && stop())
+        {
+            dropItems();
+            return nullptr;
+        }
+        CMBXScopedLock guard (treeLock);
+        auto* element = source->getXml();
+        if (element == nullptr)
+        {
+            dropItems();
+            return nullptr;
+        }
+        if (out == nullptr)
+        {
+            // The source's own children are the entries below, not copied twice.
+            out = std::make_unique<juce::XmlElement> (element->getTagName());
+            for (int i = 0; i < element->getNumAttributes(); ++i)
+                out->setAttribute (element->getAttributeName (i), element->getAttributeValue (i));
+        }
+        const size_t end = std::min (source->children.size(), next + slice);
+        for (; next < end; ++next)
+        {
+            auto* entry = source->children[next];
+            auto* master = dynamic_cast<CPKItemData*> (entry) != nullptr ? entry->getXml() : nullptr;
+            if (master == nullptr)
+                continue;
+            const int place = order++;
+            if (words != nullptr && ! words->matches (*master))
+                continue;
+            auto* item = attributesOf (*master);
+            item->setAttribute (idName, entry->id.toString());
+            item->setAttribute (originalName, entry->getEffectiveOriginalId().toString());
+            item->setAttribute (orderName, place);
+            items.push_back (item);
+        }
+        if (next >= source->children.size())
+            break;
+    }
+    // Appending walks the child list each time; prepending from the back keeps a long list linear.
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        out->prependChildElement (*it);
+    return out;
 }

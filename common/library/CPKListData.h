@@ -10,6 +10,7 @@ class CPKListData : public CPKLibData
 {
 public:
     explicit CPKListData (const juce::XmlElement* source) : CPKLibData (source) {}
+    explicit CPKListData (std::unique_ptr<juce::XmlElement> element) : CPKLibData (std::move (element)) {}
     ~CPKListData() override = default;
 
     // A new list node with an element of that tag, "ID" (a fresh one for the zero ID) and "Name".

@@ -12,6 +12,7 @@ public:
     static constexpr int numParams = 9;
 
     explicit CPKSieveData (const juce::XmlElement* source) : CPKItemData (source) {}
+    explicit CPKSieveData (std::unique_ptr<juce::XmlElement> element) : CPKItemData (std::move (element)) {}
     ~CPKSieveData() override = default;
 
     // True when this call read the nine values; false when already parsed or without element.

@@ -7,6 +7,7 @@ class CPKSongData : public CPKItemData
 {
 public:
     explicit CPKSongData (const juce::XmlElement* source) : CPKItemData (source) {}
+    explicit CPKSongData (std::unique_ptr<juce::XmlElement> element) : CPKItemData (std::move (element)) {}
     ~CPKSongData() override = default;
 
     // [any] Whether the song's audio file exists: "Path", behind the rhythm-patterns folder when

@@ -86,10 +86,20 @@ juce::String CPKXml::formatReal (double value)
 
 int CPKXml::findAttribute (const juce::XmlElement& element, juce::StringRef name) noexcept
 {
+    // Names whose first characters are ASCII and differ in more than case cannot match: most of
+    // the attributes are passed over without the full comparison.
+    const auto wanted = static_cast<unsigned char> (name.text.getAddress()[0]);
+    auto folded = [] (unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char> (c + 32) : c; };
     const int n = element.getNumAttributes();
     for (int i = 0; i < n; ++i)
-        if (element.getAttributeName (i).equalsIgnoreCase (name))
+    {
+        const auto& attributeName = element.getAttributeName (i);
+        const auto first = static_cast<unsigned char> (attributeName.getCharPointer().getAddress()[0]);
+        if (first < 0x80 && wanted < 0x80 && folded (first) != folded (wanted))
+            continue;
+        if (attributeName.equalsIgnoreCase (name))
             return i;
+    }
     return -1;
 }
 

@@ -1,8 +1,9 @@
 #include "common/online/CPKSearchXmlTree.h"
 
-#include <vector>
+#include "common/library/CPKSearchWords.h"
 
-const char* const CPKSearchXmlTree::searchAttributes[5] = { "Artist", "Name", "Album", "SongName", "Genre" };
+#include <deque>
+#include <vector>
 
 CPKSearchXmlTree::CPKSearchXmlTree (int m) : CMBXSearchXmlTree (m) {}
 
@@ -42,59 +43,73 @@ void CPKSearchXmlTree::startSearchFrom (const juce::String& text, LibrarySource 
 
 juce::StringArray CPKSearchXmlTree::splitWords (const juce::String& text)
 {
-    juce::StringArray words;
-    const auto trimmed = text.trim();
-    int start = 0;
-    for (;;)
-    {
-        const int blank = trimmed.indexOfChar (start, ' ');
-        const auto word = trimmed.substring (start, blank < 0 ? trimmed.length() : blank).trim();
-        if (word.isNotEmpty())
-            words.add (word);
-        if (blank < 0)
-            break;
-        start = blank + 1;
-    }
-    return words;
+    return CPKSearchWords::split (text);
 }
 
-bool CPKSearchXmlTree::matches (const juce::XmlElement& item, const juce::StringArray& words)
+namespace
 {
-    for (const auto& word : words)
+std::unique_ptr<juce::XmlElement> emptyAnswer (const juce::String& text, const juce::Uuid& id)
+{
+    auto answer = std::make_unique<juce::XmlElement> ("Library");
+    answer->setAttribute ("Name", text);
+    answer->setAttribute ("SearchID", id.toString());
+    answer->setAttribute ("Place", "Local");
+    return answer;
+}
+
+// Appending walks the whole child list each time; prepending from the back keeps the answer linear.
+template <typename Items>
+void prependAll (juce::XmlElement& answer, const Items& items)
+{
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        answer.prependChildElement (*it);
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& text, std::unique_ptr<juce::XmlElement> element,
+                                                            const juce::Uuid& id)
+{
+    auto answer = emptyAnswer (text, id);
+    if (element == nullptr)
+        return answer;
+    const CPKSearchWords words (text);
+    const auto place = element->getStringAttribute ("Place");
+    // In small blocks: a request of a kilobyte or more makes the allocator sort its free store first.
+    std::deque<juce::XmlElement*> found;
+    // Children are taken off the front, where JUCE finds them at once.
+    while (auto* child = element->getFirstChildElement())
     {
-        bool found = false;
-        for (const char* attribute : searchAttributes)
-            if (item.getStringAttribute (attribute).containsIgnoreCase (word))
-            {
-                found = true;
-                break;
-            }
-        if (! found)
-            return false;
+        element->removeChildElement (child, false);
+        if (! words.matches (*child))
+        {
+            delete child;
+            continue;
+        }
+        child->setAttribute ("Place", place);
+        found.push_back (child);
     }
-    return true;
+    prependAll (*answer, found);
+    return answer;
 }
 
 std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& text, const juce::XmlElement& element,
                                                             const juce::Uuid& id)
 {
-    const auto words = splitWords (text);
-    auto answer = std::make_unique<juce::XmlElement> ("Library");
-    answer->setAttribute ("Name", text);
-    answer->setAttribute ("SearchID", id.toString());
-    answer->setAttribute ("Place", "Local");
+    const CPKSearchWords words (text);
+    auto answer = emptyAnswer (text, id);
     const auto place = element.getStringAttribute ("Place");
     std::vector<const juce::XmlElement*> found;
     for (auto* child : element.getChildIterator())
-        if (matches (*child, words))
+        if (words.matches (*child))
             found.push_back (child);
-    // Appending walks the whole child list each time; prepending from the back keeps the scan linear.
-    for (auto it = found.rbegin(); it != found.rend(); ++it)
+    std::vector<juce::XmlElement*> copies;
+    copies.reserve (found.size());
+    for (const auto* item : found)
     {
-        auto* copy = new juce::XmlElement (**it);
-        copy->setAttribute ("Place", place);
-        answer->prependChildElement (copy);
+        copies.push_back (new juce::XmlElement (*item));
+        copies.back()->setAttribute ("Place", place);
     }
+    prependAll (*answer, copies);
     return answer;
 }
 
@@ -119,7 +134,7 @@ void CPKSearchXmlTree::run()
     }
     if (searchText.isEmpty() || library == nullptr)
         return;
-    auto answer = search (searchText, *library, searchId);
+    // The element is the thread's own: what matches moves into the answer.
+    auto answer = search (searchText, std::move (library), searchId);
     callListeners ([&] (CMBXSearchXmlTreeListener& l) { l.xmlTreeSearchFinished (this, answer, id); });
-    library.reset();
 }

@@ -11,9 +11,6 @@
 class CPKSearchXmlTree : public CMBXSearchXmlTree
 {
 public:
-    // The item attributes a search looks at.
-    static const char* const searchAttributes[5];
-
     explicit CPKSearchXmlTree (int mode);
     ~CPKSearchXmlTree() override;
 
@@ -37,7 +34,10 @@ public:
     // The answer for a text over a library element, built on the calling thread.
     static std::unique_ptr<juce::XmlElement> search (const juce::String& text, const juce::XmlElement& library,
                                                      const juce::Uuid& searchId);
-    static bool matches (const juce::XmlElement& item, const juce::StringArray& words);
+    // The same answer from a library element the caller gives away: the matching children move
+    // into the answer instead of being copied.
+    static std::unique_ptr<juce::XmlElement> search (const juce::String& text, std::unique_ptr<juce::XmlElement> library,
+                                                     const juce::Uuid& searchId);
 
 private:
     juce::Uuid searchId { juce::Uuid::null() };

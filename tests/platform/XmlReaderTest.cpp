@@ -166,3 +166,169 @@ TEST (XmlReader, FilesAndTextGoThroughTheSameChecks)
     ASSERT_NE (ok, nullptr);
     EXPECT_TRUE (error.isEmpty());
 }
+
+namespace
+{
+// JUCE's own parser on the same text: the reader must give the elements it gives.
+std::unique_ptr<juce::XmlElement> juceParse (const std::string& text)
+{
+    juce::XmlDocument document (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+    return document.getDocumentElement();
+}
+
+void expectSameTree (const juce::XmlElement* expected, const juce::XmlElement* actual, const std::string& text)
+{
+    ASSERT_EQ (expected == nullptr, actual == nullptr) << text;
+    if (expected == nullptr)
+        return;
+    EXPECT_TRUE (expected->isEquivalentTo (actual, false)) << text << "\nJUCE:   " << expected->toString().toStdString()
+                                                           << "\nreader: " << actual->toString().toStdString();
+    EXPECT_EQ (expected->toString(), actual->toString()) << text;
+}
+} // namespace
+
+// Markup as the program writes it goes through the program's own reader, which must build exactly
+// the tree JUCE's parser builds: names, attribute order, references, text and its line ends.
+TEST (XmlReader, PlainMarkupGivesTheTreeJucesParserGives)
+{
+    const std::string cases[] = {
+        "<a/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Libraries ID=\"1\"/></Root>\n",
+        "\xEF\xBB\xBF<a b='1'/>",
+        "<!-- before --><?other instruction?>\n <a x=\"1\"y=\"2\"   z = '3' />",
+        "<a b=\"&amp;&lt;&gt;&quot;&apos;\" c=\"&AMP;&Lt;&#65;&#x42;&#X263a;&#128512;&#0065;\"/>",
+        "<a b=\"it's\" c='say \"hi\"' d=\"x > y\" e=\"\"/>",
+        "<a b=\"line\none\r\ntwo\tthree\"/>",
+        "<a b=\"Beyonc\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB8\"/>",
+        "<a>text</a>",
+        "<a>  lead and trail  <b/>  middle &amp; more\r\nnext\rlast <c/>   </a>",
+        "<a> <!-- note --> <b/> x<!-- inside -->y </a>",
+        "<a>&#32;&#x20;</a>",
+        "<a>\xC2\xA0</a>",
+        "<a>\xE3\x80\x80<b/></a>",
+        "<a><b><c><d e=\"1\"/></c></b></a>",
+        "<a><b></wrong><c/></a>",
+        "<a  ><b\t/><c\n></c   ></a>",
+        "<ns:a x.y-z_1=\"v\" _u=\"w\"/>",
+        "<a/> trailing text <b/>",
+        "<a b=\"1\" b=\"2\" c=\"3\" B=\"4\"/>",
+    };
+    for (const auto& text : cases)
+    {
+        // parse takes the byte-order mark off before any parser sees the text.
+        const auto body = text.substr (text.rfind ("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
+        auto plain = xml::readPlainMarkup (body.data(), body.size());
+        ASSERT_NE (plain, nullptr) << text;
+        auto expected = juceParse (body);
+        if (text.find ("b=\"2\"") != std::string::npos)
+        {
+            // JUCE keeps a repeat; the program keeps the first only, as parse always did.
+            EXPECT_EQ (plain->getNumAttributes(), 3);
+            EXPECT_EQ (plain->getStringAttribute ("b"), "1");
+            EXPECT_EQ (plain->getStringAttribute ("B"), "4");
+            continue;
+        }
+        expectSameTree (expected.get(), plain.get(), text);
+        expectSameTree (expected.get(), parseBytes (text).get(), text);
+    }
+}
+
+// What the reader leaves to JUCE's parser: parse still gives the tree JUCE gives, or its error.
+TEST (XmlReader, MarkupOutsideThePlainFormIsLeftToJucesParser)
+{
+    const std::string cases[] = {
+        "<a><![CDATA[ <raw> & ]]></a>",
+        "<!DOCTYPE a><a/>",
+        "<a b=\"&unknown;\"/>",
+        "<a b=\"&#;\"/>",
+        "<a b=\"&#x110000;\"/>",
+        "<a b=\"&#xD800;\"/>",
+        "<a b=\"&#1a;\"/>",
+        "<a b=\"&amp\"/>",
+        "<a b=\"&apo\xC5\xBF;\"/>",
+        "<\xC3\xA9l\xC3\xA9ment/>",
+        "<a \xC3\xA9=\"1\"/>",
+        "<1a/>",
+        "<a b=1/>",
+        "<a><b></a>",
+        "< a/>",
+        "<a>x",
+        "text only",
+        std::string ("<a b=\"x\0y\"/>", 12),
+    };
+    for (const auto& text : cases)
+    {
+        EXPECT_EQ (xml::readPlainMarkup (text.data(), text.size()), nullptr) << text;
+        juce::String error;
+        auto viaParse = parseBytes (text, &error);
+        if (viaParse == nullptr)
+        {
+            EXPECT_FALSE (error.isEmpty()) << text;
+            continue;
+        }
+        expectSameTree (juceParse (text).get(), viaParse.get(), text);
+    }
+}
+
+// Documents put together at random from the pieces the reader covers and some it leaves alone:
+// whichever reads them, parse gives what JUCE's parser gives.
+TEST (XmlReader, GeneratedDocumentsReadAsJucesParserReadsThem)
+{
+    const char* const texts[] = { "plain", "Beyonc\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "&amp;", "&LT;", "&#65;", "&#x1F3B8;",
+                                  "a&quot;b", "&apos;", " ", "\r\n", "\r", "\t", "&bogus;", "&#0;", "\xC2\xA0", ">" };
+    const char* const names[] = { "Item", "Library", "Folder", "ID", "Name", "x", "a.b", "n-1", "_u", "ns:t" };
+    juce::Random random (20261219);
+    int readPlainly = 0;
+    for (int n = 0; n < 2000; ++n)
+    {
+        std::string doc = random.nextBool() ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";
+        std::vector<std::string> open;
+        auto word = [&] { return std::string (texts[random.nextInt ((int) std::size (texts))]); };
+        auto name = [&] { return std::string (names[random.nextInt ((int) std::size (names))]); };
+        auto startTag = [&] (bool selfClosing) {
+            std::string t = "<" + name();
+            const int attributes = random.nextInt (4);
+            for (int i = 0; i < attributes; ++i)
+            {
+                const char quote = random.nextBool() ? '"' : '\'';
+                std::string value;
+                for (int k = random.nextInt (4); k > 0; --k)
+                    value += word();
+                t += std::string (random.nextBool() ? " " : "\n  ") + "a" + std::to_string (i) + "=" + quote + value + quote;
+            }
+            return t + (selfClosing ? "/>" : ">");
+        };
+        doc += startTag (false);
+        open.push_back ("x");
+        for (int steps = random.nextInt (30); steps > 0 && ! open.empty(); --steps)
+        {
+            switch (random.nextInt (7))
+            {
+                case 0: doc += startTag (true); break;
+                case 1: doc += startTag (false); open.push_back ("x"); break;
+                case 2: doc += "</" + name() + ">"; open.pop_back(); break;
+                case 3: doc += word(); break;
+                case 4: doc += "<!-- " + word() + " -->"; break;
+                case 5: doc += random.nextBool() ? "\n  " : " "; break;
+                default: if (random.nextInt (10) == 0) doc += "<![CDATA[" + word() + "]]>"; break;
+            }
+        }
+        for (; ! open.empty(); open.pop_back())
+            doc += "</x>";
+
+        if (xml::readPlainMarkup (doc.data(), doc.size()) != nullptr)
+            ++readPlainly;
+        juce::String error;
+        auto viaParse = parseBytes (doc, &error);
+        auto expected = juceParse (doc);
+        if (viaParse == nullptr)
+        {
+            // Refused by the checks before any parser: JUCE's parser is not asked.
+            EXPECT_FALSE (error.isEmpty()) << doc;
+            continue;
+        }
+        expectSameTree (expected.get(), viaParse.get(), doc);
+    }
+    // A good share of them is plain markup: much of the comparison above is the reader's.
+    EXPECT_GT (readPlainly, 600);
+}

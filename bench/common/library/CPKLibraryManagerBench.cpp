@@ -1,9 +1,12 @@
-// The library at the size of a large collection: a generated file of 10,000 songs. Load (parse,
-// tree, references, completion), the player's look-up of the last song, the search's copy of All
-// Music, and python's xml.etree parse of the same file as the open peer.
+// The library at the size of a large collection: a generated file of 10,000 songs (every tenth in a
+// user list) and the library browser's generated file of 50,000 songs with ten lists of 10,000
+// references (tests/common/panes/library/make_library.py). Load (parse, tree, references,
+// completion), the player's look-up of the last song, the list of All Music for a writer, the
+// search's look through All Music, and python's xml.etree parse of the same files as the open peer.
 
 #include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManager.h"
+#include "common/library/CPKSearchWords.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <benchmark/benchmark.h>
@@ -50,17 +53,93 @@ const juce::File& libraryFolder()
     return folder;
 }
 
-void BM_LoadLibrary (benchmark::State& state)
+// The load only: the tree of the round before goes with the timer stopped.
+void loadRounds (benchmark::State& state, const juce::File& folder)
 {
-    const auto& folder = libraryFolder();
+    std::unique_ptr<CPKLibraryManager> m;
     for (auto _ : state)
     {
-        CPKLibraryManager m (folder);
-        benchmark::DoNotOptimize (m.initialise());
+        state.PauseTiming();
+        m = std::make_unique<CPKLibraryManager> (folder);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (m->initialise());
     }
     state.counters["bytes"] = static_cast<double> (folder.getChildFile ("Libraries.xml").getSize());
 }
+
+void BM_LoadLibrary (benchmark::State& state)
+{
+    const auto& folder = libraryFolder();
+    loadRounds (state, folder);
+}
 BENCHMARK (BM_LoadLibrary)->Unit (benchmark::kMillisecond);
+
+// The browser's files: songs in All Music and ten lists, each of a fifth of them as references,
+// written by the tests' generator (python3-lxml) from the built-in template.
+juce::File generatedFolder (int count)
+{
+    auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-" + juce::String (count));
+    f.deleteRecursively();
+    f.createDirectory();
+    juce::ChildProcess child;
+    if (child.start (juce::StringArray { "/usr/bin/python3", PLEKTRA_LIBRARY_SCRIPTS "/make_library.py", PLEKTRA_LIBRARY_TEMPLATE,
+                                         f.getChildFile ("Libraries.xml").getFullPathName(), juce::String (count), "10", "11" }))
+    {
+        child.readAllProcessOutput();
+        child.waitForProcessToFinish (600000);
+    }
+    return f;
+}
+
+const juce::File& largeLibraryFolder()
+{
+    static const juce::File folder = generatedFolder (50000);
+    return folder;
+}
+
+const juce::File& generatedFolderOf (int count)
+{
+    static const juce::File small = generatedFolder (10000);
+    return count == 50000 ? largeLibraryFolder() : small;
+}
+
+void BM_LoadLibrary50000 (benchmark::State& state)
+{
+    const auto& folder = largeLibraryFolder();
+    if (! folder.getChildFile ("Libraries.xml").existsAsFile())
+    {
+        state.SkipWithError ("the generator (python3-lxml) did not write the file");
+        return;
+    }
+    loadRounds (state, folder);
+}
+BENCHMARK (BM_LoadLibrary50000)->Unit (benchmark::kMillisecond);
+
+// The search thread's look through All Music of a generated file for "river night" (one song in
+// about 40 holds both words), matched where the songs are, the matches copied; 10,000 and 50,000
+// songs, so that the growth with the library shows.
+void searchAllMusic (benchmark::State& state, const char* text)
+{
+    const auto& folder = generatedFolderOf (static_cast<int> (state.range (0)));
+    CPKLibraryManager m (folder);
+    m.initialise();
+    auto* allMusic = m.findMasterLibrary ("Music");
+    const CPKSearchWords words (text);
+    int found = 0;
+    for (auto _ : state)
+    {
+        auto copy = m.copyForSearch (allMusic, &words);
+        found = copy != nullptr ? copy->getNumChildElements() : -1;
+        benchmark::DoNotOptimize (copy);
+    }
+    state.counters["songs"] = allMusic != nullptr ? static_cast<double> (allMusic->children.size()) : 0.0;
+    state.counters["found"] = found;
+}
+void BM_SearchAllMusic (benchmark::State& state) { searchAllMusic (state, "river night"); }
+BENCHMARK (BM_SearchAllMusic)->Arg (10000)->Arg (50000)->Unit (benchmark::kMillisecond);
+// The look alone: a word no song holds, so that nothing is copied.
+void BM_SearchAllMusicForNothing (benchmark::State& state) { searchAllMusic (state, "xylophone"); }
+BENCHMARK (BM_SearchAllMusicForNothing)->Arg (10000)->Arg (50000)->Unit (benchmark::kMillisecond);
 
 void BM_AcquireLastSong (benchmark::State& state)
 {
@@ -89,9 +168,9 @@ void BM_CreateLibraryXmlOfAllMusic (benchmark::State& state)
 BENCHMARK (BM_CreateLibraryXmlOfAllMusic)->Unit (benchmark::kMillisecond);
 
 // The peer: python's xml.etree parse of the same file, timed inside python (best of the runs).
-void BM_PythonEtreeParse (benchmark::State& state)
+void pythonEtreeParse (benchmark::State& state, const juce::File& folder)
 {
-    const auto path = libraryFolder().getChildFile ("Libraries.xml").getFullPathName().toStdString();
+    const auto path = folder.getChildFile ("Libraries.xml").getFullPathName().toStdString();
     const std::string command = "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
                                 "best=9\nfor _ in range(5):\n t=time.perf_counter(); ET.parse(sys.argv[1]); best=min(best,time.perf_counter()-t)\n"
                                 "print(best)\" '" + path + "'";
@@ -112,5 +191,8 @@ void BM_PythonEtreeParse (benchmark::State& state)
         state.SetIterationTime (seconds);
     }
 }
+void BM_PythonEtreeParse (benchmark::State& state) { pythonEtreeParse (state, libraryFolder()); }
 BENCHMARK (BM_PythonEtreeParse)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+void BM_PythonEtreeParse50000 (benchmark::State& state) { pythonEtreeParse (state, largeLibraryFolder()); }
+BENCHMARK (BM_PythonEtreeParse50000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -166,6 +166,28 @@ void BM_SearchStartOfAllMusic (benchmark::State& state)
 }
 BENCHMARK (BM_SearchStartOfAllMusic)->Unit (benchmark::kMicrosecond);
 
+// One local search of All Music as the search thread runs it, from the source the view hands over
+// to the answer the listeners get: two words, "river night" (about one song in 40 holds both).
+void BM_LocalSearchOfAllMusic (benchmark::State& state)
+{
+    setup();
+    auto* manager = CPKLibraryManager::instance();
+    auto* allMusic = manager->findMasterLibrary ("Music");
+    const juce::String text ("river night");
+    const juce::Uuid id;
+    int found = 0;
+    for (auto _ : state)
+    {
+        auto source = CPKLocalListViewBase::makeSearchSource (*manager, allMusic, text);
+        auto library = source ([] { return false; });
+        auto answer = CPKSearchXmlTree::search (text, std::move (library), id);
+        found = answer->getNumChildElements();
+        benchmark::DoNotOptimize (answer);
+    }
+    state.counters["found"] = found;
+}
+BENCHMARK (BM_LocalSearchOfAllMusic)->Unit (benchmark::kMillisecond);
+
 // A 200-item answer of the online service until its rows are painted: the online view's share of
 // a search (taken into the online node, rows rebuilt, the view painted whole). Beside it, curl's time_total for the same answer from the service stand-in (plain HTTP
 // on this machine), measured once in the same run.

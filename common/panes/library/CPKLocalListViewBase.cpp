@@ -255,7 +255,8 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
             searchPending = false;
             if (libraryManager == nullptr || searchManager == nullptr)
                 break;
-            auto source = makeSearchSource (*libraryManager, getSearchSource());
+            const auto t = searchManager->getSearchText();
+            auto source = makeSearchSource (*libraryManager, getSearchSource(), t);
             if (! source)
                 break;
             auto* guids = CPKGuidManager::instance();
@@ -264,7 +265,6 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
                 CMBXScopedLock guard (viewLock);
                 searchId = id;
             }
-            const auto t = searchManager->getSearchText();
             // The copy is made on the search thread; a search that does not start lets the node go.
             if (auto& starter = localSearchStarter())
             {
@@ -280,84 +280,25 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
 }
 
 std::unique_ptr<juce::XmlElement> CPKLocalListViewBase::makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source,
-                                                                       const std::function<bool()>& stop)
+                                                                       const std::function<bool()>& stop,
+                                                                       const CPKSearchWords* words)
 {
-    if (source == nullptr)
-        return nullptr;
-    // A list's entries are references: only their masters carry the names a search compares.
-    // Attributes only: an item's children (markers and the like) are nothing a search reads.
-    static const juce::Identifier idName ("ID"), originalName ("OriginalID"), orderName ("Order");
-    // The copy constructor takes the attribute names over as they are, without the name pool; an
-    // item with children has its attributes copied one by one instead.
-    auto attributesOf = [] (const juce::XmlElement& from) {
-        if (from.getFirstChildElement() == nullptr)
-            return new juce::XmlElement (from);
-        auto* copy = new juce::XmlElement (from.getTagName());
-        for (int i = 0, n = from.getNumAttributes(); i < n; ++i)
-            copy->setAttribute (from.getAttributeName (i), from.getAttributeValue (i));
-        return copy;
-    };
-    std::unique_ptr<juce::XmlElement> out;
-    std::vector<juce::XmlElement*> items;
-    auto dropItems = [&] {
-        for (auto* item : items)
-            delete item;
-        items.clear();
-    };
-    // The entries may change between two slices: a later search covers what this one missed.
-    constexpr size_t slice = searchCopySlice;
-    for (size_t next = 0;;)
-    {
-        if (stop && stop())
-        {
-            dropItems();
-            return nullptr;
-        }
-        CMBXScopedLock guard (manager.getTreeLock());
-        auto* element = source->getXml();
-        if (element == nullptr)
-        {
-            dropItems();
-            return nullptr;
-        }
-        if (out == nullptr)
-        {
-            // The source's own children are the entries below, not copied twice.
-            out = std::make_unique<juce::XmlElement> (element->getTagName());
-            for (int i = 0; i < element->getNumAttributes(); ++i)
-                out->setAttribute (element->getAttributeName (i), element->getAttributeValue (i));
-            items.reserve (source->children.size());
-        }
-        const size_t end = std::min (source->children.size(), next + slice);
-        for (; next < end; ++next)
-        {
-            auto* entry = source->children[next];
-            auto* master = dynamic_cast<CPKItemData*> (entry) != nullptr ? entry->getXml() : nullptr;
-            if (master == nullptr)
-                continue;
-            auto* item = attributesOf (*master);
-            item->setAttribute (idName, entry->id.toString());
-            item->setAttribute (originalName, entry->getEffectiveOriginalId().toString());
-            item->setAttribute (orderName, (int) items.size());
-            items.push_back (item);
-        }
-        if (next >= source->children.size())
-            break;
-    }
-    // Appending walks the child list each time; prepending from the back keeps a long list linear.
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        out->prependChildElement (*it);
-    return out;
+    return manager.copyForSearch (source, words, stop);
 }
 
-CPKSearchXmlTree::LibrarySource CPKLocalListViewBase::makeSearchSource (CPKLibraryManager& manager, CPKLibData* source)
+CPKSearchXmlTree::LibrarySource CPKLocalListViewBase::makeSearchSource (CPKLibraryManager& manager, CPKLibData* source,
+                                                                        const juce::String& text)
 {
     if (source == nullptr)
         return {};
     source->retain();
     auto* m = &manager;
     std::shared_ptr<CPKLibData> held (source, [m] (CPKLibData* node) { m->releaseItem (node); });
-    return [m, held] (const std::function<bool()>& stop) { return makeSearchCopy (*m, held.get(), stop); };
+    if (text.trim().isEmpty())
+        return [m, held] (const std::function<bool()>& stop) { return makeSearchCopy (*m, held.get(), stop); };
+    // The words are folded once, here; the items are matched where they are, on the search thread.
+    auto words = std::make_shared<const CPKSearchWords> (text);
+    return [m, held, words] (const std::function<bool()>& stop) { return makeSearchCopy (*m, held.get(), stop, words.get()); };
 }
 
 void CPKLocalListViewBase::scrollToItem (const juce::Uuid& itemId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/library/CPKLibraryManager.h"
+#include "common/library/CPKSearchWords.h"
 #include "common/online/CPKSearchXmlTree.h"
 #include "common/panes/library/CPKLibraryListViewBase.h"
 #include "common/panes/library/CPKListCells.h"
@@ -97,16 +99,16 @@ public:
     // index), the key by the column's attribute and value type ("Status", numbers, text).
     static void sortEntries (std::vector<CPKLibData*>& entries, const juce::String& attribute, const juce::String& valueType,
                              bool forwards);
-    // What a local search looks through: the source's element with its attributes and, for every
-    // item entry, the master item's attributes under the entry's own "ID", "OriginalID" and
-    // "Order"; the caller owns it. Null without a source.
-    // The tree lock is taken a slice of entries at a time, so that a copy made on the search thread
-    // keeps the message thread waiting for one slice at most; `stop` ends it early (null).
-    static constexpr size_t searchCopySlice = 512;
+    // What a local search looks through (CPKLibraryManager::copyForSearch): the source's element
+    // with its item entries under their own IDs, only those matching `words` when given.
+    static constexpr size_t searchCopySlice = CPKLibraryManager::searchSlice;
     static std::unique_ptr<juce::XmlElement> makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source,
-                                                             const std::function<bool()>& stop = {});
+                                                             const std::function<bool()>& stop = {},
+                                                             const CPKSearchWords* words = nullptr);
     // The same copy, made on the search thread: the node stays alive until the source is let go.
-    static CPKSearchXmlTree::LibrarySource makeSearchSource (CPKLibraryManager& manager, CPKLibData* source);
+    // With a text, the copy holds the entries that match its words only.
+    static CPKSearchXmlTree::LibrarySource makeSearchSource (CPKLibraryManager& manager, CPKLibData* source,
+                                                             const juce::String& text = {});
     // The row a drop at y (table coordinates) goes before.
     static int dropRow (int y, int scrollPixels, int headerHeight, int rowHeight, int numRows);
 

@@ -345,9 +345,9 @@ void CPKOnlineLibraryView::startSearch()
             // on the search thread.
             auto* manager = libraryManager;
             auto guitar = CPKLocalListViewBase::makeSearchSource (
-                *manager, manager->findLibrary (juce::Uuid (CPKLibraryManager::allEffectProgramsId), nullptr, true));
+                *manager, manager->findLibrary (juce::Uuid (CPKLibraryManager::allEffectProgramsId), nullptr, true), searchText);
             auto sieve = CPKLocalListViewBase::makeSearchSource (
-                *manager, manager->findLibrary (juce::Uuid (CPKLibraryManager::allSieveProgramsId), nullptr, true));
+                *manager, manager->findLibrary (juce::Uuid (CPKLibraryManager::allSieveProgramsId), nullptr, true), searchText);
             if (guitar)
                 local = [guitar, sieve] (const std::function<bool()>& stop) { return joinSearchCopies (guitar (stop), sieve ? sieve (stop) : nullptr); };
         }

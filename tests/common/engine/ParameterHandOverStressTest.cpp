@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 #include "effects/framework/CNQFXVst.h"
 
 #include <gtest/gtest.h>

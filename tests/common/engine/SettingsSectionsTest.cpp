@@ -1,6 +1,6 @@
 #include "ProgramTestSupport.h"
 
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 #include "common/library/CPKXml.h"
 
 using namespace programtest;

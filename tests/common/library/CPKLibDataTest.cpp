@@ -59,6 +59,45 @@ TEST (CPKLibData, FactoryPicksTheClassByTagAndType)
             EXPECT_EQ (node->orderIndex, -1);
             EXPECT_EQ (node->parent, nullptr);
         }
+
+        // The factory that takes the element itself makes the same class around that very element.
+        auto element = xml (c.xmlText);
+        auto* given = element.get();
+        NodePtr owned (CPKLibData::createFromXml (std::move (element)));
+        ASSERT_EQ (owned == nullptr, node == nullptr);
+        if (owned == nullptr)
+            continue;
+        EXPECT_EQ (typeid (*owned), typeid (*node));
+        EXPECT_EQ (owned->getXml(), given);
+        EXPECT_TRUE (owned->getXml()->isEquivalentTo (node->getXml(), false));
+        EXPECT_EQ (owned->getRefCount(), 1);
+    }
+}
+
+// IDs read from files: 32 hexadecimal digits straight into the bytes, anything else as juce::Uuid
+// reads it, so that the IDs of a file are what they always were.
+TEST (CPKLibData, IdTextsGiveWhatJuceReadsFromThem)
+{
+    const struct
+    {
+        const char* text;
+        bool isId;
+    } cases[] = {
+        { "0123456789abcdef0123456789ABCDEF", true }, { "00000000000000000000000000000000", true },
+        { "ffffffffffffffffffffffffffffffff", true },  { "0123456789abcdef0123456789abcde", false },
+        { "0123456789abcdef0123456789abcdef0", false }, { "0123456789abcdeg0123456789abcdef", false },
+        { "{01234567-89ab-cdef-0123-456789abcdef}", false }, { "", false }, { "12", false },
+        { "0123456789abcdef0123456789abcd\xc3\xa9", false }, { " 0123456789abcdef0123456789abcdef", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto text = juce::String::fromUTF8 (c.text);
+        EXPECT_EQ (CPKLibData::isIdText (text), c.isId);
+        EXPECT_EQ (CPKLibData::idFromText (text), juce::Uuid (text));
+        juce::Uuid id (idOf (7));
+        EXPECT_EQ (CPKLibData::readIdText (text, id), c.isId);
+        EXPECT_EQ (id, c.isId ? juce::Uuid (text) : idOf (7));
     }
 }
 

@@ -239,6 +239,54 @@ TEST (CPKLibraryManagerFiles, IdsAreCheckedAndItemsUpgraded)
     EXPECT_NE (lib.node (M::allMusicId), nullptr);
 }
 
+// A library as large as a big collection, with IDs made by counting (they differ in their last
+// bytes only): every reference reaches its own master, a repeated ID is made unique, an entry
+// without master becomes one when it carries data and goes when it does not.
+TEST (CPKLibraryManagerFiles, EveryReferenceOfALargeLibraryFindsItsMaster)
+{
+    Library lib ("liblarge");
+    constexpr unsigned songs = 20000;
+    std::string text = "<Root><Version Version=\"1.52.3\"/><Libraries ID=\"155835e1e168c622b9897ddb1a5038c1\">"
+                       "<Folder ID=\"f073fb1f90c9214aa6466a5a26af966a\" Name=\"Local\">"
+                       "<Library ID=\"" + std::string (M::allMusicId) + "\" MasterLibrary=\"Music\" Name=\"All Music\">";
+    for (unsigned i = 1; i <= songs; ++i)
+        text += "<Item Type=\"Music\" ID=\"" + libtest::hexOf (i) + "\" OriginalID=\"" + libtest::hexOf (i) + "\" Name=\"Song "
+                + std::to_string (i) + "\"/>";
+    text += "<Item Type=\"Music\" ID=\"" + libtest::hexOf (1) + "\" Name=\"Repeat\"/></Library>";
+    text += "<Library ID=\"" + libtest::hexOf (1000000) + "\" Name=\"Every third\">";
+    for (unsigned i = 3; i <= songs; i += 3)
+        text += "<Item ID=\"" + libtest::hexOf (2000000 + i) + "\" OriginalID=\"" + libtest::hexOf (i) + "\"/>";
+    text += "<Item ID=\"" + libtest::hexOf (3000001) + "\" OriginalID=\"" + libtest::hexOf (4000001)
+            + "\" Type=\"Music\" Name=\"Carried\"/>";
+    text += "<Item ID=\"" + libtest::hexOf (3000002) + "\" OriginalID=\"" + libtest::hexOf (4000002) + "\"/>";
+    text += "</Library></Folder></Libraries></Root>";
+    writeBytes (lib->getLibraryFilePath (false), text);
+    EXPECT_EQ (lib->initialise(), M::loadedNormally);
+
+    auto* music = lib.node (M::allMusicId);
+    ASSERT_NE (music, nullptr);
+    ASSERT_EQ (music->children.size(), songs + 2u);
+    for (unsigned i = 1; i <= songs; ++i)
+        ASSERT_EQ (music->children[i - 1]->id, idOf (i));
+    const auto repeat = music->children[songs]->id;
+    EXPECT_NE (repeat, idOf (1));
+    EXPECT_EQ (music->children[songs]->getXml()->getStringAttribute ("ID"), repeat.toString());
+    EXPECT_EQ (music->children[songs + 1]->id, idOf (4000001));
+
+    auto* list = lib->findLibrary (idOf (1000000), nullptr, true);
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (list->children.size(), songs / 3 + 1);
+    for (unsigned k = 0; k < songs / 3; ++k)
+    {
+        const auto* entry = list->children[k];
+        ASSERT_EQ (entry->id, idOf (2000000 + 3 * (k + 1)));
+        ASSERT_NE (entry->owner, nullptr);
+        ASSERT_EQ (entry->owner, music->children[3 * (k + 1) - 1]);
+    }
+    EXPECT_EQ (list->children.back()->owner, music->children[songs + 1]);
+    EXPECT_EQ (list->children.back()->getXml()->getStringAttribute ("Name"), "Carried");
+}
+
 TEST (CPKLibraryManagerFiles, PresetsMergeOnlyIntoOlderFiles)
 {
     Library lib ("libpresets");

@@ -1,4 +1,4 @@
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 #include "common/widgets/CPKImageManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/gui/CMBXDeferredImage.h"

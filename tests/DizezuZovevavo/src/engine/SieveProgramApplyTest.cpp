@@ -1,5 +1,5 @@
 #include "DizezuZovevavo/src/CDizezuZovevavo.h"
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 #include "tests/common/engine/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>

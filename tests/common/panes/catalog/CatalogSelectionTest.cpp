@@ -1,6 +1,6 @@
 #include "CatalogPaneFixture.h"
 
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 #include "common/library/CPKFXData.h"
 #include "common/panes/catalog/CPKCatalogOverview.h"
 #include "common/widgets/CPKLabel.h"

@@ -1,6 +1,6 @@
 #include "HeaderFixture.h"
 
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 
 using namespace headerfixture;
 

@@ -3,6 +3,9 @@
 #include "common/panes/player/CPKPlayerTransportPane.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 
+#include <clocale>
+#include <string>
+
 namespace
 {
 juce::StringArray sortedMasterIdsOf (CPKLocalListViewBase& view)
@@ -129,4 +132,90 @@ TEST_F (LibrarySearch, SearchCopyCarriesTheMastersAttributesUnderTheEntrysIds)
     }
     EXPECT_EQ (list->getRefCount(), references);
     EXPECT_FALSE (CPKLocalListViewBase::makeSearchSource (*library, nullptr));
+}
+
+// A search looks at the items where they are and copies only what it finds: its answer is the
+// one the copy of every item gave, scanned with juce::String::containsIgnoreCase per searched
+// attribute, in the same order and with the same places, for plain and accented words, scripts
+// with case other than Latin and texts that fold to nothing in common.
+TEST_F (LibrarySearch, AnswersFromItemsInPlaceAreTheAnswersOfTheWholeCopy)
+{
+    auto* allMusic = library->findMasterLibrary ("Music");
+    auto* list = node (listId (0));
+    ASSERT_NE (allMusic, nullptr);
+    ASSERT_NE (list, nullptr);
+    const char* const names[][2] = {
+        { "\xc3\x89clair \xc3\x9c" "ber Stra\xc3\x9f" "e", "Beyonc\xc3\xa9" },
+        { "\xce\xa3\xce\x9f\xce\xa6\xce\x8a\xce\x91", "\xce\xbc\xcf\x80\xce\xac\xce\xbd\xcf\x84\xce\xb1" },
+        { "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0 night", "\xc4\xb0stanbul" },
+        { "\xe6\x97\xa5\xe6\x9c\xac love", "\xc7\x85ungla" },
+    };
+    int n = 0;
+    for (const auto& name : names)
+    {
+        juce::XmlElement e ("Item");
+        e.setAttribute ("Type", "Music");
+        e.setAttribute ("ID", juce::String::toHexString (0x7e000 + n++).paddedLeft ('0', 32));
+        e.setAttribute ("Name", juce::String::fromUTF8 (name[0]));
+        e.setAttribute ("Artist", juce::String::fromUTF8 (name[1]));
+        e.setAttribute ("Genre", n % 2 == 0 ? "Blues" : "Live blues");
+        library->addItemFromXml (&e, list, { false, false });
+    }
+
+    auto reference = [] (const juce::XmlElement& copy, const juce::String& text) {
+        const auto words = CPKSearchXmlTree::splitWords (text);
+        juce::StringArray found;
+        for (auto* item : copy.getChildIterator())
+        {
+            bool all = true;
+            for (const auto& word : words)
+            {
+                bool any = false;
+                for (const char* attribute : { "Artist", "Name", "Album", "SongName", "Genre" })
+                    any = any || item->getStringAttribute (attribute).containsIgnoreCase (word);
+                all = all && any;
+            }
+            if (! all)
+                continue;
+            juce::XmlElement answerItem (*item);
+            answerItem.setAttribute ("Place", copy.getStringAttribute ("Place"));
+            found.add (answerItem.toString (juce::XmlElement::TextFormat().singleLine()));
+        }
+        return found;
+    };
+
+    const char* const texts[] = { "love", "APPLE", "  night  moon", "no-such-word", "river night", "e",
+                                  "\xc3\xa9" "clair", "\xc3\x89" "CLAIR \xc3\xbc" "ber", "STRASSE", "stra\xc3\x9f" "e",
+                                  "beyonc\xc3\x89", "\xcf\x83\xce\xbf\xcf\x86", "\xce\x9c\xce\xa0\xce\x86",
+                                  "\xd0\xbc\xd0\x9e\xd0\xa1", "istanbul", "\xc4\xb0STANBUL", "\xe6\x97\xa5\xe6\x9c\xac",
+                                  "\xc7\x84UNG", "\xc7\x86ungla", "live BLUES" };
+    const juce::Uuid id;
+    // Upper case is the C library's: ASCII only in the "C" locale, every script in a UTF-8 one.
+    const std::string previous = std::setlocale (LC_CTYPE, nullptr);
+    for (const char* locale : { "C", "C.UTF-8" })
+    for (auto* source : { allMusic, list })
+    {
+        SCOPED_TRACE (locale);
+        ASSERT_NE (std::setlocale (LC_CTYPE, locale), nullptr);
+        if (std::string (locale) != "C")
+            EXPECT_EQ (juce::CharacterFunctions::toUpperCase (0x3c3), 0x3a3); // the folding is really there
+        auto whole = CPKLocalListViewBase::makeSearchCopy (*library, source);
+        ASSERT_NE (whole, nullptr);
+        for (const char* t : texts)
+        {
+            const auto text = juce::String::fromUTF8 (t);
+            SCOPED_TRACE (text);
+            auto scanned = CPKLocalListViewBase::makeSearchSource (*library, source, text) ([] { return false; });
+            ASSERT_NE (scanned, nullptr);
+            auto answer = CPKSearchXmlTree::search (text, *scanned, id);
+            juce::StringArray got;
+            for (auto* item : answer->getChildIterator())
+                got.add (item->toString (juce::XmlElement::TextFormat().singleLine()));
+            const auto expected = reference (*whole, text);
+            EXPECT_EQ (got, expected);
+            // The copy holds what matches and nothing else.
+            EXPECT_EQ (scanned->getNumChildElements(), expected.size());
+        }
+    }
+    std::setlocale (LC_CTYPE, previous.c_str());
 }

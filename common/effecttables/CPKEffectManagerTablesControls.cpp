@@ -1,5 +1,5 @@
 // The edit-panel layouts of every model, built once from the layout rules of each panel type.
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "common/engine/CPKEffectManagerTables.h"
+#include "common/effecttables/CPKEffectManagerTables.h"
 
 #include <vector>
 
