@@ -28,6 +28,8 @@ public:
     CPKSieveEditBasePane* getPane (int mode) const;
     int getEditMode() const noexcept { return editMode; }
     void setEditMode (int mode);
+    // [message] Stores the mode in the preferences (Sieve/Settings/EditMode).
+    void saveEditMode() const;
     void setPanesPosition (int x, int y);
     bool isCurrentPaneVisible() const;
     void setCurrentPaneVisible (bool visible);
