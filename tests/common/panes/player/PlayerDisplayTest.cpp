@@ -6,6 +6,8 @@
 #include "common/panes/player/CPKPlayerDisplayPane.h"
 #include "common/panes/player/CPKPlayerDisplaySongInfoPane.h"
 #include "common/panes/player/CPKPlayerDisplayLoopPoints.h"
+#include "tests/support/TestSupport.h"
+#include <filesystem>
 #include "common/panes/player/CPKPlayerDisplayTimeLinePane.h"
 #include "common/panes/player/CPKPlayerDisplayTimePosPoint.h"
 #include "common/panes/player/CPKTransportDisplay.h"
@@ -307,6 +309,14 @@ TEST_F (PlayerDisplay, LoopBracketsAreDrawnAtTheLoopsEndsAndDragThem)
             SCOPED_TRACE (point->getName());
             point->setState (juce::Button::buttonOver);
             const auto pixels = bracketPixels();
+            {
+                const auto folder = plektra::test::binaryDir() / "artefacts" / "player";
+                std::filesystem::create_directories (folder);
+                juce::File file ((folder / ("loop_bracket_" + point->getName().toStdString() + "_" + std::to_string ((int) (start * 10)) + ".png")).string());
+                file.deleteFile();
+                juce::FileOutputStream stream (file);
+                juce::PNGImageFormat().writeImageToStream (line.createComponentSnapshot (line.getLocalBounds(), true, 4.0f), stream);
+            }
             point->setState (juce::Button::buttonNormal);
             auto has = [&pixels] (int x, int y) { return std::find (pixels.begin(), pixels.end(), juce::Point<int> (x, y)) != pixels.end(); };
             for (int y = 0; y < h; ++y)
