@@ -5,7 +5,9 @@
 #include "common/app/CPKCpuSelector.h"
 #include "common/app/CPKKeyEventHandler.h"
 #include "common/app/CPKPreferences.h"
+#include "common/panes/library/CPKLibraryTreeView.h"
 #include "common/panes/prefs/CPKPreferencesWindow.h"
+#include "common/panes/sieve/CPKSieveEditModeManager.h"
 #include "common/app/CPKTaskManager.h"
 #include "common/player/SettingsUpdateChecker.h"
 #include "common/audio/CPKAudioDeviceManager.h"
@@ -49,7 +51,17 @@ void saveWindowState (CPKApp& app)
     if (auto* prefsWindow = dynamic_cast<CPKPreferencesWindow*> (app.getPreferencesWindow()))
         prefsWindow->saveState();
     if (auto* main = dynamic_cast<CPKMainWindow*> (app.getMainWindow()))
+    {
         main->saveWindowBounds();
+        // The library tree keeps its open folders for the next start.
+        std::function<void (juce::Component&)> saveTrees = [&saveTrees] (juce::Component& c) {
+            if (auto* tree = dynamic_cast<CPKLibraryTreeView*> (&c))
+                tree->saveState();
+            for (auto* child : c.getChildren())
+                saveTrees (*child);
+        };
+        saveTrees (*main);
+    }
 }
 
 void saveEffectSettings()
@@ -67,6 +79,7 @@ void saveEffectSettings()
     engine->saveVocalEchoSettings();
     engine->saveLoudnessSettings();
     engine->saveMixerSettings();
+    engine->saveCountInSettings();
 }
 
 void saveApplicationState (CPKApp& app)
@@ -81,6 +94,8 @@ void saveApplicationState (CPKApp& app)
     app.noteShutdownStep (shutdownstep::viewSettings);
     if (auto* gui = CPKGuiManager::instance())
         gui->saveViewSettings();
+    if (auto* sieveModes = CPKSieveEditModeManager::instance())
+        sieveModes->saveEditMode();
     if (auto* library = CPKLibraryManager::instance())
         library->saveSelectedLibrarySetting();
     if (auto* snapshots = CPKSnapshotManager::instance())
@@ -126,7 +141,11 @@ void CPKApp::shutdown()
     CPKDebugWindow::destroyShared();
     noteShutdownStep (shutdownstep::preferencesFile);
     if (auto* prefs = CPKPreferences::instance())
+    {
         prefs->save();
+        // What is written here is the last word: nothing laid out or released later is stored.
+        prefs->closeAfterShutdownSave();
+    }
 
     // The auto-save copy is the only copy of this run's changes until the library file holds them.
     noteShutdownStep (shutdownstep::autosaveCopy);

@@ -26,6 +26,7 @@ packages=(
   openbox
   xxd
   xclip
+  libglib2.0-dev gsettings-desktop-schemas
   libdbus-1-dev python3-dbus python3-gi dbus-bin
   trayer libx11-dev
   debootstrap

@@ -2,6 +2,10 @@
 
 #include "platform/Processes.h"
 
+#include <gio/gio.h>
+
+#include <cstdlib>
+
 namespace procs = plektra::platform::processes;
 
 CPKCpuSelector::CPKCpuSelector()
@@ -54,4 +58,44 @@ bool setProcessPriority (int index)
     return procs::setPriority (classes[index]);
 }
 
-int getVisualEffectsSetting() { return 0; }
+int visualEffectsFromAnimations (bool schemaFound, std::optional<bool> userValue, bool defaultValue, bool gnomeDesktop)
+{
+    if (! schemaFound)
+        return 2;
+    if (userValue.has_value())
+        return *userValue ? 1 : 2;
+    return gnomeDesktop && defaultValue ? 0 : 2;
+}
+
+int getVisualEffectsSetting()
+{
+    // A missing schema must be looked up first: g_settings_new on an unknown schema ends the process.
+    auto* source = g_settings_schema_source_get_default();
+    auto* schema = source != nullptr ? g_settings_schema_source_lookup (source, "org.gnome.desktop.interface", TRUE) : nullptr;
+    if (schema == nullptr || ! g_settings_schema_has_key (schema, "enable-animations"))
+    {
+        if (schema != nullptr)
+            g_settings_schema_unref (schema);
+        return visualEffectsFromAnimations (false, std::nullopt, false, false);
+    }
+    auto* settings = g_settings_new_full (schema, nullptr, nullptr);
+    std::optional<bool> user;
+    if (auto* value = g_settings_get_user_value (settings, "enable-animations"))
+    {
+        if (g_variant_is_of_type (value, G_VARIANT_TYPE_BOOLEAN))
+            user = g_variant_get_boolean (value) != FALSE;
+        g_variant_unref (value);
+    }
+    bool byDefault = false;
+    if (auto* value = g_settings_get_default_value (settings, "enable-animations"))
+    {
+        if (g_variant_is_of_type (value, G_VARIANT_TYPE_BOOLEAN))
+            byDefault = g_variant_get_boolean (value) != FALSE;
+        g_variant_unref (value);
+    }
+    g_object_unref (settings);
+    g_settings_schema_unref (schema);
+    const char* desktop = std::getenv ("XDG_CURRENT_DESKTOP");
+    const bool gnome = desktop != nullptr && juce::String (desktop).containsIgnoreCase ("GNOME");
+    return visualEffectsFromAnimations (true, user, byDefault, gnome);
+}

@@ -45,5 +45,12 @@ private:
 bool setProcessPriority (int index);
 
 // The desktop's visual-effects choice (0 let the system choose, 1 appearance, 2 performance,
-// 3 custom). Linux desktops have no such setting: always 0.
+// 3 custom). On Linux these are the desktop's animations (org.gnome.desktop.interface
+// enable-animations, read in-process through GSettings): 2 when they are off or cannot be read (no
+// such settings: nothing to adjust), 1 when the user switched them on, 0 when a GNOME desktop runs
+// them by its default.
 int getVisualEffectsSetting();
+
+// The choice for what was read: the user's own value when there is one, else the schema's default,
+// which counts only on a desktop that follows these settings; nothing read is best performance.
+int visualEffectsFromAnimations (bool schemaFound, std::optional<bool> userValue, bool defaultValue, bool gnomeDesktop);

@@ -6,6 +6,7 @@
 #include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKVersion.h"
 #include "common/library/CPKXml.h"
+#include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <cmath>
@@ -26,8 +27,19 @@ CPKPreferences::CPKPreferences (const juce::File& f) : file (f) {}
 
 CPKPreferences::~CPKPreferences()
 {
-    if (document != nullptr && savingEnabled)
+    if (document != nullptr && savingEnabled && ! closedAfterShutdownSave.load())
         writeFile();
+}
+
+void CPKPreferences::closeAfterShutdownSave() { closedAfterShutdownSave.store (true); }
+
+bool CPKPreferences::refusesChange (const juce::String& what) const
+{
+    if (! closedAfterShutdownSave.load())
+        return false;
+    if (auto* log = CMBXLog::instance())
+        log->write ("Preferences: " + what + " after the shutdown save was refused\n");
+    return true;
 }
 
 juce::XmlElement* CPKPreferences::findChild (const juce::XmlElement* parent, const juce::String& tag)
@@ -151,7 +163,7 @@ bool CPKPreferences::writeFile()
 
 bool CPKPreferences::save()
 {
-    if (! savingEnabled)
+    if (! savingEnabled || refusesChange ("a save"))
         return false;
     return writeFile();
 }
@@ -211,6 +223,18 @@ juce::String CPKPreferences::getStringValue (const juce::String& section, const 
 void CPKPreferences::store (const juce::String& section, const juce::String& group, const juce::String& key,
                             const juce::String& value)
 {
+    if (closedAfterShutdownSave.load())
+    {
+        // A value stored again as it is changes nothing; only a change is refused.
+        bool found = false;
+        {
+            std::lock_guard<std::recursive_mutex> guard (documentLock);
+            if (findValue (section, group, key, found) == value && found)
+                return;
+        }
+        refusesChange ("the change of " + section + "/" + group + "/" + key);
+        return;
+    }
     {
         std::lock_guard<std::recursive_mutex> guard (documentLock);
         if (document == nullptr)
@@ -254,6 +278,8 @@ void CPKPreferences::setStringValue (const juce::String& section, const juce::St
 //==============================================================================
 void CPKPreferences::removeSectionElements (const juce::String& section)
 {
+    if (refusesChange ("the removal of " + section))
+        return;
     std::lock_guard<std::recursive_mutex> guard (documentLock);
     if (document == nullptr)
         return;
@@ -275,6 +301,17 @@ void CPKPreferences::setSectionElement (juce::XmlElement* element)
     if (element == nullptr)
         return;
     std::lock_guard<std::recursive_mutex> guard (documentLock);
+    if (closedAfterShutdownSave.load())
+    {
+        // The store takes an element given to it in every case; one of its own stays. A section
+        // stored again as it is changes nothing; only a change is refused.
+        auto* held = findChild (document.get(), element->getTagName());
+        if (held != element && ! (held != nullptr && held->isEquivalentTo (element, false)))
+            refusesChange ("the section " + element->getTagName());
+        if (document == nullptr || ! document->containsChildElement (element))
+            delete element;
+        return;
+    }
     if (document == nullptr)
         document = std::make_unique<juce::XmlElement> ("Preferences");
     auto* old = findChild (document.get(), element->getTagName());
@@ -303,6 +340,17 @@ void CPKPreferences::setGroupElement (const juce::String& section, juce::XmlElem
         return;
     std::lock_guard<std::recursive_mutex> guard (documentLock);
     auto* s = findChild (document.get(), section);
+    if (s != nullptr && closedAfterShutdownSave.load())
+    {
+        // Taken as a stored one would be (the caller has let it go); one of the store's own stays.
+        // A group stored again as it is changes nothing; only a change is refused.
+        auto* held = findChild (s, element->getTagName());
+        if (held != element && ! (held != nullptr && held->isEquivalentTo (element, false)))
+            refusesChange ("the group " + section + "/" + element->getTagName());
+        if (! s->containsChildElement (element))
+            delete element;
+        return;
+    }
     if (s == nullptr)
         return; // the element stays the caller's
     auto* old = findChild (s, element->getTagName());

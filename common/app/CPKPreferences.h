@@ -4,6 +4,7 @@
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
+#include <atomic>
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -41,6 +42,11 @@ public:
     // When false, neither the destructor nor save() write anything (a start that ends before the
     // program ran must not replace the user's file).
     void setSavingEnabled (bool enabled) noexcept { savingEnabled = enabled; }
+
+    // [message] After the shutdown's save the file on disk is the last word: every later change
+    // (a value, a section, a save, the destructor's write) is refused and noted in the log.
+    void closeAfterShutdownSave();
+    bool isClosedAfterShutdownSave() const noexcept { return closedAfterShutdownSave.load(); }
 
     // [any] Values by section / group / key; names ignore case. The default when any level is missing.
     bool getBoolValue (const juce::String& section, const juce::String& group, const juce::String& key, bool def) const;
@@ -126,4 +132,7 @@ private:
     juce::File damagedBackup;
     juce::String loadError;
     bool savingEnabled = true;
+    std::atomic<bool> closedAfterShutdownSave { false };
+    // true (after a refusal was noted) when the store is closed
+    bool refusesChange (const juce::String& what) const;
 };

@@ -56,7 +56,9 @@ CPKGuiManager::CPKGuiManager()
 CPKGuiManager::~CPKGuiManager()
 {
     CMBXScopedLock guard (getClassLock());
-    saveViewSettings();
+    // The program's shutdown has stored them already, before the preferences' last save.
+    if (auto* prefs = CPKPreferences::instance(); prefs == nullptr || ! prefs->isClosedAfterShutdownSave())
+        saveViewSettings();
     viewElement.reset();
     markerListWindow.reset();
     pedalSettingsWindow.reset();

@@ -90,11 +90,11 @@ EXPLICIT = {
     "Slider_HDChamberBack": (18, 70, "track", 0, "bounds: HD chamber edit pane"),
     "Slider_HDChamberTop": (16, 12, "thumb", 0, "bounds: HD chamber edit pane"),
     # Buttons (group 29): one cell each, with the rows their users give
-    "Button_AddLibrary": (20, 20, "button", 1, "player status pane, 1 row"),
-    "Button_Shuffle": (20, 20, "button", 2, "player status pane, 2 rows"),
-    "Button_Repeat": (20, 20, "button", 3, "player status pane, 3 rows"),
-    "Button_Loop": (20, 20, "button", 2, "player status pane, 2 rows"),
-    "Button_AutoChange": (20, 20, "button", 2, "player status pane, 2 rows"),
+    "Button_AddLibrary": (37, 20, "status", 1, "player status pane 37 x 20, 1 row"),
+    "Button_Shuffle": (37, 20, "status", 2, "player status pane 37 x 20, 2 rows"),
+    "Button_Repeat": (36, 20, "status", 3, "player status pane 36 x 20, 3 rows"),
+    "Button_Loop": (36, 20, "status", 2, "player status pane 36 x 20, 2 rows"),
+    "Button_AutoChange": (37, 20, "status", 2, "player status pane 37 x 20, 2 rows"),
     "Button_ProgramUp": (20, 20, "button", 1, "effect header, 20 x 20, 1 row"),
     "Button_ProgramDown": (20, 20, "button", 1, "effect header, 20 x 20, 1 row"),
     "Button_Compare": (66, 19, "button", 2, "effect header, 66 x 19, 2 rows"),
@@ -817,6 +817,77 @@ def draw_button(name, w, h, rows):
     return strip
 
 
+def status_glyph(d, name, w, h, row, colour, u):
+    """The status strip's symbols, drawn u times larger than the cell: a list with a plus (new source
+    list), crossed arrows (shuffle), a straight arrow / a closed loop / a loop with a 1 (repeat off, all,
+    one), a bracketed span (loop region) and a flag with an arrow (program changes at markers)."""
+    cx, cy = w * u / 2, h * u / 2
+    lw = max(1, int(1.6 * u))
+
+    def arrow_head(x, y, dx, dy, size):
+        # a filled head pointing along (dx, dy)
+        px, py = -dy, dx
+        d.polygon([(x + dx * size, y + dy * size), (x + px * size * 0.8, y + py * size * 0.8),
+                   (x - px * size * 0.8, y - py * size * 0.8)], fill=colour)
+
+    if name == "Button_AddLibrary":
+        for k in range(3):
+            y = cy + (k - 1) * 4 * u
+            d.line([(cx - 9 * u, y), (cx + 1 * u, y)], fill=colour, width=lw)
+        d.line([(cx + 6 * u, cy - 5 * u), (cx + 6 * u, cy + 5 * u)], fill=colour, width=int(2.2 * u))
+        d.line([(cx + 1 * u, cy), (cx + 11 * u, cy)], fill=colour, width=int(2.2 * u))
+    elif name == "Button_Shuffle":
+        d.line([(cx - 9 * u, cy + 4 * u), (cx + 5 * u, cy - 4 * u)], fill=colour, width=lw)
+        d.line([(cx - 9 * u, cy - 4 * u), (cx + 5 * u, cy + 4 * u)], fill=colour, width=lw)
+        arrow_head(cx + 5 * u, cy - 4 * u, 1, 0, 3.5 * u)
+        arrow_head(cx + 5 * u, cy + 4 * u, 1, 0, 3.5 * u)
+    elif name == "Button_Repeat":
+        if row == 0:
+            d.line([(cx - 10 * u, cy), (cx + 6 * u, cy)], fill=colour, width=lw)
+            arrow_head(cx + 6 * u, cy, 1, 0, 3.5 * u)
+        else:
+            rx, ry = 9 * u, 5 * u
+            d.arc([cx - rx, cy - ry, cx + rx, cy + ry], 200, 160 + 360, fill=colour, width=lw)
+            arrow_head(cx + rx * math.cos(math.radians(160)), cy + ry * math.sin(math.radians(160)), 0, -1, 3.2 * u)
+            if row == 2:
+                f = ImageFont.truetype(FONT_FILE, int(8 * u))
+                d.text((cx, cy), "1", font=f, fill=colour, anchor="mm")
+    elif name == "Button_Loop":
+        for side in (-1, 1):
+            x = cx + side * 10 * u
+            d.line([(x, cy - 6 * u), (x, cy + 6 * u)], fill=colour, width=lw)
+            d.line([(x, cy - 6 * u), (x - side * 2.5 * u, cy - 6 * u)], fill=colour, width=lw)
+            d.line([(x, cy + 6 * u), (x - side * 2.5 * u, cy + 6 * u)], fill=colour, width=lw)
+        rx, ry = 5 * u, 3.5 * u
+        d.arc([cx - rx, cy - ry, cx + rx, cy + ry], 30, 330, fill=colour, width=lw)
+        arrow_head(cx + rx * math.cos(math.radians(30)), cy + ry * math.sin(math.radians(30)), 0, -1, 2.8 * u)
+    elif name == "Button_AutoChange":
+        x = cx - 8 * u
+        d.line([(x, cy - 7 * u), (x, cy + 7 * u)], fill=colour, width=lw)
+        d.polygon([(x, cy - 7 * u), (x + 8 * u, cy - 4.5 * u), (x, cy - 2 * u)], fill=colour)
+        d.line([(cx - 3 * u, cy + 3 * u), (cx + 7 * u, cy + 3 * u)], fill=colour, width=lw)
+        arrow_head(cx + 7 * u, cy + 3 * u, 1, 0, 3.2 * u)
+
+
+def draw_status_button(name, w, h, rows):
+    """The status strip's buttons: the plain faces of the state columns, each row's symbol on them;
+    an on row lights the symbol amber on an amber-tinted face."""
+    strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
+    scale = 8
+    for row in range(rows):
+        lit = row > 0
+        for column in range(3):
+            cell = button_cell("", w, h, column, 1 if lit else 0, rows)
+            colour = (0xFF, 0xD4, 0x40) if lit else mix(TEXT, CHARCOAL, 0.15)
+            if column == 1:
+                colour = mix(colour, (0xFF, 0xFF, 0xFF), 0.3)
+            big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
+            status_glyph(ImageDraw.Draw(big), name, w, h, row, colour + (255,), scale)
+            cell.alpha_composite(big.resize((w, h), Image.LANCZOS))
+            strip.paste(cell, (column * w, row * h))
+    return strip
+
+
 # The player display's window in the transport strip: a light screen the dark texts stand on.
 DISPLAY_WINDOW = (173, 6, 378, 54)
 SCREEN = (0xD8, 0xDC, 0xCC)
@@ -1216,6 +1287,7 @@ def draw(name, w, h, layout, count):
         "tubeglow": lambda: draw_tube_glow(name, w, h),
         "tubetop": lambda: draw_tube_top(name, w, h),
         "glyph": lambda: draw_glyph_button(name, w, h, count),
+        "status": lambda: draw_status_button(name, w, h, count),
         "markerpin": lambda: draw_marker_pin(name, w, h),
         "plain": lambda: draw_glyph_button(name, w, h, count, False),
         "transport": lambda: draw_transport(name, w, h),
@@ -1233,7 +1305,7 @@ def draw(name, w, h, layout, count):
 def picture_size(w, h, layout, count):
     if layout in ("knob", "peak", "pedal", "frames"):
         return w, h * count
-    if layout in ("button", "arrow", "glyph", "plain", "markerpin", "ledstrip", "mixerbutton", "bypass"):
+    if layout in ("button", "status", "arrow", "glyph", "plain", "markerpin", "ledstrip", "mixerbutton", "bypass"):
         return 3 * w, h * count
     if layout == "toggle":
         return 3 * w, 2 * h

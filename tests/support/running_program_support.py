@@ -85,6 +85,10 @@ class Program:
         self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
         for name in unset:
             self.env.pop(name, None)
+        # The desktop's own animation setting stays out of the tests: it would bring up the
+        # animations alert. A test that wants it gives its own settings through extra_env.
+        self.env["GSETTINGS_BACKEND"] = "memory"
+        self.env.pop("XDG_CURRENT_DESKTOP", None)
         self.env.update(extra_env or {})
         self.home = home
         starts_before = startup_log(home).count(STARTED)

@@ -101,6 +101,7 @@ public:
     void updateModuleNameLabels (bool reposition);
     void updateModelNameLabels (bool reposition);
     void fitAmpLabelBetweenNeighbours (bool reposition);
+    juce::Range<int> ampLabelRoom() const;
     void placeSelectionFrame (bool apply);
     void computeModuleLayout();
     void placeModuleButtons (bool immediately);

@@ -9,6 +9,8 @@
 #include "common/widgets/CPKGeneralImageComponent.h"
 #include "common/widgets/CPKGroup.h"
 #include "common/widgets/CPKImageManager.h"
+
+#include <limits>
 #include "common/widgets/CPKLabel.h"
 #include "marlow_juce/common/CMBXResource.h"
 
@@ -72,8 +74,16 @@ juce::Point<float> CPKFXRoutingPane::getModelLabelPosition (int module) const
     const auto* l = getModelNameLabel (module);
     if (l == nullptr)
         return {};
-    return CPKFXRoutingLayout::modelLabelPosition (slotBounds[(size_t) module], l->getWidth(), l->getHeight(),
-                                                   liftOf (module, chain));
+    auto p = CPKFXRoutingLayout::modelLabelPosition (slotBounds[(size_t) module], l->getWidth(), l->getHeight(),
+                                                     liftOf (module, chain));
+    if (module == CPKFXRoutingLayout::ampModule && modelNameLabels.size() == (size_t) numModules && ! slotBounds[(size_t) module].isEmpty())
+    {
+        // Centred on its slot where the room allows, else moved into the room beside it.
+        const auto room = ampLabelRoom();
+        if (room.getLength() >= l->getWidth())
+            p.x = (float) juce::jlimit (room.getStart(), room.getEnd() - l->getWidth(), (int) p.x);
+    }
+    return p;
 }
 
 juce::Rectangle<int> CPKFXRoutingPane::getSelectionFrameBounds (int module) const
@@ -244,32 +254,46 @@ void CPKFXRoutingPane::updateModelNameLabels (bool reposition)
     fitAmpLabelBetweenNeighbours (reposition);
 }
 
-void CPKFXRoutingPane::fitAmpLabelBetweenNeighbours (bool reposition)
+juce::Range<int> CPKFXRoutingPane::ampLabelRoom() const
 {
-    // The Amp's label is its text's width and 35 pixels more; where the names beside it leave less
-    // room, it takes what they leave (its text then squeezes) rather than writing over them.
-    auto& amp = *modelNameLabels[(size_t) CPKFXRoutingLayout::ampModule];
+    // The columns left free on the Amp label's row by the names beside it (2 pixels kept clear);
+    // names lifted to another row leave the row free.
+    const auto& amp = *modelNameLabels[(size_t) CPKFXRoutingLayout::ampModule];
     const auto ampSlot = slotBounds[(size_t) CPKFXRoutingLayout::ampModule];
-    if (ampSlot.isEmpty())
-        return;
     const int centre = ampSlot.getCentreX();
-    int half = amp.getWidth() / 2;
+    const int top = (int) CPKFXRoutingLayout::modelLabelPosition (ampSlot, amp.getWidth(), amp.getHeight(),
+                                                                  liftOf (CPKFXRoutingLayout::ampModule, chain)).y;
+    const juce::Range<int> rows (top, top + amp.getHeight());
+    int lo = std::numeric_limits<int>::min() / 2, hi = std::numeric_limits<int>::max() / 2;
     for (int k = 0; k < numModules; ++k)
     {
         const auto& l = *modelNameLabels[(size_t) k];
         const auto slot = slotBounds[(size_t) k];
         if (k == CPKFXRoutingLayout::ampModule || ! l.isVisible() || slot.isEmpty())
             continue;
-        const int left = slot.getX() + (slot.getWidth() - l.getWidth()) / 2;
+        const auto p = CPKFXRoutingLayout::modelLabelPosition (slot, l.getWidth(), l.getHeight(), liftOf (k, chain));
+        if (! rows.intersects ({ (int) p.y, (int) p.y + l.getHeight() }))
+            continue;
         if (slot.getCentreX() > centre)
-            half = juce::jmin (half, left - centre - 2);
+            hi = juce::jmin (hi, (int) p.x - 2);
         else
-            half = juce::jmin (half, centre - (left + l.getWidth()) - 2);
+            lo = juce::jmax (lo, (int) p.x + l.getWidth() + 2);
     }
-    const int width = juce::jmax (0, juce::jmin (amp.getWidth(), 2 * half));
-    if (width == amp.getWidth())
+    return { lo, juce::jmax (lo, hi) };
+}
+
+void CPKFXRoutingPane::fitAmpLabelBetweenNeighbours (bool reposition)
+{
+    // The Amp's label is its text's width and 35 pixels more. Its two names are often wider than its
+    // slot: where the names beside it leave less room, it moves off its slot's centre into the room
+    // they leave and gives up padding first, so that both names stay whole; only a room narrower
+    // than the text squeezes it.
+    auto& amp = *modelNameLabels[(size_t) CPKFXRoutingLayout::ampModule];
+    if (slotBounds[(size_t) CPKFXRoutingLayout::ampModule].isEmpty())
         return;
-    amp.setSize (width, amp.getHeight());
+    const int width = juce::jmax (0, juce::jmin (amp.getWidth(), ampLabelRoom().getLength()));
+    if (width != amp.getWidth())
+        amp.setSize (width, amp.getHeight());
     if (reposition)
     {
         const auto p = getModelLabelPosition (CPKFXRoutingLayout::ampModule);
@@ -420,6 +444,7 @@ void CPKFXRoutingPane::relayout()
     updateModuleNameLabels (false);
     updateModelNameLabels (false);
     computeModuleLayout();
+    fitAmpLabelBetweenNeighbours (false);
     placeModuleButtons (false);
     placeModuleNameLabels (false);
     placeModelNameLabels (false);

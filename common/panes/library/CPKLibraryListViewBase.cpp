@@ -372,8 +372,43 @@ void CPKLibraryListViewBase::setVerticalPosition (juce::TableListBox& table, dou
     const int scrollable = viewport->getViewedComponent() != nullptr
                                ? viewport->getViewedComponent()->getHeight() - viewport->getViewHeight()
                                : 0;
-    const int y = juce::jmax (0, juce::roundToInt (juce::jlimit (0.0, 1.0, proportion) * juce::jmax (0, scrollable)));
+    int y = juce::jmax (0, juce::roundToInt (juce::jlimit (0.0, 1.0, proportion) * juce::jmax (0, scrollable)));
+    // A whole row at the top: none sits half under the header.
+    if (const int rh = table.getRowHeight(); rh > 0)
+        y = juce::jmin (juce::roundToInt ((double) y / rh) * rh, juce::jmax (0, scrollable) / rh * rh);
     viewport->setViewPosition (viewport->getViewPositionX(), y);
+}
+
+int CPKLibraryListViewBase::revealedTop (int viewTop, int viewHeight, int rowTop, int rowHeight, int contentHeight)
+{
+    if (rowHeight <= 0 || viewHeight <= 0)
+        return viewTop;
+    const int rowBottom = rowTop + rowHeight;
+    const bool aligned = viewTop % rowHeight == 0;
+    if (aligned && rowTop >= viewTop && rowBottom <= viewTop + viewHeight)
+        return viewTop;
+    int top = viewTop;
+    if (rowTop < viewTop || viewHeight < rowHeight)
+        top = rowTop;
+    else if (rowBottom > viewTop + viewHeight)
+        top = (rowBottom - viewHeight + rowHeight - 1) / rowHeight * rowHeight; // the first boundary that shows it
+    else
+        top = viewTop / rowHeight * rowHeight;
+    // Never past the last boundary the content lets the view reach (the view stops at the content's
+    // end): at the list's end a whole top row wins over a whole last row.
+    const int last = juce::jmax (0, contentHeight - viewHeight);
+    return juce::jlimit (0, last / rowHeight * rowHeight, top);
+}
+
+void CPKLibraryListViewBase::revealRow (juce::TableListBox& table, int row)
+{
+    auto* viewport = table.getViewport();
+    if (viewport == nullptr || row < 0 || row >= table.getNumRows())
+        return;
+    const int rh = table.getRowHeight();
+    const int content = viewport->getViewedComponent() != nullptr ? viewport->getViewedComponent()->getHeight() : 0;
+    const int top = revealedTop (viewport->getViewPositionY(), viewport->getViewHeight(), row * rh, rh, content);
+    viewport->setViewPosition (viewport->getViewPositionX(), top);
 }
 
 void CPKLibraryListViewBase::saveHeaderLayout()

@@ -69,6 +69,12 @@ public:
     // The table's scroll position as a proportion of its scrollable range, and the way back.
     static double verticalPositionOf (const juce::TableListBox& table);
     static void setVerticalPosition (juce::TableListBox& table, double proportion);
+    // The table scrolled so that the row shows whole, moving as little as it can, with a whole row
+    // at the top: the first row seen never sits half under the header.
+    static void revealRow (juce::TableListBox& table, int row);
+    // The view's top for that: the current top when the row shows whole already, else the nearest
+    // row boundary that shows it, within the scrollable range.
+    static int revealedTop (int viewTop, int viewHeight, int rowTop, int rowHeight, int contentHeight);
 
     // Where a view's local search goes when set (tests stand in for the search thread with it);
     // unset, the search manager's own local search. The view hands over its copy of the list; a

@@ -70,6 +70,12 @@ CPKLibraryTreeView::~CPKLibraryTreeView()
 {
     if (auto* manager = CPKLibraryManager::instance())
         manager->removeListener (this);
+    saveState();
+    deleteRootItem();
+}
+
+void CPKLibraryTreeView::saveState()
+{
     if (auto state = getOpennessState (true))
         if (auto* prefs = CPKPreferences::instance())
         {
@@ -77,7 +83,6 @@ CPKLibraryTreeView::~CPKLibraryTreeView()
             section->addChildElement (state.release());
             prefs->setSectionElement (section);
         }
-    deleteRootItem();
 }
 
 std::unique_ptr<juce::XmlElement> CPKLibraryTreeView::parseOpenness (const juce::String& t)

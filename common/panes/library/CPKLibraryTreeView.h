@@ -19,6 +19,8 @@ public:
 
     explicit CPKLibraryTreeView (const juce::String& componentName);
     ~CPKLibraryTreeView() override;
+    // [message] Stores the open folders and the scroll in the preferences (also done when it goes).
+    void saveState();
 
     juce::TreeViewItem* createRootItem() override;
 

@@ -308,7 +308,7 @@ void CPKLocalListViewBase::scrollToItem (const juce::Uuid& itemId)
     for (size_t row = 0; row < workingList->children.size(); ++row)
         if (workingList->children[row]->id == itemId)
         {
-            tableListBox->scrollToEnsureRowIsOnscreen ((int) row);
+            revealRow (*tableListBox, (int) row);
             return;
         }
 }

@@ -11,6 +11,8 @@
 class CPKAudioPlayerManager;
 class CPKDisplayLoopAreaComponent;
 class CPKLibraryManager;
+class CPKPlayerDisplayLoopInPoint;
+class CPKPlayerDisplayLoopOutPoint;
 class CPKPlayerDisplayTimePosPoint;
 class CPKSlider;
 
@@ -41,6 +43,8 @@ public:
     CPKSlider& getTimeBar() const noexcept { return *timeBar; }
     CPKDisplayLoopAreaComponent& getLoopBand() const noexcept { return *loopBand; }
     CPKPlayerDisplayTimePosPoint& getPositionPoint() const noexcept { return *positionPoint; }
+    CPKPlayerDisplayLoopInPoint& getLoopInPoint() const noexcept { return *loopInPoint; }
+    CPKPlayerDisplayLoopOutPoint& getLoopOutPoint() const noexcept { return *loopOutPoint; }
     bool isSongItemKnown() const noexcept { return songItemKnown; }
 
     void mouseExit (const juce::MouseEvent&) override;
@@ -69,6 +73,8 @@ private:
     // The current song's library item, or null (no song, or the library does not hold it).
     CPKLibData* findSongItem() const;
     void releaseHold();
+    // The brackets follow the band's two ends, shown with it.
+    void placeLoopPoints();
 
     CPKGuiManager* guiManager;
     CPKAudioPlayerManager* player;
@@ -77,5 +83,7 @@ private:
     int barLeft = 0, barWidth = 305;
     std::unique_ptr<CPKSlider> timeBar;
     std::unique_ptr<CPKDisplayLoopAreaComponent> loopBand;
+    std::unique_ptr<CPKPlayerDisplayLoopInPoint> loopInPoint;
+    std::unique_ptr<CPKPlayerDisplayLoopOutPoint> loopOutPoint;
     std::unique_ptr<CPKPlayerDisplayTimePosPoint> positionPoint;
 };

@@ -63,9 +63,9 @@ void CPKVisualFxSettingAlertPane::loadImagesAndTexts()
         background = r->getImage ("PaneBack_Preferences", "png");
         warningIcon = r->getImage ("Icon_Warning", "png");
     }
-    title.setText (text ("AlertDialogWindow_VisualFxSetting_Title"), juce::dontSendNotification);
+    title.setText (text ("AlertDialogWindow_VisualFxSetting_Title_Linux"), juce::dontSendNotification);
     title.setFont (juce::Font (19.0f, juce::Font::bold));
-    message.setText (replaceLineBreakMarkers (text ("AlertDialogWindow_VisualFxSetting_Message_Vista")), juce::dontSendNotification);
+    message.setText (replaceLineBreakMarkers (text ("AlertDialogWindow_VisualFxSetting_Message_Linux")), juce::dontSendNotification);
     message.setFont (juce::Font (13.0f));
     dontAsk.setButtonText (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
     ok.setButtonText (text ("Common_Action_OK"));

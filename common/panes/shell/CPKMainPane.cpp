@@ -1,6 +1,7 @@
 #include "common/panes/shell/CPKMainPane.h"
 #include "common/widgets/CPKFade.h"
 
+#include "common/app/CPKCpuSelector.h"
 #include "common/app/CPKPreferences.h"
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/engine/CPKEffectManager.h"
@@ -71,7 +72,7 @@ CPKMainPane::CPKMainPane()
     addAndMakeVisible (*cornerPane);
     createFrameAndOverlays();
     auto& vfx = hooks().visualEffectsSetting;
-    if ((vfx ? vfx() : 2) != 2)
+    if ((vfx ? vfx() : getVisualEffectsSetting()) != 2)
         postMessage (new CPKPostedMessage (visualFxMessage));
     setSize (paneWidth, paneHeight);
     if (guiManager != nullptr)

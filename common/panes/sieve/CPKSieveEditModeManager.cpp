@@ -23,14 +23,21 @@ CPKSieveEditModeManager::CPKSieveEditModeManager()
 
 CPKSieveEditModeManager::~CPKSieveEditModeManager()
 {
-    if (auto* prefs = CPKPreferences::instance())
-        prefs->setIntValue ("Sieve", "Settings", "EditMode", editMode);
+    // The program's shutdown has stored the mode already, before the preferences' last save.
+    if (auto* prefs = CPKPreferences::instance(); prefs != nullptr && ! prefs->isClosedAfterShutdownSave())
+        saveEditMode();
     while (! panes.empty())
     {
         auto last = std::move (panes.back());
         panes.pop_back();
         last.reset();
     }
+}
+
+void CPKSieveEditModeManager::saveEditMode() const
+{
+    if (auto* prefs = CPKPreferences::instance())
+        prefs->setIntValue ("Sieve", "Settings", "EditMode", editMode);
 }
 
 juce::Component* CPKSieveEditModeManager::getCurrentPane() const { return panes[(size_t) editMode].get(); }

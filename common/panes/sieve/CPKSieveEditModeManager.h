@@ -30,6 +30,8 @@ public:
     CPKSieveEditBasePane* getPane (int mode) const;
     int getEditMode() const noexcept override { return editMode; }
     void setEditMode (int mode) override;
+    // [message] Stores the mode in the preferences (Sieve/Settings/EditMode).
+    void saveEditMode() const;
     void setPanesPosition (int x, int y) override;
     bool isCurrentPaneVisible() const override;
     void setCurrentPaneVisible (bool visible) override;

@@ -1,5 +1,6 @@
 #include "common/app/CPKPreferences.h"
 #include "common/app/CPKPreferencesUpgrades.h"
+#include "marlow_juce/common/CMBXLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -347,4 +348,48 @@ TEST (CPKPreferences, BooleanSettingsReadBackAsWrittenWhetherTextOrDigit)
     CPKPreferences missing (prefsFile ("booleans-missing"));
     missing.load();
     EXPECT_FALSE (missing.isDebugWindowShown());
+}
+
+// After the shutdown's save the file is the last word: later changes of every kind are refused and
+// noted in the log, the file on disk stays byte for byte, and a value stored again as it is passes
+// without a note.
+TEST (CPKPreferences, NothingIsStoredAfterTheShutdownSave)
+{
+    const auto file = prefsFile ("last_word");
+    const auto log = file.getSiblingFile ("Startup.log");
+    auto* logger = CMBXLog::getInstance();
+    logger->setPath (log);
+    {
+        CPKPreferences prefs (file);
+        prefs.load();
+        prefs.setIntValue ("Sieve", "Settings", "EditMode", 1);
+        ASSERT_TRUE (prefs.save());
+        prefs.closeAfterShutdownSave();
+        const auto saved = file.loadFileAsString();
+
+        prefs.setIntValue ("Sieve", "Settings", "EditMode", 1); // unchanged: no note
+        EXPECT_FALSE (log.existsAsFile() && log.loadFileAsString().contains ("EditMode"));
+
+        prefs.setIntValue ("Sieve", "Settings", "EditMode", 0);
+        prefs.setStringValue ("View", "Settings", "PlayerPaneHeight", "273");
+        prefs.setSectionElement (new juce::XmlElement ("LibraryTreeViewState"));
+        auto* group = new juce::XmlElement ("Settings");
+        group->setAttribute ("Min", 3);
+        prefs.setGroupElement ("Calibration", group);
+        prefs.removeSectionElements ("Metronome");
+        EXPECT_FALSE (prefs.save());
+        EXPECT_EQ (prefs.getIntValue ("Sieve", "Settings", "EditMode", -1), 1);
+        EXPECT_NE (CPKPreferences::findChild (prefs.getDocument(), "Metronome"), nullptr);
+        EXPECT_EQ (file.loadFileAsString(), saved);
+        const auto notes = log.loadFileAsString();
+        for (auto* what : { "Sieve/Settings/EditMode", "View/Settings/PlayerPaneHeight", "section LibraryTreeViewState",
+                            "group Calibration/Settings", "removal of Metronome", "a save" })
+            EXPECT_TRUE (notes.contains (what)) << what << "\n" << notes;
+    }
+    // Nor does the store write when it goes.
+    CPKPreferences back (file);
+    back.load();
+    EXPECT_EQ (back.getIntValue ("Sieve", "Settings", "EditMode", -1), 1);
+    EXPECT_NE (back.getStringValue ("View", "Settings", "PlayerPaneHeight", {}), "273");
+    CMBXLog::releaseInstance();
 }

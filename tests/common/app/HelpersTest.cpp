@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 TEST (isVersionAtLeast, ComparesPartsAsNumbers)
 {
     struct Case
@@ -180,6 +184,49 @@ TEST (CPKCpuSelector, AllProcessorsIsTheStartingMaskOnEveryMachine)
     // A reading of no processors at all is no reading.
     CPKCpuSelector empty ([] { return std::optional<Mask> (0); }, [] (Mask) { return true; });
     EXPECT_EQ (empty.getAffinityMaskForChoice (0), 1u);
+}
+
+// The desktop's animations stand for the visual effects: best performance (2) unless they are on.
+TEST (getVisualEffectsSetting, AnimationsOnAreTheOnlyChoiceToAdjust)
+{
+    struct Case
+    {
+        bool schema;
+        std::optional<bool> user;
+        bool byDefault, gnome;
+        int expected;
+    };
+    for (const auto& c : { Case { false, std::nullopt, true, true, 2 }, Case { false, true, true, true, 2 },
+                           Case { true, true, false, false, 1 }, Case { true, false, true, true, 2 },
+                           Case { true, std::nullopt, true, true, 0 }, Case { true, std::nullopt, true, false, 2 },
+                           Case { true, std::nullopt, false, true, 2 } })
+        EXPECT_EQ (visualEffectsFromAnimations (c.schema, c.user, c.byDefault, c.gnome), c.expected)
+            << c.schema << " " << (c.user ? (*c.user ? "on" : "off") : "unset") << " " << c.byDefault << " " << c.gnome;
+}
+
+// Read from the settings themselves, in a process of its own each (the settings' backend is chosen
+// once per process): a key file that switches the animations off or on, and a schema folder
+// without the desktop's schema.
+TEST (getVisualEffectsSetting, ReadsTheDesktopsAnimationsThroughGSettings)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto home = plektra::test::freshDir ("gsettings_home");
+    const auto keyfile = home / "glib-2.0" / "settings" / "keyfile";
+    std::filesystem::create_directories (keyfile.parent_path());
+    auto readWith = [&] (const char* animations, bool withSchemas) {
+        {
+            std::ofstream out (keyfile);
+            out << "[org/gnome/desktop/interface]\nenable-animations=" << animations << "\n";
+        }
+        setenv ("GSETTINGS_BACKEND", "keyfile", 1);
+        setenv ("XDG_CONFIG_HOME", home.c_str(), 1);
+        if (! withSchemas)
+            setenv ("GSETTINGS_SCHEMA_DIR", home.c_str(), 1), setenv ("XDG_DATA_DIRS", home.c_str(), 1);
+        std::exit (getVisualEffectsSetting());
+    };
+    EXPECT_EXIT (readWith ("false", true), testing::ExitedWithCode (2), "");
+    EXPECT_EXIT (readWith ("true", true), testing::ExitedWithCode (1), "");
+    EXPECT_EXIT (readWith ("true", false), testing::ExitedWithCode (2), "");
 }
 
 TEST (CPKDriverCheck, DecisionTable)

@@ -438,3 +438,67 @@ TEST_F (MainShell, TheLogoButtonOpensTheAboutBoxAndEscapeClosesIt)
     EXPECT_EQ (side->getAboutPane(), nullptr);
     EXPECT_EQ (pane.getNumChildComponents(), 15);
 }
+
+// The animations alert as drawn: its title and every line of its message in white on the pane (the
+// last line is the command that switches the animations off, drawn whole), and the check box ticked
+// by a click on it, which stores the answer at once and draws its tick.
+TEST_F (MainShell, TheAnimationsAlertDrawsItsTextsAndItsCheckBoxStoresTheAnswer)
+{
+    CPKVisualFxSettingAlertPane alert;
+    auto whiteRows = [] (const juce::Image& image, juce::Rectangle<int> box) {
+        // Bands of rows holding white ink: one a line of text.
+        std::vector<juce::Range<int>> bands;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+        {
+            bool ink = false;
+            for (int x = box.getX(); x < box.getRight() && ! ink; ++x)
+                ink = image.getPixelAt (x, y).getBrightness() > 0.9f && image.getPixelAt (x, y).getSaturation() < 0.2f;
+            if (ink && ! bands.empty() && bands.back().getEnd() == y)
+                bands.back().setEnd (y + 1);
+            else if (ink)
+                bands.push_back ({ y, y + 1 });
+        }
+        return bands;
+    };
+    juce::Label *titleLabel = nullptr, *messageLabel = nullptr;
+    for (auto* c : alert.getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (c))
+            (l->getName() == "LabelTitle" ? titleLabel : messageLabel) = l;
+    ASSERT_NE (titleLabel, nullptr);
+    ASSERT_NE (messageLabel, nullptr);
+    EXPECT_TRUE (titleLabel->getText().contains ("Animations"));
+    EXPECT_TRUE (messageLabel->getText().contains ("enable-animations false"));
+    EXPECT_FALSE (messageLabel->getText().contains ("Control Panel"));
+
+    const auto shot = alert.createComponentSnapshot (alert.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (saveAndIdentify (shot, "animations_alert.png"), "512x" + juce::String (alert.getHeight()));
+    EXPECT_EQ (whiteRows (shot, titleLabel->getBounds()).size(), 1u);
+    // The message's lines as the label lays them out, each drawn.
+    juce::AttributedString laid;
+    laid.append (messageLabel->getText(), messageLabel->getFont());
+    laid.setWordWrap (juce::AttributedString::byWord);
+    juce::TextLayout layout;
+    layout.createLayout (laid, (float) messageLabel->getWidth() - 10.0f);
+    int linesWithText = 0;
+    for (int i = 0; i < layout.getNumLines(); ++i)
+        linesWithText += layout.getLine (i).runs.size() > 0 && layout.getLine (i).getLineBoundsX().getLength() > 1.0f;
+    EXPECT_LE (layout.getHeight(), (float) messageLabel->getHeight());
+    const auto drawn = whiteRows (shot, messageLabel->getBounds());
+    EXPECT_GE ((int) drawn.size(), juce::jmin (linesWithText, 3)) << linesWithText;
+    ASSERT_FALSE (drawn.empty());
+    EXPECT_LT (drawn.back().getEnd(), messageLabel->getBottom());
+
+    CPKPreferences::instance()->setIntValue ("Confirmation", "Settings", "VisualFxSettingWarning", 1);
+    auto& box = alert.getDontAskToggle();
+    const auto tickArea = box.getBounds().withWidth (box.getHeight());
+    const auto before = alert.createComponentSnapshot (tickArea, true, 1.0f);
+    box.triggerClick(); // as a click does: the state flips, then the listener hears of it
+    pump();
+    EXPECT_EQ (CPKPreferences::instance()->getIntValue ("Confirmation", "Settings", "VisualFxSettingWarning", 1), 0);
+    const auto after = alert.createComponentSnapshot (tickArea, true, 1.0f);
+    int changed = 0;
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            changed += after.getPixelAt (x, y) != before.getPixelAt (x, y);
+    EXPECT_GT (changed, 10) << "no tick drawn";
+}

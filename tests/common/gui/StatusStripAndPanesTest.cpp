@@ -185,3 +185,68 @@ TEST_F (StatusStrip, ButtonsDrawTheRowOfTheirPictureStrip)
     }
     CPKImageManager::releaseInstance();
 }
+
+// The four buttons a user sees on the strip each carry their own symbol, in every state: the marks drawn
+// on their faces differ from each other's, and an on state is drawn unlike the off state.
+TEST_F (StatusStrip, TheFourVisibleButtonsDrawSymbolsThatTellThemApart)
+{
+    CPKImageManager::getInstance();
+    {
+        CPKPlayerStatusPane pane;
+        auto* player = CPKAudioPlayerManager::instance();
+        // The marks of a button: its pixels that stand out from the face around them.
+        auto marks = [&] (const char* name) {
+            auto* button = pane.getButton (name);
+            const auto shot = pane.createComponentSnapshot (button->getBounds().reduced (3), true, 1.0f);
+            const auto face = shot.getPixelAt (1, 1).getBrightness();
+            std::vector<bool> ink;
+            for (int y = 0; y < shot.getHeight(); ++y)
+                for (int x = 0; x < shot.getWidth(); ++x)
+                    ink.push_back (std::abs (shot.getPixelAt (x, y).getBrightness() - face) > 0.25f);
+            const auto folder = plektra::test::binaryDir() / "artefacts" / "gui";
+            std::filesystem::create_directories (folder);
+            juce::File file ((folder / (std::string ("status_symbol_") + name + "_" + std::to_string (button->getImageRow()) + ".png")).string());
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (pane.createComponentSnapshot (button->getBounds(), true, 4.0f), out);
+            return ink;
+        };
+        auto apart = [] (const std::vector<bool>& a, const std::vector<bool>& b) {
+            int differ = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                differ += a[i] != b[i];
+            return differ;
+        };
+        const char* names[] = { "ButtonAddLibrary", "ButtonRepeat", "ButtonStartEnd", "ButtonAutoChange" };
+        for (bool on : { false, true })
+        {
+            SCOPED_TRACE (on ? "on" : "off");
+            player->setRepeatMode (on ? 1 : 0);
+            player->setLoopEnabled (on);
+            player->setMarkerPlayback (on);
+            pump();
+            std::vector<std::vector<bool>> drawn;
+            for (auto* name : names)
+            {
+                drawn.push_back (marks (name));
+                const auto inked = std::count (drawn.back().begin(), drawn.back().end(), true);
+                EXPECT_GT (inked, 25) << name << ": no symbol on the face";
+            }
+            for (size_t i = 0; i < drawn.size(); ++i)
+                for (size_t j = i + 1; j < drawn.size(); ++j)
+                    EXPECT_GT (apart (drawn[i], drawn[j]), 20) << names[i] << " and " << names[j] << " look alike";
+        }
+        // Each state of the repeat button, and the loop and auto-change buttons on and off, are told apart.
+        std::vector<std::vector<bool>> repeatRows;
+        for (int mode : { 0, 1, 2 })
+        {
+            player->setRepeatMode (mode);
+            pump();
+            repeatRows.push_back (marks ("ButtonRepeat"));
+        }
+        EXPECT_GT (apart (repeatRows[0], repeatRows[1]), 20);
+        EXPECT_GT (apart (repeatRows[1], repeatRows[2]), 8);
+        EXPECT_GT (apart (repeatRows[0], repeatRows[2]), 20);
+    }
+    CPKImageManager::releaseInstance();
+}

@@ -101,3 +101,61 @@ TEST_F (LibraryPixels, SelectingAnotherNodeReplacesTheViewOnTheNextTurn)
     EXPECT_NE (dynamic_cast<CPKOnlineLibraryView*> (pane.getListView()), nullptr);
     EXPECT_EQ (CPKGuiManager::instance()->getCurrentListView(), pane.getListView());
 }
+
+// Revealing a row (as after songs were added) and restoring a stored scroll both leave a whole row
+// right under the header: the first band of row colour below it is one row high, and the revealed
+// row's number is drawn inside the view.
+TEST_F (LibraryPixels, TheFirstRowSeenIsWholeAfterARevealOrAStoredScroll)
+{
+    CPKLocalLibraryView view (node ("3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"), {});
+    view.setSize (700, 22 + 117); // the player pane's list: its view is no whole number of rows
+    pump();
+    auto* table = view.getTable();
+    ASSERT_GE (table->getNumRows(), 100);
+    const int addColumnX = table->getHeader().getColumnPosition (table->getHeader().getIndexOfColumnId (3, true)).getX() + 30;
+    auto firstBand = [&] (const juce::Image& shot) {
+        const auto colour = shot.getPixelAt (addColumnX, 22);
+        int y = 22;
+        while (y < shot.getHeight() && shot.getPixelAt (addColumnX, y) == colour)
+            ++y;
+        return y - 22;
+    };
+    auto revealed = [&] (int row) {
+        view.postMessage (new CPKUuidMessage (CPKLocalListViewBase::revealItemMessage, view.getRowItemData (row)->id));
+        pump();
+    };
+    const int rows = table->getNumRows();
+    for (int row : { rows - 1, 40, 45, 3, rows - 2 })
+    {
+        SCOPED_TRACE (row);
+        revealed (row);
+        const auto shot = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+        save (shot, "library_reveal_row_" + juce::String (row) + ".png");
+        EXPECT_EQ (firstBand (shot), 16);
+        const int middle = 22 + row * 16 - table->getViewport()->getViewPositionY() + 8;
+        EXPECT_GE (middle, 22 + 4);
+        EXPECT_LE (middle, view.getHeight() - 4);
+    }
+    for (double proportion : { 0.37, 0.5, 1.0 })
+    {
+        SCOPED_TRACE (proportion);
+        CPKLibraryListViewBase::setVerticalPosition (*table, proportion);
+        pump();
+        EXPECT_EQ (firstBand (view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f)), 16);
+    }
+}
+
+// Where the view's top goes for a row to show: the table of cases a 117-pixel view of 16-pixel rows
+// over 200 rows meets.
+TEST (CPKLibraryListViewBase, RevealedTopIsARowBoundaryThatShowsTheRow)
+{
+    const int content = 200 * 16, view = 117;
+    struct Case
+    {
+        int viewTop, row, expected;
+    };
+    for (auto c : { Case { 0, 0, 0 }, Case { 0, 6, 0 }, Case { 0, 7, 16 }, Case { 0, 20, 224 }, Case { 320, 10, 160 },
+                    Case { 320, 22, 320 }, Case { 311, 21, 304 }, Case { 0, 199, 3072 }, Case { 3083, 199, 3072 } })
+        EXPECT_EQ (CPKLibraryListViewBase::revealedTop (c.viewTop, view, c.row * 16, 16, content), c.expected)
+            << c.viewTop << " " << c.row;
+}

@@ -3,7 +3,9 @@
 #include "common/panes/effect/CPKFXAmpCabiBodyPane.h"
 #include "common/panes/effect/CPKFXEffectBodyPane.h"
 #include "common/panes/effect/CPKFXTunerModule.h"
+#include "tests/support/TestSupport.h"
 
+#include <filesystem>
 #include <thread>
 
 namespace
@@ -138,6 +140,80 @@ TEST_F (RoutingPanes, TheAmpLabelDrawsBothModelNamesWholeWhereThereIsRoom)
             EXPECT_FALSE (label.getBounds().intersects (r.getModelNameLabel (m)->getBounds()));
         }
     EXPECT_GE (label.getWidth(), r.getSlotBounds()[3].getWidth());
+}
+
+// What the routing view draws: the Amp's two names whole beside its neighbours' names, which stay as
+// they are drawn without it: with the pedals out of the chain (their names lifted to the row above),
+// in number order and with the second pedal after Noise Reduction.
+TEST_F (RoutingPanes, TheAmpNamesAreDrawnWholeAndLeaveTheNeighboursNamesIntact)
+{
+    auto& r = *routing;
+    auto& amp = *r.getModelNameLabel (3);
+    const auto folder = plektra::test::binaryDir() / "artefacts" / "routing";
+    std::filesystem::create_directories (folder);
+    auto inkColumns = [] (const juce::Image& image, juce::Rectangle<int> box) {
+        // Columns holding the labels' white text (the plates under them are dark).
+        juce::Range<int> span;
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                if (image.getPixelAt (x, y).getBrightness() > 0.85f)
+                {
+                    span = span.isEmpty() ? juce::Range<int> (x, x + 1) : span.getUnionWith (x);
+                    break;
+                }
+        return span.getLength();
+    };
+    const std::vector<std::array<int, 9>> orders { { 0, 1, 2, 3, 4, 5, 6, 7, 8 }, { 0, 1, 3, 4, 5, 2, 6, 7, 8 } };
+    for (size_t o = 0; o < orders.size(); ++o)
+    {
+        SCOPED_TRACE (o);
+        {
+            CMBXScopedLock guard (engine->getEngineLock());
+            auto* program = engine->getCurrentGuitarProgram();
+            ASSERT_NE (program, nullptr);
+            program->currentState.order = orders[o];
+            engine->queueChainUpdate (2);
+        }
+        for (int m : { 1, 2 })
+            engine->disconnectModule (m, true);
+        r.moduleOrderChanged (engine, 0);
+        settle();
+        r.resized();
+        settle();
+        const auto text = amp.getText();
+        const int slash = text.indexOf (" / ");
+        ASSERT_GT (slash, 0) << text;
+        const int textWidth = amp.getFont().getStringWidth (text.substring (0, slash)) + amp.getFont().getStringWidth (text.substring (slash));
+        const auto shown = r.createComponentSnapshot (r.getLocalBounds(), true, 1.0f);
+        amp.setVisible (false);
+        const auto without = r.createComponentSnapshot (r.getLocalBounds(), true, 1.0f);
+        amp.setVisible (true);
+        for (auto [image, name] : { std::pair { &shown, "with" }, { &without, "without" } })
+        {
+            juce::File file ((folder / ("amp_label_order" + std::to_string (o) + "_" + name + "_amp.png")).string());
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (*image, out);
+        }
+        // The whole of both names: the ink spans the text (a glyph's side bearings aside).
+        EXPECT_GE (inkColumns (shown, amp.getBounds()), textWidth - 4) << text;
+        EXPECT_GE (amp.getWidth(), textWidth);
+        // Every other name is drawn as it is without the Amp's.
+        for (int m = 0; m < 9; ++m)
+        {
+            auto* l = r.getModelNameLabel (m);
+            if (m == 3 || ! l->isVisible())
+                continue;
+            SCOPED_TRACE (l->getText());
+            const auto box = l->getBounds().getIntersection (r.getLocalBounds());
+            int changed = 0;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                    changed += shown.getPixelAt (x, y) != without.getPixelAt (x, y);
+            EXPECT_EQ (changed, 0);
+            EXPECT_GE (inkColumns (shown, box), l->getFont().getStringWidth (l->getText()) - 4);
+        }
+    }
 }
 
 TEST_F (RoutingPanes, NoticesCollapseIntoOneUpdateOnTheTick)

@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""The desktop-animations alert in the running program, on an X server of its own.
+
+Usage: animations_alert_running_program.py <Plektra> <artefact folder>
+
+Four starts on one settings folder, each with the desktop settings in a key file of the test's own
+(GSettings' keyfile backend): with no such setting readable, and with the animations off, no alert
+comes up; with them on, the alert comes up once the main window is there, drawn with its title; a
+click on its "Don't ask me again." box and one on OK close it, and after the quit Preferences.xml holds
+Confirmation/Settings/VisualFxSettingWarning 0; the next start with the animations on shows none.
+"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
+import running_plektra as rp  # noqa: E402
+
+P = rp.Problems()
+ALERT = "PKVisualFxSettingAlertPane"
+QUIET = 8.0  # how long a start is watched for an alert that must not come
+
+
+def desktop_settings(home, animations):
+    """The environment of a start whose desktop settings say animations on or off (None: unreadable)."""
+    if animations is None:
+        return {}
+    folder = os.path.join(home, "xdg")
+    os.makedirs(os.path.join(folder, "glib-2.0", "settings"), exist_ok=True)
+    with open(os.path.join(folder, "glib-2.0", "settings", "keyfile"), "w") as f:
+        f.write("[org/gnome/desktop/interface]\nenable-animations=%s\n" % ("true" if animations else "false"))
+    return {"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": folder}
+
+
+def alert_windows(program):
+    out = rp.run(program.env, "xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid), "--name", "^%s$" % ALERT,
+                 capture=True)
+    return [w for w in out.split() if program.geometry(w)[2] == 512]
+
+
+def start(app, home, display, animations):
+    return rp.Program(app, home, display.name, extra_env=desktop_settings(home, animations))
+
+
+def no_alert(program, what):
+    seen = rp.wait_until(lambda: alert_windows(program), QUIET)
+    P.check(not seen, what + ": the animations alert came up")
+    P.check(program.quit() == 0, what + ": the program did not end cleanly")
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    with rp.session("animations_alert_") as (home, display):
+        first = start(app, home, display, None)
+        P.check(first.started, "the first run did not finish its start")
+        no_alert(first, "no desktop settings")
+
+        second = start(app, home, display, False)
+        no_alert(second, "animations off")
+
+        third = start(app, home, display, True)
+        windows = rp.wait_until(lambda: alert_windows(third), 30)
+        if P.check(bool(windows), "animations on: no alert came up"):
+            x, y, w, h = third.geometry(windows[0])
+            shot = third.shot(os.path.join(artefacts, "alert.png"))
+            alert = shot.crop((x, y, x + w, y + h))
+            # The title's white words on the pane's dark picture.
+            title = alert.crop((48, 14, w - 16, 46))
+            white = sum(1 for p in title.getdata() if min(p) > 230)
+            P.check(white > 150, "the alert's title is not drawn (%d white pixels)" % white)
+            # "Don't ask me again.": the first white words in the lower half at the left (the link
+            # above it is yellow, the OK button's caption lies at the right).
+            rows = [row for row in range(h // 2, h - 4)
+                    if sum(1 for col in range(40, 200) if min(alert.getpixel((col, row))) > 230) >= 2]
+            if not P.check(bool(rows), "the alert shows no check box text"):
+                return
+            box_y = (rows[0] + next((r for a, r in zip(rows, rows[1:]) if r != a + 1), rows[-1])) // 2
+            before = third.shot(os.path.join(artefacts, "alert_before_tick.png"))
+            third.xdo("mousemove", "--sync", str(x + 22), str(y + box_y), "click", "1")
+            ticked = third.wait_for_change(before, (x + 8, y + box_y - 12, x + 40, y + box_y + 12),
+                                           os.path.join(artefacts, "alert_ticked.png"))
+            P.check(ticked is not None, "the click drew no tick in the box")
+            # OK: the white caption at the right, under the box's row.
+            ok_rows = [row for row in range(box_y + 6, h - 4)
+                       if sum(1 for col in range(w - 128, w - 16) if min(alert.getpixel((col, row))) > 230) >= 2]
+            if not P.check(bool(ok_rows), "the alert shows no OK button"):
+                return
+            third.xdo("mousemove", "--sync", str(x + w - 72), str(y + ok_rows[len(ok_rows) // 2]), "click", "1")
+            P.check(rp.wait_until(lambda: not alert_windows(third), 30), "OK did not close the alert")
+        P.check(third.quit() == 0, "animations on: the program did not end cleanly")
+        P.check(rp.preference(home, "//Confirmation/Settings/@VisualFxSettingWarning") == "0",
+                "the ticked box was not stored: %r" % rp.preference(home, "//Confirmation/Settings/@VisualFxSettingWarning"))
+
+        fourth = start(app, home, display, True)
+        no_alert(fourth, "animations on, warning switched off")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())
