@@ -67,6 +67,16 @@ int CAudioFileConverterBase::inputRateNumber (uint32_t rate) noexcept
     return -1;
 }
 
+int CAudioFileConverterBase::pairIndexOf (uint32_t inputRate, uint32_t outputRate, const uint32_t* outputRates, int outputCount) noexcept
+{
+    int out = -1;
+    for (int i = 0; i < outputCount && out < 0; ++i)
+        if (outputRates[i] == outputRate)
+            out = i;
+    const int in = inputRateNumber (inputRate);
+    return in < 0 || out < 0 ? -1 : outputCount * in + out;
+}
+
 bool CAudioFileConverterBase::setInputOutput (CAudioPlayerInput* in, CAudioRecorderOutput* out)
 {
     if (converting.load())

@@ -51,14 +51,7 @@ M rollOffMember (int index, int rollOff)
     }
 }
 
-int outputRateNumber (uint32_t rate)
-{
-    constexpr uint32_t rates[] = {44100, 48000, 88200, 96000, 176400, 192000};
-    for (int i = 0; i < 6; ++i)
-        if (rates[i] == rate)
-            return i;
-    return -1;
-}
+constexpr uint32_t outputRates[6] = {44100, 48000, 88200, 96000, 176400, 192000};
 
 CConverterPcmOutputDspBase& pcm (const std::unique_ptr<CConverterDspBase>& c)
 {
@@ -75,8 +68,7 @@ CAudioFileConverterPcmOutput::~CAudioFileConverterPcmOutput() = default;
 
 int CAudioFileConverterPcmOutput::pairIndex (uint32_t inputRate, uint32_t outputRate) noexcept
 {
-    const int in = inputRateNumber (inputRate), out = outputRateNumber (outputRate);
-    return in < 0 || out < 0 ? -1 : 6 * in + out;
+    return pairIndexOf (inputRate, outputRate, outputRates, 6);
 }
 
 void CAudioFileConverterPcmOutput::setRollOff (int value)
@@ -226,13 +218,10 @@ void CAudioFileConverterPcmOutput::processSameRate()
 void CAudioFileConverterPcmOutput::notifyProgress()
 {
     float top = CDynamicControl::noPeak;
-    const uint16_t n = inputChannels();
-    for (uint16_t c = 0; c < n && c < levels.size(); ++c)
-    {
-        levels[c] = dynamicControl->getPeakAndReset (c);
-        top = std::max (top, levels[c]);
-    }
-    for (size_t c = n; c < levels.size(); ++c)
-        levels[c] = levels[0];
+    fillLevels ([this, &top] (uint16_t c) {
+        const float peak = dynamicControl->getPeakAndReset (c);
+        top = std::max (top, peak);
+        return peak;
+    });
     notifyLevels (output->getBitsPerSample() < 32 && top > 0.0f ? 2 : 0);
 }

@@ -182,37 +182,55 @@ void packChannel (const T* in, uint8_t* out, uint32_t frames, size_t stride, uin
     }
 }
 
+// The walk packing and unpacking share: nothing for widths below a byte; for 16 bits the vector
+// lead first (it answers the frames it did); then each channel through channel (bytes, c, done), bytes
+// the sample width as a constant (4 for any wider), for the frames behind the first `done`.
+template <typename Vector, typename Channel>
+uint32_t walkPackedChannels (uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample, Vector vector, Channel channel) noexcept
+{
+    const unsigned b = bitsPerSample / 8u;
+    if (b == 0)
+        return frames;
+    uint32_t done = 0;
+#if defined(__SSE2__)
+    if (b == 2)
+        done = vector();
+#else
+    (void) vector;
+#endif
+    for (uint16_t c = 0; c < numChannels; ++c)
+    {
+        switch (b)
+        {
+            case 1: channel (std::integral_constant<unsigned, 1> {}, c, done); break;
+            case 2: channel (std::integral_constant<unsigned, 2> {}, c, done); break;
+            case 3: channel (std::integral_constant<unsigned, 3> {}, c, done); break;
+            default: channel (std::integral_constant<unsigned, 4> {}, c, done); break;
+        }
+    }
+    return frames;
+}
+
 template <typename T, bool bigEndian>
 uint32_t pack (const T* const* src, uint8_t* dst, uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample,
                uint32_t srcOffset) noexcept
 {
-    const uint32_t total = frames;
     const unsigned b = bitsPerSample / 8u;
-    if (b == 0)
-        return frames;
     const size_t stride = static_cast<size_t> (numChannels) * b;
+    return walkPackedChannels (
+        frames, numChannels, bitsPerSample,
+        [&] {
 #if defined(__SSE2__)
-    if (b == 2)
-    {
-        const uint32_t done = pack16Vector<T, bigEndian> (src, dst, frames, numChannels, srcOffset);
-        dst += done * stride;
-        srcOffset += done;
-        frames -= done;
-    }
+            return pack16Vector<T, bigEndian> (src, dst, frames, numChannels, srcOffset);
+#else
+            return 0u;
 #endif
-    for (uint16_t c = 0; c < numChannels; ++c)
-    {
-        uint8_t* out = dst + static_cast<size_t> (c) * b;
-        const T* in = src[c] != nullptr ? src[c] + srcOffset : nullptr;
-        switch (b)
-        {
-            case 1: packChannel<T, bigEndian, 1> (in, out, frames, stride, bitsPerSample); break;
-            case 2: packChannel<T, bigEndian, 2> (in, out, frames, stride, bitsPerSample); break;
-            case 3: packChannel<T, bigEndian, 3> (in, out, frames, stride, bitsPerSample); break;
-            default: packChannel<T, bigEndian, 4> (in, out, frames, stride, bitsPerSample); break;
-        }
-    }
-    return total;
+        },
+        [&] (auto bytes, uint16_t c, uint32_t done) {
+            uint8_t* out = dst + done * stride + static_cast<size_t> (c) * b;
+            const T* in = src[c] != nullptr ? src[c] + srcOffset + done : nullptr;
+            packChannel<T, bigEndian, decltype (bytes)::value> (in, out, frames - done, stride, bitsPerSample);
+        });
 }
 
 // Unpacked samples go out either as words or, with toFloat, as the floats the words stand for.
@@ -297,35 +315,24 @@ template <typename T, bool bigEndian, bool toFloat = false>
 uint32_t unpack (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample,
                  uint32_t dstOffset) noexcept
 {
-    const uint32_t total = frames;
     const unsigned b = bitsPerSample / 8u;
-    if (b == 0)
-        return frames;
     const size_t stride = static_cast<size_t> (numChannels) * b;
+    return walkPackedChannels (
+        frames, numChannels, bitsPerSample,
+        [&] {
 #if defined(__SSE2__)
-    if (b == 2)
-    {
-        const uint32_t done = unpack16Vector<T, bigEndian, toFloat> (src, dst, frames, numChannels, dstOffset);
-        src += done * stride;
-        dstOffset += done;
-        frames -= done;
-    }
+            return unpack16Vector<T, bigEndian, toFloat> (src, dst, frames, numChannels, dstOffset);
+#else
+            return 0u;
 #endif
-    for (uint16_t c = 0; c < numChannels; ++c)
-    {
-        if (dst[c] == nullptr)
-            continue;
-        const uint8_t* in = src + static_cast<size_t> (c) * b;
-        T* out = dst[c] + dstOffset;
-        switch (b)
-        {
-            case 1: unpackChannel<T, bigEndian, 1, toFloat> (in, out, frames, stride); break;
-            case 2: unpackChannel<T, bigEndian, 2, toFloat> (in, out, frames, stride); break;
-            case 3: unpackChannel<T, bigEndian, 3, toFloat> (in, out, frames, stride); break;
-            default: unpackChannel<T, bigEndian, 4, toFloat> (in, out, frames, stride); break;
-        }
-    }
-    return total;
+        },
+        [&] (auto bytes, uint16_t c, uint32_t done) {
+            if (dst[c] == nullptr)
+                return;
+            const uint8_t* in = src + done * stride + static_cast<size_t> (c) * b;
+            T* out = dst[c] + dstOffset + done;
+            unpackChannel<T, bigEndian, decltype (bytes)::value, toFloat> (in, out, frames - done, stride);
+        });
 }
 } // namespace
 
