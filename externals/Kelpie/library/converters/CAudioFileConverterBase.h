@@ -120,6 +120,10 @@ protected:
     bool chooseConverter (int index, const std::function<std::unique_ptr<CConverterDspBase> (int channels)>& make);
     // The converter's latency in input frames, for a DSD input rounded to whole bytes.
     uint32_t latencyFrames (bool roundUp) const;
+    // Primes the converter with its latency of input frames, faded in from silence, block by block
+    // through feed (in, frames), with progress after each; stops early when the job stops or the input
+    // ends.
+    void feedFadedLatency (const std::function<void (float** in, uint32_t frames)>& feed);
 
     CAudioPlayerInput* input = nullptr;
     CAudioRecorderOutput* output = nullptr;

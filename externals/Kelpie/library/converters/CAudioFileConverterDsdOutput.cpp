@@ -119,21 +119,10 @@ float CAudioFileConverterDsdOutput::wrappedIntegrator (int channel) const
 
 void CAudioFileConverterDsdOutput::primeConverter()
 {
-    const uint32_t L = latencyFrames (false);
-    float** in = inputBuffer->getBuffers();
-    for (uint32_t fed = 0; fed < L;)
-    {
-        if (stopping())
-            break;
-        const uint32_t got = readFloat (in, std::min (L - fed, blockFrames));
-        if (got == 0)
-            break;
-        kelpie::applyFadeIn (in, in, got, inputChannels(), L, fed, 0);
-        fed += got;
-        const uint32_t c = dynamicControl->process (in, got);
+    feedFadedLatency ([this] (float** in, uint32_t frames) {
+        const uint32_t c = dynamicControl->process (in, frames);
         dsd().process (in, dsdBuffer->getBuffers(), c);
-        notifyProgress();
-    }
+    });
     // The real output starts from a modulator at rest; the filters keep the primed history.
     dsd().resetSdm();
 }

@@ -118,20 +118,7 @@ uint32_t CAudioFileConverterPcmOutput::computeBlockFrames()
 
 void CAudioFileConverterPcmOutput::primeConverter()
 {
-    const uint32_t L = latencyFrames (false);
-    float** in = inputBuffer->getBuffers();
-    for (uint32_t fed = 0; fed < L;)
-    {
-        if (stopping())
-            return;
-        const uint32_t got = readFloat (in, std::min (L - fed, blockFrames));
-        if (got == 0)
-            break;
-        kelpie::applyFadeIn (in, in, got, inputChannels(), L, fed, 0);
-        fed += got;
-        pcm (converter).process (in, outputBuffer->getBuffers(), got);
-        notifyProgress();
-    }
+    feedFadedLatency ([this] (float** in, uint32_t frames) { pcm (converter).process (in, outputBuffer->getBuffers(), frames); });
 }
 
 void CAudioFileConverterPcmOutput::processBody()
