@@ -72,79 +72,82 @@ public:
     std::vector<float*> middlePointers;
 };
 
-class CConverterPcmOutput2xStageDspBase : public CConverterPcmOutputDspBase
+// The chains that chunk: the chunk buffer, the first stage (whose ratio sizes a chunk) and the check
+// that a chunk holds frames at all.
+template <typename Base>
+class CChunkedStageChain : public Base
 {
 public:
-    explicit CConverterPcmOutput2xStageDspBase (int channels);
-    unsigned getDownFactor() const override;
-    unsigned getUpFactor() const override;
-    unsigned getLatency() const override;
-    void reset() override;
-    unsigned process (float** input, float** output, unsigned frames) override;
     // Called by the member once its stages are in place: refuses a chunk of no frames.
-    void stagesSet();
+    void stagesSet() { this->usable = this->usable && chunkInputFrames (CConverterChunkBuffer::bufferFrames) > 0; }
 
     CFirLpfBase* stage1 = nullptr;
-    CFirLpfBase* stage2 = nullptr;
 
 protected:
+    explicit CChunkedStageChain (int channels) : Base (channels), work (channels) { this->usable = work.holds (channels); }
+    // The input frames whose first-stage output fills bufferFrames of the buffer.
+    unsigned chunkInputFrames (unsigned bufferFrames) const;
+
     CConverterChunkBuffer work;
 };
 
-class CConverterPcmOutput3xStageDspBase : public CConverterPcmOutputDspBase
+class CConverterPcmOutput2xStageDspBase : public CChunkedStageChain<CConverterPcmOutputDspBase>
 {
 public:
-    explicit CConverterPcmOutput3xStageDspBase (int channels);
+    explicit CConverterPcmOutput2xStageDspBase (int channels) : CChunkedStageChain (channels) {}
     unsigned getDownFactor() const override;
     unsigned getUpFactor() const override;
     unsigned getLatency() const override;
     void reset() override;
     unsigned process (float** input, float** output, unsigned frames) override;
-    void stagesSet();
 
-    CFirLpfBase* stage1 = nullptr;
+    CFirLpfBase* stage2 = nullptr;
+};
+
+class CConverterPcmOutput3xStageDspBase : public CChunkedStageChain<CConverterPcmOutputDspBase>
+{
+public:
+    explicit CConverterPcmOutput3xStageDspBase (int channels) : CChunkedStageChain (channels) {}
+    unsigned getDownFactor() const override;
+    unsigned getUpFactor() const override;
+    unsigned getLatency() const override;
+    void reset() override;
+    unsigned process (float** input, float** output, unsigned frames) override;
+
     CFirLpfBase* stage2 = nullptr;
     CFirLpfBase* stage3 = nullptr;
-
-protected:
-    CConverterChunkBuffer work;
 };
 
-class CConverterDsdOutput2xStageDspBase : public CConverterDsdOutputDspBase
+// The modulator is the last stage.
+class CConverterDsdOutput2xStageDspBase : public CChunkedStageChain<CConverterDsdOutputDspBase>
 {
 public:
-    explicit CConverterDsdOutput2xStageDspBase (int channels);
+    explicit CConverterDsdOutput2xStageDspBase (int channels) : CChunkedStageChain (channels) {}
     unsigned getDownFactor() const override;
     unsigned getUpFactor() const override;
     unsigned getLatency() const override;
     void reset() override;
     unsigned process (float** input, unsigned char** output, unsigned frames) override;
-    void stagesSet();
-
-    CFirLpfBase* stage1 = nullptr;
     void setSdm (CSdm5thCIFB* m) noexcept { sdm = m; }
-
-protected:
-    CConverterChunkBuffer work;
 };
 
-class CConverterDsdOutput3xStageDspBase : public CConverterDsdOutputDspBase
+class CConverterDsdOutput3xStageDspBase : public CChunkedStageChain<CConverterDsdOutputDspBase>
 {
 public:
-    explicit CConverterDsdOutput3xStageDspBase (int channels);
+    explicit CConverterDsdOutput3xStageDspBase (int channels) : CChunkedStageChain (channels) {}
     unsigned getDownFactor() const override;
     unsigned getUpFactor() const override;
     unsigned getLatency() const override;
     void reset() override;
     unsigned process (float** input, unsigned char** output, unsigned frames) override;
+    // The first stage fills the buffer only up to where stage 2 writes: a chunk is smaller.
     void stagesSet();
     // Where stage 2 writes in each buffer channel.
     unsigned getMiddleOffset() const noexcept;
 
-    CFirLpfBase* stage1 = nullptr;
     CFirLpfBase* stage2 = nullptr;
     void setSdm (CSdm5thCIFB* m) noexcept { sdm = m; }
-
-protected:
-    CConverterChunkBuffer work;
 };
+
+extern template class CChunkedStageChain<CConverterPcmOutputDspBase>;
+extern template class CChunkedStageChain<CConverterDsdOutputDspBase>;
