@@ -28,8 +28,7 @@ void CSongRead::close()
 bool CSongRead::open (const CPlaylistSong* song, bool markersFromGroups)
 {
     close();
-    error = MultitrackError::none;
-    errorPath.clear();
+    clearError();
     if (song == nullptr)
         return true;
     groups.reserve (song->getSectionCount());
@@ -40,8 +39,7 @@ bool CSongRead::open (const CPlaylistSong* song, bool markersFromGroups)
         g->setOutputChannels (outputChannels);
         if (! g->open (song->getSection (i)))
         {
-            error = g->getError();
-            errorPath = g->getErrorPath();
+            failAs (*g);
             close();
             return false;
         }
@@ -49,8 +47,7 @@ bool CSongRead::open (const CPlaylistSong* song, bool markersFromGroups)
     for (size_t j = 1; j < groups.size(); ++j)
         if (groups[j]->getSampleRate() != groups[0]->getSampleRate())
         {
-            error = MultitrackError::rateUnlikeFirst;
-            errorPath.clear();
+            fail (MultitrackError::rateUnlikeFirst, {});
             close();
             return false;
         }

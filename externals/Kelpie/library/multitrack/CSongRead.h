@@ -1,7 +1,6 @@
 #pragma once
 
-#include "externals/Kelpie/library/CAudioPlayerInput.h"
-#include "externals/Kelpie/library/multitrack/TrackFileRule.h"
+#include "externals/Kelpie/library/multitrack/CMultitrackRead.h"
 
 #include <vector>
 
@@ -13,7 +12,7 @@ class CPlaylistSong;
 // the other on one timeline from 0, with one marker list in song seconds. It also writes pieces of the
 // song back into the playlist model: a range, the two halves around a time, or one song per span
 // between its markers.
-class CSongRead : public CAudioPlayerInput
+class CSongRead : public CMultitrackRead
 {
 public:
     CSongRead() = default;
@@ -32,9 +31,6 @@ public:
     void splitAtMarkers (CPlaylist* playlist);
     void collectGroupMarkers();
 
-    kelpie::MultitrackError getError() const noexcept { return error; }
-    const std::wstring& getErrorPath() const noexcept { return errorPath; }
-
     bool isOpen() const override;
     uint32_t getSampleRate() const override;
     uint16_t getBitsPerSample() const override;
@@ -51,10 +47,7 @@ public:
     CAudioMetaData& getMetaData() override;
 
 private:
-
     std::vector<CChannelGroupRead*> groups;
     uint32_t currentGroup = 0;
     uint16_t outputChannels = 2;
-    kelpie::MultitrackError error = kelpie::MultitrackError::none;
-    std::wstring errorPath;
 };

@@ -18,18 +18,10 @@ CTrackRead::~CTrackRead()
     close();
 }
 
-bool CTrackRead::fail (MultitrackError e, const std::wstring& path)
-{
-    error = e;
-    errorPath = path;
-    return false;
-}
-
 bool CTrackRead::open (const CPlaylistTrack* track)
 {
     close();
-    error = MultitrackError::none;
-    errorPath.clear();
+    clearError();
     if (track == nullptr)
         return true;
     files.reserve (track->getFileCount());

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "externals/Kelpie/library/CAudioPlayerInput.h"
-#include "externals/Kelpie/library/multitrack/TrackFileRule.h"
+#include "externals/Kelpie/library/multitrack/CMultitrackRead.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@ class CPlaylistTrack;
 // rate, one channel count and one timeline from 0. It also writes the segments covering a range, or
 // the two halves around a split time, back into playlist tracks in frames of their files. The files'
 // markers are gathered into the track's own list, at track time.
-class CTrackRead : public CAudioPlayerInput
+class CTrackRead : public CMultitrackRead
 {
 public:
     CTrackRead() = default;
@@ -34,9 +33,6 @@ public:
     void splitAt (CPlaylistTrack* first, CPlaylistTrack* second, double seconds) const;
     void appendLastFileMarkers();
 
-    kelpie::MultitrackError getError() const noexcept { return error; }
-    const std::wstring& getErrorPath() const noexcept { return errorPath; }
-
     bool isOpen() const override { return ! files.empty(); }
     uint32_t getSampleRate() const override;
     uint16_t getBitsPerSample() const override;
@@ -53,10 +49,6 @@ public:
     CAudioMetaData& getMetaData() override;
 
 private:
-    bool fail (kelpie::MultitrackError e, const std::wstring& path);
-
     std::vector<CAudioFileReadBase*> files;
     uint32_t currentFile = 0;
-    kelpie::MultitrackError error = kelpie::MultitrackError::none;
-    std::wstring errorPath;
 };
