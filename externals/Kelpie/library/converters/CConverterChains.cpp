@@ -199,36 +199,37 @@ unsigned forEachChunk (int channels, float** input, Out** output, unsigned frame
 }
 } // namespace
 
-template <typename Base>
-unsigned CChunkedStageChain<Base>::chunkInputFrames (unsigned bufferFrames) const
+template <typename Chain, typename Base>
+unsigned CChunkedStageChain<Chain, Base>::chunkInputFrames (unsigned bufferFrames) const
 {
     return bufferFrames * stage1->getDownFactor() / stage1->getUpFactor();
 }
 
-template class CChunkedStageChain<CConverterPcmOutputDspBase>;
-template class CChunkedStageChain<CConverterDsdOutputDspBase>;
+template <typename Chain, typename Base>
+unsigned CChunkedStageChain<Chain, Base>::getDownFactor() const
+{
+    return std::apply ([] (const auto*... s) { return downFactorOf (s...); }, static_cast<const Chain&> (*this).stages());
+}
+
+template <typename Chain, typename Base>
+unsigned CChunkedStageChain<Chain, Base>::getUpFactor() const
+{
+    return std::apply ([] (const auto*... s) { return upFactorOf (s...); }, static_cast<const Chain&> (*this).stages());
+}
+
+template <typename Chain, typename Base>
+unsigned CChunkedStageChain<Chain, Base>::getLatency() const
+{
+    return std::apply ([] (const auto*... s) { return latencyOf (s...); }, static_cast<const Chain&> (*this).stages());
+}
+
+template <typename Chain, typename Base>
+void CChunkedStageChain<Chain, Base>::reset()
+{
+    std::apply ([] (auto*... s) { resetAll (s...); }, static_cast<const Chain&> (*this).stages());
+}
 
 // ---- two stages, PCM
-
-unsigned CConverterPcmOutput2xStageDspBase::getDownFactor() const
-{
-    return downFactorOf (stage1, stage2);
-}
-
-unsigned CConverterPcmOutput2xStageDspBase::getUpFactor() const
-{
-    return upFactorOf (stage1, stage2);
-}
-
-unsigned CConverterPcmOutput2xStageDspBase::getLatency() const
-{
-    return latencyOf (stage1, stage2);
-}
-
-void CConverterPcmOutput2xStageDspBase::reset()
-{
-    resetAll (stage1, stage2);
-}
 
 unsigned CConverterPcmOutput2xStageDspBase::process (float** input, float** output, unsigned frames)
 {
@@ -242,26 +243,6 @@ unsigned CConverterPcmOutput2xStageDspBase::process (float** input, float** outp
 
 // ---- three stages, PCM
 
-unsigned CConverterPcmOutput3xStageDspBase::getDownFactor() const
-{
-    return downFactorOf (stage1, stage2, stage3);
-}
-
-unsigned CConverterPcmOutput3xStageDspBase::getUpFactor() const
-{
-    return upFactorOf (stage1, stage2, stage3);
-}
-
-unsigned CConverterPcmOutput3xStageDspBase::getLatency() const
-{
-    return latencyOf (stage1, stage2, stage3);
-}
-
-void CConverterPcmOutput3xStageDspBase::reset()
-{
-    resetAll (stage1, stage2, stage3);
-}
-
 unsigned CConverterPcmOutput3xStageDspBase::process (float** input, float** output, unsigned frames)
 {
     if (frames == 0 || ! usable)
@@ -274,26 +255,6 @@ unsigned CConverterPcmOutput3xStageDspBase::process (float** input, float** outp
 }
 
 // ---- two stages, DSD
-
-unsigned CConverterDsdOutput2xStageDspBase::getDownFactor() const
-{
-    return downFactorOf (stage1, sdm);
-}
-
-unsigned CConverterDsdOutput2xStageDspBase::getUpFactor() const
-{
-    return upFactorOf (stage1, sdm);
-}
-
-unsigned CConverterDsdOutput2xStageDspBase::getLatency() const
-{
-    return latencyOf (stage1, sdm);
-}
-
-void CConverterDsdOutput2xStageDspBase::reset()
-{
-    resetAll (stage1, sdm);
-}
 
 unsigned CConverterDsdOutput2xStageDspBase::process (float** input, unsigned char** output, unsigned frames)
 {
@@ -318,26 +279,6 @@ void CConverterDsdOutput3xStageDspBase::stagesSet()
     usable = usable && chunkInputFrames (getMiddleOffset()) > 0;
 }
 
-unsigned CConverterDsdOutput3xStageDspBase::getDownFactor() const
-{
-    return downFactorOf (stage1, stage2, sdm);
-}
-
-unsigned CConverterDsdOutput3xStageDspBase::getUpFactor() const
-{
-    return upFactorOf (stage1, stage2, sdm);
-}
-
-unsigned CConverterDsdOutput3xStageDspBase::getLatency() const
-{
-    return latencyOf (stage1, stage2, sdm);
-}
-
-void CConverterDsdOutput3xStageDspBase::reset()
-{
-    resetAll (stage1, stage2, sdm);
-}
-
 unsigned CConverterDsdOutput3xStageDspBase::process (float** input, unsigned char** output, unsigned frames)
 {
     const unsigned R = getMiddleOffset();
@@ -352,3 +293,8 @@ unsigned CConverterDsdOutput3xStageDspBase::process (float** input, unsigned cha
         return static_cast<unsigned> (sdm->process (work.middlePointers.data(), work.bytePointers.data(), static_cast<int> (m2)));
     });
 }
+
+template class CChunkedStageChain<CConverterPcmOutput2xStageDspBase, CConverterPcmOutputDspBase>;
+template class CChunkedStageChain<CConverterPcmOutput3xStageDspBase, CConverterPcmOutputDspBase>;
+template class CChunkedStageChain<CConverterDsdOutput2xStageDspBase, CConverterDsdOutputDspBase>;
+template class CChunkedStageChain<CConverterDsdOutput3xStageDspBase, CConverterDsdOutputDspBase>;
