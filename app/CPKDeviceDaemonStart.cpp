@@ -1,5 +1,7 @@
 #include "app/CPKDeviceDaemonStart.h"
 
+#include "platform/Processes.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -123,16 +125,9 @@ DaemonStart startDeviceDaemon (const std::string& socket, const std::string& pro
     std::string a0 = result.program, a1 = socket, a2 = "--sound=" + sound, a3 = "--exit-when-idle";
     char* argv[] = { a0.data(), a1.data(), a2.data(), a3.data(), nullptr };
 
-    posix_spawnattr_t attr;
-    posix_spawnattr_init (&attr);
-    sigset_t none, all;
-    sigemptyset (&none);
-    sigfillset (&all);
     // Its own session: the terminal's Ctrl+C for the program does not reach it, and it outlives
     // the program by the few idle seconds that let another program take it over.
-    posix_spawnattr_setsigmask (&attr, &none);
-    posix_spawnattr_setsigdefault (&attr, &all);
-    posix_spawnattr_setflags (&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    const plektra::platform::processes::SpawnAttributes attr (true);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -140,9 +135,8 @@ DaemonStart startDeviceDaemon (const std::string& socket, const std::string& pro
     posix_spawn_file_actions_adddup2 (&actions, 1, 2);
     posix_spawn_file_actions_addclosefrom_np (&actions, 3);
     pid_t pid = -1;
-    const int rc = ::posix_spawn (&pid, result.program.c_str(), &actions, &attr, argv, environ);
+    const int rc = ::posix_spawn (&pid, result.program.c_str(), &actions, attr.get(), argv, environ);
     posix_spawn_file_actions_destroy (&actions);
-    posix_spawnattr_destroy (&attr);
     if (rc != 0)
     {
         result.message = "the device daemon " + result.program + " could not be started: " + std::strerror (rc);

@@ -169,6 +169,22 @@ bool isSafeWebAddress (const juce::String& url)
 }
 } // namespace
 
+SpawnAttributes::SpawnAttributes (bool ownSession)
+{
+    posix_spawnattr_init (&attributes);
+    sigset_t none, all;
+    sigemptyset (&none);
+    sigfillset (&all);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &all);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | (ownSession ? POSIX_SPAWN_SETSID : 0));
+}
+
+SpawnAttributes::~SpawnAttributes()
+{
+    posix_spawnattr_destroy (&attributes);
+}
+
 StartResult start (const std::string& program, const std::vector<std::string>& arguments, Wait wait,
                    const juce::File& workingDirectory, EndHandler onEnd)
 {
@@ -185,16 +201,7 @@ StartResult start (const std::string& program, const std::vector<std::string>& a
         argv.push_back (const_cast<char*> (a.c_str()));
     argv.push_back (nullptr);
 
-    posix_spawnattr_t attr;
-    posix_spawnattr_init (&attr);
-    sigset_t none, all;
-    sigemptyset (&none);
-    sigfillset (&all);
-    // Handlers and ignored signals of this process (termination flag, SIGPIPE) must not leak into
-    // the program we start.
-    posix_spawnattr_setsigmask (&attr, &none);
-    posix_spawnattr_setsigdefault (&attr, &all);
-    posix_spawnattr_setflags (&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const SpawnAttributes attr;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -205,10 +212,9 @@ StartResult start (const std::string& program, const std::vector<std::string>& a
 
     pid_t pid = -1;
     const int rc = program.find ('/') != std::string::npos
-                       ? ::posix_spawn (&pid, program.c_str(), &actions, &attr, argv.data(), environ)
-                       : ::posix_spawnp (&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+                       ? ::posix_spawn (&pid, program.c_str(), &actions, attr.get(), argv.data(), environ)
+                       : ::posix_spawnp (&pid, program.c_str(), &actions, attr.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
-    posix_spawnattr_destroy (&attr);
     if (rc != 0)
     {
         result.error = "cannot start " + program + ": " + std::strerror (rc);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <spawn.h>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,24 @@ enum class Wait
 using EndHandler = std::function<void (std::optional<int> exitCode, std::optional<int> signal)>;
 StartResult start (const std::string& program, const std::vector<std::string>& arguments, Wait wait,
                    const juce::File& workingDirectory = {}, EndHandler onEnd = {});
+
+// The spawn attributes of a program this process starts: default handling for every signal and an
+// empty signal mask, so that this process's handlers and ignored signals (the termination flag,
+// SIGPIPE) never reach it; with ownSession also a session of its own, which the terminal's Ctrl+C
+// for this process does not reach.
+class SpawnAttributes
+{
+public:
+    explicit SpawnAttributes (bool ownSession = false);
+    ~SpawnAttributes();
+    SpawnAttributes (const SpawnAttributes&) = delete;
+    SpawnAttributes& operator= (const SpawnAttributes&) = delete;
+
+    const posix_spawnattr_t* get() const noexcept { return &attributes; }
+
+private:
+    posix_spawnattr_t attributes;
+};
 
 struct ProcessInfo
 {

@@ -1,6 +1,7 @@
 #include "platform/ProtectedStorage.h"
 
 #include "platform/Crypto.h"
+#include "platform/FdIo.h"
 #include "platform/Folders.h"
 
 #include <array>
@@ -218,21 +219,6 @@ std::optional<std::string> fromBase64 (const std::string& text)
         return std::nullopt;
     return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
 }
-
-bool readExactly (int fd, char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto n = ::read (fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t> (n);
-    }
-    return true;
-}
 } // namespace
 
 ProtectedStorage::ProtectedStorage (juce::File file) : keyFile (std::move (file)) {}
@@ -331,7 +317,7 @@ std::optional<std::string> ProtectedStorage::loadOrCreateKey (bool create, std::
         problem = "has the wrong size";
 
     Wiped key { std::string (keySize, '\0') };
-    if (problem.empty() && ! readExactly (fd, key.bytes.data(), keySize))
+    if (problem.empty() && ! fdio::readExactly (fd, key.bytes.data(), keySize))
         problem = "cannot be read";
     ::close (fd);
     if (! problem.empty())

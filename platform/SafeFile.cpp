@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "platform/FdIo.h"
+
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -15,21 +17,6 @@ namespace
 juce::String errnoText (const char* what, const juce::File& file)
 {
     return juce::String (what) + " " + file.getFullPathName() + ": " + juce::String (std::strerror (errno));
-}
-
-bool writeAll (int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto n = ::write (fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t> (n);
-    }
-    return true;
 }
 
 void syncFolder (const juce::File& folder)
@@ -70,7 +57,7 @@ bool writeAtomically (const juce::File& target, const void* bytes, size_t size, 
     const juce::File temp (juce::String (juce::CharPointer_UTF8 (pattern.c_str())));
 
     bool ok = ::fchmod (fd, mode) == 0;
-    ok = ok && writeAll (fd, static_cast<const char*> (bytes), size);
+    ok = ok && fdio::writeAll (fd, bytes, size);
     ok = ok && ::fsync (fd) == 0;
     if (! ok)
     {

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/FdIo.h"
 #include "platform/PrivateSockets.h"
 
 #include <cerrno>
@@ -27,21 +28,6 @@ bool fillAddress (const std::string& path, sockaddr_un& addr)
     if (path.size() >= sizeof addr.sun_path)
         return false;
     std::memcpy (addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
-bool sendAll (int fd, const std::string& data)
-{
-    size_t done = 0;
-    while (done < data.size())
-    {
-        auto n = ::send (fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t> (n);
-    }
     return true;
 }
 
@@ -103,7 +89,7 @@ bool SingleInstance::handOverOrListen (const std::string& message, MessageHandle
     bool handedOver = false;
     if (int fd = connectTo (path); fd >= 0)
     {
-        handedOver = sendAll (fd, message);
+        handedOver = fdio::sendAll (fd, message.data(), message.size());
         ::close (fd);
     }
 

@@ -39,24 +39,32 @@ CPKAudioDeviceManager::CPKAudioDeviceManager()
 CPKAudioDeviceManager::~CPKAudioDeviceManager()
 {
     auto* d = device.load();
+    closeDevice (true);
+    delete d;
+}
+
+void CPKAudioDeviceManager::closeDevice (bool forGood)
+{
+    auto* d = device.load();
     // The device's thread takes the callback lock for arrival and removal: it is ended first,
     // without the lock held.
     if (d != nullptr)
         d->stopNotifications();
+    CMBXScopedLock guard (callbackLock);
+    closingDown = true;
+    if (d != nullptr)
     {
-        CMBXScopedLock guard (callbackLock);
-        closingDown = true;
-        if (d != nullptr)
-        {
-            d->stop();
-            d->close();
+        d->stop();
+        d->close();
+        if (forGood)
             d->setListener (nullptr);
-        }
+    }
+    if (forGood)
+    {
         saveCalibrationSettings();
         saveBufferSizeSetting();
         device.store (nullptr);
     }
-    delete d;
 }
 
 void CPKAudioDeviceManager::setAudioProcessor (CPKAudioProcessor* p)
@@ -156,16 +164,7 @@ juce::SparseSet<int> CPKAudioDeviceManager::getAvailableBufferSizes()
 
 void CPKAudioDeviceManager::stopDevice()
 {
-    auto* d = device.load();
-    if (d != nullptr)
-        d->stopNotifications();
-    CMBXScopedLock guard (callbackLock);
-    closingDown = true;
-    if (d != nullptr)
-    {
-        d->stop();
-        d->close();
-    }
+    closeDevice (false);
 }
 
 void CPKAudioDeviceManager::saveBufferSizeSetting()

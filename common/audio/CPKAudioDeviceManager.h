@@ -103,6 +103,9 @@ public:
     void pedalValueChanged (CPKAudioIODevice*, int pedalIndex, int raw) override;
 
 private:
+    // Stops and closes the device, with closingDown set; for good (the destructor) it also lets go of
+    // the device's listener, saves the settings and forgets the device, all under one hold of the lock.
+    void closeDevice (bool forGood);
     // Under the callback lock: open with the stored size and start; true when it opened.
     bool openAndStart();
     void reportFailure (const juce::String& title, const juce::String& message);

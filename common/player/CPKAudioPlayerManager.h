@@ -265,6 +265,9 @@ public:
     void markerFlagsChanged (CPKSeqPlayer*, int index, juce::Uuid id) override;
 
 private:
+    // Loads the first song after (forward) or before songId that opens; false when none did, with
+    // anyFailed telling a list whose songs all failed from one with no song to go to.
+    bool loadSongStepping (juce::Uuid songId, bool play, bool forward, bool& anyFailed);
     // Posted by the manager's thread when a song ends during a recording that stops with it.
     struct StopRecordingMessage : juce::Message
     {

@@ -164,51 +164,52 @@ juce::Uuid CPKAudioPlayerManager::getPreviousSongId() const
     return e != nullptr ? e->id : juce::Uuid::null();
 }
 
-bool CPKAudioPlayerManager::selectNextSong (juce::Uuid songId, bool play)
+bool CPKAudioPlayerManager::loadSongStepping (juce::Uuid songId, bool play, bool forward, bool& anyFailed)
 {
-    CMBXScopedLock guard (getClassLock());
     // At most one pass over the list: with repeat on, a list of songs that all fail to open would
     // otherwise be walked for ever.
+    anyFailed = false;
     const juce::Uuid firstTried = songId;
     for (int tries = 0; tries < 100000; ++tries)
     {
-        auto* entry = findNextSong (songId);
+        auto* entry = forward ? findNextSong (songId) : findPreviousSong (songId);
         if (entry == nullptr || (tries > 0 && entry->id == firstTried))
         {
-            if (tries > 0)
-                lastLoadError = "No song of the list could be opened.";
-            stopAndRewind();
-            unloadSong();
-            updateCommandStates();
+            anyFailed = tries > 0;
             return false;
         }
         if (loadSong (entry, play))
-            break;
+            return true;
         songId = entry->id;
     }
-    updateCommandStates();
     return true;
+}
+
+bool CPKAudioPlayerManager::selectNextSong (juce::Uuid songId, bool play)
+{
+    CMBXScopedLock guard (getClassLock());
+    bool anyFailed = false;
+    const bool loaded = loadSongStepping (songId, play, true, anyFailed);
+    if (! loaded)
+    {
+        if (anyFailed)
+            lastLoadError = "No song of the list could be opened.";
+        stopAndRewind();
+        unloadSong();
+    }
+    updateCommandStates();
+    return loaded;
 }
 
 bool CPKAudioPlayerManager::selectPreviousSong (juce::Uuid songId, bool play)
 {
     CMBXScopedLock guard (getClassLock());
-    const juce::Uuid firstTried = songId;
-    for (int tries = 0; tries < 100000; ++tries)
-    {
-        auto* entry = findPreviousSong (songId);
-        if (entry == nullptr || (tries > 0 && entry->id == firstTried))
-        {
-            stopAndRewind();
-            updateCommandStates();
-            return false;
-        }
-        if (loadSong (entry, play))
-            break;
-        songId = entry->id;
-    }
+    bool anyFailed = false;
+    const bool loaded = loadSongStepping (songId, play, false, anyFailed);
+    if (! loaded)
+        stopAndRewind();
     updateCommandStates();
-    return true;
+    return loaded;
 }
 
 void CPKAudioPlayerManager::playNextSong()

@@ -52,13 +52,7 @@ bool CAiffFileWrite::writeHeader()
 bool CAiffFileWrite::writeTrailer()
 {
     CID3v2_3Create tag;
-    tag.addAlbum (metaData.getField (CAudioMetaData::album)->getWide());
-    tag.addTitle (metaData.getField (CAudioMetaData::title)->getWide());
-    tag.addArtist (metaData.getField (CAudioMetaData::artist)->getWide());
-    tag.addGenre (metaData.getField (CAudioMetaData::genre)->getWide());
-    tag.addDate (metaData.getField (CAudioMetaData::date)->getWide());
-    tag.addTime (metaData.getField (CAudioMetaData::time)->getWide());
-    tag.addEncoder (metaData.getField (CAudioMetaData::software)->getWide());
+    tag.addFileFields (metaData);
     const uint32_t n = tag.getTagSize();
     if (n == 0)
         return true;

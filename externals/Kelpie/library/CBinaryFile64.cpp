@@ -81,6 +81,42 @@ const wchar_t* CBinaryFile64::getPath() const
     return path->getWide();
 }
 
+template <typename Call>
+ssize_t CBinaryFile64::retried (Call call)
+{
+    for (;;)
+    {
+        const ssize_t n = call();
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+        {
+            lastError = errno;
+            return n;
+        }
+    }
+}
+
+template <typename Call>
+int64_t CBinaryFile64::transferAll (int64_t count, int errorAtNone, Call call)
+{
+    int64_t done = 0;
+    while (done < count)
+    {
+        const ssize_t n = retried ([&call, done] { return call (done); });
+        if (n < 0)
+            return done > 0 ? done : -1;
+        if (n == 0)
+        {
+            if (errorAtNone != 0)
+                lastError = errorAtNone;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
 int64_t CBinaryFile64::read (void* dst, int64_t count)
 {
     if (handle == -1 || count < 0)
@@ -88,22 +124,7 @@ int64_t CBinaryFile64::read (void* dst, int64_t count)
     auto* out = static_cast<uint8_t*> (dst);
     if (readsAhead())
         return readThrough (out, count);
-    int64_t done = 0;
-    while (done < count)
-    {
-        const ssize_t n = ::read (handle, out + done, static_cast<size_t> (count - done));
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            lastError = errno;
-            return done > 0 ? done : -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return transferAll (count, 0, [this, out, count] (int64_t done) { return ::read (handle, out + done, static_cast<size_t> (count - done)); });
 }
 
 int64_t CBinaryFile64::readThrough (uint8_t* out, int64_t count)
@@ -124,14 +145,9 @@ int64_t CBinaryFile64::readThrough (uint8_t* out, int64_t count)
         const bool direct = count - done >= readAheadBytes;
         uint8_t* target = direct ? out + done : readAhead.get();
         const int64_t want = direct ? count - done : readAheadBytes;
-        const ssize_t n = ::pread (handle, target, static_cast<size_t> (want), static_cast<off_t> (position));
+        const ssize_t n = retried ([this, target, want] { return ::pread (handle, target, static_cast<size_t> (want), static_cast<off_t> (position)); });
         if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            lastError = errno;
             return done > 0 ? done : -1;
-        }
         if (n == 0)
             break;
         if (direct)
@@ -163,14 +179,9 @@ int64_t CBinaryFile64::peek (const uint8_t*& data, int64_t count)
         }
         if (count == 0)
             return 0;
-        const ssize_t n = ::pread (handle, readAhead.get(), static_cast<size_t> (readAheadBytes), static_cast<off_t> (position));
+        const ssize_t n = retried ([this] { return ::pread (handle, readAhead.get(), static_cast<size_t> (readAheadBytes), static_cast<off_t> (position)); });
         if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            lastError = errno;
             return -1;
-        }
         if (n == 0)
             return 0;
         aheadStart = position;
@@ -183,25 +194,8 @@ int64_t CBinaryFile64::write (const void* src, int64_t count)
     if (handle == -1 || count < 0)
         return -1;
     auto* in = static_cast<const uint8_t*> (src);
-    int64_t done = 0;
-    while (done < count)
-    {
-        const ssize_t n = ::write (handle, in + done, static_cast<size_t> (count - done));
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            lastError = errno;
-            return done > 0 ? done : -1;
-        }
-        if (n == 0)
-        {
-            lastError = ENOSPC;
-            break;
-        }
-        done += n;
-    }
-    return done;
+    // A write that takes nothing means the disk is full.
+    return transferAll (count, ENOSPC, [this, in, count] (int64_t done) { return ::write (handle, in + done, static_cast<size_t> (count - done)); });
 }
 
 int64_t CBinaryFile64::seek (int64_t offset, int origin)

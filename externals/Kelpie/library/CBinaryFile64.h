@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <sys/types.h>
 
 class CMultiString;
 
@@ -91,6 +92,13 @@ private:
     // here, so that the kernel's offset never has to follow.
     static constexpr int64_t readAheadBytes = 65536;
     int64_t readThrough (uint8_t* out, int64_t count);
+    // One system call, made again when a signal interrupts it; a failure leaves its errno in lastError.
+    template <typename Call>
+    ssize_t retried (Call call);
+    // Calls call (bytesDone) until count bytes have moved, a call fails or one moves none (then
+    // errorAtNone, when not 0, becomes lastError). Answers the bytes moved, or -1 when a first call failed.
+    template <typename Call>
+    int64_t transferAll (int64_t count, int errorAtNone, Call call);
     bool readsAhead() const noexcept { return readAhead != nullptr; }
 
     std::unique_ptr<CMultiString> path;

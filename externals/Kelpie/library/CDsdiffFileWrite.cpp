@@ -10,7 +10,7 @@
 
 CDsdiffFileWrite::~CDsdiffFileWrite()
 {
-    CDsdiffFileWrite::close();
+    CInterleavedDsdFileWrite::close();
 }
 
 void CDsdiffFileWrite::resetState() noexcept
@@ -97,18 +97,8 @@ void CDsdiffFileWrite::writeTrailingChunks()
         noteWriteError();
 }
 
-int CDsdiffFileWrite::close()
+void CDsdiffFileWrite::finishFile()
 {
-    if (! isOpen())
-    {
-        resetState();
-        return 0;
-    }
-    if (writeError == 0)
-        flush();
-    // Nothing behind the sound data but what close writes now.
-    if (truncate (dataEnd) != 0)
-        noteWriteError();
     seek (dataEnd, 0);
     if (((dataEnd - dataStart) & 1) != 0)
     {
@@ -120,8 +110,4 @@ int CDsdiffFileWrite::close()
         writeTrailingChunks();
     if (! writeHeader())
         noteWriteError();
-    if (CBinaryFile64::close() != 0)
-        noteWriteError();
-    resetState();
-    return writeError != 0 ? -1 : 0;
 }

@@ -16,7 +16,6 @@ public:
     int64_t writeUInt (uint64_t value, unsigned count) override { return writeUIntBE (value, count); }
 
     int create (const wchar_t* path) override;
-    int close() override;
     const char* getFormatName() const override { return "DSDIFF"; }
     uint32_t setSampleRate (uint32_t rate) override;
     // 2 or more gives stereo, 1 mono; 0 is refused and the current count answered. Restarts the sound
@@ -29,5 +28,6 @@ public:
 private:
     bool writeHeader();
     void writeTrailingChunks();
-    void resetState() noexcept;
+    void finishFile() override;
+    void resetState() noexcept override;
 };

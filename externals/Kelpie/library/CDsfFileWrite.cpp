@@ -123,13 +123,7 @@ int CDsfFileWrite::close()
         noteWriteError();
     seek (soundEnd, 0);
     CID3v2_3Create tag;
-    tag.addAlbum (metaData.getField (CAudioMetaData::album)->getWide());
-    tag.addTitle (metaData.getField (CAudioMetaData::title)->getWide());
-    tag.addArtist (metaData.getField (CAudioMetaData::artist)->getWide());
-    tag.addGenre (metaData.getField (CAudioMetaData::genre)->getWide());
-    tag.addDate (metaData.getField (CAudioMetaData::date)->getWide());
-    tag.addTime (metaData.getField (CAudioMetaData::time)->getWide());
-    tag.addEncoder (metaData.getField (CAudioMetaData::software)->getWide());
+    tag.addFileFields (metaData);
     metadataPointer = 0;
     if (const uint32_t n = tag.getTagSize(); n > 0)
     {

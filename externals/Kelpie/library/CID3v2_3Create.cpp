@@ -1,5 +1,8 @@
 #include "externals/Kelpie/library/CID3v2_3Create.h"
 
+#include "externals/Kelpie/library/CAudioMetaData.h"
+#include "externals/Kelpie/library/CMultiString.h"
+
 #include "externals/Kelpie/library/util/BinaryUtil.h"
 #include "externals/Kelpie/library/util/UnicodeUtil.h"
 
@@ -159,4 +162,16 @@ uint32_t CID3v2_3Create::addTime (const wchar_t* text)
     if (std::wcslen (text) < 5)
         return 0;
     return addTextFrame ((part (text, 0, 2) + part (text, 3, 2)).c_str(), "TIME");
+}
+
+void CID3v2_3Create::addFileFields (const CAudioMetaData& metaData)
+{
+    const auto text = [&metaData] (unsigned field) { return metaData.getField (field)->getWide(); };
+    addAlbum (text (CAudioMetaData::album));
+    addTitle (text (CAudioMetaData::title));
+    addArtist (text (CAudioMetaData::artist));
+    addGenre (text (CAudioMetaData::genre));
+    addDate (text (CAudioMetaData::date));
+    addTime (text (CAudioMetaData::time));
+    addEncoder (text (CAudioMetaData::software));
 }

@@ -2,6 +2,8 @@
 
 #include "externals/Kelpie/library/CBinaryFileWriteBuffer.h"
 
+class CAudioMetaData;
+
 // Builds an ID3v2.3 tag of text frames in memory (no padding, extended header or footer). The header
 // size is kept current after every frame, so the buffer is a complete tag at any moment. Texts of
 // printable ASCII use encoding 0, all others UTF-16 with a byte-order mark (encoding 1).
@@ -28,6 +30,8 @@ public:
     uint32_t addYear (const wchar_t* text) { return addTextFrame (text, "TYER"); }
     uint32_t addDayMonth (const wchar_t* text) { return addTextFrame (text, "TDAT"); }
     uint32_t addHourMinute (const wchar_t* text) { return addTextFrame (text, "TIME"); }
+    // What a written audio file carries: album, title, artist, genre, date, time and encoder, in that order.
+    void addFileFields (const CAudioMetaData& metaData);
     uint32_t addTextFrame (const wchar_t* text, const char* id);
     uint32_t addUserTextFrame (const wchar_t* value, const char* id, const wchar_t* description);
     uint32_t addGuitarist (const wchar_t* text) { return addUserTextFrame (text, "TXXX", L"guitarist"); }

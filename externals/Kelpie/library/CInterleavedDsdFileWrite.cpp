@@ -49,3 +49,22 @@ uint32_t CInterleavedDsdFileWrite::writeDsd (uint8_t* const* channels, uint32_t 
     }
     return taken * 8;
 }
+
+int CInterleavedDsdFileWrite::close()
+{
+    if (! isOpen())
+    {
+        resetState();
+        return 0;
+    }
+    if (writeError == 0)
+        flush();
+    // Nothing behind the sound data but what close writes now.
+    if (truncate (dataEnd) != 0)
+        noteWriteError();
+    finishFile();
+    if (CBinaryFile64::close() != 0)
+        noteWriteError();
+    resetState();
+    return writeError != 0 ? -1 : 0;
+}

@@ -10,8 +10,15 @@ class CInterleavedDsdFileWrite : public CDsdFileWriteBase
 public:
     uint32_t writeDsd (uint8_t* const* channels, uint32_t bitCount) override;
     int64_t getLengthFrames() const override;
+    // An unopened file only forgets its state. An open one has its buffer written out and nothing
+    // kept behind the sound, then finishFile, then the file is closed and its state forgotten; -1
+    // when any write of the recording failed.
+    int close() override;
 
 protected:
+    // What the format writes at close behind the sound, and its final header.
+    virtual void finishFile() = 0;
+    virtual void resetState() noexcept = 0;
     // The sound starts (again) at position at: nothing written or buffered yet.
     void startData (int64_t at) noexcept
     {

@@ -9,7 +9,7 @@
 
 CWsdFileWrite::~CWsdFileWrite()
 {
-    CWsdFileWrite::close();
+    CInterleavedDsdFileWrite::close();
 }
 
 void CWsdFileWrite::resetState() noexcept
@@ -108,17 +108,8 @@ int CWsdFileWrite::create (const wchar_t* path)
     return createOk;
 }
 
-int CWsdFileWrite::close()
+void CWsdFileWrite::finishFile()
 {
-    if (! isOpen())
-    {
-        resetState();
-        return 0;
-    }
-    if (writeError == 0)
-        flush();
-    if (truncate (dataEnd) != 0)
-        noteWriteError();
     // Files hold an even number of bytes per channel: an odd count gets one idle frame.
     if (((dataEnd - dataStart) / channelCount & 1) != 0)
     {
@@ -132,8 +123,4 @@ int CWsdFileWrite::close()
     }
     if (! writeHeader ((dataEnd - dataStart) / channelCount * 8))
         noteWriteError();
-    if (CBinaryFile64::close() != 0)
-        noteWriteError();
-    resetState();
-    return writeError != 0 ? -1 : 0;
 }

@@ -14,7 +14,6 @@ public:
     ~CWsdFileWrite() override;
 
     int create (const wchar_t* path) override;
-    int close() override;
     const char* getFormatName() const override { return "WSD"; }
     int64_t getFramesWritten() const { return getLengthFrames(); }
     uint32_t setSampleRate (uint32_t rate) override;
@@ -27,5 +26,6 @@ public:
 private:
     void fillTextArea();
     bool writeHeader (int64_t frames);
-    void resetState() noexcept;
+    void finishFile() override;
+    void resetState() noexcept override;
 };

@@ -7,6 +7,7 @@
 #include "externals/Kelpie/library/converters/CConverterDspBase.h"
 #include "externals/Kelpie/library/transport/CDynamicControl.h"
 #include "externals/Kelpie/library/transport/CSimpleBufferPcm.h"
+#include "externals/Kelpie/library/util/CPcmKernels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +66,16 @@ int CAudioFileConverterBase::inputRateNumber (uint32_t rate) noexcept
         if (knownRates[i] == rate)
             return i;
     return -1;
+}
+
+int CAudioFileConverterBase::pairIndexOf (uint32_t inputRate, uint32_t outputRate, const uint32_t* outputRates, int outputCount) noexcept
+{
+    int out = -1;
+    for (int i = 0; i < outputCount && out < 0; ++i)
+        if (outputRates[i] == outputRate)
+            out = i;
+    const int in = inputRateNumber (inputRate);
+    return in < 0 || out < 0 ? -1 : outputCount * in + out;
 }
 
 bool CAudioFileConverterBase::setInputOutput (CAudioPlayerInput* in, CAudioRecorderOutput* out)
@@ -248,4 +259,22 @@ void CAudioFileConverterBase::upMixBytes (uint8_t* const* buffer, uint32_t bytes
     const uint16_t to = std::min<uint16_t> (output->getNumChannels(), channels);
     for (uint16_t k = inputChannels(); k < to; ++k)
         std::memmove (buffer[k], buffer[0], bytes);
+}
+
+void CAudioFileConverterBase::feedFadedLatency (const std::function<void (float** in, uint32_t frames)>& feed)
+{
+    const uint32_t L = latencyFrames (false);
+    float** in = inputBuffer->getBuffers();
+    for (uint32_t fed = 0; fed < L;)
+    {
+        if (stopping())
+            return;
+        const uint32_t got = readFloat (in, std::min (L - fed, blockFrames));
+        if (got == 0)
+            break;
+        kelpie::applyFadeIn (in, in, got, inputChannels(), L, fed, 0);
+        fed += got;
+        feed (in, got);
+        notifyProgress();
+    }
 }

@@ -101,11 +101,29 @@ protected:
 
     // Index of a rate among 44.1 to 192 kHz and the three DSD rates, or -1.
     static int inputRateNumber (uint32_t rate) noexcept;
+    // The pair's row-major place in a table of the input rates (inputRateNumber) down by outputRates
+    // across; -1 when either rate is not in it.
+    static int pairIndexOf (uint32_t inputRate, uint32_t outputRate, const uint32_t* outputRates, int outputCount) noexcept;
+    // Each input channel's meter level from levelOf (channel), in channel order; the output channels
+    // the input lacks show channel 0's.
+    template <typename LevelOf>
+    void fillLevels (LevelOf levelOf)
+    {
+        const uint16_t n = inputChannels();
+        for (uint16_t c = 0; c < n && c < levels.size(); ++c)
+            levels[c] = levelOf (c);
+        for (size_t c = n; c < levels.size(); ++c)
+            levels[c] = levels[0];
+    }
     // Keeps the converter (reset) for the same pair index and channel count, else builds another with
     // make for the input's channel count; false for the index -1 or a converter make refuses.
     bool chooseConverter (int index, const std::function<std::unique_ptr<CConverterDspBase> (int channels)>& make);
     // The converter's latency in input frames, for a DSD input rounded to whole bytes.
     uint32_t latencyFrames (bool roundUp) const;
+    // Primes the converter with its latency of input frames, faded in from silence, block by block
+    // through feed (in, frames), with progress after each; stops early when the job stops or the input
+    // ends.
+    void feedFadedLatency (const std::function<void (float** in, uint32_t frames)>& feed);
 
     CAudioPlayerInput* input = nullptr;
     CAudioRecorderOutput* output = nullptr;

@@ -32,16 +32,7 @@ constexpr M pairs[9][3] = {
 };
 // clang-format on
 
-int outputRateNumber (uint32_t rate)
-{
-    switch (rate)
-    {
-        case 2822400: return 0;
-        case 5644800: return 1;
-        case 11289600: return 2;
-        default: return -1;
-    }
-}
+constexpr uint32_t outputRates[3] = {2822400, 5644800, 11289600};
 
 uint32_t floatBits (float f)
 {
@@ -60,8 +51,7 @@ CAudioFileConverterDsdOutput::~CAudioFileConverterDsdOutput() = default;
 
 int CAudioFileConverterDsdOutput::pairIndex (uint32_t inputRate, uint32_t outputRate) noexcept
 {
-    const int in = inputRateNumber (inputRate), out = outputRateNumber (outputRate);
-    return in < 0 || out < 0 ? -1 : 3 * in + out;
+    return pairIndexOf (inputRate, outputRate, outputRates, 3);
 }
 
 CConverterDsdOutputDspBase& CAudioFileConverterDsdOutput::dsd() const
@@ -129,21 +119,10 @@ float CAudioFileConverterDsdOutput::wrappedIntegrator (int channel) const
 
 void CAudioFileConverterDsdOutput::primeConverter()
 {
-    const uint32_t L = latencyFrames (false);
-    float** in = inputBuffer->getBuffers();
-    for (uint32_t fed = 0; fed < L;)
-    {
-        if (stopping())
-            break;
-        const uint32_t got = readFloat (in, std::min (L - fed, blockFrames));
-        if (got == 0)
-            break;
-        kelpie::applyFadeIn (in, in, got, inputChannels(), L, fed, 0);
-        fed += got;
-        const uint32_t c = dynamicControl->process (in, got);
+    feedFadedLatency ([this] (float** in, uint32_t frames) {
+        const uint32_t c = dynamicControl->process (in, frames);
         dsd().process (in, dsdBuffer->getBuffers(), c);
-        notifyProgress();
-    }
+    });
     // The real output starts from a modulator at rest; the filters keep the primed history.
     dsd().resetSdm();
 }
@@ -181,11 +160,7 @@ void CAudioFileConverterDsdOutput::flushConverter()
 
 void CAudioFileConverterDsdOutput::notifyProgress()
 {
-    const uint16_t n = inputChannels();
-    for (uint16_t c = 0; c < n && c < levels.size(); ++c)
-        levels[c] = dsd().getSdmInputLevelDb (c);
-    for (size_t c = n; c < levels.size(); ++c)
-        levels[c] = levels[0];
+    fillLevels ([this] (uint16_t c) { return dsd().getSdmInputLevelDb (c); });
     notifyLevels (dsd().isSdmOverloaded() ? 2 : 0);
 }
 

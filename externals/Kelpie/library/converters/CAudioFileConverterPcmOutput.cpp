@@ -51,14 +51,7 @@ M rollOffMember (int index, int rollOff)
     }
 }
 
-int outputRateNumber (uint32_t rate)
-{
-    constexpr uint32_t rates[] = {44100, 48000, 88200, 96000, 176400, 192000};
-    for (int i = 0; i < 6; ++i)
-        if (rates[i] == rate)
-            return i;
-    return -1;
-}
+constexpr uint32_t outputRates[6] = {44100, 48000, 88200, 96000, 176400, 192000};
 
 CConverterPcmOutputDspBase& pcm (const std::unique_ptr<CConverterDspBase>& c)
 {
@@ -75,8 +68,7 @@ CAudioFileConverterPcmOutput::~CAudioFileConverterPcmOutput() = default;
 
 int CAudioFileConverterPcmOutput::pairIndex (uint32_t inputRate, uint32_t outputRate) noexcept
 {
-    const int in = inputRateNumber (inputRate), out = outputRateNumber (outputRate);
-    return in < 0 || out < 0 ? -1 : 6 * in + out;
+    return pairIndexOf (inputRate, outputRate, outputRates, 6);
 }
 
 void CAudioFileConverterPcmOutput::setRollOff (int value)
@@ -126,20 +118,7 @@ uint32_t CAudioFileConverterPcmOutput::computeBlockFrames()
 
 void CAudioFileConverterPcmOutput::primeConverter()
 {
-    const uint32_t L = latencyFrames (false);
-    float** in = inputBuffer->getBuffers();
-    for (uint32_t fed = 0; fed < L;)
-    {
-        if (stopping())
-            return;
-        const uint32_t got = readFloat (in, std::min (L - fed, blockFrames));
-        if (got == 0)
-            break;
-        kelpie::applyFadeIn (in, in, got, inputChannels(), L, fed, 0);
-        fed += got;
-        pcm (converter).process (in, outputBuffer->getBuffers(), got);
-        notifyProgress();
-    }
+    feedFadedLatency ([this] (float** in, uint32_t frames) { pcm (converter).process (in, outputBuffer->getBuffers(), frames); });
 }
 
 void CAudioFileConverterPcmOutput::processBody()
@@ -226,13 +205,10 @@ void CAudioFileConverterPcmOutput::processSameRate()
 void CAudioFileConverterPcmOutput::notifyProgress()
 {
     float top = CDynamicControl::noPeak;
-    const uint16_t n = inputChannels();
-    for (uint16_t c = 0; c < n && c < levels.size(); ++c)
-    {
-        levels[c] = dynamicControl->getPeakAndReset (c);
-        top = std::max (top, levels[c]);
-    }
-    for (size_t c = n; c < levels.size(); ++c)
-        levels[c] = levels[0];
+    fillLevels ([this, &top] (uint16_t c) {
+        const float peak = dynamicControl->getPeakAndReset (c);
+        top = std::max (top, peak);
+        return peak;
+    });
     notifyLevels (output->getBitsPerSample() < 32 && top > 0.0f ? 2 : 0);
 }

@@ -85,26 +85,59 @@ unsigned CConverterDsdOutputSameRate::process (float** input, unsigned char** ou
     return static_cast<unsigned> (std::max (modulator->process (input, output, static_cast<int> (frames)), 0));
 }
 
+// ---- the chains' ratios and delays
+
+namespace
+{
+template <typename... Stage>
+unsigned downFactorOf (const Stage*... stages)
+{
+    return (stages->getDownFactor() * ...);
+}
+
+template <typename... Stage>
+unsigned upFactorOf (const Stage*... stages)
+{
+    return (stages->getUpFactor() * ...);
+}
+
+// The chain's delay in input frames: each stage's own delay, scaled by the ratio of the stages
+// before it.
+template <typename... Stage>
+unsigned latencyOf (const Stage*... stages)
+{
+    unsigned total = 0, down = 1, up = 1;
+    ((total += stages->getDelay() * down / up, down *= stages->getDownFactor(), up *= stages->getUpFactor()), ...);
+    return total;
+}
+
+template <typename... Stage>
+void resetAll (Stage*... stages)
+{
+    (stages->reset(), ...);
+}
+} // namespace
+
 // ---- one stage
 
 unsigned CConverterPcmOutput1xStageDspBase::getDownFactor() const
 {
-    return stage1->getDownFactor();
+    return downFactorOf (stage1);
 }
 
 unsigned CConverterPcmOutput1xStageDspBase::getUpFactor() const
 {
-    return stage1->getUpFactor();
+    return upFactorOf (stage1);
 }
 
 unsigned CConverterPcmOutput1xStageDspBase::getLatency() const
 {
-    return stage1->getDelay();
+    return latencyOf (stage1);
 }
 
 void CConverterPcmOutput1xStageDspBase::reset()
 {
-    stage1->reset();
+    resetAll (stage1);
 }
 
 unsigned CConverterPcmOutput1xStageDspBase::process (float** input, float** output, unsigned frames)
@@ -166,46 +199,43 @@ unsigned forEachChunk (int channels, float** input, Out** output, unsigned frame
 }
 } // namespace
 
+template <typename Chain, typename Base>
+unsigned CChunkedStageChain<Chain, Base>::chunkInputFrames (unsigned bufferFrames) const
+{
+    return bufferFrames * stage1->getDownFactor() / stage1->getUpFactor();
+}
+
+template <typename Chain, typename Base>
+unsigned CChunkedStageChain<Chain, Base>::getDownFactor() const
+{
+    return std::apply ([] (const auto*... s) { return downFactorOf (s...); }, static_cast<const Chain&> (*this).stages());
+}
+
+template <typename Chain, typename Base>
+unsigned CChunkedStageChain<Chain, Base>::getUpFactor() const
+{
+    return std::apply ([] (const auto*... s) { return upFactorOf (s...); }, static_cast<const Chain&> (*this).stages());
+}
+
+template <typename Chain, typename Base>
+unsigned CChunkedStageChain<Chain, Base>::getLatency() const
+{
+    return std::apply ([] (const auto*... s) { return latencyOf (s...); }, static_cast<const Chain&> (*this).stages());
+}
+
+template <typename Chain, typename Base>
+void CChunkedStageChain<Chain, Base>::reset()
+{
+    std::apply ([] (auto*... s) { resetAll (s...); }, static_cast<const Chain&> (*this).stages());
+}
+
 // ---- two stages, PCM
-
-CConverterPcmOutput2xStageDspBase::CConverterPcmOutput2xStageDspBase (int channels)
-    : CConverterPcmOutputDspBase (channels), work (channels)
-{
-    usable = work.holds (channels);
-}
-
-void CConverterPcmOutput2xStageDspBase::stagesSet()
-{
-    usable = usable && C * stage1->getDownFactor() / stage1->getUpFactor() > 0;
-}
-
-unsigned CConverterPcmOutput2xStageDspBase::getDownFactor() const
-{
-    return stage1->getDownFactor() * stage2->getDownFactor();
-}
-
-unsigned CConverterPcmOutput2xStageDspBase::getUpFactor() const
-{
-    return stage1->getUpFactor() * stage2->getUpFactor();
-}
-
-unsigned CConverterPcmOutput2xStageDspBase::getLatency() const
-{
-    return stage1->getDelay() + stage2->getDelay() * stage1->getDownFactor() / stage1->getUpFactor();
-}
-
-void CConverterPcmOutput2xStageDspBase::reset()
-{
-    stage1->reset();
-    stage2->reset();
-}
 
 unsigned CConverterPcmOutput2xStageDspBase::process (float** input, float** output, unsigned frames)
 {
     if (frames == 0 || ! usable)
         return 0;
-    const unsigned N = C * stage1->getDownFactor() / stage1->getUpFactor();
-    return forEachChunk (numChannels, input, output, frames, N, work.inputPointers, work.outputPointers, [this] (unsigned n) {
+    return forEachChunk (numChannels, input, output, frames, chunkInputFrames (C), work.inputPointers, work.outputPointers, [this] (unsigned n) {
         const unsigned m = stage1->process (work.inputPointers.data(), work.channels(), n);
         return stage2->process (work.channels(), work.outputPointers.data(), m);
     });
@@ -213,47 +243,11 @@ unsigned CConverterPcmOutput2xStageDspBase::process (float** input, float** outp
 
 // ---- three stages, PCM
 
-CConverterPcmOutput3xStageDspBase::CConverterPcmOutput3xStageDspBase (int channels)
-    : CConverterPcmOutputDspBase (channels), work (channels)
-{
-    usable = work.holds (channels);
-}
-
-void CConverterPcmOutput3xStageDspBase::stagesSet()
-{
-    usable = usable && C * stage1->getDownFactor() / stage1->getUpFactor() > 0;
-}
-
-unsigned CConverterPcmOutput3xStageDspBase::getDownFactor() const
-{
-    return stage1->getDownFactor() * stage2->getDownFactor() * stage3->getDownFactor();
-}
-
-unsigned CConverterPcmOutput3xStageDspBase::getUpFactor() const
-{
-    return stage1->getUpFactor() * stage2->getUpFactor() * stage3->getUpFactor();
-}
-
-unsigned CConverterPcmOutput3xStageDspBase::getLatency() const
-{
-    const unsigned M1 = stage1->getDownFactor(), L1 = stage1->getUpFactor();
-    const unsigned M2 = stage2->getDownFactor(), L2 = stage2->getUpFactor();
-    return stage1->getDelay() + stage2->getDelay() * M1 / L1 + stage3->getDelay() * M1 * M2 / (L1 * L2);
-}
-
-void CConverterPcmOutput3xStageDspBase::reset()
-{
-    stage1->reset();
-    stage2->reset();
-    stage3->reset();
-}
-
 unsigned CConverterPcmOutput3xStageDspBase::process (float** input, float** output, unsigned frames)
 {
     if (frames == 0 || ! usable)
         return 0;
-    const unsigned N = C * stage1->getDownFactor() / stage1->getUpFactor();
-    return forEachChunk (numChannels, input, output, frames, N, work.inputPointers, work.outputPointers, [this] (unsigned n) {
+    return forEachChunk (numChannels, input, output, frames, chunkInputFrames (C), work.inputPointers, work.outputPointers, [this] (unsigned n) {
         const unsigned m1 = stage1->process (work.inputPointers.data(), work.channels(), n);
         const unsigned m2 = stage2->process (work.channels(), work.channels(), m1);
         return stage3->process (work.channels(), work.outputPointers.data(), m2);
@@ -262,56 +256,17 @@ unsigned CConverterPcmOutput3xStageDspBase::process (float** input, float** outp
 
 // ---- two stages, DSD
 
-CConverterDsdOutput2xStageDspBase::CConverterDsdOutput2xStageDspBase (int channels)
-    : CConverterDsdOutputDspBase (channels), work (channels)
-{
-    usable = work.holds (channels);
-}
-
-void CConverterDsdOutput2xStageDspBase::stagesSet()
-{
-    usable = usable && C * stage1->getDownFactor() / stage1->getUpFactor() > 0;
-}
-
-unsigned CConverterDsdOutput2xStageDspBase::getDownFactor() const
-{
-    return stage1->getDownFactor() * sdm->getDownFactor();
-}
-
-unsigned CConverterDsdOutput2xStageDspBase::getUpFactor() const
-{
-    return stage1->getUpFactor() * sdm->getUpFactor();
-}
-
-unsigned CConverterDsdOutput2xStageDspBase::getLatency() const
-{
-    return stage1->getDelay() + sdm->getDelay() * stage1->getDownFactor() / stage1->getUpFactor();
-}
-
-void CConverterDsdOutput2xStageDspBase::reset()
-{
-    stage1->reset();
-    sdm->reset();
-}
-
 unsigned CConverterDsdOutput2xStageDspBase::process (float** input, unsigned char** output, unsigned frames)
 {
     if (frames == 0 || ! usable)
         return 0;
-    const unsigned N = C * stage1->getDownFactor() / stage1->getUpFactor();
-    return forEachChunk (numChannels, input, output, frames, N, work.inputPointers, work.bytePointers, [this] (unsigned n) {
+    return forEachChunk (numChannels, input, output, frames, chunkInputFrames (C), work.inputPointers, work.bytePointers, [this] (unsigned n) {
         const unsigned m = stage1->process (work.inputPointers.data(), work.channels(), n);
         return static_cast<unsigned> (sdm->process (work.channels(), work.bytePointers.data(), static_cast<int> (m)));
     });
 }
 
 // ---- three stages, DSD
-
-CConverterDsdOutput3xStageDspBase::CConverterDsdOutput3xStageDspBase (int channels)
-    : CConverterDsdOutputDspBase (channels), work (channels)
-{
-    usable = work.holds (channels);
-}
 
 unsigned CConverterDsdOutput3xStageDspBase::getMiddleOffset() const noexcept
 {
@@ -321,31 +276,7 @@ unsigned CConverterDsdOutput3xStageDspBase::getMiddleOffset() const noexcept
 
 void CConverterDsdOutput3xStageDspBase::stagesSet()
 {
-    usable = usable && getMiddleOffset() * stage1->getDownFactor() / stage1->getUpFactor() > 0;
-}
-
-unsigned CConverterDsdOutput3xStageDspBase::getDownFactor() const
-{
-    return stage1->getDownFactor() * stage2->getDownFactor() * sdm->getDownFactor();
-}
-
-unsigned CConverterDsdOutput3xStageDspBase::getUpFactor() const
-{
-    return stage1->getUpFactor() * stage2->getUpFactor() * sdm->getUpFactor();
-}
-
-unsigned CConverterDsdOutput3xStageDspBase::getLatency() const
-{
-    const unsigned M1 = stage1->getDownFactor(), L1 = stage1->getUpFactor();
-    const unsigned M2 = stage2->getDownFactor(), L2 = stage2->getUpFactor();
-    return stage1->getDelay() + stage2->getDelay() * M1 / L1 + sdm->getDelay() * M1 * M2 / (L1 * L2);
-}
-
-void CConverterDsdOutput3xStageDspBase::reset()
-{
-    stage1->reset();
-    stage2->reset();
-    sdm->reset();
+    usable = usable && chunkInputFrames (getMiddleOffset()) > 0;
 }
 
 unsigned CConverterDsdOutput3xStageDspBase::process (float** input, unsigned char** output, unsigned frames)
@@ -356,10 +287,14 @@ unsigned CConverterDsdOutput3xStageDspBase::process (float** input, unsigned cha
         work.middlePointers[c] = buffer[c] + R;
     if (frames == 0 || ! usable)
         return 0;
-    const unsigned N = R * stage1->getDownFactor() / stage1->getUpFactor();
-    return forEachChunk (numChannels, input, output, frames, N, work.inputPointers, work.bytePointers, [this, buffer] (unsigned n) {
+    return forEachChunk (numChannels, input, output, frames, chunkInputFrames (R), work.inputPointers, work.bytePointers, [this, buffer] (unsigned n) {
         const unsigned m1 = stage1->process (work.inputPointers.data(), buffer, n);
         const unsigned m2 = stage2->process (buffer, work.middlePointers.data(), m1);
         return static_cast<unsigned> (sdm->process (work.middlePointers.data(), work.bytePointers.data(), static_cast<int> (m2)));
     });
 }
+
+template class CChunkedStageChain<CConverterPcmOutput2xStageDspBase, CConverterPcmOutputDspBase>;
+template class CChunkedStageChain<CConverterPcmOutput3xStageDspBase, CConverterPcmOutputDspBase>;
+template class CChunkedStageChain<CConverterDsdOutput2xStageDspBase, CConverterDsdOutputDspBase>;
+template class CChunkedStageChain<CConverterDsdOutput3xStageDspBase, CConverterDsdOutputDspBase>;

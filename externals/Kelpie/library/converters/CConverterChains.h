@@ -3,6 +3,7 @@
 #include "externals/Kelpie/library/converters/CConverterDspBase.h"
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class CFirLpfBase;
@@ -72,79 +73,81 @@ public:
     std::vector<float*> middlePointers;
 };
 
-class CConverterPcmOutput2xStageDspBase : public CConverterPcmOutputDspBase
+// The chains that chunk: the chunk buffer, the first stage (whose ratio sizes a chunk) and the check
+// that a chunk holds frames at all. Ratio, delay and reset follow from the chain's stages(): its
+// stages, the modulator last for DSD output, in the order a block runs through them.
+template <typename Chain, typename Base>
+class CChunkedStageChain : public Base
 {
 public:
-    explicit CConverterPcmOutput2xStageDspBase (int channels);
     unsigned getDownFactor() const override;
     unsigned getUpFactor() const override;
+    // Each stage's delay in input frames of the chain: scaled by the ratio of the stages before it.
     unsigned getLatency() const override;
     void reset() override;
-    unsigned process (float** input, float** output, unsigned frames) override;
     // Called by the member once its stages are in place: refuses a chunk of no frames.
-    void stagesSet();
+    void stagesSet() { this->usable = this->usable && chunkInputFrames (CConverterChunkBuffer::bufferFrames) > 0; }
 
     CFirLpfBase* stage1 = nullptr;
-    CFirLpfBase* stage2 = nullptr;
 
 protected:
+    explicit CChunkedStageChain (int channels) : Base (channels), work (channels) { this->usable = work.holds (channels); }
+    // The input frames whose first-stage output fills bufferFrames of the buffer.
+    unsigned chunkInputFrames (unsigned bufferFrames) const;
+
     CConverterChunkBuffer work;
 };
 
-class CConverterPcmOutput3xStageDspBase : public CConverterPcmOutputDspBase
+class CConverterPcmOutput2xStageDspBase
+    : public CChunkedStageChain<CConverterPcmOutput2xStageDspBase, CConverterPcmOutputDspBase>
 {
 public:
-    explicit CConverterPcmOutput3xStageDspBase (int channels);
-    unsigned getDownFactor() const override;
-    unsigned getUpFactor() const override;
-    unsigned getLatency() const override;
-    void reset() override;
+    explicit CConverterPcmOutput2xStageDspBase (int channels) : CChunkedStageChain (channels) {}
     unsigned process (float** input, float** output, unsigned frames) override;
-    void stagesSet();
+    auto stages() const { return std::tuple (stage1, stage2); }
 
-    CFirLpfBase* stage1 = nullptr;
+    CFirLpfBase* stage2 = nullptr;
+};
+
+class CConverterPcmOutput3xStageDspBase
+    : public CChunkedStageChain<CConverterPcmOutput3xStageDspBase, CConverterPcmOutputDspBase>
+{
+public:
+    explicit CConverterPcmOutput3xStageDspBase (int channels) : CChunkedStageChain (channels) {}
+    unsigned process (float** input, float** output, unsigned frames) override;
+    auto stages() const { return std::tuple (stage1, stage2, stage3); }
+
     CFirLpfBase* stage2 = nullptr;
     CFirLpfBase* stage3 = nullptr;
-
-protected:
-    CConverterChunkBuffer work;
 };
 
-class CConverterDsdOutput2xStageDspBase : public CConverterDsdOutputDspBase
+class CConverterDsdOutput2xStageDspBase
+    : public CChunkedStageChain<CConverterDsdOutput2xStageDspBase, CConverterDsdOutputDspBase>
 {
 public:
-    explicit CConverterDsdOutput2xStageDspBase (int channels);
-    unsigned getDownFactor() const override;
-    unsigned getUpFactor() const override;
-    unsigned getLatency() const override;
-    void reset() override;
+    explicit CConverterDsdOutput2xStageDspBase (int channels) : CChunkedStageChain (channels) {}
     unsigned process (float** input, unsigned char** output, unsigned frames) override;
-    void stagesSet();
-
-    CFirLpfBase* stage1 = nullptr;
+    auto stages() const { return std::tuple (stage1, sdm); }
     void setSdm (CSdm5thCIFB* m) noexcept { sdm = m; }
-
-protected:
-    CConverterChunkBuffer work;
 };
 
-class CConverterDsdOutput3xStageDspBase : public CConverterDsdOutputDspBase
+class CConverterDsdOutput3xStageDspBase
+    : public CChunkedStageChain<CConverterDsdOutput3xStageDspBase, CConverterDsdOutputDspBase>
 {
 public:
-    explicit CConverterDsdOutput3xStageDspBase (int channels);
-    unsigned getDownFactor() const override;
-    unsigned getUpFactor() const override;
-    unsigned getLatency() const override;
-    void reset() override;
+    explicit CConverterDsdOutput3xStageDspBase (int channels) : CChunkedStageChain (channels) {}
     unsigned process (float** input, unsigned char** output, unsigned frames) override;
+    auto stages() const { return std::tuple (stage1, stage2, sdm); }
+    // The first stage fills the buffer only up to where stage 2 writes: a chunk is smaller.
     void stagesSet();
     // Where stage 2 writes in each buffer channel.
     unsigned getMiddleOffset() const noexcept;
 
-    CFirLpfBase* stage1 = nullptr;
     CFirLpfBase* stage2 = nullptr;
     void setSdm (CSdm5thCIFB* m) noexcept { sdm = m; }
-
-protected:
-    CConverterChunkBuffer work;
 };
+
+extern template class CChunkedStageChain<CConverterPcmOutput2xStageDspBase, CConverterPcmOutputDspBase>;
+extern template class CChunkedStageChain<CConverterPcmOutput3xStageDspBase, CConverterPcmOutputDspBase>;
+extern template class CChunkedStageChain<CConverterDsdOutput2xStageDspBase, CConverterDsdOutputDspBase>;
+extern template class CChunkedStageChain<CConverterDsdOutput3xStageDspBase, CConverterDsdOutputDspBase>;

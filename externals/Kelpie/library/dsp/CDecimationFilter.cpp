@@ -10,34 +10,12 @@
 #include <algorithm>
 #include <cstring>
 
-CDecimationFilter::CDecimationFilter (int channels)
+CDecimationFilter::CDecimationFilter (int channels) : CRingFirFilter (channels, 256, 2 * ringSize + 4, 100.0, 1)
 {
-    channelCount = static_cast<unsigned> (std::clamp (channels, 0, static_cast<int> (maxChannels)));
-    coefficients = kelpie::allocAligned16<float> (256);
-    try
-    {
-        for (unsigned c = 0; c < channelCount; ++c)
-            rings[c] = kelpie::allocAligned16<float> (2 * ringSize + 4);
-        designer = std::make_unique<CFirLpfCoeffs>();
-    }
-    catch (...)
-    {
-        for (auto* r : rings)
-            kelpie::freeAligned (r);
-        kelpie::freeAligned (coefficients);
-        throw;
-    }
-    designer->setAttenuation (100.0);
-    designer->setBesselTerms (15);
     reset();
 }
 
-CDecimationFilter::~CDecimationFilter()
-{
-    for (auto* r : rings)
-        kelpie::freeAligned (r);
-    kelpie::freeAligned (coefficients);
-}
+CDecimationFilter::~CDecimationFilter() = default;
 
 void CDecimationFilter::reset()
 {

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "externals/Kelpie/library/dsp/CFirLpfBase.h"
+#include "externals/Kelpie/library/dsp/CRingFirFilter.h"
 
 #include <cstdint>
 
 // Symmetric odd-length FIR low-pass that keeps one output in every F inputs; may run in place.
-class CDecimationFilter : public CFirLpfBase
+class CDecimationFilter : public CRingFirFilter
 {
 public:
-    static constexpr unsigned maxChannels = 8;
     static constexpr unsigned ringSize = 256;
     static constexpr unsigned maxTaps = 249;
 
@@ -24,22 +23,13 @@ public:
     void setDecimation (int taps, unsigned inputRate, unsigned cutoffHz, unsigned factor, double gainDb);
     void prime (float** input, unsigned frames);
 
-    unsigned getChannelCount() const noexcept { return channelCount; }
-    unsigned getTaps() const noexcept { return taps; }
-    const float* getCoefficients() const noexcept { return coefficients; }
-
 private:
     // The linear-phase sum over the T samples z[0] (oldest) .. z[T - 1] (newest): mirrored pairs are
     // added before multiplying, in four lanes l mod 4 added as (a0 + a1) + (a2 + a3), the same bits in
     // the vector and the scalar form.
     static float symmetricSum (const float* z, const float* h, unsigned T) noexcept;
 
-    float* coefficients = nullptr;
-    float* rings[maxChannels] = {};
-    unsigned channelCount = 0;
-    uint32_t writePosition = 0;
     uint32_t readPosition = 0;
     uint32_t ringMask = ringSize - 1;
-    uint32_t taps = 1;
     uint32_t factor = 0;
 };

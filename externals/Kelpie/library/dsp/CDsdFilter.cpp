@@ -18,35 +18,13 @@ constexpr unsigned ringLead = 4;
 constexpr unsigned coefficientFloats = 68;
 } // namespace
 
-CDsdFilter::CDsdFilter (int channels)
+CDsdFilter::CDsdFilter (int channels) : CRingFirFilter (channels, coefficientFloats, ringFloats, 35.0, 73)
 {
-    channelCount = static_cast<unsigned> (std::clamp (channels, 0, static_cast<int> (maxChannels)));
-    coefficients = kelpie::allocAligned16<float> (coefficientFloats);
-    try
-    {
-        for (unsigned c = 0; c < channelCount; ++c)
-            rings[c] = kelpie::allocAligned16<float> (ringFloats);
-        designer = std::make_unique<CFirLpfCoeffs>();
-    }
-    catch (...)
-    {
-        for (auto* r : rings)
-            kelpie::freeAligned (r);
-        kelpie::freeAligned (coefficients);
-        throw;
-    }
-    designer->setAttenuation (35.0);
-    designer->setBesselTerms (15);
     setFilter (73, 2822400, 68000, 0.0);
     reset();
 }
 
-CDsdFilter::~CDsdFilter()
-{
-    for (auto* r : rings)
-        kelpie::freeAligned (r);
-    kelpie::freeAligned (coefficients);
-}
+CDsdFilter::~CDsdFilter() = default;
 
 void CDsdFilter::setFilter (int length, int sampleRate, int cutoffHz, double gainDb)
 {

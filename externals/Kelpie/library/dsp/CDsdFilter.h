@@ -1,16 +1,15 @@
 #pragma once
 
-#include "externals/Kelpie/library/dsp/CFirLpfBase.h"
+#include "externals/Kelpie/library/dsp/CRingFirFilter.h"
 
 #include <cstdint>
 
 // Symmetric FIR low-pass for DSD taken as +-1.0 samples, without a rate change: 73 taps at 2822400 Hz
 // cutting at 68 kHz unless redesigned (any odd length up to 127). The default design sums to about
 // 1.0034, so full modulation stays near +-1.0.
-class CDsdFilter : public CFirLpfBase
+class CDsdFilter : public CRingFirFilter
 {
 public:
-    static constexpr unsigned maxChannels = 8;
     static constexpr unsigned maxTaps = 127;
     static constexpr unsigned ringSize = 128;
 
@@ -27,15 +26,6 @@ public:
     // samples written.
     unsigned processDsdBytes (const unsigned char* const* input, float** output, unsigned frames);
 
-    unsigned getTaps() const noexcept { return taps; }
-    unsigned getChannelCount() const noexcept { return channelCount; }
-    // c[0] .. c[taps / 2]: the first half and the centre of the symmetric design.
-    const float* getCoefficients() const noexcept { return coefficients; }
-
-private:
-    float* coefficients = nullptr; // 64 + padding, zero beyond the centre
-    float* rings[maxChannels] = {};
-    unsigned channelCount = 0;
-    uint32_t taps = 73;
-    uint32_t writePosition = 0;
+    // getCoefficients: c[0] .. c[taps / 2], the first half and the centre of the symmetric design
+    // (64 and padding, zero beyond the centre).
 };

@@ -28,13 +28,11 @@ void CChannelGroupRead::close()
 bool CChannelGroupRead::open (const CPlaylistSection* section)
 {
     close();
-    error = MultitrackError::none;
-    errorPath.clear();
+    clearError();
     if (section == nullptr)
         return true;
     auto failed = [this] (MultitrackError e, const std::wstring& path) {
-        error = e;
-        errorPath = path;
+        fail (e, path);
         close();
         return false;
     };

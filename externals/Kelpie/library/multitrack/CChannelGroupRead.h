@@ -1,7 +1,6 @@
 #pragma once
 
-#include "externals/Kelpie/library/CAudioPlayerInput.h"
-#include "externals/Kelpie/library/multitrack/TrackFileRule.h"
+#include "externals/Kelpie/library/multitrack/CMultitrackRead.h"
 
 #include <vector>
 
@@ -13,7 +12,7 @@ class CTrackRead;
 // channels. A mono group is copied to the second output; outputs beyond the group's channels are
 // silent, and group channels beyond the outputs are read and dropped. Length and position follow the
 // longest track.
-class CChannelGroupRead : public CAudioPlayerInput
+class CChannelGroupRead : public CMultitrackRead
 {
 public:
     CChannelGroupRead() = default;
@@ -34,9 +33,6 @@ public:
     void exportRange (CPlaylistSection* section, int64_t startFrame, int64_t endFrame) const;
     void splitAt (CPlaylistSection* first, CPlaylistSection* second, double seconds) const;
     uint32_t getReferenceTrack() const noexcept { return referenceTrack; }
-
-    kelpie::MultitrackError getError() const noexcept { return error; }
-    const std::wstring& getErrorPath() const noexcept { return errorPath; }
 
     bool isOpen() const override;
     uint32_t getSampleRate() const override;
@@ -62,6 +58,4 @@ private:
     std::vector<void*> channelPointers;
     uint16_t outputChannels = 2;
     uint32_t referenceTrack = 0;
-    kelpie::MultitrackError error = kelpie::MultitrackError::none;
-    std::wstring errorPath;
 };

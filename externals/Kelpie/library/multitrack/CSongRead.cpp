@@ -1,7 +1,5 @@
 #include "externals/Kelpie/library/multitrack/CSongRead.h"
 
-#include "externals/Kelpie/library/multitrack/SourceChain.h"
-
 #include "externals/Kelpie/library/multitrack/CChannelGroupRead.h"
 #include "externals/Kelpie/library/multitrack/CPlaylist.h"
 #include "externals/Kelpie/library/util/DsdUtil.h"
@@ -18,39 +16,36 @@ CSongRead::~CSongRead()
 
 void CSongRead::close()
 {
-    for (auto* g : groups)
+    for (auto* g : parts)
         delete g;
-    groups.clear();
+    parts.clear();
     getMarker().clear();
-    currentGroup = 0;
+    current = 0;
 }
 
 bool CSongRead::open (const CPlaylistSong* song, bool markersFromGroups)
 {
     close();
-    error = MultitrackError::none;
-    errorPath.clear();
+    clearError();
     if (song == nullptr)
         return true;
-    groups.reserve (song->getSectionCount());
+    parts.reserve (song->getSectionCount());
     for (uint32_t i = 0; i < song->getSectionCount(); ++i)
     {
         auto* g = new CChannelGroupRead();
-        groups.push_back (g);
+        parts.push_back (g);
         g->setOutputChannels (outputChannels);
         if (! g->open (song->getSection (i)))
         {
-            error = g->getError();
-            errorPath = g->getErrorPath();
+            failAs (*g);
             close();
             return false;
         }
     }
-    for (size_t j = 1; j < groups.size(); ++j)
-        if (groups[j]->getSampleRate() != groups[0]->getSampleRate())
+    for (size_t j = 1; j < parts.size(); ++j)
+        if (parts[j]->getSampleRate() != parts[0]->getSampleRate())
         {
-            error = MultitrackError::rateUnlikeFirst;
-            errorPath.clear();
+            fail (MultitrackError::rateUnlikeFirst, {});
             close();
             return false;
         }
@@ -64,7 +59,7 @@ bool CSongRead::open (const CPlaylistSong* song, bool markersFromGroups)
 void CSongRead::collectGroupMarkers()
 {
     double shift = 0.0;
-    for (auto* g : groups)
+    for (auto* g : parts)
     {
         const CMarker& m = g->getMarker();
         for (int i = 0; i < m.getCount(); ++i)
@@ -75,116 +70,63 @@ void CSongRead::collectGroupMarkers()
 
 const char* CSongRead::getFileType() const
 {
-    return groups.empty() ? "" : groups[0]->getFileType();
+    return parts.empty() ? "" : parts[0]->getFileType();
 }
 
 uint16_t CSongRead::setOutputChannels (uint16_t count)
 {
     outputChannels = count;
-    for (auto* g : groups)
+    for (auto* g : parts)
         g->setOutputChannels (count);
     return count;
 }
 
 bool CSongRead::isOpen() const
 {
-    return ! groups.empty() && groups[0]->isOpen();
-}
-
-uint32_t CSongRead::getSampleRate() const
-{
-    return groups.empty() ? 44100 : groups[0]->getSampleRate();
-}
-
-uint16_t CSongRead::getBitsPerSample() const
-{
-    return groups.empty() ? 16 : groups[0]->getBitsPerSample();
-}
-
-uint16_t CSongRead::getNumChannels() const
-{
-    uint16_t n = 0;
-    for (const auto* g : groups)
-        n = std::max (n, g->getNumChannels());
-    return n;
-}
-
-uint32_t CSongRead::getBitRate() const
-{
-    return groups.empty() ? getSampleRate() * getBitsPerSample() : groups[0]->getBitRate();
-}
-
-int CSongRead::isCompressed() const
-{
-    return groups.empty() ? 0 : groups[0]->isCompressed();
-}
-
-int CSongRead::isVariableBitRate() const
-{
-    return groups.empty() ? 0 : groups[0]->isVariableBitRate();
-}
-
-int64_t CSongRead::getLengthFrames() const
-{
-    return kelpie::sourcechain::length (groups);
-}
-
-int64_t CSongRead::getPositionFrames() const
-{
-    return kelpie::sourcechain::position (groups, currentGroup);
-}
-
-int64_t CSongRead::setPositionFrames (int64_t frame)
-{
-    return kelpie::sourcechain::seek (groups, currentGroup, frame);
+    return ! parts.empty() && parts[0]->isOpen();
 }
 
 uint32_t CSongRead::readDsd (uint8_t* const* channels, uint32_t bitCount, uint32_t bitOffset)
 {
-    if (groups.empty())
+    if (parts.empty())
     {
         for (uint16_t c = 0; c < outputChannels; ++c)
             if (channels[c] != nullptr)
                 std::memset (channels[c] + bitOffset / 8, kelpie::dsdIdleByte, bitCount / 8);
         return 0;
     }
-    return kelpie::sourcechain::read (groups, currentGroup, bitCount, bitOffset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readDsd (channels, n, at); });
+    return readAlong (bitCount, bitOffset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readDsd (channels, n, at); });
 }
 
 uint32_t CSongRead::readInt (int32_t* const* channels, uint32_t frames, uint32_t offset)
 {
-    if (groups.empty())
+    if (parts.empty())
     {
         for (uint16_t c = 0; c < outputChannels; ++c)
             if (channels[c] != nullptr)
                 std::memset (channels[c] + offset, 0, frames * sizeof (int32_t));
         return 0;
     }
-    return kelpie::sourcechain::read (groups, currentGroup, frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readInt (channels, n, at); });
+    return readAlong (frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readInt (channels, n, at); });
 }
 
 uint32_t CSongRead::readFloat (float* const* channels, uint32_t frames, uint32_t offset)
 {
-    if (groups.empty())
+    if (parts.empty())
     {
         for (uint16_t c = 0; c < outputChannels; ++c)
             if (channels[c] != nullptr)
                 std::memset (channels[c] + offset, 0, frames * sizeof (float));
         return 0;
     }
-    return kelpie::sourcechain::read (groups, currentGroup, frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readFloat (channels, n, at); });
-}
-
-CAudioMetaData& CSongRead::getMetaData()
-{
-    return groups.empty() ? CAudioPlayerInput::getMetaData() : groups[0]->getMetaData();
+    return readAlong (frames, offset, [channels] (CChannelGroupRead* g, uint32_t n, uint32_t at) { return g->readFloat (channels, n, at); });
 }
 
 void CSongRead::exportRange (CPlaylistSong* song, int64_t startFrame, int64_t endFrame) const
 {
     song->clear();
     int64_t from = startFrame, to = endFrame;
-    for (const auto* g : groups)
+    for (const auto* g : parts)
     {
         if (to < 0)
             return;
@@ -201,7 +143,7 @@ void CSongRead::splitAt (CPlaylistSong* first, CPlaylistSong* second, double sec
     first->clear();
     second->clear();
     double rest = seconds;
-    for (const auto* g : groups)
+    for (const auto* g : parts)
     {
         g->splitAt (first->addSection(), second->addSection(), rest);
         rest -= g->getLengthSeconds();

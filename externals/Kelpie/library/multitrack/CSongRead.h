@@ -1,7 +1,6 @@
 #pragma once
 
-#include "externals/Kelpie/library/CAudioPlayerInput.h"
-#include "externals/Kelpie/library/multitrack/TrackFileRule.h"
+#include "externals/Kelpie/library/multitrack/CSourceChainRead.h"
 
 #include <vector>
 
@@ -13,7 +12,7 @@ class CPlaylistSong;
 // the other on one timeline from 0, with one marker list in song seconds. It also writes pieces of the
 // song back into the playlist model: a range, the two halves around a time, or one song per span
 // between its markers.
-class CSongRead : public CAudioPlayerInput
+class CSongRead : public CSourceChainRead<CChannelGroupRead>
 {
 public:
     CSongRead() = default;
@@ -23,8 +22,8 @@ public:
     // sections' rates differ. Markers come from the groups' files or from the playlist song.
     bool open (const CPlaylistSong* song, bool markersFromGroups);
     void close();
-    uint32_t getGroupCount() const noexcept { return static_cast<uint32_t> (groups.size()); }
-    CChannelGroupRead* getGroup (uint32_t index) const noexcept { return index < groups.size() ? groups[index] : nullptr; }
+    uint32_t getGroupCount() const noexcept { return static_cast<uint32_t> (parts.size()); }
+    CChannelGroupRead* getGroup (uint32_t index) const noexcept { return index < parts.size() ? parts[index] : nullptr; }
     const char* getFileType() const;
     uint16_t setOutputChannels (uint16_t count);
     void exportRange (CPlaylistSong* song, int64_t startFrame, int64_t endFrame) const;
@@ -32,29 +31,11 @@ public:
     void splitAtMarkers (CPlaylist* playlist);
     void collectGroupMarkers();
 
-    kelpie::MultitrackError getError() const noexcept { return error; }
-    const std::wstring& getErrorPath() const noexcept { return errorPath; }
-
     bool isOpen() const override;
-    uint32_t getSampleRate() const override;
-    uint16_t getBitsPerSample() const override;
-    uint16_t getNumChannels() const override;
-    uint32_t getBitRate() const override;
-    int isCompressed() const override;
-    int isVariableBitRate() const override;
-    int64_t getLengthFrames() const override;
-    int64_t getPositionFrames() const override;
-    int64_t setPositionFrames (int64_t frame) override;
     uint32_t readDsd (uint8_t* const* channels, uint32_t bitCount, uint32_t bitOffset) override;
     uint32_t readInt (int32_t* const* channels, uint32_t frames, uint32_t offset) override;
     uint32_t readFloat (float* const* channels, uint32_t frames, uint32_t offset) override;
-    CAudioMetaData& getMetaData() override;
 
 private:
-
-    std::vector<CChannelGroupRead*> groups;
-    uint32_t currentGroup = 0;
     uint16_t outputChannels = 2;
-    kelpie::MultitrackError error = kelpie::MultitrackError::none;
-    std::wstring errorPath;
 };

@@ -1,7 +1,5 @@
 #include "externals/Kelpie/library/multitrack/CTrackRead.h"
 
-#include "externals/Kelpie/library/multitrack/SourceChain.h"
-
 #include "externals/Kelpie/library/AudioFileFactory.h"
 #include "externals/Kelpie/library/CAudioFileReadBase.h"
 #include "externals/Kelpie/library/multitrack/CPlaylistTrack.h"
@@ -18,21 +16,13 @@ CTrackRead::~CTrackRead()
     close();
 }
 
-bool CTrackRead::fail (MultitrackError e, const std::wstring& path)
-{
-    error = e;
-    errorPath = path;
-    return false;
-}
-
 bool CTrackRead::open (const CPlaylistTrack* track)
 {
     close();
-    error = MultitrackError::none;
-    errorPath.clear();
+    clearError();
     if (track == nullptr)
         return true;
-    files.reserve (track->getFileCount());
+    parts.reserve (track->getFileCount());
     for (uint32_t i = 0; i < track->getFileCount(); ++i)
     {
         const CPlaylistFile* f = track->getFile (i);
@@ -47,10 +37,10 @@ bool CTrackRead::open (const CPlaylistTrack* track)
 
 void CTrackRead::close()
 {
-    for (auto* r : files)
+    for (auto* r : parts)
         delete r;
-    files.clear();
-    currentFile = 0;
+    parts.clear();
+    current = 0;
 }
 
 bool CTrackRead::addFile (const std::wstring& path, int64_t start, int64_t end)
@@ -58,16 +48,16 @@ bool CTrackRead::addFile (const std::wstring& path, int64_t start, int64_t end)
     CAudioFileReadBase* r = createAudioFileReader (path.c_str());
     if (r == nullptr)
         return fail (kelpie::pathExists (path) ? MultitrackError::noReader : MultitrackError::fileMissing, path);
-    if (! files.empty())
+    if (! parts.empty())
     {
-        const bool rateDiffers = r->getSampleRate() != files.front()->getSampleRate();
-        if (rateDiffers || r->getNumChannels() != files.front()->getNumChannels())
+        const bool rateDiffers = r->getSampleRate() != parts.front()->getSampleRate();
+        if (rateDiffers || r->getNumChannels() != parts.front()->getNumChannels())
         {
             delete r;
             return fail (rateDiffers ? MultitrackError::rateUnlikeFirst : MultitrackError::channelsUnlikeFirst, path);
         }
     }
-    files.push_back (r);
+    parts.push_back (r);
     r->setRange (start, end);
     appendLastFileMarkers();
     return true;
@@ -75,9 +65,9 @@ bool CTrackRead::addFile (const std::wstring& path, int64_t start, int64_t end)
 
 void CTrackRead::appendLastFileMarkers()
 {
-    if (files.empty())
+    if (parts.empty())
         return;
-    CAudioFileReadBase* last = files.back();
+    CAudioFileReadBase* last = parts.back();
     const double shift = getLengthSeconds() - last->getLengthSeconds();
     CMarker& own = getMarker();
     const CMarker& theirs = last->getMarker();
@@ -87,81 +77,28 @@ void CTrackRead::appendLastFileMarkers()
 
 const char* CTrackRead::getFileType() const
 {
-    return files.empty() ? "" : files.front()->getFormatName();
-}
-
-uint32_t CTrackRead::getSampleRate() const
-{
-    return files.empty() ? 44100 : files.front()->getSampleRate();
-}
-
-uint16_t CTrackRead::getBitsPerSample() const
-{
-    return files.empty() ? 16 : files.front()->getBitsPerSample();
-}
-
-uint16_t CTrackRead::getNumChannels() const
-{
-    uint16_t n = 0;
-    for (const auto* r : files)
-        n = std::max (n, r->getNumChannels());
-    return n;
-}
-
-uint32_t CTrackRead::getBitRate() const
-{
-    return files.empty() ? getSampleRate() * getBitsPerSample() : files.front()->getBitRate();
-}
-
-int CTrackRead::isCompressed() const
-{
-    return files.empty() ? 0 : files.front()->isCompressed();
-}
-
-int CTrackRead::isVariableBitRate() const
-{
-    return files.empty() ? 0 : files.front()->isVariableBitRate();
-}
-
-int64_t CTrackRead::getLengthFrames() const
-{
-    return kelpie::sourcechain::length (files);
-}
-
-int64_t CTrackRead::getPositionFrames() const
-{
-    return kelpie::sourcechain::position (files, currentFile);
-}
-
-int64_t CTrackRead::setPositionFrames (int64_t frame)
-{
-    return kelpie::sourcechain::seek (files, currentFile, frame);
+    return parts.empty() ? "" : parts.front()->getFormatName();
 }
 
 uint32_t CTrackRead::readDsd (uint8_t* const* channels, uint32_t bitCount, uint32_t bitOffset)
 {
     if (! isOpen())
         return 0;
-    return kelpie::sourcechain::read (files, currentFile, bitCount, bitOffset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readDsd (channels, n, at); });
+    return readAlong (bitCount, bitOffset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readDsd (channels, n, at); });
 }
 
 uint32_t CTrackRead::readInt (int32_t* const* channels, uint32_t frames, uint32_t offset)
 {
     if (! isOpen())
         return 0;
-    return kelpie::sourcechain::read (files, currentFile, frames, offset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readInt (channels, n, at); });
+    return readAlong (frames, offset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readInt (channels, n, at); });
 }
 
 uint32_t CTrackRead::readFloat (float* const* channels, uint32_t frames, uint32_t offset)
 {
     if (! isOpen())
         return 0;
-    return kelpie::sourcechain::read (files, currentFile, frames, offset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readFloat (channels, n, at); });
-}
-
-CAudioMetaData& CTrackRead::getMetaData()
-{
-    return files.empty() ? CAudioPlayerInput::getMetaData() : files.front()->getMetaData();
+    return readAlong (frames, offset, [channels] (CAudioFileReadBase* r, uint32_t n, uint32_t at) { return r->readFloat (channels, n, at); });
 }
 
 void CTrackRead::exportRange (CPlaylistTrack* track, int64_t startFrame, int64_t endFrame) const
@@ -170,7 +107,7 @@ void CTrackRead::exportRange (CPlaylistTrack* track, int64_t startFrame, int64_t
         endFrame = getLengthFrames();
     track->clear();
     int64_t from = startFrame, to = endFrame;
-    for (const auto* r : files)
+    for (const auto* r : parts)
     {
         if (to <= 0)
             return;
@@ -190,7 +127,7 @@ void CTrackRead::splitAt (CPlaylistTrack* first, CPlaylistTrack* second, double 
     first->clear();
     second->clear();
     int64_t rest = static_cast<int64_t> (seconds * static_cast<double> (getSampleRate()));
-    for (const auto* r : files)
+    for (const auto* r : parts)
     {
         const int64_t len = r->getLengthFrames();
         const int64_t base = r->getRangeStartFrames();

@@ -1,75 +1,50 @@
-#include "externals/Kelpie/library/transport/CRingBufferDsd.h"
-#include "externals/Kelpie/library/transport/CRingBufferPcm.h"
+#include "externals/Kelpie/library/transport/CRingBuffer.h"
 
 #include "externals/Kelpie/library/util/CPcmKernels.h"
 #include "externals/Kelpie/library/util/CPcmUtil.h"
 
 #include <algorithm>
+#include <type_traits>
 
-namespace
-{
-double fillPercent (uint32_t readable, uint32_t size) noexcept
-{
-    return size == 0 ? 0.0 : std::clamp (static_cast<double> (readable) / size * 100.0, 0.0, 100.0);
-}
-} // namespace
-
-CRingBufferPcm::CRingBufferPcm (unsigned sizeArg, unsigned channelsArg)
-    : CSimpleBufferPcm (sizeArg, channelsArg), indices (sizeArg)
+template <typename Block, typename Sample>
+CRingBuffer<Block, Sample>::CRingBuffer (unsigned sizeArg, unsigned channelsArg) : Block (sizeArg, channelsArg), indices (sizeArg)
 {
     indices.clear();
 }
 
-void CRingBufferPcm::clear()
+template <typename Block, typename Sample>
+void CRingBuffer<Block, Sample>::clear()
 {
-    CSimpleBufferPcm::clear();
+    Block::clear();
     indices.clear();
 }
 
-uint32_t CRingBufferPcm::write (const float* const* src, uint32_t count) noexcept
+template <typename Block, typename Sample>
+uint32_t CRingBuffer<Block, Sample>::write (const Sample* const* src, uint32_t count) noexcept
 {
-    return indices.write (channels, src, channelCount, count);
+    return indices.write (this->channels, src, this->channelCount, count);
 }
 
-uint32_t CRingBufferPcm::read (float* const* dst, uint32_t count) noexcept
+template <typename Block, typename Sample>
+uint32_t CRingBuffer<Block, Sample>::read (Sample* const* dst, uint32_t count) noexcept
 {
-    const uint32_t taken = indices.read (channels, dst, channelCount, count);
+    const uint32_t taken = indices.read (this->channels, dst, this->channelCount, count);
     if (taken < count)
-        kelpie::clearChannelSamples2 (dst, count - taken, channelCount, taken);
+    {
+        if constexpr (std::is_same_v<Sample, uint8_t>)
+            kelpie::fillDsdSilence (dst, static_cast<int> (count - taken), this->channelCount, static_cast<int> (taken), false);
+        else
+            kelpie::clearChannelSamples2 (dst, count - taken, this->channelCount, taken);
+    }
     return taken;
 }
 
-double CRingBufferPcm::getFillPercent() const noexcept
+template <typename Block, typename Sample>
+double CRingBuffer<Block, Sample>::getFillPercent() const noexcept
 {
-    return fillPercent (getReadable(), size);
+    const uint32_t size = this->size;
+    return size == 0 ? 0.0 : std::clamp (static_cast<double> (getReadable()) / size * 100.0, 0.0, 100.0);
 }
 
-CRingBufferDsd::CRingBufferDsd (unsigned sizeArg, unsigned channelsArg)
-    : CSimpleBufferDsd (sizeArg, channelsArg), indices (sizeArg)
-{
-    indices.clear();
-}
-
-void CRingBufferDsd::clear()
-{
-    CSimpleBufferDsd::clear();
-    indices.clear();
-}
-
-uint32_t CRingBufferDsd::write (const uint8_t* const* src, uint32_t count) noexcept
-{
-    return indices.write (channels, src, channelCount, count);
-}
-
-uint32_t CRingBufferDsd::read (uint8_t* const* dst, uint32_t count) noexcept
-{
-    const uint32_t taken = indices.read (channels, dst, channelCount, count);
-    if (taken < count)
-        kelpie::fillDsdSilence (dst, static_cast<int> (count - taken), channelCount, static_cast<int> (taken), false);
-    return taken;
-}
-
-double CRingBufferDsd::getFillPercent() const noexcept
-{
-    return fillPercent (getReadable(), size);
-}
+template class CRingBuffer<CSimpleBufferPcm, float>;
+template class CRingBuffer<CSimpleBufferDsd, uint8_t>;

@@ -167,6 +167,12 @@ uint32_t pack16Vector (const T* const* src, uint8_t* dst, uint32_t frames, uint1
     }
     return whole;
 }
+#else
+template <typename T, bool bigEndian>
+uint32_t pack16Vector (const T* const*, uint8_t*, uint32_t, uint16_t, uint32_t) noexcept
+{
+    return 0;
+}
 #endif
 
 // The sample width is a constant of each loop: a loop over a run-time byte count per sample costs
@@ -182,37 +188,41 @@ void packChannel (const T* in, uint8_t* out, uint32_t frames, size_t stride, uin
     }
 }
 
-template <typename T, bool bigEndian>
-uint32_t pack (const T* const* src, uint8_t* dst, uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample,
-               uint32_t srcOffset) noexcept
+// The walk packing and unpacking share: nothing for widths below a byte; for 16 bits the vector
+// lead first (it answers the frames it did); then each channel through
+// channel (bytes, c, done, stride), bytes the sample width as a constant (4 for any wider), stride the
+// bytes of a packed frame, for the frames behind the first `done`.
+template <typename Vector, typename Channel>
+uint32_t walkPackedChannels (uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample, Vector vector, Channel channel) noexcept
 {
-    const uint32_t total = frames;
     const unsigned b = bitsPerSample / 8u;
     if (b == 0)
         return frames;
     const size_t stride = static_cast<size_t> (numChannels) * b;
-#if defined(__SSE2__)
-    if (b == 2)
-    {
-        const uint32_t done = pack16Vector<T, bigEndian> (src, dst, frames, numChannels, srcOffset);
-        dst += done * stride;
-        srcOffset += done;
-        frames -= done;
-    }
-#endif
+    const uint32_t done = b == 2 ? vector() : 0u;
     for (uint16_t c = 0; c < numChannels; ++c)
     {
-        uint8_t* out = dst + static_cast<size_t> (c) * b;
-        const T* in = src[c] != nullptr ? src[c] + srcOffset : nullptr;
         switch (b)
         {
-            case 1: packChannel<T, bigEndian, 1> (in, out, frames, stride, bitsPerSample); break;
-            case 2: packChannel<T, bigEndian, 2> (in, out, frames, stride, bitsPerSample); break;
-            case 3: packChannel<T, bigEndian, 3> (in, out, frames, stride, bitsPerSample); break;
-            default: packChannel<T, bigEndian, 4> (in, out, frames, stride, bitsPerSample); break;
+            case 1: channel (std::integral_constant<unsigned, 1> {}, c, done, stride); break;
+            case 2: channel (std::integral_constant<unsigned, 2> {}, c, done, stride); break;
+            case 3: channel (std::integral_constant<unsigned, 3> {}, c, done, stride); break;
+            default: channel (std::integral_constant<unsigned, 4> {}, c, done, stride); break;
         }
     }
-    return total;
+    return frames;
+}
+
+template <typename T, bool bigEndian>
+uint32_t pack (const T* const* src, uint8_t* dst, uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample,
+               uint32_t srcOffset) noexcept
+{
+    const auto lead = [&] { return pack16Vector<T, bigEndian> (src, dst, frames, numChannels, srcOffset); };
+    return walkPackedChannels (frames, numChannels, bitsPerSample, lead, [&] (auto bytes, uint16_t c, uint32_t done, size_t stride) {
+        uint8_t* out = dst + done * stride + static_cast<size_t> (c) * decltype (bytes)::value;
+        const T* in = src[c] != nullptr ? src[c] + srcOffset + done : nullptr;
+        packChannel<T, bigEndian, decltype (bytes)::value> (in, out, frames - done, stride, bitsPerSample);
+    });
 }
 
 // Unpacked samples go out either as words or, with toFloat, as the floats the words stand for.
@@ -279,6 +289,13 @@ uint32_t unpack16Vector (const uint8_t* src, T* const* dst, uint32_t frames, uin
     }
     return 0;
 }
+#else
+// Without the vector unit every frame goes the plain way.
+template <typename T, bool bigEndian, bool toFloat>
+uint32_t unpack16Vector (const uint8_t*, T* const*, uint32_t, uint16_t, uint32_t) noexcept
+{
+    return 0;
+}
 #endif
 
 template <typename T, bool bigEndian, unsigned bytes, bool toFloat>
@@ -297,35 +314,13 @@ template <typename T, bool bigEndian, bool toFloat = false>
 uint32_t unpack (const uint8_t* src, T* const* dst, uint32_t frames, uint16_t numChannels, uint16_t bitsPerSample,
                  uint32_t dstOffset) noexcept
 {
-    const uint32_t total = frames;
-    const unsigned b = bitsPerSample / 8u;
-    if (b == 0)
-        return frames;
-    const size_t stride = static_cast<size_t> (numChannels) * b;
-#if defined(__SSE2__)
-    if (b == 2)
-    {
-        const uint32_t done = unpack16Vector<T, bigEndian, toFloat> (src, dst, frames, numChannels, dstOffset);
-        src += done * stride;
-        dstOffset += done;
-        frames -= done;
-    }
-#endif
-    for (uint16_t c = 0; c < numChannels; ++c)
-    {
+    const auto lead = [&] { return unpack16Vector<T, bigEndian, toFloat> (src, dst, frames, numChannels, dstOffset); };
+    return walkPackedChannels (frames, numChannels, bitsPerSample, lead, [&] (auto bytes, uint16_t c, uint32_t done, size_t stride) {
         if (dst[c] == nullptr)
-            continue;
-        const uint8_t* in = src + static_cast<size_t> (c) * b;
-        T* out = dst[c] + dstOffset;
-        switch (b)
-        {
-            case 1: unpackChannel<T, bigEndian, 1, toFloat> (in, out, frames, stride); break;
-            case 2: unpackChannel<T, bigEndian, 2, toFloat> (in, out, frames, stride); break;
-            case 3: unpackChannel<T, bigEndian, 3, toFloat> (in, out, frames, stride); break;
-            default: unpackChannel<T, bigEndian, 4, toFloat> (in, out, frames, stride); break;
-        }
-    }
-    return total;
+            return;
+        const uint8_t* in = src + done * stride + static_cast<size_t> (c) * decltype (bytes)::value;
+        unpackChannel<T, bigEndian, decltype (bytes)::value, toFloat> (in, dst[c] + dstOffset + done, frames - done, stride);
+    });
 }
 } // namespace
 

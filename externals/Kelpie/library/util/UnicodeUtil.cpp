@@ -297,28 +297,13 @@ size_t utf16Length (const char16_t* text) noexcept
     return n;
 }
 
-size_t utf8ToWide (const uint8_t* src, size_t byteCount, wchar_t* dst, size_t dstChars) noexcept
+namespace
 {
-    if (dstChars == 0)
-        return 0;
-    std::memset (dst, 0, dstChars * sizeof (wchar_t));
-    size_t si = 0, di = 0;
-    while (si < byteCount && di + 1 < dstChars)
-    {
-        const Decoded d = decodeUtf8 (src + si, byteCount - si);
-        if (d.status != conversionOK)
-            break;
-        dst[di++] = static_cast<wchar_t> (d.cp);
-        si += d.consumed;
-    }
-    // Texts stop at their first zero character; what follows stays in the buffer for two-string frames.
-    for (size_t i = 0; i < di; ++i)
-        if (dst[i] == 0)
-            return i;
-    return di;
-}
-
-size_t utf16ToWide (const char16_t* src, size_t srcUnits, wchar_t* dst, size_t dstChars) noexcept
+// Decoded code points into a zeroed, terminated wide buffer. A unit that does not decode ends the
+// text, or with keepLoneUnits stands for itself (a high surrogate at the very end of 16-bit text).
+// Texts stop at their first zero character; what follows stays in the buffer for two-string frames.
+template <typename Unit, typename Decode>
+size_t decodeToWide (const Unit* src, size_t srcUnits, wchar_t* dst, size_t dstChars, Decode decode, bool keepLoneUnits) noexcept
 {
     if (dstChars == 0)
         return 0;
@@ -326,24 +311,27 @@ size_t utf16ToWide (const char16_t* src, size_t srcUnits, wchar_t* dst, size_t d
     size_t si = 0, di = 0;
     while (si < srcUnits && di + 1 < dstChars)
     {
-        Decoded d = decodeUtf16 (src + si, srcUnits - si);
+        Decoded d = decode (src + si, srcUnits - si);
         if (d.status != conversionOK)
         {
-            // A high surrogate at the very end stands alone.
+            if (! keepLoneUnits)
+                break;
             d.cp = src[si];
             d.consumed = 1;
         }
         dst[di++] = static_cast<wchar_t> (d.cp);
         si += d.consumed;
     }
-    // Texts stop at their first zero unit.
     for (size_t i = 0; i < di; ++i)
         if (dst[i] == 0)
             return i;
     return di;
 }
 
-size_t wideToUtf16 (const wchar_t* text, char16_t* dst, size_t maxUnits) noexcept
+// The wide text's code points (beyond Unicode: the replacement character) through encode into
+// room units; stops before a character that no longer fits.
+template <typename Unit, typename Encode>
+size_t encodeWide (const wchar_t* text, Unit* dst, size_t room, Encode encode) noexcept
 {
     size_t di = 0;
     for (size_t i = 0; text[i] != 0; ++i)
@@ -351,12 +339,28 @@ size_t wideToUtf16 (const wchar_t* text, char16_t* dst, size_t maxUnits) noexcep
         char32_t cp = static_cast<char32_t> (text[i]);
         if (cp > maxLegal)
             cp = replacementChar;
-        const size_t n = encodeUtf16 (cp, dst + di, maxUnits - di);
+        const size_t n = encode (cp, dst + di, room - di);
         if (n == 0)
             break;
         di += n;
     }
     return di;
+}
+} // namespace
+
+size_t utf8ToWide (const uint8_t* src, size_t byteCount, wchar_t* dst, size_t dstChars) noexcept
+{
+    return decodeToWide (src, byteCount, dst, dstChars, decodeUtf8, false);
+}
+
+size_t utf16ToWide (const char16_t* src, size_t srcUnits, wchar_t* dst, size_t dstChars) noexcept
+{
+    return decodeToWide (src, srcUnits, dst, dstChars, decodeUtf16, true);
+}
+
+size_t wideToUtf16 (const wchar_t* text, char16_t* dst, size_t maxUnits) noexcept
+{
+    return encodeWide (text, dst, maxUnits, encodeUtf16);
 }
 
 size_t narrowToWide (const char* text, wchar_t* dst, size_t dstChars) noexcept
@@ -369,18 +373,7 @@ size_t wideToNarrow (const wchar_t* text, char* dst, size_t dstBytes) noexcept
     if (dstBytes == 0)
         return 0;
     std::memset (dst, 0, dstBytes);
-    size_t di = 0;
-    for (size_t i = 0; text[i] != 0; ++i)
-    {
-        char32_t cp = static_cast<char32_t> (text[i]);
-        if (cp > maxLegal)
-            cp = replacementChar;
-        const size_t n = encodeUtf8 (cp, reinterpret_cast<uint8_t*> (dst) + di, dstBytes - 1 - di);
-        if (n == 0)
-            break;
-        di += n;
-    }
-    return di;
+    return encodeWide (text, reinterpret_cast<uint8_t*> (dst), dstBytes - 1, encodeUtf8);
 }
 
 void copyLowercase (const wchar_t* src, wchar_t* dst) noexcept
