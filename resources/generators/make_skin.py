@@ -675,22 +675,24 @@ def draw_mixer_button(name, w, h, rows):
 
 
 def draw_bypass(name, w, h, rows):
-    """The racks' bypass controls, row 0 off and row 1 on, in the three mouse-state columns: a lamp,
-    a lever switch, a foot switch and a push button, each with a lamp that lights when on."""
+    """The racks' bypass controls, row 0 on (the module is heard) and row 1 bypassed, as the rack picks
+    its row, in the three mouse-state columns: a lamp, a lever switch, a foot switch and a push button,
+    each with a lamp that lights when on."""
     scale = 6
     strip = Image.new("RGBA", (3 * w, rows * h), (0, 0, 0, 0))
     for row in range(rows):
         for column in range(3):
+            on = row == 0
             big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
             d = ImageDraw.Draw(big)
             W, H = w * scale, h * scale
-            lit = (0xFF, 0x40, 0x28) if row else (0x50, 0x1A, 0x16)
+            lit = (0xFF, 0x40, 0x28) if on else (0x50, 0x1A, 0x16)
             metal = (0x8A, 0x8A, 0x90) if column != 1 else (0xB0, 0xB0, 0xB6)
             if column == 2:
                 metal = mix(metal, (0, 0, 0), 0.3)
 
             def lamp(cx, cy, r):
-                if row:
+                if on:
                     d.ellipse([cx - r * 1.6, cy - r * 1.6, cx + r * 1.6, cy + r * 1.6], fill=lit + (70,))
                 d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=lit + (255,), outline=(0x20, 0x08, 0x06, 255), width=scale // 2)
                 d.ellipse([cx - r * 0.45, cy - r * 0.6, cx - r * 0.05, cy - r * 0.2], fill=mix(lit, (0xFF, 0xFF, 0xFF), 0.6) + (255,))
@@ -700,7 +702,7 @@ def draw_bypass(name, w, h, rows):
             elif name == "Button_BypassToggle":
                 # a round nut and a lever: down when off, up when on
                 d.ellipse([W * 0.15, H * 0.33, W * 0.85, H * 0.67], fill=CHARCOAL_DARK + (255,), outline=metal + (255,), width=scale)
-                tip_y = H * 0.2 if row else H * 0.8
+                tip_y = H * 0.2 if on else H * 0.8
                 d.line([(W / 2, H / 2), (W / 2, tip_y)], fill=metal + (255,), width=int(W * 0.22))
                 d.ellipse([W / 2 - W * 0.16, tip_y - W * 0.16, W / 2 + W * 0.16, tip_y + W * 0.16], fill=metal + (255,))
             else:

@@ -447,3 +447,42 @@ TEST_F (EffectPanes, TheSwitchOfAModuleOutOfTheChainShowsOffAndPutsItBackIn)
     EXPECT_FALSE (engine->isModuleBypassed (1));
     EXPECT_EQ (rack.getButton (0)->pictureRow, 0);
 }
+
+// What the switch shows, not only its row: a module that is heard lights its lamp, a bypassed one
+// shows it dark (the skin's row 0 is the heard look, row 1 the bypassed one).
+TEST_F (EffectPanes, TheLampOfAModuleThatIsHeardIsLitAndOfABypassedOneDark)
+{
+    buildMainPane();
+    auto& rack = *body().getEffectBodyPane();
+    engine->selectModel (3, 1, true, false, false, true, false); // ALDOR WAH
+    engine->connectModule (1, false);
+    engine->setModuleActive (1, false);
+    select (1);
+    auto* button = rack.getButton (0);
+    ASSERT_NE (button, nullptr);
+    // The wah's switch is a lever beside a lamp: both bypass controls of the rack are looked at.
+    const auto litPixels = [&rack, &engine = engine] {
+        int n = 0;
+        for (int i = 0; i < engine->getNumBypassControls (1, -1); ++i)
+        {
+            auto* control = rack.getButton (i);
+            if (control == nullptr || ! control->isVisible())
+                continue;
+            const auto shot = control->createComponentSnapshot (control->getLocalBounds());
+            for (int y = 0; y < shot.getHeight(); ++y)
+                for (int x = 0; x < shot.getWidth(); ++x)
+                {
+                    const auto c = shot.getPixelAt (x, y);
+                    n += c.getRed() > 0xC0 && c.getGreen() < 0x80 && c.getAlpha() > 0x80;
+                }
+        }
+        return n;
+    };
+    ASSERT_EQ (button->pictureRow, 0);
+    const int heard = litPixels();
+    click (*button);
+    ASSERT_TRUE (engine->isModuleBypassed (1));
+    const int bypassed = litPixels();
+    EXPECT_GT (heard, 4) << "the lamp of a module that is heard is lit";
+    EXPECT_EQ (bypassed, 0) << "a bypassed module's lamp is dark";
+}
