@@ -316,6 +316,9 @@ void CPKAudioDeviceManager::deviceArrived (CPKAudioIODevice* d)
 void CPKAudioDeviceManager::deviceRemoved (CPKAudioIODevice*)
 {
     CMBXScopedLock guard (callbackLock);
+    // Whatever the switches do while the interface is away is no press: the first reading after it
+    // comes back is where they rest.
+    switchesAttached = false;
     callListeners ([this] (CPKAudioDeviceListener& l) { l.deviceRemoved (this); });
 }
 
@@ -331,6 +334,15 @@ void CPKAudioDeviceManager::streamStalled (CPKAudioIODevice*, bool stalled)
 void CPKAudioDeviceManager::switchStatesChanged (CPKAudioIODevice*, int switchByte)
 {
     CMBXScopedLock guard (callbackLock);
+    // The interface's first reading tells where its switches rest, not that a foot moved: a switch
+    // left down (a latching switch, or the virtual interface's, which stays as it was last set)
+    // would otherwise step the program the moment Plektra starts, away from the one it autoloaded.
+    if (! switchesAttached)
+    {
+        switchesAttached = true;
+        switchState.store (switchByte);
+        return;
+    }
     const int old = switchState.load();
     if (switchByte == old)
         return;
