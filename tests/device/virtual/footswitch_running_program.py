@@ -116,8 +116,8 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     socket = program.env["PLEKTRA_DEVICE_SOCKET"]
     before = header.windows(program)
-    header.click(program, hx, hy, header.PEDAL, 1.5)
-    opened = header.windows(program) - before
+    header.click(program, hx, hy, header.PEDAL, 0)
+    opened = wait_until(lambda: header.windows(program) - before) or set()
     if not check(len(opened) == 1, "Pedal opened no window of its own"):
         program.quit()
         return
@@ -125,15 +125,16 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     # Without a window manager the pedal window stays where it opened, over the main window's
     # middle: it goes aside, clear of where the calibration opens.
     program.xdo("windowmove", "--sync", pedal_window, "0", "0")
-    time.sleep(0.8)
+    wait_until(lambda: geometry(program, pedal_window)[:2] == (0, 0))
     px, py, _, _ = geometry(program, pedal_window)
-    program.shot(art("calibration_pedal_window.png"))
-    program.xdo("mousemove", "--sync", str(px + 260 + 37), str(py + 267 + 8), "click", "1")
-    time.sleep(1.5)
     wx, wy, ww, wh = geometry(program, program.window)
     # Centred over the main pane, which lies below the menu bar: its gold top edge tells where.
     cx, cy = wx + (ww - 366) // 2, wy + (wh - 360) // 2
-    first = program.shot(art("calibration_step0.png"))
+    aside = program.shot(art("calibration_pedal_window.png"))
+    program.xdo("mousemove", "--sync", str(px + 260 + 37), str(py + 267 + 8), "click", "1")
+    first = program.wait_for_change(aside, (cx, cy - 60, cx + 366, cy + 360), art("calibration_step0.png"))
+    check(first is not None, "Calibration opened nothing over the main pane")
+    first = first or program.shot(art("calibration_step0.png"))
     for y in range(cy - 60, cy + 60):
         r, g, b = first.getpixel((cx + 3, y))
         if r > 180 and 130 < g < 175 and b < 40:
@@ -141,11 +142,14 @@ def calibrate(app, plekdrvd, home, display, artefacts):
             break
     pane = (cx, cy, cx + 366, cy + 360)
     shots = [first.crop(pane)]
+    screens = [first]
 
     def primary(name):
+        # Each step draws another picture: the shot is taken once the pane has changed.
         program.xdo("mousemove", "--sync", str(cx + 238 + 39), str(cy + 279 + 11), "click", "1")
-        time.sleep(1.2)
-        shots.append(program.shot(art(name)).crop(pane))
+        screen = program.wait_for_change(screens[-1], pane, art(name)) or program.shot(art(name))
+        screens.append(screen)
+        shots.append(screen.crop(pane))
 
     primary("calibration_step1.png")          # Start: the pedal goes forward
     if control(plekdrvd, socket, "pedal=1023"):
@@ -171,7 +175,6 @@ def main(app, artefacts):
     try:
         first = shared.Program(app, home, display.name)
         check(first.window != "", "the program opened no window")
-        time.sleep(1.0)
         check(first.quit() == 0, "the first run did not end cleanly")
         start_id = header.effect_id(home)
         if not check(start_id, "no EffectID after the first run"):
