@@ -337,16 +337,13 @@ void CPKAudioDeviceManager::switchStatesChanged (CPKAudioIODevice*, int switchBy
     // The interface's first reading tells where its switches rest, not that a foot moved: a switch
     // left down (a latching switch, or the virtual interface's, which stays as it was last set)
     // would otherwise step the program the moment Plektra starts, away from the one it autoloaded.
-    if (! switchesAttached)
-    {
-        switchesAttached = true;
-        switchState.store (switchByte);
-        return;
-    }
+    // The listeners, which show the switches, still hear where they are.
+    const bool pressed = switchesAttached;
+    switchesAttached = true;
     const int old = switchState.load();
     if (switchByte == old)
         return;
-    auto* engine = CPKEffectManager::instance();
+    auto* engine = pressed ? CPKEffectManager::instance() : nullptr;
     for (int i = 0; i < 4; ++i)
     {
         const bool now = ((switchByte >> i) & 1) != 0;
