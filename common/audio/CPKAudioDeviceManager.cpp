@@ -315,6 +315,9 @@ void CPKAudioDeviceManager::deviceArrived (CPKAudioIODevice* d)
 void CPKAudioDeviceManager::deviceRemoved (CPKAudioIODevice*)
 {
     CMBXScopedLock guard (callbackLock);
+    // Whatever the switches do while the interface is away is no press: the first reading after it
+    // comes back is where they rest.
+    switchesAttached = false;
     callListeners ([this] (CPKAudioDeviceListener& l) { l.deviceRemoved (this); });
 }
 
@@ -330,10 +333,16 @@ void CPKAudioDeviceManager::streamStalled (CPKAudioIODevice*, bool stalled)
 void CPKAudioDeviceManager::switchStatesChanged (CPKAudioIODevice*, int switchByte)
 {
     CMBXScopedLock guard (callbackLock);
+    // The interface's first reading tells where its switches rest, not that a foot moved: a switch
+    // left down (a latching switch, or the virtual interface's, which stays as it was last set)
+    // would otherwise step the program the moment Plektra starts, away from the one it autoloaded.
+    // The listeners, which show the switches, still hear where they are.
+    const bool pressed = switchesAttached;
+    switchesAttached = true;
     const int old = switchState.load();
     if (switchByte == old)
         return;
-    auto* engine = CPKEffectManager::instance();
+    auto* engine = pressed ? CPKEffectManager::instance() : nullptr;
     for (int i = 0; i < 4; ++i)
     {
         const bool now = ((switchByte >> i) & 1) != 0;

@@ -123,6 +123,7 @@ private:
     std::atomic<int> bufferSize { 256 };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> switchState { 0 };
+    bool switchesAttached = false; // under the callback lock: a reading has come since the interface attached
     std::atomic<int> pedalPosition { 0 };
     int lastRawPedal = 0;
     std::atomic<int> calibrationMin { 10 };

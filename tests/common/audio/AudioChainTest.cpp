@@ -1,10 +1,13 @@
 #include "tests/common/audio/AudioTestUtil.h"
 #include "tests/device/api/ApiFixture.h"
 
+#include "common/app/CPKPreferences.h"
 #include "common/audio/CPKAudioDeviceManager.h"
 #include "common/audio/CPKAudioProcessor.h"
 #include "common/audio/CPKDeviceInterfaceEventSource.h"
 #include "common/engine/CPKEffectManager.h"
+#include "common/library/CPKFXData.h"
+#include "common/library/CPKListData.h"
 #include "common/audio/CPKAudioProcessRecorder.h"
 
 #include <cmath>
@@ -99,4 +102,72 @@ TEST_F (Chain, GuitarInputTravelsThroughTheStagesToTheOutputsAndTheRecordingTap)
     }
     EXPECT_GT (processor->getLoad(), 0.0);
     EXPECT_LE (processor->getLoad(), 1.0);
+}
+
+// Program up/down mode with the interface's switches as Plektra finds them at start: a switch that
+// rests down (left so by the last run) is no press; the next change of it is.
+TEST_F (Chain, AFootSwitchFoundDownAtStartDoesNotStepTheProgram)
+{
+    auto* prefs = CPKPreferences::getInstance();
+    prefs->setSavingEnabled (false);
+    prefs->load();
+    std::mutex postedLock;
+    std::vector<std::function<void()>> posted;
+    engine->setMessagePoster ([&] (std::function<void()> fn) {
+        std::lock_guard g (postedLock);
+        posted.push_back (std::move (fn));
+    });
+    const auto runPosted = [&] {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard g (postedLock);
+            work.swap (posted);
+        }
+        for (auto& fn : work)
+            fn();
+    };
+    engine->setFootSwitchAssignment (0);
+    auto* list = CPKListData::createListNode ("Library", "L", CPKLibData::zeroId());
+    const juce::String ids[] = { "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", "cccccccccccccccccccccccccccccccc" };
+    for (const auto& id : ids)
+    {
+        juce::XmlElement item ("Item");
+        item.setAttribute ("Type", "EffectEx");
+        item.setAttribute ("ID", id);
+        item.setAttribute ("OriginalID", id);
+        item.setAttribute ("PlektraVersion", "1.52.4");
+        item.setAttribute ("Name", id.substring (0, 1));
+        auto* node = CPKLibData::createFromXml (&item);
+        ASSERT_NE (node, nullptr);
+        list->children.push_back (node);
+        node->parent = list;
+    }
+    engine->applyGuitarProgram (list->children[0], true);
+    const auto current = [this] { return engine->getCurrentGuitarProgram()->id; };
+    ASSERT_EQ (current(), juce::Uuid (ids[0]));
+
+    // Plektra starts again while foot switch 1 is down.
+    CPKAudioDeviceManager::releaseInstance();
+    device->setFootSwitches (0x01);
+    manager = CPKAudioDeviceManager::getInstance();
+    ASSERT_TRUE (audiotest::waitUntil ([this] { return manager->getSwitchState() == 0x01; }));
+    runPosted();
+    EXPECT_EQ (current(), juce::Uuid (ids[0])) << "the switch found down stepped the program";
+
+    // A press of foot switch 2 steps forwards, and foot switch 1 coming up steps back.
+    device->setFootSwitches (0x03);
+    ASSERT_TRUE (audiotest::waitUntil ([this] { return manager->getSwitchState() == 0x03; }));
+    runPosted();
+    EXPECT_EQ (current(), juce::Uuid (ids[1]));
+    device->setFootSwitches (0x02);
+    ASSERT_TRUE (audiotest::waitUntil ([this] { return manager->getSwitchState() == 0x02; }));
+    runPosted();
+    EXPECT_EQ (current(), juce::Uuid (ids[0]));
+
+    // The interface stops before the queue the test ran goes.
+    CPKAudioDeviceManager::releaseInstance();
+    manager = nullptr;
+    engine->setMessagePoster ([] (std::function<void()>) {});
+    list->release();
+    CPKPreferences::releaseInstance();
 }

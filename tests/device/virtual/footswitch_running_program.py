@@ -7,7 +7,8 @@ A first run with a fresh settings folder only quits, which stores the program it
 second run finds the effect header (by the routing view's signal bar), presses foot switch 1 through
 the daemon the program started (plekdrvd --control switch1=down on the program's socket): the
 program's name in the header must change, and after Ctrl+Q the Autoload EffectID in Preferences.xml
-must be another program. The third run starts with that program, and foot switch 2 steps once more.
+must be another program. The third run must start showing that program's name (a switch the daemon
+still holds down from the second run is no press), and foot switch 2 steps once more.
 The fourth run opens the pedal window from the header, its calibration, and walks the four steps with
 the pedal moved to the toe for the maximum and to the heel for the minimum; each step shows another
 picture, and after Ctrl+Q Preferences.xml holds the calibration measured (Min 5, Max 250, Polarity 1:
@@ -37,6 +38,7 @@ def load_header_driver():
 header = load_header_driver()
 shared = header.shared
 check = shared.check
+from running_program_support import WAIT_SECONDS, wait_until  # noqa: E402  (on the path the header driver set)
 
 
 def name_in(program, hx, hy, path):
@@ -46,40 +48,58 @@ def name_in(program, hx, hy, path):
 
 def control(plekdrvd, socket, move):
     """Moves the virtual interface; the daemon may still be coming up, so a refusal is tried again."""
-    result = None
-    for _ in range(40):
-        result = subprocess.run([plekdrvd, socket, "--control", move], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if result.returncode == 0:
-            return True
-        time.sleep(0.5)
-    check(False, "plekdrvd --control %s: %s" % (move, result.stderr.strip()))
+    result = [None]
+
+    def sent():
+        result[0] = subprocess.run([plekdrvd, socket, "--control", move], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        return result[0].returncode == 0
+
+    if wait_until(sent, WAIT_SECONDS, step=0.5):
+        return True
+    check(False, "plekdrvd --control %s: %s" % (move, result[0].stderr.strip()))
     return False
 
 
-def changed_name(program, hx, hy, before, art):
-    # The device API polls the switches every 10 ms; the header follows on the message thread.
-    for attempt in range(40):
-        time.sleep(0.5)
-        after = name_in(program, hx, hy, art)
-        if not header.same(before, after):
-            return True
-    return False
+def settled_name(program, hx, hy, path):
+    """The program's name once two screenshots in a row show it alike: the header's flash over the
+    name is gone (None when it never settles by the deadline)."""
+    last = [None, None]
+
+    def settled():
+        now = name_in(program, hx, hy, path)
+        steady = last[0] is not None and header.same(last[0], now)
+        last[0] = now
+        last[1] = now if steady else None
+        return steady
+
+    wait_until(settled, WAIT_SECONDS, step=0.4)
+    return last[1]
+
+
+def changed_name(program, hx, hy, before, path):
+    """The name, settled, once it differs from `before`; None when it never changes by the deadline.
+    The device API polls the switches every 10 ms; the header follows on the message thread."""
+    if not wait_until(lambda: not header.same(before, name_in(program, hx, hy, path)), WAIT_SECONDS, step=0.3):
+        return None
+    return settled_name(program, hx, hy, path)
 
 
 def step_with(app, plekdrvd, home, display, move, artefacts, label):
+    """Starts the program, moves a switch and quits: the settled names before and after the move
+    (after is None when the name did not change), or None when the program did not start."""
     program, origin = header.start(app, home, display)
     if program is None:
         return None
     hx, hy = origin
-    time.sleep(1.5)  # the header's status text after the start
-    before = name_in(program, hx, hy, os.path.join(artefacts, "footswitch_%s_before.png" % label))
-    socket = program.env["PLEKTRA_DEVICE_SOCKET"]
-    stepped = False
-    if control(plekdrvd, socket, move):
-        stepped = changed_name(program, hx, hy, before, os.path.join(artefacts, "footswitch_%s_after.png" % label))
-    check(stepped, "%s did not change the program's name in the header" % move)
+    before = settled_name(program, hx, hy, os.path.join(artefacts, "footswitch_%s_before.png" % label))
+    after = None
+    if check(before is not None, "the program's name in the %s run never settled" % label):
+        socket = program.env["PLEKTRA_DEVICE_SOCKET"]
+        if control(plekdrvd, socket, move):
+            after = changed_name(program, hx, hy, before, os.path.join(artefacts, "footswitch_%s_after.png" % label))
+        check(after is not None, "%s did not change the program's name in the header" % move)
     check(program.quit() == 0, "the %s run did not end cleanly" % label)
-    return stepped
+    return before, after
 
 
 def geometry(program, window):
@@ -96,8 +116,8 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     socket = program.env["PLEKTRA_DEVICE_SOCKET"]
     before = header.windows(program)
-    header.click(program, hx, hy, header.PEDAL, 1.5)
-    opened = header.windows(program) - before
+    header.click(program, hx, hy, header.PEDAL, 0)
+    opened = wait_until(lambda: header.windows(program) - before) or set()
     if not check(len(opened) == 1, "Pedal opened no window of its own"):
         program.quit()
         return
@@ -105,15 +125,16 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     # Without a window manager the pedal window stays where it opened, over the main window's
     # middle: it goes aside, clear of where the calibration opens.
     program.xdo("windowmove", "--sync", pedal_window, "0", "0")
-    time.sleep(0.8)
+    wait_until(lambda: geometry(program, pedal_window)[:2] == (0, 0))
     px, py, _, _ = geometry(program, pedal_window)
-    program.shot(art("calibration_pedal_window.png"))
-    program.xdo("mousemove", "--sync", str(px + 260 + 37), str(py + 267 + 8), "click", "1")
-    time.sleep(1.5)
     wx, wy, ww, wh = geometry(program, program.window)
     # Centred over the main pane, which lies below the menu bar: its gold top edge tells where.
     cx, cy = wx + (ww - 366) // 2, wy + (wh - 360) // 2
-    first = program.shot(art("calibration_step0.png"))
+    aside = program.shot(art("calibration_pedal_window.png"))
+    program.xdo("mousemove", "--sync", str(px + 260 + 37), str(py + 267 + 8), "click", "1")
+    first = program.wait_for_change(aside, (cx, cy - 60, cx + 366, cy + 360), art("calibration_step0.png"))
+    check(first is not None, "Calibration opened nothing over the main pane")
+    first = first or program.shot(art("calibration_step0.png"))
     for y in range(cy - 60, cy + 60):
         r, g, b = first.getpixel((cx + 3, y))
         if r > 180 and 130 < g < 175 and b < 40:
@@ -121,11 +142,14 @@ def calibrate(app, plekdrvd, home, display, artefacts):
             break
     pane = (cx, cy, cx + 366, cy + 360)
     shots = [first.crop(pane)]
+    screens = [first]
 
     def primary(name):
+        # Each step draws another picture: the shot is taken once the pane has changed.
         program.xdo("mousemove", "--sync", str(cx + 238 + 39), str(cy + 279 + 11), "click", "1")
-        time.sleep(1.2)
-        shots.append(program.shot(art(name)).crop(pane))
+        screen = program.wait_for_change(screens[-1], pane, art(name)) or program.shot(art(name))
+        screens.append(screen)
+        shots.append(screen.crop(pane))
 
     primary("calibration_step1.png")          # Start: the pedal goes forward
     if control(plekdrvd, socket, "pedal=1023"):
@@ -151,15 +175,19 @@ def main(app, artefacts):
     try:
         first = shared.Program(app, home, display.name)
         check(first.window != "", "the program opened no window")
-        time.sleep(1.0)
         check(first.quit() == 0, "the first run did not end cleanly")
         start_id = header.effect_id(home)
         if not check(start_id, "no EffectID after the first run"):
             return
-        if step_with(app, plekdrvd, home, display, "switch1=down", artefacts, "second"):
+        second = step_with(app, plekdrvd, home, display, "switch1=down", artefacts, "second")
+        if second and second[1] is not None:
             second_id = header.effect_id(home)
             check(second_id and second_id != start_id, "Autoload EffectID %s after foot switch 1, %s before" % (second_id, start_id))
-            if step_with(app, plekdrvd, home, display, "switch2=down", artefacts, "third"):
+            # Foot switch 1 stays down in the daemon, which outlives the run when the next one comes soon.
+            third = step_with(app, plekdrvd, home, display, "switch2=down", artefacts, "third")
+            if third:
+                check(header.same(third[0], second[1]), "the third run did not start on the program foot switch 1 showed")
+            if third and third[1] is not None:
                 third_id = header.effect_id(home)
                 check(third_id and third_id != second_id, "Autoload EffectID %s after foot switch 2, %s before" % (third_id, second_id))
         calibrate(app, plekdrvd, home, display, artefacts)
