@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/vst/AudioEffectX.h"
+#include "effects/framework/PostEqualiserIndex.h"
 
 // The parameter indices both amplifier families store their programs by. Index 1 is each family's
 // second gain knob (PX GAIN in the main family, VR GAIN in the compact one); the main family adds its
 // four Px settings after kPowerNfb.
-struct AmpParameterIndex
+struct AmpParameterIndex : PostEqualiserIndex<21>
 {
     enum Parameter : VstInt32
     {
@@ -29,17 +29,12 @@ struct AmpParameterIndex
         kTrim,
         kPstLowEqFc,
         kPstLowEqGain,
-        kPstLowEqQ,
-        kPstEq1Fc,
-        kPstEq1Gain,
-        kPstEq1Q,
-        kPstEq2Fc,
-        kPstEq2Gain,
-        kPstEq2Q,
-        kPstEq3Fc,
-        kPstEq3Gain,
-        kPstEq3Q,
-        kPresFc,
+        kPstLowEqQ
+    };
+    static_assert (kPstLowEqQ + 1 == kPstEq1Fc, "the post equalisers follow");
+    enum : VstInt32
+    {
+        kPresFc = kAfterPostEqualisers,
         kPresGain,
         kPreHpf,
         kPowerCls,

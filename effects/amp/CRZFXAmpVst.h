@@ -29,7 +29,7 @@ public:
     static constexpr VstInt32 kModuleCode = makeFourCC ('T', 'A', 'M', 'P');
     static constexpr VstInt32 kVersion = 0x50000;
     static constexpr int kFirstVoicing = kTonePosition; // the models' defaults from here to PstEq3Q
-    static constexpr int kNumVoicing = kPstEq3Q - kTonePosition + 1;
+    static constexpr int kNumVoicing = static_cast<int> (kPstEq3Q) - kTonePosition + 1;
 
     // What a model hands the family.
     struct Model
