@@ -80,6 +80,21 @@ protected:
         store();
         setDefaultsLoaded (true);
     }
+    // reloadDefaults for a unit whose constants and memories live in its state: `writeConstants`
+    // writes them again, the memories are reset, `clearSmoothed` restarts the knobs' ramps, and the
+    // rate-dependent values follow the running rate.
+    template <typename Write, typename Clear>
+    void reloadDefaultsAfresh (Write&& writeConstants, Clear&& clearSmoothed) noexcept
+    {
+        reloadDefaults (
+            [&]
+            {
+                writeConstants();
+                resetState();
+                clearSmoothed();
+            },
+            [this] { sampleRateChanged (getSampleRateValue()); });
+    }
     // setValue (i, default of record i) for i in [first, last], through the virtual store.
     void applyDefaults (VstInt32 first, VstInt32 last) noexcept;
     // v limited to the record's range: filter settings and table indices never leave it.

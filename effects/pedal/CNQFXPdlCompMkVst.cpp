@@ -36,14 +36,7 @@ void CNQFXPdlCompMkVst::writeConstants() noexcept
 
 void CNQFXPdlCompMkVst::loadDefaults() noexcept
 {
-    reloadDefaults (
-        [this]
-        {
-            writeConstants();
-            resetState();
-            state->sensSmoothed = state->levelSmoothed = 0.0f;
-        },
-        [this] { sampleRateChanged (getSampleRateValue()); });
+    reloadDefaultsAfresh ([this] { writeConstants(); }, [this] { state->sensSmoothed = state->levelSmoothed = 0.0f; });
 }
 
 void CNQFXPdlCompMkVst::resetState() noexcept

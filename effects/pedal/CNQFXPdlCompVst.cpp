@@ -37,14 +37,8 @@ void CNQFXPdlCompVst::writeConstants() noexcept
 // gain reduction across a program load would start the new program ducked.
 void CNQFXPdlCompVst::loadDefaults() noexcept
 {
-    reloadDefaults (
-        [this]
-        {
-            writeConstants();
-            resetState();
-            state->sensSmoothed = state->levelSmoothed = state->attackSmoothed = 0.0f;
-        },
-        [this] { sampleRateChanged (getSampleRateValue()); });
+    reloadDefaultsAfresh ([this] { writeConstants(); },
+                          [this] { state->sensSmoothed = state->levelSmoothed = state->attackSmoothed = 0.0f; });
 }
 
 void CNQFXPdlCompVst::resetState() noexcept
