@@ -22,6 +22,13 @@ void CNQFXRecordUnitVst::getCount (VstInt32 which, VstInt32* out) noexcept
         *out = recordCount;
 }
 
+void CNQFXRecordUnitVst::getValueText (VstInt32 index, char* out) noexcept
+{
+    getParameterDisplayImpl (index, out);
+    if (isRecordIndex (index))
+        appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
+}
+
 void CNQFXRecordUnitVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
 {
     answerText (label, kUnitBytes, isRecordIndex (index) ? records[index].unit : "");

@@ -53,13 +53,6 @@ void CNQFXHpfVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), 1.0f, 2000.0f));
 }
 
-void CNQFXHpfVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index == kCutoff)
-        appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
-}
-
 void CNQFXHpfVst::setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept
 {
     if (index != kCutoff)

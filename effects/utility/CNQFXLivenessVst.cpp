@@ -141,13 +141,6 @@ void CNQFXLivenessVst::getValue (VstInt32 index, float* out) noexcept
         *out = display (index);
 }
 
-void CNQFXLivenessVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index >= 0 && index < kNumParameters)
-        appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
-}
-
 void CNQFXLivenessVst::setParameterImpl (VstInt32 index, float t, VstInt32) noexcept
 {
     if (index < 0 || index >= kNumParameters)

@@ -105,13 +105,6 @@ void CNQFXNoiseReductionVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (sens);
 }
 
-void CNQFXNoiseReductionVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index == kSens)
-        appendStringBounded (out, kValueTextBytes, kParameters[kSens].unit, kUnitBytes);
-}
-
 void CNQFXNoiseReductionVst::loadDefaults() noexcept
 {
     resetDspBlock();

@@ -170,13 +170,6 @@ void CNQFXPickupVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), r.min, r.max));
 }
 
-void CNQFXPickupVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index >= 0 && index < kNumParameters)
-        appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
-}
-
 void CNQFXPickupVst::loadDefaults() noexcept
 {
     resetDspBlock();

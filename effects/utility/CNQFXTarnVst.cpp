@@ -270,13 +270,6 @@ void CNQFXTarnVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (values[index]);
 }
 
-void CNQFXTarnVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index >= 0 && index < kNumParameters)
-        appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
-}
-
 void CNQFXTarnVst::getMeterValue (VstInt32 index, float* out) noexcept
 {
     if (out == nullptr)
