@@ -17,3 +17,16 @@ extern const AmpCurveRow kAmpBassCurveIsle90S[8];       // Isle 90S
 extern const AmpCurveRow kAmpBassCurveIsleBlues[8];     // Isle Blues
 extern const AmpCurveRow kAmpBassCurveIsleModern[8];    // Isle Modern (feedback of Isle 90S, its own g)
 extern const AmpCurveRow kAmpBassCurvePrairieHigain[8]; // Prairie Higain (feedback of Gorge, its own g)
+
+// The tone sections of Fennel and Juniper, on the plain curve.
+inline constexpr AmpToneVoicing kAmpPlainBigToneStack = {0.176417127f,
+                                                         0.984692693f,
+                                                         0.880885661f,
+                                                         0.761771321f,
+                                                         0,
+                                                         0,
+                                                         AmpControlForm::square,
+                                                         AmpControlForm::square,
+                                                         AmpControlForm::complementSquare,
+                                                         kAmpBassCurvePlain,
+                                                         15};

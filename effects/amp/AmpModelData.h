@@ -21,21 +21,30 @@ struct AmpCurveRow
     float g, a1, a2;
 };
 
+// How a model's tone stack is voiced: the two first-order tone sections (b1 = -b0), how the
+// sections are summed, how the knobs weigh them and the bass curve.
+struct AmpToneVoicing
+{
+    float first1B0, first1A1;
+    float first2B0, first2A1;
+    int32_t sumMode, skipPreHpf;
+    AmpControlForm treble, middle, presence;
+    const AmpCurveRow* bassCurve; // null for the designed tone stack
+    int32_t bassCurveRows;
+};
+
+// The tone stack designed from circuit values (toneComponents): no weights and no curve.
+inline constexpr AmpToneVoicing kAmpDesignedToneStack = {
+    0.0f,    0.0f, 0.0f, 0.0f, 1, 1, AmpControlForm::designed, AmpControlForm::designed, AmpControlForm::square,
+    nullptr, 0};
+
 struct AmpModelData
 {
     const char* displayName;
     const char* uniqueId; // four characters, first in the most significant byte
     int32_t defaults[40]; // display units, parameter index order
     int32_t pxOutputLevelMax;
-
-    // Voicing fields of the image: the two first-order tone sections have b1 = -b0.
-    float toneFirst1B0, toneFirst1A1;
-    float toneFirst2B0, toneFirst2A1;
-    int32_t toneSumMode, skipPreHpf;
-
-    AmpControlForm treble, middle, presence;
-    const AmpCurveRow* bassCurve; // null for the designed tone stack
-    int32_t bassCurveRows;
+    AmpToneVoicing tone;
     const float* toneComponents; // c1..c11 (farads, ohms) for the designed tone stack, else null
 };
 

@@ -9,17 +9,7 @@ const AmpModelData kFennelData = {
     {50, 50,  50, 50, 50,   50, 50, 0,    10, 1,  0,    250,  0,  20, 494, 0, 33, -30, 70,   10,
      1,  250, 30, 10, 7934, 90, 26, 2742, 0,  11, 1275, -400, 10, 0,  0,   0, 17, 137, 1373, -38},
     150,
-    0.176417127f,
-    0.984692693f,
-    0.880885661f,
-    0.761771321f,
-    0,
-    0,
-    AmpControlForm::square,
-    AmpControlForm::square,
-    AmpControlForm::complementSquare,
-    kAmpBassCurvePlain,
-    15,
+    kAmpPlainBigToneStack,
     nullptr,
 };
 } // namespace

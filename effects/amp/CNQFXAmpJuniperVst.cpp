@@ -9,17 +9,7 @@ const AmpModelData kJuniperData = {
     {50, 50,   50, 50, 50,  50, 50, 0,    10, 2,  0,    250,  0,   20, 3825, 30, 10, -50, 80,   30,
      13, 2381, 0,  10, 596, 40, 5,  8283, 60, 12, 1275, -400, 120, 0,  0,    0,  17, 137, 1373, -38},
     150,
-    0.176417127f,
-    0.984692693f,
-    0.880885661f,
-    0.761771321f,
-    0,
-    0,
-    AmpControlForm::square,
-    AmpControlForm::square,
-    AmpControlForm::complementSquare,
-    kAmpBassCurvePlain,
-    15,
+    kAmpPlainBigToneStack,
     nullptr,
 };
 } // namespace

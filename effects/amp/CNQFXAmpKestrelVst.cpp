@@ -1,4 +1,5 @@
 #include "effects/amp/CNQFXAmpKestrelVst.h"
+#include "effects/amp/AmpBassCurves.h"
 
 namespace
 {
@@ -12,17 +13,7 @@ const AmpModelData kKestrelData = {
     {50, 50,  50,  50, 50,   50,  50, 1,    279, 7,  63,   5067, -70, 5, 1000, 90, 20, -80, 110,  80,
      8,  400, -60, 17, 1786, -35, 8,  4167, 65,  10, 1290, 170,  10,  1, 1,    1,  20, 115, 1373, -16},
     150,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    1,
-    1,
-    AmpControlForm::designed,
-    AmpControlForm::designed,
-    AmpControlForm::square,
-    nullptr,
-    0,
+    kAmpDesignedToneStack,
     kKestrelComponents,
 };
 } // namespace

@@ -1,4 +1,5 @@
 #include "effects/amp/CNQFXAmpQuarryVst.h"
+#include "effects/amp/AmpBassCurves.h"
 
 namespace
 {
@@ -12,17 +13,7 @@ const AmpModelData kQuarryData = {
     {50, 50,   50,  50, 50,  50,  50, 1,    375, 6, 0,   250, -124, 16, 841, 67, 20, -30, 90,   70,
      15, 1984, -88, 8,  298, -34, 6,  4325, -15, 9, 700, 80,  10,   1,  1,   1,  20, 115, 1373, -16},
     150,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    1,
-    1,
-    AmpControlForm::designed,
-    AmpControlForm::designed,
-    AmpControlForm::square,
-    nullptr,
-    0,
+    kAmpDesignedToneStack,
     kQuarryComponents,
 };
 } // namespace

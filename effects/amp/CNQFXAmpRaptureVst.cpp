@@ -1,4 +1,5 @@
 #include "effects/amp/CNQFXAmpRaptureVst.h"
+#include "effects/amp/AmpBassCurves.h"
 
 namespace
 {
@@ -12,17 +13,7 @@ const AmpModelData kRaptureData = {
     {50, 50,   50, 50, 50,   50, 50, 1,    280, 4, 70,   730, 45, 10, 1403, 40, 10, -130, 100,  130,
      10, 1290, 16, 10, 2480, 14, 10, 7017, 51,  3, 1500, 120, 10, 1,  1,    1,  20, 115,  1373, -16},
     150,
-    0.0f,
-    0.0f,
-    0.0f,
-    0.0f,
-    1,
-    1,
-    AmpControlForm::designed,
-    AmpControlForm::designed,
-    AmpControlForm::square,
-    nullptr,
-    0,
+    kAmpDesignedToneStack,
     kRaptureComponents,
 };
 } // namespace

@@ -120,10 +120,10 @@ void CNQFXAmpVst::applyImage() noexcept
     c.prePowerResetSerial = prePower;
     c.powerResetSerial = powerSerial;
     c.feedbackResetSerial = feedback;
-    c.toneFirst1 = {modelData.toneFirst1B0, -modelData.toneFirst1B0, modelData.toneFirst1A1};
-    c.toneFirst2 = {modelData.toneFirst2B0, -modelData.toneFirst2B0, modelData.toneFirst2A1};
-    c.toneSumMode = modelData.toneSumMode;
-    c.skipPreHpf = modelData.skipPreHpf;
+    c.toneFirst1 = {modelData.tone.first1B0, -modelData.tone.first1B0, modelData.tone.first1A1};
+    c.toneFirst2 = {modelData.tone.first2B0, -modelData.tone.first2B0, modelData.tone.first2A1};
+    c.toneSumMode = modelData.tone.sumMode;
+    c.skipPreHpf = modelData.tone.skipPreHpf;
     voicing = Voicing{};
 
     designPowerAmpFilters();

@@ -2,6 +2,7 @@
 
 #include "effects/amp/AmpDspBlock.h"
 #include "effects/amp/AmpModelData.h"
+#include "effects/amp/AmpParameterIndex.h"
 #include "effects/framework/CNQFXVst.h"
 
 #include <atomic>
@@ -15,49 +16,14 @@
 // under the framework's writer lock; each change is designed into the design copy's coefficient set,
 // which the framework hands to the audio thread as a whole at the start of a block. Resets travel as
 // counters in that set and are done on the audio side.
-class CNQFXAmpVst : public CNQFXVst
+class CNQFXAmpVst : public CNQFXVst, public AmpParameterIndex
 {
 public:
-    // Parameter indices: saved programs store these numbers.
-    enum Parameter : VstInt32
+    // Saved programs store these numbers too.
+    enum : VstInt32
     {
-        kGain = 0,
-        kPxGain,
-        kTreble,
-        kMiddle,
-        kBass,
-        kOutput,
-        kPresence,
-        kTonePosition,
-        kHpf,
-        kGainShift,
-        kBriteCap,
-        kPreEq1Fc,
-        kPreEq1Gain,
-        kPreEq1Q,
-        kPreEq2Fc,
-        kPreEq2Gain,
-        kPreEq2Q,
-        kTrim,
-        kPstLowEqFc,
-        kPstLowEqGain,
-        kPstLowEqQ,
-        kPstEq1Fc,
-        kPstEq1Gain,
-        kPstEq1Q,
-        kPstEq2Fc,
-        kPstEq2Gain,
-        kPstEq2Q,
-        kPstEq3Fc,
-        kPstEq3Gain,
-        kPstEq3Q,
-        kPresFc,
-        kPresGain,
-        kPreHpf,
-        kPowerCls,
-        kPowerRes,
-        kPowerNfb,
-        kPxInputLevel,
+        kPxGain = kSecondGain,
+        kPxInputLevel = kNumSharedParameters,
         kPxOutputLevel,
         kPxShelvingHeqFc,
         kPxShelvingHeqGain,

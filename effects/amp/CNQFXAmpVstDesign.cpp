@@ -184,28 +184,28 @@ void CNQFXAmpVst::storeToneControl (VstInt32 index, int32_t v) noexcept
     {
     case kTreble:
         voicing.trebleNorm = t;
-        if (modelData.treble == AmpControlForm::designed)
+        if (modelData.tone.treble == AmpControlForm::designed)
             updateToneStack (1);
         else
-            designSet->toneMix2 = applyForm (modelData.treble, t);
+            designSet->toneMix2 = applyForm (modelData.tone.treble, t);
         break;
     case kMiddle:
         voicing.middleNorm = t;
-        if (modelData.middle == AmpControlForm::designed)
+        if (modelData.tone.middle == AmpControlForm::designed)
             updateToneStack (1);
         else
-            designSet->toneMix1 = applyForm (modelData.middle, t);
+            designSet->toneMix1 = applyForm (modelData.tone.middle, t);
         break;
     case kBass:
         voicing.bassNorm = t;
-        if (modelData.bassCurve != nullptr)
+        if (modelData.tone.bassCurve != nullptr)
             lookUpBassCurve (t);
         else
             updateToneStack (1);
         break;
     case kPresence:
         voicing.presenceNorm = t;
-        designSet->presenceAmount = applyForm (modelData.presence, t);
+        designSet->presenceAmount = applyForm (modelData.tone.presence, t);
         break;
     default:
         break;
@@ -214,8 +214,8 @@ void CNQFXAmpVst::storeToneControl (VstInt32 index, int32_t v) noexcept
 
 void CNQFXAmpVst::lookUpBassCurve (float t) noexcept
 {
-    const AmpCurveRow* rows = modelData.bassCurve;
-    const int n = modelData.bassCurveRows;
+    const AmpCurveRow* rows = modelData.tone.bassCurve;
+    const int n = modelData.tone.bassCurveRows;
     const int32_t s = normalizedToStep (t, 101, 0);
     int lo = n - 2; // the top step belongs to the last segment
     for (int i = 0; i + 1 < n; ++i)
@@ -360,6 +360,6 @@ void CNQFXAmpVst::redesignRateDependent() noexcept
     designPowerAmpFilters();
     selectPowerAmpFilters();
     designAllEqualisers();
-    if (modelData.bassCurve == nullptr)
+    if (modelData.tone.bassCurve == nullptr)
         updateToneStack (1);
 }

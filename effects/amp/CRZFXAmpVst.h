@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/amp/AmpParameterIndex.h"
 #include "effects/amp/CompactAmpToneTables.h"
 #include "effects/framework/CNQFXVst.h"
 
@@ -15,55 +16,20 @@
 // Threads: parameter operations run on the engine's threads under the framework's writer lock and
 // design into the DspBlock's design copy; the framework hands every change over whole at the start of
 // the next block [audio].
-class CRZFXAmpVst : public CNQFXVst
+class CRZFXAmpVst : public CNQFXVst, public AmpParameterIndex
 {
 public:
-    // Parameter indices: saved programs store these numbers.
-    enum Parameter : VstInt32
+    // Saved programs store these numbers too.
+    enum : VstInt32
     {
-        kGain = 0,
-        kVrGain,
-        kTreble,
-        kMiddle,
-        kBass,
-        kOutput,
-        kPresence,
-        kTonePosition,
-        kHpf,
-        kGainShift,
-        kBriteCap,
-        kPreEq1Fc,
-        kPreEq1Gain,
-        kPreEq1Q,
-        kPreEq2Fc,
-        kPreEq2Gain,
-        kPreEq2Q,
-        kTrim,
-        kPstLowEqFc,
-        kPstLowEqGain,
-        kPstLowEqQ,
-        kPstEq1Fc,
-        kPstEq1Gain,
-        kPstEq1Q,
-        kPstEq2Fc,
-        kPstEq2Gain,
-        kPstEq2Q,
-        kPstEq3Fc,
-        kPstEq3Gain,
-        kPstEq3Q,
-        kPresFc,
-        kPresGain,
-        kPreHpf,
-        kPowerCls,
-        kPowerRes,
-        kPowerNfb,
-        kNumParameters
+        kVrGain = kSecondGain,
+        kNumParameters = kNumSharedParameters
     };
     static constexpr VstInt32 kNumUserParameters = 7;
     static constexpr VstInt32 kModuleCode = makeFourCC ('T', 'A', 'M', 'P');
     static constexpr VstInt32 kVersion = 0x50000;
     static constexpr int kFirstVoicing = kTonePosition; // the models' defaults from here to PstEq3Q
-    static constexpr int kNumVoicing = kPstEq3Q - kTonePosition + 1;
+    static constexpr int kNumVoicing = static_cast<int> (kPstEq3Q) - kTonePosition + 1;
 
     // What a model hands the family.
     struct Model

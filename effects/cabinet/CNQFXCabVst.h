@@ -1,13 +1,14 @@
 #pragma once
 
 #include "effects/framework/CNQFXVst.h"
+#include "effects/framework/PostEqualiserIndex.h"
 
 #include <cstdint>
 
 // The speaker-cabinet engine of the twelve cabinet models: input scaling, a 20-tap speaker response,
 // two short reflections of it, a one-pole high-pass, four peaking bands and a fixed gain of 16, each
 // stage clipped to -1..1. Every parameter is voicing: a guitar program stores none of them.
-class CNQFXCabVst : public CNQFXVst
+class CNQFXCabVst : public CNQFXVst, public PostEqualiserIndex<4>
 {
 public:
     enum Parameter : VstInt32
@@ -15,17 +16,12 @@ public:
         kHpf = 0,
         kPstLowEqFc,
         kPstLowEqGain,
-        kPstLowEqQ,
-        kPstEq1Fc,
-        kPstEq1Gain,
-        kPstEq1Q,
-        kPstEq2Fc,
-        kPstEq2Gain,
-        kPstEq2Q,
-        kPstEq3Fc,
-        kPstEq3Gain,
-        kPstEq3Q,
-        kNumParameters
+        kPstLowEqQ
+    };
+    static_assert (kPstLowEqQ + 1 == kPstEq1Fc, "the post equalisers follow");
+    enum : VstInt32
+    {
+        kNumParameters = kAfterPostEqualisers
     };
     static constexpr int kNumFirTaps = 20;
     static constexpr std::int32_t kReflectionSize = 1024;

@@ -80,6 +80,36 @@ protected:
         store();
         setDefaultsLoaded (true);
     }
+    // [audio] A one-channel block, input 1 to output 1: `sample (s, k, x)` gives each output from its
+    // input sample x (in place in the input, so that flushing it stays there), on the unit's live
+    // state s and the block's smoothing coefficient k. A block without frames or channels is left alone.
+    template <typename State, typename Sample>
+    void processMono (float** in, float** out, VstInt32 frames, Sample&& sample) noexcept
+    {
+        if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
+            return;
+        State& s = *liveState<State>();
+        const float k = liveBlock()->smoothingCoefficient();
+        float* src = in[0];
+        float* dst = out[0];
+        for (VstInt32 i = 0; i < frames; ++i)
+            dst[i] = sample (s, k, src[i]);
+    }
+    // reloadDefaults for a unit whose constants and memories live in its state: `writeConstants`
+    // writes them again, the memories are reset, `clearSmoothed` restarts the knobs' ramps, and the
+    // rate-dependent values follow the running rate.
+    template <typename Write, typename Clear>
+    void reloadDefaultsAfresh (Write&& writeConstants, Clear&& clearSmoothed) noexcept
+    {
+        reloadDefaults (
+            [&]
+            {
+                writeConstants();
+                resetState();
+                clearSmoothed();
+            },
+            [this] { sampleRateChanged (getSampleRateValue()); });
+    }
     // setValue (i, default of record i) for i in [first, last], through the virtual store.
     void applyDefaults (VstInt32 first, VstInt32 last) noexcept;
     // v limited to the record's range: filter settings and table indices never leave it.

@@ -36,14 +36,7 @@ void CNQFXPdlCompMkVst::writeConstants() noexcept
 
 void CNQFXPdlCompMkVst::loadDefaults() noexcept
 {
-    reloadDefaults (
-        [this]
-        {
-            writeConstants();
-            resetState();
-            state->sensSmoothed = state->levelSmoothed = 0.0f;
-        },
-        [this] { sampleRateChanged (getSampleRateValue()); });
+    reloadDefaultsAfresh ([this] { writeConstants(); }, [this] { state->sensSmoothed = state->levelSmoothed = 0.0f; });
 }
 
 void CNQFXPdlCompMkVst::resetState() noexcept
@@ -77,65 +70,65 @@ void CNQFXPdlCompMkVst::formatValue (VstInt32 index, VstInt32 v, char* out, bool
     printOneDecimal (out, static_cast<float> (v) * 0.1f + (index == kSens ? 1.0f : 0.0f));
 }
 
+namespace
+{
+// One sample through the compressor: x is the input sample, k the block's smoothing coefficient.
+float compressMk (CNQFXPdlCompMkVst::CompState& s, float k, float& x) noexcept
+{
+    s.sensSmoothed = antiDenormal ((1.0f - k) * s.sensTarget + k * s.sensSmoothed);
+    s.levelSmoothed = antiDenormal ((1.0f - k) * s.levelTarget + k * s.levelSmoothed);
+    const float u = flushInputSample (x);
+
+    // The target uses the detector level of the previous sample.
+    const float l = s.detector < s.threshold ? 0.0f : (s.detector - s.threshold) / s.detector;
+    const float m = clampUnit (4.0f * u * s.sensSmoothed);
+    s.scaledInput = m;
+    const float up = s.previousInput;
+    s.previousInput = u;
+    s.envelope = antiDenormal (clampUnit (s.envelope + (std::fabs (m) - s.envelope) * s.envelopeCoefficient));
+    s.runningPeak = clampUnit (std::max (s.envelope, s.runningPeak));
+
+    const std::int32_t c = --s.periodCounter;
+    if (c > -s.shortestPeriod)
+        s.detector = std::max (s.runningPeak, s.previousPeak);
+    else if (c < -s.longestPeriod || u * up < 0.0f)
+    {
+        s.periodCounter = 0;
+        s.previousPeak = s.runningPeak;
+        s.runningPeak = 0.0f;
+        s.detector = 0.0f;
+    }
+    else
+        s.detector = std::max (s.runningPeak, s.previousPeak);
+
+    float a;
+    if (s.gainReduction > l)
+    {
+        s.gainReduction *= s.release;
+        a = 0.0f;
+    }
+    else
+    {
+        const float e = clampUnit ((l - s.previousTarget) * s.attack);
+        s.gainReduction = std::min (s.gainReduction + e, l);
+        a = std::max (e, 0.0f);
+    }
+    s.previousTarget = l;
+    s.gainReduction = antiDenormal (clampUnit (s.gainReduction));
+
+    const float h = clampUnit ((1.0f - s.gainReduction) * m);
+    if (!(std::fabs (h) < s.loudness))
+        s.gainReduction = clampUnit (s.gainReduction + a);
+    const float hc = clampUnit (h * 128.0f * s.outputTrim);
+    float y = antiDenormal ((hc - s.previousStage) * s.levelSmoothed + s.previousOutput * s.dcPole);
+    s.previousStage = hc;
+    y = clampUnit (y);
+    s.previousOutput = y;
+    return y;
+}
+} // namespace
+
 void CNQFXPdlCompMkVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
-    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
-        return;
-    CompState& s = *liveState<CompState>();
-    const float k = liveBlock()->smoothingCoefficient();
-    float* src = in[0];
-    float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
-    {
-        s.sensSmoothed = antiDenormal ((1.0f - k) * s.sensTarget + k * s.sensSmoothed);
-        s.levelSmoothed = antiDenormal ((1.0f - k) * s.levelTarget + k * s.levelSmoothed);
-        const float u = flushInputSample (src[i]);
-
-        // The target uses the detector level of the previous sample.
-        const float l = s.detector < s.threshold ? 0.0f : (s.detector - s.threshold) / s.detector;
-        const float m = clampUnit (4.0f * u * s.sensSmoothed);
-        s.scaledInput = m;
-        const float up = s.previousInput;
-        s.previousInput = u;
-        s.envelope = antiDenormal (clampUnit (s.envelope + (std::fabs (m) - s.envelope) * s.envelopeCoefficient));
-        s.runningPeak = clampUnit (std::max (s.envelope, s.runningPeak));
-
-        const std::int32_t c = --s.periodCounter;
-        if (c > -s.shortestPeriod)
-            s.detector = std::max (s.runningPeak, s.previousPeak);
-        else if (c < -s.longestPeriod || u * up < 0.0f)
-        {
-            s.periodCounter = 0;
-            s.previousPeak = s.runningPeak;
-            s.runningPeak = 0.0f;
-            s.detector = 0.0f;
-        }
-        else
-            s.detector = std::max (s.runningPeak, s.previousPeak);
-
-        float a;
-        if (s.gainReduction > l)
-        {
-            s.gainReduction *= s.release;
-            a = 0.0f;
-        }
-        else
-        {
-            const float e = clampUnit ((l - s.previousTarget) * s.attack);
-            s.gainReduction = std::min (s.gainReduction + e, l);
-            a = std::max (e, 0.0f);
-        }
-        s.previousTarget = l;
-        s.gainReduction = antiDenormal (clampUnit (s.gainReduction));
-
-        const float h = clampUnit ((1.0f - s.gainReduction) * m);
-        if (!(std::fabs (h) < s.loudness))
-            s.gainReduction = clampUnit (s.gainReduction + a);
-        const float hc = clampUnit (h * 128.0f * s.outputTrim);
-        float y = antiDenormal ((hc - s.previousStage) * s.levelSmoothed + s.previousOutput * s.dcPole);
-        s.previousStage = hc;
-        y = clampUnit (y);
-        s.previousOutput = y;
-        dst[i] = y;
-    }
+    processMono<CompState> (in, out, frames, compressMk);
 }

@@ -37,14 +37,8 @@ void CNQFXPdlCompVst::writeConstants() noexcept
 // gain reduction across a program load would start the new program ducked.
 void CNQFXPdlCompVst::loadDefaults() noexcept
 {
-    reloadDefaults (
-        [this]
-        {
-            writeConstants();
-            resetState();
-            state->sensSmoothed = state->levelSmoothed = state->attackSmoothed = 0.0f;
-        },
-        [this] { sampleRateChanged (getSampleRateValue()); });
+    reloadDefaultsAfresh ([this] { writeConstants(); },
+                          [this] { state->sensSmoothed = state->levelSmoothed = state->attackSmoothed = 0.0f; });
 }
 
 void CNQFXPdlCompVst::resetState() noexcept
@@ -66,51 +60,51 @@ void CNQFXPdlCompVst::applyPosition (VstInt32 index, float t, VstInt32 rampLengt
         setValueIfNoRamp (rampLength, &state->attackTarget, -0.139999881f + (-0.0149999876f + 0.139999881f) * t2);
 }
 
+namespace
+{
+// One sample through the compressor: x is the input sample, k the block's smoothing coefficient.
+float compress (CNQFXPdlCompVst::CompState& s, float k, float& x) noexcept
+{
+    const float u = flushInputSample (x);
+    s.sensSmoothed = antiDenormal ((1.0f - k) * s.sensTarget + k * s.sensSmoothed);
+    s.levelSmoothed = antiDenormal ((1.0f - k) * s.levelTarget + k * s.levelSmoothed);
+    s.attackSmoothed = antiDenormal ((1.0f - k) * s.attackTarget + k * s.attackSmoothed);
+
+    const float c = 4.0f * u * s.sensSmoothed;
+    const float cp = s.previousScaled;
+    s.previousScaled = c;
+    s.envelope = antiDenormal (s.envelope - (s.envelope - std::fabs (c)) * s.envelopeCoefficient);
+    s.runningPeak = std::max (s.envelope, s.runningPeak);
+
+    // A zero product ends a period too, so silence ends one every 17 samples.
+    float pp = s.previousPeak;
+    std::int32_t n = s.periodCounter;
+    if (n < s.longestPeriod || (n <= s.shortestPeriod && cp * c <= 0.0f))
+    {
+        s.previousPeak = s.runningPeak;
+        s.runningPeak = 0.0f;
+        n = 0;
+        pp = 0.0f;
+    }
+    s.periodCounter = n - 1;
+    // The small offset keeps the division below away from zero.
+    const float p = (pp > s.runningPeak ? pp : s.runningPeak) + 1.19208998e-07f;
+    const float l = std::clamp (std::max (0.0f, p - s.threshold) / p, 0.0f, 1.0f);
+    const float lp = s.previousTarget;
+    s.previousTarget = l;
+    if (s.gainReduction > l)
+        s.gainReduction *= s.release;
+    else
+        s.gainReduction = std::min (s.gainReduction + std::min (lp - l, 0.0f) * s.attackSmoothed, l);
+
+    const float stage = c * 128.0f * (1.0f - s.gainReduction) * s.outputTrim;
+    s.blockerState = antiDenormal (s.blockerState * s.dcPole - (s.previousStage - stage));
+    s.previousStage = stage;
+    return clampUnit (4.0f * s.levelSmoothed * s.blockerState);
+}
+} // namespace
+
 void CNQFXPdlCompVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
-    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
-        return;
-    CompState& s = *liveState<CompState>();
-    const float k = liveBlock()->smoothingCoefficient();
-    float* src = in[0];
-    float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
-    {
-        const float u = flushInputSample (src[i]);
-        s.sensSmoothed = antiDenormal ((1.0f - k) * s.sensTarget + k * s.sensSmoothed);
-        s.levelSmoothed = antiDenormal ((1.0f - k) * s.levelTarget + k * s.levelSmoothed);
-        s.attackSmoothed = antiDenormal ((1.0f - k) * s.attackTarget + k * s.attackSmoothed);
-
-        const float c = 4.0f * u * s.sensSmoothed;
-        const float cp = s.previousScaled;
-        s.previousScaled = c;
-        s.envelope = antiDenormal (s.envelope - (s.envelope - std::fabs (c)) * s.envelopeCoefficient);
-        s.runningPeak = std::max (s.envelope, s.runningPeak);
-
-        // A zero product ends a period too, so silence ends one every 17 samples.
-        float pp = s.previousPeak;
-        std::int32_t n = s.periodCounter;
-        if (n < s.longestPeriod || (n <= s.shortestPeriod && cp * c <= 0.0f))
-        {
-            s.previousPeak = s.runningPeak;
-            s.runningPeak = 0.0f;
-            n = 0;
-            pp = 0.0f;
-        }
-        s.periodCounter = n - 1;
-        // The small offset keeps the division below away from zero.
-        const float p = (pp > s.runningPeak ? pp : s.runningPeak) + 1.19208998e-07f;
-        const float l = std::clamp (std::max (0.0f, p - s.threshold) / p, 0.0f, 1.0f);
-        const float lp = s.previousTarget;
-        s.previousTarget = l;
-        if (s.gainReduction > l)
-            s.gainReduction *= s.release;
-        else
-            s.gainReduction = std::min (s.gainReduction + std::min (lp - l, 0.0f) * s.attackSmoothed, l);
-
-        const float stage = c * 128.0f * (1.0f - s.gainReduction) * s.outputTrim;
-        s.blockerState = antiDenormal (s.blockerState * s.dcPole - (s.previousStage - stage));
-        s.previousStage = stage;
-        dst[i] = clampUnit (4.0f * s.levelSmoothed * s.blockerState);
-    }
+    processMono<CompState> (in, out, frames, compress);
 }

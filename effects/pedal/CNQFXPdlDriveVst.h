@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/framework/PostEqualiserIndex.h"
 #include "effects/pedal/CNQFXPdlBaseVst.h"
 
 #include <bit>
@@ -242,7 +243,7 @@ struct CNQFXPdlEqWave
 // three peaking post-EQs, an optional clean blend and a tone crossfade toward a high-shelved copy.
 // A model contributes its table (the voicing is the defaults of parameters 3 to 17), its state
 // constants and its drive curve.
-class CNQFXPdlDriveVst : public CNQFXPdlBaseVst
+class CNQFXPdlDriveVst : public CNQFXPdlBaseVst, public PostEqualiserIndex<7>
 {
 public:
     enum Parameter : VstInt32
@@ -253,17 +254,12 @@ public:
         kHpfFc,
         kPreEqFc,
         kPreEqGain,
-        kPreEqQ,
-        kPstEq1Fc,
-        kPstEq1Gain,
-        kPstEq1Q,
-        kPstEq2Fc,
-        kPstEq2Gain,
-        kPstEq2Q,
-        kPstEq3Fc,
-        kPstEq3Gain,
-        kPstEq3Q,
-        kToneFc,
+        kPreEqQ
+    };
+    static_assert (kPreEqQ + 1 == kPstEq1Fc, "the post equalisers follow");
+    enum : VstInt32
+    {
+        kToneFc = kAfterPostEqualisers,
         kToneGain,
         kNumParameters
     };

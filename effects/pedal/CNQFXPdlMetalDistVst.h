@@ -1,11 +1,12 @@
 #pragma once
 
+#include "effects/framework/PostEqualiserIndex.h"
 #include "effects/pedal/CNQFXPdlDriveVst.h"
 
 // The METAL DIST pedal: high-pass, low-pass and band-pass pre-filters, a fixed large gain into a soft
 // clipper at four times the rate, three peaking equalisers and a three-band tone stack whose bands
 // are removed and added back with the TREBLE, MIDDLE and BASS weights.
-class CNQFXPdlMetalDistVst final : public CNQFXPdlBaseVst
+class CNQFXPdlMetalDistVst final : public CNQFXPdlBaseVst, public PostEqualiserIndex<9>
 {
 public:
     enum Parameter : VstInt32
@@ -18,17 +19,12 @@ public:
         kHpfFc,
         kLpfFc,
         kBpfFc,
-        kBpfQ,
-        kPstEq1Fc,
-        kPstEq1Gain,
-        kPstEq1Q,
-        kPstEq2Fc,
-        kPstEq2Gain,
-        kPstEq2Q,
-        kPstEq3Fc,
-        kPstEq3Gain,
-        kPstEq3Q,
-        kBassBpfFc,
+        kBpfQ
+    };
+    static_assert (kBpfQ + 1 == kPstEq1Fc, "the post equalisers follow");
+    enum : VstInt32
+    {
+        kBassBpfFc = kAfterPostEqualisers,
         kBassBpfQ,
         kMidBpfFc,
         kMidBpfQ,

@@ -81,54 +81,54 @@ void CNQFXPdlOctaveVst::applyValue (VstInt32 index, VstInt32 v) noexcept
         static_cast<float> (denormalizeInRange (taperInverseComplementSquared (t), 0.0f, kOctaveLevelMax)));
 }
 
+namespace
+{
+// One sample of the pedal: `input` is the input sample, k the block's smoothing coefficient.
+float stepSample (CNQFXPdlOctaveVst::OctaveState& s, float k, float& input) noexcept
+{
+    for (int n = 0; n < 3; ++n)
+        s.smoothed[n] = antiDenormal ((1.0f - k) * s.targets[n] + k * s.smoothed[n]);
+    const float x = flushInputSample (input);
+
+    s.band1 = antiDenormal (s.band1 + s.freq1 * (x * s.inputGain - s.damping1 * s.band1 - s.low1));
+    s.low1 = antiDenormal (s.low1 + s.freq1 * s.band1);
+    const float h = s.low1;
+
+    s.positivePeak *= s.peakDecay;
+    const float pos = std::max (0.0f, h);
+    s.setFlag = pos >= s.positivePeak ? 1.0f : 0.0f;
+    if (s.setFlag != 0.0f)
+        s.positivePeak = pos;
+    s.negativePeak *= s.peakDecay;
+    const float neg = std::max (0.0f, clampUnit (-h));
+    s.resetFlag = neg >= s.negativePeak ? 1.0f : 0.0f;
+    if (s.resetFlag != 0.0f)
+        s.negativePeak = neg;
+
+    // The reset edge wins when both peaks are new in the same sample.
+    const float before = s.flipFlop;
+    if (s.setFlag != 0.0f)
+        s.flipFlop = 1.0f;
+    if (s.resetFlag != 0.0f)
+        s.flipFlop = 0.0f;
+    if (before == 0.0f && s.flipFlop == 1.0f)
+    {
+        const float old1 = s.square1;
+        s.square1 = -s.square1;
+        if (old1 < 0.0f && s.square1 > 0.0f)
+            s.square2 = -s.square2;
+    }
+
+    s.smoothedSquare1 = antiDenormal ((1.0f - s.pole) * s.square1 + s.pole * s.smoothedSquare1);
+    s.smoothedSquare2 = antiDenormal ((1.0f - s.pole) * s.square2 + s.pole * s.smoothedSquare2);
+    const float y = (s.smoothedSquare1 * s.smoothed[1] + s.smoothedSquare2 * s.smoothed[2]) * x;
+    s.band2 = antiDenormal (s.band2 + s.freq2 * (y - s.damping2 * s.band2 - s.low2));
+    s.low2 = antiDenormal (s.low2 + s.freq2 * s.band2);
+    return 2.0f * (s.smoothed[0] * x + s.low2);
+}
+} // namespace
+
 void CNQFXPdlOctaveVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
-    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
-        return;
-    OctaveState& s = *liveState<OctaveState>();
-    const float k = liveBlock()->smoothingCoefficient();
-    float* src = in[0];
-    float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
-    {
-        for (int n = 0; n < 3; ++n)
-            s.smoothed[n] = antiDenormal ((1.0f - k) * s.targets[n] + k * s.smoothed[n]);
-        const float x = flushInputSample (src[i]);
-
-        s.band1 = antiDenormal (s.band1 + s.freq1 * (x * s.inputGain - s.damping1 * s.band1 - s.low1));
-        s.low1 = antiDenormal (s.low1 + s.freq1 * s.band1);
-        const float h = s.low1;
-
-        s.positivePeak *= s.peakDecay;
-        const float pos = std::max (0.0f, h);
-        s.setFlag = pos >= s.positivePeak ? 1.0f : 0.0f;
-        if (s.setFlag != 0.0f)
-            s.positivePeak = pos;
-        s.negativePeak *= s.peakDecay;
-        const float neg = std::max (0.0f, clampUnit (-h));
-        s.resetFlag = neg >= s.negativePeak ? 1.0f : 0.0f;
-        if (s.resetFlag != 0.0f)
-            s.negativePeak = neg;
-
-        // The reset edge wins when both peaks are new in the same sample.
-        const float before = s.flipFlop;
-        if (s.setFlag != 0.0f)
-            s.flipFlop = 1.0f;
-        if (s.resetFlag != 0.0f)
-            s.flipFlop = 0.0f;
-        if (before == 0.0f && s.flipFlop == 1.0f)
-        {
-            const float old1 = s.square1;
-            s.square1 = -s.square1;
-            if (old1 < 0.0f && s.square1 > 0.0f)
-                s.square2 = -s.square2;
-        }
-
-        s.smoothedSquare1 = antiDenormal ((1.0f - s.pole) * s.square1 + s.pole * s.smoothedSquare1);
-        s.smoothedSquare2 = antiDenormal ((1.0f - s.pole) * s.square2 + s.pole * s.smoothedSquare2);
-        const float y = (s.smoothedSquare1 * s.smoothed[1] + s.smoothedSquare2 * s.smoothed[2]) * x;
-        s.band2 = antiDenormal (s.band2 + s.freq2 * (y - s.damping2 * s.band2 - s.low2));
-        s.low2 = antiDenormal (s.low2 + s.freq2 * s.band2);
-        dst[i] = 2.0f * (s.smoothed[0] * x + s.low2);
-    }
+    processMono<OctaveState> (in, out, frames, stepSample);
 }

@@ -69,57 +69,57 @@ void CNQFXPdlPhaserVst::printRate (char* out, float hz, bool threeDecimalsBelowS
     std::snprintf (out, kValueTextBytes, format, static_cast<double> (hz));
 }
 
+namespace
+{
+// One sample of the pedal: `input` is the input sample, k the block's smoothing coefficient.
+float stepSample (CNQFXPdlPhaserVst::PhaserState& s, float k, float& input) noexcept
+{
+    s.stepSmoothed = antiDenormal ((1.0f - k) * s.stepTarget + k * s.stepSmoothed);
+    s.oneMinusDepthSmoothed = antiDenormal ((1.0f - k) * s.oneMinusDepthTarget + k * s.oneMinusDepthSmoothed);
+    s.feedbackSmoothed = antiDenormal ((1.0f - k) * s.feedbackTarget + k * s.feedbackSmoothed);
+    s.manualSmoothed = antiDenormal ((1.0f - k) * s.manualTarget + k * s.manualSmoothed);
+    const float x = flushInputSample (input);
+
+    // 2^23 x step = rate x 2^32 / 44100: one LFO cycle is one full wrap of the phase.
+    const float increment = 8388608.0f * s.stepSmoothed;
+    const auto inc = increment < 2147483647.0f ? static_cast<std::int32_t> (increment) : 2147483647;
+    s.phase += static_cast<std::uint32_t> (inc);
+    std::int32_t signedPhase;
+    std::memcpy (&signedPhase, &s.phase, sizeof (signedPhase));
+    const float shape = std::fabs (static_cast<float> (signedPhase) * 4.656612873e-10f);
+    const float w = shape * std::fmin (2.0f * shape * shape, 1.0f);
+    const float manual2 = s.manualSmoothed * s.manualSmoothed;
+    const float target = w + (manual2 - w) * s.oneMinusDepthSmoothed;
+    s.lfo = antiDenormal ((1.0f - s.lfoPole) * target + s.lfoPole * s.lfo);
+    const float c = s.coefficientOffset - s.lfo * s.coefficientRange;
+    s.coefficient = c;
+
+    const float stage4Before = s.stageOut[3];
+    const float chainIn = clampUnit (x + s.feedbackSmoothed * s.stageOut[1]);
+    float u = chainIn;
+    float uPrev = s.firstInput;
+    s.firstInput = chainIn;
+    for (float& y : s.stageOut)
+    {
+        const float next = clampUnit (antiDenormal (-c * u + uPrev + c * y));
+        uPrev = y; // this stage's previous output is the next stage's previous input
+        y = next;
+        u = next;
+    }
+    float mixed;
+    if (s.mode == CNQFXPdlPhaserVst::kWetStage2)
+        mixed = s.dryGain * chainIn + s.wetGain * s.stageOut[1];
+    else if (s.mode == CNQFXPdlPhaserVst::kWetStage4Late)
+        mixed = s.dryGain * chainIn + s.wetGain * stage4Before;
+    else
+        mixed = s.dryGain * x + s.wetGain * s.stageOut[9];
+    return clampUnit (mixed);
+}
+} // namespace
+
 void CNQFXPdlPhaserVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
-    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
-        return;
-    PhaserState& s = *liveState<PhaserState>();
-    const float k = liveBlock()->smoothingCoefficient();
-    float* src = in[0];
-    float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
-    {
-        s.stepSmoothed = antiDenormal ((1.0f - k) * s.stepTarget + k * s.stepSmoothed);
-        s.oneMinusDepthSmoothed = antiDenormal ((1.0f - k) * s.oneMinusDepthTarget + k * s.oneMinusDepthSmoothed);
-        s.feedbackSmoothed = antiDenormal ((1.0f - k) * s.feedbackTarget + k * s.feedbackSmoothed);
-        s.manualSmoothed = antiDenormal ((1.0f - k) * s.manualTarget + k * s.manualSmoothed);
-        const float x = flushInputSample (src[i]);
-
-        // 2^23 x step = rate x 2^32 / 44100: one LFO cycle is one full wrap of the phase.
-        const float increment = 8388608.0f * s.stepSmoothed;
-        const auto inc = increment < 2147483647.0f ? static_cast<std::int32_t> (increment) : 2147483647;
-        s.phase += static_cast<std::uint32_t> (inc);
-        std::int32_t signedPhase;
-        std::memcpy (&signedPhase, &s.phase, sizeof (signedPhase));
-        const float shape = std::fabs (static_cast<float> (signedPhase) * 4.656612873e-10f);
-        const float w = shape * std::fmin (2.0f * shape * shape, 1.0f);
-        const float manual2 = s.manualSmoothed * s.manualSmoothed;
-        const float target = w + (manual2 - w) * s.oneMinusDepthSmoothed;
-        s.lfo = antiDenormal ((1.0f - s.lfoPole) * target + s.lfoPole * s.lfo);
-        const float c = s.coefficientOffset - s.lfo * s.coefficientRange;
-        s.coefficient = c;
-
-        const float stage4Before = s.stageOut[3];
-        const float chainIn = clampUnit (x + s.feedbackSmoothed * s.stageOut[1]);
-        float u = chainIn;
-        float uPrev = s.firstInput;
-        s.firstInput = chainIn;
-        for (float& y : s.stageOut)
-        {
-            const float next = clampUnit (antiDenormal (-c * u + uPrev + c * y));
-            uPrev = y; // this stage's previous output is the next stage's previous input
-            y = next;
-            u = next;
-        }
-        float mixed;
-        if (s.mode == kWetStage2)
-            mixed = s.dryGain * chainIn + s.wetGain * s.stageOut[1];
-        else if (s.mode == kWetStage4Late)
-            mixed = s.dryGain * chainIn + s.wetGain * stage4Before;
-        else
-            mixed = s.dryGain * x + s.wetGain * s.stageOut[9];
-        dst[i] = clampUnit (mixed);
-    }
+    processMono<PhaserState> (in, out, frames, stepSample);
 }
 
 void CNQFXPdlPhaserVst::printLfoFilter (char* out, VstInt32 v) noexcept

@@ -96,38 +96,38 @@ void CNQFXPdlRingModulatorVst::formatValue (VstInt32 index, VstInt32 v, char* ou
     printOneDecimal (out, static_cast<float> (v) * 0.1f + (index == kFilter ? 1.0f : 0.0f));
 }
 
+namespace
+{
+// One sample of the pedal: `input` is the input sample, k the block's smoothing coefficient.
+float stepSample (CNQFXPdlRingModulatorVst::RingState& s, float k, float& input) noexcept
+{
+    s.directSmoothed = antiDenormal ((1.0f - k) * s.directTarget + k * s.directSmoothed);
+    s.effectSmoothed = antiDenormal ((1.0f - k) * s.effectTarget + k * s.effectSmoothed);
+    s.filterSmoothed = antiDenormal ((1.0f - k) * s.filterTarget + k * s.filterSmoothed);
+    s.manualSmoothed = antiDenormal ((1.0f - k) * s.manualTarget + k * s.manualSmoothed);
+    const float x = flushInputSample (input);
+
+    const float F = s.frequencyFactor;
+    const auto inc = static_cast<std::int32_t> (2147483648.0f * F * s.frequencyScale);
+    s.phase += static_cast<std::uint32_t> (inc);
+    std::int32_t signedPhase;
+    std::memcpy (&signedPhase, &s.phase, sizeof (signedPhase));
+    const float p = static_cast<float> (signedPhase) * 4.656612873e-10f;
+    // A parabola through the sine's zeros and peaks: 4 (p - p|p|) approximates sin(pi p).
+    const float osc = clampUnit (4.0f * (p - p * std::fabs (p)));
+    const float m = clampUnit (256.0f * F);
+    const float carrier = clampUnit (1.0f + m * osc - m);
+    s.frequencyFactor = s.manualSmoothed * s.manualSmoothed;
+
+    const float q = clampUnit (s.cutoffBase + s.cutoffSpan * s.filterSmoothed);
+    s.band = antiDenormal (s.band + q * (x * carrier * s.effectGainInUse - s.damping * s.band - s.low));
+    s.low = antiDenormal (s.low + q * s.band);
+    s.effectGainInUse = s.effectSmoothed;
+    return 2.0f * (s.low + s.directSmoothed * x);
+}
+} // namespace
+
 void CNQFXPdlRingModulatorVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
-    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
-        return;
-    RingState& s = *liveState<RingState>();
-    const float k = liveBlock()->smoothingCoefficient();
-    float* src = in[0];
-    float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
-    {
-        s.directSmoothed = antiDenormal ((1.0f - k) * s.directTarget + k * s.directSmoothed);
-        s.effectSmoothed = antiDenormal ((1.0f - k) * s.effectTarget + k * s.effectSmoothed);
-        s.filterSmoothed = antiDenormal ((1.0f - k) * s.filterTarget + k * s.filterSmoothed);
-        s.manualSmoothed = antiDenormal ((1.0f - k) * s.manualTarget + k * s.manualSmoothed);
-        const float x = flushInputSample (src[i]);
-
-        const float F = s.frequencyFactor;
-        const auto inc = static_cast<std::int32_t> (2147483648.0f * F * s.frequencyScale);
-        s.phase += static_cast<std::uint32_t> (inc);
-        std::int32_t signedPhase;
-        std::memcpy (&signedPhase, &s.phase, sizeof (signedPhase));
-        const float p = static_cast<float> (signedPhase) * 4.656612873e-10f;
-        // A parabola through the sine's zeros and peaks: 4 (p - p|p|) approximates sin(pi p).
-        const float osc = clampUnit (4.0f * (p - p * std::fabs (p)));
-        const float m = clampUnit (256.0f * F);
-        const float carrier = clampUnit (1.0f + m * osc - m);
-        s.frequencyFactor = s.manualSmoothed * s.manualSmoothed;
-
-        const float q = clampUnit (s.cutoffBase + s.cutoffSpan * s.filterSmoothed);
-        s.band = antiDenormal (s.band + q * (x * carrier * s.effectGainInUse - s.damping * s.band - s.low));
-        s.low = antiDenormal (s.low + q * s.band);
-        s.effectGainInUse = s.effectSmoothed;
-        dst[i] = 2.0f * (s.low + s.directSmoothed * x);
-    }
+    processMono<RingState> (in, out, frames, stepSample);
 }

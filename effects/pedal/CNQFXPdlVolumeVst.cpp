@@ -36,18 +36,18 @@ void CNQFXPdlVolumeVst::applyValue (VstInt32 index, VstInt32 v) noexcept
     reapplyVolume (0);
 }
 
+namespace
+{
+// One sample of the pedal: `input` is the input sample, k the block's smoothing coefficient.
+float stepSample (CNQFXPdlVolumeVst::VolumeState& s, float k, float& input) noexcept
+{
+    const float x = flushInputSample (input);
+    s.smoothed = antiDenormal ((1.0f - k) * s.target + k * s.smoothed);
+    return x * s.smoothed;
+}
+} // namespace
+
 void CNQFXPdlVolumeVst::processBlock (float** in, float** out, VstInt32 frames) noexcept
 {
-    if (frames <= 0 || in == nullptr || out == nullptr || in[0] == nullptr || out[0] == nullptr)
-        return;
-    VolumeState& s = *liveState<VolumeState>();
-    const float k = liveBlock()->smoothingCoefficient();
-    float* src = in[0];
-    float* dst = out[0];
-    for (VstInt32 i = 0; i < frames; ++i)
-    {
-        const float x = flushInputSample (src[i]);
-        s.smoothed = antiDenormal ((1.0f - k) * s.target + k * s.smoothed);
-        dst[i] = x * s.smoothed;
-    }
+    processMono<VolumeState> (in, out, frames, stepSample);
 }

@@ -7,7 +7,7 @@ const ParameterRecord CNQFXHpfVst::kParameters[kNumParameters] = {
 };
 
 CNQFXHpfVst::CNQFXHpfVst (audioMasterCallback audioMaster)
-    : CNQFXOneParameterVst (audioMaster, kParameters[kCutoff], "HPF", kFieldDefault)
+    : CNQFXOneParameterVst (audioMaster, kParameters[kCutoff], "HPF", kFieldDefault, false)
 {
     setNumInputs (1);
     setNumOutputs (1);
@@ -51,23 +51,6 @@ void CNQFXHpfVst::getValue (VstInt32 index, float* out) noexcept
 {
     if (index == kCutoff && out != nullptr)
         *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), 1.0f, 2000.0f));
-}
-
-void CNQFXHpfVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = 0;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
-}
-
-void CNQFXHpfVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index == kCutoff)
-        appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
 }
 
 void CNQFXHpfVst::setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept

@@ -24,12 +24,9 @@ public:
     explicit CNQFXHpfVst (audioMasterCallback audioMaster);
     ~CNQFXHpfVst() override = default;
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
-    void getValueText (VstInt32 index, char* out) noexcept override;
     void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;

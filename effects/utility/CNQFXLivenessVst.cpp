@@ -40,7 +40,7 @@ float CNQFXLivenessVst::delayTaperMs (float v) noexcept
     return v < 100.0f ? v * 0.1f : v - 90.0f;
 }
 
-CNQFXLivenessVst::CNQFXLivenessVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+CNQFXLivenessVst::CNQFXLivenessVst (audioMasterCallback audioMaster) : CNQFXRecordUnitVst (audioMaster, kParameters, kNumParameters, 1, "LIVENESS", kFieldDefault)
 {
     setNumInputs (2);
     setNumOutputs (2);
@@ -141,28 +141,6 @@ void CNQFXLivenessVst::getValue (VstInt32 index, float* out) noexcept
         *out = display (index);
 }
 
-void CNQFXLivenessVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldDefault);
-}
-
-void CNQFXLivenessVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = 1;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
-}
-
-void CNQFXLivenessVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index >= 0 && index < kNumParameters)
-        appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
-}
-
 void CNQFXLivenessVst::setParameterImpl (VstInt32 index, float t, VstInt32) noexcept
 {
     if (index < 0 || index >= kNumParameters)
@@ -230,11 +208,6 @@ void CNQFXLivenessVst::redesignShelves() noexcept
 float CNQFXLivenessVst::getParameterImpl (VstInt32 index) noexcept
 {
     return index >= 0 && index < kNumParameters ? normalized[index] : 0.0f;
-}
-
-void CNQFXLivenessVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, index >= 0 && index < kNumParameters ? kParameters[index].unit : "");
 }
 
 void CNQFXLivenessVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
@@ -321,23 +294,6 @@ void CNQFXLivenessVst::getParameterDisplayImpl (VstInt32 index, char* text) noex
                 signedText (v, "%c%2d.%02d", 100, 0.005f);
             break;
     }
-}
-
-void CNQFXLivenessVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index >= 0 && index < kNumParameters ? kParameters[index].name : "");
-}
-
-bool CNQFXLivenessVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, "LIVENESS");
-    return true;
-}
-
-bool CNQFXLivenessVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, "LIVENESS");
-    return true;
 }
 
 void CNQFXLivenessVst::sampleRateChanged (float rate) noexcept

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXRecordUnitVst.h"
 
 // A stereo ambience unit: each side carries its own equalised signal plus a delayed, inverted copy of
 // the other side, mixed with the dry input. Nothing in the program creates it.
-class CNQFXLivenessVst : public CNQFXVst
+class CNQFXLivenessVst : public CNQFXRecordUnitVst
 {
 public:
     enum Parameter : VstInt32
@@ -39,20 +39,12 @@ public:
     explicit CNQFXLivenessVst (audioMasterCallback audioMaster);
     ~CNQFXLivenessVst() override = default;
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
-    void getValueText (VstInt32 index, char* out) noexcept override;
     void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
-    bool getProductStringImpl (char* text) noexcept override;
     VstInt32 getVendorVersionImpl() noexcept override { return 0x50000; }
     void resumeImpl() noexcept override { clearState(); }
     void sampleRateChanged (float rate) noexcept override;

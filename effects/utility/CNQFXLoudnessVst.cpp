@@ -16,7 +16,7 @@ const ParameterRecord CNQFXLoudnessVst::kParameters[kNumParameters] = {
     { kParameterPlain, "Saturation", "", 2, 1.0f, 0.0f, 1.0f, 0.0f, 0, 0, 0 },
 };
 
-CNQFXLoudnessVst::CNQFXLoudnessVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+CNQFXLoudnessVst::CNQFXLoudnessVst (audioMasterCallback audioMaster) : CNQFXRecordUnitVst (audioMaster, kParameters, kNumParameters, 1, "LOUDNESS", kFieldDefault)
 {
     setNumInputs (2);
     setNumOutputs (2);
@@ -174,21 +174,6 @@ void CNQFXLoudnessVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (values[index]);
 }
 
-void CNQFXLoudnessVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldDefault);
-}
-
-void CNQFXLoudnessVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = 1;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
-}
-
 void CNQFXLoudnessVst::getValueText (VstInt32 index, char* out) noexcept
 {
     if (out == nullptr)
@@ -221,11 +206,6 @@ float CNQFXLoudnessVst::getParameterImpl (VstInt32 index) noexcept
     return stepToNormalized (values[index], r.steps, static_cast<VstInt32> (r.min));
 }
 
-void CNQFXLoudnessVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, index >= 0 && index < kNumParameters ? kParameters[index].unit : "");
-}
-
 void CNQFXLoudnessVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
@@ -250,23 +230,6 @@ void CNQFXLoudnessVst::getParameterDisplayImpl (VstInt32 index, char* text) noex
             text[0] = 0;
             break;
     }
-}
-
-void CNQFXLoudnessVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index >= 0 && index < kNumParameters ? kParameters[index].name : "");
-}
-
-bool CNQFXLoudnessVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, "LOUDNESS");
-    return true;
-}
-
-bool CNQFXLoudnessVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, "LOUDNESS");
-    return true;
 }
 
 void CNQFXLoudnessVst::sampleRateChanged (float) noexcept

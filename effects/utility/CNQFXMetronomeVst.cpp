@@ -59,7 +59,7 @@ const char* const CNQFXMetronomeVst::kRhythmTexts[kNumRhythms] = {
     "1/4", "1/8", "1/8T", "1/8T MidBeatOmitted", "1/16", "1/16 MidBeatsOmitted",
 };
 
-CNQFXMetronomeVst::CNQFXMetronomeVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+CNQFXMetronomeVst::CNQFXMetronomeVst (audioMasterCallback audioMaster) : CNQFXRecordUnitVst (audioMaster, kParameters, kNumParameters, kNumProgramParameters, nullptr, kFieldDefault)
 {
     for (int v = 0; v < 6; ++v)
         voices[v] = { kSilentVoice, 16 };
@@ -177,21 +177,6 @@ void CNQFXMetronomeVst::getValue (VstInt32 index, float* out) noexcept
         return;
     const auto& r = kParameters[index];
     *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), r.min, r.max));
-}
-
-void CNQFXMetronomeVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldDefault);
-}
-
-void CNQFXMetronomeVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = kNumProgramParameters;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
 }
 
 void CNQFXMetronomeVst::getValueText (VstInt32 index, char* out) noexcept

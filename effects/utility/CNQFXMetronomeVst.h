@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXRecordUnitVst.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +13,7 @@
 // unit's state and reach the block routine whole at the start of its next block; a setting that
 // restarts the bar travels as a counter, so the bar restarts on the audio thread. The play
 // position belongs to the audio thread; its meters are atomics.
-class CNQFXMetronomeVst : public CNQFXVst
+class CNQFXMetronomeVst : public CNQFXRecordUnitVst
 {
 public:
     enum Parameter : VstInt32
@@ -45,8 +45,6 @@ public:
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void getMeterValue (VstInt32 index, float* out) noexcept override;
     void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;

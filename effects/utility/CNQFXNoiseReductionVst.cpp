@@ -24,7 +24,7 @@ inline float clamp01 (float v) noexcept
 } // namespace
 
 CNQFXNoiseReductionVst::CNQFXNoiseReductionVst (audioMasterCallback audioMaster)
-    : CNQFXOneParameterVst (audioMaster, kParameters[kSens], "NOISE REDUCTION", kFieldTapTarget)
+    : CNQFXOneParameterVst (audioMaster, kParameters[kSens], "NOISE REDUCTION", kFieldTapTarget, true)
 {
     setNumInputs (2);
     setNumOutputs (1);
@@ -103,19 +103,6 @@ void CNQFXNoiseReductionVst::getValue (VstInt32 index, float* out) noexcept
 {
     if (index == kSens && out != nullptr)
         *out = static_cast<float> (sens);
-}
-
-void CNQFXNoiseReductionVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out != nullptr && (which == kCountProgramParameters || which == kCountAllParameters))
-        *out = 1;
-}
-
-void CNQFXNoiseReductionVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index == kSens)
-        appendStringBounded (out, kValueTextBytes, kParameters[kSens].unit, kUnitBytes);
 }
 
 void CNQFXNoiseReductionVst::loadDefaults() noexcept

@@ -30,12 +30,9 @@ public:
     explicit CNQFXNoiseReductionVst (audioMasterCallback audioMaster);
     ~CNQFXNoiseReductionVst() override = default;
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
-    void getValueText (VstInt32 index, char* out) noexcept override;
     void loadDefaults() noexcept override;
     // [message] The release and glide factors follow the rate, so their times stay.
     void sampleRateChanged (float rate) noexcept override;

@@ -74,7 +74,7 @@ float CNQFXPickupVst::toneCurve (VstInt32 step) noexcept
     return 1.0f;
 }
 
-CNQFXPickupVst::CNQFXPickupVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+CNQFXPickupVst::CNQFXPickupVst (audioMasterCallback audioMaster) : CNQFXRecordUnitVst (audioMaster, kParameters, kNumParameters, 2, "PICKUP", kFieldTapTarget)
 {
     setNumInputs (1);
     setNumOutputs (1);
@@ -168,28 +168,6 @@ void CNQFXPickupVst::getValue (VstInt32 index, float* out) noexcept
         *out = eqValues[index - kEq1Fc]; // direct, so that type 1's −28 dB reads back exactly
     else
         *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), r.min, r.max));
-}
-
-void CNQFXPickupVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldTapTarget);
-}
-
-void CNQFXPickupVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = 2;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
-}
-
-void CNQFXPickupVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index >= 0 && index < kNumParameters)
-        appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
 }
 
 void CNQFXPickupVst::loadDefaults() noexcept
@@ -305,11 +283,6 @@ float CNQFXPickupVst::getParameterImpl (VstInt32 index) noexcept
     return 0.0f;
 }
 
-void CNQFXPickupVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, index >= 0 && index < kNumParameters ? kParameters[index].unit : "");
-}
-
 void CNQFXPickupVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
@@ -322,23 +295,6 @@ void CNQFXPickupVst::getParameterDisplayImpl (VstInt32 index, char* text) noexce
         std::snprintf (text, kValueTextBytes, "%f", static_cast<double> (eqValues[index - kEq1Fc]));
     else
         text[0] = 0;
-}
-
-void CNQFXPickupVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index >= 0 && index < kNumParameters ? kParameters[index].name : "");
-}
-
-bool CNQFXPickupVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, "PICKUP");
-    return true;
-}
-
-bool CNQFXPickupVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, "PICKUP");
-    return true;
 }
 
 void CNQFXPickupVst::sampleRateChanged (float) noexcept

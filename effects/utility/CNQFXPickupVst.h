@@ -1,11 +1,11 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXRecordUnitVst.h"
 
 // The pickup simulator on the guitar input: four peaking bands, a comb stage on a short delay line
 // and a soft clipper. "TYPE" sets the twelve band parameters and the comb; "TONE" the comb's amount
 // or length.
-class CNQFXPickupVst : public CNQFXVst
+class CNQFXPickupVst : public CNQFXRecordUnitVst
 {
 public:
     enum Parameter : VstInt32
@@ -39,22 +39,14 @@ public:
     explicit CNQFXPickupVst (audioMasterCallback audioMaster);
     ~CNQFXPickupVst() override = default;
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
-    void getValueText (VstInt32 index, char* out) noexcept override;
     void loadDefaults() noexcept override;
     void resetState() noexcept override;
     void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
-    bool getProductStringImpl (char* text) noexcept override;
     VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
     void sampleRateChanged (float rate) noexcept override;
 

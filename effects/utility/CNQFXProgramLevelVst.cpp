@@ -8,7 +8,7 @@ const ParameterRecord CNQFXProgramLevelVst::kParameters[kNumParameters] = {
 };
 
 CNQFXProgramLevelVst::CNQFXProgramLevelVst (audioMasterCallback audioMaster)
-    : CNQFXOneParameterVst (audioMaster, kParameters[kLevel], "PROGRAM LEVEL", kFieldTapTarget)
+    : CNQFXOneParameterVst (audioMaster, kParameters[kLevel], "PROGRAM LEVEL", kFieldTapTarget, true)
 {
     setNumInputs (2);
     setNumOutputs (2);
@@ -62,12 +62,6 @@ void CNQFXProgramLevelVst::getValue (VstInt32 index, float* out) noexcept
 {
     if (index == kLevel && out != nullptr)
         *out = static_cast<float> (level);
-}
-
-void CNQFXProgramLevelVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out != nullptr && (which == kCountProgramParameters || which == kCountAllParameters))
-        *out = 1;
 }
 
 void CNQFXProgramLevelVst::getValueText (VstInt32 index, char* out) noexcept

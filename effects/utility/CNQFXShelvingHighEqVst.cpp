@@ -6,7 +6,7 @@
 
 CNQFXShelvingHighEqVst::CNQFXShelvingHighEqVst (audioMasterCallback audioMaster, float gainDefault,
                                                 VstInt32 channelCount)
-    : CNQFXVst (audioMaster),
+    : CNQFXRecordUnitVst (audioMaster, parameters, kNumParameters, 0, nullptr, kFieldDefault),
       parameters {
           { kParameterFrequencyHz, "SHEQFc", "Hz", 15901, 1.0f, 100.0f, 16000.0f, kDefaultCorner, 0, 0, 0 },
           { kParameterLevelDb, "SHEQGain", "dB", 890, 0.1f, -64.0f, 24.0f, gainDefault, 0, 0, 0 },
@@ -93,21 +93,6 @@ void CNQFXShelvingHighEqVst::getValue (VstInt32 index, float* out) noexcept
     *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), r.min, r.max));
 }
 
-void CNQFXShelvingHighEqVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (parameters, kNumParameters, index, field, out, kFieldDefault);
-}
-
-void CNQFXShelvingHighEqVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = 0;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
-}
-
 void CNQFXShelvingHighEqVst::getValueText (VstInt32 index, char* out) noexcept
 {
     if (out == nullptr)
@@ -145,11 +130,6 @@ float CNQFXShelvingHighEqVst::getParameterImpl (VstInt32 index) noexcept
     return static_cast<float> (normalizeInRange (index == kCornerFrequency ? cornerFrequency : shelfGain, r.min, r.max));
 }
 
-void CNQFXShelvingHighEqVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, index >= 0 && index < kNumParameters ? parameters[index].unit : "");
-}
-
 void CNQFXShelvingHighEqVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
@@ -160,11 +140,6 @@ void CNQFXShelvingHighEqVst::getParameterDisplayImpl (VstInt32 index, char* text
         std::snprintf (text, kValueTextBytes, "%.1f", static_cast<double> (shelfGain));
     else
         text[0] = 0;
-}
-
-void CNQFXShelvingHighEqVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index >= 0 && index < kNumParameters ? parameters[index].name : "");
 }
 
 void CNQFXShelvingHighEqVst::sampleRateChanged (float) noexcept

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXRecordUnitVst.h"
 
 // First-order high-shelf unit, the base of the emphasis and de-emphasis pair. Designed with the same
 // corner, an emphasis and a de-emphasis shelf cancel exactly. The output and the filter memory are
 // limited to ±1.0.
-class CNQFXShelvingHighEqVst : public CNQFXVst
+class CNQFXShelvingHighEqVst : public CNQFXRecordUnitVst
 {
 public:
     enum Parameter : VstInt32
@@ -33,18 +33,13 @@ public:
     CNQFXShelvingHighEqVst (audioMasterCallback audioMaster, float gainDefault, VstInt32 channels = 2);
     ~CNQFXShelvingHighEqVst() override = default;
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
     VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
     void sampleRateChanged (float rate) noexcept override;
 

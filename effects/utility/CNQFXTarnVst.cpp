@@ -37,7 +37,7 @@ namespace
 constexpr double kCalibrationBase = 445.0;
 } // namespace
 
-CNQFXTarnVst::CNQFXTarnVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+CNQFXTarnVst::CNQFXTarnVst (audioMasterCallback audioMaster) : CNQFXRecordUnitVst (audioMaster, kParameters, kNumParameters, 2, "Tarn", kFieldDefault)
 {
     setNumInputs (1);
     setNumOutputs (1);
@@ -270,28 +270,6 @@ void CNQFXTarnVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (values[index]);
 }
 
-void CNQFXTarnVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldDefault);
-}
-
-void CNQFXTarnVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = 2;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
-}
-
-void CNQFXTarnVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    getParameterDisplayImpl (index, out);
-    if (index >= 0 && index < kNumParameters)
-        appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
-}
-
 void CNQFXTarnVst::getMeterValue (VstInt32 index, float* out) noexcept
 {
     if (out == nullptr)
@@ -334,11 +312,6 @@ float CNQFXTarnVst::getParameterImpl (VstInt32 index) noexcept
     return stepToNormalized (values[index] - static_cast<VstInt32> (r.min), r.steps, 0);
 }
 
-void CNQFXTarnVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, index >= 0 && index < kNumParameters ? kParameters[index].unit : "");
-}
-
 void CNQFXTarnVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
@@ -356,23 +329,6 @@ void CNQFXTarnVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
         case kShelfFc: std::snprintf (text, kValueTextBytes, "%d", values[index]); break;
         default: text[0] = 0; break;
     }
-}
-
-void CNQFXTarnVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index >= 0 && index < kNumParameters ? kParameters[index].name : "");
-}
-
-bool CNQFXTarnVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, "Tarn");
-    return true;
-}
-
-bool CNQFXTarnVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, "Tarn");
-    return true;
 }
 
 void CNQFXTarnVst::sampleRateChanged (float rate) noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXRecordUnitVst.h"
 
 #include <atomic>
 
@@ -9,7 +9,7 @@
 // a reference A of 410..480 Hz.
 //
 // Threads: processBlock [audio] writes the meters; getMeterValue [any] reads them (atomics).
-class CNQFXTarnVst : public CNQFXVst
+class CNQFXTarnVst : public CNQFXRecordUnitVst
 {
 public:
     enum Parameter : VstInt32
@@ -63,23 +63,15 @@ public:
     explicit CNQFXTarnVst (audioMasterCallback audioMaster);
     ~CNQFXTarnVst() override = default;
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
-    void getValueText (VstInt32 index, char* out) noexcept override;
     void getMeterValue (VstInt32 index, float* out) noexcept override; // [any]
     void loadDefaults() noexcept override;
     void resetState() noexcept override {}
     void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
-    bool getProductStringImpl (char* text) noexcept override;
     void sampleRateChanged (float rate) noexcept override;
 
     // [audio] The analysis as the last block left it; read between blocks.

@@ -20,7 +20,7 @@ constexpr int kHoldSamples = 22050;
 constexpr int kMaxPeriods = 16;
 } // namespace
 
-CNQFXTunerVst::CNQFXTunerVst (audioMasterCallback audioMaster) : CNQFXVst (audioMaster)
+CNQFXTunerVst::CNQFXTunerVst (audioMasterCallback audioMaster) : CNQFXRecordUnitVst (audioMaster, kParameters, kNumParameters, 0, nullptr, kFieldDefault)
 {
     setNumInputs (1);
     setNumOutputs (1);
@@ -283,11 +283,6 @@ void CNQFXTunerVst::getValue (VstInt32 index, float* out) noexcept
     *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), r.min, r.max));
 }
 
-void CNQFXTunerVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (kParameters, kNumParameters, index, field, out, kFieldDefault);
-}
-
 void CNQFXTunerVst::getCount (VstInt32 which, VstInt32* out) noexcept
 {
     if (out != nullptr && (which == kCountProgramParameters || which == kCountAllParameters))
@@ -351,7 +346,3 @@ void CNQFXTunerVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcep
         text[0] = 0;
 }
 
-void CNQFXTunerVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index >= 0 && index < kNumParameters ? kParameters[index].name : "");
-}

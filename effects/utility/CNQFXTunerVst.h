@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXRecordUnitVst.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +12,7 @@
 // Threads: calibration and mute are designed on the engine's threads and reach the block routine
 // whole at the start of its next block; the analysis belongs to the audio thread, its results
 // are atomics.
-class CNQFXTunerVst : public CNQFXVst
+class CNQFXTunerVst : public CNQFXRecordUnitVst
 {
 public:
     enum Parameter : VstInt32
@@ -31,7 +31,6 @@ public:
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
     void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void getMeterValue (VstInt32 index, float* out) noexcept override; // [any]
@@ -39,7 +38,6 @@ public:
     float getParameterImpl (VstInt32 index) noexcept override;
     void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
     void sampleRateChanged (float rate) noexcept override;
 
     void setCalibration (VstInt32 hz) noexcept;  // [message]
