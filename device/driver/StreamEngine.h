@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -76,6 +77,14 @@ public:
     HandBackCounts handBackCounts() const
     {
         return { queueDropped.load (std::memory_order_relaxed), queueUnderruns.load (std::memory_order_relaxed) };
+    }
+    // [tests] Runs inside each hand-back, with the slot handed back, after the new count is
+    // published and before the new read index is: where a program that looks at the status area
+    // meets a hand-back halfway.
+    void setHandBackMidpoint (std::function<void (int)> f)
+    {
+        std::scoped_lock g (capLock);
+        handBackMidpoint = std::move (f);
     }
     int currentPlaybackHalf() const { return playHalf.load(); }
     bool hasStreamEvent() const;
@@ -184,6 +193,7 @@ private:
     std::uint64_t queueStart[10] {};
     int lowestQueued = 0, mixesWatched = 0;   // the queue's depth at each mix, over a window
     int quietWindows = 0;                     // windows in a row whose mixes found the queue filled
+    std::function<void (int)> handBackMidpoint;   // under capLock
     std::atomic<int> roundTripFrames { 0 };
     std::atomic<std::uint64_t> queueDropped { 0 }, queueUnderruns { 0 };
     wdm::KEventPtr streamEvent;
