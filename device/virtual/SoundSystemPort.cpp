@@ -217,6 +217,14 @@ SoundSystemPort::Counters SoundSystemPort::counters() const
         c.captureFillLowest = 0;
     if (c.playFillHighest < 0)
         c.playFillLowest = 0;
+    c.captureDriftLowest = inMeanLow.load();
+    c.captureDriftHighest = inMeanHigh.load();
+    c.playDriftLowest = outMeanLow.load();
+    c.playDriftHighest = outMeanHigh.load();
+    if (c.captureDriftHighest < 0)
+        c.captureDriftLowest = 0;
+    if (c.playDriftHighest < 0)
+        c.playDriftLowest = 0;
     return c;
 }
 
@@ -412,10 +420,26 @@ void SoundSystemPort::regulate()
             inHigh.store (std::max (inHigh.load (std::memory_order_relaxed), in), std::memory_order_relaxed);
             outLow.store (std::min (outLow.load (std::memory_order_relaxed), out), std::memory_order_relaxed);
             outHigh.store (std::max (outHigh.load (std::memory_order_relaxed), out), std::memory_order_relaxed);
+            inFillSum += in;
+            outFillSum += out;
+            if (++fillSums >= std::max (1, sysRate / sysPeriod))
+            {
+                const auto inMean = static_cast<int> (inFillSum / fillSums), outMean = static_cast<int> (outFillSum / fillSums);
+                inMeanLow.store (std::min (inMeanLow.load (std::memory_order_relaxed), inMean), std::memory_order_relaxed);
+                inMeanHigh.store (std::max (inMeanHigh.load (std::memory_order_relaxed), inMean), std::memory_order_relaxed);
+                outMeanLow.store (std::min (outMeanLow.load (std::memory_order_relaxed), outMean), std::memory_order_relaxed);
+                outMeanHigh.store (std::max (outMeanHigh.load (std::memory_order_relaxed), outMean), std::memory_order_relaxed);
+                inFillSum = outFillSum = 0;
+                fillSums = 0;
+            }
         }
     }
     else
+    {
         steadyWakes = 0;
+        inFillSum = outFillSum = 0;
+        fillSums = 0;
+    }
 }
 
 void SoundSystemPort::alignCapture() noexcept

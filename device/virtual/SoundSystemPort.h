@@ -57,6 +57,10 @@ public:
         // The rings' fill at the bus's wake-ups while both directions stream (sound-system frames;
         // lowest above highest: none seen yet).
         int captureFillLowest = 0, captureFillHighest = -1, playFillLowest = 0, playFillHighest = -1;
+        // The same fill averaged over each second: the lowest and highest of those averages. A
+        // wake-up a period late moves the fill seen at it by a period but the average hardly, so
+        // these tell whether the rings drift, the two above how far one wake-up strays.
+        int captureDriftLowest = 0, captureDriftHighest = -1, playDriftLowest = 0, playDriftHighest = -1;
     };
     Counters counters() const;
     // Frames in each ring now (sound-system rate), for checks of the fill.
@@ -100,7 +104,10 @@ private:
     std::atomic<bool> resyncIn { false }, resyncOut { false }, streamingIn { false }, streamingOut { false };
     std::atomic<int> dropOut { 0 };
     std::atomic<int> inLow { 1 << 30 }, inHigh { -1 }, outLow { 1 << 30 }, outHigh { -1 };
+    std::atomic<int> inMeanLow { 1 << 30 }, inMeanHigh { -1 }, outMeanLow { 1 << 30 }, outMeanHigh { -1 };
     int steadyWakes = 0;
+    std::int64_t inFillSum = 0, outFillSum = 0;   // over the steady wake-ups of the second so far
+    int fillSums = 0;
     std::atomic<int> interfaceRate { 44100 };
 
     // Bus clock only.

@@ -570,11 +570,12 @@ int main (int argc, char** argv)
         const auto c = sound.system->counters();
         std::fprintf (stderr,
                       "plekdrvd: sound: periods=%llu captureXruns=%llu playXruns=%llu captureShortFrames=%llu playShortFrames=%llu "
-                      "captureFill=%d..%d playFill=%d..%d period=%d preFill=%d\n",
+                      "captureFill=%d..%d playFill=%d..%d period=%d preFill=%d captureDrift=%d..%d playDrift=%d..%d\n",
                       static_cast<unsigned long long> (c.periods), static_cast<unsigned long long> (c.captureXruns),
                       static_cast<unsigned long long> (c.playXruns), static_cast<unsigned long long> (c.captureShortFrames),
                       static_cast<unsigned long long> (c.playShortFrames), c.captureFillLowest, c.captureFillHighest, c.playFillLowest,
-                      c.playFillHighest, sound.system->systemPeriod(), sound.system->preFill());
+                      c.playFillHighest, sound.system->systemPeriod(), sound.system->preFill(), c.captureDriftLowest, c.captureDriftHighest,
+                      c.playDriftLowest, c.playDriftHighest);
     }
     for (const auto& s : bus.stalls())
         std::fprintf (stderr, "plekdrvd: clock stall at %.3f s (monotonic): %d frames due\n", static_cast<double> (s.atNs) * 1e-9, s.frames);

@@ -154,6 +154,44 @@ TEST (SoundSystemPort, AnXrunIsCountedAndThePreFillRestored)
     EXPECT_GE (system.playFill(), system.preFill() - 49);
 }
 
+// A bus clock that now and then wakes a period late sees the rings a period fuller or emptier at
+// that wake-up: the fill it reports strays by about a period, the fill's average over each second
+// hardly moves. The soak judges the rings' drift by the second.
+TEST (SoundSystemPort, ALateWakeUpMovesTheFillSeenButNotItsAverage)
+{
+    for (const int lateEvery : { 0, 97 })
+    {
+        SCOPED_TRACE (lateEvery);
+        HandSystem system (48000, 128);
+        system.configure (48000);
+        Bus bus { system, 48 };
+        std::vector<float> in (2 * 128, 0.25f), out (2 * 128);
+        for (int p = 0; p < 6 * 375; ++p)
+        {
+            system.period (in.data(), out.data(), 128);
+            if (lateEvery > 0 && p > 100 && p % lateEvery == 0)
+                system.period (in.data(), out.data(), 128);
+            bus.wake();
+        }
+        const auto c = system.counters();
+        EXPECT_EQ (c.captureXruns + c.playXruns, 0u);
+        ASSERT_GE (c.captureDriftHighest, 0) << "no second's average was taken";
+        ASSERT_GE (c.playDriftHighest, 0);
+        EXPECT_LT (c.captureDriftHighest - c.captureDriftLowest, 8);
+        EXPECT_LT (c.playDriftHighest - c.playDriftLowest, 8);
+        if (lateEvery > 0)
+        {
+            EXPECT_GE (c.captureFillHighest - c.captureFillLowest, 128 - 49);
+            EXPECT_GE (c.playFillHighest - c.playFillLowest, 128 - 49);
+        }
+        else
+        {
+            EXPECT_LT (c.captureFillHighest - c.captureFillLowest, 49);
+            EXPECT_LT (c.playFillHighest - c.playFillLowest, 49);
+        }
+    }
+}
+
 TEST (SoundSystemPort, ASoundSystemAtAnotherRateIsConvertedWithoutChangingThePitch)
 {
     for (const int period : { 128, 256 })
