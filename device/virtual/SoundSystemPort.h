@@ -87,8 +87,10 @@ protected:
 
 private:
     bool pickConverter() noexcept;   // [bus clock] the converters of the interface's rate now
-    void regulate();             // [bus clock] holds each ring at its pre-fill
-    void alignCapture() noexcept;        // [bus clock] the capture ring to its pre-fill now
+    // [bus clock] Holds each ring at its pre-fill; `frames`, the sound system's frames so far,
+    // is read again with the rings' fill when a period came in meanwhile.
+    void regulate (std::uint64_t& frames);
+    void alignCapture (int target) noexcept;   // [bus clock] the capture ring to `target` frames now
     void padPlayback (int frames) noexcept;
     void countPeriod (int frames) noexcept;
     static long pullCapture (void* self, float** data);   // libsamplerate's input callback
@@ -113,6 +115,7 @@ private:
     // Bus clock only.
     bool started = false;
     std::uint64_t busFrames = 0;
+    std::uint64_t framesSeen = 0;   // the sound system's frames at the last wake-up
     bool capturedSince = false, playedSince = false;
     bool primedIn = false, primedOut = false;   // the stream started from the pre-fill
     int padIn = 0;

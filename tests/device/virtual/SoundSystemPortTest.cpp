@@ -26,6 +26,7 @@ public:
         prepare (rate, period, period, 2 * period);
     }
     void period (const float* in, float* out, int frames) { systemPeriodInterleaved (in, out, frames); }
+    void xrun() { noteSystemXrun (true, true); }
     std::string describe() const override { return "by hand"; }
 };
 
@@ -189,6 +190,47 @@ TEST (SoundSystemPort, ALateWakeUpMovesTheFillSeenButNotItsAverage)
             EXPECT_LT (c.captureFillHighest - c.captureFillLowest, 49);
             EXPECT_LT (c.playFillHighest - c.playFillLowest, 49);
         }
+    }
+}
+
+// The sound system tells of an xrun, and the bus clock, held up, wakes only after two of its
+// periods: the rings are brought back to their pre-fill for the frames that wake-up runs, not for
+// one period, or the capture ring runs dry at once and the stream settles a period off.
+TEST (SoundSystemPort, AnXrunSeenAtALateWakeUpRestoresThePreFillForTheFramesDue)
+{
+    for (const int late : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (late);
+        HandSystem system (48000, 128);
+        system.configure (48000);
+        Bus bus { system, 48 };
+        std::vector<float> in (2 * 128, 0.25f), out (2 * 128);
+        for (int p = 0; p < 100; ++p)
+        {
+            system.period (in.data(), out.data(), 128);
+            bus.wake();
+        }
+        const auto before = system.counters();
+        system.xrun();
+        for (int p = 0; p < late; ++p)
+            system.period (in.data(), out.data(), 128);
+        bus.wake();
+        std::vector<int> seen;
+        for (int p = 0; p < 400; ++p)
+        {
+            system.period (in.data(), out.data(), 128);
+            bus.wake();
+            seen.push_back (system.captureFill());
+        }
+        const auto after = system.counters();
+        EXPECT_EQ (after.captureShortFrames, before.captureShortFrames);
+        // (Playback's pre-fill covers one period late, not two.)
+        if (late <= 2)
+            EXPECT_EQ (after.playShortFrames, before.playShortFrames);
+        EXPECT_EQ (after.captureXruns, before.captureXruns + 1);
+        // After each wake-up the capture ring holds the pre-fill, give or take a packet.
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            ASSERT_NEAR (seen[i], system.preFill(), 49) << "period " << i;
     }
 }
 
