@@ -33,18 +33,36 @@ double setting (const char* name, double fallback)
     return v != nullptr && *v != 0 ? std::atof (v) : fallback;
 }
 
-// A client of the test's own that does nothing in its callback: the graph is never empty, and the
-// server tells it of every xrun it counts, whoever caused it.
-struct Bystander
+// A JACK client of the test's own on `server`, closed with its owner.
+struct TestClient
 {
     jack_client_t* client = nullptr;
-    std::atomic<int> xruns { 0 };
 
-    explicit Bystander (const std::string& server)
+    TestClient (const char* name, const std::string& server)
     {
         jack_status_t status {};
-        client = jack_client_open ("plektra-bystander", static_cast<jack_options_t> (JackNoStartServer | JackServerName), &status,
-                                   server.c_str());
+        client = jack_client_open (name, static_cast<jack_options_t> (JackNoStartServer | JackServerName), &status, server.c_str());
+    }
+    ~TestClient()
+    {
+        if (client != nullptr)
+        {
+            jack_deactivate (client);
+            jack_client_close (client);
+        }
+    }
+    TestClient (const TestClient&) = delete;
+    TestClient& operator= (const TestClient&) = delete;
+};
+
+// A client of the test's own that does nothing in its callback: the graph is never empty, and the
+// server tells it of every xrun it counts, whoever caused it.
+struct Bystander : TestClient
+{
+    std::atomic<int> xruns { 0 };
+
+    explicit Bystander (const std::string& server) : TestClient ("plektra-bystander", server)
+    {
         if (client == nullptr)
             return;
         jack_set_process_callback (client, [] (jack_nframes_t, void*) { return 0; }, nullptr);
@@ -54,14 +72,6 @@ struct Bystander
         }, this);
         jack_activate (client);
     }
-    ~Bystander()
-    {
-        if (client != nullptr)
-        {
-            jack_deactivate (client);
-            jack_client_close (client);
-        }
-    }
 };
 
 // A client of the test's own in plekdrvd's place: the same ports, joined to the same system ports,
@@ -69,17 +79,13 @@ struct Bystander
 // task hold a CPU for milliseconds, every client the server wakes each period is one more thread
 // that can be woken late; this one tells what any client costs, so that what plekdrvd adds beyond
 // it is what its own work costs.
-struct StandIn
+struct StandIn : TestClient
 {
-    jack_client_t* client = nullptr;
     jack_port_t* in[2] {};
     jack_port_t* out[2] {};
 
-    explicit StandIn (const std::string& server)
+    explicit StandIn (const std::string& server) : TestClient ("plektra-standin", server)
     {
-        jack_status_t status {};
-        client = jack_client_open ("plektra-standin", static_cast<jack_options_t> (JackNoStartServer | JackServerName), &status,
-                                   server.c_str());
         if (client == nullptr)
             return;
         for (int c = 0; c < 2; ++c)
@@ -106,14 +112,6 @@ struct StandIn
         }
         jack_free (capture);
         jack_free (playback);
-    }
-    ~StandIn()
-    {
-        if (client != nullptr)
-        {
-            jack_deactivate (client);
-            jack_client_close (client);
-        }
     }
 };
 
