@@ -424,11 +424,19 @@ void SoundSystemPort::regulate (std::uint64_t& frames)
     const int inExpected = prefill + pending;
     if (resyncIn.exchange (false) || inFill > inExpected + sysPeriod + packet)
         alignCapture (inExpected);
-    // Playback: just after the sound system took its period, the pre-fill is left.
-    if (outNow && resyncOut.exchange (false) && outFill < prefill)
-        padPlayback (prefill - outFill);
-    else if (outFill > prefill + sysPeriod + 2 * packet)
-        dropOut.store (outFill - prefill, std::memory_order_relaxed);
+    // Playback: once this wake-up added what it runs, the ring holds the pre-fill and the period
+    // the sound system takes next. A late wake-up finds it emptier by what it then adds; brought
+    // back to the pre-fill there, the ring would keep a period too many for good.
+    const int outAfter = outFill + pending, outTarget = prefill + sysPeriod;
+    if (outNow && resyncOut.exchange (false))
+    {
+        if (outAfter < outTarget)
+            padPlayback (outTarget - outAfter);
+        else if (outAfter > outTarget + packet)
+            dropOut.store (outAfter - outTarget, std::memory_order_relaxed);
+    }
+    else if (outAfter > outTarget + sysPeriod + 2 * packet)
+        dropOut.store (outAfter - outTarget, std::memory_order_relaxed);
 
     // The fill the bus finds once both directions have streamed a while: how far it wanders.
     if (inNow && outNow)

@@ -193,9 +193,10 @@ TEST (SoundSystemPort, ALateWakeUpMovesTheFillSeenButNotItsAverage)
     }
 }
 
-// The sound system tells of an xrun, and the bus clock, held up, wakes only after two of its
-// periods: the rings are brought back to their pre-fill for the frames that wake-up runs, not for
-// one period, or the capture ring runs dry at once and the stream settles a period off.
+// The sound system tells of an xrun, and the bus clock, held up, wakes only after two or three of
+// its periods: the rings are brought back to their pre-fill for the frames that wake-up runs, not
+// for one period, or the capture ring runs dry at once and the stream settles a period off, and
+// the playback ring keeps a period too many.
 TEST (SoundSystemPort, AnXrunSeenAtALateWakeUpRestoresThePreFillForTheFramesDue)
 {
     for (const int late : { 1, 2, 3 })
@@ -215,12 +216,13 @@ TEST (SoundSystemPort, AnXrunSeenAtALateWakeUpRestoresThePreFillForTheFramesDue)
         for (int p = 0; p < late; ++p)
             system.period (in.data(), out.data(), 128);
         bus.wake();
-        std::vector<int> seen;
+        std::vector<int> seen, played;
         for (int p = 0; p < 400; ++p)
         {
             system.period (in.data(), out.data(), 128);
             bus.wake();
             seen.push_back (system.captureFill());
+            played.push_back (system.playFill());
         }
         const auto after = system.counters();
         EXPECT_EQ (after.captureShortFrames, before.captureShortFrames);
@@ -228,9 +230,14 @@ TEST (SoundSystemPort, AnXrunSeenAtALateWakeUpRestoresThePreFillForTheFramesDue)
         if (late <= 2)
             EXPECT_EQ (after.playShortFrames, before.playShortFrames);
         EXPECT_EQ (after.captureXruns, before.captureXruns + 1);
-        // After each wake-up the capture ring holds the pre-fill, give or take a packet.
+        // After each wake-up the capture ring holds the pre-fill, give or take a packet, and the
+        // playback ring the pre-fill and the period the sound system takes next: a period more
+        // would be a period more of delay for good.
         for (std::size_t i = 0; i < seen.size(); ++i)
+        {
             ASSERT_NEAR (seen[i], system.preFill(), 49) << "period " << i;
+            ASSERT_NEAR (played[i], system.preFill() + 128, 49) << "period " << i;
+        }
     }
 }
 
