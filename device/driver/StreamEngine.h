@@ -62,6 +62,9 @@ public:
     void bufferClientStart (wdm::KEventPtr streamEvent);
     void bufferClientStop();
     void handBack();
+    // [any] Zeroes the sample block pool under the streams' locks: a mix or a captured period
+    // never meets it half cleared when another program maps it.
+    void clearBlockPool();
     std::uint32_t readIndex() const;
     std::uint32_t ringState() const;
     std::uint32_t takeCompletedPeriods();

@@ -348,6 +348,12 @@ void StreamEngine::handBack()
         streamEvent->set();
 }
 
+void StreamEngine::clearBlockPool()
+{
+    std::scoped_lock g (playLock, capLock);
+    std::memset (state.blocks(), 0, sizeof (device::SampleBlockPool));
+}
+
 void StreamEngine::dropOldestQueued()
 {
     queueRead = (queueRead + 1) % 10;
