@@ -201,14 +201,18 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
             measure (with);
             cpu += 100.0 * (processCpuSeconds (daemon.pid) - busyBefore) / (with.seconds - secondsBefore) / slices;
         }
-        daemon.stop();
+        const auto ended = daemon.stop();
+        EXPECT_EQ (ended, "exit 0") << daemon.text();
         const auto log = daemon.text();
         std::smatch m;
-        ASSERT_TRUE (std::regex_search (log, m,
+        if (! std::regex_search (log, m,
                                         std::regex ("captureXruns=(\\d+) playXruns=(\\d+) captureShortFrames=(\\d+) playShortFrames=(\\d+) "
                                                     "captureFill=(-?\\d+)\\.\\.(-?\\d+) playFill=(-?\\d+)\\.\\.(-?\\d+) period=(\\d+) "
                                                     "preFill=\\d+ captureDrift=(-?\\d+)\\.\\.(-?\\d+) playDrift=(-?\\d+)\\.\\.(-?\\d+)")))
-            << log;
+        {
+            ADD_FAILURE() << "slice " << s << ": no closing counters from plekdrvd (" << ended << ")\n" << log;
+            continue;
+        }
         const int period = std::stoi (m[9]);
         std::printf ("slice %d: captureFill=%s..%s playFill=%s..%s (by the second %s..%s and %s..%s) period=%d captureXruns=%s playXruns=%s\n", s,
                      m[5].str().c_str(), m[6].str().c_str(), m[7].str().c_str(), m[8].str().c_str(), m[10].str().c_str(),
