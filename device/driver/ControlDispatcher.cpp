@@ -290,7 +290,7 @@ NTSTATUS ControlDispatcher::buffer (DeviceState& state, CommandBlock& b, UserPro
                 if (auto p = state.poolProcess.lock(); p && state.poolAddress != 0)
                     p->unmapSection (state.poolAddress);
                 state.poolAddress = 0;
-                std::memset (state.blocks(), 0, sizeof (SampleBlockPool));
+                engine.clearBlockPool();
                 const auto user = sender.mapSection (state.blockPool, 0, sizeof (SampleBlockPool));
                 if (user == 0)
                     return STATUS_INSUFFICIENT_RESOURCES;

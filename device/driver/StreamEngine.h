@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     void bufferClientStart (wdm::KEventPtr streamEvent);
     void bufferClientStop();
     void handBack();
+    // [any] Zeroes the sample block pool under the streams' locks: a mix or a captured period
+    // never meets it half cleared when another program maps it.
+    void clearBlockPool();
     std::uint32_t readIndex() const;
     std::uint32_t ringState() const;
     std::uint32_t takeCompletedPeriods();
@@ -76,6 +80,14 @@ public:
     HandBackCounts handBackCounts() const
     {
         return { queueDropped.load (std::memory_order_relaxed), queueUnderruns.load (std::memory_order_relaxed) };
+    }
+    // [tests] Runs inside each hand-back, with the slot handed back, after the new count is
+    // published and before the new read index is: where a program that looks at the status area
+    // meets a hand-back halfway.
+    void setHandBackMidpoint (std::function<void (int)> f)
+    {
+        std::scoped_lock g (capLock);
+        handBackMidpoint = std::move (f);
     }
     int currentPlaybackHalf() const { return playHalf.load(); }
     bool hasStreamEvent() const;
@@ -184,6 +196,7 @@ private:
     std::uint64_t queueStart[10] {};
     int lowestQueued = 0, mixesWatched = 0;   // the queue's depth at each mix, over a window
     int quietWindows = 0;                     // windows in a row whose mixes found the queue filled
+    std::function<void (int)> handBackMidpoint;   // under capLock
     std::atomic<int> roundTripFrames { 0 };
     std::atomic<std::uint64_t> queueDropped { 0 }, queueUnderruns { 0 };
     wdm::KEventPtr streamEvent;

@@ -341,9 +341,17 @@ void StreamEngine::handBack()
     // written to yet: a silent period. A program that saw one fewer has gone back to waiting for
     // its event; it is woken to look again, or a period already written would wait for the next.
     storeStatus (state.status()->periodsReady, static_cast<std::uint32_t> (periodsReady));
+    if (handBackMidpoint)
+        handBackMidpoint ((slotRead + device::slotRingSlots - 1) % device::slotRingSlots);
     storeStatus (state.status()->readIndex, static_cast<std::uint32_t> (slotRead));
     if (streamEvent && periodsReady > 0)
         streamEvent->set();
+}
+
+void StreamEngine::clearBlockPool()
+{
+    std::scoped_lock g (playLock, capLock);
+    std::memset (state.blocks(), 0, sizeof (device::SampleBlockPool));
 }
 
 void StreamEngine::dropOldestQueued()

@@ -217,6 +217,14 @@ SoundSystemPort::Counters SoundSystemPort::counters() const
         c.captureFillLowest = 0;
     if (c.playFillHighest < 0)
         c.playFillLowest = 0;
+    c.captureDriftLowest = inMeanLow.load();
+    c.captureDriftHighest = inMeanHigh.load();
+    c.playDriftLowest = outMeanLow.load();
+    c.playDriftHighest = outMeanHigh.load();
+    if (c.captureDriftHighest < 0)
+        c.captureDriftLowest = 0;
+    if (c.playDriftHighest < 0)
+        c.playDriftLowest = 0;
     return c;
 }
 
@@ -360,9 +368,11 @@ int SoundSystemPort::waitFrames (std::int64_t timeoutNs)
     }
     if (lost.load())
         return -1;
-    regulate();
+    // One reading of the sound system's frames serves the rings' regulation and the frames due.
+    auto frames = systemFrames.load (std::memory_order_acquire);
+    regulate (frames);
     // The bus runs the 1 ms frames that the sound system's frames so far amount to.
-    const auto target = systemFrames.load (std::memory_order_acquire) * 1000 / static_cast<std::uint64_t> (sysRate);
+    const auto target = frames * 1000 / static_cast<std::uint64_t> (sysRate);
     if (! started)
     {
         started = true;
@@ -380,8 +390,25 @@ int SoundSystemPort::waitFrames (std::int64_t timeoutNs)
     return static_cast<int> (due);
 }
 
-void SoundSystemPort::regulate()
+void SoundSystemPort::regulate (std::uint64_t& frames)
 {
+    // The fills that go with `frames`: read again when a period came in meanwhile.
+    int inFill = fromSystem->fill(), outFill = toSystem->fill();
+    for (int tries = 0; tries < 3; ++tries)
+    {
+        const auto again = systemFrames.load (std::memory_order_acquire);
+        if (again == frames)
+            break;
+        frames = again;
+        inFill = fromSystem->fill();
+        outFill = toSystem->fill();
+    }
+    // What this wake-up runs: the sound system's frames since the last one, more than a period
+    // when the bus clock was held up (a stall of over a second runs nothing).
+    const auto since = frames - framesSeen;
+    const int pending = started && since <= static_cast<std::uint64_t> (sysRate) ? static_cast<int> (since) : sysPeriod;
+    framesSeen = frames;
+
     // A direction streams while the bus moved frames through it since the last period; one
     // that starts streaming, or ran dry or full, is brought back to its pre-fill.
     const bool inNow = std::exchange (capturedSince, false);
@@ -391,16 +418,25 @@ void SoundSystemPort::regulate()
     streamingOut.store (outNow, std::memory_order_relaxed);
     primedOut = primedOut && outNow;
 
-    // Capture: just after the sound system wrote its period, the ring holds that period plus the pre-fill.
-    const int inFill = fromSystem->fill();
-    if (resyncIn.exchange (false) || inFill > prefill + 2 * sysPeriod + packet)
-        alignCapture();
-    // Playback: just after the sound system took its period, the pre-fill is left.
-    const int outFill = toSystem->fill();
-    if (outNow && resyncOut.exchange (false) && outFill < prefill)
-        padPlayback (prefill - outFill);
-    else if (outFill > prefill + sysPeriod + 2 * packet)
-        dropOut.store (outFill - prefill, std::memory_order_relaxed);
+    // Capture: the ring holds the pre-fill and what this wake-up will take, which is one period
+    // when the bus keeps step. Brought back to it for one period after a late wake-up, the ring
+    // would run dry at once and the stream go on a period short of its pre-fill.
+    const int inExpected = prefill + pending;
+    if (resyncIn.exchange (false) || inFill > inExpected + sysPeriod + packet)
+        alignCapture (inExpected);
+    // Playback: once this wake-up added what it runs, the ring holds the pre-fill and the period
+    // the sound system takes next. A late wake-up finds it emptier by what it then adds; brought
+    // back to the pre-fill there, the ring would keep a period too many for good.
+    const int outAfter = outFill + pending, outTarget = prefill + sysPeriod;
+    if (outNow && resyncOut.exchange (false))
+    {
+        if (outAfter < outTarget)
+            padPlayback (outTarget - outAfter);
+        else if (outAfter > outTarget + packet)
+            dropOut.store (outAfter - outTarget, std::memory_order_relaxed);
+    }
+    else if (outAfter > outTarget + sysPeriod + 2 * packet)
+        dropOut.store (outAfter - outTarget, std::memory_order_relaxed);
 
     // The fill the bus finds once both directions have streamed a while: how far it wanders.
     if (inNow && outNow)
@@ -412,16 +448,30 @@ void SoundSystemPort::regulate()
             inHigh.store (std::max (inHigh.load (std::memory_order_relaxed), in), std::memory_order_relaxed);
             outLow.store (std::min (outLow.load (std::memory_order_relaxed), out), std::memory_order_relaxed);
             outHigh.store (std::max (outHigh.load (std::memory_order_relaxed), out), std::memory_order_relaxed);
+            inFillSum += in;
+            outFillSum += out;
+            if (++fillSums >= std::max (1, sysRate / sysPeriod))
+            {
+                const auto inMean = static_cast<int> (inFillSum / fillSums), outMean = static_cast<int> (outFillSum / fillSums);
+                inMeanLow.store (std::min (inMeanLow.load (std::memory_order_relaxed), inMean), std::memory_order_relaxed);
+                inMeanHigh.store (std::max (inMeanHigh.load (std::memory_order_relaxed), inMean), std::memory_order_relaxed);
+                outMeanLow.store (std::min (outMeanLow.load (std::memory_order_relaxed), outMean), std::memory_order_relaxed);
+                outMeanHigh.store (std::max (outMeanHigh.load (std::memory_order_relaxed), outMean), std::memory_order_relaxed);
+                inFillSum = outFillSum = 0;
+                fillSums = 0;
+            }
         }
     }
     else
+    {
         steadyWakes = 0;
+        inFillSum = outFillSum = 0;
+        fillSums = 0;
+    }
 }
 
-void SoundSystemPort::alignCapture() noexcept
+void SoundSystemPort::alignCapture (int target) noexcept
 {
-    // Just after the sound system wrote its period, the ring holds that period plus the pre-fill.
-    const int target = prefill + sysPeriod;
     const int fill = fromSystem->fill();
     padIn = 0;
     if (fill > target)
@@ -489,7 +539,8 @@ void SoundSystemPort::capture (std::int32_t* interleaved, int frames)
     if (! primedIn && opened)
     {
         primedIn = true;
-        alignCapture();
+        // Just after the sound system wrote its period, the ring holds that period plus the pre-fill.
+        alignCapture (prefill + sysPeriod);
     }
     frames = std::min (frames, largestPacket);
     if (! opened || lost.load())

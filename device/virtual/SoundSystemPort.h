@@ -57,6 +57,10 @@ public:
         // The rings' fill at the bus's wake-ups while both directions stream (sound-system frames;
         // lowest above highest: none seen yet).
         int captureFillLowest = 0, captureFillHighest = -1, playFillLowest = 0, playFillHighest = -1;
+        // The same fill averaged over each second: the lowest and highest of those averages. A
+        // wake-up a period late moves the fill seen at it by a period but the average hardly, so
+        // these tell whether the rings drift, the two above how far one wake-up strays.
+        int captureDriftLowest = 0, captureDriftHighest = -1, playDriftLowest = 0, playDriftHighest = -1;
     };
     Counters counters() const;
     // Frames in each ring now (sound-system rate), for checks of the fill.
@@ -83,8 +87,10 @@ protected:
 
 private:
     bool pickConverter() noexcept;   // [bus clock] the converters of the interface's rate now
-    void regulate();             // [bus clock] holds each ring at its pre-fill
-    void alignCapture() noexcept;        // [bus clock] the capture ring to its pre-fill now
+    // [bus clock] Holds each ring at its pre-fill; `frames`, the sound system's frames so far,
+    // is read again with the rings' fill when a period came in meanwhile.
+    void regulate (std::uint64_t& frames);
+    void alignCapture (int target) noexcept;   // [bus clock] the capture ring to `target` frames now
     void padPlayback (int frames) noexcept;
     void countPeriod (int frames) noexcept;
     static long pullCapture (void* self, float** data);   // libsamplerate's input callback
@@ -100,12 +106,16 @@ private:
     std::atomic<bool> resyncIn { false }, resyncOut { false }, streamingIn { false }, streamingOut { false };
     std::atomic<int> dropOut { 0 };
     std::atomic<int> inLow { 1 << 30 }, inHigh { -1 }, outLow { 1 << 30 }, outHigh { -1 };
+    std::atomic<int> inMeanLow { 1 << 30 }, inMeanHigh { -1 }, outMeanLow { 1 << 30 }, outMeanHigh { -1 };
     int steadyWakes = 0;
+    std::int64_t inFillSum = 0, outFillSum = 0;   // over the steady wake-ups of the second so far
+    int fillSums = 0;
     std::atomic<int> interfaceRate { 44100 };
 
     // Bus clock only.
     bool started = false;
     std::uint64_t busFrames = 0;
+    std::uint64_t framesSeen = 0;   // the sound system's frames at the last wake-up
     bool capturedSince = false, playedSince = false;
     bool primedIn = false, primedOut = false;   // the stream started from the pre-fill
     int padIn = 0;

@@ -284,6 +284,15 @@ int main (int argc, char** argv)
     int cpu = plektra::device::sharedStreamCpu();
     std::string hidRecord;
     std::vector<std::string> controls;
+    // Every thread started from here on inherits the blocked signals; main takes them with sigwait. The
+    // sound system's threads too (JACK's are started with its client): a stop signal that one of
+    // them took would end the daemon at once, its closing lines unwritten, whenever it came while
+    // main was between two waits.
+    sigset_t stopSignals;
+    sigemptyset (&stopSignals);
+    sigaddset (&stopSignals, SIGINT);
+    sigaddset (&stopSignals, SIGTERM);
+    pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
     namespace cl = plektra::daemon::commandLine;
     for (int i = 1; i < argc; ++i)
     {
@@ -405,6 +414,7 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "plekdrvd: no private folder for the socket: %s\n", pathError.c_str());
             return 1;
         }
+        pthread_sigmask (SIG_UNBLOCK, &stopSignals, nullptr);
         return sendControls (path, controls);
     }
     plektra::device::SoundChoice sound;
@@ -428,12 +438,6 @@ int main (int argc, char** argv)
             buffer->setGenerator (rampSample);
         port = buffer;
     }
-    // Every thread started below inherits the blocked signals; main takes them with sigwait.
-    sigset_t stopSignals;
-    sigemptyset (&stopSignals);
-    sigaddset (&stopSignals, SIGINT);
-    sigaddset (&stopSignals, SIGTERM);
-    pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
 #if PLEKTRA_HAVE_LIBUSB
     const plektra::usb::LibusbApi* libusb = &plektra::usb::LibusbApi::system();
 #else
@@ -570,11 +574,12 @@ int main (int argc, char** argv)
         const auto c = sound.system->counters();
         std::fprintf (stderr,
                       "plekdrvd: sound: periods=%llu captureXruns=%llu playXruns=%llu captureShortFrames=%llu playShortFrames=%llu "
-                      "captureFill=%d..%d playFill=%d..%d period=%d preFill=%d\n",
+                      "captureFill=%d..%d playFill=%d..%d period=%d preFill=%d captureDrift=%d..%d playDrift=%d..%d\n",
                       static_cast<unsigned long long> (c.periods), static_cast<unsigned long long> (c.captureXruns),
                       static_cast<unsigned long long> (c.playXruns), static_cast<unsigned long long> (c.captureShortFrames),
                       static_cast<unsigned long long> (c.playShortFrames), c.captureFillLowest, c.captureFillHighest, c.playFillLowest,
-                      c.playFillHighest, sound.system->systemPeriod(), sound.system->preFill());
+                      c.playFillHighest, sound.system->systemPeriod(), sound.system->preFill(), c.captureDriftLowest, c.captureDriftHighest,
+                      c.playDriftLowest, c.playDriftHighest);
     }
     for (const auto& s : bus.stalls())
         std::fprintf (stderr, "plekdrvd: clock stall at %.3f s (monotonic): %d frames due\n", static_cast<double> (s.atNs) * 1e-9, s.frames);

@@ -1,6 +1,8 @@
 #include "device/api/AudioQSR.h"
 #include "device/daemon/DaemonDeviceIo.h"
 #include "device/daemon/DeviceDaemon.h"
+#include "device/driver/DeviceState.h"
+#include "device/driver/StreamEngine.h"
 #include "device/driver/PnpManager.h"
 #include "device/usb/SimulatedBus.h"
 #include "device/virtual/BufferSoundPort.h"
@@ -70,6 +72,32 @@ TEST (PostedHandBack, EverySlotIsTakenOnceAlsoWhenTheRingRestarts)
         AudioQSR qsr;
         ASSERT_EQ (qsr.openDevice (nullptr), 0);
         const int B = qsr.getFixedBufferSamples();
+        // A program that looks at the status area halfway through a hand-back, as the program's
+        // thread may while the daemon's runs it, reads the index and then the count. Every slot it
+        // then counts as ready, but the one handed back, must hold a later period than that one,
+        // each later than the one before; a slot nothing was written to yet holds an older one.
+        auto* deviceState = pnp.devices().at (0)->deviceState();
+        std::vector<std::string> midway;   // the daemon's thread only, until the hook is cleared
+        deviceState->engine->setHandBackMidpoint ([deviceState, &midway] (int handedBack) {
+            using device::slotRingSlots;
+            const auto read = device::loadStatus (deviceState->status()->readIndex);
+            const auto ready = device::loadStatus (deviceState->status()->periodsReady);
+            const auto frameIn = [deviceState] (std::uint32_t slot) {
+                return (deviceState->blocks()->block (static_cast<int> (slot % slotRingSlots), 2)[0] >> 8) - 1;
+            };
+            auto previous = frameIn (static_cast<std::uint32_t> (handedBack));
+            for (std::uint32_t k = 0; k < ready; ++k)
+            {
+                if ((read + k) % slotRingSlots == static_cast<std::uint32_t> (handedBack))
+                    continue;
+                const auto frame = frameIn (read + k);
+                if (frame <= previous && midway.size() < 10)
+                    midway.push_back ("slot " + std::to_string (handedBack) + " handed back, index " + std::to_string (read) + ", "
+                                      + std::to_string (ready) + " ready: slot " + std::to_string ((read + k) % slotRingSlots)
+                                      + " holds frame " + std::to_string (frame) + " after " + std::to_string (previous));
+                previous = frame;
+            }
+        });
         qsr.setUserCallback (&Client::period);
         qsr.setUserData (&client);
         ASSERT_EQ (qsr.start(), 0);
@@ -106,7 +134,10 @@ TEST (PostedHandBack, EverySlotIsTakenOnceAlsoWhenTheRingRestarts)
             ASSERT_TRUE (client.waitPeriods (seen + 1));
         }
         qsr.stop();
+        deviceState->engine->setHandBackMidpoint (nullptr);
         qsr.closeDevice();
+        for (const auto& m : midway)
+            ADD_FAILURE() << "halfway through a hand-back the program would take a slot not written yet: " << m;
 
         std::lock_guard g (client.lock);
         const auto& f = client.firstFrames;

@@ -132,3 +132,42 @@ TEST (DaemonSoundChoice, WhenTheJackServerQuitsTheInterfaceGoesOnWithTheNullPort
     EXPECT_TRUE (daemon.waitForEnd());
     EXPECT_EQ (daemon.exitCode(), 0);
 }
+
+// A stop signal is main's to take: every thread of a daemon playing through JACK blocks it, those
+// JACK's client started as well, or a signal that one of them took while main was between two
+// waits ended the daemon at once, without its closing lines.
+TEST (DaemonSoundChoice, EveryThreadLeavesTheStopSignalsToMainAndTheDaemonEndsWithItsCounters)
+{
+    test::JackTestServer jack ("plektra-signals-" + std::to_string (::getpid()), 48000, 256);
+    ASSERT_TRUE (jack.waitUntilUp());
+    const auto socket = (test::freshDir ("sound-signals") / "plekdrv.sock").string();
+    test::ChildProcess daemon ({ PLEKTRA_PLEKDRVD, socket, "--virtual", "--sound=jack:" + jack.name });
+    ASSERT_TRUE (test::waitUntil ([&] { return daemon.finished() || daemon.err().find ("serving on") != std::string::npos; }))
+        << daemon.err();
+    ASSERT_FALSE (daemon.finished()) << daemon.err();
+    int threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (daemon.pid) + "/task"))
+    {
+        std::ifstream status (task.path() / "status");
+        std::string line, name;
+        unsigned long long blocked = 0;
+        while (std::getline (status, line))
+        {
+            if (line.rfind ("Name:", 0) == 0)
+                name = line.substr (5);
+            if (line.rfind ("SigBlk:", 0) == 0)
+                blocked = std::stoull (line.substr (7), nullptr, 16);
+        }
+        ++threads;
+        // (Main's own mask shows them open while it waits for them.)
+        if (task.path().filename() == std::to_string (daemon.pid))
+            continue;
+        EXPECT_TRUE ((blocked >> (SIGTERM - 1)) & 1) << "thread " << task.path().filename() << name << " takes SIGTERM";
+        EXPECT_TRUE ((blocked >> (SIGINT - 1)) & 1) << "thread " << task.path().filename() << name << " takes SIGINT";
+    }
+    EXPECT_GT (threads, 3);
+    ::kill (daemon.pid, SIGTERM);
+    daemon.waitForEnd();
+    EXPECT_EQ (daemon.exitCode(), 0);
+    EXPECT_NE (daemon.err().find ("plekdrvd: sound: periods="), std::string::npos) << daemon.err();
+}

@@ -26,6 +26,7 @@ public:
         prepare (rate, period, period, 2 * period);
     }
     void period (const float* in, float* out, int frames) { systemPeriodInterleaved (in, out, frames); }
+    void xrun() { noteSystemXrun (true, true); }
     std::string describe() const override { return "by hand"; }
 };
 
@@ -152,6 +153,92 @@ TEST (SoundSystemPort, AnXrunIsCountedAndThePreFillRestored)
     EXPECT_EQ (system.counters().playXruns, after.playXruns);
     EXPECT_EQ (system.counters().captureXruns, after.captureXruns);
     EXPECT_GE (system.playFill(), system.preFill() - 49);
+}
+
+// A bus clock that now and then wakes a period late sees the rings a period fuller or emptier at
+// that wake-up: the fill it reports strays by about a period, the fill's average over each second
+// hardly moves. The soak judges the rings' drift by the second.
+TEST (SoundSystemPort, ALateWakeUpMovesTheFillSeenButNotItsAverage)
+{
+    for (const int lateEvery : { 0, 97 })
+    {
+        SCOPED_TRACE (lateEvery);
+        HandSystem system (48000, 128);
+        system.configure (48000);
+        Bus bus { system, 48 };
+        std::vector<float> in (2 * 128, 0.25f), out (2 * 128);
+        for (int p = 0; p < 6 * 375; ++p)
+        {
+            system.period (in.data(), out.data(), 128);
+            if (lateEvery > 0 && p > 100 && p % lateEvery == 0)
+                system.period (in.data(), out.data(), 128);
+            bus.wake();
+        }
+        const auto c = system.counters();
+        EXPECT_EQ (c.captureXruns + c.playXruns, 0u);
+        ASSERT_GE (c.captureDriftHighest, 0) << "no second's average was taken";
+        ASSERT_GE (c.playDriftHighest, 0);
+        EXPECT_LT (c.captureDriftHighest - c.captureDriftLowest, 8);
+        EXPECT_LT (c.playDriftHighest - c.playDriftLowest, 8);
+        if (lateEvery > 0)
+        {
+            EXPECT_GE (c.captureFillHighest - c.captureFillLowest, 128 - 49);
+            EXPECT_GE (c.playFillHighest - c.playFillLowest, 128 - 49);
+        }
+        else
+        {
+            EXPECT_LT (c.captureFillHighest - c.captureFillLowest, 49);
+            EXPECT_LT (c.playFillHighest - c.playFillLowest, 49);
+        }
+    }
+}
+
+// The sound system tells of an xrun, and the bus clock, held up, wakes only after two or three of
+// its periods: the rings are brought back to their pre-fill for the frames that wake-up runs, not
+// for one period, or the capture ring runs dry at once and the stream settles a period off, and
+// the playback ring keeps a period too many.
+TEST (SoundSystemPort, AnXrunSeenAtALateWakeUpRestoresThePreFillForTheFramesDue)
+{
+    for (const int late : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (late);
+        HandSystem system (48000, 128);
+        system.configure (48000);
+        Bus bus { system, 48 };
+        std::vector<float> in (2 * 128, 0.25f), out (2 * 128);
+        for (int p = 0; p < 100; ++p)
+        {
+            system.period (in.data(), out.data(), 128);
+            bus.wake();
+        }
+        const auto before = system.counters();
+        system.xrun();
+        for (int p = 0; p < late; ++p)
+            system.period (in.data(), out.data(), 128);
+        bus.wake();
+        std::vector<int> seen, played;
+        for (int p = 0; p < 400; ++p)
+        {
+            system.period (in.data(), out.data(), 128);
+            bus.wake();
+            seen.push_back (system.captureFill());
+            played.push_back (system.playFill());
+        }
+        const auto after = system.counters();
+        EXPECT_EQ (after.captureShortFrames, before.captureShortFrames);
+        // (Playback's pre-fill covers one period late, not two.)
+        if (late <= 2)
+            EXPECT_EQ (after.playShortFrames, before.playShortFrames);
+        EXPECT_EQ (after.captureXruns, before.captureXruns + 1);
+        // After each wake-up the capture ring holds the pre-fill, give or take a packet, and the
+        // playback ring the pre-fill and the period the sound system takes next: a period more
+        // would be a period more of delay for good.
+        for (std::size_t i = 0; i < seen.size(); ++i)
+        {
+            ASSERT_NEAR (seen[i], system.preFill(), 49) << "period " << i;
+            ASSERT_NEAR (played[i], system.preFill() + 128, 49) << "period " << i;
+        }
+    }
 }
 
 TEST (SoundSystemPort, ASoundSystemAtAnotherRateIsConvertedWithoutChangingThePitch)

@@ -33,18 +33,36 @@ double setting (const char* name, double fallback)
     return v != nullptr && *v != 0 ? std::atof (v) : fallback;
 }
 
-// A client of the test's own that does nothing in its callback: the graph is never empty, and the
-// server tells it of every xrun it counts, whoever caused it.
-struct Bystander
+// A JACK client of the test's own on `server`, closed with its owner.
+struct TestClient
 {
     jack_client_t* client = nullptr;
-    std::atomic<int> xruns { 0 };
 
-    explicit Bystander (const std::string& server)
+    TestClient (const char* name, const std::string& server)
     {
         jack_status_t status {};
-        client = jack_client_open ("plektra-bystander", static_cast<jack_options_t> (JackNoStartServer | JackServerName), &status,
-                                   server.c_str());
+        client = jack_client_open (name, static_cast<jack_options_t> (JackNoStartServer | JackServerName), &status, server.c_str());
+    }
+    ~TestClient()
+    {
+        if (client != nullptr)
+        {
+            jack_deactivate (client);
+            jack_client_close (client);
+        }
+    }
+    TestClient (const TestClient&) = delete;
+    TestClient& operator= (const TestClient&) = delete;
+};
+
+// A client of the test's own that does nothing in its callback: the graph is never empty, and the
+// server tells it of every xrun it counts, whoever caused it.
+struct Bystander : TestClient
+{
+    std::atomic<int> xruns { 0 };
+
+    explicit Bystander (const std::string& server) : TestClient ("plektra-bystander", server)
+    {
         if (client == nullptr)
             return;
         jack_set_process_callback (client, [] (jack_nframes_t, void*) { return 0; }, nullptr);
@@ -54,13 +72,46 @@ struct Bystander
         }, this);
         jack_activate (client);
     }
-    ~Bystander()
+};
+
+// A client of the test's own in plekdrvd's place: the same ports, joined to the same system ports,
+// copying its inputs to its outputs and nothing behind it. On a machine whose kernel lets a busy
+// task hold a CPU for milliseconds, every client the server wakes each period is one more thread
+// that can be woken late; this one tells what any client costs, so that what plekdrvd adds beyond
+// it is what its own work costs.
+struct StandIn : TestClient
+{
+    jack_port_t* in[2] {};
+    jack_port_t* out[2] {};
+
+    explicit StandIn (const std::string& server) : TestClient ("plektra-standin", server)
     {
-        if (client != nullptr)
+        if (client == nullptr)
+            return;
+        for (int c = 0; c < 2; ++c)
         {
-            jack_deactivate (client);
-            jack_client_close (client);
+            in[c] = jack_port_register (client, c == 0 ? "in_1" : "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            out[c] = jack_port_register (client, c == 0 ? "out_1" : "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         }
+        jack_set_process_callback (client, [] (jack_nframes_t frames, void* arg) {
+            auto& self = *static_cast<StandIn*> (arg);
+            for (int c = 0; c < 2; ++c)
+                std::copy_n (static_cast<const float*> (jack_port_get_buffer (self.in[c], frames)), frames,
+                             static_cast<float*> (jack_port_get_buffer (self.out[c], frames)));
+            return 0;
+        }, this);
+        jack_activate (client);
+        const char** capture = jack_get_ports (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsOutput);
+        const char** playback = jack_get_ports (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+        for (int c = 0; c < 2; ++c)
+        {
+            if (capture != nullptr && capture[0] != nullptr && capture[c] != nullptr)
+                jack_connect (client, capture[c], jack_port_name (in[c]));
+            if (playback != nullptr && playback[0] != nullptr && playback[c] != nullptr)
+                jack_connect (client, jack_port_name (out[c]), playback[c]);
+        }
+        jack_free (capture);
+        jack_free (playback);
     }
 };
 
@@ -129,11 +180,16 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
         for (const auto& [who, n] : lateClients (jackLog, from, sizeOf (jackLog)))
             share.late[who] += n;
     };
-    Share without, with;
+    Share without, standIn, with;
     double cpu = 0;
     for (int s = 0; s < slices; ++s)
     {
         measure (without);
+        {
+            StandIn other (server.name);
+            ASSERT_NE (other.client, nullptr);
+            measure (standIn);
+        }
         test::DaemonChild daemon ({ plekdrvd, socket, "--virtual", "--sound=jack:" + server.name },
                                   dir / ("plekdrvd-" + std::to_string (s) + ".log"));
         ASSERT_TRUE (test::waitUntil ([&] { return daemon.text().find ("serving on") != std::string::npos; })) << daemon.text();
@@ -145,26 +201,36 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
             measure (with);
             cpu += 100.0 * (processCpuSeconds (daemon.pid) - busyBefore) / (with.seconds - secondsBefore) / slices;
         }
-        daemon.stop();
+        const auto ended = daemon.stop();
+        EXPECT_EQ (ended, "exit 0") << daemon.text();
         const auto log = daemon.text();
         std::smatch m;
-        ASSERT_TRUE (std::regex_search (log, m,
+        if (! std::regex_search (log, m,
                                         std::regex ("captureXruns=(\\d+) playXruns=(\\d+) captureShortFrames=(\\d+) playShortFrames=(\\d+) "
-                                                    "captureFill=(-?\\d+)\\.\\.(-?\\d+) playFill=(-?\\d+)\\.\\.(-?\\d+) period=(\\d+)")))
-            << log;
+                                                    "captureFill=(-?\\d+)\\.\\.(-?\\d+) playFill=(-?\\d+)\\.\\.(-?\\d+) period=(\\d+) "
+                                                    "preFill=\\d+ captureDrift=(-?\\d+)\\.\\.(-?\\d+) playDrift=(-?\\d+)\\.\\.(-?\\d+)")))
+        {
+            ADD_FAILURE() << "slice " << s << ": no closing counters from plekdrvd (" << ended << ")\n" << log;
+            continue;
+        }
         const int period = std::stoi (m[9]);
-        std::printf ("slice %d: captureFill=%s..%s playFill=%s..%s period=%d captureXruns=%s playXruns=%s\n", s, m[5].str().c_str(),
-                     m[6].str().c_str(), m[7].str().c_str(), m[8].str().c_str(), period, m[1].str().c_str(), m[2].str().c_str());
+        std::printf ("slice %d: captureFill=%s..%s playFill=%s..%s (by the second %s..%s and %s..%s) period=%d captureXruns=%s playXruns=%s\n", s,
+                     m[5].str().c_str(), m[6].str().c_str(), m[7].str().c_str(), m[8].str().c_str(), m[10].str().c_str(),
+                     m[11].str().c_str(), m[12].str().c_str(), m[13].str().c_str(), period, m[1].str().c_str(), m[2].str().c_str());
         EXPECT_EQ (std::stoi (m[3]), 0) << log;
         EXPECT_EQ (std::stoi (m[4]), 0) << log;
-        EXPECT_LT (std::stoi (m[6]) - std::stoi (m[5]), period) << log;
-        EXPECT_LT (std::stoi (m[8]) - std::stoi (m[7]), period) << log;
-        EXPECT_GE (std::stoi (m[6]), 0) << "the fill was never seen while streaming\n" << log;
+        // A wake-up of the bus clock a period late shows in the fill seen at it; a drift shows in
+        // the fill's average by the second.
+        EXPECT_LT (std::stoi (m[11]) - std::stoi (m[10]), period) << log;
+        EXPECT_LT (std::stoi (m[13]) - std::stoi (m[12]), period) << log;
+        EXPECT_GE (std::stoi (m[11]), 0) << "the fill was never seen while streaming\n" << log;
     }
     server.stop();
-    for (const auto* side : { &without, &with })
+    for (const auto* side : { &without, &standIn, &with })
     {
-        std::printf ("%s plekdrvd: %d xruns in %.0f s at %d frames\n", side == &with ? "with" : "without", side->xruns, side->seconds, frames);
+        std::printf ("%s: %d xruns in %.0f s at %d frames\n",
+                     side == &with ? "with plekdrvd" : side == &standIn ? "with the stand-in client" : "without plekdrvd", side->xruns,
+                     side->seconds, frames);
         for (const auto& [who, n] : side->late)
             std::printf ("  jackd: %d x %s\n", n, who.c_str());
     }

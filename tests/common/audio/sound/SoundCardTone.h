@@ -53,14 +53,19 @@ struct DaemonChild
         std::ifstream in (log);
         return std::string (std::istreambuf_iterator<char> (in), {});
     }
-    void stop()
+    // How the daemon ended: "exit 0", "signal 13", or empty when it was not running.
+    std::string stop()
     {
+        std::string how;
         if (pid > 0)
         {
             ::kill (pid, SIGTERM);
-            ::waitpid (pid, nullptr, 0);
+            int status = 0;
+            if (::waitpid (pid, &status, 0) == pid)
+                how = WIFSIGNALED (status) ? "signal " + std::to_string (WTERMSIG (status)) : "exit " + std::to_string (WEXITSTATUS (status));
             pid = 0;
         }
+        return how;
     }
 };
 
