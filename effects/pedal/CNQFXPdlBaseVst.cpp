@@ -4,7 +4,8 @@
 #include <cstdio>
 
 CNQFXPdlBaseVst::CNQFXPdlBaseVst (audioMasterCallback audioMaster, const Identity& id)
-    : CNQFXVst (audioMaster), identity (id)
+    : CNQFXSteppedUnitVst (audioMaster, records, id.numRecords, id.numProgramParams, id.effectName, kFieldTapTarget),
+      identity (id)
 {
     setNumInputs (identity.numInputs);
     setNumOutputs (1);
@@ -21,30 +22,9 @@ void CNQFXPdlBaseVst::setValue (VstInt32 index, float value) noexcept
     applyValue (index, v);
 }
 
-void CNQFXPdlBaseVst::getValue (VstInt32 index, float* out) noexcept
-{
-    if (out != nullptr && isValidIndex (index))
-        *out = static_cast<float> (values[index]);
-}
-
 VstInt32 CNQFXPdlBaseVst::storedValue (VstInt32 index) const noexcept
 {
     return isValidIndex (index) ? values[index] : 0;
-}
-
-void CNQFXPdlBaseVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (records, identity.numRecords, index, field, out, kFieldTapTarget);
-}
-
-void CNQFXPdlBaseVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = identity.numProgramParams;
-    else if (which == kCountAllParameters)
-        *out = identity.numRecords;
 }
 
 void CNQFXPdlBaseVst::getValueText (VstInt32 index, char* out) noexcept
@@ -69,28 +49,6 @@ void CNQFXPdlBaseVst::getValueTextFor (VstInt32 index, float value, char* out) n
     appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
 }
 
-void CNQFXPdlBaseVst::setParameterImpl (VstInt32 index, float normalized, VstInt32) noexcept
-{
-    if (!isValidIndex (index))
-        return;
-    const ParameterRecord& r = records[index];
-    setValue (index, static_cast<float> (normalizedToStep (normalized, r.steps, static_cast<VstInt32> (r.min))));
-}
-
-float CNQFXPdlBaseVst::getParameterImpl (VstInt32 index) noexcept
-{
-    if (!isValidIndex (index))
-        return 0.0f;
-    const ParameterRecord& r = records[index];
-    return stepToNormalized (values[index], r.steps, static_cast<VstInt32> (r.min));
-}
-
-void CNQFXPdlBaseVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    if (label != nullptr)
-        copyStringCountBounded (label, kUnitBytes, isValidIndex (index) ? records[index].unit : "", 32);
-}
-
 void CNQFXPdlBaseVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
@@ -98,18 +56,6 @@ void CNQFXPdlBaseVst::getParameterDisplayImpl (VstInt32 index, char* text) noexc
     text[0] = 0;
     if (isValidIndex (index))
         formatValue (index, values[index], text, false);
-}
-
-void CNQFXPdlBaseVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    if (name != nullptr)
-        copyStringCountBounded (name, kNameBytes, isValidIndex (index) ? records[index].name : "", 32);
-}
-
-bool CNQFXPdlBaseVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, identity.effectName);
-    return true;
 }
 
 bool CNQFXPdlBaseVst::getProductStringImpl (char* text) noexcept

@@ -16,7 +16,7 @@ const ParameterRecord CNQFXLoudnessVst::kParameters[kNumParameters] = {
     { kParameterPlain, "Saturation", "", 2, 1.0f, 0.0f, 1.0f, 0.0f, 0, 0, 0 },
 };
 
-CNQFXLoudnessVst::CNQFXLoudnessVst (audioMasterCallback audioMaster) : CNQFXRecordUnitVst (audioMaster, kParameters, kNumParameters, 1, "LOUDNESS", kFieldDefault)
+CNQFXLoudnessVst::CNQFXLoudnessVst (audioMasterCallback audioMaster) : CNQFXSteppedUnitVst (audioMaster, kParameters, kNumParameters, 1, "LOUDNESS", kFieldDefault)
 {
     setNumInputs (2);
     setNumOutputs (2);
@@ -168,12 +168,6 @@ void CNQFXLoudnessVst::setValue (VstInt32 index, float value) noexcept
     }
 }
 
-void CNQFXLoudnessVst::getValue (VstInt32 index, float* out) noexcept
-{
-    if (index >= 0 && index < kNumParameters && out != nullptr)
-        *out = static_cast<float> (values[index]);
-}
-
 void CNQFXLoudnessVst::getValueText (VstInt32 index, char* out) noexcept
 {
     if (out == nullptr)
@@ -188,22 +182,6 @@ void CNQFXLoudnessVst::getValueText (VstInt32 index, char* out) noexcept
     else
         getParameterDisplayImpl (index, out);
     appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
-}
-
-void CNQFXLoudnessVst::setParameterImpl (VstInt32 index, float t, VstInt32) noexcept
-{
-    if (index < 0 || index >= kNumParameters)
-        return;
-    const auto& r = kParameters[index];
-    setValue (index, static_cast<float> (normalizedToStep (t, r.steps, static_cast<VstInt32> (r.min))));
-}
-
-float CNQFXLoudnessVst::getParameterImpl (VstInt32 index) noexcept
-{
-    if (index < 0 || index >= kNumParameters)
-        return 0.0f;
-    const auto& r = kParameters[index];
-    return stepToNormalized (values[index], r.steps, static_cast<VstInt32> (r.min));
 }
 
 void CNQFXLoudnessVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
