@@ -111,7 +111,9 @@ void formatSpeed (char* out, std::size_t size, float hz) noexcept
 }
 
 CNQFXTableModelVst::CNQFXTableModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec)
-    : CNQFXVst (audioMaster), modelSpec (spec)
+    : CNQFXRecordUnitVst (audioMaster, spec.records, spec.numParameters, spec.numProgramParameters, spec.displayName,
+                          kFieldTapTarget),
+      modelSpec (spec)
 {
     setNumInputs (spec.numInputs);
     setNumOutputs (spec.numOutputs);
@@ -121,7 +123,9 @@ CNQFXTableModelVst::CNQFXTableModelVst (audioMasterCallback audioMaster, const T
 }
 
 CNQFXTableModelVst::CNQFXTableModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec, OwnDspBlock)
-    : CNQFXVst (audioMaster), modelSpec (spec)
+    : CNQFXRecordUnitVst (audioMaster, spec.records, spec.numParameters, spec.numProgramParameters, spec.displayName,
+                          kFieldTapTarget),
+      modelSpec (spec)
 {
     setNumInputs (spec.numInputs);
     setNumOutputs (spec.numOutputs);
@@ -318,21 +322,6 @@ void CNQFXTableModelVst::getValue (VstInt32 index, float* out) noexcept
         *out = static_cast<float> (valueOf (index));
 }
 
-void CNQFXTableModelVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (modelSpec.records, modelSpec.numParameters, index, field, out, kFieldTapTarget);
-}
-
-void CNQFXTableModelVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = modelSpec.numProgramParameters;
-    else if (which == kCountAllParameters)
-        *out = modelSpec.numParameters;
-}
-
 void CNQFXTableModelVst::formatValue (VstInt32 index, std::int32_t v, char* out, bool forDisplay) const noexcept
 {
     if (out == nullptr)
@@ -525,26 +514,3 @@ float CNQFXTableModelVst::getParameterImpl (VstInt32 index) noexcept
     return stepToNormalized (valueOf (index), record.steps, truncateToStep (record.min));
 }
 
-void CNQFXTableModelVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    const bool inRange = index >= 0 && index < modelSpec.numParameters;
-    answerText (label, kUnitBytes, inRange ? modelSpec.records[index].unit : "");
-}
-
-void CNQFXTableModelVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    const bool inRange = index >= 0 && index < modelSpec.numParameters;
-    answerText (name, kNameBytes, inRange ? modelSpec.records[index].name : "");
-}
-
-bool CNQFXTableModelVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, modelSpec.displayName);
-    return true;
-}
-
-bool CNQFXTableModelVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, modelSpec.displayName);
-    return true;
-}

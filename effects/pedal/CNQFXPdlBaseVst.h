@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-// The parameter side shared by every pedal model: the model's table of definition records, the
-// stored values in display units (integer steps, truncated toward zero), and every conversion and
-// text the effect engine reads through the vendor-specific call. A model supplies its identity, its
-// table, the store rule of each parameter (applyValue) and, where they differ, its value texts.
+// The parameter side shared by every pedal model: the model's own copy of its definition records
+// (which the stepped base answers from), the stored values in display units (integer steps,
+// truncated toward zero) and the value texts. A model supplies its identity, its table, the store
+// rule of each parameter (applyValue) and, where they differ, its value texts.
 //
 // Threads: the engine never stores or reads a parameter while the same unit runs its block routine,
 // so the stores below write the block routine's targets and coefficients directly.
