@@ -3,7 +3,7 @@
 void CNQFXSteppedUnitVst::getValue (VstInt32 index, float* out) noexcept
 {
     if (out != nullptr && isRecordIndex (index))
-        *out = static_cast<float> (values[index]);
+        *out = static_cast<float> (valueOf (index));
 }
 
 void CNQFXSteppedUnitVst::setParameterImpl (VstInt32 index, float normalized, VstInt32) noexcept
@@ -19,5 +19,5 @@ float CNQFXSteppedUnitVst::getParameterImpl (VstInt32 index) noexcept
     if (!isRecordIndex (index))
         return 0.0f;
     const ParameterRecord& r = recordAt (index);
-    return stepToNormalized (values[index], r.steps, static_cast<VstInt32> (r.min));
+    return stepToNormalized (valueOf (index), r.steps, static_cast<VstInt32> (r.min));
 }

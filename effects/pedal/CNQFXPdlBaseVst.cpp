@@ -18,13 +18,13 @@ void CNQFXPdlBaseVst::setValue (VstInt32 index, float value) noexcept
     if (!isValidIndex (index))
         return;
     const VstInt32 v = truncateDisplayValue (value);
-    values[index] = v;
+    storeStep (index, v);
     applyValue (index, v);
 }
 
 VstInt32 CNQFXPdlBaseVst::storedValue (VstInt32 index) const noexcept
 {
-    return isValidIndex (index) ? values[index] : 0;
+    return valueOf (index);
 }
 
 void CNQFXPdlBaseVst::getValueText (VstInt32 index, char* out) noexcept
@@ -34,7 +34,7 @@ void CNQFXPdlBaseVst::getValueText (VstInt32 index, char* out) noexcept
     out[0] = 0;
     if (!isValidIndex (index))
         return;
-    formatValue (index, values[index], out, true);
+    formatValue (index, valueOf (index), out, true);
     appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
 }
 
@@ -55,7 +55,7 @@ void CNQFXPdlBaseVst::getParameterDisplayImpl (VstInt32 index, char* text) noexc
         return;
     text[0] = 0;
     if (isValidIndex (index))
-        formatValue (index, values[index], text, false);
+        formatValue (index, valueOf (index), text, false);
 }
 
 bool CNQFXPdlBaseVst::getProductStringImpl (char* text) noexcept
@@ -90,8 +90,8 @@ VstInt32 CNQFXPdlBaseVst::clampToRecord (VstInt32 index, VstInt32 v) const noexc
 
 VstInt32 CNQFXPdlBaseVst::storeClamped (VstInt32 index, VstInt32 v) noexcept
 {
-    values[index] = clampToRecord (index, v);
-    return values[index];
+    storeStep (index, clampToRecord (index, v));
+    return valueOf (index);
 }
 
 void CNQFXPdlBaseVst::printOneDecimal (char* out, float v) noexcept

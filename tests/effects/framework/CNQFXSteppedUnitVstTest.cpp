@@ -22,7 +22,7 @@ public:
     void setValue (VstInt32 index, float value) noexcept override
     {
         ++stores;
-        values[index] = static_cast<VstInt32> (value);
+        storeStep (index, static_cast<VstInt32> (value));
     }
     int stores = 0;
 };
