@@ -70,7 +70,8 @@ const AmpRecordShape kAmpRecordShapes[CNQFXAmpVst::kNumParameters] = {
 } // namespace
 
 CNQFXAmpVst::CNQFXAmpVst (audioMasterCallback audioMaster, const AmpModelData& model)
-    : CNQFXVst (audioMaster), modelData (model)
+    : CNQFXRecordUnitVst (audioMaster, records, kNumParameters, kNumUserParameters, model.displayName, kFieldTapTarget),
+      modelData (model)
 {
     setNumInputs (1);
     setNumOutputs (1);
@@ -276,21 +277,6 @@ void CNQFXAmpVst::honourResets (const AmpCoefficients& next, AmpState& s) noexce
 
 // ---- records and texts ----------------------------------------------------------------------------
 
-void CNQFXAmpVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (records, kNumParameters, index, field, out, kFieldTapTarget);
-}
-
-void CNQFXAmpVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = kNumUserParameters;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
-}
-
 void CNQFXAmpVst::formatValue (VstInt32 index, int32_t v, char* out, bool withUnit) const noexcept
 {
     if (out == nullptr)
@@ -333,24 +319,3 @@ void CNQFXAmpVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
     formatValue (index, v, text, false);
 }
 
-void CNQFXAmpVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, (index >= 0 && index < kNumParameters) ? records[index].unit : "");
-}
-
-void CNQFXAmpVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, (index >= 0 && index < kNumParameters) ? records[index].name : "");
-}
-
-bool CNQFXAmpVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, modelData.displayName);
-    return true;
-}
-
-bool CNQFXAmpVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, modelData.displayName);
-    return true;
-}

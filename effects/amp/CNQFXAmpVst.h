@@ -3,7 +3,7 @@
 #include "effects/amp/AmpDspBlock.h"
 #include "effects/amp/AmpModelData.h"
 #include "effects/amp/AmpParameterIndex.h"
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXRecordUnitVst.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,7 +16,7 @@
 // under the framework's writer lock; each change is designed into the design copy's coefficient set,
 // which the framework hands to the audio thread as a whole at the start of a block. Resets travel as
 // counters in that set and are done on the audio side.
-class CNQFXAmpVst : public CNQFXVst, public AmpParameterIndex
+class CNQFXAmpVst : public CNQFXRecordUnitVst, public AmpParameterIndex
 {
 public:
     // Saved programs store these numbers too.
@@ -37,24 +37,17 @@ public:
     CNQFXAmpVst (audioMasterCallback audioMaster, const AmpModelData& model);
     ~CNQFXAmpVst() override;
 
-    void processVariantImpl (float** in, float** out, VstInt32 frames) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
 
     void setValue (VstInt32 index, float value) noexcept override; // [message]
     void getValue (VstInt32 index, float* out) noexcept override;  // [any]
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void getValueTextFor (VstInt32 index, float value, char* out) noexcept override;
     void loadDefaults() noexcept override; // [message]
     void resetState() noexcept override;   // [message] takes effect at the start of the next block
     void setParameterImpl (VstInt32 index, float normalized, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
-    bool getProductStringImpl (char* text) noexcept override;
     // [message] Every rate-dependent coefficient follows the new rate at once.
     void sampleRateChanged (float rate) noexcept override;
 

@@ -94,7 +94,9 @@ void store (float* dst, const FilterCoefficients& c, bool firstOrder) noexcept
 }
 } // namespace
 
-CRZFXAmpVst::CRZFXAmpVst (audioMasterCallback audioMaster, const Model& m) : CNQFXVst (audioMaster), modelData (m)
+// Slots 36..39 of the framework's forty have no record: they answer nothing.
+CRZFXAmpVst::CRZFXAmpVst (audioMasterCallback audioMaster, const Model& m)
+    : CNQFXRecordUnitVst (audioMaster, records, kNumParameters, kNumUserParameters, m.name, kFieldTapTarget), modelData (m)
 {
     setNumInputs (1);
     setNumOutputs (1);
@@ -332,22 +334,6 @@ void CRZFXAmpVst::getValue (VstInt32 index, float* out) noexcept
     *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), r.min, r.max));
 }
 
-void CRZFXAmpVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    // Slots 36..39 of the framework's forty have no record: they answer nothing.
-    answerParameterInfo (records, kNumParameters, index, field, out, kFieldTapTarget);
-}
-
-void CRZFXAmpVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = kNumUserParameters;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
-}
-
 void CRZFXAmpVst::format (VstInt32 index, char* out, bool withUnit) const noexcept
 {
     if (out == nullptr)
@@ -375,28 +361,6 @@ void CRZFXAmpVst::getValueText (VstInt32 index, char* out) noexcept
 void CRZFXAmpVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     format (index, text, false);
-}
-
-void CRZFXAmpVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    answerText (label, kUnitBytes, index >= 0 && index < kNumParameters ? records[index].unit : "");
-}
-
-void CRZFXAmpVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    answerText (name, kNameBytes, index >= 0 && index < kNumParameters ? records[index].name : "");
-}
-
-bool CRZFXAmpVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, modelData.name);
-    return true;
-}
-
-bool CRZFXAmpVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, modelData.name);
-    return true;
 }
 
 double CRZFXAmpVst::toneStack (CompactState& s, double x) noexcept

@@ -2,7 +2,7 @@
 
 #include "effects/amp/AmpParameterIndex.h"
 #include "effects/amp/CompactAmpToneTables.h"
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXRecordUnitVst.h"
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@
 // Threads: parameter operations run on the engine's threads under the framework's writer lock and
 // design into the DspBlock's design copy; the framework hands every change over whole at the start of
 // the next block [audio].
-class CRZFXAmpVst : public CNQFXVst, public AmpParameterIndex
+class CRZFXAmpVst : public CNQFXRecordUnitVst, public AmpParameterIndex
 {
 public:
     // Saved programs store these numbers too.
@@ -77,21 +77,14 @@ public:
 
     ~CRZFXAmpVst() override;
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
 
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void setParameterImpl (VstInt32 index, float normalized, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
-    bool getProductStringImpl (char* text) noexcept override;
     VstInt32 getVendorVersionImpl() noexcept override { return kVersion; }
     void sampleRateChanged (float) noexcept override {}
 

@@ -48,7 +48,7 @@ constexpr float kSmallestQ = 0.01f;
 
 CNQFXCabVst::CNQFXCabVst (audioMasterCallback audioMaster, const char* displayName, VstInt32 uniqueId,
                           const CabinetVoicing& v)
-    : CNQFXVst (audioMaster), name (displayName), modelVoicing (v)
+    : CNQFXRecordUnitVst (audioMaster, records, kNumParameters, 0, displayName, kFieldDefault), modelVoicing (v)
 {
     setNumInputs (1);
     setNumOutputs (1);
@@ -180,21 +180,6 @@ void CNQFXCabVst::getValue (VstInt32 index, float* out) noexcept
     *out = static_cast<float> (denormalizeInRange (getParameterImpl (index), r.min, r.max));
 }
 
-void CNQFXCabVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (records, kNumParameters, index, field, out, kFieldDefault);
-}
-
-void CNQFXCabVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = 0;
-    else if (which == kCountAllParameters)
-        *out = kNumParameters;
-}
-
 void CNQFXCabVst::formatValue (VstInt32 index, char* out) const noexcept
 {
     if (isFrequency (index))
@@ -210,41 +195,6 @@ void CNQFXCabVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
     text[0] = 0;
     if (isValidIndex (index))
         formatValue (index, text);
-}
-
-void CNQFXCabVst::getValueText (VstInt32 index, char* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    out[0] = 0;
-    if (!isValidIndex (index))
-        return;
-    formatValue (index, out);
-    appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
-}
-
-void CNQFXCabVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    if (label != nullptr)
-        copyStringCountBounded (label, kUnitBytes, isValidIndex (index) ? records[index].unit : "", 32);
-}
-
-void CNQFXCabVst::getParameterNameImpl (VstInt32 index, char* text) noexcept
-{
-    if (text != nullptr)
-        copyStringCountBounded (text, kNameBytes, isValidIndex (index) ? records[index].name : "", 32);
-}
-
-bool CNQFXCabVst::getEffectNameImpl (char* text) noexcept
-{
-    answerText (text, kNameBytes, name);
-    return true;
-}
-
-bool CNQFXCabVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, name);
-    return true;
 }
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXRecordUnitVst.h"
 #include "effects/framework/PostEqualiserIndex.h"
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 // The speaker-cabinet engine of the twelve cabinet models: input scaling, a 20-tap speaker response,
 // two short reflections of it, a one-pole high-pass, four peaking bands and a fixed gain of 16, each
 // stage clipped to -1..1. Every parameter is voicing: a guitar program stores none of them.
-class CNQFXCabVst : public CNQFXVst, public PostEqualiserIndex<4>
+class CNQFXCabVst : public CNQFXRecordUnitVst, public PostEqualiserIndex<4>
 {
 public:
     enum Parameter : VstInt32
@@ -58,22 +58,14 @@ public:
 
     ~CNQFXCabVst() override = default;
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
     void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
-    void getValueText (VstInt32 index, char* out) noexcept override;
     void loadDefaults() noexcept override;
     void resetState() noexcept override;
     void setParameterImpl (VstInt32 index, float normalized, VstInt32 rampLength) noexcept override;
     float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
-    bool getProductStringImpl (char* text) noexcept override;
     VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
     // Nothing is redesigned: the filters follow a new rate when a parameter is stored again.
     void sampleRateChanged (float) noexcept override {}
@@ -101,7 +93,6 @@ private:
     void redesignBand (int band) noexcept;
     void formatValue (VstInt32 index, char* out) const noexcept;
 
-    const char* name;
     const CabinetVoicing& modelVoicing;
     CabinetDspState* state = nullptr;
     // The design copy's FIR taps, FIR history and reflection-clear request (the block routine uses the

@@ -26,6 +26,7 @@ protected:
                         VstInt32 programParameters, const char* unitName, VstInt32 lastInfoField);
 
     bool isRecordIndex (VstInt32 index) const noexcept { return index >= 0 && index < recordCount; }
+    const ParameterRecord& recordAt (VstInt32 index) const noexcept { return records[index]; }
 
 private:
     const ParameterRecord* const records;

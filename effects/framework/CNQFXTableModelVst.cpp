@@ -111,7 +111,9 @@ void formatSpeed (char* out, std::size_t size, float hz) noexcept
 }
 
 CNQFXTableModelVst::CNQFXTableModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec)
-    : CNQFXVst (audioMaster), modelSpec (spec)
+    : CNQFXSteppedUnitVst (audioMaster, spec.records, spec.numParameters, spec.numProgramParameters, spec.displayName,
+                           kFieldTapTarget),
+      modelSpec (spec)
 {
     setNumInputs (spec.numInputs);
     setNumOutputs (spec.numOutputs);
@@ -121,7 +123,9 @@ CNQFXTableModelVst::CNQFXTableModelVst (audioMasterCallback audioMaster, const T
 }
 
 CNQFXTableModelVst::CNQFXTableModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec, OwnDspBlock)
-    : CNQFXVst (audioMaster), modelSpec (spec)
+    : CNQFXSteppedUnitVst (audioMaster, spec.records, spec.numParameters, spec.numProgramParameters, spec.displayName,
+                           kFieldTapTarget),
+      modelSpec (spec)
 {
     setNumInputs (spec.numInputs);
     setNumOutputs (spec.numOutputs);
@@ -137,17 +141,10 @@ void CNQFXTableModelVst::initialiseValues() noexcept
     for (VstInt32 i = 0; i < spec.numParameters && i < kMaxParameters; ++i)
     {
         const std::int32_t v = truncateToStep (spec.records[i].defaultValue);
-        paramValues[i].store (v, std::memory_order_relaxed);
+        storeStep (i, v);
         if (i == spec.tapParameter)
             updateTempoPeriod (v);
     }
-}
-
-std::int32_t CNQFXTableModelVst::valueOf (VstInt32 index) const noexcept
-{
-    if (index < 0 || index >= modelSpec.numParameters)
-        return 0;
-    return paramValues[index].load (std::memory_order_relaxed);
 }
 
 void CNQFXTableModelVst::applyAllDefaults() noexcept
@@ -289,7 +286,7 @@ void CNQFXTableModelVst::setValue (VstInt32 index, float value) noexcept
         value = clampToRange (value, static_cast<float> (truncateToStep (record.min)),
                               static_cast<float> (truncateToStep (record.max)));
     const std::int32_t v = truncateToStep (value);
-    paramValues[index].store (v, std::memory_order_relaxed);
+    storeStep (index, v);
     if (index == modelSpec.tapParameter)
         updateTempoPeriod (v);
     valueChanged (index, v);
@@ -310,27 +307,6 @@ float CNQFXTableModelVst::lfoLowPassPole (std::int32_t hundredthsOfHz) const noe
     FilterCoefficients c;
     designOnePoleLowPass (static_cast<float> (hundredthsOfHz) * 0.01f, c);
     return c.a1;
-}
-
-void CNQFXTableModelVst::getValue (VstInt32 index, float* out) noexcept
-{
-    if (out != nullptr && index >= 0 && index < modelSpec.numParameters)
-        *out = static_cast<float> (valueOf (index));
-}
-
-void CNQFXTableModelVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (modelSpec.records, modelSpec.numParameters, index, field, out, kFieldTapTarget);
-}
-
-void CNQFXTableModelVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = modelSpec.numProgramParameters;
-    else if (which == kCountAllParameters)
-        *out = modelSpec.numParameters;
 }
 
 void CNQFXTableModelVst::formatValue (VstInt32 index, std::int32_t v, char* out, bool forDisplay) const noexcept
@@ -509,42 +485,3 @@ void CNQFXTableModelVst::resetState() noexcept
     ledRestart.compare_exchange_strong (expected, 1, std::memory_order_relaxed);
 }
 
-void CNQFXTableModelVst::setParameterImpl (VstInt32 index, float t, VstInt32) noexcept
-{
-    if (index < 0 || index >= modelSpec.numParameters)
-        return;
-    const ParameterRecord& record = modelSpec.records[index];
-    setValue (index, static_cast<float> (normalizedToStep (t, record.steps, truncateToStep (record.min))));
-}
-
-float CNQFXTableModelVst::getParameterImpl (VstInt32 index) noexcept
-{
-    if (index < 0 || index >= modelSpec.numParameters)
-        return 0.0f;
-    const ParameterRecord& record = modelSpec.records[index];
-    return stepToNormalized (valueOf (index), record.steps, truncateToStep (record.min));
-}
-
-void CNQFXTableModelVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    const bool inRange = index >= 0 && index < modelSpec.numParameters;
-    answerText (label, kUnitBytes, inRange ? modelSpec.records[index].unit : "");
-}
-
-void CNQFXTableModelVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    const bool inRange = index >= 0 && index < modelSpec.numParameters;
-    answerText (name, kNameBytes, inRange ? modelSpec.records[index].name : "");
-}
-
-bool CNQFXTableModelVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, modelSpec.displayName);
-    return true;
-}
-
-bool CNQFXTableModelVst::getProductStringImpl (char* text) noexcept
-{
-    answerText (text, kProductBytes, modelSpec.displayName);
-    return true;
-}

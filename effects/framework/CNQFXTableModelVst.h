@@ -1,15 +1,15 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXSteppedUnitVst.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 
 // The table-driven part that the modulation, delay and reverb models share: one static record table
-// per model, integer display values, the conversions between display units and 0..1, value texts,
-// names and labels, and the tap-tempo protocol with its tempo light. A model is its description
-// (TableModelSpec) plus, where it has one, its own signal path in processAudio.
+// per model (the stepped base answers its names, labels and counts, the integer display values and
+// their places in 0..1), the value texts, and the tap-tempo protocol with its tempo light. A model is
+// its description (TableModelSpec) plus, where it has one, its own signal path in processAudio.
 //
 // Threads: processBlock runs on the audio thread [audio]; every other operation comes from the
 // engine's threads [message]. Values the audio thread reads are single 32-bit words or atomics.
@@ -92,10 +92,11 @@ float calyxRateHz (std::int32_t step) noexcept;
 // Prints a speed with the precision its size asks for ("0.145", "0.15", "1.5").
 void formatSpeed (char* out, std::size_t size, float hz) noexcept;
 
-class CNQFXTableModelVst : public CNQFXVst
+class CNQFXTableModelVst : public CNQFXSteppedUnitVst
 {
 public:
     static constexpr VstInt32 kMaxParameters = 22;
+    static_assert (kMaxParameters <= kMaxSteppedParameters, "every parameter has its stored step");
     static constexpr float kBlockRate = 44100.0f; // the common state's rate field
 
     CNQFXTableModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec);
@@ -106,13 +107,9 @@ public:
     CNQFXTableModelVst (audioMasterCallback audioMaster, const TableModelSpec& spec, OwnDspBlock);
     ~CNQFXTableModelVst() override = default;
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
 
     void setValue (VstInt32 index, float value) noexcept override;
-    void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void getValueTextFor (VstInt32 index, float value, char* out) noexcept override;
     void getMeterValue (VstInt32 index, float* out) noexcept override;
@@ -120,20 +117,12 @@ public:
     void setAuxValue (VstInt32 index, void* in) noexcept override;
     void loadDefaults() noexcept override;
     void resetState() noexcept override;
-    void setParameterImpl (VstInt32 index, float normalized, VstInt32 rampLength) noexcept override;
-    float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
-    bool getProductStringImpl (char* text) noexcept override;
     VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
 
     virtual VstInt32 getModuleCode() const noexcept { return modelSpec.moduleCode; }
 
     const TableModelSpec& spec() const noexcept { return modelSpec; }
-    // The stored display value of a parameter; 0 outside the table.
-    std::int32_t valueOf (VstInt32 index) const noexcept;
     // Samples of one tempo-light period (the delay time or one LFO cycle).
     std::int32_t tempoPeriod() const noexcept { return ledPeriod.load (std::memory_order_relaxed); }
 
@@ -185,7 +174,6 @@ private:
     void initialiseValues() noexcept;
 
     const TableModelSpec& modelSpec;
-    std::atomic<std::int32_t> paramValues[kMaxParameters] = {};
 
     // Tap tempo and tempo light; the audio thread counts, both sides clear.
     std::atomic<std::int32_t> tapCount {0};

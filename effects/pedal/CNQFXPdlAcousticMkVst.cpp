@@ -133,7 +133,7 @@ void CNQFXPdlAcousticMkVst::clearMemories (AcousticState& s) noexcept
 
 void CNQFXPdlAcousticMkVst::applyBodyType (VstInt32 ramp) noexcept
 {
-    const VstInt32 type = values[kType];
+    const VstInt32 type = valueOf (kType);
     AcousticState& s = *state;
     if (type == 4)
     {

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 CNQFXPdlBaseVst::CNQFXPdlBaseVst (audioMasterCallback audioMaster, const Identity& id)
-    : CNQFXVst (audioMaster), identity (id)
+    : CNQFXSteppedUnitVst (audioMaster, records, id.numRecords, id.numProgramParams, id.effectName, kFieldTapTarget),
+      identity (id)
 {
     setNumInputs (identity.numInputs);
     setNumOutputs (1);
@@ -17,34 +18,13 @@ void CNQFXPdlBaseVst::setValue (VstInt32 index, float value) noexcept
     if (!isValidIndex (index))
         return;
     const VstInt32 v = truncateDisplayValue (value);
-    values[index] = v;
+    storeStep (index, v);
     applyValue (index, v);
-}
-
-void CNQFXPdlBaseVst::getValue (VstInt32 index, float* out) noexcept
-{
-    if (out != nullptr && isValidIndex (index))
-        *out = static_cast<float> (values[index]);
 }
 
 VstInt32 CNQFXPdlBaseVst::storedValue (VstInt32 index) const noexcept
 {
-    return isValidIndex (index) ? values[index] : 0;
-}
-
-void CNQFXPdlBaseVst::getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept
-{
-    answerParameterInfo (records, identity.numRecords, index, field, out, kFieldTapTarget);
-}
-
-void CNQFXPdlBaseVst::getCount (VstInt32 which, VstInt32* out) noexcept
-{
-    if (out == nullptr)
-        return;
-    if (which == kCountProgramParameters)
-        *out = identity.numProgramParams;
-    else if (which == kCountAllParameters)
-        *out = identity.numRecords;
+    return valueOf (index);
 }
 
 void CNQFXPdlBaseVst::getValueText (VstInt32 index, char* out) noexcept
@@ -54,7 +34,7 @@ void CNQFXPdlBaseVst::getValueText (VstInt32 index, char* out) noexcept
     out[0] = 0;
     if (!isValidIndex (index))
         return;
-    formatValue (index, values[index], out, true);
+    formatValue (index, valueOf (index), out, true);
     appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
 }
 
@@ -69,47 +49,13 @@ void CNQFXPdlBaseVst::getValueTextFor (VstInt32 index, float value, char* out) n
     appendStringBounded (out, kValueTextBytes, records[index].unit, kUnitBytes);
 }
 
-void CNQFXPdlBaseVst::setParameterImpl (VstInt32 index, float normalized, VstInt32) noexcept
-{
-    if (!isValidIndex (index))
-        return;
-    const ParameterRecord& r = records[index];
-    setValue (index, static_cast<float> (normalizedToStep (normalized, r.steps, static_cast<VstInt32> (r.min))));
-}
-
-float CNQFXPdlBaseVst::getParameterImpl (VstInt32 index) noexcept
-{
-    if (!isValidIndex (index))
-        return 0.0f;
-    const ParameterRecord& r = records[index];
-    return stepToNormalized (values[index], r.steps, static_cast<VstInt32> (r.min));
-}
-
-void CNQFXPdlBaseVst::getParameterLabelImpl (VstInt32 index, char* label) noexcept
-{
-    if (label != nullptr)
-        copyStringCountBounded (label, kUnitBytes, isValidIndex (index) ? records[index].unit : "", 32);
-}
-
 void CNQFXPdlBaseVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
         return;
     text[0] = 0;
     if (isValidIndex (index))
-        formatValue (index, values[index], text, false);
-}
-
-void CNQFXPdlBaseVst::getParameterNameImpl (VstInt32 index, char* name) noexcept
-{
-    if (name != nullptr)
-        copyStringCountBounded (name, kNameBytes, isValidIndex (index) ? records[index].name : "", 32);
-}
-
-bool CNQFXPdlBaseVst::getEffectNameImpl (char* name) noexcept
-{
-    answerText (name, kNameBytes, identity.effectName);
-    return true;
+        formatValue (index, valueOf (index), text, false);
 }
 
 bool CNQFXPdlBaseVst::getProductStringImpl (char* text) noexcept
@@ -144,8 +90,8 @@ VstInt32 CNQFXPdlBaseVst::clampToRecord (VstInt32 index, VstInt32 v) const noexc
 
 VstInt32 CNQFXPdlBaseVst::storeClamped (VstInt32 index, VstInt32 v) noexcept
 {
-    values[index] = clampToRecord (index, v);
-    return values[index];
+    storeStep (index, clampToRecord (index, v));
+    return valueOf (index);
 }
 
 void CNQFXPdlBaseVst::printOneDecimal (char* out, float v) noexcept

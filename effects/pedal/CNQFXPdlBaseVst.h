@@ -1,20 +1,20 @@
 #pragma once
 
-#include "effects/framework/CNQFXVst.h"
+#include "effects/framework/CNQFXSteppedUnitVst.h"
 
 #include <cstdint>
 
-// The parameter side shared by every pedal model: the model's table of definition records, the
-// stored values in display units (integer steps, truncated toward zero), and every conversion and
-// text the effect engine reads through the vendor-specific call. A model supplies its identity, its
-// table, the store rule of each parameter (applyValue) and, where they differ, its value texts.
+// The parameter side shared by every pedal model: the model's own copy of its definition records
+// (which the stepped base answers from), the stored values in display units (integer steps,
+// truncated toward zero) and the value texts. A model supplies its identity, its table, the store
+// rule of each parameter (applyValue) and, where they differ, its value texts.
 //
 // Threads: the engine never stores or reads a parameter while the same unit runs its block routine,
 // so the stores below write the block routine's targets and coefficients directly.
-class CNQFXPdlBaseVst : public CNQFXVst
+class CNQFXPdlBaseVst : public CNQFXSteppedUnitVst
 {
 public:
-    static constexpr VstInt32 kMaxRecords = 24;
+    static constexpr VstInt32 kMaxRecords = kMaxSteppedParameters;
 
     // What a model is: names, VST unique ID, channel counts and its parameter table.
     struct Identity
@@ -31,21 +31,11 @@ public:
 
     CNQFXPdlBaseVst (audioMasterCallback audioMaster, const Identity& identity); // [message]
 
-    void processVariantImpl (float**, float**, VstInt32) noexcept override {}
-
     // [message] Truncates toward zero, stores the step and hands it to the model's store rule.
     void setValue (VstInt32 index, float value) noexcept override;
-    void getValue (VstInt32 index, float* out) noexcept override;
-    void getParameterInfo (VstInt32 index, VstInt32 field, void* out) noexcept override;
-    void getCount (VstInt32 which, VstInt32* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
     void getValueTextFor (VstInt32 index, float value, char* out) noexcept override;
-    void setParameterImpl (VstInt32 index, float normalized, VstInt32 rampLength) noexcept override;
-    float getParameterImpl (VstInt32 index) noexcept override;
-    void getParameterLabelImpl (VstInt32 index, char* label) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
-    void getParameterNameImpl (VstInt32 index, char* name) noexcept override;
-    bool getEffectNameImpl (char* name) noexcept override;
     bool getProductStringImpl (char* text) noexcept override;
     VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
     // A rate change redesigns nothing: each filter follows the rate when its parameter is stored again.
@@ -122,5 +112,4 @@ protected:
 
     const Identity& identity;
     ParameterRecord records[kMaxRecords] = {};
-    VstInt32 values[kMaxRecords] = {};
 };

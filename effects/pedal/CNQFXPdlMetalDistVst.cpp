@@ -88,7 +88,7 @@ void CNQFXPdlMetalDistVst::resetState() noexcept
 void CNQFXPdlMetalDistVst::designBandPass (VstInt32 fcIndex, VstInt32 qIndex, BandPass& bp) noexcept
 {
     FilterCoefficients c;
-    designResonantBandPass (static_cast<float> (values[fcIndex]), static_cast<float> (values[qIndex]) * 0.1f, c);
+    designResonantBandPass (static_cast<float> (valueOf (fcIndex)), static_cast<float> (valueOf (qIndex)) * 0.1f, c);
     setValueIfNoRamp (0, &bp.b0, c.b0);
     setValueIfNoRamp (0, &bp.a1, c.a1);
     setValueIfNoRamp (0, &bp.a2, c.a2);
@@ -98,8 +98,8 @@ void CNQFXPdlMetalDistVst::designEq (int n) noexcept
 {
     const VstInt32 first = kPstEq1Fc + 3 * n;
     FilterCoefficients c;
-    designPeakingEq (static_cast<float> (values[first]), static_cast<float> (values[first + 1]) * 0.1f,
-                     static_cast<float> (values[first + 2]) * 0.1f, c);
+    designPeakingEq (static_cast<float> (valueOf (first)), static_cast<float> (valueOf (first + 1)) * 0.1f,
+                     static_cast<float> (valueOf (first + 2)) * 0.1f, c);
     float* k = state->eq.c[n];
     setValueIfNoRamp (0, &k[0], c.b0);
     setValueIfNoRamp (0, &k[1], c.b1);
@@ -126,13 +126,13 @@ void CNQFXPdlMetalDistVst::applyValue (VstInt32 index, VstInt32 v) noexcept
     switch (index)
     {
     case kHpfFc:
-        designOnePoleHighPass (static_cast<float> (values[index]), c);
+        designOnePoleHighPass (static_cast<float> (valueOf (index)), c);
         setValueIfNoRamp (0, &state->hpB0, c.b0);
         setValueIfNoRamp (0, &state->hpB1, c.b1);
         setValueIfNoRamp (0, &state->hpA1, c.a1);
         break;
     case kLpfFc:
-        designOnePoleLowPass (static_cast<float> (values[index]), c);
+        designOnePoleLowPass (static_cast<float> (valueOf (index)), c);
         setValueIfNoRamp (0, &state->lpB0, c.b0);
         setValueIfNoRamp (0, &state->lpA1, c.a1);
         break;
@@ -149,7 +149,7 @@ void CNQFXPdlMetalDistVst::applyValue (VstInt32 index, VstInt32 v) noexcept
         designBandPass (kMidBpfFc, kMidBpfQ, state->mid);
         break;
     case kTrebHpfFc:
-        designOnePoleHighPass (static_cast<float> (values[index]), c);
+        designOnePoleHighPass (static_cast<float> (valueOf (index)), c);
         setValueIfNoRamp (0, &state->trebB0, c.b0);
         setValueIfNoRamp (0, &state->trebB1, c.b1);
         setValueIfNoRamp (0, &state->trebA1, c.a1);

@@ -27,7 +27,7 @@ void CNQFXPdlVariantVst::setParameterImpl (VstInt32 index, float t, VstInt32 ram
         return;
     t = std::isnan (t) ? 0.0f : (t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t));
     positions[index] = t;
-    values[index] = truncateDisplayValue (displayValue (index));
+    storeStep (index, truncateDisplayValue (displayValue (index)));
     applyPosition (index, t, rampLength);
 }
 

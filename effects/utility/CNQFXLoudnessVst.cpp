@@ -16,7 +16,7 @@ const ParameterRecord CNQFXLoudnessVst::kParameters[kNumParameters] = {
     { kParameterPlain, "Saturation", "", 2, 1.0f, 0.0f, 1.0f, 0.0f, 0, 0, 0 },
 };
 
-CNQFXLoudnessVst::CNQFXLoudnessVst (audioMasterCallback audioMaster) : CNQFXRecordUnitVst (audioMaster, kParameters, kNumParameters, 1, "LOUDNESS", kFieldDefault)
+CNQFXLoudnessVst::CNQFXLoudnessVst (audioMasterCallback audioMaster) : CNQFXSteppedUnitVst (audioMaster, kParameters, kNumParameters, 1, "LOUDNESS", kFieldDefault)
 {
     setNumInputs (2);
     setNumOutputs (2);
@@ -122,7 +122,7 @@ void CNQFXLoudnessVst::setValue (VstInt32 index, float value) noexcept
     // Held to the record's range: a stored setting must not reach the designs as a 0 Hz corner.
     const auto& r = kParameters[index];
     const VstInt32 w = static_cast<VstInt32> (clampToRange (value, r.min, r.max));
-    values[index] = w;
+    storeStep (index, w);
     switch (index)
     {
         case kMix:
@@ -168,12 +168,6 @@ void CNQFXLoudnessVst::setValue (VstInt32 index, float value) noexcept
     }
 }
 
-void CNQFXLoudnessVst::getValue (VstInt32 index, float* out) noexcept
-{
-    if (index >= 0 && index < kNumParameters && out != nullptr)
-        *out = static_cast<float> (values[index]);
-}
-
 void CNQFXLoudnessVst::getValueText (VstInt32 index, char* out) noexcept
 {
     if (out == nullptr)
@@ -184,33 +178,17 @@ void CNQFXLoudnessVst::getValueText (VstInt32 index, char* out) noexcept
         return;
     }
     if (index == kMaxTrim)
-        std::snprintf (out, kValueTextBytes, "-%.1f", static_cast<double> (static_cast<float> (values[index]) * 0.1f));
+        std::snprintf (out, kValueTextBytes, "-%.1f", static_cast<double> (static_cast<float> (valueOf (index)) * 0.1f));
     else
         getParameterDisplayImpl (index, out);
     appendStringBounded (out, kValueTextBytes, kParameters[index].unit, kUnitBytes);
-}
-
-void CNQFXLoudnessVst::setParameterImpl (VstInt32 index, float t, VstInt32) noexcept
-{
-    if (index < 0 || index >= kNumParameters)
-        return;
-    const auto& r = kParameters[index];
-    setValue (index, static_cast<float> (normalizedToStep (t, r.steps, static_cast<VstInt32> (r.min))));
-}
-
-float CNQFXLoudnessVst::getParameterImpl (VstInt32 index) noexcept
-{
-    if (index < 0 || index >= kNumParameters)
-        return 0.0f;
-    const auto& r = kParameters[index];
-    return stepToNormalized (values[index], r.steps, static_cast<VstInt32> (r.min));
 }
 
 void CNQFXLoudnessVst::getParameterDisplayImpl (VstInt32 index, char* text) noexcept
 {
     if (text == nullptr)
         return;
-    const double tenth = index >= 0 && index < kNumParameters ? static_cast<double> (static_cast<float> (values[index]) * 0.1f) : 0.0;
+    const double tenth = index >= 0 && index < kNumParameters ? static_cast<double> (static_cast<float> (valueOf (index)) * 0.1f) : 0.0;
     switch (index)
     {
         case kMix:
@@ -221,10 +199,10 @@ void CNQFXLoudnessVst::getParameterDisplayImpl (VstInt32 index, char* text) noex
             break;
         case kLowEqFc:
         case kHighEqFc:
-            std::snprintf (text, kValueTextBytes, "%d", values[index]);
+            std::snprintf (text, kValueTextBytes, "%d", valueOf (index));
             break;
         case kSaturation:
-            copyStringBounded (text, kValueTextBytes, values[index] != 0 ? "ON" : "OFF");
+            copyStringBounded (text, kValueTextBytes, valueOf (index) != 0 ? "ON" : "OFF");
             break;
         default:
             text[0] = 0;
@@ -242,7 +220,7 @@ void CNQFXLoudnessVst::sampleRateChanged (float) noexcept
 void CNQFXLoudnessVst::redesignHigh() noexcept
 {
     FilterCoefficients c;
-    if (values[kMix] != 0)
+    if (valueOf (kMix) != 0)
         designFirstOrderShelf (static_cast<float> (highCorner), highGainDb, c);
     setValueIfNoRamp (0, &state->highShelf.b0, c.b0);
     setValueIfNoRamp (0, &state->highShelf.b1, c.b1);
@@ -252,7 +230,7 @@ void CNQFXLoudnessVst::redesignHigh() noexcept
 void CNQFXLoudnessVst::redesignLow() noexcept
 {
     FilterCoefficients c;
-    if (values[kMix] != 0)
+    if (valueOf (kMix) != 0)
         designFirstOrderLowShelf (static_cast<float> (lowCorner), lowGainDb, c);
     setValueIfNoRamp (0, &state->lowShelf.b0, c.b0);
     setValueIfNoRamp (0, &state->lowShelf.b1, c.b1);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "effects/framework/CNQFXRecordUnitVst.h"
+#include "effects/framework/CNQFXSteppedUnitVst.h"
 
 // Loudness compensation for the music: one amount (Mix) scales a treble shelf, a bass shelf and a
 // small input cut together.
-class CNQFXLoudnessVst : public CNQFXRecordUnitVst
+class CNQFXLoudnessVst : public CNQFXSteppedUnitVst
 {
 public:
     enum Parameter : VstInt32
@@ -19,6 +19,7 @@ public:
         kNumParameters
     };
     static const ParameterRecord kParameters[kNumParameters];
+    static_assert (kNumParameters <= kMaxSteppedParameters, "every parameter has its stored step");
 
     struct ShelfMemory
     {
@@ -39,10 +40,7 @@ public:
 
     void processBlock (float** in, float** out, VstInt32 frames) noexcept override; // [audio]
     void setValue (VstInt32 index, float value) noexcept override;
-    void getValue (VstInt32 index, float* out) noexcept override;
     void getValueText (VstInt32 index, char* out) noexcept override;
-    void setParameterImpl (VstInt32 index, float t, VstInt32 rampLength) noexcept override;
-    float getParameterImpl (VstInt32 index) noexcept override;
     void getParameterDisplayImpl (VstInt32 index, char* text) noexcept override;
     VstInt32 getVendorVersionImpl() noexcept override { return kUnitVersion; }
     void sampleRateChanged (float rate) noexcept override;
@@ -59,7 +57,6 @@ private:
     void updateInputGain() noexcept;
 
     LoudnessState* state = nullptr;
-    VstInt32 values[kNumParameters] = {};
     float mixAmount = 0.0f;
     float lowGainMaxDb = 0.0f, lowGainDb = 0.0f;
     float highGainMaxDb = 0.0f, highGainDb = 0.0f;
