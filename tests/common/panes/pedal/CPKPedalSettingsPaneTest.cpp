@@ -339,6 +339,9 @@ TEST_F (PedalSettings, SwitchPressesBypassModulesFlashAndShowPendingTapsInRed)
     settle (1);
     auto& led = button ("LedFootSW1");
     EXPECT_EQ (led.pictureRow, 1);
+    devices->switchStatesChanged (nullptr, 0x00); // the interface's first reading: both switches rest up
+    settle (1);
+    EXPECT_FALSE (programState().modules[1].isBypassed) << "where the switches rest is no press";
     devices->switchStatesChanged (nullptr, 0x01); // the real switch goes down
     settle (1);
     EXPECT_TRUE (programState().modules[1].isBypassed);
