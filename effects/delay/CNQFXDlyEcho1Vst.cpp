@@ -178,9 +178,11 @@ inline float clampUnitOffChain (float v) noexcept
 // written into the band's sum, so the band's recursion runs through the band alone and the low state
 // follows a sample behind it. When the low state was held at full scale, the band subtracts it as it
 // stands. Both states are held to full scale every sample but flushed only every 32nd (by the write
-// index, so that the samples do not depend on the blocks): from full scale down, a stable low-pass
-// cannot reach the denormal range in 32 samples, and the flush's rounding of every sample was most
-// of the filter's cost.
+// index, so that the samples do not depend on the blocks): the flush's rounding of every sample was
+// most of the filter's cost. Once the loop falls silent, the states decay until a flush takes them
+// to zero (below about 5e-10), where they stay; until then a state can pass through the denormal
+// range for a few samples (with TONE near its top the filter's poles lie near zero), which the audio
+// threads' flush-to-zero mode makes as cheap as any other sample.
 inline void toneStep (DlyEcho1Running& r, float u, float tone, float bandGain, float damping) noexcept
 {
     float v;
