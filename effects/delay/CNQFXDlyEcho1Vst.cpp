@@ -160,6 +160,50 @@ inline void recordAndRead (DlyEcho1Running& r, SampleRing& memory, float* ring, 
     }
 }
 
+// clampUnit as two branches that a signal inside the range never takes, so that the tone filter's
+// recursions (the unit's longest chains) do not wait for a min and a max; the same results, NaN and
+// -0 included.
+inline float clampUnitOffChain (float v) noexcept
+{
+    if (v < -1.0f) [[unlikely]]
+        return -1.0f;
+    if (1.0f < v) [[unlikely]]
+        return 1.0f;
+    return v;
+}
+
+// The tone filter, a state-variable low-pass, on the loop's sample u with coefficient `tone`;
+// `bandGain` is 1 - tone x damping - tone x (the coefficient of the sample before). The band does not
+// wait for the low state that its last step produced: that step (low before + before x band) is
+// written into the band's sum, so the band's recursion runs through the band alone and the low state
+// follows a sample behind it. When the low state was held at full scale, the band subtracts it as it
+// stands. Both states are held to full scale every sample but flushed only every 32nd (by the write
+// index, so that the samples do not depend on the blocks): the flush's rounding of every sample was
+// most of the filter's cost. Once the loop falls silent, the states decay until a flush takes them
+// to zero (below about 5e-10), where they stay; until then a state can pass through the denormal
+// range for a few samples (with TONE near its top the filter's poles lie near zero), which the audio
+// threads' flush-to-zero mode makes as cheap as any other sample.
+inline void toneStep (DlyEcho1Running& r, float u, float tone, float bandGain, float damping) noexcept
+{
+    float v;
+    if (r.toneLowHeld) [[unlikely]]
+        v = r.toneBand + tone * (u - damping * r.toneBand - r.toneLow);
+    else
+        v = bandGain * r.toneBand + tone * (u - r.toneLowBefore);
+    float band = clampUnitOffChain (v);
+    float low = r.toneLow + tone * band;
+    if ((r.writeIndex & 31u) == 0u) [[unlikely]]
+    {
+        band = clampUnitOffChain (flushStep (band));
+        low = flushStep (low);
+    }
+    r.toneLowHeld = low < -1.0f || 1.0f < low;
+    r.toneLowBefore = r.toneLow;
+    r.toneLow = clampUnitOffChain (low);
+    r.toneBand = band;
+    r.recordSample = r.toneLow;
+}
+
 // The block on a copy of the running state (the outputs may alias it), with whether the eight glides
 // still move, whether the ring reads every position as written, and whether the swing comes from
 // the LFO or from the key's envelope fixed for the block when the glides have settled. Every sum
@@ -183,6 +227,7 @@ void runEcho (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memor
     const std::uint32_t mask = memory.indexMask();
     std::int32_t D = truncateToInt32 (r.delaySmoothed * kTwoPow23);
     std::int32_t I = truncateToInt32 (r.lfoIncrement * 0.00390625f * 2147483648.0f);
+    float toneBefore = r.toneCoefficient; // the tone coefficient of the sample before
     for (VstInt32 i = 0; i < frames; ++i)
     {
         const float x1 = in1[i];
@@ -193,6 +238,7 @@ void runEcho (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memor
             r.inputGain = onePoleStep (r.inputGain, p.inputTarget, c);
             r.delaySmoothed = onePoleStep (r.delaySmoothed, delayTarget, c);
             r.feedbackGain = onePoleStep (r.feedbackGain, p.feedbackTarget, c);
+            toneBefore = r.toneCoefficient;
             r.toneCoefficient = onePoleStep (r.toneCoefficient, p.toneTarget, c);
             r.lowCutPole = onePoleStep (r.lowCutPole, p.lowCutPoleTarget, c);
             r.mixGain = onePoleStep (r.mixGain, p.mixTarget, c);
@@ -219,9 +265,7 @@ void runEcho (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memor
         r.readFraction = P - static_cast<float> (d);
 
         const float u = clampUnit (r.feedbackGain * e + (x1 + x2) * r.inputGain);
-        r.toneBand = clampUnit (flushStep (r.toneBand + r.toneCoefficient * (u - toneDamping * r.toneBand - r.toneLow)));
-        r.toneLow = clampUnit (flushStep (r.toneLow + r.toneCoefficient * r.toneBand));
-        r.recordSample = r.toneLow;
+        toneStep (r, u, r.toneCoefficient, (1.0f - r.toneCoefficient * toneDamping) - r.toneCoefficient * toneBefore, toneDamping);
 
         float m;
         if (Swing == 1 || (Swing == 0 && I != 0))
@@ -253,18 +297,6 @@ void runEcho (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& memor
     }
     state = r;
 }
-// clampUnit as two branches that a signal inside the range never takes, so that the tone filter's
-// loop through its two states (the unit's longest chain) does not wait for a min and a max; the
-// same results, NaN and -0 included.
-inline float clampUnitOffChain (float v) noexcept
-{
-    if (v < -1.0f) [[unlikely]]
-        return -1.0f;
-    if (1.0f < v) [[unlikely]]
-        return 1.0f;
-    return v;
-}
-
 // The same block once the glides have settled and the swing comes from the LFO: the read points are
 // planned a stretch ahead (runPlannedStretches), the read position's glide being the recursion the
 // LFO feeds, and the outputs are mixed four at a time after each stretch.
@@ -282,6 +314,7 @@ void runEchoSwept (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& 
     const float toneDamping = p.toneDamping, dry = p.dryGain;
     const float lowCutB0 = r.lowCutB0, lowCutB1 = r.lowCutB1, lowCutPole = r.lowCutPole;
     const float feedback = r.feedbackGain, tone = r.toneCoefficient, mix = r.mixGain, inputGain = r.inputGain;
+    const float bandGain = (1.0f - tone * toneDamping) - tone * tone;
     const float* in1 = in[0];
     const float* in2 = in[1];
     float* out1 = out[0];
@@ -357,10 +390,7 @@ void runEchoSwept (const DlyEcho1Params& p, DlyEcho1Running& state, SampleRing& 
             recordAndRead<Whole> (r, memory, ring, mask, d);
             r.readFraction = fraction[j];
 
-            const float u = clampUnit (feedback * e + dryIn[j]);
-            r.toneBand = clampUnitOffChain (flushStep (r.toneBand + tone * (u - toneDamping * r.toneBand - r.toneLow)));
-            r.toneLow = clampUnitOffChain (flushStep (r.toneLow + tone * r.toneBand));
-            r.recordSample = r.toneLow;
+            toneStep (r, clampUnit (feedback * e + dryIn[j]), tone, bandGain, toneDamping);
             ++r.writeIndex;
             stepNext (j);
         }

@@ -36,6 +36,8 @@ struct DlyEcho1Running
     float lowCutB0, lowCutB1;
     float lowCutX1, lowCutY1;
     float toneBand, toneLow;
+    float toneLowBefore; // the low state a sample earlier, which the next band step starts from
+    bool toneLowHeld;    // the low state was held at full scale: the next band step takes it as it is
     float readPosition;
     std::uint32_t writeIndex;
     float inputGain, delaySmoothed, feedbackGain, toneCoefficient, lowCutPole, mixGain, sensitivity, lfoIncrement;
@@ -43,7 +45,8 @@ struct DlyEcho1Running
     void keepAcrossReset (const DlyEcho1Running& kept) noexcept
     {
         *this = kept;
-        lowCutX1 = lowCutY1 = toneBand = toneLow = 0.0f;
+        lowCutX1 = lowCutY1 = toneBand = toneLow = toneLowBefore = 0.0f;
+        toneLowHeld = false;
         readSampleNewer = readSampleOlder = recordSample = readFraction = 0.0f;
         sweepEnvelope = 0.0f;
         lfoPhase = 0;

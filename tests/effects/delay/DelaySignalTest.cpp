@@ -87,16 +87,20 @@ struct OracleCase
     std::vector<Change> changes;
 };
 
-void matchReference (const OracleCase& c)
+void matchReference (const OracleCase& c, Signal s)
 {
     SCOPED_TRACE (c.model);
     auto unit = make (c.type);
-    Signal s = noiseWithKeyBursts (c.frames);
     runUnit (*unit, s, c.frames, 256, c.changes);
     double rms = 0.0;
     const double worst = compareWithOracle ("tests/effects/delay/delay_oracle.py", c.model, s, c.frames, 256, c.changes, &rms);
     EXPECT_LT (worst, 1e-5);
     EXPECT_GT (rms, 0.05) << "the comparison needs a signal well above the tolerance";
+}
+
+void matchReference (const OracleCase& c)
+{
+    matchReference (c, noiseWithKeyBursts (c.frames));
 }
 } // namespace
 
@@ -114,6 +118,20 @@ TEST (DelaySignal, EchoPlusMatchesTheReference)
     matchReference ({ kEchoPlus, "echoplus", kTwoSeconds,
                       { { 0, 0, 100 }, { 0, 1, 80 }, { 25600, 3, 50 }, { 25600, 2, 20 }, { 38400, 0, 60 }, { 51200, 4, 100 },
                         { 64000, 6, 40 } } });
+}
+
+// A loud square wave with the feedback and the tone all the way up: the tone filter's states ring
+// past full scale and are held there thousands of times, and the filter must still follow the
+// reference where it lets go.
+TEST (DelaySignal, EchoPlusHeldAtFullScaleMatchesTheReference)
+{
+    constexpr long kFrames = 22050;
+    Signal s;
+    for (auto& ch : s.in)
+        ch.assign (static_cast<std::size_t> (kFrames), 0.0f);
+    for (long n = 0; n < kFrames; ++n)
+        s.in[0][static_cast<std::size_t> (n)] = s.in[1][static_cast<std::size_t> (n)] = (n / 300) % 2 != 0 ? 0.95f : -0.95f;
+    matchReference ({ kEchoPlus, "echoplus", kFrames, { { 0, 0, 26 }, { 0, 1, 100 }, { 0, 2, 90 }, { 11008, 2, 70 } } }, s);
 }
 
 // 0.37 s of each of the other delay and echo models.
