@@ -1,5 +1,7 @@
 #include "common/library/CPKSearchWords.h"
 
+#include <type_traits>
+
 
 CPKSearchWords::CPKSearchWords (const juce::String& text)
 {
@@ -51,7 +53,8 @@ void CPKSearchWords::fold (const juce::String& text, Folded& out) const
 // read: nothing is copied or folded ahead.
 bool CPKSearchWords::contains (const juce::String& value, const Folded& word) const
 {
-    const auto* text = reinterpret_cast<const unsigned char*> (value.toRawUTF8());
+    static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>, "the text is read as UTF-8");
+    const auto* text = reinterpret_cast<const unsigned char*> (value.getCharPointer().getAddress());
     const uint32_t first = word.front();
     auto upperAt = [this] (const unsigned char*& p) -> uint32_t {
         if (*p < 0x80)
