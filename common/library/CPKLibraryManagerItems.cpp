@@ -10,6 +10,8 @@
 #include "marlow_juce/common/CMBXTimeTexts.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <deque>
 #include <cstdio>
 
@@ -777,6 +779,24 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
             copy->setAttribute (from.getAttributeName (i), from.getAttributeValue (i));
         return copy;
     };
+    // A master in All Music mostly holds its own ID and place already: the copy keeps the value it
+    // shares with the master instead of a new string of the same text.
+    auto setUnlessSame = [] (juce::XmlElement& e, const juce::Identifier& name, const char* text) {
+        if (! e.compareAttribute (name, juce::StringRef (text)))
+            e.setAttribute (name, juce::String (text));
+    };
+    // The text juce::Uuid::toString gives, without a string made for it.
+    auto hexOf = [] (const juce::Uuid& id) {
+        static constexpr char digits[] = "0123456789abcdef";
+        std::array<char, 33> hex {};
+        const auto* raw = id.getRawData();
+        for (size_t i = 0; i < 16; ++i)
+        {
+            hex[2 * i] = digits[raw[i] >> 4];
+            hex[2 * i + 1] = digits[raw[i] & 15];
+        }
+        return hex;
+    };
     std::unique_ptr<juce::XmlElement> out;
     // In blocks of a few hundred bytes: a request of a kilobyte or more makes the allocator sort its
     // whole free store first, and a large library leaves that store long.
@@ -821,9 +841,11 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
             if (words != nullptr && ! words->matches (*master))
                 continue;
             auto* item = attributesOf (*master);
-            item->setAttribute (idName, entry->id.toString());
-            item->setAttribute (originalName, entry->getEffectiveOriginalId().toString());
-            item->setAttribute (orderName, place);
+            setUnlessSame (*item, idName, hexOf (entry->id).data());
+            setUnlessSame (*item, originalName, hexOf (entry->getEffectiveOriginalId()).data());
+            std::array<char, 16> digits {};
+            std::to_chars (digits.data(), digits.data() + digits.size() - 1, place);
+            setUnlessSame (*item, orderName, digits.data());
             items.push_back (item);
         }
         if (next >= source->children.size())

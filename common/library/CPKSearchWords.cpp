@@ -1,5 +1,7 @@
 #include "common/library/CPKSearchWords.h"
 
+#include <type_traits>
+
 
 CPKSearchWords::CPKSearchWords (const juce::String& text)
 {
@@ -51,7 +53,8 @@ void CPKSearchWords::fold (const juce::String& text, Folded& out) const
 // read: nothing is copied or folded ahead.
 bool CPKSearchWords::contains (const juce::String& value, const Folded& word) const
 {
-    const auto* text = reinterpret_cast<const unsigned char*> (value.toRawUTF8());
+    static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>, "the text is read as UTF-8");
+    const auto* text = reinterpret_cast<const unsigned char*> (value.getCharPointer().getAddress());
     const uint32_t first = word.front();
     auto upperAt = [this] (const unsigned char*& p) -> uint32_t {
         if (*p < 0x80)
@@ -78,21 +81,32 @@ bool CPKSearchWords::contains (const juce::String& value, const Folded& word) co
     return false;
 }
 
+namespace
+{
+// JUCE gives an element's attributes by index only, each index walking the list from its start; a
+// search reads them in one walk through the list itself. Naming the member in an explicit
+// instantiation is how the language lets code outside the class take its address.
+template <auto member>
+struct AttributeList
+{
+    friend constexpr auto attributeListOf() noexcept { return member; }
+};
+constexpr auto attributeListOf() noexcept;
+template struct AttributeList<&juce::XmlElement::attributes>;
+} // namespace
+
 bool CPKSearchWords::matches (const juce::XmlElement& item) const
 {
     // The first attribute of each searched name, in one walk over the element's attributes.
     std::array<const juce::String*, attributes.size()> found {};
     size_t missing = attributes.size();
-    for (int i = 0; missing > 0; ++i)
+    for (auto* node = (item.*attributeListOf()).get(); node != nullptr && missing > 0; node = node->nextListItem.get())
     {
-        const auto& name = item.getAttributeName (i);
-        if (name.isEmpty())
-            break;
-        const void* address = name.getCharPointer().getAddress();
+        const void* address = node->name.getCharPointer().getAddress();
         for (size_t k = 0; k < names.size(); ++k)
             if (address == names[k].getCharPointer().getAddress() && found[k] == nullptr)
             {
-                found[k] = &item.getAttributeValue (i);
+                found[k] = &node->value;
                 --missing;
                 break;
             }

@@ -73,7 +73,9 @@ std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& 
     if (element == nullptr)
         return answer;
     const CPKSearchWords words (text);
-    const auto place = element->getStringAttribute ("Place");
+    // Made once: a name given as text is looked up in JUCE's name pool, under its lock, each time.
+    static const juce::Identifier placeName ("Place");
+    const auto place = element->getStringAttribute (placeName);
     // In small blocks: a request of a kilobyte or more makes the allocator sort its free store first.
     std::deque<juce::XmlElement*> found;
     // Children are taken off the front, where JUCE finds them at once.
@@ -85,7 +87,7 @@ std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& 
             delete child;
             continue;
         }
-        child->setAttribute ("Place", place);
+        child->setAttribute (placeName, place);
         found.push_back (child);
     }
     prependAll (*answer, found);

@@ -145,7 +145,7 @@ TEST_F (LibrarySearch, AnswersFromItemsInPlaceAreTheAnswersOfTheWholeCopy)
     ASSERT_NE (allMusic, nullptr);
     ASSERT_NE (list, nullptr);
     const char* const names[][2] = {
-        { "\xc3\x89clair \xc3\x9c" "ber Stra\xc3\x9f" "e", "Beyonc\xc3\xa9" },
+        { "\xc3\x89" "clair \xc3\x9c" "ber Stra\xc3\x9f" "e", "Beyonc\xc3\xa9" },
         { "\xce\xa3\xce\x9f\xce\xa6\xce\x8a\xce\x91", "\xce\xbc\xcf\x80\xce\xac\xce\xbd\xcf\x84\xce\xb1" },
         { "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0 night", "\xc4\xb0stanbul" },
         { "\xe6\x97\xa5\xe6\x9c\xac love", "\xc7\x85ungla" },
@@ -201,6 +201,22 @@ TEST_F (LibrarySearch, AnswersFromItemsInPlaceAreTheAnswersOfTheWholeCopy)
             EXPECT_EQ (juce::CharacterFunctions::toUpperCase (0x3c3), 0x3a3); // the folding is really there
         auto whole = CPKLocalListViewBase::makeSearchCopy (*library, source);
         ASSERT_NE (whole, nullptr);
+        // Every song of the copy names the entry it is (a list's reference, not its master), the
+        // master it stands for and its place among the entries, as the tree holds them.
+        std::vector<CPKLibData*> entries;
+        for (auto* entry : source->children)
+            if (dynamic_cast<CPKItemData*> (entry) != nullptr && entry->getXml() != nullptr)
+                entries.push_back (entry);
+        ASSERT_EQ ((size_t) whole->getNumChildElements(), entries.size());
+        int place = 0;
+        for (auto* item : whole->getChildIterator())
+        {
+            const auto* entry = entries[(size_t) place];
+            EXPECT_EQ (item->getStringAttribute ("ID"), entry->id.toString());
+            EXPECT_EQ (item->getStringAttribute ("OriginalID"), entry->getEffectiveOriginalId().toString());
+            EXPECT_EQ (item->getStringAttribute ("Order"), juce::String (place));
+            ++place;
+        }
         for (const char* t : texts)
         {
             const auto text = juce::String::fromUTF8 (t);
