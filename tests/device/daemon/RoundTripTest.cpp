@@ -70,26 +70,35 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
         auto* engine = pnp.devices().at (0)->deviceState()->engine.get();
         requestFrames = 2 * engine->playbackFramesPerRequest();
         reported = pnp.handBackRoundTrip().frames;
-        // Five spans of two seconds, with the figure reported just before them. A machine loaded
+        // Five spans of two seconds, with the figure the driver reports read around each. A machine loaded
         // twice over can hold the streaming threads up through a whole span; the stream must come
         // back to its round trip in one of them, and never run ahead of it in any.
-        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+        // The driver trims a spare period out of the queue once the program has kept ahead of it
+        // for a while, so the figure it reports is read at both ends of every span.
+        struct Span
+        {
+            std::int64_t from, to;
+            int reportedBefore, reportedAfter;
+        };
+        std::vector<Span> spans;
         for (int k = 0; k < 5; ++k)
         {
             const auto from = static_cast<std::int64_t> (port->framesPlayed());
+            const int before = pnp.handBackRoundTrip().frames;
             std::this_thread::sleep_for (std::chrono::seconds (2));
-            spans.emplace_back (from, static_cast<std::int64_t> (port->framesPlayed()));
+            spans.push_back ({ from, static_cast<std::int64_t> (port->framesPlayed()), before, pnp.handBackRoundTrip().frames });
         }
         qsr.stop();
         // A stream that ended is not the next one's round trip.
         EXPECT_EQ (pnp.handBackRoundTrip().frames, 0);
         qsr.closeDevice();
         const auto out = port->output (0);
-        ASSERT_GE (static_cast<std::int64_t> (out.size()), spans.back().second);
+        ASSERT_GE (static_cast<std::int64_t> (out.size()), spans.back().to);
         bool settled = false;
         std::string seenAll;
-        for (const auto& [before, after] : spans)
+        for (const auto& span : spans)
         {
+            const auto before = span.from, after = span.to;
             std::map<std::int64_t, int> delays;   // delay -> frames
             int silent = 0;
             for (auto i = before; i < after; ++i)
@@ -104,15 +113,22 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
             std::string seen;
             for (auto& [d, n] : delays)
                 seen += std::to_string (d) + " frames x" + std::to_string (n) + "; ";
-            std::printf ("period=%d reported=%d measured: %s silent=%d dropped=%llu underruns=%llu\n", B, reported, seen.c_str(), silent,
+            std::printf ("period=%d reported=%d..%d measured: %s silent=%d dropped=%llu underruns=%llu\n", B, span.reportedBefore,
+                         span.reportedAfter, seen.c_str(), silent,
                          static_cast<unsigned long long> (pnp.handBackCounts().dropped),
                          static_cast<unsigned long long> (pnp.handBackCounts().underruns));
             seenAll += seen + "\n";
             // A loaded machine may hold the program up for a while: those periods come out late, or
             // not at all, and the stream then goes back to its round trip instead of keeping the delay.
             ASSERT_FALSE (delays.empty());
-            EXPECT_GE (delays.begin()->first, reported) << seen;
-            settled = settled || delays[reported] >= static_cast<int> (after - before) / 2;
+            EXPECT_GE (delays.begin()->first, std::min (span.reportedBefore, span.reportedAfter)) << seen;
+            settled = settled || delays[span.reportedAfter] >= static_cast<int> (after - before) / 2;
+            // Every figure the driver gave is one the design allows.
+            for (const int r : { span.reportedBefore, span.reportedAfter })
+            {
+                EXPECT_GE (r, 2 * B + requestFrames) << seen;
+                EXPECT_LE (r, 3 * B + requestFrames) << seen;
+            }
         }
         EXPECT_TRUE (settled) << "in no span did half the frames come back at the reported round trip:\n" << seenAll;
     }
