@@ -80,6 +80,8 @@ TEST (CPKEffectChanger, TargetsChangeWhileProgramsAreLookedUp)
 {
     const std::vector<juce::Uuid> ids { juce::Uuid(), juce::Uuid(), juce::Uuid() };
     CountingProvider a (ids), b (ids);
+    // Neither holds this one, so every lookup of it goes to the provider of the moment.
+    const juce::Uuid missing;
     CPKEffectChanger changer;
     changer.setTargets (nullptr, &a);
     changer.startThread();
@@ -97,7 +99,7 @@ TEST (CPKEffectChanger, TargetsChangeWhileProgramsAreLookedUp)
         // Keeps the lookups coming so that the changer's thread is busy with them as targets change.
         ASSERT_TRUE (plektra::test::waitUntil ([&] {
             for (const auto& id : ids)
-                changer.prepareMarkerPrograms (id, juce::Uuid::null());
+                changer.prepareMarkerPrograms (id, missing);
             return next.acquired.load() > before;
         }, 30)) << "round " << round;
     }
