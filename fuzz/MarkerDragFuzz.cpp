@@ -13,8 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // A drag text reaches the reader as a juce::String, which JUCE only ever makes from well-formed
-    // UTF-8 (its decoder reads past the end of broken sequences); other bytes are no input it can get.
+    // A drag text reaches the reader as a juce::String, which JUCE makes from whatever bytes pass its
+    // own validity check (its decoder reads past the end of sequences that fail it), overlong forms
+    // and encoded surrogates included; other bytes are no input it can get.
     const auto* chars = reinterpret_cast<const char*> (data);
     if (size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (chars, (int) size))
         return 0;

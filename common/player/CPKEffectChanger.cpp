@@ -11,15 +11,25 @@ CPKEffectChanger::~CPKEffectChanger()
     signalThreadShouldExit();
     wake.signal();
     stopThread (-1);
-    for (auto* item : prepared)
-        if (provider != nullptr)
-            provider->releaseItem (item);
+    std::lock_guard<std::mutex> g (targetsLock);
+    releasePrepared();
 }
 
 void CPKEffectChanger::setTargets (CPKEffectManager* e, CPKDataProvider* p)
 {
+    std::lock_guard<std::mutex> g (targetsLock);
+    if (p != provider)
+        releasePrepared();
     engine = e;
     provider = p;
+}
+
+void CPKEffectChanger::releasePrepared()
+{
+    if (provider != nullptr)
+        for (auto* item : prepared)
+            provider->releaseItem (item);
+    prepared.clear();
 }
 
 void CPKEffectChanger::applyMarkerPrograms (const juce::Uuid& effectId, const juce::Uuid& sieveId, int sieveOnOff)
@@ -94,21 +104,23 @@ void CPKEffectChanger::run()
             lookUp.swap (toPrepare);
             std::swap (clear, clearRequested);
         }
-        if (clear)
+        if (clear || ! lookUp.empty())
         {
-            for (auto* item : prepared)
-                if (provider != nullptr)
-                    provider->releaseItem (item);
-            prepared.clear();
+            std::lock_guard<std::mutex> g (targetsLock);
+            if (clear)
+                releasePrepared();
+            for (const auto& id : lookUp)
+                findProgram (id);
         }
-        for (const auto& id : lookUp)
-            findProgram (id);
         if (next.has_value())
         {
             if (applier)
                 applier (*next);
             else
+            {
+                std::lock_guard<std::mutex> g (targetsLock);
                 applyThroughEngine (*next);
+            }
             applied.fetch_add (1);
         }
         if (! next.has_value() && lookUp.empty() && ! clear)

@@ -31,7 +31,9 @@ public:
     CPKEffectChanger();
     ~CPKEffectChanger() override;
 
-    // [message] Before start: where programs are found and applied.
+    // [message] Where programs are found and applied; may change while the thread runs. On return the
+    // thread no longer touches the old targets, and the programs looked up ahead from the old provider
+    // were given back to it, so the caller may then let the old ones go.
     void setTargets (CPKEffectManager* engine, CPKDataProvider* provider);
     void setApplier (Applier a) { applier = std::move (a); }
 
@@ -47,19 +49,24 @@ public:
 
 private:
     void run() override;
+    // The two below run with targetsLock held.
     void applyThroughEngine (const Switch& s);
     CPKLibData* findProgram (const juce::Uuid& id);
+    void releasePrepared();
 
     std::mutex queueLock; // guards the fields below; held only to copy a switch in or out
     std::optional<Switch> waiting;
     std::vector<juce::Uuid> toPrepare;
     bool clearRequested = false;
 
+    // Guards engine, provider and prepared. The changer's thread holds it for as long as it uses them
+    // (a lookup or one switch), which is what lets setTargets promise the old ones are free on return.
+    std::mutex targetsLock;
     CPKEffectManager* engine = nullptr;
     CPKDataProvider* provider = nullptr;
+    // Programs looked up ahead, one count held on each, taken from `provider`.
+    std::vector<CPKLibData*> prepared;
     Applier applier;
     juce::WaitableEvent wake;
     std::atomic<int> applied { 0 };
-    // Programs looked up ahead, one count held on each; touched by the changer's thread only.
-    std::vector<CPKLibData*> prepared;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/XmlReader.h"
 
+#include <cstring>
+
 namespace plektra::markerdrag
 {
 namespace
@@ -12,9 +14,19 @@ bool isHexId (const juce::String& text)
 }
 } // namespace
 
+bool isSoundText (const juce::String& text) noexcept
+{
+    // The stored bytes, not the characters JUCE decodes from them: a text from another program may
+    // hold forms JUCE's own check lets through, and JUCE sizes its copies by the decoded characters.
+    const char* bytes = text.toRawUTF8();
+    const auto size = std::strlen (bytes);
+    return size <= (size_t) maxDescriptionBytes && plektra::platform::xml::isWellFormedUtf8 (bytes, size);
+}
+
 std::unique_ptr<juce::XmlElement> parseLibraryItems (const juce::String& description)
 {
-    if (description.getNumBytesAsUTF8() > (size_t) maxDescriptionBytes)
+    // Nothing below may copy or trim the text before its bytes are known to be sound.
+    if (! isSoundText (description))
         return nullptr;
     // A marker component's own drag carries its (empty) name: no document at all.
     if (! description.trimStart().startsWithChar ('<') || description.containsIgnoreCase ("<!DOCTYPE"))

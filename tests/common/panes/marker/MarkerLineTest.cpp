@@ -248,6 +248,47 @@ TEST_F (MarkerLineFixture, UncheckedPayloadsAssignNothing)
     }
 }
 
+// A drag text from another program holds whatever bytes it sent; JUCE keeps overlong forms as they
+// come. The text the marker-drag fuzzer found, and a real item with such bytes in its name, reach
+// every drop and drag-over on the line and its markers and change nothing; the same item written
+// properly is assigned, so the texts did reach the code that would have assigned them.
+TEST_F (MarkerLineFixture, DragTextsWithBrokenUtf8AssignNothing)
+{
+    loadSong (200.0);
+    auto* fx = addProgram ("Effect", "Crunch");
+    const auto target = addMarker (100.0);
+    const auto asDropped = [] (const std::string& bytes) {
+        // How a drop from outside becomes a juce::String: any bytes JUCE's own check lets through.
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()));
+        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    };
+    juce::MemoryBlock found;
+    const auto input = plektra::test::sourceDir() / "fuzz" / "regressions" / "marker_drag" / "overlong-utf8-trimstart";
+    ASSERT_TRUE (juce::File (juce::String (input.string())).loadFileAsData (found));
+    const auto clean = payloadOf (fx);
+    const std::string proper = clean.toStdString();
+    ASSERT_NE (proper.find ("Name=\""), std::string::npos);
+    const auto at = proper.find ("Name=\"") + 6;
+    const juce::String texts[] = {
+        asDropped (std::string ((const char*) found.getData(), found.getSize())),
+        asDropped ("\n\n" + proper.substr (0, at) + "\xE0\x89\x9A" + proper.substr (at)),
+        asDropped (proper.substr (0, at) + "\xC0\xAF" + proper.substr (at)),
+    };
+    for (const auto& t : texts)
+    {
+        const int count = player->getNumMarkers (false);
+        pane->itemDragMove (details (t, nullptr, 50));
+        EXPECT_FALSE (pane->isDropHighlightShown());
+        pane->itemDropped (details (t, nullptr, 50));
+        pane->markerItemDragMove (t, comp (target), nullptr, 3, 5);
+        pane->markerItemDropped (t, comp (target), nullptr, 3, 5);
+        EXPECT_EQ (player->getNumMarkers (false), count);
+        EXPECT_TRUE (player->findMarker (target)->effectId.isNull());
+    }
+    pane->markerItemDropped (asDropped (proper), comp (target), nullptr, 3, 5);
+    EXPECT_EQ (player->findMarker (target)->effectId, fx->id);
+}
+
 // Markers dragged along the line: moved, copied with Alt, a loop marker always moved, a marker
 // dropped on another moved even as a copy, snapping to the playback position.
 TEST_F (MarkerLineFixture, MarkerMovesAndCopies)
