@@ -99,11 +99,14 @@ CPKSeqView::CPKSeqView()
 
 CPKSeqView::~CPKSeqView()
 {
-    if (playerManager != nullptr)
+    // The view lives in the GUI manager's marker window, so it goes when that manager goes, and the
+    // player and library managers may have gone before it: only a manager still current is told.
+    // (The GUI manager itself is no longer current while its own end deletes the window.)
+    if (playerManager != nullptr && CPKAudioPlayerManager::instance() == playerManager)
         playerManager->removeListener (this);
-    if (libraryManager != nullptr)
+    if (libraryManager != nullptr && CPKLibraryManager::instance() == libraryManager)
         libraryManager->removeListener (this);
-    if (guiManager != nullptr)
+    if (guiManager != nullptr && CPKGuiManager::instance() == guiManager)
         guiManager->removeListener (this);
     table->getHeader().removeListener (this);
     closeButton.reset();

@@ -45,7 +45,7 @@ struct CPKMainPane::UploadRelay : CPKSearchListener
     }
     ~UploadRelay() override
     {
-        if (manager != nullptr)
+        if (manager != nullptr && CPKSearchManager::instance() == manager)
             manager->removeListener (this);
     }
     void uploadFinished (CPKSearchManager*, int status) override { pane.uploadFinished (status); }
@@ -86,8 +86,9 @@ CPKMainPane::CPKMainPane()
 
 CPKMainPane::~CPKMainPane()
 {
+    // The pane lives as long as its window, which its owner may close after releasing the managers.
     uploadRelay.reset();
-    if (guiManager != nullptr)
+    if (guiManager != nullptr && CPKGuiManager::instance() == guiManager)
         guiManager->removeListener (this);
     fxPane.reset();
     sidePane.reset();
