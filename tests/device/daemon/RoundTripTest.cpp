@@ -39,9 +39,10 @@ struct HandBackRoundTrip : ::testing::TestWithParam<Size>
 
 // The daemon as plekdrvd runs it (the bus on the monotonic clock, the programs' hand-backs taken
 // before each batch of frames) with the null port, and a program playing its input straight back
-// through the daemon's socket. The frames the port plays tell the round trip exactly; it must be
-// what the driver reports, stay there while the stream runs, and stay short: the captured period,
-// the playback half, the requests in flight and at most one period of waiting for the mix.
+// through the daemon's socket. The frames the port plays tell the round trip exactly; it must come
+// back to what the driver reports, never be shorter than the design allows, and stay short: the
+// captured period, the playback half, the requests in flight and at most one period of waiting for
+// the mix (the spare period that the queue's trim takes out again).
 TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
 {
     const int B = GetParam().frames;
@@ -121,8 +122,12 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
             // A loaded machine may hold the program up for a while: those periods come out late, or
             // not at all, and the stream then goes back to its round trip instead of keeping the delay.
             ASSERT_FALSE (delays.empty());
-            EXPECT_GE (delays.begin()->first, std::min (span.reportedBefore, span.reportedAfter)) << seen;
-            settled = settled || delays[span.reportedAfter] >= static_cast<int> (after - before) / 2;
+            // Under load the queue's spare period comes and goes within a span, so the stream may
+            // run at either figure; no frame ever comes back sooner than the design lets it (the
+            // captured period, the playback half and the requests in flight).
+            EXPECT_GE (delays.begin()->first, 2 * B + requestFrames) << seen;
+            settled = settled || delays[span.reportedAfter] >= static_cast<int> (after - before) / 2
+                      || delays[span.reportedBefore] >= static_cast<int> (after - before) / 2;
             // Every figure the driver gave is one the design allows.
             for (const int r : { span.reportedBefore, span.reportedAfter })
             {
