@@ -106,6 +106,9 @@ public:
     CPKLibData* parent = nullptr;
     std::vector<CPKLibData*> children;
     std::vector<CPKLibData*> references;
+    // A master item's place in the library manager's search index (CPKSearchIndex), kept under the
+    // manager's tree lock; the index checks that the place is still this node's before using it.
+    uint32_t searchSlot = 0xffffffffu;
 
 protected:
     CPKLibData() { liveNodes.fetch_add (1, std::memory_order_relaxed); }

@@ -45,8 +45,42 @@ CPKLibraryManager::~CPKLibraryManager()
 
 void CPKLibraryManager::releaseTree()
 {
+    searchIndex.clear();
     if (auto* old = std::exchange (root, nullptr))
         old->release();
+}
+
+void CPKLibraryManager::rebuildSearchIndex()
+{
+    CMBXScopedLock guard (treeLock);
+    searchIndex.clear();
+    if (root == nullptr)
+        return;
+    std::vector<CPKLibData*> stack { root };
+    while (! stack.empty())
+    {
+        auto* node = stack.back();
+        stack.pop_back();
+        for (auto* child : node->children)
+        {
+            if (dynamic_cast<CPKItemData*> (child) == nullptr)
+                stack.push_back (child);
+            else if (child->owner == nullptr && child->xml != nullptr)
+                searchIndex.update (*child);
+        }
+    }
+}
+
+size_t CPKLibraryManager::getSearchIndexBytes()
+{
+    CMBXScopedLock guard (treeLock);
+    return searchIndex.bytesUsed();
+}
+
+bool CPKLibraryManager::isInSearchIndex (CPKLibData* item)
+{
+    CMBXScopedLock guard (treeLock);
+    return item != nullptr && searchIndex.holds (*item);
 }
 
 //==================================================================================================
@@ -393,6 +427,12 @@ void CPKLibraryManager::markItemModified (CPKLibData* item, bool notify)
         return;
     if (auto* e = item->getXml())
         CPKXml::setString (*e, "DateModified", formatDateTimeText (juce::Time::getCurrentTime()));
+    {
+        // Only an item the index already holds: one outside the tree would never give its place back.
+        CMBXScopedLock guard (treeLock);
+        if (searchIndex.holds (*item))
+            searchIndex.update (*item);
+    }
     if (notify)
         callListeners ([this, item] (CPKLibraryListener& l) { l.itemModified (this, item); });
 }

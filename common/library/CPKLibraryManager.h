@@ -2,6 +2,7 @@
 
 #include "common/library/CPKDataProvider.h"
 #include "common/library/CPKLibraryListener.h"
+#include "common/library/CPKSearchIndex.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
@@ -173,6 +174,7 @@ public:
     using TagReader = std::function<bool (const juce::File&, juce::XmlElement&)>;
     void setTagReader (TagReader reader) { tagReader = std::move (reader); }
 
+    // Every change of an item's element ends here: the search index folds the item's texts again.
     void markItemModified (CPKLibData* item, bool notify);
     void notifyLibraryContentsChanged (CPKLibData* library);
     void requestItemSelection (const juce::Uuid& itemId);
@@ -213,13 +215,17 @@ public:
     // item entry, the master item's attributes under the entry's own "ID", "OriginalID" and
     // "Order" (the entry's place among the source's items); the caller owns it. Null without a
     // source. With `words`, only the entries whose masters match them are copied: the others are
-    // looked at where they are. The tree lock is taken searchSlice entries at a time, so that a
+    // compared in the search index (an item outside it has its element folded then). The tree lock is taken searchSlice entries at a time, so that a
     // search thread keeps the message thread waiting for one slice at most; `stop` ends it early
     // (null). The entries may change between two slices: a later search covers what one missed.
     static constexpr size_t searchSlice = 512;
     std::unique_ptr<juce::XmlElement> copyForSearch (CPKLibData* source, const CPKSearchWords* words = nullptr,
                                                      const std::function<bool()>& stop = {});
     void appendLibraryItemsXml (juce::XmlElement& parent, CPKLibData* library);
+    // [any] What the search index takes beside the tree, in bytes.
+    size_t getSearchIndexBytes();
+    // [any] Whether the search index holds the item's (its master's) texts.
+    bool isInSearchIndex (CPKLibData* item);
 
     void moveItems (const juce::Uuid& libraryId, const juce::Uuid& anchorId, const std::vector<juce::Uuid>& ids);
     // A folder never goes into itself or one of its own sub-folders.
@@ -251,6 +257,8 @@ private:
     CPKItemData* stepInDisplayed (const juce::Uuid& itemId, bool forwards, bool wrap);
     juce::XmlElement* writeNode (CPKLibData* node);
     void releaseTree();
+    // Every master item of the tree into a fresh search index.
+    void rebuildSearchIndex();
 
     juce::File folder;
     CMBXCriticalSection itemLock;
@@ -259,6 +267,8 @@ private:
     CPKLibData* selectedNode = nullptr;
     CPKLibData* displayedLibrary = nullptr;
     CPKLibData* focusedItem = nullptr;
+    // The folded texts of every master item in the tree, kept under the tree lock.
+    CPKSearchIndex searchIndex;
     juce::String dataVersion;
 
     std::unique_ptr<juce::XmlElement> builtInTemplate;

@@ -447,6 +447,7 @@ int CPKLibraryManager::initialise()
     buildTreeFrom (*librariesOf (*loaded));
     loaded.reset();
     completeLibraryTree (fromFile);
+    rebuildSearchIndex();
 
     juce::Uuid selected (allEffectProgramsId);
     if (auto* store = getSettingsStore())

@@ -81,6 +81,7 @@ CPKLibData* CPKLibraryManager::addItem (CPKLibData* item, CPKLibData* library, C
         if (auto* e = item->getXml())
             CPKXml::setString (*e, "DateAdded", formatDateTimeText (juce::Time::getCurrentTime()));
         appendChild (masterLibrary, item); // the caller's count passes to the list
+        searchIndex.update (*item);
         if (options.notify)
             callListeners ([&] (CPKLibraryListener& l) { l.itemAdded (this, masterLibrary, item); });
     }
@@ -232,6 +233,8 @@ void CPKLibraryManager::removeItem (CPKLibData* entry, bool notify)
     }
 
     detach (entry);
+    // A list elsewhere that still holds the item has its element folded when searched.
+    searchIndex.remove (*entry);
     if (notify)
         callListeners ([&] (CPKLibraryListener& l) { l.itemRemoved (this, library, entry); });
     entry->release();
@@ -830,6 +833,8 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
             for (int i = 0; i < element->getNumAttributes(); ++i)
                 out->setAttribute (element->getAttributeName (i), element->getAttributeValue (i));
         }
+        if (words != nullptr)
+            searchIndex.followLocale();
         const size_t end = std::min (source->children.size(), next + slice);
         for (; next < end; ++next)
         {
@@ -838,8 +843,15 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
             if (master == nullptr)
                 continue;
             const int place = order++;
-            if (words != nullptr && ! words->matches (*master))
-                continue;
+            if (words != nullptr)
+            {
+                const char* text = nullptr;
+                size_t length = 0;
+                const bool match = searchIndex.textOf (*entry, text, length) ? words->matchesFolded (text, length)
+                                                                             : words->matches (*master);
+                if (! match)
+                    continue;
+            }
             auto* item = attributesOf (*master);
             setUnlessSame (*item, idName, hexOf (entry->id).data());
             setUnlessSame (*item, originalName, hexOf (entry->getEffectiveOriginalId()).data());

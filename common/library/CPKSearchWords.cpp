@@ -1,19 +1,77 @@
 #include "common/library/CPKSearchWords.h"
 
+#include <clocale>
+#include <cstring>
 #include <type_traits>
 
+namespace
+{
+void appendUtf8 (uint32_t c, std::string& out)
+{
+    // Every value a UTF-8 reader can give back (up to 21 bits) keeps a form of its own.
+    if (c < 0x80)
+        out.push_back (static_cast<char> (c));
+    else if (c < 0x800)
+    {
+        out.push_back (static_cast<char> (0xc0 | (c >> 6)));
+        out.push_back (static_cast<char> (0x80 | (c & 0x3f)));
+    }
+    else if (c < 0x10000)
+    {
+        out.push_back (static_cast<char> (0xe0 | (c >> 12)));
+        out.push_back (static_cast<char> (0x80 | ((c >> 6) & 0x3f)));
+        out.push_back (static_cast<char> (0x80 | (c & 0x3f)));
+    }
+    else
+    {
+        out.push_back (static_cast<char> (0xf0 | ((c >> 18) & 0x07)));
+        out.push_back (static_cast<char> (0x80 | ((c >> 12) & 0x3f)));
+        out.push_back (static_cast<char> (0x80 | ((c >> 6) & 0x3f)));
+        out.push_back (static_cast<char> (0x80 | (c & 0x3f)));
+    }
+}
+} // namespace
 
-CPKSearchWords::CPKSearchWords (const juce::String& text)
+CPKSearchFolding::CPKSearchFolding() : locale (currentLocale())
 {
     for (size_t c = 0; c < asciiUpper.size(); ++c)
         asciiUpper[c] = static_cast<uint32_t> (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (c)));
-    // Attribute names are pooled: an element's name is this one exactly when it is the same text.
-    for (size_t k = 0; k < attributes.size(); ++k)
-        names[k] = juce::Identifier (attributes[k]);
+}
+
+std::string CPKSearchFolding::currentLocale()
+{
+    const char* name = std::setlocale (LC_CTYPE, nullptr);
+    return name != nullptr ? std::string (name) : std::string();
+}
+
+void CPKSearchFolding::fold (juce::CharPointer_UTF8 text, std::string& out) const
+{
+    static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>, "the text is read as UTF-8");
+    for (;;)
+    {
+        const auto byte = static_cast<unsigned char> (*text.getAddress());
+        if (byte == 0)
+            break;
+        if (byte < 0x80)
+        {
+            const auto upper = asciiUpper[byte];
+            if (upper < 0x80)
+                out.push_back (static_cast<char> (upper));
+            else
+                appendUtf8 (upper, out);
+            ++text;
+            continue;
+        }
+        appendUtf8 (static_cast<uint32_t> (juce::CharacterFunctions::toUpperCase (text.getAndAdvance())), out);
+    }
+}
+
+CPKSearchWords::CPKSearchWords (const juce::String& text)
+{
     for (const auto& word : split (text))
     {
         words.emplace_back();
-        fold (word, words.back());
+        folding.fold (word.getCharPointer(), words.back());
     }
 }
 
@@ -35,90 +93,29 @@ juce::StringArray CPKSearchWords::split (const juce::String& text)
     return out;
 }
 
-void CPKSearchWords::fold (const juce::String& text, Folded& out) const
+void CPKSearchWords::foldItem (const CPKSearchFolding& folding, const juce::XmlElement& item, std::string& out)
 {
-    out.clear();
-    for (auto p = text.getCharPointer();;)
+    // The value by reference: no count taken on a string that is only read.
+    for (const char* name : attributes)
     {
-        const auto c = p.getAndAdvance();
-        if (c == 0)
-            break;
-        out.push_back (static_cast<uint32_t> (c) < asciiUpper.size()
-                           ? asciiUpper[static_cast<size_t> (c)]
-                           : static_cast<uint32_t> (juce::CharacterFunctions::toUpperCase (c)));
+        folding.fold (item.getStringAttribute (juce::StringRef (name)).getCharPointer(), out);
+        out.push_back ('\0');
     }
 }
 
-// Whether the folded word occurs in the value, compared character by character as the value is
-// read: nothing is copied or folded ahead.
-bool CPKSearchWords::contains (const juce::String& value, const Folded& word) const
+// The folded text is UTF-8 and so is each word: a byte match starts and ends on whole characters,
+// which makes it the same as a match of the characters.
+bool CPKSearchWords::matchesFolded (const char* text, size_t length) const noexcept
 {
-    static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>, "the text is read as UTF-8");
-    const auto* text = reinterpret_cast<const unsigned char*> (value.getCharPointer().getAddress());
-    const uint32_t first = word.front();
-    auto upperAt = [this] (const unsigned char*& p) -> uint32_t {
-        if (*p < 0x80)
-            return asciiUpper[*p++];
-        auto cp = juce::CharPointer_UTF8 (reinterpret_cast<const char*> (p));
-        const auto c = cp.getAndAdvance();
-        p = reinterpret_cast<const unsigned char*> (cp.getAddress());
-        return static_cast<uint32_t> (juce::CharacterFunctions::toUpperCase (c));
-    };
-    for (const unsigned char* start = text; *start != 0;)
-    {
-        const unsigned char* p = start;
-        if (upperAt (p) == first)
-        {
-            const unsigned char* q = p;
-            size_t k = 1;
-            while (k < word.size() && *q != 0 && upperAt (q) == word[k])
-                ++k;
-            if (k == word.size())
-                return true;
-        }
-        start = p;
-    }
-    return false;
+    for (const auto& word : words)
+        if (memmem (text, length, word.data(), word.size()) == nullptr)
+            return false;
+    return true;
 }
-
-namespace
-{
-// JUCE gives an element's attributes by index only, each index walking the list from its start; a
-// search reads them in one walk through the list itself. Naming the member in an explicit
-// instantiation is how the language lets code outside the class take its address.
-template <auto member>
-struct AttributeList
-{
-    friend constexpr auto attributeListOf() noexcept { return member; }
-};
-constexpr auto attributeListOf() noexcept;
-template struct AttributeList<&juce::XmlElement::attributes>;
-} // namespace
 
 bool CPKSearchWords::matches (const juce::XmlElement& item) const
 {
-    // The first attribute of each searched name, in one walk over the element's attributes.
-    std::array<const juce::String*, attributes.size()> found {};
-    size_t missing = attributes.size();
-    for (auto* node = (item.*attributeListOf()).get(); node != nullptr && missing > 0; node = node->nextListItem.get())
-    {
-        const void* address = node->name.getCharPointer().getAddress();
-        for (size_t k = 0; k < names.size(); ++k)
-            if (address == names[k].getCharPointer().getAddress() && found[k] == nullptr)
-            {
-                found[k] = &node->value;
-                --missing;
-                break;
-            }
-    }
-
-    for (const auto& word : words)
-    {
-        bool inOne = false;
-        for (size_t k = 0; k < attributes.size() && ! inOne; ++k)
-            inOne = found[k] != nullptr && contains (*found[k], word);
-        if (! inOne)
-            return false;
-    }
-    return true;
+    std::string text;
+    foldItem (folding, item, text);
+    return matchesFolded (text.data(), text.size());
 }

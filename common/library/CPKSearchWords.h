@@ -4,12 +4,34 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-// The words of a search text and the test of an item against them, made once per search so that
-// the items can be looked through where they are: an item matches when every word is in one of
-// the searched attributes, letter case aside as juce::String::containsIgnoreCase sets it aside
-// (character by character through JUCE's upper case), without a copy of any value.
+// Upper case as juce::String::containsIgnoreCase sets letter case aside (character by character
+// through JUCE's upper case, which is the C library's for the locale of the moment), with the
+// answers for ASCII looked up rather than asked for.
+class CPKSearchFolding
+{
+public:
+    // The upper case of the locale in force now.
+    CPKSearchFolding();
+
+    // The locale's name (LC_CTYPE) that the table was made for.
+    const std::string& getLocale() const noexcept { return locale; }
+    // The name of the locale in force now; the folding of text changes with it.
+    static std::string currentLocale();
+
+    // Appends the UTF-8 of the text's characters in upper case.
+    void fold (juce::CharPointer_UTF8 text, std::string& out) const;
+
+private:
+    std::array<uint32_t, 128> asciiUpper {};
+    std::string locale;
+};
+
+// The words of a search text and the test of an item against them, made once per search: an item
+// matches when every word is in one of the searched attributes, letter case aside (as
+// CPKSearchFolding folds it). A word never matches across two attributes.
 class CPKSearchWords
 {
 public:
@@ -21,18 +43,18 @@ public:
     // The pieces of a text between blanks (only the blank separates), trimmed, empty ones left out.
     static juce::StringArray split (const juce::String& text);
 
+    // Appends what a search compares of an item: the first value of each searched attribute (exact
+    // name), folded, each followed by a zero byte, so that no word (which holds none) can reach
+    // from one value into the next. A missing attribute counts as an empty value.
+    static void foldItem (const CPKSearchFolding& folding, const juce::XmlElement& item, std::string& out);
+
     bool isEmpty() const noexcept { return words.empty(); }
-    // Every word in the first attribute of each searched name (exact name, as XmlElement finds it).
-    // [any thread] Reads the element only.
+    // Every word in the text foldItem made of an item.
+    bool matchesFolded (const char* text, size_t length) const noexcept;
+    // [any thread] Reads the element only; folds its values anew each time.
     bool matches (const juce::XmlElement& item) const;
 
 private:
-    using Folded = std::vector<uint32_t>;
-    std::vector<Folded> words;
-    // Held, so that the pool keeps these names (and their addresses) while the search runs.
-    std::array<juce::Identifier, attributes.size()> names;
-    std::array<uint32_t, 128> asciiUpper {};
-
-    void fold (const juce::String& text, Folded& out) const;
-    bool contains (const juce::String& value, const Folded& word) const;
+    std::vector<std::string> words;
+    CPKSearchFolding folding;
 };
