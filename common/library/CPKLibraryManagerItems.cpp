@@ -839,19 +839,22 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
         for (; next < end; ++next)
         {
             auto* entry = source->children[next];
-            auto* master = dynamic_cast<CPKItemData*> (entry) != nullptr ? entry->getXml() : nullptr;
+            // An entry the index holds is an item with an element (its master's): most are, and
+            // are told by the index alone, without a look at the entry's type.
+            const char* text = nullptr;
+            size_t length = 0;
+            const bool indexed = words != nullptr && searchIndex.textOf (*entry, text, length);
+            if (indexed && ! words->matchesFolded (text, length))
+            {
+                ++order;
+                continue;
+            }
+            auto* master = indexed || dynamic_cast<CPKItemData*> (entry) != nullptr ? entry->getXml() : nullptr;
             if (master == nullptr)
                 continue;
             const int place = order++;
-            if (words != nullptr)
-            {
-                const char* text = nullptr;
-                size_t length = 0;
-                const bool match = searchIndex.textOf (*entry, text, length) ? words->matchesFolded (text, length)
-                                                                             : words->matches (*master);
-                if (! match)
-                    continue;
-            }
+            if (words != nullptr && ! indexed && ! words->matches (*master))
+                continue;
             auto* item = attributesOf (*master);
             setUnlessSame (*item, idName, hexOf (entry->id).data());
             setUnlessSame (*item, originalName, hexOf (entry->getEffectiveOriginalId()).data());

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 namespace
@@ -107,8 +108,11 @@ void CPKSearchWords::foldItem (const CPKSearchFolding& folding, const juce::XmlE
 // which makes it the same as a match of the characters.
 bool CPKSearchWords::matchesFolded (const char* text, size_t length) const noexcept
 {
+    // Values are short: a look for the word's first byte and a comparison there beat memmem's
+    // preparation for each value.
+    const std::string_view folded (text, length);
     for (const auto& word : words)
-        if (memmem (text, length, word.data(), word.size()) == nullptr)
+        if (folded.find (word) == std::string_view::npos)
             return false;
     return true;
 }

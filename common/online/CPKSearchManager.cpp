@@ -106,13 +106,13 @@ juce::Uuid CPKSearchManager::searchOnline (const juce::String& text, std::unique
 }
 
 juce::Uuid CPKSearchManager::searchLocal (const juce::String& textIn, CPKSearchXmlTree::LibrarySource library,
-                                          const juce::Uuid& searchId)
+                                          const juce::Uuid& searchId, bool sourceMatched)
 {
     const auto text = textIn.trim();
     if (text.isEmpty() || ! library)
         return juce::Uuid::null();
     registerSearch (searchId, 1);
-    searchTree->startSearchFrom (text, std::move (library), searchId);
+    searchTree->startSearchFrom (text, std::move (library), searchId, sourceMatched);
     return searchId;
 }
 

@@ -60,7 +60,9 @@ public:
     juce::Uuid searchOnlineWithId (const juce::String& text, const juce::Uuid& searchId, const juce::String& searchField);
     // As above, the library element made on the search thread (a large library's copy never holds
     // the message thread). A source is needed; it may still make nothing.
-    juce::Uuid searchLocal (const juce::String& text, CPKSearchXmlTree::LibrarySource library, const juce::Uuid& searchId);
+    // With `sourceMatched`, the source's element holds only what matches (see CPKSearchXmlTree::startSearchFrom).
+    juce::Uuid searchLocal (const juce::String& text, CPKSearchXmlTree::LibrarySource library, const juce::Uuid& searchId,
+                            bool sourceMatched = false);
     juce::Uuid searchOnline (const juce::String& text, CPKSearchXmlTree::LibrarySource library, const juce::Uuid& searchId,
                              const juce::String& searchField);
     juce::Uuid requestTopHits (int count, const juce::Uuid& searchId);

@@ -22,11 +22,13 @@ void CPKSearchXmlTree::startSearch (const juce::String& text, std::unique_ptr<ju
     searchText = text;
     library = std::move (element);
     source = nullptr;
+    sourceMatched = false;
     searchId = id;
     startThread();
 }
 
-void CPKSearchXmlTree::startSearchFrom (const juce::String& text, LibrarySource newSource, const juce::Uuid& id)
+void CPKSearchXmlTree::startSearchFrom (const juce::String& text, LibrarySource newSource, const juce::Uuid& id,
+                                        bool matched)
 {
     stopThread (-1);
     if (text.isEmpty() || ! newSource)
@@ -37,6 +39,7 @@ void CPKSearchXmlTree::startSearchFrom (const juce::String& text, LibrarySource 
     searchText = text;
     library.reset();
     source = std::move (newSource);
+    sourceMatched = matched;
     searchId = id;
     startThread();
 }
@@ -64,25 +67,21 @@ void prependAll (juce::XmlElement& answer, const Items& items)
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         answer.prependChildElement (*it);
 }
-} // namespace
 
-std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& text, std::unique_ptr<juce::XmlElement> element,
-                                                            const juce::Uuid& id)
+// The children of the element that `keep` accepts move into the answer, in order; the others go.
+template <typename Keep>
+std::unique_ptr<juce::XmlElement> takeChildren (std::unique_ptr<juce::XmlElement> answer, juce::XmlElement& element, Keep keep)
 {
-    auto answer = emptyAnswer (text, id);
-    if (element == nullptr)
-        return answer;
-    const CPKSearchWords words (text);
     // Made once: a name given as text is looked up in JUCE's name pool, under its lock, each time.
     static const juce::Identifier placeName ("Place");
-    const auto place = element->getStringAttribute (placeName);
+    const auto place = element.getStringAttribute (placeName);
     // In small blocks: a request of a kilobyte or more makes the allocator sort its free store first.
     std::deque<juce::XmlElement*> found;
     // Children are taken off the front, where JUCE finds them at once.
-    while (auto* child = element->getFirstChildElement())
+    while (auto* child = element.getFirstChildElement())
     {
-        element->removeChildElement (child, false);
-        if (! words.matches (*child))
+        element.removeChildElement (child, false);
+        if (! keep (*child))
         {
             delete child;
             continue;
@@ -92,6 +91,26 @@ std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& 
     }
     prependAll (*answer, found);
     return answer;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& text, std::unique_ptr<juce::XmlElement> element,
+                                                            const juce::Uuid& id)
+{
+    auto answer = emptyAnswer (text, id);
+    if (element == nullptr)
+        return answer;
+    const CPKSearchWords words (text);
+    return takeChildren (std::move (answer), *element, [&words] (const juce::XmlElement& child) { return words.matches (child); });
+}
+
+std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::answerOf (const juce::String& text, std::unique_ptr<juce::XmlElement> element,
+                                                              const juce::Uuid& id)
+{
+    auto answer = emptyAnswer (text, id);
+    if (element == nullptr)
+        return answer;
+    return takeChildren (std::move (answer), *element, [] (const juce::XmlElement&) { return true; });
 }
 
 std::unique_ptr<juce::XmlElement> CPKSearchXmlTree::search (const juce::String& text, const juce::XmlElement& element,
@@ -137,6 +156,7 @@ void CPKSearchXmlTree::run()
     if (searchText.isEmpty() || library == nullptr)
         return;
     // The element is the thread's own: what matches moves into the answer.
-    auto answer = search (searchText, std::move (library), searchId);
+    auto answer = sourceMatched ? answerOf (searchText, std::move (library), searchId)
+                                : search (searchText, std::move (library), searchId);
     callListeners ([&] (CMBXSearchXmlTreeListener& l) { l.xmlTreeSearchFinished (this, answer, id); });
 }

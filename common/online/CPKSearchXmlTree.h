@@ -25,7 +25,11 @@ public:
     // [message] As above, the element made by `source` on the search thread. A newer search stops a
     // copy still being made; that search then answers with no results element, so that its caller
     // can let go of it.
-    void startSearchFrom (const juce::String& text, LibrarySource source, const juce::Uuid& searchId);
+    // With `sourceMatched`, the source makes an element that holds only what matches the text
+    // (CPKLibraryManager::copyForSearch with the text's words): its children are the answer as
+    // they come, without a second look.
+    void startSearchFrom (const juce::String& text, LibrarySource source, const juce::Uuid& searchId,
+                          bool sourceMatched = false);
 
     void run() override;
 
@@ -38,8 +42,12 @@ public:
     // into the answer instead of being copied.
     static std::unique_ptr<juce::XmlElement> search (const juce::String& text, std::unique_ptr<juce::XmlElement> library,
                                                      const juce::Uuid& searchId);
+    // The answer of a library element whose children all match the text already, taken over in order.
+    static std::unique_ptr<juce::XmlElement> answerOf (const juce::String& text, std::unique_ptr<juce::XmlElement> library,
+                                                       const juce::Uuid& searchId);
 
 private:
     juce::Uuid searchId { juce::Uuid::null() };
     LibrarySource source;
+    bool sourceMatched = false;
 };

@@ -167,7 +167,7 @@ void BM_SearchStartOfAllMusic (benchmark::State& state)
 BENCHMARK (BM_SearchStartOfAllMusic)->Unit (benchmark::kMicrosecond);
 
 // One local search of All Music as the search thread runs it, from the source the view hands over
-// to the answer the listeners get: two words, "river night" (about one song in 40 holds both).
+// (which holds the matches only) to the answer the listeners get: two words, "river night" (about one song in 40 holds both).
 void BM_LocalSearchOfAllMusic (benchmark::State& state)
 {
     setup();
@@ -180,7 +180,7 @@ void BM_LocalSearchOfAllMusic (benchmark::State& state)
     {
         auto source = CPKLocalListViewBase::makeSearchSource (*manager, allMusic, text);
         auto library = source ([] { return false; });
-        auto answer = CPKSearchXmlTree::search (text, std::move (library), id);
+        auto answer = CPKSearchXmlTree::answerOf (text, std::move (library), id);
         found = answer->getNumChildElements();
         benchmark::DoNotOptimize (answer);
     }

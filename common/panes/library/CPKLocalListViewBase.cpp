@@ -272,7 +272,8 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
                     starter (t, source ({}), id);
             }
             else
-                searchManager->searchLocal (t, std::move (source), id);
+                // The source made with the text holds its matches only.
+                searchManager->searchLocal (t, std::move (source), id, t.trim().isNotEmpty());
             break;
         }
         default: break;
