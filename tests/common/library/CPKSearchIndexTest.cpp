@@ -1,0 +1,272 @@
+#include "common/library/CPKSearchIndex.h"
+#include "common/library/CPKSearchWords.h"
+#include "tests/common/library/LibraryManagerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <map>
+#include <thread>
+
+namespace
+{
+// The locale of a test's folding, put back afterwards.
+struct LocaleScope
+{
+    std::string previous = std::setlocale (LC_CTYPE, nullptr);
+    explicit LocaleScope (const char* name) { EXPECT_NE (std::setlocale (LC_CTYPE, name), nullptr) << name; }
+    ~LocaleScope() { std::setlocale (LC_CTYPE, previous.c_str()); }
+};
+
+std::unique_ptr<juce::XmlElement> song (const std::map<std::string, std::string>& attributes)
+{
+    auto e = std::make_unique<juce::XmlElement> ("Item");
+    e->setAttribute ("Type", "Music");
+    e->setAttribute ("ID", juce::String (libtest::hexOf (0x5e0001)));
+    for (const auto& [name, value] : attributes)
+        e->setAttribute (juce::String (name), juce::String::fromUTF8 (value.c_str()));
+    return e;
+}
+
+// The "Name" of every song a search of the source with that text answers, in the answer's order.
+juce::StringArray namesFound (CPKLibraryManager& manager, CPKLibData* source, const char* text)
+{
+    const CPKSearchWords words (juce::String::fromUTF8 (text));
+    auto copy = manager.copyForSearch (source, &words);
+    juce::StringArray names;
+    if (copy != nullptr)
+        for (auto* item : copy->getChildIterator())
+            names.add (item->getStringAttribute ("Name"));
+    return names;
+}
+} // namespace
+
+// The index's text of one item against the words, beside the same words against the element itself:
+// letter case set aside character by character (the locale's upper case), a word inside one value.
+TEST (CPKSearchIndex, MatchesAsTheElementWithinOneValueAndInTheLocaleInForce)
+{
+    const LocaleScope utf8 ("C.UTF-8");
+    struct Case
+    {
+        std::map<std::string, std::string> attributes;
+        const char* text;
+        bool found;
+    };
+    const Case cases[] = {
+        { { { "Name", "Beyonc\xc3\xa9" } }, "BEYONC\xc3\x89", true },
+        { { { "Name", "Stra\xc3\x9f" "e" } }, "STRASSE", false }, // one character is never two
+        { { { "Name", "Stra\xc3\x9f" "e" } }, "stra\xc3\x9f" "E", true },
+        { { { "Artist", "\xce\xa3\xce\x9f\xce\xa6\xce\x8a\xce\x91" } }, "\xcf\x83\xce\xbf\xcf\x86", true },
+        { { { "Artist", "\xc4\xb0stanbul" } }, "istanbul", false }, // dotted capital I has no plain i
+        { { { "Album", "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0" } }, "\xd0\xbc\xd0\x9e\xd0\xa1", true },
+        { { { "Genre", "\xe6\x97\xa5\xe6\x9c\xac love" } }, "\xe6\x97\xa5\xe6\x9c\xac LOVE", true },
+        { { { "SongName", "\xc7\x85ungla" } }, "\xc7\x84UNG", true }, // title case folds to the capital
+        { { { "Name", "River of the Night" } }, "river NIGHT", true },
+        { { { "Name", "River" }, { "Artist", "Night" } }, "night river", true }, // each word in a value of its own
+        { { { "Artist", "Night" }, { "Name", "Train" } }, "ghttr", false },     // never across two values
+        { { { "Artist", "Night" }, { "Name", "Train" } }, "nighttrain", false },
+        { { { "Name", "Rock" }, { "Genre", "Live" } }, "rocklive", false },
+        { { { "Name", "\xc3\xa9" }, { "Album", "x" } }, "\xc3\x89", true },
+        { { { "Name", "\xc3\xa9" }, { "Album", "x" } }, "\xc3\xa9x", false },
+        { { { "Path", "/music/river.mp3" } }, "river", false }, // attributes a search does not read
+        { { { "Name", "Song" } }, "song missing", false },
+        { {}, "a", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto element = song (c.attributes);
+        const CPKSearchWords words (juce::String::fromUTF8 (c.text));
+        EXPECT_EQ (words.matches (*element), c.found);
+
+        auto* node = CPKLibData::createFromXml (element.get());
+        ASSERT_NE (node, nullptr);
+        CPKSearchIndex index;
+        index.update (*node);
+        const char* text = nullptr;
+        size_t length = 0;
+        ASSERT_TRUE (index.textOf (*node, text, length));
+        EXPECT_EQ (words.matchesFolded (text, length), c.found);
+        // An oracle beside both: JUCE's own comparison of each word with each value.
+        bool all = true;
+        for (const auto& word : CPKSearchWords::split (juce::String::fromUTF8 (c.text)))
+        {
+            bool any = false;
+            for (const char* attribute : CPKSearchWords::attributes)
+                any = any || element->getStringAttribute (attribute).containsIgnoreCase (word);
+            all = all && any;
+        }
+        EXPECT_EQ (all, c.found);
+        node->release();
+    }
+}
+
+TEST (CPKSearchIndex, TextsFoldedInOneLocaleAreFoldedAgainInTheNext)
+{
+    auto element = song ({ { "Name", "Beyonc\xc3\xa9" } });
+    auto* node = CPKLibData::createFromXml (element.get());
+    ASSERT_NE (node, nullptr);
+    CPKSearchIndex index;
+    const char* text = nullptr;
+    size_t length = 0;
+    {
+        const LocaleScope utf8 ("C.UTF-8");
+        index.update (*node);
+        index.followLocale();
+        ASSERT_TRUE (index.textOf (*node, text, length));
+        EXPECT_TRUE (CPKSearchWords (juce::String::fromUTF8 ("BEYONC\xc3\x89")).matchesFolded (text, length));
+    }
+    {
+        // Upper case of the "C" locale is ASCII only: é stays é, and only é finds it.
+        const LocaleScope plain ("C");
+        index.followLocale();
+        ASSERT_TRUE (index.textOf (*node, text, length));
+        EXPECT_FALSE (CPKSearchWords (juce::String::fromUTF8 ("BEYONC\xc3\x89")).matchesFolded (text, length));
+        EXPECT_TRUE (CPKSearchWords (juce::String::fromUTF8 ("beyonc\xc3\xa9")).matchesFolded (text, length));
+    }
+    node->release();
+}
+
+// A rename, a tag edit, a replaced item, a removal and an addition, then a reload: the search finds
+// the new texts and never the old, in All Music and in a list of references alike.
+TEST (CPKSearchIndex, FollowsEveryChangeOfTheLibrary)
+{
+    libtest::Library library ("search-index");
+    auto& manager = *library.manager;
+    auto* allMusic = manager.findMasterLibrary ("Music");
+    auto* list = library.userLibrary ("Mixed");
+    ASSERT_NE (allMusic, nullptr);
+    ASSERT_NE (list, nullptr);
+    auto addSong = [&] (unsigned n, const char* name, const char* artist) {
+        auto e = song ({ { "Name", name }, { "Artist", artist } });
+        e->setAttribute ("ID", juce::String (libtest::hexOf (n)));
+        return manager.addItemFromXml (e.get(), list, { false, false });
+    };
+    auto* river = addSong (0x5e0101, "River Song", "Blue Band");
+    auto* night = addSong (0x5e0102, "Night Train", "Red Band");
+    auto* moon = addSong (0x5e0103, "Moon Dance", "Grey Band");
+    ASSERT_TRUE (river && night && moon);
+    EXPECT_TRUE (manager.isInSearchIndex (river));
+    EXPECT_TRUE (manager.isInSearchIndex (list->children.front())); // a reference, by its master
+    for (auto* source : { allMusic, list })
+    {
+        EXPECT_EQ (namesFound (manager, source, "band"), juce::StringArray ({ "River Song", "Night Train", "Moon Dance" }));
+        EXPECT_EQ (namesFound (manager, source, "river"), juce::StringArray ({ "River Song" }));
+    }
+
+    // Renamed in place, as the list's name cell writes it.
+    river->getXml()->setAttribute ("Name", "Ocean Song");
+    manager.markItemModified (river, false);
+    // A tag edited through a reference, as the item information window writes it.
+    list->children[1]->getXml()->setAttribute ("Artist", juce::String::fromUTF8 ("Stra\xc3\x9f" "enband"));
+    manager.markItemModified (list->children[1], true);
+    // The whole element replaced.
+    auto replaced = song ({ { "Name", "Sun Dance" }, { "Artist", "Gold Band" } });
+    ASSERT_TRUE (manager.replaceItemData (moon->id, *replaced));
+    for (auto* source : { allMusic, list })
+    {
+        EXPECT_TRUE (namesFound (manager, source, "river").isEmpty());
+        EXPECT_EQ (namesFound (manager, source, "ocean"), juce::StringArray ({ "Ocean Song" }));
+        EXPECT_TRUE (namesFound (manager, source, "red").isEmpty());
+        EXPECT_EQ (namesFound (manager, source, "STRA\xc3\x9f" "E"), juce::StringArray ({ "Night Train" }));
+        EXPECT_TRUE (namesFound (manager, source, "moon").isEmpty());
+        EXPECT_EQ (namesFound (manager, source, "dance gold"), juce::StringArray ({ "Sun Dance" }));
+    }
+
+    night->retain();
+    manager.removeItem (night, false);
+    EXPECT_FALSE (manager.isInSearchIndex (night));
+    EXPECT_TRUE (namesFound (manager, allMusic, "train").isEmpty());
+    EXPECT_TRUE (namesFound (manager, list, "train").isEmpty());
+    night->release();
+
+    // Items the index never holds (this run's online results) are found by their elements.
+    auto* online = library.node (CPKLibraryManager::topHitId);
+    ASSERT_NE (online, nullptr);
+    auto result = song ({ { "Name", "Train Home" }, { "Artist", "Server Band" } });
+    result->setAttribute ("Type", "Effect");
+    auto* resultNode = CPKLibData::createFromXml (result.get());
+    ASSERT_NE (resultNode, nullptr);
+    manager.setOnlineResults (online, { resultNode });
+    EXPECT_FALSE (manager.isInSearchIndex (resultNode));
+    EXPECT_EQ (namesFound (manager, online, "train server"), juce::StringArray ({ "Train Home" }));
+
+    // A newcomer, also in a slot a removed song gave back.
+    auto* newcomer = addSong (0x5e0104, "River Deep", "Violet Band");
+    ASSERT_NE (newcomer, nullptr);
+    EXPECT_EQ (namesFound (manager, allMusic, "river"), juce::StringArray ({ "River Deep" }));
+    EXPECT_EQ (namesFound (manager, allMusic, "band"), juce::StringArray ({ "Ocean Song", "Sun Dance", "River Deep" }));
+
+    // The library written and loaded again: a fresh tree, a fresh index.
+    ASSERT_TRUE (manager.saveToFile (manager.getLibraryFilePath (false)));
+    manager.initialise();
+    allMusic = manager.findMasterLibrary ("Music");
+    EXPECT_EQ (namesFound (manager, allMusic, "band"), juce::StringArray ({ "Ocean Song", "Sun Dance", "River Deep" }));
+    EXPECT_EQ (namesFound (manager, allMusic, "stra\xc3\x9f" "e"), juce::StringArray());
+    EXPECT_GT (manager.getSearchIndexBytes(), 0u);
+}
+
+// A search thread reads the index while the message thread renames, adds and removes songs: every
+// answer holds only songs with one of the names they had, and the last answer the last names.
+TEST (CPKSearchIndex, SearchesBesideEditsSeeWholeTexts)
+{
+    libtest::Library library ("search-index-threads");
+    auto& manager = *library.manager;
+    auto* allMusic = manager.findMasterLibrary ("Music");
+    ASSERT_NE (allMusic, nullptr);
+    std::vector<CPKLibData*> songs;
+    for (unsigned i = 0; i < 600; ++i)
+    {
+        auto e = song ({ { "Name", "Old " + std::to_string (i) }, { "Artist", "Band" } });
+        e->setAttribute ("ID", juce::String (libtest::hexOf (0x5e1000 + i)));
+        songs.push_back (manager.addItemFromXml (e.get(), nullptr, { false, false }));
+        ASSERT_NE (songs.back(), nullptr);
+    }
+    allMusic->retain();
+    std::atomic<bool> done { false };
+    std::atomic<int> searches { 0 }, wrong { 0 };
+    std::thread searcher ([&] {
+        allMusic->retain();
+        const CPKSearchWords words ("band");
+        while (! done.load())
+        {
+            auto copy = manager.copyForSearch (allMusic, &words);
+            if (copy != nullptr)
+                for (auto* item : copy->getChildIterator())
+                {
+                    const auto name = item->getStringAttribute ("Name");
+                    if (! name.startsWith ("Old ") && ! name.startsWith ("New "))
+                        ++wrong;
+                }
+            ++searches;
+        }
+        allMusic->release();
+    });
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < songs.size(); ++i)
+        {
+            CMBXScopedLock guard (manager.getTreeLock());
+            songs[i]->getXml()->setAttribute ("Name", juce::String (round % 2 == 0 ? "New " : "Old ") + juce::String ((int) i));
+            manager.markItemModified (songs[i], false);
+        }
+    // Removals and additions meanwhile, until the searcher has run beside them a few times.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    const int before = searches.load();
+    for (unsigned i = 0; searches.load() < before + 5 && std::chrono::steady_clock::now() < deadline; ++i)
+    {
+        auto e = song ({ { "Name", "New extra" }, { "Artist", "Band" } });
+        e->setAttribute ("ID", juce::String (libtest::hexOf (0x5e2000 + i)));
+        if (auto* added = manager.addItemFromXml (e.get(), nullptr, { false, false }))
+            manager.removeItem (added, false);
+    }
+    done = true;
+    searcher.join();
+    allMusic->release();
+    EXPECT_EQ (wrong.load(), 0);
+    EXPECT_GE (searches.load(), before + 5);
+    const auto last = namesFound (manager, allMusic, "new band");
+    EXPECT_EQ (last.size(), (int) songs.size());
+    EXPECT_TRUE (namesFound (manager, allMusic, "old").isEmpty());
+}
