@@ -116,7 +116,7 @@ void BM_LoadLibrary50000 (benchmark::State& state)
 BENCHMARK (BM_LoadLibrary50000)->Unit (benchmark::kMillisecond);
 
 // The search thread's look through All Music of a generated file for "river night" (one song in
-// about 40 holds both words), matched where the songs are, the matches copied; 10,000 and 50,000
+// about 40 holds both words), matched in the manager's search index, the matches copied; 10,000 and 50,000
 // songs, so that the growth with the library shows.
 void searchAllMusic (benchmark::State& state, const char* text)
 {
@@ -134,6 +134,8 @@ void searchAllMusic (benchmark::State& state, const char* text)
     }
     state.counters["songs"] = allMusic != nullptr ? static_cast<double> (allMusic->children.size()) : 0.0;
     state.counters["found"] = found;
+    // What the manager's search index takes beside the tree.
+    state.counters["index_bytes"] = static_cast<double> (m.getSearchIndexBytes());
 }
 void BM_SearchAllMusic (benchmark::State& state) { searchAllMusic (state, "river night"); }
 BENCHMARK (BM_SearchAllMusic)->Arg (10000)->Arg (50000)->Unit (benchmark::kMillisecond);
