@@ -270,3 +270,56 @@ TEST (CPKSearchIndex, SearchesBesideEditsSeeWholeTexts)
     EXPECT_EQ (last.size(), (int) songs.size());
     EXPECT_TRUE (namesFound (manager, allMusic, "old").isEmpty());
 }
+
+// Many edits leave old texts behind until the buffer is packed; a removed item's slot goes to the
+// next item, and the removed one (still alive elsewhere) no longer finds a text there.
+TEST (CPKSearchIndex, PackedTextsAndReusedSlotsStayWithTheirItems)
+{
+    std::vector<CPKLibData*> nodes;
+    CPKSearchIndex index;
+    for (int i = 0; i < 200; ++i)
+    {
+        auto e = song ({ { "Name", "start " + std::to_string (i) } });
+        nodes.push_back (CPKLibData::createFromXml (e.get()));
+        ASSERT_NE (nodes.back(), nullptr);
+        index.update (*nodes.back());
+    }
+    const std::string filler (1000, 'x');
+    for (int round = 0; round < 12; ++round)
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            nodes[i]->getXml()->setAttribute ("Name", juce::String ("round" + std::to_string (round) + " item" + std::to_string (i) + " " + filler));
+            index.update (*nodes[i]);
+        }
+    // About 2.4 MB of texts were replaced; what is kept is near the 200 live ones.
+    EXPECT_LT (index.bytesUsed(), (size_t) 3 * 200 * 1030 + 64 * 1024);
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const char* text = nullptr;
+        size_t length = 0;
+        ASSERT_TRUE (index.textOf (*nodes[i], text, length));
+        EXPECT_TRUE (CPKSearchWords ("round11 item" + juce::String ((int) i) + " " + filler.c_str()).matchesFolded (text, length)) << i;
+        EXPECT_FALSE (CPKSearchWords ("round10").matchesFolded (text, length)) << i;
+    }
+
+    index.remove (*nodes[7]);
+    auto e = song ({ { "Name", "newcomer" } });
+    auto* newcomer = CPKLibData::createFromXml (e.get());
+    ASSERT_NE (newcomer, nullptr);
+    index.update (*newcomer);
+    EXPECT_EQ (newcomer->searchSlot, (uint32_t) 7); // the slot given back
+    const char* text = nullptr;
+    size_t length = 0;
+    EXPECT_FALSE (index.textOf (*nodes[7], text, length));
+    EXPECT_FALSE (index.holds (*nodes[7]));
+    ASSERT_TRUE (index.textOf (*newcomer, text, length));
+    EXPECT_TRUE (CPKSearchWords ("NEWCOMER").matchesFolded (text, length));
+
+    // A cleared index (the tree replaced) knows none of them, whatever slots they still name.
+    index.clear();
+    EXPECT_FALSE (index.textOf (*newcomer, text, length));
+    EXPECT_FALSE (index.holds (*nodes[0]));
+    newcomer->release();
+    for (auto* node : nodes)
+        node->release();
+}
