@@ -77,6 +77,10 @@ public:
         std::uint64_t dropped = 0;    // periods dropped from the output queue to keep it short
         std::uint64_t underruns = 0;  // mixes that found the queue empty while the client ran
     };
+    // [any] The slot ring's restarts since the buffer client started: each one the program fell
+    // nine periods behind, and the ring dropped the seven it had not taken, for the newest.
+    static constexpr int periodsDroppedByRestart = 7;
+    std::uint64_t slotRingRestarts() const { return ringRestarts.load (std::memory_order_relaxed); }
     HandBackCounts handBackCounts() const
     {
         return { queueDropped.load (std::memory_order_relaxed), queueUnderruns.load (std::memory_order_relaxed) };
@@ -199,6 +203,7 @@ private:
     std::function<void (int)> handBackMidpoint;   // under capLock
     std::atomic<int> roundTripFrames { 0 };
     std::atomic<std::uint64_t> queueDropped { 0 }, queueUnderruns { 0 };
+    std::atomic<std::uint64_t> ringRestarts { 0 };
     wdm::KEventPtr streamEvent;
 };
 } // namespace plektra::driver
