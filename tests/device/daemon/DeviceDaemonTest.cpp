@@ -19,7 +19,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,6 +35,19 @@ struct Seen
     std::atomic<int> calls { 0 };
     std::atomic<int> nonZero { 0 };
 };
+
+// Whether a thread of this process waits in sendmsg now (the daemon here runs in the test's process).
+bool someThreadSends()
+{
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream in (task.path() / "syscall");
+        long call = -1;
+        if (in >> call && call == SYS_sendmsg)
+            return true;
+    }
+    return false;
+}
 
 void countPeriod (void* user, void* buffers, int)
 {
@@ -161,11 +177,13 @@ TEST_F (DaemonFixture, AProgramThatReadsNoneOfItsRepliesIsLetGoInsteadOfHoldingI
     auto request = std::make_unique<daemon::Request>();
     request->op = daemon::Op::interfaces;
     std::strncpy (request->path, device::interfaceClassGuid, sizeof request->path - 1);
-    // Until the connection is full both ways: the daemon stopped reading while it waits with a reply.
+    // Until the connection is full both ways: the daemon has stopped reading, waiting with a reply.
     int sent = 0;
-    while (sent < 1000 && ::send (fd, request.get(), sizeof *request, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t> (sizeof *request))
-        ++sent;
-    EXPECT_LT (sent, 1000);
+    ASSERT_TRUE (test::waitUntil ([&] {
+        while (::send (fd, request.get(), sizeof *request, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t> (sizeof *request))
+            ++sent;
+        return someThreadSends();
+    }, 60)) << sent << " requests sent";
     EXPECT_TRUE (test::RawClient (path).listInterfaces()) << "another program waits for this one";
     const bool letGo = test::waitUntil ([&] {
         pollfd p { fd, POLLRDHUP, 0 };

@@ -1,4 +1,5 @@
 #include "tests/common/audio/sound/SoundCardTone.h"
+#include "tests/support/ReportedFigure.h"
 
 using namespace plektra;
 
@@ -24,27 +25,36 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         test::ToneClient tone (server.name, static_cast<std::size_t> (rate) * 9 / 2);
         ASSERT_TRUE (tone.connect());
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
-        tone.startTone();
-        ASSERT_TRUE (test::waitUntil ([&] { return tone.full(); }, 30));
         auto* device = program.manager->getDevice();
+        // The round trip the device reports, read all through the recording: the daemon trims the
+        // output queue's spare period while the stream runs, and on a loaded machine an underrun
+        // brings it back, so the figure moves within the span the tone was measured in.
+        test::ReportedAroundSpan reported ([device] { return device->getInputLatencyInSamples() + device->getOutputLatencyInSamples(); });
+        tone.startTone();
+        ASSERT_TRUE (test::waitUntil ([&] {
+            reported.look();
+            return tone.full();
+        }, 30));
+        reported.look();
         const int frames = device->getCurrentBufferSizeSamples();
-        const int reported = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
         const auto values = test::analyse (tone.sent, tone.heard, rate, dir);
         ASSERT_EQ (values.count ("delay"), 1u) << "numpy could not read the recording";
-        std::printf ("rate=%d period=128 buffer=%d reportedRoundTrip=%d measuredDelay=%.1f level=%.4f pitch=%.2f spread=%.2fdB\n", rate,
-                     frames, reported, values.at ("delay"), values.at ("level"), values.at ("pitch"), values.at ("spread"));
+        std::printf ("rate=%d period=128 buffer=%d reportedRoundTrip=%s measuredDelay=%.1f level=%.4f pitch=%.2f spread=%.2fdB\n", rate,
+                     frames, reported.said().c_str(), values.at ("delay"), values.at ("level"), values.at ("pitch"), values.at ("spread"));
         // The same tone, unchanged in pitch whatever the server's rate, at the program's level.
         // A wrong converter ratio would move it by 9 %; the frames a loaded machine's xruns cost
         // move it by far less than the 1 % allowed.
         EXPECT_NEAR (values.at ("pitch"), 441.0, 4.41);
         EXPECT_GT (values.at ("level"), 0.05);
         // The round trip the device reports (the sound system's, the daemon's pre-fill and
-        // converter, and the interface's own buffers as the driver measured them), within
-        // two of the server's periods: the rings' fill wanders inside one, and on a loaded machine an
-        // underrun adds one that the daemon trims again later, so the figure read once can be a period
-        // away from the one the tone met.
-        const double reportedAtServer = reported * static_cast<double> (rate) / device->getCurrentSampleRate();
-        EXPECT_NEAR (values.at ("delay"), reportedAtServer, 256.0);
+        // converter, and the interface's own buffers as the driver measured them): the tone came
+        // back within one of the server's periods (the rings' fill wanders inside one) of a figure
+        // reported while it was recorded. The figure itself moves by the spare period at most.
+        const double toServer = static_cast<double> (rate) / device->getCurrentSampleRate();
+        EXPECT_TRUE (reported.explains (values.at ("delay"), 128.0, toServer))
+            << "measured " << values.at ("delay") << " frames; reported " << reported.said() << " at the device's rate";
+        EXPECT_GT (reported.lowest(), 0) << reported.said();
+        EXPECT_LE (reported.highest() - reported.lowest(), frames) << reported.said();
     }
     daemon.stop();
     const auto log = daemon.text();
