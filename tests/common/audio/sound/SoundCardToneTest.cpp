@@ -26,10 +26,19 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         ASSERT_TRUE (tone.connect());
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
         auto* device = program.manager->getDevice();
+        const auto reportedNow = [device] { return device->getInputLatencyInSamples() + device->getOutputLatencyInSamples(); };
+        // Until the driver has measured the interface's share, the figure is the sound system's
+        // alone; the daemon tells the whole in its log when it tells the device.
+        const auto toldRoundTrip = [&daemon] {
+            const auto log = daemon.text();
+            const auto at = log.rfind ("sound: round trip ");
+            return at == std::string::npos ? -1 : std::atoi (log.c_str() + at + 18);
+        };
+        ASSERT_TRUE (test::waitUntil ([&] { return toldRoundTrip() > 0 && reportedNow() == toldRoundTrip(); }, 30)) << daemon.text();
         // The round trip the device reports, read all through the recording: the daemon trims the
         // output queue's spare period while the stream runs, and on a loaded machine an underrun
         // brings it back, so the figure moves within the span the tone was measured in.
-        test::ReportedAroundSpan reported ([device] { return device->getInputLatencyInSamples() + device->getOutputLatencyInSamples(); });
+        test::ReportedAroundSpan reported (reportedNow);
         tone.startTone();
         ASSERT_TRUE (test::waitUntil ([&] {
             reported.look();
