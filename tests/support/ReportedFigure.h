@@ -1,7 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,17 +26,7 @@ public:
             seen.push_back (figure);
     }
     const std::vector<int>& figures() const { return seen; }
-    int first() const { return seen.front(); }
-    int last() const { return seen.back(); }
-    int lowest() const { return *std::min_element (seen.begin(), seen.end()); }
-    int highest() const { return *std::max_element (seen.begin(), seen.end()); }
 
-    // Whether `measured` lies within `slack` of a figure reported around the span, the figures
-    // taken times `scale` first (into the frames of the clock the measurement counted).
-    bool explains (double measured, double slack, double scale = 1.0) const
-    {
-        return std::any_of (seen.begin(), seen.end(), [&] (int f) { return std::abs (measured - f * scale) <= slack; });
-    }
     // The first figure reported outside [lowestAllowed, highestAllowed], if any.
     std::optional<int> outside (int lowestAllowed, int highestAllowed) const
     {

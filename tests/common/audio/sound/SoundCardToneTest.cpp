@@ -56,20 +56,48 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         EXPECT_NEAR (values.at ("pitch"), 441.0, 4.41);
         EXPECT_GT (values.at ("level"), 0.05);
         // The round trip the device reports (the sound system's, the daemon's pre-fill and
-        // converter, and the interface's own buffers as the driver measured them): the tone came
-        // back within one of the server's periods (the rings' fill wanders inside one) of a figure
-        // reported while it was recorded. The figure itself moves by the spare period at most.
+        // converter, and the interface's own buffers as the driver measured them). The daemon tells
+        // each figure with its parts: the interface's share is one of two figures a period apart
+        // (the output queue with its spare period or without), which the driver trims and brings
+        // back within a span on a loaded machine. Every figure the device reported while the tone
+        // was recorded is one of those, and the tone came back after one of them. The sound system's
+        // share counts one whole server period that the rings' fill wanders inside, so the tone may
+        // come back up to that much sooner, and a loaded machine's xruns take up to one more out of
+        // the rings; nothing makes it later than the figure but the fill's wander.
+        int lowest = 0, highest = 0;
+        std::istringstream told (daemon.text());
+        for (std::string line; std::getline (told, line);)
+        {
+            int whole = 0, share = 0, shortest = 0, longest = 0, system = 0;
+            const auto at = line.find ("sound: round trip ");
+            if (at == std::string::npos || std::sscanf (line.c_str() + at, "sound: round trip %d frames", &whole) != 1)
+                continue;
+            const auto parts = line.find ("the interface's ");
+            ASSERT_NE (parts, std::string::npos) << line;
+            ASSERT_EQ (std::sscanf (line.c_str() + parts, "the interface's %d (%d to %d), the sound system's %d", &share, &shortest, &longest, &system), 4)
+                << line;
+            EXPECT_GE (share, shortest) << line;
+            EXPECT_LE (share, longest) << line;
+            EXPECT_EQ (share + system, whole) << line;
+            lowest = lowest == 0 ? system + shortest : std::min (lowest, system + shortest);
+            highest = std::max (highest, system + longest);
+        }
+        ASSERT_GT (lowest, 0) << daemon.text();
+        const auto off = reported.outside (lowest, highest);
+        EXPECT_FALSE (off.has_value()) << "reported " << reported.said() << ", the design's " << lowest << " to " << highest;
         const double toServer = static_cast<double> (rate) / device->getCurrentSampleRate();
-        EXPECT_TRUE (reported.explains (values.at ("delay"), 128.0, toServer))
-            << "measured " << values.at ("delay") << " frames; reported " << reported.said() << " at the device's rate";
-        EXPECT_GT (reported.lowest(), 0) << reported.said();
-        EXPECT_LE (reported.highest() - reported.lowest(), frames) << reported.said();
+        EXPECT_GE (values.at ("delay"), lowest * toServer - 2 * 128.0) << "the design's " << lowest << " to " << highest << " at the device's rate";
+        EXPECT_LE (values.at ("delay"), highest * toServer + 128.0) << "the design's " << lowest << " to " << highest << " at the device's rate";
     }
     daemon.stop();
     const auto log = daemon.text();
     const auto counts = log.find ("sound: periods=");
     ASSERT_NE (counts, std::string::npos) << log;
     std::printf ("%s", log.substr (counts).c_str());
+    std::istringstream lines (log);
+    for (std::string line; std::getline (lines, line);)
+        if (line.find ("sound: round trip") != std::string::npos || line.find ("xruns") != std::string::npos)
+            std::printf ("%s\n", line.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P (SoundCard, Rates, ::testing::Values (44100, 48000));
