@@ -92,8 +92,7 @@ PnpManager::RoundTrip PnpManager::handBackRoundTrip() const
             if (const int frames = state->engine->handBackRoundTrip(); frames > 0)
             {
                 const int period = static_cast<int> (state->engine->bufferSize());
-                return { frames, period, static_cast<int> (state->engine->sampleRate()),
-                         2 * period + 2 * state->engine->playbackFramesPerRequest() };
+                return { frames, period, static_cast<int> (state->engine->sampleRate()), state->engine->shortestHandBackRoundTrip() };
             }
     return {};
 }

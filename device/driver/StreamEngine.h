@@ -72,6 +72,10 @@ public:
     // leaves again after the buffer client handed it back, as last seen when it was mixed (0:
     // none mixed since the buffer client started). The interface's own share of the round trip.
     int handBackRoundTrip() const { return roundTripFrames.load (std::memory_order_relaxed); }
+    // [any] The least that round trip can be, as of its last measure: the captured period, the
+    // playback half and the output requests in flight (one period more while the queue holds its
+    // spare period).
+    int shortestHandBackRoundTrip() const { return roundTripShortest.load (std::memory_order_relaxed); }
     struct HandBackCounts
     {
         std::uint64_t dropped = 0;    // periods dropped from the output queue to keep it short
@@ -201,7 +205,7 @@ private:
     int lowestQueued = 0, mixesWatched = 0;   // the queue's depth at each mix, over a window
     int quietWindows = 0;                     // windows in a row whose mixes found the queue filled
     std::function<void (int)> handBackMidpoint;   // under capLock
-    std::atomic<int> roundTripFrames { 0 };
+    std::atomic<int> roundTripFrames { 0 }, roundTripShortest { 0 };
     std::atomic<std::uint64_t> queueDropped { 0 }, queueUnderruns { 0 };
     std::atomic<std::uint64_t> ringRestarts { 0 };
     wdm::KEventPtr streamEvent;

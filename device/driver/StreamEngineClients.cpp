@@ -172,6 +172,7 @@ void StreamEngine::mixOutputs (int h)
             const auto out = queuedPlayFrames + static_cast<std::uint64_t> (carryCount);
             const auto in = queueStart[queueRead];
             roundTripFrames.store (out > in && out - in < (1u << 24) ? static_cast<int> (out - in) : 0, std::memory_order_relaxed);
+            roundTripShortest.store (2 * B + 2 * playFrames, std::memory_order_relaxed);
         }
     }
     for (int client = 0; client < 6; ++client)
