@@ -2,9 +2,11 @@
 
 #include "platform/PrivateSockets.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -34,5 +36,37 @@ int connectToDaemon (const std::string& socketPath)
         return -1;
     }
     return fd;
+}
+
+void limitWaitsForDaemon (int fd)
+{
+    const timeval limit { daemonAnswerSeconds, 0 };
+    ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt (fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+bool sendRequest (int fd, const msghdr& message)
+{
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < message.msg_iovlen; ++i)
+        bytes += message.msg_iov[i].iov_len;
+    ssize_t n;
+    do
+        n = ::sendmsg (fd, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t> (bytes);
+}
+
+ssize_t receiveReply (int fd, msghdr& message)
+{
+    // The control buffer's room is set again for each try: a try that fails may have changed it.
+    const auto room = message.msg_controllen;
+    ssize_t n;
+    do
+    {
+        message.msg_controllen = room;
+        n = ::recvmsg (fd, &message, MSG_CMSG_CLOEXEC);
+    } while (n < 0 && errno == EINTR);
+    return n;
 }
 } // namespace plektra::daemon

@@ -6,6 +6,7 @@
 #include "device/daemon/DaemonProtocol.h"
 #include "device/daemon/DeviceDaemon.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <sys/mman.h>
@@ -42,7 +43,14 @@ constexpr EventField eventFields[] = { { 2, 1, 16 }, { 3, 8, 72 }, { 5, 4, 32 } 
 DaemonDeviceIo::DaemonDeviceIo (std::string path)
     : socketPath (std::move (path)), request (std::make_unique<Request>()), reply (std::make_unique<Reply>())
 {
+    connect();
+}
+
+void DaemonDeviceIo::connect()
+{
     fd = connectToDaemon (socketPath);
+    if (fd >= 0)
+        limitWaitsForDaemon (fd);
 }
 
 DaemonDeviceIo::~DaemonDeviceIo()
@@ -77,7 +85,7 @@ bool DaemonDeviceIo::exchangeOrReconnect()
         return true;
     dropConnection();
     handles.nextConnection();
-    fd = connectToDaemon (socketPath);
+    connect();
     return exchange (*request, *reply, -1);
 }
 
@@ -117,15 +125,20 @@ bool DaemonDeviceIo::exchange (Request& request, Reply& reply, int passFd)
         c->cmsg_len = CMSG_LEN (sizeof (int));
         std::memcpy (CMSG_DATA (c), &passFd, sizeof (int));
     }
-    if (::sendmsg (fd, &msg, MSG_NOSIGNAL) != static_cast<ssize_t> (sizeof request))
+    // A request that went out half-answered leaves the connection out of step: the connection goes,
+    // and with it every reply that could still come.
+    if (! sendRequest (fd, msg))
+    {
+        dropConnection();
         return false;
+    }
     iovec in { &reply, sizeof reply };
     msghdr r {};
     r.msg_iov = &in;
     r.msg_iovlen = 1;
     r.msg_control = control;
     r.msg_controllen = sizeof control;
-    const auto n = ::recvmsg (fd, &r, MSG_CMSG_CLOEXEC);
+    const auto n = receiveReply (fd, r);
     received.clear();
     for (auto* c = CMSG_FIRSTHDR (&r); c != nullptr; c = CMSG_NXTHDR (&r, c))
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
@@ -144,6 +157,7 @@ bool DaemonDeviceIo::exchange (Request& request, Reply& reply, int passFd)
         for (int f : received)
             ::close (f);
         received.clear();
+        dropConnection();
         return false;
     }
     return true;
@@ -204,8 +218,14 @@ bool DaemonDeviceIo::post (const Request& r)
             return true;
         }
     }
-    // The box is full (the daemon fell behind): the socket, whose request takes the box first.
-    return ::send (fd, &r, sizeof r, MSG_NOSIGNAL) == static_cast<ssize_t> (sizeof r);
+    // The box is full (the daemon fell behind): the socket, whose request takes the box first. The
+    // stream thread never waits there: a socket that is full too belongs to a daemon that has
+    // stopped reading, dozens of periods behind, and the period is lost either way.
+    ssize_t n;
+    do
+        n = ::send (fd, &r, sizeof r, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t> (sizeof r);
 }
 
 std::vector<std::string> DaemonDeviceIo::interfaces (const std::string& classGuid)

@@ -42,6 +42,8 @@ public:
     static void useDaemon();
 
 private:
+    void connect();   // the caller holds `lock`, or is the constructor
+    // One request and its reply; false, with the connection dropped, when either did not go whole.
     bool exchange (Request& request, Reply& reply, int passFd);
     // A request that needs no handle: sent again on a new connection when the old one is dead.
     bool exchangeOrReconnect();

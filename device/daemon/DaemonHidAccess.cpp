@@ -20,7 +20,14 @@ std::uint16_t get16 (const std::uint8_t* at)
 DaemonHidAccess::DaemonHidAccess (std::string path)
     : socketPath (std::move (path)), request (std::make_unique<Request>()), reply (std::make_unique<Reply>())
 {
+    connect();
+}
+
+void DaemonHidAccess::connect()
+{
     fd = connectToDaemon (socketPath);
+    if (fd >= 0)
+        limitWaitsForDaemon (fd);
 }
 
 DaemonHidAccess::~DaemonHidAccess()
@@ -36,10 +43,21 @@ bool DaemonHidAccess::call (std::uint32_t hidCall)
         return false;
     request->op = Op::hid;
     request->code = hidCall;
-    if (::send (fd, request.get(), sizeof (Request), MSG_NOSIGNAL) != static_cast<ssize_t> (sizeof (Request)))
-        return false;
-    const auto n = ::recv (fd, reply.get(), sizeof (Reply), 0);
-    return n == static_cast<ssize_t> (sizeof (Reply));
+    iovec out { request.get(), sizeof (Request) };
+    msghdr sent {};
+    sent.msg_iov = &out;
+    sent.msg_iovlen = 1;
+    iovec in { reply.get(), sizeof (Reply) };
+    msghdr answer {};
+    answer.msg_iov = &in;
+    answer.msg_iovlen = 1;
+    if (sendRequest (fd, sent) && receiveReply (fd, answer) == static_cast<ssize_t> (sizeof (Reply)))
+        return true;
+    // A reply that may still come would answer the next call: the connection goes, and the next
+    // call that names no handle makes a new one.
+    ::close (fd);
+    fd = -1;
+    return false;
 }
 
 bool DaemonHidAccess::callOrReconnect (std::uint32_t hidCall)
@@ -49,7 +67,7 @@ bool DaemonHidAccess::callOrReconnect (std::uint32_t hidCall)
     if (fd >= 0)
         ::close (fd);
     handles.nextConnection();
-    fd = connectToDaemon (socketPath);
+    connect();
     return call (hidCall);
 }
 

@@ -33,6 +33,7 @@ public:
     int readReport (Handle handle, std::uint8_t* buffer, int capacity, int timeoutMs) override;
 
 private:
+    void connect();
     // Sends `request` (its op set here) and waits for the reply; false when the daemon is gone.
     bool call (std::uint32_t hidCall);
     // The same for a call that names no handle, on a new connection when the old one is dead.

@@ -24,6 +24,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -46,7 +47,12 @@ bool receiveRequest (int fd, Request& request, int& passedFd)
     msg.msg_iovlen = 1;
     msg.msg_control = control;
     msg.msg_controllen = sizeof control;
-    const auto n = ::recvmsg (fd, &msg, MSG_CMSG_CLOEXEC);
+    ssize_t n;
+    do
+    {
+        msg.msg_controllen = sizeof control;
+        n = ::recvmsg (fd, &msg, MSG_CMSG_CLOEXEC);
+    } while (n < 0 && errno == EINTR);
     if (n <= 0)
         return false;
     std::size_t received = 0;
@@ -92,8 +98,19 @@ bool sendReply (int fd, const Reply& reply, const std::vector<int>& fds)
         c->cmsg_len = CMSG_LEN (sizeof (int) * fds.size());
         std::memcpy (CMSG_DATA (c), fds.data(), sizeof (int) * fds.size());
     }
-    return ::sendmsg (fd, &msg, MSG_NOSIGNAL) == static_cast<ssize_t> (sizeof reply);
+    ssize_t n;
+    do
+        n = ::sendmsg (fd, &msg, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t> (sizeof reply);
 }
+
+// A program reads each reply before it sends its next request, so a reply never waits for room:
+// a connection whose replies pile up until they fill it belongs to a program that reads none of
+// them (or that sends requests it reads no answer to). Its thread would wait for it for good, and
+// the program, stuck in turn on a request that thread never reads, with it; the wait is limited
+// and the connection dropped instead.
+constexpr int replyRoomWaitSeconds = 5;
 
 // How long the accept loop waits after it could not take a program (no descriptor, memory or
 // thread left): long enough not to busy a CPU, short enough that the next program is not kept waiting.
@@ -498,6 +515,8 @@ void DeviceDaemon::serveNewConnection (int fd)
         return;
     }
     c->id = ++connectionsMade;
+    const timeval replyWait { replyRoomWaitSeconds, 0 };
+    ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &replyWait, sizeof replyWait);
     ucred peer {};
     socklen_t length = sizeof peer;
     if (::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0)
@@ -633,7 +652,13 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                         handlesChanged = c.openCount.fetch_sub (1) == 1;
                     break;
                 }
-                case Op::control: runControl (c, *request, *reply, fds); break;
+                case Op::control:
+                    // Only the period hand-back may go unanswered; anything else posted is refused unrun.
+                    if ((request->flags & requestPosted) != 0 && ! isPostedHandBack (*request))
+                        reply->status = wdm::STATUS_INVALID_PARAMETER;
+                    else
+                        runControl (c, *request, *reply, fds);
+                    break;
                 case Op::postBox: openPostBox (c, *reply, fds); break;
                 case Op::hid:
                     if (hidService != nullptr)
@@ -663,13 +688,18 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
             std::lock_guard g (lock);
             updateDoorbells();
         }
-        const bool posted = isPostedHandBack (*request);
-        const bool sent = posted || sendReply (fd, *reply, fds);
+        // A program waits for no reply to what it posted, whatever became of it: one sent would be
+        // read as the answer to its next request.
+        const bool posted = request->op == Op::control && (request->flags & requestPosted) != 0;
+        const int sendError = posted || sendReply (fd, *reply, fds) ? 0 : errno;
         if (request->op == Op::postBox)
             for (int f : fds)
                 if (f != c.doorbell)
                     ::close (f);
-        if (! sent)
+        if (sendError == EAGAIN || sendError == EWOULDBLOCK)
+            std::fprintf (stderr, "plekdrvd: process %ld read none of its replies for %d s: its connection is closed\n",
+                          static_cast<long> (c.pid), replyRoomWaitSeconds);
+        if (sendError != 0)
             break;
         if (subscription != nullptr)
         {

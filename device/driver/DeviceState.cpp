@@ -3,6 +3,7 @@
 #include "device/driver/KernelClientInterface.h"
 #include "device/driver/StreamEngine.h"
 
+#include <string>
 #include <utility>
 
 namespace plektra::driver
@@ -58,6 +59,12 @@ void DeviceState::stopBufferClient (wdm::UserProcess& sender)
         displacedEvent.reset();
         return;
     }
+    // What the program lost by falling behind is the machine's or the program's doing, never the
+    // interface's: told apart, so that a measurement of the stream can count it.
+    if (const auto restarts = engine->slotRingRestarts(); restarts > 0)
+        tell ("the stream stops; the program fell behind it " + std::to_string (restarts) + " times, and the slot ring dropped "
+              + std::to_string (StreamEngine::periodsDroppedByRestart) + " periods it had not taken each time (ringRestarts="
+              + std::to_string (restarts) + ")");
     engine->bufferClientStop();
     bufferEvent.reset();
     if (auto waiting = displacedProcess.lock(); waiting != nullptr && displacedEvent != nullptr)

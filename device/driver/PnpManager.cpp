@@ -90,7 +90,10 @@ PnpManager::RoundTrip PnpManager::handBackRoundTrip() const
     for (auto& s : stacks)
         if (auto* state = s->function->deviceState(); state != nullptr && state->engine != nullptr)
             if (const int frames = state->engine->handBackRoundTrip(); frames > 0)
-                return { frames, static_cast<int> (state->engine->bufferSize()), static_cast<int> (state->engine->sampleRate()) };
+            {
+                const int period = static_cast<int> (state->engine->bufferSize());
+                return { frames, period, static_cast<int> (state->engine->sampleRate()), state->engine->shortestHandBackRoundTrip() };
+            }
     return {};
 }
 

@@ -23,10 +23,13 @@ public:
 
     // [any] The buffer client's round trip through the first interface that streams to one: the
     // frames from the interface's input to its output (StreamEngine::handBackRoundTrip), with the
-    // period and rate it was seen at. All 0 while no such stream runs.
+    // period and rate it was seen at. All 0 while no such stream runs. `shortest` is the least the
+    // design lets it be: the captured period, the playback half and the output requests in flight;
+    // the figure is that, or one period more while the output queue holds its spare period.
     struct RoundTrip
     {
         int frames = 0, period = 0, rate = 0;
+        int shortest = 0;
     };
     RoundTrip handBackRoundTrip() const;
     // [any] The hand-back queue's drops and underruns, summed over the interfaces present.

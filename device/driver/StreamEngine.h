@@ -72,11 +72,19 @@ public:
     // leaves again after the buffer client handed it back, as last seen when it was mixed (0:
     // none mixed since the buffer client started). The interface's own share of the round trip.
     int handBackRoundTrip() const { return roundTripFrames.load (std::memory_order_relaxed); }
+    // [any] The least that round trip can be, as of its last measure: the captured period, the
+    // playback half and the output requests in flight (one period more while the queue holds its
+    // spare period).
+    int shortestHandBackRoundTrip() const { return roundTripShortest.load (std::memory_order_relaxed); }
     struct HandBackCounts
     {
         std::uint64_t dropped = 0;    // periods dropped from the output queue to keep it short
         std::uint64_t underruns = 0;  // mixes that found the queue empty while the client ran
     };
+    // [any] The slot ring's restarts since the buffer client started: each one the program fell
+    // nine periods behind, and the ring dropped the seven it had not taken, for the newest.
+    static constexpr int periodsDroppedByRestart = 7;
+    std::uint64_t slotRingRestarts() const { return ringRestarts.load (std::memory_order_relaxed); }
     HandBackCounts handBackCounts() const
     {
         return { queueDropped.load (std::memory_order_relaxed), queueUnderruns.load (std::memory_order_relaxed) };
@@ -197,8 +205,9 @@ private:
     int lowestQueued = 0, mixesWatched = 0;   // the queue's depth at each mix, over a window
     int quietWindows = 0;                     // windows in a row whose mixes found the queue filled
     std::function<void (int)> handBackMidpoint;   // under capLock
-    std::atomic<int> roundTripFrames { 0 };
+    std::atomic<int> roundTripFrames { 0 }, roundTripShortest { 0 };
     std::atomic<std::uint64_t> queueDropped { 0 }, queueUnderruns { 0 };
+    std::atomic<std::uint64_t> ringRestarts { 0 };
     wdm::KEventPtr streamEvent;
 };
 } // namespace plektra::driver

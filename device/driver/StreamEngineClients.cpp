@@ -172,6 +172,7 @@ void StreamEngine::mixOutputs (int h)
             const auto out = queuedPlayFrames + static_cast<std::uint64_t> (carryCount);
             const auto in = queueStart[queueRead];
             roundTripFrames.store (out > in && out - in < (1u << 24) ? static_cast<int> (out - in) : 0, std::memory_order_relaxed);
+            roundTripShortest.store (2 * B + 2 * playFrames, std::memory_order_relaxed);
         }
     }
     for (int client = 0; client < 6; ++client)
@@ -295,6 +296,8 @@ void StreamEngine::writeSlot (int completedHalf)
     const int B = static_cast<int> (loadStatus (state.status()->bufferSize));
     if (periodsReady >= device::slotRingSlots)
     {
+        static_assert (device::slotRingSlots - 2 == periodsDroppedByRestart);
+        ringRestarts.fetch_add (1, std::memory_order_relaxed);
         periodsReady = 2;
         slotWrite = (slotRead + 2) % device::slotRingSlots;
     }
@@ -412,6 +415,7 @@ void StreamEngine::bufferClientStart (wdm::KEventPtr event)
         std::scoped_lock g (playLock, capLock);
         resetSlotRing();
         streamEvent = std::move (event);
+        ringRestarts.store (0, std::memory_order_relaxed);
     }
     for (int d = 0; d < 2; ++d)
         for (int ch = 0; ch < 2; ++ch)

@@ -534,9 +534,11 @@ int main (int argc, char** argv)
         {
             tripTold = trip.frames;
             const int whole = status.input + status.output;
-            char line[256];
-            std::snprintf (line, sizeof line, "sound: round trip %d frames (%.2f ms at %d Hz, %d frames a period): the interface's %d, the sound system's %d",
-                           whole, whole * 1000.0 / trip.rate, trip.rate, trip.period, trip.frames, whole - trip.frames);
+            char line[320];
+            std::snprintf (line, sizeof line,
+                           "sound: round trip %d frames (%.2f ms at %d Hz, %d frames a period): the interface's %d (%d to %d), the sound system's %d",
+                           whole, whole * 1000.0 / trip.rate, trip.rate, trip.period, trip.frames, trip.shortest, trip.shortest + trip.period,
+                           whole - trip.frames);
             say (line);
         }
         if (! (status == told))

@@ -129,42 +129,55 @@ TEST (DaemonPrograms, TheProbeChecksTheRampAt96kHzAndGetsTheLatencyItAsksAfterAR
     const auto socket = socketIn ("probe96");
     test::ChildProcess daemon ({ PLEKTRA_PLEKDRVD, socket, "--ramp", "--cpu", "none" });
     ASSERT_TRUE (test::waitUntil ([&] { return daemon.finished() || test::RawClient (socket).listInterfaces(); })) << daemon.err();
+    std::size_t logRead = 0;
     const auto probe = [&] (std::vector<std::string> args) {
         args.insert (args.begin(), { PLEKTRA_PROBE, socket });
         test::ChildProcess run (args);
         EXPECT_TRUE (run.waitForEnd (60));
         EXPECT_EQ (run.exitCode(), 0) << run.out() << run.err();
         std::map<std::string, std::string> values;
-        std::vector<long long> gaps;
         std::istringstream lines (run.out());
         for (std::string line; std::getline (lines, line);)
-            if (const auto eq = line.find ('='); eq != std::string::npos)
-            {
+            if (const auto eq = line.find ('='); eq != std::string::npos && line.rfind ("gap=", 0) != 0)
                 values[line.substr (0, eq)] = line.substr (eq + 1);
-                if (line.rfind ("gap=", 0) == 0)
-                    gaps.push_back (std::atoll (line.c_str() + line.find ("lost=") + 5));
-            }
-        return std::make_pair (values, gaps);
+        // The periods the driver dropped while the probe streamed, as the daemon tells them when the
+        // stream stops (before the probe ends): the slot ring's restarts, none when it tells nothing.
+        const auto log = daemon.err();
+        long long restarts = 0;
+        for (auto at = log.find ("ringRestarts=", logRead); at != std::string::npos; at = log.find ("ringRestarts=", at + 1))
+            restarts += std::atoll (log.c_str() + at + 13);
+        logRead = log.size();
+        values["ringRestarts"] = std::to_string (restarts);
+        return values;
+    };
+    // A busy machine holds the probe's stream thread up, and the driver then restarts its slot ring:
+    // seven whole periods lost each time, which the daemon counts. Those are real losses, and the
+    // probe must see them; any other gap, or frames lost that the driver never dropped, is the
+    // check's own fault (the 16-bit check once found 64 where none was).
+    const auto judge = [] (const std::map<std::string, std::string>& values) {
+        const long long period = std::atoll (values.at ("bufferSize").c_str());
+        const long long restarts = std::atoll (values.at ("ringRestarts").c_str());
+        const long long lost = std::atoll (values.at ("lostFrames").c_str());
+        const auto said = "gaps=" + values.at ("gaps") + " lostFrames=" + values.at ("lostFrames") + " ringRestarts=" + std::to_string (restarts);
+        EXPECT_EQ (lost % (7 * period), 0) << said;
+        // A restart while the probe starts or stops its stream loses it nothing: at most, not exactly.
+        EXPECT_LE (lost, 7 * period * restarts) << said;
+        EXPECT_LE (std::atoll (values.at ("gaps").c_str()), restarts) << said;
+        std::printf ("period=%lld periods=%s %s\n", period, values.at ("periods").c_str(), said.c_str());
     };
     {
-        const auto [values, gaps] = probe ({ "--rate", "96000", "--latency", "96", "--seconds", "2" });
+        const auto values = probe ({ "--rate", "96000", "--latency", "96", "--seconds", "2" });
         ASSERT_EQ (values.count ("periods"), 1u);
         EXPECT_GT (std::atoll (values.at ("periods").c_str()), 500);
-        const long long period = std::atoll (values.at ("bufferSize").c_str());
-        EXPECT_EQ (period, 96);
-        // A busy machine may restart the driver's ring (whole periods lost); nothing else is a gap.
-        // Two restarts closer than the 16-bit ramp's 256-frame steps share their figures out
-        // between them: the sum is whole periods.
-        // A machine loaded twice over restarted it 14 times in one run; the probe before its fix found
-        // 64 false gaps. One in fifty periods allows the first and catches the second.
-        EXPECT_LE (static_cast<long long> (gaps.size()), std::atoll (values.at ("periods").c_str()) / 50);
-        EXPECT_EQ (std::atoll (values.at ("lostFrames").c_str()) % period, 0) << values.at ("lostFrames") << " frames";
+        EXPECT_EQ (values.at ("bufferSize"), "96");
+        judge (values);
     }
     {
-        const auto [values, gaps] = probe ({ "--rate", "44100", "--latency", "45", "--periods", "200" });
+        const auto values = probe ({ "--rate", "44100", "--latency", "45", "--periods", "200" });
         EXPECT_EQ (values.count ("warning"), 0u) << values.at ("warning");
+        ASSERT_EQ (values.count ("periods"), 1u);
         EXPECT_EQ (values.at ("bufferSize"), "45");
-        EXPECT_EQ (std::atoll (values.at ("lostFrames").c_str()) % 45, 0) << values.at ("lostFrames") << " frames";
+        judge (values);
     }
     ::kill (daemon.pid, SIGTERM);
     daemon.waitForEnd();

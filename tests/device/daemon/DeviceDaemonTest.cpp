@@ -1,6 +1,8 @@
 #include "device/api/AudioQSR.h"
 #include "device/api/CDeviceConnection.h"
 #include "device/api/StatusFunctions.h"
+#include "device/common/CommandBlock.h"
+#include "device/common/DeviceProtocol.h"
 #include "device/daemon/DaemonDeviceIo.h"
 #include "device/daemon/DeviceDaemon.h"
 #include "device/daemon/RemoteProcess.h"
@@ -10,11 +12,17 @@
 #include "device/virtual/VirtualInterface.h"
 #include "tests/support/TestSupport.h"
 #include "DaemonFixture.h"
+#include "tests/device/daemon/DaemonClient.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -27,6 +35,19 @@ struct Seen
     std::atomic<int> calls { 0 };
     std::atomic<int> nonZero { 0 };
 };
+
+// Whether a thread of this process waits in sendmsg now (the daemon here runs in the test's process).
+bool someThreadSends()
+{
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream in (task.path() / "syscall");
+        long call = -1;
+        if (in >> call && call == SYS_sendmsg)
+            return true;
+    }
+    return false;
+}
 
 void countPeriod (void* user, void* buffers, int)
 {
@@ -141,4 +162,67 @@ TEST (RemoteProcess, OnlyShippedMemoryMappedSectionsAndPassedEventsAreReachable)
     EXPECT_FALSE (p.readUser (daemon::regionBase, bytes, 4));
     EXPECT_TRUE (p.unmapSection (mapped));
     EXPECT_FALSE (p.readUser (mapped, bytes, 4));
+}
+
+// A program that sends requests and reads none of the replies fills its connection: the thread that
+// serves it must not wait for room for good (holding the program's stream and handles, and the
+// program itself, should it then send a request that thread never reads). It is let go, said in
+// the log, and the others are served all along.
+TEST_F (DaemonFixture, AProgramThatReadsNoneOfItsRepliesIsLetGoInsteadOfHoldingItsConnection)
+{
+    const int fd = test::connectTo (path);
+    ASSERT_GE (fd, 0);
+    ASSERT_TRUE (test::waitUntil ([&] { return server->connectionCount() == 1; }));
+    ::testing::internal::CaptureStderr();
+    auto request = std::make_unique<daemon::Request>();
+    request->op = daemon::Op::interfaces;
+    std::strncpy (request->path, device::interfaceClassGuid, sizeof request->path - 1);
+    // Until the connection is full both ways: the daemon has stopped reading, waiting with a reply.
+    int sent = 0;
+    ASSERT_TRUE (test::waitUntil ([&] {
+        while (::send (fd, request.get(), sizeof *request, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t> (sizeof *request))
+            ++sent;
+        return someThreadSends();
+    }, 60)) << sent << " requests sent";
+    EXPECT_TRUE (test::RawClient (path).listInterfaces()) << "another program waits for this one";
+    const bool letGo = test::waitUntil ([&] {
+        pollfd p { fd, POLLRDHUP, 0 };
+        return ::poll (&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+    }, 60);
+    EXPECT_TRUE (test::waitUntil ([&] { return server->connectionCount() == 0; }, 30));
+    const auto log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE (letGo) << "the daemon still holds a program that reads nothing after " << sent << " requests";
+    EXPECT_NE (log.find ("read none of its replies"), std::string::npos) << log;
+    ::close (fd);
+}
+
+// Only the period hand-back travels posted, with no reply. Anything else a program posts is not
+// run, and not answered either: the program reads no answer to it, and one sent would be read as
+// the answer to its next request.
+TEST_F (DaemonFixture, ARequestPostedThatIsNoHandBackIsNotAnswered)
+{
+    test::RawClient program (path);
+    ASSERT_TRUE (program.listInterfaces());
+    const std::string link (program.reply->text, std::strcspn (program.reply->text, "\n"));
+    ASSERT_FALSE (link.empty());
+    *program.request = daemon::Request {};
+    program.request->op = daemon::Op::open;
+    std::strncpy (program.request->path, link.c_str(), sizeof program.request->path - 1);
+    ASSERT_TRUE (program.ask());
+    ASSERT_EQ (program.reply->status, 0u);
+    const auto handle = program.reply->handle;
+
+    *program.request = daemon::Request {};
+    program.request->op = daemon::Op::control;
+    program.request->handle = handle;
+    program.request->code = device::controlCode;
+    program.request->inputLength = program.request->outputLength = 128;
+    program.request->flags = daemon::requestPosted;
+    const auto identify = device::CommandBlock::make (1, 1);
+    std::memcpy (program.request->block, identify.bytes, 128);
+    ASSERT_EQ (::send (program.fd, program.request.get(), sizeof (daemon::Request), MSG_NOSIGNAL),
+               static_cast<ssize_t> (sizeof (daemon::Request)));
+    // The next answer read is the next request's own.
+    ASSERT_TRUE (program.listInterfaces());
+    EXPECT_EQ (std::string (program.reply->text, std::strcspn (program.reply->text, "\n")), link);
 }

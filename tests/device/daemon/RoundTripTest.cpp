@@ -6,6 +6,7 @@
 #include "device/usb/SimulatedBus.h"
 #include "device/virtual/BufferSoundPort.h"
 #include "device/virtual/VirtualInterface.h"
+#include "tests/support/ReportedFigure.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,15 +80,16 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
         struct Span
         {
             std::int64_t from, to;
-            int reportedBefore, reportedAfter;
+            test::ReportedAroundSpan reported;
         };
         std::vector<Span> spans;
         for (int k = 0; k < 5; ++k)
         {
             const auto from = static_cast<std::int64_t> (port->framesPlayed());
-            const int before = pnp.handBackRoundTrip().frames;
+            test::ReportedAroundSpan reported ([&pnp] { return pnp.handBackRoundTrip().frames; });
             std::this_thread::sleep_for (std::chrono::seconds (2));
-            spans.push_back ({ from, static_cast<std::int64_t> (port->framesPlayed()), before, pnp.handBackRoundTrip().frames });
+            reported.look();
+            spans.push_back ({ from, static_cast<std::int64_t> (port->framesPlayed()), std::move (reported) });
         }
         qsr.stop();
         // A stream that ended is not the next one's round trip.
@@ -114,8 +116,8 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
             std::string seen;
             for (auto& [d, n] : delays)
                 seen += std::to_string (d) + " frames x" + std::to_string (n) + "; ";
-            std::printf ("period=%d reported=%d..%d measured: %s silent=%d dropped=%llu underruns=%llu\n", B, span.reportedBefore,
-                         span.reportedAfter, seen.c_str(), silent,
+            std::printf ("period=%d reported=%s measured: %s silent=%d dropped=%llu underruns=%llu\n", B, span.reported.said().c_str(),
+                         seen.c_str(), silent,
                          static_cast<unsigned long long> (pnp.handBackCounts().dropped),
                          static_cast<unsigned long long> (pnp.handBackCounts().underruns));
             seenAll += seen + "\n";
@@ -126,14 +128,12 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
             // run at either figure; no frame ever comes back sooner than the design lets it (the
             // captured period, the playback half and the requests in flight).
             EXPECT_GE (delays.begin()->first, 2 * B + requestFrames) << seen;
-            settled = settled || delays[span.reportedAfter] >= static_cast<int> (after - before) / 2
-                      || delays[span.reportedBefore] >= static_cast<int> (after - before) / 2;
+            for (const int r : span.reported.figures())
+                if (const auto it = delays.find (r); it != delays.end() && it->second >= static_cast<int> (after - before) / 2)
+                    settled = true;
             // Every figure the driver gave is one the design allows.
-            for (const int r : { span.reportedBefore, span.reportedAfter })
-            {
-                EXPECT_GE (r, 2 * B + requestFrames) << seen;
-                EXPECT_LE (r, 3 * B + requestFrames) << seen;
-            }
+            EXPECT_FALSE (span.reported.outside (2 * B + requestFrames, 3 * B + requestFrames).has_value())
+                << "reported " << span.reported.said() << "; " << seen;
         }
         EXPECT_TRUE (settled) << "in no span did half the frames come back at the reported round trip:\n" << seenAll;
     }

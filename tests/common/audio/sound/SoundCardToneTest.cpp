@@ -1,4 +1,5 @@
 #include "tests/common/audio/sound/SoundCardTone.h"
+#include "tests/support/ReportedFigure.h"
 
 using namespace plektra;
 
@@ -24,33 +25,79 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         test::ToneClient tone (server.name, static_cast<std::size_t> (rate) * 9 / 2);
         ASSERT_TRUE (tone.connect());
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
-        tone.startTone();
-        ASSERT_TRUE (test::waitUntil ([&] { return tone.full(); }, 30));
         auto* device = program.manager->getDevice();
+        const auto reportedNow = [device] { return device->getInputLatencyInSamples() + device->getOutputLatencyInSamples(); };
+        // Until the driver has measured the interface's share, the figure is the sound system's
+        // alone; the daemon tells the whole in its log when it tells the device.
+        const auto toldRoundTrip = [&daemon] {
+            const auto log = daemon.text();
+            const auto at = log.rfind ("sound: round trip ");
+            return at == std::string::npos ? -1 : std::atoi (log.c_str() + at + 18);
+        };
+        ASSERT_TRUE (test::waitUntil ([&] { return toldRoundTrip() > 0 && reportedNow() == toldRoundTrip(); }, 30)) << daemon.text();
+        // The round trip the device reports, read all through the recording: the daemon trims the
+        // output queue's spare period while the stream runs, and on a loaded machine an underrun
+        // brings it back, so the figure moves within the span the tone was measured in.
+        test::ReportedAroundSpan reported (reportedNow);
+        tone.startTone();
+        ASSERT_TRUE (test::waitUntil ([&] {
+            reported.look();
+            return tone.full();
+        }, 30));
+        reported.look();
         const int frames = device->getCurrentBufferSizeSamples();
-        const int reported = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
         const auto values = test::analyse (tone.sent, tone.heard, rate, dir);
         ASSERT_EQ (values.count ("delay"), 1u) << "numpy could not read the recording";
-        std::printf ("rate=%d period=128 buffer=%d reportedRoundTrip=%d measuredDelay=%.1f level=%.4f pitch=%.2f spread=%.2fdB\n", rate,
-                     frames, reported, values.at ("delay"), values.at ("level"), values.at ("pitch"), values.at ("spread"));
+        std::printf ("rate=%d period=128 buffer=%d reportedRoundTrip=%s measuredDelay=%.1f level=%.4f pitch=%.2f spread=%.2fdB\n", rate,
+                     frames, reported.said().c_str(), values.at ("delay"), values.at ("level"), values.at ("pitch"), values.at ("spread"));
         // The same tone, unchanged in pitch whatever the server's rate, at the program's level.
         // A wrong converter ratio would move it by 9 %; the frames a loaded machine's xruns cost
         // move it by far less than the 1 % allowed.
         EXPECT_NEAR (values.at ("pitch"), 441.0, 4.41);
         EXPECT_GT (values.at ("level"), 0.05);
         // The round trip the device reports (the sound system's, the daemon's pre-fill and
-        // converter, and the interface's own buffers as the driver measured them), within
-        // two of the server's periods: the rings' fill wanders inside one, and on a loaded machine an
-        // underrun adds one that the daemon trims again later, so the figure read once can be a period
-        // away from the one the tone met.
-        const double reportedAtServer = reported * static_cast<double> (rate) / device->getCurrentSampleRate();
-        EXPECT_NEAR (values.at ("delay"), reportedAtServer, 256.0);
+        // converter, and the interface's own buffers as the driver measured them). The daemon tells
+        // each figure with its parts: the interface's share is one of two figures a period apart
+        // (the output queue with its spare period or without), which the driver trims and brings
+        // back within a span on a loaded machine. Every figure the device reported while the tone
+        // was recorded is one of those, and the tone came back after one of them. The sound system's
+        // share counts one whole server period that the rings' fill wanders inside, so the tone may
+        // come back up to that much sooner, and a loaded machine's xruns take up to one more out of
+        // the rings; nothing makes it later than the figure but the fill's wander.
+        int lowest = 0, highest = 0;
+        std::istringstream told (daemon.text());
+        for (std::string line; std::getline (told, line);)
+        {
+            int whole = 0, share = 0, shortest = 0, longest = 0, system = 0;
+            const auto at = line.find ("sound: round trip ");
+            if (at == std::string::npos || std::sscanf (line.c_str() + at, "sound: round trip %d frames", &whole) != 1)
+                continue;
+            const auto parts = line.find ("the interface's ");
+            ASSERT_NE (parts, std::string::npos) << line;
+            ASSERT_EQ (std::sscanf (line.c_str() + parts, "the interface's %d (%d to %d), the sound system's %d", &share, &shortest, &longest, &system), 4)
+                << line;
+            EXPECT_GE (share, shortest) << line;
+            EXPECT_LE (share, longest) << line;
+            EXPECT_EQ (share + system, whole) << line;
+            lowest = lowest == 0 ? system + shortest : std::min (lowest, system + shortest);
+            highest = std::max (highest, system + longest);
+        }
+        ASSERT_GT (lowest, 0) << daemon.text();
+        const auto off = reported.outside (lowest, highest);
+        EXPECT_FALSE (off.has_value()) << "reported " << reported.said() << ", the design's " << lowest << " to " << highest;
+        const double toServer = static_cast<double> (rate) / device->getCurrentSampleRate();
+        EXPECT_GE (values.at ("delay"), lowest * toServer - 2 * 128.0) << "the design's " << lowest << " to " << highest << " at the device's rate";
+        EXPECT_LE (values.at ("delay"), highest * toServer + 128.0) << "the design's " << lowest << " to " << highest << " at the device's rate";
     }
     daemon.stop();
     const auto log = daemon.text();
     const auto counts = log.find ("sound: periods=");
     ASSERT_NE (counts, std::string::npos) << log;
     std::printf ("%s", log.substr (counts).c_str());
+    std::istringstream lines (log);
+    for (std::string line; std::getline (lines, line);)
+        if (line.find ("sound: round trip") != std::string::npos || line.find ("xruns") != std::string::npos)
+            std::printf ("%s\n", line.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P (SoundCard, Rates, ::testing::Values (44100, 48000));

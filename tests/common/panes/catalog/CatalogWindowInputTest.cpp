@@ -7,6 +7,8 @@
 #include "common/panes/effect/CPKFXModelNamePane.h"
 #include "common/widgets/CPKTextButton.h"
 
+#include <functional>
+
 namespace
 {
 using plektra::test::runProgram;
@@ -55,12 +57,22 @@ struct CatalogWindow : CatalogPanes
             pump (10);
         }
     }
-    void clickAt (juce::Component& c, juce::Point<int> local, int clicks = 1)
+    // Clicks there with real input, then runs the message loop until what the click changes has
+    // changed (a busy machine may take seconds to deliver the events); false when it never did.
+    bool clickAt (juce::Component& c, juce::Point<int> local, const std::function<bool()>& changed, int clicks = 1)
     {
         const auto p = c.localPointToGlobal (local);
         runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (p.x), std::to_string (p.y), "click", "--repeat", std::to_string (clicks),
                       "--delay", "60", "1" });
-        settle();
+        const auto end = juce::Time::getMillisecondCounter() + 30000u;
+        while (! changed())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            gui->tick();
+            pump (10);
+        }
+        return true;
     }
 };
 
@@ -72,21 +84,26 @@ TEST_F (CatalogWindow, TheModelStripOpensTheCatalogWhereClicksChooseCancelRestor
     auto* mainPane = window->getMainPane();
     auto* strip = findShownStrip (*mainPane, 5);
     ASSERT_NE (strip, nullptr) << "no model-name strip opens the modulation catalog";
-    clickAt (*strip, strip->getLocalBounds().getCentre());
+    const auto shownCatalog = [&] { return dynamic_cast<CPKCatalogBasePane*> (mainPane->getCatalogPane (5)); };
+    EXPECT_TRUE (clickAt (*strip, strip->getLocalBounds().getCentre(),
+                          [&] { return mainPane->getShownCatalog() == 5 && shownCatalog() != nullptr && shownCatalog()->isShowing(); }));
     ASSERT_EQ (mainPane->getShownCatalog(), 5);
-    auto& pane = *dynamic_cast<CPKCatalogBasePane*> (mainPane->getCatalogPane (5));
+    ASSERT_NE (shownCatalog(), nullptr);
+    auto& pane = *shownCatalog();
     ASSERT_TRUE (pane.isShowing());
 
-    clickAt (*pane.getCell (2, 1), { 60, 40 }); // position 6
+    // Position 6.
+    EXPECT_TRUE (clickAt (*pane.getCell (2, 1), { 60, 40 }, [&] { return currentPosition (6) == 6 && pane.getCell (2, 1)->isSelected(); }));
     EXPECT_EQ (currentPosition (6), 6);
     EXPECT_TRUE (pane.getCell (2, 1)->isSelected());
-    clickAt (*pane.getButtonCancel(), { 30, 13 });
+    EXPECT_TRUE (clickAt (*pane.getButtonCancel(), { 30, 13 }, [&] { return ! pane.isVisible() && currentPosition (6) == 0; }));
     EXPECT_FALSE (pane.isVisible());
     EXPECT_EQ (currentPosition (6), 0);
 
-    clickAt (*strip, strip->getLocalBounds().getCentre());
+    EXPECT_TRUE (clickAt (*strip, strip->getLocalBounds().getCentre(), [&] { return pane.isShowing(); }));
     ASSERT_TRUE (pane.isShowing());
-    clickAt (*pane.getCell (1, 2), { 60, 40 }, 2); // position 9
+    // Position 9: the first click chooses it, the second keeps it and closes the catalog.
+    EXPECT_TRUE (clickAt (*pane.getCell (1, 2), { 60, 40 }, [&] { return ! pane.isVisible() && currentPosition (6) == 9; }, 2));
     EXPECT_FALSE (pane.isVisible());
     EXPECT_EQ (currentPosition (6), 9);
 }
