@@ -2,6 +2,7 @@
 
 #if PLEKTRA_HAVE_JACK
 #include <jack/jack.h>
+#include <jack/thread.h>
 #endif
 
 #include <algorithm>
@@ -132,6 +133,15 @@ JackSoundPort::JackSoundPort (const std::string& name, const std::string& server
         impl.reset();
         return;
     }
+    // A real-time server runs its own thread and every client's process thread at fixed FIFO
+    // priorities. The bus clock and the stream threads behind it only follow the periods those
+    // threads deliver; above them, they would take a CPU from the server or from another
+    // client's callback in the middle of its period, and a kernel that preempts only at its
+    // own points may give it back milliseconds later. Under them, they wait the few microseconds
+    // a callback lasts, which the rings' pre-fill covers.
+    if (jack_is_realtime (impl->client) != 0)
+        if (const int client = jack_client_real_time_priority (impl->client); client > 0)
+            setFollowerPriority (std::max (1, client - 1));
     updateLatency();
 }
 
