@@ -1,17 +1,21 @@
 #include "device/common/RealtimeThread.h"
 #include "device/virtual/FileSoundPort.h"
 #include "device/virtual/JackSoundPort.h"
+#include "tests/device/virtual/JackTestServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -232,6 +236,66 @@ TEST_F (JackServer, TheProcessThreadStaysOffTheBusClocksCpu)
     for (int cpu = 0; cpu < clockCpu; ++cpu)
         if (CPU_ISSET (cpu, &allowed))
             EXPECT_TRUE (port->processThreadMayRunOn (cpu)) << cpu;
+}
+
+namespace
+{
+// The FIFO priorities of a process's threads (0 for one that is not FIFO).
+std::vector<int> fifoPriorities (pid_t pid)
+{
+    std::vector<int> found;
+    std::error_code e;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/task", e))
+    {
+        std::ifstream in (task.path() / "stat");
+        std::string text ((std::istreambuf_iterator<char> (in)), {});
+        const auto close = text.rfind (')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields (text.substr (close + 2));
+        std::string f;
+        int priority = 0, policy = 0;
+        // Fields 40 and 41 of stat: rt_priority and policy.
+        for (int i = 3; i <= 41 && fields >> f; ++i)
+        {
+            if (i == 40)
+                priority = std::stoi (f);
+            if (i == 41)
+                policy = std::stoi (f);
+        }
+        found.push_back (policy == SCHED_FIFO ? priority : 0);
+    }
+    return found;
+}
+} // namespace
+
+// A real-time server runs its thread and its clients' process threads at fixed FIFO priorities:
+// the bus clock that only follows its periods goes under all of them. A server that is not real
+// time leaves the clock its own priority.
+TEST_F (JackServer, TheBusClockStaysUnderARealtimeServersThreads)
+{
+    auto plain = connect();
+    ASSERT_TRUE (plain->isOpen()) << plain->lastError();
+    EXPECT_EQ (plain->clockPriority(), 0);
+    plain.reset();
+
+    test::JackTestServer server ("plektra-rt-" + std::to_string (::getpid()), 48000, 256, true);
+    ASSERT_TRUE (server.waitUntilUp());
+    device::JackSoundPort port ("plektra-test", server.name);
+    ASSERT_TRUE (port.isOpen()) << port.lastError();
+    ASSERT_TRUE (test::waitUntil ([&] { return port.jackPeriods() > 0; }));
+    // Ours: the port's process thread is this process's only FIFO thread.
+    int client = 0;
+    for (int p : fifoPriorities (::getpid()))
+        client = std::max (client, p);
+    int serverOwn = 0;
+    for (int p : fifoPriorities (server.pid))
+        serverOwn = std::max (serverOwn, p);
+    if (client == 0 || serverOwn == 0)
+        GTEST_SKIP() << "the server could not run its threads in real time here";
+    EXPECT_GE (port.clockPriority(), 1);
+    EXPECT_LT (port.clockPriority(), client);
+    EXPECT_LT (port.clockPriority(), serverOwn);
 }
 
 TEST (JackSoundPort, WithoutAServerItSaysSoAndStaysSilent)
