@@ -238,37 +238,6 @@ TEST_F (JackServer, TheProcessThreadStaysOffTheBusClocksCpu)
             EXPECT_TRUE (port->processThreadMayRunOn (cpu)) << cpu;
 }
 
-namespace
-{
-// The FIFO priorities of a process's threads (0 for one that is not FIFO).
-std::vector<int> fifoPriorities (pid_t pid)
-{
-    std::vector<int> found;
-    std::error_code e;
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/task", e))
-    {
-        std::ifstream in (task.path() / "stat");
-        std::string text ((std::istreambuf_iterator<char> (in)), {});
-        const auto close = text.rfind (')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields (text.substr (close + 2));
-        std::string f;
-        int priority = 0, policy = 0;
-        // Fields 40 and 41 of stat: rt_priority and policy.
-        for (int i = 3; i <= 41 && fields >> f; ++i)
-        {
-            if (i == 40)
-                priority = std::stoi (f);
-            if (i == 41)
-                policy = std::stoi (f);
-        }
-        found.push_back (policy == SCHED_FIFO ? priority : 0);
-    }
-    return found;
-}
-} // namespace
-
 // A real-time server runs its thread and its clients' process threads at fixed FIFO priorities:
 // the bus clock that only follows its periods goes under all of them. A server that is not real
 // time leaves the clock its own priority.
@@ -285,12 +254,8 @@ TEST_F (JackServer, TheBusClockStaysUnderARealtimeServersThreads)
     ASSERT_TRUE (port.isOpen()) << port.lastError();
     ASSERT_TRUE (test::waitUntil ([&] { return port.jackPeriods() > 0; }));
     // Ours: the port's process thread is this process's only FIFO thread.
-    int client = 0;
-    for (int p : fifoPriorities (::getpid()))
-        client = std::max (client, p);
-    int serverOwn = 0;
-    for (int p : fifoPriorities (server.pid))
-        serverOwn = std::max (serverOwn, p);
+    const int client = test::highestFifoPriority (::getpid());
+    const int serverOwn = test::highestFifoPriority (server.pid);
     if (client == 0 || serverOwn == 0)
         GTEST_SKIP() << "the server could not run its threads in real time here";
     EXPECT_GE (port.clockPriority(), 1);

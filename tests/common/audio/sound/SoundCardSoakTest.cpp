@@ -155,6 +155,22 @@ struct Side
     double seconds = 0;
 
     int total() const { return std::accumulate (xruns.begin(), xruns.end(), 0); }
+    // The xruns of slice `s` that came more than a second after the one before: one stall of the
+    // machine often costs several periods in a row.
+    int bursts (std::size_t s) const
+    {
+        int n = 0;
+        for (std::size_t i = 0; i < times[s].size(); ++i)
+            n += i == 0 || times[s][i] - times[s][i - 1] > 1.0 ? 1 : 0;
+        return n;
+    }
+    int bursts() const
+    {
+        int n = 0;
+        for (std::size_t s = 0; s < times.size(); ++s)
+            n += bursts (s);
+        return n;
+    }
 };
 
 // What one with-plekdrvd slice's daemon said of its rings when it stopped.
@@ -214,6 +230,11 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
     ASSERT_TRUE (server.waitUntilUp());
     Bystander bystander (server.name);
     ASSERT_NE (bystander.client, nullptr);
+    // The clients' FIFO priority: the bystander's process thread is this process's only FIFO thread yet.
+    test::waitUntil ([] { return test::highestFifoPriority (::getpid()) > 0; });
+    const int clientPriority = test::highestFifoPriority (::getpid());
+    const int serverPriority = test::highestFifoPriority (server.pid);
+    int daemonPriority = 0, programPriority = 0;
     const auto socket = (dir / "plekdrv.sock").string();
     const std::string plekdrvd = std::getenv ("PLEKTRA_SOAK_PLEKDRVD") != nullptr ? std::getenv ("PLEKTRA_SOAK_PLEKDRVD") : PLEKTRA_PLEKDRVD;
 
@@ -262,6 +283,9 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
                 const double busyBefore = processCpuSeconds (daemon.pid);
                 const double secondsBefore = with.seconds;
                 measure (with);
+                // Nothing of plekdrvd's or of the program's outranks the server's clients.
+                daemonPriority = std::max (daemonPriority, test::highestFifoPriority (daemon.pid));
+                programPriority = std::max (programPriority, test::highestFifoPriority (::getpid()));
                 cpu.push_back (100.0 * (processCpuSeconds (daemon.pid) - busyBefore) / (with.seconds - secondsBefore));
             }
         }
@@ -313,12 +337,12 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
     std::printf ("soak: warm-up: every side started once for %d s before slice 0, and every slice counts from %d s after its side's start\n",
                  static_cast<int> (settle.count()), static_cast<int> (settle.count()));
     std::printf ("soak: load average before %s, after %s\n", loadBefore.c_str(), loadAverage().c_str());
-    std::printf ("soak: xruns  slice   without  stand-in  plekdrvd\n");
-    for (int s = 0; s < slices; ++s)
-        std::printf ("soak: xruns  %5d  %8d  %8d  %8d\n", s, without.xruns[static_cast<std::size_t> (s)],
-                     standIn.xruns[static_cast<std::size_t> (s)], with.xruns[static_cast<std::size_t> (s)]);
-    std::printf ("soak: xruns  total  %8d  %8d  %8d  (in %.0f, %.0f and %.0f s)\n", without.total(), standIn.total(), with.total(),
-                 without.seconds, standIn.seconds, with.seconds);
+    std::printf ("soak: xruns (bursts)  slice    without   stand-in   plekdrvd\n");
+    for (std::size_t s = 0; s < static_cast<std::size_t> (slices); ++s)
+        std::printf ("soak: xruns (bursts)  %5zu  %5d (%2d) %5d (%2d) %5d (%2d)\n", s, without.xruns[s], without.bursts (s), standIn.xruns[s],
+                     standIn.bursts (s), with.xruns[s], with.bursts (s));
+    std::printf ("soak: xruns (bursts)  total  %5d (%2d) %5d (%2d) %5d (%2d)  in %.0f, %.0f and %.0f s\n", without.total(), without.bursts(),
+                 standIn.total(), standIn.bursts(), with.total(), with.bursts(), without.seconds, standIn.seconds, with.seconds);
     for (const auto* side : { &without, &standIn, &with })
     {
         std::printf ("soak: %s: %d xruns in %.0f s at %d frames\n", side->name.c_str(), side->total(), side->seconds, frames);
@@ -333,6 +357,14 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
     for (double c : cpu)
         perSlice += (perSlice.empty() ? "" : " ") + std::to_string (c).substr (0, 4);
     std::printf ("soak: daemonCpuPercent=%.2f (slices %s)\n", meanCpu, perSlice.c_str());
+    std::printf ("soak: FIFO priorities: jackd %d, its clients %d, plekdrvd's highest %d, this process's highest (the bystander and the "
+                 "program's stream thread) %d\n",
+                 serverPriority, clientPriority, daemonPriority, programPriority);
+    if (clientPriority > 0)
+    {
+        EXPECT_LE (daemonPriority, clientPriority);
+        EXPECT_LE (programPriority, clientPriority);
+    }
     // "Triggered": the client was never scheduled before the deadline, which is the machine's doing;
     // "Running": it was still in its callback, which would be ours.
     EXPECT_EQ (with.late["plekdrvd was not finished, state = Running"], 0);
