@@ -228,29 +228,42 @@ struct Periods
 };
 } // namespace
 
-// A program alone on the driver posts its hand-backs for the clock to take; once a second program
-// opens the driver, each post rings the doorbell and is taken at once, so the periods the
-// hand-back passes on reach the other program without waiting for the next batch.
-TEST_F (PostBoxFixture, HandBacksWaitForTheClockUntilASecondProgramOpensTheDriver)
+// This process as the program: its stream thread calls `seen` at every period.
+struct StreamingFixture : PostBoxFixture
 {
-    // The stream thread also joins the clock's CPU as it asks for its box.
-    const int cpu = std::max (0, device::sharedStreamCpu());
-    server->setStreamCpu (cpu);
-    device::DeviceIo::setCurrent (std::make_shared<daemon::DaemonDeviceIo> (path));
-    auto& st = *pnp->devices().at (0)->deviceState()->status();
     Periods seen;
     AudioQSR qsr;
-    ASSERT_EQ (qsr.openDevice (nullptr), 0);
-    qsr.setUserCallback (&Periods::period);
-    qsr.setUserData (&seen);
-    ASSERT_EQ (qsr.start(), 0);
-    auto nextPeriod = [&] {
+
+    void startStream()
+    {
+        device::DeviceIo::setCurrent (std::make_shared<daemon::DaemonDeviceIo> (path));
+        ASSERT_EQ (qsr.openDevice (nullptr), 0);
+        qsr.setUserCallback (&Periods::period);
+        qsr.setUserData (&seen);
+        ASSERT_EQ (qsr.start(), 0);
+    }
+    // Runs the bus until the driver has a period ready, and waits for the callback.
+    bool nextPeriod()
+    {
+        auto& st = *pnp->devices().at (0)->deviceState()->status();
         const int before = seen.calls.load();
         const auto ready = device::loadStatus (st.periodsReady);
         while (device::loadStatus (st.periodsReady) == ready)
             bus.advance (1);
         return plektra::test::waitUntil ([&] { return seen.calls.load() > before; });
-    };
+    }
+};
+
+// A program alone on the driver posts its hand-backs for the clock to take; once a second program
+// opens the driver, each post rings the doorbell and is taken at once, so the periods the
+// hand-back passes on reach the other program without waiting for the next batch.
+TEST_F (StreamingFixture, HandBacksWaitForTheClockUntilASecondProgramOpensTheDriver)
+{
+    // The stream thread also joins the clock's CPU as it asks for its box.
+    const int cpu = std::max (0, device::sharedStreamCpu());
+    server->setStreamCpu (cpu);
+    auto& st = *pnp->devices().at (0)->deviceState()->status();
+    ASSERT_NO_FATAL_FAILURE (startStream());
     for (int p = 0; p < 3; ++p)
     {
         ASSERT_TRUE (nextPeriod());
@@ -306,7 +319,7 @@ TEST_F (PostBoxFixture, HandBacksWaitForTheClockUntilASecondProgramOpensTheDrive
 // Behind a real-time sound server the bus clock sits under the server's threads, and the program's
 // audio work under the clock, whether or not it was offered the clock's CPU: above them, a
 // program's effects would take a CPU from the server in the middle of its period.
-TEST_F (PostBoxFixture, TheStreamThreadStaysUnderAClockThatFollowsARealtimeServer)
+TEST_F (StreamingFixture, TheStreamThreadStaysUnderAClockThatFollowsARealtimeServer)
 {
     server->setClockPriority (4);
     RawProgram first (path);
@@ -314,25 +327,9 @@ TEST_F (PostBoxFixture, TheStreamThreadStaysUnderAClockThatFollowsARealtimeServe
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->clockPriority, 4);
 
-    device::DeviceIo::setCurrent (std::make_shared<daemon::DaemonDeviceIo> (path));
-    auto& st = *pnp->devices().at (0)->deviceState()->status();
-    Periods seen;
-    AudioQSR qsr;
-    ASSERT_EQ (qsr.openDevice (nullptr), 0);
-    qsr.setUserCallback (&Periods::period);
-    qsr.setUserData (&seen);
-    ASSERT_EQ (qsr.start(), 0);
+    ASSERT_NO_FATAL_FAILURE (startStream());
     for (int p = 0; p < 3; ++p)
-    {
-        const int before = seen.calls.load();
-        const auto ready = device::loadStatus (st.periodsReady);
-        while (device::loadStatus (st.periodsReady) == ready)
-            bus.advance (1);
-        ASSERT_TRUE (plektra::test::waitUntil ([&] {
-            server->drainPosted();
-            return seen.calls.load() > before;
-        }));
-    }
+        ASSERT_TRUE (nextPeriod());
     // The worker starts at the top of the FIFO range where the system allows it; once its box is
     // open it is under the clock.
     EXPECT_TRUE (plektra::test::waitUntil ([&] {
