@@ -145,10 +145,35 @@ std::streamoff sizeOf (const std::filesystem::path& p)
     return e ? 0 : static_cast<std::streamoff> (size);
 }
 
+// The machine's CPU time so far (all CPUs, in clock ticks): busy, stolen by the host of a virtual
+// machine (its CPUs were not run at all), and all of it.
+struct MachineTime
+{
+    double busy = 0, stolen = 0, all = 0;
+
+    static MachineTime now()
+    {
+        std::ifstream in ("/proc/stat");
+        std::string cpu;
+        double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+        in >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+        return { user + nice + system + irq + softirq, steal, user + nice + system + idle + iowait + irq + softirq + steal };
+    }
+    MachineTime operator- (const MachineTime& o) const { return { busy - o.busy, stolen - o.stolen, all - o.all }; }
+    MachineTime& operator+= (const MachineTime& o)
+    {
+        busy += o.busy;
+        stolen += o.stolen;
+        all += o.all;
+        return *this;
+    }
+};
+
 // One side of the comparison: what the server counted in each of its slices.
 struct Side
 {
     std::string name;
+    MachineTime machine;   // over the side's measured spans
     std::vector<int> xruns;                    // per slice
     std::vector<std::vector<double>> times;    // per slice: seconds into the measured span of each xrun
     std::map<std::string, int> late;
@@ -244,10 +269,12 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
         std::this_thread::sleep_for (settle);
         const auto from = sizeOf (jackLog);
         const int before = bystander.xruns.load();
+        const auto machineBefore = MachineTime::now();
         const auto began = std::chrono::steady_clock::now();
         std::this_thread::sleep_for (slice);
         const auto ended = std::chrono::steady_clock::now();
         const int after = bystander.xruns.load();
+        side.machine += MachineTime::now() - machineBefore;
         side.seconds += std::chrono::duration<double> (ended - began).count();
         side.xruns.push_back (after - before);
         auto& times = side.times.emplace_back();
@@ -343,6 +370,12 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
                      standIn.bursts (s), with.xruns[s], with.bursts (s));
     std::printf ("soak: xruns (bursts)  total  %5d (%2d) %5d (%2d) %5d (%2d)  in %.0f, %.0f and %.0f s\n", without.total(), without.bursts(),
                  standIn.total(), standIn.bursts(), with.total(), with.bursts(), without.seconds, standIn.seconds, with.seconds);
+    const auto share = [] (double part, double all) { return all > 0 ? 100.0 * part / all : 0.0; };
+    std::printf ("soak: the machine over each side's spans (without, stand-in, plekdrvd): busy %.0f %%, %.0f %%, %.0f %%; "
+                 "CPU time the host took from it %.1f %%, %.1f %%, %.1f %%\n",
+                 share (without.machine.busy, without.machine.all), share (standIn.machine.busy, standIn.machine.all),
+                 share (with.machine.busy, with.machine.all), share (without.machine.stolen, without.machine.all),
+                 share (standIn.machine.stolen, standIn.machine.all), share (with.machine.stolen, with.machine.all));
     for (const auto* side : { &without, &standIn, &with })
     {
         std::printf ("soak: %s: %d xruns in %.0f s at %d frames\n", side->name.c_str(), side->total(), side->seconds, frames);
