@@ -240,13 +240,15 @@ std::string timesOf (const std::vector<double>& times)
 // the first slice (the first start of the daemon and of the program's engine in this process is
 // the slowest), and each slice counts from `settle` after its side's start, so that no side counts
 // the activation and connections of a client or the end of the one before.
-// PLEKTRA_SOAK_SECONDS (each side, 600), PLEKTRA_SOAK_FRAMES (256), PLEKTRA_SOAK_SLICES (5);
+// The slices are short against the spells in which a shared machine, or the host of a virtual one,
+// is busy: with a few long ones, one side can meet such a spell that the others never see.
+// PLEKTRA_SOAK_SECONDS (each side, 600), PLEKTRA_SOAK_FRAMES (256), PLEKTRA_SOAK_SLICES (20);
 // PLEKTRA_SOAK_PLEKDRVD runs another build's daemon (a copy that a rebuild does not change mid-run).
 TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
 {
     const double seconds = setting ("PLEKTRA_SOAK_SECONDS", 600.0);
     const int frames = static_cast<int> (setting ("PLEKTRA_SOAK_FRAMES", 256));
-    const int slices = std::max (1, static_cast<int> (setting ("PLEKTRA_SOAK_SLICES", 5)));
+    const int slices = std::max (1, static_cast<int> (setting ("PLEKTRA_SOAK_SLICES", 20)));
     const auto slice = std::chrono::duration<double> (seconds / slices);
     const auto dir = test::freshDir ("sound-soak");
     const auto jackLog = dir / "jackd.log";
