@@ -80,7 +80,10 @@ protected:
     // the sound system's periods (0: their own): under its real-time threads.
     void setFollowerPriority (int priority) { followerPriority = priority; }
     // [sound system's audio thread] One period: planar inputs and outputs (either may be null).
+    // The bus clock is not woken yet: wakeClock() does that once the thread has handed the period
+    // back to the sound system, so that the wake-up is never part of the server's cycle.
     void systemPeriodPlanar (const float* in0, const float* in1, float* out0, float* out1, int frames) noexcept;
+    void wakeClock() noexcept;
     // [sound system's audio thread] Interleaved stereo (either may be null).
     void systemPeriodInterleaved (const float* in, float* out, int frames) noexcept;
     void noteSystemXrun (bool inCapture, bool inPlayback) noexcept;
