@@ -180,8 +180,13 @@ void DaemonDeviceIo::openPostBox()
             box = static_cast<PostBox*> (p);
             doorbell = received[1];
             // The first hand-back comes from the stream thread: it joins the bus clock's CPU,
-            // under the clock, which is never held up by the program's audio work.
-            if (box->cpu >= 0 && device::pinCurrentToCpu (box->cpu))
+            // under the clock, which is never held up by the program's audio work. Behind a
+            // real-time sound server the clock is under the server's threads, and so is the
+            // program's audio work, wherever it runs.
+            const bool pinned = box->cpu >= 0 && device::pinCurrentToCpu (box->cpu);
+            if (const int clock = box->clockPriority; clock > 0)
+                device::lowerCurrentToPriority (std::max (1, clock - 1));
+            else if (pinned)
                 device::lowerCurrentTo (device::busClockBelowMaximum + 1);
         }
         else

@@ -88,6 +88,9 @@ struct PostBox
     // The CPU the bus clock runs on, offered to one program at a time: its stream thread, woken
     // there, costs the machine far less than a wake-up that crosses to another CPU. -1: none.
     std::int32_t cpu;
+    // The bus clock's FIFO priority while it follows a real-time sound server's periods, which the
+    // program's stream thread stays under wherever it runs; 0: the clock's own, far above.
+    std::int32_t clockPriority;
     Entry entries[postBoxEntries];
 };
 static_assert (std::atomic<std::uint32_t>::is_always_lock_free, "the post box is shared between processes");

@@ -535,7 +535,10 @@ void DeviceDaemon::serveNewConnection (int fd)
         connections.push_back (c);
         auto& thread = servers[c->id];
         thread = std::thread ([this, c] { serve (c); });
-        device::raiseToRealtime (thread, connectionPriorityBelowMaximum);
+        if (const int clock = clockPriority.load(); clock > 0)
+            device::setRealtimePriority (thread, std::max (1, clock - 2));
+        else
+            device::raiseToRealtime (thread, connectionPriorityBelowMaximum);
         return;
     }
     catch (const std::exception& e)
@@ -819,6 +822,7 @@ void DeviceDaemon::openPostBox (Connection& c, Reply& reply, std::vector<int>& f
         auto* box = new (p) PostBox();
         box->ringDoorbell.store (1);
         box->cpu = -1;
+        box->clockPriority = clockPriority.load();
         {
             std::lock_guard g (lock);   // others look at the box under the daemon's lock
             const int cpu = streamCpu.load();

@@ -49,6 +49,10 @@ public:
     // to keep its stream thread there too; the others run where the system puts them, so that
     // two programs' audio work is not squeezed onto one CPU.
     void setStreamCpu (int cpu) { streamCpu.store (cpu); }
+    // [message] Before start: the bus clock's FIFO priority while it follows a real-time sound
+    // server's periods (0: the clock's own, far above). The programs' stream threads and the
+    // connections stay under it, and so under the server's threads.
+    void setClockPriority (int priority) { clockPriority.store (priority); }
     // [message] Before start: the HID functions the programs' HID calls reach (none without it).
     void setHid (std::shared_ptr<device::HidAccess> hid);
     // [message] Before start: what moves the virtual interface's pedal and switches (Op::virtualControl);
@@ -88,6 +92,7 @@ private:
     std::thread acceptor;
     bool drainedByClock = false;
     std::atomic<int> streamCpu { -1 };
+    std::atomic<int> clockPriority { 0 };
     std::shared_ptr<DaemonHidService> hidService;
     VirtualControlFn virtualControl;
     // Interface arrivals and removals reach the subscribed connections through it; the registry

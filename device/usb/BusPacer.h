@@ -19,5 +19,9 @@ public:
     // [bus clock] No transfer is queued, and the clock sleeps until one is (true), or it runs
     // again (false): an idle pacer need not wake it, and the frames of the pause are not due.
     virtual void setIdle (bool idle) {}
+    // [any] The FIFO priority the clock takes while this pacer paces it, 0 for the bus's own. A
+    // real-time sound server's threads must never wait for the clock, which only follows their
+    // periods: the clock then stays under them.
+    virtual int clockPriority() const { return 0; }
 };
 } // namespace plektra::usb

@@ -198,7 +198,10 @@ bool SimulatedBus::pacedLoop()
 
 void SimulatedBus::clockLoop()
 {
-    device::raiseCurrentToRealtime (busPriorityBelowMaximum);
+    if (pacer != nullptr && pacer->clockPriority() > 0)
+        device::setCurrentRealtimePriority (pacer->clockPriority());
+    else
+        device::raiseCurrentToRealtime (busPriorityBelowMaximum);
     if (clockCpu >= 0)
         device::pinCurrentToCpu (clockCpu);
     if (pacer != nullptr)
@@ -208,6 +211,8 @@ void SimulatedBus::clockLoop()
         paced = false;
         if (ended)
             return;
+        // The sound system went away: the clock is the interface's frame timer again.
+        device::raiseCurrentToRealtime (busPriorityBelowMaximum);
     }
     constexpr std::int64_t frameNs = 1'000'000;
     FrameClock clock (frameNs, 1000);

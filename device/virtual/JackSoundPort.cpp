@@ -2,6 +2,7 @@
 
 #if PLEKTRA_HAVE_JACK
 #include <jack/jack.h>
+#include <jack/thread.h>
 #endif
 
 #include <algorithm>
@@ -33,16 +34,33 @@ struct JackSoundPort::Impl
         }
     }
 
-    // [JACK's thread] Only the rings and the bus clock's semaphore.
-    static int process (jack_nframes_t frames, void* arg) noexcept
+    // [JACK's process thread] Each cycle: only the rings, then the cycle handed back to the
+    // server, and only then the bus clock's semaphore. The post wakes a thread on another CPU,
+    // which costs the calling CPU a moment in the kernel (in a virtual machine, an exit to the
+    // host, which may run something else before it returns): done after the signal, that moment
+    // is no longer part of the server's cycle, whose next client is already running.
+    // Not noexcept: libjack ends the thread by cancelling it, which unwinds through here.
+    static void* cycles (void* arg)
     {
         auto& self = *static_cast<Impl*> (arg);
-        const auto n = static_cast<int> (frames);
-        self.owner.systemPeriodPlanar (static_cast<const float*> (jack_port_get_buffer (self.inputs[0], frames)),
-                                       static_cast<const float*> (jack_port_get_buffer (self.inputs[1], frames)),
-                                       static_cast<float*> (jack_port_get_buffer (self.outputs[0], frames)),
-                                       static_cast<float*> (jack_port_get_buffer (self.outputs[1], frames)), n);
-        return 0;
+        for (;;)
+        {
+            const jack_nframes_t frames = jack_cycle_wait (self.client);
+            if (frames == 0)
+            {
+                // No cycle will come (the server let go of us): the bus goes by the monotonic
+                // clock, and says so, instead of this thread spinning.
+                self.owner.markLost();
+                return nullptr;
+            }
+            self.owner.systemPeriodPlanar (static_cast<const float*> (jack_port_get_buffer (self.inputs[0], frames)),
+                                           static_cast<const float*> (jack_port_get_buffer (self.inputs[1], frames)),
+                                           static_cast<float*> (jack_port_get_buffer (self.outputs[0], frames)),
+                                           static_cast<float*> (jack_port_get_buffer (self.outputs[1], frames)),
+                                           static_cast<int> (frames));
+            jack_cycle_signal (self.client, 0);
+            self.owner.wakeClock();
+        }
     }
     // [JACK's thread] Counted in both directions: JACK does not say which one ran late.
     static int xrun (void* arg) noexcept
@@ -124,7 +142,7 @@ JackSoundPort::JackSoundPort (const std::string& name, const std::string& server
     }
     jack_on_shutdown (impl->client, &Impl::shutdown, impl.get());
     jack_set_thread_init_callback (impl->client, &Impl::threadStarts, impl.get());
-    if (jack_set_process_callback (impl->client, &Impl::process, impl.get()) != 0
+    if (jack_set_process_thread (impl->client, &Impl::cycles, impl.get()) != 0
         || jack_set_xrun_callback (impl->client, &Impl::xrun, impl.get()) != 0 || jack_activate (impl->client) != 0)
     {
         error = "cannot start the JACK client";
@@ -132,6 +150,15 @@ JackSoundPort::JackSoundPort (const std::string& name, const std::string& server
         impl.reset();
         return;
     }
+    // A real-time server runs its own thread and every client's process thread at fixed FIFO
+    // priorities. The bus clock and the stream threads behind it only follow the periods those
+    // threads deliver; above them, they would take a CPU from the server or from another
+    // client's callback in the middle of its period, and a kernel that preempts only at its
+    // own points may give it back milliseconds later. Under them, they wait the few microseconds
+    // a callback lasts, which the rings' pre-fill covers.
+    if (jack_is_realtime (impl->client) != 0)
+        if (const int client = jack_client_real_time_priority (impl->client); client > 0)
+            setFollowerPriority (std::max (1, client - 1));
     updateLatency();
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 
 // The computer's sound system through a JACK server (PipeWire's JACK as well): two inputs and two
-// outputs of a JACK client, JACK's period pacing the bus. The process callback only exchanges the
-// rings and posts the bus clock. A server that quits leaves the port silent and the bus on the
-// monotonic clock, and lostReason() says so.
+// outputs of a JACK client, JACK's period pacing the bus. The process thread only exchanges the
+// rings and, once it has handed the cycle back, posts the bus clock. A server that quits leaves the
+// port silent and the bus on the monotonic clock, and lostReason() says so.
 namespace plektra::device
 {
 class JackSoundPort : public SoundSystemPort

@@ -262,6 +262,10 @@ void SoundSystemPort::countPeriod (int frames) noexcept
 {
     systemFrames.fetch_add (static_cast<std::uint64_t> (frames), std::memory_order_release);
     periodCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+void SoundSystemPort::wakeClock() noexcept
+{
     if (! clockIdle.load (std::memory_order_relaxed))
         sem_post (&periodSignal);
 }
@@ -350,6 +354,7 @@ void SoundSystemPort::systemPeriodInterleaved (const float* in, float* out, int 
         }
     }
     countPeriod (frames);
+    wakeClock();
 }
 
 int SoundSystemPort::waitFrames (std::int64_t timeoutNs)

@@ -30,6 +30,7 @@ public:
     void play (const std::int32_t* interleaved, int frames) override;  // [bus clock]
     int waitFrames (std::int64_t timeoutNs) override;                   // [bus clock]
     void setIdle (bool idle) override;                                  // [bus clock]
+    int clockPriority() const override { return followerPriority; }
 
     bool isOpen() const { return opened; }
     const std::string& lastError() const { return error; }
@@ -75,8 +76,14 @@ protected:
     // thread starts. Sets `opened`; false with `error` set when something cannot be made.
     bool prepare (int systemRate, int systemPeriod, int systemInputLatency, int systemOutputLatency);
     void setSystemLatency (int in, int out) { sysInLatency = in; sysOutLatency = out; }
+    // [message, before the bus clock starts] The highest FIFO priority of the threads that follow
+    // the sound system's periods (0: their own): under its real-time threads.
+    void setFollowerPriority (int priority) { followerPriority = priority; }
     // [sound system's audio thread] One period: planar inputs and outputs (either may be null).
+    // The bus clock is not woken yet: wakeClock() does that once the thread has handed the period
+    // back to the sound system, so that the wake-up is never part of the server's cycle.
     void systemPeriodPlanar (const float* in0, const float* in1, float* out0, float* out1, int frames) noexcept;
+    void wakeClock() noexcept;
     // [sound system's audio thread] Interleaved stereo (either may be null).
     void systemPeriodInterleaved (const float* in, float* out, int frames) noexcept;
     void noteSystemXrun (bool inCapture, bool inPlayback) noexcept;
@@ -96,6 +103,7 @@ private:
     static long pullCapture (void* self, float** data);   // libsamplerate's input callback
 
     int sysRate = 0, sysPeriod = 0, prefill = 0, packet = 0;
+    int followerPriority = 0;
     std::atomic<int> sysInLatency { 0 }, sysOutLatency { 0 };
     std::unique_ptr<Ring> fromSystem, toSystem;
     sem_t periodSignal;

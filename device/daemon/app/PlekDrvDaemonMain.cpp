@@ -417,6 +417,7 @@ int main (int argc, char** argv)
         pthread_sigmask (SIG_UNBLOCK, &stopSignals, nullptr);
         return sendControls (path, controls);
     }
+    say (plektra::device::lockMemory());
     plektra::device::SoundChoice sound;
     if (port == nullptr && soundAsked && ! ramp)
     {
@@ -488,6 +489,12 @@ int main (int argc, char** argv)
         bus.setPacer (sound.system);
     bus.setClockCpu (cpu);
     daemon.setStreamCpu (cpu);
+    if (sound.system != nullptr && sound.system->clockPriority() > 0)
+    {
+        daemon.setClockPriority (sound.system->clockPriority());
+        say ("sound: the bus clock follows the sound server's periods at real-time priority " + std::to_string (sound.system->clockPriority())
+             + ", the programs' stream threads under it: all under the server's own threads");
+    }
     bus.startRealtime (framesPerWake);
     if (! daemon.start())
     {

@@ -207,9 +207,14 @@ struct Periods
 {
     std::atomic<int> calls { 0 };
     std::atomic<int> onlyCpu { -2 };   // the one CPU the callback's thread may use, -1 for several
+    std::atomic<int> priority { -1 };  // the callback thread's FIFO priority, 0 when not FIFO
     static void period (void* user, void*, int)
     {
         auto& p = *static_cast<Periods*> (user);
+        int policy = 0;
+        sched_param param {};
+        if (pthread_getschedparam (pthread_self(), &policy, &param) == 0)
+            p.priority.store (policy == SCHED_FIFO ? param.sched_priority : 0);
         cpu_set_t allowed;
         CPU_ZERO (&allowed);
         int only = -1;
@@ -223,29 +228,42 @@ struct Periods
 };
 } // namespace
 
-// A program alone on the driver posts its hand-backs for the clock to take; once a second program
-// opens the driver, each post rings the doorbell and is taken at once, so the periods the
-// hand-back passes on reach the other program without waiting for the next batch.
-TEST_F (PostBoxFixture, HandBacksWaitForTheClockUntilASecondProgramOpensTheDriver)
+// This process as the program: its stream thread calls `seen` at every period.
+struct StreamingFixture : PostBoxFixture
 {
-    // The stream thread also joins the clock's CPU as it asks for its box.
-    const int cpu = std::max (0, device::sharedStreamCpu());
-    server->setStreamCpu (cpu);
-    device::DeviceIo::setCurrent (std::make_shared<daemon::DaemonDeviceIo> (path));
-    auto& st = *pnp->devices().at (0)->deviceState()->status();
     Periods seen;
     AudioQSR qsr;
-    ASSERT_EQ (qsr.openDevice (nullptr), 0);
-    qsr.setUserCallback (&Periods::period);
-    qsr.setUserData (&seen);
-    ASSERT_EQ (qsr.start(), 0);
-    auto nextPeriod = [&] {
+
+    void startStream()
+    {
+        device::DeviceIo::setCurrent (std::make_shared<daemon::DaemonDeviceIo> (path));
+        ASSERT_EQ (qsr.openDevice (nullptr), 0);
+        qsr.setUserCallback (&Periods::period);
+        qsr.setUserData (&seen);
+        ASSERT_EQ (qsr.start(), 0);
+    }
+    // Runs the bus until the driver has a period ready, and waits for the callback.
+    bool nextPeriod()
+    {
+        auto& st = *pnp->devices().at (0)->deviceState()->status();
         const int before = seen.calls.load();
         const auto ready = device::loadStatus (st.periodsReady);
         while (device::loadStatus (st.periodsReady) == ready)
             bus.advance (1);
         return plektra::test::waitUntil ([&] { return seen.calls.load() > before; });
-    };
+    }
+};
+
+// A program alone on the driver posts its hand-backs for the clock to take; once a second program
+// opens the driver, each post rings the doorbell and is taken at once, so the periods the
+// hand-back passes on reach the other program without waiting for the next batch.
+TEST_F (StreamingFixture, HandBacksWaitForTheClockUntilASecondProgramOpensTheDriver)
+{
+    // The stream thread also joins the clock's CPU as it asks for its box.
+    const int cpu = std::max (0, device::sharedStreamCpu());
+    server->setStreamCpu (cpu);
+    auto& st = *pnp->devices().at (0)->deviceState()->status();
+    ASSERT_NO_FATAL_FAILURE (startStream());
     for (int p = 0; p < 3; ++p)
     {
         ASSERT_TRUE (nextPeriod());
@@ -296,4 +314,30 @@ TEST_F (PostBoxFixture, HandBacksWaitForTheClockUntilASecondProgramOpensTheDrive
     ::close (fromChild[1]);
     qsr.stop();
     qsr.closeDevice();
+}
+
+// Behind a real-time sound server the bus clock sits under the server's threads, and the program's
+// audio work under the clock, whether or not it was offered the clock's CPU: above them, a
+// program's effects would take a CPU from the server in the middle of its period.
+TEST_F (StreamingFixture, TheStreamThreadStaysUnderAClockThatFollowsARealtimeServer)
+{
+    server->setClockPriority (4);
+    RawProgram first (path);
+    auto* box = first.openBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->clockPriority, 4);
+
+    ASSERT_NO_FATAL_FAILURE (startStream());
+    for (int p = 0; p < 3; ++p)
+        ASSERT_TRUE (nextPeriod());
+    // The worker starts at the top of the FIFO range where the system allows it; once its box is
+    // open it is under the clock.
+    EXPECT_TRUE (plektra::test::waitUntil ([&] {
+        bus.advance (1);
+        server->drainPosted();
+        return seen.priority.load() >= 0 && seen.priority.load() <= 3;
+    })) << "the stream thread runs at FIFO priority " << seen.priority.load();
+    qsr.stop();
+    qsr.closeDevice();
+    device::DeviceIo::setCurrent (nullptr);
 }

@@ -2,9 +2,13 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sched.h>
+#include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -83,4 +87,41 @@ public:
     std::string name;
     pid_t pid = 0;
 };
+
+// The FIFO priorities of a process's threads (0 for one that is not FIFO): what a real-time
+// server's threads run at, and whether another process's threads outrank them.
+inline std::vector<int> fifoPriorities (pid_t pid)
+{
+    std::vector<int> found;
+    std::error_code e;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/task", e))
+    {
+        std::ifstream in (task.path() / "stat");
+        std::string text ((std::istreambuf_iterator<char> (in)), {});
+        const auto close = text.rfind (')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields (text.substr (close + 2));
+        std::string f;
+        int priority = 0, policy = 0;
+        // Fields 40 and 41 of stat: rt_priority and policy.
+        for (int i = 3; i <= 41 && fields >> f; ++i)
+        {
+            if (i == 40)
+                priority = std::stoi (f);
+            if (i == 41)
+                policy = std::stoi (f);
+        }
+        found.push_back (policy == SCHED_FIFO ? priority : 0);
+    }
+    return found;
+}
+
+inline int highestFifoPriority (pid_t pid)
+{
+    int highest = 0;
+    for (int p : fifoPriorities (pid))
+        highest = std::max (highest, p);
+    return highest;
+}
 } // namespace plektra::test

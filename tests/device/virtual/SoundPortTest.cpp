@@ -1,17 +1,21 @@
 #include "device/common/RealtimeThread.h"
 #include "device/virtual/FileSoundPort.h"
 #include "device/virtual/JackSoundPort.h"
+#include "tests/device/virtual/JackTestServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -232,6 +236,31 @@ TEST_F (JackServer, TheProcessThreadStaysOffTheBusClocksCpu)
     for (int cpu = 0; cpu < clockCpu; ++cpu)
         if (CPU_ISSET (cpu, &allowed))
             EXPECT_TRUE (port->processThreadMayRunOn (cpu)) << cpu;
+}
+
+// A real-time server runs its thread and its clients' process threads at fixed FIFO priorities:
+// the bus clock that only follows its periods goes under all of them. A server that is not real
+// time leaves the clock its own priority.
+TEST_F (JackServer, TheBusClockStaysUnderARealtimeServersThreads)
+{
+    auto plain = connect();
+    ASSERT_TRUE (plain->isOpen()) << plain->lastError();
+    EXPECT_EQ (plain->clockPriority(), 0);
+    plain.reset();
+
+    test::JackTestServer server ("plektra-rt-" + std::to_string (::getpid()), 48000, 256, true);
+    ASSERT_TRUE (server.waitUntilUp());
+    device::JackSoundPort port ("plektra-test", server.name);
+    ASSERT_TRUE (port.isOpen()) << port.lastError();
+    ASSERT_TRUE (test::waitUntil ([&] { return port.jackPeriods() > 0; }));
+    // Ours: the port's process thread is this process's only FIFO thread.
+    const int client = test::highestFifoPriority (::getpid());
+    const int serverOwn = test::highestFifoPriority (server.pid);
+    if (client == 0 || serverOwn == 0)
+        GTEST_SKIP() << "the server could not run its threads in real time here";
+    EXPECT_GE (port.clockPriority(), 1);
+    EXPECT_LT (port.clockPriority(), client);
+    EXPECT_LT (port.clockPriority(), serverOwn);
 }
 
 TEST (JackSoundPort, WithoutAServerItSaysSoAndStaysSilent)

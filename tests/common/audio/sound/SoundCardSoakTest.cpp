@@ -1,6 +1,8 @@
 #include "tests/common/audio/sound/SoundCardTone.h"
 
+#include <array>
 #include <cstdlib>
+#include <numeric>
 #include <regex>
 
 using namespace plektra;
@@ -56,18 +58,25 @@ struct TestClient
 };
 
 // A client of the test's own that does nothing in its callback: the graph is never empty, and the
-// server tells it of every xrun it counts, whoever caused it.
+// server tells it of every xrun it counts, whoever caused it. It keeps when each came, so that a
+// slice tells whether its xruns came at its start or spread over it.
 struct Bystander : TestClient
 {
+    static constexpr int kept = 1 << 14;
     std::atomic<int> xruns { 0 };
+    std::array<std::atomic<std::int64_t>, kept> when {};   // steady clock, ns
 
     explicit Bystander (const std::string& server) : TestClient ("plektra-bystander", server)
     {
         if (client == nullptr)
             return;
         jack_set_process_callback (client, [] (jack_nframes_t, void*) { return 0; }, nullptr);
-        jack_set_xrun_callback (client, [] (void* self) {
-            static_cast<Bystander*> (self)->xruns.fetch_add (1);
+        jack_set_xrun_callback (client, [] (void* arg) {
+            auto& self = *static_cast<Bystander*> (arg);
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            if (const int n = self.xruns.load(); n < kept)
+                self.when[static_cast<std::size_t> (n)].store (std::chrono::duration_cast<std::chrono::nanoseconds> (now).count());
+            self.xruns.fetch_add (1);
             return 0;
         }, this);
         jack_activate (client);
@@ -136,107 +145,263 @@ std::streamoff sizeOf (const std::filesystem::path& p)
     return e ? 0 : static_cast<std::streamoff> (size);
 }
 
-struct Share
+// The machine's CPU time so far (all CPUs, in clock ticks): busy, stolen by the host of a virtual
+// machine (its CPUs were not run at all), and all of it.
+struct MachineTime
 {
-    int xruns = 0;
+    double busy = 0, stolen = 0, all = 0;
+
+    static MachineTime now()
+    {
+        std::ifstream in ("/proc/stat");
+        std::string cpu;
+        double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+        in >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+        return { user + nice + system + irq + softirq, steal, user + nice + system + idle + iowait + irq + softirq + steal };
+    }
+    MachineTime operator- (const MachineTime& o) const { return { busy - o.busy, stolen - o.stolen, all - o.all }; }
+    MachineTime& operator+= (const MachineTime& o)
+    {
+        busy += o.busy;
+        stolen += o.stolen;
+        all += o.all;
+        return *this;
+    }
+};
+
+// One side of the comparison: what the server counted in each of its slices.
+struct Side
+{
+    std::string name;
+    MachineTime machine;   // over the side's measured spans
+    std::vector<int> xruns;                    // per slice
+    std::vector<std::vector<double>> times;    // per slice: seconds into the measured span of each xrun
     std::map<std::string, int> late;
     double seconds = 0;
+
+    int total() const { return std::accumulate (xruns.begin(), xruns.end(), 0); }
+    // The xruns of slice `s` that came more than a second after the one before: one stall of the
+    // machine often costs several periods in a row.
+    int bursts (std::size_t s) const
+    {
+        int n = 0;
+        for (std::size_t i = 0; i < times[s].size(); ++i)
+            n += i == 0 || times[s][i] - times[s][i - 1] > 1.0 ? 1 : 0;
+        return n;
+    }
+    int bursts() const
+    {
+        int n = 0;
+        for (std::size_t s = 0; s < times.size(); ++s)
+            n += bursts (s);
+        return n;
+    }
 };
+
+// What one with-plekdrvd slice's daemon said of its rings when it stopped.
+struct Rings
+{
+    bool told = false;
+    int period = 0;
+    std::string text;
+};
+
+std::string loadAverage()
+{
+    std::ifstream in ("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+std::string timesOf (const std::vector<double>& times)
+{
+    constexpr std::size_t shown = 12;
+    std::string text;
+    char at[32];
+    for (std::size_t i = 0; i < times.size() && i < shown; ++i)
+    {
+        std::snprintf (at, sizeof at, "%s%.1f", i == 0 ? "" : " ", times[i]);
+        text += at;
+    }
+    if (times.size() > shown)
+        text += " and " + std::to_string (times.size() - shown) + " more";
+    return text.empty() ? "-" : text + " s";
+}
 } // namespace
 
 // Our share of the xruns: one real-time dummy server, and the run cut into slices that take turns,
-// in one the bystander alone, in the next plekdrvd streaming the program as well, so that both
-// meet the same machine. A loaded machine's timer wakes late whoever runs; what plekdrvd adds
-// must stay within a tenth of that, its own callback is never the one that was late, and its
-// rings' fill wanders less than one period in every slice.
-// PLEKTRA_SOAK_SECONDS (each side, 600), PLEKTRA_SOAK_FRAMES (256), PLEKTRA_SOAK_SLICES (5);
+// in one the bystander alone, in the next a pass-through client of the test's own, in the next
+// plekdrvd streaming the program as well, so that all three meet the same machine. A loaded
+// machine's timer wakes late whoever runs; what plekdrvd adds must stay within a tenth of that,
+// its own callback is never the one that was late, and its rings' fill wanders less than one
+// period in every slice.
+// Every side pays the same start-up outside what is counted: each starts once, unmeasured, before
+// the first slice (the first start of the daemon and of the program's engine in this process is
+// the slowest), and each slice counts from `settle` after its side's start, so that no side counts
+// the activation and connections of a client or the end of the one before.
+// The slices are short against the spells in which a shared machine, or the host of a virtual one,
+// is busy: with a few long ones, one side can meet such a spell that the others never see.
+// PLEKTRA_SOAK_SECONDS (each side, 600), PLEKTRA_SOAK_FRAMES (256), PLEKTRA_SOAK_SLICES (20);
 // PLEKTRA_SOAK_PLEKDRVD runs another build's daemon (a copy that a rebuild does not change mid-run).
 TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
 {
     const double seconds = setting ("PLEKTRA_SOAK_SECONDS", 600.0);
     const int frames = static_cast<int> (setting ("PLEKTRA_SOAK_FRAMES", 256));
-    const int slices = std::max (1, static_cast<int> (setting ("PLEKTRA_SOAK_SLICES", 5)));
+    const int slices = std::max (1, static_cast<int> (setting ("PLEKTRA_SOAK_SLICES", 20)));
     const auto slice = std::chrono::duration<double> (seconds / slices);
     const auto dir = test::freshDir ("sound-soak");
     const auto jackLog = dir / "jackd.log";
+    const auto loadBefore = loadAverage();
     test::JackTestServer server ("plektra-soak-" + std::to_string (::getpid()), 44100, frames, true, jackLog.string());
     ASSERT_TRUE (server.waitUntilUp());
     Bystander bystander (server.name);
     ASSERT_NE (bystander.client, nullptr);
+    // The clients' FIFO priority: the bystander's process thread is this process's only FIFO thread yet.
+    test::waitUntil ([] { return test::highestFifoPriority (::getpid()) > 0; });
+    const int clientPriority = test::highestFifoPriority (::getpid());
+    const int serverPriority = test::highestFifoPriority (server.pid);
+    int daemonPriority = 0, programPriority = 0;
     const auto socket = (dir / "plekdrv.sock").string();
     const std::string plekdrvd = std::getenv ("PLEKTRA_SOAK_PLEKDRVD") != nullptr ? std::getenv ("PLEKTRA_SOAK_PLEKDRVD") : PLEKTRA_PLEKDRVD;
 
-    // The window measured: from `settle` after a start to the slice's end, so that neither side
-    // counts the activation of a client.
     const auto settle = std::chrono::seconds (3);
-    const auto measure = [&] (Share& share) {
+    // The window measured: from `settle` after a side's start to the slice's end.
+    const auto measure = [&] (Side& side) {
         std::this_thread::sleep_for (settle);
         const auto from = sizeOf (jackLog);
         const int before = bystander.xruns.load();
+        const auto machineBefore = MachineTime::now();
         const auto began = std::chrono::steady_clock::now();
         std::this_thread::sleep_for (slice);
-        share.seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
-        share.xruns += bystander.xruns.load() - before;
+        const auto ended = std::chrono::steady_clock::now();
+        const int after = bystander.xruns.load();
+        side.machine += MachineTime::now() - machineBefore;
+        side.seconds += std::chrono::duration<double> (ended - began).count();
+        side.xruns.push_back (after - before);
+        auto& times = side.times.emplace_back();
+        const auto start = std::chrono::duration_cast<std::chrono::nanoseconds> (began.time_since_epoch()).count();
+        for (int i = before; i < after && i < Bystander::kept; ++i)
+            times.push_back (static_cast<double> (bystander.when[static_cast<std::size_t> (i)].load() - start) * 1e-9);
         for (const auto& [who, n] : lateClients (jackLog, from, sizeOf (jackLog)))
-            share.late[who] += n;
+            side.late[who] += n;
     };
-    Share without, standIn, with;
-    double cpu = 0;
-    for (int s = 0; s < slices; ++s)
-    {
-        measure (without);
-        {
-            StandIn other (server.name);
-            ASSERT_NE (other.client, nullptr);
-            measure (standIn);
-        }
+    const auto standInSlice = [&] (Side* side) {
+        StandIn other (server.name);
+        ASSERT_NE (other.client, nullptr);
+        if (side != nullptr)
+            measure (*side);
+        else
+            std::this_thread::sleep_for (settle);
+    };
+    Side without { "without plekdrvd" }, standIn { "with the stand-in client" }, with { "with plekdrvd" };
+    std::vector<double> cpu;
+    std::vector<Rings> rings;
+    // `s` below 0: the warm-up, which starts and stops the daemon and the program and counts nothing.
+    const auto daemonSlice = [&] (int s) {
         test::DaemonChild daemon ({ plekdrvd, socket, "--virtual", "--sound=jack:" + server.name },
-                                  dir / ("plekdrvd-" + std::to_string (s) + ".log"));
+                                  dir / ("plekdrvd-" + (s < 0 ? std::string ("warm-up") : std::to_string (s)) + ".log"));
         ASSERT_TRUE (test::waitUntil ([&] { return daemon.text().find ("serving on") != std::string::npos; })) << daemon.text();
         {
             test::ProgramThroughDaemon program (socket);
             ASSERT_TRUE (program.start()) << daemon.text();
-            const double busyBefore = processCpuSeconds (daemon.pid);
-            const double secondsBefore = with.seconds;
-            measure (with);
-            cpu += 100.0 * (processCpuSeconds (daemon.pid) - busyBefore) / (with.seconds - secondsBefore) / slices;
+            if (s < 0)
+                std::this_thread::sleep_for (settle);
+            else
+            {
+                const double busyBefore = processCpuSeconds (daemon.pid);
+                const double secondsBefore = with.seconds;
+                measure (with);
+                // Nothing of plekdrvd's or of the program's outranks the server's clients.
+                daemonPriority = std::max (daemonPriority, test::highestFifoPriority (daemon.pid));
+                programPriority = std::max (programPriority, test::highestFifoPriority (::getpid()));
+                cpu.push_back (100.0 * (processCpuSeconds (daemon.pid) - busyBefore) / (with.seconds - secondsBefore));
+            }
         }
         const auto ended = daemon.stop();
         EXPECT_EQ (ended, "exit 0") << daemon.text();
+        if (s < 0)
+            return;
         const auto log = daemon.text();
         std::smatch m;
+        auto& r = rings.emplace_back();
         if (! std::regex_search (log, m,
-                                        std::regex ("captureXruns=(\\d+) playXruns=(\\d+) captureShortFrames=(\\d+) playShortFrames=(\\d+) "
-                                                    "captureFill=(-?\\d+)\\.\\.(-?\\d+) playFill=(-?\\d+)\\.\\.(-?\\d+) period=(\\d+) "
-                                                    "preFill=\\d+ captureDrift=(-?\\d+)\\.\\.(-?\\d+) playDrift=(-?\\d+)\\.\\.(-?\\d+)")))
+                                 std::regex ("captureXruns=(\\d+) playXruns=(\\d+) captureShortFrames=(\\d+) playShortFrames=(\\d+) "
+                                             "captureFill=(-?\\d+)\\.\\.(-?\\d+) playFill=(-?\\d+)\\.\\.(-?\\d+) period=(\\d+) "
+                                             "preFill=\\d+ captureDrift=(-?\\d+)\\.\\.(-?\\d+) playDrift=(-?\\d+)\\.\\.(-?\\d+)")))
         {
             ADD_FAILURE() << "slice " << s << ": no closing counters from plekdrvd (" << ended << ")\n" << log;
-            continue;
+            return;
         }
-        const int period = std::stoi (m[9]);
-        std::printf ("slice %d: captureFill=%s..%s playFill=%s..%s (by the second %s..%s and %s..%s) period=%d captureXruns=%s playXruns=%s\n", s,
-                     m[5].str().c_str(), m[6].str().c_str(), m[7].str().c_str(), m[8].str().c_str(), m[10].str().c_str(),
-                     m[11].str().c_str(), m[12].str().c_str(), m[13].str().c_str(), period, m[1].str().c_str(), m[2].str().c_str());
+        r.told = true;
+        r.period = std::stoi (m[9]);
+        r.text = "capture drift " + m[10].str() + ".." + m[11].str() + ", playback drift " + m[12].str() + ".." + m[13].str() + " (fill "
+                 + m[5].str() + ".." + m[6].str() + " and " + m[7].str() + ".." + m[8].str() + "), the daemon's own xruns "
+                 + m[1].str() + " and " + m[2].str() + ", short frames " + m[3].str() + " and " + m[4].str();
         EXPECT_EQ (std::stoi (m[3]), 0) << log;
         EXPECT_EQ (std::stoi (m[4]), 0) << log;
         // A wake-up of the bus clock a period late shows in the fill seen at it; a drift shows in
         // the fill's average by the second.
-        EXPECT_LT (std::stoi (m[11]) - std::stoi (m[10]), period) << log;
-        EXPECT_LT (std::stoi (m[13]) - std::stoi (m[12]), period) << log;
+        EXPECT_LT (std::stoi (m[11]) - std::stoi (m[10]), r.period) << log;
+        EXPECT_LT (std::stoi (m[13]) - std::stoi (m[12]), r.period) << log;
         EXPECT_GE (std::stoi (m[11]), 0) << "the fill was never seen while streaming\n" << log;
+    };
+
+    standInSlice (nullptr);
+    daemonSlice (-1);
+    for (int s = 0; s < slices && ! HasFatalFailure(); ++s)
+    {
+        measure (without);
+        standInSlice (&standIn);
+        if (! HasFatalFailure())
+            daemonSlice (s);
     }
+    if (HasFatalFailure())
+        return;
     server.stop();
+
+    // The closing figures, in one block.
+    const double meanCpu = cpu.empty() ? 0.0 : std::accumulate (cpu.begin(), cpu.end(), 0.0) / static_cast<double> (cpu.size());
+    std::printf ("soak: %d frames a period at 44100 Hz, real-time server; %d slices of %.1f s a side\n", frames, slices, slice.count());
+    std::printf ("soak: warm-up: every side started once for %d s before slice 0, and every slice counts from %d s after its side's start\n",
+                 static_cast<int> (settle.count()), static_cast<int> (settle.count()));
+    std::printf ("soak: load average before %s, after %s\n", loadBefore.c_str(), loadAverage().c_str());
+    std::printf ("soak: xruns (bursts)  slice    without   stand-in   plekdrvd\n");
+    for (std::size_t s = 0; s < static_cast<std::size_t> (slices); ++s)
+        std::printf ("soak: xruns (bursts)  %5zu  %5d (%2d) %5d (%2d) %5d (%2d)\n", s, without.xruns[s], without.bursts (s), standIn.xruns[s],
+                     standIn.bursts (s), with.xruns[s], with.bursts (s));
+    std::printf ("soak: xruns (bursts)  total  %5d (%2d) %5d (%2d) %5d (%2d)  in %.0f, %.0f and %.0f s\n", without.total(), without.bursts(),
+                 standIn.total(), standIn.bursts(), with.total(), with.bursts(), without.seconds, standIn.seconds, with.seconds);
+    const auto share = [] (double part, double all) { return all > 0 ? 100.0 * part / all : 0.0; };
+    std::printf ("soak: the machine over each side's spans (without, stand-in, plekdrvd): busy %.0f %%, %.0f %%, %.0f %%; "
+                 "CPU time the host took from it %.1f %%, %.1f %%, %.1f %%\n",
+                 share (without.machine.busy, without.machine.all), share (standIn.machine.busy, standIn.machine.all),
+                 share (with.machine.busy, with.machine.all), share (without.machine.stolen, without.machine.all),
+                 share (standIn.machine.stolen, standIn.machine.all), share (with.machine.stolen, with.machine.all));
     for (const auto* side : { &without, &standIn, &with })
     {
-        std::printf ("%s: %d xruns in %.0f s at %d frames\n",
-                     side == &with ? "with plekdrvd" : side == &standIn ? "with the stand-in client" : "without plekdrvd", side->xruns,
-                     side->seconds, frames);
+        std::printf ("soak: %s: %d xruns in %.0f s at %d frames\n", side->name.c_str(), side->total(), side->seconds, frames);
+        for (std::size_t s = 0; s < side->times.size(); ++s)
+            std::printf ("soak:   slice %zu at %s\n", s, timesOf (side->times[s]).c_str());
         for (const auto& [who, n] : side->late)
-            std::printf ("  jackd: %d x %s\n", n, who.c_str());
+            std::printf ("soak:   jackd: %d x %s\n", n, who.c_str());
     }
-    std::printf ("daemonCpuPercent=%.2f\n", cpu);
+    for (std::size_t s = 0; s < rings.size(); ++s)
+        std::printf ("soak: rings slice %zu: %s\n", s, rings[s].told ? (rings[s].text + ", period " + std::to_string (rings[s].period)).c_str() : "not told");
+    std::string perSlice;
+    for (double c : cpu)
+        perSlice += (perSlice.empty() ? "" : " ") + std::to_string (c).substr (0, 4);
+    std::printf ("soak: daemonCpuPercent=%.2f (slices %s)\n", meanCpu, perSlice.c_str());
+    std::printf ("soak: FIFO priorities: jackd %d, its clients %d, plekdrvd's highest %d, this process's highest (the bystander and the "
+                 "program's stream thread) %d\n",
+                 serverPriority, clientPriority, daemonPriority, programPriority);
+    if (clientPriority > 0)
+    {
+        EXPECT_LE (daemonPriority, clientPriority);
+        EXPECT_LE (programPriority, clientPriority);
+    }
     // "Triggered": the client was never scheduled before the deadline, which is the machine's doing;
     // "Running": it was still in its callback, which would be ours.
     EXPECT_EQ (with.late["plekdrvd was not finished, state = Running"], 0);
-    EXPECT_LE (with.xruns, static_cast<int> (std::ceil (without.xruns * 1.1))) << "without plekdrvd: " << without.xruns;
+    EXPECT_LE (with.total(), static_cast<int> (std::ceil (without.total() * 1.1))) << "without plekdrvd: " << without.total();
 }
