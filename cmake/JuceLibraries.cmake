@@ -57,3 +57,8 @@ target_link_libraries(juce_devices PUBLIC juce_headless)
 
 _plektra_juce_lib(juce_gui ${_juce_gui_modules})
 target_link_libraries(juce_gui PUBLIC juce_headless)
+# A report can be suppressed only where its check may go on: the one kind of check that
+# tests/sanitizers/ubsan-juce.supp names in JUCE's graphics code goes on there, and only there.
+if(NOT PLEKTRA_FUZZ AND PLEKTRA_SANITIZE MATCHES "undefined")
+  target_compile_options(juce_gui PRIVATE -fsanitize-recover=bounds)
+endif()

@@ -323,10 +323,12 @@ struct BandWave
 // (b0 e + a1 y1) + b1 x1 to the bit: its two leading terms are zeros, and b0 e is never -0.
 constexpr int kWideLag = 4 * kSkew;
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// The target goes on each function: clang ignores a target pragma and would refuse the intrinsics.
+// Only the dispatch in processBlock calls these, and only where the processor reports AVX2.
+#define CABINET_WIDE [[gnu::target ("avx2")]]
+
 // The FIR eight outputs to a vector, G vectors side by side; the same sums as firRun.
-template <int G> inline void firGroupsWide (const float* taps, const float* x, float* out) noexcept
+template <int G> CABINET_WIDE inline void firGroupsWide (const float* taps, const float* x, float* out) noexcept
 {
     __m256 f[G];
     const __m256 first = _mm256_set1_ps (taps[0]);
@@ -350,7 +352,7 @@ template <int G> inline void firGroupsWide (const float* taps, const float* x, f
     }
 }
 
-__attribute__ ((noinline)) void firRunWide (const float* taps, const __m128* taps4, const float* x, float* out,
+CABINET_WIDE __attribute__ ((noinline)) void firRunWide (const float* taps, const __m128* taps4, const float* x, float* out,
                                             int n) noexcept
 {
     int i = 0;
@@ -364,7 +366,7 @@ __attribute__ ((noinline)) void firRunWide (const float* taps, const __m128* tap
 }
 
 template <typename Prepare>
-void serialWide (CNQFXCabVst::CabinetDspState& s, const float* early, float (*top)[8], int n, Prepare& prepare) noexcept
+CABINET_WIDE void serialWide (CNQFXCabVst::CabinetDspState& s, const float* early, float (*top)[8], int n, Prepare& prepare) noexcept
 {
     __m256 c[5];
     for (int j = 0; j < 5; ++j)
@@ -442,7 +444,7 @@ void serialWide (CNQFXCabVst::CabinetDspState& s, const float* early, float (*to
     }
 }
 #undef CABINET_WIDE_STEP
-#pragma GCC pop_options
+#undef CABINET_WIDE
 } // namespace
 
 void CNQFXCabVst::processBlock (float** in, float** out, VstInt32 frames) noexcept

@@ -212,10 +212,19 @@ void CPKFXProgramLevelPane::labelTextChanged (juce::Label* label)
     setLevel (CPKDragEditLabel::getValueFromText (text) * 10.0);
 }
 
-void CPKFXProgramLevelPane::postRefresh() { postMessage (new CPKPostedMessage (refreshMessage)); }
+void CPKFXProgramLevelPane::postRefresh()
+{
+    if (refreshPending.exchange (true, std::memory_order_acq_rel))
+        return;
+    postMessage (new CPKPostedMessage (refreshMessage));
+}
 
 void CPKFXProgramLevelPane::handleMessage (const juce::Message& m)
 {
-    if (CPKPostedMessage::idOf (m) == refreshMessage)
-        refreshLevel();
+    if (CPKPostedMessage::idOf (m) != refreshMessage)
+        return;
+    // Cleared before the engine is read: a notice from now on posts again and is shown.
+    refreshPending.store (false, std::memory_order_release);
+    ++refreshCount;
+    refreshLevel();
 }

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <memory>
 
 class CPKEffectManager;
@@ -45,6 +46,9 @@ public:
     // [message] Shows the engine's text of the level.
     void refreshLevel();
 
+    // [message] How many posted refreshes have been shown.
+    int getRefreshCount() const noexcept { return refreshCount; }
+
     CPKDragEditLabel* getLevelEditor() const noexcept { return levelEditor.get(); }
     CPKTextButton* getLevelUpButton() const noexcept { return levelUpButton.get(); }
     CPKTextButton* getLevelDownButton() const noexcept { return levelDownButton.get(); }
@@ -65,4 +69,8 @@ private:
     std::unique_ptr<CPKDragEditLabel> levelEditor;
     std::unique_ptr<CPKTextButton> levelUpButton;
     std::unique_ptr<CPKTextButton> levelDownButton;
+    // One refresh waits in the message queue at a time: the engine's notices from another thread
+    // come faster than the message thread takes them, and each refresh shows the latest level.
+    std::atomic<bool> refreshPending { false };
+    int refreshCount = 0;
 };

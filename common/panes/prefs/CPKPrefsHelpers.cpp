@@ -44,11 +44,12 @@ void styleLabel (CPKLabel& label, int fontKind, juce::Justification justificatio
     label.setEditable (false, false, false);
 }
 
-Link::Link (const juce::String& name, const juce::String& urlKey) : juce::HyperlinkButton (name, juce::URL())
+// The address goes in as the button is made: JUCE 7.0.5's setURL assigns through
+// MemoryBlock::operator=, which hands memcpy null pointers for the empty post data.
+Link::Link (const juce::String& name, const juce::String& urlKey)
+    : juce::HyperlinkButton (name, juce::URL (CPKPrefs::text (urlKey)))
 {
-    const auto address = CPKPrefs::text (urlKey);
-    setURL (juce::URL (address));
-    setTooltip (address);
+    setTooltip (CPKPrefs::text (urlKey));
     setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFFFFF000u));
 }
 

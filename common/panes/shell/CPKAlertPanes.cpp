@@ -33,7 +33,11 @@ int runCentredModal (juce::Component& pane, int styleFlags, bool alwaysOnTop)
 } // namespace
 
 //==================================================================================================
-CPKVisualFxSettingAlertPane::CPKVisualFxSettingAlertPane() : juce::Component ("PKVisualFxSettingAlertPane")
+// The link gets its address as it is made: JUCE 7.0.5's HyperlinkButton::setURL assigns through
+// MemoryBlock::operator=, which hands memcpy null pointers for the empty post data.
+CPKVisualFxSettingAlertPane::CPKVisualFxSettingAlertPane()
+    : juce::Component ("PKVisualFxSettingAlertPane"),
+      link ({}, juce::URL (text ("URL_PlektraOnline_FAQPage_PopClickNoise")))
 {
     link.setName ("Pop/Click Noise FAQ");
     for (auto* c : std::initializer_list<juce::Component*> { &message, &ok, &dontAsk, &title, &link })
@@ -69,7 +73,6 @@ void CPKVisualFxSettingAlertPane::loadImagesAndTexts()
     message.setFont (juce::Font (13.0f));
     dontAsk.setButtonText (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
     ok.setButtonText (text ("Common_Action_OK"));
-    link.setURL (juce::URL (text ("URL_PlektraOnline_FAQPage_PopClickNoise")));
     link.setFont (juce::Font (13.0f), false, juce::Justification::centredLeft);
     link.setButtonText (text ("Preferences_Hardware_Response_PopClickNoiseNoteURL"));
 }

@@ -14,6 +14,8 @@
 #include "common/widgets/CPKWidgetClock.h"
 #include "tests/support/TestSupport.h"
 
+#include <optional>
+
 namespace
 {
 // Pictures of the frame in three plain colours, so that a pixel tells which one shows there.
@@ -77,7 +79,8 @@ TEST_F (MainShell, MainPaneLaysOutItsPanesOverTheFramePictures)
         SCOPED_TRACE (monitorHeight);
         overrideFirstMonitorHeight (monitorHeight);
         CPKAudioProcessor::instance()->processingEnabled = false;
-        CPKMainPane pane;
+        std::optional<CPKMainPane> shown;
+        auto& pane = shown.emplace();
         EXPECT_EQ (pane.getWidth(), 970);
         EXPECT_EQ (pane.getHeight(), paneHeight);
         EXPECT_EQ (pane.getName(), "PKMainPane");
@@ -120,6 +123,8 @@ TEST_F (MainShell, MainPaneLaysOutItsPanesOverTheFramePictures)
         EXPECT_EQ (shot.getPixelAt (958, 20), upperFrameColour);
         EXPECT_EQ (shot.getPixelAt (958, 300), mainFrameColour);
         EXPECT_EQ (shot.getPixelAt (958, paneHeight - 10), bottomFrameColour);
+        // The panes go before the managers, as the program's shutdown closes its window first.
+        shown.reset();
         CPKGuiManager::releaseInstance();
         startGui();
     }

@@ -139,6 +139,21 @@ protected:
             plektra::test::waitSeconds);
         return id;
     }
+    // Return to the box of that name until the program ends. The toolkit may make a box's window
+    // anew just after it showed, and a key sent to the window found first then went nowhere: the
+    // box is looked up again each time.
+    static bool answerUntilTheEnd (juce::ChildProcess& program, const std::string& name)
+    {
+        return plektra::test::waitUntil ([&] { return ! program.isRunning(); }, plektra::test::waitSeconds, [&] {
+            std::string out;
+            runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }, &out);
+            const auto box = out.substr (0, out.find ('\n'));
+            if (box.empty())
+                return;
+            runProgram ({ "xdotool", "windowfocus", "--sync", box });
+            runProgram ({ "xdotool", "key", "--window", box, "Return" });
+        });
+    }
     static juce::Point<int> origin (const std::string& window)
     {
         std::string out;
@@ -245,11 +260,8 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
 
     ASSERT_FALSE (windowNamed ("Downloading...").empty()) << "the download window did not show";
     shot ("update-download.png");
-    const auto done = windowNamed ("Download was completed.");
-    ASSERT_FALSE (done.empty()) << "the completion box did not show";
-    runProgram ({ "xdotool", "windowfocus", "--sync", done });
-    runProgram ({ "xdotool", "key", "--window", done, "Return" });
-    ASSERT_TRUE (program.waitForProcessToFinish (plektra::test::scaledWaitMs (plektra::test::waitSeconds)));
+    ASSERT_FALSE (windowNamed ("Download was completed.").empty()) << "the completion box did not show";
+    ASSERT_TRUE (answerUntilTheEnd (program, "Download was completed.")) << "the program did not end after its completion box";
     EXPECT_EQ (program.getExitCode(), 0u);
 
     const auto folder = home / "Downloads/ALDOR Software Update";
@@ -323,9 +335,7 @@ TEST_F (UpdateProgram, AFeedThatIsNoListSaysSoAndNotThatTheInternetIsMissing)
     EXPECT_TRUE (out.empty()) << "the connection box showed";
     juce::Thread::sleep (1000); // mapped is not yet drawn
     shot ("update-bad-feed.png");
-    runProgram ({ "xdotool", "windowfocus", "--sync", box });
-    runProgram ({ "xdotool", "key", "--window", box, "Return" });
-    ASSERT_TRUE (program.waitForProcessToFinish (20000));
+    ASSERT_TRUE (answerUntilTheEnd (program, "Software Update could not read the list of updates."));
     EXPECT_EQ (program.getExitCode(), 3u);
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include "tests/common/panes/routing/RoutingFixture.h"
 
 #include "common/widgets/CPKTextButton.h"
+#include "tests/support/TestSupport.h"
+
+#include <thread>
 
 // The level field over the real engine: the engine holds 0..200, the field shows a tenth of it.
 struct ProgramLevel : RoutingPanes
@@ -115,4 +118,32 @@ TEST_F (ProgramLevel, ANewProgramShowsItsLevel)
     pump();
     EXPECT_EQ (shown(), "13.0");
     EXPECT_EQ (pane()->getLevelEditor()->getTooltip(), "13.0");
+}
+
+// The engine tells from another thread, often faster than the message thread takes the refreshes:
+// a flood of notices is one refresh in the queue, which shows the latest level, and the next notice
+// after it is shown posts again. Each notice once queued a message of its own, and the queue grew
+// until the message thread spent its time copying it.
+TEST_F (ProgramLevel, NoticesFromAnotherThreadWaitAsOneRefreshThatShowsTheLatestLevel)
+{
+    setLevel (40.0);
+    pump();
+    const int before = pane()->getRefreshCount();
+    engine->setParameterValue (CPKFXProgramLevelPane::levelKind, 0, 130.0, -1, true);
+    std::thread notifier ([this] {
+        for (int i = 0; i < 20000; ++i)
+            pane()->guitarProgramEdited (engine);
+    });
+    notifier.join();
+    auto showsWithPump = [this] (const char* text) {
+        return plektra::test::waitUntil ([&] { return shown() == text; }, 30, [] { pump (5); });
+    };
+    ASSERT_TRUE (showsWithPump ("13.0")) << shown();
+    pump();
+    EXPECT_EQ (pane()->getRefreshCount(), before + 1);
+
+    engine->setParameterValue (CPKFXProgramLevelPane::levelKind, 0, 70.0, -1, true);
+    std::thread ([this] { pane()->guitarProgramEdited (engine); }).join();
+    ASSERT_TRUE (showsWithPump ("7.0")) << shown();
+    EXPECT_EQ (pane()->getRefreshCount(), before + 2);
 }
