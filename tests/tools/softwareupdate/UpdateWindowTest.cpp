@@ -247,9 +247,13 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
     shot ("update-download.png");
     const auto done = windowNamed ("Download was completed.");
     ASSERT_FALSE (done.empty()) << "the completion box did not show";
-    runProgram ({ "xdotool", "windowfocus", "--sync", done });
-    runProgram ({ "xdotool", "key", "--window", done, "Return" });
-    ASSERT_TRUE (program.waitForProcessToFinish (plektra::test::scaledWaitMs (plektra::test::waitSeconds)));
+    // A key that arrives before the box has the focus is lost: it is sent again until the program
+    // ends or the deadline passes.
+    ASSERT_TRUE (plektra::test::waitUntil ([&] {
+        runProgram ({ "xdotool", "windowfocus", "--sync", done });
+        runProgram ({ "xdotool", "key", "--window", done, "Return" });
+        return program.waitForProcessToFinish (2000);
+    }));
     EXPECT_EQ (program.getExitCode(), 0u);
 
     const auto folder = home / "Downloads/ALDOR Software Update";
