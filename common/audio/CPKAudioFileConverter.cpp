@@ -1,6 +1,7 @@
 #include "common/audio/CPKAudioFileConverter.h"
 
 #include "marlow_juce/common/CMBXResource.h"
+#include "marlow_juce/common/gui/CMBXProgressWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,11 +25,11 @@ juce::File temporaryFor (const juce::String& destination)
 }
 
 // The modal window with its progress bar and Cancel button; the conversion runs on its thread.
-class ConversionWindow : public juce::ThreadWithProgressWindow
+class ConversionWindow : public CMBXProgressWindow
 {
 public:
     explicit ConversionWindow (std::function<void (ConversionWindow&)> job)
-        : juce::ThreadWithProgressWindow ({}, true, true, 10000, localText ("Common_Action_Cancel", "Cancel")),
+        : CMBXProgressWindow ({}, true, true, 10000, localText ("Common_Action_Cancel", "Cancel")),
           work (std::move (job))
     {
     }

@@ -2,6 +2,7 @@
 
 #include "common/import/CPKImportAlerts.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "marlow_juce/common/gui/CMBXProgressWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,11 +17,11 @@ juce::String localised (const char* key)
 // The modal progress window of an import. Cancel waits for the thread without a time limit (-1):
 // the thread ends after the file it is importing, and killing it inside the library manager would
 // leave the tree half changed and its locks held.
-class ImportWindow : public juce::ThreadWithProgressWindow
+class ImportWindow : public CMBXProgressWindow
 {
 public:
     explicit ImportWindow (CPKFileImporter& importer)
-        : juce::ThreadWithProgressWindow (localised ("ImportData_Title"), true, true, -1, localised ("Common_Action_Cancel")), job (importer)
+        : CMBXProgressWindow (localised ("ImportData_Title"), true, true, -1, localised ("Common_Action_Cancel")), job (importer)
     {
     }
 

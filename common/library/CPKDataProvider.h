@@ -25,7 +25,9 @@ public:
     virtual juce::Uuid getSelectedLibraryId() = 0;
     // Stamps "DateModified" and tells the library listeners.
     virtual void notifyItemModified (CPKLibData* item) = 0;
-    // The item lock, around every read or write of an item's element.
+    // The item lock, around every read or write of an item's element. It holds the tree lock as
+    // well, as every writer of an element does: readers that hold the tree lock alone (the views,
+    // the tree's searches) then never meet a write half done.
     virtual void lock() = 0;
     virtual void unlock() = 0;
 };

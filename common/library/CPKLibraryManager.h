@@ -241,8 +241,18 @@ public:
     CPKItemData* getNextItem (const juce::Uuid& itemId, const juce::String& type, bool wrap) override;
     juce::Uuid getSelectedLibraryId() override;
     void notifyItemModified (CPKLibData* item) override;
-    void lock() override { itemLock.lock(); }
-    void unlock() override { itemLock.unlock(); }
+    // The item lock and then the tree lock: the views and the tree's own searches read items'
+    // elements under the tree lock alone, so a write through the provider must exclude them too.
+    void lock() override
+    {
+        itemLock.lock();
+        treeLock.lock();
+    }
+    void unlock() override
+    {
+        treeLock.unlock();
+        itemLock.unlock();
+    }
 
 private:
     struct LoadState;

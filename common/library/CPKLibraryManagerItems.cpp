@@ -312,6 +312,7 @@ bool CPKLibraryManager::updateItemAvailability (CPKLibData* node)
         return false;
     const bool available = item->isAvailable();
     CMBXScopedLock itemGuard (itemLock);
+    CMBXScopedLock guard (treeLock);
     if (auto* e = item->getXml())
     {
         if (available)

@@ -94,17 +94,15 @@ struct Program
             waitForExit();
         }
     }
+    // A loaded machine takes its time to save and close; the program is killed only after the
+    // shared deadline.
     int waitForExit()
     {
         int status = 0;
-        for (int i = 0; i < 400; ++i)
+        if (plektra::test::waitUntil ([&] { return waitpid (pid, &status, WNOHANG) == pid; }, 2 * plektra::test::waitSeconds))
         {
-            if (waitpid (pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (25));
+            pid = -1;
+            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
         }
         kill (pid, SIGKILL);
         waitpid (pid, &status, 0);
@@ -144,6 +142,9 @@ bool startFinished (const std::filesystem::path& home)
 // "x y w h" of a window as xwininfo reports it.
 std::string placeOf (const std::string& window)
 {
+    // xwininfo with no id waits for a click on a window: a program that has gone has no place.
+    if (window.empty())
+        return {};
     std::string out;
     runProgram ({ "xwininfo", "-id", window }, &out);
     auto value = [&] (const std::string& label) {
@@ -247,6 +248,7 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
         Program program (home);
         ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
         const auto main = settledWindow (program.pid, "Plektra");
+        ASSERT_FALSE (main.empty()) << "the program's window did not settle";
         settledPlace (main);
         // Moved as a user moves it: the window manager moves the frame, the content follows.
         runProgram ({ "xdotool", "windowmove", "--sync", main, "37", "41" });
@@ -262,6 +264,7 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
         Program program (home);
         ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
         const auto main = settledWindow (program.pid, "Plektra");
+        ASSERT_FALSE (main.empty()) << "the program's window did not settle";
         EXPECT_EQ (settledPlace (main), moved);
         key (main, "ctrl+q");
         EXPECT_EQ (program.waitForExit(), 0);
@@ -283,6 +286,7 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
         Program program (home);
         ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
         const auto place = placeOf (settledWindow (program.pid, "Plektra"));
+        ASSERT_FALSE (place.empty()) << "the program's window did not settle";
         const int x = std::stoi (place.substr (0, place.find (' ')));
         EXPECT_GE (x, 0);
         EXPECT_LT (x, 1280);

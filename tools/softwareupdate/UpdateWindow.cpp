@@ -198,8 +198,8 @@ void UpdateListPane::updateDownloadButton()
 }
 
 DownloaderWindow::DownloaderWindow (const UpdateChoice& c, std::filesystem::path f)
-    : juce::ThreadWithProgressWindow (updateText ("AldorSoftwareUpdate_Progress_Window_Title"), true, true, 10000,
-                                      updateText ("Menu_System_File_Cancel")),
+    : CMBXProgressWindow (updateText ("AldorSoftwareUpdate_Progress_Window_Title"), true, true, 10000,
+                          updateText ("Menu_System_File_Cancel")),
       choice (c),
       folder (std::move (f))
 {

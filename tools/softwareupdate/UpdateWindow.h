@@ -1,5 +1,6 @@
 #pragma once
 
+#include "marlow_juce/common/gui/CMBXProgressWindow.h"
 #include "tools/softwareupdate/UpdateFeed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -77,7 +78,7 @@ private:
 };
 
 // Downloads the ticked items one after the other, each verified, with a bar for the current file.
-class DownloaderWindow : public juce::ThreadWithProgressWindow
+class DownloaderWindow : public CMBXProgressWindow
 {
 public:
     DownloaderWindow (const UpdateChoice& choice, std::filesystem::path folder);

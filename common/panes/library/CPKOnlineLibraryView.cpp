@@ -187,7 +187,12 @@ CPKOnlineLibraryView::CPKOnlineLibraryView (CPKLibData*, const juce::String&)
 
 CPKOnlineLibraryView::~CPKOnlineLibraryView()
 {
-    closing = true;
+    {
+        // The search manager's thread reads it under the view lock, up to the moment the view stops
+        // listening.
+        CMBXScopedLock guard (viewLock);
+        closing = true;
+    }
     stopListening();
     saveHeaderLayout();
     if (tableListBox != nullptr)

@@ -153,6 +153,6 @@ private:
     juce::Font listFont;
     CPKLibData* libraryNode = nullptr;
     CPKListData* workingList = nullptr;
-    bool closing = false;
+    bool closing = false; // written under viewLock: the search manager's thread reads it
     bool searching = true;
 };

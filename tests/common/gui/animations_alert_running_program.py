@@ -38,6 +38,13 @@ def alert_windows(program):
     return [w for w in out.split() if program.geometry(w)[2] == 512]
 
 
+def end(program):
+    """A run left with its alert up after a failed check: it goes before its X server does (one whose
+    server goes first is ended by Xlib in the middle of its work)."""
+    program.process.kill()
+    program.process.wait()
+
+
 def start(app, home, display, animations):
     return rp.Program(app, home, display.name, extra_env=desktop_settings(home, animations))
 
@@ -46,6 +53,30 @@ def no_alert(program, what):
     seen = rp.wait_until(lambda: alert_windows(program), QUIET)
     P.check(not seen, what + ": the animations alert came up")
     P.check(program.quit() == 0, what + ": the program did not end cleanly")
+
+
+def read_alert(program, window, path, complete=True):
+    """A look at the alert: its place, its picture, the white pixels of its title, the rows of its
+    "Don't ask me again." words, the middle row of those and the rows of the OK caption below them.
+    With `complete`, None until all of them are drawn."""
+    x, y, w, h = program.geometry(window)
+    shot = program.shot(path)
+    alert = shot.crop((x, y, x + w, y + h))
+    # The title's white words on the pane's dark picture.
+    title = alert.crop((48, 14, w - 16, 46))
+    white = sum(1 for p in title.getdata() if min(p) > 230)
+    # "Don't ask me again.": the first white words in the lower half at the left (the link above it
+    # is yellow, the OK button's caption lies at the right).
+    rows = [row for row in range(h // 2, h - 4)
+            if sum(1 for col in range(40, 200) if min(alert.getpixel((col, row))) > 230) >= 2]
+    box_y = (rows[0] + next((r for a, r in zip(rows, rows[1:]) if r != a + 1), rows[-1])) // 2 if rows else 0
+    # OK: the white caption at the right, under the box's row.
+    ok_rows = [row for row in range(box_y + 6, h - 4)
+               if sum(1 for col in range(w - 128, w - 16) if min(alert.getpixel((col, row))) > 230) >= 2] if rows else []
+    look = ((x, y, w, h), alert, white, rows, box_y, ok_rows)
+    if complete and not (white > 150 and rows and ok_rows):
+        return None
+    return look
 
 
 def main(app, artefacts):
@@ -61,29 +92,22 @@ def main(app, artefacts):
         third = start(app, home, display, True)
         windows = rp.wait_until(lambda: alert_windows(third), 30)
         if P.check(bool(windows), "animations on: no alert came up"):
-            x, y, w, h = third.geometry(windows[0])
-            shot = third.shot(os.path.join(artefacts, "alert.png"))
-            alert = shot.crop((x, y, x + w, y + h))
-            # The title's white words on the pane's dark picture.
-            title = alert.crop((48, 14, w - 16, 46))
-            white = sum(1 for p in title.getdata() if min(p) > 230)
+            # Mapped is not yet drawn: on a slow machine the words come some time after the window.
+            look = rp.wait_until(lambda: read_alert(third, windows[0], os.path.join(artefacts, "alert.png")), 30)
+            if look is None:
+                look = read_alert(third, windows[0], os.path.join(artefacts, "alert.png"), complete=False)
+            (x, y, w, h), alert, white, rows, box_y, ok_rows = look
             P.check(white > 150, "the alert's title is not drawn (%d white pixels)" % white)
-            # "Don't ask me again.": the first white words in the lower half at the left (the link
-            # above it is yellow, the OK button's caption lies at the right).
-            rows = [row for row in range(h // 2, h - 4)
-                    if sum(1 for col in range(40, 200) if min(alert.getpixel((col, row))) > 230) >= 2]
             if not P.check(bool(rows), "the alert shows no check box text"):
+                end(third)
                 return
-            box_y = (rows[0] + next((r for a, r in zip(rows, rows[1:]) if r != a + 1), rows[-1])) // 2
             before = third.shot(os.path.join(artefacts, "alert_before_tick.png"))
             third.xdo("mousemove", "--sync", str(x + 22), str(y + box_y), "click", "1")
             ticked = third.wait_for_change(before, (x + 8, y + box_y - 12, x + 40, y + box_y + 12),
                                            os.path.join(artefacts, "alert_ticked.png"))
             P.check(ticked is not None, "the click drew no tick in the box")
-            # OK: the white caption at the right, under the box's row.
-            ok_rows = [row for row in range(box_y + 6, h - 4)
-                       if sum(1 for col in range(w - 128, w - 16) if min(alert.getpixel((col, row))) > 230) >= 2]
             if not P.check(bool(ok_rows), "the alert shows no OK button"):
+                end(third)
                 return
             third.xdo("mousemove", "--sync", str(x + w - 72), str(y + ok_rows[len(ok_rows) // 2]), "click", "1")
             P.check(rp.wait_until(lambda: not alert_windows(third), 30), "OK did not close the alert")

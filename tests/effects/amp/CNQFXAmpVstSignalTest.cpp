@@ -148,6 +148,16 @@ TEST (CNQFXAmpVst, KnobChangesReachTheAudioThreadWhole)
     auto low = unit->currentCoefficients().toneStack;
     unit->setValue (CNQFXAmpVst::kBass, 100);
     auto high = unit->currentCoefficients().toneStack;
+    std::vector<float> in (8), out (8);
+    // The direct calls above reach the block routine at the first block that finds no writer busy
+    // (until then a block runs on the last set handed over, neither low nor high): one block before
+    // the knob turns, so that every block after it must run on low or on high.
+    {
+        float* ins[] = {in.data()};
+        float* outs[] = {out.data()};
+        unit->processReplacing (ins, outs, 8);
+        ASSERT_EQ (0, std::memcmp (&unit->activeCoefficients().toneStack, &high, sizeof (high)));
+    }
 
     std::atomic<bool> stop{false};
     std::thread knob (
@@ -163,7 +173,6 @@ TEST (CNQFXAmpVst, KnobChangesReachTheAudioThreadWhole)
             }
             stop = true;
         });
-    std::vector<float> in (8), out (8);
     long torn = 0, blocks = 0;
     while (!stop.load() || blocks < 1000)
     {

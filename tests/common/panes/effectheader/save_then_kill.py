@@ -29,6 +29,7 @@ import routing_driver  # noqa: E402
 _spec = importlib.util.spec_from_file_location("header_running_program", os.path.join(HERE, "running_program.py"))
 header = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(header)
+from running_program_support import wait_until  # noqa: E402  (on the path once the drivers are loaded)
 
 shared = header.shared
 check = shared.check
@@ -86,7 +87,11 @@ def main(app, artefacts):
                     break
                 time.sleep(0.05)
             check(box not in header.windows(program), "Return did not close the overwrite question")
-        # Killed the moment Save has returned: nothing of the program runs after this.
+        # The question goes before Save writes (on a slow machine the write comes noticeably later):
+        # the kill follows as soon as the library file holds the change. Only Save can have written
+        # it: the quit never came, and the auto-save copy is a file of its own.
+        wait_until(lambda: program_elements(libraries, program_id) != before)
+        # Killed the moment Save has written: nothing of the program runs after this.
         os.kill(program.process.pid, signal.SIGKILL)
         program.process.wait(timeout=20)
 

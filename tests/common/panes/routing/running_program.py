@@ -23,7 +23,7 @@ from PIL import Image, ImageChops
 import routing_view
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
-from running_program_support import Display, Program  # noqa: E402
+from running_program_support import Display, Program, wait_until  # noqa: E402
 
 MODULE_TAGS = ["Tuner", "Pedal1", "Pedal2", "Amp", "Cabinet", "NoiseReduction", "Modulation", "Delay", "Reverb"]
 BAR_ROW = 130  # the first wholly black row of the signal bar in the routing view
@@ -124,7 +124,7 @@ def main(app, artefacts):
         ox, oy = origin
         state = {"order": list(order), "connected": list(connected), "bounds": {}}
 
-        def measure(img):
+        def layout_problem(img):
             # The slots as the layout makes them from the skin's picture sizes (a module 62 wide, the
             # Amp over its cabinet 76, a module out of the chain shown 1.6 times wider, each with its
             # 20-pixel border), checked against the arrows drawn on the bar: the frame of the
@@ -137,7 +137,23 @@ def main(app, artefacts):
             computed = sorted(x for x, _ in state["bounds"].values())
             drawn = slot_starts(img, origin)
             strays = [x for x in drawn if not any(abs(x - c) <= 1 for c in computed)]
-            return check(len(drawn) >= 6 and len(strays) <= 1, "arrows at %s, slots at %s" % (drawn, computed))
+            return None if len(drawn) >= 6 and len(strays) <= 1 else "arrows at %s, slots at %s" % (drawn, computed)
+
+        def measure(img):
+            problem = layout_problem(img)
+            return check(problem is None, problem)
+
+        def shot_when(name, condition):
+            """A screenshot once `condition` holds for it (a slow machine draws a change some time after
+            the input), else the last one taken at the deadline."""
+            last = [None]
+
+            def look():
+                last[0] = program.shot(os.path.join(artefacts, name))
+                return condition(last[0])
+
+            wait_until(look, step=0.25)
+            return last[0]
 
         if not measure(before):
             program.quit()
@@ -166,10 +182,10 @@ def main(app, artefacts):
         # A click on a button shows the module's rack at the bottom of the effect section: Noise
         # Reduction's, then the Tuner's.
         rack = (ox, oy + 262, ox + 812, oy + 360)
-        click(centre_x(5), picture_y(5), 1.0)
-        noise = program.shot(os.path.join(artefacts, "run_noise_reduction_selected.png"))
-        click(centre_x(0), picture_y(0), 1.0)
-        tuner = program.shot(os.path.join(artefacts, "run_tuner_selected.png"))
+        click(centre_x(5), picture_y(5))
+        noise = shot_when("run_noise_reduction_selected.png", lambda img: changed_share(before, img, rack) > 0.005)
+        click(centre_x(0), picture_y(0))
+        tuner = shot_when("run_tuner_selected.png", lambda img: changed_share(noise, img, rack) > 0.005)
         check(changed_share(before, noise, rack) > 0.005, "the effect rack did not change to Noise Reduction's")
         check(changed_share(noise, tuner, rack) > 0.005, "the effect rack did not change back")
         if int(autoload(home, "//Autoload/EditedState[1]/*[1]/Routing/@Module")) == 0:
@@ -192,25 +208,28 @@ def main(app, artefacts):
         expected = [m for m in order if m != 7]
         expected.insert(expected.index(target), 7)
         state["order"], state["connected"][7] = expected, True
-        if not measure(program.shot(os.path.join(artefacts, "run_after_delay.png"))):
+        if not measure(shot_when("run_after_delay.png", lambda img: layout_problem(img) is None)):
             program.quit()
             return
         # Reverb lowered, then lifted into the upper half: it ends out of the chain.
         rx = centre_x(8)
         drag(8, [(rx, low), (rx + 3, low), (rx + 3, oy + 40), (rx, oy + 30)])
         state["connected"][8] = False
-        after_drags = program.shot(os.path.join(artefacts, "run_after_drags.png"))
+        after_drags = shot_when("run_after_drags.png", lambda img: layout_problem(img) is None)
         if not measure(after_drags):
             program.quit()
             return
         # Pedal FX 2's model name opens its catalog over the window.
         label_y = oy + (100 if not state["connected"][2] else 155) + 8
-        click(centre_x(2), label_y, 1.0)
-        catalog = program.shot(os.path.join(artefacts, "run_catalog.png"))
+        click(centre_x(2), label_y)
+
         # The catalog (686 x 511) lies over the window; much of its face is the same grey as the
         # section under it, so what counts is how far the changed area reaches.
-        changed = ImageChops.difference(after_drags, catalog).convert("L").point(lambda v: 255 if v > 24 else 0).getbbox()
-        check(changed is not None and changed[2] - changed[0] >= 600 and changed[3] - changed[1] >= 450,
+        def covered(img):
+            changed = ImageChops.difference(after_drags, img).convert("L").point(lambda v: 255 if v > 24 else 0).getbbox()
+            return changed is not None and changed[2] - changed[0] >= 600 and changed[3] - changed[1] >= 450
+
+        check(covered(shot_when("run_catalog.png", covered)),
               "no catalog covered the window after the click on Pedal FX 2's model name")
         check(program.quit() == 0, "the second run did not end cleanly")
 

@@ -74,14 +74,16 @@ def pick_from_menu(program, selector, entry, count):
 
 
 def steady_shot(program, path, box):
-    """A screenshot once `box` looks the same in two shots in a row: the column drawn whole."""
+    """A screenshot once `box` looks the same in two shots in a row and is drawn (a window not yet
+    painted is one flat colour, and stays so for a while on a slow machine): the column drawn whole."""
     shots = [program.shot(path)]
 
     def steady():
         shot = program.shot(path)
         same = changed_box(shots[0], shot, box) is None
         shots[0] = shot
-        return same
+        colours = shot.crop(box).getcolors(64)
+        return same and (colours is None or len(colours) >= 16)
 
     P.check(rp.wait_until(steady, step=0.3), "the column at %s kept changing" % (box,))
     return shots[0]
@@ -101,8 +103,16 @@ def full_layout(app, artefacts):
         switch = (ox + METRONOME_SWITCH[0] - 9, oy + METRONOME_SWITCH[1] - 9, ox + METRONOME_SWITCH[0] + 9, oy + METRONOME_SWITCH[1] + 9)
         P.check(program.wait_for_change(start, switch, os.path.join(artefacts, "side_full_switch.png")) is not None,
                 "the metronome switch did not light after a click")
-        # The tempo field edits on a click; its text is replaced whole.
+        # The tempo field edits on a click; its text is replaced whole. The keys wait until the field
+        # shows its editor: on a slow machine the click is taken some time after it was sent.
+        field = (ox + TEMPO_FIELD[0] - 28, oy + TEMPO_FIELD[1] - 9, ox + TEMPO_FIELD[0] + 36, oy + TEMPO_FIELD[1] + 9)
+        field_path = os.path.join(artefacts, "side_full_tempo_editing.png")
+        unedited = program.shot(field_path)
         program.click(*TEMPO_FIELD, wait=0)
+        P.check(program.wait_for_change(unedited, field, field_path) is not None, "a click on the tempo field did not open it")
+        # Keys go to the window with the input focus, which a click does not give without a window
+        # manager: the splash screen may have had it.
+        program.xdo("windowfocus", "--sync", program.current_window())
         program.keys("ctrl+a", wait=0)
         program.type("90", wait=0)
         program.keys("Return", wait=0)
@@ -166,8 +176,15 @@ def compact_layout(app, artefacts):
         program.click(74 + 32, 75 + 12, wait=0)
         # The pointer leaves the button, so that its tooltip does not stand over the column.
         program.xdo("mousemove", "--sync", "2", "598")
-        P.check(program.wait_for_change(pickup_shown, column, os.path.join(artefacts, "side_compact_switched.png")) is not None,
-                "the Metronome switch button did not change the column")
+        # The metronome's pane in place of the pickup selector's changes most of the column (a button's
+        # light or a hint changes a small part of it).
+        switched_path = os.path.join(artefacts, "side_compact_switched.png")
+
+        def switched():
+            changed = changed_box(pickup_shown, program.shot(switched_path), column)
+            return changed is not None and changed[2] - changed[0] >= 80 and changed[3] - changed[1] >= 100
+
+        P.check(rp.wait_until(switched, step=0.3), "the Metronome switch button did not change the column")
         metronome_shown = steady_shot(program, os.path.join(artefacts, "side_compact_metronome.png"), column)
         P.check(program.quit() == 0, "the program on the small screen did not end cleanly")
         P.check(rp.preference(home, "//View/@ViewedComponentOnSide") == "1",

@@ -111,7 +111,19 @@ def peak_run(app, artefacts, strip, gain_db, push_fader, name):
                 program.drag([(GUITAR_FADER_X, GUITAR_FADER_TOP + 50), (GUITAR_FADER_X, GUITAR_FADER_TOP + 20),
                               (GUITAR_FADER_X, GUITAR_FADER_TOP - 40)])
             time.sleep(1.5)
-            frame = light_frame(program.shot(os.path.join(artefacts, "signal_%s.png" % name)), program.origin, strip)
+            # The light as it stands once it shows the tone and two looks in a row agree: on a slow
+            # machine the program takes the drag and the first periods some time after they came.
+            path = os.path.join(artefacts, "signal_%s.png" % name)
+            seen = [light_frame(program.shot(path), program.origin, strip)]
+
+            def settled():
+                now = light_frame(program.shot(path), program.origin, strip)
+                steady = now == seen[0] and (not push_fader or now == 9)
+                seen[0] = now
+                return steady
+
+            rp.wait_until(settled, step=0.3)
+            frame = seen[0]
             P.check(program.quit() == 0, "the program did not end cleanly (%s)" % name)
             return frame
         finally:
@@ -127,7 +139,14 @@ def metronome_run(app, artefacts):
             if not P.check(program.window != "", "the program opened no window (metronome)"):
                 return
             time.sleep(1.0)
+            ox, oy = program.origin
+            switch = (ox + METRONOME_SWITCH[0] - 9, oy + METRONOME_SWITCH[1] - 9, ox + METRONOME_SWITCH[0] + 9,
+                      oy + METRONOME_SWITCH[1] + 9)
+            unlit = program.shot(os.path.join(artefacts, "metronome_switch.png"))
             program.click(*METRONOME_SWITCH)
+            # Five seconds of clicks from the moment the switch shows that the program took the click.
+            P.check(program.wait_for_change(unlit, switch, os.path.join(artefacts, "metronome_switch.png")) is not None,
+                    "the metronome switch did not light after a click")
             time.sleep(5.0)
             P.check(program.quit() == 0, "the program did not end cleanly (metronome)")
         finally:
