@@ -70,6 +70,13 @@ TEST (RealtimePriority, LoweringToAPriorityNeverRaises)
 // Locking is lazy: what the process touches stays in memory, and a large mapping it has not touched
 // costs nothing. Under a limit the memory is left unlocked and the message says what the limit
 // allows. Each case runs in a child, which the lock does not outlive.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtime answers mlockall with success and locks nothing.
+constexpr bool lockReallyLocks = false;
+#else
+constexpr bool lockReallyLocks = true;
+#endif
+
 TEST (MemoryLock, LocksLazilyWhereAllowedAndSaysWhyNot)
 {
     for (const bool limited : { false, true })
@@ -120,7 +127,10 @@ TEST (MemoryLock, LocksLazilyWhereAllowedAndSaysWhyNot)
         }
         if (said.rfind ("memory locked", 0) == 0)
         {
-            EXPECT_GT (locked, 0) << said;
+            if (lockReallyLocks)
+            {
+                EXPECT_GT (locked, 0) << said;
+            }
             EXPECT_LT (grown, 16 * 1024) << "kB: the lock brought in what was never touched";
         }
         else
