@@ -209,22 +209,17 @@ SoundSystemPort::Counters SoundSystemPort::counters() const
     c.playShortFrames = playShort.load();
     c.periods = periodCount.load();
     c.skippedFrames = skipped.load();
-    c.captureFillLowest = inLow.load();
-    c.captureFillHighest = inHigh.load();
-    c.playFillLowest = outLow.load();
-    c.playFillHighest = outHigh.load();
-    if (c.captureFillHighest < 0)
-        c.captureFillLowest = 0;
-    if (c.playFillHighest < 0)
-        c.playFillLowest = 0;
-    c.captureDriftLowest = inMeanLow.load();
-    c.captureDriftHighest = inMeanHigh.load();
-    c.playDriftLowest = outMeanLow.load();
-    c.playDriftHighest = outMeanHigh.load();
-    if (c.captureDriftHighest < 0)
-        c.captureDriftLowest = 0;
-    if (c.playDriftHighest < 0)
-        c.playDriftLowest = 0;
+    // A range not seen yet (its highest still below 0) reads as 0 at its lowest.
+    auto range = [] (const auto& low, const auto& high, auto& lowest, auto& highest) {
+        lowest = low.load();
+        highest = high.load();
+        if (highest < 0)
+            lowest = 0;
+    };
+    range (inLow, inHigh, c.captureFillLowest, c.captureFillHighest);
+    range (outLow, outHigh, c.playFillLowest, c.playFillHighest);
+    range (inMeanLow, inMeanHigh, c.captureDriftLowest, c.captureDriftHighest);
+    range (outMeanLow, outMeanHigh, c.playDriftLowest, c.playDriftHighest);
     return c;
 }
 
