@@ -6,13 +6,110 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 
 namespace plektra::device
 {
 #if PLEKTRA_HAVE_JACK
+namespace
+{
+// The JACK server's process: the peer of the socket libjack keeps open to the server, whose name
+// is jack_<server>_<uid>_0 in the server's folder. 0 where there is none (PipeWire's JACK).
+pid_t jackServerProcess()
+{
+    DIR* fds = ::opendir ("/proc/self/fd");
+    if (fds == nullptr)
+        return 0;
+    pid_t found = 0;
+    while (const dirent* entry = ::readdir (fds))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const int fd = std::atoi (entry->d_name);
+        sockaddr_un peer {};
+        socklen_t length = sizeof peer;
+        if (::getpeername (fd, reinterpret_cast<sockaddr*> (&peer), &length) != 0 || peer.sun_family != AF_UNIX
+            || length <= offsetof (sockaddr_un, sun_path) || peer.sun_path[0] == 0)
+            continue;
+        const std::string path (peer.sun_path, ::strnlen (peer.sun_path, length - offsetof (sockaddr_un, sun_path)));
+        const auto slash = path.rfind ('/');
+        if (path.compare (slash == std::string::npos ? 0 : slash + 1, 5, "jack_") != 0)
+            continue;
+        ucred who {};
+        socklen_t size = sizeof who;
+        if (::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &who, &size) == 0 && who.pid > 0 && who.pid != ::getpid())
+        {
+            found = who.pid;
+            break;
+        }
+    }
+    ::closedir (fds);
+    return found;
+}
+
+// Fields of /proc/<pid>/task/<tid>/stat after the command's closing parenthesis, from field 3 on.
+std::vector<std::string> threadStat (pid_t pid, pid_t tid)
+{
+    std::ifstream in ("/proc/" + std::to_string (pid) + "/task/" + std::to_string (tid) + "/stat");
+    const std::string text ((std::istreambuf_iterator<char> (in)), {});
+    const auto close = text.rfind (')');
+    std::vector<std::string> fields;
+    if (close == std::string::npos)
+        return fields;
+    std::istringstream rest (text.substr (close + 1));
+    for (std::string f; rest >> f;)
+        fields.push_back (f);
+    return fields;
+}
+
+// The server's thread of the highest real-time priority: the one that runs its driver and wakes
+// the clients each period. 0 when none runs at a real-time priority.
+pid_t jackServerThread (pid_t server)
+{
+    pid_t best = 0;
+    int bestPriority = 0;
+    const std::string folder = "/proc/" + std::to_string (server) + "/task";
+    DIR* tasks = ::opendir (folder.c_str());
+    if (tasks == nullptr)
+        return 0;
+    while (const dirent* entry = ::readdir (tasks))
+    {
+        const pid_t tid = std::atoi (entry->d_name);
+        if (tid <= 0)
+            continue;
+        // Fields 40 and 41: the real-time priority and the policy (1 FIFO, 2 RR).
+        const auto f = threadStat (server, tid);
+        if (f.size() < 39)
+            continue;
+        const int priority = std::atoi (f[37].c_str()), policy = std::atoi (f[38].c_str());
+        if ((policy == SCHED_FIFO || policy == SCHED_RR) && priority > bestPriority)
+            best = tid, bestPriority = priority;
+    }
+    ::closedir (tasks);
+    return best;
+}
+
+// The CPU a thread last ran on (field 39), -1 once it is gone.
+int lastCpuOf (pid_t pid, pid_t tid)
+{
+    const auto f = threadStat (pid, tid);
+    return f.size() < 37 ? -1 : std::atoi (f[36].c_str());
+}
+} // namespace
+
 struct JackSoundPort::Impl
 {
     JackSoundPort& owner;
@@ -23,9 +120,26 @@ struct JackSoundPort::Impl
 
     int avoidCpu = -1;
 
+    // Following the server's thread (see follow()).
+    pid_t serverPid = 0, serverThread = 0;
+    std::atomic<int> sharedCpu { -1 };
+    std::thread follower;
+    std::mutex followLock;
+    std::condition_variable followWake;
+    bool stopFollowing = false;
+
     explicit Impl (JackSoundPort& o) : owner (o) {}
     ~Impl()
     {
+        if (follower.joinable())
+        {
+            {
+                std::lock_guard<std::mutex> g (followLock);
+                stopFollowing = true;
+            }
+            followWake.notify_all();
+            follower.join();
+        }
         if (client != nullptr)
         {
             if (! shutDown.load())
@@ -86,6 +200,54 @@ struct JackSoundPort::Impl
             return;
         CPU_CLR (cpu, &allowed);
         sched_setaffinity (0, sizeof allowed, &allowed);
+    }
+    // [message] A real-time server's thread wakes this client's thread every period. Woken on
+    // another CPU, the client waits for that CPU to notice the wake-up; a CPU that idles (in a
+    // virtual machine, one the host has to schedule first) may take milliseconds, past the
+    // period's end. On the server's own CPU the client simply runs once the server's thread has
+    // woken everyone and waits, which is microseconds later: the server's thread runs only a moment
+    // each period. So this thread goes where the server's thread runs, and follows it should it
+    // move (looked at once a second, off the audio thread).
+    void follow()
+    {
+        if (jack_is_realtime (client) == 0 || (serverPid = jackServerProcess()) <= 0 || (serverThread = jackServerThread (serverPid)) <= 0)
+            return;
+        place();
+        follower = std::thread ([this] {
+            std::unique_lock<std::mutex> g (followLock);
+            while (! followWake.wait_for (g, std::chrono::seconds (1), [this] { return stopFollowing; }))
+                if (! place())
+                    return;
+        });
+    }
+    // The process thread onto the CPU the server's thread last ran on; where that is the bus
+    // clock's, anywhere but there. False once the server's thread is gone.
+    bool place()
+    {
+        const int cpu = lastCpuOf (serverPid, serverThread);
+        if (cpu < 0)
+            return false;
+        cpu_set_t mine, wanted, now;
+        CPU_ZERO (&mine);
+        CPU_ZERO (&wanted);
+        CPU_ZERO (&now);
+        if (cpu >= CPU_SETSIZE || sched_getaffinity (0, sizeof mine, &mine) != 0)
+            return true;
+        if (cpu != avoidCpu && CPU_ISSET (cpu, &mine))
+            CPU_SET (cpu, &wanted);
+        else
+        {
+            wanted = mine;
+            if (avoidCpu >= 0 && avoidCpu < CPU_SETSIZE && CPU_COUNT (&mine) > 1)
+                CPU_CLR (avoidCpu, &wanted);
+        }
+        // Looked at each time: the thread's own start (threadStarts) may come after the first look.
+        const pthread_t thread = jack_client_thread_id (client);
+        if (pthread_getaffinity_np (thread, sizeof now, &now) == 0 && CPU_EQUAL (&now, &wanted))
+            return true;
+        if (pthread_setaffinity_np (thread, sizeof wanted, &wanted) == 0)
+            sharedCpu.store (CPU_COUNT (&wanted) == 1 ? cpu : -2);
+        return true;
     }
     static int latencyFrames (jack_port_t* port, jack_latency_callback_mode_t mode)
     {
@@ -159,6 +321,7 @@ JackSoundPort::JackSoundPort (const std::string& name, const std::string& server
     if (jack_is_realtime (impl->client) != 0)
         if (const int client = jack_client_real_time_priority (impl->client); client > 0)
             setFollowerPriority (std::max (1, client - 1));
+    impl->follow();
     updateLatency();
 }
 
@@ -178,6 +341,20 @@ bool JackSoundPort::processThreadMayRunOn (int cpu) const
     CPU_ZERO (&allowed);
     return impl && cpu >= 0 && cpu < CPU_SETSIZE
            && pthread_getaffinity_np (jack_client_thread_id (impl->client), sizeof allowed, &allowed) == 0 && CPU_ISSET (cpu, &allowed);
+}
+
+int JackSoundPort::serverCpu() const
+{
+    return impl ? impl->sharedCpu.load() : -1;
+}
+
+std::string JackSoundPort::threadPlacement() const
+{
+    const int cpu = serverCpu();
+    if (cpu < 0)
+        return {};
+    return "JACK's thread for this client runs on CPU " + std::to_string (cpu)
+           + ", where the server's own thread runs, so that the server wakes it without waking another CPU";
 }
 
 std::string JackSoundPort::describe() const
@@ -251,6 +428,20 @@ std::string JackSoundPort::clientName() const
 {
     return {};
 }
+int JackSoundPort::serverCpu() const
+{
+    return impl ? impl->sharedCpu.load() : -1;
+}
+
+std::string JackSoundPort::threadPlacement() const
+{
+    const int cpu = serverCpu();
+    if (cpu < 0)
+        return {};
+    return "JACK's thread for this client runs on CPU " + std::to_string (cpu)
+           + ", where the server's own thread runs, so that the server wakes it without waking another CPU";
+}
+
 std::string JackSoundPort::describe() const
 {
     return "JACK (not built in)";
@@ -263,6 +454,14 @@ void JackSoundPort::updateLatency() {}
 bool JackSoundPort::processThreadMayRunOn (int) const
 {
     return false;
+}
+int JackSoundPort::serverCpu() const
+{
+    return -1;
+}
+std::string JackSoundPort::threadPlacement() const
+{
+    return {};
 }
 bool JackSoundPort::connectSystemPorts()
 {

@@ -38,6 +38,11 @@ public:
     std::uint64_t jackPeriods() const { return counters().periods; }
     // [any] JACK's process thread for this client may run on `cpu` (false also without a client).
     bool processThreadMayRunOn (int cpu) const;
+    // [any] The CPU the process thread shares with a real-time server's own thread (-1: it
+    // follows none, for a server that is not real time or not found; -2: the server's thread is
+    // on the bus clock's CPU, and this one anywhere else).
+    int serverCpu() const;
+    std::string threadPlacement() const override;
 
     struct Impl;
 

@@ -38,6 +38,8 @@ public:
     // [any] The sound system went away (server quit, card unplugged); why, once it has.
     bool isLost() const { return lost.load(); }
     virtual std::string lostReason() const { return "the sound system stopped"; }
+    // [any] Where the sound system's thread for us runs, when we chose it (empty: we did not).
+    virtual std::string threadPlacement() const { return {}; }
     // [message] Asks the sound system for its latency again (routing changes it).
     virtual void refreshLatency() {}
 

@@ -495,6 +495,9 @@ int main (int argc, char** argv)
         say ("sound: the bus clock follows the sound server's periods at real-time priority " + std::to_string (sound.system->clockPriority())
              + ", the programs' stream threads under it: all under the server's own threads");
     }
+    if (sound.system != nullptr)
+        if (const auto placement = sound.system->threadPlacement(); ! placement.empty())
+            say ("sound: " + placement);
     bus.startRealtime (framesPerWake);
     if (! daemon.start())
     {

@@ -20,7 +20,7 @@ DEADLINE = 30.0
 
 
 def until(condition, deadline=DEADLINE):
-    end = time.monotonic() + deadline
+    end = time.monotonic() + deadline * rp.running_program_support.wait_scale()
     while True:
         value = condition()
         if value or time.monotonic() > end:

@@ -26,7 +26,7 @@ DEADLINE = 60.0
 
 
 def until(condition, deadline=DEADLINE, step=0.25):
-    end = time.monotonic() + deadline
+    end = time.monotonic() + deadline * rp.running_program_support.wait_scale()
     while True:
         value = condition()
         if value or time.monotonic() > end:

@@ -114,7 +114,7 @@ class WindowManager:
         env = dict(os.environ, DISPLAY=display)
         self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 30 * running_program_support.wait_scale()
         self.ready = False
         while not self.ready and time.monotonic() < deadline:
             self.ready = "window id" in run(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", capture=True)

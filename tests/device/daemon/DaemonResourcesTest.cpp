@@ -121,7 +121,14 @@ TEST (DaemonResources, OutOfDescriptorsTheDaemonWaitsInsteadOfSpinningAndServesA
             hogs.push_back (fd);
     ASSERT_GE (hogs.size(), 8u);
     ASSERT_TRUE (test::waitUntil ([&] { return test::openDescriptors (daemon.pid) >= limit; }, 5));
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    // The connections it could take start their threads first: on a loaded machine (or under a
+    // sanitizer) that takes a while. A spinning accept loop never goes quiet, so the wait's end
+    // is only a deadline, and the measure below finds it busy.
+    test::waitUntil ([&] {
+        const double from = test::cpuSeconds (daemon.pid);
+        std::this_thread::sleep_for (std::chrono::milliseconds (250));
+        return test::cpuSeconds (daemon.pid) - from < 0.0125;
+    }, 10);
     const double before = test::cpuSeconds (daemon.pid);
     std::this_thread::sleep_for (std::chrono::seconds (2));
     // A busy accept loop takes all the CPU it is given (a fifth of one on a machine loaded four

@@ -263,6 +263,95 @@ TEST_F (JackServer, TheBusClockStaysUnderARealtimeServersThreads)
     EXPECT_LT (port.clockPriority(), serverOwn);
 }
 
+namespace
+{
+// The thread of `pid` at the highest FIFO priority (0: none), as the test sees it in /proc.
+pid_t highestFifoThread (pid_t pid)
+{
+    pid_t best = 0;
+    int bestPriority = 0;
+    std::error_code e;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/task", e))
+    {
+        const pid_t tid = std::stoi (task.path().filename().string());
+        std::ifstream in (task.path() / "stat");
+        const std::string text ((std::istreambuf_iterator<char> (in)), {});
+        std::istringstream fields (text.substr (text.rfind (')') + 2));
+        std::string f;
+        int priority = 0, policy = 0;
+        for (int i = 3; i <= 41 && fields >> f; ++i)
+        {
+            if (i == 40)
+                priority = std::stoi (f);
+            if (i == 41)
+                policy = std::stoi (f);
+        }
+        if (policy == SCHED_FIFO && priority > bestPriority)
+            best = tid, bestPriority = priority;
+    }
+    return best;
+}
+
+bool pinThread (pid_t tid, int cpu)
+{
+    cpu_set_t one;
+    CPU_ZERO (&one);
+    CPU_SET (cpu, &one);
+    return ::sched_setaffinity (tid, sizeof one, &one) == 0;
+}
+} // namespace
+
+// A real-time server's thread wakes the client's thread every period. Where both share a CPU no
+// other CPU has to be woken (which in a virtual machine can take longer than a period): the port's
+// thread goes to the server thread's CPU and follows it there, but never onto the bus clock's.
+TEST (JackSoundPort, AtARealtimeServerTheProcessThreadFollowsTheServersThreadButNotOntoTheClocksCpu)
+{
+    const int clockCpu = device::sharedStreamCpu();
+    cpu_set_t allowed;
+    ASSERT_EQ (sched_getaffinity (0, sizeof allowed, &allowed), 0);
+    std::vector<int> others;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET (cpu, &allowed) && cpu != clockCpu)
+            others.push_back (cpu);
+    if (clockCpu < 0 || others.size() < 2)
+        GTEST_SKIP() << "fewer than three CPUs";
+    test::JackTestServer server ("plektra-follow-" + std::to_string (::getpid()), 48000, 256, true);
+    ASSERT_TRUE (server.waitUntilUp());
+    const pid_t serverThread = highestFifoThread (server.pid);
+    if (serverThread == 0)
+        GTEST_SKIP() << "the server could not run its threads in real time here";
+    // Moved before the port opens, and again while it plays.
+    ASSERT_TRUE (pinThread (serverThread, others[0]));
+    device::JackSoundPort port ("plektra-test", server.name, clockCpu);
+    ASSERT_TRUE (port.isOpen()) << port.lastError();
+    ASSERT_TRUE (test::waitUntil ([&] { return port.jackPeriods() > 0; }));
+    const auto onlyOn = [&] (int cpu) {
+        for (int c : others)
+            if (port.processThreadMayRunOn (c) != (c == cpu))
+                return false;
+        return ! port.processThreadMayRunOn (clockCpu);
+    };
+    EXPECT_TRUE (test::waitUntil ([&] { return port.serverCpu() == others[0] && onlyOn (others[0]); }, 10)) << port.serverCpu();
+    EXPECT_NE (port.threadPlacement().find ("CPU " + std::to_string (others[0]) + ","), std::string::npos) << port.threadPlacement();
+
+    ASSERT_TRUE (pinThread (serverThread, others[1]));
+    EXPECT_TRUE (test::waitUntil ([&] { return port.serverCpu() == others[1] && onlyOn (others[1]); }, 10)) << port.serverCpu();
+
+    // On the clock's CPU the server would share it with the clock: the thread goes anywhere else.
+    ASSERT_TRUE (pinThread (serverThread, clockCpu));
+    EXPECT_TRUE (test::waitUntil ([&] {
+        if (port.serverCpu() != -2 || port.processThreadMayRunOn (clockCpu))
+            return false;
+        for (int c : others)
+            if (! port.processThreadMayRunOn (c))
+                return false;
+        return true;
+    }, 10)) << port.serverCpu();
+    EXPECT_TRUE (port.threadPlacement().empty());
+    const auto periods = port.jackPeriods();
+    EXPECT_TRUE (test::waitUntil ([&] { return port.jackPeriods() > periods + 10; }));
+}
+
 TEST (JackSoundPort, WithoutAServerItSaysSoAndStaysSilent)
 {
     device::JackSoundPort port ("plektra-test", "plektra-no-such-server");

@@ -204,6 +204,7 @@ struct Rings
     bool told = false;
     int period = 0;
     std::string text;
+    int sharedCpu = -1;   // the CPU plekdrvd's JACK thread shared with the server's thread (-1: none)
 };
 
 std::string loadAverage()
@@ -335,6 +336,8 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
         }
         r.told = true;
         r.period = std::stoi (m[9]);
+        if (std::smatch c; std::regex_search (log, c, std::regex ("JACK's thread for this client runs on CPU (\\d+)")))
+            r.sharedCpu = std::stoi (c[1]);
         r.text = "capture drift " + m[10].str() + ".." + m[11].str() + ", playback drift " + m[12].str() + ".." + m[13].str() + " (fill "
                  + m[5].str() + ".." + m[6].str() + " and " + m[7].str() + ".." + m[8].str() + "), the daemon's own xruns "
                  + m[1].str() + " and " + m[2].str() + ", short frames " + m[3].str() + " and " + m[4].str();
@@ -388,6 +391,8 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
     }
     for (std::size_t s = 0; s < rings.size(); ++s)
         std::printf ("soak: rings slice %zu: %s\n", s, rings[s].told ? (rings[s].text + ", period " + std::to_string (rings[s].period)).c_str() : "not told");
+    const auto shared = std::count_if (rings.begin(), rings.end(), [] (const Rings& r) { return r.sharedCpu >= 0; });
+    std::printf ("soak: plekdrvd's JACK thread ran on the server thread's CPU in %td of %zu slices\n", shared, rings.size());
     std::string perSlice;
     for (double c : cpu)
         perSlice += (perSlice.empty() ? "" : " ") + std::to_string (c).substr (0, 4);
