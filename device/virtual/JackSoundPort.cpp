@@ -118,7 +118,7 @@ struct JackSoundPort::Impl
     jack_port_t* outputs[2] {};
     std::atomic<bool> shutDown { false };
 
-    int avoidCpu = -1;
+    std::atomic<int> avoidCpu { -1 };
 
     // Following the server's thread (see follow()).
     pid_t serverPid = 0, serverThread = 0;
@@ -192,7 +192,7 @@ struct JackSoundPort::Impl
     // [JACK's process thread, once, before its first period] Every CPU it may use but the clock's.
     static void threadStarts (void* arg) noexcept
     {
-        const int cpu = static_cast<Impl*> (arg)->avoidCpu;
+        const int cpu = static_cast<Impl*> (arg)->avoidCpu.load();
         cpu_set_t allowed;
         CPU_ZERO (&allowed);
         if (cpu < 0 || cpu >= CPU_SETSIZE || sched_getaffinity (0, sizeof allowed, &allowed) != 0 || ! CPU_ISSET (cpu, &allowed)
@@ -233,13 +233,14 @@ struct JackSoundPort::Impl
         CPU_ZERO (&now);
         if (cpu >= CPU_SETSIZE || sched_getaffinity (0, sizeof mine, &mine) != 0)
             return true;
-        if (cpu != avoidCpu && CPU_ISSET (cpu, &mine))
+        const int avoid = avoidCpu.load();
+        if (cpu != avoid && CPU_ISSET (cpu, &mine))
             CPU_SET (cpu, &wanted);
         else
         {
             wanted = mine;
-            if (avoidCpu >= 0 && avoidCpu < CPU_SETSIZE && CPU_COUNT (&mine) > 1)
-                CPU_CLR (avoidCpu, &wanted);
+            if (avoid >= 0 && avoid < CPU_SETSIZE && CPU_COUNT (&mine) > 1)
+                CPU_CLR (avoid, &wanted);
         }
         // Looked at each time: the thread's own start (threadStarts) may come after the first look.
         const pthread_t thread = jack_client_thread_id (client);
@@ -271,7 +272,7 @@ void quietJack (const char*) {}
 JackSoundPort::JackSoundPort (const std::string& name, const std::string& serverName, int clockCpu)
     : impl (std::make_unique<Impl> (*this)), server (serverName), avoidCpu (clockCpu)
 {
-    impl->avoidCpu = clockCpu;
+    impl->avoidCpu.store (clockCpu);
     jack_set_error_function (&quietJack);
     jack_set_info_function (&quietJack);
     jack_status_t status {};
@@ -346,6 +347,17 @@ bool JackSoundPort::processThreadMayRunOn (int cpu) const
 int JackSoundPort::serverCpu() const
 {
     return impl ? impl->sharedCpu.load() : -1;
+}
+
+int JackSoundPort::shareCpuWithClock()
+{
+    if (! impl || impl->serverThread <= 0)
+        return -1;
+    std::lock_guard<std::mutex> g (impl->followLock);
+    impl->avoidCpu.store (-1);
+    avoidCpu = -1;
+    impl->place();
+    return impl->sharedCpu.load();
 }
 
 std::string JackSoundPort::threadPlacement() const
@@ -428,20 +440,6 @@ std::string JackSoundPort::clientName() const
 {
     return {};
 }
-int JackSoundPort::serverCpu() const
-{
-    return impl ? impl->sharedCpu.load() : -1;
-}
-
-std::string JackSoundPort::threadPlacement() const
-{
-    const int cpu = serverCpu();
-    if (cpu < 0)
-        return {};
-    return "JACK's thread for this client runs on CPU " + std::to_string (cpu)
-           + ", where the server's own thread runs, so that the server wakes it without waking another CPU";
-}
-
 std::string JackSoundPort::describe() const
 {
     return "JACK (not built in)";
@@ -456,6 +454,10 @@ bool JackSoundPort::processThreadMayRunOn (int) const
     return false;
 }
 int JackSoundPort::serverCpu() const
+{
+    return -1;
+}
+int JackSoundPort::shareCpuWithClock()
 {
     return -1;
 }

@@ -42,6 +42,10 @@ public:
     // follows none, for a server that is not real time or not found; -2: the server's thread is
     // on the bus clock's CPU, and this one anywhere else).
     int serverCpu() const;
+    // [message, before the bus clock starts] Where the process thread shares the server thread's
+    // CPU, the bus clock may go there as well: the thread no longer keeps off the clock's CPU, and
+    // the shared CPU is returned (-1: there is none).
+    int shareCpuWithClock();
     std::string threadPlacement() const override;
 
     struct Impl;

@@ -282,6 +282,7 @@ int main (int argc, char** argv)
     soundRequest.kind = plektra::device::SoundRequest::Kind::null;
     int framesPerWake = 1;
     int cpu = plektra::device::sharedStreamCpu();
+    bool cpuGiven = false;
     std::string hidRecord;
     std::vector<std::string> controls;
     // Every thread started from here on inherits the blocked signals; main takes them with sigwait. The
@@ -371,6 +372,7 @@ int main (int argc, char** argv)
             long long n = 0;
             if (v == nullptr)
                 return 2;
+            cpuGiven = true;
             if (std::string (v) == "none")
                 cpu = -1;
             else if (cl::whole ("plekdrvd", "--cpu", v, 0, CPU_SETSIZE - 1, n))
@@ -487,6 +489,17 @@ int main (int argc, char** argv)
     // One clock: the sound system's periods drive the bus, so the two never drift apart.
     if (sound.system != nullptr)
         bus.setPacer (sound.system);
+    // Behind a real-time JACK server whose thread ours shares a CPU with, the clock and the
+    // programs' stream threads go there too: each period then runs from the server's wake-up to the
+    // program's hand-back on one CPU that is awake anyway, and wakes no other.
+    if (! cpuGiven)
+        if (auto jack = std::dynamic_pointer_cast<plektra::device::JackSoundPort> (sound.system))
+            if (const int shared = jack->shareCpuWithClock(); shared >= 0)
+            {
+                cpu = shared;
+                say ("sound: the bus clock and the programs' stream threads run on CPU " + std::to_string (cpu)
+                     + " as well, the JACK server's");
+            }
     bus.setClockCpu (cpu);
     daemon.setStreamCpu (cpu);
     if (sound.system != nullptr && sound.system->clockPriority() > 0)

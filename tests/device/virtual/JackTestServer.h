@@ -88,11 +88,17 @@ public:
     pid_t pid = 0;
 };
 
-// The FIFO priorities of a process's threads (0 for one that is not FIFO): what a real-time
+// A process's threads with their FIFO priorities (0 for one that is not FIFO): what a real-time
 // server's threads run at, and whether another process's threads outrank them.
-inline std::vector<int> fifoPriorities (pid_t pid)
+struct ThreadPriority
 {
-    std::vector<int> found;
+    pid_t tid = 0;
+    int fifo = 0;
+};
+
+inline std::vector<ThreadPriority> fifoThreads (pid_t pid)
+{
+    std::vector<ThreadPriority> found;
     std::error_code e;
     for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/task", e))
     {
@@ -112,9 +118,27 @@ inline std::vector<int> fifoPriorities (pid_t pid)
             if (i == 41)
                 policy = std::stoi (f);
         }
-        found.push_back (policy == SCHED_FIFO ? priority : 0);
+        found.push_back ({ static_cast<pid_t> (std::stoi (task.path().filename().string())), policy == SCHED_FIFO ? priority : 0 });
     }
     return found;
+}
+
+inline std::vector<int> fifoPriorities (pid_t pid)
+{
+    std::vector<int> found;
+    for (const auto& t : fifoThreads (pid))
+        found.push_back (t.fifo);
+    return found;
+}
+
+// The thread of the highest FIFO priority (0: none runs FIFO).
+inline pid_t highestFifoThread (pid_t pid)
+{
+    ThreadPriority best;
+    for (const auto& t : fifoThreads (pid))
+        if (t.fifo > best.fifo)
+            best = t;
+    return best.tid;
 }
 
 inline int highestFifoPriority (pid_t pid)

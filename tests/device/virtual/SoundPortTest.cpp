@@ -265,33 +265,6 @@ TEST_F (JackServer, TheBusClockStaysUnderARealtimeServersThreads)
 
 namespace
 {
-// The thread of `pid` at the highest FIFO priority (0: none), as the test sees it in /proc.
-pid_t highestFifoThread (pid_t pid)
-{
-    pid_t best = 0;
-    int bestPriority = 0;
-    std::error_code e;
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/task", e))
-    {
-        const pid_t tid = std::stoi (task.path().filename().string());
-        std::ifstream in (task.path() / "stat");
-        const std::string text ((std::istreambuf_iterator<char> (in)), {});
-        std::istringstream fields (text.substr (text.rfind (')') + 2));
-        std::string f;
-        int priority = 0, policy = 0;
-        for (int i = 3; i <= 41 && fields >> f; ++i)
-        {
-            if (i == 40)
-                priority = std::stoi (f);
-            if (i == 41)
-                policy = std::stoi (f);
-        }
-        if (policy == SCHED_FIFO && priority > bestPriority)
-            best = tid, bestPriority = priority;
-    }
-    return best;
-}
-
 bool pinThread (pid_t tid, int cpu)
 {
     cpu_set_t one;
@@ -303,7 +276,8 @@ bool pinThread (pid_t tid, int cpu)
 
 // A real-time server's thread wakes the client's thread every period. Where both share a CPU no
 // other CPU has to be woken (which in a virtual machine can take longer than a period): the port's
-// thread goes to the server thread's CPU and follows it there, but never onto the bus clock's.
+// thread goes to the server thread's CPU and follows it there, but not onto the bus clock's unless
+// the clock is to share it too.
 TEST (JackSoundPort, AtARealtimeServerTheProcessThreadFollowsTheServersThreadButNotOntoTheClocksCpu)
 {
     const int clockCpu = device::sharedStreamCpu();
@@ -317,7 +291,7 @@ TEST (JackSoundPort, AtARealtimeServerTheProcessThreadFollowsTheServersThreadBut
         GTEST_SKIP() << "fewer than three CPUs";
     test::JackTestServer server ("plektra-follow-" + std::to_string (::getpid()), 48000, 256, true);
     ASSERT_TRUE (server.waitUntilUp());
-    const pid_t serverThread = highestFifoThread (server.pid);
+    const pid_t serverThread = test::highestFifoThread (server.pid);
     if (serverThread == 0)
         GTEST_SKIP() << "the server could not run its threads in real time here";
     // Moved before the port opens, and again while it plays.
@@ -348,6 +322,11 @@ TEST (JackSoundPort, AtARealtimeServerTheProcessThreadFollowsTheServersThreadBut
         return true;
     }, 10)) << port.serverCpu();
     EXPECT_TRUE (port.threadPlacement().empty());
+    // Once the clock is to share the server's CPU (the daemon then moves it there), so does this one.
+    EXPECT_EQ (port.shareCpuWithClock(), clockCpu);
+    EXPECT_TRUE (port.processThreadMayRunOn (clockCpu));
+    for (int c : others)
+        EXPECT_FALSE (port.processThreadMayRunOn (c)) << c;
     const auto periods = port.jackPeriods();
     EXPECT_TRUE (test::waitUntil ([&] { return port.jackPeriods() > periods + 10; }));
 }
