@@ -20,10 +20,11 @@
 // The bus clock wakes when the driver next needs it (a period fills), not every frame;
 // --frames-per-wake N (1 to 16, default 1) makes it wake at most every N ms: fewer wake-ups where
 // each costs much, periods up to N - 1 ms later.
-// The bus clock is kept on one CPU, by default the highest this daemon may use, and the first
-// program to stream keeps its stream thread there: each period then wakes a thread on the CPU
-// already awake instead of a sleeping one (on a virtual machine the latter costs several times
-// more). --cpu none leaves both where the system puts them.
+// The bus clock is kept on one CPU, by default the highest this daemon may use (behind a real-time
+// JACK server, the CPU of the server's own thread), and the first program to stream keeps its
+// stream thread there: each period then wakes a thread on the CPU already awake instead of a
+// sleeping one (on a virtual machine the latter costs several times more). --cpu none leaves both
+// where the system puts them.
 //
 // --control pedal=0..1023 | switch1=down|up | switch2=down|up (given once or more) starts no
 // daemon: it moves the virtual interface's expression pedal (heel 0, toe 1023) or presses or lets go
@@ -93,7 +94,8 @@ constexpr const char* usage =
     "  --no-connect         JACK: leave the ports unconnected (routing is the user's)\n"
     "  --exit-when-idle     end a few seconds after the last program left\n"
     "  --frames-per-wake N  the bus clock wakes at most every N ms (1 to 16, default 1)\n"
-    "  --cpu N|none         the CPU the bus clock is kept on (default the highest), or none\n"
+    "  --cpu N|none         the CPU the bus clock is kept on (default: a real-time JACK server's own, else\n"
+    "                       the highest), or none\n"
     "  --hid-record FILE    append each HID output report written through the daemon to FILE, in hex\n"
     "  --control MOVE       start no daemon: move the virtual interface of the daemon serving the socket, as a\n"
     "                       foot would, and end: pedal=N (0 heel to 1023 toe), switch1=down|up, switch2=down|up;\n"
