@@ -270,7 +270,7 @@ void quietJack (const char*) {}
 } // namespace
 
 JackSoundPort::JackSoundPort (const std::string& name, const std::string& serverName, int clockCpu)
-    : impl (std::make_unique<Impl> (*this)), server (serverName), avoidCpu (clockCpu)
+    : impl (std::make_unique<Impl> (*this)), server (serverName)
 {
     impl->avoidCpu.store (clockCpu);
     jack_set_error_function (&quietJack);
@@ -355,7 +355,6 @@ int JackSoundPort::shareCpuWithClock()
         return -1;
     std::lock_guard<std::mutex> g (impl->followLock);
     impl->avoidCpu.store (-1);
-    avoidCpu = -1;
     impl->place();
     return impl->sharedCpu.load();
 }

@@ -53,6 +53,5 @@ public:
 private:
     std::unique_ptr<Impl> impl;
     std::string server;
-    int avoidCpu = -1;
 };
 } // namespace plektra::device
