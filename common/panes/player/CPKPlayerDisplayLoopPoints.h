@@ -2,9 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The brackets at the two ends of the time bar's loop band: an opening bracket at the loop's start,
-// a closing one at its end. They show while the mouse is on them or presses them and offer the
-// left-right cursor; the time line pane moves the loop's end when one is dragged.
+// Brackets for the two ends of a loop: an opening one for its start, a closing one for its end.
+// They draw only while the mouse is on them or presses them and offer the left-right cursor. The
+// time bar does not carry them: a bracket over the loop band's end would take the click that seeks
+// there.
 class CPKPlayerDisplayLoopPoint : public juce::Button
 {
 public:

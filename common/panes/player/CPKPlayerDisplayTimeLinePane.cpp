@@ -3,7 +3,6 @@
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/panes/player/CPKDisplayLoopAreaComponent.h"
-#include "common/panes/player/CPKPlayerDisplayLoopPoints.h"
 #include "common/panes/player/CPKPlayerDisplayTimePosPoint.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKImageManager.h"
@@ -34,14 +33,6 @@ CPKPlayerDisplayTimeLinePane::CPKPlayerDisplayTimeLinePane()
 
     loopBand = std::make_unique<CPKDisplayLoopAreaComponent>();
     addAndMakeVisible (*loopBand);
-    loopInPoint = std::make_unique<CPKPlayerDisplayLoopInPoint>();
-    loopOutPoint = std::make_unique<CPKPlayerDisplayLoopOutPoint>();
-    for (auto* point : std::initializer_list<juce::Button*> { loopInPoint.get(), loopOutPoint.get() })
-    {
-        addChildComponent (*point);
-        point->setWantsKeyboardFocus (false);
-        point->addMouseListener (this, false);
-    }
     positionPoint = std::make_unique<CPKPlayerDisplayTimePosPoint>();
     addAndMakeVisible (*positionPoint);
 
@@ -66,11 +57,7 @@ CPKPlayerDisplayTimeLinePane::~CPKPlayerDisplayTimeLinePane()
         guiManager->removeListener (this);
     timeBar->removeMouseListener (this);
     positionPoint->removeMouseListener (this);
-    loopInPoint->removeMouseListener (this);
-    loopOutPoint->removeMouseListener (this);
     timeBar.reset();
-    loopInPoint.reset();
-    loopOutPoint.reset();
     loopBand.reset();
     positionPoint.reset();
 }
@@ -108,18 +95,6 @@ void CPKPlayerDisplayTimeLinePane::refreshSongState()
     positionPoint->setVisible (hasSong);
     loopBand->setVisible (hasSong && loopOn);
     placeLoopArea();
-    placeLoopPoints();
-}
-
-void CPKPlayerDisplayTimeLinePane::placeLoopPoints()
-{
-    const bool shown = loopBand->isVisible();
-    const int half = loopInPoint->getWidth() / 2;
-    // Each bracket's line on the band's first or last column.
-    loopInPoint->setBounds (loopBand->getX() - half, 0, loopInPoint->getWidth(), getHeight());
-    loopOutPoint->setBounds (loopBand->getRight() - 1 - half, 0, loopOutPoint->getWidth(), getHeight());
-    loopInPoint->setVisible (shown);
-    loopOutPoint->setVisible (shown);
 }
 
 void CPKPlayerDisplayTimeLinePane::placeLoopArea()
@@ -215,18 +190,6 @@ void CPKPlayerDisplayTimeLinePane::mouseDown (const juce::MouseEvent& e)
 
 void CPKPlayerDisplayTimeLinePane::mouseDrag (const juce::MouseEvent& e)
 {
-    if (player != nullptr && songItemKnown && (e.eventComponent == loopInPoint.get() || e.eventComponent == loopOutPoint.get()))
-    {
-        // A bracket drags its end of the loop along the bar.
-        const double t = xToTime (e.getEventRelativeTo (this).x);
-        if (e.eventComponent == loopInPoint.get())
-            player->setLoopStart (t);
-        else
-            player->setLoopEnd (t);
-        placeLoopArea();
-        placeLoopPoints();
-        return;
-    }
     if (player == nullptr || (e.eventComponent != timeBar.get() && e.eventComponent != positionPoint.get()))
         return;
     player->setHoldFlag();

@@ -11,15 +11,15 @@
 class CPKAudioPlayerManager;
 class CPKDisplayLoopAreaComponent;
 class CPKLibraryManager;
-class CPKPlayerDisplayLoopInPoint;
-class CPKPlayerDisplayLoopOutPoint;
 class CPKPlayerDisplayTimePosPoint;
 class CPKSlider;
 
 // The time bar of the transport display (305 x 8): the played part of the song, the position
 // point and the loop band. It follows the player on every GUI tick and seeks when the bar is
 // clicked or dragged or the point is dragged. It keeps no pointer into the player's or the
-// library's data: the song's item is found again by its ID on every refresh.
+// library's data: the song's item is found again by its ID on every refresh. The loop's ends are
+// moved with the loop buttons and the markers, never on the bar: nothing lies over the band's ends
+// that could take a click meant to seek there.
 class CPKPlayerDisplayTimeLinePane : public juce::Component,
                                      public CPKGuiManagerListener,
                                      public CPKAudioPlayerManagerListener,
@@ -43,8 +43,6 @@ public:
     CPKSlider& getTimeBar() const noexcept { return *timeBar; }
     CPKDisplayLoopAreaComponent& getLoopBand() const noexcept { return *loopBand; }
     CPKPlayerDisplayTimePosPoint& getPositionPoint() const noexcept { return *positionPoint; }
-    CPKPlayerDisplayLoopInPoint& getLoopInPoint() const noexcept { return *loopInPoint; }
-    CPKPlayerDisplayLoopOutPoint& getLoopOutPoint() const noexcept { return *loopOutPoint; }
     bool isSongItemKnown() const noexcept { return songItemKnown; }
 
     void mouseExit (const juce::MouseEvent&) override;
@@ -73,8 +71,6 @@ private:
     // The current song's library item, or null (no song, or the library does not hold it).
     CPKLibData* findSongItem() const;
     void releaseHold();
-    // The brackets follow the band's two ends, shown with it.
-    void placeLoopPoints();
 
     CPKGuiManager* guiManager;
     CPKAudioPlayerManager* player;
@@ -83,7 +79,5 @@ private:
     int barLeft = 0, barWidth = 305;
     std::unique_ptr<CPKSlider> timeBar;
     std::unique_ptr<CPKDisplayLoopAreaComponent> loopBand;
-    std::unique_ptr<CPKPlayerDisplayLoopInPoint> loopInPoint;
-    std::unique_ptr<CPKPlayerDisplayLoopOutPoint> loopOutPoint;
     std::unique_ptr<CPKPlayerDisplayTimePosPoint> positionPoint;
 };

@@ -8,6 +8,7 @@
 #include "common/panes/player/CPKPlayerDisplayLoopPoints.h"
 #include "tests/support/TestSupport.h"
 #include <filesystem>
+#include <set>
 #include "common/panes/player/CPKPlayerDisplayTimeLinePane.h"
 #include "common/panes/player/CPKPlayerDisplayTimePosPoint.h"
 #include "common/panes/player/CPKTransportDisplay.h"
@@ -268,74 +269,70 @@ TEST_F (PlayerDisplay, LoopBandCoversTheRegionAtLeastThreePixels)
     EXPECT_FALSE (band.isVisible());
 }
 
-// The loop's two ends carry their brackets: drawn where the loop starts and ends while the mouse is on
-// them (an opening bracket, ticks pointing into the loop, and a closing one), nothing otherwise; a
-// drag of a bracket moves its end of the loop, and the band and the bracket follow.
-TEST_F (PlayerDisplay, LoopBracketsAreDrawnAtTheLoopsEndsAndDragThem)
+// A loop's brackets draw only under the mouse: a one-pixel line in the middle over the full
+// height, with two-pixel ticks at the top and bottom rows pointing into the loop.
+TEST (CPKPlayerDisplayLoopPoint, BracketsDrawOnlyUnderTheMouse)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    CPKPlayerDisplayLoopInPoint in;
+    CPKPlayerDisplayLoopOutPoint out;
+    auto bracketPixels = [] (juce::Button& b) {
+        const auto shot = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
+        std::set<std::pair<int, int>> found;
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                if (shot.getPixelAt (x, y) == juce::Colour (CPKPlayerDisplayLoopPoint::bracketColour))
+                    found.insert ({ x, y });
+        return found;
+    };
+    for (auto [point, tickX] : { std::pair { (juce::Button*) &in, 3 }, { &out, 0 } })
+    {
+        SCOPED_TRACE (point->getName());
+        EXPECT_EQ (point->getWidth(), 5);
+        EXPECT_EQ (point->getHeight(), 10);
+        EXPECT_TRUE (bracketPixels (*point).empty());
+        std::set<std::pair<int, int>> expected;
+        for (int y = 0; y < 10; ++y)
+            expected.insert ({ 2, y });
+        for (int y : { 0, 9 })
+            for (int x : { tickX, tickX + 1 })
+                expected.insert ({ x, y });
+        for (auto state : { juce::Button::buttonOver, juce::Button::buttonDown })
+        {
+            point->setState (state);
+            EXPECT_EQ (bracketPixels (*point), expected);
+        }
+        point->setState (juce::Button::buttonNormal);
+    }
+}
+
+// The loop's ends are the bar's like any other column: a click on the band's first or last column
+// seeks there, as a click anywhere on the band does.
+TEST_F (PlayerDisplay, AClickOnTheLoopBandsEndsSeeks)
 {
     loadSong (10.0);
     auto& line = timeLine();
     auto& band = line.getLoopBand();
-    auto& in = line.getLoopInPoint();
-    auto& out = line.getLoopOutPoint();
+    auto& bar = line.getTimeBar();
     player->setLoopEnabled (true);
-    auto bracketPixels = [&line] {
-        // The bracket colour's pixels of the time line as drawn: (x, y) pairs.
-        const auto shot = line.createComponentSnapshot (line.getLocalBounds(), true, 1.0f);
-        std::vector<juce::Point<int>> found;
-        for (int y = 0; y < shot.getHeight(); ++y)
-            for (int x = 0; x < shot.getWidth(); ++x)
-                if (shot.getPixelAt (x, y) == juce::Colour (CPKPlayerDisplayLoopPoint::bracketColour))
-                    found.push_back ({ x, y });
-        return found;
-    };
-    for (auto [start, end] : { std::pair { 2.5, 5.0 }, { 0.5, 9.0 } })
-    {
-        SCOPED_TRACE (start);
-        player->setLoopStart (start);
-        player->setLoopEnd (end);
-        tick();
-        ASSERT_TRUE (band.isVisible());
-        EXPECT_TRUE (in.isVisible() && out.isVisible());
-        in.setState (juce::Button::buttonNormal);
-        out.setState (juce::Button::buttonNormal);
-        EXPECT_TRUE (bracketPixels().empty());
-
-        const int first = line.timeToX (player->getLoopStart()), last = line.timeToX (player->getLoopEnd());
-        EXPECT_EQ (band.getX(), first);
-        const int h = line.getHeight();
-        for (auto [point, lineX, tickX] : { std::tuple { (juce::Button*) &in, first, first + 1 }, { &out, last, last - 2 } })
-        {
-            SCOPED_TRACE (point->getName());
-            point->setState (juce::Button::buttonOver);
-            const auto pixels = bracketPixels();
-            {
-                const auto folder = plektra::test::binaryDir() / "artefacts" / "player";
-                std::filesystem::create_directories (folder);
-                juce::File file ((folder / ("loop_bracket_" + point->getName().toStdString() + "_" + std::to_string ((int) (start * 10)) + ".png")).string());
-                file.deleteFile();
-                juce::FileOutputStream stream (file);
-                juce::PNGImageFormat().writeImageToStream (line.createComponentSnapshot (line.getLocalBounds(), true, 4.0f), stream);
-            }
-            point->setState (juce::Button::buttonNormal);
-            auto has = [&pixels] (int x, int y) { return std::find (pixels.begin(), pixels.end(), juce::Point<int> (x, y)) != pixels.end(); };
-            for (int y = 0; y < h; ++y)
-                EXPECT_TRUE (has (lineX, y)) << "the bracket's line at " << lineX << ", " << y;
-            for (int y : { 0, h - 1 })
-                for (int x : { tickX, tickX + 1 })
-                    EXPECT_TRUE (has (x, y)) << "the bracket's tick at " << x << ", " << y;
-            EXPECT_EQ ((int) pixels.size(), h + 4);
-        }
-    }
-    // The opening bracket dragged to the bar's pixel of 1.5 s: the loop starts there.
-    const int to = line.timeToX (1.5);
-    line.mouseDrag (drag (in, to - in.getX()));
-    EXPECT_NEAR (player->getLoopStart(), 1.5, 10.0 / 305.0 + 1e-9);
-    EXPECT_EQ (band.getX(), line.timeToX (player->getLoopStart()));
-    EXPECT_EQ (in.getX() + in.getWidth() / 2, band.getX());
-    player->setLoopEnabled (false);
+    player->setLoopStart (2.5);
+    player->setLoopEnd (7.5);
     tick();
-    EXPECT_FALSE (in.isVisible() || out.isVisible());
+    ASSERT_TRUE (band.isVisible());
+    for (int x : { band.getX(), band.getX() + band.getWidth() / 2, band.getRight() - 1 })
+    {
+        SCOPED_TRACE (x);
+        EXPECT_EQ (line.getComponentAt (x, 4), (juce::Component*) &bar) << "the click lands on the time bar";
+        bar.setValue (0.0, juce::dontSendNotification);
+        line.mouseDown (drag (bar, x));
+        bar.mouseDown (drag (bar, x));
+        bar.mouseUp (drag (bar, x));
+        line.mouseUp (drag (bar, x));
+        EXPECT_NEAR (bar.getValue(), 100.0 * x / bar.getWidth(), 100.0 / bar.getWidth()) << "the bar's value follows the click";
+        const double target = player->getSeekTarget();
+        const double at = target >= 0.0 ? target : player->getPosition();
+        EXPECT_NEAR (at, bar.getValue() * 0.1, 0.05) << "the player seeks to the click";
+    }
 }
 
 // Past the bar's end while playing: one seek, then none until the mouse is released.
