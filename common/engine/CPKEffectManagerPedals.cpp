@@ -111,6 +111,18 @@ void CPKEffectManager::setExpPedalTarget (int module, int paramIndex, int model,
 
     if (! force && module == exp.targetModule && paramIndex == exp.targetParam)
     {
+        // A range read from a file (or kept from another model of the module) is brought into the
+        // parameter's own: beyond it the pedal would store values no knob can set.
+        if (module != -1 && paramIndex != -1)
+        {
+            const double lo = getParameterMin (0, paramIndex, module, model);
+            const double hi = getParameterMax (0, paramIndex, module, model);
+            if (std::isfinite (lo) && std::isfinite (hi) && lo <= hi)
+            {
+                exp.min = std::clamp (std::isfinite (exp.min) ? exp.min : lo, lo, hi);
+                exp.max = std::clamp (std::isfinite (exp.max) ? exp.max : hi, lo, hi);
+            }
+        }
         modified();
         return;
     }
