@@ -1,6 +1,7 @@
 #include "platform/XmlReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -228,6 +229,12 @@ private:
     const AttributeBounds* const bounds;
     std::vector<Frame> frames;
     std::unordered_map<std::string_view, Name> names;
+    struct RecentName
+    {
+        std::string_view key;
+        Name* name = nullptr;
+    };
+    std::array<RecentName, 64> recentNames {};
     std::string buffer;
     uint64_t elementSerial = 0;
     int droppedAttributes = 0;
@@ -348,9 +355,17 @@ private:
             p += length;
         }
         const std::string_view key (first, static_cast<size_t> (p - first));
+        // A document uses a few names over and over: most are found in a small table by their
+        // length and ends, without hashing the whole name.
+        auto& cached = recentNames[(key.size() * 31 + static_cast<unsigned char> (key.front()) * 7
+                                    + static_cast<unsigned char> (key.back()))
+                                   % recentNames.size()];
+        if (cached.name != nullptr && cached.key == key)
+            return cached.name;
         auto it = names.find (key);
         if (it == names.end())
             it = names.emplace (key, Name { juce::Identifier (juce::String::fromUTF8 (first, static_cast<int> (key.size()))) }).first;
+        cached = { key, &it->second };
         return &it->second;
     }
 

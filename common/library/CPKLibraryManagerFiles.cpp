@@ -204,11 +204,11 @@ struct CPKLibraryManager::LoadState
             CPKXml::setString (e, "ID", id.toString());
             if (originalWasId)
                 CPKXml::setString (e, "OriginalID", id.toString());
+            taken.insert (id);
         }
         const int original = CPKXml::findAttribute (e, "OriginalID");
         if (original >= 0 && ! isIdText (e.getAttributeValue (original)))
             CPKXml::setString (e, "OriginalID", id.toString());
-        taken.insert (id);
         return id;
     }
 
@@ -221,14 +221,14 @@ struct CPKLibraryManager::LoadState
             CPKXml::setString (*item, "OriginalID", CPKXml::getString (*item, "ID"));
         CPKLibData::upgradeItemType (item.get());
         const auto type = CPKXml::getString (*item, "Type");
+        // An "Item" element makes an item node or none, so the node needs no type check.
         CPKLibData* node = CPKLibData::createFromXml (std::move (item));
-        if (node == nullptr || ! isItem (node))
+        if (node == nullptr)
         {
-            if (node != nullptr)
-                node->release();
             logLoad ("an item of unknown Type \"" + type + "\" was left out");
             return nullptr;
         }
+        jassert (isItem (node));
         appendChild (library, node);
         if (isMaster)
         {

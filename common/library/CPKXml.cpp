@@ -231,9 +231,15 @@ void CPKXml::setBool (juce::XmlElement& element, juce::StringRef name, bool valu
 
 void CPKXml::removeAttribute (juce::XmlElement& element, juce::StringRef name)
 {
-    const int index = findAttribute (element, name);
-    if (index >= 0)
-        element.removeAttribute (juce::Identifier (element.getAttributeName (index)));
+    // The stored name itself: made again from its text it would be looked up in JUCE's name pool.
+    int index = -1;
+    if (findValue (element, name, index) == nullptr)
+        return;
+    plektra::platform::xml::AttributeCursor a (element);
+    for (int i = 0; i < index; ++i)
+        a.next();
+    const juce::Identifier stored (a.name());
+    element.removeAttribute (stored);
 }
 
 juce::XmlElement* CPKXml::getChild (const juce::XmlElement& element, juce::StringRef tag) noexcept
