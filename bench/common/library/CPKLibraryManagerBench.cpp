@@ -131,6 +131,26 @@ BENCHMARK (BM_LoadLibrary50000)->Unit (benchmark::kMillisecond);
 void BM_LoadGeneratedLibrary (benchmark::State& state) { loadGenerated (state, static_cast<int> (state.range (0))); }
 BENCHMARK (BM_LoadGeneratedLibrary)->Arg (10000)->Arg (200000)->Unit (benchmark::kMillisecond);
 
+// A library whose root carries 100,000 attributes (1.1 MB): each used to be added by walking the ones
+// before it, which held the start for most of a minute; unknown ones beyond 1,000 are now dropped.
+void BM_LoadLibraryWith100000RootAttributes (benchmark::State& state)
+{
+    static const juce::File folder = []
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-attributes");
+        f.deleteRecursively();
+        f.createDirectory();
+        std::string text = "<Root";
+        for (int i = 0; i < 100000; ++i)
+            text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+        text += "><Libraries ID=\"155835e1e168c622b9897ddb1a5038c1\"/></Root>";
+        f.getChildFile ("Libraries.xml").replaceWithData (text.data(), text.size());
+        return f;
+    }();
+    loadRounds (state, folder);
+}
+BENCHMARK (BM_LoadLibraryWith100000RootAttributes)->Unit (benchmark::kMillisecond);
+
 // The search thread's look through All Music of a generated file for "river night" (one song in
 // about 40 holds both words), matched in the manager's search index, the matches copied; 10,000 and 50,000
 // songs, so that the growth with the library shows.
