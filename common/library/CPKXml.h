@@ -44,9 +44,9 @@ struct CPKXml
     static void removeAttribute (juce::XmlElement& element, juce::StringRef name);
 
     // Parses an XML document from bytes that come from outside (files, downloads) through the
-    // program's checked reader (platform/XmlReader.h): broken encodings and documents nested deeper
-    // than any file of ours are refused before JUCE's parser sees them. Null when the bytes are
-    // refused or do not parse; `error` (when given) then says why.
+    // program's checked reader (platform/XmlReader.h): broken encodings, markup that is not
+    // well-formed and documents nested deeper than any file of ours are refused. Null when the bytes
+    // are refused; `error` (when given) then says why.
     static std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t size, juce::String* error = nullptr);
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error = nullptr);
     static bool isWellFormedUtf8 (const void* data, size_t size) noexcept;
