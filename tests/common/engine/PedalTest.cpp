@@ -344,6 +344,23 @@ TEST_F (PedalFixture, ARangeFromAFileIsKeptWithinTheTargetParameter)
     }
 }
 
+// The autoload sets the range of the program it applies through the setters: they keep it within the
+// target's range too, and without a target take it as it is.
+TEST_F (PedalFixture, TheRangeSettersKeepWithinTheTargetParameter)
+{
+    engine->setExpPedalMin (-999999999.0);
+    engine->setExpPedalMax (417322880.0);
+    EXPECT_EQ (state().expPedal.min, 0.0);
+    EXPECT_EQ (state().expPedal.max, 100.0);
+    engine->setExpPedalMin (30.0);
+    engine->setExpPedalMax (-7.0);
+    EXPECT_EQ (state().expPedal.min, 30.0);
+    EXPECT_EQ (state().expPedal.max, 0.0);
+    engine->setExpPedalTarget (-1, -1, -1, false);
+    engine->setExpPedalMax (500.0);
+    EXPECT_EQ (state().expPedal.max, 500.0);
+}
+
 // A range kept from one model is brought into the next model's range when the module's model changes.
 TEST_F (PedalFixture, TheRangeFollowsTheTargetWhenItsUnitChanges)
 {
