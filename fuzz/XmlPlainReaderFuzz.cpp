@@ -1,7 +1,7 @@
-// libFuzzer target for the checked XML reader's own markup reader: whatever bytes come in, a
-// document the reader accepts must be the tree JUCE's parser builds from the same text (with a
-// repeated attribute name keeping its first value), and a document the checks refuse is never
-// handed to either parser. Any difference, crash or sanitizer report is a fault.
+// libFuzzer target for the checked XML reader: whatever bytes come in, a document it accepts must be
+// the tree JUCE's parser builds from the same text (with a repeated attribute name keeping its first
+// value). JUCE's parser is only ever given text the reader accepted: it reads past its buffer on some
+// of the rest. Any difference, crash or sanitizer report is a fault.
 
 #include "platform/XmlReader.h"
 
@@ -25,6 +25,15 @@ bool hasRepeatedAttribute (const juce::XmlElement& e)
             return true;
     return false;
 }
+
+// Names outside ASCII are XML's, which JUCE's parser reads through the C library's idea of a letter.
+bool hasNameBeyondAscii (const uint8_t* data, size_t size)
+{
+    for (size_t i = 0; i + 1 < size; ++i)
+        if ((data[i] == '<' || data[i] == ' ' || data[i] == '/') && data[i + 1] >= 0x80)
+            return true;
+    return false;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -34,20 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::String error;
     auto checked = plektra::platform::xml::parse (data, size, &error);
     if (checked == nullptr)
+    {
+        if (error.isEmpty())
+            std::abort();
         return 0;
-    // Accepted: the text passed every check. Plain UTF-8 (no byte-order mark) is compared, so that
-    // both parsers read the very same characters.
+    }
+    // Accepted. Plain UTF-8 (no byte-order mark) is compared, so that both parsers read the very
+    // same characters.
     const auto* text = reinterpret_cast<const char*> (data);
     if (size >= 2 && (data[0] == 0xFF || data[0] == 0xFE || data[0] == 0xEF))
         return 0;
-    auto plain = plektra::platform::xml::readPlainMarkup (text, size);
+    if (hasNameBeyondAscii (data, size))
+        return 0;
     juce::XmlDocument document (juce::String::fromUTF8 (text, static_cast<int> (size)));
     auto juce = document.getDocumentElement();
     if (juce == nullptr || hasRepeatedAttribute (*juce))
         return 0;
     if (! checked->isEquivalentTo (juce.get(), false))
-        std::abort();
-    if (plain != nullptr && ! plain->isEquivalentTo (juce.get(), false))
         std::abort();
     return 0;
 }

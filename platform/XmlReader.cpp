@@ -1,211 +1,38 @@
 #include "platform/XmlReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plektra::platform::xml
 {
 namespace
 {
-bool startsWith (const char* text, size_t size, size_t pos, const char* prefix) noexcept
+// Naming the member in an explicit instantiation is how the language lets code outside the class
+// take its address: the attribute list is reached through it, and a JUCE without it fails to build.
+template <auto member>
+struct AttributeListOf
 {
-    const size_t n = std::strlen (prefix);
-    return size - pos >= n && std::memcmp (text + pos, prefix, n) == 0;
-}
-
-// Index of `what` at or after `from`, or `size` when it is not there.
-size_t find (const char* text, size_t size, size_t from, const char* what) noexcept
-{
-    const size_t n = std::strlen (what);
-    for (size_t i = from; i + n <= size; ++i)
-        if (std::memcmp (text + i, what, n) == 0)
-            return i;
-    return size;
-}
-
-bool isSpace (char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Name characters as the parser takes them, with every byte of a multi-byte character accepted.
-bool isNameChar (char c) noexcept
-{
-    const auto u = static_cast<unsigned char> (c);
-    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-           || c == '-' || c == ':' || c == '.';
-}
-
-// `what` is lower case and starts with a character that has no case.
-bool containsIgnoringCase (const char* text, size_t size, const char* what) noexcept
-{
-    const size_t n = std::strlen (what);
-    for (size_t i = 0; i + n <= size; ++i)
-    {
-        const void* next = std::memchr (text + i, what[0], size - i);
-        if (next == nullptr)
-            return false;
-        i = static_cast<size_t> (static_cast<const char*> (next) - text);
-        if (i + n > size)
-            return false;
-        size_t k = 0;
-        while (k < n && std::tolower (static_cast<unsigned char> (text[i + k])) == what[k])
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
-}
-
-enum class Scan
-{
-    ok,
-    tooDeep,
-    malformed
+    friend constexpr auto attributeListMember() noexcept { return member; }
 };
+constexpr auto attributeListMember() noexcept;
+template struct AttributeListOf<&juce::XmlElement::attributes>;
 
-// Walks the markup without recursion. It accepts a strict subset of what the parser accepts, and on
-// that subset both see the same elements, so the depth found is the parser's; anything outside it
-// stops the walk as malformed.
-Scan scanMarkup (const char* t, size_t n, int limit, int& deepest) noexcept
-{
-    int depth = 0;
-    deepest = 0;
-    bool seenRoot = false;
-    size_t pos = 0;
-    while (pos < n)
-    {
-        if (t[pos] != '<')
-        {
-            const void* next = std::memchr (t + pos, '<', n - pos);
-            if (next == nullptr)
-                break;
-            pos = static_cast<size_t> (static_cast<const char*> (next) - t);
-        }
-        if (startsWith (t, n, pos, "<!--"))
-        {
-            const size_t end = find (t, n, pos + 4, "-->");
-            if (end == n)
-                return Scan::malformed;
-            pos = end + 3;
-            continue;
-        }
-        if (startsWith (t, n, pos, "<![CDATA["))
-        {
-            const size_t end = find (t, n, pos + 9, "]]>");
-            if (end == n)
-                return Scan::malformed;
-            pos = end + 3;
-            continue;
-        }
-        if (startsWith (t, n, pos, "<?"))
-        {
-            // Inside an element the parser skips an instruction only as white space before markup:
-            // followed by text it rolls back over it and reads it again for ever. No file of ours
-            // puts one there: refused.
-            if (depth > 0)
-                return Scan::malformed;
-            // The parser ends an instruction at its first '>', so one whose first '>' is not its
-            // "?>" is read two different ways (and loops the parser): refused.
-            const size_t end = find (t, n, pos + 2, ">");
-            if (end == n || t[end - 1] != '?' || end < pos + 3)
-                return Scan::malformed;
-            pos = end + 1;
-            continue;
-        }
-        if (startsWith (t, n, pos, "<!DOCTYPE") && ! seenRoot)
-        {
-            // The parser ends the declaration where its '<' and '>' balance.
-            int open = 1;
-            pos += 9;
-            while (pos < n && open > 0)
-            {
-                if (t[pos] == '<')
-                    ++open;
-                else if (t[pos] == '>')
-                    --open;
-                ++pos;
-            }
-            if (open > 0)
-                return Scan::malformed;
-            continue;
-        }
-        if (startsWith (t, n, pos, "<!"))
-            return Scan::malformed;
-        if (startsWith (t, n, pos, "</"))
-        {
-            const size_t end = find (t, n, pos + 2, ">");
-            if (end == n || depth == 0)
-                return Scan::malformed;
-            --depth;
-            pos = end + 1;
-            continue;
-        }
+using AttributeList = std::remove_cv_t<std::remove_reference_t<decltype (std::declval<juce::XmlElement&>().*attributeListMember())>>;
+using AttributeNode = std::remove_pointer_t<decltype (std::declval<AttributeList&>().get())>;
 
-        // A start tag: a name, then name="value" pairs, then ">" or "/>".
-        seenRoot = true;
-        size_t p = pos + 1;
-        while (p < n && isSpace (t[p]))
-            ++p;
-        if (p >= n || ! isNameChar (t[p]))
-            return Scan::malformed;
-        while (p < n && isNameChar (t[p]))
-            ++p;
-        for (;;)
-        {
-            while (p < n && isSpace (t[p]))
-                ++p;
-            if (p >= n)
-                return Scan::malformed;
-            if (t[p] == '/' && p + 1 < n && t[p + 1] == '>')
-            {
-                pos = p + 2;
-                break;
-            }
-            if (t[p] == '>')
-            {
-                if (++depth > deepest)
-                    deepest = depth;
-                if (depth > limit)
-                    return Scan::tooDeep;
-                pos = p + 1;
-                break;
-            }
-            if (! isNameChar (t[p]))
-                return Scan::malformed;
-            while (p < n && isNameChar (t[p]))
-                ++p;
-            while (p < n && isSpace (t[p]))
-                ++p;
-            if (p >= n || t[p] != '=')
-                return Scan::malformed;
-            ++p;
-            while (p < n && isSpace (t[p]))
-                ++p;
-            if (p >= n || (t[p] != '"' && t[p] != '\''))
-                return Scan::malformed;
-            const char quote = t[p++];
-            const void* close = std::memchr (t + p, quote, n - p);
-            if (close == nullptr)
-                return Scan::malformed;
-            const size_t closeAt = static_cast<size_t> (static_cast<const char*> (close) - t);
-            if (std::memchr (t + p, '<', closeAt - p) != nullptr)
-                return Scan::malformed; // not allowed in a value, and the parser would read it differently
-            p = closeAt + 1;
-        }
-    }
-    return Scan::ok;
-}
+const AttributeNode* nodeOf (const void* node) noexcept { return static_cast<const AttributeNode*> (node); }
 
-void appendUtf8 (std::string& out, unsigned cp)
+void appendUtf8 (std::string& out, uint32_t cp)
 {
     if (cp < 0x80)
         out += static_cast<char> (cp);
@@ -257,51 +84,86 @@ bool utf16ToUtf8 (const unsigned char* p, size_t size, bool bigEndian, std::stri
     return true;
 }
 
-// XML allows a name once per element, but JUCE's parser keeps every repeat. Readers take the first,
-// and a copy that rebuilds the list keeps only the first, so a file read and written again would lose
-// the rest: the repeats are dropped here, once, where the document comes in.
-void dropRepeatedAttributes (juce::XmlElement& root)
+// `what` is lower case and starts with a character that has no case.
+bool containsIgnoringCase (const char* text, size_t size, const char* what) noexcept
 {
-    std::vector<juce::XmlElement*> pending { &root };
-    std::set<juce::String> seen;
-    while (! pending.empty())
+    const size_t n = std::strlen (what);
+    for (size_t i = 0; i + n <= size; ++i)
     {
-        auto* e = pending.back();
-        pending.pop_back();
-        for (auto* child = e->getFirstChildElement(); child != nullptr; child = child->getNextElement())
-            pending.push_back (child);
-
-        const int n = e->getNumAttributes();
-        if (n < 2)
-            continue;
-        seen.clear();
-        bool repeated = false;
-        for (int i = 0; i < n && ! repeated; ++i)
-            repeated = ! seen.insert (e->getAttributeName (i)).second;
-        if (! repeated)
-            continue;
-        juce::StringArray names, values;
-        seen.clear();
-        for (int i = 0; i < n; ++i)
-            if (seen.insert (e->getAttributeName (i)).second)
-            {
-                names.add (e->getAttributeName (i));
-                values.add (e->getAttributeValue (i));
-            }
-        e->removeAllAttributes();
-        for (int i = 0; i < names.size(); ++i)
-            e->setAttribute (juce::Identifier (names[i]), values[i]);
+        const void* next = std::memchr (text + i, what[0], size - i);
+        if (next == nullptr)
+            return false;
+        i = static_cast<size_t> (static_cast<const char*> (next) - text);
+        if (i + n > size)
+            return false;
+        size_t k = 0;
+        while (k < n && std::tolower (static_cast<unsigned char> (text[i + k])) == what[k])
+            ++k;
+        if (k == n)
+            return true;
     }
+    return false;
 }
 
-// The markup reader for what the program writes itself. It follows JUCE's parser step by step on
-// the part of XML it covers and stops (null) wherever that parser could read the text another way.
-class PlainReader
+// The code point of the well-formed UTF-8 sequence at p, and its length.
+uint32_t decodeUtf8 (const char* p, int& length) noexcept
+{
+    const auto c = static_cast<unsigned char> (p[0]);
+    auto cont = [p] (int i) { return static_cast<uint32_t> (static_cast<unsigned char> (p[i]) & 0x3F); };
+    if (c < 0x80)
+    {
+        length = 1;
+        return c;
+    }
+    if (c < 0xE0)
+    {
+        length = 2;
+        return ((c & 0x1Fu) << 6) | cont (1);
+    }
+    if (c < 0xF0)
+    {
+        length = 3;
+        return ((c & 0x0Fu) << 12) | (cont (1) << 6) | cont (2);
+    }
+    length = 4;
+    return ((c & 0x07u) << 18) | (cont (1) << 12) | (cont (2) << 6) | cont (3);
+}
+
+// XML 1.0's name characters.
+bool isNameStart (uint32_t c) noexcept
+{
+    return c == ':' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xD6)
+           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF)
+           || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF)
+           || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar (uint32_t c) noexcept
+{
+    return isNameStart (c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 || (c >= 0x300 && c <= 0x36F)
+           || (c >= 0x203F && c <= 0x2040);
+}
+
+// A Unicode scalar value: what a character reference may stand for.
+bool isCharacter (uint64_t c) noexcept
+{
+    return c != 0 && c <= 0x10FFFF && ! (c >= 0xD800 && c <= 0xDFFF);
+}
+
+// The reader: one pass over text that is well-formed UTF-8, no recursion (open elements are frames
+// of its own), each attribute appended at the end of its element's list and each repeat found
+// through its interned name, so that its cost grows with the text and never with the square of
+// anything in it.
+class Reader
 {
 public:
-    PlainReader (const char* text, size_t size) : p (text), end (text + size) {}
+    Reader (const char* text, size_t size, const AttributeBounds* limits)
+        : start (text), p (text), end (text + size), bounds (limits)
+    {
+    }
 
-    ~PlainReader()
+    ~Reader()
     {
         for (auto& frame : frames)
             for (auto* kid : frame.kids)
@@ -310,24 +172,41 @@ public:
 
     std::unique_ptr<juce::XmlElement> read()
     {
-        if (std::memchr (p, 0, static_cast<size_t> (end - p)) != nullptr)
-            return nullptr; // JUCE's parser stops at a NUL: the document would end there
-        // The declaration is an instruction like any other here.
-        if (! skipCommentsAndInstructions())
+        if (const void* nul = std::memchr (p, 0, static_cast<size_t> (end - p)))
+        {
+            p = static_cast<const char*> (nul);
+            return fail ("a NUL byte");
+        }
+        if (! skipProlog())
             return nullptr;
         if (p == end || *p != '<')
+        {
+            error = "the file holds no XML element";
             return nullptr;
-
+        }
         bool open = false;
         std::unique_ptr<juce::XmlElement> root (readStartTag (open));
-        if (root == nullptr)
-            return nullptr;
-        if (! open)
+        if (root == nullptr || ! open)
             return root;
         frames.push_back ({ root.get(), {} });
         if (! readContent())
             return nullptr;
+        // What follows the root is not part of the document.
         return root;
+    }
+
+    juce::String error;
+
+    juce::String droppedSummary() const
+    {
+        juce::StringArray parts;
+        if (droppedAttributes > 0)
+            parts.add (juce::String (droppedAttributes) + " unknown attribute(s) beyond the first "
+                       + juce::String (bounds->maxUnknownPerElement) + " of an element (first in <" + firstCrowdedElement + ">)");
+        if (droppedValues > 0)
+            parts.add (juce::String (droppedValues) + " unknown attribute(s) whose value is longer than "
+                       + juce::String (static_cast<juce::int64> (bounds->maxUnknownValueBytes)) + " bytes");
+        return parts.joinIntoString ("; ");
     }
 
 private:
@@ -337,26 +216,49 @@ private:
         std::vector<juce::XmlElement*> kids;
     };
 
-    struct ViewHash
+    struct Name
     {
-        size_t operator() (std::string_view v) const noexcept { return std::hash<std::string_view>() (v); }
+        juce::Identifier id;
+        int known = -1;            // not looked up yet
+        uint64_t lastElement = 0;  // the serial of the element that last had it as an attribute
     };
 
+    const char* const start;
     const char* p;
     const char* const end;
+    const AttributeBounds* const bounds;
     std::vector<Frame> frames;
-    std::unordered_map<std::string_view, juce::Identifier, ViewHash> names;
-    std::vector<const void*> attributeNames;
+    std::unordered_map<std::string_view, Name> names;
+    struct RecentName
+    {
+        std::string_view key;
+        Name* name = nullptr;
+    };
+    std::array<RecentName, 64> recentNames {};
     std::string buffer;
+    uint64_t elementSerial = 0;
+    int droppedAttributes = 0;
+    int droppedValues = 0;
+    juce::String firstCrowdedElement;
 
-    static bool isBlank (char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
-    static bool isNameStart (char c) noexcept
+    static bool isBlank (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    std::nullptr_t fail (const char* what)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        if (error.isEmpty())
+        {
+            int line = 1;
+            for (const char* q = start; q < p && q < end; ++q)
+                line += *q == '\n' ? 1 : 0;
+            error = "the file is not well-formed XML (" + juce::String (what) + ", line " + juce::String (line) + ")";
+        }
+        return nullptr;
     }
-    static bool isNameByte (char c) noexcept
+
+    bool failed (const char* what)
     {
-        return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        fail (what);
+        return false;
     }
 
     bool startsWith (const char* prefix) const noexcept
@@ -385,8 +287,8 @@ private:
             ++p;
     }
 
-    // A run from `open` to `close` at p (a comment, an instruction): 1 with p past it, 0 when
-    // none starts here, -1 when it never ends.
+    // From `open` at p to the end of `close`: 1 with p past it, 0 when none starts here, -1 when it
+    // never ends.
     int skipRun (const char* open, const char* close) noexcept
     {
         if (! startsWith (open))
@@ -398,36 +300,86 @@ private:
         return 1;
     }
 
-    // Blanks, comments and processing instructions, as the parser skips them between elements.
-    bool skipCommentsAndInstructions() noexcept
+    // Blanks, comments, instructions (the declaration among them) and one document type.
+    bool skipProlog()
     {
+        bool seenType = false;
         for (;;)
         {
             skipBlanks();
             int skipped = skipRun ("<!--", "-->");
+            if (skipped < 0)
+                return failed ("a comment left open");
             if (skipped == 0)
                 skipped = skipRun ("<?", "?>");
-            if (skipped <= 0)
-                return skipped == 0;
+            if (skipped < 0)
+                return failed ("an instruction left open");
+            if (skipped > 0)
+                continue;
+            if (! seenType && startsWith ("<!DOCTYPE"))
+            {
+                // Its end is where its '<' and '>' balance.
+                seenType = true;
+                int open = 1;
+                for (p += 9; p < end && open > 0; ++p)
+                    open += *p == '<' ? 1 : (*p == '>' ? -1 : 0);
+                if (open > 0)
+                    return failed ("a document type left open");
+                continue;
+            }
+            return true;
         }
     }
 
-    // An ASCII name at p; null when the parser would read another (a name running on into
-    // characters outside ASCII) or one its elements refuse.
-    const juce::Identifier* readName() noexcept
+    // A name at p, interned for this document; null when none starts here.
+    Name* readName()
     {
-        if (p == end || ! isNameStart (*p))
+        const char* first = p;
+        int length = 1;
+        if (p == end || ! isNameStart (decodeUtf8 (p, length)))
             return nullptr;
-        const char* start = p;
-        while (p < end && isNameByte (*p))
-            ++p;
-        if (p < end && static_cast<unsigned char> (*p) >= 0x80)
-            return nullptr;
-        const std::string_view key (start, static_cast<size_t> (p - start));
+        p += length;
+        while (p < end)
+        {
+            const auto c = static_cast<unsigned char> (*p);
+            if (c < 0x80)
+            {
+                if (! ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'
+                       || c == '-' || c == '.'))
+                    break;
+                ++p;
+                continue;
+            }
+            if (! isNameChar (decodeUtf8 (p, length)))
+                break;
+            p += length;
+        }
+        const std::string_view key (first, static_cast<size_t> (p - first));
+        // A document uses a few names over and over: most are found in a small table by their
+        // length and ends, without hashing the whole name.
+        auto& cached = recentNames[(key.size() * 31 + static_cast<unsigned char> (key.front()) * 7
+                                    + static_cast<unsigned char> (key.back()))
+                                   % recentNames.size()];
+        if (cached.name != nullptr && cached.key == key)
+            return cached.name;
         auto it = names.find (key);
         if (it == names.end())
-            it = names.emplace (key, juce::Identifier (juce::String::fromUTF8 (start, static_cast<int> (key.size())))).first;
+            it = names.emplace (key, Name { juce::Identifier (juce::String::fromUTF8 (first, static_cast<int> (key.size()))) }).first;
+        cached = { key, &it->second };
         return &it->second;
+    }
+
+    bool isKnown (Name& name, std::string_view text)
+    {
+        if (name.known < 0)
+        {
+            std::string lower (text);
+            for (auto& c : lower)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char> (c - 'A' + 'a');
+            name.known = bounds->knownLowerCaseNames.count (lower) > 0 ? 1 : 0;
+        }
+        return name.known == 1;
     }
 
     bool matchesIgnoringCase (const char* literal) const noexcept
@@ -446,9 +398,9 @@ private:
         return true;
     }
 
-    // A reference at p ('&'): the character it stands for, 0 when the parser would do anything else
-    // with it (other names, faulty or out-of-range numbers).
-    uint32_t readReference() noexcept
+    // A reference at p ('&'), its character appended to `out`; false (with the reason) when it is no
+    // complete reference to a character.
+    bool readReference (std::string& out)
     {
         ++p;
         static const struct
@@ -460,70 +412,81 @@ private:
             if (matchesIgnoringCase (n.name))
             {
                 p += std::strlen (n.name);
-                return static_cast<unsigned char> (n.value);
+                out += n.value;
+                return true;
             }
         if (p == end || *p != '#')
-            return 0;
+        {
+            const char* q = p;
+            while (q < end && *q != ';' && *q != '<' && *q != '&' && ! isBlank (*q) && *q != '"' && *q != '\'')
+                ++q;
+            return failed (q < end && *q == ';' && q > p ? "a reference to an entity that is not defined" : "an \"&\" that starts no reference");
+        }
         ++p;
+        const bool hex = p < end && (*p == 'x' || *p == 'X');
+        if (hex)
+            ++p;
         uint64_t code = 0;
         int digits = 0;
-        if (p < end && (*p == 'x' || *p == 'X'))
+        for (; p < end; ++p, ++digits)
         {
-            ++p;
-            for (; p < end && *p != ';'; ++p)
-            {
-                const int v = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<unsigned char> (*p)));
-                if (v < 0 || ++digits > 8)
-                    return 0;
-                code = (code << 4) | static_cast<uint64_t> (v);
-            }
+            const int v = hex ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<unsigned char> (*p)))
+                              : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+            if (v < 0)
+                break;
+            // Beyond U+10FFFF it can only grow: kept there, so that no number of digits overflows.
+            code = std::min<uint64_t> (code * (hex ? 16 : 10) + static_cast<uint64_t> (v), 0x110000);
         }
-        else
-        {
-            for (; p < end && *p != ';'; ++p)
-            {
-                if (*p < '0' || *p > '9' || ++digits > 12)
-                    return 0;
-                code = code * 10 + static_cast<uint64_t> (*p - '0');
-            }
-        }
-        if (p == end || digits == 0 || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return 0;
+        if (p == end || *p != ';')
+            return failed ("a character reference that does not end with \";\"");
+        if (digits == 0)
+            return failed ("a character reference without digits");
+        if (! isCharacter (code))
+            return failed ("a character reference to no character");
         ++p;
-        return static_cast<uint32_t> (code);
+        appendUtf8 (out, static_cast<uint32_t> (code));
+        return true;
     }
 
-    // A quoted value at p; false where the parser would read it otherwise.
-    bool readValue (juce::String& value)
+    // A quoted value at p: its text, in the document itself or in `buffer` when references were
+    // replaced.
+    bool readValue (std::string_view& value)
     {
         const char quote = *p++;
-        const char* start = p;
+        const char* first = p;
         const char* close = static_cast<const char*> (std::memchr (p, quote, static_cast<size_t> (end - p)));
         if (close == nullptr)
-            return false;
-        if (std::memchr (start, '&', static_cast<size_t> (close - start)) == nullptr)
+            return failed ("an attribute value left open");
+        if (const void* lt = std::memchr (first, '<', static_cast<size_t> (close - first)))
         {
-            value = juce::String::fromUTF8 (start, static_cast<int> (close - start));
+            p = static_cast<const char*> (lt);
+            return failed ("a \"<\" inside an attribute value");
+        }
+        if (std::memchr (first, '&', static_cast<size_t> (close - first)) == nullptr)
+        {
+            value = std::string_view (first, static_cast<size_t> (close - first));
             p = close + 1;
             return true;
         }
         buffer.clear();
-        while (p < end && *p != quote)
+        while (p < close)
         {
             if (*p == '&')
             {
-                const uint32_t cp = readReference();
-                if (cp == 0)
+                if (! readReference (buffer))
                     return false;
-                appendUtf8 (buffer, cp);
                 continue;
             }
-            buffer += *p++;
+            const char* amp = static_cast<const char*> (std::memchr (p, '&', static_cast<size_t> (close - p)));
+            const char* upTo = amp != nullptr ? amp : close;
+            buffer.append (p, static_cast<size_t> (upTo - p));
+            p = upTo;
         }
-        if (p == end)
-            return false;
-        ++p;
-        value = juce::String::fromUTF8 (buffer.data(), static_cast<int> (buffer.size()));
+        // A reference's ';' may not run past the closing quote.
+        if (p != close)
+            return failed ("a character reference that does not end with \";\"");
+        p = close + 1;
+        value = buffer;
         return true;
     }
 
@@ -531,16 +494,18 @@ private:
     juce::XmlElement* readStartTag (bool& open)
     {
         ++p;
-        const auto* tag = readName();
+        auto* tag = readName();
         if (tag == nullptr)
-            return nullptr;
-        std::unique_ptr<juce::XmlElement> element (new juce::XmlElement (*tag));
-        attributeNames.clear();
+            return fail ("an element without a name");
+        std::unique_ptr<juce::XmlElement> element (new juce::XmlElement (tag->id));
+        AttributeAppender appender (*element);
+        const uint64_t serial = ++elementSerial;
+        int unknownKept = 0;
         for (;;)
         {
             skipBlanks();
             if (p == end)
-                return nullptr;
+                return fail ("a start tag left open");
             if (*p == '/' && p + 1 < end && p[1] == '>')
             {
                 p += 2;
@@ -553,29 +518,45 @@ private:
                 open = true;
                 return element.release();
             }
-            const auto* name = readName();
+            const char* nameStart = p;
+            auto* name = readName();
             if (name == nullptr)
-                return nullptr;
+                return fail ("a character that belongs to no attribute");
+            const std::string_view nameText (nameStart, static_cast<size_t> (p - nameStart));
             skipBlanks();
             if (p == end || *p != '=')
-                return nullptr;
+                return fail ("an attribute without \"=\"");
             ++p;
             skipBlanks();
             if (p == end || (*p != '"' && *p != '\''))
-                return nullptr;
-            juce::String value;
+                return fail ("an attribute value without quotes");
+            std::string_view value;
             if (! readValue (value))
                 return nullptr;
-            // A repeated name keeps its first value, as parse keeps it.
-            const void* key = name->getCharPointer().getAddress();
-            if (std::find (attributeNames.begin(), attributeNames.end(), key) != attributeNames.end())
+            // A repeated name keeps its first value.
+            if (name->lastElement == serial)
                 continue;
-            attributeNames.push_back (key);
-            element->setAttribute (*name, value);
+            name->lastElement = serial;
+            if (bounds != nullptr && ! isKnown (*name, nameText))
+            {
+                if (value.size() > bounds->maxUnknownValueBytes)
+                {
+                    ++droppedValues;
+                    continue;
+                }
+                if (unknownKept >= bounds->maxUnknownPerElement)
+                {
+                    if (droppedAttributes++ == 0)
+                        firstCrowdedElement = tag->id.toString();
+                    continue;
+                }
+                ++unknownKept;
+            }
+            appender.append (name->id, juce::String::fromUTF8 (value.data(), static_cast<int> (value.size())));
         }
     }
 
-    // Character data from p up to the next element or closing tag, as the parser gathers it.
+    // Character data from p up to the next element or closing tag, comments left out, as one text.
     bool readText()
     {
         buffer.clear();
@@ -583,49 +564,52 @@ private:
         for (;;)
         {
             if (p == end)
-                return false;
+                return failed ("an element left open");
             const char c = *p;
             if (c == '<')
             {
                 const int comment = skipRun ("<!--", "-->");
                 if (comment < 0)
-                    return false;
+                    return failed ("a comment left open");
                 if (comment > 0)
                     continue;
                 break;
             }
-            uint32_t cp = 0;
             if (c == '&')
             {
-                cp = readReference();
-                if (cp == 0)
+                const size_t before = buffer.size();
+                if (! readReference (buffer))
                     return false;
+                int length = 1;
+                used = used || ! juce::CharacterFunctions::isWhitespace (static_cast<juce::juce_wchar> (decodeUtf8 (buffer.data() + before, length)));
+                continue;
             }
-            else if (c == '\r')
+            if (c == '\r')
             {
+                // A line end is one "\n", whichever way it was written.
                 ++p;
                 if (p < end && *p == '\n')
                     continue;
-                cp = '\n';
+                buffer += '\n';
+                continue;
             }
-            else
-            {
-                auto q = juce::CharPointer_UTF8 (p);
-                cp = static_cast<uint32_t> (q.getAndAdvance());
-                p = q.getAddress();
-            }
-            appendUtf8 (buffer, cp);
+            int length = 1;
+            const uint32_t cp = decodeUtf8 (p, length);
+            buffer.append (p, static_cast<size_t> (length));
+            p += length;
             used = used || ! juce::CharacterFunctions::isWhitespace (static_cast<juce::juce_wchar> (cp));
         }
+        // Text of blanks alone between elements is layout, not content.
         if (used)
-            frames.back().kids.push_back (juce::XmlElement::createTextElement (
-                juce::String::fromUTF8 (buffer.data(), static_cast<int> (buffer.size()))));
+            frames.back().kids.push_back (
+                juce::XmlElement::createTextElement (juce::String::fromUTF8 (buffer.data(), static_cast<int> (buffer.size()))));
         return true;
     }
 
     void close()
     {
         auto& frame = frames.back();
+        // JUCE appends a child by walking the list: prepending from the back keeps it linear.
         for (auto it = frame.kids.rbegin(); it != frame.kids.rend(); ++it)
             frame.element->prependChildElement (*it);
         frame.kids.clear();
@@ -637,16 +621,16 @@ private:
         while (! frames.empty())
         {
             const char* before = p;
-            // Blanks and comments before markup; instructions inside elements are left to the parser.
+            // Blanks and comments before markup; before text they belong to the text.
             for (int comment = 1; comment > 0;)
             {
                 skipBlanks();
                 comment = skipRun ("<!--", "-->");
                 if (comment < 0)
-                    return false;
+                    return failed ("a comment left open");
             }
             if (p == end)
-                return false;
+                return failed ("an element left open at the end");
             if (*p != '<')
             {
                 p = before;
@@ -656,23 +640,44 @@ private:
             }
             if (p + 1 < end && p[1] == '/')
             {
-                // The parser closes the element at the next '>', whatever the name says.
+                // An end tag closes the open element whatever name it gives, as files written by
+                // earlier versions were read.
                 const char* gt = static_cast<const char*> (std::memchr (p, '>', static_cast<size_t> (end - p)));
                 if (gt == nullptr)
-                    return false;
+                    return failed ("an end tag left open");
                 p = gt + 1;
                 close();
                 continue;
             }
-            if (p + 1 < end && (p[1] == '!' || p[1] == '?'))
-                return false;
+            if (startsWith ("<![CDATA["))
+            {
+                const char* text = p + 9;
+                const char* stop = findText (text, "]]>");
+                if (stop == nullptr)
+                    return failed ("a CDATA section left open");
+                frames.back().kids.push_back (
+                    juce::XmlElement::createTextElement (juce::String::fromUTF8 (text, static_cast<int> (stop - text))));
+                p = stop + 3;
+                continue;
+            }
+            if (p + 1 < end && p[1] == '!')
+                return failed ("a declaration inside an element");
+            if (p + 1 < end && p[1] == '?')
+                return failed ("an instruction inside an element");
             bool open = false;
             auto* element = readStartTag (open);
             if (element == nullptr)
                 return false;
             frames.back().kids.push_back (element);
             if (open)
+            {
+                if (static_cast<int> (frames.size()) >= maxNestingDepth)
+                {
+                    error = "elements nested deeper than " + juce::String (maxNestingDepth) + " levels";
+                    return false;
+                }
                 frames.push_back ({ element, {} });
+            }
         }
         return true;
     }
@@ -684,7 +689,8 @@ void setError (juce::String* error, const juce::String& text)
         *error = text;
 }
 
-std::unique_ptr<juce::XmlElement> parseCheckedUtf8 (const char* text, size_t size, juce::String* error)
+std::unique_ptr<juce::XmlElement> parseCheckedUtf8 (const char* text, size_t size, juce::String* error,
+                                                     const AttributeBounds* bounds, juce::String* dropped)
 {
     if (size == 0)
     {
@@ -701,44 +707,54 @@ std::unique_ptr<juce::XmlElement> parseCheckedUtf8 (const char* text, size_t siz
         setError (error, "the file is not valid UTF-8");
         return nullptr;
     }
+    // No file of ours has a document type that defines entities: one that does is refused whole
+    // rather than expanded.
     if (containsIgnoringCase (text, size, "<!entity"))
     {
         setError (error, "the file declares entities");
         return nullptr;
     }
-    int deepest = 0;
-    const auto scan = scanMarkup (text, size, maxNestingDepth, deepest);
-    if (scan == Scan::tooDeep)
-    {
-        setError (error, "elements nested deeper than " + juce::String (maxNestingDepth) + " levels");
-        return nullptr;
-    }
-    // The parser carries on after most faults, and on some of them it never returns (a processing
-    // instruction left open inside an element loops it for ever), so it only ever sees markup the
-    // scan accepted.
-    if (scan == Scan::malformed)
-    {
-        setError (error, "the file is not well-formed XML");
-        return nullptr;
-    }
-    if (auto plain = readPlainMarkup (text, size))
-        return plain;
-    juce::XmlDocument document (juce::String::fromUTF8 (text, static_cast<int> (size)));
-    auto root = document.getDocumentElement();
-    if (root != nullptr)
-        dropRepeatedAttributes (*root);
+    Reader reader (text, size, bounds);
+    auto root = reader.read();
     if (root == nullptr)
-        setError (error, document.getLastParseError().isNotEmpty() ? document.getLastParseError()
-                                                                   : juce::String ("the file holds no XML element"));
+        setError (error, reader.error.isNotEmpty() ? reader.error : juce::String ("the file holds no XML element"));
+    else if (dropped != nullptr && bounds != nullptr)
+        *dropped = reader.droppedSummary();
     return root;
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> readPlainMarkup (const char* text, size_t size)
+AttributeCursor::AttributeCursor (const juce::XmlElement& element) noexcept : node ((element.*attributeListMember()).get()) {}
+
+void AttributeCursor::next() noexcept { node = nodeOf (node)->nextListItem.get(); }
+
+const juce::Identifier& AttributeCursor::name() const noexcept { return nodeOf (node)->name; }
+
+const juce::String& AttributeCursor::value() const noexcept { return nodeOf (node)->value; }
+
+AttributeAppender::AttributeAppender (juce::XmlElement& element) noexcept
 {
-    if (text == nullptr || size == 0)
-        return nullptr;
-    return PlainReader (text, size).read();
+    auto* slot = &(element.*attributeListMember());
+    while (auto* node = slot->get())
+        slot = &node->nextListItem;
+    end = slot;
+}
+
+void AttributeAppender::append (const juce::Identifier& name, const juce::String& value)
+{
+    auto* node = new AttributeNode (name, value);
+    auto* slot = static_cast<AttributeList*> (end);
+    *slot = node;
+    end = &node->nextListItem;
+}
+
+juce::XmlElement copyWithoutChildren (const juce::XmlElement& element)
+{
+    juce::XmlElement copy (element.getTagName());
+    AttributeAppender appender (copy);
+    for (AttributeCursor a (element); a.valid(); a.next())
+        appender.append (a.name(), a.value());
+    return copy;
 }
 
 bool isWellFormedUtf8 (const void* data, size_t size) noexcept
@@ -798,10 +814,13 @@ bool isWellFormedUtf8 (const void* data, size_t size) noexcept
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, juce::String* error)
+std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, juce::String* error, const AttributeBounds* bounds,
+                                         juce::String* dropped)
 {
     if (error != nullptr)
         error->clear();
+    if (dropped != nullptr)
+        dropped->clear();
     if (data == nullptr || size == 0)
     {
         setError (error, "the file is empty");
@@ -816,11 +835,11 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, juce::St
             setError (error, "the file is not valid UTF-16");
             return nullptr;
         }
-        return parseCheckedUtf8 (utf8.data(), utf8.size(), error);
+        return parseCheckedUtf8 (utf8.data(), utf8.size(), error, bounds, dropped);
     }
     if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return parseCheckedUtf8 (reinterpret_cast<const char*> (b + 3), size - 3, error);
-    return parseCheckedUtf8 (reinterpret_cast<const char*> (b), size, error);
+        return parseCheckedUtf8 (reinterpret_cast<const char*> (b + 3), size - 3, error, bounds, dropped);
+    return parseCheckedUtf8 (reinterpret_cast<const char*> (b), size, error, bounds, dropped);
 }
 
 std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::String* error)
@@ -828,17 +847,19 @@ std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::Str
     if (error != nullptr)
         error->clear();
     const char* utf8 = text.toRawUTF8();
-    return parseCheckedUtf8 (utf8, std::strlen (utf8), error);
+    return parseCheckedUtf8 (utf8, std::strlen (utf8), error, nullptr, nullptr);
 }
 
-std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error)
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error, const AttributeBounds* bounds,
+                                             juce::String* dropped)
 {
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
     {
-        setError (error, "the file cannot be read");
+        if (error != nullptr)
+            *error = "the file cannot be read";
         return nullptr;
     }
-    return parse (bytes.getData(), bytes.getSize(), error);
+    return parse (bytes.getData(), bytes.getSize(), error, bounds, dropped);
 }
 } // namespace plektra::platform::xml

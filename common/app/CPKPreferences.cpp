@@ -105,9 +105,21 @@ void CPKPreferences::load()
         const bool readable = file.loadFileAsData (bytes);
         if (readable && bytes.getSize() > 0)
         {
-            loaded = plektra::platform::xml::parse (bytes.getData(), bytes.getSize(), &loadError);
+            juce::String dropped;
+            loaded = plektra::platform::xml::parse (bytes.getData(), bytes.getSize(), &loadError, &CPKXml::storedFileBounds(),
+                                                    &dropped);
             if (loaded == nullptr && loadError.isEmpty())
                 loadError = "the file holds no XML element";
+            // Another program's document is no settings file: taken, the settings would be written
+            // back inside it.
+            if (loaded != nullptr && loaded->getTagName() != "Preferences")
+            {
+                loadError = "the file holds no settings (its root element is <" + loaded->getTagName().substring (0, 40) + ">)";
+                loaded.reset();
+            }
+            if (loaded != nullptr && dropped.isNotEmpty())
+                std::fprintf (stderr, "Plektra: %s had more than the settings keep: dropped %s\n", file.getFullPathName().toRawUTF8(),
+                              dropped.toRawUTF8());
         }
         else if (! readable)
             loadError = "the file cannot be read";

@@ -235,6 +235,9 @@ public:
     void recordParameterValue (int kind, int index, double value, int module);
     // What the device thread's events do once they reach the message thread.
     void applyExpPedalPosition (int position);
+    // The value brought into the range of the parameter a pedal target names (model -1: the
+    // module's current unit); as it is without a target.
+    double withinTargetRange (double value, int module, int paramIndex, int model) const;
     void applyControlPedalToggle (int pedal);
     // The constructor loads the templates and the settings; the destructor saves the settings.
     void loadGuitarProgramTemplate (bool apply);

@@ -111,6 +111,10 @@ void CPKEffectManager::setExpPedalTarget (int module, int paramIndex, int model,
 
     if (! force && module == exp.targetModule && paramIndex == exp.targetParam)
     {
+        // A range read from a file (or kept from another model of the module) is brought into the
+        // parameter's own: beyond it the pedal would store values no knob can set.
+        exp.min = withinTargetRange (exp.min, module, paramIndex, model);
+        exp.max = withinTargetRange (exp.max, module, paramIndex, model);
         modified();
         return;
     }
@@ -162,10 +166,26 @@ void CPKEffectManager::setExpPedalTarget (int module, int paramIndex, int model,
     modified();
 }
 
+double CPKEffectManager::withinTargetRange (double value, int module, int paramIndex, int model) const
+{
+    if (module == -1 || paramIndex == -1)
+        return value;
+    const double lo = getParameterMin (0, paramIndex, module, model);
+    const double hi = getParameterMax (0, paramIndex, module, model);
+    if (! std::isfinite (lo) || ! std::isfinite (hi) || lo > hi)
+        return value;
+    return std::clamp (value, lo, hi);
+}
+
 void CPKEffectManager::setExpPedalMin (double value)
 {
     auto* program = currentGuitarProgram;
-    if (program == nullptr || ! std::isfinite (value) || value == program->currentState.expPedal.min)
+    if (program == nullptr || ! std::isfinite (value))
+        return;
+    // A range from a file (the autoload's program) stays within the target's, as an applied one does.
+    const auto& exp = program->currentState.expPedal;
+    value = withinTargetRange (value, exp.targetModule, exp.targetParam, -1);
+    if (value == program->currentState.expPedal.min)
         return;
     program->currentState.expPedal.min = value;
     noticeOrDefer ([this] (CPKEffectListener& l) { l.programModified (this); });
@@ -174,7 +194,11 @@ void CPKEffectManager::setExpPedalMin (double value)
 void CPKEffectManager::setExpPedalMax (double value)
 {
     auto* program = currentGuitarProgram;
-    if (program == nullptr || ! std::isfinite (value) || value == program->currentState.expPedal.max)
+    if (program == nullptr || ! std::isfinite (value))
+        return;
+    const auto& exp = program->currentState.expPedal;
+    value = withinTargetRange (value, exp.targetModule, exp.targetParam, -1);
+    if (value == program->currentState.expPedal.max)
         return;
     program->currentState.expPedal.max = value;
     noticeOrDefer ([this] (CPKEffectListener& l) { l.programModified (this); });

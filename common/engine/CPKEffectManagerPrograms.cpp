@@ -234,12 +234,24 @@ void CPKEffectManager::pushProgramStateToUnits()
             record.params[static_cast<size_t> (k)] = static_cast<double> (d);
         }
         record.numParams = count;
+        auto& reference = currentGuitarProgram->referenceState.modules[static_cast<size_t> (m)];
         for (int k = 0; k < count; ++k)
         {
             auto& value = record.params[static_cast<size_t> (k)];
+            const auto bit = static_cast<uint16_t> (1u << k);
+            // A value the file held no number for plays, and is saved, as the parameter's default;
+            // as read from the file it is that default too, so it counts as no edit.
+            if ((record.unreadParams & bit) != 0)
+                value = std::numeric_limits<double>::quiet_NaN();
             value = clampToUnitRange (unit, k, value);
+            if ((record.unreadParams & bit) != 0 && (reference.unreadParams & bit) != 0)
+            {
+                reference.params[static_cast<size_t> (k)] = value;
+                reference.unreadParams = static_cast<uint16_t> (reference.unreadParams & ~bit);
+            }
             sendUnitValue (unit, k, value);
         }
+        record.unreadParams = 0;
         resetUnitSafely (m, unit);
         setModelChange (m, unit);
     }
@@ -255,7 +267,15 @@ void CPKEffectManager::pushProgramStateToUnits()
         setControlPedalFactor (p, state.controlPedals[static_cast<size_t> (p)].factor);
     }
     auto* level = getEffect (CPKEffectTables::kindProgramLevel, -1, -1);
+    if (state.programLevelUnread)
+        state.programLevel = std::numeric_limits<double>::quiet_NaN();
     state.programLevel = clampToUnitRange (level, 0, state.programLevel);
+    if (state.programLevelUnread && currentGuitarProgram->referenceState.programLevelUnread)
+    {
+        currentGuitarProgram->referenceState.programLevel = state.programLevel;
+        currentGuitarProgram->referenceState.programLevelUnread = false;
+    }
+    state.programLevelUnread = false;
     sendUnitValue (level, 0, state.programLevel);
 }
 
@@ -347,10 +367,23 @@ void CPKEffectManager::applySieveProgram (CPKLibData* item, bool takeCopy)
             int32_t count = 0;
             if (canceller != nullptr)
                 canceller->vendorSpecific (kSelectorCount, kCountProgramParameters, &count, -1.0f);
-            const auto& params = currentSieveProgram->params;
+            auto& sieve = *currentSieveProgram;
             for (int i = 0; i < count; ++i)
-                sendUnitValue (canceller, i,
-                               clampToUnitRange (canceller, i, i < static_cast<int> (params.size()) ? params[static_cast<size_t> (i)] : 0.0));
+            {
+                const bool held = i < static_cast<int> (sieve.params.size());
+                // A value the file held no number for plays, and is saved, as the default.
+                const bool unread = held && i < 32 && (sieve.unreadParams & (1u << i)) != 0;
+                const double value = clampToUnitRange (canceller, i, unread ? std::numeric_limits<double>::quiet_NaN()
+                                                                            : (held ? sieve.params[static_cast<size_t> (i)] : 0.0));
+                if (unread)
+                {
+                    sieve.params[static_cast<size_t> (i)] = value;
+                    if (i < static_cast<int> (sieve.referenceParams.size()))
+                        sieve.referenceParams[static_cast<size_t> (i)] = value;
+                }
+                sendUnitValue (canceller, i, value);
+            }
+            sieve.unreadParams = 0;
             // Parameter 9 is the algorithm version: every stored value sets it to 2, a program of the
             // first kind plays with version 1.
             if (! currentSieveProgram->isVersion200())

@@ -34,14 +34,17 @@ void readIndexInRange (const juce::XmlElement& e, const char* name, int lo, int 
         field = v;
 }
 
-// Values reach the units as floats: one beyond the float range would arrive as infinity.
-void readFiniteReal (const juce::XmlElement& e, const juce::String& name, double& field)
+// Values reach the units as floats: one beyond the float range would arrive as infinity. False when
+// the attribute is there but holds no such number (NaN, infinity): the field keeps what it held.
+bool readFiniteReal (const juce::XmlElement& e, const juce::String& name, double& field)
 {
     if (! CPKXml::hasAttribute (e, name))
-        return;
+        return true;
     const double v = CPKXml::getDouble (e, name);
-    if (std::isfinite (v) && std::abs (v) <= static_cast<double> (std::numeric_limits<float>::max()))
-        field = v;
+    if (! std::isfinite (v) || std::abs (v) > static_cast<double> (std::numeric_limits<float>::max()))
+        return false;
+    field = v;
+    return true;
 }
 
 // The pedal's end values are written as reals and read as integers, as earlier versions did. "%.9g"
@@ -104,12 +107,14 @@ bool CPKFXData::parseProgramFromXml()
 
         // The record has ten parameter places: a larger count from a file is cut to them.
         ms.numParams = clampNumParams (CPKXml::getInt (*module, "NumParams"));
+        ms.unreadParams = 0;
         for (int j = 1; j <= ms.numParams; ++j)
-            readFiniteReal (*module, paramName (j), ms.params[static_cast<size_t> (j - 1)]);
+            if (! readFiniteReal (*module, paramName (j), ms.params[static_cast<size_t> (j - 1)]))
+                ms.unreadParams = static_cast<uint16_t> (ms.unreadParams | (1u << (j - 1)));
     }
 
     if (const auto* level = CPKXml::getChild (*element, "ProgramLevel"))
-        readFiniteReal (*level, "Param", s.programLevel);
+        s.programLevelUnread = ! readFiniteReal (*level, "Param", s.programLevel);
 
     if (const auto* exp = CPKXml::getChild (*element, "ExpPedal"))
     {

@@ -63,9 +63,13 @@ void CPKLibraryManager::rebuildSearchIndex()
         stack.pop_back();
         for (auto* child : node->children)
         {
+            // A reference (an entry with an owner) is an item and never indexed: told apart
+            // without the type check, which most of a large library's entries would cost.
+            if (child->owner != nullptr)
+                continue;
             if (dynamic_cast<CPKItemData*> (child) == nullptr)
                 stack.push_back (child);
-            else if (child->owner == nullptr && child->xml != nullptr)
+            else if (child->xml != nullptr)
                 searchIndex.update (*child);
         }
     }

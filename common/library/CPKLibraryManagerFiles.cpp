@@ -153,10 +153,7 @@ juce::String dataVersionOf (const juce::XmlElement& document)
 // A copy of the element's attributes without its children: a list node's children are nodes.
 juce::XmlElement shallowCopy (const juce::XmlElement& e)
 {
-    juce::XmlElement copy (e.getTagName());
-    for (int i = 0; i < e.getNumAttributes(); ++i)
-        copy.setAttribute (e.getAttributeName (i), e.getAttributeValue (i));
-    return copy;
+    return plektra::platform::xml::copyWithoutChildren (e);
 }
 
 void appendChild (CPKLibData* list, CPKLibData* node)
@@ -207,11 +204,11 @@ struct CPKLibraryManager::LoadState
             CPKXml::setString (e, "ID", id.toString());
             if (originalWasId)
                 CPKXml::setString (e, "OriginalID", id.toString());
+            taken.insert (id);
         }
         const int original = CPKXml::findAttribute (e, "OriginalID");
         if (original >= 0 && ! isIdText (e.getAttributeValue (original)))
             CPKXml::setString (e, "OriginalID", id.toString());
-        taken.insert (id);
         return id;
     }
 
@@ -224,14 +221,14 @@ struct CPKLibraryManager::LoadState
             CPKXml::setString (*item, "OriginalID", CPKXml::getString (*item, "ID"));
         CPKLibData::upgradeItemType (item.get());
         const auto type = CPKXml::getString (*item, "Type");
+        // An "Item" element makes an item node or none, so the node needs no type check.
         CPKLibData* node = CPKLibData::createFromXml (std::move (item));
-        if (node == nullptr || ! isItem (node))
+        if (node == nullptr)
         {
-            if (node != nullptr)
-                node->release();
             logLoad ("an item of unknown Type \"" + type + "\" was left out");
             return nullptr;
         }
+        jassert (isItem (node));
         appendChild (library, node);
         if (isMaster)
         {
@@ -355,8 +352,10 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::tryLoad (const juce::File& 
 {
     // Through the checked reader: JUCE's own parser reads past its buffer on broken UTF-8 and
     // recurses once per nesting level.
-    juce::String why;
-    auto document = CPKXml::parseFile (file, &why);
+    juce::String why, dropped;
+    auto document = plektra::platform::xml::parseFile (file, &why, &CPKXml::storedFileBounds(), &dropped);
+    if (dropped.isNotEmpty())
+        logLoad ("the file " + file.getFullPathName() + " had more than a library keeps: dropped " + dropped);
     if (document != nullptr && librariesOf (*document) == nullptr)
     {
         why = "the file is no library (its root element is <" + document->getTagName().substring (0, 40) + ">)";
@@ -549,10 +548,8 @@ void CPKLibraryManager::mergePresets (const char* resourceName)
 juce::XmlElement* CPKLibraryManager::writeNode (CPKLibData* node)
 {
     const auto* source = node->getXml();
-    auto* e = new juce::XmlElement (source != nullptr ? source->getTagName() : juce::String ("Folder"));
-    if (source != nullptr)
-        for (int i = 0; i < source->getNumAttributes(); ++i)
-            e->setAttribute (source->getAttributeName (i), source->getAttributeValue (i));
+    auto* e = source != nullptr ? new juce::XmlElement (plektra::platform::xml::copyWithoutChildren (*source))
+                                : new juce::XmlElement ("Folder");
     CPKXml::setString (*e, "ID", node->id.toString());
 
     std::vector<juce::XmlElement*> children;

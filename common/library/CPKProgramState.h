@@ -20,6 +20,9 @@ struct CPKModuleState
     bool isBypassed = false;
     std::array<double, maxParams> params {}; // display units; entry k is "Param" k + 1
     int32_t numParams = 0;                   // leading entries that belong to the program, 0..10
+    // Entries the file held no number for (bit k for entry k): applying the program gives them the
+    // parameter's default. Not part of the edit check.
+    uint16_t unreadParams = 0;
 };
 
 struct CPKExpPedalAssignment
@@ -67,4 +70,5 @@ public:
     CPKExpPedalAssignment expPedal;
     std::array<CPKControlPedalAssignment, 2> controlPedals {};
     double programLevel = 10.0;
+    bool programLevelUnread = false; // as unreadParams, for the level
 };

@@ -14,6 +14,7 @@ bool CPKSieveData::parseParamsFromXml()
 
     isParsed = true;
     params.assign (numParams, 0.0);
+    unreadParams = 0;
     for (int i = 0; i < numParams; ++i)
     {
         const juce::String name = "Param" + juce::String (i + 1);
@@ -24,6 +25,8 @@ bool CPKSieveData::parseParamsFromXml()
         const double v = CPKXml::getDouble (*element, name);
         if (std::isfinite (v) && std::abs (v) <= static_cast<double> (std::numeric_limits<float>::max()))
             params[static_cast<size_t> (i)] = v;
+        else if (i < 32)
+            unreadParams |= 1u << i;
     }
     referenceParams = params;
     return true;

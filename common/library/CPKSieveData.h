@@ -2,6 +2,7 @@
 
 #include "common/library/CPKItemData.h"
 
+#include <cstdint>
 #include <vector>
 
 // A Sieve-program item (Type "Sieve" or "Sieve_200"): nine extraction parameters held as the
@@ -28,6 +29,9 @@ public:
 
     std::vector<double> params;
     std::vector<double> referenceParams;
+    // Values the file held no number for (bit i for entry i): applying the program gives them the
+    // parameter's default.
+    uint32_t unreadParams = 0;
     bool isParsed = false;
     bool isChanged = false;
     bool wasChanged = false;

@@ -84,23 +84,69 @@ juce::String CPKXml::formatReal (double value)
     return juce::String (buffer);
 }
 
-int CPKXml::findAttribute (const juce::XmlElement& element, juce::StringRef name) noexcept
+namespace
 {
-    // Names whose first characters are ASCII and differ in more than case cannot match: most of
-    // the attributes are passed over without the full comparison.
+// The names the program reads or writes in its library and settings files, and the ones its
+// built-in templates hold: their attributes are kept whatever their number and size.
+const char* const knownAttributeNames[] = {
+    "Album", "AlbumArtist", "AllowMultiSelection", "AlwaysAmpEditPanelShown", "Amp", "Artist", "Author",
+    "AutoChange", "AutoPitchOn", "AutoShowEditPane", "AutoStart", "AutoTempoOn", "BitRate", "BPM", "Bypass",
+    "Calibration", "CanEffectLoad", "CanMusicLoad", "CanSieveLoad", "CantDelete", "CantEdit", "CantEditName",
+    "CantMove", "Category", "CH", "ChaffID", "ChaffOnOff", "ColumnId", "CommandID", "Comment", "Compilation",
+    "Composer", "DateAdded", "DateModified", "DayOfMonth", "DayOfWeek", "DefaultFormatMac", "DefaultFormatWin",
+    "Delay", "Description", "DiscNumber", "DontShowOnWindows", "EffectID", "EffectOnly", "encoding", "EndOffset",
+    "EndTime", "EventList_Height", "EventList_Width", "EventList_X", "EventList_Y", "ExpPedal", "Factor", "File",
+    "Flags", "FootSW", "FxPaneHeight", "FxVersion", "Genre", "GlobalPitchChange", "GlobalTempoChange", "Grouping",
+    "Guitarist", "height", "Hours", "HoursInAmPm", "Icon", "id", "ID", "InstPart", "InterlockDirectionAndPan",
+    "Invalid", "IsAfternoon", "IsBypassed", "IsConnected", "IsCreated", "IsDaylightSavingTime", "IsLoadOnlyOne",
+    "KnobMode", "Level", "Library", "LibraryLayoutRelativeSize_Library", "LibraryLayoutRelativeSize_MainList",
+    "LocalizedKey", "Loop", "MacDefaultBounds", "MasterLibrary", "Max", "MaxWidth", "Milliseconds", "Min", "Minutes",
+    "MinWidth", "Model", "ModelName", "Modifier", "Modulation", "Module", "ModuleName", "Month", "MonthName", "Mute",
+    "Name", "NoiseReduction", "NumParams", "Order", "Order1", "Order2", "Order3", "Order4", "Order5", "Order6",
+    "Order7", "Order8", "Order9", "OriginalID", "Pan", "Param", "Param1", "Param10", "Param11", "Param12", "Param13",
+    "Param14", "Param15", "Param2", "Param3", "Param4", "Param5", "Param6", "Param7", "Param8", "Param9",
+    "ParentPath", "Password", "Path", "Pedal1", "Pedal2", "PedalSettings_X", "PedalSettings_Y", "PitchChange",
+    "PitchTempo_KnobsEditAndOn", "Place", "PlayerPaneHeight", "PlayerZoomEnabled", "PlektraVersion", "ProgramLevel",
+    "Rec", "RecMetronome", "Repeat", "Resizable", "Resize_Library", "Resize_MainList", "Reverb", "ReverbName",
+    "Routing", "SaveDays", "SaveEnabled", "scrollPos", "SearchID", "Seconds", "SelectedRiffID", "Send", "Separator",
+    "Settings", "ShortCut", "ShowHints", "shown", "Shuffle", "Sieve_DirectionAndPan", "Sieve_OnAndShowEditPane",
+    "SieveEditWindow_X", "SieveEditWindow_Y", "SieveVersion", "SongID", "SongName", "SongOnly", "SongSourceListID",
+    "StartTime", "tab", "TabIndex", "TableHeaderLayout", "Target", "TargetModule", "TargetParam", "Tempo",
+    "TempoChange", "Time", "Tone", "TotalDiscs", "TotalTracks", "Track", "TrackNumber", "Type", "Url", "UserName",
+    "version", "Version", "VerticalPosition", "ViewedComponentOnSide", "WekdayName", "Width", "width",
+    "WinDefaultBounds", "x", "y", "Year"
+};
+} // namespace
+
+namespace
+{
+// The first attribute whose name matches ignoring case: its value and index, in one walk over the
+// list. Names whose first characters are ASCII and differ in more than case cannot match: most of
+// the attributes are passed over without the full comparison.
+const juce::String* findValue (const juce::XmlElement& element, juce::StringRef name, int& index) noexcept
+{
     const auto wanted = static_cast<unsigned char> (name.text.getAddress()[0]);
     auto folded = [] (unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char> (c + 32) : c; };
-    const int n = element.getNumAttributes();
-    for (int i = 0; i < n; ++i)
+    index = 0;
+    for (plektra::platform::xml::AttributeCursor a (element); a.valid(); a.next(), ++index)
     {
-        const auto& attributeName = element.getAttributeName (i);
+        const auto& attributeName = a.name().toString();
         const auto first = static_cast<unsigned char> (attributeName.getCharPointer().getAddress()[0]);
         if (first < 0x80 && wanted < 0x80 && folded (first) != folded (wanted))
             continue;
         if (attributeName.equalsIgnoreCase (name))
-            return i;
+            return &a.value();
     }
-    return -1;
+    index = -1;
+    return nullptr;
+}
+} // namespace
+
+int CPKXml::findAttribute (const juce::XmlElement& element, juce::StringRef name) noexcept
+{
+    int index = -1;
+    findValue (element, name, index);
+    return index;
 }
 
 bool CPKXml::hasAttribute (const juce::XmlElement& element, juce::StringRef name) noexcept
@@ -111,26 +157,30 @@ bool CPKXml::hasAttribute (const juce::XmlElement& element, juce::StringRef name
 juce::String CPKXml::getString (const juce::XmlElement& element, juce::StringRef name,
                                 const juce::String& defaultValue)
 {
-    const int index = findAttribute (element, name);
-    return index >= 0 ? element.getAttributeValue (index) : defaultValue;
+    int index = -1;
+    const auto* value = findValue (element, name, index);
+    return value != nullptr ? *value : defaultValue;
 }
 
 int CPKXml::getInt (const juce::XmlElement& element, juce::StringRef name, int defaultValue)
 {
-    const int index = findAttribute (element, name);
-    return index >= 0 ? parseInt (element.getAttributeValue (index)) : defaultValue;
+    int index = -1;
+    const auto* value = findValue (element, name, index);
+    return value != nullptr ? parseInt (*value) : defaultValue;
 }
 
 double CPKXml::getDouble (const juce::XmlElement& element, juce::StringRef name, double defaultValue)
 {
-    const int index = findAttribute (element, name);
-    return index >= 0 ? parseDouble (element.getAttributeValue (index)) : defaultValue;
+    int index = -1;
+    const auto* value = findValue (element, name, index);
+    return value != nullptr ? parseDouble (*value) : defaultValue;
 }
 
 bool CPKXml::getBool (const juce::XmlElement& element, juce::StringRef name, bool defaultValue)
 {
-    const int index = findAttribute (element, name);
-    return index >= 0 ? parseBool (element.getAttributeValue (index)) : defaultValue;
+    int index = -1;
+    const auto* value = findValue (element, name, index);
+    return value != nullptr ? parseBool (*value) : defaultValue;
 }
 
 void CPKXml::setString (juce::XmlElement& element, juce::StringRef name, const juce::String& value)
@@ -181,9 +231,15 @@ void CPKXml::setBool (juce::XmlElement& element, juce::StringRef name, bool valu
 
 void CPKXml::removeAttribute (juce::XmlElement& element, juce::StringRef name)
 {
-    const int index = findAttribute (element, name);
-    if (index >= 0)
-        element.removeAttribute (juce::Identifier (element.getAttributeName (index)));
+    // The stored name itself: made again from its text it would be looked up in JUCE's name pool.
+    int index = -1;
+    if (findValue (element, name, index) == nullptr)
+        return;
+    plektra::platform::xml::AttributeCursor a (element);
+    for (int i = 0; i < index; ++i)
+        a.next();
+    const juce::Identifier stored (a.name());
+    element.removeAttribute (stored);
 }
 
 juce::XmlElement* CPKXml::getChild (const juce::XmlElement& element, juce::StringRef tag) noexcept
@@ -207,4 +263,16 @@ std::unique_ptr<juce::XmlElement> CPKXml::parseDocument (const void* data, size_
 std::unique_ptr<juce::XmlElement> CPKXml::parseFile (const juce::File& file, juce::String* error)
 {
     return plektra::platform::xml::parseFile (file, error);
+}
+
+const plektra::platform::xml::AttributeBounds& CPKXml::storedFileBounds()
+{
+    static const plektra::platform::xml::AttributeBounds bounds = []
+    {
+        plektra::platform::xml::AttributeBounds b;
+        for (const char* name : knownAttributeNames)
+            b.knownLowerCaseNames.insert (juce::String (name).toLowerCase().toStdString());
+        return b;
+    }();
+    return bounds;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/XmlReader.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -42,12 +44,17 @@ struct CPKXml
     static void removeAttribute (juce::XmlElement& element, juce::StringRef name);
 
     // Parses an XML document from bytes that come from outside (files, downloads) through the
-    // program's checked reader (platform/XmlReader.h): broken encodings and documents nested deeper
-    // than any file of ours are refused before JUCE's parser sees them. Null when the bytes are
-    // refused or do not parse; `error` (when given) then says why.
+    // program's checked reader (platform/XmlReader.h): broken encodings, markup that is not
+    // well-formed and documents nested deeper than any file of ours are refused. Null when the bytes
+    // are refused; `error` (when given) then says why.
     static std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t size, juce::String* error = nullptr);
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error = nullptr);
     static bool isWellFormedUtf8 (const void* data, size_t size) noexcept;
+
+    // The bounds for attributes of the files the program keeps and writes back (library,
+    // preferences): names it reads or writes, or its templates hold, are known and always kept;
+    // unknown ones, which may be a newer version's, within the reader's bounds.
+    static const plektra::platform::xml::AttributeBounds& storedFileBounds();
 
     // First child element whose tag matches ignoring case; null when there is none.
     static juce::XmlElement* getChild (const juce::XmlElement& element, juce::StringRef tag) noexcept;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <spawn.h>
@@ -254,4 +255,160 @@ TEST_F (ProgramRun, DeeplyNestedSettingsAndLibraryAreKeptAsideAndTheProgramStart
         EXPECT_LT (folder.getChildFile ("Libraries.xml").getSize(), 200000);
         EXPECT_NE (loadPreferences (home), nullptr);
     }
+}
+
+// Settings and library files as another program or a broken copy leaves them: a character
+// reference cut off at the end (JUCE's parser read past its buffer on it), references to no
+// character, a document that is no settings file. Each is kept aside as it was, the program starts,
+// and both files are written anew in their own shape.
+TEST_F (ProgramRun, SettingsAndLibraryThatAreNoWellFormedFilesOfOursAreKeptAsideAndWrittenAnew)
+{
+    const struct
+    {
+        const char* what;
+        std::string preferences, library;
+    } cases[] = {
+        { "reference cut off at the end", "<Preferences>&#x41", "<Root>A&#x" },
+        { "references to no character", "<Preferences><UserInfo><Settings UserName=\"&#99999999999;\"/></UserInfo></Preferences>",
+          "<Root><Libraries ID=\"&#x110000;155835e1e168c622b9897ddb1a5038c1\"/><Item Name=\"&#0;\"/></Root>" },
+        { "another program's document", "<html><body>hello</body></html>", "<Root>A&#x41" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto home = plektra::test::freshDir ("notours");
+        const auto folder = juce::File (dataFolder (home).string());
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (folder.getChildFile ("Preferences.xml").replaceWithData (c.preferences.data(), c.preferences.size()));
+        ASSERT_TRUE (folder.getChildFile ("Libraries.xml").replaceWithData (c.library.data(), c.library.size()));
+
+        ASSERT_EQ (runOnce (home), 0);
+        EXPECT_EQ (logLines (home).size(), (int) (std::size (kStartupLines) + std::size (kShutdownLines)));
+        for (const auto& [pattern, bytes] : { std::pair { "Preferences.damaged-*", c.preferences }, std::pair { "Libraries.damaged-*", c.library } })
+        {
+            SCOPED_TRACE (pattern);
+            const auto kept = folder.findChildFiles (juce::File::findFiles, false, pattern);
+            ASSERT_EQ (kept.size(), 1);
+            juce::MemoryBlock keptBytes;
+            ASSERT_TRUE (kept[0].loadFileAsData (keptBytes));
+            EXPECT_EQ (keptBytes.toString().toStdString(), bytes); // byte for byte
+        }
+        auto preferences = loadPreferences (home);
+        ASSERT_NE (preferences, nullptr);
+        EXPECT_EQ (preferences->getTagName(), "Preferences");
+        EXPECT_NE (preferences->getChildByName ("TabSearch"), nullptr);
+        EXPECT_FALSE (folder.getChildFile ("Preferences.xml").loadFileAsString().contains ("html"));
+        auto library = juce::XmlDocument::parse (folder.getChildFile ("Libraries.xml"));
+        ASSERT_NE (library, nullptr);
+        ASSERT_NE (library->getChildByName ("Libraries"), nullptr);
+        // The built-in tree, not one made up around an ID read wrongly.
+        EXPECT_EQ (library->getChildByName ("Libraries")->getStringAttribute ("ID"), "155835e1e168c622b9897ddb1a5038c1");
+    }
+}
+
+// 100,000 attributes on the root held the start for most of a minute and were written back at every
+// quit. Unknown attributes, which may be a newer version's, are kept up to the first 1,000 of an
+// element, and none longer than 64 kB; the known ones whatever they hold.
+TEST_F (ProgramRun, UnknownAttributesOfTheSettingsAndTheLibraryAreKeptWithinBounds)
+{
+    const auto home = plektra::test::freshDir ("attributes");
+    const auto folder = juce::File (dataFolder (home).string());
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (runOnce (home), 0); // the program's own files first
+    const juce::String longText = juce::String::repeatedString ("lyrics ", 12000); // 84 kB
+    {
+        auto preferences = loadPreferences (home);
+        ASSERT_NE (preferences, nullptr);
+        auto* user = preferences->getChildByName ("UserInfo");
+        if (user == nullptr)
+            user = preferences->createNewChildElement ("UserInfo");
+        auto* settings = user->getChildByName ("Settings");
+        if (settings == nullptr)
+            settings = user->createNewChildElement ("Settings");
+        settings->setAttribute ("UserName", longText);
+        settings->setAttribute ("NewerNotes", longText);
+        ASSERT_TRUE (preferences->writeTo (folder.getChildFile ("Preferences.xml")));
+    }
+    juce::String itemId;
+    {
+        auto library = juce::XmlDocument::parse (folder.getChildFile ("Libraries.xml"));
+        ASSERT_NE (library, nullptr);
+        auto* libraries = library->getChildByName ("Libraries");
+        ASSERT_NE (libraries, nullptr);
+        juce::XmlElement* item = nullptr;
+        std::vector<juce::XmlElement*> pending { libraries };
+        while (item == nullptr && ! pending.empty())
+        {
+            auto* e = pending.back();
+            pending.pop_back();
+            for (auto* child : e->getChildIterator())
+            {
+                if (child->hasTagName ("Item") && child->hasAttribute ("Type"))
+                {
+                    item = child;
+                    break;
+                }
+                pending.push_back (child);
+            }
+        }
+        ASSERT_NE (item, nullptr);
+        itemId = item->getStringAttribute ("ID");
+        item->setAttribute ("Comment", longText);
+        item->setAttribute ("NewerNotes", longText);
+        ASSERT_TRUE (library->writeTo (folder.getChildFile ("Libraries.xml")));
+    }
+    // 100,000 attributes on each root, put into the text (JUCE's setAttribute would take minutes).
+    std::string newerAttributes;
+    for (int i = 0; i < 100000; ++i)
+        newerAttributes += " Newer" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+    for (const auto& [name, tag] : { std::pair { "Preferences.xml", "<Preferences" }, std::pair { "Libraries.xml", "<Libraries" } })
+    {
+        const auto file = folder.getChildFile (name);
+        auto text = file.loadFileAsString().toStdString();
+        const auto at = text.find (tag);
+        ASSERT_NE (at, std::string::npos) << name;
+        text.insert (at + std::strlen (tag), newerAttributes);
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+    }
+    ASSERT_EQ (runOnce (home), 0);
+    {
+        auto library = juce::XmlDocument::parse (folder.getChildFile ("Libraries.xml"));
+        ASSERT_NE (library, nullptr);
+        auto* libraries = library->getChildByName ("Libraries");
+        ASSERT_NE (libraries, nullptr);
+        int kept = 0;
+        for (int i = 0; i < libraries->getNumAttributes(); ++i)
+            kept += libraries->getAttributeName (i).startsWith ("Newer") ? 1 : 0;
+        EXPECT_EQ (kept, 1000);
+        const juce::XmlElement* item = nullptr;
+        std::vector<const juce::XmlElement*> pending { libraries };
+        while (item == nullptr && ! pending.empty())
+        {
+            const auto* e = pending.back();
+            pending.pop_back();
+            for (auto* child : e->getChildIterator())
+                if (child->getStringAttribute ("ID") == itemId)
+                    item = child;
+                else
+                    pending.push_back (child);
+        }
+        ASSERT_NE (item, nullptr);
+        EXPECT_EQ (item->getStringAttribute ("Comment"), longText);
+        EXPECT_FALSE (item->hasAttribute ("NewerNotes"));
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "Libraries.damaged-*").isEmpty());
+    }
+    auto preferences = loadPreferences (home);
+    ASSERT_NE (preferences, nullptr);
+    int newer = 0;
+    for (int i = 0; i < preferences->getNumAttributes(); ++i)
+        newer += preferences->getAttributeName (i).startsWith ("Newer") ? 1 : 0;
+    EXPECT_EQ (newer, 1000);
+    EXPECT_EQ (preferences->getStringAttribute ("Newer999"), "999");
+    EXPECT_FALSE (preferences->hasAttribute ("Newer1000"));
+    auto* settings = preferences->getChildByName ("UserInfo") != nullptr ? preferences->getChildByName ("UserInfo")->getChildByName ("Settings") : nullptr;
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getStringAttribute ("UserName"), longText);
+    EXPECT_FALSE (settings->hasAttribute ("NewerNotes"));
+    EXPECT_LT (folder.getChildFile ("Preferences.xml").getSize(), 200000);
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "Preferences.damaged-*").isEmpty());
 }

@@ -187,9 +187,9 @@ void expectSameTree (const juce::XmlElement* expected, const juce::XmlElement* a
 }
 } // namespace
 
-// Markup as the program writes it goes through the program's own reader, which must build exactly
-// the tree JUCE's parser builds: names, attribute order, references, text and its line ends.
-TEST (XmlReader, PlainMarkupGivesTheTreeJucesParserGives)
+// The reader builds exactly the tree JUCE's parser builds from well-formed text: names, attribute
+// order, references, text and its line ends, CDATA sections, what comes before the root.
+TEST (XmlReader, WellFormedMarkupGivesTheTreeJucesParserGives)
 {
     const std::string cases[] = {
         "<a/>",
@@ -211,74 +211,214 @@ TEST (XmlReader, PlainMarkupGivesTheTreeJucesParserGives)
         "<a  ><b\t/><c\n></c   ></a>",
         "<ns:a x.y-z_1=\"v\" _u=\"w\"/>",
         "<a/> trailing text <b/>",
-        "<a b=\"1\" b=\"2\" c=\"3\" B=\"4\"/>",
-    };
-    for (const auto& text : cases)
-    {
-        // parse takes the byte-order mark off before any parser sees the text.
-        const auto body = text.substr (text.rfind ("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
-        auto plain = xml::readPlainMarkup (body.data(), body.size());
-        ASSERT_NE (plain, nullptr) << text;
-        auto expected = juceParse (body);
-        if (text.find ("b=\"2\"") != std::string::npos)
-        {
-            // JUCE keeps a repeat; the program keeps the first only, as parse always did.
-            EXPECT_EQ (plain->getNumAttributes(), 3);
-            EXPECT_EQ (plain->getStringAttribute ("b"), "1");
-            EXPECT_EQ (plain->getStringAttribute ("B"), "4");
-            continue;
-        }
-        expectSameTree (expected.get(), plain.get(), text);
-        expectSameTree (expected.get(), parseBytes (text).get(), text);
-    }
-}
-
-// What the reader leaves to JUCE's parser: parse still gives the tree JUCE gives, or its error.
-TEST (XmlReader, MarkupOutsideThePlainFormIsLeftToJucesParser)
-{
-    const std::string cases[] = {
-        "<a><![CDATA[ <raw> & ]]></a>",
+        "<a><![CDATA[ <raw> & \r\n ]]></a>",
+        "<a>x <![CDATA[]]> y<![CDATA[z]]></a>",
         "<!DOCTYPE a><a/>",
-        "<a b=\"&unknown;\"/>",
-        "<a b=\"&#;\"/>",
-        "<a b=\"&#x110000;\"/>",
-        "<a b=\"&#xD800;\"/>",
-        "<a b=\"&#1a;\"/>",
-        "<a b=\"&amp\"/>",
-        "<a b=\"&apo\xC5\xBF;\"/>",
-        "<\xC3\xA9l\xC3\xA9ment/>",
-        "<a \xC3\xA9=\"1\"/>",
-        "<1a/>",
-        "<a b=1/>",
-        "<a><b></a>",
-        "< a/>",
-        "<a>x",
-        "text only",
-        std::string ("<a b=\"x\0y\"/>", 12),
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE a [ <!ELEMENT a ANY> ]>\n<a>1</a>",
+        "<a>&#1;&#x7F;&#xFFFF;</a>",
     };
     for (const auto& text : cases)
     {
-        EXPECT_EQ (xml::readPlainMarkup (text.data(), text.size()), nullptr) << text;
+        // parse takes the byte-order mark off before it reads the text.
+        const auto body = text.substr (text.rfind ("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
         juce::String error;
-        auto viaParse = parseBytes (text, &error);
-        if (viaParse == nullptr)
-        {
-            EXPECT_FALSE (error.isEmpty()) << text;
-            continue;
-        }
-        expectSameTree (juceParse (text).get(), viaParse.get(), text);
+        auto read = parseBytes (text, &error);
+        ASSERT_NE (read, nullptr) << text << ": " << error;
+        expectSameTree (juceParse (body).get(), read.get(), text);
     }
 }
 
-// Documents put together at random from the pieces the reader covers and some it leaves alone:
-// whichever reads them, parse gives what JUCE's parser gives.
+// Names XML allows beyond ASCII are read as written.
+TEST (XmlReader, NamesBeyondAsciiAreReadAsWritten)
+{
+    auto root = parseBytes ("<\xC3\xA9l\xC3\xA9ment \xE6\x97\xA5=\"1\"><b\xC2\xB7" "c/></\xC3\xA9l\xC3\xA9ment>");
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), juce::String (juce::CharPointer_UTF8 ("\xC3\xA9l\xC3\xA9ment")));
+    EXPECT_EQ (root->getStringAttribute (juce::String (juce::CharPointer_UTF8 ("\xE6\x97\xA5"))), "1");
+    ASSERT_NE (root->getFirstChildElement(), nullptr);
+    EXPECT_EQ (root->getFirstChildElement()->getTagName(), juce::String (juce::CharPointer_UTF8 ("b\xC2\xB7" "c")));
+}
+
+// What is not well-formed is refused, with what was wrong and the line it is on; nothing is guessed.
+TEST (XmlReader, MalformedMarkupIsRefusedAndSaysWhatAndWhere)
+{
+    struct Case
+    {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "<a b=\"&unknown;\"/>", "not defined" },
+        { "<a>&unknown;</a>", "not defined" },
+        { "<a b=\"&#;\"/>", "without digits" },
+        { "<a b=\"&#x;\"/>", "without digits" },
+        { "<a b=\"&#1a;\"/>", "does not end with \";\"" },
+        { "<a b=\"&amp\"/>", "starts no reference" },
+        { "<a b=\"&apo\xC5\xBF;\"/>", "not defined" },
+        { "<a>a & b</a>", "starts no reference" },
+        { "<1a/>", "without a name" },
+        { "< a/>", "without a name" },
+        { "<a b=1/>", "without quotes" },
+        { "<a b/>", "without \"=\"" },
+        { "<a \"x\"/>", "belongs to no attribute" },
+        { "<a b=\"<\"/>", "\"<\" inside" },
+        { "<a b=\"1\"", "left open" },
+        { "<a><b></a>", "left open" },
+        { "<a>x", "left open" },
+        { "<a><!-- x </a>", "comment left open" },
+        { "<a><![CDATA[ x </a>", "CDATA section left open" },
+        { "<a><!DOCTYPE b></a>", "declaration inside" },
+        { "<a><?pi?></a>", "instruction inside" },
+        { "<?pi <a/>", "instruction left open" },
+        { "<!DOCTYPE a <a/>", "document type left open" },
+        { std::string ("<a b=\"x\0y\"/>", 12), "NUL" },
+        { std::string ("<a/>\n\n<b/>\0", 12), "NUL" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        EXPECT_EQ (parseBytes (c.text, &error), nullptr) << c.text;
+        EXPECT_TRUE (error.startsWith ("the file is not well-formed XML (")) << c.text << ": " << error;
+        EXPECT_TRUE (error.contains (c.reason)) << c.text << ": " << error;
+    }
+    juce::String error;
+    EXPECT_EQ (parseBytes ("<Root>\n  <a>\n    <b x=\"&#x\"/>\n", &error), nullptr);
+    EXPECT_TRUE (error.endsWith (", line 3)")) << error;
+    for (const char* text : { "text only", "   ", "<!-- only a comment -->", "<?xml version=\"1.0\"?>" })
+    {
+        EXPECT_EQ (parseBytes (text, &error), nullptr) << text;
+        EXPECT_EQ (error, "the file holds no XML element") << text;
+    }
+}
+
+// A character reference cut off at the end of the text sent JUCE's parser one byte past its buffer;
+// one that stands for no character became a replacement character. Both are faults of the text.
+TEST (XmlReader, ACharacterReferenceMustEndWithItsSemicolonAndStandForACharacter)
+{
+    struct Case
+    {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "<a>&#x", "does not end with \";\"" },
+        { "<a>&#x41", "does not end with \";\"" },
+        { "<Root>A&#x", "does not end with \";\"" },
+        { "<a>&#65", "does not end with \";\"" },
+        { "<a>&#", "does not end with \";\"" },
+        { "<a>&", "starts no reference" },
+        { "<a>&am", "starts no reference" },
+        { "<a b=\"&#x41\"/>", "does not end with \";\"" },
+        { "<a b=\"&#x41\";/>", "does not end with \";\"" },
+        { "<a>&#99999999999;</a>", "to no character" },
+        { "<a>&#x110000;</a>", "to no character" },
+        { "<a>&#xFFFFFFFFFFFFFFFFFFFFFFFF41;</a>", "to no character" },
+        { "<a>&#0;</a>", "to no character" },
+        { "<a>&#x0000;</a>", "to no character" },
+        { "<a>&#xD800;</a>", "to no character" },
+        { "<a>&#57343;</a>", "to no character" },
+        { "<Libraries ID=\"&#x110000;\"/>", "to no character" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        EXPECT_EQ (parseBytes (c.text, &error), nullptr) << c.text;
+        EXPECT_TRUE (error.contains (c.reason)) << c.text << ": " << error;
+        // The same text handed over in a string, as the drag texts and online replies are.
+        EXPECT_EQ (xml::parseText (juce::String::fromUTF8 (c.text.data(), (int) c.text.size())), nullptr) << c.text;
+    }
+    // The last characters there are, and leading zeros, are characters.
+    auto root = parseBytes ("<a b=\"&#x10FFFF;&#0000000000000000065;\">&#xE000;&#55295;</a>");
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getStringAttribute ("b"), juce::String (juce::CharPointer_UTF8 ("\xF4\x8F\xBF\xBF" "A")));
+    EXPECT_EQ (root->getAllSubText(), juce::String (juce::CharPointer_UTF8 ("\xEE\x80\x80\xED\x9F\xBF")));
+}
+
+// The inputs that once sent JUCE's parser past its buffer or slipped a reference to no character
+// through (fuzz/regressions/xml_plain_reader) are refused, from a file as from a text.
+TEST (XmlReader, InputsThatOnceFailedAreRefused)
+{
+    const auto folder = juce::File (juce::String ((plektra::test::sourceDir() / "fuzz" / "regressions" / "xml_plain_reader").string()));
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+    EXPECT_GE (files.size(), 4);
+    for (const auto& file : files)
+    {
+        juce::String error;
+        EXPECT_EQ (xml::parseFile (file, &error), nullptr) << file.getFileName();
+        EXPECT_TRUE (error.contains ("not well-formed")) << error;
+        EXPECT_EQ (xml::parseText (file.loadFileAsString()), nullptr) << file.getFileName();
+    }
+}
+
+// Attributes the program does not know are kept within bounds; known ones whatever their number
+// and size. Each element counts its own.
+TEST (XmlReader, UnknownAttributesAreKeptWithinBounds)
+{
+    xml::AttributeBounds bounds;
+    bounds.knownLowerCaseNames = { "id", "name" };
+    bounds.maxUnknownPerElement = 3;
+    bounds.maxUnknownValueBytes = 8;
+    const std::string text = "<Root u1=\"1\" ID=\"r\" u2=\"2\" u3=\"3\" u4=\"4\" NAME=\"0123456789\" u5=\"5\" long=\"012345678\""
+                             " short=\"&#x10FFFF;&#x10FFFF;\"><Item v1=\"1\" v2=\"2\" v3=\"3\" v4=\"4\" name=\"x\"/></Root>";
+    juce::String error, dropped;
+    auto root = xml::parse (text.data(), text.size(), &error, &bounds, &dropped);
+    ASSERT_NE (root, nullptr) << error;
+    juce::StringArray kept;
+    for (int i = 0; i < root->getNumAttributes(); ++i)
+        kept.add (root->getAttributeName (i) + "=" + root->getAttributeValue (i));
+    // "short" is 8 bytes once its references are read, so it stays; it is the fourth unknown one,
+    // beyond the three of the bound, and goes.
+    EXPECT_EQ (kept.joinIntoString (" "), "u1=1 ID=r u2=2 u3=3 NAME=0123456789");
+    ASSERT_NE (root->getFirstChildElement(), nullptr);
+    EXPECT_EQ (root->getFirstChildElement()->getNumAttributes(), 4);
+    EXPECT_EQ (root->getFirstChildElement()->getStringAttribute ("name"), "x");
+    EXPECT_TRUE (dropped.contains ("4 unknown attribute(s) beyond the first 3 of an element (first in <Root>)")) << dropped;
+    EXPECT_TRUE (dropped.contains ("1 unknown attribute(s) whose value is longer than 8 bytes")) << dropped;
+
+    // Without bounds everything is kept, and nothing is said.
+    root = xml::parse (text.data(), text.size(), &error, nullptr, &dropped);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getNumAttributes(), 9);
+    EXPECT_TRUE (dropped.isEmpty());
+}
+
+// The attribute list is walked and built in one pass, in its order.
+TEST (XmlReader, AttributeCursorAndAppenderWalkTheListOnce)
+{
+    juce::XmlElement e ("e");
+    {
+        xml::AttributeAppender appender (e);
+        for (int i = 0; i < 5000; ++i)
+            appender.append (juce::Identifier ("a" + juce::String (i)), juce::String (i));
+    }
+    e.setAttribute ("late", "x");
+    xml::AttributeAppender more (e);
+    more.append ("last", "y");
+    int n = 0;
+    for (xml::AttributeCursor a (e); a.valid(); a.next(), ++n)
+    {
+        if (n < 5000)
+        {
+            EXPECT_EQ (a.name().toString(), "a" + juce::String (n));
+            EXPECT_EQ (a.value(), juce::String (n));
+        }
+    }
+    EXPECT_EQ (n, 5002);
+    EXPECT_EQ (e.getAttributeName (5000), "late");
+    EXPECT_EQ (e.getStringAttribute ("last"), "y");
+    auto copy = xml::copyWithoutChildren (e);
+    EXPECT_TRUE (copy.isEquivalentTo (&e, false));
+}
+
+// Documents put together at random from the pieces the reader covers and some it refuses: what it
+// reads is what JUCE's parser reads.
 TEST (XmlReader, GeneratedDocumentsReadAsJucesParserReadsThem)
 {
     const char* const texts[] = { "plain", "Beyonc\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "&amp;", "&LT;", "&#65;", "&#x1F3B8;",
                                   "a&quot;b", "&apos;", " ", "\r\n", "\r", "\t", "&bogus;", "&#0;", "\xC2\xA0", ">" };
     const char* const names[] = { "Item", "Library", "Folder", "ID", "Name", "x", "a.b", "n-1", "_u", "ns:t" };
     juce::Random random (20261219);
-    int readPlainly = 0;
+    int read = 0;
     for (int n = 0; n < 2000; ++n)
     {
         std::string doc = random.nextBool() ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";
@@ -316,19 +456,16 @@ TEST (XmlReader, GeneratedDocumentsReadAsJucesParserReadsThem)
         for (; ! open.empty(); open.pop_back())
             doc += "</x>";
 
-        if (xml::readPlainMarkup (doc.data(), doc.size()) != nullptr)
-            ++readPlainly;
         juce::String error;
         auto viaParse = parseBytes (doc, &error);
-        auto expected = juceParse (doc);
         if (viaParse == nullptr)
         {
-            // Refused by the checks before any parser: JUCE's parser is not asked.
             EXPECT_FALSE (error.isEmpty()) << doc;
             continue;
         }
-        expectSameTree (expected.get(), viaParse.get(), doc);
+        ++read;
+        expectSameTree (juceParse (doc).get(), viaParse.get(), doc);
     }
-    // A good share of them is plain markup: much of the comparison above is the reader's.
-    EXPECT_GT (readPlainly, 600);
+    // A good share of them is read: much of the comparison above is the reader's.
+    EXPECT_GT (read, 600);
 }

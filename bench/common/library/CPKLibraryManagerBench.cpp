@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -99,21 +100,56 @@ const juce::File& largeLibraryFolder()
 
 const juce::File& generatedFolderOf (int count)
 {
-    static const juce::File small = generatedFolder (10000);
-    return count == 50000 ? largeLibraryFolder() : small;
+    if (count == 50000)
+        return largeLibraryFolder();
+    static std::map<int, juce::File> others;
+    auto it = others.find (count);
+    if (it == others.end())
+        it = others.emplace (count, generatedFolder (count)).first;
+    return it->second;
 }
 
-void BM_LoadLibrary50000 (benchmark::State& state)
+void loadGenerated (benchmark::State& state, int count)
 {
-    const auto& folder = largeLibraryFolder();
+    const auto& folder = generatedFolderOf (count);
     if (! folder.getChildFile ("Libraries.xml").existsAsFile())
     {
         state.SkipWithError ("the generator (python3-lxml) did not write the file");
         return;
     }
     loadRounds (state, folder);
+    state.counters["songs"] = count;
+    // The cost of a song, so that the growth with the library shows: flat is linear.
+    state.counters["per_song"] = benchmark::Counter (static_cast<double> (count) * static_cast<double> (state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_LoadLibrary50000 (benchmark::State& state) { loadGenerated (state, 50000); }
 BENCHMARK (BM_LoadLibrary50000)->Unit (benchmark::kMillisecond);
+
+// The same generator's files of 10,000 and 200,000 songs (each with ten lists of a fifth of them).
+void BM_LoadGeneratedLibrary (benchmark::State& state) { loadGenerated (state, static_cast<int> (state.range (0))); }
+BENCHMARK (BM_LoadGeneratedLibrary)->Arg (10000)->Arg (200000)->Unit (benchmark::kMillisecond);
+
+// A library whose root carries 100,000 attributes (1.1 MB): each used to be added by walking the ones
+// before it, which held the start for most of a minute; unknown ones beyond 1,000 are now dropped.
+void BM_LoadLibraryWith100000RootAttributes (benchmark::State& state)
+{
+    static const juce::File folder = []
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-attributes");
+        f.deleteRecursively();
+        f.createDirectory();
+        std::string text = "<Root";
+        for (int i = 0; i < 100000; ++i)
+            text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+        text += "><Libraries ID=\"155835e1e168c622b9897ddb1a5038c1\"/></Root>";
+        f.getChildFile ("Libraries.xml").replaceWithData (text.data(), text.size());
+        return f;
+    }();
+    loadRounds (state, folder);
+}
+BENCHMARK (BM_LoadLibraryWith100000RootAttributes)->Unit (benchmark::kMillisecond);
 
 // The search thread's look through All Music of a generated file for "river night" (one song in
 // about 40 holds both words), matched in the manager's search index, the matches copied; 10,000 and 50,000
@@ -197,4 +233,6 @@ void BM_PythonEtreeParse (benchmark::State& state) { pythonEtreeParse (state, li
 BENCHMARK (BM_PythonEtreeParse)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
 void BM_PythonEtreeParse50000 (benchmark::State& state) { pythonEtreeParse (state, largeLibraryFolder()); }
 BENCHMARK (BM_PythonEtreeParse50000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+void BM_PythonEtreeParseGenerated (benchmark::State& state) { pythonEtreeParse (state, generatedFolderOf (static_cast<int> (state.range (0)))); }
+BENCHMARK (BM_PythonEtreeParseGenerated)->Arg (10000)->Arg (200000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
 } // namespace

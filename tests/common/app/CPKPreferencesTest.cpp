@@ -297,6 +297,43 @@ TEST (CPKPreferences, NestingFarDeeperThanAnyPreferencesIsDamagedAndKept)
     }
 }
 
+// Another program's document and text that is no well-formed XML of ours (a reference to no character,
+// one cut off at the end) are damaged: kept aside byte for byte, the store starts from the template,
+// and the file written back is the program's own settings.
+TEST (CPKPreferences, AFileThatIsNoSettingsOfOursIsDamagedAndKept)
+{
+    const struct
+    {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        { "<html><body>hello</body></html>", "its root element is <html>" },
+        { "<Preferences><UserInfo><Settings UserName=\"&#x110000;\"/></UserInfo></Preferences>", "to no character" },
+        { "<Preferences><Player><Settings Loop=\"&#0;\"/></Player></Preferences>", "to no character" },
+        { "<Preferences>&#x41", "does not end with" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto file = prefsFile ("notours");
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        {
+            CPKPreferences prefs (file);
+            prefs.load();
+            const auto kept = prefs.getDamagedFileBackup();
+            EXPECT_TRUE (kept.existsAsFile());
+            EXPECT_EQ (kept.loadFileAsString(), c.text);
+            EXPECT_TRUE (prefs.getLoadError().contains (c.says)) << prefs.getLoadError();
+            EXPECT_EQ (prefs.getIntValue ("Player", "Settings", "Loop", -1), 0); // from the template
+            EXPECT_TRUE (prefs.save());
+        }
+        auto written = juce::XmlDocument::parse (file);
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getTagName(), "Preferences");
+        EXPECT_FALSE (file.loadFileAsString().contains ("html"));
+    }
+}
+
 TEST (CPKPreferences, BooleanSettingsReadBackAsWrittenWhetherTextOrDigit)
 {
     // A file written by an older version holds "1"/"0"; one edited by hand or by another tool often

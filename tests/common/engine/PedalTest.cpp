@@ -1,6 +1,7 @@
 #include "ProgramTestSupport.h"
 
 #include "common/library/CPKListData.h"
+#include "common/library/CPKXml.h"
 
 #include <cmath>
 #include <limits>
@@ -289,4 +290,84 @@ TEST_F (PedalFixture, SwitchFunctionTargetsDriveTheirParameter)
         runPosted();
         EXPECT_EQ (mod->values[6], 1.0f); // min and max are both 1
     }
+}
+
+// A range read from a file is brought into the target parameter's own: with up to 999,999,999 taken,
+// the pedal stored values no knob can set, and Save wrote them.
+TEST_F (PedalFixture, ARangeFromAFileIsKeptWithinTheTargetParameter)
+{
+    const struct
+    {
+        double min, max, keptMin, keptMax;
+    } cases[] = {
+        { -999999999.0, 999999999.0, 0.0, 100.0 },
+        { 999999999.0, -999999999.0, 100.0, 0.0 }, // inverted stays inverted
+        { 20.0, 417322880.0, 20.0, 100.0 },
+        { -5.0, 80.0, 0.0, 80.0 },
+        { 20.0, 80.0, 20.0, 80.0 }, // within: as it was
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.min) + " .. " + std::to_string (c.max));
+        ProgramRecipe recipe;
+        recipe.models[2] = 2; // the Volume pedal, the fixture's unit
+        recipe.expModule = 2;
+        recipe.expParam = 0;
+        recipe.expMin = c.min;
+        recipe.expMax = c.max;
+        auto* item = nodeFromXml (recipe.toXml());
+        engine->applyGuitarProgram (item, true);
+        item->release();
+        EXPECT_EQ (state().expPedal.min, c.keptMin);
+        EXPECT_EQ (state().expPedal.max, c.keptMax);
+
+        // At either end the pedal sets the parameter within its range, and that is what is saved.
+        for (int position : { 127, 0, 127 })
+        {
+            engine->setExpPedalPosition (position);
+            runPosted();
+            const double value = state().modules[2].params[0];
+            EXPECT_GE (value, 0.0) << position;
+            EXPECT_LE (value, 100.0) << position;
+        }
+        auto* captured = engine->captureGuitarProgram (false);
+        ASSERT_NE (captured, nullptr);
+        const auto* pedal = CPKXml::getChild (*captured->getXml(), "Pedal2");
+        ASSERT_NE (pedal, nullptr);
+        EXPECT_LE (CPKXml::getDouble (*pedal, "Param1"), 100.0);
+        EXPECT_GE (CPKXml::getDouble (*pedal, "Param1"), 0.0);
+        const auto* exp = CPKXml::getChild (*captured->getXml(), "ExpPedal");
+        ASSERT_NE (exp, nullptr);
+        EXPECT_EQ (CPKXml::getDouble (*exp, "Min"), c.keptMin);
+        EXPECT_EQ (CPKXml::getDouble (*exp, "Max"), c.keptMax);
+        captured->release();
+    }
+}
+
+// The autoload sets the range of the program it applies through the setters: they keep it within the
+// target's range too, and without a target take it as it is.
+TEST_F (PedalFixture, TheRangeSettersKeepWithinTheTargetParameter)
+{
+    engine->setExpPedalMin (-999999999.0);
+    engine->setExpPedalMax (417322880.0);
+    EXPECT_EQ (state().expPedal.min, 0.0);
+    EXPECT_EQ (state().expPedal.max, 100.0);
+    engine->setExpPedalMin (30.0);
+    engine->setExpPedalMax (-7.0);
+    EXPECT_EQ (state().expPedal.min, 30.0);
+    EXPECT_EQ (state().expPedal.max, 0.0);
+    engine->setExpPedalTarget (-1, -1, -1, false);
+    engine->setExpPedalMax (500.0);
+    EXPECT_EQ (state().expPedal.max, 500.0);
+}
+
+// A range kept from one model is brought into the next model's range when the module's model changes.
+TEST_F (PedalFixture, TheRangeFollowsTheTargetWhenItsUnitChanges)
+{
+    state().expPedal.min = -50.0;
+    state().expPedal.max = 500.0;
+    engine->exchangeModelUnit (2, 2, std::make_unique<ParamUnit> (1, std::vector<ParamUnit::Param> { { 10.0f, 60.0f, 30.0f } }));
+    engine->reapplyGuitarProgramState();
+    EXPECT_EQ (state().expPedal.min, 10.0);
+    EXPECT_EQ (state().expPedal.max, 60.0);
 }

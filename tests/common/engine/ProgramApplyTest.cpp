@@ -241,6 +241,64 @@ TEST_F (ProgramFixture, MissingValuesOfAShortProgramAreTheModelsDefaults)
     captured->release();
 }
 
+// NaN and infinity in a stored value are no number: the value plays, and is saved, as the
+// parameter's default (not 0, the minimum of many), and the program counts as unedited.
+TEST_F (ProgramFixture, ValuesThatAreNoNumberAreTheParametersDefaults)
+{
+    ProgramRecipe recipe;
+    recipe.models[3] = 11; // an amp of seven parameters
+    auto* item = nodeFromXml (recipe.toXml());
+    auto* amp = CPKXml::getChild (*item->getXml(), "Amp");
+    ASSERT_NE (amp, nullptr);
+    const char* notNumbers[] = { "nan", "inf", "-inf", "1e300", "NAN" };
+    for (int k = 0; k < 5; ++k)
+        amp->setAttribute ("Param" + juce::String (k + 1), notNumbers[k]);
+    auto* level = CPKXml::getChild (*item->getXml(), "ProgramLevel");
+    ASSERT_NE (level, nullptr);
+    level->setAttribute ("Param", "nan");
+    engine->applyGuitarProgram (item, true);
+    item->release();
+
+    bool someDefaultIsNotTheMinimum = false;
+    for (int k = 0; k < 5; ++k)
+    {
+        SCOPED_TRACE (notNumbers[k]);
+        const double expected = engine->getParameterDefault (0, k, 3);
+        someDefaultIsNotTheMinimum = someDefaultIsNotTheMinimum || expected != engine->getParameterMin (0, k, 3, -1);
+        EXPECT_EQ (state().modules[3].params[static_cast<size_t> (k)], expected);
+        EXPECT_NEAR (engine->getParameterValue (0, k, 3), expected, 1e-3 * (1.0 + std::abs (expected))); // what plays
+    }
+    EXPECT_TRUE (someDefaultIsNotTheMinimum) << "the case shows nothing when every default is the minimum";
+    auto* levelUnit = engine->getEffect (CPKEffectTables::kindProgramLevel, -1, -1);
+    ASSERT_NE (levelUnit, nullptr);
+    float levelDefault = -1.0f;
+    levelUnit->vendorSpecific (kSelectorParameterInfo, 0, &levelDefault, static_cast<float> (kFieldDefault));
+    EXPECT_EQ (state().programLevel, static_cast<double> (levelDefault));
+    // It counts as edited or not just as the same program stored with the defaults does.
+    const bool unchangedWithNoNumbers = engine->updateGuitarProgramEdited();
+
+    auto* captured = engine->captureGuitarProgram (false);
+    ASSERT_NE (captured, nullptr);
+    const auto* savedAmp = CPKXml::getChild (*captured->getXml(), "Amp");
+    ASSERT_NE (savedAmp, nullptr);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ (static_cast<float> (CPKXml::getDouble (*savedAmp, "Param" + juce::String (k + 1))),
+                         engine->getParameterDefault (0, k, 3))
+            << notNumbers[k];
+    EXPECT_FLOAT_EQ (static_cast<float> (CPKXml::getDouble (*CPKXml::getChild (*captured->getXml(), "ProgramLevel"), "Param")),
+                     levelDefault);
+    captured->release();
+
+    auto* withDefaults = nodeFromXml (recipe.toXml());
+    for (int k = 0; k < 5; ++k)
+        CPKXml::getChild (*withDefaults->getXml(), "Amp")->setAttribute ("Param" + juce::String (k + 1),
+                                                                         CPKXml::formatReal (engine->getParameterDefault (0, k, 3)));
+    CPKXml::getChild (*withDefaults->getXml(), "ProgramLevel")->setAttribute ("Param", CPKXml::formatReal (levelDefault));
+    engine->applyGuitarProgram (withDefaults, true);
+    withDefaults->release();
+    EXPECT_EQ (engine->updateGuitarProgramEdited(), unchangedWithNoNumbers);
+}
+
 TEST_F (ProgramFixture, ApplyIgnoresOtherTypesAndNull)
 {
     auto* before = engine->getCurrentGuitarProgram();

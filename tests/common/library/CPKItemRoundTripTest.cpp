@@ -107,20 +107,31 @@ juce::File regressionInput (const char* name)
 }
 } // namespace
 
-// Inputs the fuzz target found, kept under fuzz/regressions: what is written reads back the same.
+// Inputs the fuzz target found, kept under fuzz/regressions: what is written reads back the same,
+// and what the reader refuses says why.
 TEST (CPKItemRoundTripRegressions, FuzzFindingsWriteWhatReadsBackTheSame)
 {
     const auto folder = regressionInput ("");
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
     ASSERT_GE (files.size(), 2);
+    int read = 0;
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFileName().toStdString());
-        auto root = CPKXml::parseFile (file);
-        ASSERT_NE (root, nullptr);
+        juce::String error;
+        auto root = CPKXml::parseFile (file, &error);
+        if (file.getFileName().startsWith ("overread-") || file.getFileName().startsWith ("reference-to-no-character"))
+        {
+            EXPECT_EQ (root, nullptr);
+            EXPECT_TRUE (error.contains ("not well-formed")) << error;
+            continue;
+        }
+        ASSERT_NE (root, nullptr) << error;
+        ++read;
         for (auto* item : root->getChildIterator())
             writeTwiceAndCompare (*item);
     }
+    EXPECT_GE (read, 2);
 }
 
 TEST (CPKItemRoundTripRegressions, PedalEndValuesBeyondWhatIsWrittenWholeAreNotTaken)

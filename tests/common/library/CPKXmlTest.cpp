@@ -1,4 +1,5 @@
 #include "common/library/CPKXml.h"
+#include "marlow_juce/common/CMBXResource.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +106,31 @@ TEST (CPKXml, DocumentsFromOutsideMustBeWellFormedUtf8)
     }
     EXPECT_TRUE (CPKXml::isWellFormedUtf8 ("\xF0\x9F\x8E\xB8", 4));
     EXPECT_FALSE (CPKXml::isWellFormedUtf8 ("\xF0\x9F\x8E", 3));
+}
+
+// Every attribute the program's own templates and presets hold is known to the bounds of the files it
+// keeps: a long one of them (a description, a path) is never dropped as a newer version's.
+TEST (CPKXml, EveryAttributeOfTheBuiltInTemplatesIsKnown)
+{
+    CMBXResource resources;
+    const auto& known = CPKXml::storedFileBounds().knownLowerCaseNames;
+    int seen = 0;
+    for (const char* name : { "Preferences_Template", "Libraries2_Template", "GuitarProgram_Template", "SieveProgram_Template",
+                              "PresetGuitarPrograms", "PresetSievePrograms", "PresetRhythmPatterns", "Audition_Template" })
+    {
+        auto root = resources.loadXml (name, "xml");
+        ASSERT_NE (root, nullptr) << name;
+        std::vector<const juce::XmlElement*> pending { root.get() };
+        while (! pending.empty())
+        {
+            const auto* e = pending.back();
+            pending.pop_back();
+            for (int i = 0; i < e->getNumAttributes(); ++i, ++seen)
+                EXPECT_EQ (known.count (e->getAttributeName (i).toLowerCase().toStdString()), 1u)
+                    << name << ": " << e->getTagName() << " " << e->getAttributeName (i);
+            for (auto* child : e->getChildIterator())
+                pending.push_back (child);
+        }
+    }
+    EXPECT_GT (seen, 100);
 }

@@ -1,5 +1,7 @@
 #include "DizezuZovevavo/src/CDizezuZovevavo.h"
 #include "common/effecttables/CPKEffectManagerTables.h"
+#include "common/library/CPKSieveData.h"
+#include "common/library/CPKXml.h"
 #include "tests/common/engine/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -87,4 +89,43 @@ TEST_F (SieveProgramApply, ProgramsPlayTheVersionTheirTypeStores)
     for (std::size_t i = 0; i < outputOf[1].size(); ++i)
         difference = std::max (difference, static_cast<double> (std::fabs (outputOf[1][i] - outputOf[2][i])));
     EXPECT_GT (difference, 1e-3) << "the two versions measure position differently";
+}
+
+// NaN and infinity in a stored Sieve value are no number: the value plays, and is saved, as the
+// parameter's default, not 0; the program counts as unchanged.
+TEST_F (SieveProgramApply, ValuesThatAreNoNumberAreTheParametersDefaults)
+{
+    auto* item = nodeFromXml (R"(<Item Type="Sieve_200" ID="66666666666666666666666666666666" Param1="0" Param2="1" Param3="0")"
+                              R"( Param4="nan" Param5="inf" Param6="-inf" Param7="1e300" Param8="900" Param9="0"/>)");
+    ASSERT_NE (item, nullptr);
+    engine->applySieveProgram (item, true);
+    item->release();
+    auto* unit = engine->getEffect (CPKEffectTables::kindGuitarCanceller, -1, -1);
+    ASSERT_NE (unit, nullptr);
+    auto* sieve = engine->getCurrentSieveProgram();
+    ASSERT_NE (sieve, nullptr);
+    bool someDefaultIsNotZero = false;
+    for (int i : { 3, 4, 5, 6 })
+    {
+        SCOPED_TRACE (i);
+        float def = -1.0f, playing = -1.0f;
+        unit->vendorSpecific (kSelectorParameterInfo, i, &def, static_cast<float> (kFieldDefault));
+        unit->vendorSpecific (kSelectorGetValue, i, &playing, 0.0f);
+        someDefaultIsNotZero = someDefaultIsNotZero || def != 0.0f;
+        EXPECT_EQ (playing, def);
+        EXPECT_EQ (sieve->params[static_cast<size_t> (i)], static_cast<double> (def));
+    }
+    EXPECT_TRUE (someDefaultIsNotZero) << "the case shows nothing when every default is 0";
+    EXPECT_FALSE (sieve->hasChanges());
+
+    auto* captured = engine->captureSieveProgram (false);
+    ASSERT_NE (captured, nullptr);
+    for (int i : { 3, 4, 5, 6 })
+    {
+        float def = -1.0f;
+        unit->vendorSpecific (kSelectorParameterInfo, i, &def, static_cast<float> (kFieldDefault));
+        EXPECT_FLOAT_EQ (static_cast<float> (CPKXml::getDouble (*captured->getXml(), "Param" + juce::String (i + 1))), def) << i;
+    }
+    EXPECT_EQ (CPKXml::getDouble (*captured->getXml(), "Param8"), 900.0);
+    captured->release();
 }
