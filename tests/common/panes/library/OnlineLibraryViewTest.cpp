@@ -15,21 +15,12 @@
 
 namespace
 {
-// One server for the whole run, in a folder of its own: the fixture points PLEKTRA_HOME (where
-// the test folders go) at each test's own folder, nested ever deeper.
+// One server for the whole run, in a folder of the process's own home (which the test main removes):
+// the first call comes before the fixture points PLEKTRA_HOME at the test's own folder.
 OnlineTestServer& onlineServer()
 {
-    static std::unique_ptr<OnlineTestServer> s = [] {
-        const juce::String home (std::getenv ("PLEKTRA_HOME"));
-        const auto base = std::filesystem::temp_directory_path() / ("plektra-library-online-" + std::to_string (::getpid()));
-        std::filesystem::create_directories (base);
-        setenv ("PLEKTRA_HOME", base.c_str(), 1);
-        auto server = std::make_unique<OnlineTestServer> (true, "server");
-        if (home.isNotEmpty())
-            setenv ("PLEKTRA_HOME", home.toRawUTF8(), 1);
-        return server;
-    }();
-    return *s;
+    static OnlineTestServer s (true, "library-online-server");
+    return s;
 }
 
 struct OnlineLibraryView : LibraryBrowserFixture
