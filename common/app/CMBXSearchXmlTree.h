@@ -39,10 +39,13 @@ public:
                               const juce::Uuid& searchId) = 0;
 
     int getMode() const noexcept { return mode; }
+    // Made fresh with the tree; the subclass decides what it names.
+    const juce::Uuid& getGuid() const noexcept { return guid; }
 
 protected:
     juce::String searchText;
     std::unique_ptr<juce::XmlElement> library;
+    const juce::Uuid guid;
     int mode;
     mutable CMBXCriticalSection searchLock;
 };

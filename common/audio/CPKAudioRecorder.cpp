@@ -71,7 +71,7 @@ int CPKAudioRecorder::pushSamples (const float* const* channels, int frames) noe
         droppedFrames.fetch_add (wanted, std::memory_order_relaxed);
         return 0;
     }
-    const int n = ring.push (channels, static_cast<int> (wanted));
+    const int n = ring.write (channels, static_cast<int> (wanted));
     if (n < wanted)
         droppedFrames.fetch_add (wanted - n, std::memory_order_relaxed);
     framesTaken.store (taken + n, std::memory_order_relaxed);
@@ -82,7 +82,7 @@ int CPKAudioRecorder::pushSamples (const float* const* channels, int frames) noe
 
 int CPKAudioRecorder::takeBlock (int frames)
 {
-    const int n = ring.pop (blockChannels.data(), frames);
+    const int n = ring.read (blockChannels.data(), frames);
     if (n <= 0)
         return 0;
     if (isOutputBlocked())

@@ -171,20 +171,20 @@ void CPKDebugRoutingPane::sliderValueChanged (juce::Slider* slider)
     if (pane == nullptr)
         return;
     if (slider == startSpeedSlider.get())
-        pane->moveStartSpeed = (float) slider->getValue();
+        pane->startSpeed = (float) slider->getValue();
     else if (slider == endSpeedSlider.get())
-        pane->moveEndSpeed = (float) slider->getValue();
+        pane->endSpeed = (float) slider->getValue();
     else if (slider == movingSlider.get())
-        pane->moveDurationMs = (int) slider->getValue();
+        pane->msToSpendMoving = (int) slider->getValue();
     else if (slider == fadeOutSlider.get())
-        pane->dragFadeOutMs = (int) slider->getValue();
+        pane->msToSpendFadeOut = (int) slider->getValue();
     else if (slider == widthSlider.get())
     {
-        pane->leftMargin = (int) slider->getMinValue();
+        pane->routingLeftMargin = (int) slider->getMinValue();
         relayoutRoutingPane();
         if (routingPane == nullptr)
             return;
-        pane->rightMargin = (int) (slider->getMaximum() - slider->getMaxValue());
+        pane->routingRightMargin = (int) (slider->getMaximum() - slider->getMaxValue());
         relayoutRoutingPane();
     }
 }
@@ -212,12 +212,12 @@ void CPKDebugRoutingPane::refreshFromRoutingPane()
     auto* pane = routingPane.getComponent();
     if (pane == nullptr)
         return;
-    widthSlider->setMaxValue (routingScale - pane->rightMargin, juce::dontSendNotification, false);
-    widthSlider->setMinValue (pane->leftMargin, juce::dontSendNotification, false);
-    fadeOutSlider->setValue (pane->dragFadeOutMs, juce::dontSendNotification);
-    movingSlider->setValue (pane->moveDurationMs, juce::dontSendNotification);
-    startSpeedSlider->setValue (pane->moveStartSpeed, juce::dontSendNotification);
-    endSpeedSlider->setValue (pane->moveEndSpeed, juce::dontSendNotification);
+    widthSlider->setMaxValue (routingScale - pane->routingRightMargin, juce::dontSendNotification, false);
+    widthSlider->setMinValue (pane->routingLeftMargin, juce::dontSendNotification, false);
+    fadeOutSlider->setValue (pane->msToSpendFadeOut, juce::dontSendNotification);
+    movingSlider->setValue (pane->msToSpendMoving, juce::dontSendNotification);
+    startSpeedSlider->setValue (pane->startSpeed, juce::dontSendNotification);
+    endSpeedSlider->setValue (pane->endSpeed, juce::dontSendNotification);
     rackStyleBox->setSelectedId (2, juce::dontSendNotification);
     unitTestBox->setSelectedId (1, juce::dontSendNotification);
 }

@@ -514,10 +514,10 @@ void CPKLibraryManager::collectFolderItems (CPKListData* target, CPKLibData* f)
             }
         }
     }
-    // One entry per item: after a stable sort by item, the last of each run stays.
+    // One entry per item: the entries of one item end side by side (the sort keeps their order), and
+    // the last of each run stays.
+    target->sortByOriginalId (false);
     auto& list = target->children;
-    std::stable_sort (list.begin(), list.end(), [] (const CPKLibData* a, const CPKLibData* b)
-                      { return CPKLibData::compareIds (a->getEffectiveOriginalId(), b->getEffectiveOriginalId()) < 0; });
     std::vector<CPKLibData*> kept;
     kept.reserve (list.size());
     for (size_t i = 0; i < list.size(); ++i)

@@ -143,7 +143,8 @@ void CPKListData::sortByOriginalId (bool forwards)
 {
     if (children.size() < 2)
         return;
-    std::sort (children.begin(), children.end(), [forwards] (const CPKLibData* a, const CPKLibData* b)
+    // Stable, so that entries of one item keep their order: the folder gathering keeps the last.
+    std::stable_sort (children.begin(), children.end(), [forwards] (const CPKLibData* a, const CPKLibData* b)
                {
                    const int c = compareIds (a->getEffectiveOriginalId(), b->getEffectiveOriginalId());
                    return forwards ? c < 0 : c > 0;

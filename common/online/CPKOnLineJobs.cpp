@@ -37,6 +37,8 @@ CPKOnLineTopHit::CPKOnLineTopHit (const juce::Uuid& id, int n) : CPKOnLineJob ("
 juce::ThreadPoolJob::JobStatus CPKOnLineTopHit::runJob()
 {
     auto outcome = exchange (CPKOnLineRequest::Kind::topHits, { { "num", juce::String (count) } });
+    // A failed exchange is reported too, with no reply, as the search's is: the view that asked
+    // would otherwise show "Accessing" for ever.
     const juce::String name (answerName);
     if (! shouldExit())
         callListeners ([&] (CPKOnLineCommandListener& l) { l.topHitsFinished (requestId, this, outcome.reply, name); });
@@ -64,6 +66,8 @@ juce::String CPKOnLinePost::getBodyText() const
 juce::ThreadPoolJob::JobStatus CPKOnLinePost::runJob()
 {
     auto outcome = exchange (CPKOnLineRequest::Kind::post, { { "p", getBodyText() } });
+    // A failed exchange is reported too, with no reply, which the dispatcher reads as refused (403):
+    // the user hears that the upload did not arrive instead of nothing.
     if (! shouldExit())
         callListeners ([&] (CPKOnLineCommandListener& l) { l.postFinished (this, outcome.reply); });
     return jobHasFinished;

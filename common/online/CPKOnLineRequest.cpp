@@ -102,6 +102,9 @@ std::string formEncodeParameters (const std::vector<std::pair<juce::String, juce
 
 juce::String buildRequestHeaders (bool authenticate, const CPKOnLineCredentials* credentials)
 {
+    // The field names stand right before their colon: HTTP allows no blank there ("User-Agent : "),
+    // and a server must refuse such a request with 400 (RFC 9112, 5.1). The service reads the same
+    // two fields either way.
     juce::String text ("User-Agent: Plektra / ");
     text << applicationVersionText;
     if (! authenticate)
@@ -177,17 +180,12 @@ Outcome exchange (Kind kind, const std::vector<std::pair<juce::String, juce::Str
         outcome.error = response.error;
         return outcome;
     }
-    const bool clientOrSuccess = (response.status >= 200 && response.status < 300)
-                                 || (response.status >= 400 && response.status < 500);
-    if (! clientOrSuccess)
-    {
-        outcome.error = "the service answered with status " + juce::String (response.status);
-        return outcome;
-    }
+    // The service answers in its XML document whatever the status line says (its errors come as
+    // documents too): the document is the reply. Only an answer without one is a failure.
     outcome.reached = true;
     outcome.reply = CPKPlektraNetAPIParser::parseReply (response.body.data(), response.body.size());
     if (outcome.reply == nullptr)
-        outcome.error = "the reply is not a document of the service";
+        outcome.error = "the answer with status " + juce::String (response.status) + " is not a document of the service";
     return outcome;
 }
 

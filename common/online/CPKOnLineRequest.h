@@ -70,14 +70,14 @@ void setLimits (const Limits& newLimits);
 struct Outcome
 {
     std::unique_ptr<juce::XmlElement> reply; // null when there was no usable reply
-    bool reached = false;  // an answer with a 2xx or 4xx status came from the endpoint's host
+    bool reached = false;  // an answer came from the endpoint's host, whatever its status
     bool cancelled = false;
     juce::String error;    // why there is no reply, in a few words (never holds credentials)
 };
 
-// One request, blocking: builds the address and header lines, sends, and parses a 2xx or 4xx body
-// as a reply document. A body with a document type, not well-formed, or larger than the transport's
-// cap gives no reply; so does a 5xx, a 1xx or 3xx, or a redirect off the endpoint's host.
+// One request, blocking: builds the address and header lines, sends, and parses the body as a reply
+// document, whatever the status. A body with a document type, not well-formed, or larger than the
+// transport's cap gives no reply; so does a redirect off the endpoint's host.
 // `shouldCancel` is polled during the exchange.
 Outcome exchange (Kind kind, const std::vector<std::pair<juce::String, juce::String>>& parameters,
                   const CPKOnLineCredentials* credentials, const std::function<bool()>& shouldCancel);

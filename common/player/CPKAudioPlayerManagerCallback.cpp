@@ -19,13 +19,6 @@ constexpr double stallWindow = 1.0;
 constexpr int stallLimit = 10;
 constexpr int wakeFrames = 1024;
 
-// Popping into no channel drops frames: keeps the other ring in step.
-void discard (CMBXRingBuffer<float>* ring, int frames) noexcept
-{
-    float* none[2] = { nullptr, nullptr };
-    ring->pop (none, frames);
-}
-
 void zero (float** out, int from, int to) noexcept
 {
     for (int c = 0; c < 2; ++c)
@@ -141,26 +134,26 @@ void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
             int e = 0;
             if (! switching)
             {
-                e = newRing->pop (stretchInput, std::min (need, newRing->getFillCount()));
-                discard (oldRing, std::min (e, oldRing->getFillCount()));
+                e = newRing->read (stretchInput, std::min (need, newRing->getFillCount()));
+                oldRing->discard (std::min (e, oldRing->getFillCount()));
             }
             else
             {
                 framesSinceSwitch += need;
                 if (framesSinceSwitch <= switchDistance - switchOffset)
                 {
-                    e = oldRing->pop (stretchInput, std::min (need, oldRing->getFillCount()));
-                    discard (newRing, std::min (e, newRing->getFillCount()));
+                    e = oldRing->read (stretchInput, std::min (need, oldRing->getFillCount()));
+                    newRing->discard (std::min (e, newRing->getFillCount()));
                 }
                 else
                 {
                     // The crossing point lies in this block: old ring before it, new ring after.
                     const int after = std::clamp (framesSinceSwitch + switchOffset - switchDistance, 0, need);
                     const int before = need - after;
-                    const int b = oldRing->pop (switchA, std::min (before, oldRing->getFillCount()));
-                    discard (newRing, std::min (b, newRing->getFillCount()));
-                    const int a = newRing->pop (switchB, std::min (after, newRing->getFillCount()));
-                    discard (oldRing, std::min (a, oldRing->getFillCount()));
+                    const int b = oldRing->read (switchA, std::min (before, oldRing->getFillCount()));
+                    newRing->discard (std::min (b, newRing->getFillCount()));
+                    const int a = newRing->read (switchB, std::min (after, newRing->getFillCount()));
+                    oldRing->discard (std::min (a, oldRing->getFillCount()));
                     for (int c = 0; c < 2; ++c)
                     {
                         std::memcpy (stretchInput[c], switchA[c], sizeof (float) * static_cast<size_t> (b));

@@ -87,7 +87,7 @@ void CPKAudioPlayerManager::resyncReadAhead()
     for (int left = latency; left > 0;)
     {
         const int n = std::min (left, largestRead);
-        plainRing->push (plainBlock, n);
+        plainRing->write (plainBlock, n);
         left -= n;
     }
     if (sieveUnit != nullptr)
@@ -319,7 +319,7 @@ void CPKAudioPlayerManager::fillReadAhead (int attempts)
         // No lock: each ring has one writer (here) and one reader (the callback). The plain ring
         // goes first, so the callback, which tests the Sieve ring's fill, always finds at least as
         // much in the plain ring and the two stay in step without a lock it would have to wait for.
-        plainRing->push (plainBlock, n);
-        sieveRing->push (processedBlock, n);
+        plainRing->write (plainBlock, n);
+        sieveRing->write (processedBlock, n);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "common/widgets/CPKLabel.h"
 
+#include <memory>
+
 class CPKOSTextEditorListener
 {
 public:
@@ -12,8 +14,9 @@ public:
     virtual void osTextEditorFocusLost (juce::TextEditor&) {}
 };
 
-// A label edited in place in a text editor of its own; the edit is reported to one listener as
-// well as to the label's usual listeners.
+// A label edited in place in a text editor of its own, which lives in a temporary top-level window
+// of its own over the label while the edit lasts; the edit is reported to one listener as well as
+// to the label's usual listeners.
 class CPKOSTextEditor : public CPKLabel
 {
 public:
@@ -27,9 +30,12 @@ public:
     juce::TextEditor* getInPlaceEditor() const noexcept { return editor.get(); }
 
     void mouseDown (const juce::MouseEvent&) override;
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    // While editing the wheel ends the edit unchanged; otherwise it goes on to the parent, so that
+    // a list built of these labels scrolls under the pointer.
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics& g) override;
-    void focusLost (FocusChangeType) override {}
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
     void resized() override;
     void inputAttemptWhenModal() override;
     void textEditorTextChanged (juce::TextEditor&) override;
@@ -42,7 +48,17 @@ public:
     bool allowEmptyText = true;
 
 private:
+    class WheelWatcher;
+
+    // Where the editor goes: over the label, one pixel higher with `offsetEditor`; in screen
+    // coordinates once it has a window of its own.
+    void placeEditor();
+    void endEditByWheel();
+    // The label's own listeners hear of the edit at once, on this thread.
+    void tellLabelListeners();
+
     std::unique_ptr<juce::TextEditor> editor;
+    std::unique_ptr<WheelWatcher> wheelWatcher;
     juce::String savedText;
     bool focusLossGuard = false;
     bool outsideClickCommit = false;

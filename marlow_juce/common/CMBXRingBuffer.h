@@ -41,7 +41,7 @@ public:
 
     // [producer] Copies up to `frames` frames of every channel in; returns how many fitted. No
     // lock, no allocation: at most two copies per channel, split where the ring wraps.
-    int push (const T* const* source, int frames) noexcept
+    int write (const T* const* source, int frames) noexcept
     {
         const int n = std::min (frames, getFreeSpace());
         if (n <= 0)
@@ -60,7 +60,7 @@ public:
     }
 
     // [consumer] Copies up to `frames` of the oldest waiting frames out; returns how many.
-    int pop (T* const* destination, int frames) noexcept
+    int read (T* const* destination, int frames) noexcept
     {
         const int n = std::min (frames, getFillCount());
         if (n <= 0)
@@ -76,6 +76,16 @@ public:
         readPosition = advance (readPosition, n);
         fill.fetch_sub (n, std::memory_order_acq_rel);
         return n;
+    }
+
+    // [consumer] Drops up to `frames` of the oldest waiting frames without copying them.
+    void discard (int frames) noexcept
+    {
+        const int n = std::min (frames, getFillCount());
+        if (n <= 0)
+            return;
+        readPosition = advance (readPosition, n);
+        fill.fetch_sub (n, std::memory_order_acq_rel);
     }
 
     // [consumer, with the producer idle] Forgets every waiting frame.

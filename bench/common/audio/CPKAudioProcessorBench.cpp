@@ -112,7 +112,7 @@ void BM_CPKAudioRecorder_PushAndTake (benchmark::State& state)
     for (auto _ : state)
     {
         benchmark::DoNotOptimize (recorder->pushSamples (ch, frames));
-        ring.pop (sink, frames);
+        ring.read (sink, frames);
     }
     state.SetItemsProcessed (state.iterations() * frames);
     recorder.reset();

@@ -41,6 +41,12 @@ CPKCatalogBasePane::~CPKCatalogBasePane()
     // A catalog still shown when the main pane goes must not stay in the managers' lists.
     stopListening();
     setLookAndFeel (nullptr);
+    deleteChildren();
+    lookAndFeel.reset();
+}
+
+void CPKCatalogBasePane::deleteChildren()
+{
     buttonOK.reset();
     buttonCancel.reset();
     buttonClose.reset();
@@ -51,9 +57,14 @@ CPKCatalogBasePane::~CPKCatalogBasePane()
     labelCombiCab.reset();
     labelOverview.reset();
     overview.reset();
-    cells.clear();
-    moduleButtons.clear();
-    lookAndFeel.reset();
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < columnCount; ++c)
+        {
+            if ((size_t) r < cells.size() && (size_t) c < cells[(size_t) r].size())
+                cells[(size_t) r][(size_t) c].reset();
+            if ((size_t) r < moduleButtons.size() && (size_t) c < moduleButtons[(size_t) r].size())
+                moduleButtons[(size_t) r][(size_t) c].reset();
+        }
 }
 
 std::vector<int> CPKCatalogBasePane::getModulesForKind (int kind)

@@ -51,6 +51,9 @@ public:
 
     // Creates the children, grids and first cell contents; once, right after construction.
     void buildLayout();
+    // Deletes the side panel's children, then the cells and module pictures of the grids; the rack
+    // pictures are the image manager's. The destructor's work.
+    void deleteChildren();
 
     static std::vector<int> getModulesForKind (int kind);
     int getCatalogKind() const noexcept { return catalogKind; }

@@ -302,9 +302,9 @@ void CPKFXHeaderPane::deferredUpdate (int) { updateButtonStates(); }
 
 void CPKFXHeaderPane::keyHandled (CPKKeyEventHandler*)
 {
-    // The shortcut does what the button does, and only when the button could be clicked.
-    if (uploadButton()->isEnabled())
-        uploadCurrentProgram (uploadButton());
+    // The shortcut uploads even while the button is disabled: while comparing, what goes out is the
+    // program as heard, the stored version; an online program is stopped by the ownership check.
+    uploadCurrentProgram (uploadButton());
 }
 
 //==================================================================================================

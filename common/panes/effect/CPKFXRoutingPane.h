@@ -141,12 +141,12 @@ public:
     bool isMovable (int module) const { return isSlotted (module); }
 
     // Tuning values the developer window's routing tab writes.
-    int dragFadeOutMs = 300;
-    int moveDurationMs = 450;
-    float moveStartSpeed = 0.2f;
-    float moveEndSpeed = 0.8f;
-    int leftMargin = 0;
-    int rightMargin = 0;
+    int msToSpendFadeOut = 300;
+    int msToSpendMoving = 450;
+    float startSpeed = 0.2f;
+    float endSpeed = 0.8f;
+    int routingLeftMargin = 0;
+    int routingRightMargin = 0;
 
 private:
     void createChildren();

@@ -27,9 +27,9 @@ void CPKFXRoutingPane::dragEnter (juce::Component* source, juce::Point<int> at)
     highlightSlot = k;
     highlightFading = true;
     dragLifted = (float) getHeight() * 0.5f > (float) at.y;
-    CPKFade::fadeOut (*selectionFrame, dragFadeOutMs, animator);
-    CPKFade::fadeOut (button, dragFadeOutMs, animator);
-    CPKFade::fadeOut (*modelNameLabels[(size_t) k], dragFadeOutMs, animator);
+    CPKFade::fadeOut (*selectionFrame, msToSpendFadeOut, animator);
+    CPKFade::fadeOut (button, msToSpendFadeOut, animator);
+    CPKFade::fadeOut (*modelNameLabels[(size_t) k], msToSpendFadeOut, animator);
 }
 
 void CPKFXRoutingPane::dragMove (juce::Component* source, juce::Point<int> at)

@@ -342,8 +342,8 @@ void CPKFXRoutingPane::computeModuleLayout()
     CPKFXRoutingLayout::SlotInput in;
     in.paneWidth = getWidth();
     in.paneHeight = getHeight();
-    in.leftMargin = leftMargin;
-    in.rightMargin = rightMargin;
+    in.leftMargin = routingLeftMargin;
+    in.rightMargin = routingRightMargin;
     in.order = chain.order;
     for (int m = 0; m < numModules; ++m)
     {
@@ -358,7 +358,7 @@ int CPKFXRoutingPane::moveDuration (bool immediately) const
 {
     if (immediately)
         return 0;
-    return moveInstantly.load (std::memory_order_acquire) ? moveDurationMs / 2 : moveDurationMs;
+    return moveInstantly.load (std::memory_order_acquire) ? msToSpendMoving / 2 : msToSpendMoving;
 }
 
 void CPKFXRoutingPane::animateTo (juce::Component& c, juce::Rectangle<int> to, int durationMs)
@@ -371,7 +371,7 @@ void CPKFXRoutingPane::animateTo (juce::Component& c, juce::Rectangle<int> to, i
     }
     // The animator shows what it moves; hidden labels stay hidden.
     const bool wasVisible = c.isVisible();
-    animator.animateComponent (&c, to, 1.0f, durationMs, false, (double) moveStartSpeed, (double) moveEndSpeed);
+    animator.animateComponent (&c, to, 1.0f, durationMs, false, (double) startSpeed, (double) endSpeed);
     c.setVisible (wasVisible);
 }
 
@@ -416,7 +416,7 @@ void CPKFXRoutingPane::animateSelectionFrame (bool immediately)
     const int selected = chain.selected;
     if (selectionFrame == nullptr || selected < 0 || selected >= numModules)
         return;
-    const int ms = immediately || moveInstantly.load (std::memory_order_acquire) ? 0 : moveDurationMs;
+    const int ms = immediately || moveInstantly.load (std::memory_order_acquire) ? 0 : msToSpendMoving;
     animateTo (*selectionFrame, getSelectionFrameBounds (selected), ms);
 }
 

@@ -42,8 +42,7 @@ bool CPKGetInfoEffectInfoPane::saveOverLibraryItem()
     if (captured != nullptr && captured->getXml() != nullptr && ! targetId.isNull())
     {
         auto& e = *captured->getXml();
-        if (e.getStringAttribute ("Author").isEmpty())
-            e.setAttribute ("Author", iteminfo::userName());
+        iteminfo::writeAuthor (e);
         replaced = libraryManager->replaceItemData (targetId, e);
     }
     iteminfo::releaseNode (captured);
@@ -86,11 +85,10 @@ void CPKGetInfoEffectInfoPane::uploadItem()
     else
         effectManager->setProgramInfo (item->getXml());
 
-    const auto authorName = uploadAuthor();
     if (auto* e = item->getXml())
-        e->setAttribute ("Author", authorName);
+        iteminfo::writeAuthor (*e);
     // The engine's program as it sounds now (after a save as new: the new program).
     CPKFXData* live = effectManager->captureGuitarProgram (false);
-    uploadCopy (live != nullptr ? static_cast<CPKLibData*> (live) : item->getMaster(), false, authorName);
+    uploadCopy (live != nullptr ? static_cast<CPKLibData*> (live) : item->getMaster(), false);
     iteminfo::releaseNode (live);
 }

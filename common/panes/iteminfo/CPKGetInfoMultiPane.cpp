@@ -216,15 +216,9 @@ void CPKGetInfoMultiPane::setUpChildren()
         b->setTextOffset (0, dy);
         b->repaint();
     }
-    // Compilation starts at the items' common value and unset when they differ.
-    int common = -1;
-    for (auto* item : items)
-    {
-        const auto* e = item != nullptr ? item->getXml() : nullptr;
-        const int value = e != nullptr && e->getBoolAttribute ("Compilation") ? 2 : 1;
-        common = common == -1 || common == value ? value : 0;
-    }
-    compilationCombo->setSelectedId (juce::jmax (0, common), juce::dontSendNotification);
+    // Compilation is not shown from the items: it starts at No, so that its box ticked alone writes
+    // "0" into every item.
+    compilationCombo->setSelectedId (1, juce::dontSendNotification);
     showCommonValues();
 }
 
@@ -290,8 +284,9 @@ void CPKGetInfoMultiPane::comboBoxChanged (juce::ComboBox*) { compilationBox->se
 
 void CPKGetInfoMultiPane::textEditorTextChanged (juce::TextEditor& editor)
 {
+    // Typing ticks the field's box, except Genre's, which only the user ticks.
     for (auto& f : fields)
-        if (f.editor == &editor)
+        if (f.editor == &editor && f.attribute != "Genre")
             f.box->setToggleState (true, juce::dontSendNotification);
 }
 
@@ -301,7 +296,6 @@ void CPKGetInfoMultiPane::textEditorEscapeKeyPressed (juce::TextEditor&) { itemi
 
 void CPKGetInfoMultiPane::applyChanges()
 {
-    const auto user = iteminfo::userName();
     const int compilation = compilationCombo->getSelectedId();
     std::vector<CPKLibData*> changedItems;
     for (auto* item : items)
@@ -320,16 +314,14 @@ void CPKGetInfoMultiPane::applyChanges()
             e->setAttribute (f.attribute, value);
             changed = true;
         }
-        // A ticked box without a chosen value (the items differed) writes nothing.
-        if (compilationBox->getToggleState() && compilation != 0)
+        if (compilationBox->getToggleState())
         {
             e->setAttribute ("Compilation", compilation != 1 ? 1 : 0);
             changed = true;
         }
         if (! changed)
             continue;
-        if (e->getStringAttribute ("Author").isEmpty())
-            e->setAttribute ("Author", user);
+        iteminfo::writeAuthor (*e);
         changedItems.push_back (item);
     }
     // One announcement for the whole run, whichever items changed.

@@ -68,8 +68,7 @@ void CPKGetInfoProgramInfoPane::setUpChildren()
         editor->setEnabled (! online);
     compilationToggle->setEnabled (! online);
 
-    // Saved as new or uploaded, the program goes out under the name it will carry.
-    const auto who = mode == 0 ? iteminfo::attributeOf (item, "Author") : mode == 1 ? iteminfo::userName() : uploadAuthor();
+    const auto who = iteminfo::authorShown (item, mode);
     author->setText (author->getText() + " : " + (who.isNotEmpty() ? who : juce::String ("-")), juce::dontSendNotification);
 }
 
@@ -112,20 +111,14 @@ CPKLibData* CPKGetInfoProgramInfoPane::addNewProgram (CPKLibData* captured, cons
     if (captured == nullptr)
         return nullptr;
     if (auto* e = captured->getXml())
-        e->setAttribute ("Author", iteminfo::userName());
+        iteminfo::writeAuthor (*e);
     auto* added = libraryManager->addItem (captured, target, { true, true });
     if (added == nullptr)
         iteminfo::releaseNode (captured);
     return added;
 }
 
-juce::String CPKGetInfoProgramInfoPane::uploadAuthor() const
-{
-    const auto stored = iteminfo::attributeOf (item, "Author");
-    return stored.isNotEmpty() ? stored : iteminfo::userName();
-}
-
-void CPKGetInfoProgramInfoPane::uploadCopy (CPKLibData* program, bool dropOriginalId, const juce::String& authorName)
+void CPKGetInfoProgramInfoPane::uploadCopy (CPKLibData* program, bool dropOriginalId)
 {
     if (program == nullptr)
         return;
@@ -141,7 +134,7 @@ void CPKGetInfoProgramInfoPane::uploadCopy (CPKLibData* program, bool dropOrigin
     auto* guids = CPKGuidManager::instance();
     copy->id = guids != nullptr ? guids->createGuid() : CPKLibData::newId();
     e->setAttribute ("ID", guidToString (copy->id));
-    e->setAttribute ("Author", authorName);
+    iteminfo::writeAuthor (*e);
     // The request copies the element before it returns, so the copy goes back at once.
     if (auto* search = CPKSearchManager::instance())
         search->uploadProgram ({ e });
@@ -153,9 +146,8 @@ void CPKGetInfoProgramInfoPane::uploadLibraryItem()
     auto* e = item != nullptr ? item->getXml() : nullptr;
     if (e == nullptr)
         return;
-    const auto authorName = uploadAuthor();
-    uploadCopy (item->getMaster(), true, authorName);
-    e->setAttribute ("Author", authorName);
+    uploadCopy (item->getMaster(), true);
+    iteminfo::writeAuthor (*e);
     if (libraryManager != nullptr)
         libraryManager->markItemModified (item, true);
 }

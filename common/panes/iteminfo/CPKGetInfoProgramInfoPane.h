@@ -33,13 +33,12 @@ protected:
     // Adds a program captured from the engine (of `type`) as a new library item with the user as its
     // author, where the selection says; null, and the program released, when the library refuses it.
     CPKLibData* addNewProgram (CPKLibData* captured, const juce::String& type);
-    // Sends a copy of the library item's master with a new identity to the online service; the item
-    // keeps its author, or gets the user when it had none, and is stamped.
+    // Sends a copy of the library item's master with a new identity to the online service; the user
+    // becomes the item's author, and it is stamped.
     void uploadLibraryItem();
-    // Sends a copy of `program` under a fresh ID (its OriginalID kept); the program is the caller's.
-    static void uploadCopy (CPKLibData* program, bool dropOriginalId, const juce::String& author);
-    // The author a program is uploaded under: its own, else the user.
-    juce::String uploadAuthor() const;
+    // Sends a copy of `program` under a fresh ID (its OriginalID kept unless dropped) with the user as
+    // its author; the program is the caller's.
+    static void uploadCopy (CPKLibData* program, bool dropOriginalId);
     // Makes the engine's current program list the selected library and asks the views to select it.
     void selectInLibrary (CPKLibData* list, const juce::Uuid& programId);
 

@@ -26,10 +26,10 @@ void CPKGetInfoSieveInfoPane::uploadItem()
         return;
     }
     effectManager->setSieveProgramInfo (item->getXml());
-    const auto authorName = uploadAuthor();
-    item->getXml()->setAttribute ("Author", authorName);
+    if (auto* e = item->getXml())
+        iteminfo::writeAuthor (*e);
     CPKSieveData* live = effectManager->captureSieveProgram (false);
-    uploadCopy (live != nullptr ? static_cast<CPKLibData*> (live) : item->getMaster(), false, authorName);
+    uploadCopy (live != nullptr ? static_cast<CPKLibData*> (live) : item->getMaster(), false);
     iteminfo::releaseNode (live);
 }
 

@@ -8,6 +8,7 @@
 #include "common/widgets/CPKTextEditor.h"
 #include "common/widgets/CPKToggleButton.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
+#include "marlow_juce/common/CMBXTimeTexts.h"
 
 CPKGetInfoSongInfoPane::CPKGetInfoSongInfoPane (CPKLibData* it, int current, int m)
     : CPKGetInfoFormPane ("PKGetInfoSongInfoPane", it, current, m)
@@ -71,8 +72,8 @@ void CPKGetInfoSongInfoPane::showItem()
 {
     refreshSongInfo();
     refreshCompilation();
-    // The duration reads as the library list shows it.
-    const auto duration = item != nullptr ? item->getDisplayText ("Time") : juce::String ("0:00");
+    // The title counts whole seconds: a song of 245.9 s reads (4:05), where the list rounds it up.
+    const auto duration = formatTimeText ((double) iteminfo::attributeOf (item, "Time").getIntValue(), 0);
     title->setText (iteminfo::displayNameOf (item) + " (" + duration + ")", juce::dontSendNotification);
     juce::String path;
     if (auto* song = dynamic_cast<CPKSongData*> (item != nullptr ? item->getMaster() : nullptr))

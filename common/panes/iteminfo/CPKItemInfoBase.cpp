@@ -161,8 +161,7 @@ void ItemDataDisplayBase::commitLibraryEdit()
     auto* e = item != nullptr ? item->getXml() : nullptr;
     if (e == nullptr)
         return;
-    if (e->getStringAttribute ("Author").isEmpty())
-        e->setAttribute ("Author", iteminfo::userName());
+    iteminfo::writeAuthor (*e);
     if (libraryManager != nullptr)
         libraryManager->markItemModified (item, true);
 }

@@ -86,7 +86,7 @@ protected:
     bool storeSongTags();
     // A lone "0" in a track or disc field means no number.
     static void clearLoneZero (juce::TextEditor* editor);
-    // After a Get Info edit of a library item: an item without an author gets the user as its
-    // author (a stored author is never replaced), then the library stamps and announces it.
+    // After a Get Info edit of a library item: the user becomes its author, then the library stamps
+    // and announces it.
     void commitLibraryEdit();
 };

@@ -74,6 +74,10 @@ juce::String userName()
     return validator != nullptr ? validator->getUserName() : juce::String();
 }
 
+void writeAuthor (juce::XmlElement& element) { element.setAttribute ("Author", userName()); }
+
+juce::String authorShown (const CPKLibData* item, int mode) { return mode == 0 ? attributeOf (item, "Author") : userName(); }
+
 void retainNode (CPKLibData* node)
 {
     if (node != nullptr)

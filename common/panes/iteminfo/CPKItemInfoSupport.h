@@ -29,6 +29,13 @@ bool isOnlineItem (const CPKLibData* item);
 juce::String displayNameOf (const CPKLibData* item);
 // The online account's user name; empty when nobody is logged in.
 juce::String userName();
+// Authorship: whoever commits an edit of an item, saves a program as new or uploads one is written
+// into its "Author" (empty when nobody is logged in); the stored author is never compared with the
+// user. Every page and the upload go through this one rule.
+void writeAuthor (juce::XmlElement& element);
+// The author line of a program page: the item's own "Author" in Get Info; saved as new or uploaded,
+// the name the program will go out under.
+juce::String authorShown (const CPKLibData* item, int mode);
 
 // Counted references of the pages: a release may delete the node, which happens under the tree lock.
 void retainNode (CPKLibData* node);

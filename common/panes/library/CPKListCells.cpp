@@ -453,30 +453,23 @@ void CPKSetToSongButton::buttonClicked (juce::Button*)
 }
 
 //==================================================================================================
-namespace
+CPKSongStatusComponentImages::CPKSongStatusComponentImages()
 {
-// The status pictures, shared by every status cell until the program ends.
-struct StatusPictures : juce::DeletedAtShutdown
-{
-    StatusPictures()
-    {
-        missing = loadPicture ("ListView_Missing");
-        speaker[0] = loadPicture ("ListView_Speaker0");
-        speaker[1] = loadPicture ("ListView_Speaker1");
-        speaker[2] = loadPicture ("ListView_Speaker2");
-        effectUsed = loadPicture ("ListView_EffectUsed");
-        sieveUsed = loadPicture ("ListView_SieveUsed");
-    }
-    ~StatusPictures() override { clearSingletonInstance(); }
-    juce::Image missing, speaker[3], effectUsed, sieveUsed;
-    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (StatusPictures)
-};
-JUCE_IMPLEMENT_SINGLETON (StatusPictures)
-} // namespace
+    missing = loadPicture ("ListView_Missing");
+    speaker[0] = loadPicture ("ListView_Speaker0");
+    speaker[1] = loadPicture ("ListView_Speaker1");
+    speaker[2] = loadPicture ("ListView_Speaker2");
+    effectUsed = loadPicture ("ListView_EffectUsed");
+    sieveUsed = loadPicture ("ListView_SieveUsed");
+}
+
+CPKSongStatusComponentImages::~CPKSongStatusComponentImages() { clearSingletonInstance(); }
+
+JUCE_IMPLEMENT_SINGLETON (CPKSongStatusComponentImages)
 
 CPKSongStatusComponent::CPKSongStatusComponent (juce::Component* o) : owner (o)
 {
-    StatusPictures::getInstance();
+    CPKSongStatusComponentImages::getInstance();
     juce::WeakReference<juce::MessageListener> prepare (this);
     if (auto* gui = CPKGuiManager::instance())
         gui->addListener (this);
@@ -498,7 +491,7 @@ void CPKSongStatusComponent::paint (juce::Graphics& g)
         g.setColour (juce::Colours::white);
         g.drawText (juce::String (number), juce::Rectangle<int> (0, 1, w - 15, h), juce::Justification::centredRight, true);
     }
-    auto* pictures = StatusPictures::getInstance();
+    auto* pictures = CPKSongStatusComponentImages::getInstance();
     const juce::Image* picture = nullptr;
     juce::String letter;
     juce::Colour colour;

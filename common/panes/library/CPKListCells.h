@@ -164,6 +164,19 @@ public:
     static double clampedTime (double position, double length);
 };
 
+// The pictures of the status cells, 15 by 30 each (the lower half for a selected row of a focused
+// view), loaded by the first cell and shared by all until the program ends.
+class CPKSongStatusComponentImages : public juce::DeletedAtShutdown
+{
+public:
+    CPKSongStatusComponentImages();
+    ~CPKSongStatusComponentImages() override;
+
+    juce::Image missing, speaker[3], effectUsed, sieveUsed;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (CPKSongStatusComponentImages)
+};
+
 // The status column: the row number and a picture for the current song (animated while playing),
 // the current guitar and Sieve programs, and items whose file is missing.
 class CPKSongStatusComponent : public juce::Component, public CPKGuiManagerListener, public juce::MessageListener

@@ -51,6 +51,13 @@ void CPKListPane::CCustomResizerBar::paint (juce::Graphics& g)
     juce::StretchableLayoutResizerBar::paint (g);
 }
 
+void CPKListPane::CCustomResizerBar::hasBeenMoved()
+{
+    juce::StretchableLayoutResizerBar::hasBeenMoved();
+    if (auto* pane = dynamic_cast<CPKListPane*> (getParentComponent()))
+        pane->storeLayoutSizes();
+}
+
 //==================================================================================================
 CPKListPane::CPKListPane()
     : juce::Component ("PKListPane"), libraryManager (CPKLibraryManager::instance()), guiManager (CPKGuiManager::instance())
@@ -100,7 +107,7 @@ CPKListPane::~CPKListPane()
     layOutChildren();
     if (guiManager != nullptr)
     {
-        guiManager->setLibraryLayoutRelativeSizes (layout.getItemCurrentRelativeSize (0), layout.getItemCurrentRelativeSize (2));
+        storeLayoutSizes();
         guiManager->removeListener (this);
         if (guiManager->getCurrentListView() == listView.get())
             guiManager->setCurrentListView (nullptr);
@@ -111,6 +118,12 @@ CPKListPane::~CPKListPane()
     resizerBar.reset();
     listView.reset();
     treePane.reset();
+}
+
+void CPKListPane::storeLayoutSizes()
+{
+    if (guiManager != nullptr)
+        guiManager->setLibraryLayoutRelativeSizes (layout.getItemCurrentRelativeSize (0), layout.getItemCurrentRelativeSize (2));
 }
 
 void CPKListPane::refresh()

@@ -33,6 +33,9 @@ public:
     public:
         using juce::StretchableLayoutResizerBar::StretchableLayoutResizerBar;
         void paint (juce::Graphics& g) override;
+        // The split the user drags is handed to the GUI manager as it changes: shutdown writes the
+        // preferences before the pane goes.
+        void hasBeenMoved() override;
     };
 
     CPKListPane();
@@ -53,6 +56,8 @@ public:
 private:
     void recreateListView();
     void layOutChildren();
+    // The proportions of tree and list view as the layout has them now, to the GUI manager.
+    void storeLayoutSizes();
 
     CPKLibraryManager* libraryManager;
     CPKGuiManager* guiManager;

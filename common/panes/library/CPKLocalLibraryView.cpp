@@ -110,7 +110,7 @@ void CPKLocalLibraryView::tableItemDropped (CPKTableListBox* table, const juce::
         const bool backwards = ! table->getHeader().isSortedForwards();
         const auto ids = plektra::librarydrag::readItemIds (description, backwards);
         const int row = dropRowAt (y);
-        juce::Uuid anchor;
+        auto anchor = juce::Uuid::null(); // none: the dragged rows go first in the list
         if (! backwards && row > 0)
         {
             if (auto* entry = getRowItemData (row - 1))

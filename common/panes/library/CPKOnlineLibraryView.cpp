@@ -132,6 +132,38 @@ CPKOnlineListCellName::CPKOnlineListCellName (juce::MessageListener* t) : target
 
 CPKOnlineListCellName::~CPKOnlineListCellName() { download.removeListener (this); }
 
+CPKOnlineListCellName::DownloadButton::DownloadButton()
+{
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+void CPKOnlineListCellName::DownloadButton::mouseDown (const juce::MouseEvent& e)
+{
+    passedOn = ! e.mods.isLeftButtonDown();
+    if (! passedOn)
+        juce::TextButton::mouseDown (e);
+    else if (auto* cell = getParentComponent())
+        cell->mouseDown (e.getEventRelativeTo (cell));
+}
+
+void CPKOnlineListCellName::DownloadButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! passedOn)
+        juce::TextButton::mouseDrag (e);
+    else if (auto* cell = getParentComponent())
+        cell->mouseDrag (e.getEventRelativeTo (cell));
+}
+
+void CPKOnlineListCellName::DownloadButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (! passedOn)
+        juce::TextButton::mouseUp (e);
+    else if (auto* cell = getParentComponent())
+        cell->mouseUp (e.getEventRelativeTo (cell));
+    passedOn = false;
+}
+
 void CPKOnlineListCellName::setDownloadVisible (bool visible)
 {
     download.setVisible (visible);
@@ -314,8 +346,13 @@ void CPKOnlineLibraryView::handleMessage (const juce::Message& message)
         case rebuildRowsMessage: sortByHeaderColumn(); break;
         case repaintViewMessage: repaint(); break;
         case updateTableMessage:
+            // The table brings its cell components up to date but paints a row again only when the
+            // row or its selection changed: the painted Place and Type pictures need the repaint.
             if (tableListBox != nullptr)
+            {
                 tableListBox->updateContent();
+                tableListBox->repaint();
+            }
             break;
         case updateCommandsMessage: updateCommandStates(); break;
         case startSearchMessage: startSearch(); break;

@@ -43,6 +43,20 @@ public:
     explicit CPKOnlineListCellName (juce::MessageListener* target);
     ~CPKOnlineListCellName() override;
 
+    // Pressed by the left button only: another button's press goes on to the row, as anywhere else
+    // on it. It never takes the keyboard focus, so Return stays the table's.
+    class DownloadButton : public juce::TextButton
+    {
+    public:
+        DownloadButton();
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+    private:
+        bool passedOn = false;
+    };
+
     void setDownloadVisible (bool visible);
     void resized() override;
     void buttonClicked (juce::Button* button) override;
@@ -50,7 +64,7 @@ public:
 
 private:
     juce::MessageListener* target;
-    juce::TextButton download;
+    DownloadButton download;
 };
 
 // The view of the built-in online library: the service's answer to the current search text (its

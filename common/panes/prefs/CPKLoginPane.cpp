@@ -196,8 +196,8 @@ std::pair<juce::String, juce::String> CPKLoginPane::alertFor (int status, bool t
         return { text ("AlertDialogWindow_CannotLogin_Title"), text ("AlertDialogWindow_CannotLogin_Message") };
     if (status == CAccountValidator::statusNoReply)
         return { text ("AlertDialogWindow_PlektraNETConnectionProblem_Title"), text ("AlertDialogWindow_PlektraNETConnectionProblem_Message") };
-    return { text ("AlertDialogWindow_PlektraNETConnectionProblem_Title"),
-             text ("AlertDialogWindow_PlektraNETStatus_Message").replace ("***", juce::String (status)) };
+    // The service did answer, with a status of its own (400, 500...): no box, the window stays.
+    return {};
 }
 
 void CPKLoginPane::answered (int status, bool timedOut)
@@ -213,7 +213,8 @@ void CPKLoginPane::answered (int status, bool timedOut)
     }
     loginResult = 1;
     const auto [title, message] = alertFor (status, timedOut);
-    alert (title, message);
+    if (title.isNotEmpty() || message.isNotEmpty())
+        alert (title, message);
 }
 
 void CPKLoginPane::endRun()

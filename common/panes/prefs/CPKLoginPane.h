@@ -41,7 +41,8 @@ public:
     void login();
     int getLoginResult() const noexcept { return loginResult; }
     bool isWaitingForAnswer() const noexcept { return waiting; }
-    // The alert texts (title key, message) for a status other than a valid login; empty for 202.
+    // The alert texts (title, message) of a failed login: a refused account, no usable answer or a
+    // time-out; empty for 202 and for any other status the service answered with.
     static std::pair<juce::String, juce::String> alertFor (int status, bool timedOut);
 
     CPKTextEditor& getUserNameField() const { return *userName; }

@@ -243,18 +243,22 @@ TEST (CPKLibraryManagerTree, FoldersTemporaryAndFilteredLibraries)
     EXPECT_EQ (f2->parent, myLibrary);
     EXPECT_EQ (myLibrary->children.back(), f2);
 
-    // Two libraries below one folder that reference the same song: one entry in the temporary list.
+    // Two libraries below one folder that reference the same song: one entry in the temporary list,
+    // the entries by decreasing master ID (the list's sort by OriginalID, decreasing).
     auto* l1 = lib->findLibrary (lib->addLibrary ("L1", "Local", f1->id, juce::Uuid::null()), nullptr, true);
     auto* l2 = lib->findLibrary (lib->addLibrary ("L2", "Local", f1->id, juce::Uuid::null()), nullptr, true);
     ASSERT_EQ (l1->parent, f1);
     auto* song = lib.add ("Music", 1, l1);
     lib->addItem (song, l2, { false, true });
     lib.add ("Music", 2, l2);
+    lib.add ("Music", 3, l1);
     const auto songCount = song->getRefCount();
     auto* temp = lib->createTemporaryLibrary (f1->id);
     ASSERT_NE (temp, nullptr);
     EXPECT_EQ (temp->getXml()->getStringAttribute ("Name"), "Temp");
-    EXPECT_EQ (temp->children.size(), 2u);
+    ASSERT_EQ (temp->children.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (temp->children[i]->getEffectiveOriginalId(), idOf (3 - (int) i)) << i;
     EXPECT_EQ (song->getRefCount(), songCount + 1);
     lib->releaseItem (temp);
     EXPECT_EQ (song->getRefCount(), songCount);

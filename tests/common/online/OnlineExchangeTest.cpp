@@ -144,7 +144,7 @@ TEST_F (OnlineExchange, EveryFailureIsAnsweredAndNothingFailedCountsAsAReply)
     };
     const Scenario scenarios[] = {
         { "no server", "{}", "https://localhost:" + std::to_string (closedPort()) },
-        { "server error", everyPath (R"({"status": 500})"), {} },
+        { "server error page", everyPath (R"({"status": 500, "body": "<html><body>Internal Server Error"})"), {} },
         { "not XML", everyPath (R"({"body": "<html><body>maintenance"})"), {} },
         { "empty body", everyPath (R"({"body": ""})"), {} },
         { "document type", everyPath (R"({"body": "<!DOCTYPE r [<!ENTITY e 'x'>]><r><auth status='202'/><post status='201'/></r>"})"), {} },
@@ -179,6 +179,31 @@ TEST_F (OnlineExchange, EveryFailureIsAnsweredAndNothingFailedCountsAsAReply)
         }
         EXPECT_EQ (got.uploads, std::vector<int> { 403 });
         EXPECT_EQ (got.validations, std::vector<int> { 403 });
+    }
+}
+
+// The service's document is its answer whatever the status line says: a login answered "202" with a
+// server-error status logs in, and an upload answered "201" arrived.
+TEST_F (OnlineExchange, TheServicesDocumentIsTheReplyWhateverTheStatus)
+{
+    for (int status : { 500, 503, 300 })
+    {
+        SCOPED_TRACE (status);
+        server().setScript (R"({"routes": {
+            "/api/v1_0_0_0/user/index.aspx": {"status": )" + std::to_string (status) + R"(, "body": "<r><auth status='202'/></r>"},
+            "/api/v1_0_0_0/post/index.aspx": {"status": )" + std::to_string (status) + R"(, "body": "<r><post status='201'/></r>"}}})");
+        Collector got;
+        CPKOnLine online;
+        online.addListener (&got);
+        online.requestUserValidation();
+        online.requestPost ({});
+        ASSERT_TRUE (got.waitForTotal (2));
+        online.removeListener (&got);
+        EXPECT_EQ (got.validations, std::vector<int> { 202 });
+        EXPECT_EQ (got.uploads, std::vector<int> { 201 });
+        const auto reply = CPKOnLineRequest::fetchUserValidationReply (nullptr);
+        ASSERT_NE (reply, nullptr);
+        EXPECT_EQ (reply->getChildByName ("auth")->getIntAttribute ("status"), 202);
     }
 }
 

@@ -427,3 +427,14 @@ TEST (CPKPlektraNetAPIParser, RepliesThatOnceFailedAreHandled)
     }
     EXPECT_GT (seen, 0);
 }
+
+// Every search tree is made with a GUID of its own, and keeps it.
+TEST (CPKSearchXmlTree, EachTreeIsMadeWithAFreshGuid)
+{
+    CPKSearchXmlTree first (0), second (1);
+    EXPECT_FALSE (first.getGuid().isNull());
+    EXPECT_FALSE (second.getGuid().isNull());
+    EXPECT_NE (first.getGuid(), second.getGuid());
+    const auto kept = first.getGuid();
+    EXPECT_EQ (first.getGuid(), kept);
+}

@@ -149,8 +149,8 @@ TEST_F (SearchManager, TheCacheServesOnlyTheSameKindTextAndFieldAndNoFailure)
     EXPECT_EQ (results.answers.size(), before + 1);
     EXPECT_EQ (results.answers.back().first, again);
 
-    // A failed answer is delivered but not kept.
-    server().setScript (R"({"routes": {"/api/v1_0_0_0/search/index.aspx": {"status": 503}}})");
+    // A failed answer (an error page, not the service's document) is delivered but not kept.
+    server().setScript (R"({"routes": {"/api/v1_0_0_0/search/index.aspx": {"status": 503, "body": "<html>Service Unavailable"}}})");
     for (int i = 0; i < 2; ++i)
     {
         manager->searchOnlineWithId ("down", juce::Uuid(), "all");

@@ -212,3 +212,32 @@ TEST_F (CatalogPanes, CabinetAndAmpShiftTheirSidePanel)
         EXPECT_EQ (picture->getHeight(), h + 2 * CPKFXModule::border);
     }
 }
+
+// Deleting the children leaves the pane without children and its grids without cells and module
+// pictures, while the rack pictures, the image manager's, stay where they were.
+TEST_F (CatalogPanes, DeleteChildrenEmptiesThePaneAndKeepsTheRackPictures)
+{
+    buildMainPane();
+    for (int kind = 0; kind < kinds; ++kind)
+    {
+        SCOPED_TRACE (kind);
+        auto& pane = catalog (kind);
+        ASSERT_GT (pane.getNumChildComponents(), 0);
+        const int rows = pane.getRowCount(), columns = pane.getColumnCount();
+        std::vector<juce::Image*> racks;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                racks.push_back (pane.getRackImageAt (r, c));
+        pane.deleteChildren();
+        EXPECT_EQ (pane.getNumChildComponents(), 0);
+        EXPECT_EQ (pane.getButtonOK(), nullptr);
+        EXPECT_EQ (pane.getOverview(), nullptr);
+        for (int r = 0, i = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c, ++i)
+            {
+                EXPECT_EQ (pane.getCell (r, c), nullptr);
+                EXPECT_EQ (pane.getModuleButton (r, c), nullptr);
+                EXPECT_EQ (pane.getRackImageAt (r, c), racks[(size_t) i]);
+            }
+    }
+}

@@ -75,24 +75,24 @@ TEST_F (RoutingTab, TheTabFindsTheMainWindowsRoutingViewAndTunesIt)
     EXPECT_DOUBLE_EQ (page.getWidthSlider()->getMaxValue(), 816.0);
     EXPECT_EQ (dynamic_cast<juce::ComboBox*> (page.getChild (0))->getSelectedId(), 2);
     EXPECT_EQ (dynamic_cast<juce::ComboBox*> (page.getChild (5))->getSelectedId(), 1);
-    EXPECT_EQ (routing->leftMargin, 0);
-    EXPECT_EQ (routing->rightMargin, 0);
+    EXPECT_EQ (routing->routingLeftMargin, 0);
+    EXPECT_EQ (routing->routingRightMargin, 0);
 
     const auto before = slots();
     page.getStartSpeedSlider()->setValue (0.35, juce::sendNotificationSync);
     page.getEndSpeedSlider()->setValue (0.6, juce::sendNotificationSync);
     page.getMovingSlider()->setValue (600, juce::sendNotificationSync);
     page.getFadeOutSlider()->setValue (123, juce::sendNotificationSync);
-    EXPECT_EQ (routing->moveStartSpeed, 0.35f);
-    EXPECT_EQ (routing->moveEndSpeed, 0.6f);
-    EXPECT_EQ (routing->moveDurationMs, 600);
-    EXPECT_EQ (routing->dragFadeOutMs, 123);
+    EXPECT_EQ (routing->startSpeed, 0.35f);
+    EXPECT_EQ (routing->endSpeed, 0.6f);
+    EXPECT_EQ (routing->msToSpendMoving, 600);
+    EXPECT_EQ (routing->msToSpendFadeOut, 123);
     EXPECT_EQ (slots(), before) << "timing values move nothing";
 
     // Margins 40 and 116: the modules are laid out anew inside them.
     page.getWidthSlider()->setMinAndMaxValues (40, 700, juce::sendNotificationSync);
-    EXPECT_EQ (routing->leftMargin, 40);
-    EXPECT_EQ (routing->rightMargin, 116);
+    EXPECT_EQ (routing->routingLeftMargin, 40);
+    EXPECT_EQ (routing->routingRightMargin, 116);
     int left = std::numeric_limits<int>::max(), right = 0;
     for (auto& s : slots())
         if (! s.isEmpty())

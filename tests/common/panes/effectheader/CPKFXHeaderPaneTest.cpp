@@ -251,7 +251,7 @@ TEST_F (HeaderPane, AuditionClickFollowsThePlayerNotTheButton)
     EXPECT_EQ (header->auditionButton()->getImageRow(), 0);
 }
 
-TEST_F (HeaderPane, CtrlUUploadsOnlyWhileUploadIsEnabled)
+TEST_F (HeaderPane, CtrlUUploadsEvenWhileTheUploadButtonIsDisabled)
 {
     makeHeader();
     int shown = 0;
@@ -272,7 +272,7 @@ TEST_F (HeaderPane, CtrlUUploadsOnlyWhileUploadIsEnabled)
     EXPECT_EQ (shown, 0);
     EXPECT_EQ (header->uploadButton()->getImageRow(), 0);
 
-    // While comparing the button is disabled: the shortcut does nothing.
+    // While comparing the button is disabled: the shortcut still starts the upload.
     editLevel (level() + 2.0);
     header->buttonClicked (header->compareButton());
     ASSERT_FALSE (header->uploadButton()->isEnabled());
@@ -283,7 +283,8 @@ TEST_F (HeaderPane, CtrlUUploadsOnlyWhileUploadIsEnabled)
     });
     pressCtrlU();
     pump (50);
-    EXPECT_FALSE (asked);
+    EXPECT_TRUE (asked);
+    EXPECT_EQ (shown, 0);
     if (auto* modal = juce::Component::getCurrentlyModalComponent())
         modal->exitModalState (0);
     pump (30);

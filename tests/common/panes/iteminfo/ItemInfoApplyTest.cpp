@@ -25,7 +25,7 @@ juce::String attr (CPKLibData* item, const char* name) { return item->getXml()->
 } // namespace
 
 // Get Info of a library program: nothing edited writes nothing; an edit writes, stamps once and
-// sets the user as author only where no author was stored.
+// makes the logged-in user its author whoever was stored (nobody logged in: no author).
 TEST_F (ItemInfoApply, GetInfoOfALibraryProgramWritesOnlyEdits)
 {
     auto* item = itemById (program1);
@@ -40,13 +40,16 @@ TEST_F (ItemInfoApply, GetInfoOfALibraryProgramWritesOnlyEdits)
     struct Case
     {
         const char* storedAuthor;
+        const char* user;
         const char* expectedAuthor;
         const char* comment;
     };
-    for (auto c : { Case { "", "tester", "Bright" }, Case { "Original Maker", "Original Maker", "Bright and clean" } })
+    for (auto c : { Case { "", "tester", "tester", "Bright" }, Case { "Original Maker", "tester", "tester", "Bright and warm" },
+                    Case { "Original Maker", "", "", "Bright and clean" } })
     {
-        SCOPED_TRACE (c.storedAuthor);
+        SCOPED_TRACE (juce::String (c.storedAuthor) + " / " + c.user);
         recorder.modified.clear();
+        setUser (c.user);
         item->getXml()->setAttribute ("Author", c.storedAuthor);
         CPKGetInfoPane pane (nullptr, item, 0, 0);
         editorNamed (pane, "EditorComment")->setText (c.comment, false);
@@ -57,6 +60,91 @@ TEST_F (ItemInfoApply, GetInfoOfALibraryProgramWritesOnlyEdits)
         EXPECT_EQ (recorder.modified, std::vector<CPKLibData*> { item });
     }
     EXPECT_EQ (xpathOfSavedLibrary ("string(//Item[@ID=\"" + juce::String (program1) + "\"]/@Comment)"), "Bright and clean");
+    EXPECT_EQ (xpathOfSavedLibrary ("count(//Item[@ID=\"" + juce::String (program1) + "\"][@Author=\"\"])"), "1");
+}
+
+// The song page and the multi-item page follow the same rule: what they change gets the logged-in
+// user as its author, in the library file as saved.
+TEST_F (ItemInfoApply, SongAndMultiPagesMakeTheUserTheAuthorOfWhatTheyChange)
+{
+    auto* s = itemById (song);
+    auto* p = itemById (program2);
+    struct Case
+    {
+        const char* page;
+        const char* user;
+    };
+    for (auto c : { Case { "song", "tester" }, Case { "multi", "tester" }, Case { "song", "" }, Case { "multi", "" } })
+    {
+        SCOPED_TRACE (juce::String (c.page) + " / " + c.user);
+        setUser (c.user);
+        for (auto* item : { s, p })
+            item->getXml()->setAttribute ("Author", "Original Maker");
+        if (juce::String (c.page) == "song")
+        {
+            CPKGetInfoSongInfoPane page (s, 0, 0);
+            editorNamed (page, "EditorComment")->setText ("Edited", false);
+            page.applyChanges();
+        }
+        else
+        {
+            CPKGetInfoMultiPane multi ({ s, p });
+            multi.getBox ("Comment")->setToggleState (true, juce::dontSendNotification);
+            multi.applyChanges();
+        }
+        for (auto* item : juce::String (c.page) == "song" ? std::vector<CPKLibData*> { s } : std::vector<CPKLibData*> { s, p })
+            EXPECT_EQ (xpathOfSavedLibrary ("string(//Item[@ID=\"" + item->id.toString() + "\"]/@Author)"), c.user);
+    }
+}
+
+// Saved as new or uploaded, a program's author line shows the name it goes out under, the user's,
+// whoever made it; in Get Info it shows the stored author.
+TEST_F (ItemInfoApply, TheAuthorLineShowsWhoTheProgramGoesOutUnder)
+{
+    auto* item = itemById (program2);
+    auto authorLine = [&] (const char* stored, int mode, juce::String& text) {
+        item->getXml()->setAttribute ("Author", stored);
+        CPKGetInfoEffectInfoPane page (item, 0, mode);
+        auto* line = page.getAuthorLabel();
+        text = line->getText();
+        return line->createComponentSnapshot (line->getLocalBounds(), true, 1.0f);
+    };
+    juce::String byMaker, byUser, inGetInfo;
+    const auto uploadOfMakers = authorLine ("ALDOR", 2, byMaker);
+    const auto uploadOfUsers = authorLine ("tester", 2, byUser);
+    const auto getInfoOfMakers = authorLine ("ALDOR", 0, inGetInfo);
+    EXPECT_TRUE (byMaker.endsWith (" : tester")) << byMaker;
+    EXPECT_TRUE (inGetInfo.endsWith (" : ALDOR")) << inGetInfo;
+    auto same = [] (const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return a.getBounds() == b.getBounds();
+    };
+    EXPECT_TRUE (same (uploadOfMakers, uploadOfUsers));
+    EXPECT_FALSE (same (uploadOfMakers, getInfoOfMakers));
+}
+
+// The song page's title counts the whole seconds of "Time".
+TEST_F (ItemInfoApply, SongTitleShowsTheWholeSecondsOfItsTime)
+{
+    struct Case
+    {
+        const char* time;
+        const char* shown;
+    };
+    auto* s = itemById (song);
+    for (auto c : { Case { "245", "(4:05)" }, Case { "245.9", "(4:05)" }, Case { "3725", "(1:02:05)" }, Case { nullptr, "(0:00)" } })
+    {
+        SCOPED_TRACE (c.shown);
+        if (c.time != nullptr)
+            s->getXml()->setAttribute ("Time", c.time);
+        else
+            s->getXml()->removeAttribute ("Time");
+        CPKGetInfoSongInfoPane page (s, 0, 0);
+        EXPECT_TRUE (page.getTitleLabel()->getText().endsWith (juce::String (" ") + c.shown)) << page.getTitleLabel()->getText();
+    }
 }
 
 // A lone "0" clears a count, "00" stays; an emptied name keeps the stored one; Get Info of the
@@ -212,8 +300,9 @@ TEST_F (ItemInfoApply, ReturnInAnEditorAppliesEveryTab)
     EXPECT_EQ (attr (item, "Artist"), "Typed second");
 }
 
-// Several items: common values shown, any typed field ticks its box (Genre too), Compilation starts
-// at the common value, and the listeners hear once however many items changed.
+// Several items: common values shown, a typed field ticks its box (Genre only when the user ticks it),
+// Compilation starts at No whatever the items hold, and the listeners hear once however many items
+// changed.
 TEST_F (ItemInfoApply, MultiPageWritesTickedFieldsAndTellsOnce)
 {
     auto* a = itemById (program1);
@@ -232,7 +321,7 @@ TEST_F (ItemInfoApply, MultiPageWritesTickedFieldsAndTellsOnce)
         EXPECT_EQ (a->getRefCount(), countA + 1);
         EXPECT_EQ (multi.getEditor ("Artist")->getText(), "Same");
         EXPECT_EQ (multi.getEditor ("Album")->getText(), "");
-        EXPECT_EQ (multi.getCompilationCombo()->getSelectedId(), 2);
+        EXPECT_EQ (multi.getCompilationCombo()->getSelectedId(), 1);
         for (auto& f : multi.getFields())
             EXPECT_FALSE (f.box->getToggleState()) << f.attribute;
 
@@ -242,7 +331,11 @@ TEST_F (ItemInfoApply, MultiPageWritesTickedFieldsAndTellsOnce)
             pump(); // the editor tells its listeners through a posted message
         };
         type (multi.getEditor ("Genre"), "Jazz");
-        EXPECT_TRUE (multi.getBox ("Genre")->getToggleState());
+        EXPECT_FALSE (multi.getBox ("Genre")->getToggleState());
+        multi.getBox ("Genre")->setToggleState (true, juce::dontSendNotification);
+        multi.getCompilationCombo()->setSelectedId (2);
+        pump(); // the combo box tells its listeners through a posted message
+        EXPECT_TRUE (multi.getCompilationBox()->getToggleState());
         type (multi.getEditor ("SongName"), "Shared Song");
         type (multi.getEditor ("TrackNumber"), "0");
         multi.applyChanges();
@@ -259,14 +352,24 @@ TEST_F (ItemInfoApply, MultiPageWritesTickedFieldsAndTellsOnce)
     EXPECT_FALSE (s->getXml()->hasAttribute ("SongName"));
     EXPECT_EQ (recorder.modified.size(), 1u);
 
-    // Mixed flags leave Compilation unset, and a ticked box without a choice writes nothing.
+    // Typed but not ticked, Genre is not written; its box ticked alone with the flags mixed,
+    // Compilation is written as No into every item.
     b->getXml()->setAttribute ("Compilation", 0);
     recorder.modified.clear();
-    CPKGetInfoMultiPane mixed ({ a, b });
-    EXPECT_EQ (mixed.getCompilationCombo()->getSelectedId(), 0);
-    mixed.getCompilationBox()->setToggleState (true, juce::dontSendNotification);
-    mixed.applyChanges();
-    EXPECT_EQ (attr (a, "Compilation"), "1");
+    {
+        CPKGetInfoMultiPane mixed ({ a, b });
+        EXPECT_EQ (mixed.getCompilationCombo()->getSelectedId(), 1);
+        mixed.getEditor ("Genre")->setText ({}, false);
+        mixed.getEditor ("Genre")->insertTextAtCaret ("Blues");
+        pump();
+        mixed.getCompilationBox()->setToggleState (true, juce::dontSendNotification);
+        mixed.applyChanges();
+    }
+    EXPECT_EQ (attr (a, "Compilation"), "0");
     EXPECT_EQ (attr (b, "Compilation"), "0");
-    EXPECT_TRUE (recorder.modified.empty());
+    EXPECT_EQ (attr (a, "Genre"), "Jazz");
+    EXPECT_EQ (recorder.modified.size(), 1u);
+    EXPECT_EQ (xpathOfSavedLibrary ("count(//Item[@ID=\"" + juce::String (program1) + "\" or @ID=\"" + juce::String (program2)
+                                    + "\"][@Compilation=\"0\"])"),
+               "2");
 }

@@ -68,6 +68,8 @@ TEST_F (ItemInfoUpload, ACopyWithANewIdentityAndTheUserAsAuthorReachesTheService
         { 500, R"(<plektra_api version=\"1.0.0.0\"><post status=\"500\"/></plektra_api>)" },
     };
     auto* item = itemById (setAProgram1); // a list entry: the copy is made from its master
+    // Made by someone else, uploaded by the user: it goes out under the user's name.
+    itemById (program1)->getXml()->setAttribute ("Author", "ALDOR");
     for (auto& answer : answers)
     {
         const int status = answer.status;

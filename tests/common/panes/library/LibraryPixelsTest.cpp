@@ -159,3 +159,35 @@ TEST (CPKLibraryListViewBase, RevealedTopIsARowBoundaryThatShowsTheRow)
         EXPECT_EQ (CPKLibraryListViewBase::revealedTop (c.viewTop, view, c.row * 16, 16, content), c.expected)
             << c.viewTop << " " << c.row;
 }
+
+// Every status cell draws from one holder of the status pictures: the cell of the current guitar
+// program shows the upper half of "ListView_EffectUsed" at its right end.
+TEST_F (LibraryPixels, StatusCellsDrawFromTheirSharedPictures)
+{
+    CPKSongStatusComponent first (nullptr), second (nullptr);
+    auto* pictures = CPKSongStatusComponentImages::getInstanceWithoutCreating();
+    ASSERT_NE (pictures, nullptr);
+    EXPECT_EQ (CPKSongStatusComponentImages::getInstance(), pictures);
+    for (auto* picture : { &pictures->missing, &pictures->speaker[0], &pictures->speaker[1], &pictures->speaker[2], &pictures->effectUsed,
+                           &pictures->sieveUsed })
+    {
+        ASSERT_TRUE (picture->isValid());
+        EXPECT_EQ (picture->getBounds(), juce::Rectangle<int> (0, 0, 15, 30));
+    }
+    second.setSize (46, 16);
+    second.status = 3;
+    const auto shot = second.createComponentSnapshot (second.getLocalBounds(), true, 1.0f);
+    int compared = 0;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x)
+            if (const auto expected = pictures->effectUsed.getPixelAt (x, y); expected.getAlpha() == 0xFF)
+            {
+                // The picture is drawn through a resampling of its own size: a few levels may differ.
+                const auto shown = shot.getPixelAt (46 - 15 + x, y);
+                EXPECT_NEAR (shown.getRed(), expected.getRed(), 6) << x << "," << y;
+                EXPECT_NEAR (shown.getGreen(), expected.getGreen(), 6) << x << "," << y;
+                EXPECT_NEAR (shown.getBlue(), expected.getBlue(), 6) << x << "," << y;
+                ++compared;
+            }
+    EXPECT_GT (compared, 20);
+}

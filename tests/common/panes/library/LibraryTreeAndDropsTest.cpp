@@ -378,3 +378,31 @@ TEST_F (LibraryTree, RowsDroppedOnTheTableMoveInTheLibrary)
     EXPECT_EQ (last[last.indexOf (shown) + 1], after[0]);
     EXPECT_EQ (view.getDropLineY(), -1);
 }
+
+// Rows dropped above the first row shown go first in the library; shown backwards, rows dropped below
+// the last row go first too (that is where the last row shown stands).
+TEST_F (LibraryTree, RowsDroppedAtTheStartOfTheLibraryGoFirst)
+{
+    auto* list = node (listId (2));
+    CPKLocalLibraryView view (list, {});
+    auto* table = view.getTable();
+    const int rows = (int) list->children.size();
+    ASSERT_GT (rows, 4);
+    view.setSize (800, 22 + rows * 16 + 40);
+    struct Case
+    {
+        bool forwards;
+        int y;
+    };
+    for (auto c : { Case { true, 22 + 2 }, Case { false, 22 + rows * 16 - 2 } })
+    {
+        SCOPED_TRACE (c.forwards ? "forwards" : "backwards");
+        table->getHeader().setSortColumnId (1, c.forwards);
+        view.sortByHeaderColumn();
+        pump();
+        const auto moved = list->children[3]->id.toString();
+        view.tableItemDropped (table, itemsText ({ moved }), nullptr, 100, c.y);
+        EXPECT_EQ (list->children.front()->id.toString(), moved);
+        EXPECT_EQ ((int) list->children.size(), rows);
+    }
+}

@@ -5,6 +5,9 @@
 #include "common/online/CPKAccountValidator.h"
 #include "common/online/CPKOnLineRequest.h"
 #include "common/panes/library/CPKOnlineLibraryView.h"
+#include "common/panes/library/CPKLocalListViewBase.h"
+#include "tests/common/gui/OwnXServer.h"
+#include "tests/common/gui/ScreenInput.h"
 #include "tests/common/online/OnlineTestServer.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 
@@ -12,21 +15,12 @@
 
 namespace
 {
-// One server for the whole run, in a folder of its own: the fixture points PLEKTRA_HOME (where
-// the test folders go) at each test's own folder, nested ever deeper.
+// One server for the whole run, in a folder of the process's own home (which the test main removes):
+// the first call comes before the fixture points PLEKTRA_HOME at the test's own folder.
 OnlineTestServer& onlineServer()
 {
-    static std::unique_ptr<OnlineTestServer> s = [] {
-        const juce::String home (std::getenv ("PLEKTRA_HOME"));
-        const auto base = std::filesystem::temp_directory_path() / ("plektra-library-online-" + std::to_string (::getpid()));
-        std::filesystem::create_directories (base);
-        setenv ("PLEKTRA_HOME", base.c_str(), 1);
-        auto server = std::make_unique<OnlineTestServer> (true, "server");
-        if (home.isNotEmpty())
-            setenv ("PLEKTRA_HOME", home.toRawUTF8(), 1);
-        return server;
-    }();
-    return *s;
+    static OnlineTestServer s (true, "library-online-server");
+    return s;
 }
 
 struct OnlineLibraryView : LibraryBrowserFixture
@@ -307,4 +301,132 @@ TEST_F (OnlineLibraryView, ADownloadedIdThatNamesAFolderGetsAFreshOne)
     EXPECT_NE (added->id, juce::Uuid (generatedFolder));
     EXPECT_NE (node (generatedFolder), nullptr);
     EXPECT_EQ (dynamic_cast<CPKListData*> (node (generatedFolder)) != nullptr, true);
+}
+
+namespace
+{
+// The online view in a window on a display of its own, driven with the real pointer and keys.
+struct OnlineLibraryWindow : OnlineLibraryView
+{
+    plektra::test::OwnXServer display;
+    std::unique_ptr<CPKOnlineLibraryView> view;
+    int menus = 0, questions = 0;
+
+    void SetUp() override
+    {
+        display.start();
+        ASSERT_TRUE (plektra::test::hasProgram ("xdotool")) << "scripts/deps.sh installs xdotool";
+        OnlineLibraryView::SetUp();
+        CPKLocalListViewBase::itemMenuRunner() = [this] (juce::PopupMenu&) {
+            ++menus;
+            return 0;
+        };
+        CPKOnlineLibraryView::duplicateQuestion() = [this] (const juce::String&, const juce::String&) {
+            ++questions;
+            return 3;
+        };
+        logIn();
+        // "My Downloads" holds a guitar program already: its icon stays as a download lands, so the
+        // online request is not made again and the downloaded row stays.
+        auto* downloads = library->getLibrary (juce::Uuid (CPKLibraryManager::myDownloadsId), true);
+        ASSERT_NE (downloads, nullptr);
+        library->addItem (addLocalProgram(), downloads, { true, true });
+        view = std::make_unique<CPKOnlineLibraryView> (onlineNode, juce::String());
+        view->setBounds (40, 40, 800, 22 + 16 * 6 + 24);
+        view->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        view->setVisible (true);
+        ASSERT_TRUE (pumpUntil ([this] { return view->getNumRows() == 3 && ! view->isSearching(); }));
+        plektra::test::settle (300);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        CPKLocalListViewBase::itemMenuRunner() = {};
+        OnlineLibraryView::TearDown();
+        display.finish();
+    }
+    juce::TableListBox& table() { return *view->getTable(); }
+    juce::Rectangle<int> cellOnScreen (int columnId, int row)
+    {
+        auto& header = table().getHeader();
+        const auto column = header.getColumnPosition (header.getIndexOfColumnId (columnId, true));
+        const auto rowArea = table().getRowPosition (row, true);
+        return table().localAreaToGlobal (juce::Rectangle<int> (column.getX(), rowArea.getY(), column.getWidth() - 1, rowArea.getHeight()));
+    }
+    juce::Point<int> downloadButtonOf (int row)
+    {
+        auto* cell = dynamic_cast<CPKOnlineListCellName*> (table().getCellComponent (10, row));
+        EXPECT_NE (cell, nullptr);
+        return cell != nullptr ? cell->getDownloadButton().getScreenBounds().getCentre() : juce::Point<int>();
+    }
+    void clickAt (juce::Point<int> at, int button)
+    {
+        plektra::test::pointerTo (at);
+        plektra::test::pressButton (button);
+        plektra::test::settle (200);
+    }
+};
+} // namespace
+
+// The first download of a row turns its Place picture to the local one on the screen, as the other
+// row of the same colour shows it after the same download, without anything else being redrawn.
+TEST_F (OnlineLibraryWindow, ADownloadedRowShowsTheLocalPlaceOnTheScreen)
+{
+    using plektra::test::samePixels;
+    using plektra::test::screenArea;
+    const auto placeOf = [this] (int row, const char* name) { return screenArea (cellOnScreen (3, row), name); };
+    // The user works in the table: it has the keys, and the click on DOWNLOAD leaves them there.
+    clickAt (cellOnScreen (12, 1).getCentre(), 1);
+    ASSERT_TRUE (pumpUntil ([this] { return table().hasKeyboardFocus (true); }, 10));
+    plektra::test::settle (300);
+    const auto onlinePlace = placeOf (0, "place_online.png");
+    ASSERT_TRUE (samePixels (onlinePlace, placeOf (2, "place_online_2.png")));
+
+    clickAt (downloadButtonOf (0), 1);
+    ASSERT_TRUE (pumpUntil ([this] { return dialogs.messages.size() == 1 && requestsTo ("/search/favorite/index.aspx") == 1; }));
+    plektra::test::settle (300);
+    const auto downloadedPlace = placeOf (0, "place_downloaded.png");
+    EXPECT_FALSE (samePixels (onlinePlace, downloadedPlace));
+    EXPECT_EQ (dynamic_cast<CPKOnlineListCellName*> (table().getCellComponent (10, 0)), nullptr) << "the DOWNLOAD button stays";
+
+    // The same download of the other even row, drawn afresh with the whole table, shows the same.
+    view->downloadItem (view->getRowItem (2)->id);
+    view->repaint();
+    plektra::test::settle (300);
+    EXPECT_TRUE (samePixels (downloadedPlace, placeOf (2, "place_downloaded_2.png")));
+}
+
+// A right click on DOWNLOAD is a right click on the row: its menu, and no download.
+TEST_F (OnlineLibraryWindow, ARightClickOnDownloadOpensTheRowsMenuAndDownloadsNothing)
+{
+    auto* programs = library->findMasterLibrary ("Effect");
+    const auto before = programs->children.size();
+    clickAt (downloadButtonOf (1), 3);
+    EXPECT_TRUE (pumpUntil ([this] { return menus == 1; }, 10));
+    plektra::test::settle (300);
+    EXPECT_EQ (programs->children.size(), before);
+    EXPECT_EQ (requestsTo ("/search/favorite/index.aspx"), 0);
+    EXPECT_TRUE (dialogs.messages.empty());
+}
+
+// After a download the keys stay the table's: Return applies the selected row's program and
+// downloads nothing again.
+TEST_F (OnlineLibraryWindow, ReturnAfterADownloadAppliesTheSelectedProgram)
+{
+    clickAt (cellOnScreen (12, 2).getCentre(), 1);
+    ASSERT_TRUE (table().isRowSelected (2));
+    ASSERT_TRUE (pumpUntil ([this] { return table().hasKeyboardFocus (true); }, 10));
+    const auto picked = view->getRowItem (2)->getMaster()->id;
+
+    clickAt (downloadButtonOf (0), 1);
+    ASSERT_TRUE (pumpUntil ([this] { return dialogs.messages.size() == 1; }));
+    EXPECT_TRUE (table().hasKeyboardFocus (true));
+    plektra::test::pressKey ("Return");
+    EXPECT_TRUE (pumpUntil ([picked] {
+        auto current = CPKEffectManager::instance()->holdCurrentGuitarProgram();
+        return current != nullptr && current->id == picked;
+    }, 10));
+    plektra::test::settle (300);
+    EXPECT_EQ (questions, 0);
+    EXPECT_EQ (dialogs.messages.size(), 1u);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The folder view's rows of a library file as an independent reading of it: the songs of every list
-below a folder, each song once, in the order of the song IDs, then sorted by an attribute.
+below a folder, each song once, in decreasing order of the song IDs (as the library gathers a folder),
+then sorted by an attribute.
 
 Usage: library_oracle.py <library.xml> <folder ID> <attribute> <text|number|none> [reverse]
 Prints one song ID a line, in row order. Text sorts like sorted(key=str.casefold); numbers read a
@@ -28,7 +29,7 @@ def main(argv):
             original = entry.get("OriginalID") or entry.get("ID")
             if original in songs:
                 found.add(original)
-    rows = sorted(found)
+    rows = sorted(found, reverse=True)
     if kind == "text":
         rows = sorted(rows, key=lambda i: songs[i].get(attribute, "").casefold(), reverse=reverse)
     elif kind == "number":

@@ -89,32 +89,38 @@ TEST_F (LoginPaneTest, AValidAnswerClosesTheWindowWithoutHoldingTheMessageThread
     EXPECT_TRUE (alerts.empty());
 }
 
-TEST_F (LoginPaneTest, EveryFailureGetsAnAlertNamingItAndTheWindowStays)
+TEST_F (LoginPaneTest, RefusalsAndMissingAnswersGetAnAlertOtherAnswersNoneAndTheWindowStays)
 {
     struct Case
     {
         int status;
-        juce::String title, message;
+        juce::String title, message; // empty: no box
     };
     const Case cases[] = {
         { 401, text ("AlertDialogWindow_CannotLogin_Title"), text ("AlertDialogWindow_CannotLogin_Message") },
         { 403, text ("AlertDialogWindow_PlektraNETConnectionProblem_Title"), text ("AlertDialogWindow_PlektraNETConnectionProblem_Message") },
-        { 500, text ("AlertDialogWindow_PlektraNETConnectionProblem_Title"), text ("AlertDialogWindow_PlektraNETStatus_Message").replace ("***", "500") },
-        { 400, text ("AlertDialogWindow_PlektraNETConnectionProblem_Title"), text ("AlertDialogWindow_PlektraNETStatus_Message").replace ("***", "400") },
+        // The service did answer: nothing is shown.
+        { 500, {}, {} },
+        { 400, {}, {} },
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.status);
         alerts.clear();
         OpenWindow w;
         type (*w.pane, "someone", "wrong");
         w.pane->login();
         validator.answer (c.status);
         pump();
-        ASSERT_EQ (alerts.size(), 1u) << c.status;
-        EXPECT_EQ (alerts[0].first, c.title) << c.status;
-        EXPECT_EQ (alerts[0].second, c.message) << c.status;
-        EXPECT_TRUE (alerts[0].second.contains ("500") || c.status != 500);
-        EXPECT_TRUE (w.window.isCurrentlyModal()) << c.status;
+        if (c.title.isEmpty())
+            EXPECT_TRUE (alerts.empty()) << alerts.front().first;
+        else
+        {
+            ASSERT_EQ (alerts.size(), 1u);
+            EXPECT_EQ (alerts[0].first, c.title);
+            EXPECT_EQ (alerts[0].second, c.message);
+        }
+        EXPECT_TRUE (w.window.isCurrentlyModal());
         EXPECT_EQ (w.pane->getLoginResult(), 1);
         EXPECT_EQ (w.pane->getUserNameField().getText(), "someone");
         EXPECT_TRUE (w.pane->getOkButton().isEnabled());

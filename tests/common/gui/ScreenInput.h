@@ -1,0 +1,72 @@
+#pragma once
+
+// Real input and what the X server shows, for tests that drive components on a display of their own
+// (OwnXServer): the pointer, the wheel and the keys through xdotool, the screen through ImageMagick.
+
+#include "tests/support/TestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plektra::test
+{
+// Turns of the message loop until the condition holds or the deadline passes.
+inline bool settleUntil (const std::function<bool()>& condition, int seconds = waitSeconds)
+{
+    return waitUntil (condition, seconds, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); });
+}
+
+inline void settle (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+// xdotool's wait for the move never ends when the pointer is already there: move it once per place.
+inline void pointerTo (juce::Point<int> screen)
+{
+    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (screen.x), std::to_string (screen.y) });
+}
+
+// X buttons: 1 left, 3 right, 4 wheel up, 5 wheel down.
+inline void pressButton (int button, int times = 1)
+{
+    runProgram ({ "xdotool", "click", "--repeat", std::to_string (times), "--delay", "60", std::to_string (button) });
+}
+
+inline void typeText (const std::string& text) { runProgram ({ "xdotool", "type", "--delay", "40", text }); }
+
+inline void pressKey (const std::string& key) { runProgram ({ "xdotool", "key", key }); }
+
+// What the screen shows in an area, read back from a screenshot of the root window; the file stays
+// in the build tree's artefacts for a look after a failure.
+inline juce::Image screenArea (juce::Rectangle<int> area, const std::string& name)
+{
+    const auto folder = binaryDir() / "artefacts" / "screen";
+    std::filesystem::create_directories (folder);
+    const auto path = folder / name;
+    std::filesystem::remove (path);
+    const auto geometry = std::to_string (area.getWidth()) + "x" + std::to_string (area.getHeight()) + "+" + std::to_string (area.getX())
+                          + "+" + std::to_string (area.getY());
+    if (runProgram ({ "import", "-window", "root", "-crop", geometry, "+repage", path.string() }) != 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom (juce::File (juce::String (path.string())));
+}
+
+// Whether two images show the same pixels.
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                return false;
+    return true;
+}
+} // namespace plektra::test
