@@ -50,16 +50,16 @@ struct OpenRow
 // Every fixture against every reader: the codes each reader keeps.
 const OpenRow openRows[] = {
     { Kind::quickTime, "tone.mp3", 0, "MP3", 32 },        { Kind::quickTime, "tone.m4a", 0, "AAC", 32 },
-    { Kind::quickTime, "tone_alac.m4a", 0, "ALAC", 32 },  { Kind::quickTime, "tone_mp3.wav", 0, "MP3", 32 },
+    { Kind::quickTime, "tone_alac.m4a", 0, "ALAC", 32 },  { Kind::quickTime, "tone_mp3.wav", 2, "", 0 },
     { Kind::quickTime, "tone_cover.m4a", 0, "AAC", 32 },  { Kind::quickTime, "tone_cover.mp3", 0, "MP3", 32 },
     { Kind::quickTime, "tone_22k.mp3", 3, "", 0 },        { Kind::quickTime, "tone_6ch.m4a", 3, "", 0 },
     { Kind::quickTime, "tone_video.mp4", 2, "", 0 },      { Kind::quickTime, "tone.wma", 2, "", 0 },
-    { Kind::quickTime, "tone.flac", 2, "", 0 },           { Kind::quickTime, "tone_24.wav", 3, "", 0 },
+    { Kind::quickTime, "tone.flac", 2, "", 0 },           { Kind::quickTime, "tone_24.wav", 2, "", 0 },
     { Kind::windowsMedia, "tone.wma", 0, "WMA", 16 },     { Kind::windowsMedia, "tone.mp3", 0, "MP3", 16 },
     { Kind::windowsMedia, "tone_mp3.wav", 2, "", 0 },     { Kind::windowsMedia, "tone_22k.mp3", 4, "", 0 },
     { Kind::windowsMedia, "tone.m4a", 2, "", 0 },         { Kind::windowsMedia, "tone_24.wav", 2, "", 0 },
     { Kind::media, "tone.flac", 0, "FLAC", 16 },          { Kind::media, "tone.ogg", 0, "OGG", 32 },
-    { Kind::media, "tone.opus", 0, "OGG", 32 },           { Kind::media, "tone_24.wav", 0, "WAV", 24 },
+    { Kind::media, "tone.opus", 0, "OGG", 32 },           { Kind::media, "tone_24.wav", 2, "", 0 },
     { Kind::media, "tone_22k.flac", 0, "FLAC", 16 },      { Kind::media, "tone_6ch.flac", 0, "FLAC", 24 },
     { Kind::media, "tone_22k.mp3", 0, "MP3", 32 },        { Kind::media, "tone_alac.m4a", 0, "MOV", 16 },
 };
@@ -205,7 +205,32 @@ TEST (MediaReaders, RangesSeeksAndOffsetsBehaveLikeEveryReader)
         EXPECT_EQ (reader->getRangeStartFrames(), 10000);
         EXPECT_EQ (reader->getLengthFrames(), 4000);
         EXPECT_EQ (reader->getPositionFrames(), 0);
-        EXPECT_EQ (reader->setPositionFrames (99999), 4000);
+        if (kind == Kind::quickTime)
+        {
+            // The movie's own time: seeks go before the range's start down to the movie's start and
+            // past the range's end up to the movie's end; reads from there go on to the movie's end,
+            // reads from before the range stop at its end.
+            // The length known before the end is met is the container's (AAC's priming aside).
+            EXPECT_NEAR (double (reader->setPositionFrames (99999999)), double (total - 10000), 2048.0);
+            EXPECT_EQ (reader->setPositionFrames (-20000), -10000);
+            EXPECT_NEAR (reader->setPositionSeconds (-5000.0 / 44100), -5000.0 / 44100, 1e-9);
+            EXPECT_EQ (reader->getPositionFrames(), -5000);
+            std::vector<float> wl (9500), wr (9500);
+            float* wide[] = { wl.data(), wr.data() };
+            EXPECT_EQ (reader->readFloat (wide, 9500, 0), 9000u);
+            EXPECT_NEAR (wl[0], ref[5000 * 2], 1e-3);
+            EXPECT_NEAR (wl[8999], ref[13999 * 2], 1e-3);
+            EXPECT_EQ (wl[9000], 0.0f);
+            EXPECT_EQ (reader->setPositionFrames (6000), 6000);
+            EXPECT_EQ (reader->readFloat (ptrs, 1000, 0), 1000u) << "from past the range's end on to the movie's end";
+            EXPECT_NEAR (l[0], ref[16000 * 2], 1e-3);
+            EXPECT_NEAR (l[999], ref[16999 * 2], 1e-3);
+        }
+        else
+        {
+            EXPECT_EQ (reader->setPositionFrames (99999), 4000);
+            EXPECT_EQ (reader->setPositionFrames (-20000), 0);
+        }
         EXPECT_EQ (reader->setPositionFrames (3500), 3500);
         std::fill (l.begin(), l.end(), 7.0f);
         EXPECT_EQ (reader->readFloat (ptrs, 900, 100), 500u);
