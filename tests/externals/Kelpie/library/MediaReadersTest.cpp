@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <sstream>
 
 namespace fx = plektra::test::media;
 
@@ -243,6 +245,55 @@ TEST (MediaReaders, RangesSeeksAndOffsetsBehaveLikeEveryReader)
         const int64_t whole = reader->getLengthFrames();
         reader->setRange (5000, 5000);
         EXPECT_EQ (reader->getLengthFrames(), whole - 5000);
+    }
+}
+
+namespace
+{
+// ffprobe's packet sizes of the audio stream, in file order.
+std::vector<long> probedPacketSizes (const std::filesystem::path& p)
+{
+    std::string out;
+    EXPECT_EQ (plektra::test::runProgram ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "packet=size", "-of",
+                                            "csv=p=0", p.string() },
+                                          &out),
+               0);
+    std::vector<long> sizes;
+    std::istringstream lines (out);
+    for (std::string l; std::getline (lines, l);)
+        if (! l.empty())
+            sizes.push_back (std::stol (l));
+    return sizes;
+}
+} // namespace
+
+TEST (CWindowsMediaFileRead, VariableBitRateIsTheStreamsOwnAnswer)
+{
+    // A constant 128 kbit/s WMA and a constant 192 kbit/s MP3 against an MP3 whose frames follow
+    // its content (noise, then silence, encoded at a variable rate).
+    const auto dir = plektra::test::freshDir ("vbr");
+    const auto vbr = dir / "vbr.mp3";
+    ASSERT_EQ (plektra::test::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "aevalsrc=if(lt(t\\,1.5)\\,random(0)*2-1\\,0)|if(lt(t\\,1.5)\\,random(1)*2-1\\,0):d=4:s=44100",
+                                            "-c:a", "libmp3lame", "-q:a", "0", vbr.string() }),
+               0);
+    const struct
+    {
+        std::filesystem::path path;
+        int variable;
+    } rows[] = { { fx::fixture ("tone.wma"), 0 }, { fx::fixture ("tone.mp3"), 0 }, { vbr, 1 } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.path.filename().string());
+        // The oracle: ffprobe's packets, the last aside, more than an MP3 padding byte apart.
+        auto sizes = probedPacketSizes (row.path);
+        ASSERT_GT (sizes.size(), 3u);
+        sizes.pop_back();
+        const auto [lo, hi] = std::minmax_element (sizes.begin(), sizes.end());
+        ASSERT_EQ (*hi - *lo > 1 ? 1 : 0, row.variable) << "the file is not what the row says";
+        CWindowsMediaFileRead reader;
+        ASSERT_EQ (reader.open (wide (row.path).c_str()), 0);
+        EXPECT_EQ (reader.isVariableBitRate(), row.variable);
     }
 }
 
