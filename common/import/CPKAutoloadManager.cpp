@@ -130,7 +130,12 @@ bool CPKAutoloadManager::loadLastSong()
         || item->getXml()->getStringAttribute ("Type") != "Music")
         return false;
     player->setSourceList (list, false);
-    player->loadSong (item, false);
+    // The result is not the step's: a song that did not open is reported once the window is up.
+    if (! player->loadSong (item, false))
+    {
+        songFailure = player->getLastLoadFailure();
+        failedSongPath = songFilePath (*item->getXml());
+    }
     callListeners ([this] (CPKAutoloadManagerListener& l) { l.songAutoloaded (this); });
     return true;
 }

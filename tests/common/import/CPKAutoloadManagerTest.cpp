@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 #include <cmath>
@@ -183,6 +187,49 @@ TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
         EXPECT_EQ (player->getCurrentSongId(), listIsFolder ? juce::Uuid::null() : song->id);
         if (! listIsFolder)
             EXPECT_EQ (player->getSourceList(), music);
+        CPKAutoloadManager::releaseInstance();
+        a.manager = nullptr;
+        CPKAudioPlayerManager::releaseInstance();
+    }
+}
+
+// The last song's file replaced by a FIFO, a folder or bytes that are no audio: the start-up load
+// ends at once and keeps why the song did not come back, and its file, for the start to say so; a
+// file that is gone is kept as missing (the library view offers its search).
+TEST (CPKAutoloadManager, ASongThatDoesNotOpenAtStartIsKeptWithWhy)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (const std::filesystem::path&)> replace;
+        SongOpenFailure failure;
+    };
+    const Row rows[] = {
+        { "fifo", [] (const std::filesystem::path& p) { ASSERT_EQ (::mkfifo (p.c_str(), 0600), 0); }, SongOpenFailure::unreadable },
+        { "folder", [] (const std::filesystem::path& p) { std::filesystem::create_directory (p); }, SongOpenFailure::unreadable },
+        { "noise", [] (const std::filesystem::path& p) { std::ofstream (p) << std::string (5000, 'x'); }, SongOpenFailure::unreadable },
+        { "gone", [] (const std::filesystem::path&) {}, SongOpenFailure::missing },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Autoload a;
+        auto* player = CPKAudioPlayerManager::getInstance();
+        const auto wav = plektra::test::freshDir ("autoload-broken") / "song.wav";
+        ASSERT_EQ (plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "0.5", "sine", "440" }), 0);
+        auto* song = a.program.library->addAudioFile (juce::File (juce::String (wav.string())), nullptr, true);
+        ASSERT_NE (song, nullptr);
+        std::filesystem::remove (wav);
+        row.replace (wav);
+        auto& s = a.section();
+        s.setAttribute ("SongID", song->id.toString());
+        s.setAttribute ("SongSourceListID", a.master ("Music")->id.toString());
+        const auto started = std::chrono::steady_clock::now();
+        auto* manager = a.start();
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 5.0);
+        EXPECT_EQ (manager->getSongLoadFailure(), row.failure);
+        EXPECT_EQ (manager->getFailedSongPath(), juce::String (wav.string()));
+        EXPECT_EQ (player->getCurrentSongId(), juce::Uuid::null());
         CPKAutoloadManager::releaseInstance();
         a.manager = nullptr;
         CPKAudioPlayerManager::releaseInstance();
