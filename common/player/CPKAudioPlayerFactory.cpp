@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 
 std::unique_ptr<CAudioPlayerInput> openSongFile (const juce::String& path)
@@ -37,7 +38,7 @@ SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, Song
     if (! opener)
         opener = openSongFile;
     // Even the look-up waits on a folder that does not answer, so it runs on the thread as well.
-    std::thread ([handover, path, opener = std::move (opener)] {
+    auto open = [handover, path, opener = std::move (opener)] {
         SongOpenResult r;
         struct stat st {};
         const auto narrow = path.toStdString();
@@ -57,7 +58,15 @@ SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, Song
         handover->result = std::move (r);
         handover->done = true;
         handover->ended.notify_all();
-    }).detach();
+    };
+    try
+    {
+        std::thread (open).detach();
+    }
+    catch (const std::system_error&)
+    {
+        open(); // no thread to be had: the caller waits as it always did
+    }
     std::unique_lock<std::mutex> guard (handover->lock);
     if (! handover->ended.wait_for (guard, std::chrono::milliseconds (std::max (0, timeoutMs)), [&] { return handover->done; }))
     {
