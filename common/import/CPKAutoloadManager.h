@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class CPKAutoloadManager;
 class CPKLibData;
@@ -77,4 +78,6 @@ private:
     std::array<bool, 3> switches { true, true, true };
     SongOpenFailure songFailure = SongOpenFailure::none;
     juce::String failedSongPath;
+    // The song and list IDs of a last song whose file did not open in time; the null ID otherwise.
+    std::pair<juce::Uuid, juce::Uuid> keptSong { juce::Uuid::null(), juce::Uuid::null() };
 };

@@ -3,9 +3,11 @@
 #include "ImportTestSupport.h"
 #include "common/library/CPKFXData.h"
 #include "common/library/CPKSieveData.h"
+#include "externals/Kelpie/library/CAudioPlayerInput.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +232,47 @@ TEST (CPKAutoloadManager, ASongThatDoesNotOpenAtStartIsKeptWithWhy)
         EXPECT_EQ (manager->getSongLoadFailure(), row.failure);
         EXPECT_EQ (manager->getFailedSongPath(), juce::String (wav.string()));
         EXPECT_EQ (player->getCurrentSongId(), juce::Uuid::null());
+        CPKAutoloadManager::releaseInstance();
+        a.manager = nullptr;
+        CPKAudioPlayerManager::releaseInstance();
+    }
+}
+
+// A last song whose folder did not answer in time stays named for the next start (the folder may
+// answer then); one whose file is there but unreadable is not named again.
+TEST (CPKAutoloadManager, ASongThatTimedOutAtStartStaysNamedUntilAnotherPlays)
+{
+    for (const bool timesOut : { true, false })
+    {
+        SCOPED_TRACE (timesOut ? "timed out" : "unreadable");
+        Autoload a;
+        auto* player = CPKAudioPlayerManager::getInstance();
+        const auto wav = plektra::test::freshDir ("autoload-timeout") / "song.wav";
+        ASSERT_EQ (plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "0.5", "sine", "440" }), 0);
+        auto* song = a.program.library->addAudioFile (juce::File (juce::String (wav.string())), nullptr, true);
+        ASSERT_NE (song, nullptr);
+        auto release = std::make_shared<std::atomic<bool>> (false);
+        if (timesOut)
+            player->setSongOpener (
+                [release] (const juce::String& path) {
+                    while (! release->load())
+                        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                    return openSongFile (path);
+                },
+                200);
+        else
+            std::filesystem::resize_file (wav, 20);
+        auto& s = a.section();
+        s.setAttribute ("SongID", song->id.toString());
+        s.setAttribute ("SongSourceListID", a.master ("Music")->id.toString());
+        auto* manager = a.start();
+        EXPECT_EQ (manager->getSongLoadFailure(), timesOut ? SongOpenFailure::timedOut : SongOpenFailure::unreadable);
+        manager->saveState();
+        const auto* saved = a.program.prefs->getDocument()->getChildByName ("Autoload");
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("SongID"), timesOut ? song->id.toString() : juce::Uuid::null().toString());
+        release->store (true);
+        player->setSongOpener ({});
         CPKAutoloadManager::releaseInstance();
         a.manager = nullptr;
         CPKAudioPlayerManager::releaseInstance();
