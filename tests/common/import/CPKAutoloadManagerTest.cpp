@@ -167,6 +167,23 @@ TEST (CPKAutoloadManager, SaveStateRoundTripsThroughPreferencesFile)
 
 #include "common/player/CPKAudioPlayerManager.h"
 
+namespace
+{
+// Half a second of sox tone imported into the library and named as the last song, in All Music.
+CPKLibData* nameImportedSong (Autoload& a, const std::filesystem::path& wav)
+{
+    EXPECT_EQ (plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "0.5", "sine", "440" }), 0);
+    auto* song = a.program.library->addAudioFile (juce::File (juce::String (wav.string())), nullptr, true);
+    if (song != nullptr)
+    {
+        auto& s = a.section();
+        s.setAttribute ("SongID", song->id.toString());
+        s.setAttribute ("SongSourceListID", a.master ("Music")->id.toString());
+    }
+    return song;
+}
+} // namespace
+
 TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
 {
     for (const bool listIsFolder : { false, true })
@@ -218,14 +235,9 @@ TEST (CPKAutoloadManager, ASongThatDoesNotOpenAtStartIsKeptWithWhy)
         Autoload a;
         auto* player = CPKAudioPlayerManager::getInstance();
         const auto wav = plektra::test::freshDir ("autoload-broken") / "song.wav";
-        ASSERT_EQ (plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "0.5", "sine", "440" }), 0);
-        auto* song = a.program.library->addAudioFile (juce::File (juce::String (wav.string())), nullptr, true);
-        ASSERT_NE (song, nullptr);
+        ASSERT_NE (nameImportedSong (a, wav), nullptr);
         std::filesystem::remove (wav);
         row.replace (wav);
-        auto& s = a.section();
-        s.setAttribute ("SongID", song->id.toString());
-        s.setAttribute ("SongSourceListID", a.master ("Music")->id.toString());
         const auto started = std::chrono::steady_clock::now();
         auto* manager = a.start();
         EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 5.0);
@@ -248,8 +260,7 @@ TEST (CPKAutoloadManager, ASongThatTimedOutAtStartStaysNamedUntilAnotherPlays)
         Autoload a;
         auto* player = CPKAudioPlayerManager::getInstance();
         const auto wav = plektra::test::freshDir ("autoload-timeout") / "song.wav";
-        ASSERT_EQ (plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "0.5", "sine", "440" }), 0);
-        auto* song = a.program.library->addAudioFile (juce::File (juce::String (wav.string())), nullptr, true);
+        auto* song = nameImportedSong (a, wav);
         ASSERT_NE (song, nullptr);
         auto release = std::make_shared<std::atomic<bool>> (false);
         if (timesOut)
@@ -262,9 +273,6 @@ TEST (CPKAutoloadManager, ASongThatTimedOutAtStartStaysNamedUntilAnotherPlays)
                 200);
         else
             std::filesystem::resize_file (wav, 20);
-        auto& s = a.section();
-        s.setAttribute ("SongID", song->id.toString());
-        s.setAttribute ("SongSourceListID", a.master ("Music")->id.toString());
         auto* manager = a.start();
         EXPECT_EQ (manager->getSongLoadFailure(), timesOut ? SongOpenFailure::timedOut : SongOpenFailure::unreadable);
         manager->saveState();
