@@ -8,8 +8,9 @@ File > Add to Library (Ctrl+O, the path typed into the file chooser), double cli
 so that it plays, and quits with Ctrl+Q: the autoload then names it. The song's file is replaced by a
 FIFO that nobody writes to. The third run must reach its main window within the start's deadline
 (before, opening the FIFO waited for a writer under the splash screen, and every later start the
-same), and show the alert that the last song could not be loaded, naming the file; Return closes it
-and Ctrl+Q ends the run cleanly. A fourth run starts without the alert: nothing names the song now.
+same), and show the alert that the last song could not be loaded, naming the file; Return closes it.
+A double click on the song in All Music then says that the audio file cannot be read (not that it
+is not found, with the offer to search for it); Return closes that too and Ctrl+Q ends the run. A fourth run starts without the alert: nothing names the song now.
 """
 import os
 import subprocess
@@ -21,6 +22,7 @@ import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
 ALERT_TITLE = "The last song could not be loaded."
+CANNOT_BE_READ = "The audio file cannot be read."
 NULL_ID = "00000000000000000000000000000000"
 
 
@@ -98,6 +100,19 @@ def main(app, artefacts):
             closed = third.shot(os.path.join(artefacts, "alert_closed.png"))
             P.check(rp.changed_box(shown, closed, (box[0], box[1], box[0] + box[2], box[1] + box[3])) is not None,
                     "the alert drew nothing of its own")
+        # Picking the song in the library says that its file cannot be read; it never offers to
+        # search for a file that is there.
+        top = rp.transport_top(third)
+        ox, oy = third.origin
+        third.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
+        said = rp.wait_until(lambda: [(w, name) for w, name in windows(third) if name])
+        third.shot(os.path.join(artefacts, "picked.png"))
+        P.check([name for _, name in said] == [CANNOT_BE_READ],
+                "picking the song showed %s, not %r" % ([name for _, name in said], CANNOT_BE_READ))
+        for w, _ in said:
+            third.xdo("windowfocus", "--sync", w)
+            third.keys("Return", wait=0.5)
+        P.check(rp.wait_until(lambda: not [w for w, name in windows(third) if name]), "the library's alert stayed open")
         P.check(third.alive(), "the program ended after its start")
         P.check(third.quit() == 0, "the third run did not end cleanly")
 
