@@ -398,6 +398,18 @@ void CPKApp::startupFinish()
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plektra", message, text ("Common_Action_OK"));
     }
 
+    // The last song's file is there but did not open (damaged, no audio, a FIFO, a folder that does
+    // not answer): said once the window is up. A file that is gone is left to the library view.
+    if (auto* autoload = CPKAutoloadManager::instance())
+        if (const auto failure = autoload->getSongLoadFailure();
+            failure == SongOpenFailure::unreadable || failure == SongOpenFailure::timedOut)
+        {
+            const auto said = describeSongOpenFailure (failure, autoload->getFailedSongPath());
+            std::fprintf (stderr, "Plektra: %s\n", said.message.toRawUTF8());
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_AutoloadSongFailed_Title"),
+                                                    said.message, text ("Common_Action_OK"));
+        }
+
     // A CD image on the command line ("Plektra disc.cue") opens the CD importer on it once the
     // main window is up.
     if (const auto image = CPKCommandLineHandOver::cdImageIn (commandLine, juce::File::getCurrentWorkingDirectory());

@@ -82,8 +82,8 @@ std::unique_ptr<CPKAudioFile> createAudioFileTagReader (const juce::String& path
         reader = std::make_unique<CPKWMAFile> (path);
     else if (type.isNotEmpty())
         reader = std::make_unique<CPKMediaFile> (path);
-    // A WAV or AIFF in an encoding the PCM readers refuse still plays through the general reader, so
-    // its tags come from there too.
+    // A file its own tag reader refuses gets the general reader's tags when that reader opens it; a
+    // WAV or AIFF never does (only the PCM readers take those), so what they refuse is not added.
     if (reader != nullptr && ! reader->isValid())
         reader = std::make_unique<CPKMediaFile> (path);
     if (reader != nullptr && ! reader->isValid())

@@ -63,7 +63,8 @@ int CPKAudioCDRead::openIndex (const std::vector<std::string>& names, int driveI
         }
     discStart = getTrackStart (firstAudioTrack);
     discEnd = getTrackStart (lastAudioTrack + 1);
-    if (lastAudioTrack + 1 < n)
+    // Only a pressed disc has the gap: an image's data track begins where its audio ends.
+    if (lastAudioTrack + 1 < n && ! drive->isImage())
         discEnd -= dataSessionGap;
     // A table of contents whose audio ends before the gap (or a disc without audio) gives an empty
     // audio part, never a negative one.

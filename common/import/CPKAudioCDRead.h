@@ -20,7 +20,7 @@ class CPKAudioCDRead : public CPcmFileReadBase
 public:
     static constexpr int framesPerSector = 588;
     // An Enhanced CD's table of contents counts the gap before its data session (11400 sectors,
-    // 152 s) into the last audio track.
+    // 152 s) into the last audio track; a disc image of one has no such gap.
     static constexpr int64_t dataSessionGap = 6703200;
 
     CPKAudioCDRead();

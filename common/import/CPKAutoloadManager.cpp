@@ -11,6 +11,7 @@
 #include "common/player/CPKAudioPlayerManager.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -130,7 +131,16 @@ bool CPKAutoloadManager::loadLastSong()
         || item->getXml()->getStringAttribute ("Type") != "Music")
         return false;
     player->setSourceList (list, false);
-    player->loadSong (item, false);
+    // The result is not the step's: a song that did not open is reported once the window is up.
+    if (! player->loadSong (item, false))
+    {
+        songFailure = player->getLastLoadFailure();
+        failedSongPath = songFilePath (*item->getXml());
+        // A folder that did not answer in time may answer at the next start: the song stays named
+        // until another one plays.
+        if (songFailure == SongOpenFailure::timedOut)
+            keptSong = { readId (*working, "SongID"), readId (*working, "SongSourceListID") };
+    }
     callListeners ([this] (CPKAutoloadManagerListener& l) { l.songAutoloaded (this); });
     return true;
 }
@@ -318,6 +328,10 @@ void CPKAutoloadManager::saveState()
             if (auto* list = player->getSourceList())
                 listId = list->getEffectiveOriginalId();
     }
+    if (songId.isNull() && ! keptSong.first.isNull())
+        std::tie (songId, listId) = keptSong;
+    else
+        keptSong = { juce::Uuid::null(), juce::Uuid::null() };
     working->setAttribute ("SongID", songId.toString());
     working->setAttribute ("SongSourceListID", listId.toString());
     saveProgramState (false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/player/CPKAudioPlayerFactory.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class CPKAutoloadManager;
 class CPKLibData;
@@ -47,6 +49,11 @@ public:
     void setCanLoad (const juce::String& type, bool on);
     void toggleCanLoad (const juce::String& type);
 
+    // Why the last song did not load at start, and its file (none and empty when it loaded or was not
+    // asked for): the start tells the user once its window is up.
+    SongOpenFailure getSongLoadFailure() const noexcept { return songFailure; }
+    const juce::String& getFailedSongPath() const noexcept { return failedSongPath; }
+
     // The working copy of the section (tests, the preferences page).
     const juce::XmlElement& getWorkingElement() const noexcept { return *working; }
 
@@ -69,4 +76,8 @@ private:
 
     std::unique_ptr<juce::XmlElement> working;
     std::array<bool, 3> switches { true, true, true };
+    SongOpenFailure songFailure = SongOpenFailure::none;
+    juce::String failedSongPath;
+    // The song and list IDs of a last song whose file did not open in time; the null ID otherwise.
+    std::pair<juce::Uuid, juce::Uuid> keptSong { juce::Uuid::null(), juce::Uuid::null() };
 };

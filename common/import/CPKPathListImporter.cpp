@@ -5,6 +5,9 @@
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <vector>
 
 CPKPathListImporter::CPKPathListImporter (const juce::StringArray& p, CPKLibData* l) : paths (p), library (l) {}
 
@@ -17,19 +20,37 @@ void CPKPathListImporter::collectPaths (const juce::StringArray& paths, juce::Ar
         std::error_code ec;
         if (fs::is_directory (p, ec))
         {
-            // Links are listed but never entered or taken: the walk sees each folder once.
+            // Linked folders are never entered, so the walk sees each folder once and cannot loop. A
+            // link to a file cannot loop and is taken, once for the file it names: a second link to
+            // it, or a link to a file the walk lists itself, would import the same song twice.
+            struct Found
+            {
+                fs::path path;
+                bool link;
+                std::pair<uintmax_t, uintmax_t> file; // device and inode
+            };
+            std::vector<Found> found;
             fs::recursive_directory_iterator it (p, fs::directory_options::skip_permission_denied, ec), end;
             for (; ! ec && it != end; it.increment (ec))
             {
                 if (shouldExit && shouldExit())
                     return;
-                if (! it->is_symlink (ec) && it->is_regular_file (ec))
-                {
-                    const juce::File f (juce::String (it->path().string()));
-                    if (isImportableFile (f, {}))
-                        list.add (f);
-                }
+                std::error_code entryError;
+                const bool link = it->is_symlink (entryError);
+                if (! it->is_regular_file (entryError) || ! isImportableFile (juce::File (juce::String (it->path().string())), {}))
+                    continue;
+                struct stat st {};
+                if (::stat (it->path().c_str(), &st) != 0)
+                    continue;
+                found.push_back ({ it->path(), link, { uintmax_t (st.st_dev), uintmax_t (st.st_ino) } });
             }
+            std::set<std::pair<uintmax_t, uintmax_t>> listed;
+            for (const auto& f : found)
+                if (! f.link)
+                    listed.insert (f.file);
+            for (const auto& f : found)
+                if (! f.link || listed.insert (f.file).second)
+                    list.add (juce::File (juce::String (f.path.string())));
         }
         else if (isImportableFile (juce::File (path), {}))
             list.add (juce::File (path));

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 class CAudioPlayerInput;
@@ -10,6 +11,42 @@ class CPKAudioPlayer;
 
 // Opens a song's audio file for the file player: the first reader that accepts it, or null.
 std::unique_ptr<CAudioPlayerInput> openSongFile (const juce::String& path);
+
+// What opening a song's file came to, for what the user is told: no file at the path (the song can
+// be searched for), a file that is there but does not open as audio (damaged, not audio, a folder,
+// a FIFO), or a file whose opening did not end in time (a network folder that does not answer).
+enum class SongOpenFailure
+{
+    none,
+    missing,
+    unreadable,
+    timedOut
+};
+
+struct SongOpenResult
+{
+    std::unique_ptr<CAudioPlayerInput> input;
+    SongOpenFailure failure = SongOpenFailure::none;
+};
+
+// How long a caller waits for a song's file to open.
+constexpr int songOpenTimeoutMs = 10000;
+
+// Looks the path up and opens it with `opener` (openSongFile when empty) on a thread of its own,
+// and waits up to timeoutMs for it: the caller (the message thread, the start) is never held by a
+// file system that does not answer. A late opening is dropped by that thread when it ends.
+using SongOpener = std::function<std::unique_ptr<CAudioPlayerInput> (const juce::String& path)>;
+SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, SongOpener opener = {});
+
+// What a user is told about a song whose file is there but did not open (unreadable or timed
+// out), from the string table; the path stands for the "***" of the message. Empty for the other
+// failures (a missing file is offered for search instead).
+struct SongOpenFailureText
+{
+    juce::String title;
+    juce::String message;
+};
+SongOpenFailureText describeSongOpenFailure (SongOpenFailure failure, const juce::String& path);
 
 // The file of a song element: "Path", behind the rhythm-patterns folder when "ParentPath" is
 // "Rhythm Patterns".

@@ -2,6 +2,7 @@
 
 #include "common/audio/CPKAudioBlockSource.h"
 #include "common/audio/CPKAudioProcessRecorder.h"
+#include "common/player/CPKAudioPlayerFactory.h"
 #include "common/player/CPKAudioPlayerManagerListener.h"
 #include "common/player/CPKSeqPlayer.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
@@ -158,6 +159,11 @@ public:
     bool isShuffleOn() const noexcept { return shuffle.load(); }
     // Set when a load failed, with what failed; empty otherwise (the transport pane shows it).
     juce::String getLastLoadError() const;
+    // Why the last load failed (none after a load that worked): what the user is told depends on it.
+    SongOpenFailure getLastLoadFailure() const;
+    // What opens a song's file (openSongFile unless set), and how long a load waits for it. Tests
+    // set them: a folder that does not answer cannot be made here.
+    void setSongOpener (SongOpener opener, int timeoutMs = songOpenTimeoutMs);
 
     // ---- markers [message]
     void setMarkerPlayback (bool on);
@@ -335,6 +341,9 @@ private:
     PendingSong pending;
     std::unique_ptr<CAudioPlayerInput> currentInput;
     juce::String lastLoadError;
+    SongOpenFailure lastLoadFailure = SongOpenFailure::none;
+    SongOpener songOpener;
+    int songOpenMs = songOpenTimeoutMs;
     juce::String lastRecordingReport;
     std::unique_ptr<CPKAudioRecorder> recorder;
     std::atomic<CPKAudioRecorder*> liveRecorder { nullptr }; // what processRecord may push to

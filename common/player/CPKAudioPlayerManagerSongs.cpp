@@ -35,6 +35,19 @@ juce::String CPKAudioPlayerManager::getLastLoadError() const
     return lastLoadError;
 }
 
+SongOpenFailure CPKAudioPlayerManager::getLastLoadFailure() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return lastLoadFailure;
+}
+
+void CPKAudioPlayerManager::setSongOpener (SongOpener opener, int timeoutMs)
+{
+    CMBXScopedLock guard (getClassLock());
+    songOpener = std::move (opener);
+    songOpenMs = timeoutMs;
+}
+
 void CPKAudioPlayerManager::clearPendingSong (bool deleteInput)
 {
     CMBXScopedLock guard (getClassLock());
@@ -88,12 +101,25 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
         CMBXScopedLock guard (getClassLock());
         clearPendingSong (true);
     }
-    // The file is opened without the player lock: a slow disk must not hold up the transport.
-    auto input = openSongFile (path);
+    SongOpener opener;
+    int waitMs = songOpenTimeoutMs;
+    {
+        CMBXScopedLock guard (getClassLock());
+        opener = songOpener;
+        waitMs = songOpenMs;
+    }
+    // The file is opened without the player lock, and waited for only so long: a slow disk must
+    // not hold up the transport, nor a folder that does not answer the window.
+    auto opened = openSongFileWithin (path, waitMs, opener);
+    auto input = std::move (opened.input);
     if (input == nullptr)
     {
         CMBXScopedLock guard (getClassLock());
-        lastLoadError = "The song file could not be opened: " + path;
+        lastLoadFailure = opened.failure;
+        lastLoadError = (opened.failure == SongOpenFailure::missing     ? "The song file is not there: "
+                         : opened.failure == SongOpenFailure::timedOut ? "The song file did not open in time: "
+                                                                        : "The song file cannot be read as audio: ")
+                        + path;
         song->release();
         return false;
     }
@@ -101,6 +127,7 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
     {
         CMBXScopedLock guard (getClassLock());
         lastLoadError.clear();
+        lastLoadFailure = SongOpenFailure::none;
         loadInput (std::move (input), song, entry->id, entry->getEffectiveOriginalId(), autoplay, length);
     }
     song->release(); // loadInput took its own count

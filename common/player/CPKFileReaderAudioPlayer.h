@@ -59,7 +59,7 @@ public:
     ~CPKAiffAudioPlayer() override;
 };
 
-// Compressed songs the QuickTime reader takes (MPEG-4 with AAC or Apple Lossless, MP3, WAV holding MP3).
+// Compressed songs the QuickTime reader takes (MPEG-4 with AAC or Apple Lossless, MP3).
 // The ring plays frames at the player's rate, so a file at any other rate is refused rather than
 // played at the wrong speed and pitch.
 class CPKQTAudioPlayer : public CPKFileReaderAudioPlayer

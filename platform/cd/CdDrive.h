@@ -50,6 +50,8 @@ public:
     const std::string& getName() const noexcept { return name; }
     // False once the disc is gone (images are always present).
     bool isDiscPresent() const;
+    // The drive holds a disc image, not a pressed disc.
+    bool isImage() const { return source != nullptr && source->isImage(); }
     // Asks the drive to open its tray; false when it cannot (an image, no drive).
     bool eject();
 

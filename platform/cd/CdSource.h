@@ -26,6 +26,10 @@ public:
     virtual bool isPresent() const = 0;
     // False when the drive cannot eject (an image).
     virtual bool eject() = 0;
+    // A disc image (a cue sheet and its files) rather than a disc: its table of contents is the
+    // sheet's, so a data track starts right where the audio before it ends, with none of the gap a
+    // pressed disc has between its sessions.
+    virtual bool isImage() const { return false; }
 };
 
 // A disc that exists only in memory, for what images cannot show: data tracks in a second session

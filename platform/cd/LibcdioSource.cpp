@@ -175,6 +175,8 @@ public:
         return cdio != nullptr && cdio_get_num_tracks (cdio) != CDIO_INVALID_TRACK;
     }
 
+    bool isImage() const override { return image; }
+
     bool eject() override
     {
         if (image || cdio == nullptr)

@@ -298,6 +298,9 @@ struct MediaDecoder::Impl
     int bufRead = 0;
     int64_t bufPos = 0;
 
+    // The size of the audio packet read last, counted into the packet sizes once another follows.
+    int64_t lastPacketBytes = 0;
+
     int64_t startPts = AV_NOPTS_VALUE;
     int64_t nextPos = 0;
     bool positionFromPts = false;
@@ -645,9 +648,23 @@ bool MediaDecoder::decodeNext()
             continue;
         }
         if (m.packet->stream_index == m.streamIndex)
+        {
+            notePacketSize (m.packet->size);
             avcodec_send_packet (m.dec, m.packet); // a damaged packet is dropped; decoding goes on
+        }
         av_packet_unref (m.packet);
     }
+}
+
+void MediaDecoder::notePacketSize (int64_t bytes)
+{
+    auto& m = *impl;
+    if (m.lastPacketBytes > 0)
+    {
+        info.packetBytesMin = info.packetBytesMin == 0 ? m.lastPacketBytes : std::min (info.packetBytesMin, m.lastPacketBytes);
+        info.packetBytesMax = std::max (info.packetBytesMax, m.lastPacketBytes);
+    }
+    m.lastPacketBytes = bytes;
 }
 
 template <typename T>
@@ -740,6 +757,12 @@ bool MediaDecoder::seekFromStart (int64_t target)
     const bool endWasKnown = old.endKnown;
     if (openStream (std::move (source), options) != openOk)
         return false;
+    // The packets seen before are the stream's as well.
+    if (kept.packetBytesMax > 0)
+    {
+        info.packetBytesMin = info.packetBytesMin == 0 ? kept.packetBytesMin : std::min (info.packetBytesMin, kept.packetBytesMin);
+        info.packetBytesMax = std::max (info.packetBytesMax, kept.packetBytesMax);
+    }
     // A measured end is the one that plays; a stated one may only have been passed.
     if (endWasKnown)
     {

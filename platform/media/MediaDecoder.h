@@ -29,6 +29,11 @@ struct MediaInfo
     int64_t lengthFrames = 0; // in output frames; corrected when decoding meets the real end
     int64_t streamBitRate = 0;    // what the stream declares, bits/s; 0 when it declares nothing
     int64_t containerBitRate = 0; // the container's average, bits/s
+    // The smallest and the largest packet of the audio stream read so far, the stream's last packet
+    // aside (it may be cut short); 0 until two packets have been read. The packets read at open are
+    // the first ones and, for MP3 and Windows Media Audio, those of the last second.
+    int64_t packetBytesMin = 0;
+    int64_t packetBytesMax = 0;
     int audioStreams = 0;
     bool hasVideo = false; // a real picture track; a cover picture does not count
     bool lossless = false;
@@ -87,6 +92,7 @@ private:
     // Audio): decodes the last second to learn the length that plays, then goes back to the start.
     void measurePlayedLength();
     bool decodeNext();
+    void notePacketSize (int64_t bytes);
     bool seekFromStart (int64_t target);
     bool seekNear (int64_t target, int64_t preroll);
     void dropBuffered() noexcept;

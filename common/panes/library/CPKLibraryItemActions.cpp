@@ -233,6 +233,28 @@ juce::String CPKLocalLibraryView::relocationPatterns()
     return patterns.joinIntoString (";");
 }
 
+void CPKLocalLibraryView::songFailedToLoad (CPKLibData* song)
+{
+    auto* manager = libraryManager;
+    auto* player = playerManager;
+    if (song == nullptr || manager == nullptr || player == nullptr)
+        return;
+    const auto failure = player->getLastLoadFailure();
+    if (failure == SongOpenFailure::missing || failure == SongOpenFailure::none)
+    {
+        relocateMissingSong (song);
+        return;
+    }
+    juce::String path;
+    {
+        CMBXScopedLock guard (manager->getTreeLock());
+        if (auto* e = song->getXml())
+            path = songFilePath (*e);
+    }
+    const auto said = describeSongOpenFailure (failure, path);
+    CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, said.title, said.message, text ("Common_Action_OK"));
+}
+
 void CPKLocalLibraryView::relocateMissingSong (CPKLibData* song)
 {
     auto* manager = libraryManager;

@@ -51,7 +51,9 @@ protected:
     bool showsDisplayedList() override;
     void afterSort() override;
     void refreshAvailabilityForReturn (int row) override;
-    void songFailedToLoad (CPKLibData* song) override { relocateMissingSong (song); }
+    // A song whose file is not there is offered for search; one whose file is there but does not
+    // open is said to be unreadable (or not to have opened in time), not missing.
+    void songFailedToLoad (CPKLibData* song) override;
     void deleteChosenFromMenu() override;
 
 private:

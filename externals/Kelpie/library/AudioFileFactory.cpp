@@ -73,6 +73,13 @@ bool rowTakes (const ReaderRow& row, const std::wstring& ext)
     return false;
 }
 
+bool startsAsWavOrAiff (const wchar_t* path)
+{
+    CBinaryFile64 file (CBinaryFile64::Mode::read);
+    uint8_t first[12] {};
+    return file.open (path) != -1 && CMediaFileReadBase::isWavOrAiffHeader (first, file.read (first, sizeof (first)));
+}
+
 struct WriterRow
 {
     const char* words[4];
@@ -146,8 +153,15 @@ CAudioFileReadBase* createAudioFileReader (const wchar_t* path)
         if (auto* reader = row.open (path))
             return reader;
     }
-    // Row 10: what only the general media reader decodes (FLAC, Ogg, Opus, and WAV or AIFF encodings
-    // the PCM readers refuse).
+    // A WAV or AIFF file under a name its rows do not take is still one of ours; anything else is
+    // left to what only the general media reader decodes (FLAC, Ogg, Opus).
+    if (startsAsWavOrAiff (path))
+    {
+        for (auto* open : { openAs<CBwfFileRead>, openAs<CWavFileRead>, openAs<CAiffFileRead>, openAs<CAifcSowtFileRead> })
+            if (auto* reader = open (path))
+                return reader;
+        return nullptr;
+    }
     return openMediaFileRead (path);
 }
 

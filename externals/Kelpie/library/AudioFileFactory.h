@@ -24,13 +24,13 @@ bool isQuickTimeAvailable();
 int16_t initializeQuickTime();
 
 // Media reader slots: the Windows Media reader, the QuickTime reader and the general FFmpeg reader
-// (what only it decodes, and WAV or AIFF encodings the PCM readers refuse). Each answers its reader
-// with the file opened, owned by the caller, or null.
+// (what only it decodes). None of them takes a WAV or AIFF file. Each answers its reader with the
+// file opened, owned by the caller, or null.
 CAudioFileReadBase* openWindowsMediaFileRead (const wchar_t* path);
 CAudioFileReadBase* openQuickTimeFileRead (const wchar_t* path);
 CAudioFileReadBase* openMediaFileRead (const wchar_t* path);
 
 // The music player's opener: the Windows Media, QuickTime, WAV and AIFF readers in that order, then the
-// general media reader for what the PCM readers refuse; the first that opens the file, owned by the
-// caller, or null.
+// general media reader for other containers; the first that opens the file, owned by the caller, or
+// null.
 CAudioPlayerInput* openAudioInput (const wchar_t* path);

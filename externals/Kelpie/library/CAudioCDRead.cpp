@@ -45,7 +45,8 @@ int CAudioCDRead::open (const wchar_t* name)
     lastAudio = last;
     discStart = drive->getTrackStartFrame (first);
     discEnd = drive->getTrackStartFrame (last + 1);
-    if (last != n - 1)
+    // Only a pressed disc has the gap: an image's data track begins where its audio ends.
+    if (last != n - 1 && ! drive->isImage())
         discEnd = std::max (discStart, discEnd - dataSessionGap);
     rangeStart = discStart;
     rangeEnd = discEnd;

@@ -12,7 +12,8 @@ class CAudioCDRead : public CPcmFileReadBase
 {
 public:
     static constexpr int framesPerSector = 588;
-    // A data session after the audio takes 11,400 sectors more than its track start says.
+    // A data session after the audio of a pressed disc takes 11,400 sectors more than its track
+    // start says; a disc image has no such gap.
     static constexpr int64_t dataSessionGap = 6703200;
 
     CAudioCDRead();

@@ -34,7 +34,30 @@ CBinaryFile64::~CBinaryFile64()
 int CBinaryFile64::open (const wchar_t* p)
 {
     path->setWide (p, -1, true);
-    handle = ::open (path->getNarrow(), openFlags, permissionMode);
+    // Opening a FIFO waits for a writer (a reader, when writing) for as long as there is none, and
+    // the music player opens songs where a user is waiting. Without O_NONBLOCK the open returns at
+    // once; only regular files and block devices are kept (nothing else reads like a file: a folder
+    // reads nothing, a character device or socket may never answer), and reads block as usual after.
+    handle = ::open (path->getNarrow(), openFlags | O_NONBLOCK, permissionMode);
+    struct stat st{};
+    if (handle != -1)
+    {
+        int refusal = 0;
+        if (::fstat (handle, &st) != 0)
+            refusal = errno;
+        else if (S_ISDIR (st.st_mode))
+            refusal = EISDIR;
+        else if (! S_ISREG (st.st_mode) && ! S_ISBLK (st.st_mode))
+            refusal = ENXIO;
+        else if (const int flags = ::fcntl (handle, F_GETFL); flags == -1 || ::fcntl (handle, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            refusal = errno;
+        if (refusal != 0)
+        {
+            ::close (handle);
+            handle = -1;
+            errno = refusal;
+        }
+    }
     if (handle == -1)
     {
         lastError = errno;
@@ -50,9 +73,7 @@ int CBinaryFile64::open (const wchar_t* p)
             readAhead = std::make_unique<uint8_t[]> (static_cast<size_t> (readAheadBytes));
         // A file opened for reading is taken as it was at open: every chunk hop clamps against the size,
         // and asking the system each time made files of many small chunks quadratic to open.
-        struct stat st{};
-        if (::fstat (handle, &st) == 0)
-            sizeAtOpen = st.st_size;
+        sizeAtOpen = st.st_size;
     }
     return handle;
 }
@@ -404,6 +425,11 @@ bool CBinaryFile64::findChunkFrom (const char* id, int64_t end, Size& total)
             return false;
         seekRelative (-sizeBytes);
         const auto size = static_cast<Size> (readUInt (sizeof (Size)));
+        // Four zero bytes are no identifier but the unwritten rest of the file (a preallocated or
+        // sparse one): nothing behind them is a chunk, and stepping over them eight bytes at a time
+        // held a song's opening for minutes when gigabytes of them followed the audio.
+        if (chunkId[0] == 0 && chunkId[1] == 0 && chunkId[2] == 0 && chunkId[3] == 0)
+            return false;
         if (kelpie::fourCCEquals (chunkId, id))
         {
             seekRelative (-headerBytes);

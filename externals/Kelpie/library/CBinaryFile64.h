@@ -24,7 +24,9 @@ public:
     CBinaryFile64 (const CBinaryFile64&) = delete;
     CBinaryFile64& operator= (const CBinaryFile64&) = delete;
 
-    // Returns the descriptor, or -1 (the stored path is then cleared).
+    // Returns the descriptor, or -1 (the stored path is then cleared). Never waits for another
+    // process: a path that is not a regular file or a block device (a FIFO, a folder, a socket, a
+    // character device) is refused, getLastError() telling EISDIR for a folder and ENXIO otherwise.
     int open (const wchar_t* path);
     int close();
     bool isOpen() const noexcept { return handle != -1; }
@@ -69,7 +71,8 @@ public:
     // Chunk searches from the current position over searchLength bytes (negative: to the end of the
     // file). Found: the position is on the chunk header and the answer is the chunk's total size.
     // Not found: the position is restored and the answer is 0. Chunks of odd size are followed by a pad
-    // byte (taken when present); empty chunks are stepped over.
+    // byte (taken when present); empty chunks are stepped over; a header of four
+    // zero bytes ends the search (the unwritten rest of the file).
     uint32_t findChunk (const char* id, int64_t searchLength);
     uint32_t findListChunk (const char* id, const char* type, int64_t searchLength);
     uint64_t findChunk64 (const char* id, int64_t searchLength);

@@ -4,8 +4,7 @@
 
 #include <string>
 
-// Reads whatever else the media decoder knows (FLAC, Ogg Vorbis, Opus, WAV and AIFF variants the PCM
-// readers refuse, ...). Rates other than the usual ones are resampled to 44100 Hz (48000 Hz for
+// Reads whatever else the media decoder knows (FLAC, Ogg Vorbis, Opus, ...), never a WAV or AIFF file. Rates other than the usual ones are resampled to 44100 Hz (48000 Hz for
 // multiples of 8000), more than two channels are mixed to stereo. Format name: the container's
 // name in capitals. Open codes: 2 when the file cannot be opened or holds no known container, 3 when
 // the stream cannot be decoded, 4 when it holds no audio.

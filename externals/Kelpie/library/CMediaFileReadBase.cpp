@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -31,11 +32,31 @@ CMediaFileReadBase::CMediaFileReadBase() : CPcmFileReadBase (4) {}
 
 CMediaFileReadBase::~CMediaFileReadBase() = default;
 
+bool CMediaFileReadBase::isWavOrAiffHeader (const uint8_t* first, int64_t count)
+{
+    if (count < 12)
+        return false;
+    const bool riff = std::memcmp (first, "RIFF", 4) == 0 || std::memcmp (first, "RF64", 4) == 0 || std::memcmp (first, "RIFX", 4) == 0;
+    if (riff)
+        return std::memcmp (first + 8, "WAVE", 4) == 0;
+    return std::memcmp (first, "FORM", 4) == 0 && (std::memcmp (first + 8, "AIFF", 4) == 0 || std::memcmp (first + 8, "AIFC", 4) == 0);
+}
+
 int CMediaFileReadBase::open (const wchar_t* path)
 {
     close();
     if (path == nullptr || CBinaryFile64::open (path) < 0)
         return openCannotOpen;
+    // WAV and AIFF belong to the audio library's own readers: what they refuse is refused. FFmpeg's
+    // demuxers walk every chunk of such a file to its end, which for a large file full of nothing
+    // held the song's opening for minutes.
+    uint8_t first[12] {};
+    if (isWavOrAiffHeader (first, read (first, sizeof (first))))
+    {
+        close();
+        return codeForDecoderError (plektra::media::MediaDecoder::openCannotRead);
+    }
+    seek (0, SEEK_SET);
     const int r = decoder.open (std::make_unique<ReaderByteSource> (*this), decoderOptions());
     if (r != plektra::media::MediaDecoder::openOk)
     {
@@ -86,6 +107,8 @@ int CMediaFileReadBase::setRange (int64_t startFrame, int64_t endFrame)
 {
     const int64_t total = decoder.getInfo().lengthFrames;
     rangeStart = std::clamp<int64_t> (startFrame, 0, total);
+    // An end at or before the start plays to the end of the file, for every reader alike: the
+    // QuickTime reader's own rule kept an end equal to the start, an empty range nothing can play.
     rangeToEnd = ! (startFrame < endFrame && endFrame < total);
     rangeEnd = rangeToEnd ? total : endFrame;
     setPositionFrames (0);
@@ -106,7 +129,10 @@ int64_t CMediaFileReadBase::setPositionFrames (int64_t frame)
 {
     if (! isOpen())
         return 0;
-    frame = std::clamp<int64_t> (frame, 0, getLengthFrames());
+    if (positionsCoverWholeFile())
+        frame = std::clamp<int64_t> (frame, -rangeStart, std::max<int64_t> (0, decoder.getInfo().lengthFrames - rangeStart));
+    else
+        frame = std::clamp<int64_t> (frame, 0, getLengthFrames());
     decoder.seek (rangeStart + frame);
     return getPositionFrames();
 }
@@ -120,7 +146,10 @@ uint32_t CMediaFileReadBase::readFrames (T* const* channels, uint32_t frames, ui
     {
         const int64_t left = rangeEndFrames() - decoder.getPositionFrames();
         // While the end of the file is not met yet, its length is an estimate: read on to the real end.
-        const int64_t allowed = rangeToEnd ? int64_t (frames) : std::clamp<int64_t> (left, 0, frames);
+        // A position past the end of the range reads on to the end of the file where positions may
+        // go there.
+        const bool onToTheEnd = rangeToEnd || (left < 0 && positionsCoverWholeFile());
+        const int64_t allowed = onToTheEnd ? int64_t (frames) : std::clamp<int64_t> (left, 0, frames);
         std::vector<T*> at (numChannels);
         for (uint16_t c = 0; c < numChannels; ++c)
             at[c] = channels[c] != nullptr ? channels[c] + offset : nullptr;

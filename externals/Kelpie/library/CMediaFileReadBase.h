@@ -31,6 +31,10 @@ public:
     uint32_t readInt (int32_t* const* channels, uint32_t frames, uint32_t offset) override;
     uint32_t readFloat (float* const* channels, uint32_t frames, uint32_t offset) override;
 
+    // Whether a file's first bytes are those of a WAV (RIFF, RIFX or RF64 "WAVE") or an AIFF or
+    // AIFC file, which never go to the media decoder.
+    static bool isWavOrAiffHeader (const uint8_t* first, int64_t count);
+
     const plektra::media::MediaInfo& getMediaInfo() const noexcept { return decoder.getInfo(); }
     // The first value of a container or stream tag (UTF-8, key without regard to case); empty when absent.
     std::string getTag (const char* key) const { return decoder.getTag (key); }
@@ -46,6 +50,10 @@ protected:
     virtual int checkStream (const plektra::media::MediaInfo& info) const = 0;
     // Fills the metadata fields from the file's tags (after the base cleared them).
     virtual void readMetaData() = 0;
+    // False: positions are held inside the range (0 to its length). True: they may go from the
+    // start of the file (a negative position) to its end, and reads from beyond the range's end go
+    // on to the end of the file.
+    virtual bool positionsCoverWholeFile() const { return false; }
 
     // A container tag (UTF-8) into a field when the tag is present.
     bool setFieldFromTag (unsigned field, const char* key);

@@ -127,12 +127,11 @@ uint32_t CWindowsMediaFileRead::getBitRate() const
 
 int CWindowsMediaFileRead::isVariableBitRate() const
 {
-    // The declared and the measured rate differ by more than rounding only when the rate varies.
+    // The stream answers: at a constant rate every packet is of one size (an MP3 frame may take one
+    // padding byte more). The file's average counts the container's headers and index too, so it
+    // never equals the declared rate, even of a constant 128 kbit/s file.
     const auto& info = getMediaInfo();
-    if (info.streamBitRate == 0 || info.containerBitRate == 0)
-        return 0;
-    const int64_t d = info.streamBitRate - info.containerBitRate;
-    return (d < 0 ? -d : d) * 50 > info.streamBitRate ? 1 : 0;
+    return isOpen() && info.packetBytesMax - info.packetBytesMin > 1 ? 1 : 0;
 }
 
 void CWindowsMediaFileRead::readMetaData()

@@ -17,6 +17,7 @@ public:
     uint16_t getBitsPerSample() const override;
     // The file's average, else the stream's declared rate, else 128000.
     uint32_t getBitRate() const override;
+    // 1 when the stream's packets differ in size (more than an MP3 frame's padding byte).
     int isVariableBitRate() const override;
 
     // The attributes that fill the metadata fields, in the order they are read.

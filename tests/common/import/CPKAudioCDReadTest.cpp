@@ -85,6 +85,35 @@ TEST (CPKAudioCDRead, EnhancedCdAudioEndsBeforeTheDataSession)
     EXPECT_EQ (cd.getLengthFrames(), 0);
 }
 
+TEST (CPKAudioCDRead, AnImageOfAnEnhancedCdKeepsAllItsAudio)
+{
+    Drives scope;
+    const auto dir = plektra::test::freshDir ("cdread-enhanced-image");
+    // Two audio tracks, then a data track, as an image of an Enhanced CD holds them.
+    const auto image = cdtest::makeImage (dir, { { true, 300 }, { true, 200 }, { false, 100 } });
+    CdDrive::registerImageDrive ("I: image", image.cue.string());
+    CPKAudioCDRead cd;
+    ASSERT_EQ (cd.open (std::string ("I")), 0);
+    ASSERT_EQ (cd.getNumTracks(), 2);
+    const auto starts = cdtest::cdInfoStarts (image.cue);
+    ASSERT_EQ (starts.size(), 4u);
+    EXPECT_EQ (cd.getDiscEnd(), starts[2] * 588) << "the audio ends where the data track begins";
+    ASSERT_TRUE (cd.selectTrack (1));
+    EXPECT_EQ (cd.getLengthFrames(), 200 * 588);
+    // The last sector of the last track reads as the image holds it.
+    ASSERT_EQ (cd.setPositionFrames (199 * 588), 199 * 588);
+    std::vector<int32_t> l (600), r (600);
+    int32_t* ch[] = { l.data(), r.data() };
+    ASSERT_EQ (cd.readInt (ch, 600, 0), 588u);
+    const size_t base = size_t (499 * 588) * 2;
+    for (size_t i = 0; i < 588; ++i)
+    {
+        ASSERT_EQ (l[i], int32_t (uint32_t (uint16_t (image.samples[base + i * 2])) << 16)) << i;
+        ASSERT_EQ (r[i], int32_t (uint32_t (uint16_t (image.samples[base + i * 2 + 1])) << 16)) << i;
+    }
+    EXPECT_EQ (l[588], 0);
+}
+
 TEST (CPKAudioCDRead, RangesPositionsAndShortReads)
 {
     Drives scope;

@@ -3,10 +3,16 @@
 #include "ImportTestSupport.h"
 #include "common/library/CPKFXData.h"
 #include "common/library/CPKSieveData.h"
+#include "externals/Kelpie/library/CAudioPlayerInput.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 #include <cmath>
@@ -161,6 +167,23 @@ TEST (CPKAutoloadManager, SaveStateRoundTripsThroughPreferencesFile)
 
 #include "common/player/CPKAudioPlayerManager.h"
 
+namespace
+{
+// Half a second of sox tone imported into the library and named as the last song, in All Music.
+CPKLibData* nameImportedSong (Autoload& a, const std::filesystem::path& wav)
+{
+    EXPECT_EQ (plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "0.5", "sine", "440" }), 0);
+    auto* song = a.program.library->addAudioFile (juce::File (juce::String (wav.string())), nullptr, true);
+    if (song != nullptr)
+    {
+        auto& s = a.section();
+        s.setAttribute ("SongID", song->id.toString());
+        s.setAttribute ("SongSourceListID", a.master ("Music")->id.toString());
+    }
+    return song;
+}
+} // namespace
+
 TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
 {
     for (const bool listIsFolder : { false, true })
@@ -183,6 +206,81 @@ TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
         EXPECT_EQ (player->getCurrentSongId(), listIsFolder ? juce::Uuid::null() : song->id);
         if (! listIsFolder)
             EXPECT_EQ (player->getSourceList(), music);
+        CPKAutoloadManager::releaseInstance();
+        a.manager = nullptr;
+        CPKAudioPlayerManager::releaseInstance();
+    }
+}
+
+// The last song's file replaced by a FIFO, a folder or bytes that are no audio: the start-up load
+// ends at once and keeps why the song did not come back, and its file, for the start to say so; a
+// file that is gone is kept as missing (the library view offers its search).
+TEST (CPKAutoloadManager, ASongThatDoesNotOpenAtStartIsKeptWithWhy)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (const std::filesystem::path&)> replace;
+        SongOpenFailure failure;
+    };
+    const Row rows[] = {
+        { "fifo", [] (const std::filesystem::path& p) { ASSERT_EQ (::mkfifo (p.c_str(), 0600), 0); }, SongOpenFailure::unreadable },
+        { "folder", [] (const std::filesystem::path& p) { std::filesystem::create_directory (p); }, SongOpenFailure::unreadable },
+        { "noise", [] (const std::filesystem::path& p) { std::ofstream (p) << std::string (5000, 'x'); }, SongOpenFailure::unreadable },
+        { "gone", [] (const std::filesystem::path&) {}, SongOpenFailure::missing },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Autoload a;
+        auto* player = CPKAudioPlayerManager::getInstance();
+        const auto wav = plektra::test::freshDir ("autoload-broken") / "song.wav";
+        ASSERT_NE (nameImportedSong (a, wav), nullptr);
+        std::filesystem::remove (wav);
+        row.replace (wav);
+        const auto started = std::chrono::steady_clock::now();
+        auto* manager = a.start();
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 5.0);
+        EXPECT_EQ (manager->getSongLoadFailure(), row.failure);
+        EXPECT_EQ (manager->getFailedSongPath(), juce::String (wav.string()));
+        EXPECT_EQ (player->getCurrentSongId(), juce::Uuid::null());
+        CPKAutoloadManager::releaseInstance();
+        a.manager = nullptr;
+        CPKAudioPlayerManager::releaseInstance();
+    }
+}
+
+// A last song whose folder did not answer in time stays named for the next start (the folder may
+// answer then); one whose file is there but unreadable is not named again.
+TEST (CPKAutoloadManager, ASongThatTimedOutAtStartStaysNamedUntilAnotherPlays)
+{
+    for (const bool timesOut : { true, false })
+    {
+        SCOPED_TRACE (timesOut ? "timed out" : "unreadable");
+        Autoload a;
+        auto* player = CPKAudioPlayerManager::getInstance();
+        const auto wav = plektra::test::freshDir ("autoload-timeout") / "song.wav";
+        auto* song = nameImportedSong (a, wav);
+        ASSERT_NE (song, nullptr);
+        auto release = std::make_shared<std::atomic<bool>> (false);
+        if (timesOut)
+            player->setSongOpener (
+                [release] (const juce::String& path) {
+                    while (! release->load())
+                        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                    return openSongFile (path);
+                },
+                200);
+        else
+            std::filesystem::resize_file (wav, 20);
+        auto* manager = a.start();
+        EXPECT_EQ (manager->getSongLoadFailure(), timesOut ? SongOpenFailure::timedOut : SongOpenFailure::unreadable);
+        manager->saveState();
+        const auto* saved = a.program.prefs->getDocument()->getChildByName ("Autoload");
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("SongID"), timesOut ? song->id.toString() : juce::Uuid::null().toString());
+        release->store (true);
+        player->setSongOpener ({});
         CPKAutoloadManager::releaseInstance();
         a.manager = nullptr;
         CPKAudioPlayerManager::releaseInstance();

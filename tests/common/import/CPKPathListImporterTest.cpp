@@ -70,6 +70,47 @@ TEST (CPKPathListImporter, FolderWalkEqualsFindForTheTenExtensionsAndSurvivesALi
     ASSERT_EQ (files.size(), 1);
 }
 
+TEST (CPKPathListImporter, ALinkedSongIsImportedOnceAndALinkedFolderNeverEntered)
+{
+    importtest::Program program;
+    const auto root = plektra::test::freshDir ("pathlist-links");
+    const auto dropped = root / "dropped";
+    makeWav (root / "elsewhere" / "linked.wav");
+    makeWav (root / "elsewhere" / "folder" / "inside.wav");
+    makeWav (dropped / "own.wav");
+    fs::create_symlink (root / "elsewhere" / "linked.wav", dropped / "link one.wav");
+    fs::create_symlink (root / "elsewhere" / "linked.wav", dropped / "link two.WAV");
+    fs::create_symlink (dropped / "own.wav", dropped / "again.wav");
+    fs::create_symlink (root / "gone.wav", dropped / "dangling.wav");
+    fs::create_directory_symlink (root / "elsewhere" / "folder", dropped / "linked folder");
+    fs::create_directory_symlink (dropped, dropped / "loop");
+
+    juce::Array<juce::File> files;
+    CPKPathListImporter::collectPaths ({ juce::String (dropped.string()) }, files);
+    std::vector<std::string> got;
+    for (const auto& f : files)
+        got.push_back (f.getFileName().toStdString());
+    std::sort (got.begin(), got.end());
+    // One of the two links to the same song (the first the walk meets), the folder's own song; not
+    // the link to it, the dangling link, nor what the linked folders hold.
+    ASSERT_EQ (got.size(), 2u) << ::testing::PrintToString (got);
+    EXPECT_EQ (got[1], "own.wav");
+    EXPECT_TRUE (got[0] == "link one.wav" || got[0] == "link two.WAV") << got[0];
+
+    // Through the import: the library holds the linked song once, beside the folder's own.
+    CPKPathListImporter importer ({ juce::String (dropped.string()) }, nullptr);
+    importer.prepareTarget();
+    CPKFileImporter::Progress p;
+    p.pauseMs = 0;
+    importer.runJob (p);
+    EXPECT_EQ (importer.getImportedCount(), 2);
+    int songs = 0;
+    for (auto* e : importer.getTarget()->children)
+        if (e->getXml() != nullptr && e->getXml()->getStringAttribute ("Type") == "Music")
+            ++songs;
+    EXPECT_EQ (songs, 2);
+}
+
 TEST (CPKPathListImporter, ImportsIntoAUserLibrarySelectsItsEntryAndWarnsForProgramFilesOfAnyCase)
 {
     importtest::Program program;

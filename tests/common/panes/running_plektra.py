@@ -187,8 +187,10 @@ def transport_top(program):
     """The main-pane row where the transport strip starts: the top of the player area, which the
     main pane lays out at (145, its height - 249) until the user moves the bar above it, whose place
     is stored with the view. Found as the lowest gold rule across the main pane above the strip."""
-    img = program.shot(os.path.join(tempfile.gettempdir(), "transport_top_%d.png" % os.getpid()))
+    shot = os.path.join(tempfile.gettempdir(), "transport_top_%d.png" % os.getpid())
+    img = program.shot(shot)
     px = img.load()
+    os.remove(shot)  # the screenshot is read: nothing stays behind in the shared temporary folder
     ox, oy = program.origin
     pane_height = program.geometry(program.window)[3] - MENU_BAR_HEIGHT
 

@@ -2,12 +2,17 @@
 
 #include "common/library/CPKDataProvider.h"
 #include "common/library/CPKListData.h"
+#include "externals/Kelpie/library/CAudioPlayerInput.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <sys/stat.h>
 
 using namespace playertest;
 
@@ -78,6 +83,86 @@ TEST (CPKAudioPlayerManager, NextSkipsWhatCannotPlayAndGivesUpAfterOnePass)
     EXPECT_FALSE (p->selectNextSong (badIds[0], true));
     EXPECT_TRUE (p->hasNoSong());
     EXPECT_TRUE (p->getLastLoadError().isNotEmpty());
+}
+
+// Why a load failed is kept for what the user is told: a file that is not there, one that is there
+// but does not open as audio (a FIFO among them, refused at once), and one whose opening does not
+// end in time (a network folder that does not answer, played by an opener that waits until the test
+// lets it go): the load gives up after the time allowed and the late opening is dropped.
+TEST (CPKAudioPlayerManager, ALoadSaysWhyItFailedAndNeverWaitsLongerThanItsTime)
+{
+    ScratchFolder scratch;
+    const auto good = scratch.folder.getChildFile ("good.wav");
+    const auto x = tone (440.0, 1.0);
+    writeFloatWav (good, x, x);
+    const auto fifo = scratch.folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto noise = scratch.folder.getChildFile ("noise.wav");
+    ASSERT_TRUE (noise.replaceWithText (juce::String::repeatedString ("RIFF but no WAVE ", 400)));
+    std::vector<juce::Uuid> ids;
+    auto* list = makeList ({ { "Music", good.getFullPathName() },
+                             { "Music", scratch.folder.getChildFile ("gone.wav").getFullPathName() },
+                             { "Music", fifo.getFullPathName() },
+                             { "Music", noise.getFullPathName() } },
+                           ids);
+    auto p = makePlayer();
+    p->setSourceList (list, false);
+    const struct
+    {
+        size_t entry;
+        SongOpenFailure failure;
+    } rows[] = { { 1, SongOpenFailure::missing }, { 2, SongOpenFailure::unreadable }, { 3, SongOpenFailure::unreadable } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.entry);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE (p->loadSong (list->children[row.entry], false));
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 5.0);
+        EXPECT_EQ (p->getLastLoadFailure(), row.failure);
+        EXPECT_TRUE (p->getLastLoadError().contains (list->children[row.entry]->getXml()->getStringAttribute ("Path")));
+    }
+
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool open = false, entered = false, left = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    p->setSongOpener (
+        [gate] (const juce::String& path) {
+            std::unique_lock<std::mutex> g (gate->lock);
+            gate->entered = true;
+            gate->changed.notify_all();
+            gate->changed.wait (g, [&] { return gate->open; });
+            auto input = openSongFile (path);
+            gate->left = true;
+            gate->changed.notify_all();
+            return input;
+        },
+        300);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE (p->loadSong (list->children[0], true));
+    const double waited = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE (waited, 0.25);
+    EXPECT_LT (waited, 5.0) << "the load waited for the opening";
+    EXPECT_EQ (p->getLastLoadFailure(), SongOpenFailure::timedOut);
+    {
+        std::unique_lock<std::mutex> g (gate->lock);
+        EXPECT_TRUE (gate->entered);
+        gate->open = true;
+        gate->changed.notify_all();
+        EXPECT_TRUE (gate->changed.wait_for (g, std::chrono::milliseconds (plektra::test::scaledWaitMs (30)), [&] { return gate->left; }));
+    }
+    // The late opening is dropped: nothing becomes the song.
+    EXPECT_FALSE (p->hasPendingSong());
+    EXPECT_TRUE (p->hasNoSong());
+
+    p->setSongOpener ({});
+    ASSERT_TRUE (p->loadSong (list->children[0], false));
+    EXPECT_EQ (p->getLastLoadFailure(), SongOpenFailure::none);
+    EXPECT_TRUE (waitFor ([&] { return ! p->hasPendingSong() && p->getCurrentSongId() == ids[0]; }));
+    list->release();
 }
 
 TEST (CPKAudioPlayerManager, RepeatModesAndShuffleNotifyOnlyOnChange)

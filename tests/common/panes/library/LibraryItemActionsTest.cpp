@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <map>
+#include <array>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -345,6 +347,60 @@ TEST_F (LibraryItemActions, RelocationWritesOnlyAPathThatOpens)
     EXPECT_EQ (path(), oldPath);
     EXPECT_TRUE (songFile.existsAsFile());
     EXPECT_TRUE (broken.existsAsFile());
+}
+
+// A song whose file is there but does not open as audio is said to be unreadable, with its path: it
+// is never offered for a search as if it were gone. Only a file that is not there is.
+TEST_F (LibraryItemActions, AFileThatIsThereButDoesNotOpenIsNotCalledMissing)
+{
+    auto* master = library->findMasterLibrary ("Music");
+    CPKLocalLibraryView view (master, {});
+    view.setSize (800, 400);
+    const int row = rowOf (view, song->id);
+    ASSERT_GE (row, 0);
+    const auto dir = songFile.getParentDirectory();
+    // Random bytes named as an MP3, a folder named as a WAV, an AIFF cut inside its header, a FIFO.
+    const auto noise = dir.getChildFile ("noise.mp3");
+    juce::MemoryBlock bytes;
+    juce::Random random (7);
+    for (int i = 0; i < 20000; ++i)
+        bytes.append (std::array<uint8_t, 1> { static_cast<uint8_t> (random.nextInt (256)) }.data(), 1);
+    ASSERT_TRUE (noise.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto folder = dir.getChildFile ("folder.wav");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto cut = dir.getChildFile ("cut.aif");
+    ASSERT_EQ (plektra::test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", cut.getFullPathName().toStdString(), "synth",
+                                            "0.5", "sine", "440" }),
+               0);
+    {
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (cut.loadFileAsData (whole));
+        ASSERT_TRUE (cut.replaceWithData (whole.getData(), 30));
+    }
+    const auto fifo = dir.getChildFile ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto title = CMBXResource::instance()->getString ("AlertDialogWindow_SongCannotBeRead_Title");
+    ASSERT_TRUE (title.isNotEmpty());
+    for (const auto& file : { noise, folder, cut, fifo })
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        song->getXml()->setAttribute ("Path", file.getFullPathName());
+        dialogs.messages.clear();
+        view.pickRow (row);
+        EXPECT_EQ (dialogs.okCancelQuestions, 0) << "offered a search for a file that is there";
+        ASSERT_EQ (dialogs.messages.size(), 1u);
+        EXPECT_EQ (dialogs.messages[0].title, title);
+        EXPECT_TRUE (dialogs.messages[0].message.contains (file.getFullPathName()));
+        EXPECT_EQ (player->getLastLoadFailure(), SongOpenFailure::unreadable);
+    }
+    // A file that is gone is the one offered for a search.
+    song->getXml()->setAttribute ("Path", dir.getChildFile ("gone.wav").getFullPathName());
+    dialogs.messages.clear();
+    dialogs.okCancelAnswer = false;
+    view.pickRow (row);
+    EXPECT_EQ (dialogs.okCancelQuestions, 1);
+    EXPECT_TRUE (dialogs.messages.empty());
+    EXPECT_EQ (player->getLastLoadFailure(), SongOpenFailure::missing);
 }
 
 // "Show in File Manager" hands the folder to xdg-open as one argument: quotes, blanks and a command

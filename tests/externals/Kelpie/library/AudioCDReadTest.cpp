@@ -1,6 +1,7 @@
 #include "externals/Kelpie/library/CAudioCDRead.h"
 #include "externals/Kelpie/library/CCdaFileRead.h"
 
+#include "tests/platform/cd/CdImageFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -159,13 +160,36 @@ TEST (CAudioCDRead, DataTracksFirstOrLastAreLeftOut)
         EXPECT_EQ (cd.getLengthFrames(), 160 * 588);
     }
     {
-        // Audio followed by a data session: the audio ends 11,400 sectors before the data track.
+        // The image of an Enhanced CD: its audio ends where cd-info puts the data track, with no
+        // session gap, and its last track plays whole, to its last sample.
         const auto dir = plektra::test::freshDir ("cd-data-last");
-        makeImage (dir, { { true, 6000 }, { true, 6000 }, { false, 30 } });
+        const auto samples = makeImage (dir, { { true, 6000 }, { true, 6000 }, { false, 30 } });
+        const auto table = cdInfoTable (dir / "disc.cue");
+        ASSERT_EQ (table.size(), 4u);
         CAudioCDRead cd;
         ASSERT_EQ (cd.open ((dir / "disc.cue").wstring().c_str()), 0);
         EXPECT_EQ (cd.getNumTracks(), 2);
-        EXPECT_EQ (cd.getLengthFrames(), 12000 * 588 - 6703200);
+        EXPECT_EQ (cd.getLengthFrames(), table[2].second * 588);
+        ASSERT_EQ (cd.selectTrack (1), 1);
+        EXPECT_EQ (cd.getLengthFrames(), 6000 * 588);
+        const int64_t tail = 1000;
+        EXPECT_EQ (cd.setPositionFrames (6000 * 588 - tail), 6000 * 588 - tail);
+        std::vector<int32_t> l (2000), r (2000);
+        int32_t* ch[] = { l.data(), r.data() };
+        ASSERT_EQ (cd.readInt (ch, 2000, 0), uint32_t (tail));
+        for (int64_t i = 0; i < tail; ++i)
+            ASSERT_EQ (l[size_t (i)], int32_t (uint32_t (uint16_t (samples[size_t ((12000 * 588 - tail + i) * 2)])) << 16)) << i;
+        EXPECT_EQ (l[size_t (tail)], 0);
+    }
+    {
+        // A pressed Enhanced CD: its table of contents counts the 11,400 sectors between the
+        // sessions into the last audio track.
+        cdtest::RegisteredDrives scope;
+        cdtest::registerFakeDisc ("E: enhanced", { { true, 12000 }, { true, 14000 }, { false, 300 } });
+        CAudioCDRead cd;
+        ASSERT_EQ (cd.open (L"E"), 0);
+        EXPECT_EQ (cd.getNumTracks(), 2);
+        EXPECT_EQ (cd.getLengthFrames(), 26000 * 588 - 6703200);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "externals/Kelpie/library/CAudioFileWriteBase.h"
 #include "externals/Kelpie/library/CAudioInputSequence.h"
 #include "externals/Kelpie/library/CDsdiffFileRead.h"
+#include "externals/Kelpie/library/CWavFileRead.h"
 #include "externals/Kelpie/library/CWsdFileRead.h"
 #include "tests/externals/Kelpie/library/KelpieTestUtil.h"
 #include "tests/platform/media/MediaFixtures.h"
@@ -11,7 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kelpie::test;
 namespace fs = std::filesystem;
@@ -161,6 +170,129 @@ TEST (AudioFileFactory, CompressedSongsAndRefusedWavsOpenThroughBothFactories)
         ASSERT_GT (input->getSampleRate(), 0u) << c.name;
         EXPECT_NEAR (double (input->getLengthFrames()) / input->getSampleRate(), c.seconds, 0.06) << c.name;
     }
+}
+
+namespace
+{
+// Opens through the music player's opener on a thread of its own and waits for it with the shared
+// deadline; an open still running then fails the test, and `release` (when given) is called until
+// the waiting thread has ended.
+struct TimedOpen
+{
+    bool finished = false;
+    bool opened = false;
+    std::string format;
+    double seconds = 0.0;
+};
+
+TimedOpen openWithin (const fs::path& path, int deadlineSeconds, const std::function<void()>& release = {})
+{
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    TimedOpen result;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread opener ([&result, path, done] {
+        std::unique_ptr<CAudioPlayerInput> in (openAudioInput (path.wstring().c_str()));
+        result.opened = in != nullptr;
+        if (auto* file = dynamic_cast<CAudioFileReadBase*> (in.get()))
+            result.format = file->getFormatName();
+        done->store (true);
+    });
+    result.finished = plektra::test::waitUntil ([&] { return done->load(); }, deadlineSeconds);
+    result.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    // Every reader the opener tries opens the file again, so each of them is let go in turn.
+    while (! result.finished && release && ! done->load())
+    {
+        release();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    opener.join();
+    return result;
+}
+
+// A 16-bit stereo 44.1 kHz WAV (or of the format tag given) whose data chunk claims dataClaim
+// bytes, then `written` bytes of audio; the file is then made `fileSize` bytes long without
+// writing the rest (a sparse file reads as zeros).
+void sparseWav (const fs::path& p, uint32_t dataClaim, uint32_t written, int64_t fileSize, uint16_t tag = 1)
+{
+    writeBytes (p, wavFile (tag, 2, 44100, 16, 4, dataClaim, written));
+    fs::resize_file (p, static_cast<uintmax_t> (fileSize));
+}
+} // namespace
+
+TEST (AudioFileFactory, ThePlayersOpenerNeverWaitsForWhatIsNoRegularFile)
+{
+    const auto dir = plektra::test::freshDir ("nofile");
+    // A FIFO nobody writes to: opening it for reading would wait for a writer for ever.
+    const auto fifo = dir / "song.wav";
+    ASSERT_EQ (::mkfifo (fifo.c_str(), 0600), 0);
+    const auto a = openWithin (fifo, plektra::test::waitSeconds, [&] {
+        const int writer = ::open (fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer != -1)
+            ::close (writer);
+    });
+    EXPECT_TRUE (a.finished) << "the open waited for a writer";
+    EXPECT_FALSE (a.opened);
+    // A folder under a song's name and a FIFO under a compressed song's name.
+    fs::create_directories (dir / "folder.wav");
+    ASSERT_EQ (::mkfifo ((dir / "song.mp3").c_str(), 0600), 0);
+    for (const char* name : { "folder.wav", "song.mp3" })
+    {
+        SCOPED_TRACE (name);
+        const auto b = openWithin (dir / name, plektra::test::waitSeconds, [&] {
+            const int writer = ::open ((dir / name).c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer != -1)
+                ::close (writer);
+        });
+        EXPECT_TRUE (b.finished);
+        EXPECT_FALSE (b.opened);
+        std::unique_ptr<CAudioFileReadBase> r (createAudioFileReader ((dir / name).wstring().c_str()));
+        EXPECT_EQ (r, nullptr);
+    }
+}
+
+TEST (AudioFileFactory, WavAndAiffStayWithTheirOwnReadersWhateverTheirSizesClaim)
+{
+    const auto dir = plektra::test::freshDir ("claims");
+    // 8 GB, mostly never written: the data chunk claims 4 GB, the rest is a hole of zeros. Chunk
+    // walks that step over the hole eight bytes at a time took minutes (FFmpeg's as well as ours).
+    const auto sparse = dir / "sparse.wav";
+    sparseWav (sparse, 0xFFFFFFF0u, 1 << 20, int64_t (8) << 30);
+    const auto big = openWithin (sparse, 20);
+    ASSERT_TRUE (big.finished) << "still opening after 20 s";
+    EXPECT_TRUE (big.opened);
+    EXPECT_EQ (big.format, "WAV");
+    {
+        CWavFileRead wav;
+        ASSERT_EQ (wav.open (sparse.wstring().c_str()), 0);
+        EXPECT_EQ (wav.getLengthFrames(), int64_t (0xFFFFFFF0u / 4));
+    }
+    // The same hole behind an encoding our reader refuses (A-law): refused at once, never handed on.
+    const auto alaw = dir / "alaw.wav";
+    sparseWav (alaw, 0xFFFFFFF0u, 1 << 20, int64_t (8) << 30, 6);
+    const auto refused = openWithin (alaw, 20);
+    ASSERT_TRUE (refused.finished) << "still opening after 20 s";
+    EXPECT_FALSE (refused.opened);
+    EXPECT_EQ (openedAs (alaw), "null");
+
+    // A claim beyond the end of the file: what the file holds plays, in both readers.
+    const auto cut = dir / "cut.wav";
+    sparseWav (cut, 0xFFFFFFF0u, 4000, 44 + 4000);
+    std::unique_ptr<CAudioPlayerInput> in (openAudioInput (cut.wstring().c_str()));
+    ASSERT_NE (in, nullptr);
+    EXPECT_EQ (in->getLengthFrames(), 1000);
+    const auto aiff = dir / "cut.aif";
+    writeFile (aiff, "AIFF", 2, 4000);
+    // COMM and SSND still say 4000 frames; the file keeps 2500 of them.
+    fs::resize_file (aiff, 54 + 2500 * 4);
+    std::unique_ptr<CAudioPlayerInput> fromAiff (openAudioInput (aiff.wstring().c_str()));
+    ASSERT_NE (fromAiff, nullptr);
+    EXPECT_EQ (fromAiff->getLengthFrames(), 2500);
+
+    // A WAV holding an encoding only FFmpeg decodes (MP3) no longer opens: it is a WAV, and WAV is
+    // ours. Under another name it is still taken as the WAV it is.
+    EXPECT_EQ (openedAs (plektra::test::media::fixture ("tone_mp3.wav")), "null");
+    std::unique_ptr<CAudioPlayerInput> mp3InWav (openAudioInput (plektra::test::media::fixture ("tone_mp3.wav").wstring().c_str()));
+    EXPECT_EQ (mp3InWav, nullptr);
 }
 
 TEST (CAudioInputSequence, ReadsDsdAcrossSources)

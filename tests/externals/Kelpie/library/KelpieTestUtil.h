@@ -31,6 +31,11 @@ void putLE (std::vector<uint8_t>& v, uint64_t value, int bytes);
 void putBE (std::vector<uint8_t>& v, uint64_t value, int bytes);
 void putId (std::vector<uint8_t>& v, const char* id);
 
+// A WAV with a chosen fmt chunk (tag, channels, rate, bits, block align) and a data chunk whose size
+// field says dataSizeField while dataBytes follow, then `tail` (chunks behind the data).
+std::vector<uint8_t> wavFile (uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t align,
+                              uint32_t dataSizeField, uint32_t dataBytes, const std::vector<uint8_t>& tail = {});
+
 // Deterministic pseudo-random words already on the grid of the given bit depth.
 std::vector<int32_t> gridWords (size_t count, int bits, uint32_t seed);
 } // namespace kelpie::test

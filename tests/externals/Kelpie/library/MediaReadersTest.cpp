@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <sstream>
 
 namespace fx = plektra::test::media;
 
@@ -50,16 +52,16 @@ struct OpenRow
 // Every fixture against every reader: the codes each reader keeps.
 const OpenRow openRows[] = {
     { Kind::quickTime, "tone.mp3", 0, "MP3", 32 },        { Kind::quickTime, "tone.m4a", 0, "AAC", 32 },
-    { Kind::quickTime, "tone_alac.m4a", 0, "ALAC", 32 },  { Kind::quickTime, "tone_mp3.wav", 0, "MP3", 32 },
+    { Kind::quickTime, "tone_alac.m4a", 0, "ALAC", 32 },  { Kind::quickTime, "tone_mp3.wav", 2, "", 0 },
     { Kind::quickTime, "tone_cover.m4a", 0, "AAC", 32 },  { Kind::quickTime, "tone_cover.mp3", 0, "MP3", 32 },
     { Kind::quickTime, "tone_22k.mp3", 3, "", 0 },        { Kind::quickTime, "tone_6ch.m4a", 3, "", 0 },
     { Kind::quickTime, "tone_video.mp4", 2, "", 0 },      { Kind::quickTime, "tone.wma", 2, "", 0 },
-    { Kind::quickTime, "tone.flac", 2, "", 0 },           { Kind::quickTime, "tone_24.wav", 3, "", 0 },
+    { Kind::quickTime, "tone.flac", 2, "", 0 },           { Kind::quickTime, "tone_24.wav", 2, "", 0 },
     { Kind::windowsMedia, "tone.wma", 0, "WMA", 16 },     { Kind::windowsMedia, "tone.mp3", 0, "MP3", 16 },
     { Kind::windowsMedia, "tone_mp3.wav", 2, "", 0 },     { Kind::windowsMedia, "tone_22k.mp3", 4, "", 0 },
     { Kind::windowsMedia, "tone.m4a", 2, "", 0 },         { Kind::windowsMedia, "tone_24.wav", 2, "", 0 },
     { Kind::media, "tone.flac", 0, "FLAC", 16 },          { Kind::media, "tone.ogg", 0, "OGG", 32 },
-    { Kind::media, "tone.opus", 0, "OGG", 32 },           { Kind::media, "tone_24.wav", 0, "WAV", 24 },
+    { Kind::media, "tone.opus", 0, "OGG", 32 },           { Kind::media, "tone_24.wav", 2, "", 0 },
     { Kind::media, "tone_22k.flac", 0, "FLAC", 16 },      { Kind::media, "tone_6ch.flac", 0, "FLAC", 24 },
     { Kind::media, "tone_22k.mp3", 0, "MP3", 32 },        { Kind::media, "tone_alac.m4a", 0, "MOV", 16 },
 };
@@ -205,7 +207,32 @@ TEST (MediaReaders, RangesSeeksAndOffsetsBehaveLikeEveryReader)
         EXPECT_EQ (reader->getRangeStartFrames(), 10000);
         EXPECT_EQ (reader->getLengthFrames(), 4000);
         EXPECT_EQ (reader->getPositionFrames(), 0);
-        EXPECT_EQ (reader->setPositionFrames (99999), 4000);
+        if (kind == Kind::quickTime)
+        {
+            // The movie's own time: seeks go before the range's start down to the movie's start and
+            // past the range's end up to the movie's end; reads from there go on to the movie's end,
+            // reads from before the range stop at its end.
+            // The length known before the end is met is the container's (AAC's priming aside).
+            EXPECT_NEAR (double (reader->setPositionFrames (99999999)), double (total - 10000), 2048.0);
+            EXPECT_EQ (reader->setPositionFrames (-20000), -10000);
+            EXPECT_NEAR (reader->setPositionSeconds (-5000.0 / 44100), -5000.0 / 44100, 1e-9);
+            EXPECT_EQ (reader->getPositionFrames(), -5000);
+            std::vector<float> wl (9500), wr (9500);
+            float* wide[] = { wl.data(), wr.data() };
+            EXPECT_EQ (reader->readFloat (wide, 9500, 0), 9000u);
+            EXPECT_NEAR (wl[0], ref[5000 * 2], 1e-3);
+            EXPECT_NEAR (wl[8999], ref[13999 * 2], 1e-3);
+            EXPECT_EQ (wl[9000], 0.0f);
+            EXPECT_EQ (reader->setPositionFrames (6000), 6000);
+            EXPECT_EQ (reader->readFloat (ptrs, 1000, 0), 1000u) << "from past the range's end on to the movie's end";
+            EXPECT_NEAR (l[0], ref[16000 * 2], 1e-3);
+            EXPECT_NEAR (l[999], ref[16999 * 2], 1e-3);
+        }
+        else
+        {
+            EXPECT_EQ (reader->setPositionFrames (99999), 4000);
+            EXPECT_EQ (reader->setPositionFrames (-20000), 0);
+        }
         EXPECT_EQ (reader->setPositionFrames (3500), 3500);
         std::fill (l.begin(), l.end(), 7.0f);
         EXPECT_EQ (reader->readFloat (ptrs, 900, 100), 500u);
@@ -218,6 +245,55 @@ TEST (MediaReaders, RangesSeeksAndOffsetsBehaveLikeEveryReader)
         const int64_t whole = reader->getLengthFrames();
         reader->setRange (5000, 5000);
         EXPECT_EQ (reader->getLengthFrames(), whole - 5000);
+    }
+}
+
+namespace
+{
+// ffprobe's packet sizes of the audio stream, in file order.
+std::vector<long> probedPacketSizes (const std::filesystem::path& p)
+{
+    std::string out;
+    EXPECT_EQ (plektra::test::runProgram ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "packet=size", "-of",
+                                            "csv=p=0", p.string() },
+                                          &out),
+               0);
+    std::vector<long> sizes;
+    std::istringstream lines (out);
+    for (std::string l; std::getline (lines, l);)
+        if (! l.empty())
+            sizes.push_back (std::stol (l));
+    return sizes;
+}
+} // namespace
+
+TEST (CWindowsMediaFileRead, VariableBitRateIsTheStreamsOwnAnswer)
+{
+    // A constant 128 kbit/s WMA and a constant 192 kbit/s MP3 against an MP3 whose frames follow
+    // its content (noise, then silence, encoded at a variable rate).
+    const auto dir = plektra::test::freshDir ("vbr");
+    const auto vbr = dir / "vbr.mp3";
+    ASSERT_EQ (plektra::test::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "aevalsrc=if(lt(t\\,1.5)\\,random(0)*2-1\\,0)|if(lt(t\\,1.5)\\,random(1)*2-1\\,0):d=4:s=44100",
+                                            "-c:a", "libmp3lame", "-q:a", "0", vbr.string() }),
+               0);
+    const struct
+    {
+        std::filesystem::path path;
+        int variable;
+    } rows[] = { { fx::fixture ("tone.wma"), 0 }, { fx::fixture ("tone.mp3"), 0 }, { vbr, 1 } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.path.filename().string());
+        // The oracle: ffprobe's packets, the last aside, more than an MP3 padding byte apart.
+        auto sizes = probedPacketSizes (row.path);
+        ASSERT_GT (sizes.size(), 3u);
+        sizes.pop_back();
+        const auto [lo, hi] = std::minmax_element (sizes.begin(), sizes.end());
+        ASSERT_EQ (*hi - *lo > 1 ? 1 : 0, row.variable) << "the file is not what the row says";
+        CWindowsMediaFileRead reader;
+        ASSERT_EQ (reader.open (wide (row.path).c_str()), 0);
+        EXPECT_EQ (reader.isVariableBitRate(), row.variable);
     }
 }
 

@@ -482,32 +482,6 @@ TEST (CWavFileRead, RefusesFormatsOutsideTheSupportedSet)
     EXPECT_EQ (missing.open ((dir / "nothing-here.wav").wstring().c_str()), 2);
 }
 
-namespace
-{
-// A 16-bit stereo 44.1 kHz WAV with a chosen fmt and data chunk and extra chunks behind the data.
-std::vector<uint8_t> wavFile (uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t align,
-                              uint32_t dataSizeField, uint32_t dataBytes, const std::vector<uint8_t>& tail = {})
-{
-    std::vector<uint8_t> v;
-    putId (v, "RIFF");
-    putLE (v, 0, 4);
-    putId (v, "WAVE");
-    putId (v, "fmt ");
-    putLE (v, 16, 4);
-    putLE (v, tag, 2);
-    putLE (v, channels, 2);
-    putLE (v, rate, 4);
-    putLE (v, static_cast<uint64_t> (rate) * align, 4);
-    putLE (v, align, 2);
-    putLE (v, bits, 2);
-    putId (v, "data");
-    putLE (v, dataSizeField, 4);
-    for (uint32_t i = 0; i < dataBytes; ++i)
-        v.push_back (static_cast<uint8_t> (i * 7));
-    v.insert (v.end(), tail.begin(), tail.end());
-    return v;
-}
-} // namespace
 
 TEST (CWavFileRead, DamagedHeadersFailClearlyOrReadOnlyWhatIsThere)
 {
