@@ -153,15 +153,13 @@ CAudioFileReadBase* createAudioFileReader (const wchar_t* path)
         if (auto* reader = row.open (path))
             return reader;
     }
-    // A WAV or AIFF file under a name its rows do not take is still one of ours; anything else is
-    // left to what only the general media reader decodes (FLAC, Ogg, Opus).
+    // A WAV or AIFF file under a name its rows do not take is still one of ours; what they refuse, and
+    // anything else, is left to what only the general media reader decodes (FLAC, Ogg, Opus, WAV and
+    // AIFF encodings the PCM readers refuse).
     if (startsAsWavOrAiff (path))
-    {
         for (auto* open : { openAs<CBwfFileRead>, openAs<CWavFileRead>, openAs<CAiffFileRead>, openAs<CAifcSowtFileRead> })
             if (auto* reader = open (path))
                 return reader;
-        return nullptr;
-    }
     return openMediaFileRead (path);
 }
 

@@ -24,8 +24,8 @@ bool isQuickTimeAvailable();
 int16_t initializeQuickTime();
 
 // Media reader slots: the Windows Media reader, the QuickTime reader and the general FFmpeg reader
-// (what only it decodes). None of them takes a WAV or AIFF file. Each answers its reader with the
-// file opened, owned by the caller, or null.
+// (what only it decodes, and WAV or AIFF encodings the PCM readers refuse, read only as far as the
+// file's chunks reach). Each answers its reader with the file opened, owned by the caller, or null.
 CAudioFileReadBase* openWindowsMediaFileRead (const wchar_t* path);
 CAudioFileReadBase* openQuickTimeFileRead (const wchar_t* path);
 CAudioFileReadBase* openMediaFileRead (const wchar_t* path);

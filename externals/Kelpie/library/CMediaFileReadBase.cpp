@@ -12,13 +12,20 @@
 
 namespace
 {
-// The decoder's bytes come from the reader's own open file.
+// The decoder's bytes come from the reader's own open file, up to an end that may lie before the
+// file's own.
 class ReaderByteSource : public plektra::media::MediaByteSource
 {
 public:
-    explicit ReaderByteSource (CBinaryFile64& f) : file (f), bytes (f.getFileSize()) {}
-    int64_t read (uint8_t* dst, int64_t count) override { return file.read (dst, count); }
-    int64_t seekTo (int64_t position) override { return file.seek (position, SEEK_SET); }
+    ReaderByteSource (CBinaryFile64& f, int64_t end) : file (f), bytes (end) {}
+    int64_t read (uint8_t* dst, int64_t count) override
+    {
+        const int64_t at = file.tell();
+        if (at < 0)
+            return -1;
+        return at >= bytes ? 0 : file.read (dst, std::min (count, bytes - at));
+    }
+    int64_t seekTo (int64_t position) override { return file.seek (std::min (position, bytes), SEEK_SET); }
     // Some demuxers ask for the size at every packet; a song does not grow while it is read.
     int64_t size() override { return bytes; }
 
@@ -26,6 +33,40 @@ private:
     CBinaryFile64& file;
     const int64_t bytes;
 };
+
+uint32_t wordAt (const uint8_t* p, bool bigEndian)
+{
+    return bigEndian ? (uint32_t (p[0]) << 24) | (uint32_t (p[1]) << 16) | (uint32_t (p[2]) << 8) | p[3]
+                     : (uint32_t (p[3]) << 24) | (uint32_t (p[2]) << 16) | (uint32_t (p[1]) << 8) | p[0];
+}
+} // namespace
+
+int64_t CMediaFileReadBase::endOfWavOrAiffChunks (CBinaryFile64& file, const uint8_t* first)
+{
+    const int64_t fileSize = file.getFileSize();
+    // RF64 keeps its sizes in a chunk of its own: what the file holds is its end.
+    if (std::memcmp (first, "RF64", 4) == 0)
+        return fileSize;
+    const bool bigEndian = std::memcmp (first, "RIFF", 4) != 0;
+    const int64_t end = std::min<int64_t> (fileSize, int64_t (wordAt (first + 4, bigEndian)) + 8);
+    int64_t at = 12;
+    // A chunk header of four zero bytes is no chunk but the start of a hole or of padding: the
+    // chunks end there. A chunk that claims more than the file holds ends with the file.
+    for (int chunks = 0; at + 8 <= end && chunks < 100000; ++chunks)
+    {
+        uint8_t header[8] {};
+        if (file.seek (at, SEEK_SET) < 0 || file.read (header, 8) != 8)
+            break;
+        if (std::memcmp (header, "\0\0\0\0", 4) == 0)
+            break;
+        const int64_t size = wordAt (header + 4, bigEndian);
+        const int64_t next = at + 8 + size + (size & 1);
+        if (next >= end)
+            return end;
+        at = next;
+    }
+    return std::min (at, end);
+}
 } // namespace
 
 CMediaFileReadBase::CMediaFileReadBase() : CPcmFileReadBase (4) {}
@@ -47,17 +88,16 @@ int CMediaFileReadBase::open (const wchar_t* path)
     close();
     if (path == nullptr || CBinaryFile64::open (path) < 0)
         return openCannotOpen;
-    // WAV and AIFF belong to the audio library's own readers: what they refuse is refused. FFmpeg's
-    // demuxers walk every chunk of such a file to its end, which for a large file full of nothing
-    // held the song's opening for minutes.
+    // A WAV or AIFF comes here only with an encoding the audio library's own readers do not take
+    // (24-bit extensible, A-law, MP3 inside WAV). FFmpeg's demuxers walk every chunk of such a file
+    // to its end, which over a large hole of zeros held the song's opening for minutes: they see the
+    // file only up to where its chunks end, as our own readers walk them.
     uint8_t first[12] {};
+    int64_t end = getFileSize();
     if (isWavOrAiffHeader (first, read (first, sizeof (first))))
-    {
-        close();
-        return codeForDecoderError (plektra::media::MediaDecoder::openCannotRead);
-    }
+        end = endOfWavOrAiffChunks (*this, first);
     seek (0, SEEK_SET);
-    const int r = decoder.open (std::make_unique<ReaderByteSource> (*this), decoderOptions());
+    const int r = decoder.open (std::make_unique<ReaderByteSource> (*this, end), decoderOptions());
     if (r != plektra::media::MediaDecoder::openOk)
     {
         const int code = codeForDecoderError (r);

@@ -32,8 +32,11 @@ public:
     uint32_t readFloat (float* const* channels, uint32_t frames, uint32_t offset) override;
 
     // Whether a file's first bytes are those of a WAV (RIFF, RIFX or RF64 "WAVE") or an AIFF or
-    // AIFC file, which never go to the media decoder.
+    // AIFC file, which reach the media decoder only for encodings the PCM readers refuse.
     static bool isWavOrAiffHeader (const uint8_t* first, int64_t count);
+    // Where such a file's chunks end: at its container's claimed end, at the file's end, or at a
+    // chunk header of zero bytes, whichever comes first. `first` holds the file's first 12 bytes.
+    static int64_t endOfWavOrAiffChunks (CBinaryFile64& file, const uint8_t* first);
 
     const plektra::media::MediaInfo& getMediaInfo() const noexcept { return decoder.getInfo(); }
     // The first value of a container or stream tag (UTF-8, key without regard to case); empty when absent.

@@ -238,10 +238,9 @@ TEST_F (Files, WindowsMediaSongsComeThirdWithTheirOwnHeaderTexts)
     EXPECT_EQ (nullptr, createPlayerForFile (wma48.getFullPathName(), rate));
 }
 
-// Songs that neither WAV, AIFF nor Windows Media take: the QuickTime member takes MPEG-4 audio, the
-// PCM member what else the audio library reads; a song at another rate than the player's, which would
-// play at the wrong speed and pitch, is refused by both, and so is a WAV holding MP3 (a WAV is the WAV
-// reader's, which refuses the encoding).
+// Songs that neither WAV, AIFF nor Windows Media take: the QuickTime member takes MPEG-4 audio and WAV
+// holding MP3, the PCM member what else the audio library reads; a song at another rate than the
+// player's, which would play at the wrong speed and pitch, is refused by both.
 TEST_F (Files, QuickTimeAndOtherPcmSongsComeAfterWindowsMediaAtThePlayersRateOnly)
 {
     const auto tonePath = scratch.folder.getChildFile ("tone.wav").getFullPathName().toStdString();
@@ -262,7 +261,7 @@ TEST_F (Files, QuickTimeAndOtherPcmSongsComeAfterWindowsMediaAtThePlayersRateOnl
         { "aac.m4a", { "-c:a", "aac", "-b:a", "192k" }, Member::quickTime },
         { "alac.m4a", { "-c:a", "alac" }, Member::quickTime },
         { "mono.m4a", { "-af", "pan=mono|c0=c0", "-c:a", "aac", "-b:a", "128k" }, Member::quickTime },
-        { "mp3.wav", { "-c:a", "libmp3lame", "-b:a", "192k" }, Member::none },
+        { "mp3.wav", { "-c:a", "libmp3lame", "-b:a", "192k" }, Member::quickTime },
         { "song.flac", { "-c:a", "flac" }, Member::pcm },
         { "song.ogg", { "-c:a", "libvorbis", "-q:a", "6" }, Member::pcm },
         { "low.mp3", { "-ar", "22050", "-c:a", "libmp3lame", "-b:a", "96k" }, Member::pcm }, // read at 44.1 kHz

@@ -266,13 +266,14 @@ TEST (AudioFileFactory, WavAndAiffStayWithTheirOwnReadersWhateverTheirSizesClaim
         ASSERT_EQ (wav.open (sparse.wstring().c_str()), 0);
         EXPECT_EQ (wav.getLengthFrames(), int64_t (0xFFFFFFF0u / 4));
     }
-    // The same hole behind an encoding our reader refuses (A-law): refused at once, never handed on.
+    // The same hole behind an encoding our reader refuses (A-law): the media reader takes it, and
+    // sees the file only as far as its chunks reach, so it opens at once as well.
     const auto alaw = dir / "alaw.wav";
     sparseWav (alaw, 0xFFFFFFF0u, 1 << 20, int64_t (8) << 30, 6);
-    const auto refused = openWithin (alaw, 20);
-    ASSERT_TRUE (refused.finished) << "still opening after 20 s";
-    EXPECT_FALSE (refused.opened);
-    EXPECT_EQ (openedAs (alaw), "null");
+    const auto handedOn = openWithin (alaw, 20);
+    ASSERT_TRUE (handedOn.finished) << "still opening after 20 s";
+    EXPECT_TRUE (handedOn.opened);
+    EXPECT_EQ (handedOn.format, "WAV");
 
     // A claim beyond the end of the file: what the file holds plays, in both readers.
     const auto cut = dir / "cut.wav";
@@ -288,11 +289,11 @@ TEST (AudioFileFactory, WavAndAiffStayWithTheirOwnReadersWhateverTheirSizesClaim
     ASSERT_NE (fromAiff, nullptr);
     EXPECT_EQ (fromAiff->getLengthFrames(), 2500);
 
-    // A WAV holding an encoding only FFmpeg decodes (MP3) no longer opens: it is a WAV, and WAV is
-    // ours. Under another name it is still taken as the WAV it is.
-    EXPECT_EQ (openedAs (plektra::test::media::fixture ("tone_mp3.wav")), "null");
+    // A WAV holding an encoding only FFmpeg decodes (MP3) still plays: the media reader takes it.
+    EXPECT_NE (openedAs (plektra::test::media::fixture ("tone_mp3.wav")), "null");
     std::unique_ptr<CAudioPlayerInput> mp3InWav (openAudioInput (plektra::test::media::fixture ("tone_mp3.wav").wstring().c_str()));
-    EXPECT_EQ (mp3InWav, nullptr);
+    ASSERT_NE (mp3InWav, nullptr);
+    EXPECT_NEAR (double (mp3InWav->getLengthFrames()), 3.5 * 44100, 2048.0);
 }
 
 TEST (CAudioInputSequence, ReadsDsdAcrossSources)

@@ -52,16 +52,16 @@ struct OpenRow
 // Every fixture against every reader: the codes each reader keeps.
 const OpenRow openRows[] = {
     { Kind::quickTime, "tone.mp3", 0, "MP3", 32 },        { Kind::quickTime, "tone.m4a", 0, "AAC", 32 },
-    { Kind::quickTime, "tone_alac.m4a", 0, "ALAC", 32 },  { Kind::quickTime, "tone_mp3.wav", 2, "", 0 },
+    { Kind::quickTime, "tone_alac.m4a", 0, "ALAC", 32 },  { Kind::quickTime, "tone_mp3.wav", 0, "MP3", 32 },
     { Kind::quickTime, "tone_cover.m4a", 0, "AAC", 32 },  { Kind::quickTime, "tone_cover.mp3", 0, "MP3", 32 },
     { Kind::quickTime, "tone_22k.mp3", 3, "", 0 },        { Kind::quickTime, "tone_6ch.m4a", 3, "", 0 },
     { Kind::quickTime, "tone_video.mp4", 2, "", 0 },      { Kind::quickTime, "tone.wma", 2, "", 0 },
-    { Kind::quickTime, "tone.flac", 2, "", 0 },           { Kind::quickTime, "tone_24.wav", 2, "", 0 },
+    { Kind::quickTime, "tone.flac", 2, "", 0 },           { Kind::quickTime, "tone_24.wav", 3, "", 0 },
     { Kind::windowsMedia, "tone.wma", 0, "WMA", 16 },     { Kind::windowsMedia, "tone.mp3", 0, "MP3", 16 },
     { Kind::windowsMedia, "tone_mp3.wav", 2, "", 0 },     { Kind::windowsMedia, "tone_22k.mp3", 4, "", 0 },
     { Kind::windowsMedia, "tone.m4a", 2, "", 0 },         { Kind::windowsMedia, "tone_24.wav", 2, "", 0 },
     { Kind::media, "tone.flac", 0, "FLAC", 16 },          { Kind::media, "tone.ogg", 0, "OGG", 32 },
-    { Kind::media, "tone.opus", 0, "OGG", 32 },           { Kind::media, "tone_24.wav", 2, "", 0 },
+    { Kind::media, "tone.opus", 0, "OGG", 32 },           { Kind::media, "tone_24.wav", 0, "WAV", 24 },
     { Kind::media, "tone_22k.flac", 0, "FLAC", 16 },      { Kind::media, "tone_6ch.flac", 0, "FLAC", 24 },
     { Kind::media, "tone_22k.mp3", 0, "MP3", 32 },        { Kind::media, "tone_alac.m4a", 0, "MOV", 16 },
 };
