@@ -175,7 +175,8 @@ public:
     void removeMarker (int index);
     int duplicateMarker (int index);
     void selectMarker (int index, bool addToSelection);
-    void setMarkerFlags (int index, int flags);
+    // The marker's Flags word; listeners hear markerMoved.
+    void setMarkerFlagBits (int index, int flags);
     void setMarkerSieveOnOff (int index, int value);
     void setMarkerPrograms (int index, const juce::Uuid& effectId, const juce::Uuid& sieveId);
     int getNumMarkers (bool excludeLoopMarkers) const;
@@ -207,11 +208,24 @@ public:
     int getCurrentMarkerIndex() const;
     double getSequenceTime() const;
     bool hasSequence() const;
-    // Song-item write-back: loop region and markers, pitch, tempo (the auto-save and shutdown).
-    void saveLoopAndMarkersToSong();
-    void savePitchToSong();
-    void saveTempoToSong();
+    // Song-item write-back into the library item of `songId` (a playlist entry's master item);
+    // nothing without a data provider or when the item is gone. Tempo and pitch are written only
+    // while the global settings leave them to each song.
+    void saveTempoToSong (const juce::Uuid& songId);
+    void savePitchToSong (const juce::Uuid& songId);
+    // "StartTime" and "EndTime" from the current loop region, and "Seq" from `sequence` when given.
+    void saveLoopAndMarkersToSong (const juce::Uuid& songId, CPKSeqPlayer* sequence);
+    // The three for the current song, in the auto-save's and shutdown's order.
     void saveCurrentSongToItem();
+    // The loop markers' IDs (the zero ID when none) and indexes (-1 without a sequence), and the ID
+    // of the marker at `index`; each written to `out` and returned.
+    juce::Uuid getLoopStartMarkerId (juce::Uuid& out) const;
+    juce::Uuid getLoopEndMarkerId (juce::Uuid& out) const;
+    int getLoopStartMarkerIndex() const;
+    int getLoopEndMarkerIndex() const;
+    juce::Uuid getMarkerIdAt (juce::Uuid& out, int index) const;
+    // Tells the sequence the play position, as playback does.
+    void advanceSequence (double seconds, bool movedBack);
 
     // ---- recording [message]
     void toggleRecording();
@@ -314,7 +328,7 @@ private:
     // write-back
     template <typename Fn>
     void withSongElement (const juce::Uuid& songId, Fn&& write);
-    void writeBack (const juce::Uuid& songId, CPKSeqPlayer* sequence, double start, double end);
+    void writeLoopAndMarkers (const juce::Uuid& songId, CPKSeqPlayer* sequence, double start, double end);
     void fileRecording (const juce::File& rawTake);
     void showMarkersFullAlertIfRefused();
 

@@ -209,6 +209,7 @@ TEST_F (CdImport, AnImageAddedToTheDrivesIsListedWithinASecondAndTheTicksDriveTh
     EXPECT_EQ (p.getImportState(), State::DiscReady);
     EXPECT_FALSE (p.isRipRunning());
     ASSERT_EQ (asking.messages.size(), 1u) << "the user is told that nothing was imported";
+    EXPECT_EQ (asking.messages[0].message, text ("AlertDialogWindow_ImportingCDNoTrackTicked_Message")) << "from the string table";
     EXPECT_TRUE (asking.messages[0].message.contains ("nothing was imported")) << asking.messages[0].message;
     EXPECT_EQ (rippings.getNumberOfChildFiles (juce::File::findDirectories), foldersBefore) << "no empty rip folder";
     button ("ButtonSelectAll").triggerClick();
