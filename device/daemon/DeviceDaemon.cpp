@@ -672,7 +672,8 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                 case Op::virtualControl:
                     if (request->code < static_cast<std::uint32_t> (VirtualControl::pedal)
                         || request->code > static_cast<std::uint32_t> (VirtualControl::switch2)
-                        || request->handle > (request->code == static_cast<std::uint32_t> (VirtualControl::pedal) ? virtualPedalTop : 1u))
+                        || (request->code == static_cast<std::uint32_t> (VirtualControl::pedal) ? request->handle > virtualPedalTop
+                                                                                                : request->handle != 1u))
                         reply->status = wdm::STATUS_INVALID_PARAMETER;
                     else if (virtualControl == nullptr || ! virtualControl (request->code, request->handle))
                         reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;

@@ -26,9 +26,10 @@
 // sleeping one (on a virtual machine the latter costs several times more). --cpu none leaves both
 // where the system puts them.
 //
-// --control pedal=0..1023 | switch1=down|up | switch2=down|up (given once or more) starts no
-// daemon: it moves the virtual interface's expression pedal (heel 0, toe 1023) or presses or lets go
-// of a foot switch on the daemon that serves the socket, and ends. The programs see the move in the
+// --control pedal=0..1023 | switch1=press | switch2=press (given once or more) starts no daemon: it
+// moves the virtual interface's expression pedal (heel 0, toe 1023) or presses a foot switch on the
+// daemon that serves the socket, and ends. The interface's switches latch: a press flips the
+// switch's bit once, and the programs take each change of the bit as one press. The programs see the move in the
 // interface's HID state reports, as they see a real pedal's; a user without the interface (and every
 // test) can so assign, calibrate and step with the pedal and switches.
 //
@@ -79,7 +80,7 @@ std::int32_t rampSample (std::uint64_t frame, int)
 constexpr const char* usage =
     "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--sound CHOICE] [--no-connect]\n"
     "                [--exit-when-idle] [--frames-per-wake N] [--cpu N|none] [--hid-record FILE]\n"
-    "       plekdrvd [socket] --control pedal=0..1023|switch1=down|up|switch2=down|up ...\n"
+    "       plekdrvd [socket] --control pedal=0..1023|switch1=press|switch2=press ...\n"
     "  socket               where programs reach the driver (default $PLEKTRA_DEVICE_SOCKET, else plekdrv.sock in\n"
     "                       $PLEKTRA_HOME/runtime, else in $XDG_RUNTIME_DIR when it is the user's and 0700, else in\n"
     "                       a 0700 folder plektra-<uid> of the user's own in the temporary folder); refused while\n"
@@ -98,8 +99,10 @@ constexpr const char* usage =
     "                       the highest), or none\n"
     "  --hid-record FILE    append each HID output report written through the daemon to FILE, in hex\n"
     "  --control MOVE       start no daemon: move the virtual interface of the daemon serving the socket, as a\n"
-    "                       foot would, and end: pedal=N (0 heel to 1023 toe), switch1=down|up, switch2=down|up;\n"
-    "                       the programs see it in the interface's pedal and foot-switch reports\n"
+    "                       foot would, and end: pedal=N (0 heel to 1023 toe), switch1=press, switch2=press (the\n"
+    "                       switches latch, as the interface's do: a press flips the switch's bit once, which\n"
+    "                       the programs take as one press); they see it in the interface's pedal and\n"
+    "                       foot-switch reports\n"
     "  --help               this text\n";
 
 // One --control move: which control, and its value as the daemon takes it.
@@ -119,10 +122,10 @@ bool parseControl (const std::string& text, std::uint32_t& control, std::uint64_
         value = static_cast<std::uint64_t> (n);
         return true;
     }
-    if ((name == "switch1" || name == "switch2") && (v == "down" || v == "up"))
+    if ((name == "switch1" || name == "switch2") && v == "press")
     {
         control = static_cast<std::uint32_t> (name == "switch1" ? d::VirtualControl::switch1 : d::VirtualControl::switch2);
-        value = v == "down" ? 1 : 0;
+        value = 1;
         return true;
     }
     return false;
@@ -398,7 +401,10 @@ int main (int argc, char** argv)
             std::uint64_t value = 0;
             if (! parseControl (v, control, value))
             {
-                std::fprintf (stderr, "plekdrvd: --control takes pedal=0..1023, switch1=down|up or switch2=down|up, not \"%s\"\n", v);
+                std::fprintf (stderr, "plekdrvd: --control takes pedal=0..1023, switch1=press or switch2=press, not \"%s\"%s\n", v,
+                              std::strstr (v, "=down") != nullptr || std::strstr (v, "=up") != nullptr
+                                  ? " (the switches latch as the interface's do: a foot presses them, it does not hold them)"
+                                  : "");
                 return 2;
             }
             controls.push_back (v);
@@ -480,8 +486,8 @@ int main (int argc, char** argv)
         else
         {
             const int index = control == static_cast<std::uint32_t> (plektra::daemon::VirtualControl::switch1) ? 0 : 1;
-            board->setFootSwitch (index, value != 0);
-            say ("control: switch" + std::to_string (index + 1) + (value != 0 ? " down" : " up"));
+            board->pressFootSwitch (index);
+            say ("control: switch" + std::to_string (index + 1) + " pressed (its bit now " + (board->isFootSwitchOn (index) ? "on" : "off") + ")");
         }
         return true;
     });
