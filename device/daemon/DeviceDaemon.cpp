@@ -678,6 +678,10 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                     else if (virtualControl == nullptr || ! virtualControl (request->code, request->handle))
                         reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
                     break;
+                case Op::retire:
+                    if (retire == nullptr || ! retire (connectionCount()))
+                        reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
+                    break;
                 case Op::subscribe:
                     subscription = subscribe (*request);
                     if (subscription == nullptr)

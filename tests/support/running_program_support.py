@@ -79,9 +79,9 @@ def run(env, *argv, capture=False):
 
 class Program:
     """Plektra with its own settings folder and no sound; `unset` names variables it must not see,
-    `extra_env` adds some."""
+    `extra_env` adds some, `output` takes what it prints."""
 
-    def __init__(self, app, home, display, unset=(), extra_env=None, args=("--sound=null",)):
+    def __init__(self, app, home, display, unset=(), extra_env=None, args=("--sound=null",), output=None):
         self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
         for name in unset:
             self.env.pop(name, None)
@@ -92,7 +92,9 @@ class Program:
         self.env.update(extra_env or {})
         self.home = home
         starts_before = startup_log(home).count(STARTED)
-        self.process = subprocess.Popen([app] + list(args), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # `output`: a file that takes what the program writes to its standard output and error.
+        sink = output if output is not None else subprocess.DEVNULL
+        self.process = subprocess.Popen([app] + list(args), env=self.env, stdout=sink, stderr=sink)
         # Input sent before the start has finished meets the splash screen or a window about to be made
         # again: the start-up log's last marker says the program has reached its message loop.
         self.started = bool(wait_until(lambda: startup_log(home).count(STARTED) > starts_before or self.process.poll() is not None,

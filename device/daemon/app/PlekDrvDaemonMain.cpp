@@ -12,7 +12,8 @@
 // The sound system chosen, its latency, the round trip once a program streams (the sound system's
 // and the interface's, as the driver measures it) and the xruns (at most once a second) go to
 // stderr; the latency also goes to "<socket>.sound", where the programs read it. A daemon started with
-// --exit-when-idle (the program starts it so) ends a few seconds after its last program left.
+// --exit-when-idle (the program starts it so) ends a few seconds after its last program left, or
+// when a program that wants another sound system asks while it serves no other (Op::retire).
 //
 // One daemon serves a socket: a second one started on a socket where a daemon answers says so and
 // ends, leaving the first serving; a socket file nobody answers on is replaced.
@@ -68,6 +69,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -93,7 +97,8 @@ constexpr const char* usage =
     "                       device, else the null port), jack[:server], alsa[:device] or null (the default);\n"
     "                       one that cannot be opened falls to the next\n"
     "  --no-connect         JACK: leave the ports unconnected (routing is the user's)\n"
-    "  --exit-when-idle     end a few seconds after the last program left\n"
+    "  --exit-when-idle     end a few seconds after the last program left (Plektra starts it so); a program\n"
+    "                       that asks for another sound system may end it sooner while it serves no other\n"
     "  --frames-per-wake N  the bus clock wakes at most every N ms (1 to 16, default 1)\n"
     "  --cpu N|none         the CPU the bus clock is kept on (default: a real-time JACK server's own, else\n"
     "                       the highest), or none\n"
@@ -215,7 +220,7 @@ SoundStatus soundStatus (const plektra::device::SoundSystemPort* system, const p
     return s;
 }
 
-void writeSoundStatus (const std::string& socket, const std::string& name, const SoundStatus& status)
+void writeSoundStatus (const std::string& socket, const std::string& name, const std::string& asked, const SoundStatus& status)
 {
     if (name.empty())
         return;
@@ -224,6 +229,8 @@ void writeSoundStatus (const std::string& socket, const std::string& name, const
     {
         std::ofstream out (temporary, std::ios::trunc);
         out << "system=" << name << "\n";
+        // What it was asked for: a program that asks for the same uses it as it is.
+        out << "asked=" << asked << "\n";
         out << "inputLatency=" << status.input << "\n";
         out << "outputLatency=" << status.output << "\n";
         out << "lost=" << (status.lost ? 1 : 0) << "\n";
@@ -283,6 +290,7 @@ int main (int argc, char** argv)
     bool ramp = false;
     bool virtualOnly = false;
     bool soundAsked = false, connect = true, exitWhenIdle = false;
+    std::string soundAskedText;
     plektra::device::SoundRequest soundRequest;
     soundRequest.kind = plektra::device::SoundRequest::Kind::null;
     int framesPerWake = 1;
@@ -358,6 +366,7 @@ int main (int argc, char** argv)
                 return 2;
             }
             soundAsked = true;
+            soundAskedText = v;
         }
         else if (a == "--no-connect")
             connect = false;
@@ -491,6 +500,17 @@ int main (int argc, char** argv)
         }
         return true;
     });
+    // A daemon a program started for itself ends when a later program that wants another sound
+    // system asks, as long as it serves nobody else; anyone else's daemon stays as it was started.
+    std::atomic<bool> retiring { false };
+    daemon.setRetire ([&retiring, exitWhenIdle] (std::size_t connections) {
+        if (! exitWhenIdle || connections > 1)
+            return false;
+        say ("a program asks for another sound system and no other program is served: ending");
+        retiring.store (true);
+        ::kill (::getpid(), SIGTERM);
+        return true;
+    });
     // The programs' posted hand-backs are taken before each batch of frames, on the clock.
     daemon.setDrainedByClock (true);
     served.setBatchHook ([&daemon] { daemon.drainPosted(); });
@@ -528,7 +548,7 @@ int main (int argc, char** argv)
     }
     std::fprintf (stderr, "plekdrvd: serving on %s\n", path.c_str());
     SoundStatus told = soundStatus (sound.system.get(), {}, served.servesVirtual());
-    writeSoundStatus (path, sound.name, told);
+    writeSoundStatus (path, sound.name, soundAskedText, told);
     // Once a second: the xruns since the last look, a sound system that went away, the round
     // trip as it changes, an idle end.
     plektra::device::SoundSystemPort::Counters seen;
@@ -540,7 +560,12 @@ int main (int argc, char** argv)
     {
         const timespec oneSecond { 1, 0 };
         if (sigtimedwait (&stopSignals, nullptr, &oneSecond) > 0)
+        {
+            // The asking program's reply goes out before its connection closes.
+            if (retiring.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
             break;
+        }
         auto* system = sound.system.get();
         if (system != nullptr)
         {
@@ -575,7 +600,7 @@ int main (int argc, char** argv)
         if (! (status == told))
         {
             told = status;
-            writeSoundStatus (path, sound.name, status);
+            writeSoundStatus (path, sound.name, soundAskedText, status);
         }
         if (exitWhenIdle)
         {

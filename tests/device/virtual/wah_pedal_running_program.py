@@ -177,7 +177,8 @@ def main(app, artefacts):
             time.sleep(0.1)
         if not check(began is not None, "plekdrvd did not serve: %s" % open(log.name).read()):
             return
-        program, origin = header.start(app, home, display)
+        # The daemon is the test's own: the program asks for no sound system and uses it as it is.
+        program, origin = header.start(app, home, display, args=())
         if program is None:
             return
         wx, wy = window_origin(program)
@@ -203,7 +204,7 @@ def main(app, artefacts):
         print("stored Pedal1: %s" % {k: slot.get(k) for k in ("Model", "IsConnected", "IsBypassed")})
         check(slot.get("Model") == "3" and slot.get("IsConnected") == "1" and slot.get("IsBypassed") == "0",
               "the stored program does not hold the wah on in Pedal FX 1: %s" % slot)
-        again, _ = header.start(app, home, display)
+        again, _ = header.start(app, home, display, args=())
         if again is not None:
             ax, ay = window_origin(again)
             top = tile_top(again.shot(os.path.join(artefacts, "wah_second_start.png")), ax, ay)
