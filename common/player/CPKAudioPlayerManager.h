@@ -316,6 +316,11 @@ private:
     void applyPendingSeek();
     void fillReadAhead (int attempts);
     void resyncReadAhead();
+    // A seek back to the loop start while the loop plays (setting B jumps there): when the
+    // read-ahead holds what plays for the next `latency` frames, it is kept and the loop start
+    // follows it directly, so the music goes on into the loop instead of falling silent for the
+    // pre-roll a resynchronisation needs. False, with nothing changed, when it cannot be done so.
+    bool jumpToLoopStartWithinReadAhead (double target);
     void takeOverPendingSong();
     void setRefill (bool on);
     void stopAndRewind();
@@ -409,6 +414,9 @@ private:
     std::vector<float> tailStorage;
     float* loopTail[2] {};
     int loopTailFrames = 0, loopFadeDone = loopFadeFrames;
+    // After such a jump: the canceller's outputs still due for what it was fed before it, dropped
+    // so that the processed ring meets the loop start where the plain ring does.
+    int sieveOutputToDrop = 0;
 
     sem_t wakeSemaphore;
     // Turns the thread's exit request into a post, so that a stop never waits out the 5 s sleep.
