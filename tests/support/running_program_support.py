@@ -155,3 +155,33 @@ class Program:
         self.process.kill()
         self.process.wait()
         return -1
+
+
+class FilePortDaemon:
+    """plekdrvd of the test's own on `socket`, its virtual interface reading `source` and writing
+    `output` (WAV files); `began` is the monotonic time it began to serve (the output's time 0, give
+    or take the start of its clock), None when it never served."""
+
+    def __init__(self, plekdrvd, socket, source, output, log_path):
+        self.log = open(log_path, "w")
+        self.process = subprocess.Popen([plekdrvd, socket, "--virtual", "--cpu", "none", "--file-port", source, output],
+                                        stdout=self.log, stderr=self.log)
+        self.log_path = log_path
+        serving = wait_until(lambda: "serving on" in self.said() or self.process.poll() is not None, step=0.05)
+        self.began = time.monotonic() if serving and self.process.poll() is None else None
+
+    def said(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        """Ends it on SIGTERM, which completes the output file; its exit status."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=30 * wait_scale())
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        return self.process.returncode

@@ -16,8 +16,7 @@ output's spectrum in each stretch: in both programs it must climb well over an o
 toe and come back.
 """
 import os
-import signal
-import subprocess
+import shutil
 import sys
 import tempfile
 import time
@@ -28,7 +27,7 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import footswitch_running_program as drive  # noqa: E402
-from running_program_support import wait_until  # noqa: E402
+from running_program_support import FilePortDaemon, wait_until  # noqa: E402
 
 header, shared, check = drive.header, drive.shared, drive.check
 RATE = 44100
@@ -166,16 +165,10 @@ def main(app, artefacts):
     noise, output = os.path.join(home, "noise.wav"), os.path.join(artefacts, "wah_output.wav")
     noise_file(noise, 300)
     socket = os.path.join(home, "plekdrv.sock")
-    log = open(os.path.join(artefacts, "wah_plekdrvd.log"), "w")
-    daemon = subprocess.Popen([plekdrvd, socket, "--virtual", "--cpu", "none", "--file-port", noise, output], stdout=log, stderr=log)
+    daemon = FilePortDaemon(plekdrvd, socket, noise, output, os.path.join(artefacts, "wah_plekdrvd.log"))
+    began = daemon.began
     try:
-        began = None
-        for _ in range(100):
-            if "serving on" in open(log.name).read():
-                began = time.monotonic()
-                break
-            time.sleep(0.1)
-        if not check(began is not None, "plekdrvd did not serve: %s" % open(log.name).read()):
+        if not check(began is not None, "plekdrvd did not serve: %s" % daemon.said()):
             return
         # The daemon is the test's own: the program asks for no sound system and uses it as it is.
         program, origin = header.start(app, home, display, args=())
@@ -210,8 +203,7 @@ def main(app, artefacts):
             top = tile_top(again.shot(os.path.join(artefacts, "wah_second_start.png")), ax, ay)
             check(top is not None and top >= UPRIGHT_TOP, "the second start shows the wah's tile out of the chain (row %s)" % top)
             check(again.quit() == 0, "the second start did not end cleanly")
-        daemon.send_signal(signal.SIGTERM)
-        daemon.wait(timeout=30)
+        daemon.stop()
         if not check(os.path.exists(output), "plekdrvd wrote no output"):
             return
         heard = read_output(output)
@@ -231,11 +223,9 @@ def main(app, artefacts):
                 check(back < toe / 2.0, "the %s program's wah peak stayed at %.0f Hz back at the heel (%.0f Hz at the toe)"
                       % (label, back, toe))
     finally:
-        if daemon.poll() is None:
-            daemon.kill()
-            daemon.wait()
-        log.close()
+        daemon.stop()
         display.close()
+        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -11,10 +11,7 @@ back to A. In the output numpy finds no silent stretch longer than 30 ms from a 
 to three seconds after it, and the pitch heard after B is the one heard at A.
 """
 import os
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 import wave
 
@@ -104,17 +101,10 @@ def main(app, artefacts):
 
         quiet, output = os.path.join(home, "silence.wav"), art("loop_b_output.wav")
         silence_file(quiet, 120)
-        socket = os.path.join(home, "plekdrv.sock")
-        log = open(art("loop_b_plekdrvd.log"), "w")
-        daemon = subprocess.Popen([plekdrvd, socket, "--virtual", "--cpu", "none", "--file-port", quiet, output], stdout=log, stderr=log)
+        daemon = rp.FilePortDaemon(plekdrvd, os.path.join(home, "plekdrv.sock"), quiet, output, art("loop_b_plekdrvd.log"))
+        began = daemon.began
         try:
-            began = None
-            for _ in range(100):
-                if "serving on" in open(log.name).read():
-                    began = time.monotonic()
-                    break
-                time.sleep(0.1)
-            if not P.check(began is not None, "plekdrvd did not serve"):
+            if not P.check(began is not None, "plekdrvd did not serve: %s" % daemon.said()):
                 return
             # The daemon is the test's own: the program asks for no sound system and uses it as it is.
             program = rp.Program(app, home, display.name, args=())
@@ -134,12 +124,7 @@ def main(app, artefacts):
             program.shot(art("loop_b_looping.png"))
             P.check(program.quit() == 0, "the program did not end cleanly")
         finally:
-            daemon.send_signal(signal.SIGTERM)
-            try:
-                daemon.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                daemon.kill()
-            log.close()
+            daemon.stop()
         if not P.check(os.path.exists(output), "plekdrvd wrote no output"):
             return
         heard = read_output(output)
