@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from running_program_support import Display, Program, WAIT_SECONDS, run, wait_until  # noqa: E402
+from running_program_support import Display, Program, WAIT_SECONDS, remove_home, run, wait_until  # noqa: E402
 
 PROBLEMS = []
 NOTICE_TITLE = "The device daemon that runs keeps its own sound system."
@@ -147,7 +147,7 @@ def main(app, artefacts):
         except subprocess.TimeoutExpired:
             jackd.kill()
         jack_log.close()
-        shutil.rmtree(home, ignore_errors=True)
+        remove_home(home)
 
 
 if __name__ == "__main__":

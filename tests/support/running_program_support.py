@@ -2,6 +2,7 @@
 through xdotool, screenshots and a clean quit. Shared by the tests that follow a feature in the
 running program (tests/common/panes/*/running_program.py)."""
 import os
+import shutil
 import subprocess
 import time
 
@@ -185,3 +186,27 @@ class FilePortDaemon:
                 self.process.wait()
         self.log.close()
         return self.process.returncode
+
+
+def daemons_serving(home):
+    """The process ids of the device daemons whose command line names a path inside `home`."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                argv = f.read().split(b"\0")
+        except OSError:
+            continue
+        if argv and os.path.basename(argv[0]) == b"plekdrvd" and any(a.startswith(os.fsencode(home)) for a in argv[1:]):
+            found.append(int(pid))
+    return found
+
+
+def remove_home(home):
+    """Removes a test's settings folder once the device daemons serving inside it have ended: the
+    one the program started stays a few seconds after its last program and writes the machine
+    settings below the folder when it ends, which would leave the folder behind."""
+    wait_until(lambda: not daemons_serving(home), 2 * WAIT_SECONDS)
+    shutil.rmtree(home, ignore_errors=True)

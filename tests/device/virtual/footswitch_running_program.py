@@ -40,7 +40,7 @@ def load_header_driver():
 header = load_header_driver()
 shared = header.shared
 check = shared.check
-from running_program_support import WAIT_SECONDS, wait_until  # noqa: E402  (on the path the header driver set)
+from running_program_support import WAIT_SECONDS, remove_home, wait_until  # noqa: E402  (on the path the header driver set)
 
 
 def name_in(program, hx, hy, path):
@@ -218,7 +218,7 @@ def main(app, artefacts):
         calibrate(app, plekdrvd, home, display, artefacts)
     finally:
         display.close()
-        shutil.rmtree(home, ignore_errors=True)
+        remove_home(home)
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import footswitch_running_program as drive  # noqa: E402
-from running_program_support import FilePortDaemon, wait_until  # noqa: E402
+from running_program_support import FilePortDaemon, remove_home, wait_until  # noqa: E402
 
 header, shared, check = drive.header, drive.shared, drive.check
 RATE = 44100
@@ -225,7 +225,7 @@ def main(app, artefacts):
     finally:
         daemon.stop()
         display.close()
-        shutil.rmtree(home, ignore_errors=True)
+        remove_home(home)
 
 
 if __name__ == "__main__":

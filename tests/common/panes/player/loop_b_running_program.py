@@ -86,61 +86,69 @@ def frequency(part):
     return float(numpy.fft.rfftfreq(min(len(part), 8192), 1.0 / RATE)[numpy.argmax(spectrum)])
 
 
-def main(app, artefacts):
+def checks(app, artefacts, home, display):
     plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
-    os.makedirs(artefacts, exist_ok=True)
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
-    with rp.session("loop_b_run_") as (home, display):
-        song = os.path.join(home, "sweep.wav")
-        sweep_file(song)
-        rp.first_run(app, home, display, P, {"PLEKTRA_DEVICE_SOCKET": os.path.join(home, "first.sock")})
-        library = os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
-        if not P.check(os.path.exists(library), "the first run wrote no library"):
-            return
-        add_song(library, song)
+    song = os.path.join(home, "sweep.wav")
+    sweep_file(song)
+    rp.first_run(app, home, display, P, {"PLEKTRA_DEVICE_SOCKET": os.path.join(home, "first.sock")})
+    library = os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
+    if not P.check(os.path.exists(library), "the first run wrote no library"):
+        return
+    add_song(library, song)
 
-        quiet, output = os.path.join(home, "silence.wav"), art("loop_b_output.wav")
-        silence_file(quiet, 120)
-        daemon = rp.FilePortDaemon(plekdrvd, os.path.join(home, "plekdrv.sock"), quiet, output, art("loop_b_plekdrvd.log"))
-        began = daemon.began
-        try:
-            if not P.check(began is not None, "plekdrvd did not serve: %s" % daemon.said()):
-                return
-            # The daemon is the test's own: the program asks for no sound system and uses it as it is.
-            program = rp.Program(app, home, display.name, args=())
-            if not P.check(program.window != "", "the program opened no window"):
-                return
-            top = rp.transport_top(program)
-            program.click(225, top + 103, wait=1.0)  # All Music
-            ox, oy = program.origin
-            program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + ROW_Y), "click", "--repeat", "2", "--delay", "80", "1")
-            time.sleep(3.0)  # the song plays on before A is set
-            program.click(BUTTON_A[0], top + BUTTON_A[1], wait=0.0)
-            at_a = time.monotonic() - began
-            time.sleep(3.0)  # and between A and B
-            program.click(BUTTON_B[0], top + BUTTON_B[1], wait=0.0)
-            at_b = time.monotonic() - began
-            time.sleep(4.0)  # the loop plays: the stretch measured
-            program.shot(art("loop_b_looping.png"))
-            P.check(program.quit() == 0, "the program did not end cleanly")
-        finally:
-            daemon.stop()
-        if not P.check(os.path.exists(output), "plekdrvd wrote no output"):
+    quiet, output = os.path.join(home, "silence.wav"), art("loop_b_output.wav")
+    silence_file(quiet, 120)
+    daemon = rp.FilePortDaemon(plekdrvd, os.path.join(home, "plekdrv.sock"), quiet, output, art("loop_b_plekdrvd.log"))
+    began = daemon.began
+    try:
+        if not P.check(began is not None, "plekdrvd did not serve: %s" % daemon.said()):
             return
-        heard = read_output(output)
-        around = heard[int((at_b - 1.0) * RATE):int((at_b + 3.0) * RATE)]
-        gap = longest_silence(around)
-        print("A at %.2f s, B at %.2f s; longest silence from a second before B to three after: %.1f ms" % (at_a, at_b, gap * 1000))
-        P.check(len(around) > 3 * RATE and numpy.sqrt(numpy.mean(around ** 2)) > 0.01, "no music around B")
-        P.check(gap <= LONGEST_GAP, "the output fell silent for %.0f ms when B was set" % (gap * 1000))
-        # The sweep's pitch tells where in the song the music is: after B it is back near A's.
-        at_a_hz = frequency(heard[int((at_a + 0.3) * RATE):int((at_a + 0.6) * RATE)])
-        before_b_hz = frequency(heard[int((at_b - 0.6) * RATE):int((at_b - 0.3) * RATE)])
-        after_b_hz = frequency(heard[int((at_b + 1.0) * RATE):int((at_b + 1.3) * RATE)])
-        print("pitch at A %s Hz, before B %s Hz, a second after B %s Hz" % (at_a_hz, before_b_hz, after_b_hz))
-        P.check(None not in (at_a_hz, before_b_hz, after_b_hz) and before_b_hz - at_a_hz > 150.0
-                and abs(after_b_hz - at_a_hz) < 0.5 * (before_b_hz - at_a_hz),
-                "after B the music did not go back to A (%s Hz at A, %s before B, %s after)" % (at_a_hz, before_b_hz, after_b_hz))
+        # The daemon is the test's own: the program asks for no sound system and uses it as it is.
+        program = rp.Program(app, home, display.name, args=())
+        if not P.check(program.window != "", "the program opened no window"):
+            return
+        top = rp.transport_top(program)
+        program.click(225, top + 103, wait=1.0)  # All Music
+        ox, oy = program.origin
+        program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + ROW_Y), "click", "--repeat", "2", "--delay", "80", "1")
+        time.sleep(3.0)  # the song plays on before A is set
+        program.click(BUTTON_A[0], top + BUTTON_A[1], wait=0.0)
+        at_a = time.monotonic() - began
+        time.sleep(3.0)  # and between A and B
+        program.click(BUTTON_B[0], top + BUTTON_B[1], wait=0.0)
+        at_b = time.monotonic() - began
+        time.sleep(4.0)  # the loop plays: the stretch measured
+        program.shot(art("loop_b_looping.png"))
+        P.check(program.quit() == 0, "the program did not end cleanly")
+    finally:
+        daemon.stop()
+    if not P.check(os.path.exists(output), "plekdrvd wrote no output"):
+        return
+    heard = read_output(output)
+    around = heard[int((at_b - 1.0) * RATE):int((at_b + 3.0) * RATE)]
+    gap = longest_silence(around)
+    print("A at %.2f s, B at %.2f s; longest silence from a second before B to three after: %.1f ms" % (at_a, at_b, gap * 1000))
+    P.check(len(around) > 3 * RATE and numpy.sqrt(numpy.mean(around ** 2)) > 0.01, "no music around B")
+    P.check(gap <= LONGEST_GAP, "the output fell silent for %.0f ms when B was set" % (gap * 1000))
+    # The sweep's pitch tells where in the song the music is: after B it is back near A's.
+    at_a_hz = frequency(heard[int((at_a + 0.3) * RATE):int((at_a + 0.6) * RATE)])
+    before_b_hz = frequency(heard[int((at_b - 0.6) * RATE):int((at_b - 0.3) * RATE)])
+    after_b_hz = frequency(heard[int((at_b + 1.0) * RATE):int((at_b + 1.3) * RATE)])
+    print("pitch at A %s Hz, before B %s Hz, a second after B %s Hz" % (at_a_hz, before_b_hz, after_b_hz))
+    P.check(None not in (at_a_hz, before_b_hz, after_b_hz) and before_b_hz - at_a_hz > 150.0
+            and abs(after_b_hz - at_a_hz) < 0.5 * (before_b_hz - at_a_hz),
+            "after B the music did not go back to A (%s Hz at A, %s before B, %s after)" % (at_a_hz, before_b_hz, after_b_hz))
+
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    with rp.session("loop_b_run_") as (home, display):
+        try:
+            checks(app, artefacts, home, display)
+        finally:
+            rp.remove_home(home)
 
 
 if __name__ == "__main__":

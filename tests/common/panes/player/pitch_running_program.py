@@ -89,58 +89,66 @@ def stored_pitch(library, song_id):
     return float(found[0]) if found else None
 
 
+def checks(app, artefacts, home, display):
+    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
+    rp.first_run(app, home, display, P)
+    library = os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
+    if not P.check(os.path.exists(library), "the first run wrote no library"):
+        return
+    add_songs(library, home)
+
+    program = rp.Program(app, home, display.name)
+    if not P.check(program.window != "", "the program opened no window"):
+        return
+    top = rp.transport_top(program)
+    program.click(225, top + 103, wait=1.0)  # All Music, the tree's second row
+    pick(program, top, 0)
+    box = knob_box(program, top)
+    unturned = program.shot(art("pitch_song_a.png"))
+    zero = pointer_angle(unturned, box)
+    # A drag up the knob raises the pitch (1200 pixels cover its whole range).
+    cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+    program.xdo("mousemove", "--sync", str(cx), str(cy), "mousedown", "1")
+    for step in range(1, 9):
+        program.xdo("mousemove", "--sync", str(cx), str(cy - 20 * step))
+    program.xdo("mouseup", "1")
+    program.xdo("mousemove", "--sync", str(box[0] - 60), str(cy))
+    turned = program.wait_for_change(unturned, box, art("pitch_song_a_raised.png"))
+    raised = pointer_angle(turned, box) if turned is not None else None
+    print("the knob's pointer: %s degrees unturned, %s raised" % (zero, raised))
+    if not P.check(zero is not None and raised is not None and raised > zero + 10.0, "a drag up the pitch knob did not turn it"):
+        program.quit()
+        return
+    pick(program, top, 1)
+    shown = knob_shows(program, top, zero, art("pitch_song_b.png"))
+    P.check(shown is not None and abs(shown - zero) <= 6.0, "picking song B shows the pitch knob at %s degrees, not B's own %s" % (shown, zero))
+    pick(program, top, 0)
+    shown = knob_shows(program, top, raised, art("pitch_song_a_again.png"))
+    P.check(shown is not None and abs(shown - raised) <= 6.0, "picking song A again shows the pitch knob at %s degrees, not A's %s"
+            % (shown, raised))
+    P.check(program.quit() == 0, "the program did not end cleanly")
+    shutil.copy(library, art("pitch_Libraries.xml"))
+    a, b = stored_pitch(library, SONGS[0][0]), stored_pitch(library, SONGS[1][0])
+    print("stored pitch factors: A %s, B %s" % (a, b))
+    P.check(a is not None and a > 1.0, "song A's stored pitch is %s, not the raised one" % a)
+    P.check(b is None or abs(b - 1.0) < 1e-9, "song B stored the pitch %s, which it never had" % b)
+
+    again = rp.Program(app, home, display.name)
+    if P.check(again.window != "", "the third run opened no window"):
+        shown = knob_shows(again, rp.transport_top(again), raised, art("pitch_third_start.png"))
+        P.check(shown is not None and abs(shown - raised) <= 6.0, "the third start, on song A, shows the pitch knob at %s degrees, not A's %s"
+                % (shown, raised))
+        P.check(again.quit() == 0, "the third run did not end cleanly")
+
+
+
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
-    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     with rp.session("pitch_run_") as (home, display):
-        rp.first_run(app, home, display, P)
-        library = os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
-        if not P.check(os.path.exists(library), "the first run wrote no library"):
-            return
-        add_songs(library, home)
-
-        program = rp.Program(app, home, display.name)
-        if not P.check(program.window != "", "the program opened no window"):
-            return
-        top = rp.transport_top(program)
-        program.click(225, top + 103, wait=1.0)  # All Music, the tree's second row
-        pick(program, top, 0)
-        box = knob_box(program, top)
-        unturned = program.shot(art("pitch_song_a.png"))
-        zero = pointer_angle(unturned, box)
-        # A drag up the knob raises the pitch (1200 pixels cover its whole range).
-        cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
-        program.xdo("mousemove", "--sync", str(cx), str(cy), "mousedown", "1")
-        for step in range(1, 9):
-            program.xdo("mousemove", "--sync", str(cx), str(cy - 20 * step))
-        program.xdo("mouseup", "1")
-        program.xdo("mousemove", "--sync", str(box[0] - 60), str(cy))
-        turned = program.wait_for_change(unturned, box, art("pitch_song_a_raised.png"))
-        raised = pointer_angle(turned, box) if turned is not None else None
-        print("the knob's pointer: %s degrees unturned, %s raised" % (zero, raised))
-        if not P.check(zero is not None and raised is not None and raised > zero + 10.0, "a drag up the pitch knob did not turn it"):
-            program.quit()
-            return
-        pick(program, top, 1)
-        shown = knob_shows(program, top, zero, art("pitch_song_b.png"))
-        P.check(shown is not None and abs(shown - zero) <= 6.0, "picking song B shows the pitch knob at %s degrees, not B's own %s" % (shown, zero))
-        pick(program, top, 0)
-        shown = knob_shows(program, top, raised, art("pitch_song_a_again.png"))
-        P.check(shown is not None and abs(shown - raised) <= 6.0, "picking song A again shows the pitch knob at %s degrees, not A's %s"
-                % (shown, raised))
-        P.check(program.quit() == 0, "the program did not end cleanly")
-        shutil.copy(library, art("pitch_Libraries.xml"))
-        a, b = stored_pitch(library, SONGS[0][0]), stored_pitch(library, SONGS[1][0])
-        print("stored pitch factors: A %s, B %s" % (a, b))
-        P.check(a is not None and a > 1.0, "song A's stored pitch is %s, not the raised one" % a)
-        P.check(b is None or abs(b - 1.0) < 1e-9, "song B stored the pitch %s, which it never had" % b)
-
-        again = rp.Program(app, home, display.name)
-        if P.check(again.window != "", "the third run opened no window"):
-            shown = knob_shows(again, rp.transport_top(again), raised, art("pitch_third_start.png"))
-            P.check(shown is not None and abs(shown - raised) <= 6.0, "the third start, on song A, shows the pitch knob at %s degrees, not A's %s"
-                    % (shown, raised))
-            P.check(again.quit() == 0, "the third run did not end cleanly")
+        try:
+            checks(app, artefacts, home, display)
+        finally:
+            rp.remove_home(home)
 
 
 if __name__ == "__main__":
