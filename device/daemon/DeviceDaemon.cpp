@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
@@ -679,9 +680,19 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                         reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
                     break;
                 case Op::retire:
-                    if (retire == nullptr || ! retire (connectionCount()))
+                {
+                    // A program that only looked whether a daemon answers closes its connection at
+                    // once: such connections are given a moment to go before the others are counted.
+                    auto count = connectionCount();
+                    for (int i = 0; i < 50 && count > 1; ++i)
+                    {
+                        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                        count = connectionCount();
+                    }
+                    if (retire == nullptr || ! retire (count))
                         reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
                     break;
+                }
                 case Op::subscribe:
                     subscription = subscribe (*request);
                     if (subscription == nullptr)
