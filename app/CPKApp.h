@@ -84,6 +84,9 @@ private:
     bool endedByDriverCheck = false;
     juce::StringArray shutdownSteps;
     juce::String commandLine;
+    // The notice of a running daemon that keeps another sound system than the one asked for, shown
+    // once the main window is up; empty when there is none.
+    juce::String soundNoticeTitle, soundNoticeMessage;
 
     friend bool saveLibraryAndPlayerState (CPKApp& app, const juce::File& libraryFile);
     friend void saveApplicationState (CPKApp& app);

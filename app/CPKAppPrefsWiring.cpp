@@ -22,16 +22,7 @@ namespace plektra::app
 {
 juce::String describeDaemonSound (const std::string& statusFile, const juce::String& notRunning)
 {
-    std::ifstream file (statusFile);
-    std::map<std::string, std::string> values;
-    std::string line;
-    while (std::getline (file, line))
-    {
-        if (! line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (const auto equals = line.find ('='); equals != std::string::npos)
-            values[line.substr (0, equals)] = line.substr (equals + 1);
-    }
+    auto values = readDaemonStatusFile (statusFile);
     if (values.empty())
         return notRunning;
     const auto system = juce::String (values["system"]);

@@ -284,8 +284,8 @@ void CPKApp::startupDeviceDaemon()
         arguments.push_back (a.unquoted().toStdString());
     std::string warning;
     const auto* prefs = CPKPreferences::instance();
-    const auto stored = prefs != nullptr ? prefs->getStringValue ("AudioDevice", "SoundSystem", "Port", "auto").toStdString() : "auto";
-    const auto sound = plektra::app::chooseSoundArgument (arguments, stored, warning);
+    const auto stored = prefs != nullptr ? prefs->getStringValue ("AudioDevice", "SoundSystem", "Port", {}).toStdString() : std::string();
+    const auto sound = plektra::app::chooseSoundArgument (arguments, stored.empty() ? "auto" : stored, warning);
     if (! warning.empty())
         tellSound ("sound: " + juce::String (warning));
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
@@ -297,6 +297,15 @@ void CPKApp::startupDeviceDaemon()
         juce::MessageManager::callAsync ([message = juce::String (outcome.message)] {
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plektra", message, text ("Common_Action_OK"));
         });
+    // A user who chose a sound system and gets another is told which, and how to get the one chosen,
+    // once the main window is up.
+    if (outcome.outcome == plektra::app::DaemonStart::Outcome::keptOther && plektra::app::soundWasAsked (arguments, stored))
+    {
+        soundNoticeTitle = text ("AlertDialogWindow_DaemonKeepsItsSoundSystem_Title");
+        soundNoticeMessage = text ("AlertDialogWindow_DaemonKeepsItsSoundSystem_Message")
+                                 .replaceFirstOccurrenceOf ("***", juce::String (outcome.runningSound))
+                                 .replaceFirstOccurrenceOf ("***", juce::String (sound));
+    }
     // The device goes through the daemon from now on; while none answers, the program has no
     // interface, and the arrival notice opens it once one does.
     plektra::daemon::DaemonDeviceIo::useDaemon();
@@ -409,6 +418,11 @@ void CPKApp::startupFinish()
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_AutoloadSongFailed_Title"),
                                                     said.message, text ("Common_Action_OK"));
         }
+
+    if (soundNoticeMessage.isNotEmpty())
+        juce::MessageManager::callAsync ([title = soundNoticeTitle, message = soundNoticeMessage] {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, text ("Common_Action_OK"));
+        });
 
     // A CD image on the command line ("Plektra disc.cue") opens the CD importer on it once the
     // main window is up.

@@ -1,5 +1,7 @@
 #include "app/CPKDeviceDaemonStart.h"
 
+#include "device/daemon/DaemonConnection.h"
+#include "device/daemon/DaemonProtocol.h"
 #include "platform/Processes.h"
 
 #include <atomic>
@@ -8,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <memory>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -92,10 +96,82 @@ std::string chooseSoundArgument (const std::vector<std::string>& arguments, cons
     return chosen;
 }
 
+bool soundWasAsked (const std::vector<std::string>& arguments, const std::string& storedPreference)
+{
+    for (const auto& a : arguments)
+        if (a.rfind ("--sound=", 0) == 0)
+            return true;
+    return ! storedPreference.empty();
+}
+
+std::map<std::string, std::string> daemonSoundStatus (const std::string& socket) { return readDaemonStatusFile (socket + ".sound"); }
+
+std::map<std::string, std::string> readDaemonStatusFile (const std::string& path)
+{
+    std::map<std::string, std::string> values;
+    std::ifstream file (path);
+    std::string line;
+    while (std::getline (file, line))
+    {
+        if (! line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (const auto equals = line.find ('='); equals != std::string::npos)
+            values[line.substr (0, equals)] = line.substr (equals + 1);
+    }
+    return values;
+}
+
 namespace
 {
 std::atomic<pid_t> ownPid { -1 };
+
+// What a running daemon's status says it uses, in words.
+std::string describeRunning (const std::map<std::string, std::string>& status)
+{
+    const auto system = status.find ("system"), port = status.find ("port");
+    if (system == status.end())
+        return "ports of its own (it publishes no sound system)";
+    if (system->second == "null")
+        return "the null port (silent, paced by the clock)";
+    std::string text = system->second;
+    if (port != status.end() && ! port->second.empty())
+        text += " (" + port->second + ")";
+    return text;
 }
+
+// Asks the daemon on `socket` to end (Op::retire): true when it agreed. A reply cut off by the
+// daemon's own end counts as agreement too; the caller waits for the socket to go either way.
+bool askToEnd (const std::string& socket)
+{
+    namespace d = plektra::daemon;
+    const int fd = d::connectToDaemon (socket);
+    if (fd < 0)
+        return false;
+    auto request = std::make_unique<d::Request>();
+    auto reply = std::make_unique<d::Reply>();
+    request->op = d::Op::retire;
+    bool agreed = false;
+    if (::send (fd, request.get(), sizeof *request, MSG_NOSIGNAL) == static_cast<ssize_t> (sizeof *request))
+    {
+        const auto got = ::recv (fd, reply.get(), sizeof *reply, 0);
+        agreed = got == 0 || (got == static_cast<ssize_t> (sizeof *reply) && reply->status == 0);
+    }
+    ::close (fd);
+    return agreed;
+}
+
+bool waitUntilGone (const std::string& socket, int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (waitMs);
+    while (daemonAnswers (socket))
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return true;
+}
+} // namespace
 
 pid_t ownDaemonPid() { return ownPid.load(); }
 
@@ -108,11 +184,29 @@ DaemonStart startDeviceDaemon (const std::string& socket, const std::string& pro
         result.message = "the device daemon has no private folder for its socket (see the log): the program runs without its interface";
         return result;
     }
+    std::string replaced;
     if (daemonAnswers (socket))
     {
-        result.outcome = DaemonStart::Outcome::alreadyServing;
-        result.message = "the device daemon on " + socket + " answers: it is used as it is";
-        return result;
+        const auto status = daemonSoundStatus (socket);
+        const auto asked = status.find ("asked");
+        if (asked != status.end() && asked->second == sound)
+        {
+            result.outcome = DaemonStart::Outcome::alreadyServing;
+            result.message = "the device daemon on " + socket + " answers, on the sound system asked for (" + sound + "): it is used as it is";
+            return result;
+        }
+        // The idle daemon of an earlier start: ended, so that this start gets the sound system it asked for.
+        if (! askToEnd (socket) || ! waitUntilGone (socket, 5000))
+        {
+            result.outcome = DaemonStart::Outcome::keptOther;
+            result.runningSound = describeRunning (status);
+            result.message = "the device daemon on " + socket + " was started by someone else (or serves another program) and uses "
+                             + result.runningSound + ": it is used as it is, and the sound system asked for (" + sound
+                             + ") takes effect once it has ended (end it, or quit the programs that use it, and start Plektra again)";
+            return result;
+        }
+        replaced = "the idle device daemon of an earlier start used " + describeRunning (status) + " and ended; ";
+        result.replacedIdle = true;
     }
     const char* pathVariable = std::getenv ("PATH");
     result.program = findDaemonProgram (programFolder, pathVariable != nullptr ? pathVariable : "");
@@ -158,8 +252,8 @@ DaemonStart startDeviceDaemon (const std::string& socket, const std::string& pro
         if (daemonAnswers (socket))
         {
             result.outcome = DaemonStart::Outcome::started;
-            result.message = "started the device daemon " + result.program + " (pid " + std::to_string (pid) + ", sound " + sound
-                             + "); its log is " + logFile;
+            result.message = replaced + "started the device daemon " + result.program + " (pid " + std::to_string (pid) + ", sound "
+                             + sound + "); its log is " + logFile;
             return result;
         }
         if (::kill (pid, 0) != 0)
@@ -173,7 +267,7 @@ DaemonStart startDeviceDaemon (const std::string& socket, const std::string& pro
         return result;
     }
     result.outcome = DaemonStart::Outcome::startedSilent;
-    result.message = "started the device daemon " + result.program + " (pid " + std::to_string (pid)
+    result.message = replaced + "started the device daemon " + result.program + " (pid " + std::to_string (pid)
                      + "), which does not answer yet; the interface opens when it does. Its log is " + logFile;
     return result;
 }

@@ -202,6 +202,11 @@ bool CPKEffectManager::applyGuitarProgram (CPKLibData* item, bool takeCopy)
                 if (currentGuitarProgram != nullptr)
                     currentGuitarProgram->release();
                 currentGuitarProgram = copy;
+                // What a wah or the hold delay took over belongs to the program left: restored into
+                // this one, it would replace this program's own assignment, and a wah chosen here
+                // would give the pedal that back instead of taking it.
+                expPedalStash.valid = false;
+                controlPedalStash.valid = false;
             }
         }
 

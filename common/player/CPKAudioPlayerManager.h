@@ -181,7 +181,8 @@ public:
     void removeMarker (int index);
     int duplicateMarker (int index);
     void selectMarker (int index, bool addToSelection);
-    void setMarkerFlags (int index, int flags);
+    // The marker's Flags word; listeners hear markerMoved.
+    void setMarkerFlagBits (int index, int flags);
     void setMarkerSieveOnOff (int index, int value);
     void setMarkerPrograms (int index, const juce::Uuid& effectId, const juce::Uuid& sieveId);
     int getNumMarkers (bool excludeLoopMarkers) const;
@@ -213,11 +214,24 @@ public:
     int getCurrentMarkerIndex() const;
     double getSequenceTime() const;
     bool hasSequence() const;
-    // Song-item write-back: loop region and markers, pitch, tempo (the auto-save and shutdown).
-    void saveLoopAndMarkersToSong();
-    void savePitchToSong();
-    void saveTempoToSong();
+    // Song-item write-back into the library item of `songId` (a playlist entry's master item);
+    // nothing without a data provider or when the item is gone. Tempo and pitch are written only
+    // while the global settings leave them to each song.
+    void saveTempoToSong (const juce::Uuid& songId);
+    void savePitchToSong (const juce::Uuid& songId);
+    // "StartTime" and "EndTime" from the current loop region, and "Seq" from `sequence` when given.
+    void saveLoopAndMarkersToSong (const juce::Uuid& songId, CPKSeqPlayer* sequence);
+    // The three for the current song, in the auto-save's and shutdown's order.
     void saveCurrentSongToItem();
+    // The loop markers' IDs (the zero ID when none) and indexes (-1 without a sequence), and the ID
+    // of the marker at `index`; each written to `out` and returned.
+    juce::Uuid getLoopStartMarkerId (juce::Uuid& out) const;
+    juce::Uuid getLoopEndMarkerId (juce::Uuid& out) const;
+    int getLoopStartMarkerIndex() const;
+    int getLoopEndMarkerIndex() const;
+    juce::Uuid getMarkerIdAt (juce::Uuid& out, int index) const;
+    // Tells the sequence the play position, as playback does.
+    void advanceSequence (double seconds, bool movedBack);
 
     // ---- recording [message]
     void toggleRecording();
@@ -308,6 +322,11 @@ private:
     void applyPendingSeek();
     void fillReadAhead (int attempts);
     void resyncReadAhead();
+    // A seek back to the loop start while the loop plays (setting B jumps there): when the
+    // read-ahead holds what plays for the next `latency` frames, it is kept and the loop start
+    // follows it directly, so the music goes on into the loop instead of falling silent for the
+    // pre-roll a resynchronisation needs. False, with nothing changed, when it cannot be done so.
+    bool jumpToLoopStartWithinReadAhead (double target);
     void takeOverPendingSong();
     void setRefill (bool on);
     void stopAndRewind();
@@ -320,7 +339,7 @@ private:
     // write-back
     template <typename Fn>
     void withSongElement (const juce::Uuid& songId, Fn&& write);
-    void writeBack (const juce::Uuid& songId, CPKSeqPlayer* sequence, double start, double end);
+    void writeLoopAndMarkers (const juce::Uuid& songId, CPKSeqPlayer* sequence, double start, double end);
     void fileRecording (const juce::File& rawTake);
     void showMarkersFullAlertIfRefused();
 
@@ -404,6 +423,9 @@ private:
     std::vector<float> tailStorage;
     float* loopTail[2] {};
     int loopTailFrames = 0, loopFadeDone = loopFadeFrames;
+    // After such a jump: the canceller's outputs still due for what it was fed before it, dropped
+    // so that the processed ring meets the loop start where the plain ring does.
+    int sieveOutputToDrop = 0;
 
     sem_t wakeSemaphore;
     // Turns the thread's exit request into a post, so that a stop never waits out the 5 s sleep.

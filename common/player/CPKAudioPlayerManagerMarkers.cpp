@@ -4,6 +4,7 @@
 #include "common/app/CPKPreferences.h"
 #include "common/library/CPKDataProvider.h"
 #include "common/library/CPKLibData.h"
+#include "common/library/CPKSongData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +153,7 @@ void CPKAudioPlayerManager::selectMarker (int index, bool addToSelection)
         sequence->selectMarker (index, addToSelection);
 }
 
-void CPKAudioPlayerManager::setMarkerFlags (int index, int flags)
+void CPKAudioPlayerManager::setMarkerFlagBits (int index, int flags)
 {
     CMBXScopedLock guard (getClassLock());
     if (sequence != nullptr)
@@ -298,47 +299,104 @@ void CPKAudioPlayerManager::withSongElement (const juce::Uuid& songId, Fn&& writ
     dataProvider->lock();
     if (auto* item = dataProvider->acquireItem (songId, juce::Uuid::null()))
     {
-        if (auto* xml = item->getXml())
-            write (*xml);
+        // A playlist entry stands for its master item, which holds the song's own values.
+        if (auto* song = dynamic_cast<CPKSongData*> (item->getMaster()))
+            if (auto* xml = song->getXml())
+                write (*xml);
         dataProvider->releaseItem (item);
     }
     dataProvider->unlock();
 }
 
-void CPKAudioPlayerManager::writeBack (const juce::Uuid& songId, CPKSeqPlayer* seq, double start, double end)
+void CPKAudioPlayerManager::writeLoopAndMarkers (const juce::Uuid& songId, CPKSeqPlayer* seq, double start, double end)
+{
+    withSongElement (songId, [&] (juce::XmlElement& xml) {
+        xml.setAttribute ("StartTime", start);
+        xml.setAttribute ("EndTime", end);
+        if (seq == nullptr)
+            return;
+        // Replaced in place, so that a sequence built on the old element never dangles: the
+        // old children go, the new ones take their place.
+        auto fresh = seq->createXml();
+        auto* old = xml.getChildByName ("Seq");
+        if (old == nullptr)
+            old = xml.createNewChildElement ("Seq");
+        old->deleteAllChildElements();
+        for (auto* child : fresh->getChildIterator())
+            old->addChildElement (new juce::XmlElement (*child));
+    });
+}
+
+void CPKAudioPlayerManager::saveTempoToSong (const juce::Uuid& songId)
 {
     auto* prefs = CPKPreferences::instance();
-    const bool globalPitch = prefs != nullptr && prefs->getGlobalPitchChange();
-    const bool globalTempo = prefs != nullptr && prefs->getGlobalTempoChange();
-    const double p = pitch.load(), t = tempo.load();
-    withSongElement (songId, [&] (juce::XmlElement& xml) {
-        if (! globalPitch)
-            xml.setAttribute ("PitchChange", p);
-        if (! globalTempo)
-            xml.setAttribute ("TempoChange", t);
-        if (seq != nullptr)
-        {
-            xml.setAttribute ("StartTime", start);
-            xml.setAttribute ("EndTime", end);
-            // Replaced in place, so that a sequence built on the old element never dangles: the
-            // old children go, the new ones take their place.
-            auto fresh = seq->createXml();
-            auto* old = xml.getChildByName ("Seq");
-            if (old == nullptr)
-                old = xml.createNewChildElement ("Seq");
-            old->deleteAllChildElements();
-            for (auto* child : fresh->getChildIterator())
-                old->addChildElement (new juce::XmlElement (*child));
-        }
-    });
+    if (prefs != nullptr && prefs->getGlobalTempoChange())
+        return;
+    const double t = tempo.load();
+    withSongElement (songId, [t] (juce::XmlElement& xml) { xml.setAttribute ("TempoChange", t); });
+}
+
+void CPKAudioPlayerManager::savePitchToSong (const juce::Uuid& songId)
+{
+    auto* prefs = CPKPreferences::instance();
+    if (prefs != nullptr && prefs->getGlobalPitchChange())
+        return;
+    const double p = pitch.load();
+    withSongElement (songId, [p] (juce::XmlElement& xml) { xml.setAttribute ("PitchChange", p); });
+}
+
+void CPKAudioPlayerManager::saveLoopAndMarkersToSong (const juce::Uuid& songId, CPKSeqPlayer* seq)
+{
+    writeLoopAndMarkers (songId, seq, loopStart.load(), loopEnd.load());
 }
 
 void CPKAudioPlayerManager::saveCurrentSongToItem()
 {
     CMBXScopedLock guard (getClassLock());
-    writeBack (currentSongId, sequence.get(), loopStart.load(), loopEnd.load());
+    // The song being left: its loop region and markers when it has a sequence, then its own pitch
+    // and tempo, each where the global settings leave them to the song.
+    if (sequence != nullptr)
+        saveLoopAndMarkersToSong (currentSongId, sequence.get());
+    savePitchToSong (currentSongId);
+    saveTempoToSong (currentSongId);
 }
 
-void CPKAudioPlayerManager::saveLoopAndMarkersToSong() { saveCurrentSongToItem(); }
-void CPKAudioPlayerManager::savePitchToSong() { saveCurrentSongToItem(); }
-void CPKAudioPlayerManager::saveTempoToSong() { saveCurrentSongToItem(); }
+juce::Uuid CPKAudioPlayerManager::getLoopStartMarkerId (juce::Uuid& out) const
+{
+    CMBXScopedLock guard (getClassLock());
+    out = sequence != nullptr ? sequence->getMarkerIdAt (sequence->getLoopStartMarkerIndex()) : juce::Uuid::null();
+    return out;
+}
+
+juce::Uuid CPKAudioPlayerManager::getLoopEndMarkerId (juce::Uuid& out) const
+{
+    CMBXScopedLock guard (getClassLock());
+    out = sequence != nullptr ? sequence->getMarkerIdAt (sequence->getLoopEndMarkerIndex()) : juce::Uuid::null();
+    return out;
+}
+
+int CPKAudioPlayerManager::getLoopStartMarkerIndex() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sequence != nullptr ? sequence->getLoopStartMarkerIndex() : -1;
+}
+
+int CPKAudioPlayerManager::getLoopEndMarkerIndex() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return sequence != nullptr ? sequence->getLoopEndMarkerIndex() : -1;
+}
+
+juce::Uuid CPKAudioPlayerManager::getMarkerIdAt (juce::Uuid& out, int index) const
+{
+    CMBXScopedLock guard (getClassLock());
+    out = sequence != nullptr ? sequence->getMarkerIdAt (index) : juce::Uuid::null();
+    return out;
+}
+
+void CPKAudioPlayerManager::advanceSequence (double seconds, bool movedBack)
+{
+    CMBXScopedLock guard (getClassLock());
+    if (sequence != nullptr)
+        sequence->advancePlayback (seconds, movedBack);
+}

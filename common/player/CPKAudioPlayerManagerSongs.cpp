@@ -154,7 +154,10 @@ void CPKAudioPlayerManager::unloadSong()
         start = loopStart.load();
         end = loopEnd.load();
     }
-    writeBack (id, oldSequence.get(), start, end);
+    savePitchToSong (id);
+    saveTempoToSong (id);
+    if (oldSequence != nullptr)
+        writeLoopAndMarkers (id, oldSequence.get(), start, end);
     oldSequence.reset();
     CMBXScopedLock guard (getClassLock());
     if (commandSink)
@@ -165,18 +168,25 @@ void CPKAudioPlayerManager::unloadSong()
     notify ([this] (CPKAudioPlayerManagerListener& l) { l.songUnloaded (this); });
 }
 
+namespace
+{
+// A walk that wraps round to the song it started from has found no other song: a list whose only
+// song is the one playing ends with it, also when the list repeats.
+CPKLibData* otherThan (const juce::Uuid& songId, CPKLibData* found) { return found != nullptr && found->id == songId ? nullptr : found; }
+} // namespace
+
 CPKLibData* CPKAudioPlayerManager::findNextSong (const juce::Uuid& songId) const
 {
     CMBXScopedLock guard (getClassLock());
     auto* list = dynamic_cast<CPKListData*> (sourceList);
-    return list != nullptr ? list->findNextItemOfType (songId, "Music", repeatMode.load() == 1) : nullptr;
+    return otherThan (songId, list != nullptr ? list->findNextItemOfType (songId, "Music", repeatMode.load() == 1) : nullptr);
 }
 
 CPKLibData* CPKAudioPlayerManager::findPreviousSong (const juce::Uuid& songId) const
 {
     CMBXScopedLock guard (getClassLock());
     auto* list = dynamic_cast<CPKListData*> (sourceList);
-    return list != nullptr ? list->findPreviousItemOfType (songId, "Music", repeatMode.load() == 1) : nullptr;
+    return otherThan (songId, list != nullptr ? list->findPreviousItemOfType (songId, "Music", repeatMode.load() == 1) : nullptr);
 }
 
 juce::Uuid CPKAudioPlayerManager::getNextSongId() const

@@ -96,6 +96,36 @@ void CPKAudioPlayerManager::resyncReadAhead()
         sieveUnit->resume();
     }
     loopFadeDone = loopFadeFrames;
+    sieveOutputToDrop = 0;
+}
+
+bool CPKAudioPlayerManager::jumpToLoopStartWithinReadAhead (double target)
+{
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (! loopOn.load() || repeatMode.load() != 2 || playState.load() != 2 || currentInput == nullptr
+            || std::abs (target - loopStart.load()) > 1e-9)
+            return false;
+    }
+    {
+        // The callback only try-locks: it skips at most one block while the rings are cut.
+        std::lock_guard<std::mutex> g (blockLock);
+        if (refill.load() || sieveRing->getFillCount() < latency || plainRing->getFillCount() < latency + loopFadeFrames)
+            return false;
+        // What would have followed fades out under the loop start, as at a wrap.
+        plainRing->peek (loopTail, loopFadeFrames, latency);
+        plainRing->keepOldest (latency);
+        sieveRing->keepOldest (latency);
+    }
+    filePlayer->setPositionSeconds (target);
+    endOfData.store (false);
+    loopFadeDone = 0;
+    sieveOutputToDrop = sieveUnit != nullptr ? latency : 0;
+    position.store (target);
+    CMBXScopedLock guard (getClassLock());
+    if (sequence != nullptr && autoChange.load())
+        sequence->advancePlayback (std::max (0.0, target - latency / outputRate), true);
+    return true;
 }
 
 void CPKAudioPlayerManager::serviceTransport()
@@ -226,6 +256,8 @@ void CPKAudioPlayerManager::applyPendingSeek()
         }
         seekTarget.store (-1.0);
     }
+    if (jumpToLoopStartWithinReadAhead (target))
+        return;
     setRefill (true);
     filePlayer->setPositionSeconds (target);
     resyncReadAhead();
@@ -320,6 +352,9 @@ void CPKAudioPlayerManager::fillReadAhead (int attempts)
         // goes first, so the callback, which tests the Sieve ring's fill, always finds at least as
         // much in the plain ring and the two stay in step without a lock it would have to wait for.
         plainRing->write (plainBlock, n);
-        sieveRing->write (processedBlock, n);
+        const int dropped = std::min (n, sieveOutputToDrop);
+        sieveOutputToDrop -= dropped;
+        float* processed[2] = { processedBlock[0] + dropped, processedBlock[1] + dropped };
+        sieveRing->write (processed, n - dropped);
     }
 }

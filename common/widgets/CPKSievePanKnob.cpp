@@ -7,16 +7,9 @@ class CPKSievePanKnob::Forwarder : public juce::Slider::Listener
 public:
     explicit Forwarder (CPKSievePanKnob& k) : knob (k) {}
     void sliderValueChanged (juce::Slider*) override { knob.each ([this] (auto* l) { l->sliderValueChanged (&knob); }); }
-    void sliderDragStarted (juce::Slider*) override
-    {
-        knob.startedDragging();
-        knob.each ([this] (auto* l) { l->sliderDragStarted (&knob); });
-    }
-    void sliderDragEnded (juce::Slider*) override
-    {
-        knob.stoppedDragging();
-        knob.each ([this] (auto* l) { l->sliderDragEnded (&knob); });
-    }
+    // The toolkit has already called the knob's own startedDragging and stoppedDragging by now.
+    void sliderDragStarted (juce::Slider*) override { knob.each ([this] (auto* l) { l->sliderDragStarted (&knob); }); }
+    void sliderDragEnded (juce::Slider*) override { knob.each ([this] (auto* l) { l->sliderDragEnded (&knob); }); }
 
 private:
     CPKSievePanKnob& knob;
@@ -129,7 +122,7 @@ void CPKSievePanKnob::mouseDown (const juce::MouseEvent& e)
     const auto params = getRotaryParameters();
     lastAngle = params.startAngleRadians + (params.endAngleRadians - params.startAngleRadians) * valueToProportionOfLength (getValue());
     valueWhenLastDragged = getValue();
-    forwarder->sliderDragStarted (this);
+    sendDragStart();
     mouseDrag (e);
 }
 
@@ -152,5 +145,42 @@ void CPKSievePanKnob::mouseUp (const juce::MouseEvent& e)
         return;
     }
     sectorDragging = false;
+    sendDragEnd();
+}
+
+void CPKSievePanKnob::sendDragStart()
+{
+    startedDragging();
+    forwarder->sliderDragStarted (this);
+}
+
+void CPKSievePanKnob::sendDragEnd()
+{
+    stoppedDragging();
     forwarder->sliderDragEnded (this);
+}
+
+void CPKSievePanKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! isEnabled() || ! isScrollWheelEnabled())
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
+    // The same wheel event can come twice; it moves one position, not two.
+    if (getMaximum() <= getMinimum() || e.mods.isAnyMouseButtonDown() || e.eventTime == lastWheelTime)
+        return;
+    lastWheelTime = e.eventTime;
+    // Every wheel step is one gesture, at the ends too, where it moves nothing: listeners that
+    // bracket a change between drag start and end see each step once.
+    const double amount = (wheel.deltaX != 0.0f ? -wheel.deltaX : wheel.deltaY) * (wheel.isReversed ? -1.0 : 1.0);
+    const double current = getValue();
+    const double moved = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, valueToProportionOfLength (current) + 0.15 * amount));
+    const double distance = moved - current;
+    double step = 0.0;
+    if (distance != 0.0)
+        step = juce::jmax (std::abs (distance), getInterval()) * (distance < 0.0 ? -1.0 : 1.0);
+    sendDragStart();
+    setValue (snapValue (current + step, juce::Slider::notDragging), juce::sendNotificationSync);
+    sendDragEnd();
 }

@@ -38,11 +38,13 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override {}
     void lookAndFeelChanged() override {}
 
-    virtual void startedDragging() {}
-    virtual void stoppedDragging() {}
+    // Called once before the listeners hear of a drag start or end.
+    void startedDragging() override {}
+    void stoppedDragging() override {}
 
     double getLastAngle() const noexcept { return lastAngle; }
 
@@ -53,6 +55,8 @@ private:
     // JUCE's own rotary mapping, for a pointer in no sector.
     double rotaryValue (double rawAngle, bool draggedSincePress);
     bool usesSectors() const;
+    void sendDragStart();
+    void sendDragEnd();
 
     // Listeners hear of changes from the last to the first; one may remove itself meanwhile.
     template <typename Fn>
@@ -69,4 +73,5 @@ private:
     double valueWhenLastDragged = 0.0;
     double lastAngle = 0.0;
     bool sectorDragging = false;
+    juce::Time lastWheelTime;
 };

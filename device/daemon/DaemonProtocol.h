@@ -8,10 +8,16 @@
 // check; sections travel as memfd descriptors and events as eventfd descriptors (SCM_RIGHTS).
 namespace plektra::daemon
 {
-enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4, postBox = 5, hid = 6, subscribe = 7, virtualControl = 8 };
+enum class Op : std::uint32_t { interfaces = 1, open = 2, close = 3, control = 4, postBox = 5, hid = 6, subscribe = 7, virtualControl = 8,
+                                retire = 9 };
+// Op::retire asks a daemon that a program started for itself (one that ends when idle) to end now,
+// so that the asking program can start one on the sound system its user chose: status 0 when the
+// daemon serves no other connection and ends; refused when it serves another program or
+// was started by someone else, who keeps it as started (an invalid device request).
 // Op::virtualControl moves the virtual interface's expression pedal or presses one of its foot
 // switches, as a guitarist's foot would: `code` names the control, `handle` carries its value
-// (the pedal 0 to 1023 from heel to toe; a switch 1 down, 0 up). The programs see the change
+// (the pedal 0 to 1023 from heel to toe; a switch 1, one press, which flips the switch's bit as
+// the interface reports a press: its switches latch). The programs see the change
 // where they see the interface's own, in its HID state reports. Status 0 when done; an invalid
 // parameter for a value out of range; an invalid device request while no virtual interface is served.
 enum class VirtualControl : std::uint32_t { pedal = 1, switch1 = 2, switch2 = 3 };

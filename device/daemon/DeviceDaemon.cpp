@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
@@ -672,11 +673,26 @@ void DeviceDaemon::serve (const std::shared_ptr<Connection>& connection)
                 case Op::virtualControl:
                     if (request->code < static_cast<std::uint32_t> (VirtualControl::pedal)
                         || request->code > static_cast<std::uint32_t> (VirtualControl::switch2)
-                        || request->handle > (request->code == static_cast<std::uint32_t> (VirtualControl::pedal) ? virtualPedalTop : 1u))
+                        || (request->code == static_cast<std::uint32_t> (VirtualControl::pedal) ? request->handle > virtualPedalTop
+                                                                                                : request->handle != 1u))
                         reply->status = wdm::STATUS_INVALID_PARAMETER;
                     else if (virtualControl == nullptr || ! virtualControl (request->code, request->handle))
                         reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
                     break;
+                case Op::retire:
+                {
+                    // A program that only looked whether a daemon answers closes its connection at
+                    // once: such connections are given a moment to go before the others are counted.
+                    auto count = connectionCount();
+                    for (int i = 0; i < 50 && count > 1; ++i)
+                    {
+                        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                        count = connectionCount();
+                    }
+                    if (retire == nullptr || ! retire (count))
+                        reply->status = wdm::STATUS_INVALID_DEVICE_REQUEST;
+                    break;
+                }
                 case Op::subscribe:
                     subscription = subscribe (*request);
                     if (subscription == nullptr)

@@ -59,6 +59,11 @@ public:
     // without it, or when it returns false, the request is refused. Called on a connection's thread.
     using VirtualControlFn = std::function<bool (std::uint32_t control, std::uint64_t value)>;
     void setVirtualControl (VirtualControlFn f) { virtualControl = std::move (f); }
+    // [message] Before start: whether a program may end the daemon now (Op::retire), given the
+    // connections it serves, the asker's among them; without it every such request is refused.
+    // Called on the asking connection's thread.
+    using RetireFn = std::function<bool (std::size_t connections)>;
+    void setRetire (RetireFn f) { retire = std::move (f); }
     // [any] The programs connected now (each program's driver and HID connections count).
     std::size_t connectionCount();
 
@@ -95,6 +100,7 @@ private:
     std::atomic<int> clockPriority { 0 };
     std::shared_ptr<DaemonHidService> hidService;
     VirtualControlFn virtualControl;
+    RetireFn retire;
     // Interface arrivals and removals reach the subscribed connections through it; the registry
     // may call it after stop() has withdrawn it, so it is shared with the registry's listener.
     std::shared_ptr<NoticeHub> notices;

@@ -256,13 +256,9 @@ int VirtualInterface::hidRead (std::uint8_t* buffer, int capacity)
 
 void VirtualInterface::setPedal (int position) { pedal = std::clamp (position, 0, 255); }
 void VirtualInterface::setFootSwitches (int switchByte) { switches = switchByte & 0xFF; }
-void VirtualInterface::setFootSwitch (int index, bool down)
+void VirtualInterface::pressFootSwitch (int index)
 {
-    if (index < 0 || index > 7)
-        return;
-    if (down)
-        switches.fetch_or (1 << index);
-    else
-        switches.fetch_and (~(1 << index));
+    if (index >= 0 && index < 8)
+        switches.fetch_xor (1 << index);
 }
 } // namespace plektra::device

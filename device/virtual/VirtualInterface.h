@@ -36,7 +36,10 @@ public:
     // Controls of the hardware, for tests and for the daemon's console.
     void setPedal (int position);          // 0..255
     void setFootSwitches (int switchByte); // bit per switch
-    void setFootSwitch (int index, bool down); // one switch (0, 1), the others as they are
+    // A foot on one switch (0, 1): the interface's switches latch, so each press flips the switch's
+    // bit once and the bit stays until the next press; the others stay as they are.
+    void pressFootSwitch (int index);
+    bool isFootSwitchOn (int index) const { return index >= 0 && index < 8 && (switches.load() & (1 << index)) != 0; }
     void setRefuseRateOnInput (bool refuse) { refuseRateIn = refuse; }
     // Replaces the configuration descriptor (tests of damaged descriptors).
     void overrideConfiguration (std::vector<std::uint8_t> config);

@@ -88,6 +88,39 @@ public:
         fill.fetch_sub (n, std::memory_order_acq_rel);
     }
 
+    // [producer, while the consumer is held off] Copies up to `frames` of the frames that wait after
+    // the `skip` oldest out, taking none; returns how many.
+    int peek (T* const* destination, int frames, int skip) const noexcept
+    {
+        skip = std::max (0, skip);
+        const int n = std::min (frames, getFillCount() - skip);
+        if (n <= 0)
+            return 0;
+        const int from = advance (readPosition, skip);
+        const int first = std::min (n, capacity - from);
+        for (int c = 0; c < channelCount; ++c)
+            if (T* dst = destination[c])
+            {
+                const T* ring = channels[static_cast<size_t> (c)];
+                copyFrames (dst, ring + from, first);
+                copyFrames (dst + first, ring, n - first);
+            }
+        return n;
+    }
+
+    // [producer, while the consumer is held off] Keeps the `frames` oldest waiting frames and
+    // forgets the newer ones, as if they had never been written.
+    void keepOldest (int frames) noexcept
+    {
+        const int drop = getFillCount() - std::max (0, frames);
+        if (drop <= 0)
+            return;
+        writePosition -= drop;
+        if (writePosition < 0)
+            writePosition += capacity;
+        fill.fetch_sub (drop, std::memory_order_acq_rel);
+    }
+
     // [consumer, with the producer idle] Forgets every waiting frame.
     void reset() noexcept
     {

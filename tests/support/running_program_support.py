@@ -2,6 +2,7 @@
 through xdotool, screenshots and a clean quit. Shared by the tests that follow a feature in the
 running program (tests/common/panes/*/running_program.py)."""
 import os
+import shutil
 import subprocess
 import time
 
@@ -79,9 +80,9 @@ def run(env, *argv, capture=False):
 
 class Program:
     """Plektra with its own settings folder and no sound; `unset` names variables it must not see,
-    `extra_env` adds some."""
+    `extra_env` adds some, `output` takes what it prints."""
 
-    def __init__(self, app, home, display, unset=(), extra_env=None, args=("--sound=null",)):
+    def __init__(self, app, home, display, unset=(), extra_env=None, args=("--sound=null",), output=None):
         self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
         for name in unset:
             self.env.pop(name, None)
@@ -92,7 +93,9 @@ class Program:
         self.env.update(extra_env or {})
         self.home = home
         starts_before = startup_log(home).count(STARTED)
-        self.process = subprocess.Popen([app] + list(args), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # `output`: a file that takes what the program writes to its standard output and error.
+        sink = output if output is not None else subprocess.DEVNULL
+        self.process = subprocess.Popen([app] + list(args), env=self.env, stdout=sink, stderr=sink)
         # Input sent before the start has finished meets the splash screen or a window about to be made
         # again: the start-up log's last marker says the program has reached its message loop.
         self.started = bool(wait_until(lambda: startup_log(home).count(STARTED) > starts_before or self.process.poll() is not None,
@@ -153,3 +156,57 @@ class Program:
         self.process.kill()
         self.process.wait()
         return -1
+
+
+class FilePortDaemon:
+    """plekdrvd of the test's own on `socket`, its virtual interface reading `source` and writing
+    `output` (WAV files); `began` is the monotonic time it began to serve (the output's time 0, give
+    or take the start of its clock), None when it never served."""
+
+    def __init__(self, plekdrvd, socket, source, output, log_path):
+        self.log = open(log_path, "w")
+        self.process = subprocess.Popen([plekdrvd, socket, "--virtual", "--cpu", "none", "--file-port", source, output],
+                                        stdout=self.log, stderr=self.log)
+        self.log_path = log_path
+        serving = wait_until(lambda: "serving on" in self.said() or self.process.poll() is not None, step=0.05)
+        self.began = time.monotonic() if serving and self.process.poll() is None else None
+
+    def said(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        """Ends it on SIGTERM, which completes the output file; its exit status."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=30 * wait_scale())
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        return self.process.returncode
+
+
+def daemons_serving(home):
+    """The process ids of the device daemons whose command line names a path inside `home`."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                argv = f.read().split(b"\0")
+        except OSError:
+            continue
+        if argv and os.path.basename(argv[0]) == b"plekdrvd" and any(a.startswith(os.fsencode(home)) for a in argv[1:]):
+            found.append(int(pid))
+    return found
+
+
+def remove_home(home):
+    """Removes a test's settings folder once the device daemons serving inside it have ended: the
+    one the program started stays a few seconds after its last program and writes the machine
+    settings below the folder when it ends, which would leave the folder behind."""
+    wait_until(lambda: not daemons_serving(home), 2 * WAIT_SECONDS)
+    shutil.rmtree(home, ignore_errors=True)

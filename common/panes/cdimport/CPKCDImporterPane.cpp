@@ -663,7 +663,8 @@ void CPKCDImporterPane::startImport()
     {
         // Nothing is ripped, so no folder is made for it either.
         CPKDialogService::get().showMessage (juce::MessageBoxIconType::InfoIcon, CPKSide::text ("Common_Action_Import"),
-                                             "No track is ticked: nothing was imported.", CPKSide::text ("Common_Action_OK"));
+                                             CPKSide::text ("AlertDialogWindow_ImportingCDNoTrackTicked_Message"),
+                                             CPKSide::text ("Common_Action_OK"));
         return;
     }
     ripJob.prepareRipping();

@@ -158,6 +158,9 @@ void CPKPlayerDisplayPane::buttonClicked (juce::Button* b)
     }
     else if (b == buttonLoopOutB.get())
     {
+        // One change for the player's thread: it sees only the jump back to A, not a seek in place
+        // on the way, which would empty the read-ahead it keeps playing from.
+        CMBXScopedLock guard (CPKAudioPlayerManager::getClassLock());
         player->setLoopEnd (player->getPosition());
         player->setLoopEnabled (true);
         player->setRepeatMode (2);

@@ -12,7 +12,8 @@
 // The sound system chosen, its latency, the round trip once a program streams (the sound system's
 // and the interface's, as the driver measures it) and the xruns (at most once a second) go to
 // stderr; the latency also goes to "<socket>.sound", where the programs read it. A daemon started with
-// --exit-when-idle (the program starts it so) ends a few seconds after its last program left.
+// --exit-when-idle (the program starts it so) ends a few seconds after its last program left, or
+// when a program that wants another sound system asks while it serves no other (Op::retire).
 //
 // One daemon serves a socket: a second one started on a socket where a daemon answers says so and
 // ends, leaving the first serving; a socket file nobody answers on is replaced.
@@ -26,9 +27,10 @@
 // sleeping one (on a virtual machine the latter costs several times more). --cpu none leaves both
 // where the system puts them.
 //
-// --control pedal=0..1023 | switch1=down|up | switch2=down|up (given once or more) starts no
-// daemon: it moves the virtual interface's expression pedal (heel 0, toe 1023) or presses or lets go
-// of a foot switch on the daemon that serves the socket, and ends. The programs see the move in the
+// --control pedal=0..1023 | switch1=press | switch2=press (given once or more) starts no daemon: it
+// moves the virtual interface's expression pedal (heel 0, toe 1023) or presses a foot switch on the
+// daemon that serves the socket, and ends. The interface's switches latch: a press flips the
+// switch's bit once, and the programs take each change of the bit as one press. The programs see the move in the
 // interface's HID state reports, as they see a real pedal's; a user without the interface (and every
 // test) can so assign, calibrate and step with the pedal and switches.
 //
@@ -67,6 +69,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -79,7 +84,7 @@ std::int32_t rampSample (std::uint64_t frame, int)
 constexpr const char* usage =
     "usage: plekdrvd [socket] [--virtual] [--ramp] [--file-port IN|- OUT|-] [--jack-port SERVER] [--sound CHOICE] [--no-connect]\n"
     "                [--exit-when-idle] [--frames-per-wake N] [--cpu N|none] [--hid-record FILE]\n"
-    "       plekdrvd [socket] --control pedal=0..1023|switch1=down|up|switch2=down|up ...\n"
+    "       plekdrvd [socket] --control pedal=0..1023|switch1=press|switch2=press ...\n"
     "  socket               where programs reach the driver (default $PLEKTRA_DEVICE_SOCKET, else plekdrv.sock in\n"
     "                       $PLEKTRA_HOME/runtime, else in $XDG_RUNTIME_DIR when it is the user's and 0700, else in\n"
     "                       a 0700 folder plektra-<uid> of the user's own in the temporary folder); refused while\n"
@@ -92,14 +97,17 @@ constexpr const char* usage =
     "                       device, else the null port), jack[:server], alsa[:device] or null (the default);\n"
     "                       one that cannot be opened falls to the next\n"
     "  --no-connect         JACK: leave the ports unconnected (routing is the user's)\n"
-    "  --exit-when-idle     end a few seconds after the last program left\n"
+    "  --exit-when-idle     end a few seconds after the last program left (Plektra starts it so); a program\n"
+    "                       that asks for another sound system may end it sooner while it serves no other\n"
     "  --frames-per-wake N  the bus clock wakes at most every N ms (1 to 16, default 1)\n"
     "  --cpu N|none         the CPU the bus clock is kept on (default: a real-time JACK server's own, else\n"
     "                       the highest), or none\n"
     "  --hid-record FILE    append each HID output report written through the daemon to FILE, in hex\n"
     "  --control MOVE       start no daemon: move the virtual interface of the daemon serving the socket, as a\n"
-    "                       foot would, and end: pedal=N (0 heel to 1023 toe), switch1=down|up, switch2=down|up;\n"
-    "                       the programs see it in the interface's pedal and foot-switch reports\n"
+    "                       foot would, and end: pedal=N (0 heel to 1023 toe), switch1=press, switch2=press (the\n"
+    "                       switches latch, as the interface's do: a press flips the switch's bit once, which\n"
+    "                       the programs take as one press); they see it in the interface's pedal and\n"
+    "                       foot-switch reports\n"
     "  --help               this text\n";
 
 // One --control move: which control, and its value as the daemon takes it.
@@ -119,10 +127,10 @@ bool parseControl (const std::string& text, std::uint32_t& control, std::uint64_
         value = static_cast<std::uint64_t> (n);
         return true;
     }
-    if ((name == "switch1" || name == "switch2") && (v == "down" || v == "up"))
+    if ((name == "switch1" || name == "switch2") && v == "press")
     {
         control = static_cast<std::uint32_t> (name == "switch1" ? d::VirtualControl::switch1 : d::VirtualControl::switch2);
-        value = v == "down" ? 1 : 0;
+        value = 1;
         return true;
     }
     return false;
@@ -212,7 +220,7 @@ SoundStatus soundStatus (const plektra::device::SoundSystemPort* system, const p
     return s;
 }
 
-void writeSoundStatus (const std::string& socket, const std::string& name, const SoundStatus& status)
+void writeSoundStatus (const std::string& socket, const std::string& name, const std::string& asked, const SoundStatus& status)
 {
     if (name.empty())
         return;
@@ -221,6 +229,8 @@ void writeSoundStatus (const std::string& socket, const std::string& name, const
     {
         std::ofstream out (temporary, std::ios::trunc);
         out << "system=" << name << "\n";
+        // What it was asked for: a program that asks for the same uses it as it is.
+        out << "asked=" << asked << "\n";
         out << "inputLatency=" << status.input << "\n";
         out << "outputLatency=" << status.output << "\n";
         out << "lost=" << (status.lost ? 1 : 0) << "\n";
@@ -280,6 +290,7 @@ int main (int argc, char** argv)
     bool ramp = false;
     bool virtualOnly = false;
     bool soundAsked = false, connect = true, exitWhenIdle = false;
+    std::string soundAskedText;
     plektra::device::SoundRequest soundRequest;
     soundRequest.kind = plektra::device::SoundRequest::Kind::null;
     int framesPerWake = 1;
@@ -355,6 +366,7 @@ int main (int argc, char** argv)
                 return 2;
             }
             soundAsked = true;
+            soundAskedText = v;
         }
         else if (a == "--no-connect")
             connect = false;
@@ -398,7 +410,10 @@ int main (int argc, char** argv)
             std::uint64_t value = 0;
             if (! parseControl (v, control, value))
             {
-                std::fprintf (stderr, "plekdrvd: --control takes pedal=0..1023, switch1=down|up or switch2=down|up, not \"%s\"\n", v);
+                std::fprintf (stderr, "plekdrvd: --control takes pedal=0..1023, switch1=press or switch2=press, not \"%s\"%s\n", v,
+                              std::strstr (v, "=down") != nullptr || std::strstr (v, "=up") != nullptr
+                                  ? " (the switches latch as the interface's do: a foot presses them, it does not hold them)"
+                                  : "");
                 return 2;
             }
             controls.push_back (v);
@@ -480,9 +495,20 @@ int main (int argc, char** argv)
         else
         {
             const int index = control == static_cast<std::uint32_t> (plektra::daemon::VirtualControl::switch1) ? 0 : 1;
-            board->setFootSwitch (index, value != 0);
-            say ("control: switch" + std::to_string (index + 1) + (value != 0 ? " down" : " up"));
+            board->pressFootSwitch (index);
+            say ("control: switch" + std::to_string (index + 1) + " pressed (its bit now " + (board->isFootSwitchOn (index) ? "on" : "off") + ")");
         }
+        return true;
+    });
+    // A daemon a program started for itself ends when a later program that wants another sound
+    // system asks, as long as it serves nobody else; anyone else's daemon stays as it was started.
+    std::atomic<bool> retiring { false };
+    daemon.setRetire ([&retiring, exitWhenIdle] (std::size_t connections) {
+        if (! exitWhenIdle || connections > 1)
+            return false;
+        say ("a program asks for another sound system and no other program is served: ending");
+        retiring.store (true);
+        ::kill (::getpid(), SIGTERM);
         return true;
     });
     // The programs' posted hand-backs are taken before each batch of frames, on the clock.
@@ -522,7 +548,7 @@ int main (int argc, char** argv)
     }
     std::fprintf (stderr, "plekdrvd: serving on %s\n", path.c_str());
     SoundStatus told = soundStatus (sound.system.get(), {}, served.servesVirtual());
-    writeSoundStatus (path, sound.name, told);
+    writeSoundStatus (path, sound.name, soundAskedText, told);
     // Once a second: the xruns since the last look, a sound system that went away, the round
     // trip as it changes, an idle end.
     plektra::device::SoundSystemPort::Counters seen;
@@ -534,7 +560,12 @@ int main (int argc, char** argv)
     {
         const timespec oneSecond { 1, 0 };
         if (sigtimedwait (&stopSignals, nullptr, &oneSecond) > 0)
+        {
+            // The asking program's reply goes out before its connection closes.
+            if (retiring.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
             break;
+        }
         auto* system = sound.system.get();
         if (system != nullptr)
         {
@@ -569,7 +600,7 @@ int main (int argc, char** argv)
         if (! (status == told))
         {
             told = status;
-            writeSoundStatus (path, sound.name, status);
+            writeSoundStatus (path, sound.name, soundAskedText, status);
         }
         if (exitWhenIdle)
         {

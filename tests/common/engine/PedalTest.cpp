@@ -371,3 +371,53 @@ TEST_F (PedalFixture, TheRangeFollowsTheTargetWhenItsUnitChanges)
     EXPECT_EQ (state().expPedal.min, 10.0);
     EXPECT_EQ (state().expPedal.max, 60.0);
 }
+
+// A wah chosen for a pedal slot takes the expression pedal in every program, and the hold delay
+// takes foot switch 1 in every program: what either took over in the program left is not given
+// back into the next one.
+TEST_F (ProgramFixture, TheWahAndTheHoldDelayTakeTheirPedalsInEveryProgram)
+{
+    engine->setFootSwitchAssignment (1);
+    auto* list = CPKListData::createListNode ("Library", "L", CPKLibData::zeroId());
+    const char* ids[] = { "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb" };
+    for (int k = 0; k < 2; ++k)
+    {
+        ProgramRecipe recipe;
+        recipe.id = ids[k];
+        // The first drives the amp's gain, the second has no pedal target.
+        recipe.expModule = k == 0 ? 3 : -1;
+        recipe.expParam = k == 0 ? 0 : -1;
+        recipe.cpTarget = { k == 0 ? 4 : 6, 0 };
+        auto* node = nodeFromXml (recipe.toXml());
+        list->children.push_back (node);
+        node->parent = list;
+    }
+    // One program after the other, each changed only by the model that takes a pedal (as the
+    // catalog picks a model: the pedal rules run).
+    for (int k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE (ids[k]);
+        engine->applyGuitarProgram (list->children[static_cast<size_t> (k)], true);
+        engine->selectModel (3, 1, true, true, false, true, true);
+        EXPECT_EQ (state().expPedal.targetModule, 1);
+        EXPECT_EQ (state().expPedal.targetParam, 2);
+        EXPECT_EQ (state().expPedal.max, engine->getParameterMax (0, 2, 1, -1));
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE (ids[k]);
+        engine->applyGuitarProgram (list->children[static_cast<size_t> (k)], true);
+        engine->selectModel (9, 7, true, true, false, true, true);
+        EXPECT_EQ (state().controlPedals[0].target, 15);
+    }
+    // Within one program the next model change gives back what the wah and the hold delay took.
+    engine->applyGuitarProgram (list->children[0], true);
+    engine->selectModel (3, 1, true, true, false, true, true);
+    engine->selectModel (1, 6, true, true, false, true, true);
+    EXPECT_EQ (state().expPedal.targetModule, 3);
+    EXPECT_EQ (state().expPedal.targetParam, 0);
+    engine->selectModel (9, 7, true, true, false, true, true);
+    engine->selectModel (2, 6, true, true, false, true, true);
+    EXPECT_EQ (state().controlPedals[0].target, 4);
+    list->release();
+}

@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_program_support  # noqa: E402
-from running_program_support import Display, run, wait_until, changed_box  # noqa: E402,F401  (the pane checks take these from here)
+from running_program_support import Display, FilePortDaemon, remove_home, run, wait_until, changed_box  # noqa: E402,F401  (the pane checks take these from here)
 
 
 MENU_BAR_HEIGHT = 24

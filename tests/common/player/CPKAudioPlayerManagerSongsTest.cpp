@@ -275,3 +275,147 @@ TEST (CPKAudioPlayerManager, EachSongKeepsItsPitchAndTempoAndUserChangesAreTold)
     p.reset();
     list->release();
 }
+
+namespace
+{
+struct MovedCounter : CPKAudioPlayerManagerListener
+{
+    std::atomic<int> moved { 0 };
+    void markerMoved (CPKAudioPlayerManager*, int, juce::Uuid) override { ++moved; }
+};
+
+// The attributes of an item element that a write-back may touch, and whether it has a "Seq".
+juce::String writtenOf (const CPKLibData& item)
+{
+    juce::StringArray names;
+    for (auto* name : { "TempoChange", "PitchChange", "StartTime", "EndTime" })
+        if (item.getXml()->hasAttribute (name))
+            names.add (name);
+    if (item.getXml()->getChildByName ("Seq") != nullptr)
+        names.add ("Seq");
+    return names.joinIntoString (" ");
+}
+} // namespace
+
+// Each write-back writes what it names into the song it is given, not the current one, and the
+// loop marker and sequence members reach the current song's markers.
+TEST (CPKAudioPlayerManager, EachWriteBackWritesWhatItNamesIntoTheSongItIsGiven)
+{
+    ScratchFolder scratch;
+    const auto a = scratch.folder.getChildFile ("a.wav");
+    const auto x = tone (440.0, 4.0);
+    writeFloatWav (a, x, x);
+    std::vector<juce::Uuid> ids;
+    auto* list = makeList ({ { "Music", a.getFullPathName() }, { "Music", a.getFullPathName() }, { "Music", a.getFullPathName() },
+                             { "Music", a.getFullPathName() } },
+                           ids);
+    ListProvider provider (list);
+    auto p = makePlayer();
+    juce::Uuid out;
+    // Without a song there is no sequence to ask.
+    EXPECT_EQ (p->getLoopStartMarkerIndex(), -1);
+    EXPECT_EQ (p->getLoopEndMarkerIndex(), -1);
+    EXPECT_TRUE (p->getLoopStartMarkerId (out).isNull());
+    EXPECT_TRUE (p->getMarkerIdAt (out, 0).isNull());
+    p->advanceSequence (1.0, false);
+    p->setMarkerFlagBits (0, 0);
+
+    p->setDataProvider (&provider);
+    ASSERT_TRUE (p->loadSong (list->children[0], false));
+    ASSERT_TRUE (waitFor ([&] { return ! p->hasPendingSong() && p->getCurrentSongId() == ids[0]; }));
+    p->setPitch (1.5);
+    p->setTempo (0.75);
+    p->setLoopEnd (3.0);
+    const auto currentBefore = writtenOf (*list->children[0]);
+    // Songs 1, 2 and 3 each get one write; song 0, the current one, none.
+    p->saveTempoToSong (ids[1]);
+    p->savePitchToSong (ids[2]);
+    p->saveLoopAndMarkersToSong (ids[3], p->getSeqPlayer());
+    EXPECT_EQ (writtenOf (*list->children[0]), currentBefore);
+    EXPECT_FALSE (list->children[0]->getXml()->hasAttribute ("PitchChange"));
+    EXPECT_EQ (writtenOf (*list->children[1]), "TempoChange");
+    EXPECT_DOUBLE_EQ (list->children[1]->getXml()->getDoubleAttribute ("TempoChange"), 0.75);
+    EXPECT_EQ (writtenOf (*list->children[2]), "PitchChange");
+    EXPECT_DOUBLE_EQ (list->children[2]->getXml()->getDoubleAttribute ("PitchChange"), 1.5);
+    EXPECT_EQ (writtenOf (*list->children[3]), "StartTime EndTime Seq");
+    EXPECT_DOUBLE_EQ (list->children[3]->getXml()->getDoubleAttribute ("EndTime"), 3.0);
+    EXPECT_EQ (list->children[3]->getXml()->getChildByName ("Seq")->getNumChildElements(), 2);
+    // Without a sequence the loop region is written and the markers stay as they were.
+    p->setLoopStart (1.0);
+    p->saveLoopAndMarkersToSong (ids[3], nullptr);
+    EXPECT_DOUBLE_EQ (list->children[3]->getXml()->getDoubleAttribute ("StartTime"), 1.0);
+    EXPECT_EQ (list->children[3]->getXml()->getChildByName ("Seq")->getNumChildElements(), 2);
+
+    // The loop markers: the first and the last of the sequence, found by index and by ID.
+    const int start = p->getLoopStartMarkerIndex(), end = p->getLoopEndMarkerIndex();
+    ASSERT_GE (start, 0);
+    ASSERT_GE (end, 0);
+    EXPECT_NE (start, end);
+    const auto startId = p->getLoopStartMarkerId (out);
+    EXPECT_EQ (out, startId);
+    EXPECT_FALSE (startId.isNull());
+    EXPECT_EQ (p->getMarkerIdAt (out, start), startId);
+    EXPECT_EQ (p->getLoopEndMarkerId (out), p->getMarkerIdAt (out, end));
+    EXPECT_EQ (p->indexOfMarker (startId), start);
+    EXPECT_TRUE (p->getMarkerIdAt (out, 99).isNull());
+    // A marker at 2 s becomes the current one once the sequence is told the position is past it
+    // (with marker playback off, the player's thread leaves the sequence where it was told).
+    p->setMarkerPlayback (false);
+    const int marker = p->addMarker (2.0, {}, {}, 0, 0, false, false);
+    ASSERT_GE (marker, 0);
+    const auto markerId = p->getMarkerIdAt (out, marker);
+    p->advanceSequence (2.5, true);
+    EXPECT_EQ (p->getCurrentMarkerIndex(), p->indexOfMarker (markerId));
+    EXPECT_DOUBLE_EQ (p->getSequenceTime(), 2.5);
+    // A marker's Flags word: the loop-end marker made an ordinary one, and listeners hear it moved.
+    MovedCounter moved;
+    p->addListener (&moved);
+    const auto endId = p->getLoopEndMarkerId (out);
+    p->setMarkerFlagBits (p->indexOfMarker (endId), 0);
+    EXPECT_EQ (p->findMarker (endId)->flags, 0);
+    EXPECT_EQ (p->getLoopEndMarkerIndex(), -1);
+    EXPECT_GE (moved.moved.load(), 1);
+    p->removeListener (&moved);
+
+    p->unloadSong();
+    p->setDataProvider (nullptr);
+    p.reset();
+    list->release();
+}
+
+// A list whose only song is the one playing has no next song, also when the list repeats: the song
+// ends, and the player stops and unloads it instead of playing it again.
+TEST (CPKAudioPlayerManager, AOneSongListOnRepeatAllEndsWithItsSong)
+{
+    ScratchFolder scratch;
+    const auto only = scratch.folder.getChildFile ("only.wav");
+    const auto x = tone (440.0, 0.5);
+    writeFloatWav (only, x, x);
+    std::vector<juce::Uuid> ids;
+    auto* list = makeList ({ { "Effect", "" }, { "Music", only.getFullPathName() } }, ids);
+    auto p = makePlayer();
+    p->setSourceList (list, false);
+    list->release();
+    p->setRepeatMode (1);
+    ASSERT_TRUE (p->loadSong (list->children[1], true));
+    ASSERT_TRUE (waitFor ([&] { return ! p->hasPendingSong() && p->getCurrentSongId() == ids[1] && p->getPlayState() == 2; }));
+    EXPECT_TRUE (p->getNextSongId().isNull());
+    EXPECT_TRUE (p->getPreviousSongId().isNull());
+    // Played through its end: the callback runs the blocks, the player's thread ends the song.
+    bool ended = false;
+    for (int i = 0; i < 400 && ! ended; ++i)
+    {
+        play (*p, 4096);
+        ended = p->hasNoSong();
+        if (! ended)
+            juce::Thread::sleep (5);
+    }
+    EXPECT_TRUE (ended) << "the song played on at " << p->getPosition() << " s";
+    EXPECT_EQ (p->getPlayState(), 0);
+    EXPECT_TRUE (waitFor ([&] { return p->getPosition() < 0.1; })) << "rewound, at " << p->getPosition() << " s";
+    // Next by hand finds no other song either.
+    ASSERT_TRUE (p->loadSong (list->children[1], false));
+    ASSERT_TRUE (waitFor ([&] { return ! p->hasPendingSong() && p->getCurrentSongId() == ids[1]; }));
+    EXPECT_FALSE (p->selectNextSong (ids[1], false));
+    EXPECT_TRUE (p->hasNoSong());
+}

@@ -213,6 +213,69 @@ TEST_F (GuiFixture, APressSetsTheValueOfTheSectorUnderThePointer)
     knob.removeListener (&counter);
 }
 
+// A wheel step is one gesture: drag start and drag end once each, with the knob's own hooks before
+// its listeners, also at the ends where the step moves nothing.
+TEST_F (GuiFixture, AWheelStepSendsDragStartAndEndOnceEvenAtTheEnds)
+{
+    struct HookedKnob : CPKSievePanKnob
+    {
+        void startedDragging() override { ++starts; }
+        void stoppedDragging() override { ++ends; }
+        int starts = 0, ends = 0;
+    } knob;
+    knob.setSliderStyle (juce::Slider::Rotary);
+    knob.setRange (0.0, 9.0, 1.0);
+    knob.setSize (41, 41);
+    PanCounter counter;
+    knob.addListener (&counter);
+    struct Row
+    {
+        double from;
+        float deltaY;
+        double expected;
+        int changes;
+    };
+    // A small step still moves one position; up at 9 and down at 0 move nothing.
+    const Row rows[] = { { 4, 0.1f, 5, 1 }, { 4, -0.1f, 3, 1 }, { 9, 0.5f, 9, 0 }, { 0, -0.5f, 0, 0 }, { 8, 1.0f, 9, 1 } };
+    int step = 0;
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (juce::String (r.from) + " by " + juce::String (r.deltaY));
+        knob.setValue (r.from, juce::dontSendNotification);
+        knob.starts = knob.ends = counter.starts = counter.ends = counter.changes = 0;
+        const auto at = juce::Point<float> (20.0f, 20.0f);
+        auto e = mouseAt (knob, at, {}, at, false).withNewPosition (at);
+        // Each step its own event time: one event that comes twice moves once.
+        const juce::MouseEvent stepEvent (e.source, at, {}, e.pressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob,
+                                          juce::Time (1000000 + 10 * ++step), at, e.mouseDownTime, 1, false);
+        juce::MouseWheelDetails wheel { 0.0f, r.deltaY, false, false, false };
+        knob.mouseWheelMove (stepEvent, wheel);
+        knob.mouseWheelMove (stepEvent, wheel);
+        EXPECT_DOUBLE_EQ (knob.getValue(), r.expected);
+        EXPECT_EQ (counter.changes, r.changes);
+        EXPECT_EQ (knob.starts, 1);
+        EXPECT_EQ (knob.ends, 1);
+        EXPECT_EQ (counter.starts, 1);
+        EXPECT_EQ (counter.ends, 1);
+    }
+    // A press and release call the knob's hooks once as well.
+    knob.starts = knob.ends = 0;
+    const juce::Point<float> right (38.0f, 20.0f);
+    knob.mouseDown (mouseAt (knob, right, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), right, false));
+    knob.mouseUp (mouseAt (knob, right, {}, right, false));
+    EXPECT_EQ (knob.starts, 1);
+    EXPECT_EQ (knob.ends, 1);
+    // With the wheel switched off the step moves nothing and says nothing.
+    knob.setScrollWheelEnabled (false);
+    knob.setValue (4.0, juce::dontSendNotification);
+    knob.starts = counter.starts = 0;
+    const auto at = juce::Point<float> (20.0f, 20.0f);
+    knob.mouseWheelMove (mouseAt (knob, at, {}, at, false), juce::MouseWheelDetails { 0.0f, 0.5f, false, false, false });
+    EXPECT_DOUBLE_EQ (knob.getValue(), 4.0);
+    EXPECT_EQ (knob.starts + counter.starts, 0);
+    knob.removeListener (&counter);
+}
+
 TEST_F (GuiFixture, EncoderKnobPaintsTheFrameOfItsSector)
 {
     juce::Image strip (juce::Image::ARGB, 10, 100, true);

@@ -198,9 +198,10 @@ TEST (VirtualControl, PedalAndFootSwitchMovesReachAProgramThroughTheInterfacesRe
             EXPECT_EQ (control (socket, { move }), 0) << daemon.err();
             EXPECT_TRUE (test::waitUntil ([&] { return last (r, r.pedals, byte); })) << daemon.err();
         }
-        // The switch byte comes in bits 8 to 15: switch 1 is bit 0, switch 2 bit 1.
+        // The switch byte comes in bits 8 to 15: switch 1 is bit 0, switch 2 bit 1. The switches
+        // latch: each press flips its switch's bit once, as the interface reports a press.
         const std::pair<const char*, int> switches[] = {
-            { "switch1=down", 0x0100 }, { "switch2=down", 0x0300 }, { "switch1=up", 0x0200 }, { "switch2=up", 0 } };
+            { "switch1=press", 0x0100 }, { "switch2=press", 0x0300 }, { "switch1=press", 0x0200 }, { "switch2=press", 0 } };
         for (const auto& [move, value] : switches)
         {
             SCOPED_TRACE (move);
@@ -208,7 +209,7 @@ TEST (VirtualControl, PedalAndFootSwitchMovesReachAProgramThroughTheInterfacesRe
             EXPECT_TRUE (test::waitUntil ([&] { return last (r, r.switches, value); })) << daemon.err();
         }
         // Several moves in one call, in order.
-        EXPECT_EQ (control (socket, { "pedal=700", "switch2=down" }), 0);
+        EXPECT_EQ (control (socket, { "pedal=700", "switch2=press" }), 0);
         EXPECT_TRUE (test::waitUntil ([&] { return last (r, r.pedals, 174) && last (r, r.switches, 0x0200); }));
         qsr.closeDevice();
     }
@@ -226,12 +227,15 @@ TEST (VirtualControl, AMoveOutOfRangeOrWithNoDaemonIsRefusedWithAReason)
     EXPECT_EQ (control (socket, { "pedal=0" }, &said), 1);
     EXPECT_NE (said.find ("no daemon of this user answers"), std::string::npos) << said;
     test::DaemonProcess daemon (socket);
-    for (const char* bad : { "pedal=1024", "pedal=-1", "pedal=", "switch1=pressed", "switch3=down", "wah=1" })
+    for (const char* bad : { "pedal=1024", "pedal=-1", "pedal=", "switch1=pressed", "switch3=press", "wah=1", "switch1=down", "switch2=up" })
     {
         SCOPED_TRACE (bad);
         EXPECT_EQ (control (socket, { bad }, &said), 2);
         EXPECT_NE (said.find ("--control"), std::string::npos) << said;
     }
+    // A foot does not hold a latching switch down: the refusal says why.
+    EXPECT_EQ (control (socket, { "switch1=down" }, &said), 2);
+    EXPECT_NE (said.find ("latch"), std::string::npos) << said;
     // A value out of range that reaches the daemon anyway is refused there.
     test::RawClient raw (socket);
     *raw.request = daemon::Request {};
@@ -240,9 +244,21 @@ TEST (VirtualControl, AMoveOutOfRangeOrWithNoDaemonIsRefusedWithAReason)
     raw.request->handle = 5000;
     ASSERT_TRUE (raw.ask());
     EXPECT_NE (raw.reply->status, 0u);
+    // A switch takes one press and nothing else.
+    for (std::uint64_t handle : { 0u, 2u })
+    {
+        *raw.request = daemon::Request {};
+        raw.request->op = daemon::Op::virtualControl;
+        raw.request->code = static_cast<std::uint32_t> (daemon::VirtualControl::switch1);
+        raw.request->handle = handle;
+        ASSERT_TRUE (raw.ask());
+        EXPECT_NE (raw.reply->status, 0u) << handle;
+    }
     // And --help names the control.
     test::ChildProcess help ({ PLEKTRA_PLEKDRVD, "--help" });
     ASSERT_TRUE (help.waitForEnd());
     EXPECT_NE (help.out().find ("--control MOVE"), std::string::npos) << help.out();
-    EXPECT_NE (help.out().find ("switch1=down|up"), std::string::npos);
+    EXPECT_NE (help.out().find ("switch1=press"), std::string::npos);
+    EXPECT_NE (help.out().find ("a press flips the switch's bit once"), std::string::npos) << help.out();
+    EXPECT_EQ (help.out().find ("=down"), std::string::npos) << help.out();
 }

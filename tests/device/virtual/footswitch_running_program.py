@@ -4,11 +4,13 @@
 Usage: footswitch_running_program.py <Plektra> <artefact folder>   (plekdrvd is the one beside Plektra)
 
 A first run with a fresh settings folder only quits, which stores the program it starts with. The
-second run finds the effect header (by the routing view's signal bar), presses foot switch 1 through
-the daemon the program started (plekdrvd --control switch1=down on the program's socket): the
-program's name in the header must change, and after Ctrl+Q the Autoload EffectID in Preferences.xml
-must be another program. The third run must start showing that program's name (a switch the daemon
-still holds down from the second run is no press), and foot switch 2 steps once more.
+second run finds the effect header (by the routing view's signal bar), presses foot switch 1 once
+through the daemon the program started (plekdrvd --control switch1=press on the program's socket):
+the program's name in the header must change, and after Ctrl+Q the Autoload EffectID in
+Preferences.xml must be the program one step before the first in its list (read from the library
+file): one press, one step. The third run must start showing that program's name (the switch the
+daemon left latched from the second run is no press), and a second press of foot switch 1 must
+store the program two steps before the first.
 The fourth run opens the pedal window from the header, its calibration, and walks the four steps with
 the pedal moved to the toe for the maximum and to the heel for the minimum; each step shows another
 picture, and after Ctrl+Q Preferences.xml holds the calibration measured (Min 5, Max 250, Polarity 1:
@@ -38,7 +40,7 @@ def load_header_driver():
 header = load_header_driver()
 shared = header.shared
 check = shared.check
-from running_program_support import WAIT_SECONDS, wait_until  # noqa: E402  (on the path the header driver set)
+from running_program_support import WAIT_SECONDS, remove_home, wait_until  # noqa: E402  (on the path the header driver set)
 
 
 def name_in(program, hx, hy, path):
@@ -100,6 +102,22 @@ def step_with(app, plekdrvd, home, display, move, artefacts, label):
         check(after is not None, "%s did not change the program's name in the header" % move)
     check(program.quit() == 0, "the %s run did not end cleanly" % label)
     return before, after
+
+
+def programs_before(libraries, program_id):
+    """The IDs of the guitar programs one and two places before `program_id` in the list that holds it
+    (the list wraps), read from the library file; (None, None) when no list holds it."""
+    import xml.etree.ElementTree as ET
+    if libraries is None:
+        return None, None
+    root = ET.parse(libraries).getroot()
+    for parent in root.iter():
+        programs = [c for c in parent if c.get("Type") in ("Effect", "EffectEx")]
+        ids = [header.plain(c.get("ID")) for c in programs]
+        if program_id in ids:
+            at = ids.index(program_id)
+            return ids[(at - 1) % len(ids)], ids[(at - 2) % len(ids)]
+    return None, None
 
 
 def geometry(program, window):
@@ -179,21 +197,28 @@ def main(app, artefacts):
         start_id = header.effect_id(home)
         if not check(start_id, "no EffectID after the first run"):
             return
-        second = step_with(app, plekdrvd, home, display, "switch1=down", artefacts, "second")
+        # Foot switch 1 steps to the previous program of the list, wrapping at its start.
+        one_back, two_back = programs_before(header.library_file(home), start_id)
+        print("start %s, one step back %s, two steps back %s" % (start_id, one_back, two_back))
+        if not check(one_back and two_back, "the start program %s is in no list of programs" % start_id):
+            return
+        second = step_with(app, plekdrvd, home, display, "switch1=press", artefacts, "second")
         if second and second[1] is not None:
             second_id = header.effect_id(home)
-            check(second_id and second_id != start_id, "Autoload EffectID %s after foot switch 1, %s before" % (second_id, start_id))
-            # Foot switch 1 stays down in the daemon, which outlives the run when the next one comes soon.
-            third = step_with(app, plekdrvd, home, display, "switch2=down", artefacts, "third")
+            check(second_id == one_back, "Autoload EffectID %s after one press of foot switch 1: not the program one step back (%s; %s before)"
+                  % (second_id, one_back, start_id))
+            # The daemon outlives the run when the next one comes soon, its switch 1 latched on.
+            third = step_with(app, plekdrvd, home, display, "switch1=press", artefacts, "third")
             if third:
                 check(header.same(third[0], second[1]), "the third run did not start on the program foot switch 1 showed")
             if third and third[1] is not None:
                 third_id = header.effect_id(home)
-                check(third_id and third_id != second_id, "Autoload EffectID %s after foot switch 2, %s before" % (third_id, second_id))
+                check(third_id == two_back, "Autoload EffectID %s after the second press: not the program two steps back (%s)"
+                      % (third_id, two_back))
         calibrate(app, plekdrvd, home, display, artefacts)
     finally:
         display.close()
-        shutil.rmtree(home, ignore_errors=True)
+        remove_home(home)
 
 
 if __name__ == "__main__":

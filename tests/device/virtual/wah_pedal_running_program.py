@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The virtual interface's expression pedal sweeps a wah in the running program.
+"""The virtual interface's expression pedal sweeps a wah in the running program, in each program.
 
 Usage: wah_pedal_running_program.py <Plektra> <artefact folder>   (plekdrvd is the one beside Plektra)
 
@@ -8,13 +8,15 @@ WAV file. The program starts on it, and Pedal FX 1's catalog (a click on its mod
 ALDOR WAH, which takes the expression pedal. The slot is out of the chain in the program it starts
 with (its tile in the routing view stands turned aside); the rack's switch turns the wah on, and the
 tile must stand upright. plekdrvd --control then moves the pedal to the toe, the heel, the toe and
-the heel again, each move seen in the rack's pedal picture and held a few seconds. After the quit the
-stored program holds the wah on, a second start shows its tile upright, and numpy finds the peak of
-the output's spectrum in each stretch: it must climb well over an octave from heel to toe and back.
+the heel again, each move seen in the rack's pedal picture and held a few seconds. Foot switch 2
+then steps to the next program (plekdrvd --control switch2=press; its name in the header changes),
+where the same is done again: the wah chosen there takes the pedal too. After the quit the stored
+program holds the wah on, a second start shows its tile upright, and numpy finds the peak of the
+output's spectrum in each stretch: in both programs it must climb well over an octave from heel to
+toe and come back.
 """
 import os
-import signal
-import subprocess
+import shutil
 import sys
 import tempfile
 import time
@@ -25,7 +27,7 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import footswitch_running_program as drive  # noqa: E402
-from running_program_support import wait_until  # noqa: E402
+from running_program_support import FilePortDaemon, remove_home, wait_until  # noqa: E402
 
 header, shared, check = drive.header, drive.shared, drive.check
 RATE = 44100
@@ -102,113 +104,128 @@ def window_origin(program):
     return x, y
 
 
+def sweep_wah(program, plekdrvd, socket, wx, wy, began, shot, label):
+    """Chooses ALDOR WAH for Pedal FX 1 from its catalog, turns the slot on and moves the pedal to
+    the toe, the heel, the toe and the heel: the (move, seconds since the daemon began) of the
+    last three, each held HOLD_SECONDS; None when a step did not happen."""
+    before = program.shot(shot("wah_%s_start.png" % label))
+    program.xdo("mousemove", "--sync", str(wx + PEDAL_FX1_NAME[0]), str(wy + PEDAL_FX1_NAME[1]), "click", "1")
+    title = (wx + CATALOG_TITLE[0], wy + CATALOG_TITLE[1], wx + CATALOG_TITLE[2], wy + CATALOG_TITLE[3])
+    catalog = program.wait_for_change(before, title, shot("wah_%s_catalog.png" % label))
+    if not check(catalog is not None, "no catalog opened on Pedal FX 1's model name (%s program)" % label):
+        return None
+    program.xdo("mousemove", "--sync", str(wx + CATALOG_WAH[0]), str(wy + CATALOG_WAH[1]), "click", "1")
+    chosen = program.wait_for_change(catalog, (wx + 90, wy + 90, wx + 860, wy + 600), shot("wah_%s_in_catalog.png" % label))
+    check(chosen is not None, "the catalog did not show ALDOR WAH as its choice (%s program)" % label)
+    program.xdo("mousemove", "--sync", str(wx + CATALOG_OK[0]), str(wy + CATALOG_OK[1]), "click", "1")
+    closed = program.wait_for_change(chosen or catalog, title, shot("wah_%s_chosen.png" % label))
+    if not check(closed is not None, "the catalog did not close on OK (%s program)" % label):
+        return None
+    top = tile_top(closed, wx, wy)
+    print("%s program: the wah's tile begins at row %s out of the chain" % (label, top))
+    check(top is not None and top < UPRIGHT_TOP, "the slot out of the chain shows its tile upright (row %s)" % top)
+
+    # The rack's switch turns the wah on: its tile stands up in the chain.
+    program.xdo("mousemove", "--sync", str(wx + RACK_SWITCH[0]), str(wy + RACK_SWITCH[1]), "click", "1")
+    last = [closed]
+
+    def upright():
+        last[0] = program.shot(shot("wah_%s_on.png" % label))
+        found = tile_top(last[0], wx, wy)
+        return found is not None and found >= UPRIGHT_TOP
+
+    check(wait_until(upright), "the rack's switch did not put the wah's tile upright in the chain (row %s)"
+          % tile_top(last[0], wx, wy))
+    # Out of the way of the pictures that are compared below.
+    program.xdo("mousemove", "--sync", str(wx + 5), str(wy + 5))
+
+    stretches = []
+    pedal = (wx + RACK_PEDAL[0], wy + RACK_PEDAL[1], wx + RACK_PEDAL[2], wy + RACK_PEDAL[3])
+    # The pedal starts at the heel, where the interface already reports it: the toe comes first, so
+    # that the heel measured is a move.
+    for number, move in enumerate(("pedal=1023", "pedal=0", "pedal=1023", "pedal=0")):
+        before = program.shot(shot("wah_%s_before_%d.png" % (label, number)))
+        if not drive.control(plekdrvd, socket, move):
+            return None
+        moved = program.wait_for_change(before, pedal, shot("wah_%s_%d.png" % (label, number)))
+        # The sound is measured all the same: it tells whether the pedal reached the wah.
+        check(moved is not None, "the rack's pedal picture did not follow %s (%s program)" % (move, label))
+        seen = time.monotonic() - began
+        time.sleep(HOLD_SECONDS)  # the stretch of sound measured, not a wait for a condition
+        if number > 0:
+            stretches.append((move, seen))
+    return stretches
+
+
 def main(app, artefacts):
     plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
     os.makedirs(artefacts, exist_ok=True)
     home = tempfile.mkdtemp(prefix="wah_run_")
     display = shared.Display()
     noise, output = os.path.join(home, "noise.wav"), os.path.join(artefacts, "wah_output.wav")
-    noise_file(noise, 180)
+    noise_file(noise, 300)
     socket = os.path.join(home, "plekdrv.sock")
-    log = open(os.path.join(artefacts, "wah_plekdrvd.log"), "w")
-    daemon = subprocess.Popen([plekdrvd, socket, "--virtual", "--cpu", "none", "--file-port", noise, output], stdout=log, stderr=log)
+    daemon = FilePortDaemon(plekdrvd, socket, noise, output, os.path.join(artefacts, "wah_plekdrvd.log"))
+    began = daemon.began
     try:
-        began = None
-        for _ in range(100):
-            if "serving on" in open(log.name).read():
-                began = time.monotonic()
-                break
-            time.sleep(0.1)
-        if not check(began is not None, "plekdrvd did not serve: %s" % open(log.name).read()):
+        if not check(began is not None, "plekdrvd did not serve: %s" % daemon.said()):
             return
-        program, origin = header.start(app, home, display)
+        # The daemon is the test's own: the program asks for no sound system and uses it as it is.
+        program, origin = header.start(app, home, display, args=())
         if program is None:
             return
         wx, wy = window_origin(program)
         print("window at %d, %d" % (wx, wy))
-        shot = lambda name: os.path.join(artefacts, name)
-        before = program.shot(shot("wah_start.png"))
-        program.xdo("mousemove", "--sync", str(wx + PEDAL_FX1_NAME[0]), str(wy + PEDAL_FX1_NAME[1]), "click", "1")
-        title = (wx + CATALOG_TITLE[0], wy + CATALOG_TITLE[1], wx + CATALOG_TITLE[2], wy + CATALOG_TITLE[3])
-        catalog = program.wait_for_change(before, title, shot("wah_catalog.png"))
-        if not check(catalog is not None, "no catalog opened on Pedal FX 1's model name"):
+        shot = lambda name: os.path.join(artefacts, name)  # noqa: E731
+        programs = []
+        first = sweep_wah(program, plekdrvd, socket, wx, wy, began, shot, "first")
+        if first is None:
             program.quit()
             return
-        program.xdo("mousemove", "--sync", str(wx + CATALOG_WAH[0]), str(wy + CATALOG_WAH[1]), "click", "1")
-        chosen = program.wait_for_change(catalog, (wx + 90, wy + 90, wx + 860, wy + 600), shot("wah_in_catalog.png"))
-        check(chosen is not None, "the catalog did not show ALDOR WAH as its choice")
-        program.xdo("mousemove", "--sync", str(wx + CATALOG_OK[0]), str(wy + CATALOG_OK[1]), "click", "1")
-        closed = program.wait_for_change(chosen or catalog, title, shot("wah_chosen.png"))
-        if not check(closed is not None, "the catalog did not close on OK"):
-            program.quit()
-            return
-        top = tile_top(closed, wx, wy)
-        print("the wah's tile begins at row %s out of the chain" % top)
-        check(top is not None and top < UPRIGHT_TOP, "the slot out of the chain shows its tile upright (row %s)" % top)
-
-        # The rack's switch turns the wah on: its tile stands up in the chain.
-        program.xdo("mousemove", "--sync", str(wx + RACK_SWITCH[0]), str(wy + RACK_SWITCH[1]), "click", "1")
-        last = [closed]
-
-        def upright():
-            last[0] = program.shot(shot("wah_on.png"))
-            found = tile_top(last[0], wx, wy)
-            return found is not None and found >= UPRIGHT_TOP
-
-        check(wait_until(upright), "the rack's switch did not put the wah's tile upright in the chain (row %s)"
-              % tile_top(last[0], wx, wy))
-        # Out of the way of the pictures that are compared below.
-        program.xdo("mousemove", "--sync", str(wx + 5), str(wy + 5))
-
-        stretches = []
-        pedal = (wx + RACK_PEDAL[0], wy + RACK_PEDAL[1], wx + RACK_PEDAL[2], wy + RACK_PEDAL[3])
-        # The pedal starts at the heel, where the interface already reports it: the toe comes first, so
-        # that the heel measured is a move.
-        for number, move in enumerate(("pedal=1023", "pedal=0", "pedal=1023", "pedal=0")):
-            before = program.shot(shot("wah_before_%d.png" % number))
-            if not drive.control(plekdrvd, socket, move):
-                break
-            moved = program.wait_for_change(before, pedal, shot("wah_%d.png" % number))
-            if not check(moved is not None, "the rack's pedal picture did not follow %s" % move):
-                break
-            seen = time.monotonic() - began
-            time.sleep(HOLD_SECONDS)  # the stretch of sound measured, not a wait for a condition
-            if number > 0:
-                stretches.append((move, seen))
+        programs.append(("first", first))
+        # Foot switch 2: the next program, whose Pedal FX 1 stands where the first one's did.
+        hx, hy = origin
+        name = drive.settled_name(program, hx, hy, shot("wah_name_first.png"))
+        if check(name is not None, "the first program's name never settled") and drive.control(plekdrvd, socket, "switch2=press"):
+            stepped = drive.changed_name(program, hx, hy, name, shot("wah_name_second.png"))
+            if check(stepped is not None, "foot switch 2 did not step to another program"):
+                second = sweep_wah(program, plekdrvd, socket, wx, wy, began, shot, "second")
+                if second is not None:
+                    programs.append(("second", second))
         check(program.quit() == 0, "the program did not end cleanly")
         slot = stored_pedal_slot(home)
         print("stored Pedal1: %s" % {k: slot.get(k) for k in ("Model", "IsConnected", "IsBypassed")})
         check(slot.get("Model") == "3" and slot.get("IsConnected") == "1" and slot.get("IsBypassed") == "0",
               "the stored program does not hold the wah on in Pedal FX 1: %s" % slot)
-        again, _ = header.start(app, home, display)
+        again, _ = header.start(app, home, display, args=())
         if again is not None:
             ax, ay = window_origin(again)
             top = tile_top(again.shot(os.path.join(artefacts, "wah_second_start.png")), ax, ay)
             check(top is not None and top >= UPRIGHT_TOP, "the second start shows the wah's tile out of the chain (row %s)" % top)
             check(again.quit() == 0, "the second start did not end cleanly")
-        daemon.send_signal(signal.SIGTERM)
-        daemon.wait(timeout=30)
+        daemon.stop()
         if not check(os.path.exists(output), "plekdrvd wrote no output"):
             return
         heard = read_output(output)
-        peaks = []
-        for move, at in stretches:
-            # From a second after the rack showed the move (the glide takes 40 ms; a loaded machine's
-            # clock may lag the output a little) to a second before the next move.
-            peak, level = peak_frequency(heard, at + 1.0, at + HOLD_SECONDS - 1.0)
-            peaks.append(peak)
-            print("%s at %.1f s: peak %s Hz, level %.4f" % (move, at, peak, level))
-            check(level > 1e-4, "silence after %s" % move)
-        if check(len(peaks) == 3 and None not in peaks, "peaks %s" % peaks):
-            heel, toe, back = peaks
-            check(toe > 2.0 * heel, "the wah's peak went from %.0f Hz at the heel to %.0f Hz at the toe" % (heel, toe))
-            check(back < toe / 2.0, "the wah's peak stayed at %.0f Hz back at the heel (%.0f Hz at the toe)" % (back, toe))
+        check(len(programs) == 2, "the wah was swept in %d of the two programs" % len(programs))
+        for label, stretches in programs:
+            peaks = []
+            for move, at in stretches:
+                # From a second after the rack showed the move (the glide takes 40 ms; a loaded machine's
+                # clock may lag the output a little) to a second before the next move.
+                peak, level = peak_frequency(heard, at + 1.0, at + HOLD_SECONDS - 1.0)
+                peaks.append(peak)
+                print("%s program, %s at %.1f s: peak %s Hz, level %.4f" % (label, move, at, peak, level))
+                check(level > 1e-4, "silence after %s in the %s program" % (move, label))
+            if check(len(peaks) == 3 and None not in peaks, "peaks %s in the %s program" % (peaks, label)):
+                heel, toe, back = peaks
+                check(toe > 2.0 * heel, "the %s program's wah peak went from %.0f Hz at the heel to %.0f Hz at the toe" % (label, heel, toe))
+                check(back < toe / 2.0, "the %s program's wah peak stayed at %.0f Hz back at the heel (%.0f Hz at the toe)"
+                      % (label, back, toe))
     finally:
-        if daemon.poll() is None:
-            daemon.kill()
-            daemon.wait()
-        log.close()
+        daemon.stop()
         display.close()
+        remove_home(home)
 
 
 if __name__ == "__main__":

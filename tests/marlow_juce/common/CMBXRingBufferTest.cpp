@@ -67,3 +67,34 @@ TEST (CMBXRingBuffer, DiscardDropsTheOldestWaitingFrames)
     ASSERT_EQ (ring.read (destination, 2), 1);
     EXPECT_EQ (out[0], 2);
 }
+
+// The producer's look at what waits and its cut of the newest frames work across the wrap: what is
+// kept comes out in order, and what is pushed after the cut follows it directly.
+TEST (CMBXRingBuffer, PeekAndKeepOldestWorkAcrossTheWrap)
+{
+    CMBXRingBuffer<int> ring (1, 6);
+    std::vector<int> in { 1, 2, 3, 4 };
+    const int* source[] = { in.data() };
+    std::vector<int> out (6, 0);
+    int* destination[] = { out.data() };
+    ASSERT_EQ (ring.write (source, 4), 4);
+    ASSERT_EQ (ring.read (destination, 3), 3); // read position 3
+    in = { 5, 6, 7, 8 };
+    ASSERT_EQ (ring.write (source, 4), 4);     // 4 5 6 7 8 wait, the last two across the wrap
+    std::vector<int> seen (3, 0);
+    int* look[] = { seen.data() };
+    EXPECT_EQ (ring.peek (look, 3, 2), 3);
+    EXPECT_EQ (seen, (std::vector<int> { 6, 7, 8 }));
+    EXPECT_EQ (ring.peek (look, 3, 4), 1);
+    EXPECT_EQ (seen[0], 8);
+    EXPECT_EQ (ring.peek (look, 3, 5), 0);
+    EXPECT_EQ (ring.getFillCount(), 5) << "a look takes nothing";
+
+    ring.keepOldest (2);                      // 4 5; 6 7 8 forgotten
+    EXPECT_EQ (ring.getFillCount(), 2);
+    in = { 9, 10 };
+    ASSERT_EQ (ring.write (source, 2), 2);
+    ring.keepOldest (9);                      // keeps more than waits: nothing changes
+    ASSERT_EQ (ring.read (destination, 6), 4);
+    EXPECT_EQ (std::vector<int> (out.begin(), out.begin() + 4), (std::vector<int> { 4, 5, 9, 10 }));
+}

@@ -209,7 +209,33 @@ TEST_F (CdImport, AnImageAddedToTheDrivesIsListedWithinASecondAndTheTicksDriveTh
     EXPECT_EQ (p.getImportState(), State::DiscReady);
     EXPECT_FALSE (p.isRipRunning());
     ASSERT_EQ (asking.messages.size(), 1u) << "the user is told that nothing was imported";
+    EXPECT_EQ (asking.messages[0].message, text ("AlertDialogWindow_ImportingCDNoTrackTicked_Message")) << "from the string table";
     EXPECT_TRUE (asking.messages[0].message.contains ("nothing was imported")) << asking.messages[0].message;
+    {
+        // In German the notice is German: the pane takes it from the table of the interface language.
+        const char* const saved = std::getenv ("LANGUAGE");
+        const std::string before = saved != nullptr ? saved : "";
+        CPKFontManager::releaseInstance();
+        CMBXResource::releaseInstance();
+        setenv ("LANGUAGE", "de", 1);
+        CMBXResource::getInstance();
+        CPKFontManager::getInstance();
+        const auto german = text ("AlertDialogWindow_ImportingCDNoTrackTicked_Message");
+        asking.messages.clear();
+        button ("ButtonImport").triggerClick();
+        pump();
+        ASSERT_EQ (asking.messages.size(), 1u);
+        EXPECT_EQ (asking.messages[0].message, german);
+        EXPECT_FALSE (german.contains ("nothing was imported")) << german;
+        CPKFontManager::releaseInstance();
+        CMBXResource::releaseInstance();
+        if (saved != nullptr)
+            setenv ("LANGUAGE", before.c_str(), 1);
+        else
+            unsetenv ("LANGUAGE");
+        CMBXResource::getInstance();
+        CPKFontManager::getInstance();
+    }
     EXPECT_EQ (rippings.getNumberOfChildFiles (juce::File::findDirectories), foldersBefore) << "no empty rip folder";
     button ("ButtonSelectAll").triggerClick();
     pump();

@@ -94,8 +94,8 @@ def windows(program):
     return set(out.split())
 
 
-def start(app, home, display):
-    program = shared.Program(app, home, display.name)
+def start(app, home, display, args=("--sound=null",)):
+    program = shared.Program(app, home, display.name, args=args)
     # The splash screen may stand over the window for a while on a loaded machine.
     origin = None
     for _ in range(60):

@@ -103,7 +103,8 @@ def peak_run(app, artefacts, strip, gain_db, push_fader, name):
         tone(source, gain_db)
         daemon = Daemon(app, home, source, "-")
         try:
-            program = rp.Program(app, home, display.name)
+            # The daemon is the test's own: the program asks for no sound system and uses it as it is.
+            program = rp.Program(app, home, display.name, args=())
             if not P.check(program.window != "", "the program opened no window (%s)" % name):
                 return None
             time.sleep(1.0)
@@ -135,7 +136,8 @@ def metronome_run(app, artefacts):
     with rp.session("side_metronome_") as (home, display):
         daemon = Daemon(app, home, "-", output)
         try:
-            program = rp.Program(app, home, display.name)
+            # The daemon is the test's own: the program asks for no sound system and uses it as it is.
+            program = rp.Program(app, home, display.name, args=())
             if not P.check(program.window != "", "the program opened no window (metronome)"):
                 return
             time.sleep(1.0)

@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""Setting the loop's B in the running program: the music goes on into the loop without a gap.
+
+Usage: loop_b_running_program.py <Plektra> <artefact folder>   (plekdrvd is the one beside Plektra)
+
+plekdrvd serves the program's socket with a file port: silence in, the interface's output to a WAV
+file. A song whose pitch climbs steadily (a linear sweep from 300 Hz to 3300 Hz over 30 s) is added
+to All Music as the library browser would add it; the running program plays it (a double click on its
+row), and the display's A and B buttons set the loop a few seconds apart while it plays: B jumps
+back to A. In the output numpy finds no silent stretch longer than 30 ms from a second before B
+to three seconds after it, and the pitch heard after B is the one heard at A.
+"""
+import os
+import sys
+import time
+import wave
+
+import numpy
+from lxml import etree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import running_plektra as rp  # noqa: E402
+
+P = rp.Problems()
+RATE = 44100
+ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
+SONG_ID = "5eed000000000000000000000000100b"
+LOW, HIGH, SECONDS = 300.0, 3300.0, 30.0
+ROW_Y = 98                   # the song's row in the list, from the transport strip's top
+BUTTON_A = (145 + 173 + 316 + 10, 6 + 7 + 6)   # the display's loop buttons, from the strip's top
+BUTTON_B = (145 + 173 + 338 + 9, 6 + 7 + 6)
+LONGEST_GAP = 0.030
+
+
+def silence_file(path, seconds):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"\0\0\0\0" * int(seconds * RATE))
+
+
+def sweep_file(path):
+    """A sine whose frequency climbs linearly from LOW to HIGH over SECONDS, at -12 dBFS."""
+    t = numpy.arange(int(SECONDS * RATE)) / RATE
+    phase = 2 * numpy.pi * (LOW * t + (HIGH - LOW) * t * t / (2 * SECONDS))
+    samples = (numpy.sin(phase) * 0.25 * 32767).astype("<i2")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(numpy.repeat(samples, 2).tobytes())
+
+
+def add_song(library, path):
+    tree = etree.parse(library)
+    all_music = tree.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC)
+    item = etree.SubElement(all_music, "Item", Type="Music", ID=SONG_ID, OriginalID=SONG_ID, Name="Sweep", Artist="Test Tone",
+                            Time="%.3f" % SECONDS, Path=path, Order="0", DateAdded="2026/01/01 00:00:00")
+    item.tail = "\n"
+    tree.write(library, xml_declaration=True, encoding="UTF-8")
+
+
+def read_output(path):
+    with wave.open(path, "rb") as w:
+        width, channels, frames = w.getsampwidth(), w.getnchannels(), w.getnframes()
+        data = numpy.frombuffer(w.readframes(frames), dtype={2: "<i2", 4: "<i4"}[width]).reshape(-1, channels)
+    return data[:, 0].astype(numpy.float64) / float(2 ** (8 * width - 1))
+
+
+def longest_silence(part):
+    """The longest run of samples below -80 dBFS, in seconds."""
+    quiet = numpy.abs(part) < 1e-4
+    best = run = 0
+    for q in quiet:
+        run = run + 1 if q else 0
+        best = max(best, run)
+    return best / RATE
+
+
+def frequency(part):
+    """The strongest frequency of a stretch (a windowed FFT), or None when it is too short."""
+    if len(part) < 4096:
+        return None
+    spectrum = numpy.abs(numpy.fft.rfft(part[:8192] * numpy.hanning(min(len(part), 8192))))
+    return float(numpy.fft.rfftfreq(min(len(part), 8192), 1.0 / RATE)[numpy.argmax(spectrum)])
+
+
+def checks(app, artefacts, home, display):
+    plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
+    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
+    song = os.path.join(home, "sweep.wav")
+    sweep_file(song)
+    rp.first_run(app, home, display, P, {"PLEKTRA_DEVICE_SOCKET": os.path.join(home, "first.sock")})
+    library = os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
+    if not P.check(os.path.exists(library), "the first run wrote no library"):
+        return
+    add_song(library, song)
+
+    quiet, output = os.path.join(home, "silence.wav"), art("loop_b_output.wav")
+    silence_file(quiet, 120)
+    daemon = rp.FilePortDaemon(plekdrvd, os.path.join(home, "plekdrv.sock"), quiet, output, art("loop_b_plekdrvd.log"))
+    began = daemon.began
+    try:
+        if not P.check(began is not None, "plekdrvd did not serve: %s" % daemon.said()):
+            return
+        # The daemon is the test's own: the program asks for no sound system and uses it as it is.
+        program = rp.Program(app, home, display.name, args=())
+        if not P.check(program.window != "", "the program opened no window"):
+            return
+        top = rp.transport_top(program)
+        program.click(225, top + 103, wait=1.0)  # All Music
+        ox, oy = program.origin
+        program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + ROW_Y), "click", "--repeat", "2", "--delay", "80", "1")
+        time.sleep(3.0)  # the song plays on before A is set
+        program.click(BUTTON_A[0], top + BUTTON_A[1], wait=0.0)
+        at_a = time.monotonic() - began
+        time.sleep(3.0)  # and between A and B
+        program.click(BUTTON_B[0], top + BUTTON_B[1], wait=0.0)
+        at_b = time.monotonic() - began
+        time.sleep(4.0)  # the loop plays: the stretch measured
+        program.shot(art("loop_b_looping.png"))
+        P.check(program.quit() == 0, "the program did not end cleanly")
+    finally:
+        daemon.stop()
+    if not P.check(os.path.exists(output), "plekdrvd wrote no output"):
+        return
+    heard = read_output(output)
+    around = heard[int((at_b - 1.0) * RATE):int((at_b + 3.0) * RATE)]
+    gap = longest_silence(around)
+    print("A at %.2f s, B at %.2f s; longest silence from a second before B to three after: %.1f ms" % (at_a, at_b, gap * 1000))
+    P.check(len(around) > 3 * RATE and numpy.sqrt(numpy.mean(around ** 2)) > 0.01, "no music around B")
+    P.check(gap <= LONGEST_GAP, "the output fell silent for %.0f ms when B was set" % (gap * 1000))
+    # The sweep's pitch tells where in the song the music is: after B it is back near A's.
+    at_a_hz = frequency(heard[int((at_a + 0.3) * RATE):int((at_a + 0.6) * RATE)])
+    before_b_hz = frequency(heard[int((at_b - 0.6) * RATE):int((at_b - 0.3) * RATE)])
+    after_b_hz = frequency(heard[int((at_b + 1.0) * RATE):int((at_b + 1.3) * RATE)])
+    print("pitch at A %s Hz, before B %s Hz, a second after B %s Hz" % (at_a_hz, before_b_hz, after_b_hz))
+    P.check(None not in (at_a_hz, before_b_hz, after_b_hz) and before_b_hz - at_a_hz > 150.0
+            and abs(after_b_hz - at_a_hz) < 0.5 * (before_b_hz - at_a_hz),
+            "after B the music did not go back to A (%s Hz at A, %s before B, %s after)" % (at_a_hz, before_b_hz, after_b_hz))
+
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    with rp.session("loop_b_run_") as (home, display):
+        try:
+            checks(app, artefacts, home, display)
+        finally:
+            rp.remove_home(home)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())

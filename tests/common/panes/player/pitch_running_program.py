@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""Each song keeps its own pitch in the running program, and the pitch knob shows it at once.
+
+Usage: pitch_running_program.py <Plektra> <artefact folder>
+
+A first run writes the settings (each song its own pitch, the preferences' default) and the
+library; two WAV files made by sox are then added to All Music as the library browser would add
+them. The second run selects All Music and picks song A in its list (a double click, which plays it), and a drag up the transport
+strip's pitch knob raises its pitch: the knob turns. Picking song B must show B's own pitch on the
+knob (its unturned face) without anything else happening, and picking A again A's raised pitch.
+After Ctrl+Q the library file holds A's pitch factor (above 1) and none other than 1 for B; a third
+start, which loads A again, shows A's pitch on the knob.
+"""
+import os
+import math
+import shutil
+import subprocess
+import sys
+
+from lxml import etree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import running_plektra as rp  # noqa: E402
+
+P = rp.Problems()
+ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
+SONGS = (("5eed00000000000000000000000000a1", "Song A", 440), ("5eed00000000000000000000000000b2", "Song B", 660))
+# The transport strip's pitch knob (33 x 33) and the list's rows, from the strip's top.
+PITCH_KNOB = (145 + 615, 29, 33, 33)
+ROW_Y = (98, 114)
+
+
+def add_songs(library, folder):
+    tree = etree.parse(library)
+    all_music = tree.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC)
+    for order, (song_id, name, hz) in enumerate(SONGS):
+        path = os.path.join(folder, "%s.wav" % song_id)
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "30", "sine", str(hz), "vol", "-12dB"],
+                       check=True)
+        item = etree.SubElement(all_music, "Item", Type="Music", ID=song_id, OriginalID=song_id, Name=name, Artist="Test Tone",
+                                Time="30.000", Path=path, Order=str(order), DateAdded="2026/01/01 00:00:00")
+        item.tail = "\n"
+    tree.write(library, xml_declaration=True, encoding="UTF-8")
+
+
+def knob_box(program, top):
+    ox, oy = program.origin
+    x, y, w, h = PITCH_KNOB
+    return (ox + x, oy + top + y, ox + x + w, oy + top + y + h)
+
+
+def pointer_angle(image, box):
+    """The angle of the knob's pointer in degrees clockwise from straight up: the direction of the
+    bright gold pixels near the knob's middle (its rim and a focus tint are left out)."""
+    x0, y0, x1, y1 = box
+    cx, cy = (x0 + x1 - 1) / 2.0, (y0 + y1 - 1) / 2.0
+    px = image.convert("RGB").load()
+    sx = sy = n = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            dx, dy = x - cx, y - cy
+            r, g, b = px[x, y]
+            if 3.0 <= math.hypot(dx, dy) <= 10.0 and r > 180 and g > 130 and b < 90:
+                sx, sy, n = sx + dx, sy + dy, n + 1
+    return math.degrees(math.atan2(sx, -sy)) if n >= 3 else None
+
+
+def knob_shows(program, top, angle, path):
+    """Waits until the pitch knob's pointer stands at `angle` (within 6 degrees); the last angle seen."""
+    box = knob_box(program, top)
+    seen = [None]
+
+    def at():
+        seen[0] = pointer_angle(program.shot(path), box)
+        return seen[0] is not None and angle is not None and abs(seen[0] - angle) <= 6.0
+
+    rp.wait_until(at)
+    return seen[0]
+
+
+def pick(program, top, row):
+    """A double click on the song's row in the list: the song loads and plays."""
+    ox, oy = program.origin
+    program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + ROW_Y[row]), "click", "--repeat", "2", "--delay", "80", "1")
+
+
+def stored_pitch(library, song_id):
+    found = etree.parse(library).getroot().xpath(".//Item[@ID='%s']/@PitchChange" % song_id)
+    return float(found[0]) if found else None
+
+
+def checks(app, artefacts, home, display):
+    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
+    rp.first_run(app, home, display, P)
+    library = os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
+    if not P.check(os.path.exists(library), "the first run wrote no library"):
+        return
+    add_songs(library, home)
+
+    program = rp.Program(app, home, display.name)
+    if not P.check(program.window != "", "the program opened no window"):
+        return
+    top = rp.transport_top(program)
+    program.click(225, top + 103, wait=1.0)  # All Music, the tree's second row
+    pick(program, top, 0)
+    box = knob_box(program, top)
+    unturned = program.shot(art("pitch_song_a.png"))
+    zero = pointer_angle(unturned, box)
+    # A drag up the knob raises the pitch (1200 pixels cover its whole range).
+    cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+    program.xdo("mousemove", "--sync", str(cx), str(cy), "mousedown", "1")
+    for step in range(1, 9):
+        program.xdo("mousemove", "--sync", str(cx), str(cy - 20 * step))
+    program.xdo("mouseup", "1")
+    program.xdo("mousemove", "--sync", str(box[0] - 60), str(cy))
+    turned = program.wait_for_change(unturned, box, art("pitch_song_a_raised.png"))
+    raised = pointer_angle(turned, box) if turned is not None else None
+    print("the knob's pointer: %s degrees unturned, %s raised" % (zero, raised))
+    if not P.check(zero is not None and raised is not None and raised > zero + 10.0, "a drag up the pitch knob did not turn it"):
+        program.quit()
+        return
+    pick(program, top, 1)
+    shown = knob_shows(program, top, zero, art("pitch_song_b.png"))
+    P.check(shown is not None and abs(shown - zero) <= 6.0, "picking song B shows the pitch knob at %s degrees, not B's own %s" % (shown, zero))
+    pick(program, top, 0)
+    shown = knob_shows(program, top, raised, art("pitch_song_a_again.png"))
+    P.check(shown is not None and abs(shown - raised) <= 6.0, "picking song A again shows the pitch knob at %s degrees, not A's %s"
+            % (shown, raised))
+    P.check(program.quit() == 0, "the program did not end cleanly")
+    shutil.copy(library, art("pitch_Libraries.xml"))
+    a, b = stored_pitch(library, SONGS[0][0]), stored_pitch(library, SONGS[1][0])
+    print("stored pitch factors: A %s, B %s" % (a, b))
+    P.check(a is not None and a > 1.0, "song A's stored pitch is %s, not the raised one" % a)
+    P.check(b is None or abs(b - 1.0) < 1e-9, "song B stored the pitch %s, which it never had" % b)
+
+    again = rp.Program(app, home, display.name)
+    if P.check(again.window != "", "the third run opened no window"):
+        shown = knob_shows(again, rp.transport_top(again), raised, art("pitch_third_start.png"))
+        P.check(shown is not None and abs(shown - raised) <= 6.0, "the third start, on song A, shows the pitch knob at %s degrees, not A's %s"
+                % (shown, raised))
+        P.check(again.quit() == 0, "the third run did not end cleanly")
+
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    with rp.session("pitch_run_") as (home, display):
+        try:
+            checks(app, artefacts, home, display)
+        finally:
+            rp.remove_home(home)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())
