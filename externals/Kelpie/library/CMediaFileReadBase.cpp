@@ -48,7 +48,9 @@ int64_t CMediaFileReadBase::endOfWavOrAiffChunks (CBinaryFile64& file, const uin
     if (std::memcmp (first, "RF64", 4) == 0)
         return fileSize;
     const bool bigEndian = std::memcmp (first, "RIFF", 4) != 0;
-    const int64_t end = std::min<int64_t> (fileSize, int64_t (wordAt (first + 4, bigEndian)) + 8);
+    // The container's own size is not trusted: writers that stream leave it 0 or wrapped past 4 GB,
+    // and the PCM readers do not read it either.
+    const int64_t end = fileSize;
     int64_t at = 12;
     // A chunk header of four zero bytes is no chunk but the start of a hole or of padding: the
     // chunks end there. A chunk that claims more than the file holds ends with the file.
@@ -67,7 +69,6 @@ int64_t CMediaFileReadBase::endOfWavOrAiffChunks (CBinaryFile64& file, const uin
     }
     return std::min (at, end);
 }
-} // namespace
 
 CMediaFileReadBase::CMediaFileReadBase() : CPcmFileReadBase (4) {}
 

@@ -34,8 +34,8 @@ public:
     // Whether a file's first bytes are those of a WAV (RIFF, RIFX or RF64 "WAVE") or an AIFF or
     // AIFC file, which reach the media decoder only for encodings the PCM readers refuse.
     static bool isWavOrAiffHeader (const uint8_t* first, int64_t count);
-    // Where such a file's chunks end: at its container's claimed end, at the file's end, or at a
-    // chunk header of zero bytes, whichever comes first. `first` holds the file's first 12 bytes.
+    // Where such a file's chunks end: at the file's end or at a chunk header of zero bytes,
+    // whichever comes first. `first` holds the file's first 12 bytes.
     static int64_t endOfWavOrAiffChunks (CBinaryFile64& file, const uint8_t* first);
 
     const plektra::media::MediaInfo& getMediaInfo() const noexcept { return decoder.getInfo(); }
