@@ -473,6 +473,10 @@ void CNQFXTableModelVst::loadDefaults() noexcept
     tapCount.store (0, std::memory_order_relaxed);
     tapCounting.store (0, std::memory_order_relaxed);
     tapLed.store (0.0f, std::memory_order_relaxed);
+    // A modulation model's light forgets its period with the defaults: it stays lit (counter 0 reaches
+    // period 0 every sample) until the speed is set again. A delay's period is its TIME, which stays.
+    if (modelSpec.tapForm == TapForm::speedStep)
+        ledPeriod.store (0, std::memory_order_relaxed);
     ledRestart.store (2, std::memory_order_relaxed);
     setDefaultsLoaded (true);
 }

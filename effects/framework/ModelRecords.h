@@ -11,7 +11,7 @@
 // model's table reads as one line per parameter.
 constexpr ParameterRecord makeRecord (const char* name, const char* unit, std::int32_t kind, std::int32_t steps,
                                       float min, float max, float defaultValue, std::uint8_t expression,
-                                      std::uint8_t switchTarget, std::uint8_t tapTarget)
+                                      std::uint8_t switchTarget, std::uint8_t tapTarget, float resolution = 1.0f)
 {
     ParameterRecord r {};
     r.kind = kind;
@@ -20,7 +20,7 @@ constexpr ParameterRecord makeRecord (const char* name, const char* unit, std::i
     for (int i = 0; i < 7 && unit[i] != 0; ++i)
         r.unit[i] = unit[i];
     r.steps = steps;
-    r.resolution = 1.0f;
+    r.resolution = resolution;
     r.min = min;
     r.max = max;
     r.defaultValue = defaultValue;

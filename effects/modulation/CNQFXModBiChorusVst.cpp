@@ -11,33 +11,24 @@
 namespace
 {
 const char* const kModeNames[] = {"SERIAL", "PARA1", "PARA2", "PARA3"};
-constexpr ParameterRecord kRecords[] = {
-    makeRecord ("SPEED1", "Hz", 8, 101, 0.0f, 100.0f, 33.0f, 1, 1, 1),
-    makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 43.0f, 1, 0, 0),
-    makeRecord ("RESONANCE", "", 0, 101, 0.0f, 100.0f, 0.0f, 1, 0, 0),
-    makeRecord ("SPEED2", "Hz", 8, 101, 0.0f, 100.0f, 38.0f, 1, 0, 0),
-    makeRecord ("MODE", "", 1, 4, 0.0f, 3.0f, 1.0f, 0, 0, 0),
-    makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 56.0f, 1, 0, 0),
-    makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0),
-    makeRecord ("START", "", 2, 2, 0.0f, 1.0f, 0.0f, 0, 0, 0),
-    makeRecord ("END", "", 2, 2, 0.0f, 1.0f, 0.0f, 0, 0, 0),
-    makeRecord ("HpfFc", "", 0, 991, 10.0f, 1000.0f, 80.0f, 0, 0, 0),
-    makeRecord ("LfoLpfFc", "", 0, 2001, 0.0f, 2000.0f, 93.0f, 0, 0, 0),
-};
-const ValueTextRule kTexts[] = {
-    textRule (ValueFormat::speed),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::speed),
-    textNames (ValueFormat::nameList, kModeNames),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::factor),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::hundredth),
-};
-const TableModelSpec kSpec = speedTapSpec ("BI CHORUS", makeFourCC ('M', 'C', 'B', 'C'), kRecords, kTexts, 7, 6, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
+// One row a parameter: its record and its value-text rule.
+constexpr ModelTable<11> kTable = []
+{
+    ModelTable<11> t;
+    t.add (makeRecord ("SPEED1", "Hz", 8, 101, 0.0f, 100.0f, 33.0f, 1, 1, 1), textRule (ValueFormat::speed));
+    t.add (makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 43.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("RESONANCE", "", 0, 101, 0.0f, 100.0f, 0.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("SPEED2", "Hz", 8, 101, 0.0f, 100.0f, 38.0f, 1, 0, 0), textRule (ValueFormat::speed));
+    t.add (makeRecord ("MODE", "", 1, 4, 0.0f, 3.0f, 1.0f, 0, 0, 0), textNames (ValueFormat::nameList, kModeNames));
+    t.add (makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 56.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0), textRule (ValueFormat::factor));
+    t.add (makeRecord ("START", "", 2, 2, 0.0f, 1.0f, 0.0f, 0, 0, 0), textRule (ValueFormat::integer));
+    t.add (makeRecord ("END", "", 2, 2, 0.0f, 1.0f, 0.0f, 0, 0, 0), textRule (ValueFormat::integer));
+    t.add (makeRecord ("HpfFc", "", 0, 991, 10.0f, 1000.0f, 80.0f, 0, 0, 0), textRule (ValueFormat::integer));
+    t.add (makeRecord ("LfoLpfFc", "", 0, 2001, 0.0f, 2000.0f, 93.0f, 0, 0, 0), textRule (ValueFormat::hundredth));
+    return t;
+}();
+const TableModelSpec kSpec = speedTapSpec ("BI CHORUS", makeFourCC ('M', 'C', 'B', 'C'), kTable, 7, 6, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
 } // namespace
 
 CNQFXModBiChorusVst::CNQFXModBiChorusVst (audioMasterCallback audioMaster)

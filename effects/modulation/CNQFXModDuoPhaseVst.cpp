@@ -90,20 +90,21 @@ float lfoShape (std::int32_t phase, float top2, float depth) noexcept
 }
 
 // Six first-order all-pass stages on both phasers at once, phaser A in lane 0 and B in lane 1;
-// chain holds the previous input and the six outputs. Each stage adds its input's term last and
-// hands the next stage its sum before the denormal flush, which only the stored state takes: the
-// loop through six stages and the resonance is the unit's whole cost, and this keeps two adds and
-// the flush off it (the flush moves a value by less than 2^-30).
+// chain holds the previous input and the six outputs. Each stage sums its three terms in the order
+// -a*u + u' + a*y' and hands the next stage its flushed output: float sums depend on their order,
+// and this is the order the voicing was made with, so the output stays sample for sample the same.
 inline __m128 allPassChain (__m128 x, __m128 a, __m128* chain) noexcept
 {
+    const __m128 sign = _mm_set1_ps (-0.0f);
     __m128 u = x;
     __m128 uPrev = chain[0];
     chain[0] = x;
     for (int s = 1; s <= 6; ++s)
     {
-        const __m128 y = _mm_sub_ps (_mm_add_ps (uPrev, _mm_mul_ps (a, chain[s])), _mm_mul_ps (a, u));
+        const __m128 minusAu = _mm_xor_ps (_mm_mul_ps (a, u), sign);
+        const __m128 y = antiDenormal4 (_mm_add_ps (_mm_add_ps (minusAu, uPrev), _mm_mul_ps (a, chain[s])));
         uPrev = chain[s];
-        chain[s] = antiDenormal4 (y);
+        chain[s] = y;
         u = y;
     }
     return chain[6];

@@ -11,23 +11,19 @@
 
 namespace
 {
-constexpr ParameterRecord kRecords[] = {
-    makeRecord ("SPEED", "Hz", 8, 101, 0.0f, 100.0f, 52.0f, 1, 1, 1),
-    makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 92.0f, 1, 0, 0),
-    makeRecord ("TIME", "", 0, 101, 0.0f, 100.0f, 25.0f, 0, 0, 0),
-    makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 67.0f, 1, 0, 0),
-    makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0),
-    makeRecord ("LfoLpfFc", "Hz", 8, 2001, 0.0f, 2000.0f, 300.0f, 0, 0, 0),
-};
-const ValueTextRule kTexts[] = {
-    textRule (ValueFormat::speed),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::factor),
-    textRule (ValueFormat::hundredth),
-};
-const TableModelSpec kSpec = speedTapSpec ("MULTI TAP CHORUS", makeFourCC ('M', 'M', 'T', 'C'), kRecords, kTexts, 5, 4, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
+// One row a parameter: its record and its value-text rule.
+constexpr ModelTable<6> kTable = []
+{
+    ModelTable<6> t;
+    t.add (makeRecord ("SPEED", "Hz", 8, 101, 0.0f, 100.0f, 52.0f, 1, 1, 1), textRule (ValueFormat::speed));
+    t.add (makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 92.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("TIME", "", 0, 101, 0.0f, 100.0f, 25.0f, 0, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 67.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0), textRule (ValueFormat::factor));
+    t.add (makeRecord ("LfoLpfFc", "Hz", 8, 2001, 0.0f, 2000.0f, 300.0f, 0, 0, 0), textRule (ValueFormat::hundredth));
+    return t;
+}();
+const TableModelSpec kSpec = speedTapSpec ("MULTI TAP CHORUS", makeFourCC ('M', 'M', 'T', 'C'), kTable, 5, 4, 10.0f, modulationSpeedTable(), kModulationSpeedSteps);
 } // namespace
 
 CNQFXModMultiTapChorusVst::CNQFXModMultiTapChorusVst (audioMasterCallback audioMaster)

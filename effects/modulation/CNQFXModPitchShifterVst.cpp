@@ -11,27 +11,23 @@
 
 namespace
 {
-constexpr ParameterRecord kRecords[] = {
-    makeRecord ("PITCH", "", 0, 49, 0.0f, 48.0f, 31.0f, 1, 0, 0),
-    makeRecord ("FINE", "cent", 0, 101, 0.0f, 100.0f, 50.0f, 1, 0, 0),
-    makeRecord ("TRACKING", "ms", 4, 71, 5.0f, 75.0f, 40.0f, 0, 0, 0),
-    makeRecord ("DIRECT", "", 0, 101, 0.0f, 100.0f, 100.0f, 1, 0, 0),
-    makeRecord ("EFFECT", "", 0, 101, 0.0f, 100.0f, 80.0f, 1, 0, 0),
-    makeRecord ("PEDAL PITCH", "", 0, 128, 0.0f, 127.0f, 63.0f, 1, 0, 0),
-};
-const ValueTextRule kTexts[] = {
-    textRule (ValueFormat::signedOffset, 24),
-    textRule (ValueFormat::signedOffset, 50),
-    textRule (ValueFormat::scaled, 2),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::integer),
-};
+// One row a parameter: its record and its value-text rule.
+constexpr ModelTable<6> kTable = []
+{
+    ModelTable<6> t;
+    t.add (makeRecord ("PITCH", "", 0, 49, 0.0f, 48.0f, 31.0f, 1, 0, 0), textRule (ValueFormat::signedOffset, 24));
+    t.add (makeRecord ("FINE", "cent", 0, 101, 0.0f, 100.0f, 50.0f, 1, 0, 0), textRule (ValueFormat::signedOffset, 50));
+    t.add (makeRecord ("TRACKING", "ms", 4, 71, 5.0f, 75.0f, 40.0f, 0, 0, 0), textRule (ValueFormat::scaled, 2));
+    t.add (makeRecord ("DIRECT", "", 0, 101, 0.0f, 100.0f, 100.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("EFFECT", "", 0, 101, 0.0f, 100.0f, 80.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("PEDAL PITCH", "", 0, 128, 0.0f, 127.0f, 63.0f, 1, 0, 0), textRule (ValueFormat::integer));
+    return t;
+}();
 const TableModelSpec kSpec {
     .displayName = "PITCH SHIFTER",
     .uniqueId = makeFourCC ('M', 'P', 'S', 'T'),
-    .records = kRecords,
-    .texts = kTexts,
+    .records = kTable.records.data(),
+    .texts = kTable.texts.data(),
     .numParameters = 6,
     .numProgramParameters = 5,
     // A reset restores no parameter: PEDAL PITCH writes the same target as PITCH, so restoring it
@@ -78,7 +74,7 @@ void CNQFXModPitchShifterVst::valueChanged (VstInt32 index, std::int32_t value) 
 {
     if (index < 0 || index >= kSpec.numParameters)
         return;
-    const ParameterRecord& record = kRecords[index];
+    const ParameterRecord& record = kTable.records[index];
     const std::int32_t lo = static_cast<std::int32_t> (record.min), hi = static_cast<std::int32_t> (record.max);
     const std::int32_t v = value < lo ? lo : (value > hi ? hi : value);
     ModPitchShifterParams& p = *params;

@@ -12,25 +12,20 @@
 
 namespace
 {
-constexpr ParameterRecord kRecords[] = {
-    makeRecord ("SPEED1", "Hz", 8, 56, 0.0f, 55.0f, 3.0f, 1, 1, 1),
-    makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 50.0f, 1, 0, 0),
-    makeRecord ("SPEED2", "Hz", 8, 56, 0.0f, 55.0f, 54.0f, 1, 0, 0),
-    makeRecord ("ACCEL", "", 0, 91, 0.0f, 90.0f, 40.0f, 1, 0, 0),
-    makeRecord ("SPEED SW", "", 2, 2, 0.0f, 1.0f, 0.0f, 0, 1, 0),
-    makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0),
-    makeRecord ("LfoLpfFc", "Hz", 8, 2001, 0.0f, 2000.0f, 370.0f, 0, 0, 0),
-};
-const ValueTextRule kTexts[] = {
-    textRule (ValueFormat::speed),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::speed),
-    textRule (ValueFormat::tenthPlusOne),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::factor),
-    textRule (ValueFormat::hundredth),
-};
-const TableModelSpec kSpec = speedTapSpec ("ROTARY", makeFourCC ('M', 'R', 'T', 'Y'), kRecords, kTexts, 6, 5, 1.25f, rotarySpeedTable(), kRotarySpeedSteps);
+// One row a parameter: its record and its value-text rule.
+constexpr ModelTable<7> kTable = []
+{
+    ModelTable<7> t;
+    t.add (makeRecord ("SPEED1", "Hz", 8, 56, 0.0f, 55.0f, 3.0f, 1, 1, 1), textRule (ValueFormat::speed));
+    t.add (makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 50.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("SPEED2", "Hz", 8, 56, 0.0f, 55.0f, 54.0f, 1, 0, 0), textRule (ValueFormat::speed));
+    t.add (makeRecord ("ACCEL", "", 0, 91, 0.0f, 90.0f, 40.0f, 1, 0, 0), textRule (ValueFormat::tenthPlusOne));
+    t.add (makeRecord ("SPEED SW", "", 2, 2, 0.0f, 1.0f, 0.0f, 0, 1, 0), textRule (ValueFormat::integer));
+    t.add (makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0), textRule (ValueFormat::factor));
+    t.add (makeRecord ("LfoLpfFc", "Hz", 8, 2001, 0.0f, 2000.0f, 370.0f, 0, 0, 0), textRule (ValueFormat::hundredth));
+    return t;
+}();
+const TableModelSpec kSpec = speedTapSpec ("ROTARY", makeFourCC ('M', 'R', 'T', 'Y'), kTable, 6, 5, 1.25f, rotarySpeedTable(), kRotarySpeedSteps);
 } // namespace
 
 CNQFXModRotaryVst::CNQFXModRotaryVst (audioMasterCallback audioMaster)

@@ -10,23 +10,19 @@
 
 namespace
 {
-constexpr ParameterRecord kRecords[] = {
-    makeRecord ("SPEED", "Hz", 8, 51, 0.0f, 50.0f, 46.0f, 1, 1, 1),
-    makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 42.0f, 1, 0, 0),
-    makeRecord ("SPREAD", "", 0, 101, 0.0f, 100.0f, 0.0f, 0, 0, 0),
-    makeRecord ("LEVEL", "", 0, 91, 0.0f, 90.0f, 40.0f, 1, 0, 0),
-    makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0),
-    makeRecord ("LfoLpfFc", "Hz", 8, 2001, 0.0f, 2000.0f, 480.0f, 0, 0, 0),
-};
-const ValueTextRule kTexts[] = {
-    textRule (ValueFormat::speed),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenthPlusOne),
-    textRule (ValueFormat::factor),
-    textRule (ValueFormat::hundredth),
-};
-const TableModelSpec kSpec = speedTapSpec ("TEXTREM", makeFourCC ('M', 'T', 'X', 'T'), kRecords, kTexts, 5, 4, 1.0f, textremSpeedTable(), kTextremSpeedSteps);
+// One row a parameter: its record and its value-text rule.
+constexpr ModelTable<6> kTable = []
+{
+    ModelTable<6> t;
+    t.add (makeRecord ("SPEED", "Hz", 8, 51, 0.0f, 50.0f, 46.0f, 1, 1, 1), textRule (ValueFormat::speed));
+    t.add (makeRecord ("DEPTH", "", 0, 101, 0.0f, 100.0f, 42.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("SPREAD", "", 0, 101, 0.0f, 100.0f, 0.0f, 0, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("LEVEL", "", 0, 91, 0.0f, 90.0f, 40.0f, 1, 0, 0), textRule (ValueFormat::tenthPlusOne));
+    t.add (makeRecord ("FACTOR", "", 1, 12, 0.0f, 11.0f, 6.0f, 0, 0, 0), textRule (ValueFormat::factor));
+    t.add (makeRecord ("LfoLpfFc", "Hz", 8, 2001, 0.0f, 2000.0f, 480.0f, 0, 0, 0), textRule (ValueFormat::hundredth));
+    return t;
+}();
+const TableModelSpec kSpec = speedTapSpec ("TEXTREM", makeFourCC ('M', 'T', 'X', 'T'), kTable, 5, 4, 1.0f, textremSpeedTable(), kTextremSpeedSteps);
 } // namespace
 
 CNQFXModTextremVst::CNQFXModTextremVst (audioMasterCallback audioMaster)

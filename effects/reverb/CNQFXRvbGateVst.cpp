@@ -9,29 +9,24 @@
 
 namespace
 {
-constexpr ParameterRecord kRecords[] = {
-    makeRecord ("TIME", "ms", 0, 100, 1.0f, 100.0f, 13.0f, 0, 0, 0),
-    makeRecord ("LO DAMP", "", 0, 101, 0.0f, 100.0f, 31.0f, 1, 0, 0),
-    makeRecord ("HI DAMP", "", 0, 101, 0.0f, 100.0f, 26.0f, 1, 0, 0),
-    makeRecord ("PRE DELAY", "ms", 4, 101, 0.0f, 100.0f, 0.0f, 0, 0, 0),
-    makeRecord ("SHAPE", "", 1, 2, 0.0f, 1.0f, 0.0f, 0, 0, 0),
-    makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 28.0f, 0, 0, 0),
-    makeRecord ("INPUT", "", 0, 101, 0.0f, 100.0f, 100.0f, 1, 0, 0),
-};
-const ValueTextRule kTexts[] = {
-    textRule (ValueFormat::scaled, 5),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::integer),
-    textRule (ValueFormat::choicePlusOne),
-    textRule (ValueFormat::tenth),
-    textRule (ValueFormat::tenth),
-};
+// One row a parameter: its record and its value-text rule.
+constexpr ModelTable<7> kTable = []
+{
+    ModelTable<7> t;
+    t.add (makeRecord ("TIME", "ms", 0, 100, 1.0f, 100.0f, 13.0f, 0, 0, 0), textRule (ValueFormat::scaled, 5));
+    t.add (makeRecord ("LO DAMP", "", 0, 101, 0.0f, 100.0f, 31.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("HI DAMP", "", 0, 101, 0.0f, 100.0f, 26.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("PRE DELAY", "ms", 4, 101, 0.0f, 100.0f, 0.0f, 0, 0, 0), textRule (ValueFormat::integer));
+    t.add (makeRecord ("SHAPE", "", 1, 2, 0.0f, 1.0f, 0.0f, 0, 0, 0), textRule (ValueFormat::choicePlusOne));
+    t.add (makeRecord ("MIX", "", 0, 101, 0.0f, 100.0f, 28.0f, 0, 0, 0), textRule (ValueFormat::tenth));
+    t.add (makeRecord ("INPUT", "", 0, 101, 0.0f, 100.0f, 100.0f, 1, 0, 0), textRule (ValueFormat::tenth));
+    return t;
+}();
 const TableModelSpec kSpec {
     .displayName = "GATE",
     .uniqueId = makeFourCC ('R', 'G', 'A', 'T'),
-    .records = kRecords,
-    .texts = kTexts,
+    .records = kTable.records.data(),
+    .texts = kTable.texts.data(),
     .numParameters = 7,
     .numProgramParameters = 6,
 };
@@ -122,7 +117,7 @@ void CNQFXRvbGateVst::valueChanged (VstInt32 index, std::int32_t v) noexcept
 {
     if (index < 0 || index >= kSpec.numParameters)
         return;
-    const float n = stepToNormalized (v, kRecords[index].steps, 0);
+    const float n = stepToNormalized (v, kTable.records[index].steps, 0);
     const float fn = kBlockRate;
     targets.change (
         [&] (Targets& t)

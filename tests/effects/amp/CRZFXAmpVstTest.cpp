@@ -343,4 +343,78 @@ TEST (CRZFXAmpVst, NamesAndDesignedToneStack)
     EXPECT_NEAR (treble.a1, 0.761771321f, 1e-6f);
     EXPECT_NEAR (middle.a1, 0.984692693f, 1e-6f);
 }
+// The family's layout as its voicing sheet gives it: every model answers each field of every record
+// so, the resolution column included (a tenth for the knobs, gains and Qs, whole steps elsewhere).
+TEST (CRZFXAmpVst, EveryModelAnswersTheFamilysParameterLayout)
+{
+    struct Row
+    {
+        const char* name;
+        const char* unit;
+        int kind, steps;
+        float resolution, min, max;
+        int pedal;
+    };
+    const Row layout[] = {
+    {"GAIN", "", 0, 101, 0.1f, 0.0f, 10.0f, 1},
+    {"VR GAIN", "", 0, 101, 0.1f, 0.0f, 10.0f, 1},
+    {"TREBLE", "", 0, 101, 0.1f, 0.0f, 10.0f, 0},
+    {"MIDDLE", "", 0, 101, 0.1f, 0.0f, 10.0f, 0},
+    {"BASS", "", 0, 101, 0.1f, 0.0f, 10.0f, 0},
+    {"OUTPUT", "", 0, 101, 0.1f, 0.0f, 10.0f, 0},
+    {"PRESENCE", "", 0, 101, 0.1f, 0.0f, 10.0f, 0},
+    {"TONE POSITION", "", 2, 2, 1.0f, 0.0f, 1.0f, 0},
+    {"HPF", "Hz", 8, 1991, 1.0f, 10.0f, 2000.0f, 0},
+    {"GainShift", "", 0, 10, 1.0f, 0.0f, 9.0f, 0},
+    {"BriteCap", "", 0, 101, 0.1f, 0.0f, 10.0f, 0},
+    {"PreEq1Fc", "Hz", 8, 19991, 1.0f, 10.0f, 20000.0f, 0},
+    {"PreEq1Gain", "dB", 13, 370, 0.1f, -18.0f, 18.0f, 0},
+    {"PreEq1Q", "", 0, 100, 0.1f, 0.1f, 10.0f, 0},
+    {"PreEq2Fc", "Hz", 8, 19991, 1.0f, 10.0f, 20000.0f, 0},
+    {"PreEq2Gain", "dB", 13, 370, 0.1f, -18.0f, 18.0f, 0},
+    {"PreEq2Q", "", 0, 100, 0.1f, 0.1f, 10.0f, 0},
+    {"Trim", "dB", 13, 601, 0.1f, -60.0f, 0.0f, 0},
+    {"PstLowEqFc", "Hz", 8, 19991, 1.0f, 10.0f, 20000.0f, 0},
+    {"PstLowEqGain", "dB", 13, 370, 0.1f, -18.0f, 18.0f, 0},
+    {"PstLowEqQ", "", 0, 100, 0.1f, 0.1f, 10.0f, 0},
+    {"PstEq1Fc", "Hz", 8, 19991, 1.0f, 10.0f, 20000.0f, 0},
+    {"PstEq1Gain", "dB", 13, 370, 0.1f, -18.0f, 18.0f, 0},
+    {"PstEq1Q", "", 0, 100, 0.1f, 0.1f, 10.0f, 0},
+    {"PstEq2Fc", "Hz", 8, 19991, 1.0f, 10.0f, 20000.0f, 0},
+    {"PstEq2Gain", "dB", 13, 370, 0.1f, -18.0f, 18.0f, 0},
+    {"PstEq2Q", "", 0, 100, 0.1f, 0.1f, 10.0f, 0},
+    {"PstEq3Fc", "Hz", 8, 19991, 1.0f, 10.0f, 20000.0f, 0},
+    {"PstEq3Gain", "dB", 13, 370, 0.1f, -18.0f, 18.0f, 0},
+    {"PstEq3Q", "", 0, 100, 0.1f, 0.1f, 10.0f, 0},
+    {"PresFc", "Hz", 8, 19991, 1.0f, 10.0f, 20000.0f, 0},
+    {"PresGain", "dB", 13, 790, 0.1f, -60.0f, 18.0f, 0},
+    {"PreHPF", "Hz", 8, 991, 1.0f, 10.0f, 1000.0f, 0},
+    {"PowerCls", "", 2, 2, 1.0f, 0.0f, 1.0f, 0},
+    {"PowerRes", "", 2, 2, 1.0f, 0.0f, 1.0f, 0},
+    {"PowerNfb", "", 2, 2, 1.0f, 0.0f, 1.0f, 0},
+    };
+    ASSERT_EQ (std::size (layout), static_cast<std::size_t> (CRZFXAmpVst::kNumParameters));
+    for (int m = 0; m < kNumModels; ++m)
+    {
+        auto unit = make (m);
+        for (int i = 0; i < CRZFXAmpVst::kNumParameters; ++i)
+        {
+            const Row& row = layout[i];
+            SCOPED_TRACE (std::string (row.name) + " of model " + std::to_string (m));
+            auto info = [&] (int f) { float v = -1.0f; unit->vendorSpecific (kSelectorParameterInfo, i, &v, static_cast<float> (f)); return v; };
+            auto infoInt = [&] (int f) { std::int32_t v = -1; unit->vendorSpecific (kSelectorParameterInfo, i, &v, static_cast<float> (f)); return v; };
+            auto infoText = [&] (int f) { char t[33] = {}; unit->vendorSpecific (kSelectorParameterInfo, i, t, static_cast<float> (f)); return std::string (t); };
+            EXPECT_EQ (infoText (kFieldName), row.name);
+            EXPECT_EQ (infoText (kFieldUnit), row.unit);
+            EXPECT_EQ (infoInt (kFieldKind), row.kind);
+            EXPECT_EQ (infoInt (kFieldSteps), row.steps);
+            EXPECT_FLOAT_EQ (info (kFieldResolution), row.resolution);
+            EXPECT_FLOAT_EQ (info (kFieldMin), row.min);
+            EXPECT_FLOAT_EQ (info (kFieldMax), row.max);
+            std::uint8_t pedal = 255;
+            unit->vendorSpecific (kSelectorParameterInfo, i, &pedal, static_cast<float> (kFieldExpressionTarget));
+            EXPECT_EQ (pedal, row.pedal);
+        }
+    }
+}
 } // namespace

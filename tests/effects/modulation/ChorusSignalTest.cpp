@@ -119,6 +119,40 @@ TEST (ChorusSignal, WorkedValuesOfTheLfoAndTheTempoLight)
     EXPECT_EQ (hz, 8.4f);
 }
 
+// After the defaults are loaded a modulation model's tempo light stays lit until its speed is set
+// again; before, at a slow speed, it blinks.
+TEST (ChorusSignal, TheTempoLightStaysLitAfterTheDefaultsUntilTheSpeedIsSet)
+{
+    auto lightsOverOneSecond = [] (CNQFXVst& unit)
+    {
+        int lit = 0, dark = 0;
+        Signal s = noise (256);
+        for (int block = 0; block < 44100 / 256; ++block)
+        {
+            runUnit (unit, s, 256, 256, {});
+            float led = -1.0f;
+            unit.vendorSpecific (kSelectorMeterValue, 1, &led, 0.0f);
+            (led == 1.0f ? lit : dark)++;
+        }
+        return std::pair {lit, dark};
+    };
+    for (int type : {kClassicChorus, kMultiTap, kStereoChorus, kFlanger, kBiChorus, kDuoPhase, kTextrem, kRotary})
+    {
+        SCOPED_TRACE (type);
+        auto unit = make (type);
+        setValue (*unit, 0, 30.0f); // a slow speed: lit for a tenth of a second of each cycle
+        const auto before = lightsOverOneSecond (*unit);
+        EXPECT_GT (before.second, 0);
+        unit->vendorSpecific (kSelectorLoadDefaults, 0, nullptr, -1.0f);
+        EXPECT_EQ (dynamic_cast<CNQFXTableModelVst&> (*unit).tempoPeriod(), 0);
+        const auto after = lightsOverOneSecond (*unit);
+        EXPECT_EQ (after.second, 0);
+        setValue (*unit, 0, 30.0f);
+        EXPECT_GT (dynamic_cast<CNQFXTableModelVst&> (*unit).tempoPeriod(), 0);
+        EXPECT_GT (lightsOverOneSecond (*unit).second, 0);
+    }
+}
+
 // LfoLpfFc 0 freezes the sweep where it is: after a reset, at the minimum delay.
 TEST (ChorusSignal, FrozenSweepHoldsTheMinimumDelay)
 {

@@ -3,11 +3,17 @@
 #include "effects/modulation/ModulationModelFactory.h"
 #include "tests/effects/delay/ModDelayTestSupport.h"
 #include "tests/effects/modulation/SectionGains.h"
+#include "effects/framework/FlushStep.h"
+#include "effects/framework/LfoPhase.h"
+#include "effects/framework/OnePole.h"
+#include "effects/framework/X86Conversions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <algorithm>
+#include <bit>
 #include <memory>
 
 using namespace moddelaytest;
@@ -89,4 +95,89 @@ TEST (TextremSignal, ChopsAtItsSpeed)
     for (long i = 22050; i < n; ++i)
         together += (s.out[0][static_cast<std::size_t> (i)] - meanL) * (s.out[1][static_cast<std::size_t> (i)] - meanR);
     EXPECT_LT (together, 0.0) << "the channels alternate";
+}
+
+// The block routine, sample for sample, against the phasers' arithmetic written out plainly: each
+// all-pass stage is -a*u + u' + a*y', summed in that order, and hands on its flushed output. The
+// LFOs and smoothers come from the model's own helpers; the state to start from is the unit's own.
+TEST (DuoPhaseSignal, EveryStageSumsItsTermsInTheVoicingsOrder)
+{
+    auto clampUnit = [] (float v) { return std::min (1.0f, std::max (-1.0f, v)); };
+    auto shape = [] (std::int32_t phase, float top2, float depth)
+    {
+        const float t = phaseMagnitude (phase);
+        const float shaped = t * std::min (1.0f, 2.0f * t * t);
+        return shaped + (top2 - shaped) * depth;
+    };
+    for (int mode : {0, 2, 4})
+    {
+        SCOPED_TRACE (mode);
+        auto unit = createModulationModel (5, nullptr);
+        setValue (*unit, 2, 90.0f); // strong resonance: the loop carries every stage's rounding on
+        setValue (*unit, 4, static_cast<float> (mode));
+        Signal warm = [] { Signal w; Noise n (5u); for (auto& ch : w.in) { ch.resize (22050); for (auto& v : ch) v = n.next (0.5f); } return w; }();
+        runUnit (*unit, warm, 22050, 256, {});
+        auto r = dynamic_cast<const CNQFXModDuoPhaseVst&> (*unit).inspectState().r;
+        const auto p = dynamic_cast<const CNQFXModDuoPhaseVst&> (*unit).inspectState().p;
+
+        const long frames = 8192;
+        Signal s;
+        Noise n (11u);
+        for (auto& ch : s.in)
+        {
+            ch.resize (static_cast<std::size_t> (frames));
+            for (auto& v : ch)
+                v = n.next (0.5f);
+        }
+        runUnit (*unit, s, frames, 256, {});
+
+        const float c = dynamic_cast<CNQFXModDuoPhaseVst&> (*unit).liveBlock()->smoothingCoefficient();
+        long mismatches = 0;
+        for (long i = 0; i < frames; ++i)
+        {
+            r.speed1Smoothed = onePoleStep (r.speed1Smoothed, p.speed1Target, c);
+            r.depthSmoothed = onePoleStep (r.depthSmoothed, p.depthTarget, c);
+            r.resonanceSmoothed = onePoleStep (r.resonanceSmoothed, p.resonanceTarget, c);
+            r.speed2Smoothed = onePoleStep (r.speed2Smoothed, p.speed2Target, c);
+            const float L = s.in[0][static_cast<std::size_t> (i)], R = s.in[1][static_cast<std::size_t> (i)];
+            const float top2 = p.lfoTop * p.lfoTop;
+            r.phaseA = LfoPhase::advance (r.phaseA, r.speed1Smoothed);
+            r.lfoA = flushStep (p.lfoFilterPole * r.lfoA + (1.0f - p.lfoFilterPole) * shape (r.phaseA, top2, r.depthSmoothed));
+            r.phaseB = LfoPhase::advance (r.phaseB, r.speed2Smoothed);
+            const std::int32_t phaseForB = p.lfoBPhaseOffset < 0 ? r.phaseB : wrappingAdd (r.phaseA, p.lfoBPhaseOffset);
+            r.lfoB = flushStep (p.lfoFilterPole * r.lfoB + (1.0f - p.lfoFilterPole) * shape (phaseForB, top2, r.depthSmoothed));
+            auto phaser = [&] (float input, float a, float* chain)
+            {
+                const float x = clampUnit (input + chain[6] * r.resonanceSmoothed);
+                float u = x, uPrev = chain[0];
+                chain[0] = x;
+                for (int k = 1; k <= 6; ++k)
+                {
+                    const float y = flushStep (-a * u + uPrev + a * chain[k]);
+                    uPrev = chain[k];
+                    chain[k] = y;
+                    u = y;
+                }
+                return clampUnit (input * p.dryGain + chain[6] * p.wetGain);
+            };
+            const float oA = phaser (r.inputA, p.allPassBase - p.allPassSweep * r.lfoA, r.chainA);
+            const float oB = phaser (r.inputB, p.allPassBase - p.allPassSweep * r.lfoB, r.chainB);
+            float wantL = oB, wantR = oB;
+            if (p.parallel != 0)
+            {
+                r.inputA = L;
+                r.inputB = R;
+                wantL = oA;
+            }
+            else
+            {
+                r.inputA = (L + R) * 0.5f;
+                r.inputB = oA;
+            }
+            if (std::bit_cast<std::uint32_t> (wantL) != std::bit_cast<std::uint32_t> (s.out[0][static_cast<std::size_t> (i)])
+                || std::bit_cast<std::uint32_t> (wantR) != std::bit_cast<std::uint32_t> (s.out[1][static_cast<std::size_t> (i)]))
+                ++mismatches;
+        }
+        EXPECT_EQ (mismatches, 0);
+    }
 }
