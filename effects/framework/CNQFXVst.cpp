@@ -140,9 +140,21 @@ VstIntPtr CNQFXVst::vendorSpecific (VstInt32 lArg, VstIntPtr lArg2, void* ptrArg
             serveResetLocked (false);
         return 0;
     }
-    const bool whole = lArg == kSelectorLoadDefaults;
     VstIntPtr answer = 0;
-    asWriter (whole, [&] { answer = selectLocked (lArg, lArg2, ptrArg, floatArg); });
+    if (lArg == kSelectorLoadDefaults)
+    {
+        // A unit's defaults rewrite its running state in the design copy, which then goes over the
+        // live block whole; defaults that change nothing hand over nothing, and the filter memories
+        // the audio thread keeps in the live block stay.
+        std::lock_guard<std::mutex> guard (handOver.writerLock());
+        defaultsLeftAlone = false;
+        answer = selectLocked (lArg, lArg2, ptrArg, floatArg);
+        if (handOver.isAllocated())
+            handOver.publish (! defaultsLeftAlone);
+        serveResetLocked (false);
+        return answer;
+    }
+    asWriter (false, [&] { answer = selectLocked (lArg, lArg2, ptrArg, floatArg); });
     return answer;
 }
 

@@ -66,7 +66,7 @@ public:
     virtual void getAuxCount (VstInt32 index, VstInt32* out) noexcept {}
     virtual void setAuxValue (VstInt32 index, void* in) noexcept {}
     virtual void setAuxPair (VstInt32 a, VstInt32 b) noexcept {}
-    virtual void loadDefaults() noexcept {}
+    virtual void loadDefaults() noexcept { defaultsLeftAlone = true; }
     virtual void resetState() noexcept {}
     virtual void setParameterImpl (VstInt32 index, float normalized, VstInt32 rampLength) noexcept {}
     virtual float getParameterImpl (VstInt32 index) noexcept { return 0.0f; }
@@ -168,6 +168,10 @@ protected:
     }
 
 private:
+    // Set by the framework's own loadDefaults, which changes nothing: a unit without defaults of its
+    // own keeps its running memories, so selector 9 then hands over no whole block.
+    bool defaultsLeftAlone = false;
+
     void serveResetLocked (bool onAudioThread) noexcept;
     VstIntPtr selectLocked (VstInt32 lArg, VstIntPtr lArg2, void* ptrArg, float floatArg) noexcept;
     void takeHandOver() noexcept; // [audio]

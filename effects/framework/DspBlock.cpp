@@ -109,3 +109,15 @@ void freeAligned (void* p) noexcept
     std::memcpy (&distance, static_cast<unsigned char*> (p) - 8, sizeof (distance));
     std::free (static_cast<unsigned char*> (p) - distance);
 }
+
+DspBlock* allocateDspBlock() noexcept
+{
+    constexpr std::size_t kAlignment = 16;
+    constexpr std::size_t kAllocationBytes = 4194844;
+    void* p = allocateAligned (kAllocationBytes - kAlignment - 8, 0, kAlignment);
+    if (p == nullptr)
+        return nullptr;
+    auto* block = ::new (p) DspBlock;
+    copyDspBlockTemplates (*block);
+    return block;
+}

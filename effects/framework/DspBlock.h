@@ -86,3 +86,8 @@ void destroyDspBlock (DspBlock* block) noexcept;
 // in the 8 bytes before it. Null on failure.
 void* allocateAligned (std::size_t size, std::size_t unused, std::size_t alignment) noexcept;
 void freeAligned (void* p) noexcept;
+
+// A block of the original's one size (4,194,844 bytes with the alignment's room), 16-aligned by
+// allocateAligned's rule, its constants and shared-state template copied in; released with
+// freeAligned. Null on failure. The units size their blocks to their state with createDspBlock.
+DspBlock* allocateDspBlock() noexcept;

@@ -6,12 +6,16 @@
 #include "effects/utility/CNQFXShelvingHighEqDeEmphasisVst.h"
 #include "effects/utility/CNQFXShelvingHighEqEmphasisMonoVst.h"
 #include "tests/effects/utility/UnitTestHelpers.h"
+#include "effects/framework/DspBlock.h"
+#include "effects/framework/ParameterRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -384,4 +388,47 @@ TEST (OneParameterUnits, AnswerTheirNamesAndTheirKnobsRecord)
         unit.vendorSpecific (kSelectorParameterInfo, 0, &flag, static_cast<float> (kFieldTapTarget));
         EXPECT_EQ (flag, c.answersFlags ? 0 : 0xEE);
     }
+}
+
+// Selector 9 on a unit without defaults of its own changes nothing it plays: its filter memories
+// carry on as in a twin that never got the call.
+TEST (UnitsWithoutDefaultsOfTheirOwn, LoadingDefaultsKeepsTheirFilterMemories)
+{
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<AudioEffectX>()>>> units = {
+        {"high-pass", [] { return std::make_unique<CNQFXHpfVst> (nullptr); }},
+        {"de-emphasis", [] { return std::make_unique<CNQFXShelvingHighEqDeEmphasisVst> (nullptr); }},
+        {"loudness", [] { return std::make_unique<CNQFXLoudnessVst> (nullptr); }},
+    };
+    for (const auto& [name, make] : units)
+    {
+        SCOPED_TRACE (name);
+        auto plain = make(), called = make();
+        const int channels = plain->getAeffect()->numInputs;
+        BlockRunner a (channels, plain->getAeffect()->numOutputs, 256), b (channels, plain->getAeffect()->numOutputs, 256);
+        auto signal = [] (int channel, long n) { return 0.4f + 0.3f * std::sin (0.05f * static_cast<float> (n + channel)); };
+        long differing = 0;
+        for (long at = 0; at < 256 * 40; at += 256)
+        {
+            if (at == 256 * 20)
+                called->vendorSpecific (kSelectorLoadDefaults, 0, nullptr, -1.0f);
+            const auto& x = a.run (*plain, signal, at);
+            const auto& y = b.run (*called, signal, at);
+            for (std::size_t c = 0; c < x.size(); ++c)
+                for (std::size_t i = 0; i < x[c].size(); ++i)
+                    differing += std::bit_cast<std::uint32_t> (x[c][i]) != std::bit_cast<std::uint32_t> (y[c][i]);
+        }
+        EXPECT_EQ (differing, 0);
+    }
+}
+
+TEST (DspBlock, TheOriginalsAllocationHelperHandsOutAReadyBlock)
+{
+    DspBlock* block = allocateDspBlock();
+    ASSERT_NE (block, nullptr);
+    EXPECT_EQ (reinterpret_cast<std::uintptr_t> (block) % 16, 0u);
+    EXPECT_EQ (std::memcmp (&block->constants, &dspConstantsTable(), sizeof (DspConstants)), 0);
+    EXPECT_EQ (std::memcmp (&block->shared, &dspSharedStateTemplate(), sizeof (DspSharedState)), 0);
+    // The whole of the original's size is there to write.
+    std::memset (block->unitStorage(), 0x5A, 4194844 - 16 - 8 - sizeof (DspBlock));
+    freeAligned (block);
 }
