@@ -25,8 +25,9 @@ namespace
 // the model bounded by the module's last model.
 const ModelAttribute* lookupModelRow (int module, int model, bool byCatalogPosition)
 {
+    // The Tuner and the noise reduction have no catalog: any position is their one model.
     if (byCatalogPosition)
-        model = CPKEffectTables::modelAtCatalogPosition (module, model);
+        model = (module == 0 || module == 5) ? 0 : CPKEffectTables::modelAtCatalogPosition (module, model);
     const int count = CPKEffectTables::numModels (module);
     if (count <= 0)
         return nullptr;

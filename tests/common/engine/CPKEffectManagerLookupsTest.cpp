@@ -96,6 +96,19 @@ TEST_F (EngineLookups, ModelColumnsResolveAndBound)
     EXPECT_EQ (text, "CatalogRack_Delay2TapDelay");
     engine.getModelName (text, 9, 0, false);
     EXPECT_EQ (text, "");
+    // The Tuner and the noise reduction have one model, whatever catalog position is asked.
+    juce::String only;
+    for (int module : {0, 5})
+    {
+        engine.getModelName (only, module, 0, false);
+        for (int position : {0, 1, 3, 20})
+        {
+            engine.getModelName (text, module, position, true);
+            EXPECT_EQ (text, only) << module << " at " << position;
+        }
+    }
+    engine.getModelName (text, 0, 2, true);
+    EXPECT_EQ (text, "Tuner");
     // Module -1 and model -1 follow the current program.
     engine.setSelectedModule (3, false);
     engine.getModelName (text, -1, -1, false);
