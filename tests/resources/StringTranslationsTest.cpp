@@ -41,10 +41,10 @@ struct Language
 const std::set<juce::String> everywhere { "-", " ", "/", "Plektra", "Plektra-Online", "Sieve", "Sieve : ", "BPM" };
 
 const Language languages[] = {
-    { 1031, "ge", "G", { "Linear", "Pause", "Forum...", "FAQ...", "Snapshot", "Player", "OK", "Album", "Genre", "Name", "Song", "Loop", "Marker", "Info" } },
-    { 1036, "fr", "F", { "GTR : ", "Pause", "Forum...", "FAQ...", "Options", "OK", "Album", "Compilation", "Genre", "Description" } },
+    { 1031, "ge", "G", { "Linear", "Pause", "Forum...", "FAQ...", "Snapshot", "Player", "OK", "Album", "Genre", "Name", "Song", "Loop", "Marker", "Info", "Pedal" } },
+    { 1036, "fr", "F", { "GTR : ", "Pause", "Forum...", "FAQ...", "Options", "OK", "Album", "Compilation", "Genre", "Description", "Expert" } },
     { 1041, "ja", "J", { "OK" } },
-    { 3082, "es", "S", { "GTR : ", "General", "No" } },
+    { 3082, "es", "S", { "GTR : ", "General", "No", "Pedal" } },
 };
 
 int count (const juce::String& text, const juce::String& what)

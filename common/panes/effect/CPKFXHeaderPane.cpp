@@ -32,7 +32,8 @@ enum class Colours
 struct ButtonRow
 {
     const char* name;
-    const char* text;
+    const char* text;    // the caption where the string table has none
+    const char* textKey; // the caption's key in the string tables
     juce::Rectangle<int> bounds;
     const char* image;
     int rows;
@@ -44,28 +45,28 @@ struct ButtonRow
 };
 
 const ButtonRow buttonRows[CPKFXHeaderPane::numButtons] = {
-    { "ButtonPlektra", "", { 666, 20, 149, 25 }, nullptr, 0, false, 0, Colours::clear, "Hint_ShowAbout", 5, 5 },
-    { "ButtonProgramUp", "", { 346, 14, 20, 20 }, "Button_ProgramUp", 1, false, 0, Colours::step,
+    { "ButtonPlektra", "", "", { 666, 20, 149, 25 }, nullptr, 0, false, 0, Colours::clear, "Hint_ShowAbout", 5, 5 },
+    { "ButtonProgramUp", "", "", { 346, 14, 20, 20 }, "Button_ProgramUp", 1, false, 0, Colours::step,
       "Hint_FXUtility_SelectPrevProgramButton", 6, 6 },
-    { "ButtonProgramDown", "", { 346, 34, 20, 20 }, "Button_ProgramDown", 1, false, 0, Colours::step,
+    { "ButtonProgramDown", "", "", { 346, 34, 20, 20 }, "Button_ProgramDown", 1, false, 0, Colours::step,
       "Hint_FXUtility_SelectNextProgramButton", 6, 6 },
-    { "ButtonCompare", "Compare", { 510, 14, 66, 19 }, "Button_Compare", 2, true, 0, Colours::normal,
+    { "ButtonCompare", "Compare", "Common_Action_Compare", { 510, 14, 66, 19 }, "Button_Compare", 2, true, 0, Colours::normal,
       "Hint_FXUtility_CompareButton", 0, 5 },
-    { "ButtonSave", "Save", { 380, 32, 66, 19 }, "Button_Save", 1, true, -4, Colours::normal, "Hint_FXUtility_SaveButton", 0, 5 },
-    { "ButtonSaveAs", "Save As", { 445, 32, 66, 19 }, "Button_SaveAs", 2, true, -6, Colours::normal,
+    { "ButtonSave", "Save", "Common_Action_Save", { 380, 32, 66, 19 }, "Button_Save", 1, true, -4, Colours::normal, "Hint_FXUtility_SaveButton", 0, 5 },
+    { "ButtonSaveAs", "Save As", "Common_Action_SaveAs", { 445, 32, 66, 19 }, "Button_SaveAs", 2, true, -6, Colours::normal,
       "Hint_FXUtility_SaveAsButton", 0, 5 },
-    { "ButtonInfo", "Info", { 380, 14, 66, 19 }, "Button_Info", 2, true, -4, Colours::normal, "Hint_FXUtility_InfoButton", 0, 5 },
-    { "ButtonSnapshot", "Snapshot", { 575, 14, 88, 19 }, "Button_Snapshot", 2, true, -16, Colours::normal,
+    { "ButtonInfo", "Info", "ItemInfoTab_InfoButton", { 380, 14, 66, 19 }, "Button_Info", 2, true, -4, Colours::normal, "Hint_FXUtility_InfoButton", 0, 5 },
+    { "ButtonSnapshot", "Snapshot", "Common_Action_Snapshot", { 575, 14, 88, 19 }, "Button_Snapshot", 2, true, -16, Colours::normal,
       "Hint_FXUtility_SnapshotButton", 0, 5 },
-    { "ButtonUpload", "Upload", { 510, 32, 66, 19 }, "Button_Upload", 2, true, -4, Colours::normal,
+    { "ButtonUpload", "Upload", "Common_Action_Upload", { 510, 32, 66, 19 }, "Button_Upload", 2, true, -4, Colours::normal,
       "Hint_FXUtility_UploadButton", 0, 5 },
-    { "ButtonAudition", "Audition", { 575, 32, 88, 19 }, "Button_Audition", 2, true, -15, Colours::normal,
+    { "ButtonAudition", "Audition", "Common_Action_Audition", { 575, 32, 88, 19 }, "Button_Audition", 2, true, -15, Colours::normal,
       "Hint_FXUtility_AuditionButton", 0, 5 },
     // Its name is the marker window's of old; it switches the pedal-settings window.
-    { "ButtonMarker", "Pedal", { 445, 14, 66, 19 }, "Button_Pedal", 2, true, -4, Colours::pedal, nullptr, 0, 5 },
-    { "ButtonAuditionRIffs", "", { 645, 32, 18, 19 }, "Button_AuditionMenu", 1, false, 0, Colours::normal,
+    { "ButtonMarker", "Pedal", "Common_Action_Pedal", { 445, 14, 66, 19 }, "Button_Pedal", 2, true, -4, Colours::pedal, nullptr, 0, 5 },
+    { "ButtonAuditionRIffs", "", "", { 645, 32, 18, 19 }, "Button_AuditionMenu", 1, false, 0, Colours::normal,
       "Hint_FXUtility_AuditionRiffsButton", 0, 5 },
-    { "ButtonSnapshotHistory", "", { 645, 14, 18, 19 }, "Button_SnapshotMenu", 1, false, 0, Colours::normal,
+    { "ButtonSnapshotHistory", "", "", { 645, 14, 18, 19 }, "Button_SnapshotMenu", 1, false, 0, Colours::normal,
       "Hint_FXUtility_SnapshotHistoryButton", 0, 5 },
 };
 
@@ -104,7 +105,8 @@ CPKFXHeaderPane::CPKFXHeaderPane() : juce::Component ("PKFXHeaderPane")
         addAndMakeVisible (*b);
         if (i == programUpIndex || i == programDownIndex)
             b->setExplicitFocusOrder (i == programUpIndex ? 1 : 2);
-        b->setButtonText (row.text);
+        const auto caption = localised (row.textKey);
+        b->setButtonText (caption.isNotEmpty() ? caption : juce::String (row.text));
         if (i != plektraIndex)
             b->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
                                   | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);

@@ -1,5 +1,7 @@
 #include "common/panes/sieve/CPKSieveEditBasePane.h"
 
+#include <utility>
+
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKAlerts.h"
 #include "common/gui/CPKCommandManager.h"
@@ -83,7 +85,7 @@ CPKSieveEditBasePane::CPKSieveEditBasePane()
 
     auto make = [this] (std::unique_ptr<CPKTextButton>& b, const char* name, const juce::String& caption, int focusOrder, int edges) {
         b = std::make_unique<CPKTextButton> (name, juce::String());
-        b->setButtonText (caption);
+        b->setButtonText (modeCaption (caption));
         if (focusOrder > 0)
             b->setExplicitFocusOrder (focusOrder);
         b->setConnectedEdges (edges);
@@ -284,8 +286,25 @@ void CPKSieveEditBasePane::updateSaveButtons()
     saveAsButton->setEnabled (true);
 }
 
-void CPKSieveEditBasePane::setModeButtonText (const juce::String& caption)
+juce::String CPKSieveEditBasePane::modeCaption (const juce::String& english) const
 {
+    // A table without the caption's key keeps the English.
+    static const std::pair<const char*, const char*> keys[] = {
+        { "Reduce", "Common_Action_Reduce" }, { "Extract", "Common_Action_Extract" }, { "Expert", "Common_Action_Expert" },
+        { "Easy", "Common_Action_Easy" },     { "Save", "Common_Action_Save" },       { "Save As", "Common_Action_SaveAs" },
+    };
+    for (const auto& [word, key] : keys)
+        if (english == word)
+        {
+            const auto caption = text (key);
+            return caption.isNotEmpty() ? caption : english;
+        }
+    return english;
+}
+
+void CPKSieveEditBasePane::setModeButtonText (const juce::String& english)
+{
+    const auto caption = modeCaption (english);
     if (easyOrExpertButton->getButtonText() != caption)
     {
         easyOrExpertButton->setButtonText (caption);

@@ -95,6 +95,8 @@ protected:
     float sieveParameter (int index) const;
     void setSieveParameter (int index, double value);
     juce::String text (const juce::String& key) const;
+    // A button's caption in the current language, from its English words.
+    juce::String modeCaption (const juce::String& english) const;
     void postToSelf (int id);
     void layoutFrame();
 

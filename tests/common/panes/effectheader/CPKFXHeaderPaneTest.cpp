@@ -3,6 +3,10 @@
 #include "common/app/CPKKeyEventTargets.h"
 #include "common/gui/CPKAboutPane.h"
 
+#include "marlow_juce/common/CMBXResource.h"
+
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace
@@ -328,4 +332,57 @@ TEST_F (HeaderPane, AboutBoxOpensOverTheWindowAndClosesOnEscape)
     EXPECT_EQ (window.getNumChildComponents(), 2);
     header.reset();
     EXPECT_EQ (window.getNumChildComponents(), 0);
+}
+
+// The header's captions come from the interface language's string table: in German the buttons read
+// German, drawn where the English was.
+TEST_F (HeaderPane, CaptionsAreInTheInterfaceLanguage)
+{
+    auto render = [this] (CPKTextButton* b)
+    {
+        juce::Image img (juce::Image::ARGB, b->getWidth(), b->getHeight(), true);
+        juce::Graphics g (img);
+        b->paintEntireComponent (g, true);
+        return img;
+    };
+    auto switchLanguage = [] (const char* language)
+    {
+        CPKFontManager::releaseInstance();
+        CMBXResource::releaseInstance();
+        if (language != nullptr)
+            setenv ("LANGUAGE", language, 1);
+        else
+            unsetenv ("LANGUAGE");
+        CMBXResource::getInstance();
+        CPKFontManager::getInstance();
+    };
+    const char* const saved = std::getenv ("LANGUAGE");
+    const std::string before = saved != nullptr ? saved : "";
+
+    makeHeader();
+    const juce::StringArray english { header->saveAsButton()->getButtonText(), header->compareButton()->getButtonText(),
+                                      header->auditionButton()->getButtonText() };
+    EXPECT_EQ (english, juce::StringArray ({ "Save As", "Compare", "Audition" }));
+    const auto englishPixels = render (header->saveAsButton());
+    header.reset();
+
+    switchLanguage ("de");
+    const juce::StringArray keys { "Common_Action_SaveAs", "Common_Action_Compare", "Common_Action_Audition" };
+    makeHeader();
+    const juce::StringArray german { header->saveAsButton()->getButtonText(), header->compareButton()->getButtonText(),
+                                     header->auditionButton()->getButtonText() };
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        EXPECT_EQ (german[i], CMBXResource::instance()->getString (keys[i]));
+        EXPECT_NE (german[i], english[i]);
+    }
+    const auto germanPixels = render (header->saveAsButton());
+    header.reset();
+    switchLanguage (saved != nullptr ? before.c_str() : nullptr);
+
+    int differing = 0;
+    for (int y = 0; y < englishPixels.getHeight(); ++y)
+        for (int x = 0; x < englishPixels.getWidth(); ++x)
+            differing += englishPixels.getPixelAt (x, y) != germanPixels.getPixelAt (x, y);
+    EXPECT_GT (differing, 20) << "the German caption is drawn, not the English one";
 }

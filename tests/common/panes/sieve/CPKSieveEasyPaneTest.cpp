@@ -4,9 +4,13 @@
 #include "platform/vst/AudioEffectX.h"
 #include "common/widgets/CPKEncoderKnob.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKFontManager.h"
+#include "marlow_juce/common/CMBXResource.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
+#include <string>
 
 TEST (CPKSieveEasyPane, KnobPositionOfAProgramThatIsNoPreset)
 {
@@ -190,4 +194,36 @@ TEST_F (SieveEasyPage, EachKnobStepCutsAPartPannedToIt)
             const double cutDb = 10.0 * std::log10 (inEnergy / std::max (outEnergy, 1e-30));
             EXPECT_GT (cutDb, 40.0) << "direction " << param (4);
         }
+}
+
+// The panel's captions come from the interface language's table: German in German.
+TEST_F (SieveEasyPage, CaptionsAreInTheInterfaceLanguage)
+{
+    const char* const saved = std::getenv ("LANGUAGE");
+    const std::string before = saved != nullptr ? saved : "";
+    auto switchLanguage = [] (const char* language)
+    {
+        CPKFontManager::releaseInstance();
+        CMBXResource::releaseInstance();
+        if (language != nullptr)
+            setenv ("LANGUAGE", language, 1);
+        else
+            unsetenv ("LANGUAGE");
+        CMBXResource::getInstance();
+        CPKFontManager::getInstance();
+    };
+    EXPECT_EQ (pane->getReduceButton()->getButtonText(), "Reduce");
+    EXPECT_EQ (pane->getSaveAsButton()->getButtonText(), "Save As");
+    pane.reset();
+    switchLanguage ("de");
+    pane = std::make_unique<CPKSieveEasyPane>();
+    const auto* table = CMBXResource::instance();
+    EXPECT_EQ (pane->getReduceButton()->getButtonText(), table->getString ("Common_Action_Reduce"));
+    EXPECT_EQ (pane->getExtractButton()->getButtonText(), table->getString ("Common_Action_Extract"));
+    EXPECT_EQ (pane->getModeButton()->getButtonText(), table->getString ("Common_Action_Expert"));
+    EXPECT_EQ (pane->getSaveAsButton()->getButtonText(), table->getString ("Common_Action_SaveAs"));
+    EXPECT_NE (pane->getReduceButton()->getButtonText(), "Reduce");
+    pane.reset();
+    switchLanguage (saved != nullptr ? before.c_str() : nullptr);
+    pane = std::make_unique<CPKSieveEasyPane>();
 }
