@@ -33,7 +33,7 @@ const char* const guideTextKeys[] = {
     "Common_Guide_EffectGuide_Title", "Common_Guide_EffectGuide_Intro", "Common_Guide_EffectGuide_Setting",
     "Common_Guide_EffectGuide_Range", "Common_Guide_EffectGuide_Default", "Common_Guide_EffectGuide_NoSettings",
     "Common_Guide_Shortcut_Title", "Common_Guide_Shortcut_Intro", "Common_Guide_Shortcut_Command",
-    "Common_Guide_Shortcut_Key",
+    "Common_Guide_Shortcut_Key", "Common_Guide_Shortcut_Other",
     "PDFManual_FileName_OwnersManual", "PDFManual_FileName_EffectGuide", "PDFManual_FileName_InstallSetupGuide",
     "PDFManual_FileName_Shortcut",
 };
@@ -193,12 +193,13 @@ void addShortcuts (const juce::XmlElement& parent, const juce::String& menuName,
 juce::var shortcutsOf (const juce::XmlElement& menu, const CMBXResource& strings)
 {
     juce::Array<juce::var> shortcuts;
-    // The last menu holds the hidden commands, which no menu shows.
+    // The last menu holds the commands that no menu shows; their keys work all the same.
     const int n = menu.getNumChildElements();
-    for (int i = 0; i < n - 1; ++i)
+    for (int i = 0; i < n; ++i)
     {
         const auto* top = menu.getChildElement (i);
-        addShortcuts (*top, localized (*top, "LocalizedKey", strings), strings, shortcuts);
+        const auto name = i < n - 1 ? localized (*top, "LocalizedKey", strings) : strings.getString ("Common_Guide_Shortcut_Other");
+        addShortcuts (*top, name, strings, shortcuts);
     }
     return shortcuts;
 }
