@@ -55,16 +55,30 @@ def stand_in_viewer(folder, record):
     os.chmod(path, 0o755)
 
 
-def choose_help_item(program, position):
-    """Opens the Help menu with a click and takes its `position`-th item (1 = the first) with the
-    keys, as a user of the keyboard does."""
+def choose_help_item(program, position, artefacts):
+    """Opens the Help menu with a click, once the menu is drawn below it takes its `position`-th
+    item (1 = the first) with the keys, as a user of the keyboard does. False when no menu opened."""
     ox, oy = program.window_origin()
+    below = (ox + HELP_MENU[0] - 20, oy + 2 * HELP_MENU[1] + 4, ox + HELP_MENU[0] + 160, oy + 2 * HELP_MENU[1] + 80)
+    before = program.shot(os.path.join(artefacts, "before_menu.png"))
     program.xdo("mousemove", "--sync", str(ox + HELP_MENU[0]), str(oy + HELP_MENU[1]), "click", "1")
-    rp.time.sleep(0.8)
+    if program.wait_for_change(before, below, os.path.join(artefacts, "menu.png")) is None:
+        program.xdo("key", "Escape")
+        return False
     for _ in range(position):
         program.xdo("key", "Down")
         rp.time.sleep(0.1)
     program.xdo("key", "Return")
+    return True
+
+
+def choose_until(program, position, artefacts, outcome):
+    """The menu choice, again when the menu did not open (a click lost on a busy machine); what
+    `outcome` gives once it holds."""
+    for _ in range(3):
+        if choose_help_item(program, position, artefacts):
+            return rp.wait_until(outcome)
+    return outcome()
 
 
 def window_named(program, title):
@@ -93,8 +107,7 @@ def main(app, strings, artefacts):
         viewer = rp.Program(app, home, display.name, extra_env=desktop(home, True, standin))
         if not P.check(viewer.started and viewer.window, "the run with a viewer did not start"):
             return
-        choose_help_item(viewer, 4)
-        opened = rp.wait_until(lambda: recorded(record))
+        opened = choose_until(viewer, 4, artefacts, lambda: recorded(record))
         P.check(opened == [guide], "Help > Shortcut... opened %r, not %r" % (opened, guide))
         if opened:
             text = subprocess.run(["pdftotext", opened[0], "-"], capture_output=True, text=True).stdout
@@ -107,16 +120,14 @@ def main(app, strings, artefacts):
         bare = rp.Program(app, home, display.name, extra_env=desktop(home, False, standin))
         if not P.check(bare.started and bare.window, "the run without a viewer did not start"):
             return
-        choose_help_item(bare, 4)
-        alert = rp.wait_until(lambda: window_named(bare, t["AlertDialogWindowTitle_CannotOpenShortcut"]))
+        alert = choose_until(bare, 4, artefacts, lambda: window_named(bare, t["AlertDialogWindowTitle_CannotOpenShortcut"]))
         bare.shot(os.path.join(artefacts, "no_viewer.png"))
         if P.check(bool(alert), "no alert titled %r came up without a viewer" % t["AlertDialogWindowTitle_CannotOpenShortcut"]):
             bare.xdo("windowfocus", "--sync", alert)
             bare.xdo("key", "--window", alert, "Return")
             P.check(rp.wait_until(lambda: not window_named(bare, t["AlertDialogWindowTitle_CannotOpenShortcut"])),
                     "Return did not close the alert")
-        choose_help_item(bare, 5)
-        web = rp.wait_until(lambda: window_named(bare, t["AlertDialogWindowTitle_CannotOpenWebPage"]))
+        web = choose_until(bare, 5, artefacts, lambda: window_named(bare, t["AlertDialogWindowTitle_CannotOpenWebPage"]))
         bare.shot(os.path.join(artefacts, "no_browser.png"))
         if P.check(bool(web), "no alert titled %r came up without a browser" % t["AlertDialogWindowTitle_CannotOpenWebPage"]):
             bare.xdo("windowfocus", "--sync", web)
