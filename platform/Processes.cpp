@@ -343,12 +343,12 @@ EndResult endByName (const std::string& name, int timeoutMs)
     return result;
 }
 
-bool openUrl (const juce::String& url)
+bool openUrl (const juce::String& url, EndHandler onEnd)
 {
     const auto trimmed = url.trim();
     if (! isSafeWebAddress (trimmed))
         return false;
-    return start ("xdg-open", { trimmed.toStdString() }, Wait::no).started;
+    return start ("xdg-open", { trimmed.toStdString() }, Wait::no, {}, std::move (onEnd)).started;
 }
 
 bool openFolder (const juce::File& folder)

@@ -88,8 +88,10 @@ EndResult endByName (const std::string& name, int timeoutMs = 3000);
 
 // [any] Opens a web page in the user's browser through xdg-open. Only http and https addresses
 // are passed on; anything else (file:, other schemes, text that xdg-open could take for an option)
-// returns false without starting anything. True when xdg-open was started.
-bool openUrl (const juce::String& url);
+// returns false without starting anything. True when xdg-open was started; `onEnd`, when given,
+// is called as start() calls it once xdg-open has ended (an exit code other than 0 means that the
+// desktop found no browser for the address).
+bool openUrl (const juce::String& url, EndHandler onEnd = {});
 
 // [any] Opens an existing folder in the user's file manager through xdg-open.
 bool openFolder (const juce::File& folder);

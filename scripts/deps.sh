@@ -22,6 +22,7 @@ packages=(
   cuetools faketime cd-paranoia
   python3-soundfile libsndfile1-dev
   python3-lxml
+  python3-reportlab poppler-utils
   desktop-file-utils appstream lintian
   openbox
   xxd

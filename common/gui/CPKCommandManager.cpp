@@ -6,6 +6,7 @@
 #include "common/gui/CPKAlerts.h"
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKMenuShortcut.h"
 #include "common/gui/CPKPostedMessage.h"
 #include "common/library/CPKFXData.h"
 #include "common/library/CPKLibData.h"
@@ -241,32 +242,8 @@ void CPKCommandManager::getCommandInfo (juce::XmlElement* element, int commandId
     if (name.isEmpty())
         return;
     const int flags = e->getIntAttribute ("Flags", 0);
-    const auto shortcut = e->getStringAttribute ("ShortCut");
-    if (shortcut.isNotEmpty())
-    {
-        const auto m = e->getStringAttribute ("Modifier");
-        int mods = 0;
-        if (m == "C")
-            mods = juce::ModifierKeys::ctrlModifier;
-        else if (m == "S")
-            mods = juce::ModifierKeys::shiftModifier;
-        else if (m == "SC")
-            mods = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier;
-        else if (m == "OSC")
-            mods = juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier;
-        int key = 0;
-        if (shortcut == "SpaceKey")
-            key = juce::KeyPress::spaceKey;
-        else if (shortcut == "LeftKey")
-            key = juce::KeyPress::leftKey;
-        else if (shortcut == "RightKey")
-            key = juce::KeyPress::rightKey;
-        else if (shortcut == "ReturnKey")
-            key = juce::KeyPress::returnKey;
-        else
-            key = (int) shortcut[0];
-        info.addDefaultKeypress (key, juce::ModifierKeys (mods));
-    }
+    if (const auto key = CPKMenuShortcut::keyPressOf (*e); key.isValid())
+        info.addDefaultKeypress (key.getKeyCode(), key.getModifiers());
     info.shortName = name;
     info.description = name;
     info.categoryName = "Category";
@@ -647,23 +624,38 @@ void CPKCommandManager::showCurrentProgram (bool sieve)
 void CPKCommandManager::openUrlText (const juce::String& key)
 {
     const auto url = text (key);
-    if (url.isNotEmpty())
-        CPKDialogService::get().openUrl (url);
+    if (url.isEmpty())
+        return;
+    // Without a browser the desktop's opener starts and ends without showing anything: say so, with
+    // the address, so that the user can take it elsewhere.
+    const auto title = text ("AlertDialogWindowTitle_CannotOpenWebPage");
+    const auto message = text ("AlertDialogWindowMessage_CannotOpenWebPage").replace ("***", url).replace ("##", "\n");
+    const auto ok = text ("Common_Action_OK");
+    auto tell = [title, message, ok] {
+        CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, message, ok);
+    };
+    if (! CPKDialogService::get().openUrl (url, tell))
+        tell();
 }
 
 void CPKCommandManager::openPdfManual (const juce::String& fileName, const juce::String& title, const juce::String& message)
 {
-    const juce::File path (getManualsFolder() + "/" + fileName + ".pdf");
+    const auto path = findManual (fileName);
+    // The alert names a viewer to install and the file, so that the guide can still be read.
+    const auto noViewer = message + "\n\n"
+                          + text ("AlertDialogWindowMessage_InstallPdfViewer").replace ("***", path.getFullPathName()).replace ("##", "\n");
+    const auto ok = text ("Common_Action_OK");
+    auto tell = [title, noViewer, ok] {
+        CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, noViewer, ok);
+    };
     auto& dialogs = CPKDialogService::get();
-    switch (dialogs.openDocument (path, "application/pdf"))
+    switch (dialogs.openDocument (path, "application/pdf", tell))
     {
         case CPKDialogService::OpenResult::opened: break;
-        case CPKDialogService::OpenResult::noApplication:
-            dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, title, message, text ("Common_Action_OK"));
-            break;
+        case CPKDialogService::OpenResult::noApplication: tell(); break;
         case CPKDialogService::OpenResult::failed:
             // A missing manual is as much a failure to the user as a missing reader.
-            dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, title, path.getFullPathName(), text ("Common_Action_OK"));
+            dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, title, path.getFullPathName(), ok);
             break;
     }
 }

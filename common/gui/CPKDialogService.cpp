@@ -20,6 +20,19 @@ juce::String firstLineOf (const juce::StringArray& arguments)
     process.waitForProcessToFinish (5000);
     return out.upToFirstOccurrenceOf ("\n", false, false).trim();
 }
+
+// xdg-open ends with a failure when no application takes what it was given (3 when it found no
+// way to open it, 4 when the one it found failed); it is reported on the message thread. An
+// opener that a signal ended was stopped by someone, which is no news to them.
+plektra::platform::processes::EndHandler whenOpenerFails (std::function<void()> report)
+{
+    if (! report)
+        return {};
+    return [report = std::move (report)] (std::optional<int> exitCode, std::optional<int>) {
+        if (exitCode.has_value() && *exitCode != 0)
+            juce::MessageManager::callAsync (report);
+    };
+}
 } // namespace
 
 CPKDialogService& CPKDialogService::get()
@@ -54,15 +67,22 @@ juce::File CPKDialogService::chooseFileToSave (const juce::File& startFolder, co
     return chooser.browseForFileToSave (false) ? chooser.getResult() : juce::File();
 }
 
-bool CPKDialogService::openUrl (const juce::String& url) { return plektra::platform::processes::openUrl (url); }
+bool CPKDialogService::openUrl (const juce::String& url, std::function<void()> onNoBrowser)
+{
+    return plektra::platform::processes::openUrl (url, whenOpenerFails (std::move (onNoBrowser)));
+}
 
-CPKDialogService::OpenResult CPKDialogService::openDocument (const juce::File& file, const juce::String& mimeType)
+CPKDialogService::OpenResult CPKDialogService::openDocument (const juce::File& file, const juce::String& mimeType,
+                                                             std::function<void()> onNoApplication)
 {
     // The desktop has no application for the type when xdg-mime names none.
     if (firstLineOf ({ "xdg-mime", "query", "default", mimeType }).isEmpty())
         return OpenResult::noApplication;
     if (! file.existsAsFile())
         return OpenResult::failed;
-    juce::ChildProcess process;
-    return process.start (juce::StringArray { "xdg-open", file.getFullPathName() }, 0) ? OpenResult::opened : OpenResult::failed;
+    // A full path begins with "/", so xdg-open never reads it as an option.
+    const auto started = plektra::platform::processes::start ("xdg-open", { file.getFullPathName().toStdString() },
+                                                              plektra::platform::processes::Wait::no, {},
+                                                              whenOpenerFails (std::move (onNoApplication)));
+    return started.started ? OpenResult::opened : OpenResult::failed;
 }

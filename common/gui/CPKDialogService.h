@@ -17,11 +17,15 @@ public:
     // A missing file (juce::File()) when the user cancelled. `patterns` is the filter text ("*.a;*.b").
     virtual juce::File chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns);
     virtual juce::File chooseFileToSave (const juce::File& startFolder, const juce::String& patterns);
-    // Opens a web page in the user's browser; false when nothing was started.
-    virtual bool openUrl (const juce::String& url);
-    // Opens a document with the desktop's application for its type.
+    // Opens a web page in the user's browser; false when nothing was started. The desktop's opener
+    // may start and still find no browser: `onNoBrowser`, when given, then runs on the message thread.
+    virtual bool openUrl (const juce::String& url, std::function<void()> onNoBrowser = {});
+    // Opens a document with the desktop's application for its type. An application that the
+    // desktop names but cannot start is found only later: `onNoApplication` then runs on the
+    // message thread, as for the answer noApplication.
     enum class OpenResult { opened, noApplication, failed };
-    virtual OpenResult openDocument (const juce::File& file, const juce::String& mimeType);
+    virtual OpenResult openDocument (const juce::File& file, const juce::String& mimeType,
+                                     std::function<void()> onNoApplication = {});
 
     // The service in use: the installed one, else the desktop's.
     static CPKDialogService& get();

@@ -92,6 +92,25 @@ juce::String getManualsFolder()
     return CMBXResource::getApplicationDataFolder (false, true, brandCompany, brandProduct) + "/Manuals";
 }
 
+juce::File findManual (const juce::String& fileName, const juce::File& programFolder)
+{
+    const auto programs = programFolder != juce::File()
+                              ? programFolder
+                              : juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const juce::File folders[] = { juce::File (getManualsFolder()),
+                                   programs.getChildFile ("../share/plektra/Manuals"),
+                                   programs.getChildFile ("../../share/plektra/Manuals") };
+    juce::StringArray names { fileName };
+    // The file names end in the language's letter after the last "_".
+    if (const int cut = fileName.lastIndexOfChar ('_'); cut > 0 && fileName.length() == cut + 2 && ! fileName.endsWith ("E"))
+        names.add (fileName.substring (0, cut + 1) + "E");
+    for (const auto& name : names)
+        for (const auto& folder : folders)
+            if (const auto file = folder.getChildFile (name + ".pdf"); file.existsAsFile())
+                return file;
+    return folders[0].getChildFile (fileName + ".pdf");
+}
+
 juce::String getRhythmPatternsFolder()
 {
     return CMBXResource::getApplicationDataFolder (false, true, brandCompany, brandProduct) + "/Rhythm Patterns";

@@ -12,6 +12,13 @@ class CPKLibData;
 // the company and product levels are created, the last level is not.
 juce::String getManualsFolder();
 juce::String getRhythmPatternsFolder();
+// The manual `fileName` (".pdf" appended) from the first folder that holds it: the manuals folder
+// above, then the guides the build writes beside the programs (<programs>/../share/plektra/Manuals)
+// and the installed ones (<prefix>/share/plektra/Manuals, the programs lying in <prefix>/lib/plektra).
+// A manual that none holds in the asked language ("Plektra_OM_G") is taken in English
+// ("Plektra_OM_E"). When none is found at all, the asked file in the manuals folder.
+// `programFolder` defaults to the folder of the running program.
+juce::File findManual (const juce::String& fileName, const juce::File& programFolder = {});
 // My Music of ALDOR/Plektra followed by "/My Rippings" or "/My Recordings"; every level is created
 // when `create` is set, and the disk is not touched otherwise.
 juce::String getMyRippingsFolder (bool create);

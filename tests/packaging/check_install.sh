@@ -17,6 +17,12 @@ for f in bin/plektra lib/plektra/Plektra lib/plektra/plekdrvd lib/plektra/PKInst
          share/icons/hicolor/16x16/apps/plektra.png share/icons/hicolor/256x256/apps/plektra.png share/plektra/installed-product share/polkit-1/actions/org.marlow.plektra.policy share/doc/plektra/copyright; do
   [ -e "$prefix/$f" ] || fail "cmake --install left out $f"
 done
+# The guides the Help menu opens, where the installed program looks for them.
+guides="Plektra_OM_E Plektra_ISG_E"
+for letter in E G F J S; do guides="$guides Plektra_FX_$letter Plektra_Shortcut_$letter"; done
+for g in $guides; do
+  [ -s "$prefix/share/plektra/Manuals/$g.pdf" ] || fail "cmake --install left out the guide $g.pdf"
+done
 grep -qx "Location=$prefix/lib/plektra" "$prefix/share/plektra/installed-product" || fail "the manifest names another folder"
 grep -q "ExecStart=$prefix/lib/plektra/plekdrvd " "$prefix/lib/plektra/plekdrvd.service" || fail "the service names another daemon"
 
@@ -49,6 +55,9 @@ contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/plektra ./usr/lib/plektra/Plektra ./usr/lib/plektra/PKInstallDriver ./usr/lib/plektra/libHarve.so \
          ./usr/share/applications/org.marlow.Plektra.desktop ./usr/share/plektra/installed-product ./usr/share/polkit-1/actions/org.marlow.plektra.policy ./usr/share/doc/plektra/copyright; do
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
+done
+for g in $guides; do
+  grep -q " ./usr/share/plektra/Manuals/$g.pdf\$" <<<"$contents" || fail "the package lacks the guide $g.pdf"
 done
 info=$(dpkg-deb -I "$deb")
 grep -q "^ Depends: .*libc6" <<<"$info" || fail "no shared-library dependencies in the package"

@@ -156,10 +156,33 @@ TEST_F (CommandShell, ManualWithoutPdfApplicationShowsTheWarning)
     commands->performCommand (500, false);
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].title, "Cannot open the Owner's manual.");
-    EXPECT_EQ (dialogs.messages[0].message, "Cannot open the Owner's manual. There is no application associated with PDF files.");
+    // The warning goes on to name a viewer to install and the file that would have opened.
+    const auto& message = dialogs.messages[0].message;
+    EXPECT_TRUE (message.startsWith ("Cannot open the Owner's manual. There is no application associated with PDF files.\n"))
+        << message;
+    EXPECT_TRUE (message.contains ("sudo apt install evince")) << message;
+    EXPECT_TRUE (message.endsWith ("\n" + dialogs.documents.back().getFullPathName())) << message;
     dialogs.documentAnswer = CPKDialogService::OpenResult::failed;
     commands->performCommand (501, false);
     EXPECT_EQ (dialogs.messages.size(), 2u); // a missing manual is reported too
+}
+
+TEST_F (CommandShell, WebPageWithoutBrowserSaysSoWithTheAddress)
+{
+    dialogs.browserAnswer = false;
+    for (int id : { 400, 401, 504, 505, 507, 509, 510, 511 })
+    {
+        SCOPED_TRACE (id);
+        dialogs.messages.clear();
+        commands->performCommand (id, false);
+        ASSERT_EQ (dialogs.messages.size(), 1u);
+        EXPECT_EQ (dialogs.messages[0].title, "Cannot open the web page.");
+        EXPECT_TRUE (dialogs.messages[0].message.contains ("\n" + dialogs.urls.back() + "\n")) << dialogs.messages[0].message;
+    }
+    dialogs.browserAnswer = true;
+    dialogs.messages.clear();
+    commands->performCommand (510, false);
+    EXPECT_TRUE (dialogs.messages.empty());
 }
 
 TEST_F (CommandShell, TextEnabledAndTickedFollowTheirStates)

@@ -32,6 +32,7 @@ struct RecordingDialogs : CPKDialogService
     std::vector<juce::String> openPatterns, savePatterns;
     juce::File openAnswer, saveAnswer;
     OpenResult documentAnswer = OpenResult::opened;
+    bool browserAnswer = true;
     bool okCancelAnswer = false;
     int okCancelQuestions = 0;
 
@@ -55,12 +56,15 @@ struct RecordingDialogs : CPKDialogService
         savePatterns.push_back (patterns);
         return saveAnswer;
     }
-    bool openUrl (const juce::String& url) override
+    bool openUrl (const juce::String& url, std::function<void()> onNoBrowser) override
     {
         urls.push_back (url);
+        // As the desktop's opener does without a browser: started, then ended with a failure.
+        if (! browserAnswer && onNoBrowser)
+            onNoBrowser();
         return true;
     }
-    OpenResult openDocument (const juce::File& f, const juce::String&) override
+    OpenResult openDocument (const juce::File& f, const juce::String&, std::function<void()>) override
     {
         documents.push_back (f);
         return documentAnswer;

@@ -78,6 +78,40 @@ TEST_F (ApplicationFolders, NamedFoldersCreateTheLevelsTheyShould)
     EXPECT_TRUE (fs::is_directory (getMyRecordingsFolder (true).toStdString()));
 }
 
+TEST_F (ApplicationFolders, ManualsAreFoundInTheDataFolderBesideTheProgramsOrInstalled)
+{
+    // The build tree: <build>/app/Plektra and <build>/share/plektra/Manuals. Installed:
+    // <prefix>/lib/plektra/Plektra and <prefix>/share/plektra/Manuals.
+    const auto build = home / "build";
+    const auto prefix = home / "usr";
+    fs::create_directories (build / "app");
+    fs::create_directories (build / "share" / "plektra" / "Manuals");
+    fs::create_directories (prefix / "lib" / "plektra");
+    fs::create_directories (prefix / "share" / "plektra" / "Manuals");
+    writeFile (build / "share" / "plektra" / "Manuals" / "Plektra_FX_G.pdf", "built");
+    writeFile (build / "share" / "plektra" / "Manuals" / "Plektra_OM_E.pdf", "built");
+    writeFile (prefix / "share" / "plektra" / "Manuals" / "Plektra_FX_G.pdf", "installed");
+    writeFile (prefix / "share" / "plektra" / "Manuals" / "Plektra_OM_E.pdf", "installed");
+    const juce::File builtPrograms (text (build / "app"));
+    const juce::File installedPrograms (text (prefix / "lib" / "plektra"));
+    const auto contentOf = [] (const juce::File& f) { return f.loadFileAsString(); };
+
+    EXPECT_EQ (findManual ("Plektra_FX_G", builtPrograms).getFullPathName(),
+               text (build / "share" / "plektra" / "Manuals" / "Plektra_FX_G.pdf"));
+    EXPECT_EQ (findManual ("Plektra_FX_G", installedPrograms).getFullPathName(),
+               text (prefix / "share" / "plektra" / "Manuals" / "Plektra_FX_G.pdf"));
+    // A language without a manual of its own gets the English one.
+    EXPECT_EQ (contentOf (findManual ("Plektra_OM_J", builtPrograms)), "built");
+    EXPECT_EQ (findManual ("Plektra_OM_J", installedPrograms).getFileName(), "Plektra_OM_E.pdf");
+    // A manual in the manuals folder comes first.
+    fs::create_directories (home / "data" / "ALDOR" / "Plektra" / "Manuals");
+    writeFile (home / "data" / "ALDOR" / "Plektra" / "Manuals" / "Plektra_FX_G.pdf", "own");
+    EXPECT_EQ (contentOf (findManual ("Plektra_FX_G", installedPrograms)), "own");
+    // None anywhere: the asked file in the manuals folder, which the caller reports as missing.
+    EXPECT_EQ (findManual ("Plektra_ISG_S", installedPrograms).getFullPathName(),
+               getManualsFolder() + "/Plektra_ISG_S.pdf");
+}
+
 TEST_F (ApplicationFolders, CreateDirectoryPathMakesEveryLevelAndKeepsExistingOnes)
 {
     const auto deep = home / "a" / "b b" / "c";
