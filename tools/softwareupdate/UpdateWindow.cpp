@@ -1,7 +1,7 @@
 #include "tools/softwareupdate/UpdateWindow.h"
 
-#include "marlow_juce/common/CMBXResource.h"
 #include "tools/softwareupdate/UpdateLook.h"
+#include "tools/softwareupdate/UpdateTexts.h"
 
 namespace plektra::tools::softwareupdate
 {
@@ -17,8 +17,7 @@ int UpdateChoice::tickedCount() const
 
 juce::String updateText (const char* key)
 {
-    auto* resources = CMBXResource::instance();
-    return resources != nullptr ? resources->getString (key) : juce::String();
+    return juce::String::fromUTF8 (text (key).c_str());
 }
 
 juce::String sizeText (std::uint64_t bytes)

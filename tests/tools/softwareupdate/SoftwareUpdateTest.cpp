@@ -1,4 +1,5 @@
 #include "tests/tools/softwareupdate/FeedServerFixture.h"
+#include "tools/softwareupdate/UpdateTexts.h"
 
 namespace
 {
@@ -176,5 +177,43 @@ TEST (DownloadFolder, TakenNamesAreSkippedUpToFifty)
     fs::remove (other / "ALDOR Software Update-1");
     writeBytes (other / "ALDOR Software Update-1", "x");
     EXPECT_FALSE (su::downloadFolder (other).has_value());
+}
+} // namespace
+
+namespace
+{
+// The program's own texts, whole, column by column against the copy kept beside the tests.
+TEST (UpdateTexts, TheTableInFiveLanguages)
+{
+    std::ifstream in (plektra::test::sourceDir() / "tests/tools/softwareupdate/data/update-texts.tsv", std::ios::binary);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline (in, line);)
+    {
+        std::vector<std::string> cells;
+        for (std::size_t at = 0;;)
+        {
+            const auto tab = line.find ('\t', at);
+            cells.push_back (line.substr (at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos)
+                break;
+            at = tab + 1;
+        }
+        rows.push_back (cells);
+    }
+    ASSERT_GT (rows.size(), 1u) << "the copy of the table is missing";
+    const auto& header = rows.front();
+    ASSERT_EQ (header.size(), 6u);
+    const int languages[] = { 1033, 1031, 1036, 1041, 3082 };
+    for (std::size_t column = 1; column < header.size(); ++column)
+    {
+        SCOPED_TRACE (header[column]);
+        for (std::size_t r = 1; r < rows.size(); ++r)
+        {
+            ASSERT_EQ (rows[r].size(), header.size()) << rows[r][0];
+            EXPECT_EQ (su::textIn (languages[column - 1], rows[r][0]), rows[r][column]) << rows[r][0];
+        }
+    }
+    EXPECT_EQ (su::textIn (1031, "No_Such_Key"), "");
+    EXPECT_EQ (su::textIn (1049, "Menu_System_File_Download"), "Download") << "a language without a column reads English";
 }
 } // namespace

@@ -85,6 +85,25 @@ TEST_F (UpdatePane, CellsColumnsAndSkin)
     EXPECT_FALSE (su::UpdateLookAndFeel::usesLargeSlices (24, pictures));
 }
 
+// A German user reads the program's own German words on its buttons and heading.
+TEST_F (UpdatePane, GermanButtonsAndHeading)
+{
+    const juce::String before = juce::SystemStats::getEnvironmentVariable ("LANGUAGE", {});
+    ::setenv ("LANGUAGE", "de", 1);
+    CMBXResource::releaseInstance();
+    CMBXResource::getInstance();
+    {
+        su::UpdateChoice choice ({ item ("Plektra", "1.60.0", 10, "d") });
+        su::UpdateListPane pane (choice);
+        EXPECT_EQ (pane.getDownloadButton().getButtonText(), "Download");
+        EXPECT_EQ (pane.getQuitButton().getButtonText(), "Beenden");
+        EXPECT_EQ (su::updateText ("AldorSoftwareUpdate_Progress_Window_Title"), juce::String::fromUTF8 ("Download läuft…"));
+    }
+    ::setenv ("LANGUAGE", before.toRawUTF8(), 1);
+    CMBXResource::releaseInstance();
+    CMBXResource::getInstance();
+}
+
 // The table hands a box on to another row when it scrolls: the box then ticks the row it shows.
 TEST_F (UpdatePane, ReusedInstallBoxActsOnTheRowItShows)
 {
