@@ -175,13 +175,19 @@ juce::JUCEApplicationBase* createUpdateApp()
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    // One command line of two words, however the blanks fall among the arguments: blanks around and
+    // between them do not count, and empty arguments are no words.
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+        line += std::string (argv[i]) + " ";
+    const auto words = su::splitAndTrim (line, " ");
+    if (words.size() != 2)
     {
         std::fprintf (stderr, "usage: \"%s\" PRODUCT verbose|silent\n", appName);
         return 64;
     }
-    product = argv[1];
-    verbose = juce::String (argv[2]).equalsIgnoreCase ("verbose");
+    product = words[0];
+    verbose = juce::String (words[1]).equalsIgnoreCase ("verbose");
 
     const auto runtime = plektra::platform::folders::get (plektra::platform::folders::Kind::runtime, true);
     plektra::platform::SingleInstance single (runtime.getChildFile ("aldor-software-update.sock").getFullPathName().toStdString());

@@ -41,6 +41,29 @@ bool isHex64 (const std::string& s)
 }
 } // namespace
 
+std::vector<std::string> splitAndTrim (const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> parts;
+    if (separator.empty())
+        parts.push_back (text);
+    else
+        for (std::size_t at = 0; at <= text.size();)
+        {
+            const auto next = text.find (separator, at);
+            parts.push_back (text.substr (at, next == std::string::npos ? std::string::npos : next - at));
+            if (next == std::string::npos)
+                break;
+            at = next + separator.size();
+        }
+    std::vector<std::string> kept;
+    // Bytes, not characters: a command line or a feed may hold bytes that are no UTF-8.
+    const char* blanks = " \t\r\n\v\f";
+    for (const auto& p : parts)
+        if (const auto first = p.find_first_not_of (blanks); first != std::string::npos)
+            kept.push_back (p.substr (first, p.find_last_not_of (blanks) - first + 1));
+    return kept;
+}
+
 Feed parseFeed (const std::string& bytes)
 {
     Feed feed;

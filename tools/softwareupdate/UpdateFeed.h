@@ -38,6 +38,9 @@ struct Feed
     std::vector<Item> items;
 };
 
+// The parts of `text` between the separators, each trimmed of white space, empty ones dropped.
+std::vector<std::string> splitAndTrim (const std::string& text, const std::string& separator);
+
 // Reads a feed's bytes: UTF-8, or UTF-16 of either order, found by its byte-order mark.
 Feed parseFeed (const std::string& bytes);
 

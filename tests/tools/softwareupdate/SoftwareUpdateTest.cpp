@@ -164,6 +164,36 @@ TEST_F (FeedServer, SilentProgramStatuses)
             << feed;
 }
 
+// The command line is two words wherever the blanks fall; anything else ends at once, without
+// asking the feed (which here no server answers: asking it would end with 2).
+TEST_F (FeedServer, CommandLineOfTwoWordsOrNothing)
+{
+    const auto home = plektra::test::freshDir ("update-words-home");
+    const std::vector<std::pair<std::vector<std::string>, int>> cases {
+        { { "", "" }, 64 },
+        { { "Plektra", "" }, 64 },
+        { { " ", "silent" }, 64 },
+        { { "Plektra" }, 64 },
+        { {}, 64 },
+        { { "Plektra", "silent", "again" }, 64 },
+        { { "Plektra silent" }, 2 },
+        { { " Plektra ", "  silent " }, 2 },
+        { { "Plektra", "VERBOSE" }, 2 },
+    };
+    for (const auto& [words, status] : cases)
+    {
+        std::vector<std::string> command { "env", "-u", "DISPLAY", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(),
+                                           "PLEKTRA_UPDATE_FEED=https://127.0.0.1:1/feed.xml", PLEKTRA_SOFTWAREUPDATE };
+        command.insert (command.end(), words.begin(), words.end());
+        std::string shown;
+        for (const auto& w : words)
+            shown += "[" + w + "]";
+        EXPECT_EQ (plektra::test::runProgram (command), status) << shown;
+    }
+    EXPECT_EQ (su::splitAndTrim (" 1 ..3. ", "."), (std::vector<std::string> { "1", "3" }));
+    EXPECT_TRUE (su::splitAndTrim ("   ", " ").empty());
+}
+
 TEST (DownloadFolder, TakenNamesAreSkippedUpToFifty)
 {
     const auto downloads = plektra::test::freshDir ("xdg-downloads");
