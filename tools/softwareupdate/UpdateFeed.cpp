@@ -188,7 +188,8 @@ std::string safeFileName (const std::string& url)
         path.resize (cut);
     const auto slash = path.rfind ('/');
     const auto tail = slash == std::string::npos ? path : path.substr (slash + 1);
-    // Decoded byte by byte: a "%00" must not end the name early, and '+' stays a plus.
+    // The address's escapes undone byte by byte: "+" is a blank, "%" and two hex digits that byte
+    // (a "%00" must not end the name early).
     std::string decoded;
     for (std::size_t i = 0; i < tail.size(); ++i)
     {
@@ -199,12 +200,20 @@ std::string safeFileName (const std::string& url)
             i += 2;
         }
         else
-            decoded += tail[i];
+            decoded += tail[i] == '+' ? ' ' : tail[i];
     }
+    // Whatever the name says, the file stays in the download folder: no separators, no control
+    // characters, no "..", no leading dot. Blanks and letters of any language stay.
     std::string name;
     for (char c : decoded)
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '+' || c == '-')
+    {
+        const auto u = static_cast<unsigned char> (c);
+        if (c != '/' && c != '\\' && u >= 0x20 && u != 0x7f)
             name += c;
+    }
+    // Bytes that are no UTF-8 could not be shown; only the plain ones are kept then.
+    if (! juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
+        std::erase_if (name, [] (char c) { return static_cast<unsigned char> (c) >= 0x80; });
     for (std::size_t at; (at = name.find ("..")) != std::string::npos;)
         name.erase (at, 1);
     while (! name.empty() && name.front() == '.')

@@ -57,8 +57,9 @@ std::vector<Item> offered (const std::vector<Item>& items, const std::string& pr
 // True when dotted version `a` is numerically greater than `b` (missing parts count as 0).
 bool isNewer (const std::string& a, const std::string& b);
 
-// The file name for a download address: the address's last path part, percent-decoded, keeping only
-// [A-Za-z0-9._+-], without leading dots and without ".."; "download" when nothing is left.
+// The file name for a download address: the address's last path part with its escapes undone ("+" a
+// blank, "%" and two hex digits a byte), without separators, control characters, ".." and leading
+// dots; "download" when nothing is left.
 std::string safeFileName (const std::string& url);
 
 // `name` in `folder`, or "stem-1.ext", "stem-2.ext"... when taken.

@@ -214,7 +214,7 @@ void DownloaderWindow::run()
         if (choice.ticked[row] == 0)
             continue;
         const auto& item = choice.items[row];
-        setStatusMessage (juce::String (safeFileName (item.url)));
+        setStatusMessage (juce::String::fromUTF8 (safeFileName (item.url).c_str()));
         setProgress (0.0);
         const auto result = download (
             item, folder, [this] { return threadShouldExit(); }, {},

@@ -101,7 +101,11 @@ TEST_F (FeedServer, NamesStayInsideTheFolder)
         { "https://h/a/name%00.zip", "name.zip" },
         { "https://h/a/...hidden", "hidden" },
         { "https://h/a/", "download" },
-        { "https://h/a/Plektra-1.60.0+linux_x64.tar.gz?x=1", "Plektra-1.60.0+linux_x64.tar.gz" },
+        { "https://h/a/Plektra-1.60.0+linux_x64.tar.gz?x=1", "Plektra-1.60.0 linux_x64.tar.gz" },
+        { "https://h/a/Update%201.53.zip", "Update 1.53.zip" },
+        { "https://h/a/%C3%9Cbung%2Bmehr.zip", "Übung+mehr.zip" },
+        { "https://h/a/tab%09and%0Aline%7F.zip", "tabandline.zip" },
+        { "https://h/a/bad%FFbyte.zip", "badbyte.zip" },
     };
     for (const auto& [url, name] : names)
         EXPECT_EQ (su::safeFileName (url), name) << url;

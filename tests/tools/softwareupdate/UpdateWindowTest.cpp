@@ -2,6 +2,7 @@
 // program itself on a display of the test's own, driven with real input (xdotool).
 #include "marlow_juce/common/CMBXResource.h"
 #include "tests/common/gui/OwnXServer.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/tools/softwareupdate/FeedServerFixture.h"
 #include "tools/softwareupdate/UpdateLook.h"
 #include "tools/softwareupdate/UpdateWindow.h"
@@ -136,6 +137,46 @@ TEST_F (UpdatePane, ReusedInstallBoxActsOnTheRowItShows)
     // Other columns carry no component, and a row past the end none either.
     EXPECT_EQ (pane.refreshCell (0, su::UpdateListPane::name, nullptr), nullptr);
     EXPECT_EQ (pane.refreshCell (3, su::UpdateListPane::install, nullptr), nullptr);
+}
+
+// The download window in the process, against the test's feed server.
+class DownloadWindow : public FeedServer
+{
+protected:
+    void SetUp() override
+    {
+        x.start();
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        ignoreXErrorsAsTheProgramDoes();
+    }
+    void TearDown() override
+    {
+        gui.reset();
+        x.finish();
+    }
+    plektra::test::OwnXServer x;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+};
+
+// The stored names are the addresses' last parts with their escapes undone, blanks and all.
+TEST_F (DownloadWindow, StoredNamesKeepTheirBlanks)
+{
+    const std::vector<std::pair<std::string, std::string>> names {
+        { "Update 1.53.zip", "Update%201.53.zip" }, // served as the decoded name, asked with its escape
+        { "Notes+more.txt", "Notes+more.txt" },     // a plus in the address stands for a blank
+    };
+    std::vector<su::Item> items;
+    for (const auto& [served, asked] : names)
+        items.push_back (serve (served, "package " + served + "\n", asked));
+    su::UpdateChoice choice (items);
+    const auto folder = plektra::test::freshDir ("download-names");
+    su::DownloaderWindow window (choice, folder);
+    ASSERT_TRUE (window.runThread()) << "the download was cancelled";
+    EXPECT_TRUE (window.getFailures().isEmpty()) << window.getFailures().joinIntoString ("; ");
+    EXPECT_EQ (window.getStoredCount(), 2);
+    EXPECT_EQ (sha256sum (folder / "Update 1.53.zip"), items[0].sha256);
+    EXPECT_EQ (sha256sum (folder / "Notes more.txt"), items[1].sha256);
+    EXPECT_EQ (std::distance (fs::directory_iterator (folder), fs::directory_iterator()), 2);
 }
 
 class UpdateProgram : public FeedServer

@@ -7,6 +7,7 @@ import http.server
 import os
 import ssl
 import sys
+import threading
 import time
 
 
@@ -49,6 +50,16 @@ def main():
     context.load_cert_chain(cert, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
+    # A test that crashes leaves no one to end the server: it ends once its parent is gone, so that
+    # it holds no test runner's output open.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
     server.serve_forever()
 
 
