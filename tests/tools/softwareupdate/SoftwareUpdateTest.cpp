@@ -251,3 +251,90 @@ TEST (UpdateTexts, TheTableInFiveLanguages)
     EXPECT_EQ (su::textIn (1049, "Menu_System_File_Download"), "Download") << "a language without a column reads English";
 }
 } // namespace
+
+namespace
+{
+// What the program offers, asked as the main program asks it, without a display: it then lists
+// its offers, one a line.
+std::string offersOf (const fs::path& program, const fs::path& home, const std::string& endpoint, const std::string& language = "en")
+{
+    std::string out;
+    plektra::test::runProgram ({ "env", "-u", "DISPLAY", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "LANGUAGE=" + language,
+                                 "PLEKTRA_UPDATE_ENDPOINT=" + endpoint, program.string(), "Plektra", "silent" },
+                               &out);
+    return out;
+}
+
+// Installed version against the feed's: offered only when the product is installed and the feed's
+// is newer; the feed asked at the service's path, in the user's language.
+TEST_F (FeedServer, OffersFollowTheInstalledVersion)
+{
+    const auto prefix = plektra::test::freshDir ("installed");
+    const auto home = plektra::test::freshDir ("offers-home");
+    const std::string endpoint = base.substr (0, base.size() - 1);
+    const struct
+    {
+        std::optional<std::string> installed;
+        std::string feed;
+        bool offered;
+    } cases[] = {
+        { "1.52.4", "1.52.5", true },  { "1.52.4", "1.52.4", false }, { "1.52.4", "1.52", false },  { "1.52", "1.52.1", true },
+        { "1.9", "1.10", true },       { "2.0", "1.99.99", false },   { std::nullopt, "1.0", false }, { "0.0.0", "1.0", false },
+        { "1.53", "1.53b", false },    { " 1.2 ", "1..3", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.installed.value_or ("not installed") + " / " + c.feed);
+        const auto program = installedProgram (prefix, c.installed);
+        writeBytes (servicePath(), feedText (itemText ("Plektra", "Linux", c.feed, base + "p.zip", "10", sha)));
+        const auto listed = offersOf (program, home, endpoint);
+        EXPECT_EQ (listed, c.offered ? "Plektra " + c.feed + " " + base + "p.zip\n" : std::string());
+        EXPECT_EQ (su::offered (su::fetchFeed (base + std::string (su::feedPath).substr (1)).items, "Plektra", c.installed.value_or ("")).size(),
+                   c.offered ? 1u : 0u);
+    }
+
+    // The category is compared without regard to case; another platform, none, or a title in other
+    // capitals is never offered.
+    const auto program = installedProgram (prefix, "1.0");
+    writeBytes (servicePath(), feedText (itemText ("Plektra", "LINUX", "2.0", base + "a.zip", "10", sha) + itemText ("Plektra", "Windows", "2.0", base + "b.zip", "10", sha)
+                                          + itemText ("Plektra", "", "2.0", base + "c.zip", "10", sha) + itemText ("plektra", "Linux", "2.0", base + "d.zip", "10", sha)));
+    EXPECT_EQ (offersOf (program, home, endpoint, "de"), "Plektra 2.0 " + base + "a.zip\n");
+    const auto asked = requests();
+    ASSERT_FALSE (asked.empty());
+    EXPECT_EQ (asked.back().first, std::string (su::feedPath) + "?c=Plektra");
+    EXPECT_EQ (asked.back().second, "de");
+    EXPECT_EQ (su::formEncode ("Plek tra/ü*"), "Plek+tra%2F%C3%BC*");
+}
+
+// Each item's description is the user's language's, else the English one; one without a language
+// is no one's.
+TEST_F (FeedServer, DescriptionsInTheUsersLanguage)
+{
+    const auto item = [&] (const std::string& descriptions) {
+        return "<item><title>Plektra</title><category>Linux</category>" + descriptions + "<enclosure url=\"" + base
+               + "a.zip\" length=\"10\" sparkle:version=\"2.0\"/><plektra:sha256>" + sha + "</plektra:sha256></item>";
+    };
+    writeBytes (dir / "www/described.xml",
+                feedText (item ("<description lang=\"en\">English notes</description><description lang=\"de\">Deutsche Hinweise</description>")
+                          + item ("<description>Notes of no language</description>")
+                          + item ("<description lang=\"DE\">Wrong case</description><description lang=\"en\"><![CDATA[Plain <b>and</b>]]> more</description>")));
+    const struct
+    {
+        std::string language;
+        std::vector<std::string> descriptions;
+    } cases[] = {
+        { "de", { "Deutsche Hinweise", "", "Plain <b>and</b> more" } },
+        { "ja", { "English notes", "", "Plain <b>and</b> more" } },
+        { "en", { "English notes", "", "Plain <b>and</b> more" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        const auto feed = su::fetchFeed (base + "described.xml", c.language);
+        ASSERT_EQ (feed.items.size(), c.descriptions.size());
+        for (std::size_t i = 0; i < feed.items.size(); ++i)
+            EXPECT_EQ (feed.items[i].description, c.descriptions[i]) << i;
+    }
+    EXPECT_EQ (requests().back(), (std::pair<std::string, std::string> { "/described.xml", "en" }));
+}
+} // namespace

@@ -298,10 +298,12 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
         items += itemText ("Plektra", "Linux", i->version, i->url, std::to_string (i->length), i->sha256);
     writeBytes (dir / "www/window.xml", feedText (items));
 
+    // Only an installed product is brought up to date.
+    const auto installed = installedProgram (home / "prefix", "1.52.4");
     juce::ChildProcess program;
     ASSERT_TRUE (program.start (juce::StringArray { "env", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "PATH=" + bin.string() + ":/usr/bin:/bin",
                                                     "LANG=C.UTF-8", "LANGUAGE=", "LC_ALL=", "XDG_CONFIG_HOME=", "PLEKTRA_UPDATE_FEED=" + base + "window.xml",
-                                                    PLEKTRA_SOFTWAREUPDATE, "Plektra", "verbose" },
+                                                    installed.string(), "Plektra", "verbose" },
                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     ASSERT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window did not show: " << program.readAllProcessOutput();
     const auto drawnList = drawn ("ALDOR Software Update");
