@@ -401,3 +401,53 @@ TEST_F (UpdateProgram, AFeedThatIsNoListSaysSoAndNotThatTheInternetIsMissing)
     EXPECT_EQ (program.getExitCode(), 3u);
 }
 } // namespace
+
+namespace
+{
+// The download folder is the one user-dirs.dirs names, read as a shell reads it: set with
+// xdg-user-dirs-update, then turned off by a later "$HOME/" line, or set to a path that only
+// begins with the letters of $HOME.
+TEST_F (UpdateProgram, DownloadsGoWhereUserDirsSays)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
+    ASSERT_TRUE (plektra::test::hasProgram ("xdg-user-dirs-update")) << "scripts/deps.sh installs xdg-user-dirs";
+    const auto package = serve ("Plektra-D.tar.gz", "the package\n");
+    writeBytes (dir / "www/dirs.xml", feedText (itemText ("Plektra", "Linux", package.version, package.url, std::to_string (package.length), package.sha256)));
+    const struct
+    {
+        std::string name;
+        std::string appended; // hand-written after the tool's line
+        std::string folder;   // where the download lands, under home
+        bool tool = true;     // false: the hand-written line alone
+    } cases[] = {
+        { "set by the tool", "", "Fetched" },
+        { "turned off by a later line", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "Downloads" },
+        { "a longer name than $HOME", "XDG_DOWNLOAD_DIR=\"$HOMEfoo\"\n", "Downloads" },
+        { "the home folder alone", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "Downloads", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto home = plektra::test::freshDir ("update-dirs-home");
+        const auto bin = home / "bin";
+        writeBytes (bin / "xdg-open", "#!/bin/sh\nexit 0\n");
+        fs::permissions (bin / "xdg-open", fs::perms::owner_all);
+        ASSERT_EQ (runProgram ({ "env", "HOME=" + home.string(), "XDG_CONFIG_HOME=", "xdg-user-dirs-update", "--set", "DOWNLOAD", (home / "Fetched").string() }), 0);
+        writeBytes (home / ".config/user-dirs.dirs", (c.tool ? readBytes (home / ".config/user-dirs.dirs") : std::string()) + c.appended);
+        const auto installed = installedProgram (home / "prefix", "1.52.4");
+        juce::ChildProcess program;
+        ASSERT_TRUE (program.start (juce::StringArray { "env", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "PATH=" + bin.string() + ":/usr/bin:/bin",
+                                                        "LANG=C.UTF-8", "LANGUAGE=", "LC_ALL=", "XDG_CONFIG_HOME=", "PLEKTRA_UPDATE_FEED=" + base + "dirs.xml",
+                                                        installed.string(), "Plektra", "silent" },
+                                    juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto [pixels, list] = drawn ("ALDOR Software Update");
+        ASSERT_TRUE (pixels.isValid()) << "the list window was never drawn: " << program.readAllProcessOutput();
+        click (origin (list) + juce::Point<int> (540 - 126 + 52, 560 - 46 + 12)); // Download
+        ASSERT_FALSE (windowNamed ("Download was completed.").empty()) << "the completion box did not show";
+        ASSERT_TRUE (answerUntilTheEnd (program, "Download was completed.")) << "the program did not end after its completion box";
+        EXPECT_EQ (readBytes (home / c.folder / "ALDOR Software Update/Plektra-D.tar.gz"), "the package\n");
+        EXPECT_FALSE (fs::exists (home / "ALDOR Software Update")) << "stored in the home folder itself";
+        EXPECT_FALSE (fs::exists (home.string() + "foo")) << "stored beside the home folder";
+    }
+}
+} // namespace
