@@ -1,4 +1,5 @@
 #include "tests/tools/softwareupdate/FeedServerFixture.h"
+#include "tools/softwareupdate/CRssParser.h"
 #include "tools/softwareupdate/UpdateTexts.h"
 
 namespace
@@ -336,5 +337,37 @@ TEST_F (FeedServer, DescriptionsInTheUsersLanguage)
             EXPECT_EQ (feed.items[i].description, c.descriptions[i]) << i;
     }
     EXPECT_EQ (requests().back(), (std::pair<std::string, std::string> { "/described.xml", "en" }));
+}
+} // namespace
+
+namespace
+{
+TEST (CRssParser, ReadsTheFirstOfEachNameAndNothingBeyondTheItems)
+{
+    const CRssParser empty (nullptr);
+    EXPECT_EQ (empty.getNumItems(), 0);
+    EXPECT_EQ (empty.getTitle (0), "");
+
+    const auto root = juce::XmlDocument::parse (
+        "<RSS><Channel><Item><Title>First</Title><title>Second</title><ENCLOSURE URL=\"u\" Length=\"7\" SPARKLE:VERSION=\"1.2\"/>"
+        "<category>Linux</category><pubDate>d t</pubDate><description lang=\"fr\">Notes</description></Item><item/></Channel>"
+        "<channel><item><title>Other channel</title></item></channel></RSS>");
+    ASSERT_NE (root, nullptr);
+    const CASURssParser parser (root.get(), "fr");
+    EXPECT_EQ (parser.getNumItems(), 2);
+    EXPECT_EQ (parser.getTitle (0), "First");
+    EXPECT_EQ (parser.getUrl (0), "u");
+    EXPECT_EQ (parser.getLength (0), "7");
+    EXPECT_EQ (parser.getVersion (0), "1.2");
+    EXPECT_EQ (parser.getCategory (0), "Linux");
+    EXPECT_EQ (parser.getPubDate (0), "d t");
+    EXPECT_EQ (parser.getDescription (0), "Notes");
+    EXPECT_EQ (parser.getDescriptionInLanguage (0, "en"), "");
+    for (const int n : { 1, 2, -1 })
+    {
+        EXPECT_EQ (parser.getTitle (n), "") << n;
+        EXPECT_EQ (parser.getUrl (n), "") << n;
+        EXPECT_EQ (parser.getDescription (n), "") << n;
+    }
 }
 } // namespace
