@@ -36,9 +36,9 @@ std::string configHome()
     return home.empty() ? std::string() : home + "/.config";
 }
 
-// XDG_MUSIC_DIR as user-dirs.dirs sets it: a line XDG_MUSIC_DIR="$HOME/Music" or an absolute path.
+// XDG_<name>_DIR as user-dirs.dirs sets it: a line XDG_MUSIC_DIR="$HOME/Music" or an absolute path.
 // A value that is just $HOME means the user turned the folder off, so the default stands.
-std::string musicFromUserDirs (const std::string& config, const std::string& home)
+std::string fromUserDirs (const std::string& config, const std::string& home, const juce::String& variable)
 {
     if (config.empty())
         return {};
@@ -52,11 +52,14 @@ std::string musicFromUserDirs (const std::string& config, const std::string& hom
     for (const auto& raw : lines)
     {
         const auto line = raw.trim();
-        if (line.startsWithChar ('#') || ! line.startsWith ("XDG_MUSIC_DIR"))
+        if (line.startsWithChar ('#') || ! line.startsWith (variable))
             continue;
         auto value = line.fromFirstOccurrenceOf ("=", false, false).trim();
-        if (line.upToFirstOccurrenceOf ("=", false, false).trim() != "XDG_MUSIC_DIR")
+        if (line.upToFirstOccurrenceOf ("=", false, false).trim() != variable)
             continue;
+        // Each assignment replaces what came before; one of a value that names no folder (unquoted,
+        // relative, "$HOMEfoo", which a shell reads as another, unset variable) leaves it unset.
+        found.clear();
         if (value.length() < 2 || ! value.startsWithChar ('"') || ! value.endsWithChar ('"'))
             continue;
         value = value.substring (1, value.length() - 1).replace ("\\\"", "\"").replace ("\\\\", "\\");
@@ -64,24 +67,37 @@ std::string musicFromUserDirs (const std::string& config, const std::string& hom
         if (value.startsWith ("$HOME"))
         {
             const auto rest = value.substring (5);
-            if (home.empty() || (rest.isNotEmpty() && ! rest.startsWithChar ('/')))
+            if (home.empty() || ! rest.startsWithChar ('/'))
                 continue;
-            if (rest.isEmpty() || rest == "/")
-            {
-                found.clear();
-                continue;
-            }
             path = home + rest.toStdString();
         }
         else if (value.startsWithChar ('/'))
             path = value.toStdString();
         else
             continue;
+        // The home folder itself turns the folder off.
+        const auto bare = [] (const std::string& p) {
+            auto n = std::filesystem::path (p).lexically_normal().string();
+            while (n.size() > 1 && n.back() == '/')
+                n.pop_back();
+            return n;
+        };
+        if (bare (path) == bare (home))
+            continue;
         found = path; // the last assignment wins, as when the file is sourced by a shell
     }
     return found;
 }
 
+} // namespace
+
+std::string userDirsEntry (const std::string& name)
+{
+    return fromUserDirs (configHome(), homeFolder(), juce::String ("XDG_") + juce::String (name) + "_DIR");
+}
+
+namespace
+{
 std::string plektraHome()
 {
     const char* v = std::getenv ("PLEKTRA_HOME");
@@ -121,7 +137,7 @@ std::string folderPath (Kind kind)
         }
         case Kind::userMusic:
         {
-            if (auto m = musicFromUserDirs (configHome(), home); ! m.empty())
+            if (auto m = userDirsEntry ("MUSIC"); ! m.empty())
                 return m;
             return home.empty() ? std::string() : home + "/Music";
         }

@@ -28,4 +28,10 @@ enum class Kind
 
 // The folder, created first when `create` is set. An empty File when it cannot be determined.
 juce::File get (Kind kind, bool create);
+
+// [any] The folder user-dirs.dirs names for XDG_<name>_DIR (`name` "MUSIC", "DOWNLOAD"...), read
+// as the shell that sources it would: the last assignment wins, "$HOME" starts a path only when a
+// "/" or nothing follows it. Empty when unset, unreadable, or set to the home folder itself (which
+// turns the folder off). PLEKTRA_HOME does not move it.
+std::string userDirsEntry (const std::string& name);
 } // namespace plektra::platform::folders

@@ -56,6 +56,9 @@ bool LogFile::open (const std::string& path)
     return stream != nullptr;
 }
 
+// The log is UTF-8, as every text file of the system is: the acute accent some messages carry
+// where an apostrophe would stand ("couldn´t") is written as its two UTF-8 bytes, not the single
+// byte of the Windows code page, so that the lines read the same in any viewer of today.
 bool LogFile::write (const std::string& text)
 {
     std::lock_guard<std::mutex> lock (mutex);

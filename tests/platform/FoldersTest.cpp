@@ -119,6 +119,9 @@ TEST_F (FoldersXdg, MusicFolderComesFromUserDirs)
         { "unquoted value is not the file's format", "XDG_MUSIC_DIR=/srv/music\n", "Music" },
         { "relative path", "XDG_MUSIC_DIR=\"music\"\n", "Music" },
         { "last line wins", "XDG_MUSIC_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME/B\"\n", "B" },
+        { "a later line turns it off", "XDG_MUSIC_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOME\"\n", "Music" },
+        { "a longer name than HOME is another variable", "XDG_MUSIC_DIR=\"$HOME/A\"\nXDG_MUSIC_DIR=\"$HOMEfoo\"\n", "Music" },
+        { "the home folder written out", "XDG_MUSIC_DIR=\"" + home.string() + "/\"\n", "Music" },
     };
     for (const auto& c : cases)
     {

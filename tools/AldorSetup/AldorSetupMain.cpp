@@ -62,29 +62,6 @@ void tellAndWait (const SetupInfo& info, Text id)
                                        text (id, info.language).replace ("%d", juce::String (maximumItems)), "OK");
 }
 
-class SetupWindow : public juce::DocumentWindow
-{
-public:
-    SetupWindow (const juce::String& caption, std::unique_ptr<SetupPane> content)
-        : juce::DocumentWindow (caption, juce::Colour (0xfff0f0f0), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
-    {
-        pane = content.get();
-        setUsingNativeTitleBar (true);
-        setResizable (false, false);
-        setContentOwned (content.release(), true);
-        centreWithSize (getWidth(), getHeight());
-        setAlwaysOnTop (true);
-    }
-
-    void closeButtonPressed() override
-    {
-        if (pane->mayClose())
-            juce::JUCEApplication::quit();
-    }
-
-    SetupPane* pane;
-};
-
 class AldorSetupApp : public juce::JUCEApplication
 {
 public:
@@ -183,28 +160,11 @@ public:
             // A full path, so xdg-open never takes it for an option.
             return f.existsAsFile() && processes::start ("xdg-open", { f.getFullPathName().toStdString() }, processes::Wait::no).started;
         };
-        env.showWindow = [this] (bool show) {
-            if (window == nullptr)
-                return;
-            if (show)
-            {
-                window->setVisible (true);
-                window->setMinimised (false);
-                window->toFront (true);
-            }
-            else
-            {
-                window->setMinimised (true);
-                window->setVisible (false);
-            }
-        };
         env.close = [] (bool) { juce::JUCEApplication::quit(); };
 
-        auto pane = std::make_unique<SetupPane> (info, std::move (env));
-        auto* p = pane.get();
-        window = std::make_unique<SetupWindow> (juce::String::fromUTF8 (info.caption.c_str()), std::move (pane));
+        window = CreateSetupDialog (info, std::move (env));
         window->setVisible (true);
-        p->begin();
+        window->pane->begin();
     }
 
     void shutdown() override

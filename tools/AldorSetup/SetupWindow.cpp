@@ -256,7 +256,7 @@ SetupPane::SetupPane (SetupInfo& setupInfo, Environment environment) : info (set
         setDefault (selected > 0 ? 1 : 2);
     }
     setWantsKeyboardFocus (true);
-    layOut();
+    LayoutSetupWindow();
     if (type == SetupType::discrete)
         setDefault (2);
 }
@@ -268,7 +268,7 @@ SetupPane::~SetupPane()
     setLookAndFeel (nullptr);
 }
 
-void SetupPane::layOut()
+void SetupPane::LayoutSetupWindow()
 {
     const auto placed = layout::place (info, listedCount);
     setSize (placed.client.x, placed.client.y);
@@ -434,8 +434,7 @@ void SetupPane::command (int id)
             const auto& target = info.postRunTarget;
             if (isProgramFile (target))
             {
-                const auto slash = target.rfind ('/');
-                env.start ({ target, {}, slash != std::string::npos ? juce::File (juce::String (target.substr (0, slash))) : juce::File() });
+                StartProgram ({ target, {}, {} });
             }
             else
                 env.open (target);
@@ -581,12 +580,12 @@ void SetupPane::runItemChecked (std::function<void (bool)> then)
     if (! checkVersion (item, *env.userKeys, env.machineKeys))
     {
         ++failures;
-        env.showWindow (true);
+        ShowSetupWindow (true);
         const auto msg = text (Text::versionInstalled, info.language)
                              .replaceFirstOccurrenceOf ("%s", juce::String::fromUTF8 (item.packageName.c_str()))
                              .replaceFirstOccurrenceOf ("%s", juce::String::fromUTF8 (info.productLabel.c_str()));
         env.message (msg, Icon::error, [this, then] {
-            env.showWindow (false);
+            ShowSetupWindow (false);
             then (false);
         });
         return;
@@ -597,9 +596,24 @@ void SetupPane::runItemChecked (std::function<void (bool)> then)
         return;
     }
     ++failures;
-    env.showWindow (true);
+    ShowSetupWindow (true);
     const auto& shown = item.installer.empty() ? item.option : item.installer;
     env.message (text (Text::fileNotFound, info.language).replace ("%s", juce::String::fromUTF8 (shown.c_str())), Icon::error, [then] { then (false); });
+}
+
+bool SetupPane::StartProgram (Command c)
+{
+    if (c.workingFolder == juce::File())
+        if (const auto slash = c.program.rfind ('/'); slash != std::string::npos && slash > 0)
+            c.workingFolder = juce::File (juce::String::fromUTF8 (c.program.substr (0, slash).c_str()));
+    process = env.start (c);
+    return process != nullptr;
+}
+
+void SetupPane::ShowSetupWindow (bool show)
+{
+    if (auto* window = findParentComponentOfClass<SetupWindow>())
+        window->ShowSetupWindow (show);
 }
 
 bool SetupPane::runItem()
@@ -631,11 +645,10 @@ bool SetupPane::runItem()
             return false;
         c = installerCommand (item, env.rights);
     }
-    process = env.start (c);
-    if (process == nullptr)
+    if (! StartProgram (c))
         return false;
     if (item.wait)
-        env.showWindow (false);
+        ShowSetupWindow (false);
     return true;
 }
 
@@ -667,10 +680,10 @@ void SetupPane::watchProgram()
                                    : text (Text::installerFailed, info.language).replace ("%s", name).replace ("%d", juce::String (process->exitCode.load()));
         ++failures;
         process.reset();
-        env.showWindow (true);
+        ShowSetupWindow (true);
         env.message (msg, Icon::error, [this, moveOn] {
             if (running)
-                env.showWindow (false);
+                ShowSetupWindow (false);
             moveOn();
         });
         return;
@@ -716,7 +729,7 @@ void SetupPane::showFinish()
             rows[k].button->setEnabled (! item.wait || ! item.done);
         }
         button2.setEnabled (true);
-        env.showWindow (true);
+        ShowSetupWindow (true);
         setDefault (2);
         return;
     }
@@ -733,7 +746,7 @@ void SetupPane::showFinish()
         check199.setVisible (true);
     }
     button1.setEnabled (true);
-    env.showWindow (true);
+    ShowSetupWindow (true);
     setDefault (1);
 }
 
@@ -785,5 +798,41 @@ void SetupPane::hideTip()
 {
     tip.reset();
     tipItem = -1;
+}
+SetupWindow::SetupWindow (const juce::String& caption, std::unique_ptr<SetupPane> content)
+    : juce::DocumentWindow (caption, juce::Colour (0xfff0f0f0), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+{
+    pane = content.get();
+    setUsingNativeTitleBar (true);
+    setResizable (false, false);
+    setContentOwned (content.release(), true);
+    centreWithSize (getWidth(), getHeight());
+    setAlwaysOnTop (true);
+}
+
+void SetupWindow::closeButtonPressed()
+{
+    if (pane->mayClose())
+        juce::JUCEApplication::quit();
+}
+
+void SetupWindow::ShowSetupWindow (bool show)
+{
+    if (show)
+    {
+        setVisible (true);
+        setMinimised (false);
+        toFront (true);
+    }
+    else
+    {
+        setMinimised (true);
+        setVisible (false);
+    }
+}
+
+std::unique_ptr<SetupWindow> CreateSetupDialog (SetupInfo& info, SetupPane::Environment environment)
+{
+    return std::make_unique<SetupWindow> (juce::String::fromUTF8 (info.caption.c_str()), std::make_unique<SetupPane> (info, std::move (environment)));
 }
 } // namespace plektra::tools::aldorsetup

@@ -72,8 +72,6 @@ public:
         std::function<std::shared_ptr<StartedProgram> (const Command&)> start;
         // Opens a file or folder with the desktop's default action; false when nothing was opened.
         std::function<bool (const std::string&)> open;
-        // Hides (false) or shows (true) the window while a waited-for installer runs.
-        std::function<void (bool)> showWindow;
         // The window is to close (buttons, or the end of a Single run: `keepState` then).
         std::function<void (bool keepState)> close;
         Rights rights;
@@ -113,7 +111,13 @@ private:
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
 
-    void layOut();
+    // Places the controls and sizes the pane for the setup's type and its listed items.
+    void LayoutSetupWindow();
+    // Hides (false) or shows (true) the window that holds the pane, if any.
+    void ShowSetupWindow (bool show);
+    // Starts a command, the run keeping it to watch; its working folder, when none is given, is the
+    // folder of the program's path. False when it could not be started.
+    bool StartProgram (Command command);
     void setInstallAllMode (bool on);
     void setDefault (int id);
     void startRun();
@@ -173,6 +177,22 @@ private:
     int tipItem = -1;
     std::unique_ptr<juce::BubbleMessageComponent> tip;
 };
+
+// The setup's window: the pane in a window of the setup's caption, centred and kept on top.
+class SetupWindow : public juce::DocumentWindow
+{
+public:
+    SetupWindow (const juce::String& caption, std::unique_ptr<SetupPane> content);
+    // The close button ends the program unless a run goes on.
+    void closeButtonPressed() override;
+    // Hiding minimises first, then hides; showing shows, then restores, and brings it to the front.
+    void ShowSetupWindow (bool show);
+
+    SetupPane* pane;
+};
+
+// The window for `info`, its pane laid out, not yet shown.
+std::unique_ptr<SetupWindow> CreateSetupDialog (SetupInfo& info, SetupPane::Environment environment);
 
 // The drawn program icon, at any size.
 juce::Image drawProgramIcon (int size);

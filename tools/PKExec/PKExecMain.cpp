@@ -73,13 +73,13 @@ public:
 
 void showAbout()
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, appName, juce::String (appName) + " " + appVersion, text ("Common_Action_Close"));
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, appName, juce::String (appName) + " " + appVersion, text (px::textKeys::close));
 }
 
 void confirmQuit()
 {
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, appName, text ("Common_TrayLauncher_ConfirmQuit"), text ("Common_ButtonYes"),
-                                        text ("Common_ButtonNo"), nullptr, juce::ModalCallbackFunction::create ([] (int result) {
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, appName, text (px::textKeys::confirmQuit), text (px::textKeys::yes),
+                                        text (px::textKeys::no), nullptr, juce::ModalCallbackFunction::create ([] (int result) {
                                             if (result == 1)
                                                 juce::JUCEApplication::quit();
                                         }));
@@ -90,8 +90,8 @@ void confirmQuit()
 void showMenu (juce::Rectangle<int> at = {})
 {
     juce::PopupMenu menu;
-    menu.addItem (1, text ("Common_TrayLauncher_About"));
-    menu.addItem (2, text ("Common_Action_Quit"));
+    menu.addItem (1, text (px::textKeys::about));
+    menu.addItem (2, text (px::textKeys::quit));
     auto options = juce::PopupMenu::Options();
     // Asked through the bus, no window of this program holds the focus, and the toolkit closes a
     // menu at once while none does: a tiny window at the place takes it for the menu's lifetime.
@@ -296,8 +296,8 @@ public:
         // answers the icon of the older kind stands in.
         itemEvents = std::make_unique<ItemEvents> ([this] (ItemEvents::Event e, int x, int y) { itemEvent (e, x, y); });
         item = std::make_unique<px::StatusNotifierItem> (px::sessionBusAddress(),
-                                                         px::StatusNotifierItem::Texts { "PKExec", appName, text ("Common_TrayLauncher_About").toStdString(),
-                                                                                         text ("Common_Action_Quit").toStdString() },
+                                                         px::StatusNotifierItem::Texts { "PKExec", appName, text (px::textKeys::about).toStdString(),
+                                                                                         text (px::textKeys::quit).toStdString() },
                                                          [events = itemEvents.get()] (ItemEvents::Event e, int x, int y) { events->post (e, x, y); });
         setState (0);
         setState (px::CPKExecDevice::isInterfacePresent() ? 1 : 0);

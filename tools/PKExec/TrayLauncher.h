@@ -17,6 +17,19 @@ namespace plektra::tools::pkexec
 bool isAutoStartEnabled (const juce::File& preferences);
 bool autoStartValueIsOn (const juce::String& value);
 
+// The keys of the tray's own texts in the string tables. The tray keeps them apart from the main
+// program's Quit and Close, whose translations it does not share: its menu and About box read in
+// English in German and French too.
+namespace textKeys
+{
+inline constexpr const char* about = "Common_TrayLauncher_About";
+inline constexpr const char* quit = "Common_TrayLauncher_Quit";
+inline constexpr const char* close = "Common_TrayLauncher_Close";
+inline constexpr const char* confirmQuit = "Common_TrayLauncher_ConfirmQuit";
+inline constexpr const char* yes = "Common_ButtonYes";
+inline constexpr const char* no = "Common_ButtonNo";
+} // namespace textKeys
+
 // The main program's preferences file.
 juce::File preferencesFile();
 

@@ -9,6 +9,7 @@
 #include "marlow_juce/common/CMBXResource.h"
 #include "tools/softwareupdate/UpdateFeed.h"
 #include "tools/softwareupdate/UpdateLook.h"
+#include "tools/softwareupdate/UpdateTexts.h"
 #include "tools/softwareupdate/UpdateWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,7 +39,7 @@ std::string installedVersion (const std::string& product)
     for (const auto& p : plektra::platform::installedproducts::list (prefixes))
         if (p.name == product)
             return p.version;
-    return "0";
+    return {}; // not installed: nothing of it is offered
 }
 
 std::string product;
@@ -83,7 +84,7 @@ private:
     {
         const char* display = std::getenv ("DISPLAY");
         const bool desktop = display != nullptr && *display != '\0';
-        const auto feed = su::fetchFeed (su::feedAddress (product));
+        const auto feed = su::fetchFeed (su::feedAddress (product), su::text ("Common_Language"));
         if (feed.problem != su::FeedProblem::none)
         {
             // Only a missing answer is a network problem; an answer that is not the list says what it was.
@@ -175,13 +176,19 @@ juce::JUCEApplicationBase* createUpdateApp()
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    // One command line of two words, however the blanks fall among the arguments: blanks around and
+    // between them do not count, and empty arguments are no words.
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+        line += std::string (argv[i]) + " ";
+    const auto words = su::splitAndTrim (line, " ");
+    if (words.size() != 2)
     {
         std::fprintf (stderr, "usage: \"%s\" PRODUCT verbose|silent\n", appName);
         return 64;
     }
-    product = argv[1];
-    verbose = juce::String (argv[2]).equalsIgnoreCase ("verbose");
+    product = words[0];
+    verbose = juce::String (words[1]).equalsIgnoreCase ("verbose");
 
     const auto runtime = plektra::platform::folders::get (plektra::platform::folders::Kind::runtime, true);
     plektra::platform::SingleInstance single (runtime.getChildFile ("aldor-software-update.sock").getFullPathName().toStdString());

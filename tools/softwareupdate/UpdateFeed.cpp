@@ -1,11 +1,15 @@
 #include "tools/softwareupdate/UpdateFeed.h"
 
+#include "platform/Folders.h"
 #include "platform/HttpTransport.h"
 #include "platform/XmlReader.h"
+#include "tools/softwareupdate/CRssParser.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <memory>
@@ -17,19 +21,6 @@ namespace plektra::tools::softwareupdate
 {
 namespace
 {
-std::string text (const juce::XmlElement* e)
-{
-    return e == nullptr ? std::string() : e->getAllSubText().trim().toStdString();
-}
-
-const juce::XmlElement* child (const juce::XmlElement& parent, const char* name)
-{
-    for (auto* c : parent.getChildIterator())
-        if (c->getTagName().equalsIgnoreCase (name))
-            return c;
-    return nullptr;
-}
-
 bool isHex64 (const std::string& s)
 {
     if (s.size() != 64)
@@ -41,7 +32,30 @@ bool isHex64 (const std::string& s)
 }
 } // namespace
 
-Feed parseFeed (const std::string& bytes)
+std::vector<std::string> splitAndTrim (const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> parts;
+    if (separator.empty())
+        parts.push_back (text);
+    else
+        for (std::size_t at = 0; at <= text.size();)
+        {
+            const auto next = text.find (separator, at);
+            parts.push_back (text.substr (at, next == std::string::npos ? std::string::npos : next - at));
+            if (next == std::string::npos)
+                break;
+            at = next + separator.size();
+        }
+    std::vector<std::string> kept;
+    // Bytes, not characters: a command line or a feed may hold bytes that are no UTF-8.
+    const char* blanks = " \t\r\n\v\f";
+    for (const auto& p : parts)
+        if (const auto first = p.find_first_not_of (blanks); first != std::string::npos)
+            kept.push_back (p.substr (first, p.find_last_not_of (blanks) - first + 1));
+    return kept;
+}
+
+Feed parseFeed (const std::string& bytes, const std::string& language)
 {
     Feed feed;
     // The reply is outside input: the checked reader (UTF-16 by its mark, no entities, bounded depth).
@@ -54,41 +68,62 @@ Feed parseFeed (const std::string& bytes)
                                       : "the answer is not the list of updates: " + (error.isNotEmpty() ? error.toStdString() : std::string ("not XML"));
         return feed;
     }
-    const auto* channel = child (*root, "channel");
-    if (channel == nullptr)
+    if (CRssParser::firstChild (root.get(), "channel") == nullptr)
     {
         feed.problem = FeedProblem::noChannel;
         feed.detail = "the answer holds no channel of updates";
         return feed;
     }
-    for (auto* item : channel->getChildIterator())
+    const CASURssParser parser (root.get(), juce::String::fromUTF8 (language.c_str()));
+    for (int n = 0; n < parser.getNumItems(); ++n)
     {
-        if (! item->getTagName().equalsIgnoreCase ("item"))
-            continue;
         Item i;
-        i.title = text (child (*item, "title"));
-        i.category = text (child (*item, "category"));
-        i.pubDate = text (child (*item, "pubDate"));
-        i.description = text (child (*item, "description"));
-        i.sha256 = juce::String (text (child (*item, "plektra:sha256"))).toLowerCase().toStdString();
-        if (const auto* enc = child (*item, "enclosure"))
-        {
-            i.url = enc->getStringAttribute ("url").toStdString();
-            i.version = enc->getStringAttribute ("sparkle:version").toStdString();
-            const auto length = enc->getStringAttribute ("length").trim();
-            if (length.isNotEmpty() && length.length() <= 19 && length.containsOnly ("0123456789"))
-                i.length = static_cast<std::uint64_t> (length.getLargeIntValue());
-        }
+        i.title = parser.getTitle (n).trim().toStdString();
+        i.category = parser.getCategory (n).trim().toStdString();
+        i.pubDate = parser.getPubDate (n).trim().toStdString();
+        i.description = parser.getDescription (n).trim().toStdString();
+        i.sha256 = CRssParser::textOf (CRssParser::firstChild (parser.getItemElement (n), "plektra:sha256")).trim().toLowerCase().toStdString();
+        i.url = parser.getUrl (n).toStdString();
+        i.version = parser.getVersion (n).toStdString();
+        const auto length = parser.getLength (n).trim();
+        if (length.isNotEmpty() && length.length() <= 19 && length.containsOnly ("0123456789"))
+            i.length = static_cast<std::uint64_t> (length.getLargeIntValue());
         feed.items.push_back (std::move (i));
     }
     return feed;
+}
+
+std::string formEncode (const std::string& value)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : value)
+    {
+        const auto u = static_cast<unsigned char> (c);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr ("_-$.*!'(),", c) != nullptr)
+            out += c;
+        else if (c == ' ')
+            out += '+';
+        else
+        {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    return out;
 }
 
 std::string feedAddress (const std::string& product)
 {
     if (const char* v = std::getenv ("PLEKTRA_UPDATE_FEED"); v != nullptr && *v != '\0')
         return v;
-    return "https://update.marlow.org/appcast/" + juce::URL::addEscapeChars (product, false).toStdString() + ".xml";
+    std::string endpoint = "https://update.marlow.org";
+    if (const char* e = std::getenv ("PLEKTRA_UPDATE_ENDPOINT"); e != nullptr && *e != '\0')
+        endpoint = e;
+    while (! endpoint.empty() && endpoint.back() == '/')
+        endpoint.pop_back();
+    return endpoint + feedPath + "?c=" + formEncode (product);
 }
 
 namespace
@@ -103,7 +138,7 @@ bool allowedAddress (const std::string& url)
 }
 } // namespace
 
-Feed fetchFeed (const std::string& address)
+Feed fetchFeed (const std::string& address, const std::string& language)
 {
     Feed feed;
     if (! allowedAddress (address))
@@ -114,6 +149,9 @@ Feed fetchFeed (const std::string& address)
     }
     platform::http::Request request;
     request.url = address;
+    // The feed answers with descriptions in the user's language first.
+    if (! language.empty())
+        request.headerLines.push_back ("Accept-Language: " + language);
     platform::http::Options options;
     if (const char* ca = std::getenv ("PLEKTRA_UPDATE_CA"); ca != nullptr)
         options.caFile = ca;
@@ -132,7 +170,7 @@ Feed fetchFeed (const std::string& address)
         feed.detail = "the server answered with HTTP status " + std::to_string (response.status);
         return feed;
     }
-    return parseFeed (response.body);
+    return parseFeed (response.body, language);
 }
 
 bool isNewer (const std::string& a, const std::string& b)
@@ -148,12 +186,53 @@ bool isNewer (const std::string& a, const std::string& b)
     return false;
 }
 
+namespace
+{
+// A decimal integer as C's reading of one: blanks, a sign and the digits up to the first other
+// character; 0 without digits. Held at the ends of the range instead of wrapping.
+long long readDecimal (const std::string& text)
+{
+    std::size_t at = text.find_first_not_of (" \t\r\n\v\f");
+    if (at == std::string::npos)
+        return 0;
+    bool negative = false;
+    if (text[at] == '+' || text[at] == '-')
+        negative = text[at++] == '-';
+    long long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = value > (std::numeric_limits<long long>::max() - 9) / 10 ? std::numeric_limits<long long>::max() : value * 10 + (text[at] - '0');
+    return negative ? -value : value;
+}
+} // namespace
+
+bool isInstalledUpToDate (const std::string& installedVersion, const std::string& feedVersion)
+{
+    auto a = splitAndTrim (installedVersion, ".");
+    auto b = splitAndTrim (feedVersion, ".");
+    std::string joined;
+    for (const auto& part : a)
+        joined += part;
+    // Nothing installed, or an installed 0.0.0: nothing to bring up to date.
+    if (readDecimal (joined) == 0)
+        return true;
+    const auto n = std::max (a.size(), b.size());
+    a.resize (n + 16, "0");
+    b.resize (n + 16, "0");
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const auto x = readDecimal (a[i]), y = readDecimal (b[i]);
+        if (y != x)
+            return y < x;
+    }
+    return true;
+}
+
 std::vector<Item> offered (const std::vector<Item>& items, const std::string& product, const std::string& installedVersion)
 {
     std::vector<Item> out;
     for (const auto& i : items)
-        if (i.title == product && i.category == platformCategory && isNewer (i.version, installedVersion) && i.length > 0
-            && isHex64 (i.sha256) && allowedAddress (i.url))
+        if (i.title == product && juce::String (juce::CharPointer_UTF8 (i.category.c_str())).equalsIgnoreCase (platformCategory)
+            && ! isInstalledUpToDate (installedVersion, i.version) && i.length > 0 && isHex64 (i.sha256) && allowedAddress (i.url))
             out.push_back (i);
     return out;
 }
@@ -165,7 +244,8 @@ std::string safeFileName (const std::string& url)
         path.resize (cut);
     const auto slash = path.rfind ('/');
     const auto tail = slash == std::string::npos ? path : path.substr (slash + 1);
-    // Decoded byte by byte: a "%00" must not end the name early, and '+' stays a plus.
+    // The address's escapes undone byte by byte: "+" is a blank, "%" and two hex digits that byte
+    // (a "%00" must not end the name early).
     std::string decoded;
     for (std::size_t i = 0; i < tail.size(); ++i)
     {
@@ -176,12 +256,20 @@ std::string safeFileName (const std::string& url)
             i += 2;
         }
         else
-            decoded += tail[i];
+            decoded += tail[i] == '+' ? ' ' : tail[i];
     }
+    // Whatever the name says, the file stays in the download folder: no separators, no control
+    // characters, no "..", no leading dot. Blanks and letters of any language stay.
     std::string name;
     for (char c : decoded)
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '+' || c == '-')
+    {
+        const auto u = static_cast<unsigned char> (c);
+        if (c != '/' && c != '\\' && u >= 0x20 && u != 0x7f)
             name += c;
+    }
+    // Bytes that are no UTF-8 could not be shown; only the plain ones are kept then.
+    if (! juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
+        std::erase_if (name, [] (char c) { return static_cast<unsigned char> (c) >= 0x80; });
     for (std::size_t at; (at = name.find ("..")) != std::string::npos;)
         name.erase (at, 1);
     while (! name.empty() && name.front() == '.')
@@ -219,23 +307,10 @@ std::optional<fs::path> downloadFolder (const fs::path& downloads)
 
 fs::path userDownloads()
 {
+    if (const auto set = platform::folders::userDirsEntry ("DOWNLOAD"); ! set.empty())
+        return set;
     const char* home = std::getenv ("HOME");
-    const fs::path h = home != nullptr ? home : "/tmp";
-    const char* config = std::getenv ("XDG_CONFIG_HOME");
-    const fs::path dirs = (config != nullptr && config[0] == '/' ? fs::path (config) : h / ".config") / "user-dirs.dirs";
-    std::ifstream in (dirs);
-    for (std::string line; std::getline (in, line);)
-        if (line.rfind ("XDG_DOWNLOAD_DIR=", 0) == 0)
-        {
-            auto v = line.substr (17);
-            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-                v = v.substr (1, v.size() - 2);
-            if (v.rfind ("$HOME", 0) == 0)
-                v = h.string() + v.substr (5);
-            if (! v.empty() && v.front() == '/' && fs::path (v) != h)
-                return v;
-        }
-    return h / "Downloads";
+    return fs::path (home != nullptr && home[0] == '/' ? home : "/tmp") / "Downloads";
 }
 
 namespace

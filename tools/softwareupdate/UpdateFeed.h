@@ -12,8 +12,10 @@ namespace plektra::tools::softwareupdate
 {
 // The project's feed namespace: each enclosure's SHA-256 is its <plektra:sha256> sibling.
 inline constexpr const char* feedNamespace = "https://www.marlow.org/xmlns/update/1";
-// Items of this category are offered on this platform.
+// Items of this category (compared without regard to case) are offered on this platform.
 inline constexpr const char* platformCategory = "Linux";
+// The update service's path for a product's feed, after its endpoint; the product is the query's "c".
+inline constexpr const char* feedPath = "/api/v1_0_0_0/products/version/index.ashx";
 
 struct Item
 {
@@ -38,24 +40,42 @@ struct Feed
     std::vector<Item> items;
 };
 
-// Reads a feed's bytes: UTF-8, or UTF-16 of either order, found by its byte-order mark.
-Feed parseFeed (const std::string& bytes);
+// The parts of `text` between the separators, each trimmed of white space, empty ones dropped.
+std::vector<std::string> splitAndTrim (const std::string& text, const std::string& separator);
 
-// The address asked: the built-in one for the product, or $PLEKTRA_UPDATE_FEED.
+// Reads a feed's bytes: UTF-8, or UTF-16 of either order, found by its byte-order mark. Each item's
+// description is the one whose "lang" is `language`, else the English one, else none.
+Feed parseFeed (const std::string& bytes, const std::string& language = "en");
+
+// A query value as a form sends it: letters, digits and _-$.*!'(), as they are, a blank as "+",
+// every other byte as "%" and two hex digits.
+std::string formEncode (const std::string& value);
+
+// The address asked: the update service's endpoint ($PLEKTRA_UPDATE_ENDPOINT or the built-in one)
+// with the feed path and the product; $PLEKTRA_UPDATE_FEED replaces it whole.
 std::string feedAddress (const std::string& product);
 
-// Fetches and parses. Only https is used, except http to the local machine (tests).
-Feed fetchFeed (const std::string& address);
+// Fetches and parses, asking for `language`'s descriptions (the request's Accept-Language). Only
+// https is used, except http to the local machine (tests).
+Feed fetchFeed (const std::string& address, const std::string& language = "en");
 
-// The items offered: titled `product`, of this platform's category, with a version newer than
-// `installedVersion` and a well-formed length and checksum.
+// True when the feed's version brings nothing to offer over the installed one: nothing installed
+// (an empty version, or one whose parts read 0 together, such as 0.0.0), or a feed version that is
+// not newer. Versions are split at dots, their parts trimmed, empty ones dropped, and compared part
+// by part as decimal numbers read up to their first other character (4b reads 4).
+bool isInstalledUpToDate (const std::string& installedVersion, const std::string& feedVersion);
+
+// The items offered: titled `product`, of this platform's category, newer than the installed
+// version (see isInstalledUpToDate; an empty one means not installed), with a well-formed length and
+// checksum.
 std::vector<Item> offered (const std::vector<Item>& items, const std::string& product, const std::string& installedVersion);
 
 // True when dotted version `a` is numerically greater than `b` (missing parts count as 0).
 bool isNewer (const std::string& a, const std::string& b);
 
-// The file name for a download address: the address's last path part, percent-decoded, keeping only
-// [A-Za-z0-9._+-], without leading dots and without ".."; "download" when nothing is left.
+// The file name for a download address: the address's last path part with its escapes undone ("+" a
+// blank, "%" and two hex digits a byte), without separators, control characters, ".." and leading
+// dots; "download" when nothing is left.
 std::string safeFileName (const std::string& url);
 
 // `name` in `folder`, or "stem-1.ext", "stem-2.ext"... when taken.

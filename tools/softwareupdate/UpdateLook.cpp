@@ -1,6 +1,7 @@
 #include "tools/softwareupdate/UpdateLook.h"
 
 #include "marlow_juce/common/CMBXResource.h"
+#include "tools/softwareupdate/UpdateTexts.h"
 
 namespace plektra::tools::softwareupdate
 {
@@ -231,7 +232,7 @@ juce::Font updateFont()
     // Loaded once: every font made from them shares the typeface objects.
     static const juce::Typeface::Ptr latin = faceFrom ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
     static const juce::Typeface::Ptr cjk = faceFrom ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
-    const bool japanese = CMBXResource::instance() != nullptr && CMBXResource::instance()->getString ("Common_Language") == "ja";
+    const bool japanese = text ("Common_Language") == "ja";
     if (auto face = japanese ? cjk : latin)
         return juce::Font (face).withHeight (14.0f);
     return juce::Font (14.0f);

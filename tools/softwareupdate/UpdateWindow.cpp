@@ -1,7 +1,7 @@
 #include "tools/softwareupdate/UpdateWindow.h"
 
-#include "marlow_juce/common/CMBXResource.h"
 #include "tools/softwareupdate/UpdateLook.h"
+#include "tools/softwareupdate/UpdateTexts.h"
 
 namespace plektra::tools::softwareupdate
 {
@@ -17,8 +17,7 @@ int UpdateChoice::tickedCount() const
 
 juce::String updateText (const char* key)
 {
-    auto* resources = CMBXResource::instance();
-    return resources != nullptr ? resources->getString (key) : juce::String();
+    return juce::String::fromUTF8 (text (key).c_str());
 }
 
 juce::String sizeText (std::uint64_t bytes)
@@ -215,7 +214,7 @@ void DownloaderWindow::run()
         if (choice.ticked[row] == 0)
             continue;
         const auto& item = choice.items[row];
-        setStatusMessage (juce::String (safeFileName (item.url)));
+        setStatusMessage (juce::String::fromUTF8 (safeFileName (item.url).c_str()));
         setProgress (0.0);
         const auto result = download (
             item, folder, [this] { return threadShouldExit(); }, {},

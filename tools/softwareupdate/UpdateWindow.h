@@ -24,7 +24,7 @@ struct UpdateChoice
     int tickedCount() const;
 };
 
-// The text of a key in the program's string table; empty when missing.
+// The text of a key in the program's own text table, in the user's language; empty when missing.
 juce::String updateText (const char* key);
 
 // The cells' texts.

@@ -78,6 +78,8 @@ public:
         return ok;
     }
 
+    // UTF-8, like the installation library's log: "doesn´t" keeps its accent as two UTF-8 bytes
+    // rather than the Windows code page's single byte.
     bool writeEntry (const std::string& line)
     {
         if (stream == nullptr)

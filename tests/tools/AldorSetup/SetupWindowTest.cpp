@@ -3,6 +3,7 @@
 // restart and the resume from the key store.
 #include "platform/KeyStore.h"
 #include "tests/common/gui/OwnXServer.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/support/TestSupport.h"
 #include "tools/AldorSetup/SetupLayout.h"
 #include "tools/AldorSetup/SetupTexts.h"
@@ -33,6 +34,7 @@ protected:
     {
         x.start();
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        ignoreXErrorsAsTheProgramDoes(); // the setup's window on a display without a window manager
         dir = plektra::test::freshDir ("setup");
         keys = std::make_unique<KeyStore> (juce::File ((dir / "UserRegistry.xml").string()));
         machine = std::make_unique<KeyStore> (juce::File ((dir / "MachineRegistry.xml").string()));
@@ -40,7 +42,8 @@ protected:
     }
     void TearDown() override
     {
-        pane.reset();
+        window.reset();
+        pane = nullptr;
         gui.reset();
         x.finish();
     }
@@ -74,10 +77,12 @@ protected:
             opened.push_back (target);
             return true;
         };
-        env.showWindow = [this] (bool show) { shown.push_back (show); };
         env.close = [this] (bool keep) { closed = keep ? 2 : 1; };
-        pane = std::make_unique<SetupPane> (info, std::move (env));
-        pane->setVisible (true);
+        window = CreateSetupDialog (info, std::move (env));
+        pane = window->pane;
+        window->setVisible (true);
+        // What the run does with the window, as the window shows it: each change of its visibility.
+        window->addComponentListener (&watcher);
         pane->begin();
     }
 
@@ -122,10 +127,17 @@ protected:
     fs::path dir;
     std::unique_ptr<KeyStore> keys, machine;
     std::unique_ptr<ResumeState> state;
-    std::unique_ptr<SetupPane> pane;
+    std::unique_ptr<SetupWindow> window;
+    SetupPane* pane = nullptr;
     juce::StringArray messages;
     std::vector<std::string> opened;
     std::vector<bool> shown;
+    struct Watcher : juce::ComponentListener
+    {
+        explicit Watcher (std::function<void (juce::Component&)> f) : changed (std::move (f)) {}
+        std::function<void (juce::Component&)> changed;
+        void componentVisibilityChanged (juce::Component& c) override { changed (c); }
+    } watcher { [this] (juce::Component& c) { shown.push_back (c.isVisible()); } };
     int closed = 0;
 };
 
@@ -199,7 +211,8 @@ TEST_F (SetupWindowTest, FormsAndLanguagesMoveAsTheTemplatesSay)
     EXPECT_EQ (pane->control (100)->getBounds(), du (2, 153, 280, 1).translated (0, -28));
     EXPECT_EQ (pane->control (104)->getBounds(), du (40, 49, 235, 84));
     EXPECT_FALSE (pane->control (110)->isVisible());
-    pane.reset();
+    window.reset();
+    pane = nullptr;
 
     // DISCRETE with three listed items and no install-all: 3 x 38 - 25 = 89 pixels higher, rows at
     // their pixel places, text 103 130 pixels wider without Browse.
@@ -247,13 +260,14 @@ Option=/nonexistent/manual.pdf
         EXPECT_NE (shot.getPixelAt (65 + 16, 90 + 38 * k + 16), shot.getPixelAt (3, 3)) << "item icon, row " << k;
     }
     // The tooltip follows the row under the mouse and goes off the rows.
-    pane->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float> (100.0f, 138.0f), juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, pane.get(),
-                                       pane.get(), juce::Time(), juce::Point<float>(), juce::Time(), 0, false));
+    pane->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float> (100.0f, 138.0f), juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, pane,
+                                       pane, juce::Time(), juce::Point<float>(), juce::Time(), 0, false));
     EXPECT_EQ (pane->currentTooltipItem(), 1);
-    pane->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float> (100.0f, 20.0f), juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, pane.get(), pane.get(),
+    pane->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float> (100.0f, 20.0f), juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, pane, pane,
                                        juce::Time(), juce::Point<float>(), juce::Time(), 0, false));
     EXPECT_EQ (pane->currentTooltipItem(), -1);
-    pane.reset();
+    window.reset();
+    pane = nullptr;
 
     // Japanese: its own template; a German Single setup gets the English one.
     auto j = load (standardIni, japanese);
@@ -262,7 +276,8 @@ Option=/nonexistent/manual.pdf
     EXPECT_EQ (pane->getWidth(), jp (0, 0, 260, 0).getWidth());
     EXPECT_EQ (pane->control (1)->getBounds(), jp (136, 158, 50, 15));
     EXPECT_EQ (dynamic_cast<juce::TextButton*> (pane->control (2))->getButtonText(), juce::String::fromUTF8 ("キャンセル"));
-    pane.reset();
+    window.reset();
+    pane = nullptr;
     std::string single = standardIni;
     single.replace (single.find ("Browse=Yes"), 10, "Type=Single\nBrowse=Yes");
     auto g = load (single, german);
@@ -301,7 +316,8 @@ TEST_F (SetupWindowTest, RunRestartAndResume)
 
     // The machine goes down: the window is gone without a finished run.
     pane->windowDestroyed();
-    pane.reset();
+    window.reset();
+    pane = nullptr;
     std::ofstream (dir / "released").close();
     EXPECT_TRUE (keys->keyExists (ResumeState::key));
 
@@ -327,6 +343,11 @@ TEST_F (SetupWindowTest, RunRestartAndResume)
     EXPECT_EQ (dynamic_cast<juce::TextButton*> (pane->control (1))->getButtonText(), "Close");
     EXPECT_EQ (state->readRegItem ("CurItem"), 4);
     EXPECT_TRUE (entry.existsAsFile()); // until the user closes the finished run
+    // The finished run shows the window again, restored.
+    ASSERT_FALSE (shown.empty());
+    EXPECT_TRUE (shown.back());
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_FALSE (window->isMinimised());
 
     pane->command (1);
     EXPECT_EQ (closed, 1);
@@ -389,7 +410,8 @@ TEST_F (SetupWindowTest, DiscreteChainsAndSingleEnds)
     EXPECT_TRUE (pane->rowButton (2)->isEnabled());
     EXPECT_EQ (pane->rowButton (2)->getButtonText(), "Install");
     EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString (" | ");
-    pane.reset();
+    window.reset();
+    pane = nullptr;
 
     const std::string single = "[MarlowSetup]\nProduct=Plektra\nType=Single\n[WINXP]\n1=A\n2=C\n"
                                "[A]\nPackageName=Alpha\nInstaller=" + a.string() + "\n"

@@ -3,6 +3,7 @@
 // the test's own: the item's actions and menu, the embedded icon where no watcher answers (in trayer,
 // a tray of the older kind, also one that starts after the program or starts again), the double
 // click that starts the Plektra beside it, a second start, and SIGTERM.
+#include "marlow_juce/common/CMBXResource.h"
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/support/TestSupport.h"
 #include "tools/PKExec/StatusNotifierItem.h"
@@ -165,6 +166,36 @@ TEST (AutoStart, ValuesAndFilesAsTheRuleReadsThem)
         if (content != nullptr)
             write (file, content);
         EXPECT_EQ (px::isAutoStartEnabled (juce::File (file.string())), on) << name;
+    }
+}
+
+// The tray's texts in its five languages, whole: German and French keep the English menu and box.
+TEST (TrayTexts, FiveLanguagesAsTheTrayShowsThem)
+{
+    struct Row
+    {
+        int language;
+        const char *about, *quit, *close, *confirmQuit, *yes, *no;
+    };
+    const char* const englishQuestion = "Are you sure to quit Plektra Executer? This makes auto launching feature disabled.";
+    const Row rows[] {
+        { 1033, "About Plektra Executer", "Quit", "Close", englishQuestion, "Yes", "No" },
+        { 1031, "About Plektra Executer", "Quit", "Close", englishQuestion, "Ja", "Nein" },
+        { 1036, "About Plektra Executer", "Quit", "Close", englishQuestion, "Oui", "Non" },
+        { 1041, "Plektra Executerについて", "終了", "閉じる",
+          "終了してよろしいですか？終了すると、ハードウェア接続によるPlektraの自動起動機能が無効になります。", "はい", "いいえ" },
+        { 3082, "Acerca de Plektra Executer", "Salir", "Cerrar",
+          "¿Seguro que desea salir de Plektra Executer? Esto hará que la función de ejecución automática esté desactivada.", "Sí", "No" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.language);
+        const CMBXResource table (CMBXResource::embeddedFinder (row.language));
+        const std::pair<const char*, const char*> cells[] { { px::textKeys::about, row.about }, { px::textKeys::quit, row.quit },
+                                                            { px::textKeys::close, row.close }, { px::textKeys::confirmQuit, row.confirmQuit },
+                                                            { px::textKeys::yes, row.yes },     { px::textKeys::no, row.no } };
+        for (const auto& [key, expected] : cells)
+            EXPECT_EQ (table.getString (key), juce::String::fromUTF8 (expected)) << key;
     }
 }
 
@@ -461,6 +492,26 @@ TEST_F (TrayProgram, WatcherReadsTheItemAndItsClicksReachTheProgram)
 
 // The watcher goes (the desktop's panel restarts): the embedded icon stands in; it comes back: the
 // item registers again, in the user's language, and the embedded icon goes.
+// The menu the desktop's watcher reads keeps the English words in German and French.
+TEST_F (TrayProgram, MenuReadsInEnglishInGermanAndFrench)
+{
+    for (const char* language : { "de", "fr" })
+    {
+        SCOPED_TRACE (language);
+        TrayWatcher watcher;
+        watcher.start (home / (std::string ("watcher-") + language + ".json"));
+        const ScopedEnv chosen ("LANGUAGE", language);
+        startProgram();
+        ASSERT_TRUE (waitUntil ([&] { return watcher.count ("reads") >= 1; }, plektra::test::waitSeconds)) << "the program registered no item";
+        const auto entries = watcher.lastRead()["menu"]["children"];
+        ASSERT_EQ (entries.size(), 2);
+        EXPECT_EQ (entries[0]["properties"]["label"].toString(), "About Plektra Executer");
+        EXPECT_EQ (entries[1]["properties"]["label"].toString(), "Quit");
+        ::kill (program, SIGTERM);
+        EXPECT_NE (exitOf (program, plektra::test::waitSeconds), -1) << "the program did not end";
+    }
+}
+
 TEST_F (TrayProgram, EmbeddedIconStandsInWhileTheWatcherIsGone)
 {
     TrayWatcher watcher;

@@ -1,6 +1,7 @@
 #pragma once
 // A local HTTPS server with a throw-away certificate authority, serving the update tests' feeds and
 // packages; PLEKTRA_UPDATE_CA names the authority for the program and the library.
+#include "platform/InstalledProducts.h"
 #include "tests/support/TestSupport.h"
 #include "tools/softwareupdate/UpdateFeed.h"
 
@@ -130,6 +131,37 @@ protected:
                "<enclosure url=\"" + url + "\" length=\"" + length + "\" sparkle:version=\"" + version + "\"/><plektra:sha256>" + sha
                + "</plektra:sha256></item>";
     }
+
+    // A copy of the update program installed under `prefix` as the product "Plektra" of `version`
+    // (the manifest `cmake --install` writes); nullopt version: the copy alone, nothing installed.
+    static fs::path installedProgram (const fs::path& prefix, const std::optional<std::string>& version)
+    {
+        const auto location = prefix / "lib/plektra";
+        const auto program = location / "ALDOR Software Update";
+        fs::create_directories (location);
+        if (! fs::exists (program))
+            fs::copy_file (PLEKTRA_SOFTWAREUPDATE, program);
+        const auto manifest = prefix / "share/plektra" / plektra::platform::installedproducts::manifestName;
+        if (version)
+            writeBytes (manifest, "Name=Plektra\nVersion=" + *version + "\nLocation=" + location.string() + "\n");
+        else
+            fs::remove (manifest);
+        return program;
+    }
+    // The requests the server answered so far: path, then Accept-Language.
+    static std::vector<std::pair<std::string, std::string>> requests()
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::ifstream in (dir / "requests.log");
+        for (std::string line; std::getline (in, line);)
+        {
+            const auto tab = line.find ('\t');
+            out.emplace_back (line.substr (0, tab), tab == std::string::npos ? std::string() : line.substr (tab + 1));
+        }
+        return out;
+    }
+    // Where the program asks for the feed of "Plektra" when the endpoint is the server itself.
+    static fs::path servicePath() { return dir / "www" / (std::string (su::feedPath).substr (1)); }
 
     inline static fs::path dir;
     inline static std::string base;

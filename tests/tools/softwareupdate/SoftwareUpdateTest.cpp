@@ -1,4 +1,6 @@
 #include "tests/tools/softwareupdate/FeedServerFixture.h"
+#include "tools/softwareupdate/CRssParser.h"
+#include "tools/softwareupdate/UpdateTexts.h"
 
 namespace
 {
@@ -100,7 +102,11 @@ TEST_F (FeedServer, NamesStayInsideTheFolder)
         { "https://h/a/name%00.zip", "name.zip" },
         { "https://h/a/...hidden", "hidden" },
         { "https://h/a/", "download" },
-        { "https://h/a/Plektra-1.60.0+linux_x64.tar.gz?x=1", "Plektra-1.60.0+linux_x64.tar.gz" },
+        { "https://h/a/Plektra-1.60.0+linux_x64.tar.gz?x=1", "Plektra-1.60.0 linux_x64.tar.gz" },
+        { "https://h/a/Update%201.53.zip", "Update 1.53.zip" },
+        { "https://h/a/%C3%9Cbung%2Bmehr.zip", "Übung+mehr.zip" },
+        { "https://h/a/tab%09and%0Aline%7F.zip", "tabandline.zip" },
+        { "https://h/a/bad%FFbyte.zip", "badbyte.zip" },
     };
     for (const auto& [url, name] : names)
         EXPECT_EQ (su::safeFileName (url), name) << url;
@@ -163,6 +169,36 @@ TEST_F (FeedServer, SilentProgramStatuses)
             << feed;
 }
 
+// The command line is two words wherever the blanks fall; anything else ends at once, without
+// asking the feed (which here no server answers: asking it would end with 2).
+TEST_F (FeedServer, CommandLineOfTwoWordsOrNothing)
+{
+    const auto home = plektra::test::freshDir ("update-words-home");
+    const std::vector<std::pair<std::vector<std::string>, int>> cases {
+        { { "", "" }, 64 },
+        { { "Plektra", "" }, 64 },
+        { { " ", "silent" }, 64 },
+        { { "Plektra" }, 64 },
+        { {}, 64 },
+        { { "Plektra", "silent", "again" }, 64 },
+        { { "Plektra silent" }, 2 },
+        { { " Plektra ", "  silent " }, 2 },
+        { { "Plektra", "VERBOSE" }, 2 },
+    };
+    for (const auto& [words, status] : cases)
+    {
+        std::vector<std::string> command { "env", "-u", "DISPLAY", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(),
+                                           "PLEKTRA_UPDATE_FEED=https://127.0.0.1:1/feed.xml", PLEKTRA_SOFTWAREUPDATE };
+        command.insert (command.end(), words.begin(), words.end());
+        std::string shown;
+        for (const auto& w : words)
+            shown += "[" + w + "]";
+        EXPECT_EQ (plektra::test::runProgram (command), status) << shown;
+    }
+    EXPECT_EQ (su::splitAndTrim (" 1 ..3. ", "."), (std::vector<std::string> { "1", "3" }));
+    EXPECT_TRUE (su::splitAndTrim ("   ", " ").empty());
+}
+
 TEST (DownloadFolder, TakenNamesAreSkippedUpToFifty)
 {
     const auto downloads = plektra::test::freshDir ("xdg-downloads");
@@ -176,5 +212,162 @@ TEST (DownloadFolder, TakenNamesAreSkippedUpToFifty)
     fs::remove (other / "ALDOR Software Update-1");
     writeBytes (other / "ALDOR Software Update-1", "x");
     EXPECT_FALSE (su::downloadFolder (other).has_value());
+}
+} // namespace
+
+namespace
+{
+// The program's own texts, whole, column by column against the copy kept beside the tests.
+TEST (UpdateTexts, TheTableInFiveLanguages)
+{
+    std::ifstream in (plektra::test::sourceDir() / "tests/tools/softwareupdate/data/update-texts.tsv", std::ios::binary);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline (in, line);)
+    {
+        std::vector<std::string> cells;
+        for (std::size_t at = 0;;)
+        {
+            const auto tab = line.find ('\t', at);
+            cells.push_back (line.substr (at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos)
+                break;
+            at = tab + 1;
+        }
+        rows.push_back (cells);
+    }
+    ASSERT_GT (rows.size(), 1u) << "the copy of the table is missing";
+    const auto& header = rows.front();
+    ASSERT_EQ (header.size(), 6u);
+    const int languages[] = { 1033, 1031, 1036, 1041, 3082 };
+    for (std::size_t column = 1; column < header.size(); ++column)
+    {
+        SCOPED_TRACE (header[column]);
+        for (std::size_t r = 1; r < rows.size(); ++r)
+        {
+            ASSERT_EQ (rows[r].size(), header.size()) << rows[r][0];
+            EXPECT_EQ (su::textIn (languages[column - 1], rows[r][0]), rows[r][column]) << rows[r][0];
+        }
+    }
+    EXPECT_EQ (su::textIn (1031, "No_Such_Key"), "");
+    EXPECT_EQ (su::textIn (1049, "Menu_System_File_Download"), "Download") << "a language without a column reads English";
+}
+} // namespace
+
+namespace
+{
+// What the program offers, asked as the main program asks it, without a display: it then lists
+// its offers, one a line.
+std::string offersOf (const fs::path& program, const fs::path& home, const std::string& endpoint, const std::string& language = "en")
+{
+    std::string out;
+    plektra::test::runProgram ({ "env", "-u", "DISPLAY", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "LANGUAGE=" + language,
+                                 "PLEKTRA_UPDATE_ENDPOINT=" + endpoint, program.string(), "Plektra", "silent" },
+                               &out);
+    return out;
+}
+
+// Installed version against the feed's: offered only when the product is installed and the feed's
+// is newer; the feed asked at the service's path, in the user's language.
+TEST_F (FeedServer, OffersFollowTheInstalledVersion)
+{
+    const auto prefix = plektra::test::freshDir ("installed");
+    const auto home = plektra::test::freshDir ("offers-home");
+    const std::string endpoint = base.substr (0, base.size() - 1);
+    const struct
+    {
+        std::optional<std::string> installed;
+        std::string feed;
+        bool offered;
+    } cases[] = {
+        { "1.52.4", "1.52.5", true },  { "1.52.4", "1.52.4", false }, { "1.52.4", "1.52", false },  { "1.52", "1.52.1", true },
+        { "1.9", "1.10", true },       { "2.0", "1.99.99", false },   { std::nullopt, "1.0", false }, { "0.0.0", "1.0", false },
+        { "1.53", "1.53b", false },    { " 1.2 ", "1..3", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.installed.value_or ("not installed") + " / " + c.feed);
+        const auto program = installedProgram (prefix, c.installed);
+        writeBytes (servicePath(), feedText (itemText ("Plektra", "Linux", c.feed, base + "p.zip", "10", sha)));
+        const auto listed = offersOf (program, home, endpoint);
+        EXPECT_EQ (listed, c.offered ? "Plektra " + c.feed + " " + base + "p.zip\n" : std::string());
+        EXPECT_EQ (su::offered (su::fetchFeed (base + std::string (su::feedPath).substr (1)).items, "Plektra", c.installed.value_or ("")).size(),
+                   c.offered ? 1u : 0u);
+    }
+
+    // The category is compared without regard to case; another platform, none, or a title in other
+    // capitals is never offered.
+    const auto program = installedProgram (prefix, "1.0");
+    writeBytes (servicePath(), feedText (itemText ("Plektra", "LINUX", "2.0", base + "a.zip", "10", sha) + itemText ("Plektra", "Windows", "2.0", base + "b.zip", "10", sha)
+                                          + itemText ("Plektra", "", "2.0", base + "c.zip", "10", sha) + itemText ("plektra", "Linux", "2.0", base + "d.zip", "10", sha)));
+    EXPECT_EQ (offersOf (program, home, endpoint, "de"), "Plektra 2.0 " + base + "a.zip\n");
+    const auto asked = requests();
+    ASSERT_FALSE (asked.empty());
+    EXPECT_EQ (asked.back().first, std::string (su::feedPath) + "?c=Plektra");
+    EXPECT_EQ (asked.back().second, "de");
+    EXPECT_EQ (su::formEncode ("Plek tra/ü*"), "Plek+tra%2F%C3%BC*");
+}
+
+// Each item's description is the user's language's, else the English one; one without a language
+// is no one's.
+TEST_F (FeedServer, DescriptionsInTheUsersLanguage)
+{
+    const auto item = [&] (const std::string& descriptions) {
+        return "<item><title>Plektra</title><category>Linux</category>" + descriptions + "<enclosure url=\"" + base
+               + "a.zip\" length=\"10\" sparkle:version=\"2.0\"/><plektra:sha256>" + sha + "</plektra:sha256></item>";
+    };
+    writeBytes (dir / "www/described.xml",
+                feedText (item ("<description lang=\"en\">English notes</description><description lang=\"de\">Deutsche Hinweise</description>")
+                          + item ("<description>Notes of no language</description>")
+                          + item ("<description lang=\"DE\">Wrong case</description><description lang=\"en\"><![CDATA[Plain <b>and</b>]]> more</description>")));
+    const struct
+    {
+        std::string language;
+        std::vector<std::string> descriptions;
+    } cases[] = {
+        { "de", { "Deutsche Hinweise", "", "Plain <b>and</b> more" } },
+        { "ja", { "English notes", "", "Plain <b>and</b> more" } },
+        { "en", { "English notes", "", "Plain <b>and</b> more" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        const auto feed = su::fetchFeed (base + "described.xml", c.language);
+        ASSERT_EQ (feed.items.size(), c.descriptions.size());
+        for (std::size_t i = 0; i < feed.items.size(); ++i)
+            EXPECT_EQ (feed.items[i].description, c.descriptions[i]) << i;
+    }
+    EXPECT_EQ (requests().back(), (std::pair<std::string, std::string> { "/described.xml", "en" }));
+}
+} // namespace
+
+namespace
+{
+TEST (CRssParser, ReadsTheFirstOfEachNameAndNothingBeyondTheItems)
+{
+    const CRssParser empty (nullptr);
+    EXPECT_EQ (empty.getNumItems(), 0);
+    EXPECT_EQ (empty.getTitle (0), "");
+
+    const auto root = juce::XmlDocument::parse (
+        "<RSS><Channel><Item><Title>First</Title><title>Second</title><ENCLOSURE URL=\"u\" Length=\"7\" SPARKLE:VERSION=\"1.2\"/>"
+        "<category>Linux</category><pubDate>d t</pubDate><description lang=\"fr\">Notes</description></Item><item/></Channel>"
+        "<channel><item><title>Other channel</title></item></channel></RSS>");
+    ASSERT_NE (root, nullptr);
+    const CASURssParser parser (root.get(), "fr");
+    EXPECT_EQ (parser.getNumItems(), 2);
+    EXPECT_EQ (parser.getTitle (0), "First");
+    EXPECT_EQ (parser.getUrl (0), "u");
+    EXPECT_EQ (parser.getLength (0), "7");
+    EXPECT_EQ (parser.getVersion (0), "1.2");
+    EXPECT_EQ (parser.getCategory (0), "Linux");
+    EXPECT_EQ (parser.getPubDate (0), "d t");
+    EXPECT_EQ (parser.getDescription (0), "Notes");
+    EXPECT_EQ (parser.getDescriptionInLanguage (0, "en"), "");
+    for (const int n : { 1, 2, -1 })
+    {
+        EXPECT_EQ (parser.getTitle (n), "") << n;
+        EXPECT_EQ (parser.getUrl (n), "") << n;
+        EXPECT_EQ (parser.getDescription (n), "") << n;
+    }
 }
 } // namespace

@@ -2,6 +2,7 @@
 // program itself on a display of the test's own, driven with real input (xdotool).
 #include "marlow_juce/common/CMBXResource.h"
 #include "tests/common/gui/OwnXServer.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/tools/softwareupdate/FeedServerFixture.h"
 #include "tools/softwareupdate/UpdateLook.h"
 #include "tools/softwareupdate/UpdateWindow.h"
@@ -85,6 +86,25 @@ TEST_F (UpdatePane, CellsColumnsAndSkin)
     EXPECT_FALSE (su::UpdateLookAndFeel::usesLargeSlices (24, pictures));
 }
 
+// A German user reads the program's own German words on its buttons and heading.
+TEST_F (UpdatePane, GermanButtonsAndHeading)
+{
+    const juce::String before = juce::SystemStats::getEnvironmentVariable ("LANGUAGE", {});
+    ::setenv ("LANGUAGE", "de", 1);
+    CMBXResource::releaseInstance();
+    CMBXResource::getInstance();
+    {
+        su::UpdateChoice choice ({ item ("Plektra", "1.60.0", 10, "d") });
+        su::UpdateListPane pane (choice);
+        EXPECT_EQ (pane.getDownloadButton().getButtonText(), "Download");
+        EXPECT_EQ (pane.getQuitButton().getButtonText(), "Beenden");
+        EXPECT_EQ (su::updateText ("AldorSoftwareUpdate_Progress_Window_Title"), juce::String::fromUTF8 ("Download läuft…"));
+    }
+    ::setenv ("LANGUAGE", before.toRawUTF8(), 1);
+    CMBXResource::releaseInstance();
+    CMBXResource::getInstance();
+}
+
 // The table hands a box on to another row when it scrolls: the box then ticks the row it shows.
 TEST_F (UpdatePane, ReusedInstallBoxActsOnTheRowItShows)
 {
@@ -117,6 +137,46 @@ TEST_F (UpdatePane, ReusedInstallBoxActsOnTheRowItShows)
     // Other columns carry no component, and a row past the end none either.
     EXPECT_EQ (pane.refreshCell (0, su::UpdateListPane::name, nullptr), nullptr);
     EXPECT_EQ (pane.refreshCell (3, su::UpdateListPane::install, nullptr), nullptr);
+}
+
+// The download window in the process, against the test's feed server.
+class DownloadWindow : public FeedServer
+{
+protected:
+    void SetUp() override
+    {
+        x.start();
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        ignoreXErrorsAsTheProgramDoes();
+    }
+    void TearDown() override
+    {
+        gui.reset();
+        x.finish();
+    }
+    plektra::test::OwnXServer x;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+};
+
+// The stored names are the addresses' last parts with their escapes undone, blanks and all.
+TEST_F (DownloadWindow, StoredNamesKeepTheirBlanks)
+{
+    const std::vector<std::pair<std::string, std::string>> names {
+        { "Update 1.53.zip", "Update%201.53.zip" }, // served as the decoded name, asked with its escape
+        { "Notes+more.txt", "Notes+more.txt" },     // a plus in the address stands for a blank
+    };
+    std::vector<su::Item> items;
+    for (const auto& [served, asked] : names)
+        items.push_back (serve (served, "package " + served + "\n", asked));
+    su::UpdateChoice choice (items);
+    const auto folder = plektra::test::freshDir ("download-names");
+    su::DownloaderWindow window (choice, folder);
+    ASSERT_TRUE (window.runThread()) << "the download was cancelled";
+    EXPECT_TRUE (window.getFailures().isEmpty()) << window.getFailures().joinIntoString ("; ");
+    EXPECT_EQ (window.getStoredCount(), 2);
+    EXPECT_EQ (sha256sum (folder / "Update 1.53.zip"), items[0].sha256);
+    EXPECT_EQ (sha256sum (folder / "Notes more.txt"), items[1].sha256);
+    EXPECT_EQ (std::distance (fs::directory_iterator (folder), fs::directory_iterator()), 2);
 }
 
 class UpdateProgram : public FeedServer
@@ -238,10 +298,12 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
         items += itemText ("Plektra", "Linux", i->version, i->url, std::to_string (i->length), i->sha256);
     writeBytes (dir / "www/window.xml", feedText (items));
 
+    // Only an installed product is brought up to date.
+    const auto installed = installedProgram (home / "prefix", "1.52.4");
     juce::ChildProcess program;
     ASSERT_TRUE (program.start (juce::StringArray { "env", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "PATH=" + bin.string() + ":/usr/bin:/bin",
                                                     "LANG=C.UTF-8", "LANGUAGE=", "LC_ALL=", "XDG_CONFIG_HOME=", "PLEKTRA_UPDATE_FEED=" + base + "window.xml",
-                                                    PLEKTRA_SOFTWAREUPDATE, "Plektra", "verbose" },
+                                                    installed.string(), "Plektra", "verbose" },
                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     ASSERT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window did not show: " << program.readAllProcessOutput();
     const auto drawnList = drawn ("ALDOR Software Update");
@@ -337,5 +399,55 @@ TEST_F (UpdateProgram, AFeedThatIsNoListSaysSoAndNotThatTheInternetIsMissing)
     shot ("update-bad-feed.png");
     ASSERT_TRUE (answerUntilTheEnd (program, "Software Update could not read the list of updates."));
     EXPECT_EQ (program.getExitCode(), 3u);
+}
+} // namespace
+
+namespace
+{
+// The download folder is the one user-dirs.dirs names, read as a shell reads it: set with
+// xdg-user-dirs-update, then turned off by a later "$HOME/" line, or set to a path that only
+// begins with the letters of $HOME.
+TEST_F (UpdateProgram, DownloadsGoWhereUserDirsSays)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
+    ASSERT_TRUE (plektra::test::hasProgram ("xdg-user-dirs-update")) << "scripts/deps.sh installs xdg-user-dirs";
+    const auto package = serve ("Plektra-D.tar.gz", "the package\n");
+    writeBytes (dir / "www/dirs.xml", feedText (itemText ("Plektra", "Linux", package.version, package.url, std::to_string (package.length), package.sha256)));
+    const struct
+    {
+        std::string name;
+        std::string appended; // hand-written after the tool's line
+        std::string folder;   // where the download lands, under home
+        bool tool = true;     // false: the hand-written line alone
+    } cases[] = {
+        { "set by the tool", "", "Fetched" },
+        { "turned off by a later line", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "Downloads" },
+        { "a longer name than $HOME", "XDG_DOWNLOAD_DIR=\"$HOMEfoo\"\n", "Downloads" },
+        { "the home folder alone", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "Downloads", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto home = plektra::test::freshDir ("update-dirs-home");
+        const auto bin = home / "bin";
+        writeBytes (bin / "xdg-open", "#!/bin/sh\nexit 0\n");
+        fs::permissions (bin / "xdg-open", fs::perms::owner_all);
+        ASSERT_EQ (runProgram ({ "env", "HOME=" + home.string(), "XDG_CONFIG_HOME=", "xdg-user-dirs-update", "--set", "DOWNLOAD", (home / "Fetched").string() }), 0);
+        writeBytes (home / ".config/user-dirs.dirs", (c.tool ? readBytes (home / ".config/user-dirs.dirs") : std::string()) + c.appended);
+        const auto installed = installedProgram (home / "prefix", "1.52.4");
+        juce::ChildProcess program;
+        ASSERT_TRUE (program.start (juce::StringArray { "env", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "PATH=" + bin.string() + ":/usr/bin:/bin",
+                                                        "LANG=C.UTF-8", "LANGUAGE=", "LC_ALL=", "XDG_CONFIG_HOME=", "PLEKTRA_UPDATE_FEED=" + base + "dirs.xml",
+                                                        installed.string(), "Plektra", "silent" },
+                                    juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto [pixels, list] = drawn ("ALDOR Software Update");
+        ASSERT_TRUE (pixels.isValid()) << "the list window was never drawn: " << program.readAllProcessOutput();
+        click (origin (list) + juce::Point<int> (540 - 126 + 52, 560 - 46 + 12)); // Download
+        ASSERT_FALSE (windowNamed ("Download was completed.").empty()) << "the completion box did not show";
+        ASSERT_TRUE (answerUntilTheEnd (program, "Download was completed.")) << "the program did not end after its completion box";
+        EXPECT_EQ (readBytes (home / c.folder / "ALDOR Software Update/Plektra-D.tar.gz"), "the package\n");
+        EXPECT_FALSE (fs::exists (home / "ALDOR Software Update")) << "stored in the home folder itself";
+        EXPECT_FALSE (fs::exists (home.string() + "foo")) << "stored beside the home folder";
+    }
 }
 } // namespace

@@ -1,0 +1,104 @@
+// The starter's and the setup notice's one box, on a display of the test's own without a window
+// manager: the box shows with its caption, is drawn, and the program ends once it is answered.
+#include "tests/common/gui/OwnXServer.h"
+#include "tests/common/gui/ScreenInput.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using plektra::test::runProgram;
+
+std::string visibleWindow (const std::string& name)
+{
+    std::string id;
+    plektra::test::waitUntil ([&] {
+        std::string out;
+        runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }, &out);
+        id = out.substr (0, out.find ('\n'));
+        return ! id.empty();
+    });
+    return id;
+}
+
+juce::Rectangle<int> geometry (const std::string& window)
+{
+    std::string out;
+    runProgram ({ "xdotool", "getwindowgeometry", "--shell", window }, &out);
+    const juce::String text (out);
+    auto value = [&] (const char* key) { return text.fromFirstOccurrenceOf (key, false, false).getIntValue(); };
+    return { value ("X="), value ("Y="), value ("WIDTH="), value ("HEIGHT=") };
+}
+
+// Drawn: the box's face over most of its area (an undrawn window shows the root's black) and its
+// text in light strokes on it.
+bool drawnWithText (const juce::Image& image)
+{
+    int face = 0, text = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            face += c.getARGB() != 0xff000000 ? 1 : 0;
+            text += c.getPerceivedBrightness() > 0.7f ? 1 : 0;
+        }
+    return face > image.getWidth() * image.getHeight() / 2 && text > 50;
+}
+
+struct Case
+{
+    std::string name, program, caption;
+    std::vector<std::string> env;
+    int status;
+};
+
+class MessageBoxWithoutWindowManager : public ::testing::Test
+{
+protected:
+    void SetUp() override { x.start(); }
+    void TearDown() override { x.finish(); }
+    plektra::test::OwnXServer x;
+};
+
+TEST_F (MessageBoxWithoutWindowManager, BoxShowsAndTheProgramEndsWithIt)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
+    // The starter alone in a folder of its own finds no installed program beside it.
+    const auto lonely = plektra::test::freshDir ("lonely-starter");
+    fs::create_directories (lonely / "bin");
+    fs::copy_file (PLEKTRA_LAUNCHER, lonely / "bin/plektra");
+    const std::vector<Case> cases {
+        { "notice", PLEKTRA_SETUP_NOTICE, "ALDOR-Installationsprogramm", { "LANG=de_DE.UTF-8", "LC_ALL=", "LC_MESSAGES=" }, 0 },
+        { "starter", (lonely / "bin/plektra").string(), "ALDOR Application Installer", { "LANG=C.UTF-8", "LC_ALL=", "LC_MESSAGES=" }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray command { "env" };
+        for (const auto& e : c.env)
+            command.add (e);
+        command.add (c.program);
+        juce::ChildProcess program;
+        ASSERT_TRUE (program.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto box = visibleWindow (c.caption);
+        ASSERT_FALSE (box.empty()) << "no box showed: " << program.readAllProcessOutput();
+        const auto area = geometry (box);
+        ASSERT_FALSE (area.isEmpty());
+        EXPECT_TRUE (plektra::test::waitUntil ([&] { return drawnWithText (plektra::test::screenArea (area, "message-box-" + c.name + ".png")); }))
+            << "the box shows no text";
+        EXPECT_TRUE (program.isRunning()) << "the program ended before the box was answered";
+        EXPECT_TRUE (plektra::test::waitUntil ([&] { return ! program.isRunning(); }, plektra::test::waitSeconds, [&] {
+            std::string out;
+            runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "^" + c.caption + "$" }, &out);
+            const auto now = out.substr (0, out.find ('\n'));
+            if (now.empty())
+                return;
+            runProgram ({ "xdotool", "windowfocus", "--sync", now });
+            runProgram ({ "xdotool", "key", "--window", now, "Return" });
+        })) << "the program did not end with its box";
+        EXPECT_EQ ((int) program.getExitCode(), c.status) << program.readAllProcessOutput();
+    }
+}
+} // namespace
