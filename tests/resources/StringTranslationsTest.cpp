@@ -78,15 +78,25 @@ TEST (StringTranslations, EveryLanguageHasTheEnglishKeysPlaceholdersAndItsOwnVal
             EXPECT_EQ (count (text, "##"), count (en, "##"));
             EXPECT_EQ (en.endsWith (" "), text.endsWith (" "));
             if (key == "Common_Language")
+            {
                 EXPECT_EQ (text, lang.code);
+            }
             else if (key.startsWith ("PDFManual_"))
+            {
                 EXPECT_EQ (text, en.dropLastCharacters (1) + lang.manualLetter);
+            }
             else if (en.contains ("lang=en"))
+            {
                 EXPECT_EQ (text, en.replace ("lang=en", juce::String ("lang=") + lang.code));
+            }
             else if (key.startsWith ("URL_"))
+            {
                 EXPECT_EQ (text, en);
+            }
             else if (text == en)
+            {
                 EXPECT_TRUE (everywhere.count (en) != 0 || lang.sameAsEnglish.count (en) != 0) << "untranslated: " << en;
+            }
         }
     }
 }
