@@ -121,7 +121,12 @@ TEST (CPKProgramState, EqualityComparesOnlyTheProgramFields)
     n.modules[3].params[0] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_NE (n, n); // a value that is not a number differs even from itself
 
+    // A count set by hand beyond the ten places is compared within them: two records that agree in the
+    // ten values but not in what lies after them (here the memory of which values were unread, which is
+    // no part of the edit check) are equal. Reading on past the tenth value would see them differ.
     CPKProgramState big = a;
-    big.modules[3].numParams = 1000; // set by hand beyond the ten places: compared within them
-    EXPECT_EQ (big, big);
+    big.modules[3].numParams = 1000;
+    CPKProgramState bigToo = big;
+    bigToo.modules[3].unreadParams = 0x3ff;
+    EXPECT_EQ (big, bigToo);
 }
