@@ -167,10 +167,20 @@ TEST (MediaReaders, TagsFillTheMetadataFields)
 
 TEST (MediaReaders, FilesWithoutAYearTakeTheFileTime)
 {
+    // A time no clock of today's runs could give, set by the oracle, read back whole: the current time
+    // (or a constant) in place of the file's would not pass.
+    const auto copy = plektra::test::freshDir ("filetime") / "tone_22k.flac";
+    std::filesystem::copy_file (fx::fixture ("tone_22k.flac"), copy);
+    ASSERT_EQ (plektra::test::runProgram ({ "touch", "-m", "-d", "2013-07-04 05:06:07", copy.string() }), 0);
     CMediaFileRead reader;
-    ASSERT_EQ (reader.open (wide (fx::fixture ("tone_22k.flac")).c_str()), 0);
-    EXPECT_GT (reader.getMetaData().getYear(), 2000);
-    EXPECT_GE (reader.getMetaData().getHour(), 0);
+    ASSERT_EQ (reader.open (wide (copy).c_str()), 0);
+    const auto& md = reader.getMetaData();
+    EXPECT_EQ (md.getYear(), 2013);
+    EXPECT_EQ (md.getMonth(), 7);
+    EXPECT_EQ (md.getDay(), 4);
+    EXPECT_EQ (md.getHour(), 5);
+    EXPECT_EQ (md.getMinute(), 6);
+    EXPECT_EQ (md.getSecond(), 7);
 }
 
 TEST (MediaReaders, RangesSeeksAndOffsetsBehaveLikeEveryReader)
