@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,10 +51,28 @@ TEST (CMBXLog, WriteCreatesMissingFoldersAndAppends)
 
 TEST (CMBXLog, WritesWithoutAPathAreIgnored)
 {
-    LogReference ref;
-    ref.log->setPath (juce::File());
-    ref.log->write ("nowhere\n"); // must neither crash nor create anything
-    SUCCEED();
+    // Where a pathless write could land: the working folder (made private here) and the process's
+    // own home with every folder the program's files go to.
+    const auto work = plektra::test::freshDir ("log-cwd");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path (work);
+    const auto listing = [] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator (plektra::test::home()))
+            names.insert (e.path().string());
+        return names;
+    };
+    const auto was = listing();
+
+    {
+        LogReference ref;
+        ref.log->setPath (juce::File());
+        ref.log->write ("nowhere\n");
+    }
+
+    EXPECT_EQ (listing(), was);
+    EXPECT_TRUE (std::filesystem::is_empty (work));
+    std::filesystem::current_path (before);
 }
 
 TEST (CMBXLog, LinesFromManyThreadsNeverInterleave)
