@@ -1,5 +1,6 @@
 #include "platform/ProtectedStorage.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/KeyringSession.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -204,44 +205,18 @@ TEST (ProtectedStorage, WithoutASessionBusTheKeyFileIsUsed)
 // under dbus-run-session, and the child unlocks a fresh keyring and does the real round trip.
 TEST (ProtectedStorageKeyring, RoundTripThroughTheSecretService)
 {
-    if (std::getenv ("PLEKTRA_KEYRING_CHILD") == nullptr)
+    for (const char* tool : { "dbus-run-session", "gnome-keyring-daemon" })
+        ASSERT_TRUE (plektra::test::hasProgram (tool)) << tool << " is missing (scripts/deps.sh installs it)";
+    if (! plektra::test::isKeyringChild ("PLEKTRA_KEYRING_CHILD"))
     {
-        // gnome-keyring-daemon daemonises with the output pipe still open now and then, which
-        // hangs the capture; the round trip therefore runs only when asked for.
-        if (std::getenv ("PLEKTRA_TEST_KEYRING") == nullptr)
-            GTEST_SKIP() << "set PLEKTRA_TEST_KEYRING=1 to run the Secret Service round trip";
-        if (! plektra::test::hasProgram ("dbus-run-session") || ! plektra::test::hasProgram ("gnome-keyring-daemon"))
-            GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
-        char self[4096] = {};
-        ASSERT_GT (::readlink ("/proc/self/exe", self, sizeof self - 1), 0);
-        const auto keyringHome = plektra::test::freshDir ("keyring-home");
-        ScopedEnv env;
-        env.set ("PLEKTRA_KEYRING_CHILD", "1");
-        env.set ("HOME", keyringHome.string());
-        env.set ("XDG_DATA_HOME", (keyringHome / "share").string());
-        env.set ("XDG_RUNTIME_DIR", keyringHome.string());
-        env.unset ("DBUS_SESSION_BUS_ADDRESS");
-        // GLib's D-Bus thread is not built with ThreadSanitizer, whose reports from inside it are
-        // false; they are silenced for the child only (no effect on other builds).
-        const auto suppressions = keyringHome / "glib.tsan.supp";
-        std::ofstream (suppressions) << "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libgobject-2.0.so\n"
-                                        "race:libsecret-1.so\ncalled_from_lib:libglib-2.0.so\ncalled_from_lib:libgio-2.0.so\n";
-        const char* tsan = std::getenv ("TSAN_OPTIONS");
-        env.set ("TSAN_OPTIONS", std::string (tsan != nullptr ? tsan : "") + ":suppressions=" + suppressions.string());
-        std::string out;
-        const int rc = plektra::test::runProgram (
-            { "dbus-run-session", "--", self, "--gtest_filter=ProtectedStorageKeyring.*" }, &out);
-        if (out.find ("[  SKIPPED ]") != std::string::npos)
-            GTEST_SKIP() << "no keyring answered inside the private session:\n" << out;
-        EXPECT_EQ (rc, 0) << out;
-        EXPECT_NE (out.find ("[  PASSED  ] 1 test"), std::string::npos) << out;
+        const auto run = plektra::test::runSelfInKeyringSession ("PLEKTRA_KEYRING_CHILD", "ProtectedStorageKeyring.*");
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_NE (run.output.find ("[  PASSED  ] 1 test"), std::string::npos) << run.output;
         return;
     }
 
-    std::string daemonOut;
-    const int rc = plektra::test::runProgram ({ "gnome-keyring-daemon", "--unlock", "--components=secrets" }, &daemonOut, "pw");
-    if (rc != 0 || ! ProtectedStorage::secretServiceAvailable())
-        GTEST_SKIP() << "the keyring daemon did not answer (" << rc << "): " << daemonOut;
+    ASSERT_EQ (plektra::test::startUnlockedKeyring(), 0);
+    ASSERT_TRUE (plektra::test::waitUntil ([] { return ProtectedStorage::secretServiceAvailable(); }, 20));
 
     const ProtectedStorage storage (keyIn ("ps-keyring"));
     const std::string secret ("digest\0with zero", 16);
