@@ -1,6 +1,7 @@
 #include "GuiShellFixture.h"
 
 #include "common/import/CPKItunesLibraryImporter.h"
+#include "common/import/CPKSieveEasyEditPresetManager.h"
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKAudioPlayerManager.h"
@@ -384,39 +385,68 @@ TEST_F (CommandShell, EasyEditPresetsAreChosenByTheSieveModeAndRewrittenOnlyOnAM
     auto* engine = CPKEffectManager::instance();
     engine->loadSieveProgramTemplate (true);
     const juce::File folder (CMBXResource::getApplicationDataFolder (true, true, "ALDOR", "Plektra"));
-    const auto reduce = folder.getChildFile ("SieveEasyEditPresets_Reduce.xml");
-    const auto extract = folder.getChildFile ("SieveEasyEditPresets_Extract.xml");
     const juce::String presets = "<Presets><Item InstPart=\"2\" Pan=\"3\" Name=\"old\"/><Item InstPart=\"0\" Pan=\"0\" Name=\"first\"/></Presets>";
-    reduce.replaceWithText (presets);
-    extract.replaceWithText (presets);
 
-    EXPECT_EQ (CPKCommandManager::easyEditPresetFileName (0), "SieveEasyEditPresets_Reduce.xml");
-    EXPECT_EQ (CPKCommandManager::easyEditPresetFileName (1), "SieveEasyEditPresets_Extract.xml");
+    // The Sieve's mode (0 reduces, 1 extracts) names the file the menu command rewrites; the other
+    // mode's file is left alone.
+    const struct
+    {
+        int mode;
+        const char* file;
+        const char* otherFile;
+    } modes[] = { { 0, "SieveEasyEditPresets_Reduce.xml", "SieveEasyEditPresets_Extract.xml" },
+                  { 1, "SieveEasyEditPresets_Extract.xml", "SieveEasyEditPresets_Reduce.xml" } };
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE (m.file);
+        const auto chosen = folder.getChildFile (m.file);
+        const auto other = folder.getChildFile (m.otherFile);
+        chosen.replaceWithText (presets);
+        other.replaceWithText (presets);
+        engine->setParameterValue (4, 0, m.mode, -1, false);
+        ASSERT_EQ ((int) engine->getParameterValue (4, 0, -1), m.mode);
+        EXPECT_EQ (CPKCommandManager::easyEditPresetFileName (m.mode), m.file);
 
-    const int mode = (int) engine->getParameterValue (4, 0, -1);
-    const auto& chosen = mode == 0 ? reduce : extract;
-    const auto& other = mode == 0 ? extract : reduce;
+        commands->performCommand (9001 + 10 * 8 + 9, false); // no such preset in the file
+        EXPECT_EQ (chosen.loadFileAsString(), presets);
 
-    commands->performCommand (9001 + 10 * 8 + 9, false); // no such preset in the file
-    EXPECT_EQ (chosen.loadFileAsString(), presets);
+        commands->performCommand (9001 + 10 * 2 + 3, false);
+        auto root = juce::XmlDocument::parse (chosen);
+        ASSERT_NE (root, nullptr);
+        auto* replaced = root->getChildElement (0);
+        EXPECT_EQ (replaced->getIntAttribute ("InstPart"), 2);
+        EXPECT_EQ (replaced->getStringAttribute ("Pan"), "3");
+        EXPECT_NE (replaced->getStringAttribute ("Name"), "old");
+        EXPECT_EQ (root->getChildElement (1)->getStringAttribute ("Name"), "first");
+        EXPECT_EQ (other.loadFileAsString(), presets);
 
-    commands->performCommand (9001 + 10 * 2 + 3, false);
-    auto root = juce::XmlDocument::parse (chosen);
-    ASSERT_NE (root, nullptr);
-    auto* replaced = root->getChildElement (0);
-    EXPECT_EQ (replaced->getIntAttribute ("InstPart"), 2);
-    EXPECT_EQ (replaced->getStringAttribute ("Pan"), "3");
-    EXPECT_NE (replaced->getStringAttribute ("Name"), "old");
-    EXPECT_EQ (root->getChildElement (1)->getStringAttribute ("Name"), "first");
-    EXPECT_EQ (other.loadFileAsString(), presets);
+        // What the command wrote is what the easy-edit view reads: its set for this mode holds the
+        // program as the preset of that part and pan, and the current program is recognised as it.
+        const auto nameOfPreset = [] (bool extract) {
+            const auto set = CPKSieveEasyEditPresetManager::loadPresetSet (extract);
+            for (auto* p = set != nullptr ? set->getFirstChildElement() : nullptr; p != nullptr; p = p->getNextElement())
+                if (p->getIntAttribute ("InstPart", -1) == 2 && p->getIntAttribute ("Pan", -1) == 3)
+                    return p->getStringAttribute ("Name");
+            return juce::String ("(none)");
+        };
+        EXPECT_NE (nameOfPreset (m.mode == 1), "old");
+        EXPECT_EQ (nameOfPreset (m.mode != 1), "old");
+        auto* easy = CPKSieveEasyEditPresetManager::getInstance();
+        EXPECT_EQ (easy->findPresetInstPart(), 2);
+        EXPECT_EQ (easy->findPresetPan(), 3);
+        EXPECT_TRUE (easy->applyPreset (2, 3));
+        EXPECT_TRUE (easy->isCurrentPresetUnchanged());
+        CPKSieveEasyEditPresetManager::releaseInstance();
 
-    // A preset file in broken UTF-8 is not rewritten from what could be read of it.
-    const char broken[] = "<Presets><Item InstPart=\"2\" Pan=\"3\" Name=\"\xff\xfe\"/></Presets>";
-    chosen.replaceWithData (broken, sizeof broken - 1);
-    commands->performCommand (9001 + 10 * 2 + 3, false);
-    juce::MemoryBlock after;
-    ASSERT_TRUE (chosen.loadFileAsData (after));
-    EXPECT_EQ (after, juce::MemoryBlock (broken, sizeof broken - 1));
+        // A preset file in broken UTF-8 is not rewritten from what could be read of it.
+        const char broken[] = "<Presets><Item InstPart=\"2\" Pan=\"3\" Name=\"\xff\xfe\"/></Presets>";
+        chosen.replaceWithData (broken, sizeof broken - 1);
+        commands->performCommand (9001 + 10 * 2 + 3, false);
+        juce::MemoryBlock after;
+        ASSERT_TRUE (chosen.loadFileAsData (after));
+        EXPECT_EQ (after, juce::MemoryBlock (broken, sizeof broken - 1));
+    }
+    engine->setParameterValue (4, 0, 0, -1, false);
 }
 
 TEST_F (CommandShell, PostedCommandsRunOnTheMessageThread)
