@@ -79,7 +79,7 @@ void CPKApp::showTooltipWindow()
     {
         // The hint window places and shows itself on the GUI tick when a control asks for a hint.
         tooltipWindow = std::make_unique<CPKTooltipWindow> (nullptr);
-        tooltipWindow->setName ("tooltip");
+        tooltipWindow->setName ("Tooltip");
     }
 }
 

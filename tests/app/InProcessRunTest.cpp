@@ -65,6 +65,10 @@ TEST_F (InProcessRun, SwitchKeysReachTheEngineAndShutdownSavesThemBeforeTheSetti
     auto app = std::make_unique<CPKApp>();
     app->initialise ({});
 
+    // The one hint window of the program, by the name the start-up gives it.
+    ASSERT_TRUE (app->hasTooltipWindow());
+    EXPECT_EQ (app->getTooltipWindow()->getName(), "Tooltip");
+
     auto* engine = CPKEffectManager::instance();
     auto* keys = CPKKeyEventHandler::instance();
     ASSERT_NE (engine, nullptr);

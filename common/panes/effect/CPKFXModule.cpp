@@ -128,7 +128,9 @@ void CPKFXModule::paintButton (juce::Graphics& g, bool isMouseOver, bool isButto
         else
         {
             // Tilted: the picture turns 43.2 degrees anticlockwise about the button's centre, one
-            // pixel right of and below it.
+            // pixel right of and below it. The whole picture is drawn: a source rectangle starting at
+            // the border would cut its top and left 20 pixels off, which nothing in the look calls for
+            // (a disconnected module would lose its edge while the connected one shows it).
             const juce::Image* shown = pictureCopy.get();
             if (isButtonDown)
                 shown = getDarkOverlay();
