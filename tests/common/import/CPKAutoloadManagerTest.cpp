@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 
@@ -19,6 +21,32 @@
 
 namespace
 {
+// The autoload reads what an earlier start wrote into the settings file, so a test that saves would
+// hand its choices (a switch turned off, a last song) to whichever test runs after it in the same
+// process. Each test of the suite starts from a home of its own instead.
+class OwnHomePerTest : public testing::EmptyTestEventListener
+{
+    void OnTestStart (const testing::TestInfo& test) override
+    {
+        if (std::string (test.test_suite_name()) != "CPKAutoloadManager")
+            return;
+        const char* h = std::getenv ("PLEKTRA_HOME");
+        saved = h != nullptr ? h : "";
+        setenv ("PLEKTRA_HOME", plektra::test::freshDir (std::string ("autoload-") + test.name()).c_str(), 1);
+    }
+    void OnTestEnd (const testing::TestInfo& test) override
+    {
+        if (std::string (test.test_suite_name()) == "CPKAutoloadManager")
+            setenv ("PLEKTRA_HOME", saved.c_str(), 1);
+    }
+    std::string saved;
+};
+
+[[maybe_unused]] const bool ownHomes = [] {
+    testing::UnitTest::GetInstance()->listeners().Append (new OwnHomePerTest);
+    return true;
+}();
+
 struct Autoload
 {
     importtest::Program program { true };
@@ -201,11 +229,13 @@ TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
         s.setAttribute ("SongSourceListID", listIsFolder ? juce::String ("52edcdf1cc59400ec4f036611a505d63") : music->id.toString());
         a.start();
         // The player takes a song over on its own thread.
-        for (int i = 0; i < 1000 && ! listIsFolder && player->getCurrentSongId() != song->id; ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        if (! listIsFolder)
+            plektra::test::waitUntil ([&] { return player->getCurrentSongId() == song->id; });
         EXPECT_EQ (player->getCurrentSongId(), listIsFolder ? juce::Uuid::null() : song->id);
         if (! listIsFolder)
+        {
             EXPECT_EQ (player->getSourceList(), music);
+        }
         CPKAutoloadManager::releaseInstance();
         a.manager = nullptr;
         CPKAudioPlayerManager::releaseInstance();
