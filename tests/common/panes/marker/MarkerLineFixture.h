@@ -48,6 +48,9 @@ struct MarkerLineFixture : PlayerPaneFixture
             made[key] = makeSong ("song" + std::to_string (key), seconds, 0.1);
         auto* item = addSong (made[key]);
         ASSERT_TRUE (loadAndWait (item));
+        // The player's thread puts the new song at its start after the load is reported; on a busy
+        // machine the line could otherwise be built over the last song's position.
+        ASSERT_TRUE (positionBecomes (0.0));
         pane = std::make_unique<CPKPlayerDisplayMarkerLinePane>();
         tick (2);
         ASSERT_NEAR (pane->getSongLength(), seconds, 0.01);
