@@ -293,6 +293,10 @@ void CPKApp::startupDeviceDaemon()
     const auto outcome = plektra::app::startDeviceDaemon (socket, folder.getFullPathName().toStdString(), sound,
                                                           logFile.getFullPathName().toStdString());
     tellSound (outcome.message);
+    // Started from the desktop's menu the program has no terminal: that the daemon keeps a sound
+    // system of its own, which only the user can change, also goes to the start log.
+    if (outcome.outcome == plektra::app::DaemonStart::Outcome::keptOther)
+        writeStartupLog ("sound: " + juce::String (outcome.message), true);
     if (outcome.outcome == plektra::app::DaemonStart::Outcome::failed)
         juce::MessageManager::callAsync ([message = juce::String (outcome.message)] {
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plektra", message, text ("Common_Action_OK"));

@@ -1,5 +1,8 @@
 #include "app/CPKApp.h"
 #include "app/CPKCommandLineHandOver.h"
+#include "common/player/CPKAudioPlayerManager.h"
+#include "marlow_juce/common/CMBXApplicationFolders.h"
+#include "marlow_juce/common/CMBXResource.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 
@@ -13,17 +16,30 @@ static juce::JUCEApplicationBase* createPlektraApp() { return new CPKApp(); }
 
 namespace
 {
-constexpr const char* usage =
-    "usage: Plektra [--sound=CHOICE] [--help]\n"
-    "  --sound=CHOICE  the sound system the device daemon Plektra starts uses for this start: auto (JACK,\n"
-    "                  else ALSA's default device, else the null port), jack[:server], alsa[:device] or\n"
-    "                  null; without it the preference AudioDevice / SoundSystem / Port (default auto)\n"
-    "  --help          this text\n"
-    "A second start hands its command line to the Plektra that runs and ends.\n"
-    "Files: Preferences.xml, Libraries.xml, Startup.log and plekdrvd.log in ~/.config/ALDOR/Plektra/,\n"
-    "the recordings in My Recordings below the music folder, a take in progress in\n"
-    "~/.cache/Plektra/Recordings/ (filed as a recovered take at the next start when Plektra ended\n"
-    "during it); PLEKTRA_HOME=DIR moves all of them under DIR.\n";
+// The folders are the ones this start would use (PLEKTRA_HOME, the XDG folders and TMPDIR as they
+// are set now), asked of the functions that make them, so the text follows wherever they move.
+// Nothing is created: a --help leaves no trace.
+std::string usage()
+{
+    const auto data = juce::File (CMBXResource::getApplicationDataFolder (true, false, "ALDOR", "Plektra")).getFullPathName();
+    const auto recordings = juce::File (getMyRecordingsFolder (false)).getFullPathName();
+    const auto takes = CPKAudioPlayerManager::getRecordingTempFolder().getFullPathName();
+    const juce::String text =
+        "usage: Plektra [--sound=CHOICE] [--help] [IMAGE.cue]\n"
+        "  --sound=CHOICE  the sound system the device daemon Plektra starts uses for this start: auto (JACK,\n"
+        "                  else ALSA's default device, else the null port), jack[:server], alsa[:device] or\n"
+        "                  null; without it the preference AudioDevice / SoundSystem / Port (default auto)\n"
+        "  --help          this text\n"
+        "  IMAGE.cue       opens File > Import CD... on that CD image; other file names are not opened\n"
+        "A second start hands its command line to the Plektra that runs and ends.\n"
+        "The folders a start uses now:\n"
+        "  settings and logs (Preferences.xml, Libraries.xml, Startup.log, plekdrvd.log): " + data + "/\n"
+        "  the recordings (My Recordings): " + recordings + "/\n"
+        "  a take in progress: " + takes + "/\n"
+        "    (filed as a recovered take at the next start when Plektra ended during it)\n"
+        "PLEKTRA_HOME=DIR moves the settings, the logs and the recordings under DIR.\n";
+    return text.toStdString();
+}
 
 bool asksForHelp (int argc, char* argv[])
 {
@@ -43,7 +59,7 @@ int main (int argc, char* argv[])
     // Answered before anything else: no window, no daemon, no hand-over to a running Plektra.
     if (asksForHelp (argc, argv))
     {
-        std::fputs (usage, stdout);
+        std::fputs (usage().c_str(), stdout);
         return 0;
     }
 

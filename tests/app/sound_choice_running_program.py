@@ -8,8 +8,9 @@ with --sound=jack:SERVER must not play through that null port: the daemon's log 
 the data folder) says the idle daemon ended and that the new one serves JACK, whose server lists
 the daemon's ports (jack_lsp), and the status beside the socket says jack. Then a daemon started
 by hand on the null port (someone else's) serves the socket: a start with --sound=jack:SERVER uses
-it as it is, says once on its standard error which sound system it uses and how to change it, and
-shows a notice window saying the same; the daemon goes on with the null port.
+it as it is, says once on its standard error and once in its start log (Startup.log) which sound
+system it uses and how to change it, and shows a notice window saying the same; the daemon goes on
+with the null port.
 """
 import os
 import shutil
@@ -129,12 +130,16 @@ def main(app, artefacts):
                 third.xdo("key", "--clearmodifiers", "--window", notice, "Return")
                 check(wait_until(lambda: not notice_window(third)), "the notice did not close on Return")
             check(third.quit() == 0, "the start beside somebody else's daemon did not end cleanly")
-        printed = read(output_path)
-        lines = [l for l in printed.splitlines() if "was started by someone else" in l]
-        print("told: %s" % lines)
-        check(len(lines) == 1, "the start said %d times which sound system the running daemon uses" % len(lines))
-        check(lines and "the null port" in lines[0] and "jack:" + server in lines[0] and "start Plektra again" in lines[0],
-              "what the start said does not name the daemon's sound system, the one asked for and how to change: %s" % lines)
+        # Said once on its standard error and once in its start log, which a start from the desktop's
+        # menu leaves as the only written word.
+        start_log = os.path.join(home, "config", "ALDOR", "Plektra", "Startup.log")
+        for where, said in (("standard error", read(output_path)), ("Startup.log", read(start_log))):
+            lines = [l for l in said.splitlines() if "was started by someone else" in l]
+            print("told on %s: %s" % (where, lines))
+            check(len(lines) == 1, "the start said %d times on %s which sound system the running daemon uses" % (len(lines), where))
+            check(lines and "the null port" in lines[0] and "jack:" + server in lines[0] and "start Plektra again" in lines[0],
+                  "what the start said on %s does not name the daemon's sound system, the one asked for and how to change: %s"
+                  % (where, lines))
         check(status(socket).get("system") == "null" and hand.poll() is None, "somebody else's daemon did not keep its null port")
     finally:
         if hand is not None and hand.poll() is None:
