@@ -274,10 +274,10 @@ juce::String CPKDebugCalyxPane::voicingDocumentText (const juce::XmlElement& ele
 void CPKDebugCalyxPane::save()
 {
     auto& dialogs = CPKDialogService::get();
-    const auto chosen = dialogs.chooseFileToSave ({}, "*.calyx");
-    if (engine == nullptr || chosen == juce::File())
+    // The question before an existing voicing is replaced is about the name with its extension.
+    const auto file = dialogs.chooseFileToReplace ({}, "*.calyx", ".calyx");
+    if (engine == nullptr || file == juce::File())
         return;
-    const auto file = chosen.withFileExtension (".calyx");
     const std::unique_ptr<juce::XmlElement> element (engine->createCalyxVoicingXml());
     juce::String error;
     if (! plektra::platform::safefile::writeAtomically (file, voicingDocumentText (*element), 0644, &error))

@@ -31,6 +31,38 @@ juce::String buildOverwriteMessage (const juce::String& messageTemplate, const j
     return head + programName + (blankFollows ? "" : " ") + tail;
 }
 
+namespace
+{
+// The alert window puts a custom component a tenth of its width in from its left edge, right under
+// the title and message: with a short message that is over the icon the look and feel draws at the
+// window's top left. Whenever the window lays the box out there, it is moved to where the message's
+// text begins, right of the icon.
+struct ClearOfTheIcon : juce::ComponentListener
+{
+    int left = 0, bottom = 0;
+    void componentMovedOrResized (juce::Component& box, bool moved, bool) override
+    {
+        if (moved && box.getX() < left && box.getY() < bottom)
+            box.setTopLeftPosition (left, box.getY());
+    }
+    void componentBeingDeleted (juce::Component& box) override
+    {
+        box.removeComponentListener (this);
+        delete this;
+    }
+};
+
+// The icon of a question, as the program's look draws it: at (10, 10), the message 10 pixels right of it.
+juce::Rectangle<int> iconArea (juce::MessageBoxIconType type)
+{
+    auto* resource = CMBXResource::instance();
+    if (resource == nullptr || type == juce::MessageBoxIconType::NoIcon)
+        return {};
+    const auto icon = resource->loadImage (type == juce::MessageBoxIconType::WarningIcon ? "Icon_Warning" : "Icon_Info", "png");
+    return icon.isValid() ? juce::Rectangle<int> (10, 10, icon.getWidth(), icon.getHeight()) : juce::Rectangle<int>();
+}
+} // namespace
+
 void addDontAskAgainBox (juce::AlertWindow& window, juce::ToggleButton& box)
 {
     box.setButtonText (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
@@ -38,19 +70,31 @@ void addDontAskAgainBox (juce::AlertWindow& window, juce::ToggleButton& box)
     box.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
     box.setSize (200, 24);
     box.setWantsKeyboardFocus (false);
+    if (const auto icon = iconArea (window.getAlertType()); ! icon.isEmpty())
+    {
+        auto* keeper = new ClearOfTheIcon();
+        keeper->left = icon.getRight() + 10;
+        keeper->bottom = icon.getBottom();
+        box.addComponentListener (keeper);
+    }
     window.addCustomComponent (&box);
 }
 
-std::unique_ptr<juce::AlertWindow> makeOverwriteAlert (const juce::String& programName, juce::ToggleButton& dontAsk)
+std::unique_ptr<juce::AlertWindow> makeDontAskAgainQuestion (const juce::String& title, const juce::String& message,
+                                                            juce::ToggleButton& dontAsk)
 {
-    auto window = std::make_unique<juce::AlertWindow> (
-        text ("AlertDialogWindow_OverwriteSaveConfirmation_Title"),
-        buildOverwriteMessage (text ("AlertDialogWindow_OverwriteSaveConfirmation_Message"), programName),
-        juce::MessageBoxIconType::WarningIcon);
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon);
     window->addButton (text ("Common_Action_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton (text ("Common_Action_Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
     addDontAskAgainBox (*window, dontAsk);
     return window;
+}
+
+std::unique_ptr<juce::AlertWindow> makeOverwriteAlert (const juce::String& programName, juce::ToggleButton& dontAsk)
+{
+    return makeDontAskAgainQuestion (text ("AlertDialogWindow_OverwriteSaveConfirmation_Title"),
+                                     buildOverwriteMessage (text ("AlertDialogWindow_OverwriteSaveConfirmation_Message"), programName),
+                                     dontAsk);
 }
 
 bool confirmProgramOverwrite (const juce::String& type, const juce::String& programName)

@@ -19,7 +19,12 @@ juce::String buildOverwriteMessage (const juce::String& messageTemplate, const j
 std::unique_ptr<juce::AlertWindow> makeOverwriteAlert (const juce::String& programName, juce::ToggleButton& dontAsk);
 // [message] Adds the "Don't ask me again." box to a question: white text, 200 x 24, no keyboard focus.
 // The box has no component name, so the window prints no caption of its own above it.
+// The box is kept clear of the question's icon.
 void addDontAskAgainBox (juce::AlertWindow& window, juce::ToggleButton& box);
+// [message] A warning question, not yet shown, with OK (Return, result 1), Cancel (Escape, result 2)
+// and `dontAsk` as its "don't ask again" box.
+std::unique_ptr<juce::AlertWindow> makeDontAskAgainQuestion (const juce::String& title, const juce::String& message,
+                                                            juce::ToggleButton& dontAsk);
 
 void showIncompatibleProgramAlert();
 // 1 save over and upload, 2 save as new and upload, 0 cancel.

@@ -1,5 +1,6 @@
 #include "common/gui/CPKDialogService.h"
 
+#include "marlow_juce/common/CMBXResource.h"
 #include "platform/Processes.h"
 
 namespace
@@ -65,6 +66,33 @@ juce::File CPKDialogService::chooseFileToSave (const juce::File& startFolder, co
 {
     juce::FileChooser chooser ({}, startFolder, patterns, true);
     return chooser.browseForFileToSave (false) ? chooser.getResult() : juce::File();
+}
+
+juce::File CPKDialogService::chooseFileToReplace (const juce::File& startFolder, const juce::String& patterns,
+                                                 const juce::String& extension)
+{
+    const auto chosen = chooseFileToSave (startFolder, patterns);
+    if (chosen == juce::File())
+        return {};
+    const auto file = extension.isNotEmpty() ? chosen.withFileExtension (extension) : chosen;
+    return mayReplace (file) ? file : juce::File();
+}
+
+bool CPKDialogService::mayReplace (const juce::File& file)
+{
+    // Only a file is replaced: a folder of that name is no file to ask about, and the write then fails.
+    if (! file.existsAsFile())
+        return true;
+    auto* resource = CMBXResource::instance();
+    auto text = [resource] (const char* key, const char* english) {
+        const auto t = resource != nullptr ? resource->getString (key) : juce::String();
+        return t.isNotEmpty() ? t : juce::String (english);
+    };
+    const auto message = text ("AlertDialogWindow_ReplaceExistingFile_Message", "*** already exists.##Do you want to replace it?")
+                             .replace ("***", file.getFileName())
+                             .replace ("##", "\n");
+    return askOkCancel (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_ReplaceExistingFile_Title", "Confirm Save As"),
+                        message, text ("Common_Action_Yes", "Yes"), text ("Common_Action_No", "No"));
 }
 
 bool CPKDialogService::openUrl (const juce::String& url, std::function<void()> onNoBrowser)

@@ -54,30 +54,46 @@ juce::String CPKSlider::getTextFromValue (double v)
     return text.length() <= trailingCharsToDrop ? juce::String() : text.dropLastCharacters (trailingCharsToDrop);
 }
 
+juce::Point<int> CPKSlider::trackSize() const
+{
+    const int bgW = backImage != nullptr ? backImage->getWidth() : 0;
+    const int bgH = backImage != nullptr ? backImage->getHeight() : 0;
+    // A pane may lay a slider out shorter than its track picture: the track is then drawn squeezed
+    // into the slider along the way the thumb goes, so that the whole travel is seen and reached.
+    // A slider not laid out yet counts as the picture's size.
+    if (getSliderStyle() == juce::Slider::LinearHorizontal && getWidth() > 0)
+        return { juce::jmin (bgW, getWidth()), bgH };
+    if (getSliderStyle() == juce::Slider::LinearVertical && getHeight() > 0)
+        return { bgW, juce::jmin (bgH, getHeight()) };
+    return { bgW, bgH };
+}
+
 CPKSlider::Layout CPKSlider::layoutFor (double p) const
 {
     Layout out;
     // A slider with a thumb or level picture but no track draws as if the track were 0 x 0.
     const int bgW = backImage != nullptr ? backImage->getWidth() : 0;
-    const int bgH = backImage != nullptr ? backImage->getHeight() : 0;
-    out.background = { 0, offsetY, bgW, bgH };
+    const auto track = trackSize();
+    out.background = { 0, offsetY, track.x, track.y };
     if (extraImage != nullptr)
     {
         const int exW = extraImage->getWidth(), exH = extraImage->getHeight();
+        // The level picture is squeezed as its track is.
+        const double squeeze = bgW > 0 && getSliderStyle() == juce::Slider::LinearHorizontal ? (double) track.x / bgW : 1.0;
         if (extraMode == 0)
         {
             const int w = (int) (exW * p);
             const int shift = widenFillBelowHalf && p < 0.5 ? 10 : 0;
             out.extraSource = { 0, 0, w, exH };
             // The revealed part is w + shift wide wherever the picture is offset.
-            out.extraDestination = { offsetX, offsetY, w + shift, exH };
+            out.extraDestination = { offsetX, offsetY, (int) (w * squeeze) + shift, exH };
         }
         else if (extraMode == 1)
         {
             const int x = (int) (bgW * p);
             const int w = juce::jmax (0, exW - x);
             out.extraSource = { x, 0, w, exH };
-            out.extraDestination = { x, offsetY, w, exH };
+            out.extraDestination = { (int) (x * squeeze), offsetY, (int) (w * squeeze), exH };
         }
     }
     if (thumbImage != nullptr)
@@ -85,15 +101,33 @@ CPKSlider::Layout CPKSlider::layoutFor (double p) const
         const int thW = thumbImage->getWidth(), thH = thumbImage->getHeight();
         if (getSliderStyle() == juce::Slider::LinearVertical)
         {
-            const int r = bgH - thH;
+            const int r = track.y - thH;
             out.thumb = { verticalThumbX, (int) (r - r * p) + offsetY, thW, thH };
         }
         else if (getSliderStyle() == juce::Slider::LinearHorizontal)
         {
-            out.thumb = { (int) ((bgW - thW) * p), offsetY, thW, thH };
+            out.thumb = { (int) ((track.x - thW) * p), offsetY, thW, thH };
         }
     }
     return out;
+}
+
+juce::MouseEvent CPKSlider::pointedAtThumb (const juce::MouseEvent& e)
+{
+    // The toolkit reads a press over its own slider region; the value wanted is the one whose
+    // thumb is centred under the pointer, over the track as drawn.
+    const bool horizontal = getSliderStyle() == juce::Slider::LinearHorizontal;
+    if (thumbImage == nullptr || backImage == nullptr || ! (horizontal || getSliderStyle() == juce::Slider::LinearVertical))
+        return e;
+    const auto track = trackSize();
+    const double travel = horizontal ? track.x - thumbImage->getWidth() : track.y - thumbImage->getHeight();
+    if (travel <= 0.0)
+        return e;
+    double p = horizontal ? (e.position.x - thumbImage->getWidth() / 2.0) / travel
+                          : 1.0 - (e.position.y - offsetY - thumbImage->getHeight() / 2.0) / travel;
+    p = juce::jlimit (0.0, 1.0, p);
+    const auto along = getPositionOfValue (proportionOfLengthToValue (p));
+    return e.withNewPosition (horizontal ? juce::Point<float> (along, e.position.y) : juce::Point<float> (e.position.x, along));
 }
 
 void CPKSlider::paint (juce::Graphics& g)
@@ -111,7 +145,10 @@ void CPKSlider::paint (juce::Graphics& g)
     // The track is drawn whether or not a thumb exists.
     g.setOpacity (enabled ? 1.0f : 0.5f);
     if (backImage != nullptr)
-        g.drawImageAt (*backImage, 0, offsetY);
+    {
+        const auto& b = layout.background;
+        g.drawImage (*backImage, b.getX(), b.getY(), b.getWidth(), b.getHeight(), 0, 0, backImage->getWidth(), backImage->getHeight());
+    }
     if (focused)
     {
         g.setColour (focusColour.withAlpha (focusAlpha));
@@ -179,7 +216,7 @@ void CPKSlider::mouseMove (const juce::MouseEvent& e)
 void CPKSlider::mouseDown (const juce::MouseEvent& e)
 {
     if (operable)
-        juce::Slider::mouseDown (e);
+        juce::Slider::mouseDown (pointedAtThumb (e));
 }
 
 void CPKSlider::mouseDoubleClick (const juce::MouseEvent& e)
@@ -210,7 +247,7 @@ void CPKSlider::mouseDrag (const juce::MouseEvent& e)
         setVelocityBasedMode (false);
         setVelocityModeParameters (1.0, 1, 0.0, true);
     }
-    juce::Slider::mouseDrag (e);
+    juce::Slider::mouseDrag (pointedAtThumb (e));
     setTooltipImmediate (true);
 }
 

@@ -30,6 +30,8 @@ public:
         juce::Rectangle<int> thumb;                         // empty: no thumb
     };
     Layout layoutFor (double proportion) const;
+    // The track as drawn: the background picture's size, shortened to the slider along its travel.
+    juce::Point<int> trackSize() const;
 
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -55,6 +57,8 @@ public:
 
 protected:
     void sizeToPictures();
+    // The event moved to where the toolkit reads the value whose thumb sits under the pointer.
+    juce::MouseEvent pointedAtThumb (const juce::MouseEvent&);
     void step (double next);
 
     juce::Image *thumbImage = nullptr, *backImage = nullptr, *extraImage = nullptr;

@@ -74,7 +74,8 @@ public:
         cellProgress.setSliderStyle (juce::Slider::LinearBar);
         cellProgress.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         cellProgress.setColour (juce::Slider::backgroundColourId, juce::Colour (0xFFC6C6C6u));
-        cellProgress.setColour (juce::Slider::trackColourId, juce::Colour (0xFF7FFF00u));
+        // The look draws a bar slider's bar in the thumb colour.
+        cellProgress.setColour (juce::Slider::thumbColourId, juce::Colour (0xFF7FFF00u));
         cellProgress.setInterceptsMouseClicks (false, false);
         addChildComponent (cellProgress);
     }
@@ -108,11 +109,11 @@ public:
         {
             case 1: cellProgress.setVisible (true); break;
             case 2:
-                cellProgress.setColour (juce::Slider::trackColourId, juce::Colour (0xFFFF9E25u));
+                cellProgress.setColour (juce::Slider::thumbColourId, juce::Colour (0xFFFF9E25u));
                 cellProgress.setVisible (true);
                 break;
             case 3:
-                cellProgress.setColour (juce::Slider::trackColourId, juce::Colour (0xFF00D7FFu));
+                cellProgress.setColour (juce::Slider::thumbColourId, juce::Colour (0xFF00D7FFu));
                 cellProgress.setVisible (true);
                 break;
             default:

@@ -4,6 +4,7 @@
 #include "common/import/CPKCDRipJob.h"
 #include "common/import/CPKCDTrackList.h"
 #include "common/panes/pedal/CPKModalCoverGuard.h"
+#include "common/widgets/CPKTableListBox.h"
 #include "platform/cd/CdDiscWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,7 +28,7 @@ class CPKTextButton;
 class CPKCDImporterPane : public juce::Component,
                           public juce::MessageListener,
                           public CPKGuiManagerListener,
-                          public juce::TableListBoxModel,
+                          public CPKTableListBoxModel,
                           public juce::Button::Listener
 {
 public:
@@ -88,9 +89,8 @@ public:
     const juce::Image& getCheckBoxImage() const noexcept { return checkBoxImage; }
     const juce::Font& getCellFont() const noexcept { return cellFont; }
 
-    // ---- juce::TableListBoxModel
+    // ---- juce::TableListBoxModel (the rows' background is the program's common one)
     int getNumRows() override { return trackList.getNumRows(); }
-    void paintRowBackground (juce::Graphics&, int, int, int, bool) override {}
     void paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected) override;
     juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
     void cellClicked (int row, int columnId, const juce::MouseEvent&) override;

@@ -164,12 +164,9 @@ bool askDeletion (const juce::String& title, const juce::String& message, bool& 
 {
     if (auto& question = CPKLocalLibraryView::deletionQuestion())
         return question (title, message, dontAskAgain);
-    juce::AlertWindow window (title, message, juce::MessageBoxIconType::WarningIcon);
-    window.addButton (text ("Common_Action_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton (text ("Common_Action_Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
     juce::ToggleButton dontAsk;
-    addDontAskAgainBox (window, dontAsk);
-    const bool ok = window.runModalLoop() == 1;
+    const auto window = makeDontAskAgainQuestion (title, message, dontAsk);
+    const bool ok = window->runModalLoop() == 1;
     dontAskAgain = dontAsk.getToggleState();
     return ok;
 }

@@ -384,14 +384,11 @@ bool CPKLibraryTreeViewItem::confirmNodeDeletion (const juce::String& tag)
     if (prefs == nullptr || ! prefs->getBoolValue ("ListView", "ListView", "ItemsDeletionWarning", true))
         return true;
     const bool folder = tag == "Folder";
-    juce::AlertWindow alert (text (folder ? "AlertDialogWindow_DeletingFolder_Title" : "AlertDialogWindow_DeletingSourceList_Title"),
-                             folder ? text ("AlertDialogWindow_DeletingFolder_Message") : juce::String(),
-                             juce::MessageBoxIconType::WarningIcon);
-    alert.addButton (text ("Common_Action_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert.addButton (text ("Common_Action_Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
     juce::ToggleButton dontAsk;
-    addDontAskAgainBox (alert, dontAsk);
-    const int result = alert.runModalLoop();
+    const auto alert = makeDontAskAgainQuestion (
+        text (folder ? "AlertDialogWindow_DeletingFolder_Title" : "AlertDialogWindow_DeletingSourceList_Title"),
+        folder ? text ("AlertDialogWindow_DeletingFolder_Message") : juce::String(), dontAsk);
+    const int result = alert->runModalLoop();
     if (result != 1)
         return false;
     if (dontAsk.getToggleState())

@@ -35,15 +35,17 @@ struct RecordingDialogs : CPKDialogService
     bool browserAnswer = true;
     bool okCancelAnswer = false;
     int okCancelQuestions = 0;
+    std::vector<juce::String> questions;
 
     void showMessage (juce::MessageBoxIconType icon, const juce::String& t, const juce::String& m, const juce::String&) override
     {
         messages.push_back ({ icon, t, m });
     }
-    bool askOkCancel (juce::MessageBoxIconType, const juce::String&, const juce::String&, const juce::String&,
+    bool askOkCancel (juce::MessageBoxIconType, const juce::String&, const juce::String& m, const juce::String&,
                       const juce::String&) override
     {
         ++okCancelQuestions;
+        questions.push_back (m);
         return okCancelAnswer;
     }
     juce::File chooseFileToOpen (const juce::File&, const juce::String& patterns) override

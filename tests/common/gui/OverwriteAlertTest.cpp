@@ -72,3 +72,41 @@ TEST_F (OverwriteAlert, TheDontAskAgainTextIsShownOnce)
     const auto r = drawntext::read (with, without, dontAsk.getBounds(), juce::Colours::white);
     EXPECT_GT (r.inked, 60);
 }
+
+// Every question with the "Don't ask me again." box draws the box clear of its warning icon, with a
+// message or without one: the icon's pixels are the same with the box shown and hidden.
+TEST_F (OverwriteAlert, TheDontAskAgainBoxStaysClearOfTheIcon)
+{
+    auto text = [] (const char* key) { return CMBXResource::instance()->getString (key); };
+    const auto icon = CMBXResource::instance()->getImage ("Icon_Warning", "png");
+    ASSERT_TRUE (icon.isValid());
+    const auto iconArea = juce::Rectangle<int> (10, 10, icon.getWidth(), icon.getHeight());
+    struct Row
+    {
+        const char* what;
+        juce::String title, message;
+    };
+    for (const auto& r : { Row { "list item", text ("AlertDialogWindow_DeletingItemOnList_Title"), {} },
+                           Row { "library item", text ("AlertDialogWindow_DeletingItemOnList_Title"),
+                                 text ("AlertDialogWindow_DeletingItemOnList_Message") },
+                           Row { "folder", text ("AlertDialogWindow_DeletingFolder_Title"), text ("AlertDialogWindow_DeletingFolder_Message") },
+                           Row { "source list", text ("AlertDialogWindow_DeletingSourceList_Title"), {} } })
+    {
+        SCOPED_TRACE (r.what);
+        ASSERT_TRUE (r.title.isNotEmpty());
+        juce::ToggleButton dontAsk;
+        auto window = makeDontAskAgainQuestion (r.title, r.message, dontAsk);
+        const auto with = drawntext::render (*window);
+        drawntext::saveArtefact (with, "gui", juce::String ("dont_ask_again_") + juce::String (r.what).replace (" ", "_") + ".png");
+        dontAsk.setVisible (false);
+        const auto without = drawntext::render (*window);
+        int changedUnderIcon = 0;
+        for (int y = iconArea.getY(); y < iconArea.getBottom(); ++y)
+            for (int x = iconArea.getX(); x < iconArea.getRight(); ++x)
+                changedUnderIcon += with.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changedUnderIcon, 0);
+        // The box is drawn whole inside the window, its text too.
+        EXPECT_TRUE (window->getLocalBounds().contains (dontAsk.getBounds()));
+        EXPECT_GT (drawntext::read (with, without, dontAsk.getBounds(), juce::Colours::white).inked, 60);
+    }
+}

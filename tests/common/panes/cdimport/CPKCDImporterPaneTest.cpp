@@ -10,6 +10,7 @@
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKLabel.h"
+#include "common/widgets/CPKLookAndFeel.h"
 #include "common/widgets/CPKModalBasePane.h"
 #include "common/widgets/CPKTextButton.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
@@ -441,4 +442,70 @@ TEST_F (CdImport, ReadErrorsAndARemovedDiscAreNamedInTheCompletionAlert)
     EXPECT_TRUE (question.contains (text ("AlertDialogWindow_ImportingCDCompleted_Mesasge")));
     EXPECT_NE (pane.getComponent(), nullptr) << "Continue keeps the window";
     ASSERT_TRUE (runUntil ([&] { return p.getImportState() == State::NoDisc; }, 3000)) << "the disc is gone";
+}
+
+// The track table as drawn during a rip: the rows alternate dark and lighter with a shadow along
+// their left edge, and each track's bar says where the rip is: a finished track's is filled in
+// 0xFF00D7FF, the running one's in 0xFFFF9E25 up to its percent, a waiting one's is empty.
+TEST_F (CdImport, TheTrackTableDrawsStripedRowsAndEachTracksBarInTheColourOfItsState)
+{
+    // The program's look, as start-up installs it, draws the bars.
+    CPKLookAndFeel look (CMBXResource::instance());
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    struct LookBack
+    {
+        ~LookBack() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    } lookBack;
+    cdtest::registerFakeDisc ("F: fake", { { true, 300 }, { true, 3000 }, { true, 300 } });
+    auto& p = open();
+    ASSERT_TRUE (runUntil ([&] { return p.getTrackList().getNumRows() == 3; }));
+    p.getRipJob().pauseAfterProgressMs = 15;
+    juce::Image shot;
+    int header = 0, rowHeight = 0;
+    bool cancelled = false, inTrackTwo = false;
+    p.onMessage = [&] (RecordingPane& r) {
+        if (r.events.empty() || cancelled)
+            return;
+        if (r.events.back() == "start 2")
+            inTrackTwo = true;
+        else if (inTrackTwo && r.events.back().rfind ("start", 0) != 0 && std::stoi (r.events.back()) >= 40)
+        {
+            r.getTable().updateContent();
+            shot = r.getTable().createComponentSnapshot (r.getTable().getLocalBounds());
+            header = r.getTable().getHeader().getHeight();
+            rowHeight = r.getTable().getRowHeight();
+            // The window goes with the cancelled rip.
+            cancelled = true;
+            for (auto* c : r.getRipThread()->getAlertWindow()->getChildren())
+                if (auto* b = dynamic_cast<juce::Button*> (c))
+                    b->triggerClick();
+        }
+    };
+    button ("ButtonImport").triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return ! asking.messages.empty(); }, 20000));
+    ASSERT_TRUE (shot.isValid());
+    {
+        auto file = artefacts().getChildFile ("track_table_ripping.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (shot, out);
+    }
+    auto rowTop = [&] (int row) { return header + row * rowHeight; };
+    // Backgrounds right of the columns' texts, and the left shadow.
+    const int ground = shot.getWidth() - 30;
+    for (int row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE (row);
+        EXPECT_EQ (shot.getPixelAt (ground, rowTop (row) + rowHeight / 2).getARGB(), row % 2 != 0 ? 0xFF4D4D4Du : 0xFF333333u);
+        EXPECT_LT (shot.getPixelAt (0, rowTop (row) + 2).getBrightness() + 0.1f, shot.getPixelAt (8, rowTop (row) + 2).getBrightness());
+    }
+    // The bars (x 38, y 5, 26 x 9 in the first cell): the hue of their first third below the bar's
+    // light middle line, or grey.
+    auto barAt = [&] (int row) { return shot.getPixelAt (41, rowTop (row) + 12); };
+    auto hueDegrees = [] (juce::Colour c) { return c.getHue() * 360.0f; };
+    EXPECT_NEAR (hueDegrees (barAt (0)), hueDegrees (juce::Colour (0xFF00D7FFu)), 12.0f) << barAt (0).toDisplayString (false);
+    EXPECT_GT (barAt (0).getSaturation(), 0.25f);
+    EXPECT_NEAR (hueDegrees (barAt (1)), hueDegrees (juce::Colour (0xFFFF9E25u)), 12.0f) << barAt (1).toDisplayString (false);
+    EXPECT_GT (barAt (1).getSaturation(), 0.25f);
+    EXPECT_EQ (barAt (2).getARGB(), 0xFFC6C6C6u) << barAt (2).toDisplayString (false);
 }

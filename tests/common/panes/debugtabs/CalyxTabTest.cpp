@@ -263,6 +263,41 @@ TEST_F (CalyxTab, AForeignOrDamagedFileLeavesTheVoicing)
     EXPECT_EQ (engine->getCalyxVoicingName(), "kept");
 }
 
+// A voicing file that is there already is replaced only when the user says so; the question names
+// the file as it would be written, with its extension.
+TEST_F (CalyxTab, ASaveOverAnExistingFileAsksFirstAndNoKeepsIt)
+{
+    useModel (hdRoom);
+    CPKDebugCalyxPane tab;
+    const auto old = folder.getChildFile ("old.calyx");
+    ASSERT_TRUE (old.replaceWithText ("old voicing"));
+    struct Row
+    {
+        const char* typed;
+        bool yes;
+        int questions;
+        bool replaced;
+    };
+    for (auto r : { Row { "old", false, 1, false }, Row { "old.calyx", false, 1, false }, Row { "old.txt", false, 1, false },
+                    Row { "old", true, 1, true } })
+    {
+        SCOPED_TRACE (juce::String (r.typed) + (r.yes ? " yes" : " no"));
+        dialogs.questions.clear();
+        dialogs.okCancelAnswer = r.yes;
+        saveAs (tab, folder.getChildFile (r.typed));
+        ASSERT_EQ ((int) dialogs.questions.size(), r.questions);
+        EXPECT_TRUE (dialogs.questions[0].contains ("old.calyx")) << dialogs.questions[0];
+        EXPECT_EQ (old.loadFileAsString().startsWith ("<?xml"), r.replaced);
+        if (! r.replaced)
+            EXPECT_EQ (old.loadFileAsString(), "old voicing");
+    }
+    EXPECT_TRUE (dialogs.messages.empty());
+    // A new name is written without a question.
+    dialogs.questions.clear();
+    EXPECT_TRUE (saveAs (tab, folder.getChildFile ("fresh")).existsAsFile());
+    EXPECT_TRUE (dialogs.questions.empty());
+}
+
 TEST_F (CalyxTab, ASaveThatCannotWriteSaysSoAndLeavesWhatWasThere)
 {
     useModel (hdRoom);

@@ -5,6 +5,7 @@
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKSlider.h"
 #include "common/widgets/CPKTextButton.h"
+#include "tests/common/widgets/SliderThumbReading.h"
 
 struct SieveExpertPage : SievePaneOf<CPKSieveExpertPane>
 {
@@ -75,4 +76,14 @@ TEST_F (SieveExpertPage, ModeHintsFollowReduceAndExtract)
     pump();
     EXPECT_TRUE (hint().contains ("extract")) << hint();
     EXPECT_TRUE (pane->getSlider (7)->getTooltip().contains ("highest"));
+}
+
+// The band, direction, width and gain sliders as drawn: the thumb sits where the value is, wholly
+// inside the slider, and a press lands there.
+TEST_F (SieveExpertPage, EverySliderShowsItsThumbAtItsValue)
+{
+    auto* thumb = CPKImageManager::instance()->getImage (28, "Slider_HorizontalTop");
+    ASSERT_NE (thumb, nullptr);
+    for (int index : { 3, 4, 5, 6, 7 })
+        sliderthumb::checkThumbFollowsValue (*pane->getSlider (index), *thumb, pane->getSlider (index)->getName());
 }

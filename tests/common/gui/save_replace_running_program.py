@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""A save over a file that is there already asks first, in the running program.
+
+Usage: save_replace_running_program.py <Plektra> <artefact folder>
+
+A first run opens the debug window (Ctrl+Alt+Shift+D) and quits, so that its settings say where the
+window was. Its own settings file is then changed to show the Calyx tab, with HD-ROOM as the reverb of
+the program it starts with (Calyx can only save then). The second run's Save opens the file chooser in
+the settings folder, where "old.calyx" holds 12 bytes; "old" is typed as the name (the save adds the
+extension). The question must come, and Escape in it (No) must leave the 12 bytes as they were, also
+after the program has quit. The same save answered with Return (Yes) then writes the voicing over it.
+"""
+import os
+import re
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from running_program_support import Display, Program, remove_home, run, wait_until  # noqa: E402
+
+PROBLEMS = []
+OLD = b"old voicing\n"
+CALYX_TAB = 11
+HD_ROOM = 12
+
+
+def check(ok, what):
+    if not ok:
+        PROBLEMS.append(what)
+    return ok
+
+
+def preferences(home):
+    for folder, _, files in os.walk(home):
+        if "Preferences.xml" in files:
+            return os.path.join(folder, "Preferences.xml")
+    return None
+
+
+def named(program, pattern):
+    out = run(program.env, "xdotool", "search", "--onlyvisible", "--name", pattern, capture=True).split()
+    return out[0] if out else ""
+
+
+def windows_of(program):
+    return set(run(program.env, "xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid), "--name", ".*",
+                   capture=True).split())
+
+
+def geometry(program, window):
+    text = run(program.env, "xdotool", "getwindowgeometry", window, capture=True)
+    at = re.search(r"Position: (-?\d+),(-?\d+)", text)
+    size = re.search(r"Geometry: (\d+)x(\d+)", text)
+    if not at or not size:
+        return None
+    return tuple(int(v) for v in at.groups() + size.groups())
+
+
+def file_name_box(shot, box):
+    """The chooser's file name field: the lowest band of white rows that spans most of the window, as
+    tall as a line of text (the file list above it is taller)."""
+    x, y, w, h = box
+    light_rows = []
+    for row in range(y, y + h):
+        run_length = best = 0
+        for col in range(x, x + w):
+            r, g, b = shot.getpixel((col, row))
+            run_length = run_length + 1 if min(r, g, b) >= 250 else 0
+            best = max(best, run_length)
+        light_rows.append(best > w // 2)
+    bands, start = [], None
+    for i, light in enumerate(light_rows + [False]):
+        if light and start is None:
+            start = i
+        elif not light and start is not None:
+            bands.append((start, i))
+            start = None
+    fields = [b for b in bands if 12 <= b[1] - b[0] <= 32]
+    if not fields:
+        return None
+    top, bottom = fields[-1]
+    return x + w // 2, y + (top + bottom) // 2
+
+
+def save_answered(program, artefacts, answer, tag):
+    """Presses Calyx's Save, types "old" in the chooser and answers the question with `answer`;
+    whether the question came."""
+    debug = wait_until(lambda: named(program, "^PKDebugWindow$"))
+    if not check(debug, "no debug window (%s)" % tag):
+        return False
+    place = wait_until(lambda: geometry(program, debug))
+    before = windows_of(program)
+    # The Save button lies at (148, 43, 96, 24) of the tab, whose top left is the window's.
+    program.xdo("mousemove", "--sync", str(place[0] + 196), str(place[1] + 55))
+    program.xdo("click", "1")
+    chooser = wait_until(lambda: list(windows_of(program) - before))
+    if not check(chooser, "Save opened no file chooser (%s)" % tag):
+        return False
+    chooser = chooser[0]
+    box = wait_until(lambda: geometry(program, chooser))
+    field = [None]
+
+    def field_drawn():
+        field[0] = file_name_box(program.shot(os.path.join(artefacts, "chooser_%s.png" % tag)), box)
+        return field[0]
+
+    if not check(wait_until(field_drawn), "no file name field found in the chooser (%s)" % tag):
+        program.xdo("key", "Escape")
+        return False
+    program.xdo("mousemove", "--sync", str(field[0][0]), str(field[0][1]))
+    program.xdo("click", "1")
+    program.xdo("key", "ctrl+a")
+    program.xdo("type", "--delay", "40", "old")
+    program.xdo("key", "Return")
+    question = wait_until(lambda: named(program, "^Confirm Save As$"))
+    program.shot(os.path.join(artefacts, "question_%s.png" % tag))
+    if not check(question, "no question before old.calyx was replaced (%s)" % tag):
+        # A chooser still open would hold the quit.
+        program.xdo("key", "Escape")
+        return False
+    program.xdo("windowfocus", "--sync", question)
+    program.xdo("key", answer)
+    check(wait_until(lambda: not named(program, "^Confirm Save As$")), "the question stayed after %s (%s)" % (answer, tag))
+    return True
+
+
+def main(app, artefacts):
+    app = os.path.abspath(app)
+    os.makedirs(artefacts, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="save_replace_run_")
+    display = Display()
+    here = os.getcwd()
+    try:
+        # The chooser starts in the working folder: the settings folder, which the test removes.
+        os.chdir(home)
+        first = Program(app, home, display.name)
+        if not check(first.window, "the program opened no window"):
+            first.quit()
+            return
+        for _ in range(5):
+            first.current_window()
+            first.xdo("windowfocus", "--sync", first.window)
+            first.xdo("key", "--clearmodifiers", "--window", first.window, "ctrl+alt+shift+d")
+            if wait_until(lambda: named(first, "^PKDebugWindow$"), 4):
+                break
+        check(first.quit() == 0, "the first run did not end cleanly")
+        path = preferences(home)
+        if not check(path is not None, "no settings file after the first run"):
+            return
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        text, tabs = re.subn(r'(<DebugWindow\b[^>]*\btab=")\d+"', r'\g<1>%d"' % CALYX_TAB, text)
+        text, reverbs = re.subn(r'(<Reverb\b[^>]*?\bModel=")\d+(")', r"\g<1>%d\2" % HD_ROOM, text, count=1, flags=re.S)
+        if not check(tabs == 1 and reverbs == 1, "the settings hold no debug window place or no reverb"):
+            return
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+        old = os.path.join(home, "old.calyx")
+        with open(old, "wb") as f:
+            f.write(OLD)
+        second = Program(app, home, display.name)
+        asked = save_answered(second, artefacts, "Escape", "no")
+        with open(old, "rb") as f:
+            check(f.read() == OLD, "old.calyx changed although the question was answered No")
+        check(second.quit() == 0, "the second run did not end cleanly")
+        with open(old, "rb") as f:
+            check(f.read() == OLD, "old.calyx changed after the program quit")
+        if not asked:
+            return
+
+        third = Program(app, home, display.name)
+        save_answered(third, artefacts, "Return", "yes")
+        check(wait_until(lambda: open(old, "rb").read().startswith(b'<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n<Calyx')),
+              "old.calyx was not replaced by the voicing although the question was answered Yes")
+        check(third.quit() == 0, "the third run did not end cleanly")
+    finally:
+        os.chdir(here)
+        display.close()
+        remove_home(home)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else tempfile.gettempdir())
+    for problem in PROBLEMS:
+        print("FAIL:", problem)
+    print("ok" if not PROBLEMS else "%d problem(s)" % len(PROBLEMS))
+    sys.exit(1 if PROBLEMS else 0)
