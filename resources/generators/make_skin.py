@@ -17,6 +17,8 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
+import skin_glyphs
+
 AMBER = (0xC5, 0x9B, 0x0A)
 CHARCOAL = (0x2A, 0x2A, 0x2C)
 CHARCOAL_DARK = (0x19, 0x19, 0x1B)
@@ -197,7 +199,7 @@ EXPLICIT = {
 }
 # The preferences window's tab row: three frames (normal, mouse over, pressed) of 30 x 32 each.
 for _name in ("General", "Effect", "Sieve", "Player", "Rec", "Hardware", "Network"):
-    EXPLICIT["Prefs_TabButton" + _name] = (30, 32, "button", 1, "preferences tab row, 3 frames of 30 x 32")
+    EXPLICIT["Prefs_TabButton" + _name] = (30, 32, "tab", 1, "preferences tab row, 3 frames of 30 x 32")
 for part in range(1, 10):
     EXPLICIT["Button_SieveInstPart%d" % part] = (75, 48, "button", 2, "Sieve easy page part buttons, 75 x 48, 2 rows")
 for step in range(1, 5):
@@ -331,6 +333,34 @@ BACKGROUND_WORDS = {
                                  (256, 137, "Width"), (256, 162, "Gain")],
     "PaneBack_SieveEasyEdit": [(350, 36, "Pan")],
 }
+
+# Captions and signs printed beside the controls that a pane lays over its background, where the
+# controls' own pictures are shared by several of them (the tuner's two calibration buttons, its bypass
+# and mute switches) or carry no words (the mixer's knobs): ("text", centre x, top, words) or
+# ("up" / "down", centre x, centre y, size) in the picture's coordinates. The words are the panes'
+# own fixed captions.
+TUNER_MARKS = [("text", 107, 13, "CALIB"), ("up", 129, 30, 7), ("down", 129, 48, 7),
+               ("text", 53, 31, "BYPASS"), ("text", 53, 58, "MUTE")]
+BACKGROUND_MARKS = {
+    "PaneBack_Tnr_LED": TUNER_MARKS,
+    "PaneBack_Tnr_Needle": TUNER_MARKS,
+    # the mixer's picture lies at (13, 14) of its pane; the knobs' centres at 31, 72 and 112 of the pane
+    "PaneBack_Mixer": [("text", 18, 12, "PAN", 8), ("text", 59, 12, "ECHO", 8), ("text", 99, 12, "LOUDNESS", 8)],
+}
+
+
+def draw_marks(d, name, w):
+    for kind, x, y, what, *size in BACKGROUND_MARKS.get(name, []):
+        if kind == "text":
+            f = font(size[0] if size else 9)
+            tw = d.textlength(what, font=f)
+            left = min(max(2, x - tw / 2), w - 2 - tw)
+            d.text((left, y), what, font=f, fill=AMBER + (255,))
+        else:
+            half = what / 2.0
+            tip, base = (y - half, y + half) if kind == "up" else (y + half, y - half)
+            d.polygon([(x, tip), (x + half, base), (x - half, base)], fill=AMBER + (255,))
+
 
 # Pictures of the Images table without a picture: nothing asks for them.
 WITHOUT_PICTURE = {"CatalogRack_TunerNeedle", "CatalogRack_TunerLED", "CatalogRackNR_PresenceNR"}
@@ -537,12 +567,32 @@ def draw_plate(name, w, h):
             # backgrounds sit behind menus, texts and panes: a printed name would show through them
             for x, y, word in BACKGROUND_WORDS.get(name, []):
                 d.text((x, y), word, font=font(9), fill=TEXT + (255,))
+            draw_marks(d, name, w)
+            if name == "PaneBack_SieveEditBase":
+                draw_sieve_foot(img, d, w, h)
             return img
         size = max(8, min(18, h // 5 if h > 40 else h - 6))
         text = caption(name)
         f = font(size)
         d.text((8, max(2, min(h - size - 2, 6))), text, font=f, fill=TEXT + (255,))
     return img
+
+
+# The Sieve panel's pages are 230 high over its 300-high frame: the frame's foot carries the panel's
+# name plate, the Sieve's symbol and its name.
+SIEVE_PAGE_HEIGHT = 230
+
+
+def draw_sieve_foot(img, d, w, h):
+    top = SIEVE_PAGE_HEIGHT + 6
+    d.line([(12, SIEVE_PAGE_HEIGHT + 1), (w - 13, SIEVE_PAGE_HEIGHT + 1)], fill=mix(CHARCOAL, AMBER, 0.5) + (255,))
+    d.rounded_rectangle([12, top, w - 13, h - 10], radius=6, fill=CHARCOAL_DARK + (255,), outline=(0x4A, 0x4A, 0x50, 255))
+    side = h - 10 - top - 10
+    img.alpha_composite(glyph_picture("Icon_C-HAFF", side, side, AMBER), (24, top + 5))
+    f = font(26)
+    d.text((24 + side + 12, (top + h - 10) / 2), "SIEVE", font=f, fill=AMBER + (255,), anchor="lm")
+    tw = d.textlength("SIEVE", font=f)
+    d.text((24 + side + 12 + tw + 12, (top + h - 10) / 2 + 1), "guitar winnowing", font=font(13), fill=TEXT + (255,), anchor="lm")
 
 
 def draw_logo(name, w, h):
@@ -780,6 +830,23 @@ def draw_knob(name, w, h, frames):
 STATE_FILL = [CHARCOAL, (0x48, 0x48, 0x4E), CHARCOAL_DARK]
 
 
+# Small buttons that say what they do by a sign: close, previous (up), next (down), open a menu.
+def _up(d, side, ink):
+    skin_glyphs.triangle(d, side, ink, True)
+
+
+def _down(d, side, ink):
+    skin_glyphs.triangle(d, side, ink, False)
+
+
+SMALL_GLYPHS = {
+    "Button_ClosePane": skin_glyphs.cross,
+    "Button_ProgramUp": _up, "Button_SieveProgramUp": _up, "Button_ProgramLevelUp": _up,
+    "Button_ProgramDown": _down, "Button_SieveProgramDown": _down, "Button_ProgramLevelDown": _down,
+    "Button_AuditionMenu": _down, "Button_SnapshotMenu": _down,
+}
+
+
 def button_cell(name, w, h, column, row, rows):
     cell = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(cell)
@@ -794,7 +861,13 @@ def button_cell(name, w, h, column, row, rows):
     text = "" if name in CAPTIONED_BY_OWNER else caption(name)
     if name in ("Button_MixerMute", "Button_MixerRec") or (name in CAPTIONS and not text):
         return cell
-    if w >= 36 and h >= 12:
+    if name in SMALL_GLYPHS:
+        ink = TEXT if column == 0 else (0xFF, 0xD4, 0x40)
+        side = min(w, h)
+        big = Image.new("RGBA", (side * 8, side * 8), (0, 0, 0, 0))
+        SMALL_GLYPHS[name](ImageDraw.Draw(big), side * 8, ink + (255,))
+        cell.alpha_composite(big.resize((side, side), Image.LANCZOS), ((w - side) // 2, (h - side) // 2))
+    elif w >= 36 and h >= 12:
         centred_text(d, (2, 0, w - 2, h), text, (TEXT if row == 0 else (0xFF, 0xF6, 0xD8)) + (255,), min(h * 0.6, 12))
     else:
         # too small for words: a lamp that shows the row (dim when off, amber when on)
@@ -1037,7 +1110,43 @@ def draw_thumb(name, w, h):
     return img
 
 
+def glyph_picture(name, w, h, ink, scale=8):
+    """The symbol of `name` in `ink` on a clear w x h picture, centred in its largest square."""
+    side = min(w, h)
+    big = Image.new("RGBA", (side * scale, side * scale), (0, 0, 0, 0))
+    skin_glyphs.ICONS[name](ImageDraw.Draw(big), side * scale, ink + (255,), (0, 0, 0, 0))
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    img.alpha_composite(big.resize((side, side), Image.LANCZOS), ((w - side) // 2, (h - side) // 2))
+    return img
+
+
+def draw_item_picture(name, w, h):
+    """The item-info window's picture of an item's kind: its symbol large on a dark plate."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=w // 6, fill=CHARCOAL + (255,), outline=AMBER + (255,), width=2)
+    inner = int(w * 0.72)
+    img.alpha_composite(glyph_picture(name, inner, inner, AMBER), ((w - inner) // 2, (h - inner) // 2))
+    return img
+
+
+def draw_tab_button(name, w, h):
+    """A preferences tab's three frames (normal, mouse over, pressed), each with the tab's symbol."""
+    strip = Image.new("RGBA", (3 * w, h), (0, 0, 0, 0))
+    for column in range(3):
+        cell = button_cell("", w, h, column, 0, 1)
+        ink = (TEXT, (0xFF, 0xD4, 0x40), AMBER)[column]
+        side = min(w, h) - 8
+        cell.alpha_composite(glyph_picture(name, side, side, ink), ((w - side) // 2, (h - side) // 2))
+        strip.paste(cell, (column * w, 0))
+    return strip
+
+
 def draw_icon(name, w, h):
+    if name in skin_glyphs.ICONS:
+        if w >= 64:
+            return draw_item_picture(name, w, h)
+        return glyph_picture(name, w, h, AMBER)
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
     d.rounded_rectangle([0, 0, w - 1, h - 1], radius=max(1, min(w, h) // 4), fill=CHARCOAL + (255,),
@@ -1150,9 +1259,12 @@ def draw_peak(name, w, h, frames):
     for k in range(frames):
         y = k * h
         d.rounded_rectangle([0, y, w - 1, y + h - 1], radius=2, fill=CHARCOAL_DARK + (255,), outline=(0x55, 0x55, 0x5A, 255))
-        # k of 9 segments lit, green to amber to red from the left
-        for s in range(k):
+        # k of 9 segments lit, green to amber to red from the left; the others stay as dim lamps, so
+        # that a silent channel still shows a meter
+        for s in range(9):
             colour = (0x40, 0xC0, 0x40) if s < 6 else (AMBER if s < 8 else (0xE0, 0x30, 0x20))
+            if s >= k:
+                colour = mix(colour, CHARCOAL_DARK, 0.62)
             x = 2 + s * 2
             d.rectangle([x, y + 2, x, y + h - 3], fill=colour + (255,))
     return strip
@@ -1225,19 +1337,57 @@ def draw_marker_pin(name, w, h):
 
 
 def draw_pedal(name, w, h, frames):
-    """An expression pedal seen from the side, its treadle tilting from back (frame 0) to forward."""
+    """An expression pedal seen from the side, its treadle tilting from back (frame 0) to forward:
+    the housing with its rubber feet and input jack, the hinge at the toe, the treadle with the ridges
+    of its grip and the rack under the heel that shows how far it is pressed."""
     strip = Image.new("RGBA", (w, h * frames), (0, 0, 0, 0))
+    scale = 4
+    W, H = w * scale, h * scale
+    metal = (0x8A, 0x8A, 0x90)
     for k in range(frames):
-        frame = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-        d = ImageDraw.Draw(frame)
-        d.rounded_rectangle([6, h - 22, w - 7, h - 6], radius=4, fill=CHARCOAL_DARK + (255,), outline=(0x55, 0x55, 0x5A, 255))
-        pivot = (w - 18, h - 24)
-        angle = math.radians(40 - 30 * k / max(1, frames - 1))
-        tip = (pivot[0] - (w - 30) * math.cos(angle), pivot[1] - (w - 30) * math.sin(angle))
-        d.line([pivot, tip], fill=CHARCOAL_LIGHT + (255,), width=9)
-        d.line([pivot, tip], fill=AMBER + (255,), width=2)
-        d.ellipse([pivot[0] - 4, pivot[1] - 4, pivot[0] + 4, pivot[1] + 4], fill=AMBER + (255,))
-        strip.paste(frame, (0, k * h))
+        big = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+        d = ImageDraw.Draw(big)
+        base_top, base_bottom = H - 40 * scale, H - 14 * scale
+        # the feet, then the housing: a long low box, its side plate and the input jack
+        for fx in (12, w - 22):
+            d.rounded_rectangle([fx * scale, base_bottom - 2 * scale, (fx + 10) * scale, H - 8 * scale], radius=2 * scale,
+                                fill=(0x0C, 0x0C, 0x0E, 255))
+        d.rounded_rectangle([6 * scale, base_top, W - 6 * scale, base_bottom], radius=5 * scale, fill=CHARCOAL_DARK + (255,),
+                            outline=metal + (255,), width=scale)
+        d.rounded_rectangle([12 * scale, base_top + 6 * scale, W - 12 * scale, base_bottom - 6 * scale], radius=3 * scale,
+                            fill=CHARCOAL_LIGHT + (255,))
+        jx, jy = 24 * scale, (base_top + base_bottom) / 2
+        d.ellipse([jx - 5 * scale, jy - 5 * scale, jx + 5 * scale, jy + 5 * scale], fill=metal + (255,))
+        d.ellipse([jx - 2.5 * scale, jy - 2.5 * scale, jx + 2.5 * scale, jy + 2.5 * scale], fill=(0x0C, 0x0C, 0x0E, 255))
+        # the treadle turns about the hinge at the toe
+        pivot = ((w - 16) * scale, base_top - 2 * scale)
+        angle = math.radians(44 - 32 * k / max(1, frames - 1))
+        length = (w - 22) * scale
+        ca, sa = math.cos(angle), math.sin(angle)
+        heel = (pivot[0] - length * ca, pivot[1] - length * sa)
+        # the rack under the heel, from the housing up to the treadle's underside
+        rack_x = pivot[0] - length * 0.8 * ca
+        rack_top = pivot[1] - length * 0.8 * sa
+        d.rectangle([rack_x - 3 * scale, rack_top, rack_x + 3 * scale, base_top], fill=metal + (255,))
+        for ty in range(int(rack_top) + 3 * scale, int(base_top), 4 * scale):
+            d.rectangle([rack_x + 3 * scale, ty, rack_x + 5 * scale, ty + 2 * scale], fill=metal + (255,))
+        thick = 11 * scale
+        nx, ny = -sa * thick, ca * thick  # towards the underside
+        slab = [(pivot[0] - nx * 0.1, pivot[1] - ny * 0.1), (heel[0] - nx * 0.1, heel[1] - ny * 0.1),
+                (heel[0] + nx * 0.9, heel[1] + ny * 0.9), (pivot[0] + nx * 0.9, pivot[1] + ny * 0.9)]
+        d.polygon(slab, fill=(0x50, 0x50, 0x56, 255), outline=metal + (255,), width=scale)
+        # the grip: dark rubber on top with ridges across
+        grip_in = 0.06
+        g0 = (pivot[0] - length * grip_in * ca, pivot[1] - length * grip_in * sa)
+        g1 = (heel[0] + length * grip_in * ca, heel[1] + length * grip_in * sa)
+        d.line([g0, g1], fill=(0x0C, 0x0C, 0x0E, 255), width=4 * scale)
+        for r in range(1, 12):
+            t = r / 12.0
+            x = g0[0] + (g1[0] - g0[0]) * t
+            y = g0[1] + (g1[1] - g0[1]) * t
+            d.line([(x - nx * 0.05, y - ny * 0.05), (x + nx * 0.25, y + ny * 0.25)], fill=AMBER + (255,), width=scale)
+        d.ellipse([pivot[0] - 5 * scale, pivot[1] - 1 * scale, pivot[0] + 5 * scale, pivot[1] + 9 * scale], fill=AMBER + (255,))
+        strip.paste(big.resize((w, h), Image.LANCZOS), (0, k * h))
     return strip
 
 
@@ -1262,6 +1412,7 @@ def draw(name, w, h, layout, count):
     by_layout = {
         "knob": lambda: draw_knob(name, w, h, count),
         "button": lambda: draw_button(name, w, h, count),
+        "tab": lambda: draw_tab_button(name, w, h),
         "toggle": lambda: draw_toggle(w, h),
         "slice": lambda: draw_slice(name, w, h),
         "logo": lambda: draw_logo(name, w, h),
@@ -1307,7 +1458,7 @@ def draw(name, w, h, layout, count):
 def picture_size(w, h, layout, count):
     if layout in ("knob", "peak", "pedal", "frames"):
         return w, h * count
-    if layout in ("button", "status", "arrow", "glyph", "plain", "markerpin", "ledstrip", "mixerbutton", "bypass"):
+    if layout in ("button", "tab", "status", "arrow", "glyph", "plain", "markerpin", "ledstrip", "mixerbutton", "bypass"):
         return 3 * w, h * count
     if layout == "toggle":
         return 3 * w, 2 * h

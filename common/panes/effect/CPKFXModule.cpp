@@ -130,17 +130,21 @@ void CPKFXModule::paintButton (juce::Graphics& g, bool isMouseOver, bool isButto
             // Tilted: the picture turns 43.2 degrees anticlockwise about the button's centre, one
             // pixel right of and below it. The whole picture is drawn: a source rectangle starting at
             // the border would cut its top and left 20 pixels off, which nothing in the look calls for
-            // (a disconnected module would lose its edge while the connected one shows it).
-            const juce::Image* shown = pictureCopy.get();
+            // (a disconnected module would lose its edge while the connected one shows it). The wash of
+            // the mouse state goes over the picture, as in the upright look: drawn alone it would
+            // replace the pedal by a blank shape.
+            const juce::Image* wash = nullptr;
             if (isButtonDown)
-                shown = getDarkOverlay();
+                wash = getDarkOverlay();
             else if (isMouseOver && draggable)
-                shown = getLightOverlay();
-            const float w = (float) shown->getWidth(), h = (float) shown->getHeight();
+                wash = getLightOverlay();
+            const float w = (float) pictureCopy->getWidth(), h = (float) pictureCopy->getHeight();
             const auto t = juce::AffineTransform::translation (-w / 2.0f, -h / 2.0f)
                                .rotated (5.5292034f)
                                .translated ((float) getWidth() * 0.5f + 1.0f, (float) getHeight() * 0.5f + 1.0f);
-            g.drawImageTransformed (*shown, t);
+            g.drawImageTransformed (*pictureCopy, t);
+            if (wash != nullptr)
+                g.drawImageTransformed (*wash, t);
         }
     }
     paintOverlay (g);

@@ -118,6 +118,52 @@ inline bool pointsUp (const std::vector<int>& widths, bool up)
     return up ? top * 2.0 < bottom : bottom * 2.0 < top;
 }
 
+// How many pixels two pictures of one size differ in, by more than `threshold` (the sum over the channels).
+inline int differingPixels (const juce::Image& a, const juce::Image& b, int threshold = 90)
+{
+    int n = 0;
+    for (int y = 0; y < juce::jmin (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < juce::jmin (a.getWidth(), b.getWidth()); ++x)
+            n += differs (a.getPixelAt (x, y), b.getPixelAt (x, y), threshold) ? 1 : 0;
+    return n;
+}
+
+// Pixels of `area` in the skin's warm printing colours (amber, yellow, red) on its grey plates:
+// captions and signs printed on a background.
+inline int warmInk (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            n += c.getRed() > 120 && c.getRed() - c.getBlue() > 70 ? 1 : 0;
+        }
+    return n;
+}
+
+// How much the pixels of `area` vary: the standard deviation of their luminance (0..1). A plain
+// face or an empty box gives almost none; a drawing on it gives some.
+inline double luminanceSpread (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    double sum = 0.0, squares = 0.0;
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const double l = luminance (image.getPixelAt (x, y));
+            sum += l;
+            squares += l * l;
+            ++n;
+        }
+    if (n == 0)
+        return 0.0;
+    const double mean = sum / n;
+    return std::sqrt (std::max (0.0, squares / n - mean * mean));
+}
+
 inline void saveArtefact (const juce::Image& image, const char* area, const juce::String& name)
 {
     const auto folder = plektra::test::binaryDir() / "artefacts" / area;

@@ -4,6 +4,7 @@
 #include "common/panes/effect/CPKFXModelLabel.h"
 #include "common/panes/effect/CPKFXModule.h"
 #include "common/panes/effect/CPKFXRoutingPane.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <algorithm>
 #include <array>
@@ -293,4 +294,35 @@ TEST_F (EffectPanes, TheWahsTileShowsWhetherItIsOn)
     const auto back = inkOf (*routing, tile);
     EXPECT_NEAR (back.fill(), onFill, 0.02);
     EXPECT_NEAR (back.meanWhere (on), onLevel, 0.05 * onLevel);
+}
+
+// A tilted pedal under the mouse or pressed shows its picture with the light or dark wash over it,
+// as an upright one does: not the wash alone, which is a blank diamond.
+TEST_F (EffectPanes, ATiltedModuleUnderTheMouseOrPressedStillShowsItsPicture)
+{
+    // a face of light and dark stripes, like a name on a case
+    juce::Image image (juce::Image::ARGB, 60, 58, true);
+    for (int y = 0; y < 58; ++y)
+        for (int x = 0; x < 60; ++x)
+            image.setPixelAt (x, y, (x / 6) % 2 == 0 ? juce::Colour (0xFFE8E4D8) : juce::Colour (0xFF2A2A2C));
+    CPKFXModule button (false);
+    button.setModuleImage (&image, "ModulePdl_Test", true);
+    button.setDraggable (true);
+    button.showDisconnected();
+    auto render = [&] (bool over, bool down) {
+        juce::Image out (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+        juce::Graphics g (out);
+        g.fillAll (juce::Colours::black);
+        button.paintButton (g, over, down);
+        return out;
+    };
+    // the middle of the turned picture
+    const juce::Rectangle<int> middle (button.getWidth() / 2 - 12, button.getHeight() / 2 - 12, 24, 24);
+    const double normal = drawntext::luminanceSpread (render (false, false), middle);
+    ASSERT_GT (normal, 0.2);
+    for (auto [over, down] : { std::pair { true, false }, std::pair { false, true } })
+    {
+        SCOPED_TRACE (down ? "pressed" : "mouse over");
+        EXPECT_GT (drawntext::luminanceSpread (render (over, down), middle), normal * 0.5) << "the picture is gone under its wash";
+    }
 }

@@ -8,6 +8,7 @@
 #include "common/widgets/CPKTextButton.h"
 #include "platform/vst/AudioEffectX.h"
 #include "tests/support/TestSupport.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <cmath>
 #include <set>
@@ -221,5 +222,29 @@ TEST_F (EffectPanes, SinesThroughTheTunerStageLightTheMeterAndTheLetterA)
         EXPECT_EQ (groupLevel (pane, c.fullGroup), 1.0f);
         pane.createComponentSnapshot (pane.getLocalBounds());
         EXPECT_EQ (pane.getShownNote(), 9); // the letter A was drawn
+    }
+}
+
+// The four small buttons share two pictures, so the pane's background says what each does: a caption
+// over the bypass and the mute switch and over the calibration pair, and beside the pair an arrow
+// pointing the way each button moves the reference pitch.
+TEST_F (EffectPanes, TunerButtonsAreCaptionedAndTheCalibrationPairShowsItsWay)
+{
+    CPKFXTunerPane pane;
+    const auto image = drawntext::render (pane);
+    drawntext::saveArtefact (image, "panes/effect", "tuner_buttons.png");
+    for (auto* b : { &pane.getBypassButton(), &pane.getMuteButton(), &pane.getCalibUpButton() })
+    {
+        SCOPED_TRACE (b->getName());
+        const auto above = b->getBounds().withY (b->getY() - 13).withHeight (12);
+        EXPECT_GT (drawntext::warmInk (image, above), 15) << "no caption over the button";
+    }
+    const auto ground = image.getPixelAt (pane.getCalibUpButton().getRight() + 20, 58);
+    for (auto* b : { &pane.getCalibUpButton(), &pane.getCalibDownButton() })
+    {
+        SCOPED_TRACE (b->getName());
+        const juce::Rectangle<int> beside (b->getRight() + 1, b->getY() - 2, 12, b->getHeight() + 4);
+        EXPECT_GT (drawntext::warmInk (image, beside), 10) << "no sign beside the button";
+        EXPECT_TRUE (drawntext::pointsUp (drawntext::silhouetteWidths (image, beside, ground), b == &pane.getCalibUpButton()));
     }
 }

@@ -8,6 +8,8 @@
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKLookAndFeel.h"
 #include "tests/support/TestSupport.h"
+#include "common/panes/iteminfo/CPKImageComponent.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -131,4 +133,46 @@ TEST_F (ItemInfoScreenshots, PagesInEnglishAndJapanese)
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     useLanguage (oldLanguage.toRawUTF8());
+}
+
+// The picture at the top of a song's, a guitar program's and a Sieve program's page shows the kind of
+// item as a symbol that fills its square (a note, an amplifier, a sieve), not a line of words.
+TEST_F (ItemInfoScreenshots, ThePictureShowsTheKindOfItemAsASymbol)
+{
+    auto sieve = engine->holdCurrentSieveProgram();
+    ASSERT_NE (sieve, nullptr);
+    std::vector<juce::Image> pictures;
+    const std::pair<const char*, CPKLibData*> items[] = { { "song", itemById (song) }, { "guitar", itemById (program1) }, { "sieve", sieve.get() } };
+    for (const auto& [kind, item] : items)
+    {
+        SCOPED_TRACE (kind);
+        CPKGetInfoPane page (nullptr, item, 0, kind == std::string ("sieve") ? 1 : 0);
+        std::function<CPKImageComponent*(juce::Component&)> find = [&] (juce::Component& c) -> CPKImageComponent* {
+            if (auto* image = dynamic_cast<CPKImageComponent*> (&c))
+                return image;
+            for (auto* child : c.getChildren())
+                if (auto* found = find (*child))
+                    return found;
+            return nullptr;
+        };
+        auto* icon = find (page);
+        ASSERT_NE (icon, nullptr);
+        ASSERT_TRUE (icon->isVisible());
+        const auto shot = page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f);
+        const auto picture = shot.getClippedImage (page.getLocalArea (icon, icon->getLocalBounds())).createCopy();
+        savePicture (picture, std::string ("picture_") + kind + ".png");
+        // the rows that hold the symbol's ink span most of the picture's height
+        int top = -1, bottom = -1;
+        for (int y = 4; y < picture.getHeight() - 4; ++y)
+            if (drawntext::warmInk (picture, { 6, y, picture.getWidth() - 12, 1 }) > 2)
+            {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        EXPECT_GT (bottom - top, picture.getHeight() * 2 / 5) << "the picture holds a line, not a symbol";
+        pictures.push_back (picture);
+    }
+    for (size_t a = 0; a < pictures.size(); ++a)
+        for (size_t b = a + 1; b < pictures.size(); ++b)
+            EXPECT_GT (drawntext::differingPixels (pictures[a], pictures[b]), 150) << a << " and " << b;
 }

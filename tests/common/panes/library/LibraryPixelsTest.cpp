@@ -4,6 +4,9 @@
 #include "common/panes/library/CPKLocalLibraryView.h"
 #include "common/panes/library/CPKOnlineLibraryView.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
+
+#include <map>
 
 namespace
 {
@@ -190,4 +193,56 @@ TEST_F (LibraryPixels, StatusCellsDrawFromTheirSharedPictures)
                 ++compared;
             }
     EXPECT_GT (compared, 20);
+}
+
+// The tree's rows show what each node holds by a symbol of its own (the drive, music, guitar
+// programs, Sieve programs, the online service), drawn free on the row; not letters in a framed badge.
+TEST_F (LibraryPixels, TreeRowsShowTheirNodesSymbols)
+{
+    library->setSelectedLibrary (node (CPKLibraryManager::allMusicId), false);
+    CPKListPane pane;
+    pane.setSize (1280, 884);
+    pump();
+    auto& tree = pane.getTreePane()->getTree();
+    const auto shot = pane.createComponentSnapshot (pane.getLocalBounds(), true, 1.0f);
+    save (shot, "tree_icons.png");
+    std::map<juce::String, juce::Image> icons;
+    for (int index = 0; index < tree.getNumRowsInTree(); ++index)
+    {
+        auto* item = tree.getItemOnRow (index);
+        // the tree's row holds the item's own component, which draws the icon at (2, 2)
+        auto* row = item != nullptr ? tree.getItemComponent (item) : nullptr;
+        auto* component = row != nullptr && row->getNumChildComponents() > 0 ? row->getChildComponent (0) : nullptr;
+        if (component == nullptr || ! row->isVisible())
+            continue;
+        const auto origin = pane.getLocalPoint (component, juce::Point<int> (2, 2));
+        const auto icon = shot.getClippedImage (juce::Rectangle<int> (origin.x, origin.y, 16, 16)).createCopy();
+        const auto name = item->getUniqueName();
+        auto* data = library->findNode (juce::Uuid (name), nullptr, true);
+        if (data == nullptr || data->getXml()->getStringAttribute ("Icon").isEmpty())
+            continue; // a node without an icon shows the empty square
+        SCOPED_TRACE (name + " at " + origin.toString());
+        // A badge fills its square with its own plate; a symbol leaves the row's ground around it.
+        const auto ground = icon.getPixelAt (0, 0);
+        int groundShows = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                groundShows += drawntext::differs (icon.getPixelAt (x, y), ground, 24) ? 0 : 1;
+        EXPECT_GT (groundShows, 256 / 8) << "the icon is a badge on a plate of its own";
+        EXPECT_GT (drawntext::warmInk (icon, icon.getBounds()), 25) << "the icon draws no symbol";
+        icons[name] = icon;
+    }
+    ASSERT_GE (icons.size(), 4u);
+    // Nodes of different kinds differ.
+    std::vector<juce::Image> kinds;
+    for (const auto* id : { CPKLibraryManager::allMusicId, CPKLibraryManager::allEffectProgramsId, CPKLibraryManager::allSieveProgramsId })
+    {
+        for (const auto& [name, icon] : icons)
+            if (name == juce::Uuid (id).toString())
+                kinds.push_back (icon);
+    }
+    ASSERT_EQ (kinds.size(), 3u);
+    for (size_t a = 0; a < kinds.size(); ++a)
+        for (size_t b = a + 1; b < kinds.size(); ++b)
+            EXPECT_GT (drawntext::differingPixels (kinds[a], kinds[b]), 20) << a << " and " << b;
 }

@@ -8,6 +8,7 @@
 #include "common/widgets/CPKModalBasePane.h"
 #include "common/widgets/CPKTextButton.h"
 #include "tests/support/TestSupport.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <algorithm>
 #include <atomic>
@@ -479,4 +480,30 @@ TEST_F (PedalSettings, DeviceThreadPedalAndSwitchesWhileTicksRunAndProgramsChang
     settle (2);
     EXPECT_EQ (child<CPKExpPedalMeter> ("ExpPedalMeter").getBarCount(),
                CPKExpPedalMeter::barCountFor (engine->getExpPedalTargetPosition()));
+}
+
+// The expression pedal is drawn whole in every position: its housing shows its jack and side plate
+// (no empty box under the treadle), and the treadle rises over it by the pedal's position.
+TEST_F (PedalSettings, TheExpressionPedalIsDrawnWholeInEveryPosition)
+{
+    auto& pedal = child<CPKKnob> ("ExpressionPedal");
+    const auto bounds = pedal.getBounds();
+    // inside the housing, above the feet
+    const juce::Rectangle<int> housing (bounds.getX() + 10, bounds.getBottom() - 21, 40, 7);
+    std::vector<juce::Image> shots;
+    for (double value : { 0.0, 127.0 })
+    {
+        pedal.setValue (value, juce::dontSendNotification);
+        const auto image = drawntext::render (*pane);
+        drawntext::saveArtefact (image, "panes/pedal", "expression_pedal_" + juce::String ((int) value) + ".png");
+        SCOPED_TRACE (value);
+        EXPECT_GT (drawntext::luminanceSpread (image, housing), 0.03) << "the housing is an empty box";
+        shots.push_back (image);
+    }
+    // the treadle moves between the two ends
+    int moved = 0;
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+        for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+            moved += drawntext::differs (shots[0].getPixelAt (x, y), shots[1].getPixelAt (x, y)) ? 1 : 0;
+    EXPECT_GT (moved, 300);
 }

@@ -262,3 +262,31 @@ TEST_F (PreferencesWindowTest, EveryCaptionReadsOnItsGround)
     window.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
+
+// Each tab's picture says what its page holds: seven different symbols, each drawn over its frame's
+// face, not one dot shared by all.
+TEST_F (PreferencesWindowTest, EveryTabShowsASymbolOfItsOwn)
+{
+    auto* pane = open().getPane();
+    ASSERT_NE (pane, nullptr);
+    std::vector<juce::Image> pictures;
+    for (int tab = 0; tab < CPKPreferencesPane::numTabs; ++tab)
+    {
+        auto* button = pane->getTabButton (tab);
+        const auto image = drawntext::render (*button);
+        drawntext::saveArtefact (image, "panes/prefs", "tab_" + juce::String (tab) + ".png");
+        // the picture's square, 30 x 32 from the top at the centre
+        const juce::Rectangle<int> face (button->getWidth() / 2 - 15, 6, 30, 32);
+        pictures.push_back (image.getClippedImage (face).createCopy());
+        // the symbol covers much of the face: more than a lamp's dot
+        int inked = 0;
+        const auto ground = pictures.back().getPixelAt (3, 16);
+        for (int y = 4; y < 28; ++y)
+            for (int x = 4; x < 26; ++x)
+                inked += drawntext::differs (pictures.back().getPixelAt (x, y), ground, 90) ? 1 : 0;
+        EXPECT_GT (inked, 80) << "tab " << tab;
+    }
+    for (size_t a = 0; a < pictures.size(); ++a)
+        for (size_t b = a + 1; b < pictures.size(); ++b)
+            EXPECT_GT (drawntext::differingPixels (pictures[a], pictures[b]), 40) << "tabs " << a << " and " << b << " show the same picture";
+}

@@ -237,3 +237,37 @@ TEST_F (MixerPane, TheButtonCaptionsReadInEveryState)
             }
     }
 }
+
+// The knobs carry no words of their own: the pane's background prints each one's caption over it.
+// The peak lights of a silent channel are a row of unlit lamps, not an empty box.
+TEST_F (MixerPane, KnobsAreCaptionedAndSilentPeakLightsShowTheirLamps)
+{
+    CPKMixerPane pane;
+    pane.setSize (146, 260);
+    const auto image = drawntext::render (pane);
+    drawntext::saveArtefact (image, "panes/side", "mixer_captions.png");
+    for (auto* knob : { static_cast<juce::Component*> (&pane.getPanKnob()), static_cast<juce::Component*> (&pane.getEchoKnob()),
+                        static_cast<juce::Component*> (&pane.getLoudnessKnob()) })
+    {
+        SCOPED_TRACE (knob->getName());
+        const auto above = knob->getBounds().withY (knob->getY() - 14).withHeight (13);
+        EXPECT_GT (drawntext::warmInk (image, above), 12) << "no caption over the knob";
+    }
+    for (int c = 0; c < 3; ++c)
+    {
+        SCOPED_TRACE (c);
+        const auto& light = pane.getPeakLight (c);
+        ASSERT_EQ (light.getValue(), 0.0);
+        const auto inside = light.getBounds().reduced (2, 3);
+        const auto ground = image.getPixelAt (inside.getX(), inside.getY());
+        int lampColumns = 0;
+        for (int x = inside.getX(); x < inside.getRight(); ++x)
+        {
+            bool lamp = false;
+            for (int y = inside.getY(); y < inside.getBottom(); ++y)
+                lamp = lamp || drawntext::differs (image.getPixelAt (x, y), ground, 30);
+            lampColumns += lamp ? 1 : 0;
+        }
+        EXPECT_GE (lampColumns, 8) << "the meter of a silent channel shows no lamps";
+    }
+}

@@ -7,6 +7,8 @@
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKTextButton.h"
 
+#include "tests/common/widgets/DrawnTextContrast.h"
+
 #include <thread>
 
 struct SieveEditFrame : SievePaneOf<CPKSieveExpertPane>
@@ -272,4 +274,15 @@ TEST_F (SieveSelector, TheNameTurnsItalicWhileTheProgramIsEdited)
     pane->setBounds (0, 0, 208, 24);
     EXPECT_GE (pane->getStatusLabel()->getX(), 208 - 208 / 3);
     EXPECT_GE (pane->getStatusLabel()->getHeight(), 13);
+}
+
+// Below the pages the panel's foot is no empty band: it carries the Sieve's name plate, its symbol
+// and its name, in both editions.
+TEST_F (SieveEditFrame, TheFootBelowThePagesCarriesTheSievesNamePlate)
+{
+    const auto image = drawntext::render (*pane);
+    drawntext::saveArtefact (image, "panes/sieve", "frame_foot.png");
+    const juce::Rectangle<int> foot (0, 232, pane->getWidth(), pane->getHeight() - 232);
+    EXPECT_GT (drawntext::warmInk (image, foot), 300) << "no symbol or name in the foot";
+    EXPECT_GT (drawntext::luminanceSpread (image, foot), 0.05);
 }
