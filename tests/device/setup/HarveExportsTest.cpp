@@ -50,6 +50,11 @@ TEST_F (HarveExports, FrameLinesAndParameterErrors)
     const auto got = lines();
     ASSERT_GE (got.size(), expected.size());
     EXPECT_EQ (std::vector<std::string> (got.begin(), got.begin() + static_cast<long> (expected.size())), expected);
+    // The null pointer is named as the installers' own log names it, right after its enter line.
+    const auto enter = std::find (got.begin(), got.end(), "INFO:   \tenter ZIVORID_IsPnPInstallationPending(0x00000000)");
+    ASSERT_NE (enter, got.end());
+    ASSERT_NE (enter + 1, got.end());
+    EXPECT_EQ (*(enter + 1), "ERROR:  \tZIVORID_IsPnPInstallationPending failed: parameter 'Is' is NULL");
     EXPECT_TRUE (std::regex_search (log(), std::regex (R"(INFO:   \tenter ZIVORID_IsPnPInstallationPending\(0x[0-9A-F]{8}\)\n)")));
     EXPECT_TRUE (logHas ("INFO:   \tenter ZIVORID_KillPanel('InitPlek')"));
     EXPECT_TRUE (logHas ("INFO:   \tleave ZIVORID_KillPanel returning"));
