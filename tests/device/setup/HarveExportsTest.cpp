@@ -36,7 +36,9 @@ TEST_F (HarveExports, FrameLinesAndParameterErrors)
     EXPECT_EQ (ZIVORID_IsPnPInstallationPending (&p), 1);
     EXPECT_EQ (p, 1);
     ZIVORID_KillPanel ("InitPlek");
-    EXPECT_EQ (ended, std::vector<std::string> { "InitPlek" });
+    EXPECT_EQ (ended, std::vector<fs::path> { root / "usr/lib/plektra/InitPlek" });
+    EXPECT_EQ (ZIVORID_KillPanel ("../InitPlek"), 0); // only a file of the program folder
+    EXPECT_EQ (ended.size(), 1u);
 
     const std::vector<std::string> expected {
         "INFO:   \tleave ZIVORID_EnableLogging returning 1",

@@ -202,7 +202,8 @@ TEST_F (DriverInstallerSequence, RealLibraryOnATemporaryRoot)
     };
     access.presentHardwareIds = [] { return std::vector<std::string> { "USB\\VID_2E7A&PID_0300" }; };
     access.deviceEventsPending = [] { return false; };
-    access.endProcesses = [] (const std::string&) { return true; };
+    access.endProgram = [] (const fs::path&) { return std::optional<std::vector<unsigned>> (std::vector<unsigned> {}); };
+    access.programDir = root / "usr/lib/plektra";
     access.privileged = true;
     setup::useSystem (access);
 
