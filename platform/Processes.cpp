@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -277,25 +278,28 @@ bool matchesName (const ProcessInfo& process, const std::string& name)
     return name.size() <= 15 && process.name == name;
 }
 
-EndResult endByName (const std::string& name, int timeoutMs)
+namespace
+{
+// SIGTERM to every process the test picks (never this one), SIGKILL to those still there after
+// `timeoutMs`, then waits for them to be gone. The test is asked again once a pidfd pins the
+// process, so a pid reused since the listing is never hit.
+template <typename Wanted>
+EndResult endWhere (Wanted&& wanted, int timeoutMs)
 {
     EndResult result;
-    if (name.empty())
-        return result;
     const int self = static_cast<int> (::getpid());
-    const uid_t user = ::getuid();
-
     std::vector<int> pidfds;
+    std::vector<unsigned> owners;
     for (const auto& p : list())
     {
-        if (p.pid == self || ! matchesName (p, name) || ownerOf (p.pid) != user)
+        if (p.pid == self || ! wanted (p))
             continue;
         const int fd = openPidfd (p.pid);
         if (fd < 0)
             continue; // gone already
-        // The pidfd pins the process; check again so a pid reused since the listing is never hit.
         const auto again = readProcess (p.pid);
-        if (! again || ! matchesName (*again, name) || ownerOf (p.pid) != user || hasEnded (p.pid))
+        const auto owner = ownerOf (p.pid);
+        if (! again || ! owner || ! wanted (*again) || hasEnded (p.pid))
         {
             ::close (fd);
             continue;
@@ -304,26 +308,35 @@ EndResult endByName (const std::string& name, int timeoutMs)
         if (signalPidfd (fd, SIGTERM) != 0)
         {
             if (errno == ESRCH)
+            {
                 ++result.ended;
+                result.users.push_back (*owner);
+            }
             else
                 ++result.failed;
             ::close (fd);
             continue;
         }
         pidfds.push_back (fd);
+        owners.push_back (*owner);
     }
 
     const auto goneOnTerm = waitForExit (pidfds, timeoutMs);
     std::vector<int> stubborn;
+    std::vector<unsigned> stubbornOwners;
     for (size_t i = 0; i < pidfds.size(); ++i)
     {
         if (goneOnTerm[i])
         {
             ++result.ended;
+            result.users.push_back (owners[i]);
             ::close (pidfds[i]);
         }
         else if (signalPidfd (pidfds[i], SIGKILL) == 0 || errno == ESRCH)
+        {
             stubborn.push_back (pidfds[i]);
+            stubbornOwners.push_back (owners[i]);
+        }
         else
         {
             ++result.failed;
@@ -335,12 +348,54 @@ EndResult endByName (const std::string& name, int timeoutMs)
     for (size_t i = 0; i < stubborn.size(); ++i)
     {
         if (goneOnKill[i])
+        {
             ++result.killed;
+            result.users.push_back (stubbornOwners[i]);
+        }
         else
             ++result.failed;
         ::close (stubborn[i]);
     }
+    std::sort (result.users.begin(), result.users.end());
+    result.users.erase (std::unique (result.users.begin(), result.users.end()), result.users.end());
     return result;
+}
+} // namespace
+
+EndResult endByName (const std::string& name, int timeoutMs)
+{
+    if (name.empty())
+        return {};
+    const uid_t user = ::getuid();
+    return endWhere ([&] (const ProcessInfo& p) { return matchesName (p, name) && ownerOf (p.pid) == user; }, timeoutMs);
+}
+
+std::optional<std::string> programOf (int pid)
+{
+    char target[PATH_MAX + 16];
+    const auto n = ::readlink (("/proc/" + std::to_string (pid) + "/exe").c_str(), target, sizeof target - 1);
+    if (n <= 0)
+        return std::nullopt;
+    return std::string (target, static_cast<size_t> (n));
+}
+
+bool runsProgram (int pid, const std::filesystem::path& program)
+{
+    const auto running = programOf (pid);
+    if (! running)
+        return false;
+    const auto wanted = program.lexically_normal().string();
+    // A program file replaced or removed since the process started (an update installs new files)
+    // is still named by the link, with this mark after it.
+    static const std::string replacedMark = " (deleted)";
+    return *running == wanted || *running == wanted + replacedMark;
+}
+
+EndResult endByProgram (const std::filesystem::path& program, int timeoutMs)
+{
+    if (! program.is_absolute() || ! program.has_filename())
+        return {};
+    return endWhere ([&] (const ProcessInfo& p) { return runsProgram (p.pid, program); }, timeoutMs);
 }
 
 bool openUrl (const juce::String& url, EndHandler onEnd)

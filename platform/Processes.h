@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <spawn.h>
@@ -75,16 +76,31 @@ bool matchesName (const ProcessInfo& process, const std::string& name);
 
 struct EndResult
 {
-    int matched = 0;    // processes of this user with that exact name (this process never counts)
+    int matched = 0;    // processes picked (this process never counts)
     int ended = 0;      // ended on SIGTERM
     int killed = 0;     // needed SIGKILL after the time-out
     int failed = 0;     // could not be signalled, or still there after SIGKILL
+    std::vector<unsigned> users; // the owners of those ended or killed, each once, in order
 };
 
 // [any] Ends every process of the current user whose name matches `name` exactly: SIGTERM, then
 // SIGKILL for those still running after `timeoutMs`. Waits for the processes to be gone (at most
 // `timeoutMs` more after SIGKILL). An empty name matches nothing.
 EndResult endByName (const std::string& name, int timeoutMs = 3000);
+
+// [any] The program file a process runs, as /proc/<pid>/exe names it; nullopt for a kernel thread
+// or a process this one may not look into. A file replaced or removed since the process started
+// carries " (deleted)" after its path.
+std::optional<std::string> programOf (int pid);
+
+// True when the process runs the program file at `program` (an absolute path), also when that file
+// has been replaced or removed since the process started.
+bool runsProgram (int pid, const std::filesystem::path& program);
+
+// [any] Ends every process, of any user this process may signal, that runs the program file at
+// `program`, as endByName ends them. The name alone never decides: another program that merely
+// shares or contains the name is left alone. A path that is not absolute matches nothing.
+EndResult endByProgram (const std::filesystem::path& program, int timeoutMs = 3000);
 
 // [any] Opens a web page in the user's browser through xdg-open. Only http and https addresses
 // are passed on; anything else (file:, other schemes, text that xdg-open could take for an option)

@@ -126,8 +126,10 @@ NTSTATUS FunctionDevice::deviceControl (Irp& irp)
 NTSTATUS FunctionDevice::pnp (Irp& irp)
 {
     using namespace plektra::wdm::pnp;
+    // The removal request takes its count as every other request does: the removal gives it back
+    // together with the initial one and then waits for the requests still in flight.
     const bool removing = irp.minor == remove;
-    if (! removing && ! counter.acquire())
+    if (! counter.acquire())
         return irp.status = STATUS_DELETE_PENDING;
     struct Release { IoCounter& c; bool on; ~Release() { if (on) c.release(); } } release { counter, ! removing };
     switch (irp.minor)

@@ -95,7 +95,7 @@ PK_EXPORT int ZIVORID_IsPnPInstallationPending (int* pending)
     INFO ("enter ZIVORID_IsPnPInstallationPending(0x%08X)\n", ptr (pending));
     if (pending == nullptr)
     {
-        engine().log (LogEntry::error, "ZIVORID_IsPnPInstallationPending failed: parameter 'pPending' is NULL\n");
+        engine().log (LogEntry::error, "ZIVORID_IsPnPInstallationPending failed: parameter 'Is' is NULL\n");
         return 0;
     }
     bool busy = false;

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <glob.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -1167,6 +1168,7 @@ bool InstallManager::updateDriver (const std::string& hardwareId, const std::str
     callCoinstallers (classGuid, PK_DIF_REGISTER_COINSTALLERS);
     callCoinstallers (classGuid, PK_DIF_INSTALLINTERFACES);
     callCoinstallers (classGuid, PK_DIF_INSTALLDEVICE);
+    restartEndedPrograms();
     return true;
 }
 
@@ -1360,6 +1362,46 @@ std::uint32_t InstallManager::deregisterClassSubinstaller (const std::string& cl
 
 bool InstallManager::killPanel (const std::string& programName)
 {
-    return access.endProcesses && access.endProcesses (programName);
+    // Only the installed file decides, never the name: this runs as root, and a name matched
+    // loosely would end any user's program that merely contains it.
+    if (! isPlainFileName (programName) || ! access.endProgram || access.programDir.empty())
+        return false;
+    const auto users = access.endProgram (access.programDir / programName);
+    if (! users)
+        return false;
+    auto entry = std::find_if (endedPrograms.begin(), endedPrograms.end(), [&] (const auto& e) { return e.first == programName; });
+    if (entry == endedPrograms.end())
+        entry = endedPrograms.insert (endedPrograms.end(), { programName, {} });
+    for (const auto u : *users)
+        if (std::find (entry->second.begin(), entry->second.end(), u) == entry->second.end())
+            entry->second.push_back (u);
+    return true;
+}
+
+void InstallManager::restartEndedPrograms()
+{
+    if (! access.run)
+        return;
+    for (const auto& [name, users] : endedPrograms)
+    {
+        const auto unit = access.machineKeys->getString (runKey, js (name));
+        if (! unit || ! isUnitName (unit->toStdString()))
+            continue;
+        for (const auto uid : users)
+        {
+            std::vector<char> buffer (16384);
+            passwd entry {};
+            passwd* found = nullptr;
+            if (::getpwuid_r (static_cast<uid_t> (uid), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+                continue;
+            // The user's own service manager starts it, in that user's session, from the files
+            // just installed.
+            const std::string user = found->pw_name;
+            const int status = access.run ({ "systemctl", "--user", "--machine=" + user + "@", "start", unit->toStdString() });
+            if (status != 0)
+                log (LogEntry::error, "systemctl start %s for %s failed with exit status %d\n", unit->toRawUTF8(), user.c_str(), status);
+        }
+    }
+    endedPrograms.clear();
 }
 } // namespace plektra::setup

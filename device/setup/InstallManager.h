@@ -71,6 +71,8 @@ public:
     std::uint32_t isInstallationPending (bool& pending);
     std::uint32_t registerClassSubinstaller (const std::string& classGuid, const std::string& pathAndName, const std::string& entryPoint);
     std::uint32_t deregisterClassSubinstaller (const std::string& classGuid, const std::string& name, const std::string& entryPoint);
+    // Ends the installed program of that file name wherever it runs, in every user's session; once
+    // a driver has been installed again, the start entry of that name brings it back in each.
     bool killPanel (const std::string& programName);
 
     static bool isPlainFileName (const std::string& name);
@@ -107,7 +109,10 @@ private:
                            std::vector<std::string>& units);
     void setUnits (const std::vector<std::string>& units, bool enable);
     std::string freeInstanceId (const std::string& base);
+    void restartEndedPrograms();
 
     SystemAccess access;
+    // Programs killPanel ended, by file name, with the users they ran for.
+    std::vector<std::pair<std::string, std::vector<unsigned>>> endedPrograms;
 };
 } // namespace plektra::setup

@@ -79,10 +79,10 @@ SystemAccess SystemAccess::real()
     };
     s.presentHardwareIds = udevHardwareIds;
     s.deviceEventsPending = udevQueueBusy;
-    s.endProcesses = [] (const std::string& name) {
-        platform::processes::endByName (name, 1000);
-        return true;
+    s.endProgram = [] (const std::filesystem::path& program) -> std::optional<std::vector<unsigned>> {
+        return platform::processes::endByProgram (program, 1000).users;
     };
+    s.programDir = s.root / std::filesystem::path (PLEKTRA_PROGRAM_DIR).relative_path();
     s.privileged = ::geteuid() == 0;
     s.triggerUdev = s.root == "/";
     if (const char* home = std::getenv ("HOME"); home != nullptr && home[0] == '/')

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,12 @@ struct SystemAccess
     std::function<std::vector<std::string>()> presentHardwareIds;
     // True while udev still works through its event queue.
     std::function<bool()> deviceEventsPending;
-    // Ends this user's processes of exactly that name; false when the processes cannot be listed.
-    std::function<bool (const std::string& name)> endProcesses;
+    // Ends every process, of any user, that runs the program file at that path (also when the file
+    // has been replaced since the process started); the users whose processes it ended, or nullopt
+    // when the processes cannot be listed.
+    std::function<std::optional<std::vector<unsigned>> (const std::filesystem::path& program)> endProgram;
+    // Where the installation puts the programs (the initialiser among them), under the root.
+    std::filesystem::path programDir;
     // Whether system folders, the machine key store and udev are ours to change (root).
     bool privileged = false;
     // Whether udev is asked to reload and replay its rules: only for the real root, never for a

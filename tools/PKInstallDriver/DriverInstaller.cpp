@@ -1,7 +1,10 @@
 #include "tools/PKInstallDriver/DriverInstaller.h"
 
 #include "device/setup/Harve.h"
+#include "marlow_juce/common/CMBXResource.h"
 #include "platform/KeyStore.h"
+
+#include <cctype>
 
 #include <fstream>
 
@@ -9,6 +12,11 @@ namespace plektra::tools
 {
 namespace
 {
+// The markers of the steps only a run in the user's session takes.
+constexpr const char* afterLauncherCloser = "E2BA713C-7DB9-4506-9A01-D5DE8EF30A10";
+constexpr const char* afterInitialiser = "0B9589C1-C8E8-4870-B0C8-E73DF194C125";
+constexpr const char* afterProgram = "E588CB43-F387-4fa9-9887-810CE4402E2A";
+
 struct HarveLibrary : DriverInstaller::Library
 {
     int isPnPInstallationPending (int* pending) override { return ZIVORID_IsPnPInstallationPending (pending); }
@@ -29,21 +37,52 @@ std::unique_ptr<DriverInstaller::Library> DriverInstaller::harve()
     return std::make_unique<HarveLibrary>();
 }
 
-std::string DriverInstaller::text (int entry)
+const char* DriverInstaller::textKey (int entry)
 {
     switch (entry)
     {
-        case 104: return "Plektra USB Driver Installer";
-        case 105: return "Installation Error.";
-        case 106: return "Another device installation is in progress. After another installation is finished, please launch the Plektra again and perform the installation.";
-        case 107: return "The Plektra monitor cannot be found. Please confirm that the Plektra monitor is connected to the USB connector of your computer and click [Try Again]. If the Plektra monitor cannot be found again, please abort the installation by clicking [Cancel], launch the Plektra again and perform the installation.";
-        case 108: return "The Plektra USB Driver has been installed successfully.";
-        case 109: return "The Plektra USB Driver installation failed. Reconnect the Plektra Monitor to your computer and relaunch the Plektra Software.";
+        case 104: return "Common_DriverInstaller_Caption";
+        case 105: return "Common_DriverInstaller_InstallationError";
+        case 106: return "Common_DriverInstaller_InstallationInProgress";
+        case 107: return "Common_DriverInstaller_MonitorNotFound";
+        case 108: return "Common_DriverInstaller_InstalledSuccessfully";
+        case 109: return "Common_DriverInstaller_InstallationFailed";
+        // No dialog of the platform's asks for each driver here; the one question is the password.
         case 110:
-        case 111: return "The driver installation changes system settings, so your password may be asked for.";
-        case 112: return "A dialog box asking you to confirm the driver installation may appear several times, but you should click [Continue Anyway].";
-        default: return {};
+        case 111: return "Common_DriverInstaller_SystemSettingsChange";
+        case 112: return "Common_DriverInstaller_ConfirmInstallation";
+        default: return nullptr;
     }
+}
+
+std::string DriverInstaller::textIn (int language, int entry)
+{
+    const auto* key = textKey (entry);
+    if (key == nullptr)
+        return {};
+    const CMBXResource table (CMBXResource::embeddedFinder (language), true);
+    return table.getString (key).toStdString();
+}
+
+std::string DriverInstaller::text (int entry)
+{
+    if (auto* resources = CMBXResource::instance())
+        if (const auto* key = textKey (entry))
+            return resources->getString (key).toStdString();
+    return textIn (CMBXResource::userInterfaceLanguage(), entry);
+}
+
+bool DriverInstaller::isStepMarker (const std::string& line)
+{
+    if (line.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < line.size(); ++i)
+    {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? line[i] != '-' : ! std::isxdigit (static_cast<unsigned char> (line[i])))
+            return false;
+    }
+    return true;
 }
 
 DriverInstaller::DriverInstaller (Library& library, Environment environment) : lib (library), env (std::move (environment))
@@ -54,6 +93,8 @@ DriverInstaller::DriverInstaller (Library& library, Environment environment) : l
 
 void DriverInstaller::marker (const char* text)
 {
+    if (env.reportStep)
+        env.reportStep (text);
     if (env.installLog.empty())
         return;
     std::error_code ec;
@@ -109,16 +150,26 @@ void DriverInstaller::removeOlder()
     env.machineKeys->deleteValue (productKey, versionValue);
 }
 
+void DriverInstaller::show (int entry, Icon icon)
+{
+    if (env.show)
+        env.show (entry, icon);
+}
+
 int DriverInstaller::run (Mode mode)
 {
     const bool interactive = mode == Mode::interactive;
+    // The system steps alone show nothing and start nothing; the markers of the steps they leave
+    // out are the user's run's.
     auto show = [&] (int entry, Icon icon) {
-        if (interactive && env.show)
-            env.show (entry, icon);
+        if (interactive)
+            this->show (entry, icon);
     };
     if (interactive)
+    {
         env.start ("PKQuitExec");
-    marker ("E2BA713C-7DB9-4506-9A01-D5DE8EF30A10");
+        marker (afterLauncherCloser);
+    }
     const bool pending = waitForPending (182);
     marker ("0B9589C1-C8E8-4870-B0C8-E73DF194C161");
     if (pending)
@@ -196,14 +247,42 @@ int DriverInstaller::finish (Mode mode)
     marker ("0B9589C1-C8E8-4870-B0C8-E73DF194C124");
     waitForPending (182);
     if (interactive)
+    {
         env.start ("InitPlek");
-    marker ("0B9589C1-C8E8-4870-B0C8-E73DF194C125");
+        marker (afterInitialiser);
+    }
     env.machineKeys->setDword (productKey, versionValue, currentDriverVersion);
-    if (interactive && env.show)
-        env.show (108, Icon::information);
     if (interactive)
+    {
+        show (108, Icon::information);
         env.start ("Plektra");
-    marker ("E588CB43-F387-4fa9-9887-810CE4402E2A");
+        marker (afterProgram);
+    }
+    return succeeded;
+}
+
+int DriverInstaller::runWithSystemStep (const SystemStep& systemStep)
+{
+    env.start ("PKQuitExec");
+    marker (afterLauncherCloser);
+    show (110, Icon::information);
+    // Only the step log's markers pass: nothing else the step prints reaches the log.
+    const int status = systemStep ([this] (const std::string& line) {
+        if (isStepMarker (line))
+            marker (line.c_str());
+    });
+    if (status != succeeded)
+    {
+        // A refused or failed authorisation, or a system step that failed: the driver is not there.
+        const bool pending = status == pendingAtStart || status == pendingAfterRescan;
+        show (pending ? 106 : 109, Icon::error);
+        return pending ? status : static_cast<int> (updateFailed);
+    }
+    env.start ("InitPlek");
+    marker (afterInitialiser);
+    show (108, Icon::information);
+    env.start ("Plektra");
+    marker (afterProgram);
     return succeeded;
 }
 } // namespace plektra::tools

@@ -54,6 +54,8 @@ public:
         std::function<void (int entry, Icon icon)> show;
         // Starts a program (not waited for): "PKQuitExec", "InitPlek" or "Plektra".
         std::function<void (const std::string& program)> start;
+        // Hears every step marker as it is reached (the system step tells the user's run).
+        std::function<void (const std::string& marker)> reportStep;
     };
 
     enum class Mode
@@ -80,11 +82,26 @@ public:
     DriverInstaller (Library& library, Environment environment);
     int run (Mode mode);
 
-    // The English texts of the installer's messages, by entry.
+    // The system step as a user's run has it done with the system's rights: it gives the step's
+    // exit status and hands each line the step reports to `report`.
+    using SystemStep = std::function<int (const std::function<void (const std::string& line)>& report)>;
+    // A user's run: the steps of the user's session here (the launcher-closer, the messages, the
+    // initialiser and the program), the system steps through `systemStep`; the step log holds
+    // both, in the order they were reached.
+    int runWithSystemStep (const SystemStep& systemStep);
+
+    // The installer's messages, by entry, in the user's interface language or the one given
+    // (1033 English, 1031 German, 1036 French, 1041 Japanese, 3082 Spanish).
     static std::string text (int entry);
+    static std::string textIn (int language, int entry);
+    // The key of an entry in the string tables; null for an entry the installer does not have.
+    static const char* textKey (int entry);
+    // True for a line that is one of the step log's markers.
+    static bool isStepMarker (const std::string& line);
 
 private:
     void marker (const char* text);
+    void show (int entry, Icon icon);
     bool waitForPending (int maximumQueries);
     bool olderDriverInstalled();
     void removeOlder();

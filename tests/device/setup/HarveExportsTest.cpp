@@ -36,7 +36,9 @@ TEST_F (HarveExports, FrameLinesAndParameterErrors)
     EXPECT_EQ (ZIVORID_IsPnPInstallationPending (&p), 1);
     EXPECT_EQ (p, 1);
     ZIVORID_KillPanel ("InitPlek");
-    EXPECT_EQ (ended, std::vector<std::string> { "InitPlek" });
+    EXPECT_EQ (ended, std::vector<fs::path> { root / "usr/lib/plektra/InitPlek" });
+    EXPECT_EQ (ZIVORID_KillPanel ("../InitPlek"), 0); // only a file of the program folder
+    EXPECT_EQ (ended.size(), 1u);
 
     const std::vector<std::string> expected {
         "INFO:   \tleave ZIVORID_EnableLogging returning 1",
@@ -50,6 +52,11 @@ TEST_F (HarveExports, FrameLinesAndParameterErrors)
     const auto got = lines();
     ASSERT_GE (got.size(), expected.size());
     EXPECT_EQ (std::vector<std::string> (got.begin(), got.begin() + static_cast<long> (expected.size())), expected);
+    // The null pointer is named as the installers' own log names it, right after its enter line.
+    const auto enter = std::find (got.begin(), got.end(), "INFO:   \tenter ZIVORID_IsPnPInstallationPending(0x00000000)");
+    ASSERT_NE (enter, got.end());
+    ASSERT_NE (enter + 1, got.end());
+    EXPECT_EQ (*(enter + 1), "ERROR:  \tZIVORID_IsPnPInstallationPending failed: parameter 'Is' is NULL");
     EXPECT_TRUE (std::regex_search (log(), std::regex (R"(INFO:   \tenter ZIVORID_IsPnPInstallationPending\(0x[0-9A-F]{8}\)\n)")));
     EXPECT_TRUE (logHas ("INFO:   \tenter ZIVORID_KillPanel('InitPlek')"));
     EXPECT_TRUE (logHas ("INFO:   \tleave ZIVORID_KillPanel returning"));

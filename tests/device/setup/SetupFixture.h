@@ -50,10 +50,11 @@ protected:
         };
         a.presentHardwareIds = [this] { return present; };
         a.deviceEventsPending = [this] { return pending; };
-        a.endProcesses = [this] (const std::string& name) {
-            ended.push_back (name);
-            return true;
+        a.endProgram = [this] (const fs::path& program) -> std::optional<std::vector<unsigned>> {
+            ended.push_back (program);
+            return std::vector<unsigned> {};
         };
+        a.programDir = root / "usr/lib/plektra";
         a.privileged = true;
         a.triggerUdev = true; // recorded, never run
         a.userHome = root / "home/user";
@@ -103,6 +104,6 @@ protected:
     bool pending = false;
     std::mutex commandsLock;
     std::vector<std::vector<std::string>> commands;
-    std::vector<std::string> ended;
+    std::vector<fs::path> ended;
 };
 } // namespace plektra::setup::test

@@ -75,9 +75,9 @@ protected:
         dir = plektra::test::freshDir ("installer");
         keys = std::make_shared<platform::KeyStore> (juce::File ((dir / "machine.xml").string()));
     }
-    Outcome run (RecordingLibrary& lib, DriverInstaller::Mode mode = DriverInstaller::Mode::interactive)
+    // An environment that records into `r`, with a fresh step log.
+    DriverInstaller::Environment recording (Outcome& r)
     {
-        Outcome r;
         DriverInstaller::Environment env;
         env.ownFolder = dir / "own";
         env.machineKeys = keys;
@@ -86,11 +86,22 @@ protected:
         env.sleep = [&r] (int ms) { r.slept += ms; };
         env.show = [&r] (int entry, DriverInstaller::Icon) { r.shown.push_back (entry); };
         env.start = [&r] (const std::string& p) { r.started.push_back (p); };
-        DriverInstaller installer (lib, env);
-        r.status = installer.run (mode);
+        return env;
+    }
+    std::vector<std::string> logged() const
+    {
+        std::vector<std::string> lines;
         std::ifstream in (dir / "ALDOR/Plektra/Install.log");
         for (std::string l; std::getline (in, l);)
-            r.markers.push_back (l);
+            lines.push_back (l);
+        return lines;
+    }
+    Outcome run (RecordingLibrary& lib, DriverInstaller::Mode mode = DriverInstaller::Mode::interactive)
+    {
+        Outcome r;
+        DriverInstaller installer (lib, recording (r));
+        r.status = installer.run (mode);
+        r.markers = logged();
         return r;
     }
     fs::path dir;
@@ -188,6 +199,65 @@ TEST_F (DriverInstallerSequence, PackageModes)
     EXPECT_EQ (std::count (removal.calls.begin(), removal.calls.end(), "update Plekdrv.inf"), 0);
 }
 
+// A user's run: what the system step's exit status makes of it, and which of its lines reach the log.
+TEST_F (DriverInstallerSequence, UsersRunAroundTheSystemStep)
+{
+    struct Case
+    {
+        int stepStatus, status;
+        std::vector<int> shown;
+        std::vector<std::string> started;
+    };
+    const std::vector<Case> cases {
+        { 0, 0, { 110, 108 }, { "PKQuitExec", "InitPlek", "Plektra" } },
+        { DriverInstaller::pendingAtStart, DriverInstaller::pendingAtStart, { 110, 106 }, { "PKQuitExec" } },
+        { DriverInstaller::pendingAfterRescan, DriverInstaller::pendingAfterRescan, { 110, 106 }, { "PKQuitExec" } },
+        { DriverInstaller::updateFailed, DriverInstaller::updateFailed, { 110, 109 }, { "PKQuitExec" } },
+        { 126, DriverInstaller::updateFailed, { 110, 109 }, { "PKQuitExec" } }, // the password dialog was dismissed
+        { 127, DriverInstaller::updateFailed, { 110, 109 }, { "PKQuitExec" } }, // not authorised
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stepStatus);
+        RecordingLibrary lib;
+        Outcome r;
+        DriverInstaller installer (lib, recording (r));
+        const int status = installer.runWithSystemStep ([&] (const std::function<void (const std::string&)>& report) {
+            report ("0B9589C1-C8E8-4870-B0C8-E73DF194C161");
+            report ("Error executing command as another user: Not authorized");
+            report ("0B9589C1-C8E8-4870-B0C8-E73DF194C16"); // cut short
+            return c.stepStatus;
+        });
+        EXPECT_EQ (status, c.status);
+        EXPECT_EQ (r.shown, c.shown);
+        EXPECT_EQ (r.started, c.started);
+        EXPECT_TRUE (lib.calls.empty()) << "the user's run called the library itself";
+        const auto markers = logged();
+        std::vector<std::string> expected { "E2BA713C-7DB9-4506-9A01-D5DE8EF30A10", "0B9589C1-C8E8-4870-B0C8-E73DF194C161" };
+        if (c.status == 0)
+            expected.insert (expected.end(), { "0B9589C1-C8E8-4870-B0C8-E73DF194C125", "E588CB43-F387-4fa9-9887-810CE4402E2A" });
+        EXPECT_EQ (markers, expected);
+    }
+}
+
+// The system step leaves the markers of the user's steps to the user's run and reports the rest.
+TEST_F (DriverInstallerSequence, SystemStepReportsItsOwnMarkers)
+{
+    RecordingLibrary lib;
+    std::vector<std::string> reported;
+    DriverInstaller::Environment env;
+    env.ownFolder = dir / "own";
+    env.machineKeys = keys;
+    env.sleep = [] (int) {};
+    env.start = [] (const std::string&) { ADD_FAILURE() << "the system step started a program"; };
+    env.reportStep = [&] (const std::string& m) { reported.push_back (m); };
+    DriverInstaller installer (lib, env);
+    EXPECT_EQ (installer.run (DriverInstaller::Mode::system), 0);
+    ASSERT_EQ (reported.size(), 9u);
+    EXPECT_EQ (reported.front(), "0B9589C1-C8E8-4870-B0C8-E73DF194C161");
+    EXPECT_EQ (reported.back(), "0B9589C1-C8E8-4870-B0C8-E73DF194C124");
+}
+
 // The sequence over the real library, on a temporary root.
 TEST_F (DriverInstallerSequence, RealLibraryOnATemporaryRoot)
 {
@@ -202,7 +272,8 @@ TEST_F (DriverInstallerSequence, RealLibraryOnATemporaryRoot)
     };
     access.presentHardwareIds = [] { return std::vector<std::string> { "USB\\VID_2E7A&PID_0300" }; };
     access.deviceEventsPending = [] { return false; };
-    access.endProcesses = [] (const std::string&) { return true; };
+    access.endProgram = [] (const fs::path&) { return std::optional<std::vector<unsigned>> (std::vector<unsigned> {}); };
+    access.programDir = root / "usr/lib/plektra";
     access.privileged = true;
     setup::useSystem (access);
 

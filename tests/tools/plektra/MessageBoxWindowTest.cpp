@@ -1,7 +1,7 @@
 // The starter's and the setup notice's one box, on a display of the test's own without a window
 // manager: the box shows with its caption, is drawn, and the program ends once it is answered.
 #include "tests/common/gui/OwnXServer.h"
-#include "tests/common/gui/ScreenInput.h"
+#include "tests/tools/plektra/MessageBoxProbe.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,42 +10,7 @@ namespace
 {
 namespace fs = std::filesystem;
 using plektra::test::runProgram;
-
-std::string visibleWindow (const std::string& name)
-{
-    std::string id;
-    plektra::test::waitUntil ([&] {
-        std::string out;
-        runProgram ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }, &out);
-        id = out.substr (0, out.find ('\n'));
-        return ! id.empty();
-    });
-    return id;
-}
-
-juce::Rectangle<int> geometry (const std::string& window)
-{
-    std::string out;
-    runProgram ({ "xdotool", "getwindowgeometry", "--shell", window }, &out);
-    const juce::String text (out);
-    auto value = [&] (const char* key) { return text.fromFirstOccurrenceOf (key, false, false).getIntValue(); };
-    return { value ("X="), value ("Y="), value ("WIDTH="), value ("HEIGHT=") };
-}
-
-// Drawn: the box's face over most of its area (an undrawn window shows the root's black) and its
-// text in light strokes on it.
-bool drawnWithText (const juce::Image& image)
-{
-    int face = 0, text = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            face += c.getARGB() != 0xff000000 ? 1 : 0;
-            text += c.getPerceivedBrightness() > 0.7f ? 1 : 0;
-        }
-    return face > image.getWidth() * image.getHeight() / 2 && text > 50;
-}
+using namespace plektra::test::messagebox;
 
 struct Case
 {
@@ -95,8 +60,7 @@ TEST_F (MessageBoxWithoutWindowManager, BoxShowsAndTheProgramEndsWithIt)
             const auto now = out.substr (0, out.find ('\n'));
             if (now.empty())
                 return;
-            runProgram ({ "xdotool", "windowfocus", "--sync", now });
-            runProgram ({ "xdotool", "key", "--window", now, "Return" });
+            answer (now);
         })) << "the program did not end with its box";
         EXPECT_EQ ((int) program.getExitCode(), c.status) << program.readAllProcessOutput();
     }
