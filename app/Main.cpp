@@ -1,5 +1,6 @@
 #include "app/CPKApp.h"
 #include "app/CPKCommandLineHandOver.h"
+#include "common/player/CPKAudioPlayerManager.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 
@@ -21,9 +22,19 @@ constexpr const char* usage =
     "  --help          this text\n"
     "A second start hands its command line to the Plektra that runs and ends.\n"
     "Files: Preferences.xml, Libraries.xml, Startup.log and plekdrvd.log in ~/.config/ALDOR/Plektra/,\n"
-    "the recordings in My Recordings below the music folder, a take in progress in\n"
-    "~/.cache/Plektra/Recordings/ (filed as a recovered take at the next start when Plektra ended\n"
-    "during it); PLEKTRA_HOME=DIR moves all of them under DIR.\n";
+    "the recordings in My Recordings below the music folder, a take in progress in the folder\n"
+    "plektra-<uid> of the temporary folder ($TMPDIR, else /tmp), filed as a recovered take at the next\n"
+    "start when Plektra ended during it; PLEKTRA_HOME=DIR moves all of them under DIR (the take to\n"
+    "DIR/tmp).\n";
+
+// The help names the take's folder as this start would use it, so that it can be found.
+void printUsage()
+{
+    std::fputs (usage, stdout);
+    const auto takes = CPKAudioPlayerManager::getRecordingTempFolder (false);
+    std::printf ("A take in progress here: %s\n",
+                 takes != juce::File() ? takes.getFullPathName().toRawUTF8() : "none (the temporary folder's plektra-<uid> is not yours alone)");
+}
 
 bool asksForHelp (int argc, char* argv[])
 {
@@ -43,7 +54,7 @@ int main (int argc, char* argv[])
     // Answered before anything else: no window, no daemon, no hand-over to a running Plektra.
     if (asksForHelp (argc, argv))
     {
-        std::fputs (usage, stdout);
+        printUsage();
         return 0;
     }
 

@@ -13,4 +13,10 @@ juce::String extensionFor (const juce::String& formatWord);
 int bitRateFor (int index);
 // The first free "My Recording N" + extension in `folder`, N from 1.
 juce::File makeRecordingPath (const juce::File& folder, const juce::String& formatWord);
+// A new raw take in `folder`: "Plektra Take <YYYYMMDD-HHMMSS>.pcm", numbered on when that name or the
+// name it is recorded under (the recorder's partial file) is taken.
+juce::File makeTempRecordingPath (const juce::File& folder);
+// The raw takes in `folder` that a recorder had not completed: named as makeTempRecordingPath names
+// them, under the recorder's partial name. Sorted by name, so oldest first.
+juce::Array<juce::File> findPartialTakes (const juce::File& folder);
 } // namespace recordingnames
