@@ -44,12 +44,16 @@ const juce::String takePrefix ("Plektra Take ");
 
 juce::File makeRecordingPath (const juce::File& folder, const juce::String& formatWord)
 {
+    // Every name in the folder without its extension ("My Recording 1" of "My Recording 1.wma").
+    juce::StringArray stems;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "My Recording *", juce::File::findFilesAndDirectories))
+        stems.add (entry.getFile().getFileNameWithoutExtension());
     const auto extension = extensionFor (formatWord);
     for (int n = 1;; ++n)
     {
-        auto candidate = folder.getChildFile ("My Recording " + juce::String (n) + extension);
-        if (! candidate.exists())
-            return candidate;
+        const auto stem = "My Recording " + juce::String (n);
+        if (! stems.contains (stem) && ! folder.getChildFile (stem + extension).exists())
+            return folder.getChildFile (stem + extension);
     }
 }
 

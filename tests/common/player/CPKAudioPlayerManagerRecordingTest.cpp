@@ -47,6 +47,30 @@ TEST (CPKRecordingNames, FormatsBitRatesAndFreeNumbers)
     EXPECT_EQ ("My Recording 1.wav", recordingnames::makeRecordingPath (scratch.folder, "WAVE").getFileName());
     scratch.folder.getChildFile ("My Recording 1.wav").create();
     EXPECT_EQ ("My Recording 3.wav", recordingnames::makeRecordingPath (scratch.folder, "WAVE").getFileName());
+
+    // A number is taken by a take of any format: the next take never shares a name with one.
+    struct Case
+    {
+        const char* present;
+        const char* word;
+        const char* next;
+    };
+    const Case cases[] = {
+        { "My Recording 3.wma", "WAVE", "My Recording 4.wav" },
+        { "My Recording 4.aif", "WMA", "My Recording 5.wma" },
+        { "My Recording 5.wma", "AIFF", "My Recording 6.aif" },
+        { "My Recording 6", "WAVE", "My Recording 7.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.present);
+        scratch.folder.getChildFile (c.present).create();
+        EXPECT_EQ (c.next, recordingnames::makeRecordingPath (scratch.folder, c.word).getFileName());
+    }
+    // Another name that starts alike is no take of that number.
+    scratch.folder.getChildFile ("My Recording 70.wav").create();
+    scratch.folder.getChildFile ("My Recording 7 (copy).wav").create();
+    EXPECT_EQ ("My Recording 7.wav", recordingnames::makeRecordingPath (scratch.folder, "WAVE").getFileName());
 }
 
 // Armed, started, fed, stopped: the raw take lies in the temporary folder and is filed as the
