@@ -28,18 +28,11 @@ P = rp.Problems()
 
 def checks(app, artefacts, home, display):
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
-    if not takes.first_run_in_wave(app, home, display, P):
+    server, program, raw = takes.start_take(app, artefacts, home, display, P, "recovered_take")
+    if server is None:
         return
-    server = takes.daemon(app, home, artefacts, "recovered_take")
     try:
-        if not P.check(server.began is not None, "plekdrvd did not serve: %s" % server.said()):
-            return
-        program = rp.Program(app, home, display.name, args=())
-        if not P.check(program.window != "", "the program opened no window"):
-            return
-        raw = takes.record(program, home, 3.0)
-        program.shot(art("recovered_take_recording.png"))
-        if not P.check(raw is not None, "no raw take grew to three seconds: %s" % takes.raw_takes(home)):
+        if raw is None:
             return
         P.check(os.path.dirname(raw) == takes.take_folder(app, home),
                 "the take grows in %s, the help names %s" % (os.path.dirname(raw), takes.take_folder(app, home)))

@@ -124,3 +124,23 @@ def record(program, home, seconds, keys=("ctrl+r", "space")):
         return takes[0] if len(takes) == 1 and os.path.getsize(takes[0]) >= wanted else None
 
     return rp.wait_until(grown)
+
+
+def start_take(app, artefacts, home, display, problems, name, seconds=3.0, keys=("ctrl+r", "space")):
+    """The common start of a take check: settings in WAVE, the test's own daemon, the program up and a
+    take recorded with `keys` until its raw take holds `seconds`. (daemon, program, raw take); the
+    daemon is None when it could not start, the program or the raw take None when that step failed
+    (the problem is noted). The caller stops the daemon."""
+    if not first_run_in_wave(app, home, display, problems):
+        return None, None, None
+    server = daemon(app, home, artefacts, name)
+    if not problems.check(server.began is not None, "plekdrvd did not serve: %s" % server.said()):
+        server.stop()
+        return None, None, None
+    program = rp.Program(app, home, display.name, args=())
+    if not problems.check(program.window != "", "the program opened no window"):
+        return server, None, None
+    raw = record(program, home, seconds, keys)
+    program.shot(os.path.join(artefacts, name + "_recording.png"))
+    problems.check(raw is not None, "no raw take grew to %.1f seconds: %s" % (seconds, raw_takes(home)))
+    return server, program, raw
