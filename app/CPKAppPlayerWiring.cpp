@@ -67,6 +67,16 @@ void wirePlayerManager()
     });
 }
 
+void fileTakeAtQuit()
+{
+    if (auto* player = CPKAudioPlayerManager::instance(); player != nullptr && player->getRecordState() != 0)
+    {
+        player->stopRecording();
+        if (auto* log = CMBXLog::instance())
+            log->write ("Quit during a recording: " + player->getLastRecordingReport() + "\n");
+    }
+}
+
 void unwirePlayerManager()
 {
     if (auto* engine = CPKEffectManager::instance())

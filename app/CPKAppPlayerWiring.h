@@ -5,3 +5,6 @@
 void wirePlayerManager();
 // Shutdown: undoes what wirePlayerManager installed, before the singletons go.
 void unwirePlayerManager();
+// Shutdown, before the library is written: a take still recording (or armed) is stopped and
+// filed while its filer and the library are there, so that the library file lists it.
+void fileTakeAtQuit();

@@ -131,6 +131,7 @@ void CPKApp::shutdown()
     applicationQuitting.store (true);
     settingsUpdateChecker.reset();
     splash.reset();
+    fileTakeAtQuit();
 
     // A start that failed part way has not created every manager: each step checks.
     noteShutdownStep (shutdownstep::library);

@@ -23,7 +23,9 @@ std::string usage()
 {
     const auto data = juce::File (CMBXResource::getApplicationDataFolder (true, false, "ALDOR", "Plektra")).getFullPathName();
     const auto recordings = juce::File (getMyRecordingsFolder (false)).getFullPathName();
-    const auto takes = CPKAudioPlayerManager::getRecordingTempFolder().getFullPathName();
+    const auto takeFolder = CPKAudioPlayerManager::getRecordingTempFolder (false);
+    const auto takes = takeFolder != juce::File() ? takeFolder.getFullPathName() + "/"
+                                                  : juce::String ("none (the temporary folder's plektra-<uid> is not yours alone)");
     const juce::String text =
         "usage: Plektra [--sound=CHOICE] [--help] [IMAGE.cue]\n"
         "  --sound=CHOICE  the sound system the device daemon Plektra starts uses for this start: auto (JACK,\n"
@@ -35,9 +37,9 @@ std::string usage()
         "The folders a start uses now:\n"
         "  settings and logs (Preferences.xml, Libraries.xml, Startup.log, plekdrvd.log): " + data + "/\n"
         "  the recordings (My Recordings): " + recordings + "/\n"
-        "  a take in progress: " + takes + "/\n"
+        "  a take in progress: " + takes + "\n"
         "    (filed as a recovered take at the next start when Plektra ended during it)\n"
-        "PLEKTRA_HOME=DIR moves the settings, the logs and the recordings under DIR.\n";
+        "PLEKTRA_HOME=DIR moves the settings, the logs, the recordings and the takes under DIR.\n";
     return text.toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "platform/PrivateSockets.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -120,6 +122,7 @@ std::string folderPath (Kind kind)
             case Kind::machineSettings: return base + "/machine";
             case Kind::runtime: return base + "/runtime";
             case Kind::userCache: return base + "/cache";
+            case Kind::temporary: return base + "/tmp";
         }
         return {};
     }
@@ -159,6 +162,11 @@ std::string folderPath (Kind kind)
                 return c;
             return home.empty() ? std::string() : home + "/.cache";
         }
+        case Kind::temporary:
+        {
+            // The system's temporary folder is everyone's: ours is a folder in it of this user's alone.
+            return ownFolderInTemp();
+        }
     }
     return {};
 }
@@ -173,10 +181,14 @@ juce::File get (Kind kind, bool create)
     if (create && ! folder.isDirectory())
     {
         folder.createDirectory();
-        // The runtime folder holds sockets of this user only.
-        if (kind == Kind::runtime)
+        // The runtime folder holds sockets of this user only, the temporary one takes being recorded.
+        if (kind == Kind::runtime || kind == Kind::temporary)
             ::chmod (path.c_str(), 0700);
     }
+    // Another user may have made the folder first, or opened it to others: its files are not ours.
+    std::string why;
+    if (kind == Kind::temporary && folder.exists() && ! isPrivateFolder (path, why))
+        return {};
     return folder;
 }
 } // namespace plektra::platform::folders

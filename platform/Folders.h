@@ -9,10 +9,12 @@
 //   the user's music folder    -> $XDG_MUSIC_DIR (from user-dirs.dirs) or ~/Music
 //   machine-wide settings      -> $PLEKTRA_MACHINE_DIR or /etc/plektra (the registry's machine hive)
 //   runtime (sockets)          -> $XDG_RUNTIME_DIR or the temporary folder
-//   the user's cache           -> $XDG_CACHE_HOME or ~/.cache (takes being recorded)
+//   the user's cache           -> $XDG_CACHE_HOME or ~/.cache
+//   temporary files            -> "plektra-<uid>" in $TMPDIR or /tmp, this user's alone (mode 0700;
+//                                 one of that name that is not is refused): takes being recorded
 // Relative values of these variables are ignored, as the XDG rules ask. user-dirs.dirs is read
 // from $XDG_CONFIG_HOME (~/.config); a music folder set to $HOME itself counts as unset.
-// PLEKTRA_HOME=<dir> moves all of them under <dir> (config/, data/, music/, machine/, runtime/, cache/),
+// PLEKTRA_HOME=<dir> moves all of them under <dir> (config/, data/, music/, machine/, runtime/, cache/, tmp/),
 // which is what the tests use.
 namespace plektra::platform::folders
 {
@@ -23,10 +25,12 @@ enum class Kind
     userMusic,
     machineSettings,
     runtime,
-    userCache
+    userCache,
+    temporary
 };
 
-// The folder, created first when `create` is set. An empty File when it cannot be determined.
+// The folder, created first when `create` is set. An empty File when it cannot be determined, and
+// for `temporary` when what is there is not this user's alone.
 juce::File get (Kind kind, bool create);
 
 // [any] The folder user-dirs.dirs names for XDG_<name>_DIR (`name` "MUSIC", "DOWNLOAD"...), read

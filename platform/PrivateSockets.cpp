@@ -43,13 +43,7 @@ std::string ordinaryFolder (std::string& error)
             return runtime;
         runtimeWhy = "XDG_RUNTIME_DIR is not used: " + runtimeWhy + "; ";
     }
-    std::error_code e;
-    auto temp = std::filesystem::temp_directory_path (e).string();
-    if (e || temp.empty())
-        temp = "/tmp";
-    while (temp.size() > 1 && temp.back() == '/')
-        temp.pop_back();
-    const auto own = temp + "/plektra-" + std::to_string (::geteuid());
+    const auto own = ownFolderInTemp();
     std::string why;
     if (makePrivateFolder (own, why))
         return own;
@@ -62,6 +56,17 @@ bool fitsAnAddress (const std::string& path)
     return path.size() < sizeof (sockaddr_un::sun_path);
 }
 } // namespace
+
+std::string ownFolderInTemp()
+{
+    std::error_code e;
+    auto temp = std::filesystem::temp_directory_path (e).string();
+    if (e || temp.empty())
+        temp = "/tmp";
+    while (temp.size() > 1 && temp.back() == '/')
+        temp.pop_back();
+    return temp + "/plektra-" + std::to_string (::geteuid());
+}
 
 bool isPrivateFolder (const std::string& folder, std::string& why)
 {

@@ -13,6 +13,10 @@ namespace plektra::platform
 // no access for group or others. `why` says what is wrong when it is not.
 bool isPrivateFolder (const std::string& folder, std::string& why);
 
+// "plektra-<uid>" in the temporary folder ($TMPDIR, else /tmp): this user's folder there, which
+// whoever needs it first makes 0700 and every user of it checks with isPrivateFolder.
+std::string ownFolderInTemp();
+
 // The folder for this user's sockets, made when missing: $PLEKTRA_HOME/runtime when PLEKTRA_HOME
 // is set, else $XDG_RUNTIME_DIR when it is ours and 0700, else "plektra-<uid>" in the temporary
 // folder, made 0700 and checked before use. Empty, with `error` said, when none is ours.

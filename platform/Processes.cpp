@@ -259,6 +259,50 @@ StartResult start (const std::string& program, const std::vector<std::string>& a
     return result;
 }
 
+bool isHeldOpen (const juce::File& file)
+{
+    struct stat st {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &st) != 0)
+        return false;
+    DIR* proc = ::opendir ("/proc");
+    if (proc == nullptr)
+        return false;
+    bool open = false;
+    while (! open)
+    {
+        const auto* entry = ::readdir (proc);
+        if (entry == nullptr)
+            break;
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const std::string fds = std::string ("/proc/") + entry->d_name + "/fd";
+        DIR* dir = ::opendir (fds.c_str());
+        if (dir == nullptr)
+            continue; // another user's process, or one that has just ended
+        while (const auto* fd = ::readdir (dir))
+        {
+            struct stat target {};
+            if (fd->d_name[0] != '.' && ::stat ((fds + "/" + fd->d_name).c_str(), &target) == 0
+                && target.st_dev == st.st_dev && target.st_ino == st.st_ino)
+            {
+                open = true;
+                break;
+            }
+        }
+        ::closedir (dir);
+    }
+    ::closedir (proc);
+    return open;
+}
+
+bool isOwnIdleFile (const juce::File& file)
+{
+    struct stat st {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISREG (st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return ! isHeldOpen (file);
+}
+
 std::vector<ProcessInfo> list()
 {
     std::vector<ProcessInfo> all;

@@ -69,6 +69,14 @@ struct ProcessInfo
 // [any] The processes visible in /proc, in pid order.
 std::vector<ProcessInfo> list();
 
+// [any] Whether a process holds `file` open: one of this user's (whose descriptors /proc shows us),
+// this one included. A file that is gone is held by none.
+bool isHeldOpen (const juce::File& file);
+
+// [any] Whether `file` is a regular file of this user that no process holds open: what a run of
+// ours that has ended left behind, rather than what a running one still writes.
+bool isOwnIdleFile (const juce::File& file);
+
 // True when `name` is exactly the process's argv[0] file name or its kernel name. Never a pattern,
 // never a prefix: "sleep" does not match "sleepx", and a name longer than the kernel's 15 bytes is
 // not matched against the cut-off kernel name.

@@ -18,15 +18,25 @@ int64_t maximumFrames (double minutes, double rate)
     return frames >= 9.0e18 ? 0 : static_cast<int64_t> (frames);
 }
 
+constexpr const char* partialMark = ".part";
+
 // A name beside the destination that no file has yet; the recording grows there until it is done.
 juce::File temporaryBeside (const juce::String& path)
 {
-    const juce::File destination (path);
-    // The extension stays last, so that a partial file kept aside still opens by its name.
-    return destination.getSiblingFile (destination.getFileNameWithoutExtension() + ".part" + destination.getFileExtension())
-        .getNonexistentSibling (false);
+    return CPKAudioRecorder::partialFileFor (juce::File (path)).getNonexistentSibling (false);
 }
 } // namespace
+
+juce::File CPKAudioRecorder::partialFileFor (const juce::File& destination)
+{
+    // The extension stays last, so that a partial file kept aside still opens by its name.
+    return destination.getSiblingFile (destination.getFileNameWithoutExtension() + partialMark + destination.getFileExtension());
+}
+
+bool CPKAudioRecorder::isPartialFile (const juce::File& file)
+{
+    return file.getFileNameWithoutExtension().endsWith (partialMark);
+}
 
 CPKAudioRecorder::CPKAudioRecorder (const juce::String& path, double rate, int channels, double maximumMinutes)
     : juce::Thread ("CPKAudioRecorder"),

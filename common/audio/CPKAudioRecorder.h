@@ -52,6 +52,11 @@ public:
     // recording must not replace.
     juce::String getFilePath() const;
     juce::String getDestinationPath() const { return destination; }
+    // The name a recording for `destination` grows under until it is complete: "<name>.part<ext>"
+    // beside it. A run that ended during a recording leaves its file under that name.
+    static juce::File partialFileFor (const juce::File& destination);
+    // Whether `file` is named as a recording that was not completed.
+    static bool isPartialFile (const juce::File& file);
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
     int64_t getMaximumLength() const noexcept { return maximumLength; }

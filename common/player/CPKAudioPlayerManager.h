@@ -239,12 +239,12 @@ public:
     void startRecording();
     void stopRecording();
     bool isRecordingWithoutSong() const noexcept { return recordingWithoutSong.load(); }
-    // The folder raw takes are written to until they are converted: the temporary folder.
-    static juce::File getRecordingTempFolder();
-    // Where earlier versions wrote raw takes: the user's cache folder (under PLEKTRA_HOME when set).
-    static juce::File getRecordingCacheFolder();
-    // Files the takes a run that ended during a recording left in either folder ("Take <date>.part.pcm")
-    // as recovered takes, through the take filer; a take some process still writes is left alone, and
+    // The folder raw takes are written to until they are converted: this user's own in the
+    // temporary folder, under PLEKTRA_HOME when that is set; made when `create` is set. An empty
+    // File when what is there is not this user's alone.
+    static juce::File getRecordingTempFolder (bool create);
+    // Files the takes a run that ended during a recording left in that folder (the recorder's
+    // partial files of "Plektra Take <date>.pcm") as recovered takes, through the take filer; a take some process still writes is left alone, and
     // what could not be filed stays, with the report saying where. The number of takes filed.
     // [message, while nothing records]
     int recoverInterruptedTakes();

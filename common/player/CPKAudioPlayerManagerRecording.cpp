@@ -6,10 +6,7 @@
 #include "common/engine/CPKEffectManager.h"
 #include "common/player/CPKRecordingNames.h"
 #include "platform/Folders.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/Processes.h"
 
 #include <thread>
 
@@ -18,57 +15,13 @@ namespace
 // A WAV or AIFF file cannot pass 4 GiB. The converted take may use 4 bytes per sample (32-bit),
 // so the raw take stops before 4 GiB / 8 bytes per stereo frame, less room for the headers.
 constexpr double largestTakeFrames = (4294967296.0 - 65536.0) / 8.0;
-
-// The temporary folder is shared: a take there may be another user's, or one that another Plektra
-// (another PLEKTRA_HOME) is recording right now. Only our own files that no process holds open are
-// left-overs of a run that ended.
-bool isOwnIdleFile (const juce::File& file)
-{
-    struct stat st {};
-    if (::lstat (file.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISREG (st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    DIR* proc = ::opendir ("/proc");
-    if (proc == nullptr)
-        return true;
-    bool open = false;
-    while (! open)
-    {
-        const auto* entry = ::readdir (proc);
-        if (entry == nullptr)
-            break;
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        const std::string fds = std::string ("/proc/") + entry->d_name + "/fd";
-        DIR* dir = ::opendir (fds.c_str());
-        if (dir == nullptr)
-            continue; // another user's process, or one that has just ended
-        while (const auto* fd = ::readdir (dir))
-        {
-            struct stat target {};
-            if (fd->d_name[0] != '.' && ::stat ((fds + "/" + fd->d_name).c_str(), &target) == 0
-                && target.st_dev == st.st_dev && target.st_ino == st.st_ino)
-            {
-                open = true;
-                break;
-            }
-        }
-        ::closedir (dir);
-    }
-    ::closedir (proc);
-    return ! open;
-}
 } // namespace
 
-juce::File CPKAudioPlayerManager::getRecordingTempFolder()
+juce::File CPKAudioPlayerManager::getRecordingTempFolder (bool create)
 {
-    // The raw take lives only until it is converted (TMPDIR moves it off a small in-memory /tmp).
-    return juce::File::getSpecialLocation (juce::File::tempDirectory);
-}
-
-juce::File CPKAudioPlayerManager::getRecordingCacheFolder()
-{
-    const auto cache = plektra::platform::folders::get (plektra::platform::folders::Kind::userCache, false);
-    return cache.getChildFile ("Plektra").getChildFile ("Recordings");
+    // The raw take lives only until it is converted (TMPDIR moves it off a small in-memory /tmp),
+    // in a folder of this user's alone, so that a take found there is one of ours.
+    return plektra::platform::folders::get (plektra::platform::folders::Kind::temporary, create);
 }
 
 int CPKAudioPlayerManager::recoverInterruptedTakes()
@@ -78,12 +31,11 @@ int CPKAudioPlayerManager::recoverInterruptedTakes()
         if (recorder != nullptr)
             return 0;
     }
+    // A take some process still holds open is being recorded (by a Plektra of another PLEKTRA_HOME).
     juce::Array<juce::File> left;
-    for (const auto& folder : { getRecordingTempFolder(), getRecordingCacheFolder() })
-        for (const auto& part : folder.findChildFiles (juce::File::findFiles, false, "Take *.part.pcm"))
-            if (isOwnIdleFile (part))
-                left.add (part);
-    left.sort();
+    for (const auto& part : recordingnames::findPartialTakes (getRecordingTempFolder (false)))
+        if (plektra::platform::processes::isOwnIdleFile (part))
+            left.add (part);
     int filed = 0;
     juce::StringArray reports;
     for (const auto& part : left)
@@ -95,7 +47,7 @@ int CPKAudioPlayerManager::recoverInterruptedTakes()
         }
         // Renamed first, so that a take that cannot be filed now is not taken for a running one,
         // and so that the name says what it is.
-        const auto stem = part.getFileNameWithoutExtension().upToLastOccurrenceOf (".part", false, false);
+        const auto stem = part.getFileNameWithoutExtension().upToLastOccurrenceOf (".", false, false);
         const auto recovered = part.getParentDirectory().getNonexistentChildFile (stem + " recovered", ".pcm", false);
         const auto take = part.moveFileTo (recovered) ? recovered : part;
         fileRecording (take);
@@ -145,13 +97,14 @@ bool CPKAudioPlayerManager::prepareRecording (bool noSong)
         const double ceiling = largestTakeFrames / outputRate / 60.0;
         if (! (maxMinutes > 0.0) || maxMinutes > ceiling)
             maxMinutes = ceiling;
-        auto folder = getRecordingTempFolder();
-        if (! folder.createDirectory())
+        const auto folder = getRecordingTempFolder (true);
+        if (folder == juce::File() || ! folder.isDirectory())
         {
-            lastRecordingReport = "The recording folder cannot be created: " + folder.getFullPathName();
+            lastRecordingReport = "The recording folder cannot be created, or it is not this user's alone: "
+                                  + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
             return false;
         }
-        const auto path = folder.getNonexistentChildFile ("Plektra Take " + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"), ".pcm", false);
+        const auto path = recordingnames::makeTempRecordingPath (folder);
         auto created = createAudioRecorder ("PCM", path.getFullPathName(), outputRate, 2, maxMinutes);
         if (created == nullptr || ! created->isValid())
         {

@@ -1,5 +1,7 @@
 #include "common/player/CPKRecordingNames.h"
 
+#include "common/audio/CPKAudioRecorder.h"
+
 namespace recordingnames
 {
 juce::String formatWordFor (int format)
@@ -34,14 +36,48 @@ int bitRateFor (int index)
     return index >= 0 && index < 7 ? rates[index] : 128;
 }
 
+namespace
+{
+const juce::String takePrefix ("Plektra Take ");
+
+} // namespace
+
 juce::File makeRecordingPath (const juce::File& folder, const juce::String& formatWord)
 {
+    // Every name in the folder without its extension ("My Recording 1" of "My Recording 1.wma").
+    juce::StringArray stems;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "My Recording *", juce::File::findFilesAndDirectories))
+        stems.add (entry.getFile().getFileNameWithoutExtension());
     const auto extension = extensionFor (formatWord);
     for (int n = 1;; ++n)
     {
-        auto candidate = folder.getChildFile ("My Recording " + juce::String (n) + extension);
-        if (! candidate.exists())
-            return candidate;
+        const auto stem = "My Recording " + juce::String (n);
+        if (! stems.contains (stem) && ! folder.getChildFile (stem + extension).exists())
+            return folder.getChildFile (stem + extension);
     }
+}
+
+juce::File makeTempRecordingPath (const juce::File& folder)
+{
+    const auto stamp = takePrefix + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    for (int n = 1;; ++n)
+    {
+        const auto take = folder.getChildFile ((n == 1 ? stamp : stamp + "-" + juce::String (n)) + extensionFor ("PCM"));
+        if (! take.exists() && ! CPKAudioRecorder::partialFileFor (take).exists())
+            return take;
+    }
+}
+
+juce::Array<juce::File> findPartialTakes (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+    if (folder == juce::File())
+        return found;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, takePrefix + "*" + extensionFor ("PCM"),
+                                                   juce::File::FollowSymlinks::no))
+        if (CPKAudioRecorder::isPartialFile (file))
+            found.add (file);
+    found.sort();
+    return found;
 }
 } // namespace recordingnames

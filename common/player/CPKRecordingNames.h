@@ -11,6 +11,13 @@ juce::String formatWordFor (int format);
 juce::String extensionFor (const juce::String& formatWord);
 // Recording/Settings/BitRate index 0 to 6: 64, 96, 128, 160, 192, 256, 320; any other 128.
 int bitRateFor (int index);
-// The first free "My Recording N" + extension in `folder`, N from 1.
+// The first "My Recording N" + extension in `folder`, N from 1, whose number no file there has in
+// any format: a take filed as WAVE and one filed as WMA after a format change are told apart by name.
 juce::File makeRecordingPath (const juce::File& folder, const juce::String& formatWord);
+// A new raw take in `folder`: "Plektra Take <YYYYMMDD-HHMMSS>.pcm", numbered on when that name or the
+// name it is recorded under (the recorder's partial file) is taken.
+juce::File makeTempRecordingPath (const juce::File& folder);
+// The raw takes in `folder` that a recorder had not completed: named as makeTempRecordingPath names
+// them, under the recorder's partial name. Sorted by name, so oldest first.
+juce::Array<juce::File> findPartialTakes (const juce::File& folder);
 } // namespace recordingnames

@@ -19,8 +19,9 @@ bool convertTake (const juce::File& rawTake, const juce::String& formatWord, con
         return false;
     }
     readRawTakeThroughPlayer (*converter);
+    // Once the message loop has ended (a quit during a take) no progress window can run its loop.
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    const bool done = messages != nullptr && messages->isThisTheMessageThread()
+    const bool done = messages != nullptr && messages->isThisTheMessageThread() && ! messages->hasStopMessageBeenSent()
                           ? converter->runThread (5)
                           : converter->convert() == CPKAudioFileConverter::Outcome::completed;
     if (! done)

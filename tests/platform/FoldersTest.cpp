@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace plektra::platform;
 using folders::Kind;
 
@@ -29,7 +32,8 @@ TEST (Folders, PlektraHomeMovesEveryFolder)
     const std::pair<Kind, const char*> cases[] = {
         { Kind::userApplicationData, "config" }, { Kind::commonApplicationData, "data" },
         { Kind::userMusic, "music" },            { Kind::machineSettings, "machine" },
-        { Kind::runtime, "runtime" },
+        { Kind::runtime, "runtime" },            { Kind::userCache, "cache" },
+        { Kind::temporary, "tmp" },
     };
     for (auto [kind, sub] : cases)
     {
@@ -96,6 +100,26 @@ TEST_F (FoldersXdg, DefaultsFollowTheXdgRules)
     env.set ("XDG_DATA_HOME", "share");
     EXPECT_EQ (folders::get (Kind::userApplicationData, false), fileOf (home / ".config"));
     EXPECT_EQ (folders::get (Kind::commonApplicationData, false), fileOf (home / ".local/share"));
+}
+
+// Takes being recorded lie in a folder of this user's alone inside TMPDIR: made 0700, and one of
+// that name that others can open is not taken (what lies in it may be anyone's).
+TEST_F (FoldersXdg, TemporaryFolderIsThisUsersAloneInsideTmpdir)
+{
+    const auto tmp = home / "tmp";
+    std::filesystem::create_directories (tmp);
+    env.set ("TMPDIR", tmp.string());
+    const auto own = fileOf (tmp / ("plektra-" + std::to_string (::geteuid())));
+    EXPECT_EQ (folders::get (Kind::temporary, false), own);
+    EXPECT_FALSE (own.exists());
+    EXPECT_EQ (folders::get (Kind::temporary, true), own);
+    struct stat st {};
+    ASSERT_EQ (0, ::stat (own.getFullPathName().toRawUTF8(), &st));
+    EXPECT_EQ (0700u, st.st_mode & 07777u);
+
+    ::chmod (own.getFullPathName().toRawUTF8(), 0755);
+    EXPECT_EQ (folders::get (Kind::temporary, true), juce::File()) << "a folder others can open is not ours alone";
+    EXPECT_EQ (folders::get (Kind::temporary, false), juce::File());
 }
 
 TEST_F (FoldersXdg, MusicFolderComesFromUserDirs)

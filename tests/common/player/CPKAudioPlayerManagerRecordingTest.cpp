@@ -15,6 +15,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace playertest;
 
 namespace
@@ -43,6 +47,30 @@ TEST (CPKRecordingNames, FormatsBitRatesAndFreeNumbers)
     EXPECT_EQ ("My Recording 1.wav", recordingnames::makeRecordingPath (scratch.folder, "WAVE").getFileName());
     scratch.folder.getChildFile ("My Recording 1.wav").create();
     EXPECT_EQ ("My Recording 3.wav", recordingnames::makeRecordingPath (scratch.folder, "WAVE").getFileName());
+
+    // A number is taken by a take of any format: the next take never shares a name with one.
+    struct Case
+    {
+        const char* present;
+        const char* word;
+        const char* next;
+    };
+    const Case cases[] = {
+        { "My Recording 3.wma", "WAVE", "My Recording 4.wav" },
+        { "My Recording 4.aif", "WMA", "My Recording 5.wma" },
+        { "My Recording 5.wma", "AIFF", "My Recording 6.aif" },
+        { "My Recording 6", "WAVE", "My Recording 7.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.present);
+        scratch.folder.getChildFile (c.present).create();
+        EXPECT_EQ (c.next, recordingnames::makeRecordingPath (scratch.folder, c.word).getFileName());
+    }
+    // Another name that starts alike is no take of that number.
+    scratch.folder.getChildFile ("My Recording 70.wav").create();
+    scratch.folder.getChildFile ("My Recording 7 (copy).wav").create();
+    EXPECT_EQ ("My Recording 7.wav", recordingnames::makeRecordingPath (scratch.folder, "WAVE").getFileName());
 }
 
 // Armed, started, fed, stopped: the raw take lies in the temporary folder and is filed as the
@@ -186,7 +214,7 @@ TEST (CPKAudioPlayerManager, ATakeIsFiledIntoMyRecordingsMadeAgainWhenDeleted)
     for (auto* item : music->children)
         songs += item->getXml()->getStringAttribute ("Path") == filed.getFullPathName() ? 1 : 0;
     EXPECT_EQ (songs, 1) << "the song is in All Music too";
-    EXPECT_EQ (scratch.folder.findChildFiles (juce::File::findFiles, false, "*.pcm").size(), 0) << "the raw take is gone";
+    EXPECT_EQ (scratch.folder.findChildFiles (juce::File::findFiles, true, "*.pcm").size(), 0) << "the raw take is gone";
     filed.deleteFile();
     CPKLibraryManager::releaseInstance();
 }
@@ -223,25 +251,44 @@ TEST (CPKAudioPlayerManager, RecWithoutSongLeavesTheUnloadedSongOutOfTheTake)
     p->stop();
 }
 
-// A run killed during a take leaves "Take <date>.part.pcm" in the cache below PLEKTRA_HOME; the
-// next start files it as a recovered take (here by sox, standing in for the converter), whose
-// length soxi reads back, and nothing is left in the cache. An empty one is only removed.
+// A process records a take through the player and is killed while it records: the next start's
+// recovery files what reached the disk (here by sox, standing in for the converter), whose length
+// soxi reads back, and leaves nothing in the temporary folder. While the recording process still
+// runs, its take is not touched.
 TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
 {
     ScratchFolder scratch;
-    CacheFolder cache (scratch.folder);
-    // Raw takes are written to the temporary folder now; a leftover of another run there is no part of this.
-    TempFolder temp (scratch.folder.getChildFile ("tmp"));
+    TempFolder home (scratch.folder);
     const auto recordings = scratch.folder.getChildFile ("My Recordings");
     ASSERT_TRUE (recordings.createDirectory());
-    const auto folder = CPKAudioPlayerManager::getRecordingCacheFolder();
-    ASSERT_TRUE (folder.isAChildOf (scratch.folder)) << folder.getFullPathName() << " does not follow PLEKTRA_HOME";
-    ASSERT_TRUE (folder.createDirectory());
-    std::vector<std::int16_t> frames (2 * 22050, 1000);
-    const auto left = folder.getChildFile ("Take 20261219-050000.part.pcm");
-    ASSERT_TRUE (left.replaceWithData (frames.data(), frames.size() * sizeof (std::int16_t)));
-    const auto empty = folder.getChildFile ("Take 20261219-040000.part.pcm");
-    ASSERT_TRUE (empty.create());
+    int ready[2];
+    ASSERT_EQ (0, ::pipe (ready));
+    const pid_t recorder = ::fork();
+    ASSERT_GE (recorder, 0);
+    if (recorder == 0)
+    {
+        // The recording run: armed, started and fed like the program's, until the file holds
+        // frames; then it waits to be killed.
+        ::close (ready[0]);
+        auto p = makePlayer();
+        if (p->prepareRecording (true))
+        {
+            p->startRecording();
+            pushBlocks (*p, 100, 0.25f);
+            waitFor ([] {
+                const auto takes = recordingnames::findPartialTakes (CPKAudioPlayerManager::getRecordingTempFolder (false));
+                return takes.size() == 1 && takes[0].getSize() >= 32768 * 4;
+            });
+        }
+        const char byte = 1;
+        [[maybe_unused]] auto written = ::write (ready[1], &byte, 1);
+        ::pause();
+        ::_exit (0);
+    }
+    ::close (ready[1]);
+    char byte = 0;
+    ASSERT_EQ (1, ::read (ready[0], &byte, 1));
+    ::close (ready[0]);
 
     auto p = makePlayer();
     p->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
@@ -256,13 +303,27 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
         take.deleteFile();
         return target.getFullPathName();
     });
-    EXPECT_EQ (p->recoverInterruptedTakes(), 1);
+    const auto folder = CPKAudioPlayerManager::getRecordingTempFolder (false);
+    ASSERT_TRUE (folder.isAChildOf (scratch.folder)) << folder.getFullPathName() << " does not follow PLEKTRA_HOME";
+    auto takes = recordingnames::findPartialTakes (folder);
+    ASSERT_EQ (takes.size(), 1) << "the recording run wrote no take";
+    EXPECT_EQ (p->recoverInterruptedTakes(), 0) << "the take of a running recording was taken";
+    EXPECT_TRUE (takes[0].existsAsFile());
+
+    ::kill (recorder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ (recorder, ::waitpid (recorder, &status, 0));
+    ASSERT_TRUE (WIFSIGNALED (status));
+    const auto frames = takes[0].getSize() / 4;
+    EXPECT_GE (frames, 32768);
+
+    EXPECT_EQ (p->recoverInterruptedTakes(), 1) << p->getLastRecordingReport();
     const auto filed = recordings.getChildFile ("My Recording 1.wav");
     ASSERT_TRUE (filed.existsAsFile()) << p->getLastRecordingReport();
     EXPECT_TRUE (p->getLastRecordingReport().contains ("Recovered")) << p->getLastRecordingReport();
     std::string samples;
     ASSERT_EQ (0, plektra::test::runProgram ({ "soxi", "-s", filed.getFullPathName().toStdString() }, &samples));
-    EXPECT_EQ (22050, std::stol (samples));
-    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*").isEmpty()) << "the cache still holds a take";
+    EXPECT_EQ (frames, std::stol (samples));
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*").isEmpty()) << "the temporary folder still holds a take";
     EXPECT_EQ (p->recoverInterruptedTakes(), 0);
 }

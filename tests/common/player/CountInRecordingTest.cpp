@@ -171,7 +171,7 @@ TEST (CPKAudioPlayerManager, TapsOnTheGuitarInputCountInATakeFiledAsMyRecording1
 TEST (CPKAudioPlayerManager, CountInWithoutASongRecordsUntilTheUserStops)
 {
     ScratchFolder scratch;
-    CacheFolder cache (scratch.folder);
+    TempFolder home (scratch.folder);
     const auto recordings = scratch.folder.getChildFile ("My Recordings");
     ASSERT_TRUE (recordings.createDirectory());
 

@@ -114,34 +114,19 @@ std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::v
 
 TempFolder::TempFolder (const juce::File& f)
 {
-    if (const char* t = std::getenv ("TMPDIR"))
+    if (const char* home = std::getenv ("PLEKTRA_HOME"))
     {
-        previous = t;
+        previous = home;
         hadPrevious = true;
     }
-    setenv ("TMPDIR", f.getFullPathName().toRawUTF8(), 1);
+    setenv ("PLEKTRA_HOME", f.getFullPathName().toRawUTF8(), 1);
 }
 TempFolder::~TempFolder()
 {
     if (hadPrevious)
-        setenv ("TMPDIR", previous.c_str(), 1);
+        setenv ("PLEKTRA_HOME", previous.c_str(), 1);
     else
-        unsetenv ("TMPDIR");
-}
-
-// The cache follows PLEKTRA_HOME, as every folder of the program does.
-CacheFolder::CacheFolder (const juce::File& f)
-{
-    if (const char* home = std::getenv ("PLEKTRA_HOME"))
-        previousHome = home;
-    setenv ("PLEKTRA_HOME", f.getFullPathName().toRawUTF8(), 1);
-}
-CacheFolder::~CacheFolder()
-{
-    if (previousHome.empty())
         unsetenv ("PLEKTRA_HOME");
-    else
-        setenv ("PLEKTRA_HOME", previousHome.c_str(), 1);
 }
 
 // mkdtemp: test processes run side by side, and a name merely free when looked at can be taken by

@@ -28,22 +28,14 @@ bool waitForReadAhead (CPKAudioPlayerManager& p);
 // Runs `frames` frames through the callback in blocks of `block`; returns the left channel.
 std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block = 512, std::vector<float>* right = nullptr);
 
-// Points the temporary folder (where raw takes go) elsewhere for the test's run.
+// Points PLEKTRA_HOME, and with it every folder of the program (the temporary one where raw takes
+// go, the recordings, the library), at `f` for the test's run.
 struct TempFolder
 {
     explicit TempFolder (const juce::File& f);
     ~TempFolder();
     std::string previous;
     bool hadPrevious = false;
-};
-
-// Points PLEKTRA_HOME, and with it the user's cache folder where earlier versions kept raw takes,
-// elsewhere for the test's run.
-struct CacheFolder
-{
-    explicit CacheFolder (const juce::File& f);
-    ~CacheFolder();
-    std::string previousHome;
 };
 
 // A scratch folder removed at the end of the test.

@@ -1,84 +1,84 @@
 #!/usr/bin/python3
-"""A take left by a run that was killed while recording is filed at the next start, in the running program.
+"""A take whose run was killed while it recorded is filed at the next start, in the running program.
 
-Usage: recovered_take_start.py <Plektra> <artefact folder>
+Usage: recovered_take_start.py <Plektra> <artefact folder>   (plekdrvd is the one beside Plektra)
 
-Three seconds of 16-bit stereo made by sox lie in the cache below PLEKTRA_HOME as
-"Take <date>.part.pcm", as a killed run leaves them. The next run must file them as "My Recording 1"
-in My Recordings (in the recording format's file, whose length ffprobe reads), list it in the library
-file's My Recordings, say so in its start log and leave the cache empty; a second run files nothing
-more.
+plekdrvd serves the program's socket with the virtual interface, a 220 Hz tone on its guitar input.
+A first run writes the settings, where the recording format is then set to WAVE. The running
+program records without a song as a user does (Ctrl+R, then Space); once its raw take
+holds three seconds, in the folder its --help names, the program is killed with SIGKILL. The raw
+take is read as the kill left it. The next run must file it as "My Recording 1" in My Recordings
+(a WAV whose samples, read by Python's wave module, are the raw take's, not silence), list it in the
+library file's My Recordings, say so in its start log and leave no raw take behind; a third run
+files nothing more.
 """
-import glob
 import os
-import subprocess
+import shutil
+import signal
 import sys
-import time
 
-from lxml import etree
+import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import running_plektra as rp  # noqa: E402
+import takes  # noqa: E402
 
 P = rp.Problems()
-MY_RECORDINGS = "a46c1e08d39b4f2c9e7a5b3d60f81c24"
 
 
-def recordings(home):
-    return sorted(glob.glob(os.path.join(home, "**", "My Recordings", "My Recording *"), recursive=True))
+def checks(app, artefacts, home, display):
+    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
+    server, program, raw = takes.start_take(app, artefacts, home, display, P, "recovered_take")
+    if server is None:
+        return
+    try:
+        if raw is None:
+            return
+        P.check(os.path.dirname(raw) == takes.take_folder(app, home),
+                "the take grows in %s, the help names %s" % (os.path.dirname(raw), takes.take_folder(app, home)))
+        os.kill(program.process.pid, signal.SIGKILL)
+        program.process.wait(timeout=30)
+        with open(raw, "rb") as f:
+            recorded = takes.raw_samples(f.read())
+        print("killed with %.2f s in the raw take %s" % (len(recorded) / 2 / takes.RATE, os.path.basename(raw)))
 
+        again = rp.Program(app, home, display.name, args=())
+        if not P.check(again.window != "", "the run after the kill opened no window"):
+            return
+        rp.wait_until(lambda: takes.recordings(home) and not takes.raw_takes(home))
+        again.shot(art("recovered_take_started.png"))
+        P.check(again.quit() == 0, "the run after the kill did not end cleanly")
 
-def listed(home):
-    library = glob.glob(os.path.join(home, "**", "Libraries.xml"), recursive=True)
-    if not library:
-        return []
-    root = etree.parse(library[0]).getroot()
-    node = root.find(".//Library[@ID='%s']" % MY_RECORDINGS)
-    if node is None:
-        return []
-    # The list holds references: the name is the master's, in All Music.
-    names = []
-    for entry in node.iter("Item"):
-        master = root.find(".//Item[@ID='%s']" % entry.get("OriginalID"))
-        names.append((master if master is not None else entry).get("Name"))
-    return names
+        filed = takes.recordings(home)
+        if P.check(len(filed) == 1, "filed recordings: %s" % filed):
+            P.check(os.path.basename(filed[0]) == "My Recording 1.wav", "the take was filed as %s" % filed[0])
+            shutil.copy(filed[0], art("recovered_take_filed" + os.path.splitext(filed[0])[1]))
+            samples = takes.wav_samples(filed[0])
+            if P.check(samples is not None, "%s is no 44.1 kHz 16-bit stereo WAV" % filed[0]):
+                P.check(len(samples) == len(recorded), "the filed take holds %d samples, the raw take %d"
+                        % (len(samples), len(recorded)))
+                P.check(len(samples) == len(recorded) and numpy.array_equal(samples, recorded),
+                        "the filed take's samples are not the raw take's")
+                P.check(numpy.abs(recorded.astype(numpy.int32)).max() > 1000, "the take holds no sound of the guitar")
+        P.check(takes.raw_takes(home) == [], "raw takes left: %s" % takes.raw_takes(home))
+        P.check("My Recording 1" in takes.listed(home), "My Recordings lists %s" % takes.listed(home))
+        P.check("Recovered take" in rp.running_program_support.startup_log(home), "the start log does not tell of the recovered take")
+
+        third = rp.Program(app, home, display.name, args=())
+        P.check(third.window != "", "the third run opened no window")
+        P.check(third.quit() == 0, "the third run did not end cleanly")
+        P.check(len(takes.recordings(home)) == 1, "the third run filed more: %s" % takes.recordings(home))
+    finally:
+        server.stop()
 
 
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     with rp.session("recovered_take_") as (home, display):
-        cache = os.path.join(home, "cache", "Plektra", "Recordings")
-        os.makedirs(cache)
-        take = os.path.join(cache, "Take 20261219-050000.part.pcm")
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed", "-t", "raw", take, "synth", "3",
-                        "sine", "440", "vol", "-12dB"], check=True)
-
-        program = rp.Program(app, home, display.name)
-        if not P.check(program.window != "", "the program opened no window"):
-            return
-        for _ in range(60):
-            if recordings(home) and not os.listdir(cache):
-                break
-            time.sleep(0.5)
-        program.shot(os.path.join(artefacts, "recovered_take_started.png"))
-        P.check(program.quit() == 0, "the program did not end cleanly")
-
-        filed = recordings(home)
-        if P.check(len(filed) == 1, "filed recordings: %s" % filed):
-            P.check(os.path.basename(filed[0]).startswith("My Recording 1."), "the take was filed as %s" % filed[0])
-            seconds = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", filed[0]],
-                                     stdout=subprocess.PIPE, text=True).stdout.strip()
-            P.check(seconds and abs(float(seconds) - 3.0) < 0.2, "the recovered take lasts %s s, not 3" % seconds)
-        P.check(os.listdir(cache) == [], "the cache still holds %s" % os.listdir(cache))
-        P.check("My Recording 1" in listed(home), "My Recordings lists %s" % listed(home))
-        log = glob.glob(os.path.join(home, "**", "Startup.log"), recursive=True)
-        P.check(log and "Recovered take" in open(log[0], errors="ignore").read(), "the start log does not tell of the recovered take")
-
-        again = rp.Program(app, home, display.name)
-        P.check(again.window != "", "the second run opened no window")
-        time.sleep(2.0)
-        P.check(again.quit() == 0, "the second run did not end cleanly")
-        P.check(len(recordings(home)) == 1, "the second run filed more: %s" % recordings(home))
+        try:
+            checks(app, artefacts, home, display)
+        finally:
+            rp.remove_home(home)
 
 
 if __name__ == "__main__":
