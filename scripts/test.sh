@@ -3,21 +3,32 @@
 #   scripts/test.sh                 the default tree (build/default)
 #   scripts/test.sh --preset tsan   or asan: the same tests under a sanitizer
 #   scripts/test.sh --long          only the soak and other runs labelled long, which the default run leaves out
+#   scripts/test.sh -j N            N jobs for the build and for the tests (default: every core)
+# Other arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=default
 long=0
+jobs=$(nproc)
+ctest_args=()
 while (($#)); do
   case $1 in
     --preset) preset=$2; shift 2 ;;
     --long) long=1; shift ;;
-    *) break ;;
+    # The jobs asked for hold for the build as much as for the tests: a shared machine asks for fewer.
+    -j | --parallel) jobs=${2:-}; shift $(($# > 1 ? 2 : 1)) ;;
+    -j*) jobs=${1#-j}; shift ;;
+    --parallel=*) jobs=${1#--parallel=}; shift ;;
+    *) ctest_args+=("$1"); shift ;;
   esac
 done
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "test.sh: -j takes a number of jobs, not \"$jobs\"" >&2
+  exit 2
+fi
 
 scripts/deps.sh
-jobs=$(nproc)
 cmake --preset "$preset" >/dev/null
 if ! cmake --build --preset "$preset" -j "$jobs"; then
   # A compile that fails without a word has been seen once on a clean clone with a shared compiler
@@ -32,7 +43,7 @@ run=()
 if [[ -z ${DISPLAY:-} ]]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"); fi
 if ((long)); then
   # The presets leave the long label out, so these run on the tree directly.
-  "${run[@]}" ctest --test-dir "build/$preset" -L long --output-on-failure -j "$jobs" "$@"
+  "${run[@]}" ctest --test-dir "build/$preset" -L long --output-on-failure -j "$jobs" "${ctest_args[@]}"
 else
-  "${run[@]}" ctest --preset "$preset" -j "$jobs" "$@"
+  "${run[@]}" ctest --preset "$preset" -j "$jobs" "${ctest_args[@]}"
 fi
