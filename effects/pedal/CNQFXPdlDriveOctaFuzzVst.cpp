@@ -56,11 +56,13 @@ void CNQFXPdlDriveOctaFuzzVst::processBlock (float** in, float** out, VstInt32 f
         return;
     DriveState& live = *liveState<DriveState>();
     DriveState s = live;
-    CNQFXPdlClipStage clip (s, s.driveShift);
+    CNQFXPdlClipStage clip (s, s.driveShift, wideLanes);
     float* src = in[0];
     float* dst = out[0];
     constexpr int run = 64;
-    float qv[run], yv[run];
+    float qv[run], yv[CNQFXPdlClipStage::kRunRoom];
+    // The gain is the target itself; times 1, the level factor changes nothing.
+    float gv[CNQFXPdlClipStage::kRunRoom], ones[CNQFXPdlClipStage::kRunRoom];
     for (VstInt32 start = 0; start < frames; start += run)
     {
         const int n = static_cast<int> (std::min<VstInt32> (run, frames - start));
@@ -80,8 +82,9 @@ void CNQFXPdlDriveOctaFuzzVst::processBlock (float** in, float** out, VstInt32 f
             qv[i] = q;
             yv[i] = h;
         }
-        for (int i = 0; i < n; ++i)
-            yv[i] = clip.step (yv[i], s.driveTarget) * s.postGain;
+        std::fill_n (gv, n, s.driveTarget);
+        std::fill_n (ones, n, 1.0f);
+        clip.run (yv, gv, s.postGain, ones, yv, n);
         CNQFXPdlEqWave wave (s.post);
         wave.run (yv, n, [&] (int i, float e3) noexcept
         {

@@ -218,19 +218,26 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
     // faster alone, then the post EQs (one vector recursion) beside the tone shelf.
     // The block runs on a copy of the state, written back at its end (the output may be the input
     // buffer, so through the live record every value would be stored and loaded per sample).
+    // The five recursions (high-pass, pre-EQ, the three post EQs, the shelf) are clamped every
+    // sample but their memories flushed once every 64 samples of the stream (not of the block, so
+    // that the block size changes no sample): the flush's two additions would otherwise sit on
+    // each recursion's path from one sample to the next. Inside the block the processor takes
+    // subnormals as zero, so a decaying memory costs no more than any other.
+    const CNQFXPdlDenormalScope noSubnormals;
     DriveState& live = *liveState<DriveState>();
     DriveState s = live;
     const float k = liveBlock()->smoothingCoefficient();
-    CNQFXPdlClipStage clip (s, s.driveShift);
+    CNQFXPdlClipStage clip (s, s.driveShift, wideLanes);
     float* src = in[0];
     float* dst = out[0];
     constexpr int run = 64;
-    float gv[run], levelv[run], wv[run], hv[run], yv[run];
+    float gv[CNQFXPdlClipStage::kRunRoom], levelv[CNQFXPdlClipStage::kRunRoom], wv[run], hv[run];
+    float yv[CNQFXPdlClipStage::kRunRoom];
     const auto glide = [k] (float target, float smoothed) noexcept
     { return antiDenormal ((1.0f - k) * target + k * smoothed); };
-    for (VstInt32 start = 0; start < frames; start += run)
+    for (VstInt32 start = 0, n = 0; start < frames; start += n)
     {
-        const int n = static_cast<int> (std::min<VstInt32> (run, frames - start));
+        n = std::min<VstInt32> (run - s.sinceFlush, frames - start);
         // A glide that has reached its fixed point stays there: a settled run is its value throughout.
         if (glide (s.driveTarget, s.driveSmoothed) == s.driveSmoothed
             && glide (s.levelTarget, s.levelSmoothed) == s.levelSmoothed
@@ -253,10 +260,10 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
         for (int i = 0; i < n; ++i)
         {
             const float x = flushInputSample (src[start + i]);
-            const float h = clampUnit (antiDenormal (s.hpB0 * x + s.hpB1 * s.hpX1 + s.hpA1 * s.preX1));
+            const float h = clampUnit (s.hpB0 * x + s.hpB1 * s.hpX1 + s.hpA1 * s.preX1);
             s.hpX1 = x;
-            const float p = clampUnit (
-                antiDenormal (s.preB0 * h + s.preB1 * s.preX1 + s.preB2 * s.preX2 + s.preA1 * s.preY1 + s.preA2 * s.preY2));
+            const float p
+                = clampUnit (s.preB0 * h + s.preB1 * s.preX1 + s.preB2 * s.preX2 + s.preA1 * s.preY1 + s.preA2 * s.preY2);
             s.preX2 = s.preX1;
             s.preX1 = h;
             s.preY2 = s.preY1;
@@ -264,19 +271,26 @@ void CNQFXPdlDriveVst::processBlock (float** in, float** out, VstInt32 frames) n
             hv[i] = h;
             yv[i] = clampUnit (antiDenormal (h + gv[i] * (p - h)));
         }
-        for (int i = 0; i < n; ++i)
-            yv[i] = clip.step (yv[i], gv[i]) * s.postGain * levelv[i];
+        clip.run (yv, gv, s.postGain, levelv, yv, n);
         // The three post EQs as one staggered vector, beside the tone shelf.
         CNQFXPdlEqWave wave (s.post);
-        wave.run (yv, n, [&] (int i, float e3) noexcept
+        wave.run<false> (yv, n, [&] (int i, float e3) noexcept
         {
             const float G = clampUnit (antiDenormal (e3 + 4.0f * s.cleanBlend * levelv[i] * hv[i]));
-            const float F = clampUnit (antiDenormal (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1));
+            const float F = clampUnit (s.shelfB0 * G + s.shelfB1 * s.shelfX1 + s.shelfA1 * s.shelfY1);
             s.shelfX1 = G;
             s.shelfY1 = F;
             dst[start + i] = clampUnit (antiDenormal (2.0f * G + 2.0f * wv[i] * (F - G)));
         });
         wave.store (s.post);
+        s.sinceFlush += n;
+        if (s.sinceFlush == run)
+        {
+            s.sinceFlush = 0;
+            for (float* m : {&s.preX1, &s.preX2, &s.preY1, &s.preY2, &s.shelfX1, &s.shelfY1})
+                *m = antiDenormal (*m);
+            s.post.flushMemories();
+        }
     }
     clip.store (s);
     live = s;

@@ -2,7 +2,9 @@
 
 #include "effects/framework/PostEqualiserIndex.h"
 #include "effects/pedal/CNQFXPdlBaseVst.h"
+#include "effects/pedal/CNQFXPdlClipLanes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,18 +16,19 @@
 // the same four fields: u through the interpolator at four times the rate, each sub-sample
 // scaled by g x 16 x 2^(shift + 1) and soft-clipped, then decimated.
 //
-// The four sub-samples of one input sample have no recursion between them, so they are one
-// vector: lane q holds sub-sample 3 - q, the order in which clipHistory keeps them (newest
-// first), so the decimator's four partial sums are the four lanes, each summed in the order
-// the element-by-element loop used. Both histories run along straight buffers, the three
-// samples before at their front: a step reads what earlier steps stored and moves nothing;
-// only every 64 samples do three entries move back to the front. Construct from the state,
-// step per sample, store back.
+// The stage has no recursion from one input sample to the next, so a run of samples goes through
+// it one sample to a lane (CNQFXPdlClipLanes): each lane does one sample's arithmetic in the
+// order of the stage's definition, the decimator's sum as four partial sums, one per phase,
+// taken as (part0 + part1) + (part2 + part3). Construct from the state, run, store back.
 class CNQFXPdlClipStage
 {
 public:
+    static constexpr int kRun = CNQFXPdlClipLanes::kRun;
+    // Room the run's arrays need: a last, partial vector reads and writes past n.
+    static constexpr int kRunRoom = CNQFXPdlClipLanes::kRun + CNQFXPdlClipLanes::kSpare;
+
     template <typename State>
-    CNQFXPdlClipStage (const State& s, std::int32_t shift) noexcept;
+    CNQFXPdlClipStage (const State& s, std::int32_t shift, bool wide) noexcept;
 
     template <typename State>
     void store (State& s) const noexcept;
@@ -36,60 +39,70 @@ public:
     template <typename State>
     static void clearHistories (State& s) noexcept;
 
-    // The decimated sample for input u at drive gain g.
-    float step (float u, float g) noexcept;
-
-private:
-    static constexpr int kSpan = 64, kBefore = 3;
-
-    void rewind() noexcept
+    // y[i] = the decimated sample for u[i] at drive gain g[i], times scale, times level[i], for the
+    // n <= kRun samples of a run. g, level and y hold kRunRoom floats; g and level past n are
+    // overwritten with zeros, y past n with what those give.
+    void run (const float* u, float* g, float scale, float* level, float* y, int n) noexcept
     {
-        for (int j = 0; j < kBefore; ++j)
+        constexpr int before = CNQFXPdlClipLanes::kBefore;
+        std::copy_n (u, n, lanes.inputs + before);
+        std::fill (lanes.inputs + before + n, lanes.inputs + CNQFXPdlClipLanes::kLength, 0.0f);
+        std::fill (g + n, g + kRunRoom, 0.0f);
+        std::fill (level + n, level + kRunRoom, 0.0f);
+        if (wide)
+            clipLanesWide (lanes, g, scale, level, y, n);
+        else
+            clipLanesNarrow (lanes, g, scale, level, y, n);
+        // The run's last three samples are the next run's history.
+        for (int j = 0; j < before; ++j)
         {
-            inputs[j] = inputs[at - kBefore + j];
-            clipped[j] = clipped[at - kBefore + j];
+            lanes.inputs[j] = lanes.inputs[n + j];
+            for (auto& c : lanes.clipped)
+                c[j] = c[n + j];
         }
-        at = kBefore;
     }
 
-    __m128 interpolation[4]; // taps for u, u1, u2, u3, lane q being sub-sample 3 - q
-    __m128 decimation[4];    // taps for this sample's sub-samples, then the three before
-    __m128 boost;
-    int at = kBefore;
-    __m128 inputs[kBefore + kSpan];  // each input in every lane, oldest first
-    __m128 clipped[kBefore + kSpan]; // each input's clipped sub-samples, oldest first
+private:
+    CNQFXPdlClipLanes lanes;
+    bool wide;
 };
 
 template <typename State>
-[[gnu::always_inline]] inline CNQFXPdlClipStage::CNQFXPdlClipStage (const State& s, std::int32_t shift) noexcept
+[[gnu::always_inline]] inline CNQFXPdlClipStage::CNQFXPdlClipStage (const State& s, std::int32_t shift, bool w) noexcept
+    : wide (w)
 {
-    // Both filters are symmetric (tap 15 - k equals tap k), so the columns in reverse phase
-    // order are plain loads: tap 3 - q is tap 12 + q, and so on.
-    const float* f = s.interpolationFir;
-    interpolation[0] = _mm_loadu_ps (f + 12);
-    interpolation[1] = _mm_loadu_ps (f + 8);
-    interpolation[2] = _mm_loadu_ps (f + 4);
-    interpolation[3] = _mm_loadu_ps (f);
-    for (int j = 0; j < 4; ++j)
-        decimation[j] = _mm_loadu_ps (s.decimationFir + 4 * j);
+    // Sub-sample k's taps are f[15 - k], f[11 - k], f[7 - k], f[3 - k] (the filter is symmetric, so these
+    // are f[k], f[k + 4], f[k + 8], f[k + 12]), the decimator's for phase q d[q], d[q + 4], and so on.
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+        {
+            lanes.interpolation[k][j] = s.interpolationFir[15 - k - 4 * j];
+            lanes.decimation[k][j] = s.decimationFir[k + 4 * j];
+        }
     // Doubling shift + 1 times (none for a negative shift) and then times 16 is one multiplication
     // by a power of two: exact, and no chain of additions per sub-sample.
     const std::int32_t doublings = shift < 0 ? 0 : (shift > 100 ? 101 : shift + 1);
-    boost = _mm_set1_ps (std::bit_cast<float> (static_cast<std::uint32_t> (127 + 4 + doublings) << 23));
-    for (int j = 0; j < kBefore; ++j)
+    lanes.boost = std::bit_cast<float> (static_cast<std::uint32_t> (127 + 4 + doublings) << 23);
+    // interpolatorHistory and clipHistory keep the newest first (clipHistory's sub-samples 3 to 0 of
+    // each sample); the lanes' histories run oldest first.
+    constexpr int before = CNQFXPdlClipLanes::kBefore;
+    for (int j = 0; j < before; ++j)
     {
-        inputs[kBefore - 1 - j] = _mm_set1_ps (s.interpolatorHistory[j]);
-        clipped[kBefore - 1 - j] = _mm_loadu_ps (s.clipHistory + 4 * j);
+        lanes.inputs[before - 1 - j] = s.interpolatorHistory[j];
+        for (int k = 0; k < 4; ++k)
+            lanes.clipped[k][before - 1 - j] = s.clipHistory[4 * j + 3 - k];
     }
 }
 
 template <typename State>
 [[gnu::always_inline]] inline void CNQFXPdlClipStage::store (State& s) const noexcept
 {
-    for (int j = 0; j < kBefore; ++j)
+    constexpr int before = CNQFXPdlClipLanes::kBefore;
+    for (int j = 0; j < before; ++j)
     {
-        s.interpolatorHistory[j] = _mm_cvtss_f32 (inputs[at - 1 - j]);
-        _mm_storeu_ps (s.clipHistory + 4 * j, clipped[at - 1 - j]);
+        s.interpolatorHistory[j] = lanes.inputs[before - 1 - j];
+        for (int k = 0; k < 4; ++k)
+            s.clipHistory[4 * j + 3 - k] = lanes.clipped[k][before - 1 - j];
     }
 }
 
@@ -102,34 +115,21 @@ inline void CNQFXPdlClipStage::clearHistories (State& s) noexcept
         h = 0.0f;
 }
 
-[[gnu::always_inline]] inline float CNQFXPdlClipStage::step (float u, float g) noexcept
+// Subnormal results and operands as zero for the scope of one block, the state of the thread's
+// floating-point control restored at its end: recursions that run under it need no per-sample guard
+// against subnormal memories (whose arithmetic is slow), only a flush of what they store at the end.
+class CNQFXPdlDenormalScope
 {
-    if (at == kBefore + kSpan)
-        rewind();
-    // One address per history, the taps at fixed offsets from it.
-    __m128* const input = inputs + at;
-    __m128* const clip = clipped + at;
-    const __m128 u0 = _mm_set1_ps (u);
-    input[0] = u0;
-    __m128 sk = _mm_mul_ps (interpolation[0], u0);
-    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[1], input[-1]));
-    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[2], input[-2]));
-    sk = _mm_add_ps (sk, _mm_mul_ps (interpolation[3], input[-3]));
-    sk = _mm_mul_ps (_mm_set1_ps (g), sk);
-    sk = antiDenormal4 (clampUnit4 (_mm_mul_ps (sk, boost)));
-    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), sk);
-    const __m128 c = clampUnit4 (_mm_sub_ps (_mm_add_ps (sk, sk), _mm_mul_ps (sk, magnitude)));
-    clip[0] = c;
-    __m128 part = _mm_mul_ps (decimation[0], c);
-    part = _mm_add_ps (part, _mm_mul_ps (decimation[1], clip[-1]));
-    part = _mm_add_ps (part, _mm_mul_ps (decimation[2], clip[-2]));
-    part = _mm_add_ps (part, _mm_mul_ps (decimation[3], clip[-3]));
-    ++at;
-    // (part0 + part1) + (part2 + part3), as the scalar sums were taken.
-    const __m128 pairs = _mm_add_ps (part, _mm_shuffle_ps (part, part, _MM_SHUFFLE (2, 3, 0, 1)));
-    const float sum = _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
-    return clampUnit (antiDenormal (sum));
-}
+public:
+    CNQFXPdlDenormalScope() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | kFlushToZero | kDenormalsAreZero); }
+    ~CNQFXPdlDenormalScope() { _mm_setcsr (saved); }
+    CNQFXPdlDenormalScope (const CNQFXPdlDenormalScope&) = delete;
+    CNQFXPdlDenormalScope& operator= (const CNQFXPdlDenormalScope&) = delete;
+
+private:
+    static constexpr unsigned kFlushToZero = 0x8000u, kDenormalsAreZero = 0x0040u;
+    unsigned saved;
+};
 
 // Three peaking sections in series, each one's output memory the next one's input memory: the
 // post EQs of the drives and of METAL DIST. Coefficients b0, b1, b2, a1, a2 per section.
@@ -144,6 +144,14 @@ struct CNQFXPdlEqCascade
         x1 = x2 = 0.0f;
         for (auto& m : y)
             m[0] = m[1] = 0.0f;
+    }
+
+    void flushMemories() noexcept
+    {
+        x1 = antiDenormal (x1);
+        x2 = antiDenormal (x2);
+        for (auto& m : y)
+            m[0] = antiDenormal (m[0]), m[1] = antiDenormal (m[1]);
     }
 };
 
@@ -186,9 +194,13 @@ struct CNQFXPdlEqWave
         return _mm_move_ss (_mm_shuffle_ps (y1, y1, _MM_SHUFFLE (2, 1, 0, 0)), _mm_set_ss (v));
     }
 
+    // Unguarded, the sections' outputs are clamped but not flushed: for a block run under
+    // CNQFXPdlDenormalScope, whose memories are flushed at its end.
+    template <bool guarded>
     __m128 output (__m128 in) const noexcept
     {
-        return clampUnit4 (antiDenormal4 (biquadSum4 (c, in, x1, x2, y1, y2)));
+        const __m128 sum = biquadSum4 (c, in, x1, x2, y1, y2);
+        return clampUnit4 (guarded ? antiDenormal4 (sum) : sum);
     }
 
     void take (__m128 in, __m128 out) noexcept
@@ -211,10 +223,11 @@ struct CNQFXPdlEqWave
     }
 
     // Step t (0 <= t < n + 2) of the run of n samples v; from t = 2 on, the output of sample t - 2.
+    template <bool guarded = true>
     [[gnu::always_inline]] float step (const float* v, int t, int n) noexcept
     {
         const __m128 in = input (v[t < n ? t : n - 1]);
-        const __m128 e = output (in);
+        const __m128 e = output<guarded> (in);
         if (t >= 2 && t < n)
             take (in, e);
         else
@@ -223,12 +236,12 @@ struct CNQFXPdlEqWave
     }
 
     // Runs the n samples of v through the cascade: at (i, e) gets each sample i with its output.
-    template <typename At>
+    template <bool guarded = true, typename At>
     [[gnu::always_inline]] void run (const float* v, int n, At&& at) noexcept
     {
         for (int t = 0; t < n + 2; ++t)
         {
-            const float e = step (v, t, n);
+            const float e = step<guarded> (v, t, n);
             if (t >= 2)
                 at (t - 2, e);
         }
@@ -243,7 +256,7 @@ struct CNQFXPdlEqWave
 // three peaking post-EQs, an optional clean blend and a tone crossfade toward a high-shelved copy.
 // A model contributes its table (the voicing is the defaults of parameters 3 to 17), its state
 // constants and its drive curve.
-class CNQFXPdlDriveVst : public CNQFXPdlBaseVst, public PostEqualiserIndex<7>
+class CNQFXPdlDriveVst : public CNQFXPdlBaseVst, public PostEqualiserIndex<7>, public CNQFXPdlClipLanesChoice
 {
 public:
     enum Parameter : VstInt32
@@ -297,6 +310,7 @@ public:
         float shelfB0, shelfB1, shelfA1, shelfX1, shelfY1;
         float toneWeightTarget, levelTarget, driveTarget;
         float toneWeightSmoothed, levelSmoothed, driveSmoothed;
+        std::int32_t sinceFlush; // samples since the recursions' memories were last flushed (below 64)
     };
 
     CNQFXPdlDriveVst (audioMasterCallback audioMaster, const Identity& identity, const Voicing& voicing);

@@ -179,12 +179,12 @@ void CNQFXPdlMetalDistVst::processBlock (float** in, float** out, VstInt32 frame
     // the tone stack. The block runs on a copy of the state, written back at its end.
     MetalState& live = *liveState<MetalState>();
     MetalState s = live;
-    CNQFXPdlClipStage clip (s, s.gainShift);
+    CNQFXPdlClipStage clip (s, s.gainShift, wideLanes);
     const float k = liveBlock()->smoothingCoefficient();
     float* src = in[0];
     float* dst = out[0];
     constexpr int run = 64;
-    float smoothed[5][run], uv[run];
+    float smoothed[5][CNQFXPdlClipStage::kRunRoom], uv[CNQFXPdlClipStage::kRunRoom];
     const auto glide = [k] (float target, float value) noexcept
     { return antiDenormal ((1.0f - k) * target + k * value); };
     for (VstInt32 start = 0; start < frames; start += run)
@@ -211,8 +211,7 @@ void CNQFXPdlMetalDistVst::processBlock (float** in, float** out, VstInt32 frame
             s.lpY1 = l;
             uv[i] = metalBandPass (s.pre, l);
         }
-        for (int i = 0; i < n; ++i)
-            uv[i] = clip.step (uv[i], smoothed[0][i]) * s.trim * smoothed[1][i];
+        clip.run (uv, smoothed[0], s.trim, smoothed[1], uv, n);
         CNQFXPdlEqWave wave (s.eq);
         wave.run (uv, n, [&] (int i, float q3) noexcept
         {

@@ -6,7 +6,7 @@
 // The METAL DIST pedal: high-pass, low-pass and band-pass pre-filters, a fixed large gain into a soft
 // clipper at four times the rate, three peaking equalisers and a three-band tone stack whose bands
 // are removed and added back with the TREBLE, MIDDLE and BASS weights.
-class CNQFXPdlMetalDistVst final : public CNQFXPdlBaseVst, public PostEqualiserIndex<9>
+class CNQFXPdlMetalDistVst final : public CNQFXPdlBaseVst, public PostEqualiserIndex<9>, public CNQFXPdlClipLanesChoice
 {
 public:
     enum Parameter : VstInt32
