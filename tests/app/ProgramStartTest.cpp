@@ -90,7 +90,7 @@ TEST (PlektraProgram, HelpPrintsTheOptionsAndEndsWithoutStarting)
         EXPECT_NE (out.find ("--sound=CHOICE"), std::string::npos) << out;
         EXPECT_NE (out.find ("PLEKTRA_HOME"), std::string::npos) << out;
         // Where a take in progress lies: the folder this start would record into.
-        EXPECT_NE (out.find ("A take in progress here: " + (home / "tmp").string() + "\n"), std::string::npos) << out;
+        EXPECT_NE (out.find ("  a take in progress: " + (home / "tmp").string() + "/\n"), std::string::npos) << out;
         EXPECT_EQ (out.find (".cache/Plektra/Recordings"), std::string::npos) << out;
     }
     EXPECT_TRUE (std::filesystem::is_empty (home)) << "the help started the program";

@@ -52,7 +52,7 @@ def main(app, artefacts):
     home = tempfile.mkdtemp(prefix="help_folders_")
     # The program's temporary folder is the test's own too: nothing is left in the shared one.
     temp = os.path.join(home, "tmp")
-    os.makedirs(temp)
+    os.makedirs(temp, 0o700)  # a take folder others may open is refused, as the program's own would be
     env = dict(os.environ, PLEKTRA_HOME=home, TMPDIR=temp)
     env.pop("DISPLAY", None)
     display = None

@@ -47,8 +47,9 @@ def take_folder(app, home):
     env = dict(os.environ, PLEKTRA_HOME=home)
     out = subprocess.run([app, "--help"], env=env, stdout=subprocess.PIPE, text=True, check=True).stdout
     for line in out.splitlines():
-        if line.startswith("A take in progress here: "):
-            return line[len("A take in progress here: "):]
+        line = line.strip()
+        if line.startswith("a take in progress: /"):
+            return line[len("a take in progress: "):].rstrip("/")
     return None
 
 
