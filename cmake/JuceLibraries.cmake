@@ -38,12 +38,10 @@ function(_plektra_juce_lib name)
   # JUCE is third-party code: no warnings, and optimised even in Debug trees except under sanitizers,
   # where its own code should be checked too.
   target_compile_options(${name} PRIVATE -w)
-  # The sanitizer presets instrument every target, JUCE included. The fuzz targets hand JUCE the
-  # fuzzer's bytes (strings, XML): JUCE carries the same checks there, or its faults pass unseen.
+  # The sanitizer and fuzz presets instrument every target, JUCE included (cmake/Warnings.cmake): the
+  # fuzz targets hand JUCE the fuzzer's bytes (strings, XML), and its faults must not pass unseen.
   if(PLEKTRA_FUZZ)
-    target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
-                           -fno-omit-frame-pointer -O1 -g)
-    target_link_options(${name} INTERFACE -fsanitize=address,undefined)
+    target_compile_options(${name} PRIVATE -O1 -g)
   elseif(NOT PLEKTRA_SANITIZE)
     target_compile_options(${name} PRIVATE -O1 -g0)
   endif()

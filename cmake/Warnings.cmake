@@ -16,3 +16,10 @@ if(PLEKTRA_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+
+# The fuzz tree: every target carries the fuzzer's coverage and the sanitizers, so that the fuzz
+# targets (fuzz/) link the program's own libraries and follow their branches, JUCE's included.
+if(PLEKTRA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -5,6 +5,8 @@
 
 #include "tools/softwareupdate/UpdateFeed.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,14 +15,19 @@ namespace su = plektra::tools::softwareupdate;
 
 namespace
 {
+// A name that stays in the download folder: not empty, no separator, no control character, no "..",
+// no leading dot, and text that can be shown (UTF-8). Blanks and letters of any language may stay.
 bool safeName (const std::string& name)
 {
     if (name.empty() || name.front() == '.' || name.find ("..") != std::string::npos)
         return false;
     for (const char c : name)
-        if (! ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '+' || c == '-'))
+    {
+        const auto u = static_cast<unsigned char> (c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f)
             return false;
-    return true;
+    }
+    return juce::CharPointer_UTF8::isValidString (name.c_str(), static_cast<int> (name.size()));
 }
 } // namespace
 
