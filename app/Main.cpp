@@ -1,5 +1,6 @@
 #include "app/CPKApp.h"
 #include "app/CPKCommandLineHandOver.h"
+#include "common/widgets/CPKFontManager.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 
@@ -48,6 +49,7 @@ int main (int argc, char* argv[])
     }
 
     plektra::platform::installTerminationHandlers();
+    CPKFontManager::limitSystemFontScan();
 
     // A second start hands "Plektra/<command line>" to the running one and ends with 0.
     std::vector<std::string> arguments (argv + 1, argv + argc);
