@@ -10,6 +10,7 @@
 #include "common/app/CPKKeyEventHandler.h"
 #include "common/app/CPKPreferences.h"
 #include "common/app/CPKTextHelpers.h"
+#include "common/panes/shell/CPKMainWindow.h"
 #include "common/app/CPKSoftwareUpdate.h"
 #include "common/app/CPKTaskManager.h"
 #include "common/player/SettingsUpdateChecker.h"
@@ -435,7 +436,12 @@ void CPKApp::startupFinish()
         juce::MessageManager::callAsync ([image] { openCdImportWindow (image); });
 
     writeStartupLog (marker::softwareUpdate, true);
-    launchSoftwareUpdate (false);
+    // The update program's start (a fork and exec, then its own start beside ours) waits until the
+    // main window has been drawn, so that it does not hold up the first picture.
+    if (auto* window = CPKMainWindow::getCurrent())
+        window->whenDrawn ([] { launchSoftwareUpdate (false); });
+    else
+        launchSoftwareUpdate (false);
 
     writeStartupLog (marker::complete, true);
 }

@@ -3,6 +3,7 @@
 #include "common/player/CPKAudioPlayerManager.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "common/widgets/CPKFontManager.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 
@@ -66,6 +67,7 @@ int main (int argc, char* argv[])
     }
 
     plektra::platform::installTerminationHandlers();
+    CPKFontManager::limitSystemFontScan();
 
     // A second start hands "Plektra/<command line>" to the running one and ends with 0.
     std::vector<std::string> arguments (argv + 1, argv + argc);

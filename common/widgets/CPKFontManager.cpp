@@ -3,6 +3,7 @@
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 namespace
@@ -30,11 +31,11 @@ constexpr FontKind fontKinds[48] = {
     { true, 13.0f, true },   { true, 10.0f, true },   { false, 19.0f, true },  { false, 13.0f, false }, // 44-47
 };
 
-juce::Typeface::Ptr loadFace (const char* path)
+juce::Typeface::Ptr loadFace (const juce::File& path)
 {
     // Mapped, not read: the typeface keeps a copy of its own, and a read first would copy the file
     // once more through a growing buffer.
-    juce::MemoryMappedFile file (juce::File (path), juce::MemoryMappedFile::readOnly);
+    juce::MemoryMappedFile file (path, juce::MemoryMappedFile::readOnly);
     if (file.getData() == nullptr || file.getSize() == 0)
         return nullptr;
     return juce::Typeface::createSystemTypefaceFor (file.getData(), file.getSize());
@@ -79,6 +80,11 @@ Faces& faces()
 }
 } // namespace
 
+void CPKFontManager::limitSystemFontScan()
+{
+    ::setenv ("JUCE_FONT_PATH", latinFaceFolder(), 0);
+}
+
 bool CPKFontManager::isJapaneseFaceLoaded() noexcept { return faces().cjkLoaded.load(); }
 
 juce::Typeface::Ptr CPKFontManager::typefaceForFamily (const juce::String& family, bool bold, bool italic)
@@ -88,8 +94,8 @@ juce::Typeface::Ptr CPKFontManager::typefaceForFamily (const juce::String& famil
     if (family == japaneseFamily())
     {
         std::call_once (f.cjkOnce, [&f] {
-            f.cjk[0] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
-            f.cjk[1] = loadFace ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+            f.cjk[0] = loadFace (juce::File ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
+            f.cjk[1] = loadFace (juce::File ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"));
             f.cjkLoaded = true;
         });
         return f.cjk[b];
@@ -98,10 +104,11 @@ juce::Typeface::Ptr CPKFontManager::typefaceForFamily (const juce::String& famil
         || family.isEmpty())
     {
         std::call_once (f.latinOnce, [&f] {
-            f.latin[0] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
-            f.latin[1] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
-            f.latin[2] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf");
-            f.latin[3] = loadFace ("/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf");
+            const juce::File folder (latinFaceFolder());
+            f.latin[0] = loadFace (folder.getChildFile ("LiberationSans-Regular.ttf"));
+            f.latin[1] = loadFace (folder.getChildFile ("LiberationSans-Bold.ttf"));
+            f.latin[2] = loadFace (folder.getChildFile ("LiberationSans-Italic.ttf"));
+            f.latin[3] = loadFace (folder.getChildFile ("LiberationSans-BoldItalic.ttf"));
         });
         // Without the italic file the upright face still draws the text.
         if (italic && f.latin[b + 2] != nullptr)

@@ -43,6 +43,14 @@ public:
     // the Japanese family reads it.
     static bool isJapaneseFaceLoaded() noexcept;
     static const char* japaneseFamily() noexcept { return "Noto Sans CJK JP"; }
+    // The folder of the Liberation faces the program opens by file.
+    static const char* latinFaceFolder() noexcept { return "/usr/share/fonts/truetype/liberation2"; }
+    // [start, before any other thread and any font] JUCE lists the system's faces at its first
+    // typeface, opening every font file of every folder fontconfig names (the Japanese collections
+    // among them); the program's own faces come from their files, so the list is limited to the
+    // Latin faces' folder, where a family by another name (a serif or monospaced default) still
+    // finds a face. A JUCE_FONT_PATH set by the user is kept.
+    static void limitSystemFontScan();
     static const char* latinFamily() noexcept { return "Liberation Sans"; }
 
     CMBXCriticalSection& getLock() { return getClassLock(); }

@@ -11,6 +11,8 @@
 #include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
+#include <utility>
+
 namespace
 {
 CPKMainWindow* currentWindow = nullptr;
@@ -193,6 +195,24 @@ void CPKMainWindow::keepWantedPlace()
     wantedPlace.reset();
     if (getBounds() != wanted)
         setBounds (wanted);
+}
+
+void CPKMainWindow::whenDrawn (std::function<void()> action)
+{
+    if (drawn)
+        juce::MessageManager::callAsync (std::move (action));
+    else
+        afterFirstDrawing = std::move (action);
+}
+
+void CPKMainWindow::paintOverChildren (juce::Graphics& g)
+{
+    juce::DialogWindow::paintOverChildren (g);
+    if (drawn)
+        return;
+    drawn = true;
+    if (afterFirstDrawing)
+        juce::MessageManager::callAsync (std::exchange (afterFirstDrawing, nullptr));
 }
 
 void CPKMainWindow::moved()

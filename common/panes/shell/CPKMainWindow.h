@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,7 +69,16 @@ public:
 
     void deviceRemoved (CPKAudioDeviceManager*) override;
 
+    // [message] Runs `action` once the window has been drawn for the first time: posted from that
+    // drawing, so that it runs after it and outside it; posted at once when the window has been
+    // drawn already. A later call replaces an action that has not run yet.
+    void whenDrawn (std::function<void()> action);
+    bool hasBeenDrawn() const noexcept { return drawn; }
+    void paintOverChildren (juce::Graphics& g) override;
+
 private:
+    bool drawn = false;
+    std::function<void()> afterFirstDrawing;
     struct Poster;
     std::unique_ptr<Poster> poster;
     bool questionOpen = false;

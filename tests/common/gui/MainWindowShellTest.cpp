@@ -507,3 +507,32 @@ TEST_F (MainShell, TheAnimationsAlertDrawsItsTextsAndItsCheckBoxStoresTheAnswer)
             changed += after.getPixelAt (x, y) != before.getPixelAt (x, y);
     EXPECT_GT (changed, 10) << "no tick drawn";
 }
+
+// Work that must not hold up the first picture (the update program's start) waits for the main
+// window's first drawing, and runs after it, once.
+TEST_F (MainShell, WorkAfterTheFirstDrawingWaitsForItAndRunsOnce)
+{
+    mainWindowExists = true;
+    CPKMainWindow window;
+    int runs = 0;
+    bool drawnWhenRun = false;
+    window.whenDrawn ([&] {
+        ++runs;
+        drawnWhenRun = window.hasBeenDrawn();
+    });
+    pump (100);
+    EXPECT_EQ (runs, 0) << "ran before the window was shown";
+    EXPECT_FALSE (window.hasBeenDrawn());
+    window.setVisible (true);
+    for (int i = 0; i < 100 && runs == 0; ++i)
+        pump (50);
+    EXPECT_EQ (runs, 1);
+    EXPECT_TRUE (drawnWhenRun);
+    window.repaint();
+    pump (200);
+    EXPECT_EQ (runs, 1);
+    // Asked for once the window has been drawn, it runs at the next turn of the loop.
+    window.whenDrawn ([&] { ++runs; });
+    pump (50);
+    EXPECT_EQ (runs, 2);
+}

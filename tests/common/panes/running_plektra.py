@@ -7,7 +7,6 @@ any was found.
 import contextlib
 import ctypes
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -45,7 +44,7 @@ def session(prefix, width=1280, height=1024):
         yield home, display
     finally:
         display.close()
-        shutil.rmtree(home, ignore_errors=True)
+        running_program_support.remove_home(home)
 
 
 def first_run(app, home, display, problems, extra_env=None):

@@ -121,3 +121,41 @@ TEST (CPKFontManager, AnEnglishInterfaceNeverReadsTheJapaneseFace)
         },
         ::testing::ExitedWithCode (0), "");
 }
+
+// JUCE lists the system's faces at its first typeface; the program limits that list to the Latin
+// faces' folder before any font is made (its faces come from their files). Each case runs in a
+// process of its own, which has made no typeface yet.
+TEST (CPKFontManager, TheSystemFaceListHoldsOnlyTheLatinFacesFolder)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            ::unsetenv ("JUCE_FONT_PATH");
+            CPKFontManager::limitSystemFontScan();
+            const auto names = juce::Font::findAllTypefaceNames();
+            const bool latinOnly = names.contains ("Liberation Sans") && names.contains ("Liberation Mono")
+                                   && names.contains ("Liberation Serif") && ! names.contains ("DejaVu Sans")
+                                   && ! names.contains ("Noto Sans CJK JP") && ! names.contains ("Nimbus Roman");
+            // The default face still draws.
+            juce::Image image (juce::Image::RGB, 80, 30, true);
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::white);
+            g.setFont (CPKFontManager ("en").getFont (0));
+            g.drawText ("Plektra", image.getBounds(), juce::Justification::centred);
+            int lit = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    lit += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+            std::fprintf (stderr, "faces %d lit %d\n", names.size(), lit);
+            std::_Exit (latinOnly && lit > 20 ? 0 : 1);
+        },
+        testing::ExitedWithCode (0), "");
+    // A path the user set is kept.
+    EXPECT_EXIT (
+        {
+            ::setenv ("JUCE_FONT_PATH", "/usr/share/fonts/truetype/dejavu", 1);
+            CPKFontManager::limitSystemFontScan();
+            std::_Exit (juce::String (std::getenv ("JUCE_FONT_PATH")) == "/usr/share/fonts/truetype/dejavu" ? 0 : 1);
+        },
+        testing::ExitedWithCode (0), "");
+}
