@@ -13,6 +13,7 @@
 #include "common/panes/library/CPKLibraryImports.h"
 #include "common/panes/library/CPKLibraryListViewBase.h"
 #include "common/panes/shell/CPKShellPanes.h"
+#include "common/widgets/CPKModalBasePane.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 
 void wireItemInfoHooks (bool wire);
@@ -76,6 +77,9 @@ void wireGuiHooks (CPKApp& app)
 void unwireGuiHooks()
 {
     CPKGuiManager::hooks() = {};
+    CPKModalNativeWindow::suspendFloatingWindows = {};
+    CPKModalNativeWindow::resumeFloatingWindows = {};
+    CPKModalNativeWindow::forwardKey = {};
     CPKCommandManager::hooks() = {};
     CPKLibraryImports::hook() = {};
     CPKImportAlerts::get() = {};

@@ -45,7 +45,7 @@ struct Xlib
 };
 } // namespace
 
-bool keepAboveAndTransientFor (unsigned long window, unsigned long owner)
+bool keepAboveOwnerOnly (unsigned long window, unsigned long owner)
 {
     static const Xlib x;
     if (! x.complete() || window == 0)
@@ -58,14 +58,15 @@ bool keepAboveAndTransientFor (unsigned long window, unsigned long owner)
         x.setTransientForHint (display, w, (Window) owner);
     const Atom state = x.internAtom (display, "_NET_WM_STATE", False);
     const Atom above = x.internAtom (display, "_NET_WM_STATE_ABOVE", False);
-    x.changeProperty (display, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&above), 1);
+    const Atom skipTaskbar = x.internAtom (display, "_NET_WM_STATE_SKIP_TASKBAR", False);
+    x.changeProperty (display, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&skipTaskbar), 1);
     // A mapped window's state belongs to the window manager: it is asked as well.
     XEvent e {};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
     e.xclient.message_type = state;
     e.xclient.format = 32;
-    e.xclient.data.l[0] = 1; // add
+    e.xclient.data.l[0] = 0; // remove
     e.xclient.data.l[1] = (long) above;
     e.xclient.data.l[3] = 1; // a normal application
     x.sendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);

@@ -4,7 +4,6 @@
 #include "common/debug/CPKDebugCpuUsagePane.h"
 #include "common/debug/CPKDebugParameterPane.h"
 #include "common/debug/CPKDebugTabs.h"
-#include "common/debug/CPKDebugTaskPane.h"
 
 CPKDebugPane::CPKDebugPane()
 {
@@ -12,6 +11,9 @@ CPKDebugPane::CPKDebugPane()
     tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtBottom);
     addAndMakeVisible (*tabs);
     tabs->setTabBarDepth (25);
+    // A tab never shrinks below its name: those that find no room go to the bar's menu of extra
+    // tabs, where their names read whole too.
+    tabs->getTabbedButtonBar().setMinimumTabScaleFactor (1.0);
     const juce::Colour grey (0xFFD3D3D3);
     tabs->addTab ("Info", grey, new CPKDebugInfoPane(), true);
     tabs->addTab ("Audio Player", grey, new CPKDebugAudioPlayerPane(), true);
@@ -28,7 +30,6 @@ CPKDebugPane::CPKDebugPane()
     tabs->addTab ("Amp", grey, new CPKDebugAmpPane(), true);
     tabs->addTab ("Tuner", grey, new CPKDebugTarnPane(), true);
     tabs->addTab ("Loudness", grey, new CPKDebugLoudnessPane(), true);
-    tabs->addTab ("Task", grey, new CPKDebugTaskPane(), true);
     tabs->setCurrentTabIndex (0);
     setSize (550, 450);
 }

@@ -9,7 +9,7 @@
 class CPKDebugPane : public juce::Component
 {
 public:
-    static constexpr int numTabs = 16;
+    static constexpr int numTabs = 15;
 
     CPKDebugPane();
     ~CPKDebugPane() override;

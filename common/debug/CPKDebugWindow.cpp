@@ -1,5 +1,7 @@
 #include "common/debug/CPKDebugWindow.h"
 
+#include <cmath>
+
 #include "common/app/CPKPreferences.h"
 #include "common/debug/CPKDebugPane.h"
 
@@ -51,6 +53,16 @@ void storeDebugWindowShown (bool shown)
     CPKPreferences::instance()->setSectionElement (section);
 }
 
+int plektra::debugwindow::TabsWideEnough::getTabButtonBestWidth (juce::TabBarButton& button, int tabDepth)
+{
+    // The name is drawn in the tab's text area, which leaves out the slanted sides and a margin;
+    // the font is the one the drawing takes for that area's depth.
+    const auto font = getTabButtonFont (button, (float) tabDepth);
+    const int text = (int) std::ceil (font.getStringWidthFloat (button.getButtonText().trim()));
+    return juce::jmax (juce::LookAndFeel_V2::getTabButtonBestWidth (button, tabDepth),
+                       text + getTabButtonOverlap (tabDepth) * 2 + tabDepth);
+}
+
 CPKDebugWindow::CPKDebugWindow() : juce::DialogWindow ("PKDebugWindow", lightGrey, false, true)
 {
     setOpaque (true);
@@ -58,6 +70,9 @@ CPKDebugWindow::CPKDebugWindow() : juce::DialogWindow ("PKDebugWindow", lightGre
     setUsingNativeTitleBar (true);
     setLookAndFeel (&libraryDefault);
     setContentOwned (new CPKDebugPane(), true);
+    // The pane laid its tab bar out before it had this window's look: once more with it, so that
+    // the tabs take the widths this look draws their names in.
+    getContentComponent()->sendLookAndFeelChange();
     setResizable (true, true);
     centreWithSize (getWidth(), getHeight());
     setTitleBarHeight (16);

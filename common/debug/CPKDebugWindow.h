@@ -18,9 +18,16 @@ void storeDebugWindowShown (bool shown);
 namespace plektra::debugwindow
 {
 // Keeps the look and feel alive until the window and every child that draws with it are gone.
+// The library's default look, with tabs as wide as the text it draws in them: its own width leaves
+// the name less room than the name needs, so that it is squeezed or cut ("CPU Us...").
+struct TabsWideEnough : juce::LookAndFeel_V2
+{
+    int getTabButtonBestWidth (juce::TabBarButton& button, int tabDepth) override;
+};
+
 struct LookAndFeelHolder
 {
-    juce::LookAndFeel_V2 libraryDefault;
+    TabsWideEnough libraryDefault;
 };
 } // namespace plektra::debugwindow
 

@@ -10,23 +10,23 @@
 
 namespace
 {
-// A normal window (the window manager focuses and stacks it), held above the others below.
+// Normal windows (the window manager focuses and stacks them) without a title bar, tied to the main
+// window below. The toolkit's temporary style would make them override-redirect windows, which a
+// window manager leaves above every window opened later.
 constexpr int markerListPeerStyle = juce::ComponentPeer::windowIsResizable;
-constexpr int pedalSettingsPeerStyle = juce::ComponentPeer::windowIsTemporary;
+constexpr int pedalSettingsPeerStyle = 0;
 
-// JUCE keeps no window above the others on Linux: the window manager is told, transient for the
-// main window.
+// Above the main window, and below the windows a user opens later (preferences, the debug window):
+// transient for the main window, outside the layer that stays above everything.
 void keepAboveMainWindow (juce::Component& w)
 {
-    void* owner = nullptr;
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &w && dynamic_cast<juce::DocumentWindow*> (c) != nullptr)
-        {
-            owner = c->getWindowHandle();
-            break;
-        }
-    plektra::platform::x11::keepAboveAndTransientFor ((unsigned long) (juce::pointer_sized_uint) w.getWindowHandle(),
-                                                       (unsigned long) (juce::pointer_sized_uint) owner);
+    auto* main = findMainWindow();
+    if (main == nullptr)
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && main == nullptr; ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &w && dynamic_cast<juce::DocumentWindow*> (c) != nullptr)
+                main = c;
+    plektra::platform::x11::keepAboveOwnerOnly ((unsigned long) (juce::pointer_sized_uint) w.getWindowHandle(),
+                                                (unsigned long) (juce::pointer_sized_uint) (main != nullptr ? main->getWindowHandle() : nullptr));
 }
 
 constexpr int floatingFadeMs = 250;
@@ -230,20 +230,42 @@ juce::Component* CPKGuiManager::getSieveEditPane() const
     return sieveEditModeManager != nullptr ? sieveEditModeManager->getCurrentPane() : nullptr;
 }
 
+juce::Point<int> CPKGuiManager::mainWindowOrigin() const
+{
+    auto* main = findMainWindow();
+    return main != nullptr && main->isOnDesktop() ? main->getScreenPosition() : juce::Point<int>();
+}
+
+void CPKGuiManager::getPedalSettingsPosition (int& x, int& y) const
+{
+    const auto o = mainWindowOrigin();
+    x = pedalX + o.x;
+    y = pedalY + o.y;
+}
+
 void CPKGuiManager::setPedalSettingsPosition (int x, int y)
 {
-    pedalX = x;
-    pedalY = y;
+    const auto o = mainWindowOrigin();
+    pedalX = x - o.x;
+    pedalY = y - o.y;
     if (pedalSettingsWindow != nullptr)
         pedalSettingsWindow->setTopLeftPosition (x, y);
 }
 
+void CPKGuiManager::getMarkerListPosition (int& x, int& y) const
+{
+    const auto o = mainWindowOrigin();
+    x = markerX + o.x;
+    y = markerY + o.y;
+}
+
 void CPKGuiManager::setMarkerListPosition (int x, int y)
 {
-    markerX = x;
-    markerY = y;
+    const auto o = mainWindowOrigin();
+    markerX = x - o.x;
+    markerY = y - o.y;
     if (markerListWindow != nullptr)
-        markerListWindow->setBounds (markerX, markerY, markerW, markerH);
+        markerListWindow->setBounds (x, y, markerW, markerH);
 }
 
 void CPKGuiManager::setMarkerListSize (int w, int h)
@@ -251,15 +273,41 @@ void CPKGuiManager::setMarkerListSize (int w, int h)
     markerW = w;
     markerH = h;
     if (markerListWindow != nullptr)
-        markerListWindow->setBounds (markerX, markerY, markerW, markerH);
+        markerListWindow->setSize (markerW, markerH);
+}
+
+void CPKGuiManager::getSieveEditWindowPosition (int& x, int& y) const
+{
+    const auto o = mainWindowOrigin();
+    x = sieveX + o.x;
+    y = sieveY + o.y;
 }
 
 void CPKGuiManager::setSieveEditWindowPosition (int x, int y)
 {
-    sieveX = x;
-    sieveY = y;
+    const auto o = mainWindowOrigin();
+    sieveX = x - o.x;
+    sieveY = y - o.y;
     if (sieveEditModeManager != nullptr)
         sieveEditModeManager->setPanesPosition (x, y);
+}
+
+juce::Rectangle<int> CPKGuiManager::openingBounds (juce::Rectangle<int> stored, const juce::Component* window, bool& opened) const
+{
+    auto* main = findMainWindow();
+    const auto mainBounds = main != nullptr && main->isOnDesktop() ? main->getScreenBounds() : juce::Rectangle<int>();
+    const auto screen = screenAreaFor (mainBounds.isEmpty() ? stored : mainBounds);
+    if (opened)
+        return pullOntoScreen (stored, screen);
+    opened = true;
+    juce::Array<juce::Rectangle<int>> earlier;
+    for (const auto* other : { pedalSettingsWindow.get(), markerListWindow.get(), getSieveEditPane() })
+        if (other != nullptr && other != window && other->isVisible() && other->isOnDesktop())
+            earlier.add (other->getScreenBounds());
+    // The main window's title bar lies above its top left; its menu bar is the top of the window.
+    const auto bars = mainBounds.isEmpty() ? juce::Rectangle<int>()
+                                           : juce::Rectangle<int> (mainBounds.getX(), mainBounds.getY() - 30, mainBounds.getWidth(), 30 + 24);
+    return placeFloatingWindow (stored, screen, earlier, bars);
 }
 
 int CPKGuiManager::getSieveEditMode() const
@@ -273,11 +321,7 @@ void CPKGuiManager::setSieveEditMode (int mode)
         return;
     // The panel keeps its place when the mode changes.
     if (auto* pane = sieveEditModeManager->getCurrentPane())
-    {
-        sieveX = pane->getX();
-        sieveY = pane->getY();
-    }
-    sieveEditModeManager->setPanesPosition (sieveX, sieveY);
+        setSieveEditWindowPosition (pane->getX(), pane->getY());
     sieveEditModeManager->setEditMode (mode);
 }
 
@@ -364,8 +408,8 @@ void CPKGuiManager::floatingWindowStep (std::unique_ptr<juce::Component>& window
         // Created hidden once the main window exists; a pending request waits for the next tick.
         if (! mainWindowExists())
             return;
+        // Placed when it first shows: by then the windows it must leave clear are known.
         window = create();
-        place (*window);
         window->setVisible (false);
         return;
     }
@@ -378,8 +422,7 @@ void CPKGuiManager::floatingWindowStep (std::unique_ptr<juce::Component>& window
         CPKFade::showAgain (*w);
         w->addToDesktop (peerStyle);
         w->setAlwaysOnTop (true);
-        if ((peerStyle & juce::ComponentPeer::windowIsTemporary) == 0)
-            keepAboveMainWindow (*w);
+        keepAboveMainWindow (*w);
         w->toFront (false);
         w->grabKeyboardFocus();
     }
@@ -398,7 +441,13 @@ void CPKGuiManager::markerListStep()
             auto& make = hooks().createMarkerListWindow;
             return make ? make() : std::make_unique<juce::Component>();
         },
-        [this] (juce::Component& w) { w.setBounds (markerX, markerY, markerW, markerH); },
+        [this] (juce::Component& w) {
+            int x, y;
+            getMarkerListPosition (x, y);
+            const auto placed = openingBounds ({ x, y, markerW, markerH }, &w, markerListOpened);
+            setMarkerListPosition (placed.getX(), placed.getY());
+            w.setBounds (placed);
+        },
         &CPKGuiManagerListener::markerListShownChanged);
 }
 
@@ -410,7 +459,12 @@ void CPKGuiManager::pedalSettingsStep()
             auto& make = hooks().createPedalSettingsWindow;
             return make ? make() : std::make_unique<juce::Component>();
         },
-        [this] (juce::Component& w) { w.setTopLeftPosition (pedalX, pedalY); },
+        [this] (juce::Component& w) {
+            int x, y;
+            getPedalSettingsPosition (x, y);
+            const auto placed = openingBounds ({ x, y, w.getWidth(), w.getHeight() }, &w, pedalSettingsOpened);
+            setPedalSettingsPosition (placed.getX(), placed.getY());
+        },
         &CPKGuiManagerListener::pedalSettingsShownChanged);
 }
 
@@ -428,15 +482,26 @@ void CPKGuiManager::sieveEditPanelStep()
     }
     if (sieveEditModeManager->isCurrentPaneVisible() == sieveEditPanelShown)
         return;
-    if (sieveX == 0 && sieveY == 0)
+    auto* pane = sieveEditModeManager->getCurrentPane();
+    if (sieveEditPanelShown && pane != nullptr)
     {
-        const auto* pane = sieveEditModeManager->getCurrentPane();
-        const int w = pane != nullptr ? pane->getWidth() : 0;
-        const int h = pane != nullptr ? pane->getHeight() : 0;
-        sieveX = getMainDisplayWidth() / 2 - w / 2;
-        sieveY = getTotalDisplayHeight() / 2 - h / 2;
+        int x, y;
+        getSieveEditWindowPosition (x, y);
+        // No place of its own yet: centred over the main window, or on the first display without one.
+        if (sieveX == 0 && sieveY == 0)
+        {
+            auto* main = findMainWindow();
+            const auto centre = main != nullptr && main->isOnDesktop()
+                                    ? main->getScreenBounds().getCentre()
+                                    : juce::Point<int> (getMainDisplayWidth() / 2, getTotalDisplayHeight() / 2);
+            x = centre.x - pane->getWidth() / 2;
+            y = centre.y - pane->getHeight() / 2;
+        }
+        const auto placed = openingBounds ({ x, y, pane->getWidth(), pane->getHeight() }, pane, sieveEditPanelOpened);
+        setSieveEditWindowPosition (placed.getX(), placed.getY());
     }
-    sieveEditModeManager->setPanesPosition (sieveX, sieveY);
     sieveEditModeManager->setCurrentPaneVisible (sieveEditPanelShown);
+    if (sieveEditPanelShown && pane != nullptr && pane->isOnDesktop())
+        keepAboveMainWindow (*pane);
     notify ([this] (CPKGuiManagerListener& l) { l.sieveEditPanelShownChanged (this); });
 }

@@ -140,13 +140,15 @@ public:
     juce::Component* getMarkerListWindow() const noexcept { return markerListWindow.get(); }
     juce::Component* getSieveEditPane() const;
 
-    void getPedalSettingsPosition (int& x, int& y) const noexcept { x = pedalX; y = pedalY; }
+    // The floating windows' places on the screen. They are kept (and stored in the View section)
+    // from the main window's top left, so that they open over the main window wherever it is.
+    void getPedalSettingsPosition (int& x, int& y) const;
     void setPedalSettingsPosition (int x, int y);
-    void getMarkerListPosition (int& x, int& y) const noexcept { x = markerX; y = markerY; }
+    void getMarkerListPosition (int& x, int& y) const;
     void setMarkerListPosition (int x, int y);
     void getMarkerListSize (int& w, int& h) const noexcept { w = markerW; h = markerH; }
     void setMarkerListSize (int w, int h);
-    void getSieveEditWindowPosition (int& x, int& y) const noexcept { x = sieveX; y = sieveY; }
+    void getSieveEditWindowPosition (int& x, int& y) const;
     void setSieveEditWindowPosition (int x, int y);
 
     int getSieveEditMode() const;
@@ -183,6 +185,11 @@ private:
     void pedalSettingsStep();
     void sieveEditPanelStep();
     bool mainWindowExists() const;
+    // The main window's top left on the screen: (0, 0) before it exists.
+    juce::Point<int> mainWindowOrigin() const;
+    // A floating window's screen bounds as it opens: `stored` (screen coordinates) on the screen
+    // it opens on; at its first opening of the run also clear of the floating windows open already.
+    juce::Rectangle<int> openingBounds (juce::Rectangle<int> stored, const juce::Component* window, bool& opened) const;
     template <typename Fn>
     void notify (Fn&& fn)
     {
@@ -210,5 +217,6 @@ private:
     bool sieveEditPanelShown = false;
     bool showHints = true;
     bool pedalSettingsSuspended = false, markerListSuspended = false, sieveEditPanelSuspended = false;
+    bool pedalSettingsOpened = false, markerListOpened = false, sieveEditPanelOpened = false;
     double libraryRelativeSize = -0.22, mainListRelativeSize = -0.78;
 };

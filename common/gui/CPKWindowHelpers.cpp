@@ -8,6 +8,8 @@
 #include "common/widgets/CPKTextButton.h"
 #include "marlow_juce/common/CMBXResource.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace
@@ -25,9 +27,8 @@ juce::Rectangle<int> firstMonitor()
 
 std::optional<int> liveMainWindowHeight()
 {
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); dynamic_cast<CPKMainWindowMark*> (w) != nullptr)
-            return w->getHeight();
+    if (auto* w = findMainWindow())
+        return w->getHeight();
     return std::nullopt;
 }
 
@@ -37,6 +38,69 @@ juce::String storedBounds()
     return prefs != nullptr ? prefs->getStringValue ("Window", "Settings", "PosAndSize", {}) : juce::String();
 }
 } // namespace
+
+juce::Component* findMainWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); dynamic_cast<CPKMainWindowMark*> (w) != nullptr)
+            return w;
+    return nullptr;
+}
+
+juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> pullOntoScreen (juce::Rectangle<int> bounds, juce::Rectangle<int> screen)
+{
+    if (screen.isEmpty())
+        return bounds;
+    int x = std::min (bounds.getX(), screen.getRight() - bounds.getWidth());
+    int y = std::min (bounds.getY(), screen.getBottom() - bounds.getHeight());
+    return bounds.withPosition (std::max (x, screen.getX()), std::max (y, screen.getY()));
+}
+
+juce::Rectangle<int> placeFloatingWindow (juce::Rectangle<int> wanted, juce::Rectangle<int> screen,
+                                          const juce::Array<juce::Rectangle<int>>& earlier, juce::Rectangle<int> avoid)
+{
+    constexpr int band = 24;
+    const int w = wanted.getWidth(), h = wanted.getHeight();
+    // The places worth trying: the wanted one, and beside each earlier window and the screen's edges.
+    juce::Array<int> xs { wanted.getX(), screen.getX(), screen.getRight() - w };
+    juce::Array<int> ys { wanted.getY(), screen.getY(), screen.getBottom() - h, avoid.getBottom() };
+    for (const auto& e : earlier)
+    {
+        xs.addArray (juce::Array<int> { e.getX(), e.getRight(), e.getX() - w, e.getRight() - w });
+        ys.addArray (juce::Array<int> { e.getY(), e.getBottom(), e.getY() - h, e.getBottom() - h, e.getY() + band });
+    }
+    auto area = [] (juce::Rectangle<int> a, juce::Rectangle<int> b) { return (juce::int64) a.getIntersection (b).getWidth() * a.getIntersection (b).getHeight(); };
+    juce::Rectangle<int> best = pullOntoScreen (wanted, screen);
+    double bestCost = -1.0;
+    for (int x : xs)
+        for (int y : ys)
+        {
+            const auto r = pullOntoScreen ({ x, y, w, h }, screen);
+            juce::int64 bands = 0, covered = 0;
+            for (const auto& e : earlier)
+            {
+                bands += area (r, e.withHeight (band));
+                covered += area (r, e);
+            }
+            const auto dx = (double) (r.getX() - wanted.getX()), dy = (double) (r.getY() - wanted.getY());
+            // A covered title band costs most, then any overlap with an earlier window, then the bars,
+            // then the distance from the wanted place.
+            const double cost = 1.0e12 * (double) bands + 1.0e6 * (double) covered + 1.0e3 * (double) area (r, avoid)
+                              + std::sqrt (dx * dx + dy * dy);
+            if (bestCost < 0.0 || cost < bestCost)
+            {
+                bestCost = cost;
+                best = r;
+            }
+        }
+    return best;
+}
 
 bool isSmallDisplay() { return firstMonitor().getHeight() < 650; }
 

@@ -15,6 +15,20 @@ public:
     virtual ~CPKMainWindowMark() = default;
 };
 
+// The main window among the top-level windows, or null before it exists.
+juce::Component* findMainWindow();
+// The area of the display a window at `bounds` opens on (the one holding most of it, else the
+// nearest); empty without displays.
+juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds);
+// `bounds` moved the least that puts it wholly on `screen` (its top left first when it is larger).
+juce::Rectangle<int> pullOntoScreen (juce::Rectangle<int> bounds, juce::Rectangle<int> screen);
+// Where a floating window opens for the first time: on `screen`, as near `wanted` as it can be,
+// without covering the top band of a window in `earlier` (where their close buttons and titles
+// are), overlapping them as little as the screen allows, and off `avoid` (the main window's title
+// and menu bars) where there is room.
+juce::Rectangle<int> placeFloatingWindow (juce::Rectangle<int> wanted, juce::Rectangle<int> screen,
+                                          const juce::Array<juce::Rectangle<int>>& earlier, juce::Rectangle<int> avoid);
+
 bool isSmallDisplay();
 // Tests try the small-screen layouts on any screen: the first monitor's height they name, or the real one.
 void overrideFirstMonitorHeight (std::optional<int> height);

@@ -3,6 +3,7 @@
 #include "common/app/CPKPreferences.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKKeyPressAdapter.h"
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/panes/prefs/CPKPreferencesGeneralPane.h"
 #include "common/panes/prefs/CPKPreferencesHardwarePane.h"
 #include "common/panes/prefs/CPKPreferencesPlektraNetPane.h"
@@ -111,6 +112,8 @@ void CPKPreferencesPane::setSelectedTab (int tab)
 
 int CPKPreferencesPane::getContentHeight() const { return getHeight() - tabButtons[0]->getHeight(); }
 
+int CPKPreferencesPane::getLaidOutHeight() const { return tabRowHeight + contentPanes[(size_t) selectedTab]->getHeight(); }
+
 void CPKPreferencesPane::resized()
 {
     for (int i = 0; i < numTabs; ++i)
@@ -178,6 +181,18 @@ CPKPreferencesWindow::CPKPreferencesWindow()
     setContentOwned (pane, true);
     setResizable (false, false);
     centreWithSize (pane->getWidth(), pane->getContentHeight());
+    // Over the main window, where the user is looking, and wholly on its screen.
+    if (auto* main = findMainWindow(); main != nullptr && main->isOnDesktop())
+    {
+        const auto centre = main->getScreenBounds().getCentre();
+        // The window takes the pane's whole height once it shows, from the same top left (and then
+        // gives the window manager the place it asks for, which a move alone does not).
+        const auto wanted = juce::Rectangle<int> (pane->getWidth(), pane->getLaidOutHeight()).withCentre (centre);
+        const auto place = pullOntoScreen (wanted, screenAreaFor (main->getScreenBounds())).getPosition();
+        setBounds (place.x, place.y, pane->getWidth(), pane->getContentHeight());
+        openingPlace = place;
+        keepOpeningPlaceUntil = juce::Time::getMillisecondCounter() + 2000;
+    }
     setWantsKeyboardFocus (false);
     setName (CPKPrefs::text ("Preferences_Window_Title"));
     if (stored != nullptr)
@@ -187,7 +202,11 @@ CPKPreferencesWindow::CPKPreferencesWindow()
         pane->setSelectedTab (stored->getIntAttribute ("tab", 0));
         // A place stored on a display that has gone since (or a hand-edited one) keeps the centred place.
         if (isOnSomeDisplay ({ x, y, pane->getWidth(), pane->getHeight() }))
+        {
             setBounds (x, y, pane->getWidth(), pane->getContentHeight());
+            openingPlace = { x, y };
+            keepOpeningPlaceUntil = juce::Time::getMillisecondCounter() + 2000;
+        }
     }
     if (auto* commands = CPKCommandManager::instance())
     {
@@ -208,6 +227,24 @@ CPKPreferencesWindow::~CPKPreferencesWindow()
             if (auto* mapping = commands->getApplicationCommandManager().getKeyMappings())
                 removeKeyListener (mapping);
     clearContentComponent();
+}
+
+void CPKPreferencesWindow::moved()
+{
+    juce::DialogWindow::moved();
+    if (keepOpeningPlaceUntil == 0 || ! isOnDesktop() || getPosition() == openingPlace)
+        return;
+    if (juce::Time::getMillisecondCounter() > keepOpeningPlaceUntil)
+    {
+        keepOpeningPlaceUntil = 0;
+        return;
+    }
+    // Moved back after the event that told of the move, once.
+    keepOpeningPlaceUntil = 0;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<CPKPreferencesWindow> (this)] {
+        if (safe != nullptr)
+            safe->setTopLeftPosition (safe->openingPlace);
+    });
 }
 
 bool CPKPreferencesWindow::isOnSomeDisplay (juce::Rectangle<int> bounds)

@@ -24,6 +24,8 @@ public:
     // A tab outside 0...6 (a damaged or hand-edited settings file) selects the first.
     void setSelectedTab (int tab);
     int getContentHeight() const;
+    // The height the layout gives the pane: the tab row and the selected page.
+    int getLaidOutHeight() const;
     void updateLayout();
 
     juce::Component* getContentPane (int tab) const { return contentPanes[(size_t) tab].get(); }
@@ -71,6 +73,13 @@ public:
     // on a display, else nowhere (the caller keeps the centred place).
     static bool isOnSomeDisplay (juce::Rectangle<int> bounds);
 
+    void moved() override;
+
 private:
     bool keyListenerAdded = false;
+    // Where the window opens, and until when it goes back there when the window manager puts it
+    // elsewhere: a window manager that reads the window's size limits after the toolkit has
+    // renewed them (without the place) places it by its own rule, in a corner of the screen.
+    juce::Point<int> openingPlace;
+    juce::uint32 keepOpeningPlaceUntil = 0;
 };

@@ -16,7 +16,7 @@ using Rect = juce::Rectangle<int>;
 
 const char* const tabNames[] = { "Info",   "Audio Player", "CPU Usage", "Routing",  "Reference", "List",
                                  "Metronome", "Dialog",    "UserInfo",  "Mixer",    "Hardware",  "Calyx",
-                                 "Amp",    "Tuner",        "Loudness",  "Task" };
+                                 "Amp",    "Tuner",        "Loudness" };
 
 // The audio player's children in their order: kind, component name, text, bounds at width w.
 struct PlayerChild
@@ -190,8 +190,8 @@ TEST_F (DebugWindowTree, TheWindowPaneAndTabsFollowTheirTablesAtTwoSizes)
     ASSERT_EQ (childrenOf (*pane), std::vector<juce::Component*> { tabs });
     EXPECT_EQ (tabs->getOrientation(), juce::TabbedButtonBar::TabsAtBottom);
     EXPECT_EQ (tabs->getTabBarDepth(), 25);
-    ASSERT_EQ (tabs->getNumTabs(), 16);
-    for (int i = 0; i < 16; ++i)
+    ASSERT_EQ (tabs->getNumTabs(), 15) << "the Task pane is no tab";
+    for (int i = 0; i < 15; ++i)
     {
         EXPECT_EQ (tabs->getTabNames()[i], tabNames[i]);
         EXPECT_EQ (tabs->getTabBackgroundColour (i), juce::Colour (0xFFD3D3D3));
@@ -208,7 +208,8 @@ TEST_F (DebugWindowTree, TheWindowPaneAndTabsFollowTheirTablesAtTwoSizes)
     EXPECT_EQ (tabs->getTabContentComponent (12)->getName(), "DebugAmpPane");
     EXPECT_EQ (tabs->getTabContentComponent (13)->getName(), "DebugTarnPane");
     EXPECT_EQ (tabs->getTabContentComponent (14)->getName(), "DebugLoudnessPane");
-    EXPECT_NE (dynamic_cast<CPKDebugTaskPane*> (tabs->getTabContentComponent (15)), nullptr);
+    for (int i = 0; i < tabs->getNumTabs(); ++i)
+        EXPECT_EQ (dynamic_cast<CPKDebugTaskPane*> (tabs->getTabContentComponent (i)), nullptr) << i;
 
     for (auto size : { juce::Point<int> (550, 450), juce::Point<int> (760, 620) })
     {
@@ -229,10 +230,6 @@ TEST_F (DebugWindowTree, TheWindowPaneAndTabsFollowTheirTablesAtTwoSizes)
         EXPECT_EQ (cpu->getBounds(), content);
         EXPECT_FALSE (player->isVisible()) << "only the selected page shows";
         checkCpuTree (*cpu);
-        pane->selectTab (15);
-        auto* task = dynamic_cast<CPKDebugTaskPane*> (tabs->getTabContentComponent (15));
-        EXPECT_EQ (task->getListBox()->getBounds(), Rect (16, 16, content.getWidth() - 32, content.getHeight() - 32));
-        EXPECT_EQ (task->getListBox()->getName(), "ListBox");
     }
 }
 
@@ -259,6 +256,70 @@ TEST_F (DebugWindowTree, EveryTabIsDrawnIntoAPicture)
         ASSERT_TRUE (png.writeImageToStream (image, out));
         // The tab bar is drawn at the bottom and the selected page fills the rest.
         EXPECT_EQ (pane->getTabbedComponent()->getCurrentTabIndex(), i);
+    }
+}
+
+// The columns a tab's caption is drawn over, as the button draws itself: from the first to the last
+// column where the button with its name differs from the same button without it.
+static int captionInkWidth (juce::TabBarButton& button)
+{
+    const auto named = button.createComponentSnapshot (button.getLocalBounds());
+    const auto name = button.getButtonText();
+    button.setButtonText ({});
+    const auto blank = button.createComponentSnapshot (button.getLocalBounds());
+    button.setButtonText (name);
+    int first = -1, last = -1;
+    for (int x = 0; x < named.getWidth(); ++x)
+        for (int y = 0; y < named.getHeight(); ++y)
+        {
+            const auto a = named.getPixelAt (x, y), b = blank.getPixelAt (x, y);
+            if (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60)
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// Every tab's name reads whole at the window's own width: a tab in the bar is drawn as wide as it is
+// with room to spare, and the tabs that find no room are offered whole by the bar's menu of extra tabs.
+TEST_F (DebugWindowTree, EveryTabNameReadsWholeAtTheWindowsWidth)
+{
+    CPKDebugWindow window;
+    window.setVisible (true);
+    auto* pane = window.getDebugPane();
+    // The bar slides its tabs to their places.
+    pump (600);
+    auto& bar = pane->getTabbedComponent()->getTabbedButtonBar();
+    int inBar = 0;
+    for (int i = 0; i < bar.getNumTabs(); ++i)
+    {
+        auto* button = bar.getTabButton (i);
+        if (! button->isVisible())
+            continue;
+        ++inBar;
+        SCOPED_TRACE (tabNames[i]);
+        const auto drawn = captionInkWidth (*button);
+        const auto place = button->getBounds();
+        button->setSize (button->getBestTabLength (bar.getHeight()) + 60, place.getHeight());
+        const auto whole = captionInkWidth (*button);
+        button->setBounds (place);
+        EXPECT_GT (whole, 0);
+        EXPECT_NEAR (drawn, whole, 1) << "drawn " << place.getWidth() << " px wide";
+    }
+    EXPECT_GT (inBar, 0);
+    if (inBar < bar.getNumTabs())
+    {
+        // The extra tabs' button: a button of the bar that is no tab.
+        int extras = 0;
+        for (auto* child : bar.getChildren())
+            if (dynamic_cast<juce::Button*> (child) != nullptr && dynamic_cast<juce::TabBarButton*> (child) == nullptr
+                && child->isVisible())
+                ++extras;
+        EXPECT_EQ (extras, 1) << inBar << " of " << bar.getNumTabs() << " tabs in the bar";
     }
 }
 
@@ -298,17 +359,17 @@ TEST_F (DebugWindowTree, SettingsAreReadWhenMadeAndWrittenWhenDeleted)
     }
 
     // A stored tab outside the tabs opens the first, never an empty page.
-    for (const char* stored : { "16", "-1", "99" })
+    for (const char* stored : { "15", "-1", "99" })
     {
         debugElement()->setAttribute ("tab", stored);
         CPKDebugWindow window;
         EXPECT_EQ (window.getDebugPane()->getTabbedComponent()->getCurrentTabIndex(), 0) << stored;
         EXPECT_NE (window.getDebugPane()->getTabbedComponent()->getCurrentContentComponent(), nullptr);
     }
-    debugElement()->setAttribute ("tab", "15");
+    debugElement()->setAttribute ("tab", "14");
     {
         CPKDebugWindow window;
-        EXPECT_EQ (window.getDebugPane()->getTabbedComponent()->getCurrentTabName(), "Task");
+        EXPECT_EQ (window.getDebugPane()->getTabbedComponent()->getCurrentTabName(), "Loudness");
     }
 }
 

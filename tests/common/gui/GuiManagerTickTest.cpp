@@ -176,11 +176,16 @@ TEST_F (GuiManagerTick, RequestsWaitForTheMainWindowAndEachChangeIsToldOnce)
     EXPECT_EQ (r.pedal, 1);
     EXPECT_EQ (r.sieve, 1);
 
-    // A first show of the Sieve panel centres it over the displays and keeps that place.
+    // A first show of the Sieve panel (no main window here to centre it over) takes the middle of
+    // the display, moved off the floating windows open already, wholly on the display; it keeps
+    // that place.
     int sx, sy;
     g->getSieveEditWindowPosition (sx, sy);
-    EXPECT_EQ (sx, getMainDisplayWidth() / 2 - g->getSieveEditPane()->getWidth() / 2);
-    EXPECT_EQ (sy, getTotalDisplayHeight() / 2 - g->getSieveEditPane()->getHeight() / 2);
+    const auto sieve = g->getSieveEditPane()->getBounds();
+    EXPECT_EQ (sieve.getPosition(), juce::Point<int> (sx, sy));
+    EXPECT_FALSE (sieve.intersects (g->getMarkerListWindow()->getBounds())) << sieve.toString();
+    EXPECT_FALSE (sieve.intersects (g->getPedalSettingsWindow()->getBounds())) << sieve.toString();
+    EXPECT_TRUE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.contains (sieve)) << sieve.toString();
 
     g->tick(); // nothing changed: nobody is told
     EXPECT_EQ (r.marker + r.pedal + r.sieve, 3);

@@ -120,14 +120,18 @@ TEST_P (SieveEditWindow, PageStaysAboveTakesKeysAndChangesInPlace)
         std::snprintf (hex, sizeof (hex), "0x%lx", std::stoul (id));
         char mainHex[32];
         std::snprintf (mainHex, sizeof (mainHex), "0x%lx", std::stoul (windowId (*mainWindow)));
-        std::string state, stacking;
+        std::string state, stacking, owner;
         waitFor ([&] {
             state = run ({ "xprop", "-id", id, "_NET_WM_STATE" });
+            owner = run ({ "xprop", "-id", id, "WM_TRANSIENT_FOR" });
             stacking = run ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" });
-            return state.find ("_NET_WM_STATE_ABOVE") != std::string::npos && stacking.find (hex) != std::string::npos
+            return owner.find (mainHex) != std::string::npos && stacking.find (hex) != std::string::npos
                    && stacking.find (mainHex) != std::string::npos;
         }, plektra::test::scaledWaitMs (plektra::test::waitSeconds));
-        EXPECT_NE (state.find ("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+        // Kept above the main window as its transient, not above every window: a window opened
+        // later (the preferences, the debug window) comes over it.
+        EXPECT_NE (owner.find (mainHex), std::string::npos) << owner;
+        EXPECT_EQ (state.find ("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
         const auto pagePos = stacking.find (hex), mainPos = stacking.find (mainHex);
         ASSERT_NE (pagePos, std::string::npos) << stacking;
         ASSERT_NE (mainPos, std::string::npos) << stacking;

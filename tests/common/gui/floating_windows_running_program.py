@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+"""The floating windows and the windows a user opens over them, under a window manager that frames
+windows (openbox), as the X server stacks and places them.
+
+Usage: floating_windows_running_program.py <Plektra> <artefact folder>
+
+At 1024x768 and at 1920x1080: pedal settings (Ctrl+P), the marker list (Ctrl+M) and the Sieve panel
+(E) are opened one after the other, then Preferences (Ctrl+,), which is closed again, then the
+debug window (Ctrl+Alt+Shift+D), and last the login window (Help > Login...), which takes the
+floating windows off the screen until it closes. Every window lies wholly on the screen; the three floating windows
+leave the main window's title bar and menu bar free and never cover the top of one opened before
+them (on a screen with room for all three, they do not overlap at all); Preferences opens centred
+over the main window; and each window opened after the floating ones is stacked above all three.
+The stacking is the X server's: the root's children from the top, each window found by its frame.
+Screenshots: floating_windows_<width>x<height>_<step>.png in the artefact folder.
+"""
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
+import running_plektra as rp  # noqa: E402
+
+P = rp.Problems()
+SCREENS = ((1024, 768), (1920, 1080))
+# The screens on which the three floating windows (396x334, 655x400 and 512x300) fit side by side.
+# On 1024x768 they cannot: the marker list and pedal settings are 1051 px wide together and 734 px
+# high, so with the Sieve panel any arrangement overlaps; there a later window only leaves the top
+# band of the earlier ones free.
+ROOM_FOR_ALL = ((1920, 1080),)
+TOP_BAND = 24
+HELP_MENU = (258, 11)  # the menu bar's "Help", from the main window's top left
+
+
+def root_children(env):
+    """The root window's children from the top of the stack down (xwininfo's order)."""
+    out = rp.run(env, "xwininfo", "-root", "-children", capture=True)
+    return [int(m.group(1), 16) for m in re.finditer(r"^\s+(0x[0-9a-f]+)", out, re.M)]
+
+
+def frame_of(env, window):
+    """The root's child that holds `window`: its frame under a window manager, or itself."""
+    window = int(window)
+    for _ in range(8):
+        out = rp.run(env, "xwininfo", "-tree", "-id", str(window), capture=True)
+        m = re.search(r"Parent window id: (0x[0-9a-f]+)( \(the root window\))?", out)
+        if not m or m.group(2):
+            return window
+        window = int(m.group(1), 16)
+    return window
+
+
+def outer_box(env, window):
+    """(x, y, w, h) of a window's frame on the screen, border included."""
+    out = rp.run(env, "xwininfo", "-id", str(frame_of(env, window)), capture=True)
+    values = {}
+    for label, key in (("Absolute upper-left X:", "x"), ("Absolute upper-left Y:", "y"), ("Width:", "w"),
+                       ("Height:", "h"), ("Border width:", "b")):
+        m = re.search(re.escape(label) + r"\s*(-?\d+)", out)
+        values[key] = int(m.group(1)) if m else 0
+    b = values["b"]
+    return values["x"] - b, values["y"] - b, values["w"] + 2 * b, values["h"] + 2 * b
+
+
+def content_box(env, window):
+    out = rp.run(env, "xwininfo", "-id", str(window), capture=True)
+    values = {}
+    for label, key in (("Absolute upper-left X:", "x"), ("Absolute upper-left Y:", "y"), ("Width:", "w"),
+                       ("Height:", "h")):
+        m = re.search(re.escape(label) + r"\s*(-?\d+)", out)
+        values[key] = int(m.group(1)) if m else 0
+    return values["x"], values["y"], values["w"], values["h"]
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def on_screen(box, width, height):
+    return box[0] >= 0 and box[1] >= 0 and box[0] + box[2] <= width and box[1] + box[3] <= height
+
+
+class Program(rp.Program):
+    def visible_windows(self):
+        """The program's mapped windows larger than a tooltip's placeholder, by id."""
+        out = rp.run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", "",
+                     capture=True).split()
+        return [w for w in out if content_box(self.env, w)[2] > 40 and content_box(self.env, w)[3] > 40]
+
+    def open_with(self, keys, known):
+        """Sends `keys` to the main window and waits for one new window of the program that stays
+        mapped at one place; its id, or "" when none came."""
+        self.xdo("windowfocus", "--sync", self.current_window())
+        time.sleep(0.3)
+        self.xdo("key", "--clearmodifiers", keys)
+        seen = [None]
+
+        def settled():
+            fresh = [w for w in self.visible_windows() if w not in known]
+            now = (fresh[0], outer_box(self.env, fresh[0])) if len(fresh) == 1 else None
+            steady = now is not None and now == seen[0]
+            seen[0] = now
+            return now[0] if steady else ""
+
+        return rp.wait_until(settled, step=0.4)
+
+
+def stacked_above(env, upper, lower):
+    """True when the frame of `upper` lies above the frame of `lower` in the server's stack."""
+    order = root_children(env)
+    a, b = frame_of(env, upper), frame_of(env, lower)
+    return a in order and b in order and order.index(a) < order.index(b)
+
+
+def check_login(program, tag, main_content, floating, shot):
+    """Help > Login...: the floating windows leave the screen while the login window is open and
+    come back when it closes."""
+    known = program.visible_windows()
+    program.xdo("windowfocus", "--sync", program.current_window())
+    ox, oy = main_content[:2]
+    program.xdo("mousemove", "--sync", str(ox + HELP_MENU[0]), str(oy + HELP_MENU[1]), "click", "1")
+    time.sleep(0.8)
+    # From the bottom of the Help menu up: the two site links, "My Page...", then "Login...".
+    program.xdo("key", "--delay", "150", "Up", "Up", "Up", "Up", "Return")
+    login = rp.wait_until(lambda: next((w for w in program.visible_windows() if w not in known
+                                        and rp.run(program.env, "xdotool", "getwindowname", w, capture=True).strip() == "Login"), ""))
+    if not P.check(login != "", "%s: the login window did not open" % tag):
+        return
+    gone = rp.wait_until(lambda: not any(w in program.visible_windows() for w in floating.values()))
+    shot("login")
+    P.check(gone, "%s: %s stay on the screen while the login window is open" % (tag, sorted(
+        name for name, w in floating.items() if w in program.visible_windows())))
+    # Closed with its title bar's close button (the window manager's close).
+    rp.close_as_the_window_manager_does(program.env["DISPLAY"], login)
+    P.check(rp.wait_until(lambda: login not in program.visible_windows()), "%s: the login window did not close" % tag)
+    back = rp.wait_until(lambda: all(w in program.visible_windows() for w in floating.values()))
+    P.check(back, "%s: %s did not come back after the login window closed" % (tag, sorted(
+        name for name, w in floating.items() if w not in program.visible_windows())))
+
+
+def check_screen(app, artefacts, width, height):
+    tag = "%dx%d" % (width, height)
+    with rp.session("floating_windows_", width, height) as (home, display):
+        wm = rp.WindowManager(display.name)
+        try:
+            if not P.check(wm.ready, "%s: openbox did not start" % tag):
+                return
+            program = Program(app, home, display.name)
+            if not P.check(program.window != "", "%s: no main window" % tag):
+                return
+            shot = lambda step: program.shot(os.path.join(artefacts, "floating_windows_%s_%s.png" % (tag, step)))
+            main = program.current_window()
+            main_outer = outer_box(program.env, main)
+            main_content = content_box(program.env, main)
+            known = program.visible_windows()
+            floating = {}
+            for name, keys in (("pedal settings", "ctrl+p"), ("marker list", "ctrl+m"), ("Sieve panel", "e")):
+                window = program.open_with(keys, known)
+                if not P.check(window != "", "%s: %s did not open" % (tag, name)):
+                    continue
+                known.append(window)
+                floating[name] = window
+            shot("floating")
+            boxes = {name: outer_box(program.env, w) for name, w in floating.items()}
+            print(tag, "main", main_outer, main_content, "floating", boxes)
+            # The main window's title bar and menu bar: its frame's top down to its pane.
+            bars = (main_outer[0], main_outer[1], main_outer[2], main_content[1] + rp.MENU_BAR_HEIGHT - main_outer[1])
+            names = list(boxes)
+            for i, name in enumerate(names):
+                box = boxes[name]
+                P.check(on_screen(box, width, height), "%s: %s at %s runs off the screen" % (tag, name, box))
+                P.check(not overlap(box, bars), "%s: %s at %s covers the main window's title and menu bars %s"
+                        % (tag, name, box, bars))
+                for earlier in names[:i]:
+                    # Where the close buttons and the titles are: never under a window opened later.
+                    band = boxes[earlier][:3] + (TOP_BAND,)
+                    P.check(not overlap(box, band), "%s: %s at %s covers the top of %s at %s"
+                            % (tag, name, box, earlier, boxes[earlier]))
+                    P.check((width, height) not in ROOM_FOR_ALL or not overlap(box, boxes[earlier]),
+                            "%s: %s at %s and %s at %s overlap" % (tag, name, box, earlier, boxes[earlier]))
+
+            for name, keys, closing in (("Preferences", "ctrl+comma", "Escape"), ("the debug window", "ctrl+alt+shift+d", None)):
+                window = program.open_with(keys, known)
+                if not P.check(window != "", "%s: %s did not open" % (tag, name)):
+                    continue
+                shot(name.split()[-1].lower())
+                box = outer_box(program.env, window)
+                print(tag, name, box)
+                P.check(on_screen(box, width, height), "%s: %s at %s runs off the screen" % (tag, name, box))
+                for panel, w in floating.items():
+                    P.check(rp.wait_until(lambda: stacked_above(program.env, window, w), 10),
+                            "%s: %s lies under %s" % (tag, name, panel))
+                if name == "Preferences":
+                    inner = content_box(program.env, window)
+                    centre = (inner[0] + inner[2] // 2, inner[1] + inner[3] // 2)
+                    wanted = (main_content[0] + main_content[2] // 2, main_content[1] + main_content[3] // 2)
+                    P.check(abs(centre[0] - wanted[0]) <= 2 and abs(centre[1] - wanted[1]) <= 2,
+                            "%s: Preferences centred at %s, the main window at %s" % (tag, centre, wanted))
+                if closing:
+                    program.xdo("key", "--clearmodifiers", "--window", window, closing)
+                    P.check(rp.wait_until(lambda: window not in program.visible_windows()), "%s: %s did not close" % (tag, name))
+                else:
+                    known.append(window)
+            check_login(program, tag, main_content, floating, shot)
+            P.check(program.quit() == 0, "%s: the program did not end cleanly" % tag)
+        finally:
+            wm.close()
+        rp.remove_home(home)
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    for width, height in SCREENS:
+        check_screen(app, artefacts, width, height)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())
