@@ -6,7 +6,10 @@ and single panes load by name are drawn in one style: charcoal plates, amber hig
 names printed. Knobs are film strips (frames stacked vertically, pointer at each value), buttons
 strips of three state columns (normal, mouse over, pressed) by their users' rows.
 
-Usage: make_skin.py <Images.xml> <output folder>      draws every picture (and a manifest.tsv)
+Usage: make_skin.py [--names <models.tsv>] <Images.xml> <output folder>
+                                                       draws every picture (and a manifest.tsv); the
+                                                       models' pictures print the names the list gives
+                                                       ("picture<TAB>name" lines, from the engine's tables)
        make_skin.py --list <Images.xml>                prints the file names, one a line
 
 The same inputs give the same bytes: no time stamps, no randomness, one font file.
@@ -483,10 +486,26 @@ CAPTIONED_BY_OWNER = {
 }
 
 
+# Model names by picture, read from the engine's tables (--names): a model's picture prints its
+# model's own name, not one guessed from the picture's key.
+MODEL_NAMES = {}
+
+
+def read_model_names(path):
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            key, _, text = line.rstrip("\n").partition("\t")
+            if key and text:
+                MODEL_NAMES.setdefault(key, text)
+
+
 def caption(name):
-    """The words a picture prints: the part after the family prefix, split at capitals and digits."""
+    """The words a picture prints: its model's name, else the part after the family prefix, split at
+    capitals and digits."""
     if name in CAPTIONS:
         return CAPTIONS[name]
+    if name in MODEL_NAMES:
+        return MODEL_NAMES[name]
     stem = name.split("_", 1)[1] if "_" in name else name
     for prefix in ("Amp", "Cab", "Combi", "Pedal", "Mod", "Delay", "Reverb", "Pdl", "Dly", "Rvb", "Nrd", "Tnr"):
         if stem.startswith(prefix + "_"):
@@ -528,12 +547,17 @@ def is_background(name):
 
 
 def draw_module(name, w, h):
-    """A stomp box seen from above: a rounded charcoal case with an amber rim and the model's name."""
+    """A stomp box seen from above: a rounded charcoal case with an amber rim and the model's name.
+    An amplifier or cabinet prints its name low on its front: the catalogs lay the brand's name plate
+    across the middle of the picture."""
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
     d.rounded_rectangle([0, 0, w - 1, h - 1], radius=6, fill=CHARCOAL + (255,), outline=AMBER + (255,), width=2)
     d.rounded_rectangle([4, 4, w - 5, h // 3], radius=3, fill=CHARCOAL_LIGHT + (255,))
-    centred_text(d, (2, h // 3, w - 2, h - 2), caption(name), TEXT + (255,), 11)
+    if name.startswith(("ModuleCombi_", "ModuleAmp_", "ModuleCab_")):
+        centred_text(d, (2, int(h * 0.68), w - 2, h - 3), caption(name), TEXT + (255,), 10)
+    else:
+        centred_text(d, (2, h // 3, w - 2, h - 2), caption(name), TEXT + (255,), 11)
     return img
 
 
@@ -1472,6 +1496,9 @@ def main(argv):
         for row in all_pictures(argv[2]):
             print(row[0] + ".png")
         return 0
+    if len(argv) == 5 and argv[1] == "--names":
+        read_model_names(argv[2])
+        argv = [argv[0]] + argv[3:]
     if len(argv) != 3:
         sys.stderr.write(__doc__)
         return 2

@@ -1,0 +1,133 @@
+#include "CatalogPaneFixture.h"
+
+#include "common/effecttables/CPKEffectManagerTables.h"
+#include "common/panes/effect/CPKFXModule.h"
+#include "common/widgets/CPKGeneralImageComponent.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
+#include "tests/support/TestSupport.h"
+
+// What a catalog tile's picture prints, read back by an OCR program (tesseract) from the drawn
+// pixels, and where the brand's name plate lies over it.
+namespace
+{
+// The drawn module picture of a cell, on black.
+juce::Image drawnPicture (CPKCatalogCell& cell)
+{
+    auto* button = cell.getModuleButton();
+    juce::Image image (juce::Image::RGB, button->getWidth(), button->getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    button->paintEntireComponent (g, true);
+    return image;
+}
+
+// The words in `area` of `image` as the OCR program reads them: the area inverted to dark on
+// light and enlarged six times, one line of text.
+std::string readWords (const juce::Image& image, juce::Rectangle<int> area, const std::string& stem)
+{
+    const auto part = image.getClippedImage (area);
+    const int scale = 6, margin = 20;
+    juce::Image big (juce::Image::RGB, part.getWidth() * scale + 2 * margin, part.getHeight() * scale + 2 * margin, true);
+    {
+        juce::Graphics g (big);
+        g.fillAll (juce::Colours::white);
+        juce::Image inverted (juce::Image::RGB, part.getWidth(), part.getHeight(), true);
+        for (int y = 0; y < part.getHeight(); ++y)
+            for (int x = 0; x < part.getWidth(); ++x)
+            {
+                const auto c = part.getPixelAt (x, y);
+                const auto v = (juce::uint8) (255 - (int) (drawntext::luminance (c) * 255.0));
+                inverted.setPixelAt (x, y, juce::Colour (v, v, v));
+            }
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (inverted, margin, margin, part.getWidth() * scale, part.getHeight() * scale, 0, 0, part.getWidth(),
+                     part.getHeight());
+    }
+    const auto file = plektra::test::freshDir ("ocr-" + stem) / "words.png";
+    {
+        juce::FileOutputStream out (juce::File (juce::String (file.string())));
+        juce::PNGImageFormat().writeImageToStream (big, out);
+    }
+    std::string text;
+    EXPECT_EQ (plektra::test::runProgram ({ "tesseract", file.string(), "-", "--psm", "7" }, &text), 0)
+        << "tesseract (Debian's tesseract-ocr) is needed";
+    while (! text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\f'))
+        text.pop_back();
+    return text;
+}
+
+// The cell of a model: the cells hold catalog positions.
+CPKCatalogCell* cellOf (CPKCatalogBasePane& pane, int module, int model)
+{
+    for (int r = 0; r < pane.getRowCount(); ++r)
+        for (int c = 0; c < pane.getColumnCount(); ++c)
+            if (const int p = pane.getCellEntry (r, c)->index; p >= 0 && CPKEffectTables::modelAtCatalogPosition (module, p) == model)
+                return pane.getCell (r, c);
+    return nullptr;
+}
+} // namespace
+
+// A pedal's tile prints its model's name as the engine's table spells it, whatever its picture's
+// key is called ("OrgangeDist"); the words are read off the drawn tile.
+TEST_F (CatalogPanes, APedalsTilePrintsItsModelsOwnName)
+{
+    CPKCatalogPedalPane pane (0);
+    pane.buildLayout();
+    struct Case
+    {
+        int model;
+        const char* name;
+    };
+    // Orange Dist, whose pictures' stem is misspelt; U-Vibe, whose hyphen the stem drops; and one that
+    // was always right.
+    for (const auto& c : { Case { 14, "Orange Dist" }, Case { 5, "U-Vibe" }, Case { 9, "Treble Boost" } })
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (CPKEffectTables::model (1, c.model)->columns[ModelAttribute::ModelFullName], c.name);
+        auto* cell = cellOf (pane, 1, c.model);
+        ASSERT_NE (cell, nullptr);
+        const auto picture = drawnPicture (*cell);
+        drawntext::saveArtefact (picture, "panes/catalog", juce::String ("tile_") + c.name + ".png");
+        // the words lie under the case's top strip, inside its rim
+        const int b = CPKFXModule::border;
+        const juce::Rectangle<int> words (b + 3, b + 58 / 3 + 1, 62 - 6, 58 - 58 / 3 - 4);
+        EXPECT_EQ (readWords (picture, words, c.name), c.name);
+    }
+}
+
+// On the combination catalog's tiles the brand's name plate lies across the middle of the picture:
+// the picture's own name stays clear of it.
+TEST_F (CatalogPanes, TheNamePlateLeavesTheTilesOwnNameReadable)
+{
+    CPKCatalogCombiPane pane;
+    pane.buildLayout();
+    int tiles = 0;
+    for (int r = 0; r < pane.getRowCount(); ++r)
+        for (int c = 0; c < pane.getColumnCount(); ++c)
+        {
+            auto* cell = pane.getCell (r, c);
+            if (cell == nullptr || ! cell->isEnabled())
+                continue;
+            SCOPED_TRACE (cell->getModelName());
+            ++tiles;
+            // the picture's words: light pixels of the module drawn without the plate
+            auto* logo = cell->getLogoComponent();
+            ASSERT_TRUE (logo->isVisible());
+            logo->setVisible (false);
+            const auto bare = drawntext::render (*cell);
+            logo->setVisible (true);
+            const auto plate = logo->getBounds().expanded (0, 1);
+            const auto area = cell->getModuleButton()->getBounds();
+            int words = 0, covered = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (drawntext::luminance (bare.getPixelAt (x, y)) > 0.45)
+                    {
+                        ++words;
+                        covered += plate.contains (x, y) ? 1 : 0;
+                    }
+            EXPECT_GT (words, 20) << "the picture prints no name";
+            EXPECT_EQ (covered, 0) << "the name plate covers the picture's name";
+        }
+    EXPECT_EQ (tiles, 20);
+}
