@@ -72,6 +72,11 @@ public:
 
     // The pointer thumb of the linear sliders (direction: quarter turns from pointing up).
     static void drawPointer (juce::Graphics&, float x, float y, float diameter, const juce::Colour&, float outline, int direction);
+    // A glassy body with corners of a fixed 5.5 radius where neither side is flat, shaded at its
+    // rounded ends and outlined twice (darker when `isOn`); the tab-button look draws its tabs with it.
+    static void drawGlassLozenge (juce::Graphics&, float x, float y, float width, float height, const juce::Colour&,
+                                  float outlineThickness, float cornerSize, bool flatOnLeft, bool flatOnRight, bool flatOnTop,
+                                  bool flatOnBottom, bool isOn);
 
     // Whether every picture of the skin was found (the operations fall back to plain drawing).
     bool hasAllPictures() const noexcept;

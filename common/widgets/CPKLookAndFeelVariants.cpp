@@ -85,11 +85,91 @@ void CPKLookAndFeelTabButton::drawButtonBackground (juce::Graphics& g, juce::But
     else if (isMouseOver)
         c = c.contrasting (0.1f);
     c = c.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
-    juce::LookAndFeel_V2::drawGlassLozenge (g, left, top, (float) button.getWidth() - left - right,
-                                            (float) button.getHeight() - top - bottom, c, outline, -1.0f, button.isConnectedOnLeft(),
-                                            button.isConnectedOnRight(), button.isConnectedOnTop(), button.isConnectedOnBottom());
-    // The outer outline is darker on a tab that is on.
-    g.setColour (juce::Colours::black.withAlpha (button.getToggleState() ? 0.4f : 0.2f));
-    g.drawRoundedRectangle (left, top, (float) button.getWidth() - left - right, (float) button.getHeight() - top - bottom, 5.5f,
-                            outline + 1.0f);
+    drawGlassLozenge (g, left, top, (float) button.getWidth() - left - right, (float) button.getHeight() - top - bottom, c, outline, -1.0f,
+                      button.isConnectedOnLeft(), button.isConnectedOnRight(), button.isConnectedOnTop(), button.isConnectedOnBottom(),
+                      button.getToggleState());
+}
+
+void CPKLookAndFeel::drawGlassLozenge (juce::Graphics& g, float x, float y, float w, float h, const juce::Colour& colour,
+                                       float outlineThickness, float cornerSize, bool flatOnLeft, bool flatOnRight, bool flatOnTop,
+                                       bool flatOnBottom, bool isOn)
+{
+    if (w <= outlineThickness || h <= outlineThickness)
+        return;
+    // The corner size only sets the breadth of the end shading: the outline's corners keep 5.5,
+    // so that its strokes and the body share one shape.
+    const float cs = cornerSize >= 0.0f ? cornerSize : juce::jmin (w / 2.0f, h / 2.0f);
+    const float edge = 0.75f * h + h - 2.0f * cs;
+    constexpr float r = 5.5f, d = 2.0f * r;
+    const float pi = juce::MathConstants<float>::pi;
+
+    juce::Path outline;
+    if (! flatOnLeft && ! flatOnTop)
+    {
+        outline.startNewSubPath (x, y + r);
+        outline.addArc (x, y, d, d, 1.5f * pi, 2.0f * pi);
+    }
+    else
+        outline.startNewSubPath (x, y);
+    if (! flatOnRight && ! flatOnTop)
+    {
+        outline.lineTo (x + w - r, y);
+        outline.addArc (x + w - d, y, d, d, 0.0f, 0.5f * pi);
+    }
+    else
+        outline.lineTo (x + w, y);
+    if (! flatOnRight && ! flatOnBottom)
+    {
+        outline.lineTo (x + w, y + h - r);
+        outline.addArc (x + w - d, y + h - d, d, d, 0.5f * pi, pi);
+    }
+    else
+        outline.lineTo (x + w, y + h);
+    if (! flatOnLeft && ! flatOnBottom)
+    {
+        outline.lineTo (x + r, y + h);
+        outline.addArc (x, y + h - d, d, d, pi, 1.5f * pi);
+    }
+    else
+        outline.lineTo (x, y + h);
+    outline.closeSubPath();
+
+    const auto dark = colour.darker (0.2f);
+    {
+        juce::ColourGradient body (dark, 0.0f, y, dark, 0.0f, y + h, false);
+        body.addColour (0.03, colour.withMultipliedAlpha (0.3f));
+        body.addColour (0.4, colour);
+        body.addColour (0.97, colour.withMultipliedAlpha (0.3f));
+        g.setGradientFill (body);
+        g.fillPath (outline);
+    }
+
+    juce::ColourGradient ends (juce::Colours::transparentBlack, x + edge, y + h / 2.0f, dark, x, y + h / 2.0f, true);
+    ends.addColour (juce::jlimit (0.0, 1.0, 1.0 - 2.75 / edge), juce::Colours::transparentBlack);
+    ends.addColour (juce::jlimit (0.0, 1.0, 1.0 - 1.375 / edge), dark.withMultipliedAlpha (0.3f));
+    if (! (flatOnLeft || flatOnTop || flatOnBottom))
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setGradientFill (ends);
+        g.reduceClipRegion (juce::Rectangle<float> (x, y, edge, h).getSmallestIntegerContainer());
+        g.fillPath (outline);
+    }
+    if (! (flatOnRight || flatOnTop || flatOnBottom))
+    {
+        ends.point1.setX (x + w - edge);
+        ends.point2.setX (x + w);
+        juce::Graphics::ScopedSaveState state (g);
+        g.setGradientFill (ends);
+        g.reduceClipRegion (juce::Rectangle<float> (x + w - edge, y, edge + 2.0f, h).getSmallestIntegerContainer());
+        g.fillPath (outline);
+    }
+
+    g.setGradientFill (juce::ColourGradient (colour.brighter (0.3f), 0.0f, y + 0.06f * h, juce::Colours::white.withAlpha (0.5f), 0.0f,
+                                             y + 0.4f * h, false));
+    g.fillPath (outline);
+
+    g.setColour (juce::Colours::black.withAlpha (isOn ? 0.4f : 0.2f));
+    g.strokePath (outline, juce::PathStrokeType (outlineThickness + 1.0f));
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    g.strokePath (outline, juce::PathStrokeType (outlineThickness));
 }

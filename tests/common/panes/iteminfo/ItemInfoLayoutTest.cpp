@@ -175,3 +175,60 @@ TEST_F (ItemInfoLayout, InputRestrictionsBindTypingButNotStoredValues)
         EXPECT_EQ (editor->getText(), juce::String (c.kept)) << c.editor << " " << c.typed;
     }
 }
+
+// The two tab buttons as drawn: corners of radius 5.5 on their outer side with the body filling them
+// up to the outline (no darker wedge in a corner), sharp corners where the two meet, and the outer
+// outline darker on the tab that is on.
+TEST_F (ItemInfoLayout, TabButtonsDrawRoundedOuterCornersAndTheOnTabsDarkerOutline)
+{
+    CPKGetInfoTabPane tabs (itemById (program1), 0, 0);
+    tabs.setSize (512, 509);
+    auto render = [] (juce::Button& b) {
+        juce::Image image (juce::Image::RGB, b.getWidth(), b.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        b.paintEntireComponent (g, true);
+        return image;
+    };
+    auto brightness = [] (const juce::Image& i, int x, int y) { return i.getPixelAt (x, y).getBrightness(); };
+    struct Row
+    {
+        CPKTextButton* button;
+        bool roundOnLeft;
+    };
+    for (auto r : { Row { tabs.getInfoButton(), true }, Row { tabs.getDescriptionButton(), false } })
+        for (bool on : { false, true })
+        {
+            SCOPED_TRACE (r.button->getName() + (on ? " on" : " off"));
+            r.button->setToggleState (on, juce::dontSendNotification);
+            const auto shot = render (*r.button);
+            const int w = shot.getWidth(), h = shot.getHeight();
+            // Mirrored so that the rounded side is on the left.
+            auto at = [&] (int x, int y) { return brightness (shot, r.roundOnLeft ? x : w - 1 - x, y); };
+            auto atFlat = [&] (int x, int y) { return brightness (shot, r.roundOnLeft ? w - 1 - x : x, y); };
+            for (int top : { 0, 1 })
+            {
+                auto row = [&] (int y) { return top == 1 ? y : h - 1 - y; };
+                // Round: the very corner is the ground; the flat side's corner is drawn.
+                EXPECT_GT (at (0, row (0)), 0.9f);
+                EXPECT_LT (atFlat (0, row (0)), 0.7f);
+                // Inside the arc the body is what it is further along its row, give or take the
+                // shading of its end.
+                for (int y = 2; y <= 5; ++y)
+                    for (int x = 2; x <= 5; ++x)
+                        if (std::hypot (x + 0.5 - 5.85, y + 0.5 - 5.85) <= 4.0)
+                            EXPECT_NEAR (at (x, row (y)), at (10, row (y)), 0.25f) << x << ", " << y;
+            }
+        }
+
+    // One colour on and off: the outline alone tells them apart.
+    auto* b = tabs.getDescriptionButton();
+    b->setColour (juce::TextButton::buttonOnColourId, b->findColour (juce::TextButton::buttonColourId));
+    b->setToggleState (false, juce::dontSendNotification);
+    const auto off = render (*b);
+    b->setToggleState (true, juce::dontSendNotification);
+    const auto on = render (*b);
+    const int middle = b->getWidth() / 2;
+    EXPECT_LT (brightness (on, middle, 0), brightness (off, middle, 0));
+    EXPECT_LT (brightness (on, middle, b->getHeight() - 1), brightness (off, middle, b->getHeight() - 1));
+}

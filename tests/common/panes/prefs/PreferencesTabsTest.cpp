@@ -9,6 +9,7 @@
 #include "common/panes/prefs/CPKPreferencesSmallTabs.h"
 #include "common/panes/prefs/CPKSoundSystemChoice.h"
 #include "common/widgets/CPKComboBox.h"
+#include "common/widgets/CPKLookAndFeel.h"
 #include "common/widgets/CPKSlider.h"
 #include "common/widgets/CPKToggleButton.h"
 
@@ -267,4 +268,66 @@ TEST_F (PreferencesTabsTest, SoundSystemChoiceIsStoredAndRestartsOnlyThePrograms
     EXPECT_EQ (stored ("AudioDevice", "SoundSystem", "Port"), "jack");
     EXPECT_EQ (restarts, juce::StringArray ("jack"));
     service = {};
+}
+
+// The bit rate's longest entry, "Standard Quality (128 kbps)", in English and German, is drawn clear
+// of the box's arrow: background columns lie between the text's last ink and the arrow's first.
+TEST_F (PreferencesTabsTest, TheRecordingBitRateTextStaysClearOfTheArrow)
+{
+    const char* const saved = std::getenv ("LANGUAGE");
+    const std::string before = saved != nullptr ? saved : "";
+    for (const char* language : { "en", "de" })
+    {
+        SCOPED_TRACE (language);
+        CPKFontManager::releaseInstance();
+        CMBXResource::releaseInstance();
+        setenv ("LANGUAGE", language, 1);
+        CMBXResource::getInstance();
+        CPKFontManager::getInstance();
+        // The program's look, over the language's resources, as start-up installs it.
+        CPKLookAndFeel look (CMBXResource::instance());
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        prefs().setIntValue ("Recording", "Settings", "Format", 2);
+        CPKPreferencesRecordingPane pane;
+        pump();
+        auto& box = pane.getBitRateBox();
+        const auto wanted = CMBXResource::instance()->getString ("Menu_Preferences_Recording_BitRate_128kbps");
+        for (int i = 0; i < box.getNumItems(); ++i)
+            if (box.getItemText (i).trim() == wanted.trim())
+                box.setSelectedItemIndex (i, juce::dontSendNotification);
+        ASSERT_EQ (box.getText().trim(), wanted.trim());
+        juce::Image shot (juce::Image::RGB, box.getWidth(), box.getHeight(), true);
+        {
+            juce::Graphics g (shot);
+            box.paintEntireComponent (g, true);
+        }
+        savePng (shot, juce::String ("bitrate_128_") + language + ".png");
+        // Ink: a pixel much brighter than the box's face at the same row's left end.
+        auto inked = [&] (int x) {
+            for (int y = 4; y < shot.getHeight() - 4; ++y)
+                if (shot.getPixelAt (x, y).getBrightness() > shot.getPixelAt (2, y).getBrightness() + 0.35f)
+                    return true;
+            return false;
+        };
+        // From inside the right frame leftwards: the arrow, then the gap, then the text.
+        int arrow = shot.getWidth() - 8;
+        while (arrow > 0 && ! inked (arrow))
+            --arrow;
+        while (arrow > 0 && inked (arrow - 1))
+            --arrow;
+        int gap = 0;
+        while (arrow - 1 - gap > 0 && ! inked (arrow - 1 - gap))
+            ++gap;
+        EXPECT_GT (arrow, shot.getWidth() - 30) << "no arrow found";
+        EXPECT_GE (gap, 4) << "the text's last ink is at " << arrow - gap - 1 << ", the arrow begins at " << arrow;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+    CPKFontManager::releaseInstance();
+    CMBXResource::releaseInstance();
+    if (saved != nullptr)
+        setenv ("LANGUAGE", before.c_str(), 1);
+    else
+        unsetenv ("LANGUAGE");
+    CMBXResource::getInstance();
+    CPKFontManager::getInstance();
 }
