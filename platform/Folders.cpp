@@ -96,8 +96,6 @@ std::string userDirsEntry (const std::string& name)
     return fromUserDirs (configHome(), homeFolder(), juce::String ("XDG_") + juce::String (name) + "_DIR");
 }
 
-namespace
-{
 std::string plektraHome()
 {
     const char* v = std::getenv ("PLEKTRA_HOME");
@@ -108,6 +106,8 @@ std::string plektraHome()
     return ec ? std::string() : abs.lexically_normal().string();
 }
 
+namespace
+{
 std::string folderPath (Kind kind)
 {
     if (const auto base = plektraHome(); ! base.empty())
