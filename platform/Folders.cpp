@@ -98,8 +98,6 @@ std::string userDirsEntry (const std::string& name)
     return fromUserDirs (configHome(), homeFolder(), juce::String ("XDG_") + juce::String (name) + "_DIR");
 }
 
-namespace
-{
 std::string plektraHome()
 {
     const char* v = std::getenv ("PLEKTRA_HOME");
@@ -110,6 +108,8 @@ std::string plektraHome()
     return ec ? std::string() : abs.lexically_normal().string();
 }
 
+namespace
+{
 std::string folderPath (Kind kind)
 {
     if (const auto base = plektraHome(); ! base.empty())

@@ -33,6 +33,10 @@ enum class Kind
 // for `temporary` when what is there is not this user's alone.
 juce::File get (Kind kind, bool create);
 
+// [any] PLEKTRA_HOME made absolute and normal (a relative value is taken from the working folder);
+// empty when unset. The one reader of the variable: everything it moves asks here.
+std::string plektraHome();
+
 // [any] The folder user-dirs.dirs names for XDG_<name>_DIR (`name` "MUSIC", "DOWNLOAD"...), read
 // as the shell that sources it would: the last assignment wins, "$HOME" starts a path only when a
 // "/" or nothing follows it. Empty when unset, unreadable, or set to the home folder itself (which

@@ -1,5 +1,7 @@
 #include "platform/PrivateSockets.h"
 
+#include "platform/Folders.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +101,7 @@ bool isPrivateFolder (const std::string& folder, std::string& why)
 std::string privateSocketFolder (std::string& error)
 {
     error.clear();
-    if (const auto home = absoluteEnv ("PLEKTRA_HOME"); ! home.empty())
+    if (const auto home = folders::plektraHome(); ! home.empty())
     {
         std::error_code e;
         std::filesystem::create_directories (home, e);
@@ -116,12 +118,12 @@ std::string privateSocketPath (const std::string& name, std::string& error)
     const auto folder = privateSocketFolder (error);
     if (folder.empty())
         return {};
-    if (const auto path = folder + "/" + name; fitsAnAddress (path) || absoluteEnv ("PLEKTRA_HOME").empty())
+    if (const auto path = folder + "/" + name; fitsAnAddress (path) || folders::plektraHome().empty())
         return path;
     const auto ordinary = ordinaryFolder (error);
     if (ordinary.empty())
         return {};
-    return ordinary + "/" + std::to_string (std::hash<std::string> {}(absoluteEnv ("PLEKTRA_HOME"))) + "-" + name;
+    return ordinary + "/" + std::to_string (std::hash<std::string> {}(folders::plektraHome())) + "-" + name;
 }
 
 long peerUid (int fd)

@@ -277,3 +277,153 @@ bool CDeviceConnection::signalOutputReady (int half, int flag)
     b.setU32 (116, static_cast<std::uint32_t> (flag));
     return send (b);
 }
+
+int CDeviceConnection::identityCommand4 (int a1, int a2, int a3, int a4)
+{
+    auto b = CommandBlock::make (1, 4);
+    b.setU32 (40, static_cast<std::uint32_t> (a1));
+    b.setU32 (24, static_cast<std::uint32_t> (a2));
+    b.setU32 (32, static_cast<std::uint32_t> (a3));
+    b.setU32 (36, static_cast<std::uint32_t> (a4));
+    send (b);
+    return static_cast<int> (b.u32 (28));
+}
+
+bool CDeviceConnection::identityCommand5 (int a1, int a2, int a3, int a4, int a5)
+{
+    auto b = CommandBlock::make (1, 5);
+    b.setU32 (40, static_cast<std::uint32_t> (a1));
+    b.setU32 (24, static_cast<std::uint32_t> (a2));
+    b.setU32 (28, static_cast<std::uint32_t> (a3));
+    b.setU32 (32, static_cast<std::uint32_t> (a4));
+    b.setU32 (36, static_cast<std::uint32_t> (a5));
+    return send (b);
+}
+
+int CDeviceConnection::switchChannelsByMask (int mask, int start)
+{
+    auto b = CommandBlock::make (2, 4);
+    b.setU32 (60, static_cast<std::uint32_t> (mask));
+    b.setU32 (64, static_cast<std::uint32_t> (start));
+    send (b);
+    return static_cast<int> (b.u32 (64));
+}
+
+void CDeviceConnection::streamingCommand6 (int a1, std::uint32_t* pair, std::uint32_t* value)
+{
+    auto b = CommandBlock::make (2, 6);
+    b.setU32 (12, static_cast<std::uint32_t> (a1));
+    if (pair != nullptr)
+    {
+        b.setU32 (104, pair[0]);
+        b.setU32 (108, pair[1]);
+    }
+    if (value != nullptr)
+        b.setU32 (96, *value);
+    send (b);
+    if (pair != nullptr)
+    {
+        pair[0] = b.u32 (104);
+        pair[1] = b.u32 (108);
+    }
+    if (value != nullptr)
+        *value = b.u32 (96);
+}
+
+bool CDeviceConnection::switchDeviceStreams (int start)
+{
+    auto b = CommandBlock::make (2, 8);
+    b.setU32 (64, static_cast<std::uint32_t> (start));
+    return send (b);
+}
+
+int CDeviceConnection::streamingCommand11()
+{
+    auto b = CommandBlock::make (2, 11);
+    send (b);
+    return static_cast<int> (b.u32 (64));
+}
+
+void CDeviceConnection::mapStatusAreaToken (int map, std::uint32_t* token, std::uint64_t* address)
+{
+    auto b = CommandBlock::make (3, 3);
+    b.setU32 (12, static_cast<std::uint32_t> (map));
+    if (token != nullptr)
+        b.setU32 (32, *token);
+    if (address != nullptr)
+        b.setU64 (24, *address);
+    send (b);
+    if (token != nullptr)
+        *token = b.u32 (32);
+    if (address != nullptr)
+        *address = b.u64 (24);
+}
+
+bool CDeviceConnection::settingsCommand6()
+{
+    auto b = CommandBlock::make (3, 6);
+    return send (b);
+}
+
+bool CDeviceConnection::settingsCommand7 (int a1, int a2, int a3, int a4, int a5, int a6)
+{
+    auto b = CommandBlock::make (3, 7);
+    int offset = 48;
+    for (const int a : { a1, a2, a3, a4, a5, a6 })
+    {
+        b.setU32 (offset, static_cast<std::uint32_t> (a));
+        offset += 4;
+    }
+    return send (b);
+}
+
+bool CDeviceConnection::setReinitEvent (std::uint64_t event)
+{
+    auto b = CommandBlock::make (3, 8);
+    b.setU64 (72, event);
+    return send (b);
+}
+
+bool CDeviceConnection::settingsCommand9()
+{
+    auto b = CommandBlock::make (3, 9);
+    return send (b);
+}
+
+bool CDeviceConnection::saveSettingsBlock (void* block)
+{
+    auto b = CommandBlock::make (3, 10);
+    b.setU64 (16, addressOf (block));
+    return send (b);
+}
+
+int CDeviceConnection::queryAnyChannelRunning()
+{
+    auto b = CommandBlock::make (3, 11);
+    send (b);
+    return static_cast<int> (b.u32 (80));
+}
+
+int CDeviceConnection::settingsCommand12 (int a1, int a2, int a3)
+{
+    auto b = CommandBlock::make (3, 12);
+    b.setU32 (84, static_cast<std::uint32_t> (a1));
+    b.setU32 (88, static_cast<std::uint32_t> (a2));
+    b.setU32 (92, static_cast<std::uint32_t> (a3));
+    send (b);
+    return static_cast<int> (b.u32 (80));
+}
+
+int CDeviceConnection::checkPeriod()
+{
+    auto b = CommandBlock::make (5, 6);
+    send (b);
+    return static_cast<int> (b.u32 (52));
+}
+
+int CDeviceConnection::readRingState()
+{
+    auto b = CommandBlock::make (5, 10);
+    send (b);
+    return static_cast<int> (b.u32 (52));
+}

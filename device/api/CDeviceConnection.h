@@ -33,6 +33,8 @@ public:
     int getOsCode() const { return osCode; }
     int getDeviceCount() const { return deviceCount; }
     int getCurrentIndex() const { return currentIndex; }
+    // The caller's index of the selected handle: selectDevice's argument back again.
+    int getLogicalIndex() const { return osCode >= 102 ? deviceCount - 1 - currentIndex : currentIndex.load(); }
     Handle handleAt (int slot) const { return slot >= 0 && slot < maxDevices ? handles[slot] : 0; }
     // Whether the driver completed the last request with success (for commands whose reply word
     // does not tell).
@@ -65,6 +67,29 @@ public:
     bool mapSharedArea (void** area, int bytes);
     int switchChannels (int outputMask, int inputMask, int start);
     bool signalOutputReady (int half, int flag);
+
+    // The device initialiser's commands beyond these. Results read from the block are its fields as
+    // sent when the driver fails the request.
+    int identityCommand4 (int a1, int a2, int a3, int a4);             // (1, 4): the value at +28
+    bool identityCommand5 (int a1, int a2, int a3, int a4, int a5);    // (1, 5)
+    int switchChannelsByMask (int mask, int start);                    // (2, 4): the value at +64
+    // (2, 6): `pair` and `value` go in and come back with the driver's words.
+    void streamingCommand6 (int a1, std::uint32_t* pair, std::uint32_t* value);
+    bool switchDeviceStreams (int start);                              // (2, 8)
+    int streamingCommand11();                                          // (2, 11): the value at +64
+    // (3, 3) with a 4-byte token: `token` and `address` go in and come back as the driver answers.
+    void mapStatusAreaToken (int map, std::uint32_t* token, std::uint64_t* address);
+    bool settingsCommand6();                                           // (3, 6)
+    bool settingsCommand7 (int a1, int a2, int a3, int a4, int a5, int a6); // (3, 7)
+    // (3, 8): the event the driver signals when it re-initialises the device; 0 withdraws it.
+    bool setReinitEvent (std::uint64_t event);
+    bool settingsCommand9();                                           // (3, 9)
+    // (3, 10): applies the block as writeSettingsBlock does and keeps it in the driver key.
+    bool saveSettingsBlock (void* block);
+    int queryAnyChannelRunning();                                      // (3, 11): the value at +80
+    int settingsCommand12 (int a1, int a2, int a3);                    // (3, 12): the value at +80
+    int checkPeriod();                                                 // (5, 6): the value at +52
+    int readRingState();                                               // (5, 10): the value at +52
 
 private:
     // Sends a block to the selected handle; true when the driver completed it with success.

@@ -2,6 +2,7 @@
 
 #include "device/common/CommandBlock.h"
 #include "device/common/DeviceProtocol.h"
+#include "device/driver/BusInterface.h"
 #include "device/driver/ControlDispatcher.h"
 #include "device/driver/KernelClientInterface.h"
 #include "device/driver/StreamEngine.h"
@@ -13,6 +14,25 @@
 namespace plektra::driver
 {
 using namespace plektra::wdm;
+
+namespace
+{
+std::uint16_t readU16 (const std::uint8_t* p)
+{
+    std::uint16_t v;
+    std::memcpy (&v, p, 2);
+    return v;
+}
+
+// The capabilities record's flags word (+4): bit 9 says the device may go without warning.
+void setSurpriseRemovalOk (std::uint8_t* caps)
+{
+    std::uint32_t flags;
+    std::memcpy (&flags, caps + 4, 4);
+    flags |= 1u << 9;
+    std::memcpy (caps + 4, &flags, 4);
+}
+} // namespace
 
 FunctionDevice::FunctionDevice (std::shared_ptr<usb::UsbLowerDevice> u, DeviceObject& physical, std::string instance)
     : usb (std::move (u)), key (DriverKey::defaultFolder (instance))
@@ -203,6 +223,17 @@ NTSTATUS FunctionDevice::pnp (Irp& irp)
             if (irp.relationType == busRelations && irp.relations != nullptr && childDevice)
                 irp.relations->push_back (childDevice.get());
             return irp.status = callDriver (*self.lower, irp);
+        case queryCapabilities:
+        {
+            auto* caps = irp.capabilities;
+            if (caps == nullptr || readU16 (caps + 2) < 1 || readU16 (caps) < capabilitiesBytes)
+                return irp.status = STATUS_UNSUCCESSFUL;
+            setSurpriseRemovalOk (caps);
+            const auto s = callDriver (*self.lower, irp);
+            std::memcpy (capabilities, caps, capabilitiesBytes);
+            setSurpriseRemovalOk (caps);
+            return irp.status = s;
+        }
         default: return callDriver (*self.lower, irp);
     }
 }
@@ -240,37 +271,164 @@ NTSTATUS FunctionDevice::childPnp (Irp& irp)
             if (interfaceReferences.load() > 0)
                 --interfaceReferences;
             return irp.status = STATUS_SUCCESS;
-        case queryInterface:
-        {
-            if (irp.interfaceType == nullptr || std::strcmp (irp.interfaceType, kernelClientInterfaceGuid) != 0 || irp.interfaceVersion != 1
-                || irp.interfaceSize < sizeof (KernelClientRecord) || irp.interfaceRecord == nullptr || devState == nullptr)
-                return irp.status;   // not ours: the request keeps its status
-            KernelClientInterface::fill (*static_cast<KernelClientRecord*> (irp.interfaceRecord), *this, devState);
-            ++interfaceReferences;
+        case queryDeviceRelations:
+            if (irp.relationType != targetDeviceRelation)
+                return irp.status;
+            if (irp.relations != nullptr)
+            {
+                irp.relations->clear();
+                irp.relations->push_back (childDevice.get());
+            }
             return irp.status = STATUS_SUCCESS;
-        }
-        default: return irp.status = STATUS_SUCCESS;
+        case queryInterface: return childQueryInterface (irp);
+        case queryCapabilities:
+        case readConfig:
+        case writeConfig:
+        case eject:
+        case setLock:
+        case queryPnpDeviceState:
+        case queryBusInformation:
+        case deviceUsageNotification:
+        case queryLegacyBusInformation: return forwardToParent (irp);
+        default:
+            // Codes the platform added later than the last one known here are not the child's.
+            if (irp.minor > queryLegacyBusInformation)
+                return irp.status;
+            return irp.status = STATUS_SUCCESS;
     }
+}
+
+NTSTATUS FunctionDevice::childQueryInterface (Irp& irp)
+{
+    if (irp.interfaceType == nullptr)
+        return irp.status;
+    if (std::strcmp (irp.interfaceType, kernelClientInterfaceGuid) == 0)
+    {
+        if (irp.interfaceVersion == 0)
+            return irp.status;
+        if (irp.interfaceSize < sizeof (KernelClientRecord) || irp.interfaceRecord == nullptr)
+            return irp.status = STATUS_INVALID_PARAMETER;
+        if (devState == nullptr)
+            return irp.status;   // not started: nothing to hand out
+        // A later version is answered with the one this driver has.
+        KernelClientInterface::fill (*static_cast<KernelClientRecord*> (irp.interfaceRecord), *this, devState);
+        ++interfaceReferences;
+        return irp.status = STATUS_SUCCESS;
+    }
+    if (std::strcmp (irp.interfaceType, busInterfaceStandardGuid) == 0)
+    {
+        if (irp.interfaceRecord != nullptr)
+        {
+            // The record is filled whole, so a caller's smaller one would be overrun.
+            if (irp.interfaceSize < sizeof (BusInterfaceRecord))
+                return irp.status = STATUS_INVALID_PARAMETER;
+            BusInterfaceRecord::fill (*static_cast<BusInterfaceRecord*> (irp.interfaceRecord), childDevice.get());
+        }
+        return irp.status = STATUS_SUCCESS;
+    }
+    return forwardToParent (irp);
+}
+
+NTSTATUS FunctionDevice::forwardToParent (Irp& irp)
+{
+    using namespace plektra::wdm::pnp;
+    // A request of its own, through the whole stack of the parent, with the status a request no
+    // driver handled keeps.
+    Irp copy = irp;
+    copy.status = STATUS_NOT_SUPPORTED;
+    callDriver (*self.top(), copy);
+    irp.information = copy.information;
+    irp.answer = std::move (copy.answer);
+    irp.hasAnswer = copy.hasAnswer;
+    if (copy.status != STATUS_NOT_SUPPORTED)
+        return irp.status = copy.status;
+    switch (irp.minor)
+    {
+        case readConfig:
+        case writeConfig:
+        case eject:
+        case setLock:
+        case queryBusInformation:
+        case queryLegacyBusInformation: return irp.status = STATUS_UNSUCCESSFUL;
+        default: return irp.status;
+    }
+}
+
+std::uint32_t FunctionDevice::deviceStateFor (std::uint32_t systemState) const
+{
+    if (systemState == 1)
+        return 1;
+    std::uint32_t d = 0;
+    if (systemState < 7)
+        std::memcpy (&d, capabilities + 16 + 4 * systemState, 4);
+    // Unspecified, D0, D1 or D2 while the system sleeps: the interface goes to D3.
+    return d < 4 ? 4 : d;
 }
 
 NTSTATUS FunctionDevice::power (Irp& irp)
 {
     using namespace plektra::wdm::power;
-    if (irp.minor == setPower && irp.powerType == devicePowerState && devState != nullptr)
+    if (! counter.acquire())
+        return irp.status = STATUS_DELETE_PENDING;
+    struct Release { IoCounter& c; ~Release() { c.release(); } } release { counter };
+    if (irp.minor != setPower && irp.minor != queryPower)
+        return irp.status = callDriver (*self.lower, irp);
+
+    if (irp.powerType == power::systemPowerState)
     {
-        if (irp.powerState == 4 && devState->engine->anyChannelRunning())
-            devState->engine->stopDeviceStreams();
-        const bool up = irp.powerState == 1 && devicePower != 1;
-        devicePower = irp.powerState;
-        if (up)
+        const auto target = irp.powerState;
+        // The device request the power manager makes for a system request, sent down this stack.
+        auto deviceRequest = [&] {
+            Irp d;
+            d.major = IrpMajor::power;
+            d.minor = irp.minor;
+            d.powerType = power::devicePowerState;
+            d.powerState = deviceStateFor (target);
+            d.status = STATUS_SUCCESS;
+            return callDriver (*self.top(), d);
+        };
+        if (target >= systemPower)
+        {
+            // Going to sleep (or staying): the device first, then the system request.
+            const auto s = deviceRequest();
+            if (! ntSuccess (s))
+                return irp.status = s;
+            const auto down = callDriver (*self.lower, irp);
+            if (ntSuccess (down) && irp.minor == setPower)
+                systemPower = target;
+            return irp.status = down;
+        }
+        // Waking: the system request first, then the device.
+        const auto down = callDriver (*self.lower, irp);
+        if (! ntSuccess (down))
+            return irp.status = down;
+        if (irp.minor == setPower)
+            systemPower = target;
+        return irp.status = deviceRequest();
+    }
+
+    if (irp.minor == queryPower)
+        return irp.status = callDriver (*self.lower, irp);
+    const auto target = irp.powerState;
+    if (target < devicePower)
+    {
+        // Powering up: the stack below first; the interface is set up again once it is in D0.
+        const auto s = callDriver (*self.lower, irp);
+        if (! ntSuccess (s))
+            return irp.status = s;
+        devicePower = target;
+        if (target == 1 && devState != nullptr)
         {
             devState->engine->initialise (false);
             if (devState->engine->anyChannelRunning())
                 devState->engine->startDeviceStreams();
         }
+        return irp.status = s;
     }
-    else if (irp.minor == setPower && irp.powerType == systemPowerState)
-        systemPower = irp.powerState;
+    if (target == 4 && devState != nullptr && devState->engine->anyChannelRunning())
+        devState->engine->stopDeviceStreams();
+    if (target > devicePower)
+        devicePower = target;
     return irp.status = callDriver (*self.lower, irp);
 }
 } // namespace plektra::driver

@@ -28,6 +28,12 @@ public:
     wdm::NTSTATUS dispatch (wdm::Irp& irp);
     wdm::DeviceObject& deviceObject() { return self; }
     PnpState pnpState() const { return state.load(); }
+    // Power states as the platform numbers them: system 1 working, device 1 D0 to 4 D3.
+    std::uint32_t devicePowerState() const { return devicePower.load(); }
+    std::uint32_t systemPowerState() const { return systemPower.load(); }
+    // The capabilities the stack below answered with (the query-capabilities record, 64 bytes).
+    static constexpr std::uint16_t capabilitiesBytes = 64;
+    const std::uint8_t* deviceCapabilities() const { return capabilities; }
     DeviceState* deviceState() const { return devState; }
     GsifPort& gsif() { return gsifPort; }
     const std::string& interfaceLink() const { return link; }
@@ -37,6 +43,10 @@ public:
 private:
     wdm::NTSTATUS pnp (wdm::Irp& irp);
     wdm::NTSTATUS childPnp (wdm::Irp& irp);
+    wdm::NTSTATUS childQueryInterface (wdm::Irp& irp);
+    // A request of the child device sent through the parent's stack, with its answer taken back.
+    wdm::NTSTATUS forwardToParent (wdm::Irp& irp);
+    std::uint32_t deviceStateFor (std::uint32_t systemState) const;
     wdm::NTSTATUS power (wdm::Irp& irp);
     wdm::NTSTATUS deviceControl (wdm::Irp& irp);
     wdm::NTSTATUS createOrClose (wdm::Irp& irp);
@@ -49,7 +59,8 @@ private:
     wdm::IoCounter counter;
     std::atomic<PnpState> state { PnpState::notStarted };
     PnpState previousState = PnpState::notStarted;
-    std::uint32_t devicePower = 1, systemPower = 1;
+    std::atomic<std::uint32_t> devicePower { 1 }, systemPower { 1 };
+    std::uint8_t capabilities[capabilitiesBytes] {};
     std::string link;
     wdm::DriverKey key;
     DeviceState* devState = nullptr;

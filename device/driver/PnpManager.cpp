@@ -38,8 +38,13 @@ void PnpManager::arrived (std::shared_ptr<usb::UsbLowerDevice> usb)
     s->usb = usb;
     s->physical = std::make_unique<DeviceObject>();
     s->physical->name = usb->location();
-    // The bus driver completes what reaches the bottom of the stack.
-    s->physical->dispatch = [] (DeviceObject&, Irp& irp) { return irp.status = STATUS_SUCCESS; };
+    // The bus driver completes what reaches the bottom of the stack; it offers no interface of its
+    // own, so a query for one keeps the status it came with.
+    s->physical->dispatch = [] (DeviceObject&, Irp& irp) {
+        if (irp.major == IrpMajor::pnp && irp.minor == pnp::queryInterface)
+            return irp.status;
+        return irp.status = STATUS_SUCCESS;
+    };
     int instance;
     {
         std::lock_guard g (lock);

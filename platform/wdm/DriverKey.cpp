@@ -1,5 +1,7 @@
 #include "platform/wdm/DriverKey.h"
 
+#include "platform/Folders.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,7 @@ DriverKey::DriverKey (std::filesystem::path f) : folder (std::move (f)) {}
 
 bool DriverKey::queryValue (const std::string& name, std::uint32_t& type, std::vector<std::uint8_t>& data) const
 {
-    if (! validName (name))
+    if (folder.empty() || ! validName (name))
         return false;
     std::ifstream in (folder / (name + ".value"), std::ios::binary);
     if (! in)
@@ -40,7 +42,7 @@ bool DriverKey::queryValue (const std::string& name, std::uint32_t& type, std::v
 
 bool DriverKey::setValue (const std::string& name, std::uint32_t type, const void* data, std::size_t bytes)
 {
-    if (! validName (name))
+    if (folder.empty() || ! validName (name))
         return false;
     std::error_code ec;
     std::filesystem::create_directories (folder, ec);
@@ -63,15 +65,11 @@ bool DriverKey::setValue (const std::string& name, std::uint32_t type, const voi
 
 std::filesystem::path DriverKey::defaultFolder (const std::string& instance)
 {
-    if (const char* d = std::getenv ("PLEKTRA_DRIVER_KEY_DIR"); d != nullptr && *d != 0)
+    if (const char* d = std::getenv ("PLEKTRA_DRIVER_KEY_DIR"); d != nullptr && d[0] == '/')
         return std::filesystem::path (d) / instance;
-    if (const char* h = std::getenv ("PLEKTRA_HOME"); h != nullptr && *h != 0)
-        return std::filesystem::path (h) / "machine" / "PlekDRV" / instance;
-    if (const char* m = std::getenv ("PLEKTRA_MACHINE_DIR"); m != nullptr && *m != 0)
-        return std::filesystem::path (m) / "PlekDRV" / instance;
-    const char* x = std::getenv ("XDG_DATA_HOME");
-    std::filesystem::path base = x != nullptr && *x != 0 ? std::filesystem::path (x)
-                                                         : std::filesystem::path (std::getenv ("HOME") ? std::getenv ("HOME") : "/tmp") / ".local/share";
-    return base / "plektra" / "PlekDRV" / instance;
+    const auto data = platform::folders::get (platform::folders::Kind::commonApplicationData, false);
+    if (data == juce::File())
+        return {};
+    return std::filesystem::path (data.getFullPathName().toStdString()) / "plektra" / "PlekDRV" / instance;
 }
 } // namespace plektra::wdm

@@ -7,7 +7,8 @@
 
 // A device's Plug and Play driver key: named values with a type word and raw data, kept as one
 // file per value in a folder. Values are replaced through a temporary file and a rename, so a failed
-// write leaves the previous value.
+// write leaves the previous value. A key without a folder keeps nothing: every value reads as
+// missing and every write fails.
 namespace plektra::wdm
 {
 class DriverKey
@@ -21,7 +22,10 @@ public:
 
     const std::filesystem::path& getFolder() const { return folder; }
 
-    // $PLEKTRA_DRIVER_KEY_DIR, else the machine settings folder's "PlekDRV/<instance>".
+    // "<instance>" in $PLEKTRA_DRIVER_KEY_DIR (an absolute path), else "plektra/PlekDRV/<instance>" in
+    // the all-users application-data folder of platform/Folders.h: the driver runs in the user's
+    // daemon, so that folder stands in for the machine's, as it does for the program. Empty when
+    // that folder cannot be determined.
     static std::filesystem::path defaultFolder (const std::string& instance);
 
     static constexpr std::uint32_t regBinary = 3;

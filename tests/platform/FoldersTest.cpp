@@ -1,9 +1,12 @@
 #include "platform/Folders.h"
+#include "platform/PrivateSockets.h"
+#include "platform/wdm/DriverKey.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +56,43 @@ TEST (Folders, RelativePlektraHomeIsMadeAbsolute)
     const auto f = folders::get (Kind::userApplicationData, false);
     EXPECT_TRUE (juce::File::isAbsolutePath (f.getFullPathName()));
     EXPECT_TRUE (f.getFullPathName().endsWith ("relative/home/config"));
+}
+
+// Everything PLEKTRA_HOME moves reads it alike: the sockets and the interface's kept settings land
+// below the same absolute folder as the files, also when the variable is relative.
+TEST (Folders, PlektraHomeMovesSocketsAndTheDriverKeyAlike)
+{
+    const auto base = plektra::test::freshDir ("relative-base");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path (base);
+    ScopedEnv env;
+    env.unset ("PLEKTRA_DRIVER_KEY_DIR");
+    env.set ("XDG_RUNTIME_DIR", (base / "elsewhere").string());
+    for (const std::string value : { (base / "abs").string(), std::string ("rel/home"), std::string ("./rel/../dot") })
+    {
+        SCOPED_TRACE (value);
+        env.set ("PLEKTRA_HOME", value);
+        const auto home = (base / value).lexically_normal();
+        EXPECT_EQ (folders::plektraHome(), home.string());
+        std::string error;
+        EXPECT_EQ (plektra::platform::privateSocketFolder (error), (home / "runtime").string()) << error;
+        EXPECT_EQ (plektra::wdm::DriverKey::defaultFolder ("0000"), home / "data/plektra/PlekDRV/0000");
+    }
+    std::filesystem::current_path (before);
+}
+
+// Without HOME the interface's kept settings go where the account's home puts the user's data, never
+// into a folder that every local user may write.
+TEST (Folders, DriverKeyWithoutHomeStaysInTheUsersData)
+{
+    ScopedEnv env;
+    for (const char* v : { "PLEKTRA_HOME", "PLEKTRA_DRIVER_KEY_DIR", "HOME", "XDG_DATA_HOME" })
+        env.unset (v);
+    const passwd* account = getpwuid (getuid());
+    ASSERT_NE (account, nullptr);
+    const auto folder = plektra::wdm::DriverKey::defaultFolder ("0000");
+    EXPECT_EQ (folder, std::filesystem::path (account->pw_dir) / ".local/share/plektra/PlekDRV/0000");
+    EXPECT_NE (folder.string().rfind (std::filesystem::temp_directory_path().string(), 0), 0u) << folder;
 }
 
 class FoldersXdg : public testing::Test

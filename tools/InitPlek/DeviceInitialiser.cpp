@@ -144,10 +144,7 @@ void DeviceInitialiser::openDriverConnection()
     driver->selectDevice (0);
     endWorker();
     eventHandle = device::DeviceIo::createEvent (false, false);
-    auto block = device::CommandBlock::make (3, 8);
-    block.setU64 (72, eventHandle);
-    std::uint32_t information = 0;
-    io->control (driver->handleAt (driver->getCurrentIndex()), device::controlCode, block.bytes, 128, 128, &information);
+    driver->setReinitEvent (eventHandle);
     send ({ Command::c6060, Command::c6020, Command::c6020, Command::c6020 });
     stopRequest = false;
     reinitWorker = std::thread ([this, event = device::DeviceIo::event (eventHandle)] { worker (event); });
@@ -158,9 +155,7 @@ void DeviceInitialiser::closeDriverConnection()
     if (deviceCount.load() != 0)
     {
         driver->selectDevice (0);
-        auto block = device::CommandBlock::make (3, 8);
-        std::uint32_t information = 0;
-        io->control (driver->handleAt (driver->getCurrentIndex()), device::controlCode, block.bytes, 128, 128, &information);
+        driver->setReinitEvent (0);
         driver->closeDriverDevices();
         deviceCount = 0;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/app/CPKDriverCheck.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -75,8 +77,9 @@ public:
     };
 
     static constexpr std::uint32_t currentDriverVersion = 0x03010100;
-    static constexpr const char* productKey = "SOFTWARE\\MARLOW\\Plektra";
-    static constexpr const char* versionValue = "DriverVersion";
+    // The record the program's start-up check reads: one name for both sides.
+    static constexpr const char* productKey = CPKDriverCheck::registryKey;
+    static constexpr const char* versionValue = CPKDriverCheck::registryValue;
     static constexpr const char* initialiserName = "InitPlek";
 
     DriverInstaller (Library& library, Environment environment);

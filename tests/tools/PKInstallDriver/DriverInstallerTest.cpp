@@ -287,6 +287,10 @@ TEST_F (DriverInstallerSequence, RealLibraryOnATemporaryRoot)
     DriverInstaller installer (*lib, env);
     EXPECT_EQ (installer.run (DriverInstaller::Mode::interactive), 0);
     EXPECT_EQ (access.machineKeys->getDword (DriverInstaller::productKey, "DriverVersion"), 0x03010100u);
+    // The program's start-up check finds the record under its own names, recent enough to start.
+    const auto recorded = access.machineKeys->getDword (CPKDriverCheck::registryKey, CPKDriverCheck::registryValue);
+    ASSERT_TRUE (recorded.has_value());
+    EXPECT_GE (*recorded, CPKDriverCheck::lowestDriverVersion);
     EXPECT_TRUE (fs::exists (root / "etc/udev/rules.d/70-plektra.rules"));
     EXPECT_EQ (ZIVORID_EnumerateDevNodes ("USB\\VID_2E7A&PID_0300", 1), 1);
 
