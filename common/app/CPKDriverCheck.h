@@ -66,6 +66,7 @@ public:
     // "\\?\plektra#<location>#<instance>#<class>"; the simulated bus names its ports "simbus-...".
     static OutputDevice deviceForInterfaceLink (const std::string& link);
 
-    // The exit status of a start the check ended.
-    static constexpr int exitStatusOnFailure = 3;
+    // The exit status of a start the check ended: the user was told and offered the installer,
+    // which is no failure of the program itself.
+    static constexpr int exitStatusOnFailure = 0;
 };

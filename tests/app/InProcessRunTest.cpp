@@ -3,12 +3,16 @@
 #include "app/CPKApp.h"
 #include "app/CPKAppKeyTargets.h"
 #include "app/CPKAppMarkers.h"
+#include "common/app/CPKDriverCheck.h"
 #include "common/app/CPKKeyEventHandler.h"
 #include "common/app/CPKPreferences.h"
 #include "common/app/CPKPreferencesListener.h"
 #include "common/audio/CPKAudioDeviceManager.h"
 #include "common/engine/CPKEffectManager.h"
+#include "device/common/DeviceIo.h"
+#include "device/common/DeviceProtocol.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/KeyStore.h"
 #include "tests/support/TestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -117,6 +121,76 @@ TEST_F (InProcessRun, SwitchKeysReachTheEngineAndShutdownSavesThemBeforeTheSetti
     EXPECT_EQ (settingsOf ("PickupSelector")->getIntAttribute ("Bypass") != 0, ! pickupWasBypassed);
     EXPECT_EQ (settingsOf ("Sieve")->getIntAttribute ("Bypass") != 0, ! sieveWasBypassed);
     app.reset();
+}
+
+namespace
+{
+// A device stack that lists one interface on the USB bus and opens none.
+struct OneInterfaceDeviceIo : plektra::device::NoDeviceIo
+{
+    std::vector<std::string> interfaces (const std::string& classGuid) override
+    {
+        if (classGuid != plektra::device::interfaceClassGuid)
+            return {};
+        return { "\\\\?\\plektra#usb-001-004#0#" + classGuid };
+    }
+};
+
+// Answers the first modal box with the button of the given text, as a user's click would.
+struct AlertAnswerer : juce::Timer
+{
+    juce::String buttonKey;
+    juce::StringArray titlesSeen;
+    void timerCallback() override
+    {
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        if (alert == nullptr || titlesSeen.size() > 0)
+            return;
+        titlesSeen.add (alert->getName());
+        alert->triggerButtonClick (CMBXResource::instance()->getString (buttonKey));
+    }
+};
+
+// A start with a real interface whose driver was never installed, the driver question answered
+// with the button of `answerKey`.
+void startWithoutDriver (const std::filesystem::path& home, const char* answerKey)
+{
+    plektra::platform::KeyStore::forHive (plektra::platform::KeyStore::Hive::localMachine).deleteKey (CPKDriverCheck::registryKey);
+    plektra::device::DeviceIo::setCurrent (std::make_shared<OneInterfaceDeviceIo>());
+
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto app = std::make_unique<CPKApp>();
+    AlertAnswerer answerer;
+    answerer.buttonKey = answerKey;
+    answerer.startTimer (20);
+    app->initialise ({});
+    answerer.stopTimer();
+    plektra::device::DeviceIo::setCurrent (nullptr);
+
+    ASSERT_EQ (answerer.titlesSeen.size(), 1) << "the start asked nothing";
+    EXPECT_TRUE (answerer.titlesSeen[0].startsWith ("Install the Plektra USB Driver")) << answerer.titlesSeen[0];
+    EXPECT_EQ (app->getApplicationReturnValue(), 0);
+
+    // What the toolkit calls once the loop has ended: no shutdown step runs, nothing is saved.
+    app->shutdown();
+    EXPECT_TRUE (app->getShutdownSteps().isEmpty());
+    EXPECT_FALSE (app->hasTooltipWindow());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator (home))
+        EXPECT_NE (entry.path().filename(), "Preferences.xml") << entry.path();
+    app.reset();
+}
+} // namespace
+
+// The start offers the installer and ends with status 0 whatever the user answers.
+TEST_F (InProcessRun, ADriverNeverInstalledEndsTheStartWithZeroWhenTheUserCancels)
+{
+    startWithoutDriver (home, "Common_Action_Cancel");
+}
+
+TEST_F (InProcessRun, ADriverNeverInstalledEndsTheStartWithZeroWhenTheUserInstalls)
+{
+    startWithoutDriver (home, "Common_Action_Install");
 }
 
 // The shortcuts' adapter over a bare engine: each switch key flips the engine's own state and a
