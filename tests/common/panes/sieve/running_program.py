@@ -118,13 +118,18 @@ def main(app, artefacts):
         P.check(g3 is not None and (g3[0], g3[1]) == (g2[0] - 120, g2[1] - 90),
                 "the dragged window stands at %s, expected %s" % (g3, (g2[0] - 120, g2[1] - 90)))
         P.check(program.alive(), "the program ended while the Sieve window was used")
+        main_place = geometry(program, program.current_window())[:2]
         P.check(program.quit() == 0, "the program did not end cleanly")
 
         mode = rp.preference(home, "//Sieve/Settings/@EditMode")
         P.check(mode == "1", "EditMode stored as %r, expected 1" % mode)
         stored = (rp.preference(home, "//View/@SieveEditWindow_X"), rp.preference(home, "//View/@SieveEditWindow_Y"))
+        # Stored from the main window's corner, so that the panel comes back beside the main window
+        # wherever that opens.
         if g3 is not None:
-            P.check(stored == (str(g3[0]), str(g3[1])), "window place stored as %s, expected %s" % (stored, g3[:2]))
+            offset = (g3[0] - main_place[0], g3[1] - main_place[1])
+            P.check(stored == (str(offset[0]), str(offset[1])),
+                    "window place stored as %s, expected %s from the main window at %s" % (stored, offset, main_place))
 
         # The program saved over its library item: the item now holds what the engine held at the
         # end (the autoload's edited state), which differs from what the item held before.
