@@ -6,6 +6,7 @@
 #include "common/panes/library/CPKOnlineLibraryView.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKLookAndFeel.h"
+#include "tests/common/gui/InterfaceLanguage.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 
 namespace
@@ -216,16 +217,11 @@ TEST_F (LibraryPixels, ColumnTextsAreWholeAndNamesEndClearOfTheRowButtons)
     };
     auto white = [] (juce::Colour c) { return c.getBrightness() > 0.7f; };
     auto black = [] (juce::Colour c) { return c.getBrightness() < 0.3f; };
-    const char* const saved = std::getenv ("LANGUAGE");
-    const std::string before = saved != nullptr ? saved : "";
+    ScopedInterfaceLanguage languages;
     for (const char* language : { "en", "de", "fr", "es" })
     {
         SCOPED_TRACE (language);
-        CPKFontManager::releaseInstance();
-        CMBXResource::releaseInstance();
-        setenv ("LANGUAGE", language, 1);
-        CMBXResource::getInstance();
-        CPKFontManager::getInstance();
+        languages.use (language);
         CPKLookAndFeel look (CMBXResource::instance());
         juce::LookAndFeel::setDefaultLookAndFeel (&look);
         {
@@ -273,11 +269,4 @@ TEST_F (LibraryPixels, ColumnTextsAreWholeAndNamesEndClearOfTheRowButtons)
         }
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
-    CPKFontManager::releaseInstance();
-    CMBXResource::releaseInstance();
-    if (saved != nullptr)
-        setenv ("LANGUAGE", before.c_str(), 1);
-    else
-        unsetenv ("LANGUAGE");
-    CMBXResource::getInstance();
 }
