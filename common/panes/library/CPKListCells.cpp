@@ -374,7 +374,9 @@ void CPKLocalListCellName::resized()
     buttons[1]->setBounds (w - w0 - w1 - 3, 0, w1, h);
     buttons[0]->setBounds (w - w0 - 1, 0, w0, h);
     const bool both = buttons[0]->isVisible() && buttons[1]->isVisible();
-    label->setBounds (0, 0, both ? w - w0 - w1 + 3 : w, h);
+    // The label ends where the buttons begin: a name too long for the column ends in an ellipsis
+    // the user can see, not under the tab-search button.
+    label->setBounds (0, 0, both ? w - w0 - w1 - 3 : w, h);
 }
 
 void CPKLocalListCellName::buttonClicked (juce::Button* button)

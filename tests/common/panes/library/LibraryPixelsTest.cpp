@@ -2,7 +2,11 @@
 #include "common/panes/library/CPKLibraryTreeView.h"
 #include "common/panes/library/CPKListPane.h"
 #include "common/panes/library/CPKLocalLibraryView.h"
+#include "common/panes/library/CPKListCells.h"
 #include "common/panes/library/CPKOnlineLibraryView.h"
+#include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKLookAndFeel.h"
+#include "tests/common/gui/InterfaceLanguage.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
 
@@ -245,4 +249,79 @@ TEST_F (LibraryPixels, TreeRowsShowTheirNodesSymbols)
     for (size_t a = 0; a < kinds.size(); ++a)
         for (size_t b = a + 1; b < kinds.size(); ++b)
             EXPECT_GT (drawntext::differingPixels (kinds[a], kinds[b]), 20) << a << " and " << b;
+}
+
+// The list's texts as drawn in the interface languages of Latin script, with the program's look and fonts: the "Auto
+// Change" header and the SET TO SONG pills are drawn whole in their columns' default widths (their
+// ink is what it is in a column wide enough for anything), and a name too long for the Name column
+// ends before the row buttons, where its ellipsis can be seen, never under them.
+TEST_F (LibraryPixels, ColumnTextsAreWholeAndNamesEndClearOfTheRowButtons)
+{
+    auto inkColumns = [] (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> isInk) {
+        juce::Range<int> ink;
+        bool any = false;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                if (isInk (image.getPixelAt (x, y)))
+                {
+                    ink = any ? ink.getUnionWith (juce::Range<int> (x, x + 1)) : juce::Range<int> (x, x + 1);
+                    any = true;
+                    break;
+                }
+        return ink;
+    };
+    auto white = [] (juce::Colour c) { return c.getBrightness() > 0.7f; };
+    auto black = [] (juce::Colour c) { return c.getBrightness() < 0.3f; };
+    ScopedInterfaceLanguage languages;
+    for (const char* language : { "en", "de", "fr", "es" })
+    {
+        SCOPED_TRACE (language);
+        languages.use (language);
+        CPKLookAndFeel look (CMBXResource::instance());
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        {
+            auto* programs = library->findMasterLibrary ("EffectEx", nullptr);
+            ASSERT_NE (programs, nullptr);
+            ASSERT_FALSE (programs->children.empty());
+            programs->children.front()->getXml()->setAttribute ("Name", "Aldor FennelTE Clean Crunch Lead With Echo");
+            CPKLocalLibraryView view (programs, {});
+            view.setSize (1100, 300);
+            pump();
+            auto* table = view.getTable();
+            auto& header = table->getHeader();
+            const int sequence = header.getIndexOfColumnId (3, true);
+            ASSERT_GE (sequence, 0);
+
+            // The header's text and the pill's, at the default width and in a wide column.
+            auto headerInk = [&] {
+                const auto area = header.getColumnPosition (sequence);
+                return inkColumns (header.createComponentSnapshot (header.getLocalBounds()), area, white).getLength();
+            };
+            auto pillInk = [&] {
+                auto* cell = table->getCellComponent (3, 0);
+                return cell != nullptr ? inkColumns (cell->createComponentSnapshot (cell->getLocalBounds()), cell->getLocalBounds().reduced (4, 3), black)
+                                             .getLength()
+                                       : -1;
+            };
+            const int headerAtDefault = headerInk(), pillAtDefault = pillInk();
+            save (view.createComponentSnapshot (view.getLocalBounds()), juce::String ("library_columns_") + language + ".png");
+            header.setColumnWidth (3, 400);
+            pump();
+            EXPECT_GT (pillAtDefault, 10);
+            EXPECT_EQ (headerAtDefault, headerInk()) << "the header text is cut or squeezed";
+            EXPECT_EQ (pillAtDefault, pillInk()) << "the pill's text is cut or squeezed";
+
+            // The long name: with the buttons hidden (the label keeps its width), nothing of the
+            // text lies where the tab-search button is.
+            auto* name = dynamic_cast<CPKLocalListCellName*> (table->getCellComponent (10, 0));
+            ASSERT_NE (name, nullptr);
+            const int buttonX = name->getButton (1)->getX();
+            name->setButtonsVisible (false, true);
+            const auto cell = name->createComponentSnapshot (name->getLocalBounds());
+            const auto text = inkColumns (cell, { 0, 2, name->getWidth() - 2, name->getHeight() - 4 }, white);
+            EXPECT_GT (text.getLength(), 40);
+            EXPECT_LE (text.getEnd(), buttonX) << "the name runs under the row buttons";
+        }
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
 }

@@ -1,4 +1,5 @@
 #include "tests/common/panes/prefs/PrefsFixture.h"
+#include "tests/common/gui/InterfaceLanguage.h"
 
 #include "common/app/CPKCpuSelector.h"
 #include "common/app/SearchTabs.h"
@@ -274,16 +275,11 @@ TEST_F (PreferencesTabsTest, SoundSystemChoiceIsStoredAndRestartsOnlyThePrograms
 // of the box's arrow: background columns lie between the text's last ink and the arrow's first.
 TEST_F (PreferencesTabsTest, TheRecordingBitRateTextStaysClearOfTheArrow)
 {
-    const char* const saved = std::getenv ("LANGUAGE");
-    const std::string before = saved != nullptr ? saved : "";
+    ScopedInterfaceLanguage languages;
     for (const char* language : { "en", "de" })
     {
         SCOPED_TRACE (language);
-        CPKFontManager::releaseInstance();
-        CMBXResource::releaseInstance();
-        setenv ("LANGUAGE", language, 1);
-        CMBXResource::getInstance();
-        CPKFontManager::getInstance();
+        languages.use (language);
         // The program's look, over the language's resources, as start-up installs it.
         CPKLookAndFeel look (CMBXResource::instance());
         juce::LookAndFeel::setDefaultLookAndFeel (&look);
@@ -322,12 +318,4 @@ TEST_F (PreferencesTabsTest, TheRecordingBitRateTextStaysClearOfTheArrow)
         EXPECT_GE (gap, 4) << "the text's last ink is at " << arrow - gap - 1 << ", the arrow begins at " << arrow;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
-    CPKFontManager::releaseInstance();
-    CMBXResource::releaseInstance();
-    if (saved != nullptr)
-        setenv ("LANGUAGE", before.c_str(), 1);
-    else
-        unsetenv ("LANGUAGE");
-    CMBXResource::getInstance();
-    CPKFontManager::getInstance();
 }
