@@ -123,5 +123,9 @@ void saveEffectSettings();
 // Stores the player state into the current song, then writes the library to `libraryFile`; true
 // when the library file was written.
 bool saveLibraryAndPlayerState (CPKApp& app, const juce::File& libraryFile);
+// One auto-save tick: the library with the player state into the auto-save copy, then the current
+// programs' edited state into the settings file, so that a start after a crash has both; true when
+// the copy was written.
+bool saveAutosaveState (CPKApp& app);
 // Removes the auto-save copy of the library.
 bool deleteLibraryAutosaveFile();

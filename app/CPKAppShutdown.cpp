@@ -46,6 +46,18 @@ bool saveLibraryAndPlayerState (CPKApp&, const juce::File& libraryFile)
     return library != nullptr && library->saveToFile (libraryFile);
 }
 
+bool saveAutosaveState (CPKApp& app)
+{
+    const bool copyWritten = saveLibraryAndPlayerState (app, CPKLibraryManager::getAutosaveFilePath());
+    // The edited programs live in the settings' Autoload section, which the next start applies to
+    // the programs it finds in the library it loads: after a crash, the copy just written.
+    if (auto* autoload = CPKAutoloadManager::instance())
+        autoload->saveState (true);
+    if (auto* prefs = CPKPreferences::instance())
+        prefs->save();
+    return copyWritten;
+}
+
 void saveWindowState (CPKApp& app)
 {
     if (auto* prefsWindow = dynamic_cast<CPKPreferencesWindow*> (app.getPreferencesWindow()))

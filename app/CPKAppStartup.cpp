@@ -384,8 +384,9 @@ void CPKApp::startupWindows()
 
     writeStartupLog (marker::autoSave, true);
     settingsUpdateChecker = std::make_unique<SettingsUpdateChecker> (
-        SettingsUpdateChecker::kDefaultPeriodMs, CPKLibraryManager::instance(), CPKAudioPlayerManager::instance(),
-        [this] { return saveLibraryAndPlayerState (*this, CPKLibraryManager::getAutosaveFilePath()); });
+        SettingsUpdateChecker::periodFromEnvironment(), CPKLibraryManager::instance(), CPKAudioPlayerManager::instance(),
+        [this] { return saveAutosaveState (*this); });
+    settingsUpdateChecker->listenToEngine (CPKEffectManager::instance());
 }
 
 void CPKApp::startupFinish()

@@ -311,9 +311,15 @@ void CPKAutoloadManager::applyEditedSieveProgram (const juce::XmlElement* item)
     engine->setSieveProgramInfo (item);
 }
 
-void CPKAutoloadManager::saveState()
+void CPKAutoloadManager::saveState (bool whileRunning)
 {
     CMBXScopedLock guard (getClassLock());
+    // While the user compares, the engine holds the stored program, not the edited one.
+    std::unique_ptr<juce::XmlElement> keptGuitarState;
+    if (auto* engine = CPKEffectManager::instance(); whileRunning && engine != nullptr && engine->isGuitarProgramComparing())
+        for (auto* state : working->getChildWithTagNameIterator ("EditedState"))
+            if (auto* stored = state->getChildByName ("Item"); stored != nullptr && isGuitarType (stored->getStringAttribute ("Type")))
+                keptGuitarState = std::make_unique<juce::XmlElement> (*state);
     working->setAttribute ("CanMusicLoad", switches[songSwitch] ? "1" : "0");
     working->setAttribute ("CanEffectLoad", switches[guitarSwitch] ? "1" : "0");
     working->setAttribute ("CanSieveLoad", switches[sieveSwitch] ? "1" : "0");
@@ -334,14 +340,17 @@ void CPKAutoloadManager::saveState()
         keptSong = { juce::Uuid::null(), juce::Uuid::null() };
     working->setAttribute ("SongID", songId.toString());
     working->setAttribute ("SongSourceListID", listId.toString());
-    saveProgramState (false);
-    saveProgramState (true);
+    if (keptGuitarState != nullptr)
+        working->addChildElement (keptGuitarState.release());
+    else
+        saveProgramState (false, whileRunning);
+    saveProgramState (true, whileRunning);
 
     if (auto* prefs = CPKPreferences::instance())
         prefs->setSectionElement (new juce::XmlElement (*working));
 }
 
-void CPKAutoloadManager::saveProgramState (bool sieve)
+void CPKAutoloadManager::saveProgramState (bool sieve, bool whileRunning)
 {
     auto* engine = CPKEffectManager::instance();
     auto* manager = CPKLibraryManager::instance();
@@ -350,7 +359,11 @@ void CPKAutoloadManager::saveProgramState (bool sieve)
     if (sieve ? engine->isCurrentSieveProgramOnline() : engine->isCurrentGuitarProgramOnline())
         return;
     if (! sieve && engine->isGuitarProgramComparing())
+    {
+        if (whileRunning)
+            return;
         engine->setGuitarProgramCompare (false, false);
+    }
 
     auto programId = juce::Uuid::null();
     if (sieve)

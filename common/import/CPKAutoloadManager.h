@@ -40,8 +40,10 @@ public:
     CMBXCriticalSection& getLock() override { return getClassLock(); }
 
     // [message] Records the current song and programs and hands a copy of the section to the
-    // preferences store; the file is written by the store's own save.
-    void saveState();
+    // preferences store; the file is written by the store's own save. At the quit a comparison of
+    // the guitar program is ended first; `whileRunning` (the auto-save) leaves it on and keeps the
+    // edited state recorded before it began.
+    void saveState (bool whileRunning = false);
 
     // [message] The switch of a type: "Music"; "Effect" or "EffectEx"; "Sieve" or "Sieve_200".
     // Other types select no switch: canLoad is false and the setters change nothing.
@@ -72,7 +74,7 @@ private:
     bool loadLastSieveProgram();
     bool loadLastProgram (bool sieve);
     static bool loadFirstProgram (bool sieve);
-    void saveProgramState (bool sieve);
+    void saveProgramState (bool sieve, bool whileRunning);
 
     std::unique_ptr<juce::XmlElement> working;
     std::array<bool, 3> switches { true, true, true };

@@ -1,20 +1,26 @@
 #pragma once
 
 #include "common/app/UpdateChecker.h"
+#include "common/engine/CPKEffectListener.h"
 #include "common/library/CPKLibraryListener.h"
 #include "common/player/CPKAudioPlayerManagerListener.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 
 #include <functional>
 
-// The settings auto-save: changes of library contents and of the current song's markers mark the
-// state dirty, and every period a dirty state writes the library with the player state into the
-// auto-save copy (through the save function the application hands in).
-class SettingsUpdateChecker : public UpdateChecker, public CPKLibraryListener, public CPKAudioPlayerManagerListener
+// The settings auto-save: changes of library contents, of the current song's markers and of the
+// current programs mark the state dirty, and every period a dirty state writes the library with the
+// player state into the auto-save copy, and the programs' edited state with the settings (through
+// the save function the application hands in).
+class SettingsUpdateChecker : public UpdateChecker,
+                              public CPKLibraryListener,
+                              public CPKAudioPlayerManagerListener,
+                              public CPKEffectListener
 {
 public:
     using LibraryOwner = CMBXListenerOwner<CPKLibraryListener>;
     using PlayerOwner = CMBXListenerOwner<CPKAudioPlayerManagerListener>;
+    using EngineOwner = CMBXListenerOwner<CPKEffectListener>;
     using SaveFunction = std::function<bool()>;
 
     static constexpr int kDefaultPeriodMs = 120000;
@@ -23,6 +29,14 @@ public:
     SettingsUpdateChecker (int periodMs, LibraryOwner* library, PlayerOwner* player, SaveFunction saveFunction,
                            std::unique_ptr<CPKTickSource> ticks = nullptr);
     ~SettingsUpdateChecker() override;
+
+    // [message] Listens to the engine too (null: no engine), until destruction.
+    void listenToEngine (EngineOwner* engine);
+
+    // The period the program uses: kDefaultPeriodMs, or PLEKTRA_AUTOSAVE_PERIOD_MS (milliseconds, 1000
+    // to kDefaultPeriodMs; anything else is ignored) when that is set, which lets a test see a tick
+    // without waiting two minutes.
+    static int periodFromEnvironment();
 
     bool save() override;
 
@@ -43,8 +57,26 @@ public:
     // The song's pitch and tempo are written with it: a crash must not lose a new one.
     void tempoOrPitchChanged (CPKAudioPlayerManager*) override { markDirty(); }
 
+    // Engine changes that mark it: another current program, and every edit of one (a crash must
+    // not lose an edit a tick could have written).
+    void guitarProgramChanged (CPKEffectManager*) override { markDirty(); }
+    void sieveProgramChanged (CPKEffectManager*) override { markDirty(); }
+    void parameterChanged (CPKEffectManager*, int, int, int, double, double) override { markDirty(); }
+    void modelChanged (CPKEffectManager*, int, int) override { markDirty(); }
+    void moduleOrderChanged (CPKEffectManager*, int) override { markDirty(); }
+    void selectedModuleChanged (CPKEffectManager*, int, int) override { markDirty(); }
+    void moduleConnected (CPKEffectManager*, int) override { markDirty(); }
+    void moduleDisconnected (CPKEffectManager*, int) override { markDirty(); }
+    void moduleActivated (CPKEffectManager*, int) override { markDirty(); }
+    void moduleBypassed (CPKEffectManager*, int) override { markDirty(); }
+    void guitarProgramEdited (CPKEffectManager*) override { markDirty(); }
+    void sieveProgramEdited (CPKEffectManager*) override { markDirty(); }
+    void programModified (CPKEffectManager*) override { markDirty(); }
+    void controlPedalTargetChanged (CPKEffectManager*) override { markDirty(); }
+
 private:
     LibraryOwner* libraryOwner;
     PlayerOwner* playerOwner;
+    EngineOwner* engineOwner = nullptr;
     SaveFunction saveFunction;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace
 {
 struct LibraryOwner : CMBXListenerOwner<CPKLibraryListener>
@@ -20,10 +23,19 @@ struct PlayerOwner : CMBXListenerOwner<CPKAudioPlayerManagerListener>
     void notify (Fn&& fn) { callListeners (fn); }
 };
 
+struct EngineOwner : CMBXListenerOwner<CPKEffectListener>
+{
+    CMBXCriticalSection lock;
+    CMBXCriticalSection& getLock() override { return lock; }
+    template <typename Fn>
+    void notify (Fn&& fn) { callListeners (fn); }
+};
+
 struct Fixture
 {
     LibraryOwner library;
     PlayerOwner player;
+    EngineOwner engine;
     CPKManualTickSource* clock = nullptr;
     int saves = 0;
     bool saveSucceeds = true;
@@ -35,6 +47,7 @@ struct Fixture
         clock = ticks.get();
         checker = std::make_unique<SettingsUpdateChecker> (120000, &library, &player,
                                                            [this] { ++saves; return saveSucceeds; }, std::move (ticks));
+        checker->listenToEngine (&engine);
     }
 };
 } // namespace
@@ -43,6 +56,7 @@ TEST (SettingsUpdateChecker, OnlyContentAndMarkerChangesCauseAWriteAtTheNextTick
 {
     using L = CPKLibraryListener;
     using P = CPKAudioPlayerManagerListener;
+    using E = CPKEffectListener;
     struct Case
     {
         const char* name;
@@ -69,6 +83,25 @@ TEST (SettingsUpdateChecker, OnlyContentAndMarkerChangesCauseAWriteAtTheNextTick
         { "loopEnabledChanged", [] (Fixture& f) { f.player.notify ([] (P& l) { l.loopEnabledChanged (nullptr, true); }); }, false },
         { "repeatModeChanged", [] (Fixture& f) { f.player.notify ([] (P& l) { l.repeatModeChanged (nullptr, 2); }); }, false },
         { "markerFlagsChanged", [id] (Fixture& f) { f.player.notify ([id] (P& l) { l.markerFlagsChanged (nullptr, 0, id); }); }, false },
+        // The current programs and their edits: the tick writes their edited state too.
+        { "guitarProgramChanged", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.guitarProgramChanged (nullptr); }); }, true },
+        { "sieveProgramChanged", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.sieveProgramChanged (nullptr); }); }, true },
+        { "parameterChanged", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.parameterChanged (nullptr, 0, 0, 3, 5.0, 0.5); }); }, true },
+        { "modelChanged", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.modelChanged (nullptr, 3, 1); }); }, true },
+        { "moduleOrderChanged", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.moduleOrderChanged (nullptr, 3); }); }, true },
+        { "selectedModuleChanged", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.selectedModuleChanged (nullptr, 3, 2); }); }, true },
+        { "moduleConnected", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.moduleConnected (nullptr, 3); }); }, true },
+        { "moduleDisconnected", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.moduleDisconnected (nullptr, 3); }); }, true },
+        { "moduleActivated", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.moduleActivated (nullptr, 3); }); }, true },
+        { "moduleBypassed", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.moduleBypassed (nullptr, 3); }); }, true },
+        { "guitarProgramEdited", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.guitarProgramEdited (nullptr); }); }, true },
+        { "sieveProgramEdited", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.sieveProgramEdited (nullptr); }); }, true },
+        { "programModified", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.programModified (nullptr); }); }, true },
+        { "controlPedalTargetChanged", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.controlPedalTargetChanged (nullptr); }); }, true },
+        // A pedal's position and a comparison are no edits to keep.
+        { "expPedalMoved", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.expPedalMoved (nullptr); }); }, false },
+        { "guitarProgramCompareOn", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.guitarProgramCompareOn (nullptr); }); }, false },
+        { "metronomeSettingsChanged", [] (Fixture& f) { f.engine.notify ([] (E& l) { l.metronomeSettingsChanged (nullptr); }); }, false },
     };
     for (const auto& c : cases)
     {
@@ -109,4 +142,31 @@ TEST (SettingsUpdateChecker, DeletedWhileDirtyWritesNothingAndUnregisters)
     EXPECT_EQ (f.saves, 0);
     EXPECT_EQ (f.library.getNumListeners(), 0u);
     EXPECT_EQ (f.player.getNumListeners(), 0u);
+    EXPECT_EQ (f.engine.getNumListeners(), 0u);
+}
+
+// PLEKTRA_AUTOSAVE_PERIOD_MS shortens the period for a test; a value that is no whole number of
+// milliseconds from 1000 to the default period leaves the default.
+TEST (SettingsUpdateChecker, ThePeriodComesFromTheEnvironmentWithinBounds)
+{
+    const char* before = std::getenv ("PLEKTRA_AUTOSAVE_PERIOD_MS");
+    const std::string kept = before != nullptr ? before : "";
+    const std::pair<const char*, int> cases[] = {
+        { nullptr, 120000 }, { "", 120000 },      { "2000", 2000 },     { "1000", 1000 },   { "999", 120000 },
+        { "0", 120000 },     { "-5000", 120000 }, { "120000", 120000 }, { "120001", 120000 }, { "2000ms", 120000 },
+        { "2e3", 120000 },   { "99999999999999999999", 120000 },
+    };
+    for (auto [text, period] : cases)
+    {
+        SCOPED_TRACE (text != nullptr ? text : "(unset)");
+        if (text != nullptr)
+            setenv ("PLEKTRA_AUTOSAVE_PERIOD_MS", text, 1);
+        else
+            unsetenv ("PLEKTRA_AUTOSAVE_PERIOD_MS");
+        EXPECT_EQ (SettingsUpdateChecker::periodFromEnvironment(), period);
+    }
+    if (before != nullptr)
+        setenv ("PLEKTRA_AUTOSAVE_PERIOD_MS", kept.c_str(), 1);
+    else
+        unsetenv ("PLEKTRA_AUTOSAVE_PERIOD_MS");
 }
