@@ -116,6 +116,16 @@ print(" ".join(out), "%.1f" % (time.monotonic() - began))
         for left in os.listdir(scratch):
             check(not left.startswith("outside.log"), "the guard wrote %s too" % left)
 
+    # A test's own session bus (the keyring tests' private session) keeps its socket in the folder
+    # the test gives as XDG_RUNTIME_DIR, not in the shared temporary folder where it would stay.
+    conf = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-bus.conf")
+    runtime = os.path.join(scratch, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    bus = subprocess.run(["dbus-run-session", "--config-file=" + conf, "--", "/bin/sh", "-c", 'echo "$DBUS_SESSION_BUS_ADDRESS"'],
+                         env=dict(env, XDG_RUNTIME_DIR=runtime), capture_output=True, text=True, timeout=60)
+    check(bus.returncode == 0 and "path=%s/" % runtime in bus.stdout,
+          "the test's session bus listened at %r (%s)" % (bus.stdout.strip(), bus.stderr.strip()))
+
     # The update program, as the program starts it at every start, asks its feed of loopback only and
     # ends at once on the closed port.
     began = time.monotonic()
