@@ -34,6 +34,24 @@ bool hasNameBeyondAscii (const uint8_t* data, size_t size)
             return true;
     return false;
 }
+
+// JUCE's parser takes at most 8 hexadecimal or 12 decimal digits in a character reference and stops
+// early on more; XML allows any number (leading zeros), which the checked reader reads.
+bool hasLongCharacterReference (const uint8_t* data, size_t size)
+{
+    for (size_t i = 0; i + 2 < size; ++i)
+    {
+        if (data[i] != '&' || data[i + 1] != '#')
+            continue;
+        const bool hex = data[i + 2] == 'x' || data[i + 2] == 'X';
+        size_t digits = 0;
+        for (size_t k = i + (hex ? 3 : 2); k < size && data[k] != ';'; ++k)
+            ++digits;
+        if (digits > (hex ? 8u : 12u))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -53,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto* text = reinterpret_cast<const char*> (data);
     if (size >= 2 && (data[0] == 0xFF || data[0] == 0xFE || data[0] == 0xEF))
         return 0;
-    if (hasNameBeyondAscii (data, size))
+    if (hasNameBeyondAscii (data, size) || hasLongCharacterReference (data, size))
         return 0;
     juce::XmlDocument document (juce::String::fromUTF8 (text, static_cast<int> (size)));
     auto juce = document.getDocumentElement();

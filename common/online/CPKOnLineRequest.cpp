@@ -7,6 +7,7 @@
 #include "marlow_juce/common/CMBXWsseHeader.h"
 #include "platform/HttpTransport.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -48,7 +49,8 @@ const char* pathOf (Kind kind)
 
 juce::String endpoint()
 {
-    auto address = preference ("Endpoint", defaultEndpoint).trim();
+    const char* moved = std::getenv ("PLEKTRA_ONLINE_ENDPOINT");
+    auto address = preference ("Endpoint", moved != nullptr && *moved != '\0' ? juce::String::fromUTF8 (moved) : defaultEndpoint).trim();
     while (address.endsWithChar ('/'))
         address = address.dropLastCharacters (1);
     return address;

@@ -37,6 +37,8 @@ enum class Kind
 const char* pathOf (Kind kind);
 
 // The endpoint as the preferences give it (PlektraNet / Settings / Endpoint), without a trailing "/".
+// Without that setting: PLEKTRA_ONLINE_ENDPOINT when it is set (as PLEKTRA_UPDATE_ENDPOINT moves
+// the update program's; tests point both at loopback), else the service's own address.
 juce::String endpoint();
 constexpr const char* defaultEndpoint = "https://online.plektra.example";
 

@@ -510,7 +510,11 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
 
     const int srcRate = m->dec->sample_rate;
     const int srcChannels = m->dec->ch_layout.nb_channels;
-    if (srcRate <= 0 || srcChannels <= 0)
+    // The fastest stream any recording gives is DSD512 as FFmpeg's DSD decoders hand it on (2,822,400
+    // frames a second). A header that claims more is damaged: setting up a resampler for the 553 MHz
+    // that a 35-byte file can claim took seconds and hundreds of megabytes.
+    constexpr int fastestSourceRate = 2822400;
+    if (srcRate <= 0 || srcRate > fastestSourceRate || srcChannels <= 0)
         return openUnsupported;
     info.sourceRate = srcRate;
     info.sourceChannels = srcChannels;

@@ -75,7 +75,10 @@ inline KeyringRun runSelfInKeyringSession (const char* flag, const std::string& 
     std::ofstream (suppressions) << "race:libglib-2.0.so\nrace:libgio-2.0.so\nrace:libgobject-2.0.so\n"
                                     "race:libsecret-1.so\nrace:libgcrypt.so\ncalled_from_lib:libglib-2.0.so\ncalled_from_lib:libgio-2.0.so\n";
     setenv ("TSAN_OPTIONS", (oldTsan + ":suppressions=" + suppressions.string()).c_str(), 1);
-    run.exitCode = runProgram ({ "dbus-run-session", "--", self, "--gtest_filter=" + gtestFilter }, &run.output);
+    // The bus's socket goes into XDG_RUNTIME_DIR (the fresh home), not the shared temporary folder.
+    const auto busConfig = sourceDir() / "tests" / "support" / "session-bus.conf";
+    run.exitCode = runProgram ({ "dbus-run-session", "--config-file=" + busConfig.string(), "--", self, "--gtest_filter=" + gtestFilter },
+                               &run.output);
     unsetenv (flag);
     setenv ("HOME", oldHome.c_str(), 1);
     setenv ("XDG_DATA_HOME", oldData.c_str(), 1);

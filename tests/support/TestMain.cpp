@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
+#include <unistd.h>
 #include <xmmintrin.h>
 #include <pmmintrin.h>
 
@@ -43,7 +45,15 @@ int main (int argc, char** argv)
     // X server answers: there every test fails with "needs an X display" instead.
     if (linksTheGuiModules())
         testing::AddGlobalTestEnvironment (new RequireDisplay);
-    const int rc = RUN_ALL_TESTS();
+    int rc = RUN_ALL_TESTS();
+
+    // What the run's outside-host guard refused to this process and the programs it started.
+    const auto refused = plektra::test::outsideHostsTried (::getpid());
+    if (! refused.empty())
+    {
+        std::cerr << "The test reached for a host other than this machine (refused):\n" << refused;
+        rc = 1;
+    }
 
     if (home != nullptr && std::getenv ("PLEKTRA_KEEP_TEST_HOME") == nullptr)
     {

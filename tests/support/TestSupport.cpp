@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -35,11 +36,33 @@ std::filesystem::path freshDir (const std::string& stem)
 
 std::filesystem::path sharedFolder (const std::string& stem)
 {
-    const auto dir = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string (::getpid()));
+    auto base = std::filesystem::temp_directory_path();
+    for (auto p = base; ! p.empty() && p != p.root_path(); p = p.parent_path())
+    {
+        std::error_code ec;
+        const auto perms = std::filesystem::status (p, ec).permissions();
+        if (ec || (perms & std::filesystem::perms::others_exec) == std::filesystem::perms::none)
+        {
+            base = "/tmp";
+            break;
+        }
+    }
+    const auto dir = base / (stem + "-" + std::to_string (::getpid()));
     std::filesystem::remove_all (dir);
     std::filesystem::create_directories (dir);
     std::filesystem::permissions (dir, std::filesystem::perms::all);
     return dir;
+}
+
+std::string outsideHostsTried (int pid)
+{
+    const char* log = std::getenv ("PLEKTRA_TEST_OUTSIDE_LOG");
+    if (log == nullptr || *log == '\0')
+        return {};
+    std::ifstream in (std::string (log) + "-" + std::to_string (pid));
+    std::ostringstream lines;
+    lines << in.rdbuf();
+    return in ? lines.str() : std::string {};
 }
 
 std::filesystem::path sourceDir()

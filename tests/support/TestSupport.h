@@ -16,9 +16,14 @@ std::filesystem::path home();
 // A new empty folder inside home().
 std::filesystem::path freshDir (const std::string& stem);
 
-// A new empty folder in the temporary folder that every user may pass through and write in, for a
-// socket that a test's other user is to reach or serve (home() is private). The caller removes it.
+// A new empty folder that every user may pass through and write in, for a socket that a test's other
+// user is to reach or serve (home() is private): in the run's temporary folder when every folder above
+// it lets others pass, else in the system's. The caller removes it.
 std::filesystem::path sharedFolder (const std::string& stem);
+
+// What the test run's outside-host guard refused to the test process `pid` and the programs it
+// started, one line a try; empty when nothing was refused or no guard is loaded.
+std::string outsideHostsTried (int pid);
 
 std::filesystem::path sourceDir();
 std::filesystem::path binaryDir();

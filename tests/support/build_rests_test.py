@@ -13,7 +13,8 @@ failures = []
 
 def configure_and_build():
     subprocess.run(["cmake", tree], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    return subprocess.run(["cmake", "--build", tree], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True).stdout
+    # A few jobs: a tree that is not up to date is brought there without taking the whole machine.
+    return subprocess.run(["cmake", "--build", tree, "-j", "4"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True).stdout
 
 
 # The first round brings the tree up to date, whatever it was; the second must find nothing to do.

@@ -1,9 +1,11 @@
 """The running program under tests' own X servers: the display, the program and its window, input
 through xdotool, screenshots and a clean quit. Shared by the tests that follow a feature in the
 running program (tests/common/panes/*/running_program.py)."""
+import atexit
 import os
 import shutil
 import subprocess
+import sys
 import time
 
 from PIL import Image, ImageChops
@@ -12,6 +14,29 @@ from PIL import Image, ImageChops
 # and a wait whose condition holds returns at once. PLEKTRA_TEST_WAIT_SCALE (a factor) stretches it.
 WAIT_SECONDS = 30
 STARTED = "908D50B7-3439-4199-9E41-59FD1994B12D"  # the start-up log's last line of a finished start
+
+
+def outside_hosts_tried(pid=None):
+    """What the test run's outside-host guard refused to the test process `pid` (this one by default)
+    and the programs it started: one line a try, empty when nothing was refused."""
+    log = os.environ.get("PLEKTRA_TEST_OUTSIDE_LOG")
+    if not log:
+        return ""
+    try:
+        with open("%s-%d" % (log, pid or os.getpid()), errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+@atexit.register
+def _fail_on_outside_hosts():
+    # A test that reached for another host fails, whatever it found otherwise.
+    refused = outside_hosts_tried()
+    if refused:
+        sys.stderr.write("The test reached for a host other than this machine (refused):\n" + refused)
+        sys.stderr.flush()
+        os._exit(1)
 
 
 def wait_scale():

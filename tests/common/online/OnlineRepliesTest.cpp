@@ -7,11 +7,13 @@
 #include "common/online/CPKPlektraNetAPIParser.h"
 #include "common/online/CPKSearchXmlTree.h"
 #include "marlow_juce/common/CMBXWsseHeader.h"
+#include "tests/common/online/OnlineTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -210,6 +212,30 @@ TEST (CPKOnLineRequest, EndpointsAreHttpsOrLoopbackHttp)
     };
     for (const auto& c : cases)
         EXPECT_EQ (CPKOnLineRequest::isUsableEndpoint (c.address), c.usable) << c.address;
+}
+
+// The service's address where no setting names one: PLEKTRA_ONLINE_ENDPOINT moves it (the tests'
+// run points it at a closed port on loopback), and the user's own setting still comes first.
+TEST (CPKOnLineRequest, WithoutASettingTheEndpointIsWhereTheEnvironmentMovesIt)
+{
+    const char* before = std::getenv ("PLEKTRA_ONLINE_ENDPOINT");
+    const std::string kept = before != nullptr ? before : "";
+    onlinetest::prefs().removeSectionElements ("PlektraNet");
+
+    unsetenv ("PLEKTRA_ONLINE_ENDPOINT");
+    EXPECT_EQ (CPKOnLineRequest::endpoint(), juce::String (CPKOnLineRequest::defaultEndpoint));
+    setenv ("PLEKTRA_ONLINE_ENDPOINT", "", 1);
+    EXPECT_EQ (CPKOnLineRequest::endpoint(), juce::String (CPKOnLineRequest::defaultEndpoint));
+    setenv ("PLEKTRA_ONLINE_ENDPOINT", "http://127.0.0.1:9/", 1);
+    EXPECT_EQ (CPKOnLineRequest::endpoint(), "http://127.0.0.1:9");
+    onlinetest::prefs().setStringValue ("PlektraNet", "Settings", "Endpoint", "https://mirror.plektra.example");
+    EXPECT_EQ (CPKOnLineRequest::endpoint(), "https://mirror.plektra.example");
+
+    onlinetest::prefs().removeSectionElements ("PlektraNet");
+    if (before != nullptr)
+        setenv ("PLEKTRA_ONLINE_ENDPOINT", kept.c_str(), 1);
+    else
+        unsetenv ("PLEKTRA_ONLINE_ENDPOINT");
 }
 
 TEST (CPKPlektraNetAPIParser, RepliesWithADocumentTypeOrBrokenXmlAreRefused)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -246,6 +248,33 @@ TEST (MediaDecoder, RefusesWhatIsNoMediaWithoutTouchingOtherFiles)
     float* ptrs[] = { l, r };
     EXPECT_EQ (d.readFloat (ptrs, 16), 0);
     EXPECT_FALSE (d.seek (10));
+}
+
+// A header of a few bytes may claim any sample rate: one far beyond any recording (553,779,344 Hz in
+// this 35-byte ADPCM file, which ffprobe reads as such) is refused at once, where setting up a
+// resampler for it took seconds of the song's opening.
+TEST (MediaDecoder, ASampleRateBeyondAnyRecordingIsRefusedAtOnce)
+{
+    const unsigned char apc[] = { 0x43, 0x52, 0x59, 0x4f, 0x5f, 0x41, 0x50, 0x43, 0xd1, 0xd1, 0xd1, 0xd1, 0x00, 0x00, 0x00, 0x61, 0x90, 0x00,
+                                  0x02, 0x21, 0x82, 0xd1, 0xd1, 0x50, 0x43, 0xd1, 0xd1, 0xd1, 0x50, 0x43, 0xd1, 0xd1, 0xd1, 0xfe, 0x5b };
+    const auto path = plektra::test::freshDir ("media-rate") / "claims.mp3";
+    std::ofstream (path, std::ios::binary).write (reinterpret_cast<const char*> (apc), sizeof apc);
+    std::string probe;
+    ASSERT_EQ (plektra::test::runProgram ({ "ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path.string() },
+                                          &probe),
+               0);
+    ASSERT_EQ (probe.substr (0, 9), "553779344") << probe;
+    for (const int outputRate : { 0, 44100 })
+    {
+        SCOPED_TRACE (outputRate);
+        MediaDecoder d;
+        MediaDecoder::Options o;
+        o.outputRate = outputRate;
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ (d.open (fileSource (path), o), MediaDecoder::openUnsupported);
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count(), 0.5);
+        EXPECT_FALSE (d.isOpen());
+    }
 }
 
 TEST (MediaDecoder, ContainerIsWhatFfprobeNamesAlsoWhenTheFirstBytesLookLikeMpegAudio)

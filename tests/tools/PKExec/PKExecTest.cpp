@@ -80,7 +80,11 @@ struct PrivateBus
     void start()
     {
         ASSERT_TRUE (plektra::test::hasProgram ("dbus-daemon")) << "scripts/deps.sh installs dbus-daemon";
-        ASSERT_TRUE (daemon.start (juce::StringArray { "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1" },
+        // Its socket in the run's temporary folder: the session's own place is /tmp, where a killed
+        // bus leaves it.
+        const auto listen = "--address=unix:tmpdir=" + std::filesystem::temp_directory_path().string();
+        ASSERT_TRUE (daemon.start (juce::StringArray { "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                                                       juce::String (listen) },
                                    juce::ChildProcess::wantStdOut));
         address = firstLineOf (daemon);
         ASSERT_FALSE (address.empty()) << "the bus named no address";

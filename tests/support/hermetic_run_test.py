@@ -1,0 +1,140 @@
+"""A test run's own environment (tests/support/HermeticRun.cmake.in): its temporary folder lies in the
+build tree, the update program is pointed at a closed port on loopback and asks nothing else, and the
+outside-host guard refuses a connection or look-up of any other host, at once, and writes it down.
+Arguments: the build tree, the update program, the guard library (empty in a sanitizer's tree)."""
+import errno
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+binary_dir, updater, guard = sys.argv[1], sys.argv[2], sys.argv[3]
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+# The run's temporary folder: one folder of this run, named after the ctest that runs it.
+tmp = os.environ.get("TMPDIR", "")
+check(os.path.basename(tmp) == "plektra-run-%s" % os.environ.get("PLEKTRA_TEST_RUNNER_PID") and os.path.isdir(tmp),
+      "TMPDIR is %r, not the run's own folder" % tmp)
+check(tempfile.gettempdir() == tmp, "Python's temporary folder is %s" % tempfile.gettempdir())
+
+# A run of its own, started from the system's temporary folder as a user's run is: what its test
+# leaves in TMPDIR goes with the run.
+with tempfile.TemporaryDirectory(prefix="nested-run-") as tree:
+    seen = os.path.join(tree, "seen")
+    with open(os.path.join(tree, "CTestTestfile.cmake"), "w") as f:
+        f.write('include("%s/tests/support/HermeticRun.cmake")\n' % binary_dir)
+        f.write('add_test(leaves "/bin/sh" "-c" "echo $TMPDIR $PLEKTRA_UPDATE_ENDPOINT $LD_PRELOAD > %s; '
+                'mkdir $TMPDIR/folder; touch $TMPDIR/folder/picture.png $TMPDIR/take.part.pcm")\n' % seen)
+    system_tmp = os.path.dirname(tmp) if os.path.basename(tmp).startswith("plektra-run-") else "/tmp"
+    nested = subprocess.run(["ctest", "--test-dir", tree], env=dict(os.environ, TMPDIR=system_tmp), capture_output=True,
+                            text=True, timeout=120)
+    words = open(seen).read().split() if os.path.exists(seen) else []
+    check(nested.returncode == 0 and len(words) >= 2, "the nested run failed: %s %s" % (nested.stdout, nested.stderr))
+    if len(words) >= 2:
+        check(os.path.dirname(words[0]) == system_tmp and os.path.basename(words[0]).startswith("plektra-run-"),
+              "the nested run's TMPDIR was %s" % words[0])
+        check(words[1] == os.environ.get("PLEKTRA_UPDATE_ENDPOINT"), "the nested run's update address was %s" % words[1])
+        check((len(words) > 2 and guard in words[2].split(":")) if guard else True, "the nested run preloads %s" % words[2:])
+        gone = time.monotonic() + 30
+        while os.path.exists(words[0]) and time.monotonic() < gone:
+            time.sleep(0.1)
+        check(not os.path.exists(words[0]), "the nested run's folder %s stayed after it ended" % words[0])
+
+# The update program's and the online service's addresses: a port on loopback that nothing serves.
+port = 9
+for variable in ("PLEKTRA_UPDATE_ENDPOINT", "PLEKTRA_ONLINE_ENDPOINT"):
+    endpoint = os.environ.get(variable, "")
+    check(endpoint.startswith("http://127.0.0.1:"), "%s is %r, not a loopback address" % (variable, endpoint))
+    if endpoint.startswith("http://127.0.0.1:"):
+        port = int(endpoint.rsplit(":", 1)[1].split("/")[0])
+        with socket.socket() as s:
+            check(s.connect_ex(("127.0.0.1", port)) == errno.ECONNREFUSED, "something answers on 127.0.0.1:%d" % port)
+
+if guard:
+    check(guard in os.environ.get("LD_PRELOAD", "").split(":"), "the guard %s is not preloaded (LD_PRELOAD=%r)"
+          % (guard, os.environ.get("LD_PRELOAD")))
+
+with tempfile.TemporaryDirectory(prefix="hermetic-") as scratch:
+    # The children write their refusals here, not into the run's list that fails this test.
+    log = os.path.join(scratch, "outside.log")
+    env = dict(os.environ, PLEKTRA_TEST_OUTSIDE_LOG=log, PLEKTRA_HOME=os.path.join(scratch, "home"))
+    os.makedirs(env["PLEKTRA_HOME"])
+
+    def refused():
+        try:
+            with open(log) as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    if guard:
+        # A connection to a documentation address, a datagram and a name look-up: each refused at once.
+        probe = r"""
+import errno, socket, sys, time
+began = time.monotonic()
+out = []
+s = socket.socket(); s.settimeout(20)
+try:
+    s.connect(("192.0.2.1", 80)); out.append("connected")
+except OSError as e:
+    out.append("connect:%s" % errno.errorcode.get(e.errno, e.errno))
+u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+try:
+    u.sendto(b"x", ("198.51.100.7", 53)); out.append("sent")
+except OSError as e:
+    out.append("sendto:%s" % errno.errorcode.get(e.errno, e.errno))
+try:
+    socket.getaddrinfo("update.example.org", 443); out.append("resolved")
+except socket.gaierror:
+    out.append("lookup:refused")
+l = socket.socket()
+out.append("loopback:%s" % errno.errorcode.get(l.connect_ex(("127.0.0.1", int(sys.argv[1]))), "?"))
+out.append("localhost:%d" % len(socket.getaddrinfo("localhost", 80)))
+print(" ".join(out), "%.1f" % (time.monotonic() - began))
+"""
+        result = subprocess.run([sys.executable, "-c", probe, str(port)], env=env, capture_output=True,
+                                text=True, timeout=60)
+        said = result.stdout.split()
+        check(said[:4] == ["connect:ENETUNREACH", "sendto:ENETUNREACH", "lookup:refused", "loopback:ECONNREFUSED"]
+              and said[4].startswith("localhost:") and said[4] != "localhost:0",
+              "the guard let through or refused the wrong tries: %r %r" % (result.stdout, result.stderr))
+        check(len(said) > 5 and float(said[5]) < 5, "the refusals took %s s" % (said[5:] or "?"))
+        lines = refused().splitlines()
+        check(len(lines) == 3 and "192.0.2.1 port 80" in lines[0] and "198.51.100.7 port 53" in lines[1]
+              and "update.example.org" in lines[2], "the guard wrote down %r" % lines)
+        os.remove(log)
+        # The same lines in the list of the test process the probe belongs to (this one).
+        os.remove(log + "-%d" % os.getpid())
+        for left in os.listdir(scratch):
+            check(not left.startswith("outside.log"), "the guard wrote %s too" % left)
+
+    # A test's own session bus (the keyring tests' private session) keeps its socket in the folder
+    # the test gives as XDG_RUNTIME_DIR, not in the shared temporary folder where it would stay.
+    conf = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-bus.conf")
+    runtime = os.path.join(scratch, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    bus = subprocess.run(["dbus-run-session", "--config-file=" + conf, "--", "/bin/sh", "-c", 'echo "$DBUS_SESSION_BUS_ADDRESS"'],
+                         env=dict(env, XDG_RUNTIME_DIR=runtime), capture_output=True, text=True, timeout=60)
+    check(bus.returncode == 0 and "path=%s/" % runtime in bus.stdout,
+          "the test's session bus listened at %r (%s)" % (bus.stdout.strip(), bus.stderr.strip()))
+
+    # The update program, as the program starts it at every start, asks its feed of loopback only and
+    # ends at once on the closed port.
+    began = time.monotonic()
+    run = subprocess.run([updater, "Plektra", "silent"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         text=True, timeout=120)
+    check(time.monotonic() - began < 30, "the update program took %.1f s on a closed port" % (time.monotonic() - began))
+    if guard:
+        check(refused() == "", "the update program reached for other hosts: %s" % refused())
+
+for failure in failures:
+    print(failure)
+sys.exit(1 if failures else 0)
