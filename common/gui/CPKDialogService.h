@@ -14,9 +14,10 @@ public:
     // True for the first button.
     virtual bool askOkCancel (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                               const juce::String& okText, const juce::String& cancelText);
-    // A missing file (juce::File()) when the user cancelled. `patterns` is the filter text ("*.a;*.b").
-    virtual juce::File chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns);
-    virtual juce::File chooseFileToSave (const juce::File& startFolder, const juce::String& patterns);
+    // A missing file (juce::File()) when the user cancelled. `patterns` is the filter text ("*.a;*.b");
+    // `title` says what the file is for, in the chooser's title bar and at the top of its window.
+    virtual juce::File chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns, const juce::String& title = {});
+    virtual juce::File chooseFileToSave (const juce::File& startFolder, const juce::String& patterns, const juce::String& title = {});
     // Opens a web page in the user's browser; false when nothing was started. The desktop's opener
     // may start and still find no browser: `onNoBrowser`, when given, then runs on the message thread.
     virtual bool openUrl (const juce::String& url, std::function<void()> onNoBrowser = {});
