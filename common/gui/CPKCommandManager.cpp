@@ -703,13 +703,15 @@ void CPKCommandManager::overwriteEasyEditPreset (int instPart, int pan)
 //==================================================================================================
 // Files
 
-juce::File CPKCommandManager::chooseFile (const char* folderKey, const juce::String& patterns, bool save)
+juce::File CPKCommandManager::chooseFile (const char* folderKey, const juce::String& patterns, bool save, const char* menuKey)
 {
+    // The chooser is titled by the command that opened it, as its menu names it.
+    const auto title = text (menuKey).trim().trimCharactersAtEnd (".");
     auto* prefs = CPKPreferences::instance();
     const auto stored = prefs != nullptr ? prefs->getStringValue ("Path", "Settings", folderKey, {}) : juce::String();
     const auto start = stored.isNotEmpty() ? juce::File (stored) : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     auto& dialogs = CPKDialogService::get();
-    return save ? dialogs.chooseFileToSave (start, patterns) : dialogs.chooseFileToOpen (start, patterns);
+    return save ? dialogs.chooseFileToSave (start, patterns, title) : dialogs.chooseFileToOpen (start, patterns, title);
 }
 
 void CPKCommandManager::storeFolder (const char* folderKey, const juce::File& folder)
@@ -741,7 +743,7 @@ CPKLibData* CPKCommandManager::applyTargetLibraryRule (const juce::String& type,
 
 void CPKCommandManager::addToLibrary()
 {
-    const auto file = chooseFile ("AddToLibrary", "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma", false);
+    const auto file = chooseFile ("AddToLibrary", songFilePatterns(), false, "Menu_System_File_AddToLibrary");
     if (file == juce::File())
         return;
     auto* target = applyTargetLibraryRule ("Music", true);
@@ -765,7 +767,7 @@ void CPKCommandManager::importItunesLibrary()
 
 void CPKCommandManager::importSundialPrograms()
 {
-    const auto file = chooseFile ("SundialMKProgram", "*.sdlp", false);
+    const auto file = chooseFile ("SundialMKProgram", "*.sdlp", false, "Menu_System_File_ImportSundialMKProgram");
     if (file == juce::File())
         return;
     if (file.existsAsFile())
@@ -777,7 +779,8 @@ void CPKCommandManager::importSundialPrograms()
 void CPKCommandManager::loadProgramFile (bool sieve)
 {
     const char* key = sieve ? "SieveProgram" : "GuitarProgram";
-    const auto file = chooseFile (key, sieve ? "*.sieve;*.xml" : "*.pkq;*.xml", false);
+    const auto file = chooseFile (key, sieve ? "*.sieve;*.xml" : "*.pkq;*.xml", false,
+                                  sieve ? "Menu_System_File_ImportSieveProgram" : "Menu_System_File_ImportGuitarProgram");
     if (file == juce::File())
         return;
     const auto folderStore = juce::ScopeGuard { [&] { storeFolder (key, file.getParentDirectory()); } };
@@ -836,7 +839,8 @@ void CPKCommandManager::saveProgramFile (bool sieve)
 {
     const char* key = sieve ? "SieveProgram" : "GuitarProgram";
     const juce::String extension = sieve ? ".sieve" : ".pkq";
-    auto chosen = chooseFile (key, sieve ? "*.sieve" : "*.pkq", true);
+    auto chosen = chooseFile (key, sieve ? "*.sieve" : "*.pkq", true,
+                              sieve ? "Menu_System_File_ExportSieveProgram" : "Menu_System_File_ExportGuitarProgram");
     if (chosen == juce::File())
         return;
     auto file = chosen.withFileExtension (extension);

@@ -116,7 +116,7 @@ private:
     void loadProgramFile (bool sieve);
     void saveProgramFile (bool sieve);
     CPKLibData* applyTargetLibraryRule (const juce::String& type, bool keepMasterAsTarget);
-    juce::File chooseFile (const char* folderKey, const juce::String& patterns, bool save);
+    juce::File chooseFile (const char* folderKey, const juce::String& patterns, bool save, const char* menuKey);
     static void storeFolder (const char* folderKey, const juce::File& folder);
     juce::String text (const juce::String& key) const;
     juce::String localizedAttribute (const juce::XmlElement& e, const juce::String& keyAttribute) const;

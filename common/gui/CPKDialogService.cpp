@@ -56,22 +56,22 @@ bool CPKDialogService::askOkCancel (juce::MessageBoxIconType icon, const juce::S
     return juce::AlertWindow::showOkCancelBox (icon, title, message, okText, cancelText, nullptr, nullptr);
 }
 
-juce::File CPKDialogService::chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns)
+juce::File CPKDialogService::chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns, const juce::String& title)
 {
-    juce::FileChooser chooser ({}, startFolder, patterns, true);
+    juce::FileChooser chooser (title, startFolder, patterns, true);
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 }
 
-juce::File CPKDialogService::chooseFileToSave (const juce::File& startFolder, const juce::String& patterns)
+juce::File CPKDialogService::chooseFileToSave (const juce::File& startFolder, const juce::String& patterns, const juce::String& title)
 {
-    juce::FileChooser chooser ({}, startFolder, patterns, true);
+    juce::FileChooser chooser (title, startFolder, patterns, true);
     return chooser.browseForFileToSave (false) ? chooser.getResult() : juce::File();
 }
 
 juce::File CPKDialogService::chooseFileToReplace (const juce::File& startFolder, const juce::String& patterns,
-                                                 const juce::String& extension)
+                                                 const juce::String& extension, const juce::String& title)
 {
-    const auto chosen = chooseFileToSave (startFolder, patterns);
+    const auto chosen = chooseFileToSave (startFolder, patterns, title);
     if (chosen == juce::File())
         return {};
     const auto file = extension.isNotEmpty() ? chosen.withFileExtension (extension) : chosen;

@@ -14,13 +14,15 @@ public:
     // True for the first button.
     virtual bool askOkCancel (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                               const juce::String& okText, const juce::String& cancelText);
-    // A missing file (juce::File()) when the user cancelled. `patterns` is the filter text ("*.a;*.b").
-    virtual juce::File chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns);
-    virtual juce::File chooseFileToSave (const juce::File& startFolder, const juce::String& patterns);
+    // A missing file (juce::File()) when the user cancelled. `patterns` is the filter text ("*.a;*.b");
+    // `title` says what the file is for, in the chooser's title bar and at the top of its window.
+    virtual juce::File chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns, const juce::String& title = {});
+    virtual juce::File chooseFileToSave (const juce::File& startFolder, const juce::String& patterns, const juce::String& title = {});
     // A save that writes the chosen name with `extension` (it takes the place of a typed one, or is
     // added): when that file is there already, the user is asked before it is replaced, as the
     // platform's own save dialog asks. A missing file when the user cancelled the dialog or the question.
-    juce::File chooseFileToReplace (const juce::File& startFolder, const juce::String& patterns, const juce::String& extension);
+    juce::File chooseFileToReplace (const juce::File& startFolder, const juce::String& patterns, const juce::String& extension,
+                                    const juce::String& title = {});
     // True when `file` may be written: it does not exist, or the user said it may be replaced.
     bool mayReplace (const juce::File& file);
     // Opens a web page in the user's browser; false when nothing was started. The desktop's opener

@@ -218,6 +218,15 @@ bool isImportableFile (const juce::File& file, const juce::String& libraryType)
     return isImportableExtension (extensionOfPath (file.getFullPathName()), libraryType);
 }
 
+juce::String songFilePatterns()
+{
+    juce::StringArray patterns { "*.aif", "*.aiff", "*.wav", "*.wave", "*.mp3", "*.m4a", "*.wma" };
+    for (const char* more : { ".flac", ".ogg", ".oga", ".opus" })
+        if (isImportableExtension (more, "Music"))
+            patterns.addIfNotAlreadyThere ("*" + juce::String (more));
+    return patterns.joinIntoString (";");
+}
+
 bool isCdImageFile (const juce::File& file)
 {
     return extensionOfPath (file.getFullPathName()).equalsIgnoreCase (".cue");

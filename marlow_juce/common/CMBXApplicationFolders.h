@@ -56,6 +56,10 @@ juce::String detectFileKind (const juce::File& file);
 // no particular library) accepts the file, by its extension only.
 bool isImportableFile (const juce::File& file, const juce::String& libraryType);
 
+// The song files a music library takes, as a chooser's filter text ("*.aif;*.aiff;..."): the
+// original seven, then every further kind the audio library reads (FLAC, Ogg, Opus).
+juce::String songFilePatterns();
+
 // A CD image's cue sheet (".cue"), by its extension: dropped on a library it opens the CD
 // importer rather than being added as a file.
 bool isCdImageFile (const juce::File& file);

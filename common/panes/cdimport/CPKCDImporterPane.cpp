@@ -690,7 +690,7 @@ void CPKCDImporterPane::chooseImage()
     if (importState == ImportState::Importing || isRipRunning() || coverGuard.isClosing())
         return;
     const auto image = CPKDialogService::get().chooseFileToOpen (juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                                 "*.cue");
+                                                                 "*.cue", CPKSide::text ("Menu_System_File_ImportCD").trim().trimCharactersAtEnd ("."));
     if (image != juce::File())
         openImage (image);
 }

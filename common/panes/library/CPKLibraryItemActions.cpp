@@ -221,14 +221,7 @@ void CPKLocalLibraryView::deleteChosenFromMenu()
         deleteSelectedItems();
 }
 
-juce::String CPKLocalLibraryView::relocationPatterns()
-{
-    juce::StringArray patterns { "*.aif", "*.aiff", "*.wav", "*.wave", "*.mp3", "*.m4a", "*.wma" };
-    for (const char* more : { ".flac", ".ogg", ".oga", ".opus" })
-        if (isImportableFile (juce::File ("/song" + juce::String (more)), "Music"))
-            patterns.addIfNotAlreadyThere ("*" + juce::String (more));
-    return patterns.joinIntoString (";");
-}
+juce::String CPKLocalLibraryView::relocationPatterns() { return songFilePatterns(); }
 
 void CPKLocalLibraryView::songFailedToLoad (CPKLibData* song)
 {
@@ -263,7 +256,9 @@ void CPKLocalLibraryView::relocateMissingSong (CPKLibData* song)
     if (! dialogs.askOkCancel (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_SongNotFound_Title"),
                                text ("AlertDialogWindow_SongNotFound_Message"), text ("Common_Action_Yes"), text ("Common_Action_No")))
         return;
-    const auto chosen = dialogs.chooseFileToOpen (juce::File::getSpecialLocation (juce::File::userMusicDirectory), relocationPatterns());
+    // The chooser's title is the same in every language.
+    const auto chosen = dialogs.chooseFileToOpen (juce::File::getSpecialLocation (juce::File::userMusicDirectory), relocationPatterns(),
+                                                  "Please select the audio file you want to play...");
     if (safe == nullptr || ! chosen.existsAsFile())
         return;
 

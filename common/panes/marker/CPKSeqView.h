@@ -19,10 +19,15 @@ class CPKAudioPlayerManager;
 class CPKLibraryManager;
 class CPKTextButton;
 
+// The marker list's table: markers are edited in their rows, so a library item or a file dragged
+// over it has nowhere to go and the table neither frames itself nor takes the drop.
 class CPKSeqTableListBox : public CPKTableListBox
 {
 public:
     using CPKTableListBox::CPKTableListBox;
+
+    bool isInterestedInDragSource (const SourceDetails&) override { return false; }
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
 };
 
 // The marker list: one row per marker of the player's current song, loop markers included, in time

@@ -53,12 +53,18 @@ CPKVisualFxSettingAlertPane::CPKVisualFxSettingAlertPane()
     dontAsk.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
     dontAsk.addListener (this);
     link.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xFFFFF000));
+    dontAsk.addKeyListener (&returnMeansOk);
+    link.addKeyListener (&returnMeansOk);
     loadImagesAndTexts();
     setSize (512, 350);
     fitToMessage();
 }
 
-CPKVisualFxSettingAlertPane::~CPKVisualFxSettingAlertPane() = default;
+CPKVisualFxSettingAlertPane::~CPKVisualFxSettingAlertPane()
+{
+    dontAsk.removeKeyListener (&returnMeansOk);
+    link.removeKeyListener (&returnMeansOk);
+}
 
 void CPKVisualFxSettingAlertPane::loadImagesAndTexts()
 {

@@ -28,12 +28,22 @@ private:
     void loadImagesAndTexts();
     void fitToMessage();
 
+    // Return on the box or the link is the alert's OK, as everywhere else in it: the buttons would
+    // take it as a click of their own (the box would untick itself and the alert stay).
+    struct ReturnMeansOk : juce::KeyListener
+    {
+        explicit ReturnMeansOk (CPKVisualFxSettingAlertPane& p) : pane (p) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return pane.keyPressed (key); }
+        CPKVisualFxSettingAlertPane& pane;
+    };
+
     juce::Image background, warningIcon;
     juce::Label message { "LabelMessage" };
     juce::TextButton ok { "ButtonOK" };
     juce::ToggleButton dontAsk { "ToggleDontAsk" };
     juce::Label title { "LabelTitle" };
     juce::HyperlinkButton link;
+    ReturnMeansOk returnMeansOk { *this };
 };
 
 // "Are you sure you want to remove the selected items from the library?": 1 remove, 0 cancel.

@@ -69,6 +69,9 @@ struct MarkerListener : CPKCommandManagerListener
 
 TEST_F (CommandShell, EveryCommandOfTheMenuDoesWhatItsEntrySays)
 {
+    // A menu entry's text as the menu shows it, without its closing dots.
+    auto menuText = [] (const char* key) { return CMBXResource::instance()->getString (key).trimCharactersAtEnd ("."); };
+    EXPECT_EQ (menuText ("Menu_System_File_AddToLibrary"), "Add to Library");
     juce::Array<int> ids;
     commands->collectCommandIds (commands->getMenu(), ids);
     ASSERT_EQ (ids.size(), 13 + 15 + 7 + 3 + 12 + 93);
@@ -81,14 +84,16 @@ TEST_F (CommandShell, EveryCommandOfTheMenuDoesWhatItsEntrySays)
     // What each command leaves behind; commands without an entry must at least be known.
     const std::map<int, std::function<void()>> effects = {
         { 101, [&] { EXPECT_TRUE (called ("list view 101")); } },
-        { 103, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma"); } },
+        // Each chooser is titled by its command, and offers every kind of song the program reads.
+        { 103, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma;*.flac;*.ogg;*.oga;*.opus");
+                     EXPECT_EQ (dialogs.chooserTitles.back(), menuText ("Menu_System_File_AddToLibrary")); } },
         { 104, [&] { EXPECT_TRUE (called ("iTunes")); } },
         { 105, [&] { EXPECT_TRUE (called ("import CD")); EXPECT_FALSE (commands->commandsEnabled); commands->commandsEnabled = true; } },
-        { 106, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.sdlp"); } },
-        { 107, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.pkq;*.xml"); } },
-        { 108, [&] { EXPECT_EQ (dialogs.savePatterns.back(), "*.pkq"); } },
-        { 109, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.sieve;*.xml"); } },
-        { 110, [&] { EXPECT_EQ (dialogs.savePatterns.back(), "*.sieve"); } },
+        { 106, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.sdlp"); EXPECT_EQ (dialogs.chooserTitles.back(), menuText ("Menu_System_File_ImportSundialMKProgram")); } },
+        { 107, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.pkq;*.xml"); EXPECT_EQ (dialogs.chooserTitles.back(), menuText ("Menu_System_File_ImportGuitarProgram")); } },
+        { 108, [&] { EXPECT_EQ (dialogs.savePatterns.back(), "*.pkq"); EXPECT_EQ (dialogs.chooserTitles.back(), menuText ("Menu_System_File_ExportGuitarProgram")); } },
+        { 109, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.sieve;*.xml"); EXPECT_EQ (dialogs.chooserTitles.back(), menuText ("Menu_System_File_ImportSieveProgram")); } },
+        { 110, [&] { EXPECT_EQ (dialogs.savePatterns.back(), "*.sieve"); EXPECT_EQ (dialogs.chooserTitles.back(), menuText ("Menu_System_File_ExportSieveProgram")); } },
         { 111, [&] { EXPECT_TRUE (called ("list view 111")); } },
         { 112, [&] { EXPECT_TRUE (called ("quit")); } },
         { 203, [&] { EXPECT_EQ (player->getPlayState(), 0); EXPECT_DOUBLE_EQ (player->getPosition(), 0.0); } },

@@ -29,7 +29,7 @@ struct RecordingDialogs : CPKDialogService
     std::vector<Shown> messages;
     std::vector<juce::String> urls;
     std::vector<juce::File> documents;
-    std::vector<juce::String> openPatterns, savePatterns;
+    std::vector<juce::String> openPatterns, savePatterns, chooserTitles;
     juce::File openAnswer, saveAnswer;
     OpenResult documentAnswer = OpenResult::opened;
     bool browserAnswer = true;
@@ -48,14 +48,16 @@ struct RecordingDialogs : CPKDialogService
         questions.push_back (m);
         return okCancelAnswer;
     }
-    juce::File chooseFileToOpen (const juce::File&, const juce::String& patterns) override
+    juce::File chooseFileToOpen (const juce::File&, const juce::String& patterns, const juce::String& title) override
     {
         openPatterns.push_back (patterns);
+        chooserTitles.push_back (title);
         return openAnswer;
     }
-    juce::File chooseFileToSave (const juce::File&, const juce::String& patterns) override
+    juce::File chooseFileToSave (const juce::File&, const juce::String& patterns, const juce::String& title) override
     {
         savePatterns.push_back (patterns);
+        chooserTitles.push_back (title);
         return saveAnswer;
     }
     bool openUrl (const juce::String& url, std::function<void()> onNoBrowser) override

@@ -8,6 +8,8 @@ Four starts on one settings folder, each with the desktop settings in a key file
 comes up; with them on, the alert comes up once the main window is there, drawn with its title; a
 click on its "Don't ask me again." box and one on OK close it, and after the quit Preferences.xml holds
 Confirmation/Settings/VisualFxSettingWarning 0; the next start with the animations on shows none.
+Then a start of its own on a GNOME desktop whose key file holds no value: GNOME's default brings the
+alert; ticked with the mouse, Return closes it, and the tick is stored.
 """
 import os
 import sys
@@ -79,6 +81,14 @@ def read_alert(program, window, path, complete=True):
     return look
 
 
+def tick_box(program, x, y, box_y, artefacts, name):
+    """A click on the alert's box (at its row `box_y`); True when the box's picture changed."""
+    before = program.shot(os.path.join(artefacts, name + "_before_tick.png"))
+    program.xdo("mousemove", "--sync", str(x + 22), str(y + box_y), "click", "1")
+    return program.wait_for_change(before, (x + 8, y + box_y - 12, x + 40, y + box_y + 12),
+                                   os.path.join(artefacts, name + "_ticked.png")) is not None
+
+
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     with rp.session("animations_alert_") as (home, display):
@@ -101,11 +111,7 @@ def main(app, artefacts):
             if not P.check(bool(rows), "the alert shows no check box text"):
                 end(third)
                 return
-            before = third.shot(os.path.join(artefacts, "alert_before_tick.png"))
-            third.xdo("mousemove", "--sync", str(x + 22), str(y + box_y), "click", "1")
-            ticked = third.wait_for_change(before, (x + 8, y + box_y - 12, x + 40, y + box_y + 12),
-                                           os.path.join(artefacts, "alert_ticked.png"))
-            P.check(ticked is not None, "the click drew no tick in the box")
+            P.check(tick_box(third, x, y, box_y, artefacts, "alert"), "the click drew no tick in the box")
             if not P.check(bool(ok_rows), "the alert shows no OK button"):
                 end(third)
                 return
@@ -117,6 +123,40 @@ def main(app, artefacts):
 
         fourth = start(app, home, display, True)
         no_alert(fourth, "animations on, warning switched off")
+    gnome_default(app, artefacts)
+
+
+def gnome_default(app, artefacts):
+    """A GNOME desktop whose user never set the animations (the key file holds no value): GNOME's own
+    default has them on, so the alert comes up. Its box is ticked with the mouse, which leaves the
+    focus on the box, and Return closes the alert as OK does; the tick is stored."""
+    with rp.session("animations_alert_gnome_") as (home, display):
+        folder = os.path.join(home, "xdg")
+        os.makedirs(os.path.join(folder, "glib-2.0", "settings"), exist_ok=True)
+        open(os.path.join(folder, "glib-2.0", "settings", "keyfile"), "w").close()
+        program = rp.Program(app, home, display.name, extra_env={"GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": folder,
+                                                                 "XDG_CURRENT_DESKTOP": "GNOME"})
+        windows = rp.wait_until(lambda: alert_windows(program), 30)
+        if not P.check(bool(windows), "GNOME without a user value: no alert came up"):
+            P.check(program.quit() == 0, "GNOME without a user value: the program did not end cleanly")
+            return
+        path = os.path.join(artefacts, "alert_gnome.png")
+        look = rp.wait_until(lambda: read_alert(program, windows[0], path), 30) or read_alert(program, windows[0], path, False)
+        (x, y, w, h), alert, white, rows, box_y, ok_rows = look
+        if not P.check(bool(rows), "GNOME: the alert shows no check box text"):
+            end(program)
+            return
+        P.check(tick_box(program, x, y, box_y, artefacts, "alert_gnome"), "GNOME: the click drew no tick in the box")
+        program.xdo("key", "--clearmodifiers", "Return")
+        closed = rp.wait_until(lambda: not alert_windows(program), 15)
+        if not P.check(closed, "Return did not close the alert while its box had the focus"):
+            program.shot(os.path.join(artefacts, "alert_gnome_after_return.png"))
+            end(program)
+            return
+        P.check(program.quit() == 0, "GNOME: the program did not end cleanly")
+        P.check(rp.preference(home, "//Confirmation/Settings/@VisualFxSettingWarning") == "0",
+                "GNOME: the ticked box was not stored: %r" % rp.preference(home, "//Confirmation/Settings/@VisualFxSettingWarning"))
+        rp.remove_home(home)
 
 
 if __name__ == "__main__":

@@ -330,6 +330,7 @@ TEST_F (LibraryItemActions, RelocationWritesOnlyAPathThatOpens)
     EXPECT_EQ (dialogs.messages[0].title, CMBXResource::instance()->getString ("AlertDialogWindow_RelocatedSongCannotOpen_Title"));
     ASSERT_EQ (dialogs.openPatterns.size(), 1u);
     EXPECT_EQ (dialogs.openPatterns[0], "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma;*.flac;*.ogg;*.oga;*.opus");
+    EXPECT_EQ (dialogs.chooserTitles[0], "Please select the audio file you want to play...");
 
     dialogs.openAnswer = moved;
     view.pickRow (row);
