@@ -1,12 +1,15 @@
 #include "common/panes/library/CPKFolderView.h"
 #include "common/panes/library/CPKLibraryTreeView.h"
+#include "common/panes/library/CPKListCells.h"
 #include "common/panes/library/CPKListPane.h"
 #include "common/panes/library/CPKLocalLibraryView.h"
 #include "common/panes/library/CPKOnlineLibraryView.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -245,4 +248,46 @@ TEST_F (LibraryPixels, TreeRowsShowTheirNodesSymbols)
     for (size_t a = 0; a < kinds.size(); ++a)
         for (size_t b = a + 1; b < kinds.size(); ++b)
             EXPECT_GT (drawntext::differingPixels (kinds[a], kinds[b]), 20) << a << " and " << b;
+}
+
+// "SET TO SONG" reads at 4.5 : 1 or more on every row's ground, enabled (a song is loaded) and
+// disabled (none is): the text's ink against the pill drawn without it.
+TEST_F (LibraryPixels, SetToSongReadsOnEveryRowEnabledOrNot)
+{
+    for (const juce::uint32 ground : { 0xFF333333u, 0xFF4D4D4Du })
+        for (const bool enabled : { true, false })
+        {
+            SCOPED_TRACE (juce::String::toHexString ((int) ground) + (enabled ? " enabled" : " disabled"));
+            juce::Component row;
+            row.setSize (90, 16);
+            CPKSetToSongButton cell;
+            row.addAndMakeVisible (cell);
+            cell.setBounds (row.getLocalBounds());
+            cell.setEnabled (enabled);
+            auto draw = [&] {
+                juce::Image image (juce::Image::RGB, row.getWidth(), row.getHeight(), true);
+                juce::Graphics g (image);
+                g.fillAll (juce::Colour (ground));
+                row.paintEntireComponent (g, true);
+                return image;
+            };
+            const auto text = cell.button->getButtonText();
+            ASSERT_TRUE (text.isNotEmpty());
+            const auto with = draw();
+            cell.button->setButtonText ({});
+            const auto without = draw();
+            cell.button->setButtonText (text);
+            save (with, "set_to_song_" + juce::String::toHexString ((int) ground) + (enabled ? "_on" : "_off") + ".png");
+            // the text's ink against the pill under it; the glyphs' rims blend into the pill, so the
+            // strongest tenth of the ink (the glyphs' cores) is what must read
+            std::vector<double> ratios;
+            for (int y = 0; y < with.getHeight(); ++y)
+                for (int x = 0; x < with.getWidth(); ++x)
+                    if (drawntext::differs (with.getPixelAt (x, y), without.getPixelAt (x, y), 60))
+                        ratios.push_back (drawntext::contrast (with.getPixelAt (x, y), without.getPixelAt (x, y)));
+            EXPECT_GT (ratios.size(), 30u);
+            std::sort (ratios.begin(), ratios.end());
+            if (! ratios.empty())
+                EXPECT_GE (ratios[ratios.size() * 9 / 10], 4.5);
+        }
 }
