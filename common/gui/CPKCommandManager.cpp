@@ -280,6 +280,7 @@ juce::PopupMenu CPKCommandManager::getMenuForIndex (int index, const juce::Strin
     juce::PopupMenu popup;
     if (auto* top = menu->getChildElement (index); top != nullptr && top->getNumChildElements() > 0)
         addMenuItems (popup, *top);
+    CPKMenuShortcut::nameKeys (popup, commandManager);
     return popup;
 }
 

@@ -1,5 +1,7 @@
 #include "common/gui/CPKMenuShortcut.h"
 
+#include "marlow_juce/common/CMBXResource.h"
+
 namespace CPKMenuShortcut
 {
 juce::KeyPress keyPressOf (const juce::XmlElement& item)
@@ -29,5 +31,60 @@ juce::KeyPress keyPressOf (const juce::XmlElement& item)
     else
         key = (int) shortcut[0];
     return juce::KeyPress (key, juce::ModifierKeys (mods), 0);
+}
+
+juce::String describe (const juce::KeyPress& key, const std::function<juce::String (const char*)>& word)
+{
+    if (! key.isValid())
+        return {};
+    auto say = [&word] (const char* textKey, const char* english) {
+        auto text = word != nullptr ? word (textKey) : juce::String();
+        return text.isNotEmpty() ? text : juce::String (english);
+    };
+    juce::StringArray parts;
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown())
+        parts.add (say ("Common_Key_Ctrl", "Ctrl"));
+    if (mods.isAltDown())
+        parts.add (say ("Common_Key_Alt", "Alt"));
+    if (mods.isShiftDown())
+        parts.add (say ("Common_Key_Shift", "Shift"));
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::spaceKey)
+        parts.add (say ("Common_Key_Space", "Space"));
+    else if (code == juce::KeyPress::leftKey)
+        parts.add (say ("Common_Key_Left", "Left"));
+    else if (code == juce::KeyPress::rightKey)
+        parts.add (say ("Common_Key_Right", "Right"));
+    else if (code == juce::KeyPress::returnKey)
+        parts.add (say ("Common_Key_Return", "Return"));
+    else if (code > ' ' && code < 0x7f)
+        parts.add (juce::String::charToString ((juce::juce_wchar) code).toUpperCase());
+    else
+        parts.add (key.getTextDescription());
+    return parts.joinIntoString ("+");
+}
+
+juce::String describe (const juce::KeyPress& key)
+{
+    auto* resource = CMBXResource::instance();
+    return describe (key, [resource] (const char* textKey) { return resource != nullptr ? resource->getString (textKey) : juce::String(); });
+}
+
+void nameKeys (juce::PopupMenu& menu, juce::ApplicationCommandManager& commands)
+{
+    auto* mappings = commands.getKeyMappings();
+    if (mappings == nullptr)
+        return;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.commandManager != &commands || item.itemID == 0)
+            continue;
+        juce::StringArray keys;
+        for (const auto& key : mappings->getKeyPressesAssignedToCommand (item.itemID))
+            keys.add (describe (key));
+        item.shortcutKeyDescription = keys.joinIntoString (", ");
+    }
 }
 } // namespace CPKMenuShortcut

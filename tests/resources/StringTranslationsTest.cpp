@@ -38,16 +38,16 @@ struct Language
     std::set<juce::String> sameAsEnglish;
 };
 
-const std::set<juce::String> everywhere { "-", " ", "/", "Plektra", "Plektra-Online", "Sieve", "Sieve : ", "BPM" };
+const std::set<juce::String> everywhere { "-", " ", "/", "Plektra", "Plektra-Online", "Sieve", "Sieve : ", "BPM", "Alt" };
 
 // The tray launcher's menu and boxes are English in German and French.
 #define TRAY_ENGLISH "About Plektra Executer", "Quit", "Close", "Are you sure to quit Plektra Executer? This makes auto launching feature disabled."
 
 const Language languages[] = {
     { 1031, "ge", "G", { "Linear", "Pause", "Forum...", "FAQ...", "Snapshot", "Player", "OK", "Album", "Genre", "Name", "Song", "Loop", "Marker", "Info", "Pedal", TRAY_ENGLISH } },
-    { 1036, "fr", "F", { "GTR : ", "Pause", "Forum...", "FAQ...", "Options", "OK", "Album", "Compilation", "Genre", "Description", "Expert", TRAY_ENGLISH } },
-    { 1041, "ja", "J", { "OK" } },
-    { 3082, "es", "S", { "GTR : ", "General", "No", "Pedal" } },
+    { 1036, "fr", "F", { "GTR : ", "Pause", "Forum...", "FAQ...", "Options", "OK", "Album", "Compilation", "Genre", "Description", "Expert", "Ctrl", TRAY_ENGLISH } },
+    { 1041, "ja", "J", { "OK", "Ctrl", "Shift" } },
+    { 3082, "es", "S", { "GTR : ", "General", "No", "Pedal", "Ctrl" } },
 };
 
 int count (const juce::String& text, const juce::String& what)

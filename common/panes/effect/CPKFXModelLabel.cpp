@@ -13,9 +13,15 @@ void CPKFXModelLabel::paint (juce::Graphics& g)
     }
     if (squeezed)
     {
-        // The arrow keeps its place at the right end; the text gives way.
+        // The arrow keeps its place at the right end; the text gives way, squeezed and then in a
+        // smaller face, so that it stays whole (cut, the Amp's label would lose its cabinet's name).
         const auto right = showsMenuArrow ? (int) menuArrowPath.getBounds().getX() - 2 : getWidth() - 3;
-        g.setFont (getFont());
+        auto font = getFont();
+        const float room = (float) juce::jmax (0, right - 3);
+        const float squeezedWidth = font.getStringWidthFloat (getText()) * 0.7f;
+        if (squeezedWidth > room && room > 0.0f)
+            font = font.withHeight (juce::jmax (minimumFaceHeight, font.getHeight() * room / squeezedWidth * 0.97f));
+        g.setFont (font);
         g.setColour (findColour (juce::Label::textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
         g.drawFittedText (getText(), 3, 1, juce::jmax (0, right - 3), getHeight() - 2, getJustificationType(), 1, 0.7f);
     }

@@ -16,7 +16,8 @@ public:
     bool hasHoverHighlight() const noexcept { return hoverHighlight; }
     const juce::Path& getMenuArrowPath() const noexcept { return menuArrowPath; }
     // True when the label was given less width than its text and arrow need: the text is then
-    // squeezed (and cut short at last) into the room left of the arrow.
+    // squeezed, and drawn in a smaller face down to this height, into the room left of the arrow.
+    static constexpr float minimumFaceHeight = 8.0f;
     bool isSqueezed() const noexcept { return squeezed; }
 
     void paint (juce::Graphics& g) override;

@@ -3,6 +3,7 @@
 #include "common/app/CPKLocalization.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKCommandManager.h"
+#include "common/gui/CPKMenuShortcut.h"
 #include "common/gui/CPKGuiManager.h"
 #include "common/gui/CPKPostedMessage.h"
 #include "common/gui/CPKWindowHelpers.h"
@@ -168,6 +169,8 @@ std::unique_ptr<juce::PopupMenu> CPKLibraryListViewBase::itemMenuFromResource (
             menu->addItem (id, label, enabledFor (*entry, id) && (commandId < 0 || commands == nullptr || commands->isCommandEnabled (commandId)),
                            false);
     }
+    if (commands != nullptr)
+        CPKMenuShortcut::nameKeys (*menu, commands->getApplicationCommandManager());
     return menu;
 }
 

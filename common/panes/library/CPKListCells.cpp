@@ -404,9 +404,52 @@ void CPKLocalListCellName::buttonClicked (juce::Button* button)
 }
 
 //==================================================================================================
+namespace
+{
+// The list's pills: the toolkit's look while they work; while they do not (no song is loaded) an
+// outline with light text in place of the toolkit's half-transparent fill and text, which reads at
+// under 2 : 1 on the rows.
+class PillLook : public juce::LookAndFeel_V4
+{
+public:
+    static constexpr juce::uint32 idleColour = 0xFFDCDCDC; // 6 : 1 on the lighter rows, 9 : 1 on the darker
+
+    void drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& background, bool over, bool down) override
+    {
+        if (b.isEnabled())
+        {
+            juce::LookAndFeel_V4::drawButtonBackground (g, b, background, over, down);
+            return;
+        }
+        g.setColour (background.withAlpha (0.8f));
+        g.drawRoundedRectangle (b.getLocalBounds().toFloat().reduced (0.5f), 6.0f, 1.0f);
+    }
+
+    void drawButtonText (juce::Graphics& g, juce::TextButton& b, bool over, bool down) override
+    {
+        if (b.isEnabled())
+        {
+            juce::LookAndFeel_V4::drawButtonText (g, b, over, down);
+            return;
+        }
+        // the toolkit's own placing of the text, at full strength
+        const auto font = getTextButtonFont (b, b.getHeight());
+        g.setFont (font);
+        g.setColour (juce::Colour (idleColour));
+        const int yIndent = juce::jmin (4, b.proportionOfHeight (0.3f));
+        const int corner = juce::jmin (b.getHeight(), b.getWidth()) / 2;
+        const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+        const int left = juce::jmin (fontHeight, 2 + corner / (b.isConnectedOnLeft() ? 4 : 2));
+        const int right = juce::jmin (fontHeight, 2 + corner / (b.isConnectedOnRight() ? 4 : 2));
+        if (const int width = b.getWidth() - left - right; width > 0)
+            g.drawFittedText (b.getButtonText(), left, yIndent, width, b.getHeight() - yIndent * 2, juce::Justification::centred, 2);
+    }
+};
+} // namespace
+
 CPKMainListButton::CPKMainListButton()
 {
-    buttonLookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+    buttonLookAndFeel = std::make_unique<PillLook>();
     button = std::make_unique<CPKTextButton>();
     addAndMakeVisible (*button);
     button->setFont (fontOfKind (2));

@@ -96,6 +96,9 @@ void CPKPlayerStatusPane::loadImagesAndTexts()
     repeat.setHintText (text ("Hint_RepeatButton"));
     startEnd.setHintText (text ("Hint_LoopButton"));
     autoChange.setHintText (text ("Hint_AutoChangeButton"));
+    // The hints open 5 pixels below the buttons, clear of their lower edge.
+    for (auto* b : { &addLibrary, &shuffle, &repeat, &startEnd, &autoChange })
+        b->setTooltipOffset (0, 5);
     for (auto* c : std::initializer_list<juce::Component*> { this, &cpuLabel, &cpuUsage, &addLibrary, &shuffle, &repeat, &startEnd, &autoChange })
         noFocus (*c);
     if (auto* commands = CPKCommandManager::instance())

@@ -110,14 +110,22 @@ void CPKSieveProgramSelector::resized()
 {
     const int w = getWidth(), h = getHeight();
     flashButton->setBounds (0, 0, w, h);
+    // The status word sits in the strip's right third; while it shows, the name ends before it.
+    const int third = w / 3;
+    statusLabel->setBounds (w - third, juce::jmax (0, (h - 14) / 2), juce::jmax (0, third - 4), juce::jmin (h, 14));
+    placeProgramLabel();
+    refreshProgramLabel();
+}
+
+void CPKSieveProgramSelector::placeProgramLabel()
+{
+    const int w = getWidth(), h = getHeight();
     const int p = juce::roundToInt ((float) w * 0.97539997f);
     auto* gui = CPKGuiManager::instance();
     const int offset = gui != nullptr ? gui->adjustTextOffset (-2) : -2;
-    programLabel->setBounds (8 - 5, 3 + offset - 2, p - 6, h);
-    // The status word sits in the strip's right third, over the end of a long name only while it shows.
-    const int third = w / 3;
-    statusLabel->setBounds (w - third, juce::jmax (0, (h - 14) / 2), juce::jmax (0, third - 4), juce::jmin (h, 14));
-    refreshProgramLabel();
+    const int x = 8 - 5;
+    const int right = statusShowing ? statusLabel->getX() - 2 : x + p - 6;
+    programLabel->setBounds (x, 3 + offset - 2, juce::jmax (0, right - x), h);
 }
 
 void CPKSieveProgramSelector::refreshProgramLabel()
@@ -140,6 +148,16 @@ void CPKSieveProgramSelector::showStatus (const juce::String& word)
 {
     statusLabel->setText (word, false);
     CPKFade::flash (*statusLabel, 1500);
+    statusShowing = true;
+    placeProgramLabel();
+    const int shown = ++statusCount;
+    juce::Timer::callAfterDelay (1500, [safe = juce::Component::SafePointer<CPKSieveProgramSelector> (this), shown] {
+        if (safe != nullptr && safe->statusCount == shown)
+        {
+            safe->statusShowing = false;
+            safe->placeProgramLabel();
+        }
+    });
 }
 
 //==================================================================================================

@@ -79,6 +79,8 @@ private:
                            int& nextId);
     void setProgramFontStyle (int styleFlags);
     void showStatus (const juce::String& word);
+    // The program label's bounds: the whole strip, or up to the status word while that shows.
+    void placeProgramLabel();
 
     CMBXResource* resource = nullptr;
     CPKEffectManager* effectManager = nullptr;
@@ -88,4 +90,8 @@ private:
     std::unique_ptr<CPKTextButton> flashButton;
     std::unique_ptr<CPKLabel> programLabel;
     std::unique_ptr<CPKLabel> statusLabel;
+    // While a status word shows, the name ends before it; each word shown counts, so that only the
+    // last one's end widens the name again.
+    bool statusShowing = false;
+    int statusCount = 0;
 };

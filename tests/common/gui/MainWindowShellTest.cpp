@@ -13,6 +13,15 @@
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKWidgetClock.h"
 #include "tests/support/TestSupport.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
+#include "tests/common/widgets/ScopedInterfaceLanguage.h"
+#include "common/gui/CPKCommandManager.h"
+#include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKLookAndFeel.h"
+#include "marlow_juce/common/CMBXResource.h"
+
+#include <cstdlib>
+#include <string>
 
 #include <optional>
 
@@ -535,4 +544,50 @@ TEST_F (MainShell, WorkAfterTheFirstDrawingWaitsForItAndRunsOnce)
     window.whenDrawn ([&] { ++runs; });
     pump (50);
     EXPECT_EQ (runs, 2);
+}
+
+// The menus name their keys one way, the platform's ("Ctrl+M", "Space"), in the menu's language:
+// each item is drawn by the program's look and feel and its key read back off the pixels.
+TEST_F (MainShell, MenusNameTheirKeysThePlatformsWayInTheMenusLanguage)
+{
+    struct Case
+    {
+        int menu, command;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = { { 1, 200, "Space", "Leertaste" }, { 2, 300, "E", "E" }, { 2, 301, "Ctrl+M", "Strg+M" },
+                           { 0, 112, "Ctrl+Q", "Strg+Q" }, { 1, 209, "Ctrl+Left", "Strg+Links" } };
+    for (const char* language : { "en", "de" })
+    {
+        SCOPED_TRACE (language);
+        const ScopedInterfaceLanguage interfaceLanguage (language);
+        {
+            CPKLookAndFeel look;
+            CPKMainWindow window;
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (c.command);
+                auto menu = CPKCommandManager::instance()->getMenuForIndex (c.menu, {});
+                const juce::PopupMenu::Item* found = nullptr;
+                for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+                    if (it.getItem().itemID == c.command)
+                        found = &it.getItem();
+                ASSERT_NE (found, nullptr);
+                // drawn three times as large, as on a dense screen, so that the OCR reads small letters
+                const int scale = 3;
+                juce::Image image (juce::Image::RGB, 320 * scale, 24 * scale, true);
+                {
+                    juce::Graphics g (image);
+                    g.addTransform (juce::AffineTransform::scale ((float) scale));
+                    look.drawPopupMenuBackground (g, 320, 24);
+                    look.drawPopupMenuItem (g, { 0, 0, 320, 24 }, false, true, false, false, false, found->text,
+                                            found->shortcutKeyDescription, nullptr, nullptr);
+                }
+                drawntext::saveArtefact (image, "gui", juce::String ("menu_key_") + language + "_" + juce::String (c.command) + ".png");
+                const auto key = drawntext::readWords (image, juce::Rectangle<int> (236, 2, 80, 20) * scale, "menu-key", 3);
+                EXPECT_EQ (key, juce::String (language) == "en" ? c.english : c.german);
+            }
+        }
+    }
 }

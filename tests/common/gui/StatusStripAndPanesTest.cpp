@@ -5,6 +5,8 @@
 #include "common/panes/shell/CPKPlayerStatusPane.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKImageManager.h"
+#include "common/widgets/CPKTooltipWindow.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
@@ -249,4 +251,43 @@ TEST_F (StatusStrip, TheFourVisibleButtonsDrawSymbolsThatTellThemApart)
         EXPECT_GT (apart (repeatRows[0], repeatRows[2]), 20);
     }
     CPKImageManager::releaseInstance();
+}
+
+// The strip's hints open 5 pixels below their button's lower edge, clear of the button: the hint's
+// drawn box is found in a picture of the strip with its hint window.
+TEST_F (StatusStrip, HintsOpenFivePixelsBelowTheirButtons)
+{
+    auto& clock = CPKWidgetClock::get();
+    clock.mainWindowActive = [] { return true; };
+    clock.hintsShown = [] { return true; };
+    {
+        juce::Component host;
+        host.setSize (900, 120);
+        CPKPlayerStatusPane pane;
+        host.addAndMakeVisible (pane);
+        pane.setTopLeftPosition (0, 0);
+        CPKTooltipWindow hints (&host);
+        for (const char* name : { "ButtonAddLibrary", "ButtonRepeat", "ButtonStartEnd", "ButtonAutoChange" })
+        {
+            SCOPED_TRACE (name);
+            auto* button = pane.getButton (name);
+            juce::Component* under = button;
+            hints.componentUnderMouse = [&] { return under; };
+            for (int i = 0; i < CPKTooltipWindow::showDelayTicks + 2; ++i)
+                clock.tick (20);
+            ASSERT_TRUE (hints.isVisible());
+            const auto shot = host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f);
+            // the hint's pale face: its first row below the button, in the column past the button's right edge
+            const int column = button->getRight() + 4;
+            int top = -1;
+            for (int y = 0; y < shot.getHeight() && top < 0; ++y)
+                if (shot.getPixelAt (column, y).getARGB() == 0xFFFFFFC6u)
+                    top = y;
+            EXPECT_EQ (top, button->getBottom() + 5);
+            under = nullptr;
+            clock.tick (20);
+        }
+    }
+    clock.mainWindowActive = nullptr;
+    clock.hintsShown = nullptr;
 }

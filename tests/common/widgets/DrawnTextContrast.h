@@ -2,11 +2,14 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 // Reading texts off rendered panes: where a text's ink lies and how far its colour stands out from
@@ -162,6 +165,34 @@ inline double luminanceSpread (const juce::Image& image, juce::Rectangle<int> ar
         return 0.0;
     const double mean = sum / n;
     return std::sqrt (std::max (0.0, squares / n - mean * mean));
+}
+
+// The words in `area` of `image` as the OCR program (tesseract) reads them, one line of text: the
+// area enlarged `enlarge` times (PIL's bicubic), inverted to dark on light and cut to black and white.
+inline std::string readWords (const juce::Image& image, juce::Rectangle<int> area, const std::string& stem, int enlarge = 8)
+{
+    const auto folder = plektra::test::freshDir ("ocr-" + stem);
+    const auto file = folder / "words.png";
+    {
+        juce::FileOutputStream out (juce::File (juce::String (file.string())));
+        juce::PNGImageFormat().writeImageToStream (image.getClippedImage (area), out);
+    }
+    static const char* const script =
+        "import subprocess, sys\n"
+        "from PIL import Image, ImageOps\n"
+        "path, k = sys.argv[1], int(sys.argv[2])\n"
+        "im = Image.open(path).convert('L')\n"
+        "im = ImageOps.invert(im).resize((im.width * k, im.height * k), Image.BICUBIC)\n"
+        "im = ImageOps.expand(im.point(lambda v: 255 if v > 150 else 0), 30, fill=255)\n"
+        "im.save(path + '.big.png')\n"
+        "out = subprocess.run(['tesseract', path + '.big.png', '-', '--psm', '7'], capture_output=True, text=True, check=True)\n"
+        "print(out.stdout.strip())\n";
+    std::string text;
+    EXPECT_EQ (plektra::test::runProgram ({ "/usr/bin/python3", "-c", script, file.string(), std::to_string (enlarge) }, &text), 0)
+        << "tesseract (Debian's tesseract-ocr) and PIL are needed";
+    while (! text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
 }
 
 inline void saveArtefact (const juce::Image& image, const char* area, const juce::String& name)

@@ -21,41 +21,6 @@ juce::Image drawnPicture (CPKCatalogCell& cell)
     return image;
 }
 
-// The words in `area` of `image` as the OCR program reads them: the area inverted to dark on
-// light and enlarged six times, one line of text.
-std::string readWords (const juce::Image& image, juce::Rectangle<int> area, const std::string& stem)
-{
-    const auto part = image.getClippedImage (area);
-    const int scale = 6, margin = 20;
-    juce::Image big (juce::Image::RGB, part.getWidth() * scale + 2 * margin, part.getHeight() * scale + 2 * margin, true);
-    {
-        juce::Graphics g (big);
-        g.fillAll (juce::Colours::white);
-        juce::Image inverted (juce::Image::RGB, part.getWidth(), part.getHeight(), true);
-        for (int y = 0; y < part.getHeight(); ++y)
-            for (int x = 0; x < part.getWidth(); ++x)
-            {
-                const auto c = part.getPixelAt (x, y);
-                const auto v = (juce::uint8) (255 - (int) (drawntext::luminance (c) * 255.0));
-                inverted.setPixelAt (x, y, juce::Colour (v, v, v));
-            }
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (inverted, margin, margin, part.getWidth() * scale, part.getHeight() * scale, 0, 0, part.getWidth(),
-                     part.getHeight());
-    }
-    const auto file = plektra::test::freshDir ("ocr-" + stem) / "words.png";
-    {
-        juce::FileOutputStream out (juce::File (juce::String (file.string())));
-        juce::PNGImageFormat().writeImageToStream (big, out);
-    }
-    std::string text;
-    EXPECT_EQ (plektra::test::runProgram ({ "tesseract", file.string(), "-", "--psm", "7" }, &text), 0)
-        << "tesseract (Debian's tesseract-ocr) is needed";
-    while (! text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\f'))
-        text.pop_back();
-    return text;
-}
-
 // The cell of a model: the cells hold catalog positions.
 CPKCatalogCell* cellOf (CPKCatalogBasePane& pane, int module, int model)
 {
@@ -91,7 +56,7 @@ TEST_F (CatalogPanes, APedalsTilePrintsItsModelsOwnName)
         // the words lie under the case's top strip, inside its rim
         const int b = CPKFXModule::border;
         const juce::Rectangle<int> words (b + 3, b + 58 / 3 + 1, 62 - 6, 58 - 58 / 3 - 4);
-        EXPECT_EQ (readWords (picture, words, c.name), c.name);
+        EXPECT_EQ (drawntext::readWords (picture, words, c.name), c.name);
     }
 }
 

@@ -326,3 +326,35 @@ TEST_F (EffectPanes, ATiltedModuleUnderTheMouseOrPressedStillShowsItsPicture)
         EXPECT_GT (drawntext::luminanceSpread (render (over, down), middle), normal * 0.5) << "the picture is gone under its wash";
     }
 }
+
+// With the pedals in the chain the Amp's label has less room between its neighbours' names: it
+// gives way by a smaller face, never by cutting its two names ("ALDOR JUNIPER / AL..."). The label
+// is drawn three times as large, as on a dense screen, and read back by the OCR program.
+TEST_F (EffectPanes, TheAmpsCaptionStaysWholeWithThePedalsInTheChain)
+{
+    buildMainPane();
+    auto* routing = body().getRoutingPane();
+    ASSERT_NE (routing, nullptr);
+    for (int m = 0; m < 9; ++m)
+        engine->connectModule (m, true);
+    routing->moduleOrderChanged (engine, 0);
+    gui->tick();
+    routing->getAnimator().cancelAllAnimations (true);
+    pump (5);
+    auto& amp = *routing->getModelNameLabel (3);
+    const auto text = amp.getText();
+    ASSERT_TRUE (text.contains (" / ")) << text;
+    const int scale = 3;
+    juce::Image image (juce::Image::RGB, amp.getWidth() * scale, amp.getHeight() * scale, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        amp.paintEntireComponent (g, true);
+    }
+    drawntext::saveArtefact (image, "panes/effect", "amp_caption_full_chain.png");
+    // the words up to the menu arrow
+    const int arrow = (int) amp.getMenuArrowPath().getBounds().getX();
+    auto words = drawntext::readWords (image, { 0, 0, arrow * scale, image.getHeight() }, "amp-caption", 3);
+    EXPECT_EQ (juce::String (words).removeCharacters (" "), text.removeCharacters (" "));
+}

@@ -4,8 +4,10 @@
 #include "common/gui/CPKAboutPane.h"
 
 #include "marlow_juce/common/CMBXResource.h"
+#include "tests/common/widgets/ScopedInterfaceLanguage.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -345,19 +347,7 @@ TEST_F (HeaderPane, CaptionsAreInTheInterfaceLanguage)
         b->paintEntireComponent (g, true);
         return img;
     };
-    auto switchLanguage = [] (const char* language)
-    {
-        CPKFontManager::releaseInstance();
-        CMBXResource::releaseInstance();
-        if (language != nullptr)
-            setenv ("LANGUAGE", language, 1);
-        else
-            unsetenv ("LANGUAGE");
-        CMBXResource::getInstance();
-        CPKFontManager::getInstance();
-    };
-    const char* const saved = std::getenv ("LANGUAGE");
-    const std::string before = saved != nullptr ? saved : "";
+    std::optional<ScopedInterfaceLanguage> interfaceLanguage;
 
     makeHeader();
     const juce::StringArray english { header->saveAsButton()->getButtonText(), header->compareButton()->getButtonText(),
@@ -366,7 +356,7 @@ TEST_F (HeaderPane, CaptionsAreInTheInterfaceLanguage)
     const auto englishPixels = render (header->saveAsButton());
     header.reset();
 
-    switchLanguage ("de");
+    interfaceLanguage.emplace ("de");
     const juce::StringArray keys { "Common_Action_SaveAs", "Common_Action_Compare", "Common_Action_Audition" };
     makeHeader();
     const juce::StringArray german { header->saveAsButton()->getButtonText(), header->compareButton()->getButtonText(),
@@ -378,7 +368,7 @@ TEST_F (HeaderPane, CaptionsAreInTheInterfaceLanguage)
     }
     const auto germanPixels = render (header->saveAsButton());
     header.reset();
-    switchLanguage (saved != nullptr ? before.c_str() : nullptr);
+    interfaceLanguage.reset();
 
     int differing = 0;
     for (int y = 0; y < englishPixels.getHeight(); ++y)

@@ -1,8 +1,8 @@
 #include "common/panes/library/CPKFolderView.h"
 #include "common/panes/library/CPKLibraryTreeView.h"
+#include "common/panes/library/CPKListCells.h"
 #include "common/panes/library/CPKListPane.h"
 #include "common/panes/library/CPKLocalLibraryView.h"
-#include "common/panes/library/CPKListCells.h"
 #include "common/panes/library/CPKOnlineLibraryView.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKLookAndFeel.h"
@@ -10,7 +10,9 @@
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -299,9 +301,13 @@ TEST_F (LibraryPixels, ColumnTextsAreWholeAndNamesEndClearOfTheRowButtons)
             };
             auto pillInk = [&] {
                 auto* cell = table->getCellComponent (3, 0);
-                return cell != nullptr ? inkColumns (cell->createComponentSnapshot (cell->getLocalBounds()), cell->getLocalBounds().reduced (4, 3), black)
-                                             .getLength()
-                                       : -1;
+                // The pill's text, light on the pill: a band through the text's middle, inside the
+                // outline's rounded ends.
+                if (cell == nullptr)
+                    return -1;
+                const auto b = cell->getLocalBounds();
+                const juce::Rectangle<int> band (b.getX() + 8, b.getCentreY() - 3, b.getWidth() - 16, 6);
+                return inkColumns (cell->createComponentSnapshot (b), band, white).getLength();
             };
             const int headerAtDefault = headerInk(), pillAtDefault = pillInk();
             save (view.createComponentSnapshot (view.getLocalBounds()), juce::String ("library_columns_") + language + ".png");
@@ -324,4 +330,46 @@ TEST_F (LibraryPixels, ColumnTextsAreWholeAndNamesEndClearOfTheRowButtons)
         }
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
+}
+
+// "SET TO SONG" reads at 4.5 : 1 or more on every row's ground, enabled (a song is loaded) and
+// disabled (none is): the text's ink against the pill drawn without it.
+TEST_F (LibraryPixels, SetToSongReadsOnEveryRowEnabledOrNot)
+{
+    for (const juce::uint32 ground : { 0xFF333333u, 0xFF4D4D4Du })
+        for (const bool enabled : { true, false })
+        {
+            SCOPED_TRACE (juce::String::toHexString ((int) ground) + (enabled ? " enabled" : " disabled"));
+            juce::Component row;
+            row.setSize (90, 16);
+            CPKSetToSongButton cell;
+            row.addAndMakeVisible (cell);
+            cell.setBounds (row.getLocalBounds());
+            cell.setEnabled (enabled);
+            auto draw = [&] {
+                juce::Image image (juce::Image::RGB, row.getWidth(), row.getHeight(), true);
+                juce::Graphics g (image);
+                g.fillAll (juce::Colour (ground));
+                row.paintEntireComponent (g, true);
+                return image;
+            };
+            const auto text = cell.button->getButtonText();
+            ASSERT_TRUE (text.isNotEmpty());
+            const auto with = draw();
+            cell.button->setButtonText ({});
+            const auto without = draw();
+            cell.button->setButtonText (text);
+            save (with, "set_to_song_" + juce::String::toHexString ((int) ground) + (enabled ? "_on" : "_off") + ".png");
+            // the text's ink against the pill under it; the glyphs' rims blend into the pill, so the
+            // strongest tenth of the ink (the glyphs' cores) is what must read
+            std::vector<double> ratios;
+            for (int y = 0; y < with.getHeight(); ++y)
+                for (int x = 0; x < with.getWidth(); ++x)
+                    if (drawntext::differs (with.getPixelAt (x, y), without.getPixelAt (x, y), 60))
+                        ratios.push_back (drawntext::contrast (with.getPixelAt (x, y), without.getPixelAt (x, y)));
+            EXPECT_GT (ratios.size(), 30u);
+            std::sort (ratios.begin(), ratios.end());
+            if (! ratios.empty())
+                EXPECT_GE (ratios[ratios.size() * 9 / 10], 4.5);
+        }
 }

@@ -6,10 +6,12 @@
 #include "common/widgets/CPKTextButton.h"
 #include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "tests/common/widgets/ScopedInterfaceLanguage.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <optional>
 #include <string>
 
 TEST (CPKSieveEasyPane, KnobPositionOfAProgramThatIsNoPreset)
@@ -199,23 +201,11 @@ TEST_F (SieveEasyPage, EachKnobStepCutsAPartPannedToIt)
 // The panel's captions come from the interface language's table: German in German.
 TEST_F (SieveEasyPage, CaptionsAreInTheInterfaceLanguage)
 {
-    const char* const saved = std::getenv ("LANGUAGE");
-    const std::string before = saved != nullptr ? saved : "";
-    auto switchLanguage = [] (const char* language)
-    {
-        CPKFontManager::releaseInstance();
-        CMBXResource::releaseInstance();
-        if (language != nullptr)
-            setenv ("LANGUAGE", language, 1);
-        else
-            unsetenv ("LANGUAGE");
-        CMBXResource::getInstance();
-        CPKFontManager::getInstance();
-    };
+    std::optional<ScopedInterfaceLanguage> interfaceLanguage;
     EXPECT_EQ (pane->getReduceButton()->getButtonText(), "Reduce");
     EXPECT_EQ (pane->getSaveAsButton()->getButtonText(), "Save As");
     pane.reset();
-    switchLanguage ("de");
+    interfaceLanguage.emplace ("de");
     pane = std::make_unique<CPKSieveEasyPane>();
     const auto* table = CMBXResource::instance();
     EXPECT_EQ (pane->getReduceButton()->getButtonText(), table->getString ("Common_Action_Reduce"));
@@ -224,6 +214,6 @@ TEST_F (SieveEasyPage, CaptionsAreInTheInterfaceLanguage)
     EXPECT_EQ (pane->getSaveAsButton()->getButtonText(), table->getString ("Common_Action_SaveAs"));
     EXPECT_NE (pane->getReduceButton()->getButtonText(), "Reduce");
     pane.reset();
-    switchLanguage (saved != nullptr ? before.c_str() : nullptr);
+    interfaceLanguage.reset();
     pane = std::make_unique<CPKSieveEasyPane>();
 }

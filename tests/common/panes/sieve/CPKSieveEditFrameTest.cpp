@@ -286,3 +286,44 @@ TEST_F (SieveEditFrame, TheFootBelowThePagesCarriesTheSievesNamePlate)
     EXPECT_GT (drawntext::warmInk (image, foot), 300) << "no symbol or name in the foot";
     EXPECT_GT (drawntext::luminanceSpread (image, foot), 0.05);
 }
+
+// "Editing..." and "Loading..." show in the strip's right third; the program's name then ends before
+// them (cut, never drawn under the word) and takes the whole strip again once the word has gone.
+TEST_F (SieveSelector, TheStatusWordNeverCoversTheProgramsName)
+{
+    pane->setBounds (0, 0, 208, 24);
+    auto* item = firstSieveItem();
+    item->getXml()->setAttribute ("Name", "Guitar Solo CLASSIC (Center-Wide) Reduction");
+    engine->applySieveProgram (item, true);
+    pump();
+    const double width = item->getXml()->getDoubleAttribute ("Param4");
+    setParam (3, width > 0.5 ? 0.2 : 0.9);
+    pump();
+    auto* status = pane->getStatusLabel();
+    ASSERT_EQ (status->getText(), "Editing...");
+    // the name's ink: the strip drawn with and without the name, the status word left out
+    const auto word = status->getText();
+    status->setText ({}, juce::dontSendNotification);
+    const auto withName = drawntext::render (*pane);
+    const auto name = pane->getProgramLabel()->getText();
+    pane->getProgramLabel()->setText ({}, juce::dontSendNotification);
+    const auto withoutName = drawntext::render (*pane);
+    pane->getProgramLabel()->setText (name, juce::dontSendNotification);
+    status->setText (word, juce::dontSendNotification);
+    drawntext::saveArtefact (drawntext::render (*pane), "panes/sieve", "selector_editing.png");
+    int under = 0, inked = 0;
+    for (int y = 0; y < withName.getHeight(); ++y)
+        for (int x = 0; x < withName.getWidth(); ++x)
+            if (drawntext::differs (withName.getPixelAt (x, y), withoutName.getPixelAt (x, y)))
+            {
+                ++inked;
+                under += status->getBounds().contains (x, y) ? 1 : 0;
+            }
+    EXPECT_GT (inked, 50);
+    EXPECT_EQ (under, 0) << "the name runs under the status word";
+    // the word goes, the name takes the strip again
+    EXPECT_TRUE (plektra::test::waitUntil ([&] {
+        pump();
+        return pane->getProgramLabel()->getRight() > status->getX() + status->getWidth() / 2;
+    }));
+}
