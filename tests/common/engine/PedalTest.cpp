@@ -329,6 +329,8 @@ TEST_F (PedalFixture, ARangeFromAFileIsKeptWithinTheTargetParameter)
             const double value = state().modules[2].params[0];
             EXPECT_GE (value, 0.0) << position;
             EXPECT_LE (value, 100.0) << position;
+            // Heel down gives the kept minimum, toe down the kept maximum, to within one pedal step.
+            EXPECT_NEAR (value, position == 0 ? c.keptMin : c.keptMax, std::abs (c.keptMax - c.keptMin) / 127.0) << position;
         }
         auto* captured = engine->captureGuitarProgram (false);
         ASSERT_NE (captured, nullptr);
@@ -336,6 +338,7 @@ TEST_F (PedalFixture, ARangeFromAFileIsKeptWithinTheTargetParameter)
         ASSERT_NE (pedal, nullptr);
         EXPECT_LE (CPKXml::getDouble (*pedal, "Param1"), 100.0);
         EXPECT_GE (CPKXml::getDouble (*pedal, "Param1"), 0.0);
+        EXPECT_NEAR (CPKXml::getDouble (*pedal, "Param1"), c.keptMax, std::abs (c.keptMax - c.keptMin) / 127.0); // toe down last
         const auto* exp = CPKXml::getChild (*captured->getXml(), "ExpPedal");
         ASSERT_NE (exp, nullptr);
         EXPECT_EQ (CPKXml::getDouble (*exp, "Min"), c.keptMin);

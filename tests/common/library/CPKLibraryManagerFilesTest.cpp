@@ -2,10 +2,15 @@
 
 #include "tests/common/library/LibraryManagerTestSupport.h"
 
+#include "platform/SafeFile.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using libtest::Library;
@@ -339,6 +344,17 @@ TEST (CPKLibraryManagerFiles, KeptPresetFilesAreWhatTheGeneratorWrites)
     }
 }
 
+namespace
+{
+juce::StringArray fileNames (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        names.add (f.getFileName());
+    return names;
+}
+} // namespace
+
 // Saves killed before their rename leave "<file>.tmp-XXXXXX" behind. The next start clears those the
 // file has since outgrown, and nothing that is not one of them.
 TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
@@ -387,6 +403,34 @@ TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
     ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE (elsewhere.setLastModificationTime (before));
 
+    // And what the writer itself leaves when its process dies mid-write (here at the file size
+    // limit), beside the library and beside its auto-save copy.
+    juce::StringArray killedSaves;
+    const auto partial = juce::String::repeatedString ("partial ", 1000);
+    for (const auto& file : { target, folder.getChildFile (".Libraries.xml") })
+    {
+        const auto namesBefore = fileNames (folder);
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            std::signal (SIGXFSZ, SIG_DFL);
+            const rlimit small { 64, 64 };
+            ::setrlimit (RLIMIT_FSIZE, &small);
+            plektra::platform::safefile::writeAtomically (file, partial);
+            ::_exit (0);
+        }
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGXFSZ) << "the save was not cut off: " << status;
+        auto left = fileNames (folder);
+        for (const auto& name : namesBefore)
+            left.removeString (name);
+        ASSERT_EQ (left.size(), 1) << left.joinIntoString (", ");
+        ASSERT_TRUE (folder.getChildFile (left[0]).setLastModificationTime (before));
+        killedSaves.add (left[0]);
+    }
+
     for (int start = 0; start < 2; ++start)
     {
         SCOPED_TRACE ("start " + std::to_string (start + 1));
@@ -395,6 +439,8 @@ TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
         manager.initialise();
         for (const auto& c : cases)
             EXPECT_EQ (folder.getChildFile (c.name).existsAsFile(), ! c.removed) << c.name;
+        for (const auto& name : killedSaves)
+            EXPECT_FALSE (folder.getChildFile (name).existsAsFile()) << name;
         EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_EQ (elsewhere.loadFileAsString(), juce::String ("theirs"));
         EXPECT_TRUE (target.existsAsFile());

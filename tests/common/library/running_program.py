@@ -3,12 +3,16 @@
 
 Usage: running_program.py <Plektra> <artefact folder>
 
-A first run writes the settings and the library. Then the folder gets what saves killed before their
-rename leave ("Libraries.xml.tmp-" and six letters or digits, an hour old, so older than the files
-they were for) and files of the same look that are no such leftovers. The next start must remove the
+A first run writes the settings and the library. A second run is cut off by a file size limit while
+it saves at its quit, which leaves the program's own temporary file behind (made an hour old, so
+older than the file it was for). Then the folder gets what saves killed before their rename leave
+("Libraries.xml.tmp-" and six letters or digits, an hour old) and files of the same look that are no
+such leftovers. The next start must remove the
 leftovers and keep every other file; a third start finds the same folder again.
 """
 import os
+import resource
+import signal
 import subprocess
 import sys
 
@@ -20,6 +24,25 @@ LEFTOVERS = ["Libraries.xml.tmp-Ab12Cd", "Libraries.xml.tmp-Zz99yy", "Preference
 KEPT = ["Libraries.xml.tmp-abc", "Gone.xml.tmp-Ab12Cd", "notes.txt", "Libraries.xml.tmp-NEWER1"]
 
 
+def cut_off_save(app, home, display, folder):
+    """A run whose quit is cut off by the file size limit while it saves: the names of what the
+    program's own writer leaves behind."""
+    before = set(os.listdir(folder))
+    program = rp.Program(app, home, display.name)
+    if not P.check(program.started, "the run to be cut off did not finish its start"):
+        program.quit()
+        return []
+    # Below the size of the settings and the library files, above that of the start log.
+    limit = min(os.path.getsize(os.path.join(folder, name)) for name in ("Preferences.xml", "Libraries.xml")) // 2
+    resource.prlimit(program.process.pid, resource.RLIMIT_CORE, (0, 0))
+    resource.prlimit(program.process.pid, resource.RLIMIT_FSIZE, (limit, limit))
+    code = program.quit()
+    P.check(code == -signal.SIGXFSZ, "the save at the quit was not cut off (exit %s)" % code)
+    left = sorted(name for name in set(os.listdir(folder)) - before if ".tmp-" in name)
+    P.check(left, "the cut-off save left nothing behind: %s" % sorted(set(os.listdir(folder)) - before))
+    return left
+
+
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     with rp.session("library_run_") as (home, display):
@@ -27,6 +50,10 @@ def main(app, artefacts):
         folder = os.path.dirname(rp.preferences_file(home))
         if not P.check(os.path.exists(os.path.join(folder, "Libraries.xml")), "the first run wrote no library"):
             return
+        cut_off = cut_off_save(app, home, display, folder)
+        print("the cut-off save left %s" % cut_off)
+        for name in cut_off:
+            subprocess.run(["touch", "-d", "1 hour ago", os.path.join(folder, name)], check=True)
         for name in LEFTOVERS + KEPT:
             with open(os.path.join(folder, name), "w") as f:
                 f.write("partial " * 100)
@@ -40,7 +67,7 @@ def main(app, artefacts):
             program.shot(os.path.join(artefacts, "start%d.png" % start))
             P.check(program.quit() == 0, "start %d did not end cleanly" % start)
             present = set(os.listdir(folder))
-            for name in LEFTOVERS:
+            for name in LEFTOVERS + cut_off:
                 P.check(name not in present, "start %d left %s" % (start, name))
             for name in KEPT:
                 P.check(name in present, "start %d removed %s, which is no leftover of ours" % (start, name))

@@ -402,14 +402,10 @@ TEST (CPKAudioPlayerManager, AOneSongListOnRepeatAllEndsWithItsSong)
     EXPECT_TRUE (p->getNextSongId().isNull());
     EXPECT_TRUE (p->getPreviousSongId().isNull());
     // Played through its end: the callback runs the blocks, the player's thread ends the song.
-    bool ended = false;
-    for (int i = 0; i < 400 && ! ended; ++i)
-    {
+    const bool ended = waitFor ([&] {
         play (*p, 4096);
-        ended = p->hasNoSong();
-        if (! ended)
-            juce::Thread::sleep (5);
-    }
+        return p->hasNoSong();
+    });
     EXPECT_TRUE (ended) << "the song played on at " << p->getPosition() << " s";
     EXPECT_EQ (p->getPlayState(), 0);
     EXPECT_TRUE (waitFor ([&] { return p->getPosition() < 0.1; })) << "rewound, at " << p->getPosition() << " s";

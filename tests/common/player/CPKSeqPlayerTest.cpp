@@ -1,5 +1,6 @@
 #include "common/player/CPKEffectChanger.h"
 #include "common/player/CPKSeqPlayer.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -139,9 +140,11 @@ TEST (CPKEffectChanger, ANewerSwitchReplacesAWaitingOne)
 {
     CPKEffectChanger changer;
     std::atomic<bool> release { false };
+    std::atomic<bool> applying { false };
     std::vector<int> done;
     std::mutex doneLock;
     changer.setApplier ([&] (const CPKEffectChanger::Switch& s) {
+        applying.store (true);
         while (! release.load())
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         std::lock_guard<std::mutex> g (doneLock);
@@ -149,12 +152,12 @@ TEST (CPKEffectChanger, ANewerSwitchReplacesAWaitingOne)
     });
     changer.startThread();
     changer.applyMarkerPrograms (juce::Uuid::null(), juce::Uuid::null(), 1);
-    std::this_thread::sleep_for (std::chrono::milliseconds (50)); // the first is being applied
+    ASSERT_TRUE (plektra::test::waitUntil ([&] { return applying.load(); })) << "the first switch was never taken";
     for (int i = 2; i <= 9; ++i)
         changer.applyMarkerPrograms (juce::Uuid::null(), juce::Uuid::null(), i);
     release.store (true);
-    for (int tries = 0; tries < 2000 && changer.getAppliedCount() < 2; ++tries)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_TRUE (plektra::test::waitUntil ([&] { return changer.getAppliedCount() >= 2; }));
+    // A third switch, had one been kept, would follow at once.
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     std::lock_guard<std::mutex> g (doneLock);
     EXPECT_EQ ((std::vector<int> { 1, 9 }), done);

@@ -31,6 +31,21 @@ float groupLevel (const CPKFXTunerPane& pane, int g)
     return led->isVisible() ? led->getOpacity() : 0.0f;
 }
 
+// How many pixels of `parent` change when its child `part` is there: what the part draws.
+int pixelsDrawnBy (juce::Component& parent, juce::Component& part)
+{
+    const auto with = parent.createComponentSnapshot (parent.getLocalBounds());
+    part.setVisible (false);
+    const auto without = parent.createComponentSnapshot (parent.getLocalBounds());
+    part.setVisible (true);
+    const auto area = part.getBounds().getIntersection (parent.getLocalBounds());
+    int drawn = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            drawn += with.getPixelAt (x, y) != without.getPixelAt (x, y);
+    return drawn;
+}
+
 // The frequency `cents` away from A 440, worked out by the oracle.
 double frequencyFromPython (double cents)
 {
@@ -44,6 +59,8 @@ double frequencyFromPython (double cents)
 TEST_F (EffectPanes, TunerButtonLightsItsPartsByTheTable)
 {
     CPKFXTunerModule button (true);
+    // Large enough for every part of the display (the routing view sizes it by its picture).
+    button.setSize (120, 100);
     struct Case
     {
         float cents;
@@ -60,8 +77,11 @@ TEST_F (EffectPanes, TunerButtonLightsItsPartsByTheTable)
         {
             EXPECT_EQ (button.getDisplayPart (i)->isVisible(), c.lit.count (i) == 1) << "part " << i;
             if (c.lit.count (i) == 1)
+            {
                 ASSERT_EQ (button.getDisplayPart (i)->getPosition(),
                            juce::Point<int> (CPKFXTunerModule::displayTable[i].x, CPKFXTunerModule::displayTable[i].y));
+                EXPECT_GT (pixelsDrawnBy (button, *button.getDisplayPart (i)), 0) << "part " << i << " is lit but draws nothing";
+            }
         }
     }
     // Losing the signal hides every deviation part and the sharp sign at once.

@@ -44,6 +44,11 @@ struct LibraryItemActions : LibraryBrowserFixture
         sieveId = addProgram ("Sieve_200", "Lead Only");
         library->addItem (song, list, { false, false });
     }
+    // The player takes a loaded song over on its own thread; the message loop runs meanwhile.
+    bool songTakenOver (const juce::Uuid& id)
+    {
+        return plektra::test::waitUntil ([&] { return player->getCurrentSongId() == id; }, plektra::test::waitSeconds, [] { pump (10); });
+    }
     void TearDown() override
     {
         CPKLocalListViewBase::itemMenuRunner() = {};
@@ -134,8 +139,7 @@ TEST_F (LibraryItemActions, MenuEnablingFollowsTheSelection)
         else if (player->getCurrentSongId().isNull())
         {
             ASSERT_TRUE (player->loadSong (song, false));
-            for (int i = 0; i < 200 && player->getCurrentSongId().isNull(); ++i)
-                pump (10);
+            ASSERT_TRUE (songTakenOver (song->id));
         }
         juce::SparseSet<int> rows;
         for (int r : c.rows)
@@ -169,9 +173,7 @@ TEST_F (LibraryItemActions, SetToSongWritesMarkersOfTheProgramsKind)
     view.setSize (800, 400);
     ASSERT_TRUE (player->loadSong (song, false));
     // The player takes the song over on its own thread; markers set before that have no song.
-    for (int i = 0; i < 500 && player->getCurrentSongId().isNull(); ++i)
-        pump (10);
-    ASSERT_FALSE (player->getCurrentSongId().isNull());
+    ASSERT_TRUE (songTakenOver (song->id));
     player->setMarkerPlayback (false);
     const int before = player->getNumMarkers (true);
 
@@ -335,9 +337,7 @@ TEST_F (LibraryItemActions, RelocationWritesOnlyAPathThatOpens)
     dialogs.openAnswer = moved;
     view.pickRow (row);
     EXPECT_EQ (path(), moved.getFullPathName());
-    for (int i = 0; i < 200 && player->getCurrentSongId() != song->id; ++i)
-        pump (10);
-    EXPECT_EQ (player->getCurrentSongId(), song->id);
+    EXPECT_TRUE (songTakenOver (song->id));
     EXPECT_EQ (dialogs.messages.size(), 1u);
 
     // Moved back: found again the same way, and the file itself is never touched.
@@ -426,8 +426,9 @@ TEST_F (LibraryItemActions, ShowInFileManagerPassesOneArgumentAndRunsNothing)
     select (view, { rowOf (view, song->id) });
     CPKLocalListViewBase::itemMenuRunner() = [] (juce::PopupMenu&) { return 2; };
     view.showItemMenu (rowOf (view, song->id));
-    for (int i = 0; i < 300 && ! record.existsAsFile(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    // Both lines come from one printf of the stand-in.
+    EXPECT_TRUE (plektra::test::waitUntil ([&] { return record.loadFileAsString().endsWith ("\n"); }));
+    // A command substitution, had the path gone through a shell, would run a moment later.
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     setenv ("PATH", oldPath.toRawUTF8(), 1);
     const auto lines = juce::StringArray::fromLines (record.loadFileAsString().trimEnd());

@@ -32,12 +32,9 @@ struct LibrarySearch : LibraryBrowserFixture
     // Runs the message loop until the view shows `expected` (the search thread answers on its own time).
     static juce::StringArray waitForRows (CPKLocalListViewBase& view, const juce::StringArray& expected)
     {
-        auto shown = sortedMasterIdsOf (view);
-        for (int i = 0; i < 200 && shown != expected; ++i)
-        {
-            pump (10);
-            shown = sortedMasterIdsOf (view);
-        }
+        juce::StringArray shown;
+        plektra::test::waitUntil ([&] { return (shown = sortedMasterIdsOf (view)) == expected; }, plektra::test::waitSeconds,
+                                  [] { pump (10); });
         return shown;
     }
 };

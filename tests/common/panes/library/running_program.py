@@ -221,17 +221,21 @@ def main(app, artefacts):
         name_box = (300, 195, 700, 245)
         width_before = red_text_width(before, name_box)
         program.click(ROW2, times=2)
-        time.sleep(2.0)
-        picked = program.shot(os.path.join(artefacts, "online_picked.png"))
-        check(red_text_width(picked, name_box) != width_before, "the picked program's name did not replace the shown one")
+
+        def picked_name_shown():
+            shot = program.shot(os.path.join(artefacts, "online_picked.png"))
+            return red_text_width(shot, name_box) != width_before
+
+        check(running_program_support.wait_until(picked_name_shown, step=0.5),
+              "the picked program's name did not replace the shown one")
 
         program.click(DOWNLOAD_ROW2)
         favourites = service.wait_for("/search/favorite/index.aspx")
         check(any(r["query"].get("id") == [PICKED_ID] for r in favourites), "no favourite request with the program's ID: %s"
               % [r.get("rawQuery") for r in favourites])
-        time.sleep(1.5)
+        check(running_program_support.wait_until(lambda: program.find_window("^Program 1$") != ""),
+              "no \"completed\" box titled with the program")
         program.shot(os.path.join(artefacts, "online_downloaded.png"))
-        check(program.find_window("^Program 1$") != "", "no \"completed\" box titled with the program")
         program.keys("Return")
         time.sleep(1.0)
 

@@ -293,11 +293,25 @@ TEST_F (TransportWindow, ArmedWithoutSongShowsTheMeters)
 {
     if (getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display (scripts/test.sh runs the tests under Xvfb)";
+    auto& display = pane->getDisplayPane();
+    auto& meters = display.getLevelMeterPane();
     ASSERT_TRUE (player->prepareRecording (true));
     settle (200);
-    EXPECT_TRUE (pane->getDisplayPane().getLevelMeterPane().isVisible());
+    EXPECT_TRUE (meters.isVisible());
     EXPECT_EQ (pane->getButton ("ButtonRec")->getBlinkRow(), 0);
     saveShot ("armed_without_song.png");
+    // What the meters draw: the armed display with them, and without them for a moment.
+    const auto withMeters = display.createComponentSnapshot (display.getLocalBounds());
+    meters.setVisible (false);
+    const auto withoutMeters = display.createComponentSnapshot (display.getLocalBounds());
+    meters.setVisible (true);
+    const auto area = display.getLocalArea (&meters, meters.getLocalBounds()).getIntersection (display.getLocalBounds());
+    ASSERT_FALSE (area.isEmpty());
+    int drawn = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            drawn += withMeters.getPixelAt (x, y) != withoutMeters.getPixelAt (x, y);
+    EXPECT_GT (drawn, area.getWidth() * area.getHeight() / 50) << drawn << " of " << area.getWidth() * area.getHeight();
     player->setRecordState (0, true);
 }
 
