@@ -152,9 +152,9 @@ void BM_LoadLibraryWith100000RootAttributes (benchmark::State& state)
 BENCHMARK (BM_LoadLibraryWith100000RootAttributes)->Unit (benchmark::kMillisecond);
 
 // The search thread's look through All Music of a generated file for "river night" (one song in
-// about 40 holds both words), matched in the manager's search index, the matches copied; 10,000 and 50,000
-// songs, so that the growth with the library shows.
-void searchAllMusic (benchmark::State& state, const char* text)
+// about 40 holds both words), matched in the manager's search index, the matches copied; 10,000, 50,000
+// and 200,000 songs, so that the growth with the library shows.
+void searchAllMusic (benchmark::State& state, const char* text, bool entriesOnly = false)
 {
     const auto& folder = generatedFolderOf (static_cast<int> (state.range (0)));
     CPKLibraryManager m (folder);
@@ -164,7 +164,7 @@ void searchAllMusic (benchmark::State& state, const char* text)
     int found = 0;
     for (auto _ : state)
     {
-        auto copy = m.copyForSearch (allMusic, &words);
+        auto copy = m.copyForSearch (allMusic, &words, {}, entriesOnly);
         found = copy != nullptr ? copy->getNumChildElements() : -1;
         benchmark::DoNotOptimize (copy);
     }
@@ -174,10 +174,14 @@ void searchAllMusic (benchmark::State& state, const char* text)
     state.counters["index_bytes"] = static_cast<double> (m.getSearchIndexBytes());
 }
 void BM_SearchAllMusic (benchmark::State& state) { searchAllMusic (state, "river night"); }
-BENCHMARK (BM_SearchAllMusic)->Arg (10000)->Arg (50000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SearchAllMusic)->Arg (10000)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
+// The list view's search: each match handed over as its entry's ID and place only (the view takes
+// the items back from the tree by their IDs).
+void BM_SearchAllMusicEntries (benchmark::State& state) { searchAllMusic (state, "river night", true); }
+BENCHMARK (BM_SearchAllMusicEntries)->Arg (10000)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
 // The look alone: a word no song holds, so that nothing is copied.
 void BM_SearchAllMusicForNothing (benchmark::State& state) { searchAllMusic (state, "xylophone"); }
-BENCHMARK (BM_SearchAllMusicForNothing)->Arg (10000)->Arg (50000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SearchAllMusicForNothing)->Arg (10000)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
 
 void BM_AcquireLastSong (benchmark::State& state)
 {
