@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -23,11 +24,31 @@ constexpr unsigned songs = 10000;
 juce::Uuid songId (unsigned n) { return juce::Uuid (juce::String::toHexString (static_cast<juce::int64> (n + 1)).paddedLeft ('0', 32)); }
 
 // The folder with the generated "Libraries.xml": every song in All Music, every tenth in a user list.
+// The folders the benchmark writes into the temporary folder, removed when the program ends (the
+// generated 200,000-song file alone is 92 MB).
+struct MadeFolders
+{
+    std::vector<juce::File> folders;
+    ~MadeFolders()
+    {
+        for (auto& f : folders)
+            f.deleteRecursively();
+    }
+};
+
+juce::File madeFolder (const juce::String& name)
+{
+    static MadeFolders made;
+    auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    made.folders.push_back (f);
+    return f;
+}
+
 const juce::File& libraryFolder()
 {
     static const juce::File folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench");
+        auto f = madeFolder ("plektra-library-bench");
         f.deleteRecursively();
         f.createDirectory();
         CMBXResource::getInstance();
@@ -79,7 +100,7 @@ BENCHMARK (BM_LoadLibrary)->Unit (benchmark::kMillisecond);
 // written by the tests' generator (python3-lxml) from the built-in template.
 juce::File generatedFolder (int count)
 {
-    auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-" + juce::String (count));
+    auto f = madeFolder ("plektra-library-bench-" + juce::String (count));
     f.deleteRecursively();
     f.createDirectory();
     juce::ChildProcess child;
@@ -137,7 +158,7 @@ void BM_LoadLibraryWith100000RootAttributes (benchmark::State& state)
 {
     static const juce::File folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-attributes");
+        auto f = madeFolder ("plektra-library-bench-attributes");
         f.deleteRecursively();
         f.createDirectory();
         std::string text = "<Root";
