@@ -3,8 +3,12 @@
 once with an empty settings folder each time, once for each library size asked (10,000 and 50,000
 songs by default); and the resident memory of the idle program with an empty library.
 
-Usage: bench/app/startup_to_window.py [Plektra] [--runs N] [--songs N [N ...]] [--idle SECONDS]
+Usage: bench/app/startup_to_window.py [Plektra ...] [--runs N] [--songs N [N ...]] [--idle SECONDS] [--one-file]
        (Plektra defaults to build/default/app/Plektra)
+
+Several programs (a build before a change and after it) start by turns, each start of one followed by
+one of the next, so that they meet the same load; each gets its own figures. With --one-file every
+song of a library names the same WAV file (for libraries too large to give each song its own).
 
 A start is timed from just before the program is spawned to the first screenshot in which its main
 window (the visible window named "Plektra" of that process, as wide as the main pane) shows the main
@@ -31,7 +35,7 @@ import wave
 from PIL import ImageGrab
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
-from running_program_support import Display, Program  # noqa: E402
+from running_program_support import Display, Program, remove_home  # noqa: E402
 
 ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 
@@ -117,7 +121,7 @@ def short_wav(path):
         w.writeframes(b"\0\0\0\0" * 441)
 
 
-def library_home(app, display, songs, folder):
+def library_home(app, display, songs, folder, one_file=False):
     """A settings folder whose library holds `songs` songs in All Music."""
     home = os.path.join(folder, "library_home")
     os.makedirs(home)
@@ -130,8 +134,9 @@ def library_home(app, display, songs, folder):
     music = os.path.join(folder, "music")
     os.makedirs(music)
     for n in range(songs):
-        path = os.path.join(music, "song%05d.wav" % n)
-        short_wav(path)
+        path = os.path.join(music, "song%05d.wav" % (0 if one_file else n))
+        if n == 0 or not one_file:
+            short_wav(path)
         song_id = "5eed%028x" % n
         item = etree.SubElement(all_music, "Item", Type="Music", ID=song_id, OriginalID=song_id, Name="Song %d" % n,
                                 Artist="Artist %d" % (n % 97), Album="Album %d" % (n % 500), Time="0.010", Path=path,
@@ -152,45 +157,53 @@ def report(name, times):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("app", nargs="?", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build",
-                                                              "default", "app", "Plektra"))
+    parser.add_argument("app", nargs="*", default=[os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build",
+                                                                "default", "app", "Plektra")])
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--songs", type=int, nargs="+", default=[10000, 50000])
     parser.add_argument("--idle", type=float, default=5.0, help="seconds idle before resident memory is read")
+    parser.add_argument("--one-file", action="store_true", help="every song of a library names the same WAV file")
     args = parser.parse_args()
-    app = os.path.abspath(args.app)
+    apps = [os.path.abspath(a) for a in args.app]
     display = Display()
     folder = tempfile.mkdtemp(prefix="startup_bench_")
     try:
-        empty, memory = [], []
+        empty, memory = {a: [] for a in apps}, {a: [] for a in apps}
         for _ in range(args.runs):
-            home = tempfile.mkdtemp(dir=folder)
-            empty.append(one_start(app, home, display.name, args.idle, memory))
-            shutil.rmtree(home, ignore_errors=True)
-        report("empty settings folder", empty)
-        if memory:
-            print("%-28s median %.1f MB  min %.1f  max %.1f  (after %.0f s idle)" % (
-                "resident memory, idle", statistics.median(m[0] for m in memory) / 1024, min(m[0] for m in memory) / 1024,
-                max(m[0] for m in memory) / 1024, args.idle))
-            for kib, what in memory[-1][1]:
-                print("    %8.1f MB  %s" % (kib / 1024, what))
+            for app in apps:
+                home = tempfile.mkdtemp(dir=folder)
+                empty[app].append(one_start(app, home, display.name, args.idle, memory[app]))
+                shutil.rmtree(home, ignore_errors=True)
+        for app in apps:
+            title = "" if len(apps) == 1 else " (%s)" % app
+            report("empty settings folder" + title, empty[app])
+            if memory[app]:
+                m = memory[app]
+                print("%-28s median %.1f MB  min %.1f  max %.1f  (after %.0f s idle)" % (
+                    "resident memory, idle" + title, statistics.median(x[0] for x in m) / 1024, min(x[0] for x in m) / 1024,
+                    max(x[0] for x in m) / 1024, args.idle))
+                for kib, what in m[-1][1]:
+                    print("    %8.1f MB  %s" % (kib / 1024, what))
 
         for songs in args.songs:
             songs_folder = os.path.join(folder, "songs%d" % songs)
             os.makedirs(songs_folder)
-            prepared = library_home(app, display.name, songs, songs_folder)
-            with_library = []
+            prepared = library_home(apps[0], display.name, songs, songs_folder, args.one_file)
+            with_library = {a: [] for a in apps}
             for _ in range(args.runs):
-                home = tempfile.mkdtemp(dir=folder)
-                shutil.rmtree(home)
-                shutil.copytree(prepared, home, ignore=shutil.ignore_patterns("*.sock", "*.lock"))
-                with_library.append(one_start(app, home, display.name))
-                shutil.rmtree(home, ignore_errors=True)
-            report("%d-song library" % songs, with_library)
+                for app in apps:
+                    home = tempfile.mkdtemp(dir=folder)
+                    shutil.rmtree(home)
+                    shutil.copytree(prepared, home, ignore=shutil.ignore_patterns("*.sock", "*.lock"))
+                    with_library[app].append(one_start(app, home, display.name))
+                    shutil.rmtree(home, ignore_errors=True)
+            for app in apps:
+                report("%d-song library%s" % (songs, "" if len(apps) == 1 else " (%s)" % app), with_library[app])
             shutil.rmtree(songs_folder, ignore_errors=True)
     finally:
         display.close()
-        shutil.rmtree(folder, ignore_errors=True)
+        # Once the device daemons serving below it have ended: they write the machine settings there.
+        remove_home(folder)
 
 
 if __name__ == "__main__":

@@ -218,9 +218,12 @@ public:
     // compared in the search index (an item outside it has its element folded then). The tree lock is taken searchSlice entries at a time, so that a
     // search thread keeps the message thread waiting for one slice at most; `stop` ends it early
     // (null). The entries may change between two slices: a later search covers what one missed.
+    // With `entriesOnly`, an entry's copy is an "Item" element with the entry's "ID" and "Order" and
+    // nothing else: for a caller that takes the items back from the tree by their IDs
+    // (createLibraryFromXml), which then needs no copy of each master's attributes.
     static constexpr size_t searchSlice = 512;
     std::unique_ptr<juce::XmlElement> copyForSearch (CPKLibData* source, const CPKSearchWords* words = nullptr,
-                                                     const std::function<bool()>& stop = {});
+                                                     const std::function<bool()>& stop = {}, bool entriesOnly = false);
     void appendLibraryItemsXml (juce::XmlElement& parent, CPKLibData* library);
     // [any] What the search index takes beside the tree, in bytes.
     size_t getSearchIndexBytes();

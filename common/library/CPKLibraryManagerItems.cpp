@@ -13,6 +13,7 @@
 #include <array>
 #include <charconv>
 #include <deque>
+#include <unordered_map>
 #include <cstdio>
 
 using namespace plektra::librarydetail;
@@ -614,19 +615,45 @@ CPKLibData* CPKLibraryManager::createLibraryFromXml (const juce::XmlElement& sou
         library->originalId = juce::Uuid (original);
         CPKXml::setString (*library->getXml(), "OriginalID", original);
     }
+    std::vector<juce::Uuid> ids;
     for (auto* child : source.getChildWithTagNameIterator ("Item"))
     {
         juce::XmlElement item (*child);
         CPKLibData::upgradeItemType (&item);
         const auto idText = CPKXml::getString (item, "ID");
-        if (! isIdText (idText))
-            continue;
-        auto* found = findItem (juce::Uuid (idText), {}, nullptr, true);
-        if (found == nullptr)
-            continue;
-        if (auto* ref = CPKLibData::createReference (found, found->id))
-            appendChild (library, ref);
+        if (isIdText (idText))
+            ids.emplace_back (idText);
     }
+    // Every item by its ID in one walk of the tree, each the entry a look-up from the root finds
+    // (findItem: the first item entry of that ID, lists depth first in child order), rather than a
+    // walk of the whole tree for each: a search's answer of thousands of songs made this quadratic.
+    std::unordered_map<juce::Uuid, CPKLibData*> found;
+    found.reserve (ids.size());
+    for (const auto& id : ids)
+        found.emplace (id, nullptr);
+    size_t left = found.size();
+    const auto walk = [&] (const auto& self, CPKLibData* node) -> void {
+        if (tagOf (node) == "Library")
+        {
+            for (auto* entry : node->children)
+                if (auto it = found.find (entry->id); it != found.end() && it->second == nullptr && isItem (entry))
+                {
+                    it->second = entry;
+                    if (--left == 0)
+                        return;
+                }
+            return;
+        }
+        for (auto* child : node->children)
+            if (left > 0 && isList (child))
+                self (self, child);
+    };
+    if (root != nullptr && left > 0)
+        walk (walk, root);
+    for (const auto& id : ids)
+        if (auto* item = found[id])
+            if (auto* ref = CPKLibData::createReference (item, item->id))
+                appendChild (library, ref);
     return library;
 }
 
@@ -766,13 +793,13 @@ bool CPKLibraryManager::moveNode (CPKLibData* node, CPKLibData* newParent, int)
 }
 
 std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* source, const CPKSearchWords* words,
-                                                                   const std::function<bool()>& stop)
+                                                                   const std::function<bool()>& stop, bool entriesOnly)
 {
     if (source == nullptr)
         return nullptr;
     // A list's entries are references: only their masters carry the names a search compares.
     // Attributes only: an item's children (markers and the like) are nothing a search reads.
-    static const juce::Identifier idName ("ID"), originalName ("OriginalID"), orderName ("Order");
+    static const juce::Identifier idName ("ID"), originalName ("OriginalID"), orderName ("Order"), itemTag ("Item");
     // The copy constructor takes the attribute names over as they are, without the name pool; an
     // item with children has its attributes copied one by one instead.
     auto attributesOf = [] (const juce::XmlElement& from) {
@@ -856,11 +883,19 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
             const int place = order++;
             if (words != nullptr && ! indexed && ! words->matches (*master))
                 continue;
+            std::array<char, 16> digits {};
+            std::to_chars (digits.data(), digits.data() + digits.size() - 1, place);
+            if (entriesOnly)
+            {
+                auto* item = new juce::XmlElement (itemTag);
+                item->setAttribute (idName, juce::String (hexOf (entry->id).data()));
+                item->setAttribute (orderName, juce::String (digits.data()));
+                items.push_back (item);
+                continue;
+            }
             auto* item = attributesOf (*master);
             setUnlessSame (*item, idName, hexOf (entry->id).data());
             setUnlessSame (*item, originalName, hexOf (entry->getEffectiveOriginalId()).data());
-            std::array<char, 16> digits {};
-            std::to_chars (digits.data(), digits.data() + digits.size() - 1, place);
             setUnlessSame (*item, orderName, digits.data());
             items.push_back (item);
         }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -23,11 +24,31 @@ constexpr unsigned songs = 10000;
 juce::Uuid songId (unsigned n) { return juce::Uuid (juce::String::toHexString (static_cast<juce::int64> (n + 1)).paddedLeft ('0', 32)); }
 
 // The folder with the generated "Libraries.xml": every song in All Music, every tenth in a user list.
+// The folders the benchmark writes into the temporary folder, removed when the program ends (the
+// generated 200,000-song file alone is 92 MB).
+struct MadeFolders
+{
+    std::vector<juce::File> folders;
+    ~MadeFolders()
+    {
+        for (auto& f : folders)
+            f.deleteRecursively();
+    }
+};
+
+juce::File madeFolder (const juce::String& name)
+{
+    static MadeFolders made;
+    auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    made.folders.push_back (f);
+    return f;
+}
+
 const juce::File& libraryFolder()
 {
     static const juce::File folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench");
+        auto f = madeFolder ("plektra-library-bench");
         f.deleteRecursively();
         f.createDirectory();
         CMBXResource::getInstance();
@@ -79,7 +100,7 @@ BENCHMARK (BM_LoadLibrary)->Unit (benchmark::kMillisecond);
 // written by the tests' generator (python3-lxml) from the built-in template.
 juce::File generatedFolder (int count)
 {
-    auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-" + juce::String (count));
+    auto f = madeFolder ("plektra-library-bench-" + juce::String (count));
     f.deleteRecursively();
     f.createDirectory();
     juce::ChildProcess child;
@@ -137,7 +158,7 @@ void BM_LoadLibraryWith100000RootAttributes (benchmark::State& state)
 {
     static const juce::File folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plektra-library-bench-attributes");
+        auto f = madeFolder ("plektra-library-bench-attributes");
         f.deleteRecursively();
         f.createDirectory();
         std::string text = "<Root";
@@ -152,9 +173,9 @@ void BM_LoadLibraryWith100000RootAttributes (benchmark::State& state)
 BENCHMARK (BM_LoadLibraryWith100000RootAttributes)->Unit (benchmark::kMillisecond);
 
 // The search thread's look through All Music of a generated file for "river night" (one song in
-// about 40 holds both words), matched in the manager's search index, the matches copied; 10,000 and 50,000
-// songs, so that the growth with the library shows.
-void searchAllMusic (benchmark::State& state, const char* text)
+// about 40 holds both words), matched in the manager's search index, the matches copied; 10,000, 50,000
+// and 200,000 songs, so that the growth with the library shows.
+void searchAllMusic (benchmark::State& state, const char* text, bool entriesOnly = false)
 {
     const auto& folder = generatedFolderOf (static_cast<int> (state.range (0)));
     CPKLibraryManager m (folder);
@@ -164,7 +185,7 @@ void searchAllMusic (benchmark::State& state, const char* text)
     int found = 0;
     for (auto _ : state)
     {
-        auto copy = m.copyForSearch (allMusic, &words);
+        auto copy = m.copyForSearch (allMusic, &words, {}, entriesOnly);
         found = copy != nullptr ? copy->getNumChildElements() : -1;
         benchmark::DoNotOptimize (copy);
     }
@@ -174,10 +195,14 @@ void searchAllMusic (benchmark::State& state, const char* text)
     state.counters["index_bytes"] = static_cast<double> (m.getSearchIndexBytes());
 }
 void BM_SearchAllMusic (benchmark::State& state) { searchAllMusic (state, "river night"); }
-BENCHMARK (BM_SearchAllMusic)->Arg (10000)->Arg (50000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SearchAllMusic)->Arg (10000)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
+// The list view's search: each match handed over as its entry's ID and place only (the view takes
+// the items back from the tree by their IDs).
+void BM_SearchAllMusicEntries (benchmark::State& state) { searchAllMusic (state, "river night", true); }
+BENCHMARK (BM_SearchAllMusicEntries)->Arg (10000)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
 // The look alone: a word no song holds, so that nothing is copied.
 void BM_SearchAllMusicForNothing (benchmark::State& state) { searchAllMusic (state, "xylophone"); }
-BENCHMARK (BM_SearchAllMusicForNothing)->Arg (10000)->Arg (50000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SearchAllMusicForNothing)->Arg (10000)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
 
 void BM_AcquireLastSong (benchmark::State& state)
 {

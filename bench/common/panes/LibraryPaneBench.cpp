@@ -188,6 +188,29 @@ void BM_LocalSearchOfAllMusic (benchmark::State& state)
 }
 BENCHMARK (BM_LocalSearchOfAllMusic)->Unit (benchmark::kMillisecond);
 
+// The list view's whole share of the same search: the source it hands over (its matches as entry IDs
+// and places only; with 0, as whole copies of the masters, as before), the answer, and the list of the
+// tree's own items the view makes of it (createLibraryFromXml), which becomes its rows.
+void BM_LocalSearchOfAllMusicToList (benchmark::State& state)
+{
+    setup();
+    auto* manager = CPKLibraryManager::instance();
+    auto* allMusic = manager->findMasterLibrary ("Music");
+    const juce::String text ("river night");
+    const juce::Uuid id;
+    size_t found = 0;
+    for (auto _ : state)
+    {
+        auto source = CPKLocalListViewBase::makeSearchSource (*manager, allMusic, text, state.range (0) != 0);
+        auto answer = CPKSearchXmlTree::answerOf (text, source ([] { return false; }), id);
+        auto* list = manager->createLibraryFromXml (*answer);
+        found = list->children.size();
+        manager->releaseItem (list);
+    }
+    state.counters["found"] = static_cast<double> (found);
+}
+BENCHMARK (BM_LocalSearchOfAllMusicToList)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
 // A 200-item answer of the online service until its rows are painted: the online view's share of
 // a search (taken into the online node, rows rebuilt, the view painted whole). Beside it, curl's time_total for the same answer from the service stand-in (plain HTTP
 // on this machine), measured once in the same run.

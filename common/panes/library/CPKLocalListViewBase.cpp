@@ -256,7 +256,9 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
             if (libraryManager == nullptr || searchManager == nullptr)
                 break;
             const auto t = searchManager->getSearchText();
-            auto source = makeSearchSource (*libraryManager, getSearchSource(), t);
+            // The answer comes back as a list of the tree's own items (searchResultsReady): the
+            // matches' IDs are all it needs.
+            auto source = makeSearchSource (*libraryManager, getSearchSource(), t, true);
             if (! source)
                 break;
             auto* guids = CPKGuidManager::instance();
@@ -282,13 +284,13 @@ void CPKLocalListViewBase::handleMessage (const juce::Message& message)
 
 std::unique_ptr<juce::XmlElement> CPKLocalListViewBase::makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source,
                                                                        const std::function<bool()>& stop,
-                                                                       const CPKSearchWords* words)
+                                                                       const CPKSearchWords* words, bool entriesOnly)
 {
-    return manager.copyForSearch (source, words, stop);
+    return manager.copyForSearch (source, words, stop, entriesOnly);
 }
 
 CPKSearchXmlTree::LibrarySource CPKLocalListViewBase::makeSearchSource (CPKLibraryManager& manager, CPKLibData* source,
-                                                                        const juce::String& text)
+                                                                        const juce::String& text, bool entriesOnly)
 {
     if (source == nullptr)
         return {};
@@ -299,7 +301,9 @@ CPKSearchXmlTree::LibrarySource CPKLocalListViewBase::makeSearchSource (CPKLibra
         return [m, held] (const std::function<bool()>& stop) { return makeSearchCopy (*m, held.get(), stop); };
     // The words are folded once, here; the items are matched where they are, on the search thread.
     auto words = std::make_shared<const CPKSearchWords> (text);
-    return [m, held, words] (const std::function<bool()>& stop) { return makeSearchCopy (*m, held.get(), stop, words.get()); };
+    return [m, held, words, entriesOnly] (const std::function<bool()>& stop) {
+        return makeSearchCopy (*m, held.get(), stop, words.get(), entriesOnly);
+    };
 }
 
 void CPKLocalListViewBase::scrollToItem (const juce::Uuid& itemId)

@@ -104,11 +104,13 @@ public:
     static constexpr size_t searchCopySlice = CPKLibraryManager::searchSlice;
     static std::unique_ptr<juce::XmlElement> makeSearchCopy (CPKLibraryManager& manager, CPKLibData* source,
                                                              const std::function<bool()>& stop = {},
-                                                             const CPKSearchWords* words = nullptr);
+                                                             const CPKSearchWords* words = nullptr, bool entriesOnly = false);
     // The same copy, made on the search thread: the node stays alive until the source is let go.
-    // With a text, the copy holds the entries that match its words only.
+    // With a text, the copy holds the entries that match its words only; with `entriesOnly` too,
+    // each match is its entry's ID and place alone (the list view takes the items back from the tree
+    // by their IDs; a view that shows the answer's own attributes needs the whole copy).
     static CPKSearchXmlTree::LibrarySource makeSearchSource (CPKLibraryManager& manager, CPKLibData* source,
-                                                             const juce::String& text = {});
+                                                             const juce::String& text = {}, bool entriesOnly = false);
     // The row a drop at y (table coordinates) goes before.
     static int dropRow (int y, int scrollPixels, int headerHeight, int rowHeight, int numRows);
 

@@ -228,6 +228,33 @@ TEST_F (LibrarySearch, AnswersFromItemsInPlaceAreTheAnswersOfTheWholeCopy)
             EXPECT_EQ (got, expected);
             // The copy holds what matches and nothing else.
             EXPECT_EQ (scanned->getNumChildElements(), expected.size());
+            // The list view's own copy: each match its entry's ID and place alone, and the list made
+            // from it holds the same items, in the same order, as the list made from the whole copies.
+            auto lean = CPKLocalListViewBase::makeSearchSource (*library, source, text, true) ([] { return false; });
+            ASSERT_NE (lean, nullptr);
+            ASSERT_EQ (lean->getNumChildElements(), scanned->getNumChildElements());
+            auto* whole = scanned->getFirstChildElement();
+            for (auto* item : lean->getChildIterator())
+            {
+                EXPECT_EQ (item->getNumAttributes(), 2);
+                EXPECT_EQ (item->getStringAttribute ("ID"), whole->getStringAttribute ("ID"));
+                EXPECT_EQ (item->getStringAttribute ("Order"), whole->getStringAttribute ("Order"));
+                whole = whole->getNextElement();
+            }
+            const auto itemsOf = [this] (const juce::XmlElement& copy) {
+                std::vector<std::pair<juce::Uuid, juce::Uuid>> items;
+                auto* made = library->createLibraryFromXml (copy);
+                for (auto* entry : made->children)
+                {
+                    items.emplace_back (entry->id, entry->getEffectiveOriginalId());
+                    // Each row stands for the item a look-up of its ID from the root finds.
+                    auto* looked = library->findItem (entry->id, {}, nullptr, true);
+                    EXPECT_TRUE (looked != nullptr && looked->getXml() == entry->getXml());
+                }
+                library->releaseItem (made);
+                return items;
+            };
+            EXPECT_EQ (itemsOf (*lean), itemsOf (*scanned));
         }
     }
     std::setlocale (LC_CTYPE, previous.c_str());
