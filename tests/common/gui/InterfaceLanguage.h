@@ -19,7 +19,11 @@ public:
             before = value;
         hadFonts = CPKFontManager::instance() != nullptr;
     }
+    // In `language` from the start, for the scope's life.
+    explicit ScopedInterfaceLanguage (const char* language) : ScopedInterfaceLanguage() { use (language); }
     ~ScopedInterfaceLanguage() { remake (hadValue ? before.c_str() : nullptr, hadFonts); }
+    ScopedInterfaceLanguage (const ScopedInterfaceLanguage&) = delete;
+    ScopedInterfaceLanguage& operator= (const ScopedInterfaceLanguage&) = delete;
 
     void use (const char* language) { remake (language, true); }
 
