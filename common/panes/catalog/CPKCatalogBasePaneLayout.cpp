@@ -83,9 +83,10 @@ void CPKCatalogBasePane::createChildren()
     overview = std::make_unique<CPKCatalogOverview>();
     addAndMakeVisible (*overview);
 
-    buttonOK = makeCatalogButton (*this, *this, "ButtonOK", "OK ");
+    // The OK caption keeps its trailing blank in every language.
+    buttonOK = makeCatalogButton (*this, *this, "ButtonOK", catalogText ("Common_Action_OK", "OK") + " ");
     buttonOK->setColour (juce::TextButton::textColourOffId, juce::Colour (goldColour));
-    buttonCancel = makeCatalogButton (*this, *this, "ButtonCancel", "Cancel");
+    buttonCancel = makeCatalogButton (*this, *this, "ButtonCancel", catalogText ("Common_Action_Cancel", "Cancel"));
     buttonCancel->setColour (juce::TextButton::textColourOffId, juce::Colour (goldColour));
     buttonClose = makeCatalogButton (*this, *this, "ButtonClose", {});
 

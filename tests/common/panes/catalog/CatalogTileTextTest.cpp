@@ -109,10 +109,11 @@ TEST_F (CatalogPanes, TitlesFollowTheInterfaceLanguage)
         int language;
         const char* pedalTitle;
         const char* combinationTitle;
+        const char* cancel;
     };
-    const Case cases[] = { { 1033, "PEDAL FX 1 MODEL CATALOG", "AMP/CABINET COMBINATION CATALOG" },
-                           { 1031, "MODELLKATALOG PEDAL FX 1", "KATALOG DER AMP/BOX-KOMBINATIONEN" },
-                           { 1041, nullptr, nullptr } };
+    const Case cases[] = { { 1033, "PEDAL FX 1 MODEL CATALOG", "AMP/CABINET COMBINATION CATALOG", "Cancel" },
+                           { 1031, "MODELLKATALOG PEDAL FX 1", "KATALOG DER AMP/BOX-KOMBINATIONEN", "Abbrechen" },
+                           { 1041, nullptr, nullptr, nullptr } };
     const int language = CMBXResource::userInterfaceLanguage();
     SCOPED_TRACE (language);
     const Case* c = nullptr;
@@ -130,7 +131,20 @@ TEST_F (CatalogPanes, TitlesFollowTheInterfaceLanguage)
         drawntext::saveArtefact (image, "panes/catalog",
                                  "title_" + juce::String (language) + "_" + juce::String (pane->getCatalogKind()) + ".png");
         if (expected != nullptr)
+        {
             EXPECT_EQ (drawntext::readWords (image, image.getBounds(), "catalog-title", 2), expected);
+            // the buttons too: Cancel drawn three times as large, as on a dense screen
+            auto& cancel = *pane->getButtonCancel();
+            const int scale = 3;
+            juce::Image button (juce::Image::RGB, cancel.getWidth() * scale, cancel.getHeight() * scale, true);
+            {
+                juce::Graphics g (button);
+                g.fillAll (juce::Colours::black);
+                g.addTransform (juce::AffineTransform::scale ((float) scale));
+                cancel.paintEntireComponent (g, true);
+            }
+            EXPECT_EQ (drawntext::readWords (button, button.getBounds().reduced (6, 9), "catalog-cancel", 3), c->cancel);
+        }
         else
         {
             // Japanese: not the English, and drawn in the face that has its letters
