@@ -134,15 +134,7 @@ TEST_F (CatalogPanes, TitlesFollowTheInterfaceLanguage)
         {
             EXPECT_EQ (drawntext::readWords (image, image.getBounds(), "catalog-title", 2), expected);
             // the buttons too: Cancel drawn three times as large, as on a dense screen
-            auto& cancel = *pane->getButtonCancel();
-            const int scale = 3;
-            juce::Image button (juce::Image::RGB, cancel.getWidth() * scale, cancel.getHeight() * scale, true);
-            {
-                juce::Graphics g (button);
-                g.fillAll (juce::Colours::black);
-                g.addTransform (juce::AffineTransform::scale ((float) scale));
-                cancel.paintEntireComponent (g, true);
-            }
+            const auto button = drawntext::renderEnlarged (*pane->getButtonCancel(), 3);
             EXPECT_EQ (drawntext::readWords (button, button.getBounds().reduced (6, 9), "catalog-cancel", 3), c->cancel);
         }
         else
