@@ -1191,10 +1191,24 @@ def draw_led(name, w, h):
     return img
 
 
+def menu_symbol(name):
+    """The symbol of a custom menu item's picture: the selector's icon of the same choice."""
+    family, _, choice = name.partition("_")
+    symbol = ("Icon_Pickup" if family == "Pickup" else "Icon_") + choice
+    return symbol if symbol in skin_glyphs.ICONS else None
+
+
 def draw_menu2(name, w, h):
     strip = Image.new("RGBA", (w, 2 * h), (0, 0, 0, 0))
     for frame in range(2):
         cell = draw_icon(name, w, h)
+        symbol = menu_symbol(name)
+        if symbol is not None:
+            cell = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+            ImageDraw.Draw(cell).rounded_rectangle([0, 0, w - 1, h - 1], radius=max(1, min(w, h) // 4), fill=CHARCOAL + (255,),
+                                                  outline=AMBER + (255,))
+            side = h - 6
+            cell.alpha_composite(glyph_picture(symbol, side, side, AMBER), ((w - side) // 2, 3))
         if frame:
             cell = Image.composite(Image.new("RGBA", (w, h), AMBER + (255,)), cell, Image.new("L", (w, h), 0).point(lambda _: 0))
             d = ImageDraw.Draw(cell)

@@ -206,3 +206,101 @@ ICONS = {
     "Prefs_TabButtonHardware": interface,
     "Prefs_TabButtonNetwork": globe,
 }
+
+
+# The metronome's rhythm selector: the note values of one beat.
+def _head(d, u, x, y, ink):
+    d.ellipse([(x - 1.9) * u, (y - 1.4) * u, (x + 1.9) * u, (y + 1.4) * u], fill=ink)
+
+
+def _stem(d, u, x, y, top, ink):
+    d.line([((x + 1.5) * u, y * u), ((x + 1.5) * u, top * u)], fill=ink, width=_w(u, 1.1))
+
+
+def notes(d, s, ink, back, xs, beams, gaps=(), label=None):
+    """Beamed notes at the columns `xs` (in sixteenths), `beams` beams over them; the notes of `gaps`
+    are left out (a rest in the beat); `label` prints a tuplet's number over the beam."""
+    u = s / 16.0
+    top = 3.5 if label is None else 5.5
+    for i, x in enumerate(xs):
+        if i in gaps:
+            continue
+        _head(d, u, x, 12.5, ink)
+        _stem(d, u, x, 12.5, top, ink)
+    if len(xs) == 1:
+        if beams:
+            d.polygon([((xs[0] + 1.5) * u, top * u), ((xs[0] + 5) * u, (top + 3.5) * u), ((xs[0] + 4.2) * u, (top + 5) * u),
+                       ((xs[0] + 1.5) * u, (top + 2.5) * u)], fill=ink)
+        return
+    for b in range(beams):
+        y = (top + b * 2.2) * u
+        d.rectangle([(xs[0] + 1.5) * u, y, (xs[-1] + 1.5) * u, y + 1.3 * u], fill=ink)
+    if label:
+        x = (xs[0] + xs[-1]) / 2 + 1.5
+        d.line([((x - 0.8) * u, 0.6 * u), ((x + 0.8) * u, 0.6 * u)], fill=ink, width=_w(u, 0.8))
+        d.line([((x + 0.8) * u, 0.6 * u), ((x - 0.6) * u, 2.2 * u)], fill=ink, width=_w(u, 0.8))
+        d.arc([(x - 1) * u, 1.6 * u, (x + 1.2) * u, 4 * u], -90, 150, fill=ink, width=_w(u, 0.8))
+
+
+def metronome(d, s, ink, back):
+    """The click: a metronome's case with its swinging arm."""
+    u = s / 16.0
+    d.polygon([(5 * u, 1.5 * u), (11 * u, 1.5 * u), (14 * u, 14.5 * u), (2 * u, 14.5 * u)], fill=ink)
+    d.polygon([(6 * u, 3 * u), (10 * u, 3 * u), (11.5 * u, 10 * u), (4.5 * u, 10 * u)], fill=back)
+    d.line([(8 * u, 12 * u), (11.5 * u, 2.5 * u)], fill=ink, width=_w(u, 1.3))
+
+
+def side_stick(d, s, ink, back):
+    """The side stick: a stick laid across a drum's rim."""
+    u = s / 16.0
+    d.ellipse([1 * u, 7 * u, 15 * u, 13 * u], outline=ink, width=_w(u, 1.4))
+    d.line([(2 * u, 4 * u), (15 * u, 11 * u)], fill=ink, width=_w(u, 1.8))
+
+
+def cowbell(d, s, ink, back):
+    u = s / 16.0
+    d.polygon([(5.5 * u, 2 * u), (10.5 * u, 2 * u), (14 * u, 14 * u), (2 * u, 14 * u)], fill=ink)
+    d.rectangle([7 * u, 0.5 * u, 9 * u, 2 * u], fill=ink)
+
+
+def hihat(d, s, ink, back):
+    """The hi-hat: two cymbals closed on their stand."""
+    u = s / 16.0
+    d.chord([1 * u, 4 * u, 15 * u, 9 * u], 180, 360, fill=ink)
+    d.chord([1 * u, 6 * u, 15 * u, 11 * u], 0, 180, fill=ink)
+    d.line([(8 * u, 1 * u), (8 * u, 15 * u)], fill=ink, width=_w(u, 1.2))
+
+
+# The pickup selector: the coils seen from above, with their pole pieces.
+def coils(d, s, ink, back, count, half=False, reversed_=False):
+    u = s / 16.0
+    height = 4.5 if count == 2 else 6
+    for k in range(count):
+        y0 = (8 - height * count / 2 + k * height) * u
+        d.rounded_rectangle([1 * u, y0, 15 * u, y0 + (height - 0.6) * u], radius=1.8 * u, fill=ink)
+        for p in range(6):
+            if half and k == 1 and p >= 3:
+                continue
+            x = (3 + p * 2) * u
+            d.ellipse([x - 0.6 * u, y0 + (height / 2 - 0.9) * u, x + 0.6 * u, y0 + (height / 2 + 0.3) * u], fill=back)
+    if reversed_:
+        d.line([(3 * u, 15.2 * u), (13 * u, 15.2 * u)], fill=ink, width=_w(u, 0.8))
+        d.polygon([(3 * u, 15.2 * u), (4.6 * u, 14.2 * u), (4.6 * u, 16 * u)], fill=ink)
+
+
+ICONS.update({
+    "Icon_Rhythm14": lambda d, s, ink, back: notes(d, s, ink, back, [6], 0),
+    "Icon_Rhythm18": lambda d, s, ink, back: notes(d, s, ink, back, [3, 10], 1),
+    "Icon_Rhythm18T": lambda d, s, ink, back: notes(d, s, ink, back, [2, 6.5, 11], 1, label="3"),
+    "Icon_Rhythm18TMBO": lambda d, s, ink, back: notes(d, s, ink, back, [2, 6.5, 11], 1, gaps=(1,), label="3"),
+    "Icon_Rhythm116": lambda d, s, ink, back: notes(d, s, ink, back, [1.5, 5, 8.5, 12], 2),
+    "Icon_Rhythm116MBO": lambda d, s, ink, back: notes(d, s, ink, back, [1.5, 5, 8.5, 12], 2, gaps=(1, 2)),
+    "Icon_Click": metronome,
+    "Icon_SideStick": side_stick,
+    "Icon_Cowbell": cowbell,
+    "Icon_HiHat": hihat,
+    "Icon_PickupSingle": lambda d, s, ink, back: coils(d, s, ink, back, 1),
+    "Icon_PickupHumbacker": lambda d, s, ink, back: coils(d, s, ink, back, 2),
+    "Icon_PickupHalfTone": lambda d, s, ink, back: coils(d, s, ink, back, 2, half=True),
+    "Icon_PickupPhaseOut": lambda d, s, ink, back: coils(d, s, ink, back, 2, reversed_=True),
+})

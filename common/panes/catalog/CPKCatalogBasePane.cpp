@@ -1,5 +1,7 @@
 #include "common/panes/catalog/CPKCatalogBasePane.h"
 
+#include "marlow_juce/common/CMBXResource.h"
+
 #include "common/engine/CPKEffectManager.h"
 #include "common/panes/catalog/CPKCatalogCell.h"
 #include "common/panes/catalog/CPKCatalogOverview.h"
@@ -83,15 +85,24 @@ std::vector<int> CPKCatalogBasePane::getModulesForKind (int kind)
     }
 }
 
+juce::String CPKCatalogBasePane::catalogText (const char* key, const char* english)
+{
+    // A table without the key keeps the English.
+    auto* resource = CMBXResource::instance();
+    const auto text = resource != nullptr ? resource->getString (key) : juce::String();
+    return text.isNotEmpty() ? text : juce::String (english);
+}
+
 juce::String CPKCatalogBasePane::getTitle() const
 {
     if (catalogKind == combinationKind)
-        return "AMP/CABINET COMBINATION CATALOG";
+        return catalogText ("Catalog_Title_Combinations", "AMP/CABINET COMBINATION CATALOG");
     if (modules.empty() || effectManager == nullptr)
         return {};
     juce::String name;
     effectManager->getModuleName (name, modules[0]);
-    return name.toUpperCase() + " MODEL CATALOG";
+    // "***" stands for the module's name
+    return catalogText ("Catalog_Title_Models", "*** MODEL CATALOG").replace ("***", name.toUpperCase());
 }
 
 juce::Image* CPKCatalogBasePane::fetchBackgroundImage() const

@@ -59,6 +59,8 @@ public:
     int getCatalogKind() const noexcept { return catalogKind; }
     const std::vector<int>& getModules() const noexcept { return modules; }
     juce::String getTitle() const;
+    // A catalog's caption in the interface language, or its English where the table has none.
+    static juce::String catalogText (const char* key, const char* english);
     int getGridOffsetY() const;
     int getPictureOffsetY() const noexcept;
     int getModulePictureWidth() const noexcept;

@@ -21,7 +21,14 @@ std::unique_ptr<CPKLabel> makeCatalogLabel (juce::Component& pane, const char* n
 {
     auto label = std::make_unique<CPKLabel> (name, text);
     pane.addAndMakeVisible (*label);
-    label->setFont (font);
+    // The Latin faces have no Japanese letters: a text in Japanese takes the Japanese face.
+    bool wide = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        wide = p.getAndAdvance() > 0x2ff || wide;
+    if (wide)
+        label->setFont (CPKPlayerPaneText::literalFont (CPKFontManager::japaneseFamily(), font.getHeight(), font.isBold()));
+    else
+        label->setFont (font);
     label->setJustificationType (juce::Justification::centredLeft);
     label->setEditable (false, false, false);
     label->setColour (juce::Label::textColourId, juce::Colour (colour));
@@ -76,9 +83,10 @@ void CPKCatalogBasePane::createChildren()
     overview = std::make_unique<CPKCatalogOverview>();
     addAndMakeVisible (*overview);
 
-    buttonOK = makeCatalogButton (*this, *this, "ButtonOK", "OK ");
+    // The OK caption keeps its trailing blank in every language.
+    buttonOK = makeCatalogButton (*this, *this, "ButtonOK", catalogText ("Common_Action_OK", "OK") + " ");
     buttonOK->setColour (juce::TextButton::textColourOffId, juce::Colour (goldColour));
-    buttonCancel = makeCatalogButton (*this, *this, "ButtonCancel", "Cancel");
+    buttonCancel = makeCatalogButton (*this, *this, "ButtonCancel", catalogText ("Common_Action_Cancel", "Cancel"));
     buttonCancel->setColour (juce::TextButton::textColourOffId, juce::Colour (goldColour));
     buttonClose = makeCatalogButton (*this, *this, "ButtonClose", {});
 
@@ -86,9 +94,12 @@ void CPKCatalogBasePane::createChildren()
     // family that is not installed.
     using CPKPlayerPaneText::literalFont;
     labelTitle = makeCatalogLabel (*this, "LabelTitle", getTitle(), literalFont ("Helvetica", 24.0f, true), titleColour);
-    labelSelectedModel = makeCatalogLabel (*this, "LabelSelectedModel", catalogKind == 4 ? "COMBINATION" : "SELECTED MODEL",
+    labelSelectedModel = makeCatalogLabel (*this, "LabelSelectedModel",
+                                           catalogKind == 4 ? catalogText ("Catalog_Label_Combination", "COMBINATION")
+                                                            : catalogText ("Catalog_Label_SelectedModel", "SELECTED MODEL"),
                                            literalFont ("Helvetica Neue", 20.0f, true), goldColour);
-    labelOverview = makeCatalogLabel (*this, "LabelOverview", "OVERVIEW", literalFont ("Helvetica Neue", 20.0f, true), goldColour);
+    labelOverview = makeCatalogLabel (*this, "LabelOverview", catalogText ("Catalog_Label_Overview", "OVERVIEW"),
+                                      literalFont ("Helvetica Neue", 20.0f, true), goldColour);
     const auto nameFont = literalFont ("Helvetica Neue", 15.0f, true);
     if (catalogKind == 4)
     {

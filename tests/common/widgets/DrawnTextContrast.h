@@ -44,6 +44,18 @@ inline juce::Image render (juce::Component& c)
     return image;
 }
 
+// The picture of a component drawn `scale` times as large on black, as on a dense screen: small
+// letters come out whole enough for the OCR program to read.
+inline juce::Image renderEnlarged (juce::Component& c, int scale)
+{
+    juce::Image image (juce::Image::RGB, juce::jmax (1, c.getWidth() * scale), juce::jmax (1, c.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
 inline bool differs (juce::Colour a, juce::Colour b, int threshold = 40)
 {
     return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue())

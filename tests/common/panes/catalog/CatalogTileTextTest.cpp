@@ -5,6 +5,7 @@
 #include "common/widgets/CPKGeneralImageComponent.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
 #include "tests/support/TestSupport.h"
+#include "marlow_juce/common/CMBXResource.h"
 
 // What a catalog tile's picture prints, read back by an OCR program (tesseract) from the drawn
 // pixels, and where the brand's name plate lies over it.
@@ -95,4 +96,53 @@ TEST_F (CatalogPanes, TheNamePlateLeavesTheTilesOwnNameReadable)
             EXPECT_EQ (covered, 0) << "the name plate covers the picture's name";
         }
     EXPECT_EQ (tiles, 20);
+}
+
+// A catalog's title and captions come from the interface language's table: the title is read back
+// off the drawn label, in English, and in German and Japanese where the build runs this test again
+// with the LANGUAGE of those (the program reads its language once, at its start); Japanese is drawn in
+// the Japanese face.
+TEST_F (CatalogPanes, TitlesFollowTheInterfaceLanguage)
+{
+    struct Case
+    {
+        int language;
+        const char* pedalTitle;
+        const char* combinationTitle;
+        const char* cancel;
+    };
+    const Case cases[] = { { 1033, "PEDAL FX 1 MODEL CATALOG", "AMP/CABINET COMBINATION CATALOG", "Cancel" },
+                           { 1031, "MODELLKATALOG PEDAL FX 1", "KATALOG DER AMP/BOX-KOMBINATIONEN", "Abbrechen" },
+                           { 1041, nullptr, nullptr, nullptr } };
+    const int language = CMBXResource::userInterfaceLanguage();
+    SCOPED_TRACE (language);
+    const Case* c = nullptr;
+    for (const auto& row : cases)
+        c = row.language == language ? &row : c;
+    ASSERT_NE (c, nullptr) << "no case for this language";
+    CPKCatalogPedalPane pedal (0);
+    pedal.buildLayout();
+    CPKCatalogCombiPane combination;
+    combination.buildLayout();
+    for (auto [pane, expected] : { std::pair<CPKCatalogBasePane*, const char*> { &pedal, c->pedalTitle }, { &combination, c->combinationTitle } })
+    {
+        auto* title = pane->getTitleLabel();
+        const auto image = drawntext::render (*title);
+        drawntext::saveArtefact (image, "panes/catalog",
+                                 "title_" + juce::String (language) + "_" + juce::String (pane->getCatalogKind()) + ".png");
+        if (expected != nullptr)
+        {
+            EXPECT_EQ (drawntext::readWords (image, image.getBounds(), "catalog-title", 2), expected);
+            // the buttons too: Cancel drawn three times as large, as on a dense screen
+            const auto button = drawntext::renderEnlarged (*pane->getButtonCancel(), 3);
+            EXPECT_EQ (drawntext::readWords (button, button.getBounds().reduced (6, 9), "catalog-cancel", 3), c->cancel);
+        }
+        else
+        {
+            // Japanese: not the English, and drawn in the face that has its letters
+            EXPECT_FALSE (title->getText().containsIgnoreCase ("CATALOG")) << title->getText();
+            EXPECT_TRUE (title->getFont().getTypefacePtr()->getName().contains ("CJK")) << title->getFont().getTypefacePtr()->getName();
+            EXPECT_GT (drawntext::warmInk (image, image.getBounds()), 100) << "the title draws nothing";
+        }
+    }
 }

@@ -345,13 +345,7 @@ TEST_F (EffectPanes, TheAmpsCaptionStaysWholeWithThePedalsInTheChain)
     const auto text = amp.getText();
     ASSERT_TRUE (text.contains (" / ")) << text;
     const int scale = 3;
-    juce::Image image (juce::Image::RGB, amp.getWidth() * scale, amp.getHeight() * scale, true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::black);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
-        amp.paintEntireComponent (g, true);
-    }
+    const auto image = drawntext::renderEnlarged (amp, scale);
     drawntext::saveArtefact (image, "panes/effect", "amp_caption_full_chain.png");
     // the words up to the menu arrow
     const int arrow = (int) amp.getMenuArrowPath().getBounds().getX();

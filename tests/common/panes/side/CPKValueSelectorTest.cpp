@@ -3,6 +3,7 @@
 
 #include "common/panes/side/CPKSideHelpers.h"
 #include "common/panes/side/CPKValueSelector.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <memory>
 
@@ -177,4 +178,50 @@ TEST_F (ValueSelectors, ComeAndGoWhileAnotherThreadSetsParameters)
     churnListenersWhileNotifying (
         *engine, [&] { engine->setParameterValue (3, 1, value++ % 10, -1, false); }, 4,
         [] { return std::make_unique<Selectors>(); });
+}
+
+namespace
+{
+// A selector's icon box as its drawing places it.
+template <typename Selector>
+struct IconPlace : Selector
+{
+    juce::Rectangle<int> iconBox()
+    {
+        const int i = this->currentEntry();
+        if (i < 0 || i >= (int) this->icons.size() || this->icons[(size_t) i] == nullptr)
+            return {};
+        const auto& icon = *this->icons[(size_t) i];
+        return { this->config.iconX, (this->getHeight() - icon.getHeight()) / 2 + this->config.iconYExtra, icon.getWidth(), icon.getHeight() };
+    }
+};
+
+template <typename Selector>
+void expectASymbolNotABadge (const char* what)
+{
+    SCOPED_TRACE (what);
+    IconPlace<Selector> selector;
+    const auto box = selector.iconBox();
+    ASSERT_FALSE (box.isEmpty());
+    const auto image = drawntext::render (selector);
+    drawntext::saveArtefact (image, "panes/side", juce::String ("selector_icon_") + what + ".png");
+    // a badge covers its whole box with its plate; a symbol leaves most of the field showing
+    const auto ground = image.getPixelAt (box.getX() - 2, box.getCentreY());
+    int covered = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            covered += drawntext::differs (image.getPixelAt (x, y), ground, 30) ? 1 : 0;
+    const int area = box.getWidth() * box.getHeight();
+    EXPECT_LT (covered * 10, area * 7) << "the icon is a badge";
+    EXPECT_GT (covered * 10, area) << "the icon draws nothing";
+}
+} // namespace
+
+// The rhythm, sound and pickup-type selectors show their choice as a symbol (a note value, a
+// metronome, a coil), not as letters on a badge.
+TEST_F (ValueSelectors, IconsAreSymbolsOfTheirChoices)
+{
+    expectASymbolNotABadge<CPKMetronomeRhythmSelector> ("rhythm");
+    expectASymbolNotABadge<CPKMetronomeSoundSelector> ("sound");
+    expectASymbolNotABadge<CPKPickupTypeSelector> ("pickup");
 }
