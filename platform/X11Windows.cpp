@@ -5,6 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace plektra::platform::x11
 {
 namespace
@@ -21,6 +24,8 @@ struct Xlib
     decltype (&::XSetTransientForHint) setTransientForHint = nullptr;
     decltype (&::XSendEvent) sendEvent = nullptr;
     decltype (&::XFlush) flush = nullptr;
+    decltype (&::XGetWindowProperty) getWindowProperty = nullptr;
+    decltype (&::XFree) free = nullptr;
 
     Xlib()
     {
@@ -36,13 +41,50 @@ struct Xlib
         setTransientForHint = reinterpret_cast<decltype (setTransientForHint)> (dlsym (handle, "XSetTransientForHint"));
         sendEvent = reinterpret_cast<decltype (sendEvent)> (dlsym (handle, "XSendEvent"));
         flush = reinterpret_cast<decltype (flush)> (dlsym (handle, "XFlush"));
+        getWindowProperty = reinterpret_cast<decltype (getWindowProperty)> (dlsym (handle, "XGetWindowProperty"));
+        free = reinterpret_cast<decltype (free)> (dlsym (handle, "XFree"));
     }
     bool complete() const noexcept
     {
         return openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && changeProperty != nullptr
-            && setTransientForHint != nullptr && sendEvent != nullptr && flush != nullptr;
+            && setTransientForHint != nullptr && sendEvent != nullptr && flush != nullptr && getWindowProperty != nullptr
+            && free != nullptr;
     }
 };
+
+// Asks a running window manager to add (1) or remove (0) one or two of the window's states.
+void askForState (const Xlib& x, Display* display, Window w, long action, Atom first, Atom second)
+{
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = x.internAtom (display, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = action;
+    e.xclient.data.l[1] = (long) first;
+    e.xclient.data.l[2] = (long) second;
+    e.xclient.data.l[3] = 1; // a normal application
+    x.sendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+// The window's _NET_WM_STATE atoms.
+std::vector<Atom> stateAtoms (const Xlib& x, Display* display, Window w)
+{
+    std::vector<Atom> atoms;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom state = x.internAtom (display, "_NET_WM_STATE", False);
+    if (x.getWindowProperty (display, w, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success
+        && data != nullptr)
+    {
+        if (type == XA_ATOM && format == 32)
+            atoms.assign (reinterpret_cast<Atom*> (data), reinterpret_cast<Atom*> (data) + count);
+        x.free (data);
+    }
+    return atoms;
+}
 } // namespace
 
 bool keepAboveOwnerOnly (unsigned long window, unsigned long owner)
@@ -61,15 +103,44 @@ bool keepAboveOwnerOnly (unsigned long window, unsigned long owner)
     const Atom skipTaskbar = x.internAtom (display, "_NET_WM_STATE_SKIP_TASKBAR", False);
     x.changeProperty (display, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&skipTaskbar), 1);
     // A mapped window's state belongs to the window manager: it is asked as well.
-    XEvent e {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = state;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 0; // remove
-    e.xclient.data.l[1] = (long) above;
-    e.xclient.data.l[3] = 1; // a normal application
-    x.sendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    askForState (x, display, w, 0, above, None);
+    x.flush (display);
+    x.closeDisplay (display);
+    return true;
+}
+bool isMaximised (unsigned long window)
+{
+    static const Xlib x;
+    if (! x.complete() || window == 0)
+        return false;
+    Display* display = x.openDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    const auto atoms = stateAtoms (x, display, (Window) window);
+    const Atom vertical = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    x.closeDisplay (display);
+    return std::find (atoms.begin(), atoms.end(), vertical) != atoms.end() && std::find (atoms.begin(), atoms.end(), horizontal) != atoms.end();
+}
+
+bool askToMaximise (unsigned long window)
+{
+    static const Xlib x;
+    if (! x.complete() || window == 0)
+        return false;
+    Display* display = x.openDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    const Window w = (Window) window;
+    const Atom state = x.internAtom (display, "_NET_WM_STATE", False);
+    const Atom vertical = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    auto atoms = stateAtoms (x, display, w);
+    for (auto a : { vertical, horizontal })
+        if (std::find (atoms.begin(), atoms.end(), a) == atoms.end())
+            atoms.push_back (a);
+    x.changeProperty (display, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (atoms.data()), (int) atoms.size());
+    askForState (x, display, w, 1, vertical, horizontal);
     x.flush (display);
     x.closeDisplay (display);
     return true;

@@ -11,4 +11,11 @@ namespace plektra::platform::x11
 // (_NET_WM_STATE_ABOVE), both in its state property (which then holds only the missing task-bar
 // entry) and by a request to a running window manager. False when there is no X display or no Xlib.
 bool keepAboveOwnerOnly (unsigned long window, unsigned long owner);
+
+// Whether the window manager keeps the window maximised (both _NET_WM_STATE_MAXIMIZED states);
+// false without a display. [message]
+bool isMaximised (unsigned long window);
+// Asks for the window to be maximised: in its state property, which a window manager reads when
+// the window is first shown, and by a request to a running one. [message]
+bool askToMaximise (unsigned long window);
 } // namespace plektra::platform::x11

@@ -41,6 +41,30 @@ CPKDebugLink::CPKDebugLink (const juce::String& caption, const juce::String& tar
     setTooltip (address);
 }
 
+void CPKDebugLink::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    auto colour = findColour (textColourId);
+    if (! isEnabled())
+        colour = colour.withMultipliedAlpha (0.4f);
+    else if (highlighted)
+        colour = colour.darker (down ? 1.3f : 0.4f);
+    g.setColour (colour);
+    const auto area = getLocalBounds().reduced (1, 0);
+    constexpr float narrowest = 0.7f; // the toolkit's own limit for squeezing a line
+    juce::Font font (14.0f, juce::Font::underlined);
+    const auto text = getButtonText();
+    const float wide = font.getStringWidthFloat (text);
+    if (wide > (float) area.getWidth() && wide > 0.0f)
+    {
+        const float squeeze = (float) area.getWidth() / wide;
+        font.setHorizontalScale (std::max (narrowest, squeeze));
+        if (squeeze < narrowest)
+            font.setHeight (14.0f * squeeze / narrowest);
+    }
+    g.setFont (font);
+    g.drawText (text, area, juce::Justification::centred, false);
+}
+
 void CPKDebugLink::clicked()
 {
     if (open)

@@ -54,6 +54,10 @@ public:
     CPKDebugLink (const juce::String& caption, const juce::String& address, std::function<void()> open = {});
     const juce::String& getAddress() const noexcept { return address; }
     void clicked() override;
+    // The toolkit's hyperlink look (14 high, underlined, centred), scaled down until the whole
+    // caption fits: the toolkit's own drawing squeezes it only so far and then cuts it with an
+    // ellipsis ("JUCE ..." in 50 pixels).
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
     juce::String address;

@@ -9,6 +9,7 @@
 #include "common/panes/shell/CPKMainPane.h"
 #include "common/gui/CPKPostedMessage.h"
 #include "common/widgets/CPKWidgetClock.h"
+#include "platform/X11Windows.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <utility>
@@ -81,6 +82,12 @@ CPKMainWindow::CPKMainWindow()
     {
         placeAt (*bounds);
         restoredBounds = true;
+        if (stored.trimStart().startsWith ("fs"))
+        {
+            // Maximised by the window manager as it shows; the content is put back in place when
+            // the user restores it.
+            plektra::platform::x11::askToMaximise ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
+        }
     }
     else
         setTopLeftPosition (0, 100);
@@ -147,11 +154,13 @@ void CPKMainWindow::saveWindowBounds (juce::ResizableWindow* window)
     if (prefs == nullptr || window == nullptr)
         return;
     // The content's place and the window's own size, without the frame the window manager adds, so
-    // a restore puts it back where it was.
-    const auto b = window->getBounds();
+    // a restore puts it back where it was; a maximised main window keeps the place it restores to.
+    auto* main = dynamic_cast<CPKMainWindow*> (window);
+    const bool maximised = main != nullptr && ! main->normalBounds.isEmpty() && main->isMaximised();
+    const auto b = maximised ? main->normalBounds : window->getBounds();
     prefs->setStringValue ("Window", "Settings", "PosAndSize",
-                           juce::String (window->isFullScreen() ? "fs " : "") + juce::String (b.getX()) + " " + juce::String (b.getY())
-                               + " " + juce::String (b.getWidth()) + " " + juce::String (b.getHeight()));
+                           juce::String (window->isFullScreen() || maximised ? "fs " : "") + juce::String (b.getX()) + " "
+                               + juce::String (b.getY()) + " " + juce::String (b.getWidth()) + " " + juce::String (b.getHeight()));
 }
 
 int CPKMainWindow::getTitleBarHeight()
@@ -185,6 +194,16 @@ void CPKMainWindow::keepWantedPlace()
     // once, so that a later move by the user stands.
     if (! wantedPlace || ! isOnDesktop())
         return;
+    if (isMaximised())
+    {
+        // A window manager may tell of the restore before it clears the maximised state: looked
+        // at again a little later.
+        juce::Timer::callAfterDelay (300, [safe = juce::Component::SafePointer<CPKMainWindow> (this)] {
+            if (safe != nullptr)
+                safe->keepWantedPlace();
+        });
+        return;
+    }
     auto* peer = getPeer();
     if (peer == nullptr)
         return;
@@ -195,6 +214,12 @@ void CPKMainWindow::keepWantedPlace()
     wantedPlace.reset();
     if (getBounds() != wanted)
         setBounds (wanted);
+
+}
+
+bool CPKMainWindow::isMaximised() const
+{
+    return isOnDesktop() && plektra::platform::x11::isMaximised ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
 }
 
 void CPKMainWindow::whenDrawn (std::function<void()> action)
@@ -219,12 +244,16 @@ void CPKMainWindow::moved()
 {
     juce::DialogWindow::moved();
     keepWantedPlace();
+    if (! isMaximised())
+        normalBounds = getBounds();
 }
 
 void CPKMainWindow::resized()
 {
     juce::DialogWindow::resized();
     keepWantedPlace();
+    if (! isMaximised())
+        normalBounds = getBounds();
     if (auto* pane = getMainPane())
         pane->closeCatalogPane();
 }

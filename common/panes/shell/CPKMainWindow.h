@@ -83,6 +83,10 @@ private:
     std::unique_ptr<Poster> poster;
     bool questionOpen = false;
     bool restoredBounds = false;
+    // Where the window is when the window manager does not keep it maximised: what is stored while
+    // it is, with the mark of that state, so that the next start opens maximised and restores there.
+    juce::Rectangle<int> normalBounds;
+    bool isMaximised() const;
     std::optional<juce::Rectangle<int>> wantedPlace;
     void keepWantedPlace();
     juce::Component* focusMoveOrigin = nullptr;

@@ -92,6 +92,39 @@ def settled_rule(program, shot_path):
     return last[0]
 
 
+def maximised_state(env, window):
+    state = rp.run(env, "xprop", "-id", window, "_NET_WM_STATE", capture=True)
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+
+def maximised_quit(app, home, display, place):
+    """A quit while maximised stores the place the window restores to, marked maximised; the next
+    start opens maximised, and restoring it puts it at that place."""
+    program = Program(app, home, display.name)
+    if not P.check(program.window != "", "the maximised run opened no window"):
+        return
+    rp.set_maximised(display.name, program.window, True)
+    P.check(until(lambda: maximised_state(program.env, program.window) and content_place(program.env, program.window) != place, 20.0),
+            "the window manager did not maximise the window")
+    P.check(program.quit() == 0, "the maximised run did not end cleanly")
+    pos = rp.xpath(rp.preferences_file(home), "//Window/Settings/@PosAndSize")
+    P.check(pos == "fs %d %d %d %d" % place, "after a quit while maximised PosAndSize is %r, not the restored place %s marked fs"
+            % (pos, place))
+
+    program = Program(app, home, display.name)
+    if not P.check(program.window != "", "the run after the maximised one opened no window"):
+        return
+    P.check(until(lambda: maximised_state(program.env, program.window), 20.0),
+            "the start after a quit while maximised is not maximised (%s)" % (content_place(program.env, program.window),))
+    rp.set_maximised(display.name, program.window, False)
+    # The window manager restores the frame it had before the maximise, which it sized before the
+    # window had a border: within that border of the stored place.
+    near = lambda a: all(abs(u - v) <= 2 for u, v in zip(a, place))
+    P.check(until(lambda: near(content_place(program.env, program.window)), 20.0),
+            "restored after a maximised start the window is at %s, not %s" % (content_place(program.env, program.window), place))
+    P.check(program.quit() == 0, "the run after the maximised one did not end cleanly")
+
+
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     places, rules, stored = [], [], []
@@ -132,6 +165,8 @@ def main(app, artefacts):
                 prefs = rp.preferences_file(home)
                 stored.append((rp.xpath(prefs, "//Window/Settings/@PosAndSize"), rp.xpath(prefs, "//View/@FxPaneHeight"),
                                rp.xpath(prefs, "//View/@PlayerPaneHeight")))
+            if places:
+                maximised_quit(app, home, display, places[0])
         finally:
             wm.close()
     print("places", places, "rules", rules, "stored", stored)

@@ -197,3 +197,59 @@ TEST_F (DebugTabs, ListKeepsTheViewOfTheNodeSelectedWhenItWasBuilt)
     pump();
     CPKLibraryManager::releaseInstance();
 }
+
+// The Reference links read whole at their own widths: the caption ends in its last letter, as tall
+// as the letters before it, not in an ellipsis's dots at the foot of the line.
+TEST_F (DebugTabs, ReferenceLinksFitTheirWholeCaptionsIntoTheirWidths)
+{
+    CPKDebugReferencePane reference;
+    for (int member : { 1, 2, 3, 4 })
+    {
+        auto* link = reference.getLink (member);
+        SCOPED_TRACE (link->getButtonText());
+        link->setColour (juce::HyperlinkButton::textColourId, juce::Colours::black);
+        const auto image = link->createComponentSnapshot (link->getLocalBounds());
+        const int w = image.getWidth(), h = image.getHeight();
+        auto inked = [&] (int x, int y) { return image.getPixelAt (x, y).getAlpha() > 100 && image.getPixelAt (x, y).getBrightness() < 0.5f; };
+        // The underline: rows inked across most of the text.
+        std::vector<bool> underline ((size_t) h, false);
+        for (int y = 0; y < h; ++y)
+        {
+            int n = 0;
+            for (int x = 0; x < w; ++x)
+                n += inked (x, y) ? 1 : 0;
+            underline[(size_t) y] = n > w / 2;
+        }
+        // Each run of inked columns above the underline: its top and bottom rows.
+        struct Run { int top, bottom; };
+        std::vector<Run> runs;
+        bool inRun = false;
+        for (int x = 0; x < w; ++x)
+        {
+            int top = h, bottom = -1;
+            for (int y = 0; y < h; ++y)
+                if (! underline[(size_t) y] && inked (x, y))
+                {
+                    top = std::min (top, y);
+                    bottom = std::max (bottom, y);
+                }
+            if (bottom < 0)
+            {
+                inRun = false;
+                continue;
+            }
+            if (! inRun)
+                runs.push_back ({ top, bottom });
+            else
+                runs.back() = { std::min (runs.back().top, top), std::max (runs.back().bottom, bottom) };
+            inRun = true;
+        }
+        ASSERT_GE (runs.size(), 2u);
+        int tallest = 0;
+        for (auto& r : runs)
+            tallest = std::max (tallest, r.bottom - r.top + 1);
+        const auto& last = runs.back();
+        EXPECT_GT (last.bottom - last.top + 1, tallest / 2) << "the caption ends in a dot " << (last.bottom - last.top + 1)
+                                                            << " px high, its letters are " << tallest;
+    }
+}

@@ -8,7 +8,8 @@ Sieve program is chosen with the selector's arrow, the "Bass" part picked on the
 expert page switched to, the graph dragged sideways, the program saved over its library item (the
 overwrite question answered with Return) and the window dragged by its background. After Ctrl+Q the
 library file's item must hold the engine's new values (xmllint: its Param attributes changed, the
-item found by its ID) and Preferences.xml the expert page and the window's place; a second run opens
+item found by its ID) and Preferences.xml the expert page and the window's place (from the main
+window's top left); a second run opens
 the expert page at that place.
 """
 import os
@@ -118,18 +119,17 @@ def main(app, artefacts):
         P.check(g3 is not None and (g3[0], g3[1]) == (g2[0] - 120, g2[1] - 90),
                 "the dragged window stands at %s, expected %s" % (g3, (g2[0] - 120, g2[1] - 90)))
         P.check(program.alive(), "the program ended while the Sieve window was used")
-        main_place = geometry(program, program.current_window())[:2]
+        # The place is kept from the main window's top left.
+        main_origin = program.window_origin()
         P.check(program.quit() == 0, "the program did not end cleanly")
 
         mode = rp.preference(home, "//Sieve/Settings/@EditMode")
         P.check(mode == "1", "EditMode stored as %r, expected 1" % mode)
         stored = (rp.preference(home, "//View/@SieveEditWindow_X"), rp.preference(home, "//View/@SieveEditWindow_Y"))
-        # Stored from the main window's corner, so that the panel comes back beside the main window
-        # wherever that opens.
         if g3 is not None:
-            offset = (g3[0] - main_place[0], g3[1] - main_place[1])
-            P.check(stored == (str(offset[0]), str(offset[1])),
-                    "window place stored as %s, expected %s from the main window at %s" % (stored, offset, main_place))
+            relative = (g3[0] - main_origin[0], g3[1] - main_origin[1])
+            P.check(stored == (str(relative[0]), str(relative[1])), "window place stored as %s, expected %s (%s from the main window at %s)"
+                    % (stored, relative, g3[:2], main_origin))
 
         # The program saved over its library item: the item now holds what the engine held at the
         # end (the autoload's edited state), which differs from what the item held before.
