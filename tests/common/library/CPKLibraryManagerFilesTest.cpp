@@ -147,6 +147,29 @@ TEST (CPKLibraryManagerFiles, DamagedFilesAreKeptByteForByte)
         EXPECT_NE (lib.node (M::allMusicId), nullptr); // the built-in tree stands
     }
 
+    // A damaged copy newer than a good library file is kept aside as it was, and the library file is
+    // what is loaded: the start says that, not that a new library was made.
+    {
+        Library lib ("libcopydamaged");
+        lib.add ("Music", 3, nullptr, "in the good file");
+        const auto file = lib.folder.getChildFile ("Libraries.xml");
+        ASSERT_TRUE (lib->saveToFile (file));
+        const auto copy = lib.folder.getChildFile (".Libraries.xml");
+        const auto text = readBytes (file);
+        const auto half = text.substr (0, text.size() / 2);
+        writeBytes (copy, half);
+        ASSERT_TRUE (copy.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (60)));
+        EXPECT_EQ (lib->initialise(), M::damagedAutosaveCopyKeptAside);
+        EXPECT_NE (lib->findItem (idOf (3), "Music", nullptr, false), nullptr) << "the library file was not loaded";
+        const auto kept = lib->getDamagedFileBackup();
+        ASSERT_TRUE (kept.existsAsFile());
+        EXPECT_TRUE (kept.getFileName().startsWith (".Libraries.damaged-")) << kept.getFileName();
+        EXPECT_EQ (readBytes (kept), half);
+        EXPECT_FALSE (copy.existsAsFile());
+        EXPECT_EQ (readBytes (file), text) << "the good library file was touched";
+        EXPECT_FALSE (lib->getLoadError().isEmpty());
+    }
+
     // A good auto-save copy wins over the library file: result 2.
     Library lib ("libautosave");
     writeBytes (lib.folder.getChildFile ("Libraries.xml"), good);
