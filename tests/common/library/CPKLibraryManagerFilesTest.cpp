@@ -362,8 +362,9 @@ TEST (CPKLibraryManagerFiles, KeptPresetFilesAreWhatTheGeneratorWrites)
     }
 }
 
-// Saves killed before their rename leave "<file>.tmp-XXXXXX" behind. The next start clears those the
-// file has since outgrown, and nothing that is not one of them.
+// Saves killed before their rename leave "<file>.tmp-XXXXXX" behind. The first start after clears
+// every one that no process holds open, newer than its file or beside none (a clean quit deletes the
+// auto-save copy a killed auto-save was writing), and nothing that is not one of them.
 TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
 {
     const auto folder = libtest::freshFolder ("libleftovers");
@@ -390,10 +391,12 @@ TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
         { "Libraries.xml.tmp-a1B2c3", before, true },    // a save killed before the last good one
         { "Libraries.xml.tmp-Zz9Yy8", before, true },
         { ".Libraries.xml.tmp-Q7w8E9", before, true },   // the auto-save copy's own
-        { "Libraries.xml.tmp-NEWER1", after, false },    // may be a save still running
+        { "Libraries.xml.tmp-NEWER1", after, true },     // newer than its file, yet nothing writes it
+        { "Preferences.xml.tmp-Pr3f00", after, true },   // the settings' own, beside them
         { "Libraries.xml.tmp-abc", before, false },      // not six characters
         { "Libraries.xml.tmp-ab_c-1", before, false },   // not what the pattern makes
-        { "Gone.xml.tmp-a1B2c3", before, false },        // no file of that name to replace
+        { "Gone.xml.tmp-a1B2c3", before, true },         // no file of that name to replace
+        { ".Gone.xml.tmp-h1dd3n", after, true },         // a killed auto-save's, its copy deleted since
         { "Libraries.xml.bak", before, false },
         { "notes.tmp-a1B2c3.txt", before, false },
     };
@@ -409,6 +412,11 @@ TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
     const auto link = folder.getChildFile ("Libraries.xml.tmp-L1nk00");
     ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE (elsewhere.setLastModificationTime (before));
+    // One that a process holds open is a save still running.
+    const auto running = folder.getChildFile (".Libraries.xml.tmp-RuN123");
+    ASSERT_TRUE (running.replaceWithText ("being written"));
+    auto held = running.createInputStream();
+    ASSERT_NE (held, nullptr);
 
     for (int start = 0; start < 2; ++start)
     {
@@ -418,6 +426,7 @@ TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
         manager.initialise();
         for (const auto& c : cases)
             EXPECT_EQ (folder.getChildFile (c.name).existsAsFile(), ! c.removed) << c.name;
+        EXPECT_TRUE (running.existsAsFile()) << "the file of a save still running was removed";
         EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_EQ (elsewhere.loadFileAsString(), juce::String ("theirs"));
         EXPECT_TRUE (target.existsAsFile());
