@@ -67,17 +67,18 @@ bool writeAtomically (const juce::File& target, const void* bytes, size_t size, 
         ::unlink (pattern.c_str());
         return fail (message);
     }
-    // Renamed while still open: a start that clears leftovers meanwhile sees the file held, never
-    // a finished one that merely waits for its rename.
-    if (::rename (pattern.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+    if (::close (fd) != 0)
     {
-        const auto message = errnoText ("cannot replace", target);
-        ::close (fd);
+        const auto message = errnoText ("cannot write", temp);
         ::unlink (pattern.c_str());
         return fail (message);
     }
-    if (::close (fd) != 0)
-        return fail (errnoText ("cannot complete", target));
+    if (::rename (pattern.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        const auto message = errnoText ("cannot replace", target);
+        ::unlink (pattern.c_str());
+        return fail (message);
+    }
     syncFolder (folder);
     return true;
 }
