@@ -395,15 +395,18 @@ void CPKApp::startupFinish()
     splash.reset();
 
     writeStartupLog (marker::libraryWarnings, true);
-    if (libraryLoadResult == CPKLibraryManager::damagedFileReplacedByTemplate)
-    {
+    // A damaged file names what was kept aside and why, whichever file it was.
+    const auto libraryDamage = [] (const char* messageKey) {
         auto* library = CPKLibraryManager::instance();
-        showStartupWarning (damagedFileNotice (text ("AlertDialogWindow_DamagedLibrary_Message"),
-                                               library != nullptr ? library->getDamagedFileBackup() : juce::File(),
-                                               library != nullptr ? library->getLoadError() : juce::String()));
-    }
+        return damagedFileNotice (text (messageKey), library != nullptr ? library->getDamagedFileBackup() : juce::File(),
+                                  library != nullptr ? library->getLoadError() : juce::String());
+    };
+    if (libraryLoadResult == CPKLibraryManager::damagedFileReplacedByTemplate)
+        showStartupWarning (libraryDamage ("AlertDialogWindow_DamagedLibrary_Message"));
     else if (libraryLoadResult == CPKLibraryManager::loadedFromAutosaveCopy)
         showStartupWarning (text ("AlertDialogWindow_DataHasBeenLoadedFromCache_Message"));
+    else if (libraryLoadResult == CPKLibraryManager::damagedAutosaveCopyKeptAside)
+        showStartupWarning (libraryDamage ("AlertDialogWindow_DamagedAutosaveCopy_Message"));
 
     // A damaged settings file was kept aside at load; say so once, without holding up the start.
     if (auto* prefs = CPKPreferences::instance(); prefs->getDamagedFileBackup() != juce::File())

@@ -1,6 +1,7 @@
 #include "platform/SafeFile.h"
 
 #include "platform/FdIo.h"
+#include "platform/Processes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -100,10 +101,6 @@ bool isTemporarySuffix (const juce::String& suffix)
     return true;
 }
 
-bool isOlder (const struct stat& a, const struct stat& b)
-{
-    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec < b.st_mtim.tv_sec : a.st_mtim.tv_nsec < b.st_mtim.tv_nsec;
-}
 } // namespace
 
 juce::StringArray removeLeftovers (const juce::File& folder)
@@ -118,15 +115,10 @@ juce::StringArray removeLeftovers (const juce::File& folder)
         const int at = name.lastIndexOf (marker);
         if (at <= 0 || ! isTemporarySuffix (name.substring (at + marker.length())))
             continue;
-        const auto target = folder.getChildFile (name.substring (0, at));
-        struct stat leftover {};
-        struct stat replaced {};
-        if (::lstat (file.getFullPathName().toRawUTF8(), &leftover) != 0 || ! S_ISREG (leftover.st_mode)
-            || leftover.st_uid != ::getuid())
-            continue;
-        if (::lstat (target.getFullPathName().toRawUTF8(), &replaced) != 0 || ! S_ISREG (replaced.st_mode))
-            continue;
-        if (! isOlder (leftover, replaced))
+        // A save still running holds its temporary file open; one that a kill ended holds nothing,
+        // whether its file is older or newer than the target, and whether the target is still
+        // there (a clean quit deletes the auto-save copy a killed auto-save was writing).
+        if (! processes::isOwnIdleFile (file))
             continue;
         if (::unlink (file.getFullPathName().toRawUTF8()) == 0)
             removed.add (name);

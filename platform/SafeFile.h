@@ -17,9 +17,9 @@ bool writeAtomically (const juce::File& target, const juce::String& utf8Text, mo
                       juce::String* error = nullptr);
 
 // Removes from `folder` (not its subfolders) the temporary files writeAtomically leaves when its
-// process is killed mid-write: "<name>.tmp-" and six letters or digits, a regular file of this user,
-// beside an existing "<name>" written after it. A newer one may belong to a save still running and
-// stays, as does anything not made by that pattern. Answers the names removed.
+// process is killed mid-write: "<name>.tmp-" and six letters or digits, a regular file of this user
+// that no process holds open (a save still running holds its file until the rename), hidden ones
+// included. Anything not made by that pattern stays. Answers the names removed.
 juce::StringArray removeLeftovers (const juce::File& folder);
 
 // Renames `file` to "<name>.damaged-<YYYYMMDD-HHMMSS>[-n]<ext>" in the same folder and returns the

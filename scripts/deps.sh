@@ -28,6 +28,7 @@ packages=(
   openbox
   xxd
   xclip
+  tesseract-ocr tesseract-ocr-eng
   libglib2.0-dev gsettings-desktop-schemas
   libdbus-1-dev python3-dbus python3-gi dbus-bin
   trayer libx11-dev

@@ -45,7 +45,10 @@ public:
     {
         loadedNormally = 0,
         damagedFileReplacedByTemplate = 1,
-        loadedFromAutosaveCopy = 2
+        loadedFromAutosaveCopy = 2,
+        // The auto-save copy was damaged and kept aside (getDamagedFileBackup); the library file
+        // was loaded in its place.
+        damagedAutosaveCopyKeptAside = 3
     };
 
     // IDs of built-in nodes other parts of the program name.

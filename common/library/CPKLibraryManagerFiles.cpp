@@ -378,7 +378,8 @@ int CPKLibraryManager::initialise()
     CMBXScopedLock guard (treeLock);
 
     int result = loadedNormally;
-    bool damaged = false;
+    bool damaged = false;     // a library file (not the copy) was damaged
+    bool copyDamaged = false; // the auto-save copy was
     loadError.clear();
     damagedBackup = juce::File();
     staleAutosaveBackup = juce::File();
@@ -406,7 +407,7 @@ int CPKLibraryManager::initialise()
         else
         {
             loaded = tryLoad (autosave);
-            damaged = loaded == nullptr;
+            copyDamaged = loaded == nullptr;
             if (loaded != nullptr)
                 result = loadedFromAutosaveCopy;
         }
@@ -421,9 +422,12 @@ int CPKLibraryManager::initialise()
         loaded = tryLoad (file);
         damaged = damaged || loaded == nullptr;
     }
-    // A damaged file costs the user data, even when an older file could stand in for it.
-    if (result != loadedFromAutosaveCopy && damaged)
+    // A damaged file costs the user data, even when an older file could stand in for it; a damaged
+    // copy with a good library file behind it costs only what the copy held beyond that file.
+    if (result != loadedFromAutosaveCopy && (damaged || (copyDamaged && loaded == nullptr)))
         result = damagedFileReplacedByTemplate;
+    else if (copyDamaged)
+        result = damagedAutosaveCopyKeptAside;
 
     const bool fromFile = loaded != nullptr;
     if (loaded == nullptr)

@@ -244,8 +244,9 @@ public:
     // File when what is there is not this user's alone.
     static juce::File getRecordingTempFolder (bool create);
     // Files the takes a run that ended during a recording left in that folder (the recorder's
-    // partial files of "Plektra Take <date>.pcm") as recovered takes, through the take filer; a take some process still writes is left alone, and
-    // what could not be filed stays, with the report saying where. The number of takes filed.
+    // partial files of "Plektra Take <date>.pcm") as recovered takes, through the take filer; a
+    // take some process still writes is left alone, and what could not be filed stays, with the
+    // report saying where. The number of takes filed.
     // [message, while nothing records]
     int recoverInterruptedTakes();
     // What became of the last take: the filed path, or where the raw take was kept and why.

@@ -152,6 +152,29 @@ TEST (CPKLibraryManagerFiles, DamagedFilesAreKeptByteForByte)
         EXPECT_NE (lib.node (M::allMusicId), nullptr); // the built-in tree stands
     }
 
+    // A damaged copy newer than a good library file is kept aside as it was, and the library file is
+    // what is loaded: the start says that, not that a new library was made.
+    {
+        Library lib ("libcopydamaged");
+        lib.add ("Music", 3, nullptr, "in the good file");
+        const auto file = lib.folder.getChildFile ("Libraries.xml");
+        ASSERT_TRUE (lib->saveToFile (file));
+        const auto copy = lib.folder.getChildFile (".Libraries.xml");
+        const auto text = readBytes (file);
+        const auto half = text.substr (0, text.size() / 2);
+        writeBytes (copy, half);
+        ASSERT_TRUE (copy.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (60)));
+        EXPECT_EQ (lib->initialise(), M::damagedAutosaveCopyKeptAside);
+        EXPECT_NE (lib->findItem (idOf (3), "Music", nullptr, false), nullptr) << "the library file was not loaded";
+        const auto kept = lib->getDamagedFileBackup();
+        ASSERT_TRUE (kept.existsAsFile());
+        EXPECT_TRUE (kept.getFileName().startsWith (".Libraries.damaged-")) << kept.getFileName();
+        EXPECT_EQ (readBytes (kept), half);
+        EXPECT_FALSE (copy.existsAsFile());
+        EXPECT_EQ (readBytes (file), text) << "the good library file was touched";
+        EXPECT_FALSE (lib->getLoadError().isEmpty());
+    }
+
     // A good auto-save copy wins over the library file: result 2.
     Library lib ("libautosave");
     writeBytes (lib.folder.getChildFile ("Libraries.xml"), good);
@@ -355,8 +378,9 @@ juce::StringArray fileNames (const juce::File& folder)
 }
 } // namespace
 
-// Saves killed before their rename leave "<file>.tmp-XXXXXX" behind. The next start clears those the
-// file has since outgrown, and nothing that is not one of them.
+// Saves killed before their rename leave "<file>.tmp-XXXXXX" behind. The first start after clears
+// every one that no process holds open, newer than its file or beside none (a clean quit deletes the
+// auto-save copy a killed auto-save was writing), and nothing that is not one of them.
 TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
 {
     const auto folder = libtest::freshFolder ("libleftovers");
@@ -383,10 +407,12 @@ TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
         { "Libraries.xml.tmp-a1B2c3", before, true },    // a save killed before the last good one
         { "Libraries.xml.tmp-Zz9Yy8", before, true },
         { ".Libraries.xml.tmp-Q7w8E9", before, true },   // the auto-save copy's own
-        { "Libraries.xml.tmp-NEWER1", after, false },    // may be a save still running
+        { "Libraries.xml.tmp-NEWER1", after, true },     // newer than its file, yet nothing writes it
+        { "Preferences.xml.tmp-Pr3f00", after, true },   // the settings' own, beside them
         { "Libraries.xml.tmp-abc", before, false },      // not six characters
         { "Libraries.xml.tmp-ab_c-1", before, false },   // not what the pattern makes
-        { "Gone.xml.tmp-a1B2c3", before, false },        // no file of that name to replace
+        { "Gone.xml.tmp-a1B2c3", before, true },         // no file of that name to replace
+        { ".Gone.xml.tmp-h1dd3n", after, true },         // a killed auto-save's, its copy deleted since
         { "Libraries.xml.bak", before, false },
         { "notes.tmp-a1B2c3.txt", before, false },
     };
@@ -402,6 +428,11 @@ TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
     const auto link = folder.getChildFile ("Libraries.xml.tmp-L1nk00");
     ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE (elsewhere.setLastModificationTime (before));
+    // One that a process holds open is a save still running.
+    const auto running = folder.getChildFile (".Libraries.xml.tmp-RuN123");
+    ASSERT_TRUE (running.replaceWithText ("being written"));
+    auto held = running.createInputStream();
+    ASSERT_NE (held, nullptr);
 
     // And what the writer itself leaves when its process dies mid-write (here at the file size
     // limit), beside the library and beside its auto-save copy.
@@ -441,6 +472,7 @@ TEST (CPKLibraryManagerFiles, StartRemovesTheLeftoversOfKilledSavesOnly)
             EXPECT_EQ (folder.getChildFile (c.name).existsAsFile(), ! c.removed) << c.name;
         for (const auto& name : killedSaves)
             EXPECT_FALSE (folder.getChildFile (name).existsAsFile()) << name;
+        EXPECT_TRUE (running.existsAsFile()) << "the file of a save still running was removed";
         EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_EQ (elsewhere.loadFileAsString(), juce::String ("theirs"));
         EXPECT_TRUE (target.existsAsFile());

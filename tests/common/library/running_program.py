@@ -6,9 +6,11 @@ Usage: running_program.py <Plektra> <artefact folder>
 A first run writes the settings and the library. A second run is cut off by a file size limit while
 it saves at its quit, which leaves the program's own temporary file behind (made an hour old, so
 older than the file it was for). Then the folder gets what saves killed before their rename leave
-("Libraries.xml.tmp-" and six letters or digits, an hour old) and files of the same look that are no
-such leftovers. The next start must remove the
-leftovers and keep every other file; a third start finds the same folder again.
+("Libraries.xml.tmp-" and six letters or digits: an hour old, or newer than the file they were for,
+or beside no such file, hidden ones of the auto-save copy too), one of that look that a process
+still holds open (a save still running), and files of the same look that are no such leftovers. The
+next start must remove the leftovers and keep every other file; a third start finds the same folder
+again.
 """
 import os
 import resource
@@ -20,8 +22,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
-LEFTOVERS = ["Libraries.xml.tmp-Ab12Cd", "Libraries.xml.tmp-Zz99yy", "Preferences.xml.tmp-q1w2e3"]
-KEPT = ["Libraries.xml.tmp-abc", "Gone.xml.tmp-Ab12Cd", "notes.txt", "Libraries.xml.tmp-NEWER1"]
+LEFTOVERS = ["Libraries.xml.tmp-Ab12Cd", "Libraries.xml.tmp-Zz99yy", "Preferences.xml.tmp-q1w2e3", "Gone.xml.tmp-Ab12Cd",
+             "Libraries.xml.tmp-NEWER1", ".Libraries.xml.tmp-h1dd3n"]
+KEPT = ["Libraries.xml.tmp-abc", "notes.txt"]
+HELD = ".Libraries.xml.tmp-RuN123"  # open in this process while the starts run
 
 
 def cut_off_save(app, home, display, folder):
@@ -57,9 +61,12 @@ def main(app, artefacts):
         for name in LEFTOVERS + KEPT:
             with open(os.path.join(folder, name), "w") as f:
                 f.write("partial " * 100)
-            if name != "Libraries.xml.tmp-NEWER1":  # a save still running is newer than its file
+            if name != "Libraries.xml.tmp-NEWER1":
                 subprocess.run(["touch", "-d", "1 hour ago", os.path.join(folder, name)], check=True)
         subprocess.run(["touch", "-d", "1 hour", os.path.join(folder, "Libraries.xml.tmp-NEWER1")], check=True)
+        held = open(os.path.join(folder, HELD), "w")
+        held.write("being written")
+        held.flush()
         for start in (2, 3):
             program = rp.Program(app, home, display.name)
             if not P.check(program.window != "", "start %d opened no window" % start):
@@ -71,7 +78,9 @@ def main(app, artefacts):
                 P.check(name not in present, "start %d left %s" % (start, name))
             for name in KEPT:
                 P.check(name in present, "start %d removed %s, which is no leftover of ours" % (start, name))
+            P.check(HELD in present, "start %d removed %s, which a process holds open" % (start, HELD))
             P.check("Libraries.xml" in present, "start %d lost the library" % start)
+        held.close()
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,33 +38,40 @@ def level_box(hx, hy):
     return (hx + 700, hy + 62, hx + 700 + 85, hy + 62 + 30)
 
 
-def main(app, artefacts):
-    os.makedirs(artefacts, exist_ok=True)
-    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
-    home = tempfile.mkdtemp(prefix="autosave_kill_")
-    display = shared.Display()
-    try:
-        checks(app, art, home, display)
-    finally:
-        display.close()
-        shutil.rmtree(home, ignore_errors=True)
+def in_session(prefix, checks_of):
+    """A driver's main: `checks_of` (app, artefact namer, home, display) in a fresh settings folder
+    on an X server of its own, both gone afterwards."""
+    def main(app, artefacts):
+        os.makedirs(artefacts, exist_ok=True)
+        art = lambda name: os.path.join(artefacts, name)  # noqa: E731
+        home = tempfile.mkdtemp(prefix=prefix)
+        display = shared.Display()
+        try:
+            checks_of(app, art, home, display)
+        finally:
+            display.close()
+            shutil.rmtree(home, ignore_errors=True)
+
+    return main
 
 
-def checks(app, art, home, display):
+def edit_then_kill(app, art, home, display):
+    """A first run that only quits; a second run, with ticks every 1.5 s, that raises the level three
+    steps and is killed once a tick wrote it. The level field as drawn after the edit and the level
+    the tick wrote; (None, None) when a step failed."""
     program_id, _ = header.first_run(app, home, display)
     if program_id is None:
-        return
+        return None, None
     stored = shared.autoload(home, LEVEL)
     if not check(stored != "", "the first run stored no edited level"):
-        return
+        return None, None
 
-    os.environ["PLEKTRA_AUTOSAVE_PERIOD_MS"] = "1500"
-    try:
-        program, (hx, hy) = header.start(app, home, display)
-    finally:
-        del os.environ["PLEKTRA_AUTOSAVE_PERIOD_MS"]
-    if program is None:
-        return
+    program = shared.Program(app, home, display.name, extra_env={"PLEKTRA_AUTOSAVE_PERIOD_MS": "1500"})
+    origin = routing_origin(program)
+    if not check(origin is not None, "the second run found no routing view"):
+        program.quit()
+        return None, None
+    hx, hy = origin
     box = level_box(hx, hy)
     before = program.shot(art("autosave_kill_before.png")).crop(box)
     for _ in range(3):
@@ -87,24 +95,68 @@ def checks(app, art, home, display):
     print("level %s at the first quit, %s written by a tick" % (stored, edited_level))
     os.kill(program.process.pid, signal.SIGKILL)
     program.process.wait(timeout=20)
+    return edited, edited_level
 
-    again, (hx, hy) = header.start(app, home, display)
-    if not check(again is not None, "the run after the kill found no routing view"):
+
+def start_with_alert(app, home, display, on_alert):
+    """Starts the program, whose start waits on a modal alert after its main window is up: the alert
+    (a window named as the program, narrower than the main window) is handed to `on_alert` and then
+    answered with Return, so that the start ends. The program, once its start is over; `on_alert`
+    is not called when no alert came."""
+    started = {}
+    thread = threading.Thread(target=lambda: started.setdefault("program", shared.Program(app, home, display.name)))
+    thread.start()
+    env = dict(os.environ, DISPLAY=display.name)
+
+    def alert():
+        for window in header.run(env, "xdotool", "search", "--onlyvisible", "--name", "^Plektra$", capture=True).split():
+            out = header.run(env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
+            width = dict(line.split("=", 1) for line in out.split() if "=" in line).get("WIDTH", "0")
+            if 0 < int(width) < 900:
+                return window
+        return None
+
+    window = wait_until(lambda: alert() or not thread.is_alive())
+    if isinstance(window, str):
+        time.sleep(0.5)  # drawn
+        on_alert(window)
+        header.run(env, "xdotool", "windowfocus", "--sync", window)
+        header.run(env, "xdotool", "key", "--window", window, "Return")
+    thread.join()
+    return started["program"]
+
+
+def routing_origin(program):
+    """The effect header's top left, found by the routing view's signal bar as the header driver
+    finds it; None when it is not in the window."""
+    probe = os.path.join(program.home, "routing_probe.png")
+
+    def found():
+        shot = program.shot(probe)
+        return shared.find_routing(shot, (0, 0) + shot.size)
+
+    origin = wait_until(found, step=1.0)
+    return (origin[0], origin[1] - 62) if origin else None
+
+
+def checks(app, art, home, display):
+    edited, edited_level = edit_then_kill(app, art, home, display)
+    if edited is None:
         return
+    seen = []
+    again = start_with_alert(app, home, display, lambda window: seen.append(window))
+    check(len(seen) == 1, "the start after the kill showed no alert about the auto-save copy")
+    origin = routing_origin(again)
+    if not check(origin is not None, "the run after the kill found no routing view"):
+        again.quit()
+        return
+    hx, hy = origin
     after = again.shot(art("autosave_kill_after.png")).crop(level_box(hx, hy))
     check(header.same(after, edited), "after the kill the level field is not drawn as it was after the edit")
-    # The start after a crash says that it loaded the auto-save copy; the alert is answered first.
-    main_window = again.current_window()
-    alerts = header.windows(again) - {main_window}
-    check(len(alerts) == 1, "the start after the kill showed %d alerts, not the one about the auto-save copy" % len(alerts))
-    for box_window in alerts:
-        again.xdo("windowfocus", "--sync", box_window)
-        again.xdo("key", "--window", box_window, "Return")
-        wait_until(lambda: box_window not in header.windows(again))
     check(again.quit() == 0, "the run after the kill did not end cleanly")
     check(shared.autoload(home, LEVEL) == edited_level,
           "after the kill the settings hold the level %r, not the edited %r" % (shared.autoload(home, LEVEL), edited_level))
 
 
 if __name__ == "__main__":
-    routing_driver.run(main, shared)
+    routing_driver.run(in_session("autosave_kill_", checks), shared)
