@@ -55,6 +55,12 @@ CPKLookAndFeel::CPKLookAndFeel (CMBXResource* resourceStore) : resource (resourc
 {
     setColour (juce::ComboBox::buttonColourId, juce::Colour (0xFF2D86DFu));
     setColour (juce::ComboBox::outlineColourId, juce::Colours::grey.withAlpha (0.9f));
+    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xFF2A2A2Au));
+    setColour (juce::ComboBox::textColourId, juce::Colours::white);
+    setColour (juce::ComboBox::arrowColourId, juce::Colours::white);
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, juce::Colour (0xFF2A2A2Au));
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, juce::Colours::white);
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, juce::Colours::white);
     setColour (juce::ListBox::outlineColourId, findColour (juce::ComboBox::outlineColourId));
     setColour (juce::ScrollBar::backgroundColourId, juce::Colour (0x00000000u));
     setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xFFDDDDDDu));
@@ -357,7 +363,17 @@ void CPKLookAndFeel::drawMenuBarItem (juce::Graphics& g, int w, int h, int itemI
 void CPKLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int, juce::ComboBox& box)
 {
     const bool over = box.isMouseOver (true);
-    drawThreeSlice (g, width, height, over && isButtonDown ? 2 : (over ? 1 : 0));
+    if (dynamic_cast<CPKComboBox*> (&box) == nullptr)
+    {
+        // The toolkit's own boxes (the file chooser's folder box, the audio settings): their text is
+        // drawn in the colour the toolkit gives, which on the skin's grey buttons read at 2:1, so
+        // they get a flat ground of their own colour instead.
+        g.fillAll (box.findColour (juce::ComboBox::backgroundColourId).brighter (over ? 0.15f : 0.0f));
+        g.setColour (box.findColour (juce::ComboBox::outlineColourId));
+        g.drawRect (0, 0, width, height);
+    }
+    else
+        drawThreeSlice (g, width, height, over && isButtonDown ? 2 : (over ? 1 : 0));
     juce::Path arrow;
     const float mid = (float) (height / 2);
     arrow.addTriangle ((float) width - 20.0f, mid - 3.5f, (float) width - 10.0f, mid - 3.5f, (float) width - 15.0f, mid + 3.5f);
@@ -369,12 +385,16 @@ juce::Font CPKLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
     if (auto* own = dynamic_cast<CPKComboBox*> (&box))
         return own->font;
-    return juce::Font (juce::jmin (0.85f * (float) box.getHeight(), 18.0f));
+    // Small enough that letters reaching below the line stay inside the box.
+    return juce::Font (juce::jmin (0.62f * (float) box.getHeight(), 15.0f));
 }
 
 void CPKLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (7, 3, box.getWidth() - box.getHeight() + 3, box.getHeight() - 2);
+    if (dynamic_cast<CPKComboBox*> (&box) != nullptr)
+        label.setBounds (7, 3, box.getWidth() - box.getHeight() + 3, box.getHeight() - 2);
+    else
+        label.setBounds (4, 1, box.getWidth() - box.getHeight(), box.getHeight() - 2);
     label.setFont (getComboBoxFont (box));
 }
 
