@@ -145,10 +145,8 @@ def checks(app, artefacts, home, display):
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     with rp.session("loop_b_run_") as (home, display):
-        try:
-            checks(app, artefacts, home, display)
-        finally:
-            rp.remove_home(home)
+        # The session removes the home once the daemon serving in it has ended.
+        checks(app, artefacts, home, display)
 
 
 if __name__ == "__main__":
