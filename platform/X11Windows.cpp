@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace plektra::platform::x11
@@ -85,64 +86,63 @@ std::vector<Atom> stateAtoms (const Xlib& x, Display* display, Window w)
     }
     return atoms;
 }
+
+// Runs `work` on a display connection of its own for `window`, through the one loaded Xlib; false
+// when there is no Xlib, no window or no display, else what `work` answers.
+bool withDisplay (unsigned long window, const std::function<bool (const Xlib&, Display*, Window)>& work)
+{
+    static const Xlib x;
+    if (! x.complete() || window == 0)
+        return false;
+    Display* display = x.openDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    const bool answer = work (x, display, (Window) window);
+    x.closeDisplay (display);
+    return answer;
+}
 } // namespace
 
 bool keepAboveOwnerOnly (unsigned long window, unsigned long owner)
 {
-    static const Xlib x;
-    if (! x.complete() || window == 0)
-        return false;
-    Display* display = x.openDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    const Window w = (Window) window;
-    if (owner != 0)
-        x.setTransientForHint (display, w, (Window) owner);
-    const Atom state = x.internAtom (display, "_NET_WM_STATE", False);
-    const Atom above = x.internAtom (display, "_NET_WM_STATE_ABOVE", False);
-    const Atom skipTaskbar = x.internAtom (display, "_NET_WM_STATE_SKIP_TASKBAR", False);
-    x.changeProperty (display, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&skipTaskbar), 1);
-    // A mapped window's state belongs to the window manager: it is asked as well.
-    askForState (x, display, w, 0, above, None);
-    x.flush (display);
-    x.closeDisplay (display);
-    return true;
+    return withDisplay (window, [owner] (const Xlib& x, Display* display, Window w) {
+        if (owner != 0)
+            x.setTransientForHint (display, w, (Window) owner);
+        const Atom state = x.internAtom (display, "_NET_WM_STATE", False);
+        const Atom above = x.internAtom (display, "_NET_WM_STATE_ABOVE", False);
+        const Atom skipTaskbar = x.internAtom (display, "_NET_WM_STATE_SKIP_TASKBAR", False);
+        x.changeProperty (display, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&skipTaskbar), 1);
+        // A mapped window's state belongs to the window manager: it is asked as well.
+        askForState (x, display, w, 0, above, None);
+        x.flush (display);
+        return true;
+    });
 }
+
 bool isMaximised (unsigned long window)
 {
-    static const Xlib x;
-    if (! x.complete() || window == 0)
-        return false;
-    Display* display = x.openDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    const auto atoms = stateAtoms (x, display, (Window) window);
-    const Atom vertical = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-    const Atom horizontal = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    x.closeDisplay (display);
-    return std::find (atoms.begin(), atoms.end(), vertical) != atoms.end() && std::find (atoms.begin(), atoms.end(), horizontal) != atoms.end();
+    return withDisplay (window, [] (const Xlib& x, Display* display, Window w) {
+        const auto atoms = stateAtoms (x, display, w);
+        const Atom vertical = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        const Atom horizontal = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        return std::find (atoms.begin(), atoms.end(), vertical) != atoms.end() && std::find (atoms.begin(), atoms.end(), horizontal) != atoms.end();
+    });
 }
 
 bool askToMaximise (unsigned long window)
 {
-    static const Xlib x;
-    if (! x.complete() || window == 0)
-        return false;
-    Display* display = x.openDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    const Window w = (Window) window;
-    const Atom state = x.internAtom (display, "_NET_WM_STATE", False);
-    const Atom vertical = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-    const Atom horizontal = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    auto atoms = stateAtoms (x, display, w);
-    for (auto a : { vertical, horizontal })
-        if (std::find (atoms.begin(), atoms.end(), a) == atoms.end())
-            atoms.push_back (a);
-    x.changeProperty (display, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (atoms.data()), (int) atoms.size());
-    askForState (x, display, w, 1, vertical, horizontal);
-    x.flush (display);
-    x.closeDisplay (display);
-    return true;
+    return withDisplay (window, [] (const Xlib& x, Display* display, Window w) {
+        const Atom state = x.internAtom (display, "_NET_WM_STATE", False);
+        const Atom vertical = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        const Atom horizontal = x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        auto atoms = stateAtoms (x, display, w);
+        for (auto a : { vertical, horizontal })
+            if (std::find (atoms.begin(), atoms.end(), a) == atoms.end())
+                atoms.push_back (a);
+        x.changeProperty (display, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (atoms.data()), (int) atoms.size());
+        askForState (x, display, w, 1, vertical, horizontal);
+        x.flush (display);
+        return true;
+    });
 }
 } // namespace plektra::platform::x11
