@@ -52,19 +52,25 @@ function(plektra_pch target)
   endif()
 endfunction()
 
-# plektra_test(<name> LABEL <area> [SERIAL] SOURCES ... LIBS ... [PCH ...])
+# plektra_test(<name> LABEL <area> [SERIAL] [LOCK <resource>] SOURCES ... LIBS ... [PCH ...])
 # SERIAL: real-time tests that must not share the machine with the rest of the run.
+# LOCK: tests that must not run beside others holding the same resource (jack_server: those that
+# start a JACK server, whose registry has room for a few).
 # Every test process gets its own PLEKTRA_HOME (see tests/support), so tests never touch the user's files.
 function(plektra_test name)
-  cmake_parse_arguments(A "SERIAL" "LABEL" "SOURCES;LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "LABEL;LOCK" "SOURCES;LIBS;PCH" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} plektra_test_main plektra_warnings)
   plektra_pch(${name} ${A_PCH})
   # One label per test executable: gtest_discover_tests (CMake 3.25) splits list-valued properties.
+  set(properties LABELS "${A_LABEL}" RUN_SERIAL ${A_SERIAL})
+  if(A_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${A_LOCK}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL}" RUN_SERIAL ${A_SERIAL})
+    PROPERTIES ${properties})
 endfunction()
 
 # plektra_bench(<name> SOURCES ... LIBS ...)

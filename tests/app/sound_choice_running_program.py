@@ -66,13 +66,21 @@ def main(app, artefacts):
     home = tempfile.mkdtemp(prefix="sound_choice_")
     server = "plektra-choice-%d" % os.getpid()
     jack_log = open(os.path.join(artefacts, "jackd.log"), "w")
-    jackd = subprocess.Popen(["jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"],
-                             stdout=jack_log, stderr=jack_log)
+    jack_args = ["jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"]
+    jackd = subprocess.Popen(jack_args, stdout=jack_log, stderr=jack_log)
     display = Display()
     hand = None
     try:
-        if not check(wait_until(lambda: os.path.exists("/dev/shm/jack_%s_0_0" % server) or jackd.poll() is not None)
-                     and jackd.poll() is None, "the JACK dummy server did not start: %s" % read(jack_log.name)):
+        # A server that finds every slot of JACK's registry taken exits at once: it is started again
+        # until the deadline.
+        def server_up():
+            nonlocal jackd
+            if jackd.poll() is not None:
+                time.sleep(0.2)
+                jackd = subprocess.Popen(jack_args, stdout=jack_log, stderr=jack_log)
+                return False
+            return os.path.exists("/dev/shm/jack_%s_0_0" % server)
+        if not check(wait_until(server_up, 2 * WAIT_SECONDS), "the JACK dummy server did not start: %s" % read(jack_log.name)):
             return
         time.sleep(0.5)  # its ports come a moment after its socket
         log = os.path.join(home, "config", "ALDOR", "Plektra", "plekdrvd.log")
@@ -152,6 +160,13 @@ def main(app, artefacts):
         except subprocess.TimeoutExpired:
             jackd.kill()
         jack_log.close()
+        # The semaphores of the daemon's client and the server's sockets stay in /dev/shm otherwise.
+        for name in os.listdir("/dev/shm"):
+            if name.startswith("jack_sem.%d_%s_" % (os.getuid(), server)) or name.startswith("jack_%s_" % server):
+                try:
+                    os.remove(os.path.join("/dev/shm", name))
+                except OSError:
+                    pass
         remove_home(home)
 
 

@@ -136,40 +136,19 @@ TEST (FileSoundPort, WritesTheOutputsAsAWavFileThatSoxReadsBack)
 // A JACK server of our own (dummy back end, no real-time), named so that it meets no other.
 struct JackServer : ::testing::Test
 {
-    pid_t pid = 0;
     std::string name = "plektra-test-" + std::to_string (::getpid());
+    std::unique_ptr<test::JackTestServer> server;
 
     void SetUp() override
     {
         if (! device::JackSoundPort::isAvailable() || ! test::hasProgram ("jackd"))
             GTEST_SKIP() << "no JACK";
-        ASSERT_TRUE (startServer());
+        server = std::make_unique<test::JackTestServer> (name, 48000, 512);
+        ASSERT_TRUE (server->waitUntilUp());
     }
-    bool startServer()
-    {
-        std::vector<std::string> args = { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512" };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init (&fa);
-        posix_spawn_file_actions_addopen (&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&fa, 2, "/dev/null", O_WRONLY, 0);
-        const bool started = posix_spawnp (&pid, "jackd", &fa, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy (&fa);
-        return started;
-    }
-    void TearDown() override
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGTERM);
-            ::waitpid (pid, nullptr, 0);
-        }
-    }
-    // The server needs a moment to come up; the deadline only turns a server that never does
-    // into a failure.
+    void TearDown() override { server.reset(); }
+    // The server's ports come a moment after its socket; the deadline only turns a server that
+    // never takes a client into a failure.
     std::unique_ptr<device::JackSoundPort> connect (int clockCpu = -1)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (15);
@@ -178,13 +157,6 @@ struct JackServer : ::testing::Test
             auto port = std::make_unique<device::JackSoundPort> ("plektra-test", name, clockCpu);
             if (port->isOpen() || std::chrono::steady_clock::now() > deadline)
                 return port;
-            // A server started while other tests start theirs can give up on JACK's shared registry
-            // and exit: start it again.
-            if (pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == pid)
-            {
-                pid = 0;
-                startServer();
-            }
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
         }
     }
@@ -235,7 +207,9 @@ TEST_F (JackServer, TheProcessThreadStaysOffTheBusClocksCpu)
     ASSERT_EQ (sched_getaffinity (0, sizeof allowed, &allowed), 0);
     for (int cpu = 0; cpu < clockCpu; ++cpu)
         if (CPU_ISSET (cpu, &allowed))
+        {
             EXPECT_TRUE (port->processThreadMayRunOn (cpu)) << cpu;
+        }
 }
 
 // A real-time server runs its thread and its clients' process threads at fixed FIFO priorities:

@@ -228,7 +228,9 @@ TEST (SoundSystemPort, AnXrunSeenAtALateWakeUpRestoresThePreFillForTheFramesDue)
         EXPECT_EQ (after.captureShortFrames, before.captureShortFrames);
         // (Playback's pre-fill covers one period late, not two.)
         if (late <= 2)
+        {
             EXPECT_EQ (after.playShortFrames, before.playShortFrames);
+        }
         EXPECT_EQ (after.captureXruns, before.captureXruns + 1);
         // After each wake-up the capture ring holds the pre-fill, give or take a packet, and the
         // playback ring the pre-fill and the period the sound system takes next: a period more
