@@ -1,5 +1,7 @@
 #include "common/widgets/CPKLookAndFeel.h"
 
+#include "common/widgets/CPKTextHalo.h"
+
 #include "common/widgets/CPKComboBox.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKTextButton.h"
@@ -171,15 +173,32 @@ void CPKLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button
             font = own->getFont();
     }
     g.setFont (font);
-    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
-                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    const auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+                            .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
     const int yIndent = juce::jmin (4, juce::roundToInt ((float) button.getHeight() * 0.3f));
     const int cornerSize = juce::jmin (button.getHeight(), button.getWidth()) / 2;
     const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
     const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
     const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
-    g.drawFittedText (button.getButtonText(), dx + leftIndent, yIndent + dy, button.getWidth() - leftIndent - rightIndent,
-                      button.getHeight() - yIndent * 2, juce::Justification::centred, 2, 0.7f);
+    const juce::Rectangle<int> area (dx + leftIndent, yIndent + dy, button.getWidth() - leftIndent - rightIndent, button.getHeight() - yIndent * 2);
+    if (buttonTextHalo)
+        drawTextHalo (g, font, button.getButtonText(), area, juce::Justification::centred, 2, 0.7f);
+    g.setColour (colour);
+    g.drawFittedText (button.getButtonText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, 2, 0.7f);
+}
+
+void CPKLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    // A slider's value lies over its track, whose filled part can be as light as the value.
+    if (dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr && ! label.isBeingEdited()
+        && label.findColour (juce::Label::backgroundColourId).getAlpha() < 0x80)
+    {
+        const auto font = getLabelFont (label);
+        const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        drawTextHalo (g, font, label.getText(), area, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
+    }
+    juce::LookAndFeel_V2::drawLabel (g, label);
 }
 
 void CPKLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isMouseOver, bool isButtonDown)

@@ -38,6 +38,7 @@ public:
     void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height, double progress, const juce::String&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
     juce::Font getPopupMenuFont() override;
     void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar, juce::MenuBarComponent&) override;
     juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
@@ -80,6 +81,9 @@ public:
 
     // Whether every picture of the skin was found (the operations fall back to plain drawing).
     bool hasAllPictures() const noexcept;
+
+    // Button texts get a dark rim (for looks whose faces are light in places, as the glossy tabs).
+    bool buttonTextHalo = false;
 
 protected:
     // Draws frame and face of a three-slice button of size w x h in face state `state`.

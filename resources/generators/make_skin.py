@@ -580,8 +580,13 @@ def name_wells(name):
     return []
 
 
+# The catalogs print their captions in the program's gold, which needs a ground a little darker than
+# the other plates' tops for 4.5 : 1.
+CATALOG_BASE = (0x1E, 0x1E, 0x20)
+
+
 def draw_plate(name, w, h):
-    img, d = plate(w, h)
+    img, d = plate(w, h, CATALOG_BASE if name.startswith("CatalogBack") else CHARCOAL)
     for x, y, ww, wh, fill in name_wells(name):
         d.rounded_rectangle([x, y, x + ww - 1, y + wh - 1], radius=4, fill=fill + (255,), outline=(0x4A, 0x4A, 0x50, 255))
     if w >= 40 and h >= 12:
@@ -876,10 +881,12 @@ def button_cell(name, w, h, column, row, rows):
     d = ImageDraw.Draw(cell)
     fill = STATE_FILL[column]
     if row > 0:
-        fill = mix(fill, AMBER, 0.35 + 0.15 * (row - 1))
+        # A lit face stays dark, with an amber rim: the program draws a lit button's caption in a
+        # light blue, which on an amber face read at 2.7 : 1.
+        fill = mix(CHARCOAL_DARK if column != 1 else CHARCOAL, AMBER, 0.12 + 0.05 * (row - 1))
     radius = max(1, min(w, h) // 5)
     d.rounded_rectangle([0, 0, w - 1, h - 1], radius=radius, fill=fill + (255,),
-                        outline=(AMBER if column > 0 else (0x60, 0x60, 0x66)) + (255,))
+                        outline=(AMBER if column > 0 or row > 0 else (0x60, 0x60, 0x66)) + (255,))
     if column == 2 and w > 4 and h > 4:
         d.rounded_rectangle([1, 1, w - 2, h - 2], radius=max(1, radius - 1), outline=CHARCOAL_DARK + (255,))
     text = "" if name in CAPTIONED_BY_OWNER else caption(name)

@@ -1,5 +1,7 @@
 #include "common/panes/effect/CPKFXModelLabel.h"
 
+#include "common/widgets/CPKTextHalo.h"
+
 CPKFXModelLabel::CPKFXModelLabel (const juce::String& componentName, const juce::String& text) : CPKLabel (componentName, text) {}
 
 void CPKFXModelLabel::paint (juce::Graphics& g)
@@ -10,6 +12,22 @@ void CPKFXModelLabel::paint (juce::Graphics& g)
         g.setOpacity (0.5f);
         g.fillRoundedRectangle (1.0f, 2.0f, (float) getWidth(), (float) getHeight() - 4.0f, 5.0f);
         g.setOpacity (1.0f);
+    }
+    // The name of the module beside the selected one runs over the selection's orange panel, where
+    // white alone reads at 3.5 : 1.
+    {
+        auto font = getFont();
+        int right = getWidth() - 3;
+        if (squeezed)
+        {
+            right = showsMenuArrow ? (int) menuArrowPath.getBounds().getX() - 2 : getWidth() - 3;
+            const float room = (float) juce::jmax (0, right - 3);
+            const float squeezedWidth = font.getStringWidthFloat (getText()) * 0.7f;
+            if (squeezedWidth > room && room > 0.0f)
+                font = font.withHeight (juce::jmax (minimumFaceHeight, font.getHeight() * room / squeezedWidth * 0.97f));
+        }
+        const int maxLines = squeezed ? 1 : juce::jmax (1, (int) ((float) getHeight() / font.getHeight()));
+        drawTextHalo (g, font, getText(), { 3, 1, juce::jmax (0, right - 3), getHeight() - 2 }, getJustificationType(), maxLines, 0.7f);
     }
     if (squeezed)
     {

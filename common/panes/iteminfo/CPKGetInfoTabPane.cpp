@@ -22,6 +22,8 @@ CPKGetInfoTabPane::CPKGetInfoTabPane (CPKLibData* it, int current, int m)
     : juce::Component ("PKGetInfoTabPane"), CPKItemInfoBase (it, current, m)
 {
     tabLook = std::make_unique<CPKItemInfoButtonLook<CPKLookAndFeelTabButton>>();
+    // White on the tabs' gloss reads at 2.3 : 1 without it.
+    tabLook->buttonTextHalo = true;
     tabs = std::make_unique<CPKTabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
     addAndMakeVisible (*tabs);
     tabs->setTabBarDepth (10);

@@ -39,6 +39,8 @@ CPKMetronomePane::CPKMetronomePane()
     labelMetronome = makeCaption (*this, "LabelMetronome", "Metronome", 15.0f, juce::Justification::centredLeft);
 
     onOffButton = std::make_unique<CPKTextButton> ("ButtonMetronome", juce::String());
+    // The toolkit's button takes its name for its text; this one says what it does by its picture.
+    onOffButton->setButtonText ({});
     addAndMakeVisible (*onOffButton);
     onOffButton->setExplicitFocusOrder (1);
     onOffButton->setConnectedEdges (15);

@@ -291,3 +291,14 @@ void CPKSieveProgramSelector::handleMessage (const juce::Message& m)
             break;
     }
 }
+
+void CPKSieveProgramSelector::paint (juce::Graphics& g)
+{
+    // The name's red reads at 4.5 : 1 only on black (on the panel's grey, 2.8 : 1): it gets a field
+    // of its own, as the guitar program's name has in the header.
+    if (programLabel != nullptr && programLabel->isVisible())
+    {
+        g.setColour (juce::Colours::black);
+        g.fillRoundedRectangle (programLabel->getBounds().toFloat(), 3.0f);
+    }
+}

@@ -59,7 +59,7 @@ public:
     std::function<int (const juce::PopupMenu&)> runMenu;
 
     void mouseDown (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override {}
+    void paint (juce::Graphics&) override;
     void resized() override;
     void handleMessage (const juce::Message&) override;
 

@@ -4,6 +4,7 @@
 #include "common/panes/effect/CPKFXModule.h"
 #include "common/widgets/CPKGeneralImageComponent.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
+#include "tests/common/widgets/TextContrastAudit.h"
 #include "tests/support/TestSupport.h"
 #include "marlow_juce/common/CMBXResource.h"
 
@@ -144,5 +145,23 @@ TEST_F (CatalogPanes, TitlesFollowTheInterfaceLanguage)
             EXPECT_TRUE (title->getFont().getTypefacePtr()->getName().contains ("CJK")) << title->getFont().getTypefacePtr()->getName();
             EXPECT_GT (drawntext::warmInk (image, image.getBounds()), 100) << "the title draws nothing";
         }
+    }
+}
+
+// Every text of the catalogs (title, captions, tiles' names, buttons) reads at 4.5 : 1 or more on
+// what lies under it: a pedal catalog and the amp and cabinet combinations.
+TEST_F (CatalogPanes, EveryTextReadsOnItsGround)
+{
+    CPKCatalogPedalPane pedal (0);
+    pedal.buildLayout();
+    CPKCatalogCombiPane combination;
+    combination.buildLayout();
+    for (CPKCatalogBasePane* pane : { static_cast<CPKCatalogBasePane*> (&pedal), static_cast<CPKCatalogBasePane*> (&combination) })
+    {
+        SCOPED_TRACE (pane->getCatalogKind());
+        const auto audit = drawntext::auditTexts (*pane);
+        drawntext::saveArtefact (audit.with, "panes/catalog", "texts_" + juce::String (pane->getCatalogKind()) + ".png");
+        EXPECT_GT (audit.all.size(), 5u);
+        EXPECT_TRUE (audit.below.empty()) << audit.report();
     }
 }

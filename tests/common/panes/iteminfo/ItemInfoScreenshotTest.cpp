@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "common/panes/iteminfo/CPKImageComponent.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
+#include "tests/common/widgets/TextContrastAudit.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +116,10 @@ TEST_F (ItemInfoScreenshots, PagesInEnglishAndJapanese)
             page->setVisible (true);
             const auto picture = page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f);
             savePicture (picture, std::string (language) + "_" + shot.name + ".png");
+            // Every text of the page reads at 4.5 : 1 or more on what lies under it.
+            const auto audit = drawntext::auditTexts (*page);
+            EXPECT_GT (audit.all.size(), 8u);
+            EXPECT_TRUE (audit.below.empty()) << audit.report();
             std::vector<juce::Label*> labels;
             collectLabels (*page, labels);
             int captions = 0;

@@ -9,6 +9,7 @@
 #include "tests/common/gui/InterfaceLanguage.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
+#include "tests/common/widgets/TextContrastAudit.h"
 
 #include <algorithm>
 #include <map>
@@ -372,4 +373,31 @@ TEST_F (LibraryPixels, SetToSongReadsOnEveryRowEnabledOrNot)
             if (! ratios.empty())
                 EXPECT_GE (ratios[ratios.size() * 9 / 10], 4.5);
         }
+}
+
+// Every text of the library pane (tree, column headers, rows, pills, a selected row) reads at
+// 4.5 : 1 or more on what lies under it, in each of the lists a user opens most.
+TEST_F (LibraryPixels, EveryTextOfTheLibraryPaneReadsOnItsGround)
+{
+    CPKLookAndFeel look (CMBXResource::instance());
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    for (const char* id : { CPKLibraryManager::allMusicId, CPKLibraryManager::allEffectProgramsId, CPKLibraryManager::allSieveProgramsId,
+                            CPKLibraryManager::presetGuitarProgramsId })
+    {
+        SCOPED_TRACE (id);
+        library->setSelectedLibrary (node (id), false);
+        CPKListPane pane;
+        pane.setSize (1280, 884);
+        pump();
+        auto* view = dynamic_cast<CPKLocalLibraryView*> (pane.getListView());
+        ASSERT_NE (view, nullptr);
+        if (view->getTable()->getNumRows() > 1)
+            view->getTable()->selectRow (1);
+        pump();
+        const auto audit = drawntext::auditTexts (pane);
+        drawntext::saveArtefact (audit.with, "panes/library", juce::String ("texts_") + id + ".png");
+        EXPECT_GT (audit.all.size(), 8u);
+        EXPECT_TRUE (audit.below.empty()) << audit.report();
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

@@ -5,6 +5,9 @@
 #include "common/widgets/CPKComboBox.h"
 #include "common/widgets/CPKTextButton.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
+#include "tests/common/widgets/TextContrastAudit.h"
+#include "common/widgets/CPKLookAndFeel.h"
+#include "marlow_juce/common/CMBXResource.h"
 
 #include <atomic>
 #include <map>
@@ -140,6 +143,29 @@ TEST_F (MarkerListFixture, TypeCellsShowAWholeSymbolInEachSelectionState)
                 drawntext::saveArtefact (shot.rescaled (shot.getWidth() * 4, 64, juce::Graphics::lowResamplingQuality), "panes/marker",
                                          "marker_type_cell.png");
         }
+}
+
+// Every text of the marker list (header, rows, the selected one, the buttons) reads at 4.5 : 1 or
+// more on what lies under it, with no song and with a song's markers.
+TEST_F (MarkerListFixture, EveryTextReadsOnItsGround)
+{
+    CPKLookAndFeel look (CMBXResource::instance());
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    makeList();
+    auto empty = drawntext::auditTexts (*window);
+    EXPECT_TRUE (empty.below.empty()) << empty.report();
+    loadSong (200.0);
+    view->setSong (player->getCurrentSongOriginalId(), true);
+    addMarker (100.0);
+    tick (2);
+    selectRows ({ 1 });
+    tick();
+    const auto audit = drawntext::auditTexts (*window);
+    drawntext::saveArtefact (audit.with, "panes/marker", "texts_marker_list.png");
+    EXPECT_GT (audit.all.size(), 8u);
+    EXPECT_TRUE (audit.below.empty()) << audit.report();
+    window.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 // One refresh per change of the current marker.

@@ -9,6 +9,7 @@
 #include "common/widgets/CPKTextButton.h"
 #include "tests/support/TestSupport.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
+#include "tests/common/widgets/TextContrastAudit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -506,4 +507,15 @@ TEST_F (PedalSettings, TheExpressionPedalIsDrawnWholeInEveryPosition)
         for (int x = bounds.getX(); x < bounds.getRight(); ++x)
             moved += drawntext::differs (shots[0].getPixelAt (x, y), shots[1].getPixelAt (x, y)) ? 1 : 0;
     EXPECT_GT (moved, 300);
+}
+
+// Every text of the pedal settings window (captions, menus' boxes, values, buttons) reads at 4.5 : 1
+// or more on what lies under it.
+TEST_F (PedalSettings, EveryTextReadsOnItsGround)
+{
+    refreshNow();
+    const auto audit = drawntext::auditTexts (*pane);
+    drawntext::saveArtefact (audit.with, "panes/pedal", "texts_pedal_settings.png");
+    EXPECT_GT (audit.all.size(), 2u) << audit.everything();
+    EXPECT_TRUE (audit.below.empty()) << audit.report();
 }

@@ -5,6 +5,7 @@
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKLookAndFeel.h"
 #include "tests/common/widgets/DrawnTextContrast.h"
+#include "tests/common/widgets/TextContrastAudit.h"
 
 #include <cstdlib>
 #include <string>
@@ -224,7 +225,8 @@ void collectLabels (juce::Component& c, std::vector<juce::Label*>& out)
 } // namespace
 
 // Every caption of every page reads on what is drawn under it: the page as drawn, and again with
-// one caption's colour made clear, give its ink and the ground under it.
+// one caption's colour made clear, give its ink and the ground under it; and so does every other
+// text the window draws.
 TEST_F (PreferencesWindowTest, EveryCaptionReadsOnItsGround)
 {
     CPKLookAndFeel look (CMBXResource::instance());
@@ -237,6 +239,10 @@ TEST_F (PreferencesWindowTest, EveryCaptionReadsOnItsGround)
         pump (5);
         const auto with = drawntext::render (*pane);
         drawntext::saveArtefact (with, "panes/prefs", "captions_tab" + juce::String (tab) + ".png");
+        // Every other text of the page too (boxes, buttons, tab names), read through its glyphs.
+        const auto audit = drawntext::auditTexts (*pane);
+        EXPECT_GT (audit.all.size(), 3u) << "tab " << tab;
+        EXPECT_TRUE (audit.below.empty()) << "tab " << tab << ":\n" << audit.report();
         std::vector<juce::Label*> labels;
         collectLabels (*pane->getContentPane (tab), labels);
         for (auto* l : labels)

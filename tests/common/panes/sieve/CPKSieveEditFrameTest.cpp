@@ -6,8 +6,11 @@
 #include "common/panes/sieve/CPKSieveProgramSelector.h"
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKLookAndFeel.h"
+#include "marlow_juce/common/CMBXResource.h"
 
 #include "tests/common/widgets/DrawnTextContrast.h"
+#include "tests/common/widgets/TextContrastAudit.h"
 
 #include <thread>
 
@@ -326,4 +329,34 @@ TEST_F (SieveSelector, TheStatusWordNeverCoversTheProgramsName)
         pump();
         return pane->getProgramLabel()->getRight() > status->getX() + status->getWidth() / 2;
     }));
+}
+
+// Every text of the Sieve panel, the expert page and the easy one, reads at 4.5 : 1 or more on what
+// lies under it, drawn with the program's look.
+namespace
+{
+void expectEveryTextReads (juce::Component& page, const char* artefact, size_t atLeast)
+{
+    CPKLookAndFeel look (CMBXResource::instance());
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    page.sendLookAndFeelChange();
+    const auto audit = drawntext::auditTexts (page);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    page.sendLookAndFeelChange();
+    drawntext::saveArtefact (audit.with, "panes/sieve", artefact);
+    EXPECT_GT (audit.all.size(), atLeast);
+    EXPECT_TRUE (audit.below.empty()) << audit.report();
+}
+} // namespace
+
+TEST_F (SieveEditFrame, EveryTextOfTheExpertPageReadsOnItsGround)
+{
+    expectEveryTextReads (*pane, "texts_expert.png", 3);
+}
+
+using SieveEasyFrame = SievePaneOf<CPKSieveEasyPane>;
+
+TEST_F (SieveEasyFrame, EveryTextOfTheEasyPageReadsOnItsGround)
+{
+    expectEveryTextReads (*pane, "texts_easy.png", 2);
 }
