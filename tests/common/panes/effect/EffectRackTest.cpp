@@ -403,14 +403,32 @@ TEST_F (EffectPanes, FocusPassesBetweenTheRacksWithCommaAndFullStop)
     auto* edit = fx.getEffectBodyPane()->getEditPane();
     auto* last = edit->getRightmostControl();
     ASSERT_NE (last, nullptr);
-    last->grabKeyboardFocus();
-    if (! last->hasKeyboardFocus (false))
-        GTEST_SKIP() << "the display gives no keyboard focus";
-    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('.'), nullptr));
     auto* ampSwitch = fx.getAmpCabiBodyPane()->getButton (CPKFXAmpCabiBodyPane::ampSwitch);
-    EXPECT_TRUE (ampSwitch->hasKeyboardFocus (false));
-    EXPECT_TRUE (window.keyPressed (juce::KeyPress (','), nullptr));
-    EXPECT_TRUE (edit->getRightmostControl()->hasKeyboardFocus (false));
+    // The suite's other windows share the display and can take the focus at any moment: a round in
+    // which the window lost it says nothing and is run again.
+    const auto windowFocused = [&] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); };
+    bool gotFocus = false, checked = false;
+    for (int round = 0; round < 20 && ! checked; ++round)
+    {
+        window.toFront (true);
+        pump (5);
+        last->grabKeyboardFocus();
+        if (! last->hasKeyboardFocus (false))
+            continue;
+        gotFocus = true;
+        EXPECT_TRUE (window.keyPressed (juce::KeyPress ('.'), nullptr));
+        const bool toTheAmp = ampSwitch->hasKeyboardFocus (false);
+        EXPECT_TRUE (window.keyPressed (juce::KeyPress (','), nullptr));
+        const bool back = edit->getRightmostControl()->hasKeyboardFocus (false);
+        if ((! toTheAmp || ! back) && ! windowFocused())
+            continue;
+        EXPECT_TRUE (toTheAmp);
+        EXPECT_TRUE (back);
+        checked = true;
+    }
+    if (! gotFocus)
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    EXPECT_TRUE (checked) << "the window lost the focus in every round";
 }
 
 // A pedal slot out of the chain (its tile tilted in the routing view) is not heard, so its switch shows
