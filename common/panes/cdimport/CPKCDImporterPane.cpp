@@ -171,7 +171,8 @@ CPKCDImporterPane::CPKCDImporterPane (int watchIntervalMs, plektra::cd::CdDiscWa
     labelCDName->setFont (juce::Font ("Helvetica", 12.0f, juce::Font::bold));
     labelCDName->setJustificationType (juce::Justification::centred);
     labelCDName->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    labelCDName->setColour (juce::Label::textColourId, juce::Colours::black);
+    // White: the window's ground is dark, where black on its light shadow read at 1.7 : 1.
+    labelCDName->setColour (juce::Label::textColourId, juce::Colours::white);
     for (auto* l : { labelImportState.get(), labelCDName.get() })
     {
         l->setColour (juce::TextEditor::textColourId, juce::Colours::black);
@@ -186,14 +187,17 @@ CPKCDImporterPane::CPKCDImporterPane (int watchIntervalMs, plektra::cd::CdDiscWa
         b->addListener (this);
         addAndMakeVisible (*b);
     };
-    makeButton (buttonCancel, "ButtonCancel", "Cancel", 0xffe2e2e2u);
-    makeButton (buttonImport, "ButtonImport", "OK", 0xffe2e2e2u);
-    makeButton (buttonSelectAll, "ButtonSelectAll", "All Select", 0xffe2e2e2u);
-    makeButton (buttonDeselectAll, "ButtonDeselectAll", "All Select", 0xffe2e2e2u);
+    // The white captions stand on a dark face: on the light grey of a face without its picture they
+    // read at 1.3 : 1.
+    constexpr juce::uint32 face = 0xff4a4a50u;
+    makeButton (buttonCancel, "ButtonCancel", "Cancel", face);
+    makeButton (buttonImport, "ButtonImport", "OK", face);
+    makeButton (buttonSelectAll, "ButtonSelectAll", "All Select", face);
+    makeButton (buttonDeselectAll, "ButtonDeselectAll", "All Select", face);
     for (auto* b : { buttonCancel.get(), buttonImport.get(), buttonSelectAll.get(), buttonDeselectAll.get() })
         b->setTextColour (0xffffffffu);
     makeButton (buttonEject, "ButtonEject", "^", 0xffe8e8e8u);
-    makeButton (buttonOpenImage, "ButtonOpenImage", "Open Image...", 0xffe2e2e2u);
+    makeButton (buttonOpenImage, "ButtonOpenImage", "Open Image...", face);
     buttonOpenImage->setTextColour (0xffffffffu);
     buttonEject->setTextColour (0xe3000000u);
     table = std::make_unique<juce::TableListBox> ("TableListBox", this);

@@ -1,4 +1,5 @@
 #include "tests/common/gui/GuiShellFixture.h"
+#include "tests/common/widgets/TextContrastAudit.h"
 #include "tests/platform/cd/CdImageFixture.h"
 
 #include "common/audio/AudioFileTagReader.h"
@@ -508,4 +509,17 @@ TEST_F (CdImport, TheTrackTableDrawsStripedRowsAndEachTracksBarInTheColourOfItsS
     EXPECT_NEAR (hueDegrees (barAt (1)), hueDegrees (juce::Colour (0xFFFF9E25u)), 12.0f) << barAt (1).toDisplayString (false);
     EXPECT_GT (barAt (1).getSaturation(), 0.25f);
     EXPECT_EQ (barAt (2).getARGB(), 0xFFC6C6C6u) << barAt (2).toDisplayString (false);
+}
+
+// Every text of the import window reads at 4.5 : 1 or more on what lies under it.
+TEST_F (CdImport, EveryTextReadsOnItsGround)
+{
+    auto& p = open();
+    ASSERT_TRUE (runUntil ([&] { return status() == text ("ImportCD_Message_Row1Row2_NotFoundCD_and_InsertCD"); }, 2000));
+    const auto audit = drawntext::auditTexts (p);
+    drawntext::saveArtefact (audit.with, "panes/cdimport", "texts_cd_import.png");
+    EXPECT_GT (audit.all.size(), 3u);
+    EXPECT_TRUE (audit.below.empty()) << audit.report();
+    button ("ButtonCancel").triggerClick();
+    pump();
 }

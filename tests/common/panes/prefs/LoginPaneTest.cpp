@@ -5,6 +5,8 @@
 #include "common/widgets/CPKModalBasePane.h"
 #include "common/widgets/CPKTextButton.h"
 #include "common/widgets/CPKTextEditor.h"
+#include "common/widgets/CPKLookAndFeel.h"
+#include "tests/common/widgets/TextContrastAudit.h"
 
 #include <chrono>
 
@@ -185,4 +187,24 @@ TEST_F (LoginPaneTest, LoginButtonOpensTheLoginWindowAndRefreshesAfterASuccess)
     pump();
     EXPECT_EQ (runs, 1);
     EXPECT_TRUE (pane.showsLoggedIn());
+}
+
+// Every text of the login window reads at 4.5 : 1 or more on what lies under it, empty and filled in.
+TEST_F (LoginPaneTest, EveryTextReadsOnItsGround)
+{
+    CPKLookAndFeel look (CMBXResource::instance());
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    {
+        OpenWindow open;
+        open.pane->sendLookAndFeelChange();
+        for (bool filled : { false, true })
+        {
+            if (filled)
+                type (*open.pane, "guitarist", "secret");
+            const auto audit = drawntext::auditTexts (*open.pane);
+            EXPECT_GT (audit.all.size(), 2u);
+            EXPECT_TRUE (audit.below.empty()) << (filled ? "filled in" : "empty") << ":\n" << audit.report();
+        }
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
