@@ -42,6 +42,22 @@ struct LibraryWindow : LibraryBrowserFixture
         return table.localPointToGlobal (juce::Point<int> (x, y));
     }
 
+    // The screen once the last repaint has reached it: on a loaded machine it can come after the rows
+    // have stopped moving.
+    static juce::Image steadyScreenArea (juce::Rectangle<int> area, const std::string& name)
+    {
+        auto shot = screenArea (area, name);
+        for (int i = 0; i < 20; ++i)
+        {
+            settle (100);
+            auto again = screenArea (area, name);
+            if (samePixels (shot, again))
+                break;
+            shot = again;
+        }
+        return shot;
+    }
+
     // Where the rows stand once the wheel has stopped moving them.
     static int settledTop (juce::TableListBox& table)
     {
@@ -66,14 +82,14 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
     const auto rowsArea = table->getScreenBounds().withTrimmedTop (22).withTrimmedRight (table->getVerticalScrollBar().getWidth());
     const juce::Point<int> aside (rowsArea.getRight() + 30, rowsArea.getBottom() + 30);
     pointerTo (aside);
-    const auto before = screenArea (rowsArea, "wheel_before.png");
+    const auto before = steadyScreenArea (rowsArea, "wheel_before.png");
     ASSERT_EQ (table->getViewport()->getViewPositionY(), 0);
 
     pointerTo (cellOnScreen (*table, 2, 3));
     pressButton (5, 6);
     const int overPicture = settledTop (*table);
     pointerTo (aside.translated (5, 0));
-    const auto afterPicture = screenArea (rowsArea, "wheel_over_picture.png");
+    const auto afterPicture = steadyScreenArea (rowsArea, "wheel_over_picture.png");
 
     table->getViewport()->setViewPosition (0, 0);
     settle (200);
@@ -82,7 +98,7 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
     pressButton (5, 6);
     const int overName = settledTop (*table);
     pointerTo (aside);
-    const auto afterName = screenArea (rowsArea, "wheel_over_name.png");
+    const auto afterName = steadyScreenArea (rowsArea, "wheel_over_name.png");
 
     EXPECT_GT (overPicture, 16 * 3);
     EXPECT_EQ (overName, overPicture);
