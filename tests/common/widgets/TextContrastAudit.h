@@ -230,18 +230,14 @@ struct Audit
     std::vector<TextFinding> all;   // every text read, with its contrast
     std::vector<TextFinding> below; // those under the least ratio
 
-    // Every text read, for a look at what was covered.
-    std::string everything() const
+    // Those under the least ratio, and every text read (for a look at what was covered).
+    std::string report() const { return listed (below); }
+    std::string everything() const { return listed (all); }
+
+    static std::string listed (const std::vector<TextFinding>& findings)
     {
         std::ostringstream out;
-        for (const auto& f : all)
-            out << "  " << f.worst << " : 1 at " << f.bounds.toString() << ": " << f.where << "\n";
-        return out.str();
-    }
-    std::string report() const
-    {
-        std::ostringstream out;
-        for (const auto& f : below)
+        for (const auto& f : findings)
             out << "  " << f.worst << " : 1 at " << f.bounds.toString() << " in #" << f.colour.toDisplayString (true) << " (" << f.inked
                 << " px): " << f.where << "\n";
         return out.str();
@@ -254,21 +250,17 @@ inline Audit auditTexts (juce::Component& root, double least = 4.5)
 {
     Audit a;
     const int w = juce::jmax (1, root.getWidth()), h = juce::jmax (1, root.getHeight());
-    a.with = juce::Image (juce::Image::RGB, w, h, true);
-    a.without = juce::Image (juce::Image::RGB, w, h, true);
-    {
-        GlyphRecordingContext context (a.with, true, a.runs);
+    const auto draw = [&] (bool glyphs, std::vector<TextRun>& runs) {
+        juce::Image image (juce::Image::RGB, w, h, true);
+        GlyphRecordingContext context (image, glyphs, runs);
         juce::Graphics g (context);
         g.fillAll (juce::Colours::black);
         root.paintEntireComponent (g, true);
-    }
-    {
-        std::vector<TextRun> ignored;
-        GlyphRecordingContext context (a.without, false, ignored);
-        juce::Graphics g (context);
-        g.fillAll (juce::Colours::black);
-        root.paintEntireComponent (g, true);
-    }
+        return image;
+    };
+    a.with = draw (true, a.runs);
+    std::vector<TextRun> sameRuns;
+    a.without = draw (false, sameRuns);
     std::vector<juce::Rectangle<int>> disabled;
     collectDisabled (root, root, disabled);
     for (size_t i = 0; i < a.runs.size(); ++i)

@@ -96,7 +96,9 @@ TEST_F (ItemInfoScreenshots, PagesInEnglishAndJapanese)
         useLanguage (language);
         const bool japanese = juce::String (language) == "ja";
         if (japanese)
+        {
             ASSERT_NE (CMBXResource::instance()->getString ("Common_Action_Cancel"), "Cancel");
+        }
         struct Shot
         {
             const char* name;

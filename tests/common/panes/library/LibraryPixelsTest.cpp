@@ -274,7 +274,6 @@ TEST_F (LibraryPixels, ColumnTextsAreWholeAndNamesEndClearOfTheRowButtons)
         return ink;
     };
     auto white = [] (juce::Colour c) { return c.getBrightness() > 0.7f; };
-    auto black = [] (juce::Colour c) { return c.getBrightness() < 0.3f; };
     ScopedInterfaceLanguage languages;
     for (const char* language : { "en", "de", "fr", "es" })
     {
@@ -371,7 +370,9 @@ TEST_F (LibraryPixels, SetToSongReadsOnEveryRowEnabledOrNot)
             EXPECT_GT (ratios.size(), 30u);
             std::sort (ratios.begin(), ratios.end());
             if (! ratios.empty())
+            {
                 EXPECT_GE (ratios[ratios.size() * 9 / 10], 4.5);
+            }
         }
 }
 

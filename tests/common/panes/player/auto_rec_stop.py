@@ -77,8 +77,7 @@ def main(app, artefacts):
                 print("the song lasts %.3f s, the take filed at its end %.3f s" % (SECONDS, seconds))
                 P.check(abs(seconds - SECONDS) <= 0.25, "the take lasts %.3f s, the song %.3f s" % (seconds, SECONDS))
                 P.check(abs(frequency(samples) - 440.0) < 5.0, "the take does not hold the song's 440 Hz (%.1f Hz)" % frequency(samples))
-        P.check(takes.raw_takes(home) == [], "raw takes left: %s" % takes.raw_takes(home))
-        P.check("My Recording 1" in takes.listed(home), "My Recordings lists %s" % takes.listed(home))
+        takes.expect_filed_as_first_recording(home, P)
 
 
 if __name__ == "__main__":

@@ -39,13 +39,9 @@ def checks(app, artefacts, home, display):
                 print("the take filed at the quit lasts %.2f s" % seconds)
                 P.check(seconds >= 3.0, "the filed take lasts %.2f s, less than was recorded before the quit" % seconds)
                 P.check(numpy.abs(samples.astype(numpy.int32)).max() > 1000, "the filed take holds no sound of the guitar")
-        P.check(takes.raw_takes(home) == [], "raw takes left: %s" % takes.raw_takes(home))
-        P.check("My Recording 1" in takes.listed(home), "My Recordings lists %s" % takes.listed(home))
+        takes.expect_filed_as_first_recording(home, P)
 
-        again = rp.Program(app, home, display.name, args=())
-        P.check(again.window != "", "the next run opened no window")
-        P.check(again.quit() == 0, "the next run did not end cleanly")
-        P.check(len(takes.recordings(home)) == 1, "the next run filed more: %s" % takes.recordings(home))
+        takes.expect_a_further_run_files_nothing(app, home, display, P, "next")
     finally:
         server.stop()
 

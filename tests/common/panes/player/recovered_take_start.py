@@ -60,14 +60,10 @@ def checks(app, artefacts, home, display):
                 P.check(len(samples) == len(recorded) and numpy.array_equal(samples, recorded),
                         "the filed take's samples are not the raw take's")
                 P.check(numpy.abs(recorded.astype(numpy.int32)).max() > 1000, "the take holds no sound of the guitar")
-        P.check(takes.raw_takes(home) == [], "raw takes left: %s" % takes.raw_takes(home))
-        P.check("My Recording 1" in takes.listed(home), "My Recordings lists %s" % takes.listed(home))
+        takes.expect_filed_as_first_recording(home, P)
         P.check("Recovered take" in rp.running_program_support.startup_log(home), "the start log does not tell of the recovered take")
 
-        third = rp.Program(app, home, display.name, args=())
-        P.check(third.window != "", "the third run opened no window")
-        P.check(third.quit() == 0, "the third run did not end cleanly")
-        P.check(len(takes.recordings(home)) == 1, "the third run filed more: %s" % takes.recordings(home))
+        takes.expect_a_further_run_files_nothing(app, home, display, P, "third")
     finally:
         server.stop()
 

@@ -78,6 +78,20 @@ def listed(home):
     return names
 
 
+def expect_filed_as_first_recording(home, problems):
+    """No raw take is left and My Recordings lists the take as My Recording 1."""
+    problems.check(raw_takes(home) == [], "raw takes left: %s" % raw_takes(home))
+    problems.check("My Recording 1" in listed(home), "My Recordings lists %s" % listed(home))
+
+
+def expect_a_further_run_files_nothing(app, home, display, problems, which):
+    """A further run opens its window, ends cleanly and files no take again."""
+    program = rp.Program(app, home, display.name, args=())
+    problems.check(program.window != "", "the %s run opened no window" % which)
+    problems.check(program.quit() == 0, "the %s run did not end cleanly" % which)
+    problems.check(len(recordings(home)) == 1, "the %s run filed more: %s" % (which, recordings(home)))
+
+
 def wav_samples(path):
     """The interleaved 16-bit samples of a WAV file, read by Python's own reader."""
     with wave.open(path, "rb") as w:
