@@ -60,6 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
     juce::String error;
     auto checked = plektra::platform::xml::parse (data, size, &error);
+    {
+        // Read again with every element of a few children cut into pieces: the same tree, or the
+        // same refusal.
+        const auto before = plektra::platform::xml::getLargeElementBytes();
+        plektra::platform::xml::setLargeElementBytes (16);
+        juce::String piecesError;
+        auto inPieces = plektra::platform::xml::parse (data, size, &piecesError);
+        plektra::platform::xml::setLargeElementBytes (before);
+        if ((inPieces == nullptr) != (checked == nullptr) || piecesError != error
+            || (checked != nullptr && checked->toString() != inPieces->toString()))
+            std::abort();
+    }
     if (checked == nullptr)
     {
         if (error.isEmpty())

@@ -1,17 +1,27 @@
 #include "platform/XmlReader.h"
+#include "platform/Processes.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plektra::platform::xml
 {
@@ -155,11 +165,20 @@ bool isCharacter (uint64_t c) noexcept
 // of its own), each attribute appended at the end of its element's list and each repeat found
 // through its interned name, so that its cost grows with the text and never with the square of
 // anything in it.
+std::atomic<size_t> largeElementBytes { 8u << 20 };
+
 class Reader
 {
 public:
-    Reader (const char* text, size_t size, const AttributeBounds* limits)
-        : start (text), p (text), end (text + size), bounds (limits)
+    Reader (const char* text, size_t size, const AttributeBounds* limits, EmptyElementTaker* elementTaker)
+        : start (text), p (text), end (text + size), bounds (limits), taker (elementTaker)
+    {
+    }
+
+    // A reader of a piece of an element's children (see readInPieces): from `from` in the document
+    // of `text` and `size`, the element open at `depth` levels.
+    Reader (const char* text, size_t size, const char* from, const AttributeBounds* limits, int depth)
+        : start (text), p (from), end (text + size), bounds (limits), taker (nullptr), depthOffset (depth), isPiece (true)
     {
     }
 
@@ -185,7 +204,8 @@ public:
             return nullptr;
         }
         bool open = false;
-        std::unique_ptr<juce::XmlElement> root (readStartTag (open));
+        bool taken = false;
+        std::unique_ptr<juce::XmlElement> root (readStartTag (open, taken));
         if (root == nullptr || ! open)
             return root;
         frames.push_back ({ root.get(), {} });
@@ -214,6 +234,8 @@ private:
     {
         juce::XmlElement* element;
         std::vector<juce::XmlElement*> kids;
+        int taken = 0;      // children handed to the taker
+        bool split = false; // its children were offered to readInPieces
     };
 
     struct Name
@@ -221,12 +243,24 @@ private:
         juce::Identifier id;
         int known = -1;            // not looked up yet
         uint64_t lastElement = 0;  // the serial of the element that last had it as an attribute
+        juce::String lastValue;    // shared with the next value of this name that is the same text
     };
 
     const char* const start;
     const char* p;
     const char* const end;
     const AttributeBounds* const bounds;
+    EmptyElementTaker* const taker;
+    const int depthOffset = 0; // a piece's open elements above its own
+    const bool isPiece = false;
+    const char* pieceStop = nullptr; // a piece stops between two children at or past it
+    // A piece counts only while every piece before it ends where the next one starts: the first
+    // that does not is kept here, and pieces after it stop.
+    const std::atomic<size_t>* firstBrokenPiece = nullptr;
+    size_t pieceIndex = 0;
+    const char* pieceStoppedAt = nullptr;
+    bool pieceReachedEnd = false;    // a piece stopped at its element's end tag
+    int splitLooks = 0, splitReads = 0;
     std::vector<Frame> frames;
     std::unordered_map<std::string_view, Name> names;
     struct RecentName
@@ -236,6 +270,16 @@ private:
     };
     std::array<RecentName, 64> recentNames {};
     std::string buffer;
+    // The start tag being read: its attributes, and the values whose references were replaced (a
+    // deque, so that the ones before keep their place while more are added).
+    struct ReadAttribute
+    {
+        Name* name;
+        std::string_view text, value;
+    };
+    std::vector<ReadAttribute> tagAttributes;
+    std::vector<EmptyElementTaker::Attribute> takerAttributes;
+    std::deque<std::string> replacedValues;
     uint64_t elementSerial = 0;
     int droppedAttributes = 0;
     int droppedValues = 0;
@@ -245,6 +289,9 @@ private:
 
     std::nullptr_t fail (const char* what)
     {
+        // A piece's refusal is told by reading its text again in one go: no line is counted for it.
+        if (isPiece)
+            error = what;
         if (error.isEmpty())
         {
             int line = 1;
@@ -454,15 +501,23 @@ private:
     {
         const char quote = *p++;
         const char* first = p;
-        const char* close = static_cast<const char*> (std::memchr (p, quote, static_cast<size_t> (end - p)));
-        if (close == nullptr)
-            return failed ("an attribute value left open");
-        if (const void* lt = std::memchr (first, '<', static_cast<size_t> (close - first)))
+        // Values are short: one pass for the quote, a '<' and a '&' beats three calls of memchr.
+        const char* close = p;
+        bool lessThan = false, ampersand = false;
+        while (close < end && *close != quote)
         {
-            p = static_cast<const char*> (lt);
+            lessThan |= *close == '<';
+            ampersand |= *close == '&';
+            ++close;
+        }
+        if (close == end)
+            return failed ("an attribute value left open");
+        if (lessThan)
+        {
+            p = static_cast<const char*> (std::memchr (first, '<', static_cast<size_t> (close - first)));
             return failed ("a \"<\" inside an attribute value");
         }
-        if (std::memchr (first, '&', static_cast<size_t> (close - first)) == nullptr)
+        if (! ampersand)
         {
             value = std::string_view (first, static_cast<size_t> (close - first));
             p = close + 1;
@@ -490,17 +545,21 @@ private:
         return true;
     }
 
-    // A start tag at p ('<'): the element with its attributes, `open` when it has content to come.
-    juce::XmlElement* readStartTag (bool& open)
+    // A start tag at p ('<'): the element with its attributes, `open` when it has content to come;
+    // null with `taken` when the taker took it.
+    juce::XmlElement* readStartTag (bool& open, bool& taken)
     {
         ++p;
+        taken = false;
+        const char* tagStart = p;
         auto* tag = readName();
         if (tag == nullptr)
             return fail ("an element without a name");
-        std::unique_ptr<juce::XmlElement> element (new juce::XmlElement (tag->id));
-        AttributeAppender appender (*element);
+        const std::string_view tagText (tagStart, static_cast<size_t> (p - tagStart));
         const uint64_t serial = ++elementSerial;
         int unknownKept = 0;
+        size_t replaced = 0;
+        tagAttributes.clear();
         for (;;)
         {
             skipBlanks();
@@ -510,13 +569,18 @@ private:
             {
                 p += 2;
                 open = false;
-                return element.release();
+                if (offerToTaker (tagText))
+                {
+                    taken = true;
+                    return nullptr;
+                }
+                return makeElement (*tag);
             }
             if (*p == '>')
             {
                 ++p;
                 open = true;
-                return element.release();
+                return makeElement (*tag);
             }
             const char* nameStart = p;
             auto* name = readName();
@@ -552,8 +616,47 @@ private:
                 }
                 ++unknownKept;
             }
-            appender.append (name->id, juce::String::fromUTF8 (value.data(), static_cast<int> (value.size())));
+            if (value.data() == buffer.data())
+            {
+                if (replaced == replacedValues.size())
+                    replacedValues.emplace_back();
+                value = replacedValues[replaced++].assign (value);
+            }
+            tagAttributes.push_back ({ name, nameText, value });
         }
+    }
+
+    bool offerToTaker (std::string_view tagText)
+    {
+        if (taker == nullptr || frames.empty())
+            return false;
+        auto& frame = frames.back();
+        takerAttributes.clear();
+        for (const auto& a : tagAttributes)
+            takerAttributes.push_back ({ a.text, a.value });
+        const int position = static_cast<int> (frame.kids.size()) + frame.taken;
+        if (! taker->take (*frame.element, position, tagText, takerAttributes.data(), takerAttributes.size()))
+            return false;
+        ++frame.taken;
+        return true;
+    }
+
+    juce::XmlElement* makeElement (const Name& tag)
+    {
+        auto* element = new juce::XmlElement (tag.id);
+        AttributeAppender appender (*element);
+        for (const auto& a : tagAttributes)
+        {
+            // Many elements repeat a value of the one before (a type, a place, a year): the text is
+            // shared rather than made again.
+            // (A value holds no NUL: strncmp stops at the end of the shorter text.)
+            auto& last = a.name->lastValue;
+            const char* lastText = last.toRawUTF8();
+            if (std::strncmp (lastText, a.value.data(), a.value.size()) != 0 || lastText[a.value.size()] != 0)
+                last = juce::String::fromUTF8 (a.value.data(), static_cast<int> (a.value.size()));
+            appender.append (a.name->id, last);
+        }
+        return element;
     }
 
     // Character data from p up to the next element or closing tag, comments left out, as one text.
@@ -620,6 +723,8 @@ private:
     {
         while (! frames.empty())
         {
+            if (firstBrokenPiece != nullptr && firstBrokenPiece->load (std::memory_order_relaxed) < pieceIndex)
+                return failed ("a piece that does not count");
             const char* before = p;
             // Blanks and comments before markup; before text they belong to the text.
             for (int comment = 1; comment > 0;)
@@ -637,6 +742,17 @@ private:
                 if (! readText())
                     return false;
                 continue;
+            }
+            if (isPiece && frames.size() == 1)
+            {
+                // Between two children of the piece's element: its end, or the place to stop.
+                const bool endTag = p + 1 < end && p[1] == '/';
+                if (endTag || (pieceStop != nullptr && p >= pieceStop))
+                {
+                    pieceStoppedAt = p;
+                    pieceReachedEnd = endTag;
+                    return true;
+                }
             }
             if (p + 1 < end && p[1] == '/')
             {
@@ -664,14 +780,19 @@ private:
                 return failed ("a declaration inside an element");
             if (p + 1 < end && p[1] == '?')
                 return failed ("an instruction inside an element");
+            if (! frames.back().split && ! isPiece && ! frames.back().kids.empty() && frames.size() <= 4 && readInPieces())
+                continue;
             bool open = false;
-            auto* element = readStartTag (open);
+            bool taken = false;
+            auto* element = readStartTag (open, taken);
+            if (taken)
+                continue;
             if (element == nullptr)
                 return false;
             frames.back().kids.push_back (element);
             if (open)
             {
-                if (static_cast<int> (frames.size()) >= maxNestingDepth)
+                if (static_cast<int> (frames.size()) + depthOffset >= maxNestingDepth)
                 {
                     error = "elements nested deeper than " + juce::String (maxNestingDepth) + " levels";
                     return false;
@@ -680,6 +801,119 @@ private:
             }
         }
         return true;
+    }
+
+    // A piece's reading: children of its element from p, stopping between two of them at or past
+    // `stop` (never, when null) or at the element's end tag. False when its text is refused.
+    bool readPiece (const char* stop)
+    {
+        pieceStop = stop;
+        frames.push_back ({ nullptr, {} });
+        if (! readContent() || pieceStoppedAt == nullptr)
+            return false;
+        return true;
+    }
+
+    // A large element's children are read in pieces side by side, on threads of their own. Called
+    // at the start tag of a child after the first, which told the children's tag. The document is
+    // cut at that tag's start tags near equal shares of the text left; a piece counts only if the
+    // piece before it stopped exactly where it starts (so it did start between two children, not in
+    // a comment or deeper down), and reading goes on one at a time from the first place the pieces
+    // did not reach. The tree is the one reading it in one go makes: a piece whose text is refused
+    // is read again that way, which then says why. True when pieces were taken in (p is then where
+    // the reading goes on).
+    bool readInPieces()
+    {
+        auto& frame = frames.back();
+        frame.split = true;
+        // A few looks, near the top of the tree where the large lists are; pieces twice at most
+        // (the first may have been a short element before a large one).
+        if (++splitLooks > 16 || splitReads >= 2)
+            return false;
+        const size_t left = static_cast<size_t> (end - p);
+        const size_t share = largeElementBytes.load (std::memory_order_relaxed);
+        const size_t count = std::min<size_t> ({ left / std::max<size_t> (share, 1), 4, static_cast<size_t> (plektra::platform::processes::processorCount()) });
+        const auto* first = frame.kids.front();
+        if (count < 2 || first->isTextElement())
+            return false;
+        const std::string pattern = "<" + first->getTagName().toStdString();
+        std::vector<const char*> at { p };
+        for (size_t k = 1; k < count; ++k)
+        {
+            const char* from = std::max (p + left * k / count, at.back() + 1);
+            const char* window = std::min (end, from + 65536);
+            while (from < window)
+            {
+                const auto* q = static_cast<const char*> (std::memchr (from, '<', static_cast<size_t> (window - from)));
+                if (q == nullptr || static_cast<size_t> (end - q) <= pattern.size())
+                    break;
+                const char after = q[pattern.size()];
+                if (std::memcmp (q, pattern.data(), pattern.size()) == 0 && (isBlank (after) || after == '/' || after == '>'))
+                {
+                    at.push_back (q);
+                    break;
+                }
+                from = q + 1;
+            }
+        }
+        if (at.size() < 2)
+            return false;
+
+        ++splitReads;
+        const size_t n = at.size();
+        std::vector<std::unique_ptr<Reader>> pieces;
+        std::vector<char> read (n, 0);
+        // Once a piece does not end where the next one starts, the pieces after it do not count:
+        // they stop rather than being waited for.
+        std::atomic<size_t> firstBroken { n };
+        for (size_t k = 0; k < n; ++k)
+        {
+            pieces.push_back (std::make_unique<Reader> (start, static_cast<size_t> (end - start), at[k], bounds,
+                                                        static_cast<int> (frames.size()) - 1));
+            pieces.back()->firstBrokenPiece = &firstBroken;
+            pieces.back()->pieceIndex = k;
+        }
+        auto readOne = [&] (size_t k) {
+            auto& piece = *pieces[k];
+            read[k] = piece.readPiece (k + 1 < n ? at[k + 1] : nullptr) ? 1 : 0;
+            if (read[k] == 0 || (k + 1 < n && (piece.pieceReachedEnd || piece.pieceStoppedAt != at[k + 1])))
+                for (size_t seen = firstBroken.load(); k < seen && ! firstBroken.compare_exchange_weak (seen, k);)
+                {
+                }
+        };
+        std::vector<std::thread> helpers;
+        for (size_t k = 1; k < n; ++k)
+        {
+            try
+            {
+                helpers.emplace_back (readOne, k);
+            }
+            catch (const std::system_error&)
+            {
+                readOne (k); // no thread to be had: this one reads it
+            }
+        }
+        readOne (0);
+        for (auto& t : helpers)
+            t.join();
+
+        bool any = false;
+        for (size_t k = 0; k < n && read[k] != 0; ++k)
+        {
+            auto& piece = *pieces[k];
+            auto& kids = piece.frames.front().kids;
+            frame.kids.insert (frame.kids.end(), kids.begin(), kids.end());
+            kids.clear();
+            if (piece.droppedAttributes > 0 && droppedAttributes == 0)
+                firstCrowdedElement = piece.firstCrowdedElement;
+            droppedAttributes += piece.droppedAttributes;
+            droppedValues += piece.droppedValues;
+            p = piece.pieceStoppedAt;
+            any = true;
+            if (piece.pieceReachedEnd || k + 1 == n || p != at[k + 1])
+                break;
+        }
+        return any;
     }
 };
 
@@ -690,7 +924,8 @@ void setError (juce::String* error, const juce::String& text)
 }
 
 std::unique_ptr<juce::XmlElement> parseCheckedUtf8 (const char* text, size_t size, juce::String* error,
-                                                     const AttributeBounds* bounds, juce::String* dropped)
+                                                     const AttributeBounds* bounds, juce::String* dropped,
+                                                     EmptyElementTaker* taker)
 {
     if (size == 0)
     {
@@ -714,7 +949,7 @@ std::unique_ptr<juce::XmlElement> parseCheckedUtf8 (const char* text, size_t siz
         setError (error, "the file declares entities");
         return nullptr;
     }
-    Reader reader (text, size, bounds);
+    Reader reader (text, size, bounds, taker);
     auto root = reader.read();
     if (root == nullptr)
         setError (error, reader.error.isNotEmpty() ? reader.error : juce::String ("the file holds no XML element"));
@@ -756,6 +991,10 @@ juce::XmlElement copyWithoutChildren (const juce::XmlElement& element)
         appender.append (a.name(), a.value());
     return copy;
 }
+
+void setLargeElementBytes (size_t bytes) noexcept { largeElementBytes.store (std::max<size_t> (bytes, 1), std::memory_order_relaxed); }
+
+size_t getLargeElementBytes() noexcept { return largeElementBytes.load (std::memory_order_relaxed); }
 
 bool isWellFormedUtf8 (const void* data, size_t size) noexcept
 {
@@ -815,7 +1054,7 @@ bool isWellFormedUtf8 (const void* data, size_t size) noexcept
 }
 
 std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, juce::String* error, const AttributeBounds* bounds,
-                                         juce::String* dropped)
+                                         juce::String* dropped, EmptyElementTaker* taker)
 {
     if (error != nullptr)
         error->clear();
@@ -835,11 +1074,11 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, juce::St
             setError (error, "the file is not valid UTF-16");
             return nullptr;
         }
-        return parseCheckedUtf8 (utf8.data(), utf8.size(), error, bounds, dropped);
+        return parseCheckedUtf8 (utf8.data(), utf8.size(), error, bounds, dropped, taker);
     }
     if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return parseCheckedUtf8 (reinterpret_cast<const char*> (b + 3), size - 3, error, bounds, dropped);
-    return parseCheckedUtf8 (reinterpret_cast<const char*> (b), size, error, bounds, dropped);
+        return parseCheckedUtf8 (reinterpret_cast<const char*> (b + 3), size - 3, error, bounds, dropped, taker);
+    return parseCheckedUtf8 (reinterpret_cast<const char*> (b), size, error, bounds, dropped, taker);
 }
 
 std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::String* error)
@@ -847,12 +1086,81 @@ std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::Str
     if (error != nullptr)
         error->clear();
     const char* utf8 = text.toRawUTF8();
-    return parseCheckedUtf8 (utf8, std::strlen (utf8), error, nullptr, nullptr);
+    return parseCheckedUtf8 (utf8, std::strlen (utf8), error, nullptr, nullptr, nullptr);
 }
 
-std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error, const AttributeBounds* bounds,
-                                             juce::String* dropped)
+namespace
 {
+// The file's bytes from 0 to `size` into `bytes`, in a few pieces side by side when it is large. A
+// fresh process meets every page of a large buffer for the first time, and the system clears each
+// before the copy: for a library of a hundred megabytes that costs more than the copy, and pieces
+// read by several threads clear their pages at the same time. False when a read fails or the file
+// ends early.
+bool readWhole (int fd, char* bytes, size_t size)
+{
+    auto readRange = [fd, bytes] (size_t from, size_t to)
+    {
+        while (from < to)
+        {
+            const auto n = ::pread (fd, bytes + from, to - from, static_cast<off_t> (from));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            from += static_cast<size_t> (n);
+        }
+        return true;
+    };
+    constexpr size_t piece = 16u << 20;
+    const size_t threads = std::min<size_t> ({ size / piece, static_cast<size_t> (plektra::platform::processes::processorCount()), 4 });
+    if (threads <= 1)
+        return readRange (0, size);
+    std::vector<std::thread> helpers;
+    std::vector<char> done (threads, 0);
+    const size_t share = (size / threads + 4095) & ~size_t (4095);
+    for (size_t k = 1; k < threads; ++k)
+    {
+        const size_t from = std::min (size, k * share), to = k + 1 == threads ? size : std::min (size, (k + 1) * share);
+        try
+        {
+            helpers.emplace_back ([&, k, from, to] { done[k] = readRange (from, to) ? 1 : 0; });
+        }
+        catch (const std::system_error&)
+        {
+            done[k] = readRange (from, to) ? 1 : 0; // no thread to be had: this one reads it
+        }
+    }
+    done[0] = readRange (0, std::min (size, share)) ? 1 : 0;
+    for (auto& t : helpers)
+        t.join();
+    return std::all_of (done.begin(), done.end(), [] (char d) { return d != 0; });
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error, const AttributeBounds* bounds,
+                                             juce::String* dropped, EmptyElementTaker* taker)
+{
+    // A regular file is read in one go into a buffer of its size (a library can be a hundred
+    // megabytes, which JUCE's stream reads in pieces into a growing block); anything else, which may
+    // never end or never answer, the way it always was.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+    {
+        const auto size = static_cast<size_t> (info.st_size);
+        std::unique_ptr<char[]> bytes (size > 0 ? new (std::nothrow) char[size] : nullptr);
+        const bool readable = size > 0 && bytes != nullptr && readWhole (fd, bytes.get(), size);
+        // A file that changed its size while it was read is read again as it now is, the way
+        // JUCE's stream reads it (which also says when it cannot be read at all).
+        char more = 0;
+        const bool grew = readable && ::pread (fd, &more, 1, static_cast<off_t> (size)) == 1;
+        ::close (fd);
+        if (readable && ! grew)
+            return parse (bytes.get(), size, error, bounds, dropped, taker);
+    }
+    else if (fd >= 0)
+        ::close (fd);
+
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
     {
@@ -860,6 +1168,6 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::Strin
             *error = "the file cannot be read";
         return nullptr;
     }
-    return parse (bytes.getData(), bytes.getSize(), error, bounds, dropped);
+    return parse (bytes.getData(), bytes.getSize(), error, bounds, dropped, taker);
 }
 } // namespace plektra::platform::xml

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 // The one way the program reads an XML document that comes from outside (its own files, imported
@@ -30,6 +31,27 @@ struct AttributeBounds
     size_t maxUnknownValueBytes = 64 * 1024;
 };
 
+// Lets the reader of a large document hand over some empty elements (`<tag .../>`) as they are read
+// instead of building them: an element, its attribute list and a string for each value cost more than
+// a caller that keeps the few values it needs in its own form. The root is always built.
+class EmptyElementTaker
+{
+public:
+    virtual ~EmptyElementTaker() = default;
+
+    struct Attribute
+    {
+        std::string_view name, value; // the value with its references replaced
+    };
+
+    // An empty element read as the child at `position` of `parent` (counting the parent's children
+    // taken and built, text included; the parent's attributes are read, its children not yet added),
+    // with its attributes after the bounds and without repeats: true when the caller took it, and the
+    // tree gets no element for it. The views last until the call returns.
+    virtual bool take (const juce::XmlElement& parent, int position, std::string_view tag, const Attribute* attributes,
+                       size_t count) = 0;
+};
+
 // Parses the bytes of a document. A UTF-8 byte-order mark is skipped; a UTF-16 one (either byte
 // order) makes the text UTF-16; anything else must be well-formed UTF-8. Read: an optional
 // declaration, comments, instructions and a document type (without entity declarations) before the
@@ -41,16 +63,25 @@ struct AttributeBounds
 // An attribute repeated in an element keeps its first value only; with `bounds`, unknown attributes
 // beyond them are dropped and `dropped` (when given) says what went, in a few words. Null when
 // refused; `error` (when given) then says why ("the file is not valid UTF-8", "elements nested
-// deeper than 256 levels", "the file is not well-formed XML (...)").
+// deeper than 256 levels", "the file is not well-formed XML (...)"). With `taker`, the empty elements it
+// takes are not in the tree (what it took of a document that is refused is the caller's to drop).
 std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, juce::String* error = nullptr,
-                                         const AttributeBounds* bounds = nullptr, juce::String* dropped = nullptr);
+                                         const AttributeBounds* bounds = nullptr, juce::String* dropped = nullptr,
+                                         EmptyElementTaker* taker = nullptr);
 
 // The same for text already in a juce::String (its UTF-8 form is checked).
 std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, juce::String* error = nullptr);
 
 // Reads the whole file and parses it; "the file cannot be read" when it cannot be read.
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String* error = nullptr,
-                                             const AttributeBounds* bounds = nullptr, juce::String* dropped = nullptr);
+                                             const AttributeBounds* bounds = nullptr, juce::String* dropped = nullptr,
+                                             EmptyElementTaker* taker = nullptr);
+
+// An element's children that follow more than this many bytes of the document (8 MB) are read in
+// pieces side by side, up to one piece a processor and four in all, each about this size at least;
+// the tree is the same. Tests make it small to have small documents read in pieces.
+void setLargeElementBytes (size_t bytes) noexcept;
+size_t getLargeElementBytes() noexcept;
 
 // Structural UTF-8 check: lead and continuation bytes, no overlong forms, no surrogates, nothing above
 // U+10FFFF, no sequence cut off at the end.

@@ -306,9 +306,14 @@ CPKLibData* CPKLibData::duplicateItem (CPKLibData* item, const juce::Uuid& newId
 
 CPKLibData* CPKLibData::createReference (CPKLibData* item, const juce::Uuid& newIdValue)
 {
-    if (dynamic_cast<CPKItemData*> (item) == nullptr)
-        return nullptr;
+    auto* asItem = dynamic_cast<CPKItemData*> (item);
+    return asItem != nullptr ? createReference (asItem, newIdValue) : nullptr;
+}
 
+CPKLibData* CPKLibData::createReference (CPKItemData* item, const juce::Uuid& newIdValue)
+{
+    if (item == nullptr)
+        return nullptr;
     auto* ref = new CPKItemData();
     ref->id = newIdValue.isNull() ? newId() : newIdValue;
     CPKLibData* master = item->owner != nullptr ? item->owner : item;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class CPKItemData;
+
 // A node of the library tree: the root, a folder, a library, an item or a reference to an item.
 // A node built from an XML element owns a deep copy of it; a reference (an object of exactly
 // CPKItemData) owns none and reaches its master's element through getXml. Nodes live by an
@@ -68,6 +70,8 @@ public:
     // A reference (exactly CPKItemData) to the item's master under `id` (a fresh ID when zero);
     // null when the item is not a CPKItemData.
     static CPKLibData* createReference (CPKLibData* item, const juce::Uuid& id);
+    // The same for a node known to be an item, without the type check.
+    static CPKLibData* createReference (CPKItemData* item, const juce::Uuid& id);
 
     // Whether an item can be used: null gives false; guitar programs ask isProgramTypeSupported.
     static bool isItemSupported (CPKLibData* item);

@@ -56,6 +56,7 @@ void CPKLibraryManager::rebuildSearchIndex()
     searchIndex.clear();
     if (root == nullptr)
         return;
+    std::vector<CPKLibData*> masters;
     std::vector<CPKLibData*> stack { root };
     while (! stack.empty())
     {
@@ -70,9 +71,10 @@ void CPKLibraryManager::rebuildSearchIndex()
             if (dynamic_cast<CPKItemData*> (child) == nullptr)
                 stack.push_back (child);
             else if (child->xml != nullptr)
-                searchIndex.update (*child);
+                masters.push_back (child);
         }
     }
+    searchIndex.rebuild (masters);
 }
 
 size_t CPKLibraryManager::getSearchIndexBytes()

@@ -263,8 +263,8 @@ public:
 private:
     struct LoadState;
 
-    std::unique_ptr<juce::XmlElement> tryLoad (const juce::File& file);
-    void buildTreeFrom (juce::XmlElement& document);
+    std::unique_ptr<juce::XmlElement> tryLoad (const juce::File& file, LoadState& state);
+    void buildTreeFrom (juce::XmlElement& libraries, LoadState& state);
     void completeLibraryTree (bool fileWasOlder);
     void mergePresets (const char* resourceName);
     CPKLibData* createBuiltInNode (const juce::Uuid& id, const juce::String& tag);

@@ -1,15 +1,20 @@
 #include "common/library/CPKLibraryManager.h"
 
 #include "common/library/CPKLibraryManagerDetail.h"
+#include "common/library/CPKSongData.h"
 #include "common/library/CPKVersion.h"
 
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/Processes.h"
 #include "platform/SafeFile.h"
 
 #include <cstdio>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 using namespace plektra::librarydetail;
@@ -39,6 +44,25 @@ public:
         slot.value = value;
         ++used;
         return { &slot.value, true };
+    }
+
+    size_t size() const noexcept { return used; }
+
+    // Room for `count` IDs in all without growing on the way.
+    void reserve (size_t count)
+    {
+        size_t size = 64;
+        while (size < count * 2 + 2)
+            size *= 2;
+        if (size > slots.size())
+            rehash (size);
+    }
+
+    // Brings the ID's first slot towards the cache, for a look-up a little later.
+    void prefetch (const juce::Uuid& id) const noexcept
+    {
+        if (! slots.empty())
+            __builtin_prefetch (&slots[Key (id).hash() & (slots.size() - 1)]);
     }
 
     Value* find (const juce::Uuid& id)
@@ -88,9 +112,11 @@ private:
                 return slots[i];
     }
 
-    void grow()
+    void grow() { rehash (std::max<size_t> (64, slots.size() * 2)); }
+
+    void rehash (size_t size)
     {
-        std::vector<Slot> old (std::max<size_t> (64, slots.size() * 2));
+        std::vector<Slot> old (size);
         old.swap (slots);
         for (auto& slot : old)
             if (! slot.key.isFree())
@@ -182,10 +208,111 @@ juce::File moveAsideStale (const juce::File& file)
 struct CPKLibraryManager::LoadState
 {
     using IdSet = IdTable<bool>;
-    IdTable<CPKLibData*> masters;
+    IdTable<CPKItemData*> masters;
     IdSet nodeIds;
-    std::vector<std::pair<CPKLibData*, std::unique_ptr<juce::XmlElement>>> pending;
     CPKLibraryManager* manager = nullptr;
+
+    // A user library's entry as the program writes it, `<Item ID=".." OriginalID=".." Order=".."/>`,
+    // kept as its two IDs. A library of many lists holds a few of these for every song; built as
+    // elements, each cost an element, three attribute nodes and three strings only to be read once.
+    struct Reference
+    {
+        int position = 0; // among the library element's children
+        juce::Uuid id = juce::Uuid::null(), original = juce::Uuid::null(); // (juce::Uuid() would make a random one)
+        bool originalWasId = false;
+    };
+
+    // Takes such entries from the reader while it reads the document.
+    struct ReferenceTaker final : plektra::platform::xml::EmptyElementTaker
+    {
+        std::unordered_map<const juce::XmlElement*, std::vector<Reference>> byLibrary;
+        const juce::XmlElement* lastParent = nullptr;
+        std::vector<Reference>* lastList = nullptr; // null: the last parent's entries are not taken
+
+        bool take (const juce::XmlElement& parent, int position, std::string_view tag, const Attribute* attributes,
+                   size_t count) override
+        {
+            if (tag != "Item")
+                return false;
+            if (&parent != lastParent)
+            {
+                lastParent = &parent;
+                // Only the entries of user libraries wait for their masters; the rest are items.
+                const bool references = parent.hasTagName ("Library") && CPKXml::getString (parent, "MasterLibrary").isEmpty()
+                                        && CPKXml::getString (parent, "Place") != "Online";
+                lastList = references ? &byLibrary[&parent] : nullptr;
+            }
+            if (lastList == nullptr)
+                return false;
+            std::string_view idText, originalText;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto& a = attributes[i];
+                if (a.name == "ID")
+                    idText = a.value;
+                else if (a.name == "OriginalID")
+                    originalText = a.value;
+                else if (a.name != "Order") // the position in the list is the order
+                    return false;            // anything more is read as an element
+            }
+            Reference r;
+            r.position = position;
+            // IDs that need mending (none, not valid, zero) go the element's way, which says so.
+            if (! readId (idText, r.id) || ! readId (originalText, r.original))
+                return false;
+            r.originalWasId = idText == originalText;
+            lastList->push_back (r);
+            return true;
+        }
+
+        // 32 hexadecimal digits, as CPKLibData::readIdText reads them, without a string made of them.
+        // By table: the digits of random IDs defeat a branch per character.
+        static bool readId (std::string_view text, juce::Uuid& id) noexcept
+        {
+            static const auto digits = []
+            {
+                std::array<juce::uint8, 256> value {};
+                value.fill (16);
+                for (int c = 0; c < 10; ++c)
+                    value[static_cast<size_t> ('0' + c)] = static_cast<juce::uint8> (c);
+                for (int c = 0; c < 6; ++c)
+                    value[static_cast<size_t> ('a' + c)] = value[static_cast<size_t> ('A' + c)] = static_cast<juce::uint8> (10 + c);
+                return value;
+            }();
+            if (text.size() != 32)
+                return false;
+            const auto* t = reinterpret_cast<const unsigned char*> (text.data());
+            juce::uint8 bytes[16];
+            unsigned bad = 0;
+            for (size_t i = 0; i < 16; ++i)
+            {
+                const unsigned hi = digits[t[2 * i]], lo = digits[t[2 * i + 1]];
+                bad |= (hi | lo) & 16u;
+                bytes[i] = static_cast<juce::uint8> (hi << 4 | (lo & 15u));
+            }
+            if (bad != 0)
+                return false;
+            id = juce::Uuid (bytes);
+            return ! id.isNull();
+        }
+
+        void clear()
+        {
+            byLibrary.clear();
+            lastParent = nullptr;
+            lastList = nullptr;
+        }
+    };
+    ReferenceTaker taker;
+
+    // A user library's entries in the document's order, each an element or a taken reference.
+    struct Pending
+    {
+        CPKLibData* library;
+        std::unique_ptr<juce::XmlElement> element;
+        Reference reference;
+    };
+    std::vector<Pending> pending;
 
     // The element's ID when it is 32 hexadecimal digits and not yet taken in `taken`; else a fresh
     // one, written into the element, and logged.
@@ -232,9 +359,10 @@ struct CPKLibraryManager::LoadState
         appendChild (library, node);
         if (isMaster)
         {
-            masters.insert (node->id, node);
-            if (! node->originalId.isNull())
-                masters.insert (node->originalId, node);
+            auto* item = static_cast<CPKItemData*> (node);
+            masters.insert (node->id, item);
+            if (! node->originalId.isNull() && node->originalId != node->id)
+                masters.insert (node->originalId, item);
         }
         return node;
     }
@@ -262,17 +390,156 @@ struct CPKLibraryManager::LoadState
             }
             const bool master = CPKXml::getString (copy, "MasterLibrary").isNotEmpty();
             const bool online = CPKXml::getString (copy, "Place") == "Online";
+            if (! master && ! online)
+            {
+                takePending (*child, node);
+                continue;
+            }
+            if (master)
+            {
+                buildMasters (*child, node);
+                continue;
+            }
             IdSet ids;
             while (auto item = takeFirstChild (*child))
-            {
-                if (! item->hasTagName ("Item"))
-                    continue;
-                if (master || online)
-                    buildItem (std::move (item), node, ids, master);
-                else
-                    pending.emplace_back (node, std::move (item));
-            }
+                if (item->hasTagName ("Item"))
+                    buildItem (std::move (item), node, ids, false);
         }
+    }
+
+    // A master library's items: what buildItem does to each, with the part that looks at one item
+    // alone done for a large library's songs in pieces side by side (a song's attributes and its
+    // node), and the rest (its ID checked against the others, its place) in the document's order.
+    void buildMasters (juce::XmlElement& element, CPKLibData* library)
+    {
+        std::vector<std::unique_ptr<juce::XmlElement>> items;
+        while (auto item = takeFirstChild (element))
+            if (item->hasTagName ("Item"))
+                items.push_back (std::move (item));
+        IdSet ids;
+        ids.reserve (items.size());
+        masters.reserve (masters.size() + items.size());
+
+        std::vector<CPKItemData*> prepared (items.size(), nullptr);
+        constexpr size_t perThread = 20000;
+        const size_t threads = std::clamp<size_t> (items.size() / perThread, 1, std::min (4, plektra::platform::processes::processorCount()));
+        if (threads > 1)
+        {
+            auto preparePiece = [&] (size_t k)
+            {
+                for (size_t i = items.size() * k / threads, to = items.size() * (k + 1) / threads; i < to; ++i)
+                    prepared[i] = prepareSong (items[i]);
+            };
+            std::vector<std::thread> helpers;
+            for (size_t k = 1; k < threads; ++k)
+            {
+                try
+                {
+                    helpers.emplace_back (preparePiece, k);
+                }
+                catch (const std::system_error&)
+                {
+                    preparePiece (k); // no thread to be had: this one does it
+                }
+            }
+            preparePiece (0);
+            for (auto& t : helpers)
+                t.join();
+        }
+
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            auto* node = prepared[i];
+            if (node == nullptr)
+            {
+                buildItem (std::move (items[i]), library, ids, true);
+                continue;
+            }
+            if (! ids.insert (node->id).second)
+            {
+                // As checkedId mends an ID used twice, on the node's element and the node.
+                auto& e = *node->xml;
+                const auto text = CPKXml::getString (e, "ID");
+                const auto fresh = CPKLibData::newId();
+                logLoad ("item ID \"" + text.substring (0, 40) + "\" is used twice: given " + fresh.toString());
+                const bool originalWasId = CPKXml::getString (e, "OriginalID") == text;
+                CPKXml::setString (e, "ID", fresh.toString());
+                if (originalWasId)
+                    CPKXml::setString (e, "OriginalID", fresh.toString());
+                ids.insert (fresh);
+                node->id = fresh;
+                node->originalId = CPKLibData::idFromText (CPKXml::getString (e, "OriginalID"));
+            }
+            appendChild (library, node);
+            masters.insert (node->id, node);
+            if (! node->originalId.isNull() && node->originalId != node->id)
+                masters.insert (node->originalId, node);
+        }
+    }
+
+    // What buildItem does to a song before its ID is checked against the others, and its node; null
+    // (the element untouched) for anything else and for a song whose ID needs mending, which buildItem
+    // then takes as it is.
+    static CPKItemData* prepareSong (std::unique_ptr<juce::XmlElement>& item)
+    {
+        auto& e = *item;
+        const auto type = CPKXml::getString (e, "Type");
+        if (type != "Music") // other types may be upgraded, which is left to the one thread
+            return nullptr;
+        const auto text = CPKXml::getString (e, "ID");
+        juce::Uuid id = juce::Uuid::null();
+        if (! CPKLibData::readIdText (text, id) || id.isNull())
+            return nullptr;
+        const int original = CPKXml::findAttribute (e, "OriginalID");
+        if (original >= 0 && ! isIdText (e.getAttributeValue (original)))
+            return nullptr;
+        CPKXml::removeAttribute (e, "Order"); // the position in the list is the order
+        if (original < 0)
+            CPKXml::setString (e, "OriginalID", text);
+        return new CPKSongData (std::move (item));
+    }
+
+    // The library's elements and the references taken from it, in the document's order.
+    void takePending (juce::XmlElement& element, CPKLibData* library)
+    {
+        std::vector<Reference> references;
+        if (auto it = taker.byLibrary.find (&element); it != taker.byLibrary.end())
+        {
+            references = std::move (it->second);
+            taker.byLibrary.erase (it);
+        }
+        auto next = references.begin();
+        for (int position = 0;; ++position)
+        {
+            if (next != references.end() && next->position == position)
+            {
+                pending.push_back ({ library, nullptr, *next++ });
+                continue;
+            }
+            auto item = takeFirstChild (element);
+            if (item == nullptr)
+                break;
+            if (item->hasTagName ("Item"))
+                pending.push_back ({ library, std::move (item), {} });
+        }
+        // Positions are the reader's count of the same children: none is left over.
+        jassert (next == references.end());
+        for (; next != references.end(); ++next)
+            pending.push_back ({ library, nullptr, *next });
+    }
+
+    // A taken reference's ID checked as checkedId checks an element's: a repeat gets a fresh one.
+    juce::Uuid checkedReferenceId (Reference& r, IdSet& taken)
+    {
+        if (taken.insert (r.id).second)
+            return r.id;
+        const auto fresh = CPKLibData::newId();
+        logLoad ("entry ID \"" + r.id.toString() + "\" is used twice: given " + fresh.toString());
+        if (r.originalWasId)
+            r.original = fresh;
+        r.id = fresh;
+        taken.insert (fresh);
+        return fresh;
     }
 
     // User libraries hold references to the masters with the same OriginalID. An entry whose master
@@ -284,21 +551,51 @@ struct CPKLibraryManager::LoadState
         std::unordered_map<CPKLibData*, IdSet> idsByMasterLibrary;
         CPKLibData* lastLibrary = nullptr;
         IdSet* lastIds = nullptr;
-        for (auto& [library, element] : pending)
+        for (auto at = pending.begin(); at != pending.end(); ++at)
         {
+            auto& [library, element, reference] = *at;
             // A library's entries come one after another.
             if (library != lastLibrary)
             {
                 lastLibrary = library;
                 lastIds = &idsByLibrary[library];
+                lastIds->reserve (static_cast<size_t> (std::find_if (at, pending.end(), [&] (const Pending& p) { return p.library != library; }) - at));
             }
             auto& ids = *lastIds;
+            // Songs and their tables lie all over the memory: the look-ups of the entries a few
+            // places ahead are started early so that their misses overlap.
+            if (auto further = at + 8; further < pending.end() && further->element == nullptr)
+            {
+                masters.prefetch (further->reference.original);
+                if (further->library == library)
+                    ids.prefetch (further->reference.id);
+            }
+            if (auto near = at + 4; near < pending.end() && near->element == nullptr)
+                if (auto* found = masters.find (near->reference.original))
+                {
+                    __builtin_prefetch (*found);
+                    __builtin_prefetch (reinterpret_cast<const char*> (*found) + 64);
+                }
+            if (element == nullptr)
+            {
+                // A taken reference has no data to make a master of.
+                const auto id = checkedReferenceId (reference, ids);
+                auto* found = masters.find (reference.original);
+                if (found == nullptr)
+                {
+                    logLoad ("the entry " + id.toString() + " refers to no item and was left out");
+                    continue;
+                }
+                if (auto* ref = CPKLibData::createReference (*found, id))
+                    appendChild (library, ref);
+                continue;
+            }
             auto& e = *element;
             const juce::Uuid id = checkedId (e, ids, "entry");
             const auto originalText = CPKXml::getString (e, "OriginalID");
             juce::Uuid original = id;
             CPKLibData::readIdText (originalText, original);
-            CPKLibData* master = nullptr;
+            CPKItemData* master = nullptr;
             if (auto* found = masters.find (original))
                 master = *found;
             if (master == nullptr && CPKXml::hasAttribute (e, "Type"))
@@ -311,7 +608,7 @@ struct CPKLibraryManager::LoadState
                             known->second.insert (existing->id);
                     CPKXml::setString (e, "ID", original.toString());
                     CPKXml::setString (e, "OriginalID", original.toString());
-                    master = buildItem (std::move (element), masterLibrary, known->second, true);
+                    master = static_cast<CPKItemData*> (buildItem (std::move (element), masterLibrary, known->second, true));
                     if (master != nullptr)
                         logLoad ("the item " + original.toString() + " had no master: made one from its entry");
                 }
@@ -348,12 +645,13 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::loadLibraryTemplate()
     return local.loadXml ("Libraries2_Template", "xml");
 }
 
-std::unique_ptr<juce::XmlElement> CPKLibraryManager::tryLoad (const juce::File& file)
+std::unique_ptr<juce::XmlElement> CPKLibraryManager::tryLoad (const juce::File& file, LoadState& state)
 {
     // Through the checked reader: JUCE's own parser reads past its buffer on broken UTF-8 and
     // recurses once per nesting level.
     juce::String why, dropped;
-    auto document = plektra::platform::xml::parseFile (file, &why, &CPKXml::storedFileBounds(), &dropped);
+    state.taker.clear();
+    auto document = plektra::platform::xml::parseFile (file, &why, &CPKXml::storedFileBounds(), &dropped, &state.taker);
     if (dropped.isNotEmpty())
         logLoad ("the file " + file.getFullPathName() + " had more than a library keeps: dropped " + dropped);
     if (document != nullptr && librariesOf (*document) == nullptr)
@@ -363,6 +661,7 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::tryLoad (const juce::File& 
     }
     if (document != nullptr)
         return document;
+    state.taker.clear();
     // Never overwrite what the user had: the damaged file is kept beside the new library.
     loadError = why;
     damagedBackup = plektra::platform::safefile::keepAside (file);
@@ -384,6 +683,8 @@ int CPKLibraryManager::initialise()
     damagedBackup = juce::File();
     staleAutosaveBackup = juce::File();
     std::unique_ptr<juce::XmlElement> loaded;
+    LoadState state;
+    state.manager = this;
 
     // Saves killed before their rename leave their temporary files behind; each later save makes
     // another, so they are cleared here once the file they were for has been written again.
@@ -406,7 +707,7 @@ int CPKLibraryManager::initialise()
         }
         else
         {
-            loaded = tryLoad (autosave);
+            loaded = tryLoad (autosave, state);
             copyDamaged = loaded == nullptr;
             if (loaded != nullptr)
                 result = loadedFromAutosaveCopy;
@@ -419,7 +720,7 @@ int CPKLibraryManager::initialise()
         const auto file = getLibraryFilePath (second);
         if (! file.existsAsFile())
             continue;
-        loaded = tryLoad (file);
+        loaded = tryLoad (file, state);
         damaged = damaged || loaded == nullptr;
     }
     // A damaged file costs the user data, even when an older file could stand in for it; a damaged
@@ -431,7 +732,10 @@ int CPKLibraryManager::initialise()
 
     const bool fromFile = loaded != nullptr;
     if (loaded == nullptr)
+    {
+        state.taker.clear();
         loaded = loadLibraryTemplate();
+    }
     if (loaded == nullptr || librariesOf (*loaded) == nullptr)
     {
         logLoad ("the built-in library template is missing");
@@ -447,7 +751,7 @@ int CPKLibraryManager::initialise()
     releaseTree();
 
     dataVersion = dataVersionOf (*loaded);
-    buildTreeFrom (*librariesOf (*loaded));
+    buildTreeFrom (*librariesOf (*loaded), state);
     loaded.reset();
     completeLibraryTree (fromFile);
     rebuildSearchIndex();
@@ -463,10 +767,8 @@ int CPKLibraryManager::initialise()
     return result;
 }
 
-void CPKLibraryManager::buildTreeFrom (juce::XmlElement& libraries)
+void CPKLibraryManager::buildTreeFrom (juce::XmlElement& libraries, LoadState& state)
 {
-    LoadState state;
-    state.manager = this;
     auto copy = shallowCopy (libraries);
     copy.setTagName ("Libraries");
     state.checkedId (copy, state.nodeIds, "root");

@@ -1,6 +1,11 @@
 #include "common/library/CPKSearchIndex.h"
 
 #include "common/library/CPKLibData.h"
+#include "platform/Processes.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
 
 void CPKSearchIndex::followLocale()
 {
@@ -97,6 +102,79 @@ void CPKSearchIndex::clear()
     text.shrink_to_fit();
     unused = 0;
     ++generation;
+}
+
+void CPKSearchIndex::rebuild (const std::vector<CPKLibData*>& masters)
+{
+    clear();
+    followLocale();
+    // Folding is most of a large library's index: pieces of the list are folded side by side, each
+    // into a text of its own, and joined in order.
+    constexpr size_t perThread = 25000;
+    const size_t threads = std::clamp<size_t> (masters.size() / perThread, 1, std::min (4, plektra::platform::processes::processorCount()));
+    struct Piece
+    {
+        std::string text;
+        std::vector<size_t> ends; // where each master's text ends, or npos for one without an element
+    };
+    std::vector<Piece> pieces (threads);
+    auto foldPiece = [&] (size_t k)
+    {
+        auto& piece = pieces[k];
+        const size_t from = masters.size() * k / threads, to = masters.size() * (k + 1) / threads;
+        piece.ends.reserve (to - from);
+        for (size_t i = from; i < to; ++i)
+        {
+            const auto* element = masters[i]->xml.get();
+            if (element != nullptr)
+                CPKSearchWords::foldItem (folding, *element, piece.text);
+            piece.ends.push_back (element != nullptr ? piece.text.size() : std::string::npos);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < threads; ++k)
+    {
+        try
+        {
+            helpers.emplace_back (foldPiece, k);
+        }
+        catch (const std::system_error&)
+        {
+            foldPiece (k); // no thread to be had: this one folds it
+        }
+    }
+    foldPiece (0);
+    for (auto& t : helpers)
+        t.join();
+
+    size_t total = 0;
+    for (const auto& piece : pieces)
+        total += piece.text.size();
+    if (total > 0xffffffffu)
+    {
+        // Beyond the 32-bit offsets: one at a time, which keeps the items that fit.
+        for (auto* master : masters)
+            update (*master);
+        return;
+    }
+    text.reserve (total);
+    records.reserve (masters.size());
+    size_t at = 0;
+    for (const auto& piece : pieces)
+    {
+        const size_t base = text.size();
+        text += piece.text;
+        size_t start = 0;
+        for (const auto end : piece.ends)
+        {
+            auto* master = masters[at++];
+            if (end == std::string::npos)
+                continue; // update leaves a node without an element out
+            master->searchSlot = static_cast<uint32_t> (records.size());
+            records.push_back ({ master, static_cast<uint32_t> (base + start), static_cast<uint32_t> (end - start), generation });
+            start = end;
+        }
+    }
 }
 
 bool CPKSearchIndex::holdsExactly (const CPKLibData& master) const noexcept

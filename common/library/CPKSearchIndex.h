@@ -28,6 +28,9 @@ public:
     void remove (CPKLibData& master);
     // Every text goes (the tree they were of is replaced).
     void clear();
+    // Every text goes, and the masters' are folded, as update would fold them one after another
+    // (the same slots, in this order), a large list in pieces side by side.
+    void rebuild (const std::vector<CPKLibData*>& masters);
 
     // Notes a change of locale since the last call: the texts folded before are folded again as
     // textOf reaches them. A search calls it before it reads texts.

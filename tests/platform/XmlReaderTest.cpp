@@ -469,3 +469,87 @@ TEST (XmlReader, GeneratedDocumentsReadAsJucesParserReadsThem)
     // A good share of them is read: much of the comparison above is the reader's.
     EXPECT_GT (read, 600);
 }
+
+namespace
+{
+// The size above which an element's children are read in pieces, for the length of a test.
+struct PieceSize
+{
+    explicit PieceSize (size_t bytes) : before (xml::getLargeElementBytes()) { xml::setLargeElementBytes (bytes); }
+    ~PieceSize() { xml::setLargeElementBytes (before); }
+    size_t before;
+};
+
+// A list of many children under a few levels, with what may trick a cut into a wrong place: the
+// children's tag in comments, in CDATA, in text and deeper down, text between children, a short
+// element with many children before a long one, and `tail` inside the last child.
+std::string manyChildren (int count, const std::string& tail = {})
+{
+    std::string doc = "<?xml version=\"1.0\"?>\n<Root><Version Version=\"1\"/><Libraries><Folder Name=\"Local\">"
+                      "<Library Name=\"Short\"><Item ID=\"s1\"/><Item ID=\"s2\"/></Library><Library Name=\"Long\">\n";
+    for (int i = 0; i < count; ++i)
+    {
+        doc += "  <Item ID=\"" + std::to_string (i) + "\" Name=\"Song &amp; " + std::to_string (i % 7) + "\"";
+        switch (i % 9)
+        {
+            case 0: doc += "><Item Deeper=\"1\"/><Item Deeper=\"2\"><Item/></Item></Item>\n"; break;
+            case 1: doc += "/>\n  <!-- <Item ID=\"in a comment\"/> -->\n"; break;
+            case 2: doc += "/><![CDATA[<Item ID=\"cdata\"/>]]>\n"; break;
+            case 3: doc += "/>text &lt;Item between\n"; break;
+            case 4: doc += " Other='a>Item'/>\n"; break;
+            default: doc += "/>\n"; break;
+        }
+    }
+    doc += "  <Item Last=\"1\">" + tail + "</Item>\n</Library><Library Name=\"After\"><Item ID=\"a\"/></Library></Folder></Libraries></Root>\n";
+    return doc;
+}
+} // namespace
+
+// However a large element's children are cut into pieces, the tree (and a refusal's reason and
+// line) is the one reading in one go gives: pieces that start in a comment, in CDATA or deeper down
+// are not taken, and the rest are joined in order.
+TEST (XmlReader, ALargeElementReadInPiecesGivesTheTreeOfOneGo)
+{
+    const std::string docs[] = {
+        manyChildren (4000),
+        manyChildren (4000, "<Unclosed>"),      // refused at the end
+        manyChildren (4000, "<a b=\"<\"/>"),     // refused in the last piece
+        manyChildren (30),                        // too short for pieces
+    };
+    for (const auto& doc : docs)
+    {
+        juce::String oneGoError, piecesError;
+        std::unique_ptr<juce::XmlElement> oneGo, pieces;
+        {
+            PieceSize whole (size_t (1) << 40);
+            oneGo = parseBytes (doc, &oneGoError);
+        }
+        for (size_t bytes : { size_t (1000), size_t (20000), size_t (100000) })
+        {
+            PieceSize small (bytes);
+            pieces = parseBytes (doc, &piecesError);
+            EXPECT_EQ (piecesError, oneGoError) << bytes;
+            ASSERT_EQ (pieces == nullptr, oneGo == nullptr) << bytes;
+            if (oneGo != nullptr)
+            {
+                EXPECT_EQ (pieces->toString(), oneGo->toString()) << bytes;
+            }
+        }
+    }
+    // Unknown attributes beyond their bounds go, and are told, as in one go.
+    PieceSize small (1000);
+    auto bounded = std::make_unique<xml::AttributeBounds>();
+    bounded->maxUnknownPerElement = 1;
+    juce::String dropped, droppedInPieces;
+    std::string doc = manyChildren (3000);
+    auto a = xml::parse (doc.data(), doc.size(), nullptr, bounded.get(), &droppedInPieces);
+    {
+        PieceSize whole (size_t (1) << 40);
+        auto b = xml::parse (doc.data(), doc.size(), nullptr, bounded.get(), &dropped);
+        ASSERT_NE (a, nullptr);
+        ASSERT_NE (b, nullptr);
+        EXPECT_EQ (a->toString(), b->toString());
+    }
+    EXPECT_EQ (droppedInPieces, dropped);
+    EXPECT_FALSE (dropped.isEmpty());
+}

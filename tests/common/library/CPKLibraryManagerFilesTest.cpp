@@ -3,11 +3,14 @@
 #include "tests/common/library/LibraryManagerTestSupport.h"
 
 #include "platform/SafeFile.h"
+#include "platform/XmlReader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -313,6 +316,120 @@ TEST (CPKLibraryManagerFiles, EveryReferenceOfALargeLibraryFindsItsMaster)
     }
     EXPECT_EQ (list->children.back()->owner, music->children[songs + 1]);
     EXPECT_EQ (list->children.back()->getXml()->getStringAttribute ("Name"), "Carried");
+}
+
+// A library too large for one thread to read (its songs' nodes made on several, its text cut into
+// pieces) gives the tree a small one gives: the songs in their order with their attributes, IDs
+// mended as they always were (a repeat made unique on the node and its element, a missing or
+// broken OriginalID made the ID), and the list's references on their masters.
+TEST (CPKLibraryManagerFiles, ALargeLibraryIsReadAsASmallOneIs)
+{
+    constexpr unsigned songs = 45000;
+    std::string text = "<Root><Version Version=\"1.52.3\"/><Libraries ID=\"155835e1e168c622b9897ddb1a5038c1\">"
+                       "<Folder ID=\"f073fb1f90c9214aa6466a5a26af966a\" Name=\"Local\">"
+                       "<Library ID=\"" + std::string (M::allMusicId) + "\" MasterLibrary=\"Music\" Name=\"All Music\">\n";
+    auto song = [] (unsigned i) { return i == 7 ? juce::String (libtest::hexOf (i)).toUpperCase().toStdString() : libtest::hexOf (i); };
+    for (unsigned i = 1; i <= songs; ++i)
+    {
+        const auto id = i % 1000 == 999 ? libtest::hexOf (i - 1) : song (i); // every thousandth repeats the one before
+        text += "<Item Type=\"Music\" ID=\"" + id + "\"";
+        if (i % 500 != 3)
+            text += " OriginalID=\"" + (i % 500 == 4 ? std::string ("broken") : id) + "\"";
+        text += " Name=\"Song " + std::to_string (i) + "\" Year=\"" + std::to_string (1960 + i % 3) + "\" Order=\"" + std::to_string (i) + "\"/>\n";
+    }
+    text += "</Library><Library ID=\"" + libtest::hexOf (1000000) + "\" Name=\"Every fifth\">\n";
+    for (unsigned i = 5; i <= songs; i += 5)
+        text += "<Item ID=\"" + libtest::hexOf (i % 1000 == 0 ? 2000005 : 2000000 + i) + "\" OriginalID=\"" + song (i) + "\" Order=\"" + std::to_string (i) + "\"/>\n";
+    text += "</Library></Folder></Libraries></Root>";
+
+    struct Read
+    {
+        std::vector<std::string> songs;                      // each song's ID, OriginalID and element
+        std::vector<std::pair<std::string, size_t>> entries; // each entry's ID and its master's place
+    };
+    auto load = [&] (size_t pieceBytes)
+    {
+        const auto before = plektra::platform::xml::getLargeElementBytes();
+        plektra::platform::xml::setLargeElementBytes (pieceBytes);
+        Library lib ("liblargethreads");
+        writeBytes (lib->getLibraryFilePath (false), text);
+        EXPECT_EQ (lib->initialise(), M::loadedNormally);
+        plektra::platform::xml::setLargeElementBytes (before);
+        Read read;
+        auto* music = lib.node (M::allMusicId);
+        for (auto* node : music->children)
+            read.songs.push_back (node->id.toString().toStdString() + " " + node->originalId.toString().toStdString() + " "
+                                  + node->getXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString());
+        auto* list = lib->findLibrary (idOf (1000000), nullptr, true);
+        for (auto* entry : list->children)
+        {
+            const auto at = std::find (music->children.begin(), music->children.end(), entry->owner);
+            read.entries.emplace_back (entry->id.toString().toStdString(), static_cast<size_t> (at - music->children.begin()));
+        }
+        return read;
+    };
+    const auto whole = load (size_t (1) << 40);
+    auto inPieces = load (64 * 1024);
+    // The fresh IDs of repeats are new at each load.
+    ASSERT_EQ (inPieces.songs.size(), whole.songs.size());
+    ASSERT_EQ (inPieces.entries.size(), whole.entries.size());
+    for (size_t k = 0; k < whole.songs.size(); ++k)
+        if ((k + 1) % 1000 != 999)
+        {
+            EXPECT_EQ (inPieces.songs[k], whole.songs[k]);
+        }
+    for (size_t k = 0; k < whole.entries.size(); ++k)
+    {
+        EXPECT_EQ (inPieces.entries[k].second, whole.entries[k].second);
+        if (5 * (k + 1) % 1000 != 0)
+        {
+            EXPECT_EQ (inPieces.entries[k].first, whole.entries[k].first);
+        }
+    }
+
+    ASSERT_EQ (whole.songs.size(), songs);
+    std::set<std::string> ids;
+    for (unsigned i = 1; i <= songs; ++i)
+    {
+        const auto& line = whole.songs[i - 1];
+        const auto id = line.substr (0, 32), original = line.substr (33, 32);
+        ASSERT_TRUE (ids.insert (id).second) << line;
+        ASSERT_NE (line.find ("Name=\"Song " + std::to_string (i) + "\""), std::string::npos) << line;
+        ASSERT_EQ (line.find ("Order="), std::string::npos) << line;
+        if (i % 1000 == 999)
+        {
+            // A repeat: a fresh ID on the node and in its element, its OriginalID with it.
+            EXPECT_NE (id, libtest::hexOf (i - 1));
+            EXPECT_NE (line.find ("ID=\"" + id + "\""), std::string::npos) << line;
+            EXPECT_EQ (original, id) << line;
+            continue;
+        }
+        EXPECT_EQ (id, libtest::hexOf (i)) << line;
+        EXPECT_EQ (original, id) << line;
+        // The ID as written, a missing OriginalID the ID's text, a broken one the ID.
+        EXPECT_NE (line.find ("ID=\"" + song (i) + "\""), std::string::npos) << line;
+        if (i % 500 == 3)
+        {
+            EXPECT_NE (line.find ("OriginalID=\"" + song (i) + "\""), std::string::npos) << line;
+        }
+        if (i % 500 == 4)
+        {
+            EXPECT_NE (line.find ("OriginalID=\"" + libtest::hexOf (i) + "\""), std::string::npos) << line;
+        }
+    }
+    // Each entry on its song; of the repeated entry IDs the first stays and the others are new.
+    ASSERT_EQ (whole.entries.size(), songs / 5);
+    std::set<std::string> entryIds;
+    for (unsigned k = 0; k < songs / 5; ++k)
+    {
+        const unsigned i = 5 * (k + 1);
+        EXPECT_EQ (whole.entries[k].second, i - 1);
+        EXPECT_TRUE (entryIds.insert (whole.entries[k].first).second);
+        if (i % 1000 != 0)
+        {
+            EXPECT_EQ (whole.entries[k].first, libtest::hexOf (2000000 + i));
+        }
+    }
 }
 
 TEST (CPKLibraryManagerFiles, PresetsMergeOnlyIntoOlderFiles)

@@ -323,3 +323,45 @@ TEST (CPKSearchIndex, PackedTextsAndReusedSlotsStayWithTheirItems)
     for (auto* node : nodes)
         node->release();
 }
+
+// A large library's index folded in pieces side by side holds what one item after another gives:
+// the same slots in the same order and the same text for each (names beyond ASCII, missing values,
+// a node without an element left out).
+TEST (CPKSearchIndex, ALargeListFoldedInPiecesIsTheListFoldedInOrder)
+{
+    const LocaleScope utf8 ("C.UTF-8");
+    std::vector<CPKLibData*> nodes;
+    for (int i = 0; i < 90000; ++i)
+    {
+        std::map<std::string, std::string> attributes { { "Name", "Song \xc3\xa9t\xc3\xa9 " + std::to_string (i) } };
+        if (i % 3 != 0)
+            attributes["Artist"] = "Artist " + std::to_string (i % 97);
+        if (i % 5 == 0)
+            attributes["Genre"] = "Gen\xc3\xa8re";
+        auto e = song (attributes);
+        nodes.push_back (CPKLibData::createFromXml (e.get()));
+        ASSERT_NE (nodes.back(), nullptr);
+    }
+    nodes[12345]->xml.reset();
+    CPKSearchIndex inOrder, inPieces;
+    for (auto* node : nodes)
+        inOrder.update (*node);
+    std::vector<uint32_t> slots;
+    for (auto* node : nodes)
+        slots.push_back (node->searchSlot);
+    inPieces.rebuild (nodes);
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        ASSERT_EQ (nodes[i]->searchSlot, slots[i]) << i;
+        const char *a = nullptr, *b = nullptr;
+        size_t aLength = 0, bLength = 0;
+        ASSERT_EQ (inOrder.textOf (*nodes[i], a, aLength), inPieces.textOf (*nodes[i], b, bLength)) << i;
+        if (a != nullptr)
+        {
+            ASSERT_EQ (std::string_view (a, aLength), std::string_view (b, bLength)) << i;
+        }
+    }
+    EXPECT_FALSE (inPieces.holds (*nodes[12345]));
+    for (auto* node : nodes)
+        node->release();
+}
