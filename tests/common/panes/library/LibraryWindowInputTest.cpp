@@ -98,7 +98,16 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
     pressButton (5, 6);
     const int overName = settledTop (*table);
     pointerTo (aside);
-    const auto afterName = steadyScreenArea (rowsArea, "wheel_over_name.png");
+    auto afterName = steadyScreenArea (rowsArea, "wheel_over_name.png");
+    // On a loaded machine the last repaint (the hovered row's look going) can come even after two
+    // equal readings: the screen is read until it shows the rows of the first scroll, or a generous
+    // deadline passes.
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+         ! samePixels (afterPicture, afterName) && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        settle (200);
+        afterName = screenArea (rowsArea, "wheel_over_name.png");
+    }
 
     EXPECT_GT (overPicture, 16 * 3);
     EXPECT_EQ (overName, overPicture);
