@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <deque>
 #include <unordered_map>
 #include <cstdio>
 
@@ -829,9 +828,23 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
         return hex;
     };
     std::unique_ptr<juce::XmlElement> out;
-    // In blocks of a few hundred bytes: a request of a kilobyte or more makes the allocator sort its
-    // whole free store first, and a large library leaves that store long.
-    std::deque<juce::XmlElement*> items;
+    // The matches are gathered in a list this thread keeps from one search to the next. Grown anew
+    // each time, it would ask for blocks of kilobytes, and such a request makes the allocator sort its
+    // whole store of small free blocks first (a large library leaves that store long), after which
+    // every small block of the answer takes the allocator's slow path.
+    static thread_local std::vector<juce::XmlElement*> gathered;
+    auto& items = gathered;
+    items.clear();
+    struct Trim
+    {
+        std::vector<juce::XmlElement*>& list;
+        ~Trim()
+        {
+            list.clear();
+            if (list.capacity() > 65536) // the answer of a whole large library is not kept
+                std::vector<juce::XmlElement*>().swap (list);
+        }
+    } trim { items };
     auto dropItems = [&] {
         for (auto* item : items)
             delete item;
@@ -888,7 +901,10 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
             if (entriesOnly)
             {
                 auto* item = new juce::XmlElement (itemTag);
-                item->setAttribute (idName, juce::String (hexOf (entry->id).data()));
+                // A master's element holds its own ID's text: shared rather than made again.
+                const auto hex = hexOf (entry->id);
+                const auto& ownId = master->getStringAttribute (idName);
+                item->setAttribute (idName, ownId == juce::StringRef (hex.data()) ? ownId : juce::String (hex.data()));
                 item->setAttribute (orderName, juce::String (digits.data()));
                 items.push_back (item);
                 continue;
