@@ -559,7 +559,9 @@ struct CPKLibraryManager::LoadState
             {
                 lastLibrary = library;
                 lastIds = &idsByLibrary[library];
-                lastIds->reserve (static_cast<size_t> (std::find_if (at, pending.end(), [&] (const Pending& p) { return p.library != library; }) - at));
+                const auto* ofThisLibrary = library;
+                lastIds->reserve (static_cast<size_t> (
+                    std::find_if (at, pending.end(), [ofThisLibrary] (const Pending& p) { return p.library != ofThisLibrary; }) - at));
             }
             auto& ids = *lastIds;
             // Songs and their tables lie all over the memory: the look-ups of the entries a few
