@@ -31,6 +31,14 @@ bool readExactly (int fd, void* data, size_t size)
     return moveAll (size, [fd, bytes, size] (size_t done) { return ::read (fd, bytes + done, size - done); });
 }
 
+bool readExactlyAt (int fd, void* data, size_t size, size_t offset)
+{
+    auto* bytes = static_cast<char*> (data);
+    return moveAll (size, [fd, bytes, size, offset] (size_t done) {
+        return ::pread (fd, bytes + done, size - done, static_cast<off_t> (offset + done));
+    });
+}
+
 bool writeAll (int fd, const void* data, size_t size)
 {
     const auto* bytes = static_cast<const char*> (data);

@@ -15,8 +15,10 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -465,6 +467,26 @@ int processorCount()
     if (::sched_getaffinity (0, sizeof set, &set) != 0)
         return std::max (1u, std::thread::hardware_concurrency());
     return std::max (1, CPU_COUNT (&set));
+}
+
+void sideBySide (size_t count, const std::function<void (size_t)>& work)
+{
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < count; ++k)
+    {
+        try
+        {
+            helpers.emplace_back (work, k);
+        }
+        catch (const std::system_error&)
+        {
+            work (k); // no thread to be had: this one does it
+        }
+    }
+    if (count > 0)
+        work (0);
+    for (auto& t : helpers)
+        t.join();
 }
 
 std::optional<std::uint64_t> getAffinityMask()

@@ -123,6 +123,10 @@ bool openFolder (const juce::File& folder);
 // [any] The processors this process may run on (its affinity mask), at least 1.
 int processorCount();
 
+// [any] work (k) for every k below `count`: 0 on the calling thread, each other on a thread of its
+// own (or on the calling thread when no thread can be had), all ended when it returns.
+void sideBySide (size_t count, const std::function<void (size_t)>& work);
+
 // [any] The affinity mask of the process: bit n is processor n (processors 0 to 63). nullopt when
 // the system does not answer.
 std::optional<std::uint64_t> getAffinityMask();

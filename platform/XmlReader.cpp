@@ -1,19 +1,17 @@
 #include "platform/XmlReader.h"
+#include "platform/FdIo.h"
 #include "platform/Processes.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -881,21 +879,7 @@ private:
                 {
                 }
         };
-        std::vector<std::thread> helpers;
-        for (size_t k = 1; k < n; ++k)
-        {
-            try
-            {
-                helpers.emplace_back (readOne, k);
-            }
-            catch (const std::system_error&)
-            {
-                readOne (k); // no thread to be had: this one reads it
-            }
-        }
-        readOne (0);
-        for (auto& t : helpers)
-            t.join();
+        plektra::platform::processes::sideBySide (n, readOne);
 
         bool any = false;
         for (size_t k = 0; k < n && read[k] != 0; ++k)
@@ -1098,41 +1082,16 @@ namespace
 // ends early.
 bool readWhole (int fd, char* bytes, size_t size)
 {
-    auto readRange = [fd, bytes] (size_t from, size_t to)
-    {
-        while (from < to)
-        {
-            const auto n = ::pread (fd, bytes + from, to - from, static_cast<off_t> (from));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            from += static_cast<size_t> (n);
-        }
-        return true;
-    };
     constexpr size_t piece = 16u << 20;
     const size_t threads = std::min<size_t> ({ size / piece, static_cast<size_t> (plektra::platform::processes::processorCount()), 4 });
     if (threads <= 1)
-        return readRange (0, size);
-    std::vector<std::thread> helpers;
+        return plektra::platform::fdio::readExactlyAt (fd, bytes, size, 0);
     std::vector<char> done (threads, 0);
     const size_t share = (size / threads + 4095) & ~size_t (4095);
-    for (size_t k = 1; k < threads; ++k)
-    {
+    plektra::platform::processes::sideBySide (threads, [&] (size_t k) {
         const size_t from = std::min (size, k * share), to = k + 1 == threads ? size : std::min (size, (k + 1) * share);
-        try
-        {
-            helpers.emplace_back ([&, k, from, to] { done[k] = readRange (from, to) ? 1 : 0; });
-        }
-        catch (const std::system_error&)
-        {
-            done[k] = readRange (from, to) ? 1 : 0; // no thread to be had: this one reads it
-        }
-    }
-    done[0] = readRange (0, std::min (size, share)) ? 1 : 0;
-    for (auto& t : helpers)
-        t.join();
+        done[k] = plektra::platform::fdio::readExactlyAt (fd, bytes + from, to - from, from) ? 1 : 0;
+    });
     return std::all_of (done.begin(), done.end(), [] (char d) { return d != 0; });
 }
 } // namespace

@@ -13,8 +13,6 @@
 #include <array>
 #include <cstring>
 #include <ctime>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 using namespace plektra::librarydetail;
@@ -430,21 +428,7 @@ struct CPKLibraryManager::LoadState
                 for (size_t i = items.size() * k / threads, to = items.size() * (k + 1) / threads; i < to; ++i)
                     prepared[i] = prepareSong (items[i]);
             };
-            std::vector<std::thread> helpers;
-            for (size_t k = 1; k < threads; ++k)
-            {
-                try
-                {
-                    helpers.emplace_back (preparePiece, k);
-                }
-                catch (const std::system_error&)
-                {
-                    preparePiece (k); // no thread to be had: this one does it
-                }
-            }
-            preparePiece (0);
-            for (auto& t : helpers)
-                t.join();
+            plektra::platform::processes::sideBySide (threads, preparePiece);
         }
 
         for (size_t i = 0; i < items.size(); ++i)

@@ -4,8 +4,6 @@
 #include "platform/Processes.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 void CPKSearchIndex::followLocale()
 {
@@ -131,21 +129,7 @@ void CPKSearchIndex::rebuild (const std::vector<CPKLibData*>& masters)
             piece.ends.push_back (element != nullptr ? piece.text.size() : std::string::npos);
         }
     };
-    std::vector<std::thread> helpers;
-    for (size_t k = 1; k < threads; ++k)
-    {
-        try
-        {
-            helpers.emplace_back (foldPiece, k);
-        }
-        catch (const std::system_error&)
-        {
-            foldPiece (k); // no thread to be had: this one folds it
-        }
-    }
-    foldPiece (0);
-    for (auto& t : helpers)
-        t.join();
+    plektra::platform::processes::sideBySide (threads, foldPiece);
 
     size_t total = 0;
     for (const auto& piece : pieces)
