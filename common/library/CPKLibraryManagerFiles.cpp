@@ -441,18 +441,9 @@ struct CPKLibraryManager::LoadState
             }
             if (! ids.insert (node->id).second)
             {
-                // As checkedId mends an ID used twice, on the node's element and the node.
-                auto& e = *node->xml;
-                const auto text = CPKXml::getString (e, "ID");
-                const auto fresh = CPKLibData::newId();
-                logLoad ("item ID \"" + text.substring (0, 40) + "\" is used twice: given " + fresh.toString());
-                const bool originalWasId = CPKXml::getString (e, "OriginalID") == text;
-                CPKXml::setString (e, "ID", fresh.toString());
-                if (originalWasId)
-                    CPKXml::setString (e, "OriginalID", fresh.toString());
-                ids.insert (fresh);
-                node->id = fresh;
-                node->originalId = CPKLibData::idFromText (CPKXml::getString (e, "OriginalID"));
+                // An ID used twice is mended as buildItem mends it: on the element, then the node.
+                node->id = checkedId (*node->xml, ids, "item");
+                node->originalId = CPKLibData::idFromText (CPKXml::getString (*node->xml, "OriginalID"));
             }
             appendChild (library, node);
             masters.insert (node->id, node);
