@@ -884,8 +884,9 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
             // are told by the index alone, without a look at the entry's type.
             const char* text = nullptr;
             size_t length = 0;
-            const bool indexed = words != nullptr && searchIndex.textOf (*entry, text, length);
-            if (indexed && ! words->matchesFolded (text, length))
+            const CPKSearchPairs* pairs = nullptr;
+            const bool indexed = words != nullptr && searchIndex.textOf (*entry, text, length, pairs);
+            if (indexed && ! words->matchesFolded (text, length, *pairs))
             {
                 ++order;
                 continue;
@@ -901,10 +902,9 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
             if (entriesOnly)
             {
                 auto* item = new juce::XmlElement (itemTag);
-                // A master's element holds its own ID's text: shared rather than made again.
-                const auto hex = hexOf (entry->id);
-                const auto& ownId = master->getStringAttribute (idName);
-                item->setAttribute (idName, ownId == juce::StringRef (hex.data()) ? ownId : juce::String (hex.data()));
+                // A text of its own: the master's, shared, would cost a walk of the master's
+                // attributes, which a large library keeps out of the caches, more than a small block.
+                item->setAttribute (idName, juce::String (hexOf (entry->id).data()));
                 item->setAttribute (orderName, juce::String (digits.data()));
                 items.push_back (item);
                 continue;

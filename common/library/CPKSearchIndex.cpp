@@ -28,7 +28,8 @@ bool CPKSearchIndex::fold (CPKLibData& master, Record& record)
     }
     if (record.owner == &master)
         unused += record.length;
-    record = { &master, static_cast<uint32_t> (start), static_cast<uint32_t> (text.size() - start), generation };
+    record = { &master, static_cast<uint32_t> (start), static_cast<uint32_t> (text.size() - start), generation,
+               CPKSearchPairs::of (text.data() + start, text.size() - start) };
     return true;
 }
 
@@ -114,6 +115,7 @@ void CPKSearchIndex::rebuild (const std::vector<CPKLibData*>& masters)
     {
         std::string text;
         std::vector<size_t> ends; // where each master's text ends, or npos for one without an element
+        std::vector<CPKSearchPairs> pairs; // of each text, in order
     };
     std::vector<Piece> pieces (threads);
     auto foldPiece = [&] (size_t k)
@@ -124,9 +126,15 @@ void CPKSearchIndex::rebuild (const std::vector<CPKLibData*>& masters)
         for (size_t i = from; i < to; ++i)
         {
             const auto* element = masters[i]->xml.get();
-            if (element != nullptr)
-                CPKSearchWords::foldItem (folding, *element, piece.text);
-            piece.ends.push_back (element != nullptr ? piece.text.size() : std::string::npos);
+            if (element == nullptr)
+            {
+                piece.ends.push_back (std::string::npos);
+                continue;
+            }
+            const size_t start = piece.text.size();
+            CPKSearchWords::foldItem (folding, *element, piece.text);
+            piece.ends.push_back (piece.text.size());
+            piece.pairs.push_back (CPKSearchPairs::of (piece.text.data() + start, piece.text.size() - start));
         }
     };
     plektra::platform::processes::sideBySide (threads, foldPiece);
@@ -148,14 +156,15 @@ void CPKSearchIndex::rebuild (const std::vector<CPKLibData*>& masters)
     {
         const size_t base = text.size();
         text += piece.text;
-        size_t start = 0;
+        size_t start = 0, folded = 0;
         for (const auto end : piece.ends)
         {
             auto* master = masters[at++];
             if (end == std::string::npos)
                 continue; // update leaves a node without an element out
             master->searchSlot = static_cast<uint32_t> (records.size());
-            records.push_back ({ master, static_cast<uint32_t> (base + start), static_cast<uint32_t> (end - start), generation });
+            records.push_back ({ master, static_cast<uint32_t> (base + start), static_cast<uint32_t> (end - start), generation,
+                                 piece.pairs[folded++] });
             start = end;
         }
     }
@@ -167,6 +176,12 @@ bool CPKSearchIndex::holdsExactly (const CPKLibData& master) const noexcept
 }
 
 bool CPKSearchIndex::textOf (CPKLibData& item, const char*& out, size_t& length)
+{
+    const CPKSearchPairs* pairs = nullptr;
+    return textOf (item, out, length, pairs);
+}
+
+bool CPKSearchIndex::textOf (CPKLibData& item, const char*& out, size_t& length, const CPKSearchPairs*& pairs)
 {
     auto& master = holderOf (item);
     if (! holdsExactly (master))
@@ -181,6 +196,7 @@ bool CPKSearchIndex::textOf (CPKLibData& item, const char*& out, size_t& length)
     }
     out = text.data() + record->offset;
     length = record->length;
+    pairs = &record->pairs;
     return true;
 }
 

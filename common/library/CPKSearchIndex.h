@@ -38,6 +38,8 @@ public:
     // The item's (its master's) current text: false when the index holds none for it. A text
     // folded before the locale changed is folded again first.
     bool textOf (CPKLibData& item, const char*& text, size_t& length);
+    // The same with the text's pairs of bytes (CPKSearchPairs), kept beside it.
+    bool textOf (CPKLibData& item, const char*& text, size_t& length, const CPKSearchPairs*& pairs);
 
     // Whether the index holds a text for the item (its master).
     bool holds (CPKLibData& item) const noexcept { return holdsExactly (holderOf (item)); }
@@ -51,6 +53,7 @@ private:
         uint32_t offset = 0;
         uint32_t length = 0;
         uint32_t generation = 0;
+        CPKSearchPairs pairs;
     };
     std::vector<Record> records;
     std::vector<uint32_t> freeSlots;

@@ -67,12 +67,30 @@ void CPKSearchFolding::fold (juce::CharPointer_UTF8 text, std::string& out) cons
     }
 }
 
+CPKSearchPairs CPKSearchPairs::of (const char* text, size_t length) noexcept
+{
+    CPKSearchPairs out;
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    for (size_t i = 1; i < length; ++i)
+    {
+        const uint32_t a = bytes[i - 1], b = bytes[i];
+        if (a == 0 || b == 0)
+            continue;
+        const uint32_t bit = (((a << 8) | b) * 0x9e3779b1u) >> 25;
+        out.bits[bit >> 6] |= uint64_t { 1 } << (bit & 63);
+    }
+    return out;
+}
+
 CPKSearchWords::CPKSearchWords (const juce::String& text)
 {
     for (const auto& word : split (text))
     {
         words.emplace_back();
         folding.fold (word.getCharPointer(), words.back());
+        const auto pairs = CPKSearchPairs::of (words.back().data(), words.back().size());
+        needed.bits[0] |= pairs.bits[0];
+        needed.bits[1] |= pairs.bits[1];
     }
 }
 

@@ -29,6 +29,21 @@ private:
     std::string locale;
 };
 
+// Which pairs of neighbouring bytes a folded text holds, each pair to one of 128 bits: a word is
+// in a text only if every pair of the word is, so most texts a search cannot match are told by
+// two words of memory instead of a look through their bytes.
+struct CPKSearchPairs
+{
+    uint64_t bits[2] {};
+
+    // The pairs of the text's bytes; a zero byte (the end of a value) starts no pair and ends none.
+    static CPKSearchPairs of (const char* text, size_t length) noexcept;
+    bool holdsAll (const CPKSearchPairs& needed) const noexcept
+    {
+        return (bits[0] & needed.bits[0]) == needed.bits[0] && (bits[1] & needed.bits[1]) == needed.bits[1];
+    }
+};
+
 // The words of a search text and the test of an item against them, made once per search: an item
 // matches when every word is in one of the searched attributes, letter case aside (as
 // CPKSearchFolding folds it). A word never matches across two attributes.
@@ -51,10 +66,17 @@ public:
     bool isEmpty() const noexcept { return words.empty(); }
     // Every word in the text foldItem made of an item.
     bool matchesFolded (const char* text, size_t length) const noexcept;
+    // The same for a text whose pairs are known: most texts are turned away by their pairs alone.
+    bool matchesFolded (const char* text, size_t length, const CPKSearchPairs& pairs) const noexcept
+    {
+        return pairs.holdsAll (needed) && matchesFolded (text, length);
+    }
     // [any thread] Reads the element only; folds its values anew each time.
     bool matches (const juce::XmlElement& item) const;
 
 private:
     std::vector<std::string> words;
     CPKSearchFolding folding;
+    // The pairs of all the words: what a text must hold to be looked through.
+    CPKSearchPairs needed;
 };

@@ -11,10 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -175,6 +179,47 @@ BENCHMARK (BM_LoadLibraryWith100000RootAttributes)->Unit (benchmark::kMillisecon
 // The search thread's look through All Music of a generated file for "river night" (one song in
 // about 40 holds both words), matched in the manager's search index, the matches copied; 10,000, 50,000
 // and 200,000 songs, so that the growth with the library shows.
+class SearchThread
+{
+public:
+    ~SearchThread()
+    {
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            quit = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+    // Runs the work there and returns when it is done.
+    void run (std::function<void()> work)
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        job = std::move (work);
+        changed.notify_all();
+        changed.wait (hold, [this] { return job == nullptr; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::function<void()> job;
+    bool quit = false;
+    std::thread worker { [this]
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        for (;;)
+        {
+            changed.wait (hold, [this] { return quit || job != nullptr; });
+            if (quit)
+                return;
+            job();
+            job = nullptr;
+            changed.notify_all();
+        }
+    } };
+};
+
 void searchAllMusic (benchmark::State& state, const char* text, bool entriesOnly = false)
 {
     const auto& folder = generatedFolderOf (static_cast<int> (state.range (0)));
@@ -183,9 +228,14 @@ void searchAllMusic (benchmark::State& state, const char* text, bool entriesOnly
     auto* allMusic = m.findMasterLibrary ("Music");
     const CPKSearchWords words (text);
     int found = 0;
+    // The program makes the copy on its search thread, which lives as long as the window: so does
+    // this one. (On the thread that loaded the library the small blocks of the answer come from a
+    // heap the load left full of holes, which costs a large answer about twice as much.)
+    SearchThread thread;
     for (auto _ : state)
     {
-        auto copy = m.copyForSearch (allMusic, &words, {}, entriesOnly);
+        std::unique_ptr<juce::XmlElement> copy;
+        thread.run ([&] { copy = m.copyForSearch (allMusic, &words, {}, entriesOnly); });
         found = copy != nullptr ? copy->getNumChildElements() : -1;
         benchmark::DoNotOptimize (copy);
     }

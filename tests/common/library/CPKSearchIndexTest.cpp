@@ -89,6 +89,9 @@ TEST (CPKSearchIndex, MatchesAsTheElementWithinOneValueAndInTheLocaleInForce)
         size_t length = 0;
         ASSERT_TRUE (index.textOf (*node, text, length));
         EXPECT_EQ (words.matchesFolded (text, length), c.found);
+        const CPKSearchPairs* pairs = nullptr;
+        ASSERT_TRUE (index.textOf (*node, text, length, pairs));
+        EXPECT_EQ (words.matchesFolded (text, length, *pairs), c.found);
         // An oracle beside both: JUCE's own comparison of each word with each value.
         bool all = true;
         for (const auto& word : CPKSearchWords::split (juce::String::fromUTF8 (c.text)))
@@ -101,6 +104,29 @@ TEST (CPKSearchIndex, MatchesAsTheElementWithinOneValueAndInTheLocaleInForce)
         EXPECT_EQ (all, c.found);
         node->release();
     }
+}
+
+// The pairs only ever turn away a text that does not hold the word: every piece of a value (any
+// bytes, any characters) is found in the text by its pairs, and a text is never turned away for a
+// pair that spans two values.
+TEST (CPKSearchIndex, APairTurnsAwayNoTextThatHoldsTheWord)
+{
+    const std::string values[] = { "RIVER OF THE NIGHT", "BEYONC\xc3\x89", "\xe6\x97\xa5\xe6\x9c\xac LOVE", "A", "",
+                                   "\xce\xa3\xce\x9f\xce\xa6", "  DOUBLE  BLANKS ", "\x7f\x01\xff\xfe" };
+    std::string text;
+    for (const auto& value : values)
+        text += value + '\0';
+    const auto pairs = CPKSearchPairs::of (text.data(), text.size());
+    for (const auto& value : values)
+        for (size_t from = 0; from < value.size(); ++from)
+            for (size_t to = from + 1; to <= value.size(); ++to)
+            {
+                const auto piece = value.substr (from, to - from);
+                ASSERT_TRUE (pairs.holdsAll (CPKSearchPairs::of (piece.data(), piece.size()))) << piece;
+            }
+    // A word whose pairs are not all there cannot be in the text (nor one across two values).
+    const CPKSearchWords across ("NIGHTBEYONC");
+    EXPECT_FALSE (across.matchesFolded (text.data(), text.size(), pairs));
 }
 
 TEST (CPKSearchIndex, TextsFoldedInOneLocaleAreFoldedAgainInTheNext)
@@ -125,6 +151,10 @@ TEST (CPKSearchIndex, TextsFoldedInOneLocaleAreFoldedAgainInTheNext)
         ASSERT_TRUE (index.textOf (*node, text, length));
         EXPECT_FALSE (CPKSearchWords (juce::String::fromUTF8 ("BEYONC\xc3\x89")).matchesFolded (text, length));
         EXPECT_TRUE (CPKSearchWords (juce::String::fromUTF8 ("beyonc\xc3\xa9")).matchesFolded (text, length));
+        // The pairs kept beside the text are those of the text folded again.
+        const CPKSearchPairs* pairs = nullptr;
+        ASSERT_TRUE (index.textOf (*node, text, length, pairs));
+        EXPECT_TRUE (CPKSearchWords (juce::String::fromUTF8 ("beyonc\xc3\xa9")).matchesFolded (text, length, *pairs));
     }
     node->release();
 }
@@ -355,10 +385,13 @@ TEST (CPKSearchIndex, ALargeListFoldedInPiecesIsTheListFoldedInOrder)
         ASSERT_EQ (nodes[i]->searchSlot, slots[i]) << i;
         const char *a = nullptr, *b = nullptr;
         size_t aLength = 0, bLength = 0;
-        ASSERT_EQ (inOrder.textOf (*nodes[i], a, aLength), inPieces.textOf (*nodes[i], b, bLength)) << i;
+        const CPKSearchPairs *aPairs = nullptr, *bPairs = nullptr;
+        ASSERT_EQ (inOrder.textOf (*nodes[i], a, aLength, aPairs), inPieces.textOf (*nodes[i], b, bLength, bPairs)) << i;
         if (a != nullptr)
         {
             ASSERT_EQ (std::string_view (a, aLength), std::string_view (b, bLength)) << i;
+            ASSERT_EQ (aPairs->bits[0], bPairs->bits[0]) << i;
+            ASSERT_EQ (aPairs->bits[1], bPairs->bits[1]) << i;
         }
     }
     EXPECT_FALSE (inPieces.holds (*nodes[12345]));
