@@ -81,7 +81,9 @@ juce::LookAndFeel& programLookAndFeel()
 namespace
 {
 // Whether the X server that DISPLAY names answers. Asked of Xlib itself, before any window: the
-// toolkit carries on without a display and fails at the first window it makes.
+// toolkit carries on without a display and fails at the first window it makes. A busy server turns
+// a new connection away now and then (it resets it, or its queue of connections is full), so one
+// refusal is not taken for a missing server: it is asked again for about half a second.
 bool displayOpens()
 {
     auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
@@ -91,10 +93,20 @@ bool displayOpens()
     using Close = int (*) (void*);
     auto open = reinterpret_cast<Open> (dlsym (x11, "XOpenDisplay"));
     auto close = reinterpret_cast<Close> (dlsym (x11, "XCloseDisplay"));
-    void* display = open != nullptr ? open (nullptr) : nullptr;
-    if (display != nullptr && close != nullptr)
-        close (display);
-    return display != nullptr;
+    if (open == nullptr)
+        return false;
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        if (attempt > 0)
+            juce::Thread::sleep (50);
+        if (void* display = open (nullptr); display != nullptr)
+        {
+            if (close != nullptr)
+                close (display);
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 
