@@ -209,8 +209,11 @@ struct FramingWindowManager
     {
         if (! plektra::test::hasProgram ("openbox") || ! process->start (juce::StringArray { "openbox", "--sm-disable" }, 0))
             return;
-        // openbox on a machine loaded twice over takes its time to claim the screen.
-        ready = plektra::test::waitUntil ([] {
+        // openbox on a machine loaded twice over takes its time to claim the screen; a busy X server
+        // may turn its connection away, and openbox then ends: it is started again.
+        ready = plektra::test::waitUntil ([this] {
+            if (! process->isRunning())
+                process->start (juce::StringArray { "openbox", "--sm-disable" }, 0);
             std::string out;
             runProgram ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out);
             return out.find ("window id") != std::string::npos;
