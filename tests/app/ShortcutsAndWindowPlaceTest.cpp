@@ -19,6 +19,7 @@ extern char** environ;
 namespace
 {
 using plektra::test::runProgram;
+using plektra::test::runXInput;
 
 std::string trimmed (std::string s)
 {
@@ -113,8 +114,8 @@ struct Program
 
 void key (const std::string& window, const std::string& keys)
 {
-    runProgram ({ "xdotool", "windowfocus", "--sync", window });
-    runProgram ({ "xdotool", "key", "--clearmodifiers", "--window", window, keys });
+    runXInput ({ "xdotool", "windowfocus", "--sync", window });
+    runXInput ({ "xdotool", "key", "--clearmodifiers", "--window", window, keys });
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
 }
 

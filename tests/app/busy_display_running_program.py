@@ -16,7 +16,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from running_program_support import Display, Program, remove_home  # noqa: E402
+from running_program_support import Display, Program, remove_home, run  # noqa: E402
 
 PROBLEMS = []
 SOCKETS = "/tmp/.X11-unix"
@@ -102,9 +102,9 @@ class RefusingDisplay:
 
 def drawn(program, shot_path):
     """Whether the main window's area of a screenshot holds a picture rather than one flat colour."""
-    geometry = dict(line.split("=", 1) for line in os.popen(
-        "DISPLAY=%s xdotool getwindowgeometry --shell %s" % (program.env["DISPLAY"], program.window)).read().split()
-        if "=" in line)
+    geometry = dict(line.split("=", 1)
+                    for line in run(program.env, "xdotool", "getwindowgeometry", "--shell", program.window, capture=True).split()
+                    if "=" in line)
     x, y, w, h = (int(geometry.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
     if w < 100 or h < 100:
         return False

@@ -130,6 +130,18 @@ int runProgram (const std::vector<std::string>& argv, std::string* output, const
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
+int runXInput (const std::vector<std::string>& argv)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    for (;;)
+    {
+        const int status = runProgram (argv);
+        if (status == 0 || std::chrono::steady_clock::now() > deadline)
+            return status;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+}
+
 bool hasProgram (const std::string& name)
 {
     const char* path = std::getenv ("PATH");

@@ -32,6 +32,11 @@ std::filesystem::path binaryDir();
 // captures standard output.
 int runProgram (const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& input = {});
 
+// Runs an X tool's input command (xdotool's key, type, click, mousemove...), again while it fails,
+// for a few seconds: a busy X server turns a new connection away now and then, and the key or
+// click would otherwise go missing without a word. Its last exit status.
+int runXInput (const std::vector<std::string>& argv);
+
 bool hasProgram (const std::string& name);
 
 // The name of a locale whose decimal separator is a comma, for setlocale or newlocale with

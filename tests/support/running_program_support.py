@@ -97,10 +97,22 @@ class Display:
         self.server.wait()
 
 
+# What xdotool, xprop, xwininfo and ImageMagick's import say when the X server turned their
+# connection away: a busy Xvfb resets a new connection now and then.
+_NO_DISPLAY = ("can't open display", "unable to open display", "unable to open x server")
+
+
 def run(env, *argv, capture=False):
-    result = subprocess.run(list(argv), env=env, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, text=True)
-    return result.stdout if capture else result.returncode
+    """Runs an X tool; one that could not reach the display is run again (a key or click otherwise
+    goes missing without a word), for a few seconds at most."""
+    deadline = time.monotonic() + 5
+    while True:
+        result = subprocess.run(list(argv), env=env, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        refused = result.returncode != 0 and any(m in result.stderr.lower() for m in _NO_DISPLAY)
+        if not refused or time.monotonic() > deadline:
+            return result.stdout if capture else result.returncode
+        time.sleep(0.05)
 
 
 class Program:

@@ -30,18 +30,18 @@ inline void settle (int ms)
 // xdotool's wait for the move never ends when the pointer is already there: move it once per place.
 inline void pointerTo (juce::Point<int> screen)
 {
-    runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (screen.x), std::to_string (screen.y) });
+    runXInput ({ "xdotool", "mousemove", "--sync", std::to_string (screen.x), std::to_string (screen.y) });
 }
 
 // X buttons: 1 left, 3 right, 4 wheel up, 5 wheel down.
 inline void pressButton (int button, int times = 1)
 {
-    runProgram ({ "xdotool", "click", "--repeat", std::to_string (times), "--delay", "60", std::to_string (button) });
+    runXInput ({ "xdotool", "click", "--repeat", std::to_string (times), "--delay", "60", std::to_string (button) });
 }
 
-inline void typeText (const std::string& text) { runProgram ({ "xdotool", "type", "--delay", "40", text }); }
+inline void typeText (const std::string& text) { runXInput ({ "xdotool", "type", "--delay", "40", text }); }
 
-inline void pressKey (const std::string& key) { runProgram ({ "xdotool", "key", key }); }
+inline void pressKey (const std::string& key) { runXInput ({ "xdotool", "key", key }); }
 
 // What the screen shows in an area, read back from a screenshot of the root window; the file stays
 // in the build tree's artefacts for a look after a failure.
