@@ -56,7 +56,7 @@ CPKLibData* findLibraryAndItem (const juce::XmlElement& e, const char* itemKey, 
 // parse as a supported program of its kind is skipped.
 bool isUsableStoredProgram (const juce::XmlElement& item)
 {
-    auto* node = CPKLibData::createFromXml (new juce::XmlElement (item));
+    auto* node = CPKLibData::createFromXml (std::make_unique<juce::XmlElement> (item));
     if (node == nullptr)
         return false;
     const bool ok = CPKLibData::isItemSupported (node);

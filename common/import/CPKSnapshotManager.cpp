@@ -203,7 +203,7 @@ CPKLibData* CPKSnapshotManager::loadSnapshot (int menuId)
         if (menuId < firstSnapshotMenuId || snapshot == nullptr)
             return nullptr;
         auto* item = snapshot->getChildByName ("Item");
-        auto* program = item != nullptr ? CPKLibData::createFromXml (new juce::XmlElement (*item)) : nullptr;
+        auto* program = item != nullptr ? CPKLibData::createFromXml (std::make_unique<juce::XmlElement> (*item)) : nullptr;
         if (program == nullptr)
             return nullptr;
         if (CPKLibData::isItemSupported (program))
