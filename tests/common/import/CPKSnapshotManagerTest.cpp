@@ -16,7 +16,7 @@ CPKLibData* program (const juce::String& name)
     e->setAttribute ("Type", "Effect");
     e->setAttribute ("Name", name);
     e->createNewChildElement ("Routing")->setAttribute ("Module", 3);
-    return CPKLibData::createFromXml (e.release());
+    return CPKLibData::createFromXml (std::move (e));
 }
 
 struct Snapshots
