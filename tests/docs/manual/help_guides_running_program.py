@@ -69,6 +69,13 @@ def choose_help_item(program, position, artefacts):
         program.xdo("key", "Down")
         rp.time.sleep(0.1)
     program.xdo("key", "Return")
+    # A Return lost on a busy machine leaves the menu open on its item: it is pressed again. A
+    # menu that closed took it, so a choice is never made twice.
+    shot = os.path.join(artefacts, "after_return.png")
+    for _ in range(2):
+        if rp.wait_until(lambda: rp.changed_box(before, program.shot(shot), below) is None, 10, step=0.5):
+            break
+        program.xdo("key", "Return")
     return True
 
 
