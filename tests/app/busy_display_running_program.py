@@ -12,21 +12,13 @@ cleanly, twice over (each start meets three refusals of its own).
 import os
 import socket
 import sys
-import tempfile
 import threading
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from running_program_support import Display, Program, remove_home, run  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common", "panes"))
+import running_plektra as rp  # noqa: E402
 
-PROBLEMS = []
+P = rp.Problems()
 SOCKETS = "/tmp/.X11-unix"
-
-
-def check(ok, what):
-    if not ok:
-        PROBLEMS.append(what)
-        print("FAIL: " + what)
-    return ok
 
 
 class RefusingDisplay:
@@ -102,10 +94,7 @@ class RefusingDisplay:
 
 def drawn(program, shot_path):
     """Whether the main window's area of a screenshot holds a picture rather than one flat colour."""
-    geometry = dict(line.split("=", 1)
-                    for line in run(program.env, "xdotool", "getwindowgeometry", "--shell", program.window, capture=True).split()
-                    if "=" in line)
-    x, y, w, h = (int(geometry.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    x, y, w, h = program.geometry(program.window)
     if w < 100 or h < 100:
         return False
     picture = program.shot(shot_path).crop((x, y, x + w, y + h))
@@ -114,29 +103,23 @@ def drawn(program, shot_path):
 
 def main():
     app = sys.argv[1]
-    home = tempfile.mkdtemp(prefix="plektra-busy-display-")
-    display = Display(1280, 1024)
-    refusing = None
-    try:
+    with rp.session("plektra-busy-display-") as (home, display):
         refusing = RefusingDisplay(display.name)
-        for start in ("first", "second"):
-            refusing.refuse_next(3)
-            program = Program(app, home, refusing.name)
-            if not check(program.started and program.window,
-                         "the %s start did not bring up its window (exit status %s)" % (start, program.process.poll())):
-                program.process.kill()
-                program.process.wait()
-                break
-            check(refusing.refused == 3, "the %s start's connections were not turned away (%d)" % (start, refusing.refused))
-            check(drawn(program, os.path.join(home, "shot.png")), "the %s start's window is not drawn" % start)
-            check(program.quit() == 0, "the %s run did not end cleanly" % start)
-    finally:
-        if refusing is not None:
+        try:
+            for start in ("first", "second"):
+                refusing.refuse_next(3)
+                program = rp.Program(app, home, refusing.name)
+                if not P.check(program.started and program.window,
+                               "the %s start did not bring up its window (exit status %s)" % (start, program.process.poll())):
+                    program.process.kill()
+                    program.process.wait()
+                    break
+                P.check(refusing.refused == 3, "the %s start's connections were not turned away (%d)" % (start, refusing.refused))
+                P.check(drawn(program, os.path.join(home, "shot.png")), "the %s start's window is not drawn" % start)
+                P.check(program.quit() == 0, "the %s run did not end cleanly" % start)
+        finally:
             refusing.close()
-        display.close()
-        remove_home(home)
-    print("busy display: %d problem(s)" % len(PROBLEMS))
-    return 1 if PROBLEMS else 0
+    return P.finish()
 
 
 if __name__ == "__main__":
