@@ -42,7 +42,9 @@ with tempfile.TemporaryDirectory(prefix="test-script-") as tree:
         (["--preset", "asan", "-j3", "-R", "Xml"], "3", "ctest --preset asan -j 3 -R Xml"),
         (["--parallel", "2", "-R", "Xml", "--output-on-failure"], "2", "ctest --preset default -j 2 -R Xml --output-on-failure"),
         (["--long", "-j", "5"], "5", "ctest --test-dir build/default -L long --output-on-failure -j 5"),
-        ([], str(os.cpu_count()), "ctest --preset default -j %d" % os.cpu_count()),
+        # Every processor this process may use, as nproc counts them: fewer than the machine's under taskset
+        # or in a container's share.
+        ([], str(len(os.sched_getaffinity(0))), "ctest --preset default -j %d" % len(os.sched_getaffinity(0))),
     ]
     for args, jobs, ctest in cases:
         rc, said, lines = calls(tree, *args)
