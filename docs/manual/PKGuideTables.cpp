@@ -185,7 +185,8 @@ void addShortcuts (const juce::XmlElement& parent, const juce::String& menuName,
         s->setProperty ("id", item->getIntAttribute ("ID"));
         s->setProperty ("menu", menuName);
         s->setProperty ("command", localized (*item, "LocalizedKeyDefault", strings));
-        s->setProperty ("key", key.getTextDescription());
+        // Named as the menus name it, in the guide's language.
+        s->setProperty ("key", CPKMenuShortcut::describe (key, [&strings] (const char* textKey) { return strings.getString (textKey); }));
         out.add (juce::var (s));
     }
 }

@@ -3,10 +3,13 @@
 
 The effect guide and the keyboard shortcuts come from the tables PKGuideTables prints (one set per
 string-table language); the owner's manual from owners-manual.md; the installation/setup guide from
-the README's installation steps. The output is the same for the same input (no dates, no random
+the README's installation steps. The owner's manual names what the program shows through the program's
+own string table: "{{Key}}" stands for the table's text of that key, "{{menu:Key}}" for the menu command
+of that key with its menu ("File > New Source List"), so the manual always uses the program's words. The output is the same for the same input (no dates, no random
 document ids), so an unchanged tree builds the same files.
 
   make_guides.py --tables guide-tables.json --manual owners-manual.md --readme README.md
+                 --strings resources/strings/en.xml --menu resources/xml/MenuBar.xml
                  --screens <folder of pictures> --version 1.2.3 --out <folder>
 """
 
@@ -16,6 +19,7 @@ import os
 import re
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 from xml.sax.saxutils import escape
 
 from reportlab import rl_config
@@ -337,9 +341,38 @@ def setup_guide(readme, version, s, screens):
     return story
 
 
-def owners_manual(manual, version, s, screens):
+class ProgramTexts:
+    """The program's words for the manual: its string table and its menu table."""
+
+    def __init__(self, strings, menu):
+        self.strings = {e.tag: e.get("Text", "") for e in ElementTree.parse(strings).getroot()}
+        self.menus = {}
+        for top in ElementTree.parse(menu).getroot():
+            name = self.word(top.get("LocalizedKey"))
+            if not name:
+                continue
+            for item in top.iter("Item"):
+                key = item.get("LocalizedKeyDefault")
+                if key and key in self.strings:
+                    self.menus[key] = "%s > %s" % (name, self.word(key))
+
+    def word(self, key):
+        # A table text's "##" is a line break in a window; in running text it is a blank.
+        return " ".join(self.strings.get(key, "").replace("##", " ").split()) if key else ""
+
+    def fill(self, line, where):
+        def one(match):
+            kind, key = match.group(1), match.group(2)
+            text = self.menus.get(key) if kind == "menu:" else (self.word(key) if key in self.strings else None)
+            if not text:
+                sys.exit("make_guides: %s names %s%s, which the program's tables do not have" % (where, kind or "", key))
+            return text
+        return re.sub(r"\{\{(menu:)?([A-Za-z0-9_]+)\}\}", one, line)
+
+
+def owners_manual(manual, version, s, screens, texts):
     with open(manual, encoding="utf-8") as f:
-        lines = f.readlines()
+        lines = [texts.fill(line, "%s:%d" % (manual, n + 1)) for n, line in enumerate(f)]
     story = markdown(lines, s, screens, True)
     story.insert(1, Paragraph("Plektra %s" % text(version), s["subtitle"]))
     return story
@@ -350,6 +383,8 @@ def main():
     parser.add_argument("--tables", required=True)
     parser.add_argument("--manual", required=True)
     parser.add_argument("--readme", required=True)
+    parser.add_argument("--strings", required=True)
+    parser.add_argument("--menu", required=True)
     parser.add_argument("--screens", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--out", required=True)
@@ -357,6 +392,7 @@ def main():
 
     with open(a.tables, encoding="utf-8") as f:
         tables = json.load(f)
+    texts = ProgramTexts(a.strings, a.menu)
     for language in tables["languages"]:
         fonts = Fonts(language["code"] == "ja")
         s = styles(fonts)
@@ -367,7 +403,7 @@ def main():
                   t["Common_Guide_Shortcut_Title"], shortcut_guide(language, a.version, s), fonts)
         if language["code"] == "en":
             write_pdf(os.path.join(a.out, t["PDFManual_FileName_OwnersManual"] + ".pdf"),
-                      "Plektra Owner's Manual", owners_manual(a.manual, a.version, s, a.screens), fonts)
+                      "Plektra Owner's Manual", owners_manual(a.manual, a.version, s, a.screens, texts), fonts)
             write_pdf(os.path.join(a.out, t["PDFManual_FileName_InstallSetupGuide"] + ".pdf"),
                       "Plektra Installation/Setup Guide", setup_guide(a.readme, a.version, s, a.screens), fonts)
 

@@ -1,6 +1,7 @@
 #include "common/effecttables/CPKEffectManagerTables.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKCommandManager.h"
+#include "common/gui/CPKMenuShortcut.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/vst/AudioEffectX.h"
 #include "tests/support/TestSupport.h"
@@ -149,9 +150,13 @@ TEST (Guides, ShortcutListNamesEveryKeyTheMenusRegisterInEveryLanguage)
             commands->getCommandInfo (commands->getMenu(), id, info);
             for (const auto& key : info.defaultKeypresses)
             {
-                // The command's name, then its key in the next column.
-                const auto row = normalised (info.shortName) + " " + key.getTextDescription();
+                // The command's name, then its key in the next column, named as the menus name it.
+                const auto row = normalised (info.shortName) + " " + CPKMenuShortcut::describe (key);
                 EXPECT_TRUE (text.contains (row)) << id << ": " << row;
+                // Nor the toolkit's own words for it ("ctrl + shift + alt + N", "spacebar", "cursor right").
+                const auto toolkitWords = key.getTextDescription();
+                if (toolkitWords != CPKMenuShortcut::describe (key))
+                    EXPECT_FALSE (text.contains (" " + toolkitWords + " ")) << id << ": " << toolkitWords;
                 ++keys;
             }
         }
@@ -163,6 +168,37 @@ TEST (Guides, OwnersManualAndSetupGuideAreThereInEnglish)
 {
     const auto manual = pdfText (textIn (1033, "PDFManual_FileName_OwnersManual"));
     EXPECT_TRUE (manual.contains ("Plektra Owner's Manual"));
+    // The menu commands that open each window, named with their menus as the menu bar names them.
+    for (const auto& [menu, item] : std::initializer_list<std::pair<const char*, const char*>> {
+             { "Menu_System_File", "Menu_System_File_NewSourceList" },
+             { "Menu_System_File", "Menu_System_File_AddToLibrary" },
+             { "Menu_System_File", "Menu_System_File_GetInfo" },
+             { "Menu_System_File", "Menu_System_File_ImportCD" },
+             { "Menu_System_File", "Menu_System_File_ImportGuitarProgram" },
+             { "Menu_System_Control", "Menu_System_Control_RecStandby" },
+             { "Menu_System_Control", "Menu_System_Control_GoToNextMarker" },
+             { "Menu_System_View", "Menu_System_View_OpenMarkerList" },
+             { "Menu_System_View", "Menu_System_View_OpenSieveEditPanel" },
+             { "Menu_System_View", "Menu_System_View_OpenPedalSettings" },
+             { "Menu_System_Options", "Menu_System_Options_Preferences" },
+             { "Menu_System_Help", "Menu_System_Help_Login" },
+             { "Menu_System_Help", "Menu_System_Help_CheckUpdate" } })
+    {
+        const auto path = normalised (textIn (1033, menu) + " > " + textIn (1033, item));
+        EXPECT_TRUE (manual.contains (path)) << path;
+    }
+    // The windows in the words they show: their titles, and every tab of Preferences.
+    for (const auto* key : { "DialogWindowTitle_GetInfo", "Preferences_Window_Title", "Login_Window_Title",
+                             "MarkerList_Column_GuitarProgram", "Preferences_Tab_General", "Preferences_Tab_Hardware",
+                             "Preferences_Tab_Player", "Preferences_Tab_Recording", "Preferences_Tab_GuitarProgram",
+                             "Preferences_Tab_Sieve", "Preferences_Tab_PlektraNET", "ImportCD_SelectAllButton",
+                             "Calibration_Message_Step1_BeforeStarting" })
+    {
+        const auto words = normalised (textIn (1033, key).replace ("##", " "));
+        EXPECT_TRUE (manual.contains (words)) << key << ": " << words;
+    }
+    // The menu bar's old names for the library's commands are gone.
+    EXPECT_FALSE (manual.contains ("New Playlist"));
     // The set-up guide carries the README's installation steps.
     const auto setup = pdfText (textIn (1033, "PDFManual_FileName_InstallSetupGuide"));
     juce::StringArray readme;
