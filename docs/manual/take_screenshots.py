@@ -11,6 +11,7 @@ The pictures kept in docs/manual/screens/ are made by this script:
   docs/manual/take_screenshots.py build/default/app/Plektra docs/manual/screens
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -71,10 +72,12 @@ class Session:
         # A busy X server turns a new connection away now and then: ask again for a few seconds.
         deadline = time.monotonic() + 5
         while True:
-            result = subprocess.run(list(argv), env=self.env, capture_output=True, text=True)
+            try:
+                result = subprocess.run(list(argv), env=self.env, capture_output=True, text=True, timeout=30)
+            except subprocess.TimeoutExpired:
+                return ""
             if result.returncode == 0 or "display" not in result.stderr.lower() or time.monotonic() > deadline:
                 return result.stdout
-            time.sleep(0.05)
 
     def started(self):
         for folder, _, files in os.walk(self.home):
@@ -86,19 +89,31 @@ class Session:
     def windows(self):
         return set(self.x("xdotool", "search", "--all", "--pid", str(self.app.pid), "--onlyvisible", "--name", ".").split())
 
-    def size(self, window):
-        out = self.x("xdotool", "getwindowgeometry", "--shell", window)
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+    def box(self, window):
+        """(x, y, width, height) of the window on the screen; None once it is gone."""
+        out = self.x("xwininfo", "-id", window)
+        values = {}
+        for label, key in (("Absolute upper-left X:", "x"), ("Absolute upper-left Y:", "y"), ("Width:", "w"), ("Height:", "h")):
+            m = re.search(re.escape(label) + r"\s*(-?\d+)", out)
+            if not m:
+                return None
+            values[key] = int(m.group(1))
+        return values["x"], values["y"], values["w"], values["h"]
 
     def settled_picture(self, window, path):
-        """The window's picture once two readings in a row agree."""
+        """The window's part of the screen once two readings in a row agree. The screen is read
+        whole: a reading of the window alone waits for a click on the screen when the window has
+        just gone."""
         last = [None]
+        screen = path + ".screen.png"
 
         def same():
-            self.x("import", "-window", window, path + ".new.png")
+            box = self.box(window)
+            if box is None:
+                return False
+            self.x("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (box[2], box[3], box[0], box[1]), "+repage", screen)
             try:
-                with open(path + ".new.png", "rb") as f:
+                with open(screen, "rb") as f:
                     data = f.read()
             except OSError:
                 return False
@@ -106,8 +121,9 @@ class Session:
             last[0] = data
             return agreed
 
-        wait_until(same, step=0.5)
-        os.replace(path + ".new.png", path)
+        if not wait_until(same, step=0.5):
+            sys.exit("take_screenshots: the picture of window %s did not settle" % window)
+        os.replace(screen, path)
 
     def close(self):
         if self.app.poll() is None:
@@ -149,7 +165,7 @@ def main():
         seen = [""]
 
         def main_window():
-            wide = [w for w in session.windows() if session.size(w)[0] >= 900]
+            wide = [w for w in session.windows() if (session.box(w) or (0, 0, 0, 0))[2] >= 900]
             window = wide[0] if len(wide) == 1 else ""
             steady = window != "" and window == seen[0]
             seen[0] = window
@@ -164,16 +180,34 @@ def main():
                 before = session.windows()
                 session.x("xdotool", "windowfocus", "--sync", window)
                 session.x("xdotool", "key", "--clearmodifiers", "--window", window, key)
-                opened = wait_until(lambda: session.windows() - before)
-                if not opened:
+                # The window the key opened: the largest new one, once the new ones have stayed.
+                last = [None]
+
+                def opened():
+                    new = session.windows() - before
+                    steady = new and new == last[0]
+                    last[0] = new
+                    return new if steady else None
+
+                new = wait_until(opened, step=0.3)
+                if not new:
                     sys.exit("take_screenshots: %s opened no window" % key)
-                shown = sorted(opened)[0]
+                sizes = {w: session.box(w) or (0, 0, 0, 0) for w in new}
+                shown = max(new, key=lambda w: sizes[w][2] * sizes[w][3])
             session.settled_picture(shown, os.path.join(folder, name))
             # The same key closes a floating window again; Preferences, the last, ends with the program.
             if key is not None and (name, key) != PICTURES[-1]:
                 session.x("xdotool", "windowfocus", "--sync", window)
                 session.x("xdotool", "key", "--clearmodifiers", "--window", window, key)
-                if not wait_until(lambda: shown not in session.windows(), 20):
+                # A floating window that took the keyboard focus as it opened keeps the key: a click on
+                # the main window's empty menu bar gives the focus back, as a user's would.
+                for _ in range(4):
+                    if wait_until(lambda: shown not in session.windows(), 5):
+                        break
+                    x, y = (session.box(window) or (0, 0, 0, 0))[:2]
+                    session.x("xdotool", "mousemove", "--sync", str(x + 700), str(y + 11), "click", "1")
+                    session.x("xdotool", "key", "--clearmodifiers", "--window", window, key)
+                else:
                     sys.exit("take_screenshots: %s did not close the window it opened" % key)
     finally:
         session.close()
