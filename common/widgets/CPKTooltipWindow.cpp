@@ -9,7 +9,18 @@ CPKTooltipWindow* theWindow = nullptr;
 
 CPKTooltipCustomizer* customizerOf (juce::Component* c) { return dynamic_cast<CPKTooltipCustomizer*> (c); }
 juce::TooltipClient* clientOf (juce::Component* c) { return dynamic_cast<juce::TooltipClient*> (c); }
+const juce::Identifier plainTooltipsProperty ("PKPlainTooltips");
 } // namespace
+
+void CPKTooltipWindow::showPlainTooltipsIn (juce::Component& area) { area.getProperties().set (plainTooltipsProperty, true); }
+
+bool CPKTooltipWindow::showsPlainTooltips (const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (c->getProperties().contains (plainTooltipsProperty))
+            return true;
+    return false;
+}
 
 CPKTooltipWindow::CPKTooltipWindow (juce::Component* parent)
 {
@@ -99,14 +110,19 @@ void CPKTooltipWindow::layOut (juce::Component& anchor, CPKTooltipCustomizer& z)
 void CPKTooltipWindow::widgetTick()
 {
     auto& clock = CPKWidgetClock::get();
-    if (! clock.isMainWindowActive() || ! hintsShownFlag || ! clock.areHintsShown())
+    auto* c = findComponentUnderMouse();
+    // A plain widget of a marked area has no customizer of its own: it takes the defaults. Its
+    // window is not the main one, so the program being in front is enough for its tooltip.
+    const bool plain = c != nullptr && customizerOf (c) == nullptr && clientOf (c) != nullptr && showsPlainTooltips (*c);
+    const bool active = clock.isMainWindowActive() || (plain && juce::Process::isForegroundProcess());
+    if (! active || ! hintsShownFlag || ! clock.areHintsShown())
     {
         hide (nullptr);
         return;
     }
-    auto* c = findComponentUnderMouse();
 
-    if (auto* forced = forcedComponent.getComponent())
+    // A widget of the main window forces its hint only while that window is the active one.
+    if (auto* forced = forcedComponent.getComponent(); forced != nullptr && clock.isMainWindowActive())
     {
         if (auto* client = clientOf (c); client != nullptr && c != forced && client->getTooltip().isNotEmpty())
         {
@@ -140,7 +156,7 @@ void CPKTooltipWindow::widgetTick()
         return;
     }
     auto* client = clientOf (c);
-    auto* z = customizerOf (c);
+    auto* z = plain ? &plainTooltip : customizerOf (c);
     if (client == nullptr || z == nullptr || ! z->isTooltipEnabled())
     {
         hide (c);
