@@ -2,6 +2,7 @@
 
 #include "common/widgets/CPKLookAndFeel.h"
 #include "common/widgets/CPKTooltipCustomizer.h"
+#include "platform/X11Windows.h"
 
 namespace
 {
@@ -101,9 +102,15 @@ void CPKTooltipWindow::layOut (juce::Component& anchor, CPKTooltipCustomizer& z)
     shownText = text;
     setBounds (getParentComponent() != nullptr ? getParentComponent()->getLocalPoint (nullptr, juce::Point<int> (x, y)).x : x,
                getParentComponent() != nullptr ? getParentComponent()->getLocalPoint (nullptr, juce::Point<int> (x, y)).y : y, w, h);
-    if (! isVisible())
+    const bool appears = ! isVisible();
+    if (appears)
         setVisible (true);
     toFront (false);
+    // On the desktop the hint must also come over the windows opened after it (the developer
+    // window, the floating ones), which the toolkit's "to front" leaves to a window manager.
+    if (appears && getParentComponent() == nullptr)
+        if (auto* peer = getPeer())
+            plektra::platform::x11::raiseOverSiblings ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
     repaint();
 }
 
