@@ -138,16 +138,20 @@ def tab_menu(first, origin, artefacts):
     first.xdo("mousedown", "1")
     time.sleep(0.4)
     first.xdo("mouseup", "1")
-    # The menu: a box of one row per hidden tab, outside the window's page.
+    # The menu: a box of one row per hidden tab, on one ground, above the button (the screen has no
+    # room for it below); the rest of the screen may change (the meters) and is not looked at.
+    above = (plus[0] - 20, 0, WIDTH, plus[1] - 10)
     menu = [None]
 
     def menu_shown():
         shot = first.shot(os.path.join(artefacts, "tab_menu.png"))
-        box = changed_box(before, shot)
+        box = changed_box(before, shot, above)
         if box is None or box[3] - box[1] < 19 * len(HIDDEN_TABS) or box[2] - box[0] < 60:
             menu[0] = None
             return False
-        steady = menu[0] == box
+        box = (box[0] + above[0], box[1] + above[1], box[2] + above[0], box[3] + above[1])
+        corners = {shot.getpixel((x, y)) for x in (box[0] + 2, box[2] - 3) for y in (box[1] + 2, box[3] - 3)}
+        steady = menu[0] == box and len(corners) == 1
         menu[0] = box
         return steady
 
