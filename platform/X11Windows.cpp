@@ -27,6 +27,7 @@ struct Xlib
     decltype (&::XFlush) flush = nullptr;
     decltype (&::XGetWindowProperty) getWindowProperty = nullptr;
     decltype (&::XFree) free = nullptr;
+    decltype (&::XRaiseWindow) raiseWindow = nullptr;
 
     Xlib()
     {
@@ -44,12 +45,13 @@ struct Xlib
         flush = reinterpret_cast<decltype (flush)> (dlsym (handle, "XFlush"));
         getWindowProperty = reinterpret_cast<decltype (getWindowProperty)> (dlsym (handle, "XGetWindowProperty"));
         free = reinterpret_cast<decltype (free)> (dlsym (handle, "XFree"));
+        raiseWindow = reinterpret_cast<decltype (raiseWindow)> (dlsym (handle, "XRaiseWindow"));
     }
     bool complete() const noexcept
     {
         return openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && changeProperty != nullptr
             && setTransientForHint != nullptr && sendEvent != nullptr && flush != nullptr && getWindowProperty != nullptr
-            && free != nullptr;
+            && free != nullptr && raiseWindow != nullptr;
     }
 };
 
@@ -114,6 +116,15 @@ bool keepAboveOwnerOnly (unsigned long window, unsigned long owner)
         x.changeProperty (display, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&skipTaskbar), 1);
         // A mapped window's state belongs to the window manager: it is asked as well.
         askForState (x, display, w, 0, above, None);
+        x.flush (display);
+        return true;
+    });
+}
+
+bool raiseOverSiblings (unsigned long window)
+{
+    return withDisplay (window, [] (const Xlib& x, Display* display, Window w) {
+        x.raiseWindow (display, w);
         x.flush (display);
         return true;
     });

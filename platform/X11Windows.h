@@ -12,6 +12,11 @@ namespace plektra::platform::x11
 // entry) and by a request to a running window manager. False when there is no X display or no Xlib.
 bool keepAboveOwnerOnly (unsigned long window, unsigned long owner);
 
+// Raises the native window `window` over its siblings. A temporary window (a hint) is one that no
+// window manager stacks, and the toolkit's "to front" only asks a window manager: shown again, it
+// would stay under every window opened since it was made. False without a display. [message]
+bool raiseOverSiblings (unsigned long window);
+
 // Whether the window manager keeps the window maximised (both _NET_WM_STATE_MAXIMIZED states);
 // false without a display. [message]
 bool isMaximised (unsigned long window);

@@ -253,7 +253,8 @@ void CPKDebugCalyxPane::buttonClicked (juce::Button* button)
 
 void CPKDebugCalyxPane::load()
 {
-    const auto file = CPKDialogService::get().chooseFileToOpen ({}, "*.calyx");
+    const auto file = CPKDialogService::get().chooseFile (
+        { {}, "*.calyx", "Open calyx file", "Please choose a calyx file that you want to open...", "calyx files", false });
     if (engine == nullptr || ! file.existsAsFile())
         return;
     const auto root = juce::XmlDocument::parse (file);
@@ -275,7 +276,7 @@ void CPKDebugCalyxPane::save()
 {
     auto& dialogs = CPKDialogService::get();
     // The question before an existing voicing is replaced is about the name with its extension.
-    const auto file = dialogs.chooseFileToReplace ({}, "*.calyx", ".calyx");
+    const auto file = dialogs.chooseFileToReplace ({ {}, "*.calyx", "Save calyx file", {}, "calyx files", true }, ".calyx");
     if (engine == nullptr || file == juce::File())
         return;
     const std::unique_ptr<juce::XmlElement> element (engine->createCalyxVoicingXml());

@@ -4,10 +4,14 @@
 #include "common/debug/CPKDebugCpuUsagePane.h"
 #include "common/debug/CPKDebugParameterPane.h"
 #include "common/debug/CPKDebugTabs.h"
+#include "common/widgets/CPKTooltipWindow.h"
 
 CPKDebugPane::CPKDebugPane()
 {
     setName ("PKDebugPane");
+    // The tabs are made of the library's own widgets; their tooltips (a link's address, what a
+    // slider sets) show in the program's hint window.
+    CPKTooltipWindow::showPlainTooltipsIn (*this);
     tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtBottom);
     addAndMakeVisible (*tabs);
     tabs->setTabBarDepth (25);

@@ -1,7 +1,5 @@
 #include "common/debug/CPKDebugTaskPane.h"
 
-#include "common/app/CPKTaskManager.h"
-
 CPKDebugTaskPane::CPKDebugTaskPane()
 {
     listBox = std::make_unique<juce::ListBox> ("ListBox", this);
@@ -22,24 +20,13 @@ void CPKDebugTaskPane::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xFF
 
 void CPKDebugTaskPane::resized() { listBox->setBounds (16, 16, getWidth() - 32, getHeight() - 32); }
 
-int CPKDebugTaskPane::getNumRows() { return names.size(); }
+int CPKDebugTaskPane::getNumRows() { return 0; }
 
-void CPKDebugTaskPane::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
-{
-    if (row < 0 || row >= names.size())
-        return;
-    g.setColour (juce::Colours::black);
-    g.setFont (13.0f);
-    g.drawText (names[row], 4, 0, width - 8, height, juce::Justification::centredLeft);
-}
+void CPKDebugTaskPane::paintListBoxItem (int, juce::Graphics&, int, int, bool) {}
 
 void CPKDebugTaskPane::guiTick (CPKGuiManager*)
 {
-    auto* tasks = CPKTaskManager::instance();
-    const auto now = tasks != nullptr ? tasks->getRunningTaskNames() : juce::StringArray();
-    if (now.size() != names.size())
-        refreshPending = true;
-    names = now;
+    // Nothing sets the flag: the list box keeps the content it read when it was made.
     if (refreshPending)
     {
         refreshPending = false;

@@ -6,8 +6,7 @@
 
 #include <memory>
 
-// The background threads the task manager holds, by name, in a list box that follows them on
-// every GUI tick.
+// An empty list box that is repainted on every GUI tick: it lists nothing and reads no manager.
 class CPKDebugTaskPane : public juce::Component, public juce::ListBoxModel, public CPKGuiManagerListener
 {
 public:
@@ -21,10 +20,8 @@ public:
     void guiTick (CPKGuiManager*) override;
 
     juce::ListBox* getListBox() const noexcept { return listBox.get(); }
-    const juce::StringArray& getTaskNames() const noexcept { return names; }
 
 private:
     bool refreshPending = false;
     std::unique_ptr<juce::ListBox> listBox;
-    juce::StringArray names;
 };

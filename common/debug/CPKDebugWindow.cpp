@@ -9,6 +9,18 @@ namespace
 {
 const juce::Colour lightGrey (0xFFD3D3D3);
 
+// The tab bar makes its "+" button fire on the press; this one always waits for the release, as
+// the other buttons do, so that its menu opens once the mouse is up and stays.
+struct ExtraTabsButton : juce::DrawableButton
+{
+    ExtraTabsButton() : juce::DrawableButton ("DefaultExtraItemsButton", juce::DrawableButton::ImageFitted) {}
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        setTriggeredOnMouseDown (false);
+        juce::DrawableButton::mouseDown (e);
+    }
+};
+
 std::unique_ptr<CPKDebugWindow>& sharedWindow()
 {
     static std::unique_ptr<CPKDebugWindow> window;
@@ -61,6 +73,16 @@ int plektra::debugwindow::TabsWideEnough::getTabButtonBestWidth (juce::TabBarBut
     const int text = (int) std::ceil (font.getStringWidthFloat (button.getButtonText().trim()));
     return juce::jmax (juce::LookAndFeel_V2::getTabButtonBestWidth (button, tabDepth),
                        text + getTabButtonOverlap (tabDepth) * 2 + tabDepth);
+}
+
+juce::Button* plektra::debugwindow::TabsWideEnough::createTabBarExtrasButton()
+{
+    // The library's own "+" drawing, on a button that fires on its release.
+    const std::unique_ptr<juce::Button> library (juce::LookAndFeel_V2::createTabBarExtrasButton());
+    auto* button = new ExtraTabsButton();
+    if (auto* drawn = dynamic_cast<juce::DrawableButton*> (library.get()))
+        button->setImages (drawn->getNormalImage(), drawn->getOverImage(), drawn->getDownImage());
+    return button;
 }
 
 CPKDebugWindow::CPKDebugWindow() : juce::DialogWindow ("PKDebugWindow", lightGrey, false, true)

@@ -23,6 +23,9 @@ namespace plektra::debugwindow
 struct TabsWideEnough : juce::LookAndFeel_V2
 {
     int getTabButtonBestWidth (juce::TabBarButton& button, int tabDepth) override;
+    // The tab bar's "+" button, which lists the tabs that find no room, fires when it is released:
+    // a menu opened on the press went again when a press that lasted a moment ended over the button.
+    juce::Button* createTabBarExtrasButton() override;
 };
 
 struct LookAndFeelHolder

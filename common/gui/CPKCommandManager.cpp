@@ -663,6 +663,8 @@ void CPKCommandManager::openPdfManual (const juce::String& fileName, const juce:
 
 juce::String CPKCommandManager::easyEditPresetFileName (int sieveMode)
 {
+    // The file is the one the easy-edit view reads for this mode (mode 0 reduces, any other value
+    // extracts), so that a preset stored here is the one the view applies and recognises.
     return sieveMode == 0 ? "SieveEasyEditPresets_Reduce.xml" : "SieveEasyEditPresets_Extract.xml";
 }
 
@@ -695,10 +697,11 @@ void CPKCommandManager::overwriteEasyEditPreset (int instPart, int pan)
         replacement->setAttribute ("InstPart", instPart);
         replacement->setAttribute ("Pan", juce::String (pan));
         root->replaceChildElement (child, replacement.release());
-        // Only a matched preset is worth a rewrite.
-        writeDocument (*root, file);
-        return;
+        break;
     }
+    // Written back also when no preset had this part and pan: the file then holds what it held, as
+    // a laid-out document.
+    writeDocument (*root, file);
 }
 
 //==================================================================================================

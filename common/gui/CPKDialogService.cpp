@@ -68,10 +68,35 @@ juce::File CPKDialogService::chooseFileToSave (const juce::File& startFolder, co
     return chooser.browseForFileToSave (false) ? chooser.getResult() : juce::File();
 }
 
+juce::File CPKDialogService::chooseFile (const FileRequest& request)
+{
+    if (request.instruction.isEmpty() && request.description.isEmpty())
+        return request.save ? chooseFileToSave (request.startFolder, request.patterns, request.title)
+                            : chooseFileToOpen (request.startFolder, request.patterns, request.title);
+    const int flags = (request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
+                      | juce::FileBrowserComponent::canSelectFiles;
+    juce::WildcardFileFilter filter (request.patterns, "*", request.description);
+    juce::FileBrowserComponent browser (flags, request.startFolder, &filter, nullptr);
+    // Declared before the box, so that it outlives every part of the box that draws with it.
+    juce::LookAndFeel_V4 libraryLook;
+    // The question before a file is replaced is chooseFileToReplace's, about the name it writes.
+    juce::FileChooserDialogBox box (request.title, request.instruction, browser, false, juce::Colours::white);
+    box.setLookAndFeel (&libraryLook);
+    const bool chosen = box.show();
+    box.setLookAndFeel (nullptr);
+    return chosen ? browser.getSelectedFile (0) : juce::File();
+}
+
 juce::File CPKDialogService::chooseFileToReplace (const juce::File& startFolder, const juce::String& patterns,
                                                  const juce::String& extension, const juce::String& title)
 {
-    const auto chosen = chooseFileToSave (startFolder, patterns, title);
+    return chooseFileToReplace (FileRequest { startFolder, patterns, title, {}, {}, true }, extension);
+}
+
+juce::File CPKDialogService::chooseFileToReplace (FileRequest request, const juce::String& extension)
+{
+    request.save = true;
+    const auto chosen = chooseFile (request);
     if (chosen == juce::File())
         return {};
     const auto file = extension.isNotEmpty() ? chosen.withFileExtension (extension) : chosen;

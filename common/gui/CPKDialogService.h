@@ -18,11 +18,22 @@ public:
     // `title` says what the file is for, in the chooser's title bar and at the top of its window.
     virtual juce::File chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns, const juce::String& title = {});
     virtual juce::File chooseFileToSave (const juce::File& startFolder, const juce::String& patterns, const juce::String& title = {});
+    // A chooser that says more about what it asks for: an instruction above the files and the
+    // name of the kind of file it offers. Drawn with the library's own look on white, whatever
+    // the window that asks is skinned with. A request without either text is one of the two above.
+    struct FileRequest
+    {
+        juce::File startFolder;
+        juce::String patterns, title, instruction, description;
+        bool save = false;
+    };
+    virtual juce::File chooseFile (const FileRequest& request);
     // A save that writes the chosen name with `extension` (it takes the place of a typed one, or is
     // added): when that file is there already, the user is asked before it is replaced, as the
     // platform's own save dialog asks. A missing file when the user cancelled the dialog or the question.
     juce::File chooseFileToReplace (const juce::File& startFolder, const juce::String& patterns, const juce::String& extension,
                                     const juce::String& title = {});
+    juce::File chooseFileToReplace (FileRequest request, const juce::String& extension);
     // True when `file` may be written: it does not exist, or the user said it may be replaced.
     bool mayReplace (const juce::File& file);
     // Opens a web page in the user's browser; false when nothing was started. The desktop's opener

@@ -2,6 +2,7 @@
 
 #include "common/widgets/CPKLookAndFeel.h"
 #include "common/widgets/CPKTooltipCustomizer.h"
+#include "platform/X11Windows.h"
 
 namespace
 {
@@ -9,7 +10,18 @@ CPKTooltipWindow* theWindow = nullptr;
 
 CPKTooltipCustomizer* customizerOf (juce::Component* c) { return dynamic_cast<CPKTooltipCustomizer*> (c); }
 juce::TooltipClient* clientOf (juce::Component* c) { return dynamic_cast<juce::TooltipClient*> (c); }
+const juce::Identifier plainTooltipsProperty ("PKPlainTooltips");
 } // namespace
+
+void CPKTooltipWindow::showPlainTooltipsIn (juce::Component& area) { area.getProperties().set (plainTooltipsProperty, true); }
+
+bool CPKTooltipWindow::showsPlainTooltips (const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (c->getProperties().contains (plainTooltipsProperty))
+            return true;
+    return false;
+}
 
 CPKTooltipWindow::CPKTooltipWindow (juce::Component* parent)
 {
@@ -90,23 +102,34 @@ void CPKTooltipWindow::layOut (juce::Component& anchor, CPKTooltipCustomizer& z)
     shownText = text;
     setBounds (getParentComponent() != nullptr ? getParentComponent()->getLocalPoint (nullptr, juce::Point<int> (x, y)).x : x,
                getParentComponent() != nullptr ? getParentComponent()->getLocalPoint (nullptr, juce::Point<int> (x, y)).y : y, w, h);
-    if (! isVisible())
+    const bool appears = ! isVisible();
+    if (appears)
         setVisible (true);
     toFront (false);
+    // On the desktop the hint must also come over the windows opened after it (the developer
+    // window, the floating ones), which the toolkit's "to front" leaves to a window manager.
+    if (appears && getParentComponent() == nullptr)
+        if (auto* peer = getPeer())
+            plektra::platform::x11::raiseOverSiblings ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
     repaint();
 }
 
 void CPKTooltipWindow::widgetTick()
 {
     auto& clock = CPKWidgetClock::get();
-    if (! clock.isMainWindowActive() || ! hintsShownFlag || ! clock.areHintsShown())
+    auto* c = findComponentUnderMouse();
+    // A plain widget of a marked area has no customizer of its own: it takes the defaults. Its
+    // window is not the main one, so the program being in front is enough for its tooltip.
+    const bool plain = c != nullptr && customizerOf (c) == nullptr && clientOf (c) != nullptr && showsPlainTooltips (*c);
+    const bool active = clock.isMainWindowActive() || (plain && juce::Process::isForegroundProcess());
+    if (! active || ! hintsShownFlag || ! clock.areHintsShown())
     {
         hide (nullptr);
         return;
     }
-    auto* c = findComponentUnderMouse();
 
-    if (auto* forced = forcedComponent.getComponent())
+    // A widget of the main window forces its hint only while that window is the active one.
+    if (auto* forced = forcedComponent.getComponent(); forced != nullptr && clock.isMainWindowActive())
     {
         if (auto* client = clientOf (c); client != nullptr && c != forced && client->getTooltip().isNotEmpty())
         {
@@ -140,7 +163,7 @@ void CPKTooltipWindow::widgetTick()
         return;
     }
     auto* client = clientOf (c);
-    auto* z = customizerOf (c);
+    auto* z = plain ? &plainTooltip : customizerOf (c);
     if (client == nullptr || z == nullptr || ! z->isTooltipEnabled())
     {
         hide (c);

@@ -207,6 +207,8 @@ for part in range(1, 10):
     EXPLICIT["Button_SieveInstPart%d" % part] = (75, 48, "button", 2, "Sieve easy page part buttons, 75 x 48, 2 rows")
 for step in range(1, 5):
     EXPLICIT["Calibration_Step%d" % step] = (186, 129, "plate", 0, "pedal calibration pane, 186 x 129")
+# Before starting: the expression pedal at rest (pulled back), its cable running to the interface.
+EXPLICIT["Calibration_Step1"] = (186, 129, "calibconnect", 0, "pedal calibration pane, 186 x 129")
 
 # The side column: its pictures take the bounds of the controls that show them.
 EXPLICIT.update({
@@ -1436,6 +1438,37 @@ def draw_pedal(name, w, h, frames):
     return strip
 
 
+def draw_calibration_connect(name, w, h):
+    """The first calibration step: the expression pedal at rest, pulled back (the first frame of the
+    pedal's strip), on a framed plate, its cable running from the jack to the interface on the
+    right, whose input is lit."""
+    img, d = plate(w, h, CHARCOAL_DARK)
+    d.rectangle([0, 0, w - 1, h - 1], outline=(0x4A, 0x4A, 0x50, 255))
+    d.rectangle([0, 0, w - 1, 1], fill=AMBER + (255,))
+    pw, ph = 98, 124
+    pedal = draw_pedal("ExpressionPedal", pw, ph, 10).crop((0, 0, pw, ph))
+    # the pedal stands on the plate's floor, its housing low: only its lower part is needed
+    top = 30
+    pedal = pedal.crop((0, top, pw, ph))
+    px, py = 6, h - (ph - top) - 4
+    # the interface: a small box with its input socket and a lit light
+    bx0, by0, bx1, by1 = w - 58, h - 58, w - 8, h - 22
+    d.rounded_rectangle([bx0, by0, bx1, by1], radius=4, fill=CHARCOAL_LIGHT + (255,), outline=(0x8A, 0x8A, 0x90, 255))
+    centred_text(d, (bx0, by0 + 2, bx1, by0 + 14), "MONITOR", TEXT + (255,), 8)
+    sx, sy = bx0 + 12, by1 - 10
+    d.ellipse([sx - 4, sy - 4, sx + 4, sy + 4], fill=(0x8A, 0x8A, 0x90, 255))
+    d.ellipse([sx - 2, sy - 2, sx + 2, sy + 2], fill=(0x0C, 0x0C, 0x0E, 255))
+    d.ellipse([bx1 - 14, sy - 3, bx1 - 8, sy + 3], fill=(0x40, 0xD0, 0x40, 255))
+    # the cable: from the pedal's jack (the housing's left end) under the pedal to the socket
+    jack = (px + 24, py + (ph - top) - 27)
+    cable = [jack, (px + 12, h - 10), (px + pw // 2, h - 7), (sx - 30, h - 8), (sx - 10, sy + 12), (sx, sy)]
+    d.line(cable, fill=(0x0C, 0x0C, 0x0E, 255), width=4, joint="curve")
+    d.line(cable, fill=(0x5A, 0x5A, 0x60, 255), width=2, joint="curve")
+    img.alpha_composite(pedal, (px, py))
+    centred_text(d, (6, 6, w - 6, 20), "CONNECT THE PEDAL", AMBER + (255,), 10)
+    return img
+
+
 def draw_led_strip(name, w, h, rows):
     """Row 0 unlit, row 1 lit, in the three mouse-state columns."""
     colour = (0xE0, 0x30, 0x20) if "Red" in name else (0x40, 0xD0, 0x40)
@@ -1493,6 +1526,7 @@ def draw(name, w, h, layout, count):
         "meter": lambda: draw_meter(w, h, count == 1),
         "pospoint": lambda: draw_pospoint(w, h),
         "pedal": lambda: draw_pedal(name, w, h, count),
+        "calibconnect": lambda: draw_calibration_connect(name, w, h),
         "ledstrip": lambda: draw_led_strip(name, w, h, count),
         "solid": lambda: draw_solid(name, w, h),
         "module": lambda: draw_module(name, w, h),

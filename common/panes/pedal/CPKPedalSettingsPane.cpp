@@ -350,10 +350,9 @@ void CPKPedalSettingsPane::updatePedalPosition()
 
 void CPKPedalSettingsPane::deferredUpdate (int)
 {
-    if (fullRefreshPending.exchange (false, std::memory_order_acquire))
-        updateControls();
-    else
-        updatePedalPosition();
+    // Whoever asked, and with whatever value: the whole pane is brought up to date, so that no
+    // assignment changed behind a notice that only moved the pedal is left showing.
+    updateControls();
 }
 
 void CPKPedalSettingsPane::refresh()
@@ -571,28 +570,28 @@ void CPKPedalSettingsPane::controlPedalLatched (CPKEffectManager*, int pedal)
 {
     if (pedal == 0 || pedal == 1)
         ledRed[(size_t) pedal].store (true);
-    requestFullRefresh();
+    requestDeferredUpdate (0);
 }
 
 void CPKPedalSettingsPane::controlPedalTapCompleted (CPKEffectManager*, int pedal)
 {
     if (pedal == 0 || pedal == 1)
         ledRed[(size_t) pedal].store (false);
-    requestFullRefresh();
+    requestDeferredUpdate (0);
 }
 
 void CPKPedalSettingsPane::controlPedalLatchReleased (CPKEffectManager*, int pedal)
 {
     if (pedal == 0 || pedal == 1)
         ledRed[(size_t) pedal].store (false);
-    requestFullRefresh();
+    requestDeferredUpdate (0);
 }
 
 void CPKPedalSettingsPane::footSwitchAssignmentChanged (CPKEffectManager*)
 {
     ledFlashTicks[0].store (0);
     ledFlashTicks[1].store (0);
-    requestFullRefresh();
+    requestDeferredUpdate (0);
 }
 
 //==================================================================================================

@@ -111,20 +111,20 @@ public:
 
     // ---- GUI manager
     void guiTick (CPKGuiManager*) override;
-    void knobModeChanged (CPKGuiManager*) override { requestFullRefresh(); }
+    void knobModeChanged (CPKGuiManager*) override { requestDeferredUpdate (0); }
     void deferredUpdate (int) override;
 
     // ---- effect engine [any thread]
-    void modelChanged (CPKEffectManager*, int, int) override { requestFullRefresh(); }
+    void modelChanged (CPKEffectManager*, int, int) override { requestDeferredUpdate (0); }
     void flangerTriggerChanged (CPKEffectManager*) override;
-    void moduleConnected (CPKEffectManager*, int) override { requestFullRefresh(); }
-    void moduleDisconnected (CPKEffectManager*, int) override { requestFullRefresh(); }
-    void moduleActivated (CPKEffectManager*, int) override { requestFullRefresh(); }
-    void moduleBypassed (CPKEffectManager*, int) override { requestFullRefresh(); }
-    void guitarProgramChanged (CPKEffectManager*) override { requestFullRefresh(); }
-    void programModified (CPKEffectManager*) override { requestFullRefresh(); }
+    void moduleConnected (CPKEffectManager*, int) override { requestDeferredUpdate (0); }
+    void moduleDisconnected (CPKEffectManager*, int) override { requestDeferredUpdate (0); }
+    void moduleActivated (CPKEffectManager*, int) override { requestDeferredUpdate (0); }
+    void moduleBypassed (CPKEffectManager*, int) override { requestDeferredUpdate (0); }
+    void guitarProgramChanged (CPKEffectManager*) override { requestDeferredUpdate (0); }
+    void programModified (CPKEffectManager*) override { requestDeferredUpdate (0); }
     void expPedalMoved (CPKEffectManager*) override { requestDeferredUpdate (0); }
-    void controlPedalTargetChanged (CPKEffectManager*) override { requestFullRefresh(); }
+    void controlPedalTargetChanged (CPKEffectManager*) override { requestDeferredUpdate (0); }
     void footSwitchProgramStepped (CPKEffectManager*, int pedal) override;
     void controlPedalLatched (CPKEffectManager*, int pedal) override;
     void controlPedalTapCompleted (CPKEffectManager*, int pedal) override;
@@ -171,13 +171,6 @@ private:
     // The targets refresh last saw, for the notices and the tick (which must not lock or allocate).
     std::array<std::atomic<int>, 2> shownTargets {};
     std::atomic<int> shownMode { 1 };
-    // Set by every notice but the pedal's own move: the pedal alone only moves picture and meter.
-    std::atomic<bool> fullRefreshPending { true };
-    void requestFullRefresh() noexcept
-    {
-        fullRefreshPending.store (true, std::memory_order_release);
-        requestDeferredUpdate (0);
-    }
     void updatePedalPosition();
 
     std::unique_ptr<CPKLabel> textFootSW1Target, menuFootSW1Target, textFootSW2Target, menuFootSW2Target;

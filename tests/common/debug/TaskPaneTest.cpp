@@ -1,4 +1,4 @@
-// The Task pane follows the task manager's running threads by name.
+// The Task pane: an empty list box, whatever tasks run, repainted on the GUI tick.
 #include "DebugFixture.h"
 
 #include "common/app/CPKTaskManager.h"
@@ -39,37 +39,50 @@ struct TaskPane : DebugFixture
     }
 };
 
-TEST_F (TaskPane, RunningThreadsAppearByNameAndGoWhenTheyEnd)
+TEST_F (TaskPane, TheListStaysEmptyWhileTasksRun)
 {
     CPKDebugTaskPane pane;
     EXPECT_EQ (pane.getName(), "");
     EXPECT_EQ (pane.getListBox()->getBounds(), juce::Rectangle<int> (16, 16, 568, 368));
-    guiManager->tick();
-    EXPECT_EQ (pane.getListBox()->getModel()->getNumRows(), 0);
+    EXPECT_EQ (pane.getListBox()->getModel(), &pane);
 
     auto* first = new HeldTask ("Library import");
     auto* second = new HeldTask ("CD ripping");
     first->startThread();
     second->startThread();
     ASSERT_TRUE (plektra::test::waitUntil ([&] { return first->handedOver && second->handedOver; }));
-    guiManager->tick();
-    auto names = pane.getTaskNames();
-    names.sort (false);
-    EXPECT_EQ (names, juce::StringArray ({ "CD ripping", "Library import" }));
-    EXPECT_EQ (pane.getListBox()->getModel()->getNumRows(), 2);
+    ASSERT_EQ (CPKTaskManager::instance()->getRunningTaskNames().size(), 2);
+    for (int tick = 0; tick < 5; ++tick)
+        guiManager->tick();
+    EXPECT_EQ (pane.getNumRows(), 0);
+    EXPECT_EQ (pane.getListBox()->getModel()->getNumRows(), 0);
 
-    // The manager may delete an ended thread at any sweep, so the test waits on what the pane shows
-    // and never touches a let-go thread again.
-    auto paneShows = [&] (const juce::StringArray& expected) {
-        return plektra::test::waitUntil ([&] {
-            guiManager->tick();
-            return pane.getTaskNames() == expected;
-        });
-    };
+    // Drawn: white around one list box of a single colour, no row text in it.
+    const auto image = pane.createComponentSnapshot (pane.getLocalBounds(), true, 1.0f);
+    const auto box = pane.getListBox()->getBounds().reduced (2);
+    const auto ground = image.getPixelAt (box.getX(), box.getY());
+    int other = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            other += image.getPixelAt (x, y) != ground ? 1 : 0;
+    EXPECT_EQ (other, 0) << "something is drawn in the list box";
+    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colours::white);
+
+    // A row the model is asked to draw anyway stays as it was.
+    juce::Image row (juce::Image::ARGB, 100, 20, true);
+    {
+        juce::Graphics g (row);
+        pane.paintListBoxItem (0, g, 100, 20, true);
+    }
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ (row.getPixelAt (x, y).getARGB(), 0u);
+
     first->letGo.signal();
-    EXPECT_TRUE (paneShows ({ "CD ripping" })) << pane.getTaskNames().joinIntoString (", ");
     second->letGo.signal();
-    EXPECT_TRUE (paneShows ({})) << pane.getTaskNames().joinIntoString (", ");
+    EXPECT_TRUE (plektra::test::waitUntil ([] { return CPKTaskManager::instance()->getRunningTaskNames().isEmpty(); }));
+    guiManager->tick();
+    EXPECT_EQ (pane.getNumRows(), 0);
 }
 
 TEST_F (TaskPane, ADeletedPaneIsNoLongerTicked)

@@ -385,7 +385,7 @@ TEST_F (CommandShell, LoadedProgramsAreNewItemsAndUnreadableFilesAreReported)
     EXPECT_EQ (library->findMasterLibrary ("Effect")->children.size(), programs);
 }
 
-TEST_F (CommandShell, EasyEditPresetsAreChosenByTheSieveModeAndRewrittenOnlyOnAMatch)
+TEST_F (CommandShell, EasyEditPresetsAreChosenByTheSieveModeAndRewrittenMatchOrNot)
 {
     auto* engine = CPKEffectManager::instance();
     engine->loadSieveProgramTemplate (true);
@@ -412,8 +412,18 @@ TEST_F (CommandShell, EasyEditPresetsAreChosenByTheSieveModeAndRewrittenOnlyOnAM
         ASSERT_EQ ((int) engine->getParameterValue (4, 0, -1), m.mode);
         EXPECT_EQ (CPKCommandManager::easyEditPresetFileName (m.mode), m.file);
 
-        commands->performCommand (9001 + 10 * 8 + 9, false); // no such preset in the file
-        EXPECT_EQ (chosen.loadFileAsString(), presets);
+        // No such preset in the file: it is written again, holding what it held, as a laid-out
+        // document with its declaration.
+        commands->performCommand (9001 + 10 * 8 + 9, false);
+        const auto rewritten = chosen.loadFileAsString();
+        EXPECT_TRUE (rewritten.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << rewritten;
+        EXPECT_GT (juce::StringArray::fromLines (rewritten.trim()).size(), 2) << rewritten;
+        {
+            const auto again = juce::XmlDocument::parse (rewritten);
+            const auto before = juce::XmlDocument::parse (presets);
+            ASSERT_NE (again, nullptr);
+            EXPECT_TRUE (again->isEquivalentTo (before.get(), false)) << rewritten;
+        }
 
         commands->performCommand (9001 + 10 * 2 + 3, false);
         auto root = juce::XmlDocument::parse (chosen);

@@ -30,6 +30,7 @@ struct RecordingDialogs : CPKDialogService
     std::vector<juce::String> urls;
     std::vector<juce::File> documents;
     std::vector<juce::String> openPatterns, savePatterns, chooserTitles;
+    std::vector<FileRequest> requests;
     juce::File openAnswer, saveAnswer;
     OpenResult documentAnswer = OpenResult::opened;
     bool browserAnswer = true;
@@ -59,6 +60,12 @@ struct RecordingDialogs : CPKDialogService
         savePatterns.push_back (patterns);
         chooserTitles.push_back (title);
         return saveAnswer;
+    }
+    juce::File chooseFile (const FileRequest& request) override
+    {
+        requests.push_back (request);
+        return request.save ? chooseFileToSave (request.startFolder, request.patterns, request.title)
+                            : chooseFileToOpen (request.startFolder, request.patterns, request.title);
     }
     bool openUrl (const juce::String& url, std::function<void()> onNoBrowser) override
     {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 struct Widgets : ::testing::Test
@@ -265,6 +267,57 @@ TEST_F (Widgets, HintShowsAfterTheDelayOrAtOnceWhileOperated)
     clock.hintsShown = [] { return false; };
     ticks (1);
     EXPECT_FALSE (window.isVisible());
+}
+
+// The library's own widgets carry no customizer: their tooltips show only inside an area marked
+// for them, after the same delay, drawn at the widget's bottom-right corner.
+TEST_F (Widgets, PlainWidgetsShowTheirTooltipsOnlyInAMarkedArea)
+{
+    juce::Component pane;
+    pane.setSize (400, 300);
+    CPKTooltipWindow window (&pane);
+    juce::Component marked, unmarked;
+    pane.addAndMakeVisible (marked);
+    pane.addAndMakeVisible (unmarked);
+    marked.setBounds (0, 0, 200, 150);
+    unmarked.setBounds (200, 0, 200, 150);
+    CPKTooltipWindow::showPlainTooltipsIn (marked);
+    juce::HyperlinkButton inside ("JUCE API", juce::URL ("https://docs.juce.com/master/index.html"));
+    juce::HyperlinkButton outside ("JUCE FORUM", juce::URL ("https://forum.juce.com/"));
+    marked.addAndMakeVisible (inside);
+    unmarked.addAndMakeVisible (outside);
+    inside.setBounds (30, 40, 50, 18);
+    outside.setBounds (30, 40, 50, 18);
+    EXPECT_TRUE (CPKTooltipWindow::showsPlainTooltips (inside));
+    EXPECT_FALSE (CPKTooltipWindow::showsPlainTooltips (outside));
+
+    juce::Component* under = &outside;
+    window.componentUnderMouse = [&] { return under; };
+    ticks (200);
+    EXPECT_FALSE (window.isVisible()) << "a plain widget outside the marked area showed its tooltip";
+
+    under = &inside;
+    ticks (60);
+    EXPECT_FALSE (window.isVisible()) << "shown before the delay";
+    ticks (1);
+    ASSERT_TRUE (window.isVisible());
+    EXPECT_EQ (window.getShownText(), "https://docs.juce.com/master/index.html");
+    EXPECT_EQ (window.getPosition(), juce::Point<int> (80, 58));
+    const auto drawn = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            colours.insert (drawn.getPixelAt (x, y).getARGB());
+    EXPECT_GT (window.getWidth(), 100) << "the box does not hold the address";
+    EXPECT_GT (colours.size(), 3u) << "the hint box is drawn without its text";
+
+    under = &outside;
+    ticks (1);
+    EXPECT_FALSE (window.isVisible());
+    clock.hintsShown = [] { return false; };
+    under = &inside;
+    ticks (200);
+    EXPECT_FALSE (window.isVisible()) << "hints switched off still show plain tooltips";
 }
 
 TEST (CPKLookAndFeel, ThreeSliceSizeRowsByHeight)

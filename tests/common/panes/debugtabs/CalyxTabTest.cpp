@@ -2,6 +2,7 @@
 
 #include "common/debug/CPKDebugCalyxPane.h"
 #include "common/library/CPKXml.h"
+#include "common/widgets/CPKLookAndFeel.h"
 #include "tests/support/TestSupport.h"
 
 #include <array>
@@ -265,6 +266,78 @@ TEST_F (CalyxTab, AForeignOrDamagedFileLeavesTheVoicing)
 
 // A voicing file that is there already is replaced only when the user says so; the question names
 // the file as it would be written, with its extension.
+// Load and Save each ask with a chooser that names the voicing files: its title, the instruction
+// above the files and the filter's description.
+TEST_F (CalyxTab, TheChoosersSayTheyAreForCalyxFiles)
+{
+    useModel (hdRoom);
+    CPKDebugCalyxPane tab;
+    loadFrom (tab, {});
+    saveAs (tab, {});
+    ASSERT_EQ (dialogs.requests.size(), 2u);
+    const struct
+    {
+        const char* title;
+        const char* instruction;
+        bool save;
+    } expected[] = { { "Open calyx file", "Please choose a calyx file that you want to open...", false },
+                     { "Save calyx file", "", true } };
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& r = dialogs.requests[i];
+        SCOPED_TRACE (expected[i].title);
+        EXPECT_EQ (r.title, expected[i].title);
+        EXPECT_EQ (r.instruction, expected[i].instruction);
+        EXPECT_EQ (r.description, "calyx files");
+        EXPECT_EQ (r.patterns, "*.calyx");
+        EXPECT_EQ (r.save, expected[i].save);
+        EXPECT_EQ (r.startFolder, juce::File());
+    }
+}
+
+// The desktop's service shows such a request as the library's own dialog box: titled, on white and
+// in the library's look, not the skin; cancelled, it chooses nothing.
+TEST_F (CalyxTab, TheDesktopsChooserShowsTheRequestsTitleOnWhiteInTheLibrarysLook)
+{
+    CPKDialogService desktop;
+    struct Seen
+    {
+        juce::String title;
+        juce::Colour background;
+        bool libraryLook = false, found = false;
+    } seen;
+    struct Finder : juce::Timer
+    {
+        Seen& seen;
+        explicit Finder (Seen& s) : seen (s) {}
+        void timerCallback() override
+        {
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            {
+                auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::TopLevelWindow::getTopLevelWindow (i));
+                if (box == nullptr || ! box->isCurrentlyModal())
+                    continue;
+                seen.found = true;
+                seen.title = box->getName();
+                seen.background = box->getBackgroundColour();
+                seen.libraryLook = dynamic_cast<juce::LookAndFeel_V4*> (&box->getLookAndFeel()) != nullptr
+                                   && dynamic_cast<CPKLookAndFeel*> (&box->getLookAndFeel()) == nullptr;
+                stopTimer();
+                box->exitModalState (0);
+                return;
+            }
+        }
+    } finder (seen);
+    finder.startTimer (20);
+    const auto chosen = desktop.chooseFile ({ folder, "*.calyx", "Open calyx file", "Please choose a calyx file that you want to open...",
+                                              "calyx files", false });
+    EXPECT_TRUE (seen.found);
+    EXPECT_EQ (seen.title, "Open calyx file");
+    EXPECT_EQ (seen.background, juce::Colours::white);
+    EXPECT_TRUE (seen.libraryLook);
+    EXPECT_EQ (chosen, juce::File());
+}
+
 TEST_F (CalyxTab, ASaveOverAnExistingFileAsksFirstAndNoKeepsIt)
 {
     useModel (hdRoom);

@@ -6,6 +6,7 @@
 #include "common/widgets/CPKModalBasePane.h"
 #include "common/widgets/CPKTextButton.h"
 #include "tests/support/TestSupport.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 
 #include <cstdlib>
 #include <optional>
@@ -75,6 +76,30 @@ TEST_F (PedalCalibration, MeterFillsUpwardFromRow91AndHalvesItsOpacityWhenDisabl
     EXPECT_GT (shot.getPixelAt (3, 91).getBlue(), shot.getPixelAt (3, 90).getBlue()) << "the bars still show";
     meter.setEnabled (true);
     EXPECT_EQ (meter.createComponentSnapshot (meter.getLocalBounds()).getPixelAt (3, 91), blue);
+}
+
+// Step 1's picture above its text is drawn, not an empty framed box: the pedal at rest with its
+// amber grip and hinge, and the cable to the interface, fill its lower part.
+TEST_F (PedalCalibration, TheFirstStepShowsThePedalItsPictureIsMadeOf)
+{
+    open();
+    ASSERT_NE (pane.getComponent(), nullptr);
+    ASSERT_EQ (pane->getStep(), 0);
+    const auto image = drawntext::render (*pane);
+    drawntext::saveArtefact (image, "panes/pedal", "calibration_step1.png");
+    // The picture stands at (90, 70), 186 x 129; its top rows carry the plate's rule and caption.
+    // The next step's picture, a plain plate still, is what an empty box reads as.
+    const juce::Rectangle<int> lower (90, 70 + 24, 186, 129 - 24 - 4);
+    pane->setStep (1);
+    const auto plain = drawntext::render (*pane);
+    pane->setStep (0);
+    EXPECT_GT (drawntext::warmInk (image, lower), 60 + drawntext::warmInk (plain, lower)) << "no pedal grip or hinge in the picture";
+    for (const auto& part : { lower, lower.withWidth (93), lower.withTrimmedLeft (120) })
+    {
+        SCOPED_TRACE (part.toString());
+        EXPECT_GT (drawntext::luminanceSpread (image, part), 2.0 * drawntext::luminanceSpread (plain, part) + 0.01)
+            << "the picture is an empty box there";
+    }
 }
 
 TEST_F (PedalCalibration, ReadingsBecomeEndsFiveUnitsInsideOrTheErrorText)

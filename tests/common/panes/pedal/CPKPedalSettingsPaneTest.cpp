@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -389,6 +390,49 @@ TEST_F (PedalSettings, ManyNoticesBeforeATickGiveOneRefresh)
     guiManager->tick();
     EXPECT_FALSE (pane->deferredUpdateRequested.load());
     EXPECT_EQ (labelText ("TextFootSW1Target"), "DELAY");
+}
+
+// A deferred update brings the whole pane up to date whatever its value and whoever asked for it:
+// a switch target changed behind the pane's back reads and draws as the program holds it after the
+// next one, also when the pedal's own move asked for it.
+TEST_F (PedalSettings, EveryDeferredUpdateShowsTheAssignmentsAsTheProgramHoldsThem)
+{
+    liveState().controlPedals[0].target = 9;
+    refreshNow();
+    ASSERT_EQ (labelText ("TextFootSW1Target"), "DELAY");
+    auto& label = child<CPKLabel> ("TextFootSW1Target");
+    const auto area = label.getBounds();
+    const auto drawnDelay = drawntext::render (*pane).getClippedImage (area);
+
+    struct Case
+    {
+        const char* name;
+        int target;
+        const char* text;
+        std::function<void()> update;
+    };
+    const Case cases[] = {
+        { "value 0", 0, "OFF", [this] { pane->deferredUpdate (0); } },
+        { "another value", 2, "PEDAL FX 1", [this] { pane->deferredUpdate (7); } },
+        { "a negative value", 9, "DELAY", [this] { pane->deferredUpdate (-3); } },
+        { "the pedal's move, at the next tick", 0, "OFF", [this] {
+             pane->expPedalMoved (engine);
+             guiManager->tick();
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        liveState().controlPedals[0].target = c.target;
+        c.update();
+        EXPECT_EQ (labelText ("TextFootSW1Target"), c.text);
+        const auto drawn = drawntext::render (*pane).getClippedImage (area);
+        const int changed = drawntext::differingPixels (drawn, drawnDelay, 40);
+        if (c.target == 9)
+            EXPECT_EQ (changed, 0) << "the label is drawn as it was for the same target";
+        else
+            EXPECT_GT (changed, 20) << "the label still draws DELAY";
+    }
 }
 
 TEST_F (PedalSettings, KeysCloseTheWindowAndTheCalibrationOpensOnACover)

@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+"""The debug window's tab menu and tooltips in the running program, on a 1024 x 768 screen of its own.
+
+Usage: tabs_and_tooltips_running_program.py <Plektra> <artefact folder>
+
+First run: Ctrl+Alt+Shift+D opens the window at its own size, where the tab bar shows only its first
+tabs. A press on the bar's "+" that lasts a moment, as a hand's does, opens the menu of the other
+tabs, and choosing "Calyx" in it shows that tab; after the quit the stored tab is 11. The next runs
+open the window by themselves on the tab stored for them: over the Reference tab's "JUCE API" link
+its address shows as a tooltip at the link's bottom-right corner, and over the Routing tab's
+"ms to spend moving" slider the slider's tooltip shows at its corner.
+"""
+import os
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from running_program_support import Display, Program, changed_box, remove_home, run, wait_until  # noqa: E402
+
+PROBLEMS = []
+WIDTH, HEIGHT = 1024, 768
+PANE = (550, 450)
+TAB_BAR_DEPTH = 25
+# The tabs that find no room at the window's own size, in their order: the menu lists them so.
+HIDDEN_TABS = ["Metronome", "Dialog", "UserInfo", "Mixer", "Hardware", "Calyx", "Amp", "Tuner", "Loudness"]
+FIRST_HIDDEN_INDEX = 6
+
+
+def check(ok, what):
+    if not ok:
+        PROBLEMS.append(what)
+    return ok
+
+
+def preferences(home):
+    for folder, _, files in os.walk(home):
+        if "Preferences.xml" in files:
+            return os.path.join(folder, "Preferences.xml")
+    return None
+
+
+def debug_element(home):
+    path = preferences(home)
+    if path is None:
+        return None, None, None
+    tree = ET.parse(path)
+    return tree, path, tree.getroot().find("Debug/DebugWindow")
+
+
+class Run(Program):
+    def debug_window(self):
+        return self.find_window("^PKDebugWindow$")
+
+    def debug_origin(self):
+        """The debug window's top-left corner on the screen once it has its own size, or None."""
+        found = [None]
+
+        def sized():
+            window = self.debug_window()
+            if not window:
+                return False
+            out = run(self.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
+            values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+            if (int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))) != PANE:
+                return False
+            found[0] = (int(values["X"]), int(values["Y"]))
+            return True
+
+        wait_until(sized, step=0.5)
+        return found[0]
+
+    def settled_shot(self, path, box, differs_from=None):
+        """A screenshot whose `box` reads the same twice in a row (and, with `differs_from`, differs
+        from that screenshot there); None when it never settles so by the deadline."""
+        last = [None]
+
+        def settled():
+            shot = self.shot(path)
+            steady = last[0] is not None and changed_box(last[0], shot, box) is None
+            last[0] = shot
+            return steady and (differs_from is None or changed_box(differs_from, shot, box) is not None)
+
+        return last[0] if wait_until(settled, step=0.3) else None
+
+
+def within(origin, x, y, w, h):
+    ox, oy = origin
+    return (max(0, ox + x), max(0, oy + y), min(WIDTH, ox + x + w), min(HEIGHT, oy + y + h))
+
+
+def show_hint(program, origin, point, corner, name, artefacts):
+    ox, oy = origin
+    cx, cy = corner
+    # Away from the page first, then onto the component: the hint waits for the mouse to rest.
+    program.xdo("mousemove", "--sync", str(ox + 5), str(oy + 5))
+    region = within(origin, cx, cy, WIDTH, 80)
+    before = program.settled_shot(os.path.join(artefacts, name + "_before.png"), region)
+    if before is None:
+        return None
+    program.xdo("mousemove", "--sync", str(ox + point[0]), str(oy + point[1]))
+    after = program.settled_shot(os.path.join(artefacts, name + ".png"), region, differs_from=before)
+    if after is None:
+        return None
+    box = changed_box(before, after, region)
+    return None if box is None else (box[0] + region[0], box[1] + region[1], box[2] + region[0], box[3] + region[1])
+
+
+def check_hint(box, origin, corner, min_width, what):
+    if not check(box is not None, "no tooltip showed over the %s" % what):
+        return
+    x, y = origin[0] + corner[0], origin[1] + corner[1]
+    check(abs(box[0] - x) <= 3 and abs(box[1] - y) <= 3,
+          "the %s's tooltip is at %s, not at the corner (%d, %d)" % (what, box[:2], x, y))
+    check(box[2] - box[0] >= min_width and box[3] - box[1] >= 10,
+          "the %s's tooltip box is %d x %d, too small for its text" % (what, box[2] - box[0], box[3] - box[1]))
+
+
+def set_stored_tab(home, tab):
+    tree, path, element = debug_element(home)
+    if element is None:
+        return False
+    element.set("tab", str(tab))
+    tree.write(path, encoding="UTF-8", xml_declaration=True)
+    return True
+
+
+def tab_menu(first, origin, artefacts):
+    ox, oy = origin
+    # The "+" sits at the right end of the bar, 17 pixels square, centred in the bar's depth.
+    plus = (ox + PANE[0] - 9, oy + PANE[1] - TAB_BAR_DEPTH // 2)
+    before = first.settled_shot(os.path.join(artefacts, "tab_bar_before.png"), (0, 0, WIDTH, HEIGHT))
+    if not check(before is not None, "the screen never settled with the debug window open"):
+        return
+    # A press that lasts a moment, then the release over the button.
+    first.xdo("mousemove", "--sync", str(plus[0]), str(plus[1]))
+    first.xdo("mousedown", "1")
+    time.sleep(0.4)
+    first.xdo("mouseup", "1")
+    # The menu: a box of one row per hidden tab, on one ground, above the button (the screen has no
+    # room for it below); the rest of the screen may change (the meters) and is not looked at.
+    above = (plus[0] - 20, 0, WIDTH, plus[1] - 10)
+    menu = [None]
+
+    def menu_shown():
+        shot = first.shot(os.path.join(artefacts, "tab_menu.png"))
+        box = changed_box(before, shot, above)
+        if box is None or box[3] - box[1] < 19 * len(HIDDEN_TABS) or box[2] - box[0] < 60:
+            menu[0] = None
+            return False
+        box = (box[0] + above[0], box[1] + above[1], box[2] + above[0], box[3] + above[1])
+        corners = {shot.getpixel((x, y)) for x in (box[0] + 2, box[2] - 3) for y in (box[1] + 2, box[3] - 3)}
+        steady = menu[0] == box and len(corners) == 1
+        menu[0] = box
+        return steady
+
+    if not check(wait_until(menu_shown, step=0.3), "the \"+\" of the tab bar opened no menu of the other tabs"):
+        return
+    left, top, right, bottom = menu[0]
+    check(not (left >= ox and right <= ox + PANE[0] and bottom <= oy + PANE[1] - TAB_BAR_DEPTH),
+          "what changed lies inside the page: %s" % (menu[0],))
+    row = (bottom - top) / float(len(HIDDEN_TABS))
+    chosen = HIDDEN_TABS.index("Calyx")
+    first.xdo("mousemove", "--sync", str((left + right) // 2), str(int(top + (chosen + 0.5) * row)))
+    time.sleep(0.3)
+    first.xdo("click", "1")
+    page = (ox, oy, ox + PANE[0], oy + PANE[1] - TAB_BAR_DEPTH)
+    shown = first.settled_shot(os.path.join(artefacts, "tab_chosen.png"), page, differs_from=before)
+    check(shown is not None, "choosing Calyx in the tab menu changed nothing on the page")
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="debug_tabs_run_")
+    display = Display(WIDTH, HEIGHT)
+    try:
+        first = Run(app, home, display.name)
+        if not check(first.window != "", "the program opened no window"):
+            return
+        check(first.started, "the first run did not finish its start")
+        for _ in range(5):
+            first.current_window()
+            first.xdo("windowfocus", "--sync", first.window)
+            first.xdo("key", "--clearmodifiers", "--window", first.window, "ctrl+alt+shift+d")
+            if wait_until(first.debug_window, 4, step=0.25):
+                break
+        origin = first.debug_origin()
+        if check(origin is not None, "Ctrl+Alt+Shift+D opened no debug window of 550 x 450"):
+            tab_menu(first, origin, artefacts)
+        check(first.quit() == 0, "the first run did not end cleanly")
+        _, _, element = debug_element(home)
+        if check(element is not None, "no Debug / DebugWindow element after the first run"):
+            check(element.get("tab") == str(FIRST_HIDDEN_INDEX + HIDDEN_TABS.index("Calyx")),
+                  "the stored tab is %r, not Calyx's 11" % element.get("tab"))
+
+        # The Reference tab (4): the "JUCE API" link at (30, 140), 50 x 18, shows its address.
+        # The Routing tab (3): the "ms to spend moving" slider at (160, 370), 129 x 22.
+        for tab, name, point, corner, min_width, what in (
+                (4, "reference_link_tooltip", (55, 149), (80, 158), 150, "Reference tab's JUCE API link"),
+                (3, "routing_slider_tooltip", (224, 381), (289, 392), 150, "Routing tab's \"ms to spend moving\" slider")):
+            if not check(set_stored_tab(home, tab), "no debug window settings to open tab %d with" % tab):
+                continue
+            again = Run(app, home, display.name)
+            origin = again.debug_origin() if again.window else None
+            if check(origin is not None, "the run for tab %d opened no debug window by itself" % tab):
+                # A click on the page's empty ground: the program has the focus, as under a hand.
+                again.xdo("mousemove", "--sync", str(origin[0] + 420), str(origin[1] + 20), "click", "1")
+                check_hint(show_hint(again, origin, point, corner, name, artefacts), origin, corner, min_width, what)
+            check(again.quit() == 0, "the run for tab %d did not end cleanly" % tab)
+    finally:
+        display.close()
+        remove_home(home)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    for p in PROBLEMS:
+        print("FAIL:", p)
+    sys.exit(1 if PROBLEMS else 0)
