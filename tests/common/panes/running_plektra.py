@@ -55,8 +55,8 @@ def first_run(app, home, display, problems, extra_env=None):
 
 
 class Program(running_program_support.Program):
-    def __init__(self, app, home, display, extra_env=None, args=("--sound=null",)):
-        super().__init__(app, home, display, extra_env=extra_env, args=args)
+    def __init__(self, app, home, display, extra_env=None, args=("--sound=null",), output=None):
+        super().__init__(app, home, display, extra_env=extra_env, args=args, output=output)
         # Coordinates given to click and drag are the main pane's: it lies under the window's menu
         # bar (the look and feel's default height, 24) with no border at the left.
         ox, oy = self.window_origin()
