@@ -66,31 +66,6 @@ CASES = {
 }
 
 
-def windows(program):
-    """The program's visible windows other than its main window, with their names."""
-    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
-                 capture=True).split()
-    return [(w, rp.run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
-            if w != program.current_window()]
-
-
-def add_to_library(program, path):
-    """File > Add to Library with its shortcut; the path typed into the chooser's file box."""
-    program.xdo("windowfocus", "--sync", program.window)
-    program.keys("ctrl+o", wait=0.5)
-    dialog = rp.wait_until(lambda: [w for w, _ in windows(program)])
-    if not P.check(dialog, "Ctrl+O opened no file chooser"):
-        return False
-    x, y, w, h = program.geometry(dialog[0])
-    # The file box runs along the chooser's foot, above its Open and Cancel buttons.
-    program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
-    time.sleep(0.4)
-    program.type(path)
-    program.keys("Return", wait=0.8)  # the chooser goes to the file's folder and names the file
-    program.keys("Return", wait=1.0)  # and opens it
-    return P.check(rp.wait_until(lambda: not windows(program)), "the file chooser stayed open")
-
-
 def main(app, artefacts, case):
     name, sox_args, spoil, said_of_it = CASES[case]
     os.makedirs(artefacts, exist_ok=True)
@@ -108,7 +83,7 @@ def main(app, artefacts, case):
         if not P.check(second.window != "", "the second run opened no window"):
             return
         time.sleep(1.0)
-        if not add_to_library(second, song):
+        if not rp.add_to_library(second, song, P):
             second.process.kill()
             return
         second.shot(os.path.join(artefacts, "added.png"))
@@ -137,16 +112,16 @@ def main(app, artefacts, case):
         print("main window after %.1f s (the runs before: %s)" % (waited, ", ".join("%.1f s" % s for s in starts)))
         P.check(waited < max(starts) + LATER_START * rp.running_program_support.wait_scale(),
                 "the start took %.1f s, the runs before at most %.1f s: it waited for the song's file" % (waited, max(starts)))
-        alert = rp.wait_until(lambda: [w for w, name in windows(third) if name == ALERT_TITLE])
+        alert = rp.wait_until(lambda: [w for w, name in rp.other_windows(third) if name == ALERT_TITLE])
         shown = third.shot(os.path.join(artefacts, "alert.png"))
-        if P.check(alert, "no alert says the last song could not be loaded: %s" % windows(third)):
+        if P.check(alert, "no alert says the last song could not be loaded: %s" % rp.other_windows(third)):
             with open(printed, errors="replace") as f:
                 message = [line for line in f if line.startswith("Plektra: ") and song in line]
             P.check(message and said_of_it in message[0], "the start's message does not say %r of the file: %s" % (said_of_it, message))
             box = third.geometry(alert[0])
             third.xdo("windowfocus", "--sync", alert[0])
             third.keys("Return", wait=0.5)
-            P.check(rp.wait_until(lambda: not [w for w, name in windows(third) if name == ALERT_TITLE]),
+            P.check(rp.wait_until(lambda: not [w for w, name in rp.other_windows(third) if name == ALERT_TITLE]),
                     "Return did not close the alert")
             closed = third.shot(os.path.join(artefacts, "alert_closed.png"))
             P.check(rp.changed_box(shown, closed, (box[0], box[1], box[0] + box[2], box[1] + box[3])) is not None,
@@ -157,7 +132,7 @@ def main(app, artefacts, case):
         ox, oy = third.origin
         picked = time.monotonic()
         third.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
-        said = rp.wait_until(lambda: [(w, name) for w, name in windows(third) if name])
+        said = rp.wait_until(lambda: [(w, name) for w, name in rp.other_windows(third) if name])
         answered = time.monotonic() - picked
         third.shot(os.path.join(artefacts, "picked.png"))
         P.check([name for _, name in said] == [CANNOT_BE_READ],
@@ -168,14 +143,14 @@ def main(app, artefacts, case):
         for w, _ in said:
             third.xdo("windowfocus", "--sync", w)
             third.keys("Return", wait=0.5)
-        P.check(rp.wait_until(lambda: not [w for w, name in windows(third) if name]), "the library's alert stayed open")
+        P.check(rp.wait_until(lambda: not [w for w, name in rp.other_windows(third) if name]), "the library's alert stayed open")
         P.check(third.alive(), "the program ended after its start")
         P.check(third.quit() == 0, "the third run did not end cleanly")
 
         fourth = rp.Program(app, home, display.name)
         P.check(fourth.started and fourth.window != "", "the fourth run opened no main window")
         time.sleep(2.0)
-        P.check(not [w for w, name in windows(fourth) if name == ALERT_TITLE], "the fourth run said it again")
+        P.check(not [w for w, name in rp.other_windows(fourth) if name == ALERT_TITLE], "the fourth run said it again")
         P.check(fourth.quit() == 0, "the fourth run did not end cleanly")
 
 

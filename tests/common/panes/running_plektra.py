@@ -204,6 +204,31 @@ def transport_top(program):
     return top if top is not None else pane_height - 249
 
 
+def other_windows(program):
+    """The program's visible windows other than its main window, with their names."""
+    out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
+              capture=True).split()
+    return [(w, run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
+            if w != program.current_window()]
+
+
+def add_to_library(program, path, problems):
+    """File > Add to Library with its shortcut; the path typed into the chooser's file box."""
+    program.xdo("windowfocus", "--sync", program.window)
+    program.keys("ctrl+o", wait=0.5)
+    dialog = wait_until(lambda: [w for w, _ in other_windows(program)])
+    if not problems.check(dialog, "Ctrl+O opened no file chooser"):
+        return False
+    x, y, w, h = program.geometry(dialog[0])
+    # The file box runs along the chooser's foot, above its Open and Cancel buttons.
+    program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
+    time.sleep(0.4)
+    program.type(path)
+    program.keys("Return", wait=0.8)  # the chooser goes to the file's folder and names the file
+    program.keys("Return", wait=1.0)  # and opens it
+    return problems.check(wait_until(lambda: not other_windows(program)), "the file chooser stayed open")
+
+
 def preferences_file(home):
     return os.path.join(home, "config", "ALDOR", "Plektra", "Preferences.xml")
 
