@@ -73,16 +73,9 @@ def main(app, artefacts, case):
         song = os.path.join(home, name)
         subprocess.run(["sox", "-n", "-r", "44100", "-c", "2"] + sox_args + [song, "synth", "20", "sine", "440", "vol", "-12dB"],
                        check=True)
-        started = time.monotonic()
-        rp.first_run(app, home, display, P)
-        starts = [time.monotonic() - started]
-
-        started = time.monotonic()
-        second = rp.Program(app, home, display.name)
-        starts.append(time.monotonic() - started)
-        if not P.check(second.window != "", "the second run opened no window"):
+        second, starts = rp.second_run(app, home, display, P)
+        if second is None:
             return
-        time.sleep(1.0)
         if not rp.add_to_library(second, song, P):
             second.process.kill()
             return

@@ -62,16 +62,9 @@ def main(app, artefacts):
         first_song, second_song = os.path.join(home, "kept song.wav"), os.path.join(home, "added song.wav")
         sox_song(first_song, 440)
         sox_song(second_song, 660)
-        started = time.monotonic()
-        rp.first_run(app, home, display, P)
-        starts = [time.monotonic() - started]
-
-        started = time.monotonic()
-        second = rp.Program(app, home, display.name)
-        starts.append(time.monotonic() - started)
-        if not P.check(second.window != "", "the second run opened no window"):
+        second, starts = rp.second_run(app, home, display, P)
+        if second is None:
             return
-        time.sleep(1.0)
         added = rp.add_to_library(second, first_song, P)
         P.check(second.quit() == 0, "the second run did not end cleanly")
         if not added or not P.check(first_song in song_paths(library_file(home)), "the second run's library names no song"):

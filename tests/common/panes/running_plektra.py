@@ -54,6 +54,21 @@ def first_run(app, home, display, problems, extra_env=None):
     problems.check(first.quit() == 0, "the first run did not end cleanly")
 
 
+def second_run(app, home, display, problems):
+    """A first run (see first_run) and a second run, left open once its window is up: the second
+    Program, None when it opened no window, and how long each start took in seconds."""
+    started = time.monotonic()
+    first_run(app, home, display, problems)
+    starts = [time.monotonic() - started]
+    started = time.monotonic()
+    second = Program(app, home, display.name)
+    starts.append(time.monotonic() - started)
+    if not problems.check(second.window != "", "the second run opened no window"):
+        return None, starts
+    time.sleep(1.0)
+    return second, starts
+
+
 class Program(running_program_support.Program):
     def __init__(self, app, home, display, extra_env=None, args=("--sound=null",), output=None):
         super().__init__(app, home, display, extra_env=extra_env, args=args, output=output)
