@@ -40,6 +40,17 @@ using AttributeNode = std::remove_pointer_t<decltype (std::declval<AttributeList
 
 const AttributeNode* nodeOf (const void* node) noexcept { return static_cast<const AttributeNode*> (node); }
 
+// The tag name the same way: each of JUCE's constructors puts the tag into the toolkit's name pool,
+// one sorted array in which each new name is put in place, so that 300,000 different tag names took
+// 85 s. An element gets its tag as a string of the reader's own, made once for each name.
+template <auto member>
+struct TagNameOf
+{
+    friend constexpr auto tagNameMember() noexcept { return member; }
+};
+constexpr auto tagNameMember() noexcept;
+template struct TagNameOf<&juce::XmlElement::tagName>;
+
 void appendUtf8 (std::string& out, uint32_t cp)
 {
     if (cp < 0x80)
@@ -245,7 +256,8 @@ private:
     struct Name
     {
         std::string_view text;
-        juce::Identifier id;       // null until taken
+        juce::Identifier id;       // null until an attribute takes it
+        juce::String tag;          // empty until an element takes it
         int known = -1;            // not looked up yet
         uint64_t lastElement = 0;  // the serial of the element that last had it as an attribute
         juce::String lastValue;    // shared with the next value of this name that is the same text
@@ -668,7 +680,11 @@ private:
 
     juce::XmlElement* makeElement (Name& tag)
     {
-        auto* element = new juce::XmlElement (identifierOf (tag));
+        static const juce::Identifier unnamed ("x");
+        if (tag.tag.isEmpty())
+            tag.tag = juce::String::fromUTF8 (tag.text.data(), static_cast<int> (tag.text.size()));
+        auto* element = new juce::XmlElement (unnamed);
+        element->*tagNameMember() = tag.tag;
         AttributeAppender appender (*element);
         for (const auto& a : tagAttributes)
         {

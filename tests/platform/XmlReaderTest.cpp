@@ -388,8 +388,9 @@ TEST (XmlReader, UnknownAttributesAreKeptWithinBounds)
 // Each distinct name read used to become a toolkit Identifier, whose pool puts each new one in
 // place in one sorted array: a million distinct attribute names on a root (12 MB) held the library's
 // load for over four minutes, and the same million spread over many elements would too. Names are
-// now made only for what is kept, and unknown names beyond the bound are dropped and told.
-TEST (XmlReader, UnknownNamesBeyondTheirBoundAreDroppedAndManyDistinctOnesReadAtOnce)
+// now made only for what is kept, and unknown names beyond the bound are dropped and told; tag
+// names never go into the pool.
+TEST (XmlReader, ManyDifferentNamesAreReadAtOnceAndUnknownOnesBeyondTheirBoundDropped)
 {
     xml::AttributeBounds bounds;
     bounds.knownLowerCaseNames = { "id" };
@@ -440,6 +441,22 @@ TEST (XmlReader, UnknownNamesBeyondTheirBoundAreDroppedAndManyDistinctOnesReadAt
         EXPECT_EQ (kept, std::min ({ row.elements * row.namesEach, defaults.maxUnknownNames, row.elements == 1 ? defaults.maxUnknownPerElement : 1 << 30 }));
         EXPECT_FALSE (dropped.isEmpty());
     }
+
+    // Tag names went into the same pool: 300,000 different ones (2.9 MB) took 85 s. They are all
+    // kept, each element under its own name.
+    std::string doc = "<Root>";
+    for (int e = 0; e < 300000; ++e)
+        doc += "<t" + std::to_string (e) + "/>";
+    doc += "</Root>";
+    const auto began = std::chrono::steady_clock::now();
+    auto read = xml::parse (doc.data(), doc.size(), &error, &bounds);
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
+    ASSERT_NE (read, nullptr) << error;
+    EXPECT_LT (seconds, 20.0);
+    std::printf ("different tag names: %.2f MB read in %.2f s\n", doc.size() / 1e6, seconds);
+    ASSERT_EQ (read->getNumChildElements(), 300000);
+    EXPECT_TRUE (read->getChildElement (299999)->hasTagName ("t299999"));
+    EXPECT_EQ (read->getChildByName ("t123456"), read->getChildElement (123456));
 }
 
 // The attribute list is walked and built in one pass, in its order.
