@@ -156,11 +156,11 @@ BENCHMARK (BM_LoadLibrary50000)->Unit (benchmark::kMillisecond);
 void BM_LoadGeneratedLibrary (benchmark::State& state) { loadGenerated (state, static_cast<int> (state.range (0))); }
 BENCHMARK (BM_LoadGeneratedLibrary)->Arg (10000)->Arg (200000)->Unit (benchmark::kMillisecond);
 
-// A library whose root carries 100,000, 300,000 or 1,000,000 attributes of distinct names (1.1, 3.5
-// and 12 MB): each used to be added by walking the ones before it, which held the start for most of
+// A library whose root carries 100,000, 300,000 or 1,000,000 attributes of distinct names (1.5, 4.9
+// and 17 MB): each used to be added by walking the ones before it, which held the start for most of
 // a minute, and each name then went into the toolkit's name pool, whose sorted insert held it for
-// minutes more (3.2 s, 102 s and 256.7 s); unknown ones beyond 1,000 are dropped, and only the names
-// kept are made. Flat per attribute is linear.
+// minutes more (2.7 s, 85 s and 230 s here); unknown ones beyond 1,000 are dropped, and only the
+// names kept are made (0.06 s, 0.27 s and 1.1 s). Flat per attribute is linear.
 void BM_LoadLibraryWithRootAttributes (benchmark::State& state)
 {
     const int count = static_cast<int> (state.range (0));
