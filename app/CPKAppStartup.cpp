@@ -432,7 +432,8 @@ void CPKApp::startupFinish()
     // not answer): said once the window is up. A file that is gone is left to the library view.
     if (auto* autoload = CPKAutoloadManager::instance())
         if (const auto failure = autoload->getSongLoadFailure();
-            failure == SongOpenFailure::unreadable || failure == SongOpenFailure::timedOut)
+            failure == SongOpenFailure::unreadable || failure == SongOpenFailure::flacWithoutAudio
+            || failure == SongOpenFailure::timedOut)
         {
             const auto said = describeSongOpenFailure (failure, autoload->getFailedSongPath());
             std::fprintf (stderr, "Plektra: %s\n", said.message.toRawUTF8());

@@ -12,15 +12,32 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace
 {
+// The process's own folder for the library file; it goes when the process ends through exit (libFuzzer's
+// ends after its runs or its time, and -help), as the static's destructor runs then.
+struct Scratch
+{
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("plektra-fuzz-library-" + juce::String (static_cast<int> (::getpid())));
+    const std::string path = folder.getFullPathName().toStdString();
+
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (path, ignored);
+    }
+};
+
 const juce::File& scratch()
 {
-    static const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                         .getChildFile ("plektra-fuzz-library-" + juce::String (static_cast<int> (::getpid())));
-    return folder;
+    static const Scratch scratch;
+    return scratch.folder;
 }
 
 void walk (CPKLibraryManager& m, CPKLibData* node, int depth)

@@ -40,6 +40,17 @@ using AttributeNode = std::remove_pointer_t<decltype (std::declval<AttributeList
 
 const AttributeNode* nodeOf (const void* node) noexcept { return static_cast<const AttributeNode*> (node); }
 
+// The tag name the same way: each of JUCE's constructors puts the tag into the toolkit's name pool,
+// one sorted array in which each new name is put in place, so that 300,000 different tag names took
+// 85 s. An element gets its tag as a string of the reader's own, made once for each name.
+template <auto member>
+struct TagNameOf
+{
+    friend constexpr auto tagNameMember() noexcept { return member; }
+};
+constexpr auto tagNameMember() noexcept;
+template struct TagNameOf<&juce::XmlElement::tagName>;
+
 void appendUtf8 (std::string& out, uint32_t cp)
 {
     if (cp < 0x80)
@@ -224,6 +235,9 @@ public:
         if (droppedValues > 0)
             parts.add (juce::String (droppedValues) + " unknown attribute(s) whose value is longer than "
                        + juce::String (static_cast<juce::int64> (bounds->maxUnknownValueBytes)) + " bytes");
+        if (droppedNames > 0)
+            parts.add (juce::String (droppedNames) + " unknown attribute(s) named unlike the first "
+                       + juce::String (bounds->maxUnknownNames) + " different unknown names of the file");
         return parts.joinIntoString ("; ");
     }
 
@@ -236,9 +250,14 @@ private:
         bool split = false; // its children were offered to readInPieces
     };
 
+    // A name as the document spells it; its Identifier is made only when an element or a kept
+    // attribute takes it. JUCE pools every Identifier in one sorted array, where each new one is
+    // put in place, so making one for each of a million distinct names held a start for minutes.
     struct Name
     {
-        juce::Identifier id;
+        std::string_view text;
+        juce::Identifier id;       // null until an attribute takes it
+        juce::String tag;          // empty until an element takes it
         int known = -1;            // not looked up yet
         uint64_t lastElement = 0;  // the serial of the element that last had it as an attribute
         juce::String lastValue;    // shared with the next value of this name that is the same text
@@ -281,6 +300,8 @@ private:
     uint64_t elementSerial = 0;
     int droppedAttributes = 0;
     int droppedValues = 0;
+    int droppedNames = 0;
+    int unknownNamesKept = 0;
     juce::String firstCrowdedElement;
 
     static bool isBlank (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -409,9 +430,16 @@ private:
             return cached.name;
         auto it = names.find (key);
         if (it == names.end())
-            it = names.emplace (key, Name { juce::Identifier (juce::String::fromUTF8 (first, static_cast<int> (key.size()))) }).first;
+            it = names.emplace (key, Name { key }).first;
         cached = { key, &it->second };
         return &it->second;
+    }
+
+    static const juce::Identifier& identifierOf (Name& name)
+    {
+        if (name.id.isNull())
+            name.id = juce::Identifier (juce::String::fromUTF8 (name.text.data(), static_cast<int> (name.text.size())));
+        return name.id;
     }
 
     bool isKnown (Name& name, std::string_view text)
@@ -609,8 +637,19 @@ private:
                 if (unknownKept >= bounds->maxUnknownPerElement)
                 {
                     if (droppedAttributes++ == 0)
-                        firstCrowdedElement = tag->id.toString();
+                        firstCrowdedElement = juce::String::fromUTF8 (tagText.data(), static_cast<int> (tagText.size()));
                     continue;
+                }
+                // A name kept before costs nothing more; a new one only while there are few.
+                if (name->id.isNull())
+                {
+                    if (unknownNamesKept >= bounds->maxUnknownNames)
+                    {
+                        ++droppedNames;
+                        continue;
+                    }
+                    ++unknownNamesKept;
+                    identifierOf (*name);
                 }
                 ++unknownKept;
             }
@@ -639,9 +678,13 @@ private:
         return true;
     }
 
-    juce::XmlElement* makeElement (const Name& tag)
+    juce::XmlElement* makeElement (Name& tag)
     {
-        auto* element = new juce::XmlElement (tag.id);
+        static const juce::Identifier unnamed ("x");
+        if (tag.tag.isEmpty())
+            tag.tag = juce::String::fromUTF8 (tag.text.data(), static_cast<int> (tag.text.size()));
+        auto* element = new juce::XmlElement (unnamed);
+        element->*tagNameMember() = tag.tag;
         AttributeAppender appender (*element);
         for (const auto& a : tagAttributes)
         {
@@ -652,7 +695,7 @@ private:
             const char* lastText = last.toRawUTF8();
             if (std::strncmp (lastText, a.value.data(), a.value.size()) != 0 || lastText[a.value.size()] != 0)
                 last = juce::String::fromUTF8 (a.value.data(), static_cast<int> (a.value.size()));
-            appender.append (a.name->id, last);
+            appender.append (identifierOf (*a.name), last);
         }
         return element;
     }
@@ -870,6 +913,8 @@ private:
                                                         static_cast<int> (frames.size()) - 1));
             pieces.back()->firstBrokenPiece = &firstBroken;
             pieces.back()->pieceIndex = k;
+            // Each piece makes its own names: what is left of the bound on new ones goes to each.
+            pieces.back()->unknownNamesKept = unknownNamesKept;
         }
         auto readOne = [&] (size_t k) {
             auto& piece = *pieces[k];
@@ -892,6 +937,7 @@ private:
                 firstCrowdedElement = piece.firstCrowdedElement;
             droppedAttributes += piece.droppedAttributes;
             droppedValues += piece.droppedValues;
+            droppedNames += piece.droppedNames;
             p = piece.pieceStoppedAt;
             any = true;
             if (piece.pieceReachedEnd || k + 1 == n || p != at[k + 1])

@@ -21,14 +21,17 @@ namespace plektra::platform::xml
 constexpr int maxNestingDepth = 256;
 
 // Attributes the program does not know may be a newer version's and are kept, within these bounds:
-// beyond `maxUnknownPerElement` unknown attributes of one element, and any unknown value longer than
-// `maxUnknownValueBytes` (UTF-8), they are dropped. A known name (matched ignoring ASCII case) is
-// always kept.
+// beyond `maxUnknownPerElement` unknown attributes of one element, any unknown value longer than
+// `maxUnknownValueBytes` (UTF-8), and an unknown attribute whose name is none of the first
+// `maxUnknownNames` different unknown names of the document (each new name costs more than the one
+// before it in the toolkit's name pool), they are dropped. A known name (matched ignoring ASCII
+// case) is always kept.
 struct AttributeBounds
 {
     std::unordered_set<std::string> knownLowerCaseNames;
     int maxUnknownPerElement = 1000;
     size_t maxUnknownValueBytes = 64 * 1024;
+    int maxUnknownNames = 10000;
 };
 
 // Lets the reader of a large document hand over some empty elements (`<tag .../>`) as they are read

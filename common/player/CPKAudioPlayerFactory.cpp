@@ -8,11 +8,13 @@
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/media/MediaDecoder.h"
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -23,6 +25,19 @@ std::unique_ptr<CAudioPlayerInput> openSongFile (const juce::String& path)
     // the library imports also plays.
     return std::unique_ptr<CAudioPlayerInput> (openAudioInput (path.toWideCharPointer()));
 }
+
+namespace
+{
+// A plain file that says it is FLAC and holds no audio frame after its header: what the user is
+// told names that, not just that the file does not open. A FIFO or a device is never opened here.
+bool isFlacWithoutAudio (const std::string& path, const struct stat& st)
+{
+    if (! S_ISREG (st.st_mode))
+        return false;
+    plektra::media::FileByteSource source (path);
+    return source.isOpen() && plektra::media::findFlacFrames (source) == plektra::media::FlacFrames::missing;
+}
+} // namespace
 
 SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, SongOpener opener)
 {
@@ -47,7 +62,9 @@ SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, Song
         else
         {
             r.input = opener (path);
-            r.failure = r.input != nullptr ? SongOpenFailure::none : SongOpenFailure::unreadable;
+            r.failure = r.input != nullptr                ? SongOpenFailure::none
+                        : isFlacWithoutAudio (narrow, st) ? SongOpenFailure::flacWithoutAudio
+                                                          : SongOpenFailure::unreadable;
         }
         std::unique_lock<std::mutex> guard (handover->lock);
         if (handover->abandoned)
@@ -82,6 +99,9 @@ SongOpenFailureText describeSongOpenFailure (SongOpenFailure failure, const juce
     auto text = [resources] (const char* key) { return resources != nullptr ? resources->getString (key) : juce::String(); };
     if (failure == SongOpenFailure::unreadable)
         return { text ("AlertDialogWindow_SongCannotBeRead_Title"), text ("AlertDialogWindow_SongCannotBeRead_Message").replace ("***", path) };
+    if (failure == SongOpenFailure::flacWithoutAudio)
+        return { text ("AlertDialogWindow_SongCannotBeRead_Title"),
+                 text ("AlertDialogWindow_FlacWithoutAudio_Message").replace ("***", path) };
     if (failure == SongOpenFailure::timedOut)
         return { text ("AlertDialogWindow_SongDidNotOpenInTime_Title"),
                  text ("AlertDialogWindow_SongDidNotOpenInTime_Message").replace ("***", path) };

@@ -14,12 +14,14 @@ std::unique_ptr<CAudioPlayerInput> openSongFile (const juce::String& path);
 
 // What opening a song's file came to, for what the user is told: no file at the path (the song can
 // be searched for), a file that is there but does not open as audio (damaged, not audio, a folder,
-// a FIFO), or a file whose opening did not end in time (a network folder that does not answer).
+// a FIFO), a FLAC file whose header no audio follows (damaged or cut short), or a file whose opening
+// did not end in time (a network folder that does not answer).
 enum class SongOpenFailure
 {
     none,
     missing,
     unreadable,
+    flacWithoutAudio,
     timedOut
 };
 
@@ -38,9 +40,9 @@ constexpr int songOpenTimeoutMs = 10000;
 using SongOpener = std::function<std::unique_ptr<CAudioPlayerInput> (const juce::String& path)>;
 SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, SongOpener opener = {});
 
-// What a user is told about a song whose file is there but did not open (unreadable or timed
-// out), from the string table; the path stands for the "***" of the message. Empty for the other
-// failures (a missing file is offered for search instead).
+// What a user is told about a song whose file is there but did not open (unreadable, a FLAC file
+// without audio, or timed out), from the string table; the path stands for the "***" of the
+// message. Empty for the other failures (a missing file is offered for search instead).
 struct SongOpenFailureText
 {
     juce::String title;

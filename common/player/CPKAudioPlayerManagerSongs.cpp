@@ -116,9 +116,10 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
     {
         CMBXScopedLock guard (getClassLock());
         lastLoadFailure = opened.failure;
-        lastLoadError = (opened.failure == SongOpenFailure::missing     ? "The song file is not there: "
-                         : opened.failure == SongOpenFailure::timedOut ? "The song file did not open in time: "
-                                                                        : "The song file cannot be read as audio: ")
+        lastLoadError = (opened.failure == SongOpenFailure::missing              ? "The song file is not there: "
+                         : opened.failure == SongOpenFailure::timedOut         ? "The song file did not open in time: "
+                         : opened.failure == SongOpenFailure::flacWithoutAudio ? "The song file is FLAC without audio after its header: "
+                                                                                : "The song file cannot be read as audio: ")
                         + path;
         song->release();
         return false;

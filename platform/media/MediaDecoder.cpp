@@ -156,6 +156,116 @@ const AVInputFormat* formatFromFirstBytes (MediaByteSource& source)
     return mp3->read_probe (&probe) > AVPROBE_SCORE_EXTENSION ? mp3 : nullptr;
 }
 
+// How far from where it is looked for a FLAC frame header must lie: a frame holds at most 65,535
+// samples of 8 channels of 32 bits (2 MB as verbatim subframes), so the header of the next frame is
+// always within this window; the first frame follows the metadata directly in a real file.
+constexpr int64_t flacFrameReach = 4 * 1024 * 1024;
+// More metadata blocks than any real file holds (a handful, a few dozen with pictures and cue sheets).
+constexpr int mostFlacMetadataBlocks = 65536;
+
+uint8_t flacCrc8 (const uint8_t* bytes, size_t count)
+{
+    uint8_t crc = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint8_t> ((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    return crc;
+}
+
+// Whether a valid frame header starts at `h` (up to `available` bytes there): the sync code, codes
+// other than the reserved ones, the coded frame or sample number, and the header's own CRC-8.
+bool isFlacFrameHeader (const uint8_t* h, int64_t available)
+{
+    if (available < 6 || h[0] != 0xFF || (h[1] & 0xFE) != 0xF8)
+        return false;
+    const int blockSizeCode = h[2] >> 4, rateCode = h[2] & 0x0F, channelCode = h[3] >> 4;
+    if (blockSizeCode == 0 || rateCode == 0x0F || channelCode > 10 || ((h[3] >> 1) & 0x07) == 3 || (h[3] & 1) != 0)
+        return false;
+    int64_t at = 4;
+    int more = 0;
+    if ((h[at] & 0x80) == 0)
+        more = 0;
+    else if ((h[at] & 0xE0) == 0xC0)
+        more = 1;
+    else if ((h[at] & 0xF0) == 0xE0)
+        more = 2;
+    else if ((h[at] & 0xF8) == 0xF0)
+        more = 3;
+    else if ((h[at] & 0xFC) == 0xF8)
+        more = 4;
+    else if ((h[at] & 0xFE) == 0xFC)
+        more = 5;
+    else if (h[at] == 0xFE)
+        more = 6;
+    else
+        return false;
+    ++at;
+    if (at + more > available)
+        return false;
+    for (int i = 0; i < more; ++i, ++at)
+        if ((h[at] & 0xC0) != 0x80)
+            return false;
+    at += blockSizeCode == 6 ? 1 : blockSizeCode == 7 ? 2 : 0;
+    at += rateCode == 12 ? 1 : (rateCode == 13 || rateCode == 14) ? 2 : 0;
+    return at < available && flacCrc8 (h, static_cast<size_t> (at)) == h[at];
+}
+
+// Where the first valid frame header at `from` or after starts (an offset in the source), or -1 when
+// none starts before from + reach. Read a piece at a time: a real file has it in the first.
+int64_t findFlacFrameHeader (MediaByteSource& source, int64_t from, int64_t reach)
+{
+    constexpr int64_t piece = 65536, longestHeader = 16;
+    std::vector<uint8_t> bytes (static_cast<size_t> (piece + longestHeader));
+    for (int64_t start = from; start < from + reach; start += piece)
+    {
+        const int64_t got = readAt (source, start, bytes.data(), piece + longestHeader);
+        for (int64_t i = 0; i < std::min (got, piece); ++i)
+            if (bytes[static_cast<size_t> (i)] == 0xFF && isFlacFrameHeader (bytes.data() + i, got - i))
+                return start + i;
+        if (got < piece + longestHeader)
+            break; // the end of the file
+    }
+    return -1;
+}
+} // namespace
+
+FlacFrames findFlacFrames (MediaByteSource& source)
+{
+    // A leading ID3v2 tag, as FFmpeg passes over it before the stream's own marker.
+    uint8_t h[10] {};
+    int64_t at = 0;
+    if (readAt (source, 0, h, 10) == 10 && std::memcmp (h, "ID3", 3) == 0 && h[3] != 0xFF && h[4] != 0xFF
+        && ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0)
+        at = 10 + syncSafe (h + 6) + ((h[5] & 0x10) != 0 ? 10 : 0);
+    if (readAt (source, at, h, 4) != 4 || std::memcmp (h, "fLaC", 4) != 0)
+        return FlacFrames::notFlac;
+    at += 4;
+    const int64_t size = source.size();
+    for (int blocks = 0;; ++blocks)
+    {
+        if (blocks == mostFlacMetadataBlocks || readAt (source, at, h, 4) != 4)
+            return FlacFrames::missing;
+        at += 4 + (int64_t (h[1]) << 16 | int64_t (h[2]) << 8 | h[3]);
+        if (size >= 0 && at > size)
+            return FlacFrames::missing; // the metadata runs past the end of the file
+        if ((h[0] & 0x80) != 0)
+            break;
+    }
+    // The first frame within reach of the metadata's end, and the next one (or the end of the file)
+    // within reach of the first: FFmpeg's parser reads on until it finds the header that ends a frame.
+    const int64_t first = findFlacFrameHeader (source, at, flacFrameReach);
+    if (first < 0)
+        return FlacFrames::missing;
+    if (size >= 0 && size - first <= flacFrameReach)
+        return FlacFrames::found;
+    return findFlacFrameHeader (source, first + 1, flacFrameReach) >= 0 ? FlacFrames::found : FlacFrames::missing;
+}
+
+namespace
+{
 // Containers that name further files (playlists, external data references) must not reach them: the
 // file the user chose is the only input.
 int refuseNestedOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR (EPERM); }
@@ -454,6 +564,9 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
     m->fmt->pb = m->io;
     m->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     m->fmt->io_open = refuseNestedOpen;
+    // A FLAC header with no frames after it would have FFmpeg's frame search read the whole file.
+    if (findFlacFrames (*m->source) == FlacFrames::missing)
+        return openNoFlacFrames;
     const AVInputFormat* known = formatFromFirstBytes (*m->source);
     if (m->source->seekTo (0) != 0)
         return openCannotRead;

@@ -39,6 +39,17 @@ struct MediaInfo
     bool lossless = false;
 };
 
+// What the start of a stream says of its FLAC frames (after any ID3v2 tag): no FLAC stream at all,
+// frames where they belong, or a FLAC header with no frame after it within reach (damaged, or a
+// header before gigabytes of zeros, through which FFmpeg's frame search would read to the end).
+enum class FlacFrames
+{
+    notFlac,
+    found,
+    missing
+};
+FlacFrames findFlacFrames (MediaByteSource& source);
+
 class MediaDecoder
 {
 public:
@@ -47,7 +58,8 @@ public:
         openOk = 0,
         openCannotRead = 2, // no source, or no container format recognised
         openUnsupported = 3, // no decoder, or the decoder refused the stream
-        openNoAudio = 4
+        openNoAudio = 4,
+        openNoFlacFrames = 5 // a FLAC header without frames (findFlacFrames)
     };
 
     struct Options

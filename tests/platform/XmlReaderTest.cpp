@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace xml = plektra::platform::xml;
@@ -380,6 +383,80 @@ TEST (XmlReader, UnknownAttributesAreKeptWithinBounds)
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getNumAttributes(), 9);
     EXPECT_TRUE (dropped.isEmpty());
+}
+
+// Each distinct name read used to become a toolkit Identifier, whose pool puts each new one in
+// place in one sorted array: a million distinct attribute names on a root (12 MB) held the library's
+// load for over four minutes, and the same million spread over many elements would too. Names are
+// now made only for what is kept, and unknown names beyond the bound are dropped and told; tag
+// names never go into the pool.
+TEST (XmlReader, ManyDifferentNamesAreReadAtOnceAndUnknownOnesBeyondTheirBoundDropped)
+{
+    xml::AttributeBounds bounds;
+    bounds.knownLowerCaseNames = { "id" };
+    bounds.maxUnknownNames = 3;
+    // u1, u2 and u4 are the first three different unknown names, in the order of the text: they
+    // stay wherever they come again, and u3, u5 and u6 go.
+    const std::string text = "<Root u1=\"1\" id=\"r\" u2=\"2\" u4=\"4\"><A u3=\"3\" u5=\"5\" u1=\"x\"/><B ID=\"b\" u6=\"6\" u2=\"y\"/></Root>";
+    juce::String error, dropped;
+    auto root = xml::parse (text.data(), text.size(), &error, &bounds, &dropped);
+    ASSERT_NE (root, nullptr) << error;
+    EXPECT_EQ (root->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<Root u1=\"1\" id=\"r\" u2=\"2\" u4=\"4\"><A u1=\"x\"/><B ID=\"b\" u2=\"y\"/></Root>");
+    EXPECT_TRUE (dropped.contains ("3 unknown attribute(s) named unlike the first 3 different unknown names of the file")) << dropped;
+
+    const struct
+    {
+        const char* shape;
+        int elements, namesEach;
+    } rows[] = { { "on the root", 1, 1000000 }, { "over many elements", 2000, 500 } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.shape);
+        std::string doc = "<Root>";
+        for (int e = 0, n = 0; e < row.elements; ++e)
+        {
+            doc += "<Item ID=\"" + std::to_string (e) + "\"";
+            for (int i = 0; i < row.namesEach; ++i, ++n)
+                doc += " a" + std::to_string (n) + "=\"1\"";
+            doc += "/>";
+        }
+        doc += "</Root>";
+        xml::AttributeBounds defaults;
+        defaults.knownLowerCaseNames = { "id" };
+        const auto began = std::chrono::steady_clock::now();
+        auto read = xml::parse (doc.data(), doc.size(), &error, &defaults, &dropped);
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
+        ASSERT_NE (read, nullptr) << error;
+        EXPECT_LT (seconds, 20.0);
+        std::printf ("%s: %.2f MB read in %.2f s\n", row.shape, doc.size() / 1e6, seconds);
+        EXPECT_EQ (read->getNumChildElements(), row.elements);
+        int kept = 0;
+        for (auto* item : read->getChildIterator())
+        {
+            EXPECT_TRUE (item->hasAttribute ("ID"));
+            kept += item->getNumAttributes() - 1;
+        }
+        // The first element keeps as many as one element may hold, the names after the bound go.
+        EXPECT_EQ (kept, std::min ({ row.elements * row.namesEach, defaults.maxUnknownNames, row.elements == 1 ? defaults.maxUnknownPerElement : 1 << 30 }));
+        EXPECT_FALSE (dropped.isEmpty());
+    }
+
+    // Tag names went into the same pool: 300,000 different ones (2.9 MB) took 85 s. They are all
+    // kept, each element under its own name.
+    std::string doc = "<Root>";
+    for (int e = 0; e < 300000; ++e)
+        doc += "<t" + std::to_string (e) + "/>";
+    doc += "</Root>";
+    const auto began = std::chrono::steady_clock::now();
+    auto read = xml::parse (doc.data(), doc.size(), &error, &bounds);
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
+    ASSERT_NE (read, nullptr) << error;
+    EXPECT_LT (seconds, 20.0);
+    std::printf ("different tag names: %.2f MB read in %.2f s\n", doc.size() / 1e6, seconds);
+    ASSERT_EQ (read->getNumChildElements(), 300000);
+    EXPECT_TRUE (read->getChildElement (299999)->hasTagName ("t299999"));
+    EXPECT_EQ (read->getChildByName ("t123456"), read->getChildElement (123456));
 }
 
 // The attribute list is walked and built in one pass, in its order.

@@ -156,25 +156,33 @@ BENCHMARK (BM_LoadLibrary50000)->Unit (benchmark::kMillisecond);
 void BM_LoadGeneratedLibrary (benchmark::State& state) { loadGenerated (state, static_cast<int> (state.range (0))); }
 BENCHMARK (BM_LoadGeneratedLibrary)->Arg (10000)->Arg (200000)->Unit (benchmark::kMillisecond);
 
-// A library whose root carries 100,000 attributes (1.1 MB): each used to be added by walking the ones
-// before it, which held the start for most of a minute; unknown ones beyond 1,000 are now dropped.
-void BM_LoadLibraryWith100000RootAttributes (benchmark::State& state)
+// A library whose root carries 100,000, 300,000 or 1,000,000 attributes of distinct names (1.5, 4.9
+// and 17 MB): each used to be added by walking the ones before it, which held the start for most of
+// a minute, and each name then went into the toolkit's name pool, whose sorted insert held it for
+// minutes more (2.7 s, 85 s and 230 s here); unknown ones beyond 1,000 are dropped, and only the
+// names kept are made (0.06 s, 0.27 s and 1.1 s). Flat per attribute is linear.
+void BM_LoadLibraryWithRootAttributes (benchmark::State& state)
 {
-    static const juce::File folder = []
+    const int count = static_cast<int> (state.range (0));
+    static std::map<int, juce::File> folders;
+    auto it = folders.find (count);
+    if (it == folders.end())
     {
-        auto f = madeFolder ("plektra-library-bench-attributes");
+        auto f = madeFolder ("plektra-library-bench-attributes-" + juce::String (count));
         f.deleteRecursively();
         f.createDirectory();
         std::string text = "<Root";
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < count; ++i)
             text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
         text += "><Libraries ID=\"155835e1e168c622b9897ddb1a5038c1\"/></Root>";
         f.getChildFile ("Libraries.xml").replaceWithData (text.data(), text.size());
-        return f;
-    }();
-    loadRounds (state, folder);
+        it = folders.emplace (count, f).first;
+    }
+    loadRounds (state, it->second);
+    state.counters["per_attribute"] = benchmark::Counter (static_cast<double> (count) * static_cast<double> (state.iterations()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_LoadLibraryWith100000RootAttributes)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadLibraryWithRootAttributes)->Arg (100000)->Arg (300000)->Arg (1000000)->Unit (benchmark::kMillisecond);
 
 // The search thread's look through All Music of a generated file for "river night" (one song in
 // about 40 holds both words), matched in the manager's search index, the matches copied; 10,000, 50,000

@@ -242,7 +242,8 @@ TEST (CPKAutoloadManager, TheLastSongComesBackWithItsListAndAFolderIsNoList)
     }
 }
 
-// The last song's file replaced by a FIFO, a folder or bytes that are no audio: the start-up load
+// The last song's file replaced by a FIFO, a folder, bytes that are no audio or a FLAC header with
+// no audio after it: the start-up load
 // ends at once and keeps why the song did not come back, and its file, for the start to say so; a
 // file that is gone is kept as missing (the library view offers its search).
 TEST (CPKAutoloadManager, ASongThatDoesNotOpenAtStartIsKeptWithWhy)
@@ -258,6 +259,17 @@ TEST (CPKAutoloadManager, ASongThatDoesNotOpenAtStartIsKeptWithWhy)
         { "folder", [] (const std::filesystem::path& p) { std::filesystem::create_directory (p); }, SongOpenFailure::unreadable },
         { "noise", [] (const std::filesystem::path& p) { std::ofstream (p) << std::string (5000, 'x'); }, SongOpenFailure::unreadable },
         { "gone", [] (const std::filesystem::path&) {}, SongOpenFailure::missing },
+        // A FLAC header (a STREAMINFO block of 44.1 kHz stereo, 16 bits, 20 s) and 8 GB of zeros in
+        // a sparse file: the reader searched them for a frame past the time the start gives it.
+        { "flac header before zeros",
+          [] (const std::filesystem::path& p) {
+              const unsigned char header[] = { 'f',  'L',  'a',  'C',  0x80, 0x00, 0x00, 0x22, 0x10, 0x00, 0x10, 0x00, 0x00, 0x00,
+                                               0x00, 0x00, 0x00, 0x00, 0x0a, 0xc4, 0x42, 0xf0, 0x00, 0x0d, 0x75, 0x50, 0, 0, 0, 0,
+                                               0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0 };
+              std::ofstream (p, std::ios::binary).write (reinterpret_cast<const char*> (header), sizeof header);
+              std::filesystem::resize_file (p, std::uintmax_t (8) << 30);
+          },
+          SongOpenFailure::flacWithoutAudio },
     };
     for (const auto& row : rows)
     {

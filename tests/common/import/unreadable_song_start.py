@@ -1,16 +1,24 @@
 #!/usr/bin/python3
-"""A last song whose file became a FIFO neither holds the start nor goes unsaid, in the running program.
+"""A last song whose file became unreadable neither holds the start nor goes unsaid, in the running program.
 
-Usage: unreadable_song_start.py <Plektra> <artefact folder>
+Usage: unreadable_song_start.py <Plektra> <artefact folder> [fifo|sparse-flac]
 
-A first run writes the settings and the library. The second run adds a 20 s WAV made by sox through
-File > Add to Library (Ctrl+O, the path typed into the file chooser), double clicks it in All Music
-so that it plays, and quits with Ctrl+Q: the autoload then names it. The song's file is replaced by a
-FIFO that nobody writes to. The third run must reach its main window within the start's deadline
-(before, opening the FIFO waited for a writer under the splash screen, and every later start the
-same), and show the alert that the last song could not be loaded, naming the file; Return closes it.
-A double click on the song in All Music then says that the audio file cannot be read (not that it
-is not found, with the offer to search for it); Return closes that too and Ctrl+Q ends the run. A fourth run starts without the alert: nothing names the song now.
+A first run writes the settings and the library. The second run adds a 20 s song made by sox (a WAV,
+or a FLAC) through File > Add to Library (Ctrl+O, the path typed into the file chooser), double clicks
+it in All Music so that it plays, and quits with Ctrl+Q: the autoload then names it. The song's file
+is then spoilt, as the case says:
+  fifo         it is replaced by a FIFO that nobody writes to (opening it waited for a writer under
+               the splash screen, and every later start the same);
+  sparse-flac  it keeps its FLAC header (the STREAMINFO block) and is then zeros, 8 GB of them in a
+               sparse file (the reader searched them for a frame: the start waited the 10 s the
+               opening is given, said the folder was on a network or a disk that does not answer,
+               and tried again at every start; a double click froze the window as long).
+The third run must finish its start within a few seconds of the second's, and show the alert that
+the last song could not be loaded, with a message (the one the program prints as well) that says
+what the file is; Return closes it. A double click on the song in All Music then says within a few
+seconds that the audio file cannot be read (not that it is not found, with the offer to search for
+it, nor that it did not open in time); Return closes that too and Ctrl+Q ends the run. A fourth run
+starts without the alert: nothing names the song now.
 """
 import os
 import subprocess
@@ -24,46 +32,51 @@ P = rp.Problems()
 ALERT_TITLE = "The last song could not be loaded."
 CANNOT_BE_READ = "The audio file cannot be read."
 NULL_ID = "00000000000000000000000000000000"
+# How much longer than the runs before it the start with the spoilt song may take, and how long the
+# library may take to say that the song cannot be read, in seconds: the opening of a song is given
+# 10 s, so a start or a pick that waited for it to end fails.
+LATER_START = 6.0
+PICK_ANSWER = 5.0
 
 
-def windows(program):
-    """The program's visible windows other than its main window, with their names."""
-    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
-                 capture=True).split()
-    return [(w, rp.run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
-            if w != program.current_window()]
+def make_fifo(path):
+    os.remove(path)
+    os.mkfifo(path)
 
 
-def add_to_library(program, path):
-    """File > Add to Library with its shortcut; the path typed into the chooser's file box."""
-    program.xdo("windowfocus", "--sync", program.window)
-    program.keys("ctrl+o", wait=0.5)
-    dialog = rp.wait_until(lambda: [w for w, _ in windows(program)])
-    if not P.check(dialog, "Ctrl+O opened no file chooser"):
-        return False
-    x, y, w, h = program.geometry(dialog[0])
-    # The file box runs along the chooser's foot, above its Open and Cancel buttons.
-    program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
-    time.sleep(0.4)
-    program.type(path)
-    program.keys("Return", wait=0.8)  # the chooser goes to the file's folder and names the file
-    program.keys("Return", wait=1.0)  # and opens it
-    return P.check(rp.wait_until(lambda: not windows(program)), "the file chooser stayed open")
+def flac_header_before_zeros(path):
+    """The file keeps its metadata blocks (the STREAMINFO first) and is zeros up to 8 GB after them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = 4
+    while True:
+        last, length = data[at] & 0x80, int.from_bytes(data[at + 1:at + 4], "big")
+        at += 4 + length
+        if last:
+            break
+    with open(path, "wb") as f:
+        f.write(data[:at])
+    os.truncate(path, 8 << 30)
 
 
-def main(app, artefacts):
+# name: (the song's file, its sox arguments, how it is spoilt, what the start's message says of it)
+CASES = {
+    "fifo": ("last song.wav", ["-b", "16"], make_fifo, "does not open as audio"),
+    "sparse-flac": ("last song.flac", ["-b", "16"], flac_header_before_zeros, "is a FLAC file, but no audio follows its header"),
+}
+
+
+def main(app, artefacts, case):
+    name, sox_args, spoil, said_of_it = CASES[case]
     os.makedirs(artefacts, exist_ok=True)
     with rp.session("unreadable_song_") as (home, display):
-        song = os.path.join(home, "last song.wav")
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", song, "synth", "20", "sine", "440", "vol", "-12dB"],
+        song = os.path.join(home, name)
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2"] + sox_args + [song, "synth", "20", "sine", "440", "vol", "-12dB"],
                        check=True)
-        rp.first_run(app, home, display, P)
-
-        second = rp.Program(app, home, display.name)
-        if not P.check(second.window != "", "the second run opened no window"):
+        second, starts = rp.second_run(app, home, display, P)
+        if second is None:
             return
-        time.sleep(1.0)
-        if not add_to_library(second, song):
+        if not rp.add_to_library(second, song, P):
             second.process.kill()
             return
         second.shot(os.path.join(artefacts, "added.png"))
@@ -78,24 +91,30 @@ def main(app, artefacts):
         if not P.check(song_id not in ("", NULL_ID), "the autoload names no song after the second run"):
             return
 
-        os.remove(song)
-        os.mkfifo(song)
+        spoil(song)
+        printed = os.path.join(artefacts, "third_run.txt")
         started = time.monotonic()
-        third = rp.Program(app, home, display.name)
+        with open(printed, "w") as output:
+            third = rp.Program(app, home, display.name, output=output)
         waited = time.monotonic() - started
         if not P.check(third.started and third.window != "",
-                       "no main window after %.0f s: the FIFO held the start" % waited):
+                       "no main window after %.0f s: the song's file held the start" % waited):
             third.process.kill()
             third.process.wait()
             return
-        print("main window after %.1f s" % waited)
-        alert = rp.wait_until(lambda: [w for w, name in windows(third) if name == ALERT_TITLE])
+        print("main window after %.1f s (the runs before: %s)" % (waited, ", ".join("%.1f s" % s for s in starts)))
+        P.check(waited < max(starts) + LATER_START * rp.running_program_support.wait_scale(),
+                "the start took %.1f s, the runs before at most %.1f s: it waited for the song's file" % (waited, max(starts)))
+        alert = rp.wait_until(lambda: [w for w, name in rp.other_windows(third) if name == ALERT_TITLE])
         shown = third.shot(os.path.join(artefacts, "alert.png"))
-        if P.check(alert, "no alert says the last song could not be loaded: %s" % windows(third)):
+        if P.check(alert, "no alert says the last song could not be loaded: %s" % rp.other_windows(third)):
+            with open(printed, errors="replace") as f:
+                message = [line for line in f if line.startswith("Plektra: ") and song in line]
+            P.check(message and said_of_it in message[0], "the start's message does not say %r of the file: %s" % (said_of_it, message))
             box = third.geometry(alert[0])
             third.xdo("windowfocus", "--sync", alert[0])
             third.keys("Return", wait=0.5)
-            P.check(rp.wait_until(lambda: not [w for w, name in windows(third) if name == ALERT_TITLE]),
+            P.check(rp.wait_until(lambda: not [w for w, name in rp.other_windows(third) if name == ALERT_TITLE]),
                     "Return did not close the alert")
             closed = third.shot(os.path.join(artefacts, "alert_closed.png"))
             P.check(rp.changed_box(shown, closed, (box[0], box[1], box[0] + box[2], box[1] + box[3])) is not None,
@@ -104,25 +123,30 @@ def main(app, artefacts):
         # search for a file that is there.
         top = rp.transport_top(third)
         ox, oy = third.origin
+        picked = time.monotonic()
         third.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
-        said = rp.wait_until(lambda: [(w, name) for w, name in windows(third) if name])
+        said = rp.wait_until(lambda: [(w, name) for w, name in rp.other_windows(third) if name])
+        answered = time.monotonic() - picked
         third.shot(os.path.join(artefacts, "picked.png"))
         P.check([name for _, name in said] == [CANNOT_BE_READ],
                 "picking the song showed %s, not %r" % ([name for _, name in said], CANNOT_BE_READ))
+        print("the library answered the pick after %.1f s" % answered)
+        P.check(answered < PICK_ANSWER * rp.running_program_support.wait_scale(),
+                "the library took %.1f s to answer the pick: it waited for the song's file" % answered)
         for w, _ in said:
             third.xdo("windowfocus", "--sync", w)
             third.keys("Return", wait=0.5)
-        P.check(rp.wait_until(lambda: not [w for w, name in windows(third) if name]), "the library's alert stayed open")
+        P.check(rp.wait_until(lambda: not [w for w, name in rp.other_windows(third) if name]), "the library's alert stayed open")
         P.check(third.alive(), "the program ended after its start")
         P.check(third.quit() == 0, "the third run did not end cleanly")
 
         fourth = rp.Program(app, home, display.name)
         P.check(fourth.started and fourth.window != "", "the fourth run opened no main window")
         time.sleep(2.0)
-        P.check(not [w for w, name in windows(fourth) if name == ALERT_TITLE], "the fourth run said it again")
+        P.check(not [w for w, name in rp.other_windows(fourth) if name == ALERT_TITLE], "the fourth run said it again")
         P.check(fourth.quit() == 0, "the fourth run did not end cleanly")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "fifo")
     sys.exit(P.finish())

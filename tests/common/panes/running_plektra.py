@@ -54,9 +54,24 @@ def first_run(app, home, display, problems, extra_env=None):
     problems.check(first.quit() == 0, "the first run did not end cleanly")
 
 
+def second_run(app, home, display, problems):
+    """A first run (see first_run) and a second run, left open once its window is up: the second
+    Program, None when it opened no window, and how long each start took in seconds."""
+    started = time.monotonic()
+    first_run(app, home, display, problems)
+    starts = [time.monotonic() - started]
+    started = time.monotonic()
+    second = Program(app, home, display.name)
+    starts.append(time.monotonic() - started)
+    if not problems.check(second.window != "", "the second run opened no window"):
+        return None, starts
+    time.sleep(1.0)
+    return second, starts
+
+
 class Program(running_program_support.Program):
-    def __init__(self, app, home, display, extra_env=None, args=("--sound=null",)):
-        super().__init__(app, home, display, extra_env=extra_env, args=args)
+    def __init__(self, app, home, display, extra_env=None, args=("--sound=null",), output=None):
+        super().__init__(app, home, display, extra_env=extra_env, args=args, output=output)
         # Coordinates given to click and drag are the main pane's: it lies under the window's menu
         # bar (the look and feel's default height, 24) with no border at the left.
         ox, oy = self.window_origin()
@@ -202,6 +217,31 @@ def transport_top(program):
         if all(gold(x, y) for x in (300, 500, 800)) and not all(gold(x, y - 1) for x in (300, 500, 800)):
             top = y
     return top if top is not None else pane_height - 249
+
+
+def other_windows(program):
+    """The program's visible windows other than its main window, with their names."""
+    out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
+              capture=True).split()
+    return [(w, run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
+            if w != program.current_window()]
+
+
+def add_to_library(program, path, problems):
+    """File > Add to Library with its shortcut; the path typed into the chooser's file box."""
+    program.xdo("windowfocus", "--sync", program.window)
+    program.keys("ctrl+o", wait=0.5)
+    dialog = wait_until(lambda: [w for w, _ in other_windows(program)])
+    if not problems.check(dialog, "Ctrl+O opened no file chooser"):
+        return False
+    x, y, w, h = program.geometry(dialog[0])
+    # The file box runs along the chooser's foot, above its Open and Cancel buttons.
+    program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
+    time.sleep(0.4)
+    program.type(path)
+    program.keys("Return", wait=0.8)  # the chooser goes to the file's folder and names the file
+    program.keys("Return", wait=1.0)  # and opens it
+    return problems.check(wait_until(lambda: not other_windows(program)), "the file chooser stayed open")
 
 
 def preferences_file(home):

@@ -411,3 +411,73 @@ TEST (MediaDecoder, ATagOfMoreFramesThanAnyRealOneIsPassedOverAndTheAudioPlays)
             EXPECT_EQ (left[i], expected[static_cast<size_t> (2 * (44100 + i))]) << i;
     }
 }
+
+// A FLAC header before gigabytes of zeros made FFmpeg's frame search read the whole file (a sparse
+// 8 GB file held a song's opening for over 20 s): a header with no frame after it is refused at
+// once, and so is one frame header with nothing after it. Real files, tagged in front or followed
+// by zeros after their last frame, still open; each answer comes within a second or two.
+TEST (MediaDecoder, AFlacHeaderWithoutFramesIsRefusedAtOnceAndRealFilesStillOpen)
+{
+    const auto dir = plektra::test::freshDir ("media-flac-frames");
+    std::ifstream in (fx::fixture ("tone.flac"), std::ios::binary);
+    const std::string real ((std::istreambuf_iterator<char> (in)), {});
+    ASSERT_EQ (real.substr (0, 4), "fLaC");
+    // The metadata blocks end where the first frame begins.
+    size_t metadataEnd = 4;
+    for (bool last = false; ! last && metadataEnd + 4 <= real.size();)
+    {
+        const auto* h = reinterpret_cast<const unsigned char*> (real.data() + metadataEnd);
+        last = (h[0] & 0x80) != 0;
+        metadataEnd += 4 + (size_t (h[1]) << 16 | size_t (h[2]) << 8 | h[3]);
+    }
+    ASSERT_LT (metadataEnd + 2, real.size());
+    ASSERT_EQ (static_cast<unsigned char> (real[metadataEnd]), 0xFF);
+    const std::string tag = { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 10, 'T', 'I', 'T', '2', 0, 0, 0, 0, 0, 0 };
+
+    constexpr std::uintmax_t eightGigabytes = std::uintmax_t (8) << 30;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::uintmax_t sparseSize; // 0: the file is as written
+        FlacFrames frames;
+        int opens;
+    } rows[] = {
+        { "real", real, 0, FlacFrames::found, MediaDecoder::openOk },
+        { "tagged in front", tag + real, 0, FlacFrames::found, MediaDecoder::openOk },
+        { "zeros after the last frame", real, eightGigabytes, FlacFrames::found, MediaDecoder::openOk },
+        { "header before zeros", real.substr (0, metadataEnd), eightGigabytes, FlacFrames::missing, MediaDecoder::openNoFlacFrames },
+        { "tagged header before zeros", tag + real.substr (0, metadataEnd), eightGigabytes, FlacFrames::missing,
+          MediaDecoder::openNoFlacFrames },
+        { "one frame header before zeros", real.substr (0, metadataEnd + 64), eightGigabytes, FlacFrames::missing,
+          MediaDecoder::openNoFlacFrames },
+        { "header alone", real.substr (0, metadataEnd), 0, FlacFrames::missing, MediaDecoder::openNoFlacFrames },
+        { "metadata cut short", real.substr (0, 20), 0, FlacFrames::missing, MediaDecoder::openNoFlacFrames },
+    };
+    int index = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto path = dir / ("shape" + std::to_string (index++) + ".flac");
+        std::ofstream (path, std::ios::binary | std::ios::trunc) << row.bytes;
+        if (row.sparseSize != 0)
+            std::filesystem::resize_file (path, row.sparseSize);
+        {
+            FileByteSource source (path.string());
+            EXPECT_EQ (findFlacFrames (source), row.frames);
+        }
+        MediaDecoder d;
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ (d.open (fileSource (path)), row.opens);
+        EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count(), 2.0);
+        EXPECT_EQ (d.isOpen(), row.opens == MediaDecoder::openOk);
+        if (d.isOpen())
+        {
+            EXPECT_EQ (d.getInfo().codecName, "flac");
+        }
+        std::filesystem::remove (path);
+    }
+    // What is no FLAC stream is left to the other demuxers.
+    FileByteSource mp3 (fx::fixture ("tone.mp3").string());
+    EXPECT_EQ (findFlacFrames (mp3), FlacFrames::notFlac);
+}
