@@ -1,5 +1,7 @@
 #include "PlayerTestUtil.h"
 
+#include "common/audio/CPKAudioFileConverter.h"
+#include "common/audio/CPKRecordingConverter.h"
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKRecordingNames.h"
@@ -29,6 +31,30 @@ void pushBlocks (CPKAudioPlayerManager& p, int blocks, float value)
     float* ch[] = { l.data(), r.data() };
     for (int i = 0; i < blocks; ++i)
         p.processRecord (ch, 512);
+}
+
+// Files a raw take as the first free "My Recording N.wav" in `recordings` by sox, standing in for the
+// converter: the filed path, or empty with `error` said and the raw take kept.
+juce::String fileWithSox (const juce::File& take, const juce::File& recordings, juce::String& error)
+{
+    const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
+    if (plektra::test::runProgram ({ "sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
+                                     take.getFullPathName().toStdString(), target.getFullPathName().toStdString() })
+        != 0)
+    {
+        error = "sox failed";
+        return {};
+    }
+    take.deleteFile();
+    return target.getFullPathName();
+}
+
+int64_t soxiFrames (const juce::File& file)
+{
+    std::string samples;
+    if (plektra::test::runProgram ({ "soxi", "-s", file.getFullPathName().toStdString() }, &samples) != 0)
+        return -1;
+    return std::stol (samples);
 }
 } // namespace
 
@@ -86,16 +112,7 @@ TEST (CPKAudioPlayerManager, ATakeIsWrittenToTheTemporaryFolderAndFiled)
     juce::File seenTake;
     p->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
         seenTake = take;
-        const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
-        const int rc = plektra::test::runProgram ({ "sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
-                                                    take.getFullPathName().toStdString(), target.getFullPathName().toStdString() });
-        if (rc != 0)
-        {
-            error = "sox failed";
-            return {};
-        }
-        take.deleteFile();
-        return target.getFullPathName();
+        return fileWithSox (take, recordings, error);
     });
     EXPECT_TRUE (p->prepareRecording (true));
     EXPECT_EQ (1, p->getRecordState());
@@ -291,18 +308,7 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
     ::close (ready[0]);
 
     auto p = makePlayer();
-    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
-        const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
-        if (plektra::test::runProgram ({ "sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
-                                         take.getFullPathName().toStdString(), target.getFullPathName().toStdString() })
-            != 0)
-        {
-            error = "sox failed";
-            return {};
-        }
-        take.deleteFile();
-        return target.getFullPathName();
-    });
+    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) { return fileWithSox (take, recordings, error); });
     const auto folder = CPKAudioPlayerManager::getRecordingTempFolder (false);
     ASSERT_TRUE (folder.isAChildOf (scratch.folder)) << folder.getFullPathName() << " does not follow PLEKTRA_HOME";
     auto takes = recordingnames::findPartialTakes (folder);
@@ -326,4 +332,100 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
     EXPECT_EQ (frames, std::stol (samples));
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*").isEmpty()) << "the temporary folder still holds a take";
     EXPECT_EQ (p->recoverInterruptedTakes(), 0);
+}
+
+// A run ended while it filed a take leaves the raw take, complete (a take that was stopped) or
+// renamed as recovered (a take of a run before, which a start was filing): the next start files it,
+// once, with every frame, and the start after finds nothing more.
+TEST (CPKAudioPlayerManager, ATakeWhoseFilingWasEndedIsFiledOnceAtTheNextStart)
+{
+    ScratchFolder scratch;
+    TempFolder home (scratch.folder);
+    const auto recordings = scratch.folder.getChildFile ("My Recordings");
+    ASSERT_TRUE (recordings.createDirectory());
+    auto p = makePlayer();
+    // A filing that never completes stands in for the run that ended during it: the raw take stays.
+    p->setTakeFiler ([] (const juce::File&, juce::String& error) {
+        error = "the run ended";
+        return juce::String();
+    });
+    ASSERT_TRUE (p->prepareRecording (true));
+    p->startRecording();
+    pushBlocks (*p, 60, 0.25f);
+    p->stopRecording();
+    const auto folder = CPKAudioPlayerManager::getRecordingTempFolder (false);
+    auto left = recordingnames::findUnfiledTakes (folder);
+    ASSERT_EQ (left.size(), 1) << p->getLastRecordingReport();
+    EXPECT_TRUE (recordingnames::findPartialTakes (folder).isEmpty()) << "the stopped take is complete";
+    const auto frames = left[0].getSize() / 4;
+    EXPECT_EQ (frames, 60 * 512);
+
+    // The start whose filing of it is ended in turn: it is left renamed as recovered.
+    EXPECT_EQ (p->recoverInterruptedTakes(), 0);
+    left = recordingnames::findUnfiledTakes (folder);
+    ASSERT_EQ (left.size(), 1);
+    EXPECT_TRUE (left[0].getFileNameWithoutExtension().endsWith (" recovered")) << left[0].getFullPathName();
+    EXPECT_TRUE (p->getLastRecordingReport().contains (left[0].getFullPathName())) << p->getLastRecordingReport();
+    EXPECT_EQ (recordingnames::recoveredNameFor (left[0]), left[0]) << "a recovered take keeps its name";
+
+    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) { return fileWithSox (take, recordings, error); });
+    EXPECT_EQ (p->recoverInterruptedTakes(), 1) << p->getLastRecordingReport();
+    const auto filed = recordings.getChildFile ("My Recording 1.wav");
+    ASSERT_TRUE (filed.existsAsFile()) << p->getLastRecordingReport();
+    EXPECT_EQ (soxiFrames (filed), frames);
+    EXPECT_TRUE (recordingnames::findUnfiledTakes (folder).isEmpty());
+    EXPECT_EQ (p->recoverInterruptedTakes(), 0);
+    EXPECT_EQ (recordings.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "filed more than once";
+}
+
+// The copy a conversion writes under its temporary name stays while its process lives, and goes at
+// the next start once that process was killed; the finished recordings beside it stay.
+TEST (CPKTakeConversion, AHalfMadeRecordingGoesOnceNoProcessWritesIt)
+{
+    ScratchFolder scratch;
+    TempFolder home (scratch.folder);
+    const juce::File recordings (getMyRecordingsFolder (true));
+    ASSERT_TRUE (recordings.isAChildOf (scratch.folder)) << recordings.getFullPathName();
+    const auto finished = recordings.getChildFile ("My Recording 2.wav");
+    ASSERT_TRUE (finished.replaceWithText ("RIFF"));
+    const auto raw = scratch.folder.getChildFile ("raw.pcm");
+    ASSERT_TRUE (raw.replaceWithData (std::vector<char> (4096 * 4).data(), 4096 * 4));
+    const auto target = recordings.getChildFile ("My Recording 1.wav");
+    int ready[2];
+    ASSERT_EQ (0, ::pipe (ready));
+    const pid_t converting = ::fork();
+    ASSERT_GE (converting, 0);
+    if (converting == 0)
+    {
+        // The converting run: its target is open under the temporary name until it is killed.
+        ::close (ready[0]);
+        auto converter = createRecordingConverter ("WAVE", raw.getFullPathName(), target.getFullPathName(), nullptr, true);
+        const char byte = converter != nullptr ? 1 : 0;
+        [[maybe_unused]] auto written = ::write (ready[1], &byte, 1);
+        ::pause();
+        ::_exit (0);
+    }
+    ::close (ready[1]);
+    char byte = 0;
+    ASSERT_EQ (1, ::read (ready[0], &byte, 1));
+    ::close (ready[0]);
+    ASSERT_EQ (byte, 1) << "the converter could not be made";
+    const auto halfMade = recordings.getChildFile (".My Recording 1.wav.converting");
+    ASSERT_TRUE (halfMade.existsAsFile());
+    EXPECT_TRUE (CPKAudioFileConverter::isTemporaryFile (halfMade));
+    for (const char* name : { "My Recording 1.wav", ".converting", "notes.converting", ".My Recording 1.wav" })
+        EXPECT_FALSE (CPKAudioFileConverter::isTemporaryFile (recordings.getChildFile (name))) << name;
+
+    EXPECT_TRUE (removeHalfMadeRecordings().isEmpty()) << "the copy of a running conversion was removed";
+    EXPECT_TRUE (halfMade.existsAsFile());
+
+    ::kill (converting, SIGKILL);
+    int status = 0;
+    ASSERT_EQ (converting, ::waitpid (converting, &status, 0));
+    EXPECT_EQ (removeHalfMadeRecordings(), juce::StringArray (".My Recording 1.wav.converting"));
+    EXPECT_FALSE (halfMade.exists());
+    EXPECT_TRUE (finished.existsAsFile());
+    EXPECT_TRUE (raw.existsAsFile()) << "the take the copy was made from stays";
+    EXPECT_FALSE (target.exists());
+    EXPECT_TRUE (removeHalfMadeRecordings().isEmpty());
 }
