@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include <csignal>
@@ -47,6 +48,36 @@ juce::String fileWithSox (const juce::File& take, const juce::File& recordings, 
     }
     take.deleteFile();
     return target.getFullPathName();
+}
+
+// Runs `work` in a child process, which then waits to be killed with what the work left running
+// (never deleted: the kill ends it); the child's process id once the work is done, or -1 when it
+// failed (the child is then gone).
+pid_t runUntilKilled (const std::function<bool()>& work)
+{
+    int ready[2];
+    if (::pipe (ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close (ready[0]);
+        const char byte = work() ? 1 : 0;
+        [[maybe_unused]] auto written = ::write (ready[1], &byte, 1);
+        ::pause();
+        ::_exit (0);
+    }
+    ::close (ready[1]);
+    char byte = 0;
+    const bool told = child > 0 && ::read (ready[0], &byte, 1) == 1;
+    ::close (ready[0]);
+    if (child > 0 && ! (told && byte == 1))
+    {
+        ::kill (child, SIGKILL);
+        ::waitpid (child, nullptr, 0);
+        return -1;
+    }
+    return child;
 }
 
 int64_t soxiFrames (const juce::File& file)
@@ -278,16 +309,10 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
     TempFolder home (scratch.folder);
     const auto recordings = scratch.folder.getChildFile ("My Recordings");
     ASSERT_TRUE (recordings.createDirectory());
-    int ready[2];
-    ASSERT_EQ (0, ::pipe (ready));
-    const pid_t recorder = ::fork();
-    ASSERT_GE (recorder, 0);
-    if (recorder == 0)
-    {
-        // The recording run: armed, started and fed like the program's, until the file holds
-        // frames; then it waits to be killed.
-        ::close (ready[0]);
-        auto p = makePlayer();
+    // The recording run: armed, started and fed like the program's, until the file holds frames;
+    // then it waits to be killed, its player still recording.
+    const pid_t recorder = runUntilKilled ([] {
+        auto* p = makePlayer().release();
         if (p->prepareRecording (true))
         {
             p->startRecording();
@@ -297,15 +322,9 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
                 return takes.size() == 1 && takes[0].getSize() >= 32768 * 4;
             });
         }
-        const char byte = 1;
-        [[maybe_unused]] auto written = ::write (ready[1], &byte, 1);
-        ::pause();
-        ::_exit (0);
-    }
-    ::close (ready[1]);
-    char byte = 0;
-    ASSERT_EQ (1, ::read (ready[0], &byte, 1));
-    ::close (ready[0]);
+        return true;
+    });
+    ASSERT_GT (recorder, 0);
 
     auto p = makePlayer();
     p->setTakeFiler ([&] (const juce::File& take, juce::String& error) { return fileWithSox (take, recordings, error); });
@@ -391,25 +410,11 @@ TEST (CPKTakeConversion, AHalfMadeRecordingGoesOnceNoProcessWritesIt)
     const auto raw = scratch.folder.getChildFile ("raw.pcm");
     ASSERT_TRUE (raw.replaceWithData (std::vector<char> (4096 * 4).data(), 4096 * 4));
     const auto target = recordings.getChildFile ("My Recording 1.wav");
-    int ready[2];
-    ASSERT_EQ (0, ::pipe (ready));
-    const pid_t converting = ::fork();
-    ASSERT_GE (converting, 0);
-    if (converting == 0)
-    {
-        // The converting run: its target is open under the temporary name until it is killed.
-        ::close (ready[0]);
-        auto converter = createRecordingConverter ("WAVE", raw.getFullPathName(), target.getFullPathName(), nullptr, true);
-        const char byte = converter != nullptr ? 1 : 0;
-        [[maybe_unused]] auto written = ::write (ready[1], &byte, 1);
-        ::pause();
-        ::_exit (0);
-    }
-    ::close (ready[1]);
-    char byte = 0;
-    ASSERT_EQ (1, ::read (ready[0], &byte, 1));
-    ::close (ready[0]);
-    ASSERT_EQ (byte, 1) << "the converter could not be made";
+    // The converting run: its target is open under the temporary name until it is killed.
+    const pid_t converting = runUntilKilled ([&] {
+        return createRecordingConverter ("WAVE", raw.getFullPathName(), target.getFullPathName(), nullptr, true).release() != nullptr;
+    });
+    ASSERT_GT (converting, 0) << "the converter could not be made";
     const auto halfMade = recordings.getChildFile (".My Recording 1.wav.converting");
     ASSERT_TRUE (halfMade.existsAsFile());
     EXPECT_TRUE (CPKAudioFileConverter::isTemporaryFile (halfMade));

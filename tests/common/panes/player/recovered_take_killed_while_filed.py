@@ -33,17 +33,6 @@ P = rp.Problems()
 WRITE_DELAY_US = 100000
 
 
-def recordings_folder(app, home):
-    """The folder the program names in its --help as My Recordings."""
-    env = dict(os.environ, PLEKTRA_HOME=home)
-    out = subprocess.run([app, "--help"], env=env, stdout=subprocess.PIPE, text=True, check=True).stdout
-    for line in out.splitlines():
-        line = line.strip()
-        if line.startswith("the recordings (My Recordings): /"):
-            return line.split(": ", 1)[1].rstrip("/")
-    return None
-
-
 def start_slowed(app, home, display, half_made, output):
     """A start of the program under strace, which delays every write to `half_made`; (strace, the
     program's process id once strace has started it, or None)."""
@@ -81,7 +70,7 @@ def checks(app, artefacts, home, display):
         frames = len(recorded) // 2
         print("killed while recording, %d frames in the raw take %s" % (frames, os.path.basename(raw)))
 
-        folder = recordings_folder(app, home)
+        folder = takes.help_folder(app, home, "the recordings (My Recordings): ")
         if not P.check(folder is not None, "the --help names no recordings folder"):
             return
         half_made = os.path.join(folder, ".My Recording 1.wav.converting")
