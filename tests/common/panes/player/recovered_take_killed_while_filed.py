@@ -55,6 +55,28 @@ def start_slowed(app, home, display, half_made, output):
     return tracer, rp.wait_until(lambda: child() or tracer.poll() is not None) if tracer.poll() is None else None
 
 
+def ended(pid):
+    """Whether the process has ended: gone, or a zombie not yet reaped."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except OSError:
+        return True
+
+
+def end_slowed(tracer, pid):
+    """SIGKILL to the program; strace ends with it, or is ended when it lingers over a delayed write."""
+    if isinstance(pid, int):
+        os.kill(pid, signal.SIGKILL)
+    try:
+        tracer.wait(timeout=10 * rp.running_program_support.wait_scale())
+    except subprocess.TimeoutExpired:
+        tracer.kill()
+        tracer.wait()
+    if isinstance(pid, int):
+        rp.wait_until(lambda: ended(pid))
+
+
 def checks(app, artefacts, home, display):
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     server, program, raw = takes.start_take(app, artefacts, home, display, P, "killed_while_filed")
@@ -76,24 +98,20 @@ def checks(app, artefacts, home, display):
         half_made = os.path.join(folder, ".My Recording 1.wav.converting")
         with open(art("slowed_start.log"), "w") as output:
             tracer, pid = start_slowed(app, home, display, half_made, output)
-            try:
-                if not P.check(isinstance(pid, int), "strace did not start the program"):
-                    return
 
-                def filing():
-                    renamed = [t for t in takes.raw_takes(home) if t.endswith(" recovered.pcm")]
-                    return renamed and os.path.exists(half_made) and os.path.getsize(half_made) > 65536
-                seen = rp.wait_until(lambda: filing() or tracer.poll() is not None)
-                os.kill(pid, signal.SIGKILL)
-                # What the kill left, before strace and the program are gone.
-                left_raw, left_half = takes.raw_takes(home), os.path.exists(half_made)
-                left_filed = takes.recordings(home)
-            finally:
-                if tracer.poll() is None:
-                    tracer.wait(timeout=30)
+            def filing():
+                renamed = [t for t in takes.raw_takes(home) if t.endswith(" recovered.pcm")]
+                return bool(renamed) and os.path.exists(half_made) and os.path.getsize(half_made) > 65536
+            if isinstance(pid, int):
+                rp.wait_until(lambda: filing() or tracer.poll() is not None)
+            end_slowed(tracer, pid)
+        if not P.check(isinstance(pid, int), "strace did not start the program"):
+            return
+        # What the kill left, once the program is gone.
+        left_raw, left_half, left_filed = takes.raw_takes(home), os.path.exists(half_made), takes.recordings(home)
         print("the start was killed while it filed: raw takes %s, half-made copy %s (%d bytes)"
               % ([os.path.basename(t) for t in left_raw], left_half, os.path.getsize(half_made) if left_half else 0))
-        if not P.check(seen and left_half and left_filed == [] and len(left_raw) == 1 and left_raw[0].endswith(" recovered.pcm"),
+        if not P.check(left_half and left_filed == [] and len(left_raw) == 1 and left_raw[0].endswith(" recovered.pcm"),
                        "the start was not killed while it filed the take: raw %s, half-made %s, filed %s"
                        % (left_raw, left_half, left_filed)):
             return

@@ -7,11 +7,13 @@ Usage: take_folder_refused.py <Plektra> <artefact folder>
 With PLEKTRA_HOME set the takes lie in $PLEKTRA_HOME/tmp. For each case of the table that folder is
 made as the case says (open to every user, or a link to a private folder elsewhere); the program
 starts, Ctrl+R (Record) is pressed in its focused main window, and the alert that comes up is read
-off the screen by tesseract, until two readings agree: it names the folder and says what is wrong
-with it. Once it is answered, no take lies anywhere under the home, nothing was filed, and the
+off the screen by tesseract, until two readings agree: it names the folder (a letter or two of its
+random name may be misread) and says what is wrong with it. Once it is answered, no take lies anywhere under the home, nothing was filed, and the
 program ends cleanly.
 """
+import difflib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -53,6 +55,20 @@ def alert_window(program):
     return None
 
 
+def named_folder(text):
+    """The folder the alert's text names, as tesseract read it."""
+    found = re.search(r"take folder (\S+) (?:is|belongs|cannot)", text)
+    return found.group(1) if found else ""
+
+
+def names(text, folder):
+    """Whether the text names the folder: tesseract may misread a letter or two of a path made of
+    random letters (0 as o, / as i), but no other folder reads this close and ends as it does."""
+    named = named_folder(text)
+    last = os.path.basename(folder).lower()
+    return named.endswith(last) and difflib.SequenceMatcher(None, named, folder.lower()).ratio() >= 0.9
+
+
 def read_text(program, window, path):
     """The words tesseract reads in the window's pixels (enlarged three times), in lower case on one line."""
     x, y, w, h = program.geometry(window)
@@ -74,19 +90,19 @@ def case(app, artefacts, home, display, name, make, words):
     program.keys("ctrl+r")
     window = rp.wait_until(lambda: alert_window(program))
     if P.check(window is not None, "%s: Record brought up no alert" % name):
-        expected = (folder.lower(),) + words
         readings = [None]
 
         def settled():
             text = read_text(program, window, art("alert.png"))
-            agreed = text == readings[0] and all(w in text for w in expected)
+            agreed = text == readings[0] and names(text, folder) and all(w in text for w in words)
             readings[0] = text
             return agreed
 
         rp.wait_until(settled, step=0.5)
         said = readings[0] or ""
         print("%s: the alert says: %s" % (name, said))
-        for w in expected:
+        P.check(names(said, folder), "%s: the alert names %r, not the take folder %s" % (name, named_folder(said), folder))
+        for w in words:
             P.check(w in said, "%s: the alert does not say %r: %s" % (name, w, said))
         program.xdo("windowfocus", "--sync", window)
         program.xdo("key", "--window", window, "Return")
