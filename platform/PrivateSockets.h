@@ -13,10 +13,10 @@ namespace plektra::platform
 enum class FolderFault
 {
     none,
-    unusable,   // nothing can be read there (missing, no access): `detail` is the system's reason
+    unusable,    // nothing can be read there (missing, no access): `detail` is the system's reason
     notAFolder,
-    link,       // a link, wherever it points
-    otherOwner, // `detail` is the owner's user number
+    link,        // a link, wherever it points
+    otherOwner,  // `detail` is the owner's user number
     openToOthers // `detail` is the mode ("0777")
 };
 
