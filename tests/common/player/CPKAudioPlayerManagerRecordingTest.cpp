@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -433,4 +434,42 @@ TEST (CPKTakeConversion, AHalfMadeRecordingGoesOnceNoProcessWritesIt)
     EXPECT_TRUE (raw.existsAsFile()) << "the take the copy was made from stays";
     EXPECT_FALSE (target.exists());
     EXPECT_TRUE (removeHalfMadeRecordings().isEmpty());
+}
+
+// A take folder that is not this user's alone is refused: nothing is armed or written there, and
+// the report names the folder and what is wrong with it.
+TEST (CPKAudioPlayerManager, ATakeFolderNotOursAloneIsRefusedAndNamed)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& folder, const juce::File& home)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "open to all", [] (const juce::File& f, const juce::File&) { f.createDirectory(); ::chmod (f.getFullPathName().toRawUTF8(), 0777); },
+          "is open to other users (mode 0777" },
+        { "a link",
+          [] (const juce::File& f, const juce::File& home) {
+              const auto target = home.getChildFile ("elsewhere");
+              target.createDirectory();
+              ::chmod (target.getFullPathName().toRawUTF8(), 0700);
+              target.createSymbolicLink (f, false);
+          },
+          "is not a folder but a link" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchFolder scratch;
+        TempFolder home (scratch.folder);
+        const auto folder = scratch.folder.getChildFile ("tmp");
+        c.make (folder, scratch.folder);
+        auto p = makePlayer();
+        EXPECT_FALSE (p->prepareRecording (true));
+        EXPECT_EQ (0, p->getRecordState());
+        const auto report = p->getLastRecordingReport();
+        EXPECT_TRUE (report.contains (folder.getFullPathName() + " " + c.said)) << report;
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, true, "*").isEmpty()) << "something was written there";
+    }
 }
