@@ -46,11 +46,21 @@ void wirePlayerManager()
             });
     });
     player->setTakeFiler (fileTakeAsRecording);
-    // A take a crash or a kill interrupted is filed once the start is over, in My Recordings.
+    // A take a crash or a kill interrupted, while it recorded or while it was filed, is filed once
+    // the start is over, in My Recordings; a copy of it that such a filing had begun goes first.
     juce::MessageManager::callAsync ([] {
-        if (auto* p = CPKAudioPlayerManager::instance(); p != nullptr && p->recoverInterruptedTakes() > 0)
-            if (auto* log = CMBXLog::instance())
+        auto* p = CPKAudioPlayerManager::instance();
+        if (p == nullptr)
+            return;
+        const auto removed = removeHalfMadeRecordings();
+        const bool any = p->recoverInterruptedTakes() > 0 || p->getLastRecordingReport().startsWith ("Recovered take");
+        if (auto* log = CMBXLog::instance())
+        {
+            if (! removed.isEmpty())
+                log->write ("Removed the half-made copy of an interrupted filing: " + removed.joinIntoString (", ") + "\n");
+            if (any)
                 log->write (p->getLastRecordingReport() + "\n");
+        }
     });
     player->setSongAvailabilityQuery ([] {
         auto* library = CPKLibraryManager::instance();
@@ -58,8 +68,19 @@ void wirePlayerManager()
     });
     // Shown later on the message thread: the player calls this outside its locks, but possibly
     // from inside a command whose caller is still in the middle of its own work.
-    player->setAlertSink ([] (const char* titleKey, const char* messageKey) {
-        const auto title = localText (titleKey), message = localText (messageKey);
+    player->setAlertSink ([] (const char* titleKey, const char* messageKey, const juce::StringArray& fills) {
+        const auto title = localText (titleKey);
+        auto message = localText (messageKey);
+        // Each fill replaces the next "***" after the last fill, so a fill that holds "***" stays as it is.
+        int from = 0;
+        for (const auto& fill : fills)
+        {
+            const int at = message.indexOf (from, "***");
+            if (at < 0)
+                break;
+            message = message.replaceSection (at, 3, fill);
+            from = at + fill.length();
+        }
         juce::MessageManager::callAsync ([title, message] {
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message,
                                                     localText ("Common_Action_OK"));

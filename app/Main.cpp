@@ -4,6 +4,8 @@
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "common/widgets/CPKFontManager.h"
+#include "platform/Folders.h"
+#include "platform/PrivateSockets.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 
@@ -25,8 +27,11 @@ std::string usage()
     const auto data = juce::File (CMBXResource::getApplicationDataFolder (true, false, "ALDOR", "Plektra")).getFullPathName();
     const auto recordings = juce::File (getMyRecordingsFolder (false)).getFullPathName();
     const auto takeFolder = CPKAudioPlayerManager::getRecordingTempFolder (false);
-    const auto takes = takeFolder != juce::File() ? takeFolder.getFullPathName() + "/"
-                                                  : juce::String ("none (the temporary folder's plektra-<uid> is not yours alone)");
+    const auto refused = [] {
+        const auto path = plektra::platform::folders::pathOf (plektra::platform::folders::Kind::temporary);
+        return "none (" + juce::String (plektra::platform::checkPrivateFolder (path.getFullPathName().toStdString()).why) + ")";
+    };
+    const auto takes = takeFolder != juce::File() ? takeFolder.getFullPathName() + "/" : refused();
     const juce::String text =
         "usage: Plektra [--sound=CHOICE] [--help] [IMAGE.cue]\n"
         "  --sound=CHOICE  the sound system the device daemon Plektra starts uses for this start: auto (JACK,\n"

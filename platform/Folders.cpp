@@ -172,12 +172,18 @@ std::string folderPath (Kind kind)
 }
 } // namespace
 
-juce::File get (Kind kind, bool create)
+juce::File pathOf (Kind kind)
 {
     const auto path = folderPath (kind);
-    if (path.empty())
+    return path.empty() ? juce::File() : juce::File (juce::String (juce::CharPointer_UTF8 (path.c_str())));
+}
+
+juce::File get (Kind kind, bool create)
+{
+    const auto folder = pathOf (kind);
+    if (folder == juce::File())
         return {};
-    const juce::File folder (juce::String (juce::CharPointer_UTF8 (path.c_str())));
+    const auto path = folder.getFullPathName().toStdString();
     if (create && ! folder.isDirectory())
     {
         folder.createDirectory();

@@ -33,6 +33,10 @@ enum class Kind
 // for `temporary` when what is there is not this user's alone.
 juce::File get (Kind kind, bool create);
 
+// Where the folder of `kind` lies, whether or not it is there or usable (what `get` refused can be
+// named to the user); an empty File when it cannot be determined.
+juce::File pathOf (Kind kind);
+
 // [any] PLEKTRA_HOME made absolute and normal (a relative value is taken from the working folder);
 // empty when unset. The one reader of the variable: everything it moves asks here.
 std::string plektraHome();

@@ -70,32 +70,52 @@ std::string ownFolderInTemp()
     return temp + "/plektra-" + std::to_string (::geteuid());
 }
 
-bool isPrivateFolder (const std::string& folder, std::string& why)
+FolderCheck checkPrivateFolder (const std::string& folder)
 {
+    FolderCheck check;
     struct stat st {};
     if (::lstat (folder.c_str(), &st) != 0)
     {
-        why = folder + ": " + std::strerror (errno);
-        return false;
+        check.fault = FolderFault::unusable;
+        check.detail = std::strerror (errno);
+        check.why = folder + ": " + check.detail;
+        return check;
+    }
+    if (S_ISLNK (st.st_mode))
+    {
+        check.fault = FolderFault::link;
+        check.why = folder + " is not a folder but a link";
+        return check;
     }
     if (! S_ISDIR (st.st_mode))
     {
-        why = folder + " is not a folder" + (S_ISLNK (st.st_mode) ? " but a link" : "");
-        return false;
+        check.fault = FolderFault::notAFolder;
+        check.why = folder + " is not a folder";
+        return check;
     }
     if (st.st_uid != ::geteuid())
     {
-        why = folder + " belongs to user " + std::to_string (st.st_uid) + ", not to user " + std::to_string (::geteuid());
-        return false;
+        check.fault = FolderFault::otherOwner;
+        check.detail = std::to_string (st.st_uid);
+        check.why = folder + " belongs to user " + check.detail + ", not to user " + std::to_string (::geteuid());
+        return check;
     }
     if ((st.st_mode & 077) != 0)
     {
         char mode[8];
         std::snprintf (mode, sizeof mode, "%04o", static_cast<unsigned> (st.st_mode & 07777));
-        why = folder + " is open to other users (mode " + mode + ", not 0700)";
-        return false;
+        check.fault = FolderFault::openToOthers;
+        check.detail = mode;
+        check.why = folder + " is open to other users (mode " + check.detail + ", not 0700)";
     }
-    return true;
+    return check;
+}
+
+bool isPrivateFolder (const std::string& folder, std::string& why)
+{
+    auto check = checkPrivateFolder (folder);
+    why = std::move (check.why);
+    return check.fault == FolderFault::none;
 }
 
 std::string privateSocketFolder (std::string& error)

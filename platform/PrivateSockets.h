@@ -9,8 +9,28 @@
 // ours alone, and both ends of a connection check that the other is the same user.
 namespace plektra::platform
 {
+// What keeps a folder from being ours alone.
+enum class FolderFault
+{
+    none,
+    unusable,    // nothing can be read there (missing, no access): `detail` is the system's reason
+    notAFolder,
+    link,        // a link, wherever it points
+    otherOwner,  // `detail` is the owner's user number
+    openToOthers // `detail` is the mode ("0777")
+};
+
+struct FolderCheck
+{
+    FolderFault fault = FolderFault::none;
+    std::string detail;
+    std::string why; // one line naming the folder and the fault; empty when there is none
+};
+
 // Whether `folder` is ours alone: a directory itself (not a link to one), owned by this user, with
-// no access for group or others. `why` says what is wrong when it is not.
+// no access for group or others; and, when it is not, what is wrong.
+FolderCheck checkPrivateFolder (const std::string& folder);
+// The same, as a yes or no with `why` said when it is not.
 bool isPrivateFolder (const std::string& folder, std::string& why);
 
 // "plektra-<uid>" in the temporary folder ($TMPDIR, else /tmp): this user's folder there, which

@@ -33,6 +33,7 @@ packages=(
   libdbus-1-dev python3-dbus python3-gi dbus-bin
   trayer libx11-dev
   debootstrap
+  strace
 )
 
 missing=()

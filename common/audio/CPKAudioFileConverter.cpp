@@ -184,3 +184,9 @@ bool CPKAudioFileConverter::runThread (int priority)
     window.runThread (level);
     return outcome.load() == Outcome::completed;
 }
+
+bool CPKAudioFileConverter::isTemporaryFile (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    return name.length() > 12 && name.startsWithChar ('.') && name.endsWith (".converting");
+}

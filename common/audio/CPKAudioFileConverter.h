@@ -62,6 +62,9 @@ public:
     // The source's length in frames (its size / 4).
     int64_t getSourceFrames() const noexcept { return sourceFrames; }
 
+    // Whether `file` is named as the temporary file a conversion writes its target under.
+    static bool isTemporaryFile (const juce::File& file);
+
 protected:
     CPKAudioFileConverter (const juce::String& sourcePath, const juce::String& destinationPath, bool deleteSource);
 

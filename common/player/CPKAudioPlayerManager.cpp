@@ -182,6 +182,12 @@ void CPKAudioPlayerManager::updateCommandStates()
 
 void CPKAudioPlayerManager::handleMessage (const juce::Message& message)
 {
+    if (const auto* alert = dynamic_cast<const AlertMessage*> (&message))
+    {
+        if (alert->owner == this && alertSink)
+            alertSink (alert->titleKey, alert->messageKey, alert->fills);
+        return;
+    }
     // Only our own stop request, and only while it is pending.
     const auto* request = dynamic_cast<const StopRecordingMessage*> (&message);
     if (request == nullptr || request->owner != this || request->code != stopMessageCode || ! stopMessagePending.load())

@@ -80,9 +80,10 @@ public:
     void setCommandStateSink (std::function<void (int, bool)> sink);
     // Whether the library offers a song to play (the Play command while stopped).
     void setSongAvailabilityQuery (std::function<bool()> query) { songAvailable = std::move (query); }
-    // Shows a warning with the texts of two string-table keys; set by the program. Never called
-    // with a lock of the player held.
-    void setAlertSink (std::function<void (const char* titleKey, const char* messageKey)> sink) { alertSink = std::move (sink); }
+    // Shows a warning with the texts of two string-table keys, the message's "***" replaced by
+    // `fills` in order; set by the program. Never called with a lock of the player held.
+    using AlertSink = std::function<void (const char* titleKey, const char* messageKey, const juce::StringArray& fills)>;
+    void setAlertSink (AlertSink sink) { alertSink = std::move (sink); }
     void updateCommandStates();
     CPKEffectChanger& getEffectChanger() noexcept { return *effectChanger; }
 
@@ -241,12 +242,14 @@ public:
     bool isRecordingWithoutSong() const noexcept { return recordingWithoutSong.load(); }
     // The folder raw takes are written to until they are converted: this user's own in the
     // temporary folder, under PLEKTRA_HOME when that is set; made when `create` is set. An empty
-    // File when what is there is not this user's alone.
+    // File when what is there is not this user's alone; a take is then refused with an alert that
+    // names the folder and what is wrong with it.
     static juce::File getRecordingTempFolder (bool create);
-    // Files the takes a run that ended during a recording left in that folder (the recorder's
-    // partial files of "Plektra Take <date>.pcm") as recovered takes, through the take filer; a
-    // take some process still writes is left alone, and what could not be filed stays, with the
-    // report saying where. The number of takes filed.
+    // Files the takes a run that ended during a recording or during the filing of a take left in
+    // that folder ("Plektra Take <date>.pcm", the recorder's partial file of it, or one renamed as
+    // recovered by a start that ended while it filed it) as recovered takes, through the take
+    // filer; a take some process still holds open is left alone, and what could not be filed
+    // stays, with the report saying where, for the next start to try again. The number of takes filed.
     // [message, while nothing records]
     int recoverInterruptedTakes();
     // What became of the last take: the filed path, or where the raw take was kept and why.
@@ -296,6 +299,20 @@ private:
         int code;
         const void* owner;
     };
+    // Posted from under the player lock: the alert sink is called from the message loop, outside it.
+    struct AlertMessage : juce::Message
+    {
+        AlertMessage (const void* o, const char* t, const char* m, juce::StringArray f)
+            : owner (o), titleKey (t), messageKey (m), fills (std::move (f))
+        {
+        }
+        const void* owner;
+        const char* titleKey;
+        const char* messageKey;
+        juce::StringArray fills;
+    };
+    // [player lock] Why no take folder can be had, in the report and, through the message loop, in an alert.
+    void refuseTakeFolder();
 
     struct PendingSong
     {
@@ -350,7 +367,7 @@ private:
     AudioEffectX* sieveUnit = nullptr;
     std::function<void (int, bool)> commandSink;
     std::function<bool()> songAvailable;
-    std::function<void (const char*, const char*)> alertSink;
+    AlertSink alertSink;
     TakeFiler takeFiler;
     std::unique_ptr<CPKEffectChanger> effectChanger;
 

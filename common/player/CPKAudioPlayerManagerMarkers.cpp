@@ -28,7 +28,7 @@ void CPKAudioPlayerManager::showMarkersFullAlertIfRefused()
     }
     // Outside the player lock: the alert runs a modal loop on the message thread.
     if (full && alertSink)
-        alertSink ("AlertDialogWindow_MarkersAreFull_Title", "AlertDialogWindow_MarkersAreFull_Message");
+        alertSink ("AlertDialogWindow_MarkersAreFull_Title", "AlertDialogWindow_MarkersAreFull_Message", {});
 }
 
 int CPKAudioPlayerManager::insertMarker (double seconds, const juce::Uuid& effectId, const juce::Uuid& sieveId, int sieveOnOff,

@@ -6,6 +6,7 @@
 #include "common/engine/CPKEffectManager.h"
 #include "common/player/CPKRecordingNames.h"
 #include "platform/Folders.h"
+#include "platform/PrivateSockets.h"
 #include "platform/Processes.h"
 
 #include <thread>
@@ -31,25 +32,27 @@ int CPKAudioPlayerManager::recoverInterruptedTakes()
         if (recorder != nullptr)
             return 0;
     }
-    // A take some process still holds open is being recorded (by a Plektra of another PLEKTRA_HOME).
+    // A take some process still holds open is being recorded or filed (by a Plektra of another
+    // PLEKTRA_HOME). One that nobody holds is a take a run ended with before it was filed: while it
+    // recorded, or while it filed it (the take complete, or already renamed as recovered by a start
+    // that was itself ended while it filed it), and it is filed now.
     juce::Array<juce::File> left;
-    for (const auto& part : recordingnames::findPartialTakes (getRecordingTempFolder (false)))
-        if (plektra::platform::processes::isOwnIdleFile (part))
-            left.add (part);
+    for (const auto& found : recordingnames::findUnfiledTakes (getRecordingTempFolder (false)))
+        if (plektra::platform::processes::isOwnIdleFile (found))
+            left.add (found);
     int filed = 0;
     juce::StringArray reports;
-    for (const auto& part : left)
+    for (const auto& found : left)
     {
-        if (part.getSize() <= 0)
+        if (found.getSize() <= 0)
         {
-            part.deleteFile();
+            found.deleteFile();
             continue;
         }
         // Renamed first, so that a take that cannot be filed now is not taken for a running one,
         // and so that the name says what it is.
-        const auto stem = part.getFileNameWithoutExtension().upToLastOccurrenceOf (".", false, false);
-        const auto recovered = part.getParentDirectory().getNonexistentChildFile (stem + " recovered", ".pcm", false);
-        const auto take = part.moveFileTo (recovered) ? recovered : part;
+        const auto recovered = recordingnames::recoveredNameFor (found);
+        const auto take = recovered == found || found.moveFileTo (recovered) ? recovered : found;
         fileRecording (take);
         const auto report = getLastRecordingReport();
         if (report.startsWith ("Recording filed: "))
@@ -62,6 +65,41 @@ int CPKAudioPlayerManager::recoverInterruptedTakes()
         lastRecordingReport = reports.joinIntoString ("\n");
     }
     return filed;
+}
+
+void CPKAudioPlayerManager::refuseTakeFolder()
+{
+    using plektra::platform::FolderFault;
+    const auto folder = plektra::platform::folders::pathOf (plektra::platform::folders::Kind::temporary);
+    const auto check = plektra::platform::checkPrivateFolder (folder.getFullPathName().toStdString());
+    const auto name = folder.getFullPathName();
+    lastRecordingReport = "The take folder is not this user's alone, so no take is recorded: "
+                          + (check.why.empty() ? name : juce::String (check.why));
+    // The user pressed Record and is told, in the alert, which folder it is and what to do.
+    const char* messageKey = "AlertDialogWindow_TakeFolderUnusable_Message";
+    juce::StringArray fills { name, juce::String (check.detail) };
+    switch (check.fault)
+    {
+    case FolderFault::openToOthers:
+        messageKey = "AlertDialogWindow_TakeFolderOpenToOthers_Message";
+        break;
+    case FolderFault::link:
+        messageKey = "AlertDialogWindow_TakeFolderIsALink_Message";
+        break;
+    case FolderFault::otherOwner:
+        messageKey = "AlertDialogWindow_TakeFolderOfAnotherUser_Message";
+        break;
+    case FolderFault::notAFolder:
+        messageKey = "AlertDialogWindow_TakeFolderIsNoFolder_Message";
+        break;
+    case FolderFault::none:
+    case FolderFault::unusable:
+        if (check.detail.empty())
+            fills.set (1, "it cannot be made");
+        break;
+    }
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        postMessage (new AlertMessage (this, "AlertDialogWindow_TakeFolderRefused_Title", messageKey, fills));
 }
 
 juce::String CPKAudioPlayerManager::getLastRecordingReport() const
@@ -100,8 +138,7 @@ bool CPKAudioPlayerManager::prepareRecording (bool noSong)
         const auto folder = getRecordingTempFolder (true);
         if (folder == juce::File() || ! folder.isDirectory())
         {
-            lastRecordingReport = "The recording folder cannot be created, or it is not this user's alone: "
-                                  + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
+            refuseTakeFolder();
             return false;
         }
         const auto path = recordingnames::makeTempRecordingPath (folder);

@@ -237,7 +237,7 @@ double CPKAudioPlayerManager::setLoopStart (double t)
         }
     }
     if (full && alertSink)
-        alertSink ("AlertDialogWindow_MarkersAreFull_Title", "AlertDialogWindow_MarkersAreFull_Message");
+        alertSink ("AlertDialogWindow_MarkersAreFull_Title", "AlertDialogWindow_MarkersAreFull_Message", {});
     return loopStart.load();
 }
 
@@ -269,6 +269,6 @@ double CPKAudioPlayerManager::setLoopEnd (double t)
         }
     }
     if (full && alertSink)
-        alertSink ("AlertDialogWindow_MarkersAreFull_Title", "AlertDialogWindow_MarkersAreFull_Message");
+        alertSink ("AlertDialogWindow_MarkersAreFull_Title", "AlertDialogWindow_MarkersAreFull_Message", {});
     return loopEnd.load();
 }

@@ -39,7 +39,7 @@ int bitRateFor (int index)
 namespace
 {
 const juce::String takePrefix ("Plektra Take ");
-
+const juce::String recoveredMark (" recovered");
 } // namespace
 
 juce::File makeRecordingPath (const juce::File& folder, const juce::String& formatWord)
@@ -68,16 +68,30 @@ juce::File makeTempRecordingPath (const juce::File& folder)
     }
 }
 
-juce::Array<juce::File> findPartialTakes (const juce::File& folder)
+juce::Array<juce::File> findUnfiledTakes (const juce::File& folder)
 {
-    juce::Array<juce::File> found;
     if (folder == juce::File())
-        return found;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, takePrefix + "*" + extensionFor ("PCM"),
-                                                   juce::File::FollowSymlinks::no))
-        if (CPKAudioRecorder::isPartialFile (file))
-            found.add (file);
+        return {};
+    auto found = folder.findChildFiles (juce::File::findFiles, false, takePrefix + "*" + extensionFor ("PCM"),
+                                        juce::File::FollowSymlinks::no);
     found.sort();
     return found;
+}
+
+juce::Array<juce::File> findPartialTakes (const juce::File& folder)
+{
+    auto found = findUnfiledTakes (folder);
+    found.removeIf ([] (const juce::File& file) { return ! CPKAudioRecorder::isPartialFile (file); });
+    return found;
+}
+
+juce::File recoveredNameFor (const juce::File& take)
+{
+    auto stem = take.getFileNameWithoutExtension();
+    if (stem.contains (recoveredMark))
+        return take;
+    if (CPKAudioRecorder::isPartialFile (take))
+        stem = stem.upToLastOccurrenceOf (".", false, false);
+    return take.getParentDirectory().getNonexistentChildFile (stem + recoveredMark, extensionFor ("PCM"), false);
 }
 } // namespace recordingnames

@@ -20,4 +20,10 @@ juce::File makeTempRecordingPath (const juce::File& folder);
 // The raw takes in `folder` that a recorder had not completed: named as makeTempRecordingPath names
 // them, under the recorder's partial name. Sorted by name, so oldest first.
 juce::Array<juce::File> findPartialTakes (const juce::File& folder);
+// Every raw take in `folder` that was not filed: the partial ones, and those complete or renamed
+// as recovered that a run ended before it had filed. Sorted by name, so oldest first.
+juce::Array<juce::File> findUnfiledTakes (const juce::File& folder);
+// The name a take left by an ended run is filed from: "Plektra Take <date> recovered.pcm" beside
+// it (numbered on when taken); a take already named so keeps its name.
+juce::File recoveredNameFor (const juce::File& take);
 } // namespace recordingnames

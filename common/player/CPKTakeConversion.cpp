@@ -6,6 +6,7 @@
 #include "common/player/CPKAudioPlayerFactory.h"
 #include "common/player/CPKRecordingNames.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
+#include "platform/Processes.h"
 
 #include <juce_events/juce_events.h>
 
@@ -46,4 +47,17 @@ juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error
             error = "The library could not take the recording " + target.getFileName() + ".";
     }
     return target.getFullPathName();
+}
+
+juce::StringArray removeHalfMadeRecordings()
+{
+    juce::StringArray removed;
+    const juce::File folder (getMyRecordingsFolder (false));
+    if (! folder.isDirectory())
+        return removed;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*.converting",
+                                                   juce::File::FollowSymlinks::no))
+        if (CPKAudioFileConverter::isTemporaryFile (file) && plektra::platform::processes::isOwnIdleFile (file) && file.deleteFile())
+            removed.add (file.getFileName());
+    return removed;
 }

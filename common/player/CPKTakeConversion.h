@@ -15,3 +15,8 @@ bool convertTake (const juce::File& rawTake, const juce::String& formatWord, con
 // empty, with `error`, when the take stayed raw. A converted file the library refused keeps its
 // path and `error` says so.
 juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error);
+
+// Removes the half-made recordings a run left in the recordings folder when it ended while it filed
+// a take: the converter's temporary files there that no process holds open (the take they were
+// made from stayed raw until its copy was complete, and is filed again). The names removed.
+juce::StringArray removeHalfMadeRecordings();

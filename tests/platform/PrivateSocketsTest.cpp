@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/socket.h>
@@ -87,32 +88,47 @@ TEST (PrivateSockets, AFolderWithTheWrongOwnerModeOrKindIsRefused)
         const char* what;
         std::function<void (const std::filesystem::path&)> make;
         const char* said;
+        plektra::platform::FolderFault fault;
+        const char* detail; // what the check tells besides the fault, for the user's alert
     };
+    using plektra::platform::FolderFault;
     const Case cases[] = {
-        { "open to the group", [] (auto& p) { std::filesystem::create_directory (p); ::chmod (p.c_str(), 0750); }, "mode 0750" },
-        { "open to all", [] (auto& p) { std::filesystem::create_directory (p); ::chmod (p.c_str(), 0777); }, "mode 0777" },
+        { "open to the group", [] (auto& p) { std::filesystem::create_directory (p); ::chmod (p.c_str(), 0750); }, "mode 0750",
+          FolderFault::openToOthers, "0750" },
+        { "open to all", [] (auto& p) { std::filesystem::create_directory (p); ::chmod (p.c_str(), 0777); }, "mode 0777",
+          FolderFault::openToOthers, "0777" },
         { "another user's",
           [] (auto& p) {
               std::filesystem::create_directory (p);
               ::chmod (p.c_str(), 0700);
               ASSERT_EQ (::chown (p.c_str(), nobody, nobody), 0) << "the test hands a folder to another user, which takes root";
           },
-          "belongs to user 65534" },
+          "belongs to user 65534", FolderFault::otherOwner, "65534" },
         { "a link to a folder of ours",
-          [] (auto& p) { std::filesystem::create_directory_symlink (folderWithMode ("link-target", 0700), p); }, "but a link" },
-        { "a file", [] (auto& p) { std::ofstream (p) << "x"; }, "is not a folder" },
+          [] (auto& p) { std::filesystem::create_directory_symlink (folderWithMode ("link-target", 0700), p); }, "but a link",
+          FolderFault::link, "" },
+        { "a file", [] (auto& p) { std::ofstream (p) << "x"; }, "is not a folder", FolderFault::notAFolder, "" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         SocketFolders f;
         c.make (f.own);
+        const auto check = plektra::platform::checkPrivateFolder (f.own.string());
+        EXPECT_EQ (check.fault, c.fault);
+        EXPECT_EQ (check.detail, c.detail);
+        EXPECT_NE (check.why.find (f.own.string()), std::string::npos) << check.why;
         std::string error;
         EXPECT_EQ (f.path (error), "");
         EXPECT_NE (error.find (c.said), std::string::npos) << error;
         // Nothing was made or changed there.
         EXPECT_FALSE (std::filesystem::exists (f.own / "plekdrv.sock"));
     }
+    // Nothing there at all: the check says the system's reason.
+    SocketFolders f;
+    const auto missing = plektra::platform::checkPrivateFolder ((f.own / "missing").string());
+    EXPECT_EQ (missing.fault, FolderFault::unusable);
+    EXPECT_EQ (missing.detail, std::strerror (ENOENT));
 }
 
 TEST (PrivateSockets, PlektraHomeKeepsItsSocketsApart)

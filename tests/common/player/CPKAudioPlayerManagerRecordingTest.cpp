@@ -1,5 +1,7 @@
 #include "PlayerTestUtil.h"
 
+#include "common/audio/CPKAudioFileConverter.h"
+#include "common/audio/CPKRecordingConverter.h"
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKRecordingNames.h"
@@ -13,9 +15,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +33,60 @@ void pushBlocks (CPKAudioPlayerManager& p, int blocks, float value)
     float* ch[] = { l.data(), r.data() };
     for (int i = 0; i < blocks; ++i)
         p.processRecord (ch, 512);
+}
+
+// Files a raw take as the first free "My Recording N.wav" in `recordings` by sox, standing in for the
+// converter: the filed path, or empty with `error` said and the raw take kept.
+juce::String fileWithSox (const juce::File& take, const juce::File& recordings, juce::String& error)
+{
+    const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
+    if (plektra::test::runProgram ({ "sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
+                                     take.getFullPathName().toStdString(), target.getFullPathName().toStdString() })
+        != 0)
+    {
+        error = "sox failed";
+        return {};
+    }
+    take.deleteFile();
+    return target.getFullPathName();
+}
+
+// Runs `work` in a child process, which then waits to be killed with what the work left running
+// (never deleted: the kill ends it); the child's process id once the work is done, or -1 when it
+// failed (the child is then gone).
+pid_t runUntilKilled (const std::function<bool()>& work)
+{
+    int ready[2];
+    if (::pipe (ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close (ready[0]);
+        const char byte = work() ? 1 : 0;
+        [[maybe_unused]] auto written = ::write (ready[1], &byte, 1);
+        ::pause();
+        ::_exit (0);
+    }
+    ::close (ready[1]);
+    char byte = 0;
+    const bool told = child > 0 && ::read (ready[0], &byte, 1) == 1;
+    ::close (ready[0]);
+    if (child > 0 && ! (told && byte == 1))
+    {
+        ::kill (child, SIGKILL);
+        ::waitpid (child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+int64_t soxiFrames (const juce::File& file)
+{
+    std::string samples;
+    if (plektra::test::runProgram ({ "soxi", "-s", file.getFullPathName().toStdString() }, &samples) != 0)
+        return -1;
+    return std::stol (samples);
 }
 } // namespace
 
@@ -86,16 +144,7 @@ TEST (CPKAudioPlayerManager, ATakeIsWrittenToTheTemporaryFolderAndFiled)
     juce::File seenTake;
     p->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
         seenTake = take;
-        const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
-        const int rc = plektra::test::runProgram ({ "sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
-                                                    take.getFullPathName().toStdString(), target.getFullPathName().toStdString() });
-        if (rc != 0)
-        {
-            error = "sox failed";
-            return {};
-        }
-        take.deleteFile();
-        return target.getFullPathName();
+        return fileWithSox (take, recordings, error);
     });
     EXPECT_TRUE (p->prepareRecording (true));
     EXPECT_EQ (1, p->getRecordState());
@@ -261,16 +310,10 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
     TempFolder home (scratch.folder);
     const auto recordings = scratch.folder.getChildFile ("My Recordings");
     ASSERT_TRUE (recordings.createDirectory());
-    int ready[2];
-    ASSERT_EQ (0, ::pipe (ready));
-    const pid_t recorder = ::fork();
-    ASSERT_GE (recorder, 0);
-    if (recorder == 0)
-    {
-        // The recording run: armed, started and fed like the program's, until the file holds
-        // frames; then it waits to be killed.
-        ::close (ready[0]);
-        auto p = makePlayer();
+    // The recording run: armed, started and fed like the program's, until the file holds frames;
+    // then it waits to be killed, its player still recording.
+    const pid_t recorder = runUntilKilled ([] {
+        auto* p = makePlayer().release();
         if (p->prepareRecording (true))
         {
             p->startRecording();
@@ -280,29 +323,12 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
                 return takes.size() == 1 && takes[0].getSize() >= 32768 * 4;
             });
         }
-        const char byte = 1;
-        [[maybe_unused]] auto written = ::write (ready[1], &byte, 1);
-        ::pause();
-        ::_exit (0);
-    }
-    ::close (ready[1]);
-    char byte = 0;
-    ASSERT_EQ (1, ::read (ready[0], &byte, 1));
-    ::close (ready[0]);
+        return true;
+    });
+    ASSERT_GT (recorder, 0);
 
     auto p = makePlayer();
-    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
-        const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
-        if (plektra::test::runProgram ({ "sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
-                                         take.getFullPathName().toStdString(), target.getFullPathName().toStdString() })
-            != 0)
-        {
-            error = "sox failed";
-            return {};
-        }
-        take.deleteFile();
-        return target.getFullPathName();
-    });
+    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) { return fileWithSox (take, recordings, error); });
     const auto folder = CPKAudioPlayerManager::getRecordingTempFolder (false);
     ASSERT_TRUE (folder.isAChildOf (scratch.folder)) << folder.getFullPathName() << " does not follow PLEKTRA_HOME";
     auto takes = recordingnames::findPartialTakes (folder);
@@ -326,4 +352,124 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
     EXPECT_EQ (frames, std::stol (samples));
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*").isEmpty()) << "the temporary folder still holds a take";
     EXPECT_EQ (p->recoverInterruptedTakes(), 0);
+}
+
+// A run ended while it filed a take leaves the raw take, complete (a take that was stopped) or
+// renamed as recovered (a take of a run before, which a start was filing): the next start files it,
+// once, with every frame, and the start after finds nothing more.
+TEST (CPKAudioPlayerManager, ATakeWhoseFilingWasEndedIsFiledOnceAtTheNextStart)
+{
+    ScratchFolder scratch;
+    TempFolder home (scratch.folder);
+    const auto recordings = scratch.folder.getChildFile ("My Recordings");
+    ASSERT_TRUE (recordings.createDirectory());
+    auto p = makePlayer();
+    // A filing that never completes stands in for the run that ended during it: the raw take stays.
+    p->setTakeFiler ([] (const juce::File&, juce::String& error) {
+        error = "the run ended";
+        return juce::String();
+    });
+    ASSERT_TRUE (p->prepareRecording (true));
+    p->startRecording();
+    pushBlocks (*p, 60, 0.25f);
+    p->stopRecording();
+    const auto folder = CPKAudioPlayerManager::getRecordingTempFolder (false);
+    auto left = recordingnames::findUnfiledTakes (folder);
+    ASSERT_EQ (left.size(), 1) << p->getLastRecordingReport();
+    EXPECT_TRUE (recordingnames::findPartialTakes (folder).isEmpty()) << "the stopped take is complete";
+    const auto frames = left[0].getSize() / 4;
+    EXPECT_EQ (frames, 60 * 512);
+
+    // The start whose filing of it is ended in turn: it is left renamed as recovered.
+    EXPECT_EQ (p->recoverInterruptedTakes(), 0);
+    left = recordingnames::findUnfiledTakes (folder);
+    ASSERT_EQ (left.size(), 1);
+    EXPECT_TRUE (left[0].getFileNameWithoutExtension().endsWith (" recovered")) << left[0].getFullPathName();
+    EXPECT_TRUE (p->getLastRecordingReport().contains (left[0].getFullPathName())) << p->getLastRecordingReport();
+    EXPECT_EQ (recordingnames::recoveredNameFor (left[0]), left[0]) << "a recovered take keeps its name";
+
+    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) { return fileWithSox (take, recordings, error); });
+    EXPECT_EQ (p->recoverInterruptedTakes(), 1) << p->getLastRecordingReport();
+    const auto filed = recordings.getChildFile ("My Recording 1.wav");
+    ASSERT_TRUE (filed.existsAsFile()) << p->getLastRecordingReport();
+    EXPECT_EQ (soxiFrames (filed), frames);
+    EXPECT_TRUE (recordingnames::findUnfiledTakes (folder).isEmpty());
+    EXPECT_EQ (p->recoverInterruptedTakes(), 0);
+    EXPECT_EQ (recordings.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "filed more than once";
+}
+
+// The copy a conversion writes under its temporary name stays while its process lives, and goes at
+// the next start once that process was killed; the finished recordings beside it stay.
+TEST (CPKTakeConversion, AHalfMadeRecordingGoesOnceNoProcessWritesIt)
+{
+    ScratchFolder scratch;
+    TempFolder home (scratch.folder);
+    const juce::File recordings (getMyRecordingsFolder (true));
+    ASSERT_TRUE (recordings.isAChildOf (scratch.folder)) << recordings.getFullPathName();
+    const auto finished = recordings.getChildFile ("My Recording 2.wav");
+    ASSERT_TRUE (finished.replaceWithText ("RIFF"));
+    const auto raw = scratch.folder.getChildFile ("raw.pcm");
+    ASSERT_TRUE (raw.replaceWithData (std::vector<char> (4096 * 4).data(), 4096 * 4));
+    const auto target = recordings.getChildFile ("My Recording 1.wav");
+    // The converting run: its target is open under the temporary name until it is killed.
+    const pid_t converting = runUntilKilled ([&] {
+        return createRecordingConverter ("WAVE", raw.getFullPathName(), target.getFullPathName(), nullptr, true).release() != nullptr;
+    });
+    ASSERT_GT (converting, 0) << "the converter could not be made";
+    const auto halfMade = recordings.getChildFile (".My Recording 1.wav.converting");
+    ASSERT_TRUE (halfMade.existsAsFile());
+    EXPECT_TRUE (CPKAudioFileConverter::isTemporaryFile (halfMade));
+    for (const char* name : { "My Recording 1.wav", ".converting", "notes.converting", ".My Recording 1.wav" })
+        EXPECT_FALSE (CPKAudioFileConverter::isTemporaryFile (recordings.getChildFile (name))) << name;
+
+    EXPECT_TRUE (removeHalfMadeRecordings().isEmpty()) << "the copy of a running conversion was removed";
+    EXPECT_TRUE (halfMade.existsAsFile());
+
+    ::kill (converting, SIGKILL);
+    int status = 0;
+    ASSERT_EQ (converting, ::waitpid (converting, &status, 0));
+    EXPECT_EQ (removeHalfMadeRecordings(), juce::StringArray (".My Recording 1.wav.converting"));
+    EXPECT_FALSE (halfMade.exists());
+    EXPECT_TRUE (finished.existsAsFile());
+    EXPECT_TRUE (raw.existsAsFile()) << "the take the copy was made from stays";
+    EXPECT_FALSE (target.exists());
+    EXPECT_TRUE (removeHalfMadeRecordings().isEmpty());
+}
+
+// A take folder that is not this user's alone is refused: nothing is armed or written there, and
+// the report names the folder and what is wrong with it.
+TEST (CPKAudioPlayerManager, ATakeFolderNotOursAloneIsRefusedAndNamed)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& folder, const juce::File& home)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "open to all", [] (const juce::File& f, const juce::File&) { f.createDirectory(); ::chmod (f.getFullPathName().toRawUTF8(), 0777); },
+          "is open to other users (mode 0777" },
+        { "a link",
+          [] (const juce::File& f, const juce::File& home) {
+              const auto target = home.getChildFile ("elsewhere");
+              target.createDirectory();
+              ::chmod (target.getFullPathName().toRawUTF8(), 0700);
+              target.createSymbolicLink (f, false);
+          },
+          "is not a folder but a link" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchFolder scratch;
+        TempFolder home (scratch.folder);
+        const auto folder = scratch.folder.getChildFile ("tmp");
+        c.make (folder, scratch.folder);
+        auto p = makePlayer();
+        EXPECT_FALSE (p->prepareRecording (true));
+        EXPECT_EQ (0, p->getRecordState());
+        const auto report = p->getLastRecordingReport();
+        EXPECT_TRUE (report.contains (folder.getFullPathName() + " " + c.said)) << report;
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, true, "*").isEmpty()) << "something was written there";
+    }
 }

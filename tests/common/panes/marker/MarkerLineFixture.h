@@ -17,7 +17,7 @@ struct MarkerLineFixture : PlayerPaneFixture
     void SetUp() override
     {
         PlayerPaneFixture::SetUp();
-        player->setAlertSink ([this] (const char* t, const char* m) { alerts.emplace_back (t, m); });
+        player->setAlertSink ([this] (const char* t, const char* m, const juce::StringArray&) { alerts.emplace_back (t, m); });
     }
     void TearDown() override
     {

@@ -42,15 +42,20 @@ def choose_wave(home, **settings):
     tree.write(path, xml_declaration=True, encoding="UTF-8")
 
 
-def take_folder(app, home):
-    """The folder the program names in its --help as the one a take in progress lies in."""
+def help_folder(app, home, label):
+    """The folder the program names in its --help after `label` ("a take in progress: ")."""
     env = dict(os.environ, PLEKTRA_HOME=home)
     out = subprocess.run([app, "--help"], env=env, stdout=subprocess.PIPE, text=True, check=True).stdout
     for line in out.splitlines():
         line = line.strip()
-        if line.startswith("a take in progress: /"):
-            return line[len("a take in progress: "):].rstrip("/")
+        if line.startswith(label + "/"):
+            return line[len(label):].rstrip("/")
     return None
+
+
+def take_folder(app, home):
+    """The folder the program names in its --help as the one a take in progress lies in."""
+    return help_folder(app, home, "a take in progress: ")
 
 
 def raw_takes(home):

@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""A take folder that is not the user's alone is refused with an alert that says why, in the running
+program.
+
+Usage: take_folder_refused.py <Plektra> <artefact folder>
+
+With PLEKTRA_HOME set the takes lie in $PLEKTRA_HOME/tmp. For each case of the table that folder is
+made as the case says (open to every user, or a link to a private folder elsewhere); the program
+starts, Ctrl+R (Record) is pressed in its focused main window, and the alert that comes up is read
+off the screen by tesseract, until two readings agree: it names the folder (a letter or two of its
+random name may be misread) and says what is wrong with it. Once it is answered, no take lies anywhere under the home, nothing was filed, and the
+program ends cleanly.
+"""
+import difflib
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import running_plektra as rp  # noqa: E402
+import takes  # noqa: E402
+
+P = rp.Problems()
+
+
+def open_to_everyone(folder, home):
+    os.makedirs(folder, exist_ok=True)
+    os.chmod(folder, 0o777)
+
+
+def a_link(folder, home):
+    private = os.path.join(home, "elsewhere")
+    os.makedirs(private, mode=0o700, exist_ok=True)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.symlink(private, folder)
+
+
+# (name, how the take folder is made, the words the alert must say besides the folder)
+CASES = [
+    ("open_to_others", open_to_everyone, ("cannot record", "take folder", "open to other users", "mode 0777", "yours alone")),
+    ("link", a_link, ("cannot record", "take folder", "is a link", "remove the link")),
+]
+
+
+def alert_window(program):
+    """A visible window of the program narrower than its main window: the alert."""
+    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible",
+                 "--name", ".", capture=True)
+    for window in out.split():
+        width = program.geometry(window)[2]
+        if 0 < width < 900:
+            return window
+    return None
+
+
+def named_folder(text):
+    """The folder the alert's text names, as tesseract read it."""
+    found = re.search(r"take folder (\S+) (?:is|belongs|cannot)", text)
+    return found.group(1) if found else ""
+
+
+def names(text, folder):
+    """Whether the text names the folder: tesseract may misread a letter or two of a path made of
+    random letters (0 as o, / as i), but no other folder reads this close and ends as it does."""
+    named = named_folder(text)
+    last = os.path.basename(folder).lower()
+    return named.endswith(last) and difflib.SequenceMatcher(None, named, folder.lower()).ratio() >= 0.9
+
+
+def read_text(program, window, path):
+    """The words tesseract reads in the window's pixels (enlarged three times), in lower case on one line."""
+    x, y, w, h = program.geometry(window)
+    shot = program.shot(path).crop((x, y, x + w, y + h))
+    shot.resize((shot.width * 3, shot.height * 3)).save(path)
+    out = subprocess.run(["tesseract", path, "-", "--psm", "6"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         text=True, check=True).stdout
+    return " ".join(out.lower().split())
+
+
+def case(app, artefacts, home, display, name, make, words):
+    art = lambda what: os.path.join(artefacts, "%s_%s" % (name, what))  # noqa: E731
+    folder = os.path.join(home, "tmp")
+    make(folder, home)
+    program = rp.Program(app, home, display.name)
+    if not P.check(program.window != "", "%s: the program opened no window" % name):
+        return
+    program.xdo("windowfocus", "--sync", program.current_window())
+    program.keys("ctrl+r")
+    window = rp.wait_until(lambda: alert_window(program))
+    if P.check(window is not None, "%s: Record brought up no alert" % name):
+        readings = [None]
+
+        def settled():
+            text = read_text(program, window, art("alert.png"))
+            agreed = text == readings[0] and names(text, folder) and all(w in text for w in words)
+            readings[0] = text
+            return agreed
+
+        rp.wait_until(settled, step=0.5)
+        said = readings[0] or ""
+        print("%s: the alert says: %s" % (name, said))
+        P.check(names(said, folder), "%s: the alert names %r, not the take folder %s" % (name, named_folder(said), folder))
+        for w in words:
+            P.check(w in said, "%s: the alert does not say %r: %s" % (name, w, said))
+        program.xdo("windowfocus", "--sync", window)
+        program.xdo("key", "--window", window, "Return")
+        P.check(rp.wait_until(lambda: alert_window(program) is None), "%s: the alert stayed after Return" % name)
+    P.check(takes.raw_takes(home) == [], "%s: a take was begun: %s" % (name, takes.raw_takes(home)))
+    P.check(program.quit() == 0, "%s: the program did not end cleanly" % name)
+    P.check(takes.recordings(home) == [], "%s: something was filed: %s" % (name, takes.recordings(home)))
+    if os.path.islink(folder):
+        os.unlink(folder)
+    else:
+        shutil.rmtree(folder)
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    with rp.session("take_folder_refused_") as (home, display):
+        rp.first_run(app, home, display, P)
+        for name, make, words in CASES:
+            case(app, artefacts, home, display, name, make, words)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())
