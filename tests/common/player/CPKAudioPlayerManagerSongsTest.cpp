@@ -295,6 +295,15 @@ juce::String writtenOf (const CPKLibData& item)
         names.add ("Seq");
     return names.joinIntoString (" ");
 }
+
+// A list of `count` songs, each the same 4 s tone in the scratch folder.
+CPKLibData* toneSongs (const ScratchFolder& scratch, size_t count, std::vector<juce::Uuid>& ids)
+{
+    const auto a = scratch.folder.getChildFile ("a.wav");
+    const auto x = tone (440.0, 4.0);
+    writeFloatWav (a, x, x);
+    return makeList (std::vector<std::pair<juce::String, juce::String>> (count, { "Music", a.getFullPathName() }), ids);
+}
 } // namespace
 
 // Each write-back writes what it names into the song it is given, not the current one, and the
@@ -302,13 +311,8 @@ juce::String writtenOf (const CPKLibData& item)
 TEST (CPKAudioPlayerManager, EachWriteBackWritesWhatItNamesIntoTheSongItIsGiven)
 {
     ScratchFolder scratch;
-    const auto a = scratch.folder.getChildFile ("a.wav");
-    const auto x = tone (440.0, 4.0);
-    writeFloatWav (a, x, x);
     std::vector<juce::Uuid> ids;
-    auto* list = makeList ({ { "Music", a.getFullPathName() }, { "Music", a.getFullPathName() }, { "Music", a.getFullPathName() },
-                             { "Music", a.getFullPathName() } },
-                           ids);
+    auto* list = toneSongs (scratch, 4, ids);
     ListProvider provider (list);
     auto p = makePlayer();
     juce::Uuid out;
@@ -389,11 +393,8 @@ TEST (CPKAudioPlayerManager, EachWriteBackWritesWhatItNamesIntoTheSongItIsGiven)
 TEST (CPKAudioPlayerManager, AMovedLoopMarkerMovesTheLoopAndKeepsPlaybackInIt)
 {
     ScratchFolder scratch;
-    const auto a = scratch.folder.getChildFile ("a.wav");
-    const auto x = tone (440.0, 4.0);
-    writeFloatWav (a, x, x);
     std::vector<juce::Uuid> ids;
-    auto* list = makeList ({ { "Music", a.getFullPathName() } }, ids);
+    auto* list = toneSongs (scratch, 1, ids);
     ListProvider provider (list);
     auto p = makePlayer();
     p->setDataProvider (&provider);

@@ -102,19 +102,29 @@ private:
     bool holding = false, held = false;
 };
 
-TEST (FunctionDeviceRemoval, WaitsForAControlRequestInFlightBeforeTheStateGoes)
+// A virtual interface plugged into a simulated bus: `plugged` is the USB device the bus reported.
+struct PluggedInterface
 {
-    auto port = std::make_shared<device::BufferSoundPort>();
-    auto iface = std::make_shared<device::VirtualInterface> (port);
+    std::shared_ptr<device::BufferSoundPort> port = std::make_shared<device::BufferSoundPort>();
+    std::shared_ptr<device::VirtualInterface> iface = std::make_shared<device::VirtualInterface> (port);
     usb::SimulatedBus bus;
     std::shared_ptr<usb::UsbLowerDevice> plugged;
-    bus.setListener ({ [&] (auto d) { plugged = std::move (d); }, [] (auto) {} });
-    bus.attach (iface);
-    ASSERT_NE (plugged, nullptr);
+
+    PluggedInterface()
+    {
+        bus.setListener ({ [this] (auto d) { plugged = std::move (d); }, [] (auto) {} });
+        bus.attach (iface);
+    }
+};
+
+TEST (FunctionDeviceRemoval, WaitsForAControlRequestInFlightBeforeTheStateGoes)
+{
+    PluggedInterface usb;
+    ASSERT_NE (usb.plugged, nullptr);
 
     DeviceObject physical;
     physical.dispatch = [] (DeviceObject&, Irp& irp) { return irp.status = STATUS_SUCCESS; };
-    driver::FunctionDevice function (plugged, physical, "0900");
+    driver::FunctionDevice function (usb.plugged, physical, "0900");
     Irp start;
     start.major = IrpMajor::pnp;
     start.minor = pnp::start;
@@ -170,13 +180,8 @@ TEST (FunctionDeviceRemoval, WaitsForAControlRequestInFlightBeforeTheStateGoes)
 // surprise removal reaches it marked done after the state and the interface are gone.
 TEST (FunctionDevicePnp, CancelsAndSurpriseRemovalReachTheLowerDevice)
 {
-    auto port = std::make_shared<device::BufferSoundPort>();
-    auto iface = std::make_shared<device::VirtualInterface> (port);
-    usb::SimulatedBus bus;
-    std::shared_ptr<usb::UsbLowerDevice> plugged;
-    bus.setListener ({ [&] (auto d) { plugged = std::move (d); }, [] (auto) {} });
-    bus.attach (iface);
-    ASSERT_NE (plugged, nullptr);
+    PluggedInterface usb;
+    ASSERT_NE (usb.plugged, nullptr);
 
     // The lower device: counts what reaches it, notes how it arrived, answers as it is told.
     std::map<std::uint8_t, int> reached;
@@ -196,7 +201,7 @@ TEST (FunctionDevicePnp, CancelsAndSurpriseRemovalReachTheLowerDevice)
         }
         return irp.status = irp.minor == pnp::start ? STATUS_SUCCESS : answer;
     };
-    driver::FunctionDevice function (plugged, physical, "0901");
+    driver::FunctionDevice function (usb.plugged, physical, "0901");
     watched = &function;
     const auto send = [&] (std::uint8_t minor) {
         Irp irp;
