@@ -34,7 +34,9 @@ public:
         return true;
     }
     int indexOfMarker (const juce::Uuid& id) override { return player() != nullptr ? player()->indexOfMarker (id) : -1; }
-    void selectMarker (int index, bool exclusive) override { if (auto* p = player()) p->selectMarker (index, exclusive); }
+    // The player's flag adds to the selection, the opposite of the handler's: a marker chosen
+    // exclusively clears every other one.
+    void selectMarker (int index, bool exclusive) override { if (auto* p = player()) p->selectMarker (index, ! exclusive); }
 
     // The switches act on the engine itself, so the keys, the panes and the saved settings all see
     // one state. Without an engine (a failed start) they do nothing.

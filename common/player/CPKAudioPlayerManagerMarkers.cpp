@@ -67,20 +67,9 @@ int CPKAudioPlayerManager::setMarkerTime (int index, double seconds)
     const auto* m = sequence->getMarkerAt (index);
     if (m == nullptr)
         return index;
+    // A loop marker taken past the other loop point is held at it by the loop region's own
+    // clamping, which the sequence's move report reaches (markerMoved).
     seconds = std::clamp (seconds, 0.0, std::max (0.0, songLength.load()));
-    // The loop markers never cross: each is held 10 ms off the other.
-    constexpr double loopGap = 0.01;
-    if ((m->flags & CPKSeqPlayer::loopStartFlag) != 0)
-    {
-        if (const auto* end = sequence->getMarkerAt (sequence->getLoopEndMarkerIndex()); end != nullptr && seconds >= end->time)
-            seconds = std::max (0.0, end->time - loopGap);
-    }
-    else if ((m->flags & CPKSeqPlayer::loopEndFlag) != 0)
-    {
-        if (const auto* start = sequence->getMarkerAt (sequence->getLoopStartMarkerIndex());
-            start != nullptr && seconds <= start->time)
-            seconds = start->time + loopGap;
-    }
     return sequence->setMarkerTime (index, seconds);
 }
 
@@ -126,15 +115,32 @@ void CPKAudioPlayerManager::setMarkerSieveProgram (int index, const juce::Uuid& 
 
 void CPKAudioPlayerManager::markerMoved (CPKSeqPlayer* seq, int index, juce::Uuid id)
 {
-    // A loop marker moved in the marker list moves the loop region with it.
-    if (seq != nullptr)
-        if (const auto* m = seq->getMarkerAt (index))
+    // A loop marker moved in the marker list moves the loop region with it, through the loop's own
+    // setters, so that the play position follows as it does for every other change of the loop. A
+    // copy of the record: those setters move the marker again, which reorders the sequence.
+    std::optional<CPKSeqPlayer::Marker> moved;
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (seq != nullptr)
+            if (const auto* m = seq->findMarker (id))
+                moved = *m;
+    }
+    if (moved.has_value())
+    {
+        if ((moved->flags & CPKSeqPlayer::loopStartFlag) != 0)
         {
-            if ((m->flags & CPKSeqPlayer::loopStartFlag) != 0 && m->time != loopStart.load())
-                loopStart.store (std::min (m->time, loopEnd.load()));
-            if ((m->flags & CPKSeqPlayer::loopEndFlag) != 0 && m->time != loopEnd.load())
-                loopEnd.store (std::max (m->time, loopStart.load()));
+            if (moved->time != loopStart.load())
+                setLoopStart (moved->time);
         }
+        else if ((moved->flags & CPKSeqPlayer::loopEndFlag) != 0 && moved->time != loopEnd.load())
+        {
+            // An end before the play position would leave playback beyond the loop: it goes back to
+            // the loop start first, whether the loop is on or not.
+            if (moved->time < position.load())
+                setPosition (loopStart.load());
+            setLoopEnd (moved->time);
+        }
+    }
     notify ([&] (CPKAudioPlayerManagerListener& l) { l.markerMoved (this, index, id); });
 }
 

@@ -27,6 +27,13 @@ bool convertTake (const juce::File& rawTake, const juce::String& formatWord, con
                           : converter->convert() == CPKAudioFileConverter::Outcome::completed;
     if (! done)
         error = converter->getErrorText().isNotEmpty() ? converter->getErrorText() : juce::String ("The conversion was cancelled.");
+    if (converter->getOutcome() == CPKAudioFileConverter::Outcome::cancelled)
+    {
+        // The user gave the take up: what was converted of it is finished with the converter and
+        // then goes, so that no part of a recording turns up as a song. The raw take stays.
+        converter.reset();
+        target.deleteFile();
+    }
     return done;
 }
 

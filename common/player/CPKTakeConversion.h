@@ -5,7 +5,8 @@
 // Converts a finished raw take into `target` in the recording format `formatWord` ("WAVE", "AIFF",
 // "WMA"), reading the take through the raw-PCM player. On the message thread it runs behind the
 // progress window with its Cancel button, elsewhere (and once the message loop has ended) in place. True when the target is complete (the
-// raw take is then deleted); otherwise `error` says why and the raw take stays.
+// raw take is then deleted); otherwise `error` says why and the raw take stays. A cancelled
+// conversion leaves no target behind.
 bool convertTake (const juce::File& rawTake, const juce::String& formatWord, const juce::File& target,
                   const juce::XmlElement* settings, juce::String& error);
 

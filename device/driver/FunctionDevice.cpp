@@ -184,9 +184,15 @@ NTSTATUS FunctionDevice::pnp (Irp& irp)
             state = PnpState::removePending;
             return irp.status = callDriver (*self.lower, irp);
         case cancelRemove:
-            if (state.load() == PnpState::removePending)
+        {
+            // The lower stack cancels first: only when it has taken the device back does the
+            // device leave remove pending.
+            const bool pending = state.load() == PnpState::removePending;
+            const auto s = callDriver (*self.lower, irp);
+            if (pending && ntSuccess (s))
                 state = previousState;
-            return irp.status = STATUS_SUCCESS;
+            return irp.status = s;
+        }
         case queryStop:
             if (interfaceReferences.load() > 0)
                 return irp.status = STATUS_UNSUCCESSFUL;
@@ -194,9 +200,13 @@ NTSTATUS FunctionDevice::pnp (Irp& irp)
                 state = PnpState::stopPending;
             return irp.status = callDriver (*self.lower, irp);
         case cancelStop:
-            if (state.load() == PnpState::stopPending)
+        {
+            const bool pending = state.load() == PnpState::stopPending;
+            const auto s = callDriver (*self.lower, irp);
+            if (pending && ntSuccess (s))
                 state = PnpState::started;
-            return irp.status = STATUS_SUCCESS;
+            return irp.status = s;
+        }
         case stop:
             if (state.load() == PnpState::stopPending)
             {
@@ -210,7 +220,9 @@ NTSTATUS FunctionDevice::pnp (Irp& irp)
             DeviceInterfaces::system().setState (link, false);
             gsifPort.deviceGone();
             freeDeviceState();
-            return irp.status = STATUS_SUCCESS;
+            // Handled here, and the lower stack hears of it as well: it goes down marked done.
+            irp.status = STATUS_SUCCESS;
+            return irp.status = callDriver (*self.lower, irp);
         case remove:
             counter.releaseAndWaitForRemoval();
             DeviceInterfaces::system().setState (link, false);

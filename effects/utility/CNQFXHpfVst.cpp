@@ -1,5 +1,6 @@
 #include "effects/utility/CNQFXHpfVst.h"
 
+#include <cmath>
 #include <cstdio>
 
 const ParameterRecord CNQFXHpfVst::kParameters[kNumParameters] = {
@@ -44,7 +45,9 @@ void CNQFXHpfVst::setValue (VstInt32 index, float value) noexcept
     if (index != kCutoff)
         return;
     const auto& r = kParameters[index];
-    setParameterImpl (index, static_cast<float> (normalizeInRange (clampToRange (value, r.min, r.max), r.min, r.max)), 0);
+    // Not held to the table's range: the block routine keeps its fixed pole whatever the cutoff,
+    // so any value is safe, and a value set reads back as it was set.
+    setParameterImpl (index, static_cast<float> (normalizeInRange (value, r.min, r.max)), 0);
 }
 
 void CNQFXHpfVst::getValue (VstInt32 index, float* out) noexcept
@@ -57,7 +60,11 @@ void CNQFXHpfVst::setParameterImpl (VstInt32 index, float t, VstInt32 rampLength
 {
     if (index != kCutoff)
         return;
-    cutoff = static_cast<float> (denormalizeInRange (clampToRange (t, 0.0f, 1.0f), 1.0f, 2000.0f));
+    // A value that is no number would end up in the texts and the coefficient record: refused.
+    const auto value = static_cast<float> (denormalizeInRange (t, 1.0f, 2000.0f));
+    if (! std::isfinite (value))
+        return;
+    cutoff = value;
     redesign (rampLength);
 }
 

@@ -2,6 +2,8 @@
 
 #include "effects/utility/ChannelPair.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 CNQFXShelvingHighEqVst::CNQFXShelvingHighEqVst (audioMasterCallback audioMaster, float gainDefault,
@@ -82,7 +84,7 @@ void CNQFXShelvingHighEqVst::setValue (VstInt32 index, float value) noexcept
     if (index < 0 || index >= kNumParameters)
         return;
     const auto& r = parameters[index];
-    setParameterImpl (index, static_cast<float> (normalizeInRange (clampToRange (value, r.min, r.max), r.min, r.max)), 0);
+    setParameterImpl (index, static_cast<float> (normalizeInRange (value, r.min, r.max)), 0);
 }
 
 void CNQFXShelvingHighEqVst::getValue (VstInt32 index, float* out) noexcept
@@ -114,7 +116,11 @@ void CNQFXShelvingHighEqVst::setParameterImpl (VstInt32 index, float t, VstInt32
     if (index < 0 || index >= kNumParameters)
         return;
     const auto& r = parameters[index];
-    const float v = static_cast<float> (denormalizeInRange (clampToRange (t, 0.0f, 1.0f), r.min, r.max));
+    // The value is kept as set, beyond the table's range too; only the design below holds it where
+    // the filter stays stable. A value that is no number is refused.
+    const float v = static_cast<float> (denormalizeInRange (t, r.min, r.max));
+    if (! std::isfinite (v))
+        return;
     if (index == kCornerFrequency)
         cornerFrequency = v;
     else
@@ -151,8 +157,20 @@ void CNQFXShelvingHighEqVst::sampleRateChanged (float) noexcept
 
 void CNQFXShelvingHighEqVst::redesign (VstInt32 rampLength) noexcept
 {
+    // The shelf's pole lies inside the unit circle only for a corner strictly between 0 Hz and
+    // Nyquist: at either end it sits on the circle and the unit holds a DC or Nyquist tone for
+    // ever; below 0 Hz or beyond Nyquist it grows until the clamp holds it at full scale. A boost
+    // moves the pole towards Nyquist as well, the more the larger it is: past about 100 dB, at the
+    // highest corners, it lies within a few float steps of the circle. A cut leaves the pole where
+    // the corner puts it; only a cut of thousands of dB leaves the number range. So the design, at
+    // the rate the unit runs at, takes the corner within 1 Hz to 0.49 of the rate and the gain
+    // within -300 dB to +64 dB (the table's deepest cut, mirrored); inside those bounds the value
+    // set is the value designed.
+    const float nyquistGuard = static_cast<float> (0.49 * getSampleRateValue());
+    const float fc = std::clamp (cornerFrequency, 1.0f, std::max (1.0f, nyquistGuard));
+    const float gain = std::clamp (shelfGain, -300.0f, 64.0f);
     FilterCoefficients c;
-    designFirstOrderHighShelf (cornerFrequency, shelfGain, c);
+    designFirstOrderHighShelf (fc, gain, c);
     setValueIfNoRamp (rampLength, &state->coefficients.b0, c.b0);
     setValueIfNoRamp (rampLength, &state->coefficients.b1, c.b1);
     setValueIfNoRamp (rampLength, &state->coefficients.a1, c.a1);

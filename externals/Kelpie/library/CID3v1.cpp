@@ -44,8 +44,10 @@ size_t CID3v1::copyField (const uint8_t* field, size_t width, char* buffer, size
             buffer[out++] = static_cast<char> (0x80 | (c & 0x3F));
         }
     }
-    // Blanks pad a field that has no zero byte; a text that ends in a zero byte keeps its blanks.
-    const bool endedAtZero = i < width && field[i] == 0;
+    // Blanks pad a field up to its width; trailing blanks go from the last position the copy
+    // filled. Only a text that ended in a zero byte before the copy was full keeps its blanks: a
+    // copy cut short by the buffer is trimmed like a full field.
+    const bool endedAtZero = i < width && field[i] == 0 && out < capacity - 1;
     if (! endedAtZero)
         while (out > 0 && buffer[out - 1] == ' ')
             buffer[--out] = 0;

@@ -295,6 +295,15 @@ juce::String writtenOf (const CPKLibData& item)
         names.add ("Seq");
     return names.joinIntoString (" ");
 }
+
+// A list of `count` songs, each the same 4 s tone in the scratch folder.
+CPKLibData* toneSongs (const ScratchFolder& scratch, size_t count, std::vector<juce::Uuid>& ids)
+{
+    const auto a = scratch.folder.getChildFile ("a.wav");
+    const auto x = tone (440.0, 4.0);
+    writeFloatWav (a, x, x);
+    return makeList (std::vector<std::pair<juce::String, juce::String>> (count, { "Music", a.getFullPathName() }), ids);
+}
 } // namespace
 
 // Each write-back writes what it names into the song it is given, not the current one, and the
@@ -302,13 +311,8 @@ juce::String writtenOf (const CPKLibData& item)
 TEST (CPKAudioPlayerManager, EachWriteBackWritesWhatItNamesIntoTheSongItIsGiven)
 {
     ScratchFolder scratch;
-    const auto a = scratch.folder.getChildFile ("a.wav");
-    const auto x = tone (440.0, 4.0);
-    writeFloatWav (a, x, x);
     std::vector<juce::Uuid> ids;
-    auto* list = makeList ({ { "Music", a.getFullPathName() }, { "Music", a.getFullPathName() }, { "Music", a.getFullPathName() },
-                             { "Music", a.getFullPathName() } },
-                           ids);
+    auto* list = toneSongs (scratch, 4, ids);
     ListProvider provider (list);
     auto p = makePlayer();
     juce::Uuid out;
@@ -375,6 +379,69 @@ TEST (CPKAudioPlayerManager, EachWriteBackWritesWhatItNamesIntoTheSongItIsGiven)
     EXPECT_EQ (p->findMarker (endId)->flags, 0);
     EXPECT_EQ (p->getLoopEndMarkerIndex(), -1);
     EXPECT_GE (moved.moved.load(), 1);
+    p->removeListener (&moved);
+
+    p->unloadSong();
+    p->setDataProvider (nullptr);
+    p.reset();
+    list->release();
+}
+
+// A loop marker moved by hand moves the loop region through the loop's own setters: a loop end put
+// before the play position sends playback back to the loop start first, with the loop on or off,
+// and a loop marker taken past the other loop point is held at that point.
+TEST (CPKAudioPlayerManager, AMovedLoopMarkerMovesTheLoopAndKeepsPlaybackInIt)
+{
+    ScratchFolder scratch;
+    std::vector<juce::Uuid> ids;
+    auto* list = toneSongs (scratch, 1, ids);
+    ListProvider provider (list);
+    auto p = makePlayer();
+    p->setDataProvider (&provider);
+    ASSERT_TRUE (p->loadSong (list->children[0], false));
+    ASSERT_TRUE (waitFor ([&] { return ! p->hasPendingSong() && p->getCurrentSongId() == ids[0]; }));
+    const auto settledAt = [&] (double seconds) {
+        return waitFor ([&] { return p->getSeekTarget() < 0.0 && std::abs (p->getPosition() - seconds) < 1e-6; });
+    };
+    MovedCounter moved;
+    p->addListener (&moved);
+    juce::Uuid out;
+    for (const bool loopOn : { false, true })
+    {
+        SCOPED_TRACE (loopOn ? "loop on" : "loop off");
+        p->setLoopEnabled (false);
+        p->setLoopStart (0.0);
+        p->setLoopEnd (3.8);
+        p->setLoopStart (0.5);
+        p->setRepeatMode (loopOn ? 2 : 0);
+        p->setLoopEnabled (loopOn);
+        p->setPosition (3.0);
+        ASSERT_TRUE (settledAt (3.0)) << "at " << p->getPosition() << " s";
+        const auto endId = p->getLoopEndMarkerId (out);
+        const int before = moved.moved.load();
+        p->setMarkerTime (p->indexOfMarker (endId), 2.0);
+        EXPECT_DOUBLE_EQ (p->getLoopEnd(), 2.0);
+        EXPECT_DOUBLE_EQ (p->findMarker (endId)->time, 2.0);
+        EXPECT_TRUE (settledAt (0.5)) << "playback stayed at " << p->getPosition() << " s, past the loop end";
+        EXPECT_GT (moved.moved.load(), before) << "listeners hear the marker moved";
+        // An end after the play position leaves playback where it is.
+        p->setPosition (1.0);
+        ASSERT_TRUE (settledAt (1.0));
+        p->setMarkerTime (p->indexOfMarker (endId), 3.0);
+        EXPECT_DOUBLE_EQ (p->getLoopEnd(), 3.0);
+        EXPECT_TRUE (settledAt (1.0));
+    }
+    // Past the other loop point: held at it, not short of it.
+    p->setLoopEnabled (false);
+    const auto startId = p->getLoopStartMarkerId (out), endId = p->getLoopEndMarkerId (out);
+    p->setMarkerTime (p->indexOfMarker (startId), 3.5);
+    EXPECT_DOUBLE_EQ (p->getLoopStart(), 3.0);
+    EXPECT_DOUBLE_EQ (p->findMarker (startId)->time, 3.0);
+    p->setMarkerTime (p->indexOfMarker (startId), 1.25);
+    EXPECT_DOUBLE_EQ (p->getLoopStart(), 1.25);
+    p->setMarkerTime (p->indexOfMarker (endId), 0.25);
+    EXPECT_DOUBLE_EQ (p->getLoopEnd(), 1.25);
+    EXPECT_DOUBLE_EQ (p->findMarker (endId)->time, 1.25);
     p->removeListener (&moved);
 
     p->unloadSong();

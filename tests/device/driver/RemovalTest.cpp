@@ -7,15 +7,18 @@
 #include "device/usb/SimulatedBus.h"
 #include "device/virtual/BufferSoundPort.h"
 #include "device/virtual/VirtualInterface.h"
+#include "platform/wdm/DeviceInterfaces.h"
 #include "platform/wdm/InProcessUser.h"
 #include "platform/wdm/IoCounter.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 
 namespace
@@ -99,19 +102,29 @@ private:
     bool holding = false, held = false;
 };
 
-TEST (FunctionDeviceRemoval, WaitsForAControlRequestInFlightBeforeTheStateGoes)
+// A virtual interface plugged into a simulated bus: `plugged` is the USB device the bus reported.
+struct PluggedInterface
 {
-    auto port = std::make_shared<device::BufferSoundPort>();
-    auto iface = std::make_shared<device::VirtualInterface> (port);
+    std::shared_ptr<device::BufferSoundPort> port = std::make_shared<device::BufferSoundPort>();
+    std::shared_ptr<device::VirtualInterface> iface = std::make_shared<device::VirtualInterface> (port);
     usb::SimulatedBus bus;
     std::shared_ptr<usb::UsbLowerDevice> plugged;
-    bus.setListener ({ [&] (auto d) { plugged = std::move (d); }, [] (auto) {} });
-    bus.attach (iface);
-    ASSERT_NE (plugged, nullptr);
+
+    PluggedInterface()
+    {
+        bus.setListener ({ [this] (auto d) { plugged = std::move (d); }, [] (auto) {} });
+        bus.attach (iface);
+    }
+};
+
+TEST (FunctionDeviceRemoval, WaitsForAControlRequestInFlightBeforeTheStateGoes)
+{
+    PluggedInterface usb;
+    ASSERT_NE (usb.plugged, nullptr);
 
     DeviceObject physical;
     physical.dispatch = [] (DeviceObject&, Irp& irp) { return irp.status = STATUS_SUCCESS; };
-    driver::FunctionDevice function (plugged, physical, "0900");
+    driver::FunctionDevice function (usb.plugged, physical, "0900");
     Irp start;
     start.major = IrpMajor::pnp;
     start.minor = pnp::start;
@@ -160,5 +173,85 @@ TEST (FunctionDeviceRemoval, WaitsForAControlRequestInFlightBeforeTheStateGoes)
 
     // Once removal has begun, a request is turned away.
     EXPECT_EQ (settingsRequest(), STATUS_DELETE_PENDING);
+}
+
+// The cancels and the surprise removal go down the device's stack: the lower device sees each
+// request, with a cancel the state comes back only once the lower device has taken it, and a
+// surprise removal reaches it marked done after the state and the interface are gone.
+TEST (FunctionDevicePnp, CancelsAndSurpriseRemovalReachTheLowerDevice)
+{
+    PluggedInterface usb;
+    ASSERT_NE (usb.plugged, nullptr);
+
+    // The lower device: counts what reaches it, notes how it arrived, answers as it is told.
+    std::map<std::uint8_t, int> reached;
+    std::vector<NTSTATUS> arrivedWith;
+    NTSTATUS answer = STATUS_SUCCESS;
+    driver::FunctionDevice* watched = nullptr;
+    bool stateGoneOnArrival = false, interfaceOffOnArrival = false;
+    DeviceObject physical;
+    physical.dispatch = [&] (DeviceObject&, Irp& irp) {
+        ++reached[irp.minor];
+        arrivedWith.push_back (irp.status);
+        if (irp.minor == pnp::surpriseRemoval && watched != nullptr)
+        {
+            stateGoneOnArrival = watched->deviceState() == nullptr;
+            const auto links = DeviceInterfaces::system().enabledLinks (device::interfaceClassGuid);
+            interfaceOffOnArrival = std::find (links.begin(), links.end(), watched->interfaceLink()) == links.end();
+        }
+        return irp.status = irp.minor == pnp::start ? STATUS_SUCCESS : answer;
+    };
+    driver::FunctionDevice function (usb.plugged, physical, "0901");
+    watched = &function;
+    const auto send = [&] (std::uint8_t minor) {
+        Irp irp;
+        irp.major = IrpMajor::pnp;
+        irp.minor = minor;
+        irp.status = STATUS_NOT_SUPPORTED; // as a request arrives from the system
+        return callDriver (function.deviceObject(), irp);
+    };
+    ASSERT_EQ (send (pnp::start), STATUS_SUCCESS);
+    ASSERT_EQ (function.pnpState(), driver::PnpState::started);
+
+    const struct
+    {
+        std::uint8_t query, cancel;
+        driver::PnpState pending;
+    } pairs[] = { { pnp::queryRemove, pnp::cancelRemove, driver::PnpState::removePending },
+                  { pnp::queryStop, pnp::cancelStop, driver::PnpState::stopPending } };
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE (static_cast<int> (pair.cancel));
+        reached.clear();
+        // The lower device refuses the cancel: the device stays pending and says why.
+        answer = STATUS_SUCCESS;
+        ASSERT_EQ (send (pair.query), STATUS_SUCCESS);
+        EXPECT_EQ (function.pnpState(), pair.pending);
+        answer = STATUS_UNSUCCESSFUL;
+        EXPECT_EQ (send (pair.cancel), STATUS_UNSUCCESSFUL);
+        EXPECT_EQ (function.pnpState(), pair.pending);
+        // Taken back below: started again.
+        answer = STATUS_SUCCESS;
+        EXPECT_EQ (send (pair.cancel), STATUS_SUCCESS);
+        EXPECT_EQ (function.pnpState(), driver::PnpState::started);
+        EXPECT_NE (function.deviceState(), nullptr);
+        // Nothing pending: passed down, and the state stays.
+        EXPECT_EQ (send (pair.cancel), STATUS_SUCCESS);
+        EXPECT_EQ (function.pnpState(), driver::PnpState::started);
+        EXPECT_EQ (reached[pair.query], 1);
+        EXPECT_EQ (reached[pair.cancel], 3);
+    }
+
+    arrivedWith.clear();
+    answer = STATUS_SUCCESS;
+    EXPECT_EQ (send (pnp::surpriseRemoval), STATUS_SUCCESS);
+    EXPECT_EQ (reached[pnp::surpriseRemoval], 1);
+    ASSERT_EQ (arrivedWith.size(), 1u);
+    EXPECT_EQ (arrivedWith[0], STATUS_SUCCESS) << "passed down without being marked done";
+    EXPECT_TRUE (stateGoneOnArrival);
+    EXPECT_TRUE (interfaceOffOnArrival);
+    EXPECT_EQ (function.pnpState(), driver::PnpState::surpriseRemoved);
+    EXPECT_EQ (send (pnp::remove), STATUS_SUCCESS);
+    EXPECT_EQ (function.pnpState(), driver::PnpState::removed);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "effects/utility/CNQFXShelvingHighEqEmphasisMonoVst.h"
 #include "tests/effects/utility/UnitTestHelpers.h"
 #include "effects/framework/DspBlock.h"
+#include "effects/framework/FilterDesign.h"
 #include "effects/framework/ParameterRecord.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,28 @@ TEST (CNQFXHpfVst, FixedPoleDcBlockerAndTexts)
 
     vendorSetValue (hpf, 0, 80.0f);
     EXPECT_NEAR (vendorGetValue (hpf, 0), 80.0f, 1e-3f);
-    vendorSetValue (hpf, 0, 5000.0f); // from a damaged setting: held to the range
-    EXPECT_NEAR (vendorGetValue (hpf, 0), 2000.0f, 1e-3f);
+    // Beyond the knob's range the value reads back as set: the audio path keeps its fixed pole.
+    for (const float beyond : { 5000.0f, 0.5f })
+    {
+        vendorSetValue (hpf, 0, beyond);
+        EXPECT_NEAR (vendorGetValue (hpf, 0), beyond, 1e-3f);
+    }
+    EXPECT_EQ (vendorText (hpf, 0), "0.500000Hz");
+    {
+        CNQFXHpfVst twin (nullptr);
+        float a[512], b[512], ya[512], yb[512];
+        for (int i = 0; i < 512; ++i)
+            a[i] = b[i] = 0.5f * std::sin (0.01f * static_cast<float> (i)) + 0.25f;
+        float* ap = a;
+        float* bp = b;
+        float* yap = ya;
+        float* ybp = yb;
+        CNQFXHpfVst set (nullptr);
+        vendorSetValue (set, 0, 5000.0f);
+        set.processReplacing (&ap, &yap, 512);
+        twin.processReplacing (&bp, &ybp, 512);
+        EXPECT_EQ (std::memcmp (ya, yb, sizeof ya), 0) << "the cutoff changed the sound";
+    }
     const float designedAt44 = hpf.getState().coefficients.a1;
     hpf.setSampleRate (96000.0f);
     EXPECT_NE (hpf.getState().coefficients.a1, designedAt44); // redesigned for the new rate
@@ -102,6 +123,78 @@ TEST (CNQFXShelvingHighEqVst, EmphasisThenDeEmphasisRestoresTheInput)
     CNQFXShelvingHighEqEmphasisMonoVst fresh (nullptr);
     fresh.processReplacing (&ip, &op, 1);
     EXPECT_EQ (o, 1.0f); // clamped, not 1.47
+}
+
+// Both knobs of the shelf read back what was set, beyond their ranges too, and the shelf sounds
+// that value where it is stable. A corner at or past 0 Hz or Nyquist, or a gain far past any use,
+// would put the pole on or outside the unit circle: the shelf then runs at the nearest stable
+// design, and an impulse still dies away.
+TEST (CNQFXShelvingHighEqVst, ValuesBeyondTheRangeReadBackAndNeverMakeTheShelfRing)
+{
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<CNQFXShelvingHighEqVst>()>>> units = {
+        {"emphasis mono", [] { return std::make_unique<CNQFXShelvingHighEqEmphasisMonoVst> (nullptr); }},
+        {"de-emphasis", [] { return std::make_unique<CNQFXShelvingHighEqDeEmphasisVst> (nullptr); }},
+    };
+    // An impulse of 0.01 and then silence: the largest output sample of the last 4096 of 44100.
+    const auto tail = [] (CNQFXShelvingHighEqVst& unit) {
+        const int channels = unit.getAeffect()->numInputs;
+        std::vector<std::vector<float>> in (static_cast<size_t> (channels), std::vector<float> (44100, 0.0f)), out = in;
+        std::vector<float*> ip, op;
+        for (int c = 0; c < channels; ++c)
+        {
+            in[static_cast<size_t> (c)][0] = 0.01f;
+            ip.push_back (in[static_cast<size_t> (c)].data());
+            op.push_back (out[static_cast<size_t> (c)].data());
+        }
+        unit.processReplacing (ip.data(), op.data(), 44100);
+        float most = 0.0f;
+        for (const auto& channel : out)
+            for (size_t i = channel.size() - 4096; i < channel.size(); ++i)
+                most = std::max (most, std::fabs (channel[i]));
+        return most;
+    };
+    for (const auto& [name, make] : units)
+    {
+        SCOPED_TRACE (name);
+        const struct
+        {
+            int index;
+            float value;
+        } stable[] = { { 0, 20000.0f }, { 0, 50.0f }, { 1, 30.0f }, { 1, -80.0f } };
+        for (const auto& row : stable)
+        {
+            auto unit = make();
+            vendorSetValue (*unit, row.index, row.value);
+            EXPECT_NEAR (vendorGetValue (*unit, row.index), row.value, 1e-2f) << row.value;
+            // Designed as set: the coefficients of the value itself at the unit's rate.
+            FilterCoefficients expected;
+            const float other = vendorGetValue (*unit, 1 - row.index);
+            designFirstOrderHighShelfAt (44100.0, row.index == 0 ? row.value : other, row.index == 1 ? row.value : other, expected);
+            EXPECT_FLOAT_EQ (unit->getState().coefficients.a1, expected.a1) << row.value;
+            EXPECT_FLOAT_EQ (unit->getState().coefficients.b0, expected.b0) << row.value;
+        }
+        const struct
+        {
+            int index;
+            float value;
+        } unsafe[] = { { 0, 0.0f }, { 0, -500.0f }, { 0, 22050.0f }, { 0, 30000.0f }, { 1, 400.0f }, { 1, -900.0f } };
+        for (const auto& row : unsafe)
+        {
+            auto unit = make();
+            vendorSetValue (*unit, row.index, row.value);
+            EXPECT_NEAR (vendorGetValue (*unit, row.index), row.value, 1e-2f) << row.value;
+            const auto& k = unit->getState().coefficients;
+            EXPECT_TRUE (std::isfinite (k.b0) && std::isfinite (k.b1)) << row.value;
+            EXPECT_LT (std::fabs (k.a1), 1.0f) << row.value;
+            // What stays is at most the dead band of the anti-denormal offset's rounding around a
+            // pole near DC (the 1 Hz corner): a residue below -100 dB of full scale.
+            EXPECT_LT (tail (*unit), 1e-5f) << "the shelf still rings at " << row.value;
+        }
+        // No number is no value: the last one stays.
+        auto unit = make();
+        vendorSetValue (*unit, 0, std::nanf (""));
+        EXPECT_NEAR (vendorGetValue (*unit, 0), 3581.0f, 1e-2f);
+    }
 }
 
 TEST (CNQFXProgramLevelVst, GainTableAndTexts)

@@ -16,7 +16,7 @@ const char* describeMultitrackError (MultitrackError e) noexcept
         case MultitrackError::nameTooLong: return "a file name is longer than 1023 characters";
         case MultitrackError::typeWordTooLong: return "the file type word is longer than 15 characters";
         case MultitrackError::extensionTooLong: return "the extension is longer than 15 characters";
-        case MultitrackError::badChannelsPerTrack: return "channels per track must be 1 to the number of channels";
+        case MultitrackError::badChannelsPerTrack: return "channels per track must be at least 1";
         case MultitrackError::tooManyParts: return "a song cannot have more than 99999 parts";
         case MultitrackError::fileMissing: return "a file is missing";
         case MultitrackError::noReader: return "no reader accepts a file";
@@ -56,7 +56,8 @@ bool makeTrackFileName (std::wstring& dst, const std::wstring& basePath, const s
 MultitrackError checkTrackFileGroup (const std::wstring& basePath, const std::wstring& extension, uint16_t numChannels,
                                      uint16_t channelsPerTrack)
 {
-    if (channelsPerTrack == 0 || channelsPerTrack > numChannels)
+    // Fewer channels than one track holds still make one whole track: the count says so.
+    if (channelsPerTrack == 0)
         return MultitrackError::badChannelsPerTrack;
     if (extension.size() > trackFileWordLimit)
         return MultitrackError::extensionTooLong;
@@ -83,8 +84,15 @@ std::vector<std::wstring> trackFileNames (const std::wstring& basePath, const st
 void deleteTrackFiles (const std::wstring& basePath, const std::wstring& extension, uint16_t numChannels,
                        uint16_t channelsPerTrack)
 {
-    for (const auto& name : trackFileNames (basePath, extension, numChannels, channelsPerTrack))
-        ::unlink (nativePath (name).c_str());
+    // Every name the rule gives is tried, whatever the writer would refuse to open; a name over the
+    // limit names no file. An empty base path names files beside whatever folder the program runs
+    // in, none of them the group's.
+    if (basePath.empty())
+        return;
+    const int count = getTrackFileCount (numChannels, channelsPerTrack);
+    for (int k = 0; k < count; ++k)
+        if (std::wstring name; makeTrackFileName (name, basePath, extension, count, k))
+            ::unlink (nativePath (name).c_str());
 }
 
 std::string nativePath (const std::wstring& path)

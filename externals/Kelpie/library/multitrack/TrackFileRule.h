@@ -40,14 +40,14 @@ int getTrackFileCount (uint16_t numChannels, uint16_t channelsPerTrack) noexcept
 bool makeTrackFileName (std::wstring& dst, const std::wstring& basePath, const std::wstring& extension, int trackCount,
                         int index);
 // Whether a group can be named at all: a base path, names within the limit, an extension within the
-// word limit, and 1 .. numChannels channels per track.
+// word limit, and at least 1 channel per track (a group of fewer channels than that is one track).
 MultitrackError checkTrackFileGroup (const std::wstring& basePath, const std::wstring& extension, uint16_t numChannels,
                                      uint16_t channelsPerTrack);
 // Every name of the group, in track order; empty when checkTrackFileGroup refuses it.
 std::vector<std::wstring> trackFileNames (const std::wstring& basePath, const std::wstring& extension,
                                           uint16_t numChannels, uint16_t channelsPerTrack);
-// Deletes every file the rule names for the group and nothing else; a group the rule refuses (an empty
-// base path among them) deletes nothing. Missing files are passed over.
+// Deletes every file the rule names for the group and nothing else; an empty base path deletes
+// nothing. Missing files and names over the limit are passed over, and the next name is tried.
 void deleteTrackFiles (const std::wstring& basePath, const std::wstring& extension, uint16_t numChannels,
                        uint16_t channelsPerTrack);
 // The name as the operating system takes it (UTF-8).

@@ -7,6 +7,8 @@
 // JUCE application, gets JUCE's X error handler that passes over the refused hints, but a test process
 // does not, and Xlib's default handler would end it. The test installs the same tolerant handler.
 #include "common/audio/CPKAudioFileConverter.h"
+#include "common/player/CPKRecordingNames.h"
+#include "common/player/CPKTakeConversion.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -171,4 +173,54 @@ TEST_F (ConversionWindow, CancelStopsTheConversionAndKeepsTheRecording)
     // The converter is gone: a cancelled conversion never deletes its source.
     ASSERT_TRUE (fs::exists (source));
     EXPECT_EQ (fs::file_size (source), sourceBytes);
+}
+
+// A take's conversion cancelled from its window, as the program files a take: the part converted so
+// far does not stay as a "My Recording", the raw take does, and the next take gets the same number.
+// How far a conversion gets before the window sees Cancel depends on the machine: a take that was
+// converted whole before the click came is tried again at twice the length.
+TEST_F (ConversionWindow, ACancelledTakeLeavesNoRecordingBehind)
+{
+    const auto folder = juce::File (juce::String ((dir / "My Recordings").string()));
+    ASSERT_TRUE (folder.createDirectory());
+    const auto take = juce::File (juce::String ((dir / "Plektra Take.pcm").string()));
+    bool cancelled = false;
+    for (int seconds = 60; seconds <= 480 && ! cancelled; seconds *= 2)
+    {
+        SCOPED_TRACE (seconds);
+        {
+            std::vector<int16_t> frames (size_t (seconds) * 44100 * 2);
+            for (size_t i = 0; i < frames.size(); ++i)
+                frames[i] = static_cast<int16_t> (int (i % 2000) - 1000);
+            std::ofstream (take.getFullPathName().toStdString(), std::ios::binary)
+                .write (reinterpret_cast<const char*> (frames.data()), std::streamsize (frames.size() * 2));
+        }
+        const auto takeBytes = take.getSize();
+        const auto target = recordingnames::makeRecordingPath (folder, "WAVE");
+        ASSERT_EQ (target.getFileName(), "My Recording 1.wav");
+        juce::String error;
+        bool done = false;
+        {
+            WindowReader reader (0.0); // Cancel as soon as the bar shows
+            done = convertTake (take, "WAVE", target, nullptr, error);
+        }
+        if (done)
+        {
+            // Converted whole before Cancel came: a complete recording, and the take went with it.
+            EXPECT_TRUE (target.existsAsFile());
+            EXPECT_FALSE (take.existsAsFile());
+            ASSERT_TRUE (target.deleteFile());
+            continue;
+        }
+        cancelled = true;
+        EXPECT_EQ (error, "The conversion was cancelled.");
+        EXPECT_FALSE (target.existsAsFile()) << "a part of the take stayed as " << target.getFileName();
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "a working file stayed";
+        EXPECT_TRUE (take.existsAsFile());
+        EXPECT_EQ (take.getSize(), takeBytes);
+        EXPECT_EQ (recordingnames::makeRecordingPath (folder, "WAVE").getFileName(), "My Recording 1.wav");
+    }
+    EXPECT_TRUE (cancelled) << "every take was converted before Cancel reached the window";
+    take.deleteFile();
 }

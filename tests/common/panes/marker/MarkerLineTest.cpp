@@ -563,12 +563,13 @@ TEST_F (MarkerLineFixture, Keys)
     EXPECT_TRUE (pane->keyPressed (K (K::upKey), c));
     EXPECT_NEAR (timeOf (id), 200.0, 1e-9);
 
-    // Down on the loop end held 0.01 s after the start.
+    // Down on the loop end past the start: held at the start.
     player->setLoopEnd (20.0);
     player->setLoopStart (19.5);
     const auto endId = flaggedMarker (CPKSeqPlayer::loopEndFlag);
     EXPECT_TRUE (pane->keyPressed (K (K::downKey), comp (endId)));
-    EXPECT_NEAR (timeOf (endId), 19.51, 1e-9);
+    EXPECT_NEAR (timeOf (endId), 19.5, 1e-9);
+    EXPECT_NEAR (player->getLoopEnd(), 19.5, 1e-9);
 
     // Delete on a loop marker is consumed and deletes nothing; on an ordinary marker it deletes.
     const int count = player->getNumMarkers (false);
@@ -663,7 +664,7 @@ TEST_F (MarkerLineFixture, PlayerReportsFromAnotherThreadWhileTicksRun)
 }
 
 // The player's marker operations the panes rely on: neighbours by ID, programs refused on loop
-// markers, each change told to the listeners, loop markers held 10 ms apart.
+// markers, each change told to the listeners, a loop marker held at the other loop point.
 TEST_F (MarkerLineFixture, PlayerMarkerOperations)
 {
     loadSong (200.0);
@@ -696,9 +697,11 @@ TEST_F (MarkerLineFixture, PlayerMarkerOperations)
     EXPECT_EQ (player->findMarker (a)->effectId, fx->id);
     player->removeListener (&moves);
 
-    // A loop start moved onto the loop end stays 10 ms before it; the end likewise after the start.
+    // A loop start moved past the loop end is held at it; the end likewise at the start.
     player->setMarkerTime (player->indexOfMarker (startId), 250.0);
-    EXPECT_NEAR (timeOf (startId), 199.99, 1e-9);
+    EXPECT_NEAR (timeOf (startId), 200.0, 1e-9);
+    EXPECT_NEAR (player->getLoopStart(), 200.0, 1e-9);
     player->setMarkerTime (player->indexOfMarker (endId), 0.0);
-    EXPECT_NEAR (timeOf (endId), 200.0, 1e-9) << "held after the start at 199.99 by 10 ms, then clamped to the song";
+    EXPECT_NEAR (timeOf (endId), 200.0, 1e-9) << "held at the start";
+    EXPECT_NEAR (player->getLoopEnd(), 200.0, 1e-9);
 }

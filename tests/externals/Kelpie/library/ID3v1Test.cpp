@@ -83,6 +83,13 @@ TEST (CID3v1, FieldsTrimAndCut)
         {"a\xE9\xE9", 4, "a\xC3\xA9"},
         {"ab\xE9", 4, "ab"},
         {"", 31, ""},
+        // Blanks and then zero bytes: the trim runs from the last position the copy filled, so a
+        // copy cut by the buffer loses its blanks, and one that ended at the zero byte keeps them.
+        {"Song     ", 10, "Song"},
+        {"Song     ", 9, "Song"},
+        {"Song     ", 31, "Song     "},
+        {"ab  ", 5, "ab"},
+        {"ab  ", 6, "ab  "},
     };
     for (const auto& c : cases)
     {

@@ -151,7 +151,6 @@ TEST (CChannelGroupWrite, RefusalsLeaveNoFiles)
         {"OGG", 2, 2, MultitrackError::cannotCreate},
         {"WAVEWAVEWAVEWAVEX", 2, 2, MultitrackError::typeWordTooLong},
         {"WAVE", 2, 0, MultitrackError::badChannelsPerTrack},
-        {"WAVE", 1, 2, MultitrackError::badChannelsPerTrack},
     };
     for (const auto& c : cases)
     {
@@ -165,6 +164,31 @@ TEST (CChannelGroupWrite, RefusalsLeaveNoFiles)
         EXPECT_EQ (g.writeFloat (p, 1), 0u);
         EXPECT_TRUE (g.finish ((dir / "S").wstring(), L".wav"));
     }
+    EXPECT_TRUE (fs::is_empty (dir));
+}
+
+// A group asked for fewer channels than one track holds is one whole track: 1 channel at 2 per
+// track is one 2-channel file without a suffix, and deleting the group by the same values finds it.
+TEST (CChannelGroupWrite, FewerChannelsThanATrackMakeOneWholeTrack)
+{
+    const auto dir = plektra::test::freshDir ("group-short");
+    CChannelGroupWrite g ("WAVE", 44100, 16);
+    ASSERT_EQ (g.open ((dir / "take").wstring(), L".wav", 1, 2), 1) << kelpie::describeMultitrackError (g.getError());
+    EXPECT_EQ (g.getNumChannels(), 2);
+    EXPECT_EQ (g.getTrackCount(), 1u);
+    const auto data = channelsOf (2, 1000);
+    auto scratch = data;
+    float* p[2] = {scratch[0].data(), scratch[1].data()};
+    EXPECT_EQ (g.writeFloat (p, 1000), 1000u);
+    g.close();
+    ASSERT_TRUE (fs::exists (dir / "take.wav"));
+    EXPECT_EQ (std::distance (fs::directory_iterator (dir), fs::directory_iterator {}), 1);
+    std::string channels;
+    plektra::test::runProgram ({"soxi", "-c", (dir / "take.wav").string()}, &channels);
+    EXPECT_EQ (channels, "2\n");
+    EXPECT_EQ (readBack (dir / "take.wav", 1000), data);
+
+    CChannelGroupWrite::deleteFiles ((dir / "take").wstring(), L".wav", 1, 2);
     EXPECT_TRUE (fs::is_empty (dir));
 }
 

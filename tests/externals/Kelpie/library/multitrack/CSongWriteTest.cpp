@@ -246,7 +246,6 @@ TEST (CSongWrite, TakenPartNamesStopTheSongAndStayUntouched)
     };
     const Refusal refusals[] = {
         {"WAVE", 2, 0, L".wav", MultitrackError::badChannelsPerTrack},
-        {"WAVE", 2, 3, L".wav", MultitrackError::badChannelsPerTrack},
         {"WAVEWAVEWAVEWAVE", 2, 2, L".wav", MultitrackError::typeWordTooLong},
         {"WAVE", 2, 2, L".0123456789abcdef", MultitrackError::extensionTooLong},
     };

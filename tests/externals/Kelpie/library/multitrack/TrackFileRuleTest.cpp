@@ -22,6 +22,9 @@ TEST (TrackFileRule, CountsAndNamesTrackFiles)
         {5, 2, 2, {L"/s/take.trk1.wav", L"/s/take.trk2.wav"}},
         {4, 4, 1, {L"/s/take.wav"}},
         {12, 1, 12, {}},
+        // Fewer channels than one track holds: one whole track, named without a suffix.
+        {1, 2, 1, {L"/s/take.wav"}},
+        {2, 3, 1, {L"/s/take.wav"}},
     };
     for (const auto& c : cases)
     {
@@ -35,10 +38,9 @@ TEST (TrackFileRule, CountsAndNamesTrackFiles)
     const auto twelve = trackFileNames (L"/s/take", L".wav", 12, 1);
     EXPECT_EQ (twelve[0], L"/s/take.trk1.wav");
     EXPECT_EQ (twelve[11], L"/s/take.trk12.wav");
-    // Fewer channels than one track holds still make one full track by the count, but a group asked
-    // for that is refused.
+    // Fewer channels than one track holds make one full track, and the group is named like any other.
     EXPECT_EQ (getTrackFileCount (1, 2), 1);
-    EXPECT_EQ (checkTrackFileGroup (L"/s/take", L".wav", 1, 2), MultitrackError::badChannelsPerTrack);
+    EXPECT_EQ (checkTrackFileGroup (L"/s/take", L".wav", 1, 2), MultitrackError::none);
     EXPECT_EQ (checkTrackFileGroup (L"/s/take", L".wav", 2, 0), MultitrackError::badChannelsPerTrack);
 
     std::wstring dst = L"kept";
@@ -71,9 +73,14 @@ TEST (TrackFileRule, DeletingAGroupTouchesOnlyItsNames)
     EXPECT_TRUE (std::filesystem::exists (dir / "take.wav"));
     EXPECT_TRUE (std::filesystem::exists (dir / "take.trk3.wav"));
     EXPECT_TRUE (std::filesystem::exists (dir / "other.wav"));
-    // Never created, or refused by the rule: nothing happens.
+    // Never created, or without a base path: nothing happens.
     deleteTrackFiles ((dir / "never").wstring(), L".wav", 4, 1);
     deleteTrackFiles (L"", L".wav", 1, 1);
+    EXPECT_TRUE (std::filesystem::exists (dir / "take.wav"));
+    // An extension the writer would refuse still names the group's files.
+    std::ofstream (dir / "take.abcdefghijklmno") << "x";
+    deleteTrackFiles (base, L".abcdefghijklmno", 2, 2);
+    EXPECT_FALSE (std::filesystem::exists (dir / "take.abcdefghijklmno"));
     EXPECT_TRUE (std::filesystem::exists (dir / "take.wav"));
     EXPECT_TRUE (pathExists ((dir / "take.wav").wstring()));
     EXPECT_FALSE (pathExists ((dir / "take.trk1.wav").wstring()));
