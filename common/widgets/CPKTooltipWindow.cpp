@@ -106,9 +106,10 @@ void CPKTooltipWindow::layOut (juce::Component& anchor, CPKTooltipCustomizer& z)
     if (appears)
         setVisible (true);
     toFront (false);
-    // On the desktop the hint must also come over the windows opened after it (the developer
-    // window, the floating ones), which the toolkit's "to front" leaves to a window manager.
-    if (appears && getParentComponent() == nullptr)
+    // On the desktop the hint must also come over the developer window opened after it, which the
+    // toolkit's "to front" leaves to a window manager. Only there: a hint raised over the Sieve
+    // panel while a click on it is on its way took that click from the panel's edition button.
+    if (appears && getParentComponent() == nullptr && showsPlainTooltips (anchor))
         if (auto* peer = getPeer())
             plektra::platform::x11::raiseOverSiblings ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
     repaint();
