@@ -175,9 +175,41 @@ class Program:
     def xdo(self, *args):
         run(self.env, "xdotool", *args)
 
+    def focused_window(self):
+        """The window that has X's input focus (its id as xdotool gives it)."""
+        return run(self.env, "xdotool", "getwindowfocus", "-f", capture=True).strip()
+
+    def click_to_focus(self, window, x, y):
+        """Gives `window` the focus as a user does: a click at (x, y) of it, then a wait until X's focus
+        is on it; whether it came. A window that takes the focus as it opens takes the toolkit's
+        keyboard focus with it at once; X's focus moved back to another window before the program has
+        read that change leaves the keyboard focus behind, and the keys that window gets go to the one
+        that opened. A click moves both."""
+        text = run(self.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
+        place = dict(line.split("=", 1) for line in text.split() if "=" in line)
+        if "X" not in place or "Y" not in place:
+            return False
+        self.xdo("mousemove", "--sync", str(int(place["X"]) + x), str(int(place["Y"]) + y))
+        self.xdo("click", "1")
+        return wait_until(lambda: self.focused_window() == str(window))
+
     def shot(self, path):
         run(self.env, "import", "-window", "root", path)
         return Image.open(path).convert("RGB")
+
+    def settled_shot(self, path, box=None, shows=lambda shot: True, seconds=WAIT_SECONDS):
+        """A screenshot once the screen has settled: two readings in a row agree (within `box`, left,
+        top, right, bottom) and the last one shows what `shows` looks for. A window's pixels come some
+        time after it appears, and a repaint some time after what caused it. At the deadline, the last
+        reading."""
+        readings = [None]
+
+        def settled():
+            before, readings[0] = readings[0], self.shot(path)
+            return before is not None and changed_box(before, readings[0], box, threshold=0) is None and shows(readings[0])
+
+        wait_until(settled, seconds, step=0.1)
+        return readings[0]
 
     def quit(self):
         # A key that arrives before the window has the focus is sent again, until the deadline.

@@ -34,6 +34,24 @@ def windows(program):
             if w != program.current_window()]
 
 
+def outlined(shot, box):
+    """Whether the window at `box` (x, y, width, height) shows an alert's outline: its edge in one
+    colour, which the pixels just inside it do not have."""
+    x, y, w, h = box
+    if w < 3 or h < 3:
+        return False
+    edge = [(x + i, y) for i in range(w)] + [(x + i, y + h - 1) for i in range(w)]
+    edge += [(x, y + j) for j in range(h)] + [(x + w - 1, y + j) for j in range(h)]
+    colours = {shot.getpixel(p) for p in edge}
+    return len(colours) == 1 and shot.getpixel((x + 1, y + 1)) not in colours
+
+
+def outline_shown(program, window, path):
+    """The window's place (x, y, width, height) once a screenshot shows its outline there, or None."""
+    box = program.geometry(window)
+    return box if outlined(program.shot(path), box) else None
+
+
 def add_to_library(program, path):
     """File > Add to Library with its shortcut; the path typed into the chooser's file box."""
     program.xdo("windowfocus", "--sync", program.window)
@@ -90,16 +108,20 @@ def main(app, artefacts):
             return
         print("main window after %.1f s" % waited)
         alert = rp.wait_until(lambda: [w for w, name in windows(third) if name == ALERT_TITLE])
-        shown = third.shot(os.path.join(artefacts, "alert.png"))
         if P.check(alert, "no alert says the last song could not be loaded: %s" % windows(third)):
-            box = third.geometry(alert[0])
+            # The alert's window is on the screen before its first paint: read once it shows its outline.
+            box = rp.wait_until(lambda: outline_shown(third, alert[0], os.path.join(artefacts, "alert.png")))
+            P.check(box, "the alert drew no outline")
+            box = box or third.geometry(alert[0])
+            area = (box[0], box[1], box[0] + box[2], box[1] + box[3])
+            shown = third.settled_shot(os.path.join(artefacts, "alert.png"), area, lambda shot: outlined(shot, box))
             third.xdo("windowfocus", "--sync", alert[0])
             third.keys("Return", wait=0.5)
             P.check(rp.wait_until(lambda: not [w for w, name in windows(third) if name == ALERT_TITLE]),
                     "Return did not close the alert")
-            closed = third.shot(os.path.join(artefacts, "alert_closed.png"))
-            P.check(rp.changed_box(shown, closed, (box[0], box[1], box[0] + box[2], box[1] + box[3])) is not None,
-                    "the alert drew nothing of its own")
+            # And the main window repaints where it was some time after it went.
+            closed = third.settled_shot(os.path.join(artefacts, "alert_closed.png"), area, lambda shot: not outlined(shot, box))
+            P.check(rp.changed_box(shown, closed, area) is not None, "the alert drew nothing of its own")
         # Picking the song in the library says that its file cannot be read; it never offers to
         # search for a file that is there.
         top = rp.transport_top(third)
