@@ -179,20 +179,6 @@ class Program:
         """The window that has X's input focus (its id as xdotool gives it)."""
         return run(self.env, "xdotool", "getwindowfocus", "-f", capture=True).strip()
 
-    def click_to_focus(self, window, x, y):
-        """Gives `window` the focus as a user does: a click at (x, y) of it, then a wait until X's focus
-        is on it; whether it came. A window that takes the focus as it opens takes the toolkit's
-        keyboard focus with it at once; X's focus moved back to another window before the program has
-        read that change leaves the keyboard focus behind, and the keys that window gets go to the one
-        that opened. A click moves both."""
-        text = run(self.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
-        place = dict(line.split("=", 1) for line in text.split() if "=" in line)
-        if "X" not in place or "Y" not in place:
-            return False
-        self.xdo("mousemove", "--sync", str(int(place["X"]) + x), str(int(place["Y"]) + y))
-        self.xdo("click", "1")
-        return wait_until(lambda: self.focused_window() == str(window))
-
     def shot(self, path):
         run(self.env, "import", "-window", "root", path)
         return Image.open(path).convert("RGB")

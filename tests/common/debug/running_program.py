@@ -64,8 +64,14 @@ class Program:
         return wait_until(lambda: self.find(name), seconds, step=0.25)
 
     def keys(self, window, combo):
+        # Through the X server itself, once the window has the focus: a key sent to a window (--window)
+        # goes there through the server only while that window has the focus, and the rest as events
+        # to the window alone. Ctrl+Alt+Shift+D gives the focus to the debug window between press and
+        # release, and the server would hold the keys down and repeat them to the focused window.
         run(self.env, "xdotool", "windowfocus", "--sync", window)
-        run(self.env, "xdotool", "key", "--clearmodifiers", "--window", window, combo)
+        focused = lambda: run(self.env, "xdotool", "getwindowfocus", "-f", capture=True).strip() == str(window)
+        if wait_until(focused, 4):
+            run(self.env, "xdotool", "key", "--clearmodifiers", combo)
 
     def shot(self, path):
         run(self.env, "import", "-window", "root", path)
