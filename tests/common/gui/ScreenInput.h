@@ -76,8 +76,8 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b, int levels =
     return true;
 }
 
-// A picture drawn scaled can come out a level apart in a few pixels from one repaint to the next:
-// the renderer's resampling rounds them after where the repainted area begins. The same rows drawn
-// after different repaints agree within this.
+// A picture can come out a level apart in a few pixels from one repaint to the next: the renderer
+// rounds them after the area each repaint covers. The same rows drawn by different repaints agree
+// within this.
 constexpr int repaintRoundingLevels = 2;
 } // namespace plektra::test
