@@ -16,7 +16,7 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, run, startup_log, wait_until, wait_scale, STARTED, WAIT_SECONDS  # noqa: E402
+from running_program_support import Display, remove_home, run, startup_log, wait_until, wait_scale, STARTED, WAIT_SECONDS  # noqa: E402
 
 PROBLEMS = []
 ARTEFACTS = [tempfile.gettempdir()]
@@ -172,6 +172,7 @@ def main(app, artefacts):
         check(third.quit() == 0, "the third run did not end cleanly")
     finally:
         display.close()
+        remove_home(home)
 
 
 if __name__ == "__main__":
