@@ -175,9 +175,27 @@ class Program:
     def xdo(self, *args):
         run(self.env, "xdotool", *args)
 
+    def focused_window(self):
+        """The window that has X's input focus (its id as xdotool gives it)."""
+        return run(self.env, "xdotool", "getwindowfocus", "-f", capture=True).strip()
+
     def shot(self, path):
         run(self.env, "import", "-window", "root", path)
         return Image.open(path).convert("RGB")
+
+    def settled_shot(self, path, box=None, shows=lambda shot: True, seconds=WAIT_SECONDS):
+        """A screenshot once the screen has settled: two readings in a row agree (within `box`, left,
+        top, right, bottom) and the last one shows what `shows` looks for. A window's pixels come some
+        time after it appears, and a repaint some time after what caused it. At the deadline, the last
+        reading."""
+        readings = [None]
+
+        def settled():
+            before, readings[0] = readings[0], self.shot(path)
+            return before is not None and changed_box(before, readings[0], box, threshold=0) is None and shows(readings[0])
+
+        wait_until(settled, seconds, step=0.1)
+        return readings[0]
 
     def quit(self):
         # A key that arrives before the window has the focus is sent again, until the deadline.

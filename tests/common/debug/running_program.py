@@ -16,7 +16,7 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, run, startup_log, wait_until, wait_scale, STARTED, WAIT_SECONDS  # noqa: E402
+from running_program_support import Display, remove_home, run, startup_log, wait_until, wait_scale, STARTED, WAIT_SECONDS  # noqa: E402
 
 PROBLEMS = []
 ARTEFACTS = [tempfile.gettempdir()]
@@ -64,8 +64,14 @@ class Program:
         return wait_until(lambda: self.find(name), seconds, step=0.25)
 
     def keys(self, window, combo):
+        # Through the X server itself, once the window has the focus: a key sent to a window (--window)
+        # goes there through the server only while that window has the focus, and the rest as events
+        # to the window alone. Ctrl+Alt+Shift+D gives the focus to the debug window between press and
+        # release, and the server would hold the keys down and repeat them to the focused window.
         run(self.env, "xdotool", "windowfocus", "--sync", window)
-        run(self.env, "xdotool", "key", "--clearmodifiers", "--window", window, combo)
+        focused = lambda: run(self.env, "xdotool", "getwindowfocus", "-f", capture=True).strip() == str(window)
+        if wait_until(focused, 4):
+            run(self.env, "xdotool", "key", "--clearmodifiers", combo)
 
     def shot(self, path):
         run(self.env, "import", "-window", "root", path)
@@ -166,6 +172,7 @@ def main(app, artefacts):
         check(third.quit() == 0, "the third run did not end cleanly")
     finally:
         display.close()
+        remove_home(home)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -58,15 +59,25 @@ inline juce::Image screenArea (juce::Rectangle<int> area, const std::string& nam
     return juce::ImageFileFormat::loadFrom (juce::File (juce::String (path.string())));
 }
 
-// Whether two images show the same pixels.
-inline bool samePixels (const juce::Image& a, const juce::Image& b)
+// Whether two images show the same pixels, each channel within `levels` of the other's.
+inline bool samePixels (const juce::Image& a, const juce::Image& b, int levels = 0)
 {
     if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
         return false;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+        {
+            const auto p = a.getPixelAt (x, y);
+            const auto q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > levels || std::abs (p.getGreen() - q.getGreen()) > levels
+                || std::abs (p.getBlue() - q.getBlue()) > levels || std::abs (p.getAlpha() - q.getAlpha()) > levels)
                 return false;
+        }
     return true;
 }
+
+// A picture can come out a level apart in a few pixels from one repaint to the next: the renderer
+// rounds them after the area each repaint covers. The same rows drawn by different repaints agree
+// within this.
+constexpr int repaintRoundingLevels = 2;
 } // namespace plektra::test

@@ -141,7 +141,15 @@ def main(app, artefacts):
         for _ in range(5):
             first.current_window()
             first.xdo("windowfocus", "--sync", first.window)
-            first.xdo("key", "--clearmodifiers", "--window", first.window, "ctrl+alt+shift+d")
+            if not wait_until(lambda: first.focused_window() == first.window, 4):
+                continue
+            # Pressed and released through the X server itself: the debug window takes the focus
+            # between the two, and xdotool sends the rest of a key meant for a window (--window) that
+            # has lost the focus as events to that window alone. The server would then hold Ctrl,
+            # Alt, Shift and D down and repeat them to the window that has the focus: the main window
+            # would open the debug window again each time it got the focus back, and take Ctrl+Q
+            # for Ctrl+Alt+Shift+Q.
+            first.xdo("key", "--clearmodifiers", "ctrl+alt+shift+d")
             if wait_until(lambda: named(first, "^PKDebugWindow$"), 4):
                 break
         check(first.quit() == 0, "the first run did not end cleanly")

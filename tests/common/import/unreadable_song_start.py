@@ -59,6 +59,24 @@ def flac_header_before_zeros(path):
     os.truncate(path, 8 << 30)
 
 
+def outlined(shot, box):
+    """Whether the window at `box` (x, y, width, height) shows an alert's outline: its edge in one
+    colour, which the pixels just inside it do not have."""
+    x, y, w, h = box
+    if w < 3 or h < 3:
+        return False
+    edge = [(x + i, y) for i in range(w)] + [(x + i, y + h - 1) for i in range(w)]
+    edge += [(x, y + j) for j in range(h)] + [(x + w - 1, y + j) for j in range(h)]
+    colours = {shot.getpixel(p) for p in edge}
+    return len(colours) == 1 and shot.getpixel((x + 1, y + 1)) not in colours
+
+
+def outline_shown(program, window, path):
+    """The window's place (x, y, width, height) once a screenshot shows its outline there, or None."""
+    box = program.geometry(window)
+    return box if outlined(program.shot(path), box) else None
+
+
 # name: (the song's file, its sox arguments, how it is spoilt, what the start's message says of it)
 CASES = {
     "fifo": ("last song.wav", ["-b", "16"], make_fifo, "does not open as audio"),
@@ -106,19 +124,23 @@ def main(app, artefacts, case):
         P.check(waited < max(starts) + LATER_START * rp.running_program_support.wait_scale(),
                 "the start took %.1f s, the runs before at most %.1f s: it waited for the song's file" % (waited, max(starts)))
         alert = rp.wait_until(lambda: [w for w, name in rp.other_windows(third) if name == ALERT_TITLE])
-        shown = third.shot(os.path.join(artefacts, "alert.png"))
         if P.check(alert, "no alert says the last song could not be loaded: %s" % rp.other_windows(third)):
             with open(printed, errors="replace") as f:
                 message = [line for line in f if line.startswith("Plektra: ") and song in line]
             P.check(message and said_of_it in message[0], "the start's message does not say %r of the file: %s" % (said_of_it, message))
-            box = third.geometry(alert[0])
+            # The alert's window is on the screen before its first paint: read once it shows its outline.
+            box = rp.wait_until(lambda: outline_shown(third, alert[0], os.path.join(artefacts, "alert.png")))
+            P.check(box, "the alert drew no outline")
+            box = box or third.geometry(alert[0])
+            area = (box[0], box[1], box[0] + box[2], box[1] + box[3])
+            shown = third.settled_shot(os.path.join(artefacts, "alert.png"), area, lambda shot: outlined(shot, box))
             third.xdo("windowfocus", "--sync", alert[0])
             third.keys("Return", wait=0.5)
             P.check(rp.wait_until(lambda: not [w for w, name in rp.other_windows(third) if name == ALERT_TITLE]),
                     "Return did not close the alert")
-            closed = third.shot(os.path.join(artefacts, "alert_closed.png"))
-            P.check(rp.changed_box(shown, closed, (box[0], box[1], box[0] + box[2], box[1] + box[3])) is not None,
-                    "the alert drew nothing of its own")
+            # And the main window repaints where it was some time after it went.
+            closed = third.settled_shot(os.path.join(artefacts, "alert_closed.png"), area, lambda shot: not outlined(shot, box))
+            P.check(rp.changed_box(shown, closed, area) is not None, "the alert drew nothing of its own")
         # Picking the song in the library says that its file cannot be read; it never offers to
         # search for a file that is there.
         top = rp.transport_top(third)

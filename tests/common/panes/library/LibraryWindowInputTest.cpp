@@ -101,9 +101,10 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
     auto afterName = steadyScreenArea (rowsArea, "wheel_over_name.png");
     // On a loaded machine the last repaint (the hovered row's look going) can come even after two
     // equal readings: the screen is read until it shows the rows of the first scroll, or a generous
-    // deadline passes.
+    // deadline passes. The two scrolls repaint the rows in different pieces, so the rows' pictures
+    // may come out a rounding level apart.
     for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-         ! samePixels (afterPicture, afterName) && juce::Time::getMillisecondCounter() < deadline;)
+         ! samePixels (afterPicture, afterName, repaintRoundingLevels) && juce::Time::getMillisecondCounter() < deadline;)
     {
         settle (200);
         afterName = screenArea (rowsArea, "wheel_over_name.png");
@@ -111,6 +112,6 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
 
     EXPECT_GT (overPicture, 16 * 3);
     EXPECT_EQ (overName, overPicture);
-    EXPECT_FALSE (samePixels (before, afterName));
-    EXPECT_TRUE (samePixels (afterPicture, afterName));
+    EXPECT_FALSE (samePixels (before, afterName, repaintRoundingLevels));
+    EXPECT_TRUE (samePixels (afterPicture, afterName, repaintRoundingLevels));
 }

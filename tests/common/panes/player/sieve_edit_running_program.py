@@ -46,13 +46,24 @@ def main(app, artefacts):
         before = program.shot(os.path.join(artefacts, "before.png"))
         program.click(x, y)
         if P.check(wait_for(lambda: panel_windows(program)), "Edit opened no Sieve edit panel"):
-            shot = program.shot(os.path.join(artefacts, "panel.png"))
             wx, wy, ww, wh = program.geometry(panel_windows(program)[0])
-            colours = shot.crop((wx, wy, wx + ww, wy + wh)).getcolors(1 << 16)
-            P.check(colours is None or len(colours) > 8, "the panel is not drawn")
-            lit = shot.getpixel((ox + x, oy + y - 6)) if not (wx <= ox + x < wx + ww and wy <= oy + y < wy + wh) else None
-            if lit is not None:
-                P.check(lit != before.getpixel((ox + x, oy + y - 6)), "the Edit button did not light")
+            panel = (wx, wy, wx + ww, wy + wh)
+            button = (ox + x, oy + y - 6)
+            hidden = wx <= ox + x < wx + ww and wy <= oy + y < wy + wh
+
+            def drawn(shot):
+                colours = shot.crop(panel).getcolors(1 << 16)
+                return colours is None or len(colours) > 8
+
+            def lit(shot):
+                return hidden or shot.getpixel(button) != before.getpixel(button)
+
+            # The panel's window is on the screen before its first paint, and the button lights with a
+            # repaint of its own: read once both show.
+            shot = program.settled_shot(os.path.join(artefacts, "panel.png"), panel,
+                                        lambda shot: rp.changed_box(before, shot, panel) is not None and drawn(shot) and lit(shot))
+            P.check(drawn(shot), "the panel is not drawn")
+            P.check(lit(shot), "the Edit button did not light")
         P.check(program.quit() == 0, "the second run did not end cleanly")
 
 
