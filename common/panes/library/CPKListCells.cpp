@@ -185,8 +185,15 @@ void CPKListItemLabel::textEditorEscapeKeyPressed (juce::TextEditor& e)
 
 void CPKListItemLabel::textEditorFocusLost (juce::TextEditor& e)
 {
-    endEditingLook();
+    // The editor ignores the loss its own move into a window of its own causes (and one whose focus
+    // came back): the edit goes on, and with it the look and the rule that keeps the mouse from the
+    // table. Only a loss that closes the editor ends them. The committed text's listeners may
+    // rebuild the table and take this label with it.
+    const bool open = getInPlaceEditor() != nullptr;
+    juce::Component::SafePointer<CPKListItemLabel> self (this);
     CPKOSTextEditor::textEditorFocusLost (e);
+    if (self != nullptr && ! (open && getInPlaceEditor() != nullptr))
+        endEditingLook();
 }
 
 void CPKListItemLabel::paint (juce::Graphics& g)
