@@ -198,15 +198,28 @@ TEST_F (LibraryViews, VerticalPositionIsClampedAndBadTextReadsAsTop)
         const char* stored;
         double expected;
     };
-    const Case cases[] = { { "0.5", 0.5 }, { "7", 1.0 }, { "-3", 0.0 }, { "abc", 0.0 }, { "nan", 0.0 } };
+    const Case cases[] = { { "0.5", 0.5 }, { "0.37", 0.37 }, { "7", 1.0 }, { "-3", 0.0 }, { "abc", 0.0 }, { "nan", 0.0 } };
     for (auto& c : cases)
     {
+        SCOPED_TRACE (c.stored);
         list->getXml()->removeAttribute ("TableHeaderLayout");
         list->getXml()->setAttribute ("VerticalPosition", c.stored);
         CPKLocalLibraryView view (list, {});
-        view.setSize (600, 200);
+        // 3030 pixels to scroll, when the list is long enough for a view at least a row high.
+        const int rows = view.getTable()->getNumRows();
+        view.setSize (600, rows * 16 - 3030 >= 16 ? 22 + rows * 16 - 3030 : 200);
         view.restoreHeaderLayout();
-        EXPECT_NEAR (CPKLibraryListViewBase::verticalPositionOf (*view.getTable()), c.expected, 0.02) << c.stored;
+        auto* viewport = view.getTable()->getViewport();
+        const int scrollable = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
+        ASSERT_GT (scrollable, 0);
+        // The nearest pixel, and the same proportion written back when it falls on a pixel.
+        const int y = juce::roundToInt (c.expected * scrollable);
+        EXPECT_EQ (viewport->getViewPositionY(), y) << "of " << scrollable;
+        view.saveHeaderLayout();
+        const double written = list->getXml()->getDoubleAttribute ("VerticalPosition");
+        EXPECT_EQ (juce::roundToInt (written * scrollable), y) << written;
+        if (c.expected * scrollable == (double) y)
+            EXPECT_EQ (written, c.expected);
     }
 }
 
