@@ -205,12 +205,14 @@ TEST_F (LibraryViews, VerticalPositionIsClampedAndBadTextReadsAsTop)
         list->getXml()->removeAttribute ("TableHeaderLayout");
         list->getXml()->setAttribute ("VerticalPosition", c.stored);
         CPKLocalLibraryView view (list, {});
-        // 3030 pixels to scroll, when the list is long enough for a view at least a row high.
-        const int rows = view.getTable()->getNumRows();
-        view.setSize (600, rows * 16 - 3030 >= 16 ? 22 + rows * 16 - 3030 : 200);
-        view.restoreHeaderLayout();
+        view.setSize (600, 200);
         auto* viewport = view.getTable()->getViewport();
-        const int scrollable = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
+        auto scrollableNow = [viewport] { return viewport->getViewedComponent()->getHeight() - viewport->getViewHeight(); };
+        // 3030 pixels to scroll, as a user's list may have, when the list is long enough for that.
+        if (const int taller = scrollableNow() - 3030; taller > 0 && taller < 600)
+            view.setSize (600, 200 + taller);
+        view.restoreHeaderLayout();
+        const int scrollable = scrollableNow();
         ASSERT_GT (scrollable, 0);
         // The nearest pixel, and the same proportion written back when it falls on a pixel.
         const int y = juce::roundToInt (c.expected * scrollable);
