@@ -486,6 +486,12 @@ protected:
         {
             const auto [pixels, list] = drawn ("ALDOR Software Update");
             ASSERT_TRUE (pixels.isValid()) << "the list window was never drawn: " << update.readAllProcessOutput();
+            // Its buttons speak the language too: Download and Quit at the bottom right.
+            std::string buttons;
+            EXPECT_GE (plektra::test::japanese::shareRead (pixels.getClippedImage ({ 540 - 260, 560 - 50, 260, 40 }), juce::String::fromUTF8 ("ダウンロード終了"),
+                                                           "update-buttons", buttons),
+                       plektra::test::japanese::mostLetters)
+                << "read: " << buttons;
             click (origin (list) + juce::Point<int> (540 - 126 + 52, 560 - 46 + 12)); // Download
         }
         const auto [shot, box] = drawn (c.title);
