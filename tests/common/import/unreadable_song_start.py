@@ -26,12 +26,7 @@ CANNOT_BE_READ = "The audio file cannot be read."
 NULL_ID = "00000000000000000000000000000000"
 
 
-def windows(program):
-    """The program's visible windows other than its main window, with their names."""
-    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
-                 capture=True).split()
-    return [(w, rp.run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
-            if w != program.current_window()]
+windows = rp.other_windows
 
 
 def add_to_library(program, path):

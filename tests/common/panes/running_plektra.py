@@ -182,6 +182,15 @@ def close_as_the_window_manager_does(display, window):
     return _client_message(display, window, False, b"WM_PROTOCOLS", [b"WM_DELETE_WINDOW", 0])
 
 
+def other_windows(program):
+    """The program's visible windows other than its main window (its boxes and choosers), each with
+    its name."""
+    out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
+              capture=True).split()
+    return [(w, run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
+            if w != program.current_window()]
+
+
 def transport_top(program):
     """The main-pane row where the transport strip starts: the top of the player area, which the
     main pane lays out at (145, its height - 249) until the user moves the bar above it, whose place

@@ -31,12 +31,7 @@ def libraries(home):
     return os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
 
 
-def windows(program):
-    """The program's visible windows other than its main window, with their names."""
-    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
-                 capture=True).split()
-    return [(w, rp.run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
-            if w != program.current_window()]
+windows = rp.other_windows
 
 
 def named(program, name):
