@@ -183,16 +183,14 @@ void CPKListItemLabel::textEditorEscapeKeyPressed (juce::TextEditor& e)
     endEditingLook();
 }
 
-void CPKListItemLabel::textEditorFocusLost (juce::TextEditor& e)
+void CPKListItemLabel::hideInPlaceEditor (bool discard)
 {
-    // The editor ignores the loss its own move into a window of its own causes (and one whose focus
-    // came back): the edit goes on, and with it the look and the rule that keeps the mouse from the
-    // table. Only a loss that closes the editor ends them. The committed text's listeners may
-    // rebuild the table and take this label with it.
+    // However the edit ends (Return, Escape, the focus going elsewhere, the wheel), its look and the
+    // rule that keeps the mouse from the table end with it. A loss of focus the editor ignores (its
+    // own move into a window of its own causes one) closes nothing, and the edit goes on.
     const bool open = getInPlaceEditor() != nullptr;
-    juce::Component::SafePointer<CPKListItemLabel> self (this);
-    CPKOSTextEditor::textEditorFocusLost (e);
-    if (self != nullptr && ! (open && getInPlaceEditor() != nullptr))
+    CPKOSTextEditor::hideInPlaceEditor (discard);
+    if (open)
         endEditingLook();
 }
 

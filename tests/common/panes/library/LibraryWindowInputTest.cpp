@@ -118,7 +118,7 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
 
 // A second click on the selected row's name opens its editor half a second later. The editor's move
 // into a window of its own costs it the focus once, which it ignores: the label stays in its edit,
-// opaque white and keeping the mouse from the table, until Escape ends it.
+// opaque white and keeping the mouse from the table, until Escape ends it, or the wheel does.
 TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
 {
     CPKLocalLibraryView view (node (CPKLibraryManager::allMusicId), {});
@@ -149,6 +149,18 @@ TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
 
     pressKey ("Escape");
     ASSERT_TRUE (settleUntil ([&] { return label.getInPlaceEditor() == nullptr; }));
+    EXPECT_FALSE (label.isEditing());
+    EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (label.getText(), before);
+
+    // Opened again and ended by the wheel over it, which tells the editor nothing of a lost focus.
+    settle (800);
+    pressButton (1);
+    ASSERT_TRUE (settleUntil ([&] { return label.getInPlaceEditor() != nullptr; })) << "no editor opened again";
+    settle (500);
+    ASSERT_TRUE (label.isEditing());
+    pressButton (5);
+    ASSERT_TRUE (settleUntil ([&] { return label.getInPlaceEditor() == nullptr; })) << "the wheel did not end the edit";
     EXPECT_FALSE (label.isEditing());
     EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::transparentBlack);
     EXPECT_EQ (label.getText(), before);
