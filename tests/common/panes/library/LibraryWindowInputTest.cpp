@@ -6,6 +6,9 @@
 #include "tests/common/gui/ScreenInput.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 
+#include <cstdlib>
+#include <memory>
+
 namespace
 {
 using namespace plektra::test;
@@ -59,6 +62,31 @@ struct LibraryWindow : LibraryBrowserFixture
         return shot;
     }
 
+    // The same rows in the same places: a row's picture, scaled afresh, can come out a step lighter
+    // or darker in a channel here and there.
+    static bool alike (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8 || std::abs (p.getBlue() - q.getBlue()) > 8)
+                    return false;
+            }
+        return true;
+    }
+
+    // Whether everything posted to the message loop until now has been handled: a message posted
+    // now comes after them.
+    static bool toldSoFar()
+    {
+        auto told = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([told] { *told = true; });
+        return settleUntil ([told] { return *told; });
+    }
+
     // Where the rows stand once the wheel has stopped moving them.
     static int settledTop (juce::TableListBox& table)
     {
@@ -104,7 +132,7 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
     // equal readings: the screen is read until it shows the rows of the first scroll, or a generous
     // deadline passes.
     for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-         ! samePixels (afterPicture, afterName) && juce::Time::getMillisecondCounter() < deadline;)
+         ! alike (afterPicture, afterName) && juce::Time::getMillisecondCounter() < deadline;)
     {
         settle (200);
         afterName = screenArea (rowsArea, "wheel_over_name.png");
@@ -112,8 +140,8 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
 
     EXPECT_GT (overPicture, 16 * 3);
     EXPECT_EQ (overName, overPicture);
-    EXPECT_FALSE (samePixels (before, afterName));
-    EXPECT_TRUE (samePixels (afterPicture, afterName));
+    EXPECT_FALSE (alike (before, afterName));
+    EXPECT_TRUE (alike (afterPicture, afterName));
 }
 
 // A second click on the selected row's name opens its editor half a second later. The editor's move
@@ -142,7 +170,7 @@ TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
         auto* editor = label.getInPlaceEditor();
         return editor != nullptr && editor->hasKeyboardFocus (true);
     })) << "no editor opened";
-    settle (500); // the loss of focus the move caused has been told by now
+    ASSERT_TRUE (toldSoFar()); // the loss of focus the move caused has been told by now
     ASSERT_NE (label.getInPlaceEditor(), nullptr) << "the editor closed";
     EXPECT_TRUE (label.isEditing());
     EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::white);
@@ -157,7 +185,7 @@ TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
     settle (800);
     pressButton (1);
     ASSERT_TRUE (settleUntil ([&] { return label.getInPlaceEditor() != nullptr; })) << "no editor opened again";
-    settle (500);
+    ASSERT_TRUE (toldSoFar());
     ASSERT_TRUE (label.isEditing());
     pressButton (5);
     ASSERT_TRUE (settleUntil ([&] { return label.getInPlaceEditor() == nullptr; })) << "the wheel did not end the edit";
@@ -195,19 +223,6 @@ TEST_F (LibraryWindow, AViewMadeForAnItemShowsItsRow)
     EXPECT_LE (shownTop, row * 16);
     EXPECT_GE (shownTop + table->getViewport()->getViewHeight(), row * 16 + 16) << "the row is below the view";
     const auto shown = steadyScreenArea (made.getScreenBounds(), "reveal_made.png");
-    EXPECT_FALSE (samePixels (top, shown)) << "the view shows the list's top";
-    // The same rows in the same places; a picture scaled afresh may differ in a channel by a step.
-    auto alike = [] (const juce::Image& a, const juce::Image& b) {
-        if (! a.isValid() || a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8 || std::abs (p.getBlue() - q.getBlue()) > 8)
-                    return false;
-            }
-        return true;
-    };
+    EXPECT_FALSE (alike (top, shown)) << "the view shows the list's top";
     EXPECT_TRUE (alike (revealed, shown));
 }
