@@ -1,9 +1,12 @@
 #include "tools/plektra/MessageFrame.h"
 
+#include "common/widgets/CPKFontManager.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace plektra::tools::applauncher
 {
@@ -21,8 +24,23 @@ struct Message
 {
     juce::String caption, text;
     Icon icon = Icon::information;
+    bool japanese = false;
 };
 Message message;
+
+// The box's texts in a face that holds their letters, from the font files as the main program
+// takes it: by family name the toolkit finds no Japanese face and draws a box for every character.
+class MessageLook : public juce::LookAndFeel_V4
+{
+public:
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
+    {
+        if (auto face = CPKFontManager::typefaceForFamily (message.japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(),
+                                                           font.isBold()))
+            return face;
+        return juce::LookAndFeel_V4::getTypefaceForFont (font);
+    }
+};
 
 // The box runs inside the library's application: only an application gets the library's X error
 // handlers, and without them a display with no window manager (which lacks the atoms a window's
@@ -35,12 +53,21 @@ public:
     bool moreThanOneInstanceAllowed() override { return true; }
     void initialise (const juce::String&) override
     {
+        look = std::make_unique<MessageLook>();
+        juce::LookAndFeel::setDefaultLookAndFeel (look.get());
         juce::NativeMessageBox::showMessageBox (message.icon == Icon::error ? juce::MessageBoxIconType::WarningIcon
                                                                             : juce::MessageBoxIconType::InfoIcon,
                                                 message.caption, message.text);
         quit();
     }
-    void shutdown() override {}
+    void shutdown() override
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        look.reset();
+    }
+
+private:
+    std::unique_ptr<MessageLook> look;
 };
 
 juce::JUCEApplicationBase* createMessageApp()
@@ -57,7 +84,8 @@ void tell (const std::string& caption, const std::string& text, Icon icon)
         std::fprintf (stderr, "%s\n", text.c_str());
         return;
     }
-    message = { juce::String::fromUTF8 (caption.c_str()), juce::String::fromUTF8 (text.c_str()), icon };
+    // The texts are in the language of the locale's first two letters; so is the face.
+    message = { juce::String::fromUTF8 (caption.c_str()), juce::String::fromUTF8 (text.c_str()), icon, userLocale().rfind ("ja", 0) == 0 };
     juce::JUCEApplicationBase::createInstance = &createMessageApp;
     const char* argv[] = { "tell", nullptr };
     juce::JUCEApplicationBase::main (1, argv);

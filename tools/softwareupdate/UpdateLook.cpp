@@ -1,5 +1,6 @@
 #include "tools/softwareupdate/UpdateLook.h"
 
+#include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "tools/softwareupdate/UpdateTexts.h"
 
@@ -38,12 +39,12 @@ void drawAt (juce::Graphics& g, const juce::Image& image, int x, int y, int w, i
         g.drawImage (image, x, y, w, h, 0, 0, image.getWidth(), image.getHeight());
 }
 
-juce::Typeface::Ptr faceFrom (const char* path)
+// The face that holds the language's letters, from the font files as the main program takes it
+// (by family name the toolkit finds no Japanese face and draws a box for every character).
+juce::Typeface::Ptr languageFace (bool bold)
 {
-    juce::MemoryBlock data;
-    if (! juce::File (path).loadFileAsData (data) || data.getSize() == 0)
-        return nullptr;
-    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+    const bool japanese = text ("Common_Language") == "ja";
+    return CPKFontManager::typefaceForFamily (japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(), bold);
 }
 } // namespace
 
@@ -54,6 +55,15 @@ UpdateLookAndFeel::UpdateLookAndFeel() : juce::LookAndFeel_V4 (juce::LookAndFeel
     if (auto* resources = CMBXResource::instance())
         for (std::size_t i = 0; i < images.size(); ++i)
             images[i] = resources->loadImage (skinPictureNames[i], "png");
+}
+
+juce::Typeface::Ptr UpdateLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    // Every text the library draws for the program, its message boxes' among them, is in the
+    // default face: the language picks which one that is.
+    if (auto face = languageFace (font.isBold()))
+        return face;
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
 }
 
 int UpdateLookAndFeel::loadedPictures() const
@@ -229,11 +239,7 @@ void UpdateLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHea
 
 juce::Font updateFont()
 {
-    // Loaded once: every font made from them shares the typeface objects.
-    static const juce::Typeface::Ptr latin = faceFrom ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
-    static const juce::Typeface::Ptr cjk = faceFrom ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
-    const bool japanese = text ("Common_Language") == "ja";
-    if (auto face = japanese ? cjk : latin)
+    if (auto face = languageFace (false))
         return juce::Font (face).withHeight (14.0f);
     return juce::Font (14.0f);
 }

@@ -20,6 +20,9 @@ public:
     // simply not drawn.
     UpdateLookAndFeel();
 
+    // The default face in the language of the program's texts.
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
     const juce::Image& picture (int index) const { return images[(std::size_t) index]; }
     int loadedPictures() const;
 

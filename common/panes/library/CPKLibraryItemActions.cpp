@@ -256,8 +256,9 @@ void CPKLocalLibraryView::relocateMissingSong (CPKLibData* song)
     if (! dialogs.askOkCancel (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_SongNotFound_Title"),
                                text ("AlertDialogWindow_SongNotFound_Message"), text ("Common_Action_Yes"), text ("Common_Action_No")))
         return;
-    // The chooser's title is the same in every language.
-    const auto chosen = dialogs.chooseFileToOpen (juce::File::getSpecialLocation (juce::File::userMusicDirectory), relocationPatterns(),
+    // The chooser's title is the same in every language. It starts in the home folder, which is
+    // always there: a music folder that is missing made the chooser type its name into the file box.
+    const auto chosen = dialogs.chooseFileToOpen (juce::File::getSpecialLocation (juce::File::userHomeDirectory), relocationPatterns(),
                                                   "Please select the audio file you want to play...");
     if (safe == nullptr || ! chosen.existsAsFile())
         return;

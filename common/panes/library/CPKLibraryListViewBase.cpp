@@ -375,10 +375,9 @@ void CPKLibraryListViewBase::setVerticalPosition (juce::TableListBox& table, dou
     const int scrollable = viewport->getViewedComponent() != nullptr
                                ? viewport->getViewedComponent()->getHeight() - viewport->getViewHeight()
                                : 0;
-    int y = juce::jmax (0, juce::roundToInt (juce::jlimit (0.0, 1.0, proportion) * juce::jmax (0, scrollable)));
-    // A whole row at the top: none sits half under the header.
-    if (const int rh = table.getRowHeight(); rh > 0)
-        y = juce::jmin (juce::roundToInt ((double) y / rh) * rh, juce::jmax (0, scrollable) / rh * rh);
+    // To the nearest pixel, as stored: a position moved to a row boundary would be written back as
+    // another proportion than the one read.
+    const int y = juce::jmax (0, juce::roundToInt (juce::jlimit (0.0, 1.0, proportion) * juce::jmax (0, scrollable)));
     viewport->setViewPosition (viewport->getViewPositionX(), y);
 }
 

@@ -183,10 +183,15 @@ void CPKListItemLabel::textEditorEscapeKeyPressed (juce::TextEditor& e)
     endEditingLook();
 }
 
-void CPKListItemLabel::textEditorFocusLost (juce::TextEditor& e)
+void CPKListItemLabel::hideInPlaceEditor (bool discard)
 {
-    endEditingLook();
-    CPKOSTextEditor::textEditorFocusLost (e);
+    // However the edit ends (Return, Escape, the focus going elsewhere, the wheel), its look and the
+    // rule that keeps the mouse from the table end with it. A loss of focus the editor ignores (its
+    // own move into a window of its own causes one) closes nothing, and the edit goes on.
+    const bool open = getInPlaceEditor() != nullptr;
+    CPKOSTextEditor::hideInPlaceEditor (discard);
+    if (open)
+        endEditingLook();
 }
 
 void CPKListItemLabel::paint (juce::Graphics& g)

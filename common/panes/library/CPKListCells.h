@@ -36,7 +36,7 @@ public:
     void paint (juce::Graphics& g) override;
     void textEditorReturnKeyPressed (juce::TextEditor& e) override;
     void textEditorEscapeKeyPressed (juce::TextEditor& e) override;
-    void textEditorFocusLost (juce::TextEditor& e) override;
+    void hideInPlaceEditor (bool discard) override;
 
     // Opens the editor as the delay's end does (tests skip the wait).
     void timerCallback() override;

@@ -7,6 +7,8 @@
 #include "common/panes/library/CPKLibraryImports.h"
 #include "common/panes/library/CPKLibraryTableListBoxes.h"
 
+#include <utility>
+
 CPKLocalLibraryView::CPKLocalLibraryView (CPKLibData* node, const juce::Uuid& reveal) : libraryNode (node), itemToReveal (reveal)
 {
     if (libraryNode != nullptr)
@@ -37,11 +39,24 @@ bool CPKLocalLibraryView::showsDisplayedList()
     return libraryManager != nullptr && libraryManager->getSelectedLibrary (false) == libraryNode;
 }
 
-void CPKLocalLibraryView::afterSort()
+void CPKLocalLibraryView::afterSort() { revealItemOnce(); }
+
+void CPKLocalLibraryView::resized()
 {
-    if (! itemToReveal.isNull())
-        scrollToItem (itemToReveal);
-    itemToReveal = juce::Uuid::null();
+    CPKLocalListViewBase::resized();
+    revealItemOnce();
+}
+
+void CPKLocalLibraryView::revealItemOnce()
+{
+    if (itemToReveal.isNull())
+        return;
+    // The first sort comes in the constructor, before the view has its size: a table that shows no
+    // row yet keeps the item until its first layout does.
+    auto* viewport = tableListBox != nullptr ? tableListBox->getViewport() : nullptr;
+    if (viewport == nullptr || viewport->getViewHeight() < tableListBox->getRowHeight())
+        return;
+    scrollToItem (std::exchange (itemToReveal, juce::Uuid::null()));
 }
 
 void CPKLocalLibraryView::libraryContentsChanged (CPKLibraryManager*, CPKLibData* library)

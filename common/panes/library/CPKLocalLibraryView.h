@@ -24,6 +24,7 @@ public:
     void tableItemDropped (CPKTableListBox*, const juce::String& description, juce::Component*, int x, int y) override;
 
     void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
     void focusGained (FocusChangeType cause) override;
 
     int getDropLineY() const noexcept { return dropLineY; }
@@ -58,6 +59,8 @@ protected:
 
 private:
     int dropRowAt (int y);
+    // Shows the row the view was made for, once the table is high enough to show a row.
+    void revealItemOnce();
 
     CPKLibData* libraryNode;
     int dropLineY = -1;

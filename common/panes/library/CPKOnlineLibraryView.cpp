@@ -8,6 +8,7 @@
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
 #include "common/gui/CPKPostedMessage.h"
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKFXData.h"
 #include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManager.h"
@@ -484,11 +485,15 @@ void CPKOnlineLibraryView::paintCell (juce::Graphics& g, int row, int columnId, 
     else if (attribute == "Place")
         paintPlaceIcon (g, row, width, height, selected);
     else if (attribute.isNotEmpty())
-        if (auto* e = getRowXml (row); e != nullptr && ! (attribute == "Name" && e->getStringAttribute ("Place") == "Online"))
+        if (auto* entry = getRowItemData (row); entry != nullptr && entry->getXml() != nullptr
+                                                 && ! (attribute == "Name" && entry->getXml()->getStringAttribute ("Place") == "Online"))
         {
+            // What a cell label would show, painted: the item's display text ("2:05", "3 / 12"), placed
+            // as the column's kind of value places it. Only the DOWNLOAD button needs a component.
+            const auto justification = getColumnJustification (getColumnStringAttribute (columnId, "ValueType"));
             g.setColour (juce::Colours::white);
             g.setFont (listFont);
-            g.drawText (e->getStringAttribute (attribute), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+            g.drawText (entry->getDisplayText (attribute), 2, 0, width - 4, height, juce::Justification (justification), true);
         }
     paintCellSeparator (g, width, height);
 }
@@ -515,9 +520,9 @@ juce::Component* CPKOnlineLibraryView::refreshComponentForCell (int row, int col
     }
     if (attribute.isEmpty() || attribute == "Place" || attribute == "Type")
         return existing;
-    // Nothing here is edited in place: paintCell draws the texts, and only a program from the
-    // service has a component, for its DOWNLOAD button. A label in every cell made each answer
-    // cost several times its own exchange to paint.
+    // Nothing here is edited in place: paintCell draws the texts as the cell labels would, and only
+    // a program from the service has a component, for its DOWNLOAD button. A label in every cell
+    // made each answer cost several times its own exchange to paint.
     const bool online = element != nullptr && element->getStringAttribute ("Place") == "Online";
     if (attribute != "Name" || ! online)
     {
@@ -611,6 +616,8 @@ std::unique_ptr<juce::PopupMenu> CPKOnlineLibraryView::buildItemPopupMenu (const
 
 void CPKOnlineLibraryView::explainMixedSelection()
 {
+    // A box with neither title nor message tells the user nothing, not even why the menu or the
+    // information window did not come: it says that an online program is shown on its own.
     CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_GetInfoOnlineSelection_Title"),
                                          text ("AlertDialogWindow_GetInfoOnlineSelection_Message"), text ("Common_Action_OK"));
 }

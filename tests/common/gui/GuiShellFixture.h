@@ -31,6 +31,9 @@ struct RecordingDialogs : CPKDialogService
     std::vector<juce::File> documents;
     std::vector<juce::String> openPatterns, savePatterns, chooserTitles;
     std::vector<FileRequest> requests;
+    std::vector<juce::File> openStartFolders;
+    // The toolkit's own chooser opens, for the test to work it on the screen.
+    bool realFileChooser = false;
     juce::File openAnswer, saveAnswer;
     OpenResult documentAnswer = OpenResult::opened;
     bool browserAnswer = true;
@@ -49,10 +52,13 @@ struct RecordingDialogs : CPKDialogService
         questions.push_back (m);
         return okCancelAnswer;
     }
-    juce::File chooseFileToOpen (const juce::File&, const juce::String& patterns, const juce::String& title) override
+    juce::File chooseFileToOpen (const juce::File& startFolder, const juce::String& patterns, const juce::String& title) override
     {
+        openStartFolders.push_back (startFolder);
         openPatterns.push_back (patterns);
         chooserTitles.push_back (title);
+        if (realFileChooser)
+            return CPKDialogService::chooseFileToOpen (startFolder, patterns, title);
         return openAnswer;
     }
     juce::File chooseFileToSave (const juce::File&, const juce::String& patterns, const juce::String& title) override

@@ -197,6 +197,15 @@ def close_as_the_window_manager_does(display, window):
     return _client_message(display, window, False, b"WM_PROTOCOLS", [b"WM_DELETE_WINDOW", 0])
 
 
+def other_windows(program):
+    """The program's visible windows other than its main window (its boxes and choosers), each with
+    its name."""
+    out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
+              capture=True).split()
+    return [(w, run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
+            if w != program.current_window()]
+
+
 def transport_top(program):
     """The main-pane row where the transport strip starts: the top of the player area, which the
     main pane lays out at (145, its height - 249) until the user moves the bar above it, whose place
@@ -217,14 +226,6 @@ def transport_top(program):
         if all(gold(x, y) for x in (300, 500, 800)) and not all(gold(x, y - 1) for x in (300, 500, 800)):
             top = y
     return top if top is not None else pane_height - 249
-
-
-def other_windows(program):
-    """The program's visible windows other than its main window, with their names."""
-    out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
-              capture=True).split()
-    return [(w, run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
-            if w != program.current_window()]
 
 
 def add_to_library(program, path, problems):

@@ -3,6 +3,7 @@
 #include "marlow_juce/common/CMBXResource.h"
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/support/IgnoreXErrors.h"
+#include "tests/tools/JapaneseReading.h"
 #include "tests/tools/softwareupdate/FeedServerFixture.h"
 #include "tools/softwareupdate/UpdateLook.h"
 #include "tools/softwareupdate/UpdateWindow.h"
@@ -449,5 +450,90 @@ TEST_F (UpdateProgram, DownloadsGoWhereUserDirsSays)
         EXPECT_FALSE (fs::exists (home / "ALDOR Software Update")) << "stored in the home folder itself";
         EXPECT_FALSE (fs::exists (home.string() + "foo")) << "stored beside the home folder";
     }
+}
+} // namespace
+
+namespace
+{
+// In Japanese every box of the program draws its title and message in letters a reader takes for
+// Japanese, not in the empty squares of a face without them.
+struct JapaneseBox
+{
+    std::string name, feed;
+    bool installed;              // the product is installed: its newer package is offered and downloaded
+    const char *title, *message; // as the program's Japanese text table has them
+    unsigned status;
+};
+
+class JapaneseUpdateProgram : public UpdateProgram
+{
+protected:
+    void showsJapanese (const JapaneseBox& c)
+    {
+        ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
+        ASSERT_TRUE (plektra::test::hasProgram ("tesseract"));
+        const auto home = plektra::test::freshDir ("update-ja-home");
+        const auto bin = home / "bin";
+        writeBytes (bin / "xdg-open", "#!/bin/sh\nexit 0\n");
+        fs::permissions (bin / "xdg-open", fs::perms::owner_all);
+        const auto program = c.installed ? installedProgram (home / "prefix", "1.52.4") : fs::path (PLEKTRA_SOFTWAREUPDATE);
+        juce::ChildProcess update;
+        ASSERT_TRUE (update.start (juce::StringArray { "env", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(), "PATH=" + bin.string() + ":/usr/bin:/bin",
+                                                       "LANG=C.UTF-8", "LANGUAGE=ja", "LC_ALL=", "XDG_CONFIG_HOME=", "PLEKTRA_UPDATE_FEED=" + c.feed,
+                                                       program.string(), "Plektra", "verbose" },
+                                   juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        if (c.installed)
+        {
+            const auto [pixels, list] = drawn ("ALDOR Software Update");
+            ASSERT_TRUE (pixels.isValid()) << "the list window was never drawn: " << update.readAllProcessOutput();
+            // Its buttons speak the language too: Download and Quit at the bottom right.
+            std::string buttons;
+            EXPECT_GE (plektra::test::japanese::shareRead (pixels.getClippedImage ({ 540 - 260, 560 - 50, 260, 40 }), juce::String::fromUTF8 ("ダウンロード終了"),
+                                                           "update-buttons", buttons),
+                       plektra::test::japanese::mostLetters)
+                << "read: " << buttons;
+            click (origin (list) + juce::Point<int> (540 - 126 + 52, 560 - 46 + 12)); // Download
+        }
+        const auto [shot, box] = drawn (c.title);
+        ASSERT_TRUE (shot.isValid()) << "the box was never drawn: " << update.readAllProcessOutput();
+        std::string read;
+        EXPECT_GE (plektra::test::japanese::shareRead (shot, juce::String::fromUTF8 (c.title) + juce::String::fromUTF8 (c.message),
+                                                       "update-box-" + c.name, read),
+                   plektra::test::japanese::mostLetters)
+            << "read: " << read;
+        // OK, centred at the bottom (a key can miss the box while the list stands behind it); once the
+        // box is gone a further click meets the empty list, which does nothing.
+        const auto size = shot.getBounds().getBottomRight();
+        bool ended = false;
+        for (int attempt = 0; attempt < 5 && ! ended; ++attempt)
+        {
+            click (origin (box) + juce::Point<int> (size.x / 2, size.y - 37));
+            ended = update.waitForProcessToFinish (4000);
+        }
+        ASSERT_TRUE (ended) << "the program did not end with its box";
+        EXPECT_EQ (update.getExitCode(), c.status);
+    }
+};
+
+TEST_F (JapaneseUpdateProgram, ConnectionErrorBox)
+{
+    showsJapanese ({ "connection", "http://127.0.0.1:1/ja.xml", false, "インターネットに接続することができませんでした。",
+                     "ネットワークに問題があるため、ソフトウェア・アップデートはアップデートを確認できませんでした。", 2 });
+}
+
+TEST_F (JapaneseUpdateProgram, NothingNewBox)
+{
+    const auto other = serve ("Plektra-W.zip", "another platform\n");
+    writeBytes (dir / "www/ja-none.xml",
+                feedText (itemText ("Plektra", "Windows", other.version, other.url, std::to_string (other.length), other.sha256)));
+    showsJapanese ({ "nothing-new", base + "ja-none.xml", false, "お使いのソフトウェアは最新のものです。",
+                     "ソフトウェア・アップデートには、お使いのコンピュータに適用できる新しいソフトウェアはありません。", 0 });
+}
+
+TEST_F (JapaneseUpdateProgram, DownloadFinishedBox)
+{
+    const auto package = serve ("Plektra-J.tar.gz", "the package\n");
+    writeBytes (dir / "www/ja-one.xml", feedText (itemText ("Plektra", "Linux", package.version, package.url, std::to_string (package.length), package.sha256)));
+    showsJapanese ({ "downloaded", base + "ja-one.xml", true, "ダウンロードが完了しました。", "アップデータを開いて、表示される指示に従ってインストールしてください。", 0 });
 }
 } // namespace

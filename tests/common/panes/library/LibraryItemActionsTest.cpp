@@ -333,6 +333,7 @@ TEST_F (LibraryItemActions, RelocationWritesOnlyAPathThatOpens)
     ASSERT_EQ (dialogs.openPatterns.size(), 1u);
     EXPECT_EQ (dialogs.openPatterns[0], "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma;*.flac;*.ogg;*.oga;*.opus");
     EXPECT_EQ (dialogs.chooserTitles[0], "Please select the audio file you want to play...");
+    EXPECT_EQ (dialogs.openStartFolders[0], juce::File::getSpecialLocation (juce::File::userHomeDirectory)) << "the chooser opens at home";
 
     dialogs.openAnswer = moved;
     view.pickRow (row);
@@ -348,6 +349,83 @@ TEST_F (LibraryItemActions, RelocationWritesOnlyAPathThatOpens)
     EXPECT_EQ (path(), oldPath);
     EXPECT_TRUE (songFile.existsAsFile());
     EXPECT_TRUE (broken.existsAsFile());
+}
+
+namespace
+{
+// The first component of a class inside `parent`, depth first.
+template <typename T>
+T* findInside (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            return found;
+        if (auto* found = findInside<T> (*child))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The toolkit's own chooser for a moved song opens in the home folder with nothing in its file box,
+// also where there is no music folder: the user types the name of the file found there, presses
+// Return, and the song takes that path.
+TEST_F (LibraryItemActions, TheMovedSongsChooserOpensAtHomeWithAnEmptyFileBox)
+{
+    const auto home = juce::File (juce::String (plektra::test::freshDir ("chooser_home").string()));
+    ASSERT_FALSE (home.getChildFile ("Music").exists());
+    const auto found = home.getChildFile ("found again.wav");
+    ASSERT_TRUE (songFile.moveFileTo (found));
+    const auto homeBefore = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    CPKLocalLibraryView view (library->findMasterLibrary ("Music"), {});
+    view.setSize (800, 400);
+    const int row = rowOf (view, song->id);
+    ASSERT_GE (row, 0);
+    dialogs.okCancelAnswer = true;
+    dialogs.realFileChooser = true;
+
+    // Works the chooser from inside its modal loop: looks, types, presses Return; a chooser still up
+    // long after that is closed, so that the test goes on.
+    struct Watcher : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    } watcher;
+    juce::File root;
+    juce::String inFileBox;
+    int ticksAfterReturn = -1;
+    watcher.tick = [&] {
+        auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        if (box == nullptr)
+            return;
+        if (ticksAfterReturn >= 0)
+        {
+            if (++ticksAfterReturn > 100)
+                box->exitModalState (0);
+            return;
+        }
+        auto* browser = findInside<juce::FileBrowserComponent> (*box);
+        auto* fileBox = browser != nullptr ? findInside<juce::TextEditor> (*browser) : nullptr;
+        if (fileBox == nullptr || ! box->isShowing())
+            return;
+        root = browser->getRoot();
+        inFileBox = fileBox->getText();
+        fileBox->insertTextAtCaret ("found again.wav");
+        fileBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ticksAfterReturn = 0;
+    };
+    watcher.startTimer (50);
+    view.pickRow (row);
+    watcher.stopTimer();
+    ::setenv ("HOME", homeBefore.toRawUTF8(), 1);
+
+    ASSERT_GE (ticksAfterReturn, 0) << "no chooser showed";
+    EXPECT_EQ (root, home);
+    EXPECT_EQ (inFileBox, juce::String()) << "the file box did not start empty";
+    EXPECT_EQ (song->getXml()->getStringAttribute ("Path"), found.getFullPathName());
+    EXPECT_TRUE (songTakenOver (song->id));
 }
 
 // A song whose file is there but does not open as audio is said to be unreadable, with its path: it

@@ -112,10 +112,10 @@ TEST_F (LibraryPixels, SelectingAnotherNodeReplacesTheViewOnTheNextTurn)
     EXPECT_EQ (CPKGuiManager::instance()->getCurrentListView(), pane.getListView());
 }
 
-// Revealing a row (as after songs were added) and restoring a stored scroll both leave a whole row
-// right under the header: the first band of row colour below it is one row high, and the revealed
-// row's number is drawn inside the view.
-TEST_F (LibraryPixels, TheFirstRowSeenIsWholeAfterARevealOrAStoredScroll)
+// Revealing a row (as after songs were added) leaves a whole row right under the header: the first
+// band of row colour below it is one row high, and the revealed row's number is drawn inside the
+// view. A stored scroll is restored to its pixel.
+TEST_F (LibraryPixels, TheFirstRowSeenIsWholeAfterARevealAndAStoredScrollKeepsItsPixel)
 {
     CPKLocalLibraryView view (node ("3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"), {});
     view.setSize (700, 22 + 117); // the player pane's list: its view is no whole number of rows
@@ -146,12 +146,18 @@ TEST_F (LibraryPixels, TheFirstRowSeenIsWholeAfterARevealOrAStoredScroll)
         EXPECT_GE (middle, 22 + 4);
         EXPECT_LE (middle, view.getHeight() - 4);
     }
+    // A stored scroll goes to its own pixel: the row at the top shows as much of itself as lies
+    // below that pixel.
+    auto* viewport = table->getViewport();
+    const int scrollable = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
     for (double proportion : { 0.37, 0.5, 1.0 })
     {
         SCOPED_TRACE (proportion);
         CPKLibraryListViewBase::setVerticalPosition (*table, proportion);
         pump();
-        EXPECT_EQ (firstBand (view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f)), 16);
+        const int y = juce::roundToInt (proportion * scrollable);
+        EXPECT_EQ (viewport->getViewPositionY(), y);
+        EXPECT_EQ (firstBand (view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f)), 16 - y % 16);
     }
 }
 

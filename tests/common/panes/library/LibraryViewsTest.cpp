@@ -198,15 +198,30 @@ TEST_F (LibraryViews, VerticalPositionIsClampedAndBadTextReadsAsTop)
         const char* stored;
         double expected;
     };
-    const Case cases[] = { { "0.5", 0.5 }, { "7", 1.0 }, { "-3", 0.0 }, { "abc", 0.0 }, { "nan", 0.0 } };
+    const Case cases[] = { { "0.5", 0.5 }, { "0.37", 0.37 }, { "7", 1.0 }, { "-3", 0.0 }, { "abc", 0.0 }, { "nan", 0.0 } };
     for (auto& c : cases)
     {
+        SCOPED_TRACE (c.stored);
         list->getXml()->removeAttribute ("TableHeaderLayout");
         list->getXml()->setAttribute ("VerticalPosition", c.stored);
         CPKLocalLibraryView view (list, {});
         view.setSize (600, 200);
+        auto* viewport = view.getTable()->getViewport();
+        auto scrollableNow = [viewport] { return viewport->getViewedComponent()->getHeight() - viewport->getViewHeight(); };
+        // 3030 pixels to scroll, as a user's list may have, when the list is long enough for that.
+        if (const int taller = scrollableNow() - 3030; taller > 0 && taller < 600)
+            view.setSize (600, 200 + taller);
         view.restoreHeaderLayout();
-        EXPECT_NEAR (CPKLibraryListViewBase::verticalPositionOf (*view.getTable()), c.expected, 0.02) << c.stored;
+        const int scrollable = scrollableNow();
+        ASSERT_GT (scrollable, 0);
+        // The nearest pixel, and the same proportion written back when it falls on a pixel.
+        const int y = juce::roundToInt (c.expected * scrollable);
+        EXPECT_EQ (viewport->getViewPositionY(), y) << "of " << scrollable;
+        view.saveHeaderLayout();
+        const double written = list->getXml()->getDoubleAttribute ("VerticalPosition");
+        EXPECT_EQ (juce::roundToInt (written * scrollable), y) << written;
+        if (c.expected * scrollable == (double) y)
+            EXPECT_EQ (written, c.expected);
     }
 }
 

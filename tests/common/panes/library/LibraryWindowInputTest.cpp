@@ -1,9 +1,13 @@
 // The library views on a display of their own, driven with the real pointer, wheel and keys
 // (xdotool); what they show is read back from the screen.
+#include "common/panes/library/CPKListCells.h"
 #include "common/panes/library/CPKLocalLibraryView.h"
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/common/gui/ScreenInput.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
+
+#include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -56,6 +60,31 @@ struct LibraryWindow : LibraryBrowserFixture
             shot = again;
         }
         return shot;
+    }
+
+    // The same rows in the same places: a row's picture, scaled afresh, can come out a step lighter
+    // or darker in a channel here and there.
+    static bool alike (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8 || std::abs (p.getBlue() - q.getBlue()) > 8)
+                    return false;
+            }
+        return true;
+    }
+
+    // Whether everything posted to the message loop until now has been handled: a message posted
+    // now comes after them.
+    static bool toldSoFar()
+    {
+        auto told = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([told] { *told = true; });
+        return settleUntil ([told] { return *told; });
     }
 
     // Where the rows stand once the wheel has stopped moving them.
@@ -114,4 +143,87 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
     EXPECT_EQ (overName, overPicture);
     EXPECT_FALSE (samePixels (before, afterName, repaintRoundingLevels));
     EXPECT_TRUE (samePixels (afterPicture, afterName, repaintRoundingLevels));
+}
+
+// A second click on the selected row's name opens its editor half a second later. The editor's move
+// into a window of its own costs it the focus once, which it ignores: the label stays in its edit,
+// opaque white and keeping the mouse from the table, until Escape ends it, or the wheel does.
+TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
+{
+    CPKLocalLibraryView view (node (CPKLibraryManager::allMusicId), {});
+    show (view, { 40, 40, 700, 22 + 16 * 12 });
+    auto* table = view.getTable();
+    ASSERT_GT (table->getNumRows(), 3);
+    const int row = 2;
+    auto* cell = dynamic_cast<CPKListCellName*> (table->getCellComponent (10, row));
+    ASSERT_NE (cell, nullptr);
+    auto& label = cell->getLabel();
+    const auto before = label.getText();
+    ASSERT_TRUE (before.isNotEmpty());
+    const auto onText = label.localPointToGlobal (juce::Point<int> (5, label.getHeight() / 2));
+
+    pointerTo (onText);
+    pressButton (1);
+    ASSERT_TRUE (settleUntil ([&] { return table->getNumSelectedRows() == 1 && table->isRowSelected (row); }));
+    settle (800); // past the double-click time: the next press is a click of its own
+    pressButton (1);
+    ASSERT_TRUE (settleUntil ([&] {
+        auto* editor = label.getInPlaceEditor();
+        return editor != nullptr && editor->hasKeyboardFocus (true);
+    })) << "no editor opened";
+    ASSERT_TRUE (toldSoFar()); // the loss of focus the move caused has been told by now
+    ASSERT_NE (label.getInPlaceEditor(), nullptr) << "the editor closed";
+    EXPECT_TRUE (label.isEditing());
+    EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::white);
+
+    pressKey ("Escape");
+    ASSERT_TRUE (settleUntil ([&] { return label.getInPlaceEditor() == nullptr; }));
+    EXPECT_FALSE (label.isEditing());
+    EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (label.getText(), before);
+
+    // Opened again and ended by the wheel over it, which tells the editor nothing of a lost focus.
+    settle (800);
+    pressButton (1);
+    ASSERT_TRUE (settleUntil ([&] { return label.getInPlaceEditor() != nullptr; })) << "no editor opened again";
+    ASSERT_TRUE (toldSoFar());
+    ASSERT_TRUE (label.isEditing());
+    pressButton (5);
+    ASSERT_TRUE (settleUntil ([&] { return label.getInPlaceEditor() == nullptr; })) << "the wheel did not end the edit";
+    EXPECT_FALSE (label.isEditing());
+    EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (label.getText(), before);
+}
+
+// A view made for an item shows that item's row as soon as it is laid out, as a later reveal of the
+// same item shows it: the same rows on the screen, not the list's top.
+TEST_F (LibraryWindow, AViewMadeForAnItemShowsItsRow)
+{
+    auto* music = node (CPKLibraryManager::allMusicId);
+    const juce::Rectangle<int> bounds (40, 40, 700, 22 + 16 * 12);
+    juce::Uuid item;
+    int row = -1;
+    juce::Image top, revealed;
+    {
+        CPKLocalLibraryView plain (music, juce::Uuid::null());
+        show (plain, bounds);
+        ASSERT_GT (plain.getTable()->getNumRows(), 60);
+        row = plain.getTable()->getNumRows() - 20;
+        item = plain.getRowItemData (row)->id;
+        top = steadyScreenArea (plain.getScreenBounds(), "reveal_top.png");
+        plain.postMessage (new CPKUuidMessage (CPKLocalListViewBase::revealItemMessage, item));
+        ASSERT_TRUE (settleUntil ([&] { return plain.getTable()->getViewport()->getViewPositionY() > 0; }));
+        revealed = steadyScreenArea (plain.getScreenBounds(), "reveal_later.png");
+    }
+    // Both start from the top: the scroll the first view leaves behind is not restored.
+    music->getXml()->removeAttribute ("VerticalPosition");
+    CPKLocalLibraryView made (music, item);
+    show (made, bounds);
+    auto* table = made.getTable();
+    const int shownTop = table->getViewport()->getViewPositionY();
+    EXPECT_LE (shownTop, row * 16);
+    EXPECT_GE (shownTop + table->getViewport()->getViewHeight(), row * 16 + 16) << "the row is below the view";
+    const auto shown = steadyScreenArea (made.getScreenBounds(), "reveal_made.png");
+    EXPECT_FALSE (alike (top, shown)) << "the view shows the list's top";
+    EXPECT_TRUE (alike (revealed, shown));
 }

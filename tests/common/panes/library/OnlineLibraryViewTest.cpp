@@ -11,6 +11,8 @@
 #include "tests/common/online/OnlineTestServer.h"
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 
+#include <cctype>
+#include <filesystem>
 #include <optional>
 
 namespace
@@ -429,4 +431,90 @@ TEST_F (OnlineLibraryWindow, ReturnAfterADownloadAppliesTheSelectedProgram)
     plektra::test::settle (300);
     EXPECT_EQ (questions, 0);
     EXPECT_EQ (dialogs.messages.size(), 1u);
+}
+
+namespace
+{
+// What a reader makes of one line of a cell on the screen (tesseract, English), blanks left out.
+std::string readCell (const juce::Image& cell, const std::string& name)
+{
+    const auto folder = plektra::test::binaryDir() / "artefacts" / "online_cells";
+    std::filesystem::create_directories (folder);
+    const auto shot = folder / (name + ".png"), prepared = folder / (name + "-prepared.png");
+    {
+        std::filesystem::remove (shot);
+        juce::FileOutputStream out (juce::File (juce::String (shot.string())));
+        if (! juce::PNGImageFormat().writeImageToStream (cell, out))
+            return {};
+    }
+    // Light letters on the dark rows: grey, dark on light and four times larger for the reader.
+    EXPECT_EQ (plektra::test::runProgram ({ "convert", shot.string(), "-colorspace", "Gray", "-negate", "-resize", "400%", prepared.string() }), 0)
+        << "ImageMagick's convert is needed";
+    std::string out;
+    EXPECT_EQ (plektra::test::runProgram ({ "tesseract", prepared.string(), "-", "-l", "eng", "--psm", "7" }, &out), 0) << "tesseract is needed";
+    std::string text;
+    for (char c : out)
+        if (! std::isspace ((unsigned char) c))
+            text += c;
+    return text;
+}
+
+// The columns of lit pixels in a cell: the first and the last.
+std::pair<int, int> litColumns (const juce::Image& cell)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < cell.getWidth() - 1; ++x) // the separator line is the last column
+        for (int y = 0; y < cell.getHeight(); ++y)
+            if (cell.getPixelAt (x, y).getPerceivedBrightness() > 0.6f)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return { first, last };
+}
+} // namespace
+
+// A result's text columns read as the local tables read them: the time as minutes and seconds, the
+// track as number and count, both at the right of their cells; a text column at the left.
+TEST_F (OnlineLibraryWindow, TextColumnsShowTheItemsDisplayTexts)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("tesseract")) << "scripts/deps.sh installs tesseract-ocr";
+    onlineServer().setScript (R"({"account": {"user": "guitarist", "digest": "356a192b7913b04c54574d18c28d46e6395428ab"},
+        "routes": {"/api/v1_0_0_0/search/tophit/index.aspx": {"body": "<plektra_api version=\"1.0.0.0\"><search status=\"200\"><results><items><Item Type=\"Effect\" ID=\"9e000000000000000000000000000002\" Name=\"Timed\" Artist=\"Server\" Time=\"125\" TrackNumber=\"3\" TotalTracks=\"12\"/></items></results></search></plektra_api>"}}})");
+    view = std::make_unique<CPKOnlineLibraryView> (onlineNode, juce::String());
+    view->setBounds (20, 40, 1240, 22 + 16 * 6 + 24); // out to the Track Number column
+    view->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    view->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([this] { return view->getNumRows() == 1 && ! view->isSearching(); }));
+    ASSERT_EQ (view->getRowXml (0)->getStringAttribute ("Place"), "Online");
+    plektra::test::settle (300);
+
+    const struct
+    {
+        int column;
+        const char* text;
+        bool right;
+    } cases[] = { { 19, "2:05", true }, { 23, "3/12", true }, { 12, "Server", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto area = cellOnScreen (c.column, 0);
+        ASSERT_LE (area.getRight(), 1280) << "the column is off the screen";
+        // Read once two looks agree.
+        juce::Image cell, last;
+        EXPECT_TRUE (pumpUntil ([&] {
+            cell = plektra::test::screenArea (area, "online_cell.png");
+            const bool steady = plektra::test::samePixels (cell, last);
+            last = cell;
+            return steady;
+        }, 10));
+        EXPECT_EQ (readCell (cell, "column_" + std::to_string (c.column)), c.text);
+        const auto [first, lastLit] = litColumns (cell);
+        ASSERT_GE (first, 0) << "nothing is drawn in the cell";
+        if (c.right)
+            EXPECT_GE (lastLit, cell.getWidth() - 8) << "the text does not end at the cell's right";
+        else
+            EXPECT_LE (first, 6) << "the text does not begin at the cell's left";
+    }
 }

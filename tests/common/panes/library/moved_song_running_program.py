@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""A song whose file moved, found again through the chooser the library offers, in the running program.
+
+Usage: moved_song_running_program.py <Plektra> <artefact folder>
+
+The user's home folder holds a music folder and, beside it, the song's file under its new name. A
+first run writes the settings and the library; All Music then gets the song with the path it had
+before it moved. The second run double clicks the song in All Music, answers Yes to the question
+whether to search for the file, and types the file's new name into the chooser's file box with
+Return: the chooser opens in the home folder, so the name is the file's there, and it closes. Ctrl+Q
+ends the run. Checked: the saved library (read with lxml) holds the song with the file's new path.
+"""
+import os
+import subprocess
+import sys
+import time
+
+from lxml import etree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import running_plektra as rp  # noqa: E402
+
+P = rp.Problems()
+ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
+SONG_ID = "5e000000000000000000000000000002"
+NOT_FOUND = "The audio file is not found."
+CHOOSER = "Please select the audio file you want to play..."
+
+
+def libraries(home):
+    return os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
+
+
+windows = rp.other_windows
+
+
+def named(program, name):
+    return [w for w, n in windows(program) if n == name]
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    with rp.session("moved_song_") as (home, display):
+        # The home folder the toolkit's chooser knows, with the user's own music folder in it.
+        env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
+        os.makedirs(os.path.join(home, "Music"))
+        found = os.path.join(home, "found again.wav")
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", found, "synth", "3", "sine", "440", "vol", "-12dB"],
+                       check=True)
+        rp.first_run(app, home, display, P, env)
+        tree = etree.parse(libraries(home))
+        all_music = tree.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC)
+        if not P.check(all_music is not None, "the library has no All Music"):
+            return
+        etree.SubElement(all_music, "Item", Type="Music", ID=SONG_ID, OriginalID=SONG_ID, Name="Moved Song", Artist="Tester",
+                         Path=os.path.join(home, "old place", "song.wav"), Time="3.000", Order="0")
+        tree.write(libraries(home), xml_declaration=True, encoding="UTF-8")
+
+        program = rp.Program(app, home, display.name, env)
+        if not P.check(program.started and program.window != "", "the second run opened no window"):
+            return
+        time.sleep(1.0)
+        # All Music, the library tree's second row, reached with the keys from a click into the tree;
+        # it shows the song as its first row, under the transport strip.
+        top = rp.transport_top(program)
+        ox, oy = program.origin
+        program.xdo("windowfocus", "--sync", program.window)
+        program.click(230, top + 160, wait=0.5)
+        program.keys("Home", "Down", wait=1.5)
+        program.shot(os.path.join(artefacts, "moved_all_music.png"))
+        program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
+        question = rp.wait_until(lambda: named(program, NOT_FOUND))
+        program.shot(os.path.join(artefacts, "moved_question.png"))
+        if not P.check(question, "picking the moved song asked nothing: %s" % windows(program)):
+            program.quit()
+            return
+        program.xdo("windowfocus", "--sync", question[0])
+        program.keys("Return", wait=0.5)  # Yes
+        chooser = rp.wait_until(lambda: named(program, CHOOSER))
+        if not P.check(chooser, "Yes opened no chooser: %s" % windows(program)):
+            program.quit()
+            return
+        time.sleep(0.5)
+        program.shot(os.path.join(artefacts, "moved_chooser.png"))
+        x, y, w, h = program.geometry(chooser[0])
+        program.xdo("windowfocus", "--sync", chooser[0])
+        # The file box runs along the chooser's foot, above its Open and Cancel buttons.
+        program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
+        time.sleep(0.4)
+        program.type("found again.wav")
+        program.keys("Return", wait=1.0)
+        closed = rp.wait_until(lambda: not named(program, CHOOSER), 10)
+        if not P.check(closed, "the file's name in the home folder did not open it: the chooser stayed"):
+            program.shot(os.path.join(artefacts, "moved_chooser_stayed.png"))
+            program.xdo("windowfocus", "--sync", chooser[0])
+            program.keys("Escape", wait=0.5)
+        time.sleep(1.0)
+        program.shot(os.path.join(artefacts, "moved_found.png"))
+        P.check(program.quit() == 0, "the second run did not end cleanly")
+
+        song = etree.parse(libraries(home)).getroot().find(".//Item[@ID='%s']" % SONG_ID)
+        path = song.get("Path") if song is not None else None
+        P.check(path == found, "the saved song's path is %r, not the found file's" % path)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())
