@@ -80,7 +80,7 @@ void CPKVisualFxSettingAlertPane::loadImagesAndTexts()
     dontAsk.setButtonText (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
     ok.setButtonText (text ("Common_Action_OK"));
     link.setFont (juce::Font (13.0f), false, juce::Justification::centredLeft);
-    link.setButtonText (text ("Preferences_Hardware_Response_PopClickNoiseNoteURL"));
+    link.setButtonText (text ("Preferences_Hardware_Response_PopClickNoiseNoteURL_Linux"));
 }
 
 void CPKVisualFxSettingAlertPane::resized()
