@@ -43,6 +43,7 @@ void openCdImportWindow (const juce::File& image)
         return;
     }
     pane->setCover (cover);
+    pane->takeFloatingWindows();
     if (image != juce::File())
         pane->openImage (image);
 }

@@ -20,7 +20,7 @@
 
 namespace plektra::app
 {
-juce::String describeDaemonSound (const std::string& statusFile, const juce::String& notRunning)
+juce::String describeDaemonSound (const std::string& statusFile, const juce::String& notRunning, const juce::String& nullPort)
 {
     auto values = readDaemonStatusFile (statusFile);
     if (values.empty())
@@ -29,7 +29,8 @@ juce::String describeDaemonSound (const std::string& statusFile, const juce::Str
     const auto port = juce::String::fromUTF8 (values["port"].c_str());
     const int rate = std::atoi (values["rate"].c_str());
     const int frames = std::atoi (values["inputLatency"].c_str()) + std::atoi (values["outputLatency"].c_str());
-    juce::String text = port.isNotEmpty() ? port : system;
+    // The silent port publishes its system's bare name, which means nothing to a user: it is said in words.
+    juce::String text = port.isNotEmpty() ? port : system == "null" ? nullPort : system;
     if (values["lost"] == "1")
         text << " (lost: the interface goes on silently)";
     else if (rate > 0 && frames > 0)
@@ -112,7 +113,8 @@ void wirePrefsHooks (CPKApp&)
     commands.showAudioSettings = [] { showAudioSettingsDialog(); };
     auto& sound = CPKSoundSystem::service();
     sound.describeRunning = [] {
-        return plektra::app::describeDaemonSound (daemonSocket() + ".sound", CPKPrefs::text ("Preferences_Hardware_SoundSystem_NotRunning"));
+        return plektra::app::describeDaemonSound (daemonSocket() + ".sound", CPKPrefs::text ("Preferences_Hardware_SoundSystem_NotRunning"),
+                                                  CPKPrefs::text ("Preferences_Hardware_SoundSystem_NullPort"));
     };
     sound.ownsDaemon = [] { return plektra::app::ownDaemonPid() > 0; };
     sound.restart = restartDaemon;

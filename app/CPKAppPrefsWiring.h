@@ -14,6 +14,7 @@ void unwirePrefsHooks();
 namespace plektra::app
 {
 // One line on what the device daemon runs, from what it publishes beside its socket ("<socket>.sound":
-// key=value lines); `notRunning` when there is nothing to read.
-juce::String describeDaemonSound (const std::string& statusFile, const juce::String& notRunning);
+// key=value lines); `notRunning` when there is nothing to read, `nullPort` for the silent port that
+// names no device of its own.
+juce::String describeDaemonSound (const std::string& statusFile, const juce::String& notRunning, const juce::String& nullPort);
 } // namespace plektra::app

@@ -28,6 +28,7 @@ struct Xlib
     decltype (&::XGetWindowProperty) getWindowProperty = nullptr;
     decltype (&::XFree) free = nullptr;
     decltype (&::XRaiseWindow) raiseWindow = nullptr;
+    decltype (&::XQueryTree) queryTree = nullptr;
 
     Xlib()
     {
@@ -46,12 +47,13 @@ struct Xlib
         getWindowProperty = reinterpret_cast<decltype (getWindowProperty)> (dlsym (handle, "XGetWindowProperty"));
         free = reinterpret_cast<decltype (free)> (dlsym (handle, "XFree"));
         raiseWindow = reinterpret_cast<decltype (raiseWindow)> (dlsym (handle, "XRaiseWindow"));
+        queryTree = reinterpret_cast<decltype (queryTree)> (dlsym (handle, "XQueryTree"));
     }
     bool complete() const noexcept
     {
         return openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && changeProperty != nullptr
             && setTransientForHint != nullptr && sendEvent != nullptr && flush != nullptr && getWindowProperty != nullptr
-            && free != nullptr && raiseWindow != nullptr;
+            && free != nullptr && raiseWindow != nullptr && queryTree != nullptr;
     }
 };
 
@@ -87,6 +89,23 @@ std::vector<Atom> stateAtoms (const Xlib& x, Display* display, Window w)
         x.free (data);
     }
     return atoms;
+}
+
+// The children of `w`, from the bottom of its stack up, and its parent.
+std::vector<Window> childrenOf (const Xlib& x, Display* display, Window w, Window& parent)
+{
+    Window root = None, *children = nullptr;
+    unsigned int count = 0;
+    parent = None;
+    std::vector<Window> list;
+    if (x.queryTree (display, w, &root, &parent, &children, &count) == 0)
+        return list;
+    if (children != nullptr)
+    {
+        list.assign (children, children + count);
+        x.free (children);
+    }
+    return list;
 }
 
 // Runs `work` on a display connection of its own for `window`, through the one loaded Xlib; false
@@ -155,5 +174,33 @@ bool askToMaximise (unsigned long window)
         x.flush (display);
         return true;
     });
+}
+std::vector<int> stackingPlaces (const std::vector<unsigned long>& windows)
+{
+    std::vector<int> places (windows.size(), -1);
+    const auto any = std::find_if (windows.begin(), windows.end(), [] (unsigned long w) { return w != 0; });
+    if (any == windows.end())
+        return places;
+    withDisplay (*any, [&] (const Xlib& x, Display* display, Window) {
+        Window parent = None;
+        const auto top = childrenOf (x, display, DefaultRootWindow (display), parent);
+        for (size_t i = 0; i < windows.size(); ++i)
+        {
+            // Up from the window to the root's child that holds it: its frame under a window manager.
+            Window w = (Window) windows[i];
+            for (int depth = 0; w != None && depth < 16; ++depth)
+            {
+                if (const auto at = std::find (top.begin(), top.end(), w); at != top.end())
+                {
+                    places[i] = (int) (at - top.begin());
+                    break;
+                }
+                childrenOf (x, display, w, parent);
+                w = parent;
+            }
+        }
+        return true;
+    });
+    return places;
 }
 } // namespace plektra::platform::x11

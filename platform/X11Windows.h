@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Window-manager hints JUCE 7 does not give on X11: it makes a "temporary" window an
 // override-redirect one that no window manager focuses or stacks, and turns always-on-top into a
 // place above every window of every program. The floating windows are normal windows instead, tied
@@ -23,4 +25,8 @@ bool isMaximised (unsigned long window);
 // Asks for the window to be maximised: in its state property, which a window manager reads when
 // the window is first shown, and by a request to a running one. [message]
 bool askToMaximise (unsigned long window);
+// Where each window lies in the screen's stack, by the root window's child that holds it (its frame
+// under a window manager): 0 at the bottom, higher above; -1 for a window not found or without a
+// display. [message]
+std::vector<int> stackingPlaces (const std::vector<unsigned long>& windows);
 } // namespace plektra::platform::x11

@@ -8,6 +8,8 @@
 #include "common/widgets/CPKWidgetClock.h"
 #include "platform/X11Windows.h"
 
+#include <algorithm>
+
 namespace
 {
 // Normal windows (the window manager focuses and stacks them) without a title bar, tied to the main
@@ -15,19 +17,6 @@ namespace
 // window manager leaves above every window opened later.
 constexpr int markerListPeerStyle = juce::ComponentPeer::windowIsResizable;
 constexpr int pedalSettingsPeerStyle = 0;
-
-// Above the main window, and below the windows a user opens later (preferences, the debug window):
-// transient for the main window, outside the layer that stays above everything.
-void keepAboveMainWindow (juce::Component& w)
-{
-    auto* main = findMainWindow();
-    if (main == nullptr)
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && main == nullptr; ++i)
-            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &w && dynamic_cast<juce::DocumentWindow*> (c) != nullptr)
-                main = c;
-    plektra::platform::x11::keepAboveOwnerOnly ((unsigned long) (juce::pointer_sized_uint) w.getWindowHandle(),
-                                                (unsigned long) (juce::pointer_sized_uint) (main != nullptr ? main->getWindowHandle() : nullptr));
-}
 
 constexpr int floatingFadeMs = 250;
 
@@ -337,6 +326,19 @@ void CPKGuiManager::suspendFloatingWindows()
             request = false;
         }
     };
+    // They come back in the order they are stacked now, the lowest first: the screen's stack holds
+    // what the user raised since they opened.
+    const std::array<std::pair<Floating, juce::Component*>, 3> windows { { { Floating::markerList, markerListWindow.get() },
+                                                                            { Floating::pedalSettings, pedalSettingsWindow.get() },
+                                                                            { Floating::sieveEditPanel, getSieveEditPane() } } };
+    std::vector<unsigned long> handles;
+    for (const auto& [which, w] : windows)
+        handles.push_back (w != nullptr && w->isOnDesktop() && w->isVisible() ? (unsigned long) (juce::pointer_sized_uint) w->getWindowHandle() : 0ul);
+    const auto places = plektra::platform::x11::stackingPlaces (handles);
+    std::array<size_t, 3> byPlace { 0, 1, 2 };
+    std::stable_sort (byPlace.begin(), byPlace.end(), [&places] (size_t a, size_t b) { return places[a] < places[b]; });
+    for (size_t i = 0; i < byPlace.size(); ++i)
+        stepOrder[i] = windows[byPlace[i]].first;
     park (pedalSettingsShown, pedalSettingsSuspended);
     park (markerListShown, markerListSuspended);
     park (sieveEditPanelShown, sieveEditPanelSuspended);
@@ -391,9 +393,18 @@ void CPKGuiManager::tick()
                 l.deferredUpdate (l.deferredUpdateValue.load (std::memory_order_relaxed));
         });
     }
-    markerListStep();
-    pedalSettingsStep();
-    sieveEditPanelStep();
+    for (auto which : stepOrder)
+        floatingStep (which);
+}
+
+void CPKGuiManager::floatingStep (Floating which)
+{
+    switch (which)
+    {
+        case Floating::markerList: markerListStep(); break;
+        case Floating::pedalSettings: pedalSettingsStep(); break;
+        case Floating::sieveEditPanel: sieveEditPanelStep(); break;
+    }
 }
 
 void CPKGuiManager::floatingWindowStep (std::unique_ptr<juce::Component>& window, bool shown, int peerStyle,

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -184,6 +185,10 @@ private:
     void markerListStep();
     void pedalSettingsStep();
     void sieveEditPanelStep();
+    // The floating windows, in the order the tick runs their steps: one shown later lies above one
+    // shown before it, so windows given back together come back stacked as they were.
+    enum class Floating { markerList, pedalSettings, sieveEditPanel };
+    void floatingStep (Floating which);
     bool mainWindowExists() const;
     // The main window's top left on the screen: (0, 0) before it exists.
     juce::Point<int> mainWindowOrigin() const;
@@ -218,5 +223,6 @@ private:
     bool showHints = true;
     bool pedalSettingsSuspended = false, markerListSuspended = false, sieveEditPanelSuspended = false;
     bool pedalSettingsOpened = false, markerListOpened = false, sieveEditPanelOpened = false;
+    std::array<Floating, 3> stepOrder { Floating::markerList, Floating::pedalSettings, Floating::sieveEditPanel };
     double libraryRelativeSize = -0.22, mainListRelativeSize = -0.78;
 };

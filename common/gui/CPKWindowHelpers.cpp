@@ -7,6 +7,7 @@
 #include "common/widgets/CPKSlider.h"
 #include "common/widgets/CPKTextButton.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/X11Windows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,17 @@ juce::Component* findMainWindow()
         if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); dynamic_cast<CPKMainWindowMark*> (w) != nullptr)
             return w;
     return nullptr;
+}
+
+void keepAboveMainWindow (juce::Component& w)
+{
+    auto* main = findMainWindow();
+    if (main == nullptr)
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && main == nullptr; ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &w && dynamic_cast<juce::DocumentWindow*> (c) != nullptr)
+                main = c;
+    plektra::platform::x11::keepAboveOwnerOnly ((unsigned long) (juce::pointer_sized_uint) w.getWindowHandle(),
+                                                (unsigned long) (juce::pointer_sized_uint) (main != nullptr ? main->getWindowHandle() : nullptr));
 }
 
 juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds)

@@ -17,6 +17,10 @@ public:
 
 // The main window among the top-level windows, or null before it exists.
 juce::Component* findMainWindow();
+// Keeps a floating window (on the desktop) above the main window and below the windows a user opens
+// later (preferences, the debug window): transient for the main window, outside the layer that stays
+// above everything. Called whenever the window is shown.
+void keepAboveMainWindow (juce::Component& window);
 // The area of the display a window at `bounds` opens on (the one holding most of it, else the
 // nearest); empty without displays.
 juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds);

@@ -259,12 +259,32 @@ void CPKLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
     {
         g.drawImageAt (icon, 10, 10);
         dx = icon.getWidth() + 10;
-        dy = icon.getHeight() / 2 + 10 - (int) layout.getHeight() / 2;
+        // A text shorter than the icon is centred beside it; a taller one starts at the top, so that
+        // its heading stays inside the window.
+        dy = juce::jmax (0, icon.getHeight() / 2 + 10 - (int) layout.getHeight() / 2);
     }
+    // The room the text has: right of the icon, above the buttons, inside the frame. The toolkit
+    // sized the window for a narrower icon and wraps only between words, so a long line (a file's
+    // path) can be wider than that room: such a text is drawn smaller, whole.
+    int bottom = alert.getHeight() - 6;
+    for (auto* c : alert.getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->isVisible())
+            bottom = juce::jmin (bottom, b->getY() - 6);
+    const juce::Rectangle<float> room ((float) (textArea.getX() + dx), (float) (textArea.getY() + dy),
+                                       (float) (alert.getWidth() - 10 - textArea.getX() - dx), (float) (bottom - textArea.getY() - dy));
+    float widest = 0.0f;
+    for (int i = 0; i < layout.getNumLines(); ++i)
+        widest = juce::jmax (widest, layout.getLine (i).getLineBoundsX().getEnd());
+    const float width = juce::jmax (widest, layout.getWidth()), height = layout.getHeight();
+    const float scale = juce::jmin (1.0f, width > 0.0f ? room.getWidth() / width : 1.0f, height > 0.0f ? room.getHeight() / height : 1.0f);
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
     g.setOpacity (1.0f);
-    layout.draw (g, juce::Rectangle<int> (textArea.getX() + dx, textArea.getY() + dy, textArea.getWidth() - dx, textArea.getHeight())
-                        .toFloat());
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        if (scale > 0.0f && scale < 1.0f)
+            g.addTransform (juce::AffineTransform::scale (scale, scale, room.getX(), room.getY()));
+        layout.draw (g, room.withSize (juce::jmax (width, room.getWidth()), juce::jmax (height, room.getHeight())));
+    }
     g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
     g.drawRect (0, 0, alert.getWidth(), alert.getHeight());
 }

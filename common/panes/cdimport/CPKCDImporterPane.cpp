@@ -248,6 +248,7 @@ CPKCDImporterPane::~CPKCDImporterPane()
     }
     if (auto* gui = CPKGuiManager::instance())
         gui->removeListener (this);
+    giveFloatingWindowsBack();
     labelImportState.reset();
     labelCDName.reset();
     buttonCancel.reset();
@@ -643,10 +644,29 @@ void CPKCDImporterPane::buttonClicked (juce::Button* button)
     }
 }
 
+void CPKCDImporterPane::takeFloatingWindows()
+{
+    if (floatingWindowsTaken || guiManager == nullptr)
+        return;
+    guiManager->suspendFloatingWindows();
+    floatingWindowsTaken = true;
+}
+
+void CPKCDImporterPane::giveFloatingWindowsBack()
+{
+    if (! floatingWindowsTaken)
+        return;
+    floatingWindowsTaken = false;
+    // At shutdown the manager may be gone before the pane.
+    if (auto* gui = CPKGuiManager::instance())
+        gui->resumeFloatingWindows();
+}
+
 void CPKCDImporterPane::close()
 {
     if (! coverGuard.closeLater())
         return;
+    giveFloatingWindowsBack();
     // Nothing more is done in this window: the cover goes from the message loop.
     setEnabled (false);
 }

@@ -47,6 +47,9 @@ public:
     // The cover that holds the window; closing deletes it after the present call has returned.
     void setCover (juce::Component* cover) { coverGuard.setCover (cover); }
     void close();
+    // The window lies in the main window, which the floating windows stay above: they leave the
+    // screen while it is open and come back, stacked as they were, when it closes.
+    void takeFloatingWindows();
 
     void setImportState (ImportState state, bool force = false);
     ImportState getImportState() const noexcept { return importState; }
@@ -136,6 +139,8 @@ private:
     int shownTrackNumber = 0, shownProgress = 0;
     bool completionShowing = false;
     bool processingTaken = false, processingWasEnabled = false;
+    bool floatingWindowsTaken = false;
+    void giveFloatingWindowsBack();
 
     // Written by the watcher's thread: -1 not yet known, 0 no disc, 1 a disc; the generation
     // changes with every report of a disc, so a disc swapped between two ticks is listed anew.

@@ -130,7 +130,8 @@ void CPKPreferencesGeneralContent::setupControls()
     const std::pair<juce::Component*, const char*> texts[] = {
         { askWhenDeleting.get(), "Preferences_General_View_AskWhenDeletingItemFromMasterLibrary" },
         { showHints.get(), "Preferences_General_View_ShowHints" },
-        { askPerformance.get(), "Preferences_General_View_AskWhenBestPerformanceIsUnselected" },
+        // The desktop's animations stand in for the visual-effects choice this warning is about.
+        { askPerformance.get(), "Preferences_General_View_AskWhenBestPerformanceIsUnselected_Linux" },
         { autoloadSong.get(), "Preferences_General_StartUp_AutoloadSong" },
         { autoloadGuitar.get(), "Preferences_General_StartUp_AutoloadGuitarProgram" },
         { autoloadSieve.get(), "Preferences_General_StartUp_AutoloadSieveProgram" },

@@ -135,7 +135,7 @@ void CPKPreferencesHardwarePane::setupControls()
     for (const auto& [l, key] : texts)
         l->setText (text (key), false);
     priority->setButtonText (text ("Preferences_Hardware_Response_ProcessPriority"));
-    faqLink->setButtonText (text ("Preferences_Hardware_Response_PopClickNoiseNoteURL"));
+    faqLink->setButtonText (text ("Preferences_Hardware_Response_PopClickNoiseNoteURL_Linux"));
     audioSettings->setButtonText (text ("Preferences_Hardware_AudioSettings"));
 
     response->setRange (0, juce::jmax (0, bufferSizes (devices).size() - 1), 1);

@@ -56,8 +56,9 @@ CPKVisualFxSettingAlertPane::CPKVisualFxSettingAlertPane()
     dontAsk.addKeyListener (&returnMeansOk);
     link.addKeyListener (&returnMeansOk);
     loadImagesAndTexts();
+    // Laid out once at a first size, then fitted to what that layout needs below its last child.
     setSize (512, 350);
-    fitToMessage();
+    setSize (512, contentBottom() + 20);
 }
 
 CPKVisualFxSettingAlertPane::~CPKVisualFxSettingAlertPane()
@@ -80,39 +81,40 @@ void CPKVisualFxSettingAlertPane::loadImagesAndTexts()
     dontAsk.setButtonText (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
     ok.setButtonText (text ("Common_Action_OK"));
     link.setFont (juce::Font (13.0f), false, juce::Justification::centredLeft);
-    link.setButtonText (text ("Preferences_Hardware_Response_PopClickNoiseNoteURL"));
+    link.setButtonText (text ("Preferences_Hardware_Response_PopClickNoiseNoteURL_Linux"));
 }
 
 void CPKVisualFxSettingAlertPane::resized()
 {
-    title.setBounds (48, 8, getWidth() - 60, 36);
-    message.setBounds (16, 60, getWidth() - 32, 174);
-    link.setBounds (16, 234, getWidth() - 32, 24);
-    dontAsk.setBounds (16, 273, getWidth() - 32, 24);
-    ok.setBounds (getWidth() - 128, 297, 112, 24);
+    const int w = getWidth(), h = getHeight();
+    message.setBounds (16, 60, w - 32, 165);
+    ok.setBounds (w - 128, h - 40, 112, 24);
+    dontAsk.setBounds (252 - (w - 24) / 2, h - 70, w - 24, 24);
+    title.setBounds (48, 14, w - 64, 32);
+    link.setBounds (16, 233, 352, 24);
+    fitToMessage();
 }
 
 void CPKVisualFxSettingAlertPane::fitToMessage()
 {
-    // The message label grows to its text; the link, check box and button follow it.
+    // The message's height comes from its font: room for the steps' lines, one more when the text
+    // does not fit on one line. The link, the check box and the button are stacked under it.
     const auto font = message.getFont();
-    juce::AttributedString s;
-    s.append (message.getText(), font);
-    juce::TextLayout layout;
-    layout.createLayout (s, (float) message.getWidth());
-    const int bottom = message.getY() + (int) std::ceil (layout.getHeight()) + 8;
+    const int lines = font.getStringWidthFloat (message.getText()) < (float) message.getWidth() ? 1 : 2;
+    message.setSize (message.getWidth(), (int) (font.getHeight() * (float) (lines + 11) + 5.0f));
+    const int bottom = message.getBottom();
     link.setTopLeftPosition (link.getX(), bottom);
     dontAsk.setTopLeftPosition (dontAsk.getX(), bottom + link.getHeight() + 15);
-    ok.setTopLeftPosition (ok.getX(), dontAsk.getBottom());
+    ok.setTopLeftPosition (ok.getX(), bottom + link.getHeight() + 15 + ok.getHeight());
+}
+
+int CPKVisualFxSettingAlertPane::contentBottom() const
+{
     int lowest = 1;
-    for (auto* c : std::initializer_list<juce::Component*> { &ok, &dontAsk, &title, &message, &link })
+    for (auto* c : std::initializer_list<const juce::Component*> { &ok, &dontAsk, &title, &message, &link })
         if (c->isVisible())
             lowest = juce::jmax (lowest, c->getBottom());
-    message.setSize (message.getWidth(), bottom - message.getY());
-    setSize (512, lowest + 20);
-    link.setTopLeftPosition (link.getX(), bottom);
-    dontAsk.setTopLeftPosition (dontAsk.getX(), bottom + link.getHeight() + 15);
-    ok.setTopLeftPosition (ok.getX(), dontAsk.getBottom());
+    return lowest;
 }
 
 void CPKVisualFxSettingAlertPane::paint (juce::Graphics& g)

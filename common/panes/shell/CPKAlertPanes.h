@@ -27,6 +27,8 @@ public:
 private:
     void loadImagesAndTexts();
     void fitToMessage();
+    // The lowest bottom edge among the visible children (at least 1).
+    int contentBottom() const;
 
     // Return on the box or the link is the alert's OK, as everywhere else in it: the buttons would
     // take it as a click of their own (the box would untick itself and the alert stay).

@@ -2,6 +2,7 @@
 
 #include "common/app/CPKPreferences.h"
 #include "common/gui/CPKPostedMessage.h"
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/panes/sieve/CPKSieveEasyPane.h"
 #include "common/panes/sieve/CPKSieveExpertPane.h"
 
@@ -71,12 +72,20 @@ void CPKSieveEditModeManager::setCurrentPaneVisible (bool visible)
     auto* pane = getCurrentPane();
     pane->resized();
     if (visible)
-    {
-        pane->setVisible (true);
-        pane->toFront (true);
-        pane->grabKeyboardFocus();
-    }
+        showPane (*pane);
     pane->setVisible (visible);
+}
+
+void CPKSieveEditModeManager::showPane (juce::Component& pane)
+{
+    // Each edition is a window of its own, stacked as the other floating windows are every time it
+    // shows (a switch of editions shows the other one): before it is mapped, so that the window
+    // manager maps it with that state, and after, for one that keeps the state of its last mapping.
+    keepAboveMainWindow (pane);
+    pane.setVisible (true);
+    keepAboveMainWindow (pane);
+    pane.toFront (true);
+    pane.grabKeyboardFocus();
 }
 
 void CPKSieveEditModeManager::handleMessage (const juce::Message& m)
@@ -94,9 +103,7 @@ void CPKSieveEditModeManager::handleMessage (const juce::Message& m)
         {
             auto* pane = getCurrentPane();
             pane->resized();
-            pane->setVisible (true);
-            pane->toFront (true);
-            pane->grabKeyboardFocus();
+            showPane (*pane);
             break;
         }
         case hidePaneMessage:

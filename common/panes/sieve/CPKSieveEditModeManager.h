@@ -42,6 +42,9 @@ public:
     static int sanitiseMode (int stored) noexcept { return stored == 1 ? 1 : 0; }
 
 private:
+    // Shows one edition's window above the main window, raised and focused.
+    static void showPane (juce::Component& pane);
+
     std::vector<std::unique_ptr<CPKSieveEditBasePane>> panes;
     int editMode = 0;
 };

@@ -5,6 +5,9 @@
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKAudioPlayerManager.h"
+#include "common/widgets/CPKLookAndFeel.h"
+#include "tests/common/gui/InterfaceLanguage.h"
+#include "tests/common/widgets/DrawnTextContrast.h"
 #include "tests/support/TestSupport.h"
 
 #include <map>
@@ -189,6 +192,95 @@ TEST_F (CommandShell, WebPageWithoutBrowserSaysSoWithTheAddress)
     dialogs.messages.clear();
     commands->performCommand (510, false);
     EXPECT_TRUE (dialogs.messages.empty());
+}
+
+// The program's look, telling the lines of text an alert lays out as it draws them.
+struct LinesTellingLook : CPKLookAndFeel
+{
+    using CPKLookAndFeel::CPKLookAndFeel;
+    int lines = 0;
+    void drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& area, juce::TextLayout& layout) override
+    {
+        lines = 0;
+        for (int i = 0; i < layout.getNumLines(); ++i)
+        {
+            // A line that holds more than its line break.
+            int glyphs = 0;
+            for (auto* run : layout.getLine (i).runs)
+                glyphs += run->glyphs.size();
+            lines += glyphs > 1 ? 1 : 0;
+        }
+        CPKLookAndFeel::drawAlertBox (g, alert, area, layout);
+    }
+};
+
+// The alerts with the longest texts (the guides without a PDF viewer, a web page without a browser),
+// in English and German, at three screen sizes, draw their bold heading and every line of their
+// message inside the window: as many lines of ink right of the icon as the alert lays out, the first
+// below the window's top edge, the last above the OK button, none running into the right edge.
+TEST_F (CommandShell, LongAlertsDrawTheirHeadingAndMessageWholeInsideTheWindow)
+{
+    ScopedInterfaceLanguage languages;
+    for (const char* language : { "en", "de" })
+    {
+        languages.use (language);
+        LinesTellingLook look (CMBXResource::instance());
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        dialogs.messages.clear();
+        dialogs.documentAnswer = CPKDialogService::OpenResult::noApplication;
+        dialogs.browserAnswer = false;
+        for (int id : { 500, 501, 502, 503, 400 })
+            commands->performCommand (id, false);
+        ASSERT_EQ (dialogs.messages.size(), 5u) << language;
+        for (auto [width, height] : { std::pair { 1024, 768 }, { 1280, 1024 }, { 1920, 1080 } })
+            for (const auto& shown : dialogs.messages)
+            {
+                SCOPED_TRACE (juce::String (language) + " " + juce::String (width) + "x" + juce::String (height) + ": " + shown.title);
+                // Laid out on a screen of that size: the window's size comes from the area it opens in.
+                juce::Component screen;
+                screen.setSize (width, height);
+                juce::AlertWindow alert (shown.title, shown.message, shown.icon);
+                screen.addChildComponent (alert);
+                alert.addButton (CMBXResource::instance()->getString ("Common_Action_OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+                auto* ok = alert.getChildComponent (0);
+                for (auto* c : alert.getChildren())
+                    if (dynamic_cast<juce::TextButton*> (c) != nullptr)
+                        ok = c;
+                ASSERT_NE (ok, nullptr);
+                const auto shot = drawntext::render (alert);
+                drawntext::saveArtefact (shot, "gui", juce::String ("long_alert_") + language + "_" + juce::String (width) + "_"
+                                                          + juce::String (&shown - dialogs.messages.data()) + ".png");
+                // Rows and columns of ink right of the icon: a pixel that stands out of its row's
+                // ground, the colour of the gap between the icon and the text (the window's picture
+                // runs from top to bottom, so a row's ground is one colour).
+                const auto icon = CMBXResource::instance()->getImage ("Icon_Warning", "png");
+                const int gap = 10 + icon.getWidth() + 1, left = gap + 3, right = alert.getWidth() - 2, bottom = ok->getY();
+                std::vector<juce::Range<int>> bands;
+                int inkRight = 0;
+                for (int y = 1; y < bottom; ++y)
+                {
+                    const float ground = shot.getPixelAt (gap, y).getBrightness();
+                    bool inked = false;
+                    for (int x = left; x < right; ++x)
+                        if (std::abs (shot.getPixelAt (x, y).getBrightness() - ground) > 0.3f)
+                        {
+                            inked = true;
+                            inkRight = juce::jmax (inkRight, x);
+                        }
+                    if (inked && ! bands.empty() && bands.back().getEnd() == y)
+                        bands.back().setEnd (y + 1);
+                    else if (inked)
+                        bands.push_back ({ y, y + 1 });
+                }
+                ASSERT_FALSE (bands.empty());
+                EXPECT_EQ ((int) bands.size(), look.lines);
+                EXPECT_GE (bands.front().getStart(), 5) << "the heading is cut at the window's top";
+                EXPECT_LT (bands.back().getEnd(), bottom);
+                EXPECT_LT (inkRight, alert.getWidth() - 5) << "the text runs into the window's right edge";
+                EXPECT_TRUE (screen.getLocalBounds().contains (alert.getBounds())) << alert.getBounds().toString();
+            }
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
 }
 
 TEST_F (CommandShell, TextEnabledAndTickedFollowTheirStates)

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <map>
 #include <optional>
 
 namespace
@@ -515,6 +516,55 @@ TEST_F (MainShell, TheAnimationsAlertDrawsItsTextsAndItsCheckBoxStoresTheAnswer)
         for (int x = 0; x < after.getWidth(); ++x)
             changed += after.getPixelAt (x, y) != before.getPixelAt (x, y);
     EXPECT_GT (changed, 10) << "no tick drawn";
+}
+
+// The animations alert as laid out with its 13-pixel message font: the message label takes the
+// room of its lines (174 px, the text being wider than one line), and the link, the check box and
+// the OK button stand under it, one after the other, each drawn in its own rows; the pane ends 20 px
+// under the button.
+TEST_F (MainShell, TheAnimationsAlertStacksItsLinkBoxAndButtonUnderTheMessage)
+{
+    CPKVisualFxSettingAlertPane alert;
+    std::map<juce::String, juce::Component*> children;
+    for (auto* c : alert.getChildren())
+        children[c->getName()] = c;
+    for (auto* name : { "LabelTitle", "LabelMessage", "Pop/Click Noise FAQ", "ToggleDontAsk", "ButtonOK" })
+        ASSERT_NE (children[name], nullptr) << name;
+    EXPECT_EQ (alert.getWidth(), 512);
+    EXPECT_EQ (alert.getHeight(), 341);
+    struct Row
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    };
+    for (const auto& r : { Row { "LabelTitle", { 48, 14, 448, 32 } }, Row { "LabelMessage", { 16, 60, 480, 174 } },
+                           Row { "Pop/Click Noise FAQ", { 16, 234, 352, 24 } }, Row { "ToggleDontAsk", { 8, 273, 488, 24 } },
+                           Row { "ButtonOK", { 384, 297, 112, 24 } } })
+        EXPECT_EQ (children[r.name]->getBounds(), r.bounds) << r.name;
+
+    // What is drawn: the pane with every child against the pane with one child hidden gives that
+    // child's ink, which must lie in the child's own rows and below the one above it.
+    const auto whole = drawntext::render (alert);
+    drawntext::saveArtefact (whole, "gui", "animations_alert_layout.png");
+    int above = children["LabelTitle"]->getBottom();
+    for (auto* name : { "LabelMessage", "Pop/Click Noise FAQ", "ToggleDontAsk", "ButtonOK" })
+    {
+        SCOPED_TRACE (name);
+        auto* c = children[name];
+        c->setVisible (false);
+        const auto without = drawntext::render (alert);
+        c->setVisible (true);
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                if (drawntext::differs (whole.getPixelAt (x, y), without.getPixelAt (x, y)))
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        ASSERT_FALSE (ink.isEmpty()) << "nothing drawn";
+        EXPECT_TRUE (c->getBounds().contains (ink)) << ink.toString() << " outside " << c->getBounds().toString();
+        EXPECT_GE (ink.getY(), above) << ink.toString();
+        above = ink.getBottom();
+    }
+    EXPECT_LE (above + 20, alert.getHeight());
 }
 
 // Work that must not hold up the first picture (the update program's start) waits for the main

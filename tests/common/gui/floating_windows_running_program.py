@@ -5,12 +5,17 @@ windows (openbox), as the X server stacks and places them.
 Usage: floating_windows_running_program.py <Plektra> <artefact folder>
 
 At 1024x768 and at 1920x1080: pedal settings (Ctrl+P), the marker list (Ctrl+M) and the Sieve panel
-(E) are opened one after the other, then Preferences (Ctrl+,), which is closed again, then the
-debug window (Ctrl+Alt+Shift+D), and last the login window (Help > Login...), which takes the
-floating windows off the screen until it closes. Every window lies wholly on the screen; the three floating windows
-leave the main window's title bar and menu bar free and never cover the top of one opened before
-them (on a screen with room for all three, they do not overlap at all); Preferences opens centred
-over the main window; and each window opened after the floating ones is stacked above all three.
+(E) are opened one after the other, and the Sieve panel is switched to its expert edition (its
+Easy/Expert button); then Preferences (Ctrl+,), which is closed again, then the debug window
+(Ctrl+Alt+Shift+D); the Sieve panel is switched back to its easy edition and Preferences opened
+once more; then the login window (Help > Login...) and File > Import CD..., which each take the
+floating windows off the screen until they close. Every window lies wholly on the screen; the three
+floating windows leave the main window's title bar and menu bar free and never cover the top of one
+opened before them (on a screen with room for all three, they do not overlap at all); each edition
+of the Sieve panel shows at the other's place; Preferences opens centred over the main window; each
+window opened after the floating ones is stacked above all three, whichever edition of the Sieve
+panel is shown; no floating window covers the CD window; and after the login window and the CD
+window close the floating windows come back stacked in the order they had.
 The stacking is the X server's: the root's children from the top, each window found by its frame.
 Screenshots: floating_windows_<width>x<height>_<step>.png in the artefact folder.
 """
@@ -31,6 +36,11 @@ SCREENS = ((1024, 768), (1920, 1080))
 ROOM_FOR_ALL = ((1920, 1080),)
 TOP_BAND = 24
 HELP_MENU = (258, 11)  # the menu bar's "Help", from the main window's top left
+FILE_MENU = (20, 11)
+EASY_OR_EXPERT = (20 + 35, 195 + 8)  # the Sieve panel's edition button, in both editions' frame
+CD_PANE = (661, 481)  # the CD window, centred on the main pane
+CD_CLOSE = (661 - 57 + 6, 30 + 6)
+CD_TABLE_BODY, CD_TABLE_COLOUR = (60, 200, 600, 390), (25, 25, 27)  # its empty track table: one dark colour
 
 
 def root_children(env):
@@ -113,10 +123,106 @@ def stacked_above(env, upper, lower):
     return a in order and b in order and order.index(a) < order.index(b)
 
 
+def stacking(env, floating):
+    """The floating windows' names from the bottom of the server's stack up."""
+    order = root_children(env)
+    places = {name: order.index(frame_of(env, w)) if frame_of(env, w) in order else -1 for name, w in floating.items()}
+    return sorted(places, key=lambda name: -places[name])
+
+
+def switch_edition(program, shown, others):
+    """A click on the Sieve panel's Easy/Expert button in the edition `shown`: the id of the other
+    edition's window once it has taken the place, the only window of the program shown besides
+    `others` (or "")."""
+    x, y = content_box(program.env, shown)[:2]
+    program.xdo("mousemove", "--sync", str(x + EASY_OR_EXPERT[0]), str(y + EASY_OR_EXPERT[1]), "click", "1")
+    seen = [None]
+
+    def settled():
+        visible = program.visible_windows()
+        fresh = [w for w in visible if w not in others]
+        now = (fresh[0], outer_box(program.env, fresh[0])) if shown not in visible and len(fresh) == 1 else None
+        steady = now is not None and now == seen[0]
+        seen[0] = now
+        return now[0] if steady else ""
+
+    return rp.wait_until(settled, step=0.4)
+
+
+def comes_back_in_order(program, tag, floating, before, what):
+    back = rp.wait_until(lambda: all(w in program.visible_windows() for w in floating.values()))
+    P.check(back, "%s: %s did not come back after %s closed" % (tag, sorted(
+        name for name, w in floating.items() if w not in program.visible_windows()), what))
+    if back:
+        order = rp.wait_until(lambda: stacking(program.env, floating) == before and before, 10) or stacking(program.env, floating)
+        P.check(order == before, "%s: after %s closed the floating windows are stacked %s (bottom first), before %s"
+                % (tag, what, order, before))
+
+
+def check_import_cd(program, tag, main_content, floating, shot):
+    """File > Import CD...: the CD window, in the main window, is covered by no floating window while
+    it is open; they come back stacked as they were when it closes."""
+    before = stacking(program.env, floating)
+    program.xdo("windowfocus", "--sync", program.current_window())
+    ox, oy = main_content[:2]
+    known = program.visible_windows()
+
+    def menu_window():
+        out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "--name", ".*",
+                     capture=True).split()
+        return next((w for w in out if w not in known and content_box(program.env, w)[3] > 200), "")
+
+    chosen = False
+    for _ in range(3):
+        program.xdo("mousemove", "--sync", str(ox + FILE_MENU[0]), str(oy + FILE_MENU[1]), "click", "1")
+        seen = [None]
+
+        def settled():
+            menu = menu_window()
+            now = (menu, content_box(program.env, menu)) if menu else None
+            steady = now is not None and now == seen[0]
+            seen[0] = now
+            return now if steady else None
+
+        found = rp.wait_until(settled, 5, step=0.3)
+        if found:
+            menu, (x, y, width, height) = found
+            # The menu's rows and separators have fixed heights: the entry's middle lies at 137 of 331.
+            program.xdo("mousemove", "--sync", str(x + 60), str(y + height * 137 // 331))
+            time.sleep(0.3)
+            program.xdo("click", "1")
+            chosen = rp.wait_until(lambda: menu not in rp.run(program.env, "xdotool", "search", "--all", "--pid",
+                                                              str(program.process.pid), "--onlyvisible", "--name", ".*",
+                                                              capture=True).split(), 5)
+            if chosen:
+                break
+        program.xdo("key", "Escape")
+    if not P.check(chosen, "%s: File > Import CD... could not be chosen" % tag):
+        return
+    pane_height = main_content[3] - rp.MENU_BAR_HEIGHT
+    cd = (ox + (main_content[2] - CD_PANE[0]) // 2, oy + rp.MENU_BAR_HEIGHT + (pane_height - CD_PANE[1]) // 2) + CD_PANE
+    covering = lambda: sorted(name for name, w in floating.items() if w in program.visible_windows() and overlap(outer_box(program.env, w), cd))
+    clear = rp.wait_until(lambda: not covering(), 10)
+    P.check(clear, "%s: %s cover the CD window at %s" % (tag, covering(), cd))
+
+    def drawn():
+        # The CD window on the screen: the body of its track table in its colour, twice alike.
+        px = shot("import_cd").load()
+        body = [px[cd[0] + x, cd[1] + y] for x in range(CD_TABLE_BODY[0], CD_TABLE_BODY[2], 7)
+                for y in range(CD_TABLE_BODY[1], CD_TABLE_BODY[3], 7)]
+        return sum(1 for c in body if all(abs(v - t) <= 3 for v, t in zip(c, CD_TABLE_COLOUR))) >= 0.95 * len(body)
+
+    P.check(rp.wait_until(lambda: drawn() and drawn(), 20), "%s: the CD window is not to be seen whole at %s" % (tag, cd))
+    # The window is there: its close button closes it.
+    program.xdo("mousemove", "--sync", str(cd[0] + CD_CLOSE[0]), str(cd[1] + CD_CLOSE[1]), "click", "1")
+    comes_back_in_order(program, tag, floating, before, "the CD window")
+
+
 def check_login(program, tag, main_content, floating, shot):
     """Help > Login...: the floating windows leave the screen while the login window is open and
     come back when it closes."""
     known = program.visible_windows()
+    before = stacking(program.env, floating)
     program.xdo("windowfocus", "--sync", program.current_window())
     ox, oy = main_content[:2]
     program.xdo("mousemove", "--sync", str(ox + HELP_MENU[0]), str(oy + HELP_MENU[1]), "click", "1")
@@ -134,9 +240,7 @@ def check_login(program, tag, main_content, floating, shot):
     # Closed with its title bar's close button (the window manager's close).
     rp.close_as_the_window_manager_does(program.env["DISPLAY"], login)
     P.check(rp.wait_until(lambda: login not in program.visible_windows()), "%s: the login window did not close" % tag)
-    back = rp.wait_until(lambda: all(w in program.visible_windows() for w in floating.values()))
-    P.check(back, "%s: %s did not come back after the login window closed" % (tag, sorted(
-        name for name, w in floating.items() if w not in program.visible_windows())))
+    comes_back_in_order(program, tag, floating, before, "the login window")
 
 
 def check_screen(app, artefacts, width, height):
@@ -180,10 +284,20 @@ def check_screen(app, artefacts, width, height):
                     P.check((width, height) not in ROOM_FOR_ALL or not overlap(box, boxes[earlier]),
                             "%s: %s at %s and %s at %s overlap" % (tag, name, box, earlier, boxes[earlier]))
 
-            for name, keys, closing in (("Preferences", "ctrl+comma", "Escape"), ("the debug window", "ctrl+alt+shift+d", None)):
+            # The Sieve panel's other edition is a window of its own, shown at the same place.
+            easy = floating.get("Sieve panel")
+            expert = switch_edition(program, easy, [w for w in known if w != easy]) if easy else ""
+            if P.check(expert != "", "%s: the Sieve panel's expert edition did not show" % tag):
+                P.check(outer_box(program.env, expert)[:2] == boxes["Sieve panel"][:2], "%s: the expert edition at %s, the easy one at %s"
+                        % (tag, outer_box(program.env, expert), boxes["Sieve panel"]))
+                floating["Sieve panel"] = expert
+                known.append(expert)
+            shot("expert")
+
+            def opened_above(name, keys, closing):
                 window = program.open_with(keys, known)
                 if not P.check(window != "", "%s: %s did not open" % (tag, name)):
-                    continue
+                    return
                 shot(name.split()[-1].lower())
                 box = outer_box(program.env, window)
                 print(tag, name, box)
@@ -197,12 +311,26 @@ def check_screen(app, artefacts, width, height):
                     wanted = (main_content[0] + main_content[2] // 2, main_content[1] + main_content[3] // 2)
                     P.check(abs(centre[0] - wanted[0]) <= 2 and abs(centre[1] - wanted[1]) <= 2,
                             "%s: Preferences centred at %s, the main window at %s" % (tag, centre, wanted))
+                if closing == "title bar":
+                    rp.close_as_the_window_manager_does(program.env["DISPLAY"], window)
                 if closing:
-                    program.xdo("key", "--clearmodifiers", "--window", window, closing)
+                    if closing != "title bar":
+                        program.xdo("key", "--clearmodifiers", "--window", window, closing)
                     P.check(rp.wait_until(lambda: window not in program.visible_windows()), "%s: %s did not close" % (tag, name))
                 else:
                     known.append(window)
+
+            for name, keys, closing in (("Preferences", "ctrl+comma", "Escape"), ("the debug window", "ctrl+alt+shift+d", None)):
+                opened_above(name, keys, closing)
+            # Back to the easy edition: Preferences opened then lies above it as well.
+            if expert and easy:
+                back = switch_edition(program, expert, [w for w in known if w not in (easy, expert)])
+                if P.check(back == easy, "%s: the easy edition did not come back (%r)" % (tag, back)):
+                    floating["Sieve panel"] = easy
+                    # Closed with its title bar's close button: the panel just shown has the focus.
+                    opened_above("Preferences", "ctrl+comma", "title bar")
             check_login(program, tag, main_content, floating, shot)
+            check_import_cd(program, tag, main_content, floating, shot)
             P.check(program.quit() == 0, "%s: the program did not end cleanly" % tag)
         finally:
             wm.close()

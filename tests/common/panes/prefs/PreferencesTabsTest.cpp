@@ -9,6 +9,7 @@
 #include "common/panes/prefs/CPKPreferencesRecordingPane.h"
 #include "common/panes/prefs/CPKPreferencesSmallTabs.h"
 #include "common/panes/prefs/CPKSoundSystemChoice.h"
+#include "common/panes/shell/CPKAlertPanes.h"
 #include "common/widgets/CPKComboBox.h"
 #include "common/widgets/CPKLookAndFeel.h"
 #include "common/widgets/CPKSlider.h"
@@ -317,5 +318,48 @@ TEST_F (PreferencesTabsTest, TheRecordingBitRateTextStaysClearOfTheArrow)
         EXPECT_GT (arrow, shot.getWidth() - 30) << "no arrow found";
         EXPECT_GE (gap, 4) << "the text's last ink is at " << arrow - gap - 1 << ", the arrow begins at " << arrow;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+}
+
+// Texts that name the original platform's choices stand in Linux's words wherever the user reads
+// them, in every language: the FAQ link of the hardware page and of the animations alert, the
+// general page's warning switch and the line that names the silent sound port.
+TEST_F (PreferencesTabsTest, TheTextsOfThePlatformChoicesNameLinuxInEveryLanguage)
+{
+    ScopedInterfaceLanguage languages;
+    for (const char* language : { "en", "de", "fr", "ja", "es" })
+    {
+        SCOPED_TRACE (language);
+        languages.use (language);
+        auto text = [] (const char* key) { return CMBXResource::instance()->getString (key); };
+        CPKPreferencesGeneralContent general;
+        CPKPreferencesHardwarePane hardware;
+        CPKVisualFxSettingAlertPane alert;
+        auto* warn = dynamic_cast<juce::Button*> (general.child ("ButtonAskPerformanceSetting"));
+        auto* faq = dynamic_cast<juce::Button*> (hardware.child ("Pop/Click Noise FAQ"));
+        juce::Button* alertLink = nullptr;
+        for (auto* c : alert.getChildren())
+            if (c->getName() == "Pop/Click Noise FAQ")
+                alertLink = dynamic_cast<juce::Button*> (c);
+        ASSERT_NE (warn, nullptr);
+        ASSERT_NE (faq, nullptr);
+        ASSERT_NE (alertLink, nullptr);
+        struct Shown
+        {
+            const char* what;
+            juce::String text, original;
+        };
+        for (const auto& s : { Shown { "warning switch", warn->getButtonText(), text ("Preferences_General_View_AskWhenBestPerformanceIsUnselected") },
+                               Shown { "hardware FAQ link", faq->getButtonText(), text ("Preferences_Hardware_Response_PopClickNoiseNoteURL") },
+                               Shown { "alert FAQ link", alertLink->getButtonText(), text ("Preferences_Hardware_Response_PopClickNoiseNoteURL") },
+                               Shown { "silent port", text ("Preferences_Hardware_SoundSystem_NullPort"), "null" } })
+        {
+            SCOPED_TRACE (s.what);
+            EXPECT_TRUE (s.text.isNotEmpty());
+            EXPECT_NE (s.text, s.original);
+            EXPECT_FALSE (s.text.containsIgnoreCase ("Windows")) << s.text;
+        }
+        EXPECT_EQ (faq->getButtonText(), alertLink->getButtonText());
+        EXPECT_TRUE (faq->getButtonText().contains ("Linux")) << faq->getButtonText();
     }
 }
