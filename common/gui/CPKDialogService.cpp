@@ -79,6 +79,9 @@ juce::File CPKDialogService::chooseFile (const FileRequest& request)
     juce::FileBrowserComponent browser (flags, request.startFolder, &filter, nullptr);
     // Declared before the box, so that it outlives every part of the box that draws with it.
     juce::LookAndFeel_V4 libraryLook;
+    // The library's look draws the title and the instruction in white: on the white box they would
+    // not be seen at all.
+    libraryLook.setColour (juce::FileChooserDialogBox::titleTextColourId, juce::Colours::black);
     // The question before a file is replaced is chooseFileToReplace's, about the name it writes.
     juce::FileChooserDialogBox box (request.title, request.instruction, browser, false, juce::Colours::white);
     box.setLookAndFeel (&libraryLook);

@@ -58,22 +58,25 @@ def geometry(program, window):
 
 
 def file_name_box(shot, box):
-    """The chooser's file name field: the lowest band of white rows that spans most of the window, as
-    tall as a line of text (the file list above it is taller)."""
+    """The chooser's file name field: the lowest band of rows of one colour other than the box's own
+    that spans most of the window, as tall as a line of text (the file list above it is taller)."""
     x, y, w, h = box
-    light_rows = []
+    ground = shot.getpixel((x + 3, y + h // 2))
+    field_rows = []
     for row in range(y, y + h):
         run_length = best = 0
+        last = None
         for col in range(x, x + w):
-            r, g, b = shot.getpixel((col, row))
-            run_length = run_length + 1 if min(r, g, b) >= 250 else 0
+            pixel = shot.getpixel((col, row))
+            run_length = run_length + 1 if pixel == last and pixel != ground else 0
+            last = pixel
             best = max(best, run_length)
-        light_rows.append(best > w // 2)
+        field_rows.append(best > w // 2)
     bands, start = [], None
-    for i, light in enumerate(light_rows + [False]):
-        if light and start is None:
+    for i, field in enumerate(field_rows + [False]):
+        if field and start is None:
             start = i
-        elif not light and start is not None:
+        elif not field and start is not None:
             bands.append((start, i))
             start = None
     fields = [b for b in bands if 12 <= b[1] - b[0] <= 32]
