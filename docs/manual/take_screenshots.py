@@ -79,6 +79,14 @@ class Session:
             if result.returncode == 0 or "display" not in result.stderr.lower() or time.monotonic() > deadline:
                 return result.stdout
 
+    def press(self, window, key):
+        """A key through the X server once `window` has X's focus. Sent to the window (--window), the
+        release would go to that window alone once a window the key opened took the focus, and the
+        server would keep the key held and repeat it."""
+        self.x("xdotool", "windowfocus", "--sync", window)
+        wait_until(lambda: self.x("xdotool", "getwindowfocus", "-f").strip() == window, 5)
+        self.x("xdotool", "key", "--clearmodifiers", key)
+
     def started(self):
         for folder, _, files in os.walk(self.home):
             if "Startup.log" in files:
@@ -178,8 +186,7 @@ def main():
             shown = window
             if key is not None:
                 before = session.windows()
-                session.x("xdotool", "windowfocus", "--sync", window)
-                session.x("xdotool", "key", "--clearmodifiers", "--window", window, key)
+                session.press(window, key)
                 # The window the key opened: the largest new one, once the new ones have stayed.
                 last = [None]
 
@@ -197,8 +204,7 @@ def main():
             session.settled_picture(shown, os.path.join(folder, name))
             # The same key closes a floating window again; Preferences, the last, ends with the program.
             if key is not None and (name, key) != PICTURES[-1]:
-                session.x("xdotool", "windowfocus", "--sync", window)
-                session.x("xdotool", "key", "--clearmodifiers", "--window", window, key)
+                session.press(window, key)
                 # A floating window that took the keyboard focus as it opened keeps the key: a click on
                 # the main window's empty menu bar gives the focus back, as a user's would.
                 for _ in range(4):
@@ -206,7 +212,7 @@ def main():
                         break
                     x, y = (session.box(window) or (0, 0, 0, 0))[:2]
                     session.x("xdotool", "mousemove", "--sync", str(x + 700), str(y + 11), "click", "1")
-                    session.x("xdotool", "key", "--clearmodifiers", "--window", window, key)
+                    session.press(window, key)
                 else:
                     sys.exit("take_screenshots: %s did not close the window it opened" % key)
     finally:

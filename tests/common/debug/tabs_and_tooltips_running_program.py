@@ -181,8 +181,12 @@ def main(app, artefacts):
         check(first.started, "the first run did not finish its start")
         for _ in range(5):
             first.current_window()
+            # Through the server once the main window has X's focus: sent to the window (--window), the
+            # release goes to the window alone after the debug window took the focus, and the server
+            # keeps the keys held and repeats them.
             first.xdo("windowfocus", "--sync", first.window)
-            first.xdo("key", "--clearmodifiers", "--window", first.window, "ctrl+alt+shift+d")
+            if wait_until(lambda: first.focused_window() == str(first.window), 4, step=0.1):
+                first.xdo("key", "--clearmodifiers", "ctrl+alt+shift+d")
             if wait_until(first.debug_window, 4, step=0.25):
                 break
         origin = first.debug_origin()
