@@ -93,8 +93,21 @@ class Program(running_program_support.Program):
     def click(self, x, y, wait=0.6):
         """A click at main-pane coordinates (the origin's)."""
         ox, oy = self.origin
-        self.xdo("mousemove", "--sync", str(ox + x), str(oy + y), "click", "1")
+        self.xdo("mousemove", "--sync", str(ox + x), str(oy + y))
+        # The hint of the widget the pointer left stays until the program's next tick has seen the
+        # pointer go, and a click that lands on it is lost: click once no hint covers the point.
+        wait_until(lambda: not self.hint_over(ox + x, oy + y), step=0.05)
+        self.xdo("click", "1")
         time.sleep(wait)
+
+    def hint_over(self, x, y):
+        """Whether one of the program's hint windows covers the screen point (x, y)."""
+        for window in run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible",
+                          "--name", "^Tooltip$", capture=True).split():
+            wx, wy, w, h = self.geometry(window)
+            if wx <= x < wx + w and wy <= y < wy + h:
+                return True
+        return False
 
     def drag(self, path, wait=0.8, step=0.08):
         """A drag along main-pane coordinates: pressed at the first point, released at the last."""
