@@ -254,6 +254,9 @@ void CPKAudioPlayerManager::applyPendingSeek()
                 setRefill (false);
             return;
         }
+        // The position takes the target before the target goes: a reader between the two (the time
+        // display, a click's check) would otherwise see neither and read the old position.
+        position.store (target);
         seekTarget.store (-1.0);
     }
     if (jumpToLoopStartWithinReadAhead (target))
