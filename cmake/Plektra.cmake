@@ -57,10 +57,12 @@ endfunction()
 # functions it instantiates, which every object of a folder generated again; grouped, a folder's
 # tests took about half the processor time of separate objects, and the tests are half of a build.
 # A group shares one namespace: file-local helpers (anonymous namespaces, static functions) need
-# names of their own within their folder, and a name already used by another file of the folder
-# fails the build at once rather than passing unnoticed. A group of eight keeps most of the saving
-# while a new file meets few others' names; a file that must stay alone sets SKIP_UNITY_BUILD_INCLUSION.
-# -DPLEKTRA_UNITY_TESTS=OFF compiles every file on its own again, e.g. to check a new file's names.
+# names of their own within their folder. A second type or variable of a name fails the build, but
+# a second function of a name is an overload that can quietly take the other file's calls (a helper
+# of (int, int) beside one of (int, int64_t) did), so no two files of a folder define a function of
+# one name. Groups of eight keep most of the saving while a new file meets few others' names; a file
+# that must stay alone sets SKIP_UNITY_BUILD_INCLUSION, and -DPLEKTRA_UNITY_TESTS=OFF compiles every
+# file on its own again.
 option(PLEKTRA_UNITY_TESTS "Compile each test folder's files in groups" ON)
 set(PLEKTRA_UNITY_TESTS_BATCH 8 CACHE STRING "Test files compiled together in one group")
 function(plektra_test_unity target)
