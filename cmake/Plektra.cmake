@@ -60,9 +60,9 @@ endfunction()
 # names of their own within their folder. A second type or variable of a name fails the build, but
 # a second function of a name is an overload that can quietly take the other file's calls (a helper
 # of (int, int) beside one of (int, int64_t) did), so no two files of a folder define a function of
-# one name. Groups of eight keep most of the saving while a new file meets few others' names; a file
-# that must stay alone sets SKIP_UNITY_BUILD_INCLUSION, and -DPLEKTRA_UNITY_TESTS=OFF compiles every
-# file on its own again.
+# one name (tests/support/helper_names_test.py holds them to it). Groups of eight keep most of the
+# saving while a new file meets few others' names; a file that must stay alone sets
+# SKIP_UNITY_BUILD_INCLUSION, and -DPLEKTRA_UNITY_TESTS=OFF compiles every file on its own again.
 option(PLEKTRA_UNITY_TESTS "Compile each test folder's files in groups" ON)
 set(PLEKTRA_UNITY_TESTS_BATCH 8 CACHE STRING "Test files compiled together in one group")
 function(plektra_test_unity target)
