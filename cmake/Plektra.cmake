@@ -54,8 +54,8 @@ endfunction()
 
 # A test executable's sources compile in groups, each group one translation unit. Most of a test
 # object's compiling is not its own code but the gtest, standard and JUCE templates and inline
-# functions it instantiates, which every object of a folder generated again; grouped, a folder's
-# tests took about half the processor time of separate objects, and the tests are half of a build.
+# functions it instantiates, which every object of a folder generated again. The test objects were
+# 48 of a cold build's 76 processor-minutes; in groups they take 24.
 # A group shares one namespace: file-local helpers (anonymous namespaces, static functions) need
 # names of their own within their folder. A second type or variable of a name fails the build, but
 # a second function of a name is an overload that can quietly take the other file's calls (a helper
