@@ -52,6 +52,30 @@ function(plektra_pch target)
   endif()
 endfunction()
 
+# A test executable's sources compile in groups, each group one translation unit. Most of a test
+# object's compiling is not its own code but the gtest, standard and JUCE templates and inline
+# functions it instantiates, which every object of a folder generated again. The test objects were
+# 48 of a cold build's 76 processor-minutes; in groups they take 24.
+# A group shares one namespace: file-local helpers (anonymous namespaces, static functions) need
+# names of their own within their folder. A second type or variable of a name fails the build, but
+# a second function of a name is an overload that can quietly take the other file's calls (a helper
+# of (int, int) beside one of (int, int64_t) did), so no two files of a folder define a function of
+# one name (tests/support/helper_names_test.py holds them to it). Groups of eight keep most of the
+# saving while a new file meets few others' names; a file that must stay alone sets
+# SKIP_UNITY_BUILD_INCLUSION, and -DPLEKTRA_UNITY_TESTS=OFF compiles every file on its own again.
+option(PLEKTRA_UNITY_TESTS "Compile each test folder's files in groups" ON)
+set(PLEKTRA_UNITY_TESTS_BATCH 8 CACHE STRING "Test files compiled together in one group")
+function(plektra_test_unity target)
+  if(PLEKTRA_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PLEKTRA_UNITY_TESTS_BATCH})
+    # GCC takes an included file for a header and warns of its fixtures in anonymous namespaces,
+    # which a header could not share; each one is still in one translation unit only.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # plektra_test(<name> LABEL <area> [SERIAL] [LOCK <resource>] SOURCES ... LIBS ... [PCH ...])
 # SERIAL: real-time tests that must not share the machine with the rest of the run.
 # LOCK: tests that must not run beside others holding the same resource (jack_server: those that
@@ -62,6 +86,7 @@ function(plektra_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} plektra_test_main plektra_warnings)
   plektra_pch(${name} ${A_PCH})
+  plektra_test_unity(${name})
   # One label per test executable: gtest_discover_tests (CMake 3.25) splits list-valued properties.
   set(properties LABELS "${A_LABEL}" RUN_SERIAL ${A_SERIAL})
   if(A_LOCK)

@@ -44,7 +44,7 @@ const char* const kTemplateSections[] = { "Calibration", "Recording", "Metronome
                                           "Sieve", "SieveHelper", "Interlocking", "BasicOperation", "Autoload", "Start",
                                           "LibraryTreeViewState", "GetInfo", "CatalogType", "Pedal", "TabSearch" };
 
-std::filesystem::path dataFolder (const std::filesystem::path& home) { return home / "config" / "ALDOR" / "Plektra"; }
+std::filesystem::path dataDir (const std::filesystem::path& home) { return home / "config" / "ALDOR" / "Plektra"; }
 
 // The audio device writes its own release steps into the same log while shutdown releases it.
 const char* const kDeviceReleaseLines[] = { "if (s_hDevNotify != NULL) {",
@@ -59,7 +59,7 @@ const char* const kDeviceReleaseLines[] = { "if (s_hDevNotify != NULL) {",
 juce::StringArray allLogLines (const std::filesystem::path& home)
 {
     juce::StringArray lines;
-    lines.addLines (juce::File (dataFolder (home).string()).getChildFile ("Startup.log").loadFileAsString());
+    lines.addLines (juce::File (dataDir (home).string()).getChildFile ("Startup.log").loadFileAsString());
     lines.removeEmptyStrings();
     return lines;
 }
@@ -123,7 +123,7 @@ int runOnce (const std::filesystem::path& home)
 
 std::unique_ptr<juce::XmlElement> loadPreferences (const std::filesystem::path& home)
 {
-    return juce::XmlDocument::parse (juce::File ((dataFolder (home) / "Preferences.xml").string()));
+    return juce::XmlDocument::parse (juce::File ((dataDir (home) / "Preferences.xml").string()));
 }
 
 class ProgramRun : public testing::Test
@@ -163,8 +163,8 @@ TEST_F (ProgramRun, StartAndQuitWriteEveryMarkerAndTheSettings)
         EXPECT_NE (prefs->getChildByName (section), nullptr) << section;
     EXPECT_EQ (prefs->getChildByName ("Version")->getStringAttribute ("Version"), "1.52.4");
     EXPECT_EQ (prefs->getChildByName ("Recording")->getChildByName ("Settings")->getIntAttribute ("Format"), 2);
-    EXPECT_TRUE (std::filesystem::exists (dataFolder (home) / "Libraries.xml"));
-    EXPECT_FALSE (std::filesystem::exists (dataFolder (home) / ".Libraries.xml"));
+    EXPECT_TRUE (std::filesystem::exists (dataDir (home) / "Libraries.xml"));
+    EXPECT_FALSE (std::filesystem::exists (dataDir (home) / ".Libraries.xml"));
 }
 
 TEST_F (ProgramRun, ChangedValuesSurviveTheNextRunAndBothRunsAreLogged)
@@ -172,7 +172,7 @@ TEST_F (ProgramRun, ChangedValuesSurviveTheNextRunAndBothRunsAreLogged)
     const auto home = plektra::test::freshDir ("rerun");
     ASSERT_EQ (runOnce (home), 0);
 
-    const auto file = juce::File ((dataFolder (home) / "Preferences.xml").string());
+    const auto file = juce::File ((dataDir (home) / "Preferences.xml").string());
     auto prefs = loadPreferences (home);
     ASSERT_NE (prefs, nullptr);
     prefs->getChildByName ("Player")->getChildByName ("Settings")->setAttribute ("GlobalPitchChange", 1);
@@ -199,16 +199,16 @@ TEST_F (ProgramRun, ChangedValuesSurviveTheNextRunAndBothRunsAreLogged)
 TEST_F (ProgramRun, DamagedPreferencesAreKeptAsideAndTheProgramStillStarts)
 {
     const auto home = plektra::test::freshDir ("damaged");
-    std::filesystem::create_directories (dataFolder (home));
+    std::filesystem::create_directories (dataDir (home));
     const juce::String damaged ("<Preferences><Player><Settings Loop=\"1\"");
-    const auto file = juce::File ((dataFolder (home) / "Preferences.xml").string());
+    const auto file = juce::File ((dataDir (home) / "Preferences.xml").string());
     ASSERT_TRUE (file.replaceWithText (damaged));
 
     ASSERT_EQ (runOnce (home), 0);
     EXPECT_EQ (logLines (home).size(), (int) (std::size (kStartupLines) + std::size (kShutdownLines)));
 
     juce::Array<juce::File> kept;
-    juce::File (dataFolder (home).string()).findChildFiles (kept, juce::File::findFiles, false, "Preferences.damaged-*");
+    juce::File (dataDir (home).string()).findChildFiles (kept, juce::File::findFiles, false, "Preferences.damaged-*");
     ASSERT_EQ (kept.size(), 1);
     EXPECT_EQ (kept[0].loadFileAsString(), damaged);
     auto fresh = loadPreferences (home);
@@ -225,7 +225,7 @@ TEST_F (ProgramRun, DeeplyNestedSettingsAndLibraryAreKeptAsideAndTheProgramStart
     {
         SCOPED_TRACE (levels);
         const auto home = plektra::test::freshDir ("nested");
-        const auto folder = juce::File (dataFolder (home).string());
+        const auto folder = juce::File (dataDir (home).string());
         ASSERT_TRUE (folder.createDirectory());
         std::string prefs = "<Preferences>", library = "<Libraries>";
         for (int i = 0; i < levels; ++i)
@@ -277,7 +277,7 @@ TEST_F (ProgramRun, SettingsAndLibraryThatAreNoWellFormedFilesOfOursAreKeptAside
     {
         SCOPED_TRACE (c.what);
         const auto home = plektra::test::freshDir ("notours");
-        const auto folder = juce::File (dataFolder (home).string());
+        const auto folder = juce::File (dataDir (home).string());
         ASSERT_TRUE (folder.createDirectory());
         ASSERT_TRUE (folder.getChildFile ("Preferences.xml").replaceWithData (c.preferences.data(), c.preferences.size()));
         ASSERT_TRUE (folder.getChildFile ("Libraries.xml").replaceWithData (c.library.data(), c.library.size()));
@@ -312,7 +312,7 @@ TEST_F (ProgramRun, SettingsAndLibraryThatAreNoWellFormedFilesOfOursAreKeptAside
 TEST_F (ProgramRun, UnknownAttributesOfTheSettingsAndTheLibraryAreKeptWithinBounds)
 {
     const auto home = plektra::test::freshDir ("attributes");
-    const auto folder = juce::File (dataFolder (home).string());
+    const auto folder = juce::File (dataDir (home).string());
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_EQ (runOnce (home), 0); // the program's own files first
     const juce::String longText = juce::String::repeatedString ("lyrics ", 12000); // 84 kB

@@ -14,7 +14,7 @@ juce::File freshFolder (const std::string& stem)
     return juce::File (juce::String (plektra::test::freshDir (stem).string()));
 }
 
-mode_t modeOf (const juce::File& f)
+mode_t permissionsOf (const juce::File& f)
 {
     struct stat st {};
     ::stat (f.getFullPathName().toRawUTF8(), &st);
@@ -29,12 +29,12 @@ TEST (SafeFile, WriteReplacesWholeAndKeepsPermissions)
     juce::String error;
     ASSERT_TRUE (safefile::writeAtomically (target, juce::String ("first"), 0600, &error)) << error;
     EXPECT_EQ (target.loadFileAsString(), juce::String ("first"));
-    EXPECT_EQ (modeOf (target), 0600u);
+    EXPECT_EQ (permissionsOf (target), 0600u);
 
     ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
     ASSERT_TRUE (safefile::writeAtomically (target, juce::String ("second, longer than the first")));
     EXPECT_EQ (target.loadFileAsString(), juce::String ("second, longer than the first"));
-    EXPECT_EQ (modeOf (target), 0640u) << "an existing file keeps its permissions";
+    EXPECT_EQ (permissionsOf (target), 0640u) << "an existing file keeps its permissions";
     EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary left";
 
     // A target that cannot be replaced (a folder stands there) fails, says why and leaves no temporary.

@@ -22,7 +22,7 @@ float value (CDizezuZovevavo& unit, int index)
     return v;
 }
 
-void store (CDizezuZovevavo& unit, int index, float v)
+void storeValue (CDizezuZovevavo& unit, int index, float v)
 {
     unit.vendorSpecific (kSelectorSetValue, index, &v, 0.0f);
 }
@@ -70,40 +70,40 @@ TEST (SieveUnit, IdentityAndTextsAfterConstruction)
 TEST (SieveUnit, EveryStoreSelectsVersionTwoUnlessItIsTheVersion)
 {
     CDizezuZovevavo unit (nullptr);
-    store (unit, 9, 1.0f);
+    storeValue (unit, 9, 1.0f);
     EXPECT_EQ (text (unit, 9), "v1.0.0");
-    store (unit, 3, 0.5f);
+    storeValue (unit, 3, 0.5f);
     EXPECT_EQ (text (unit, 9), "v2.0.0");
-    store (unit, 9, 1.0f);
-    store (unit, 42, 1.0f);
+    storeValue (unit, 9, 1.0f);
+    storeValue (unit, 42, 1.0f);
     EXPECT_EQ (text (unit, 9), "v1.0.0") << "an index outside 0..9 changes nothing";
 }
 
 TEST (SieveUnit, StoresAreClampedAndTheBandStaysOrdered)
 {
     CDizezuZovevavo unit (nullptr);
-    store (unit, 6, 250.0f);
+    storeValue (unit, 6, 250.0f);
     EXPECT_EQ (value (unit, 6), 200.0f);
     EXPECT_GE (value (unit, 7), 200.0f);
-    store (unit, 7, 10.0f);
+    storeValue (unit, 7, 10.0f);
     EXPECT_EQ (value (unit, 7), 200.0f) << "max (30, Band Min)";
-    store (unit, 2, 4.9f);
+    storeValue (unit, 2, 4.9f);
     EXPECT_EQ (text (unit, 2), "Beam 2");
     unit.setParameter (2, 0.5f);
     EXPECT_EQ (text (unit, 2), "Left Shelf");
     EXPECT_FLOAT_EQ (unit.getParameter (2), 0.4f);
-    store (unit, 4, -0.35f);
+    storeValue (unit, 4, -0.35f);
     EXPECT_EQ (text (unit, 4), "L035");
-    store (unit, 4, 7.0f);
+    storeValue (unit, 4, 7.0f);
     EXPECT_EQ (text (unit, 4), "R200");
-    store (unit, 0, 0.49f);
+    storeValue (unit, 0, 0.49f);
     EXPECT_EQ (text (unit, 0), "Reduction");
-    store (unit, 0, 0.5f);
+    storeValue (unit, 0, 0.5f);
     EXPECT_EQ (text (unit, 0), "Extraction");
-    store (unit, 5, std::nanf (""));
+    storeValue (unit, 5, std::nanf (""));
     EXPECT_EQ (value (unit, 5), 0.0f) << "not a number becomes the minimum";
-    store (unit, 7, 1600.0f);
-    store (unit, 6, 80.0f);
+    storeValue (unit, 7, 1600.0f);
+    storeValue (unit, 6, 80.0f);
     EXPECT_NEAR (unit.getParameter (7), 1570.0f / 2970.0f, 1e-6f);
 }
 
@@ -116,7 +116,7 @@ TEST (SieveUnit, OutOfRangeIndexesAnswerNothing)
     float meter = 3.5f;
     unit.vendorSpecific (kSelectorMeterValue, 0, &meter, 0.0f);
     EXPECT_EQ (meter, 3.5f);
-    store (unit, -1, 1.0f);
+    storeValue (unit, -1, 1.0f);
     EXPECT_EQ (text (unit, 0), "Reduction");
 }
 

@@ -19,7 +19,7 @@ using namespace enginetest;
 
 namespace
 {
-bool allFinite (const std::vector<float>& v)
+bool allSamplesFinite (const std::vector<float>& v)
 {
     for (float x : v)
         if (! std::isfinite (x))
@@ -50,7 +50,7 @@ protected:
                 while (! stopping.load())
                 {
                     block.run (engine);
-                    if (! allFinite (block.deviceOut0) || ! allFinite (block.deviceOut1))
+                    if (! allSamplesFinite (block.deviceOut0) || ! allSamplesFinite (block.deviceOut1))
                         badOutput = true;
                     blocks.fetch_add (1);
                 }
@@ -225,5 +225,5 @@ TEST_F (ParameterHandOver, AudioThreadNeverWaitsForAUnitThatIsBeingChanged)
     }
     // The reset is done once the lock is free again.
     block.run (engine);
-    EXPECT_TRUE (allFinite (block.deviceOut0));
+    EXPECT_TRUE (allSamplesFinite (block.deviceOut0));
 }

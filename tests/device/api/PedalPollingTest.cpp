@@ -79,13 +79,13 @@ struct Reports
     std::vector<int> switches, pedals;
 };
 
-void onSwitch (void* u, int v)
+void onPolledSwitch (void* u, int v)
 {
     auto* r = static_cast<Reports*> (u);
     std::lock_guard g (r->lock);
     r->switches.push_back (v);
 }
-void onPedal (void* u, int v)
+void onPolledPedal (void* u, int v)
 {
     auto* r = static_cast<Reports*> (u);
     std::lock_guard g (r->lock);
@@ -109,12 +109,12 @@ struct PedalPolling : ApiFixture
         AudioQSR qsr;
         if (footSwitch)
         {
-            qsr.setUserCallbackFootSwitch (onSwitch);
+            qsr.setUserCallbackFootSwitch (onPolledSwitch);
             qsr.setUserDataFootSwitch (&reports);
         }
         if (expression)
         {
-            qsr.setUserCallbackPadalExpression (onPedal);
+            qsr.setUserCallbackPadalExpression (onPolledPedal);
             qsr.setUserDataPadalExpression (&reports);
         }
         const int before = hid->pollCount();
@@ -166,9 +166,9 @@ TEST_F (ApiFixture, PedalAndSwitchesOfTheVirtualInterfaceArriveThroughPolling)
 {
     Reports r;
     AudioQSR qsr;
-    qsr.setUserCallbackFootSwitch (onSwitch);
+    qsr.setUserCallbackFootSwitch (onPolledSwitch);
     qsr.setUserDataFootSwitch (&r);
-    qsr.setUserCallbackPadalExpression (onPedal);
+    qsr.setUserCallbackPadalExpression (onPolledPedal);
     qsr.setUserDataPadalExpression (&r);
     device->setPedal (200);
     ASSERT_EQ (qsr.openDevice (nullptr), 0);

@@ -18,7 +18,7 @@ using namespace plektra;
 
 namespace
 {
-std::string socketIn (const char* stem)
+std::string resourceSocketIn (const char* stem)
 {
     return (test::freshDir (stem) / "plekdrv.sock").string();
 }
@@ -64,7 +64,7 @@ constexpr long long slackKb = 256 * 1024;
 // could start no thread and ended for everyone.
 TEST (DaemonResources, ConnectionsOneAfterAnotherLeaveTheDaemonsAddressSpaceAndDescriptorsFlat)
 {
-    const auto socket = socketIn ("flat");
+    const auto socket = resourceSocketIn ("flat");
     test::DaemonProcess daemon (socket);
     ASSERT_GT (daemon.pid, 0);
     connectOneAfterAnother (socket, 500);
@@ -80,7 +80,7 @@ TEST (DaemonResources, ConnectionsOneAfterAnotherLeaveTheDaemonsAddressSpaceAndD
 // A program that cannot be given a thread is turned away; the daemon goes on for the others.
 TEST (DaemonResources, AThreadThatCannotStartTurnsOneProgramAwayAndTheDaemonGoesOn)
 {
-    const auto socket = socketIn ("nothread");
+    const auto socket = resourceSocketIn ("nothread");
     test::DaemonProcess daemon (socket);
     connectOneAfterAnother (socket, 10);
     ASSERT_TRUE (settlesWithin (daemon.pid, held (daemon.pid), 0));
@@ -109,7 +109,7 @@ TEST (DaemonResources, AThreadThatCannotStartTurnsOneProgramAwayAndTheDaemonGoes
 // accept loop waits instead of asking again at once, and serves again once a program ends.
 TEST (DaemonResources, OutOfDescriptorsTheDaemonWaitsInsteadOfSpinningAndServesAgainLater)
 {
-    const auto socket = socketIn ("emfile");
+    const auto socket = resourceSocketIn ("emfile");
     test::DaemonProcess daemon (socket);
     ASSERT_TRUE (settlesWithin (daemon.pid, held (daemon.pid), 0));
     const auto limit = static_cast<rlim_t> (test::openDescriptors (daemon.pid) + 3);

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr int kFennel = 0, kIsle68P = 5, kKestrel = 16;
+constexpr int kAmpFennel = 0, kAmpIsle68P = 5, kAmpKestrel = 16;
 
 bool allFinite (const std::vector<float>& v)
 {
@@ -30,7 +30,7 @@ float peak (const std::vector<float>& v)
 
 TEST (CNQFXAmpVst, TinyInputIsFlushedInPlace)
 {
-    auto unit = amptest::make (kFennel);
+    auto unit = amptest::make (kAmpFennel);
     std::vector<float> in{1e-10f, -3e-10f, 1e-9f, 0.0f}, out (4, 7.0f);
     float* ins[] = {in.data()};
     float* outs[] = {out.data()};
@@ -59,7 +59,7 @@ TEST (CNQFXAmpVst, GainGlidesToItsTargetIn40Ms)
     for (float rate : {44100.0f, 96000.0f})
     {
         SCOPED_TRACE (rate);
-        auto unit = amptest::make (kFennel, rate);
+        auto unit = amptest::make (kAmpFennel, rate);
         unit->setValue (CNQFXAmpVst::kGain, 100);
         const int n = static_cast<int> (std::lround (0.040 * rate));
         amptest::run (*unit, std::vector<float> (static_cast<size_t> (n), 0.0f), 128);
@@ -71,7 +71,7 @@ TEST (CNQFXAmpVst, GainGlidesToItsTargetIn40Ms)
 TEST (CNQFXAmpVst, BlockSizeDoesNotChangeTheOutput)
 {
     const auto signal = amptest::guitarLikeSignal (0.5, 44100.0);
-    for (int type : {kFennel, kIsle68P, kKestrel})
+    for (int type : {kAmpFennel, kAmpIsle68P, kAmpKestrel})
     {
         SCOPED_TRACE (amptest::nameOf (type));
         auto whole = amptest::make (type);
@@ -106,7 +106,7 @@ TEST (CNQFXAmpVst, FullScaleSquareStaysInRange)
 
 TEST (CNQFXAmpVst, ResetStateClearsThePreampButNotThePowerStage)
 {
-    auto unit = amptest::make (kFennel);
+    auto unit = amptest::make (kAmpFennel);
     amptest::run (*unit, amptest::guitarLikeSignal (0.1, 44100.0), 256);
     const AmpState before = unit->signalState();
     ASSERT_NE (before.powerRing[0] + before.powerRing[1] + before.powerRing[2] + before.powerRing[3], 0.0f);
@@ -128,7 +128,7 @@ TEST (CNQFXAmpVst, ResetStateClearsThePreampButNotThePowerStage)
 TEST (CNQFXAmpVst, TonePositionChoosesWhereTheStackRuns)
 {
     const auto signal = amptest::guitarLikeSignal (0.2, 44100.0);
-    auto before = amptest::make (kFennel), after = amptest::make (kFennel), none = amptest::make (kFennel);
+    auto before = amptest::make (kAmpFennel), after = amptest::make (kAmpFennel), none = amptest::make (kAmpFennel);
     after->setValue (CNQFXAmpVst::kTonePosition, 1);
     none->setValue (CNQFXAmpVst::kTonePosition, 5);
     const auto a = amptest::run (*before, signal, 256);
@@ -143,7 +143,7 @@ TEST (CNQFXAmpVst, TonePositionChoosesWhereTheStackRuns)
 // a band-pass with some coefficients from the old position and some from the new.
 TEST (CNQFXAmpVst, KnobChangesReachTheAudioThreadWhole)
 {
-    auto unit = amptest::make (kIsle68P);
+    auto unit = amptest::make (kAmpIsle68P);
     unit->setValue (CNQFXAmpVst::kBass, 0);
     auto low = unit->currentCoefficients().toneStack;
     unit->setValue (CNQFXAmpVst::kBass, 100);

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr int kFennel = 0, kJuniperTb = 3, kEbon = 13;
+constexpr int kUnitFennel = 0, kUnitJuniperTb = 3, kUnitEbon = 13;
 
 float setAndRead (CNQFXAmpVst& unit, int index, float value, float AmpCoefficients::*field)
 {
@@ -43,7 +43,7 @@ std::string text (CNQFXAmpVst& unit, int index)
 
 TEST (CNQFXAmpVst, GainTrimAndOutputMapping)
 {
-    auto unit = amptest::make (kFennel);
+    auto unit = amptest::make (kUnitFennel);
     EXPECT_FLOAT_EQ (setAndRead (*unit, CNQFXAmpVst::kGain, 0, &AmpCoefficients::gainTarget), 0.0f);
     EXPECT_FLOAT_EQ (setAndRead (*unit, CNQFXAmpVst::kGain, 100, &AmpCoefficients::gainTarget), 1.0f);
     EXPECT_FLOAT_EQ (setAndRead (*unit, CNQFXAmpVst::kGain, 50, &AmpCoefficients::gainTarget), 0.375f);
@@ -61,7 +61,7 @@ TEST (CNQFXAmpVst, GainTrimAndOutputMapping)
 
 TEST (CNQFXAmpVst, PeakingDesignUsesTheWholeGroupInAnyOrder)
 {
-    auto unit = amptest::make (kFennel);
+    auto unit = amptest::make (kUnitFennel);
     unit->setValue (CNQFXAmpVst::kPreEq1Fc, 180);
     unit->setValue (CNQFXAmpVst::kPreEq1Q, 17);
     unit->setValue (CNQFXAmpVst::kPreEq1Gain, -60);
@@ -69,7 +69,7 @@ TEST (CNQFXAmpVst, PeakingDesignUsesTheWholeGroupInAnyOrder)
     EXPECT_NEAR (biquadGain (eq, 180.0, 44100.0), std::pow (10.0, -6.0 / 20.0), 1e-4);
     EXPECT_NEAR (biquadGain (eq, 15000.0, 44100.0), 1.0, 1e-3);
 
-    auto other = amptest::make (kFennel);
+    auto other = amptest::make (kUnitFennel);
     other->setValue (CNQFXAmpVst::kPreEq1Gain, -60);
     other->setValue (CNQFXAmpVst::kPreEq1Fc, 180);
     other->setValue (CNQFXAmpVst::kPreEq1Q, 17);
@@ -79,7 +79,7 @@ TEST (CNQFXAmpVst, PeakingDesignUsesTheWholeGroupInAnyOrder)
 
 TEST (CNQFXAmpVst, PowerSetsFollowClassAndResonance)
 {
-    auto unit = amptest::make (kFennel);
+    auto unit = amptest::make (kUnitFennel);
     const double f4 = 4.0 * 44100.0;
     struct Row
     {
@@ -111,7 +111,7 @@ TEST (CNQFXAmpVst, PowerSetsFollowClassAndResonance)
 
 TEST (CNQFXAmpVst, FeedbackSwitchRestartsItsStates)
 {
-    auto unit = amptest::make (kEbon);
+    auto unit = amptest::make (kUnitEbon);
     auto noise = amptest::guitarLikeSignal (0.2, 44100.0);
     amptest::run (*unit, noise, 256);
     ASSERT_NE (unit->signalState().nfb, 0.0f);
@@ -127,7 +127,7 @@ TEST (CNQFXAmpVst, FeedbackSwitchRestartsItsStates)
 
 TEST (CNQFXAmpVst, CountsRecordsAndTexts)
 {
-    auto unit = amptest::make (kFennel);
+    auto unit = amptest::make (kUnitFennel);
     VstInt32 count = -5;
     unit->getCount (0, &count);
     EXPECT_EQ (count, 7);
@@ -177,13 +177,13 @@ TEST (CNQFXAmpVst, CountsRecordsAndTexts)
     float max = 0.0f;
     unit->getParameterInfo (CNQFXAmpVst::kPxOutputLevel, kFieldMax, &max);
     EXPECT_EQ (max, 150.0f);
-    amptest::make (kJuniperTb)->getParameterInfo (CNQFXAmpVst::kPxOutputLevel, kFieldMax, &max);
+    amptest::make (kUnitJuniperTb)->getParameterInfo (CNQFXAmpVst::kPxOutputLevel, kFieldMax, &max);
     EXPECT_EQ (max, 138.0f);
 }
 
 TEST (CNQFXAmpVst, NormalisedParametersMapToWholeSteps)
 {
-    auto unit = amptest::make (kFennel);
+    auto unit = amptest::make (kUnitFennel);
     float v = 0.0f;
     unit->setParameter (CNQFXAmpVst::kHpf, 0.0f);
     unit->getValue (CNQFXAmpVst::kHpf, &v);
@@ -249,7 +249,7 @@ TEST (CNQFXAmpVst, ModelIndexNamesAndIdentifiers)
 
 TEST (CNQFXAmpVst, VendorSpecificReachesTheStore)
 {
-    auto unit = amptest::make (kFennel);
+    auto unit = amptest::make (kUnitFennel);
     float value = 100.0f;
     unit->vendorSpecific (kSelectorSetValue, CNQFXAmpVst::kGain, &value, -1.0f);
     EXPECT_FLOAT_EQ (unit->currentCoefficients().gainTarget, 1.0f);

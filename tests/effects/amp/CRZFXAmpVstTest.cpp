@@ -54,7 +54,7 @@ float getValue (CNQFXVst& unit, int index)
     return v;
 }
 
-std::string text (CNQFXVst& unit, int index)
+std::string valueText (CNQFXVst& unit, int index)
 {
     char out[64];
     std::memset (out, 0, sizeof (out));
@@ -109,13 +109,13 @@ TEST (CRZFXAmpVst, WorkedBassValuesSwitchesAndTexts)
     EXPECT_NEAR (s.bass[4], -0.9618539f, 2e-7f);
     EXPECT_FLOAT_EQ (s.trebleGain, 0.5f);
     EXPECT_FLOAT_EQ (s.middleGain, 0.5f);
-    EXPECT_EQ (text (*isle, 8), "170Hz");
+    EXPECT_EQ (valueText (*isle, 8), "170Hz");
     EXPECT_FLOAT_EQ (getValue (*isle, 8), 170.0f);
-    EXPECT_EQ (text (*isle, 0), "5.000000");
+    EXPECT_EQ (valueText (*isle, 0), "5.000000");
     char display[64] = {};
     isle->getParameterDisplay (12, display);
     EXPECT_STREQ (display, "0.000000");
-    EXPECT_EQ (text (*isle, 12), "0.000000dB");
+    EXPECT_EQ (valueText (*isle, 12), "0.000000dB");
 
     // The two-position switches turn at 0.625.
     for (int index : {7, 33, 34, 35})
@@ -278,7 +278,7 @@ TEST (CRZFXAmpVst, InertKnobsLeaveTheOutputBitIdentical)
         setValue (*turned, 33, 0.0f);
         setValue (*turned, 34, 0.0f);
         setValue (*turned, 35, 0.0f);
-        EXPECT_EQ (text (*turned, 30), "400Hz");
+        EXPECT_EQ (valueText (*turned, 30), "400Hz");
         EXPECT_EQ (getValue (*turned, 6), 0.0f);
         const auto a = run (*plain, x);
         const auto b = run (*turned, x);

@@ -5,6 +5,7 @@
 
 #include "effects/framework/CNQFXVst.h"
 #include "effects/framework/ParameterRecord.h"
+#include "tests/effects/reverb/ModelTableTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,8 @@
 
 namespace moddelaytest
 {
-inline void setValue (CNQFXVst& unit, int index, float value)
-{
-    unit.vendorSpecific (kSelectorSetValue, index, &value, 0.0f);
-}
+// The model tables' own: one function, so a file that sees both namespaces calls it unambiguously.
+using modeltest::setValue;
 
 struct Change
 {

@@ -82,7 +82,7 @@ std::vector<float> runOnes (ProbeModel& unit, int frames)
     return l;
 }
 
-void select (ProbeModel& unit, VstInt32 selector)
+void callSelector (ProbeModel& unit, VstInt32 selector)
 {
     unit.vendorSpecific (selector, 0, nullptr, 0.0f);
 }
@@ -99,7 +99,7 @@ TEST (CNQFXStatefulModelVst, AResetKeepsTheSmoothedValuesAndForgetsTheMemory)
     ASSERT_GT (before.levelSmoothed, 0.0f);
     ASSERT_EQ (before.writeIndex, 64u);
 
-    select (unit, kSelectorResetState);
+    callSelector (unit, kSelectorResetState);
     const std::vector<float> out = runOnes (unit, 8);
     // The model's first sample already ran on the reset state.
     EXPECT_EQ (unit.seenAtBlockStart.levelSmoothed, before.levelSmoothed);
@@ -124,7 +124,7 @@ TEST (CNQFXStatefulModelVst, RestoredDefaultsClearTheSmoothedValuesToo)
     runOnes (unit, 64);
     ASSERT_GT (unit.inspectState().r.levelSmoothed, 0.0f);
 
-    select (unit, kSelectorLoadDefaults);
+    callSelector (unit, kSelectorLoadDefaults);
     const std::vector<float> out = runOnes (unit, 8);
     EXPECT_EQ (unit.seenAtBlockStart.levelSmoothed, 0.0f);
     EXPECT_EQ (unit.seenAtBlockStart.writeIndex, 0u);

@@ -7,7 +7,7 @@
 
 namespace
 {
-const ParameterRecord kRecords[3] = {
+const ParameterRecord kSteps[3] = {
     {kParameterLevelDb, "Trim", "dB", 101, 1.0f, -50.0f, 50.0f, 0.0f, 0, 0, 0},
     {kParameterPlain, "Switch", "", 2, 1.0f, 0.0f, 1.0f, 0.0f, 0, 1, 0},
     {kParameterPlain, "Tone", "", 21, 1.0f, 0.0f, 20.0f, 10.0f, 0, 0, 0},
@@ -17,7 +17,7 @@ const ParameterRecord kRecords[3] = {
 class StepProbe : public CNQFXSteppedUnitVst
 {
 public:
-    StepProbe() : CNQFXSteppedUnitVst (nullptr, kRecords, 3, 3, "STEPS", kFieldDefault) { createUnitDspBlock<float>(); }
+    StepProbe() : CNQFXSteppedUnitVst (nullptr, kSteps, 3, 3, "STEPS", kFieldDefault) { createUnitDspBlock<float>(); }
     void processBlock (float**, float**, VstInt32) noexcept override {}
     void setValue (VstInt32 index, float value) noexcept override
     {
@@ -70,7 +70,7 @@ TEST (CNQFXSteppedUnitVst, EveryStepRoundTrips)
     StepProbe unit;
     for (VstInt32 index = 0; index < 3; ++index)
     {
-        const ParameterRecord& r = kRecords[index];
+        const ParameterRecord& r = kSteps[index];
         for (VstInt32 k = 0; k < r.steps; ++k)
         {
             const float position = static_cast<float> (k) / static_cast<float> (r.steps - 1);

@@ -4,6 +4,7 @@
 #include "effects/reverb/CNQFXRvbGateVst.h"
 #include "effects/reverb/CNQFXRvbReverbVst.h"
 #include "effects/reverb/ReverbModelFactory.h"
+#include "tests/effects/reverb/ModelTableTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,7 @@ namespace
 constexpr int kBlock = 256;
 const std::string kPython = "/usr/bin/python3";
 
-void setValue (CNQFXVst& unit, int index, float v)
-{
-    unit.vendorSpecific (kSelectorSetValue, index, &v, 0.0f);
-}
+using modeltest::setValue;
 
 float getValue (CNQFXVst& unit, int index)
 {

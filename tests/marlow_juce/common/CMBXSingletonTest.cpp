@@ -76,23 +76,23 @@ TEST (CMBXSingleton, ThrowingConstructorLeavesNoInstance)
 
 namespace
 {
-struct Listener
+struct SingletonListener
 {
-    virtual ~Listener() = default;
+    virtual ~SingletonListener() = default;
     virtual void changed (int value) = 0;
 };
 
-struct Owner : CMBXListenerOwner<Listener>
+struct SingletonOwner : CMBXListenerOwner<SingletonListener>
 {
     CMBXCriticalSection lock;
     CMBXCriticalSection& getLock() override { return lock; }
     void fire (int v)
     {
-        callListeners ([v] (Listener& l) { l.changed (v); });
+        callListeners ([v] (SingletonListener& l) { l.changed (v); });
     }
 };
 
-struct Recorder : Listener
+struct Recorder : SingletonListener
 {
     std::vector<int> calls;
     void changed (int v) override { calls.push_back (v); }
@@ -101,7 +101,7 @@ struct Recorder : Listener
 
 TEST (CMBXListenerOwner, KeepsDuplicatesAndRemovesFirstMatchOnly)
 {
-    Owner owner;
+    SingletonOwner owner;
     Recorder r, other;
     owner.addListener (&r);
     owner.addListener (&r);
@@ -115,9 +115,9 @@ TEST (CMBXListenerOwner, KeepsDuplicatesAndRemovesFirstMatchOnly)
 
 TEST (CMBXListenerOwner, ListenerMayRemoveItselfWhileNotified)
 {
-    struct SelfRemover : Listener
+    struct SelfRemover : SingletonListener
     {
-        Owner* owner = nullptr;
+        SingletonOwner* owner = nullptr;
         int calls = 0;
         void changed (int) override
         {
@@ -125,7 +125,7 @@ TEST (CMBXListenerOwner, ListenerMayRemoveItselfWhileNotified)
             owner->removeListener (this);
         }
     };
-    Owner owner;
+    SingletonOwner owner;
     SelfRemover a;
     Recorder b;
     a.owner = &owner;

@@ -16,7 +16,7 @@
 
 namespace
 {
-namespace ip = plektra::test::initplek;
+namespace pt = plektra::test::initplek;
 using plektra::test::ChildProcess;
 
 struct InitPlekWithDaemon : ::testing::Test
@@ -68,20 +68,20 @@ struct InitPlekWithDaemon : ::testing::Test
     }
 
     // Every report the daemon was given, in order, across its restarts.
-    std::vector<ip::Report> reports() const
+    std::vector<pt::Report> reports() const
     {
-        std::vector<ip::Report> out;
+        std::vector<pt::Report> out;
         std::ifstream in (record);
         for (std::string line; std::getline (in, line);)
         {
-            ip::Report r;
+            pt::Report r;
             for (std::size_t i = 0; i + 1 < line.size(); i += 2)
                 r.push_back (static_cast<std::uint8_t> (std::stoi (line.substr (i, 2), nullptr, 16)));
             out.push_back (r);
         }
         return out;
     }
-    std::vector<std::string> commands() const { return ip::commandsOf (reports()); }
+    std::vector<std::string> commands() const { return pt::commandsOf (reports()); }
     // Waits until `count` reports have come, and a little longer for any that should not.
     std::vector<std::string> commandsOnceSettled (std::size_t count) const
     {
@@ -126,13 +126,13 @@ struct InitPlekWithDaemon : ::testing::Test
 TEST_F (InitPlekWithDaemon, StartRateChangesSecondStartAndStopByteForByte)
 {
     auto initplek = startInitPlek();
-    EXPECT_EQ (commandsOnceSettled (6), ip::joined ({ { "00", "6020" }, ip::reinitSequence }));
+    EXPECT_EQ (commandsOnceSettled (6), pt::joined ({ { "00", "6020" }, pt::reinitSequence }));
 
     EXPECT_EQ (plektra::test::runProgram ({ PLEKTRA_INITPLEK }), 0);
     EXPECT_EQ (commandsAfterAWhile().size(), 6u) << "a second start sends nothing";
 
     rateChangeByAnotherProgram();
-    EXPECT_EQ (commandsOnceSettled (10), ip::joined ({ { "00", "6020" }, ip::reinitSequence, ip::reinitSequence }));
+    EXPECT_EQ (commandsOnceSettled (10), pt::joined ({ { "00", "6020" }, pt::reinitSequence, pt::reinitSequence }));
 
     // Three changes in quick succession. A sequence takes at least 8 ms; changes that come while
     // one goes out make one more between them.
@@ -150,7 +150,7 @@ TEST_F (InitPlekWithDaemon, StartRateChangesSecondStartAndStopByteForByte)
         const auto added = all.size() - before;
         std::printf ("three quick changes took %.2f ms and brought %zu reports\n", std::chrono::duration<double, std::milli> (took).count(), added);
         EXPECT_EQ (added % 4, 0u) << "whole sequences only";
-        EXPECT_EQ (std::vector<std::string> (all.begin() + before, all.begin() + before + 4), ip::reinitSequence);
+        EXPECT_EQ (std::vector<std::string> (all.begin() + before, all.begin() + before + 4), pt::reinitSequence);
         if (took < std::chrono::milliseconds (8))
             EXPECT_LE (added, 8u) << "three quick changes make at most one more sequence";
         else
@@ -162,7 +162,7 @@ TEST_F (InitPlekWithDaemon, StartRateChangesSecondStartAndStopByteForByte)
     const auto all = commands();
     ASSERT_EQ (all.size(), beforeStop + 1);
     EXPECT_EQ (all.back(), "00");
-    ip::expectWholeReports (reports());
+    pt::expectWholeReports (reports());
 
     rateChangeByAnotherProgram();
     EXPECT_EQ (commandsAfterAWhile().size(), beforeStop + 1) << "nothing answers a change after the end";
@@ -179,13 +179,13 @@ TEST_F (InitPlekWithDaemon, ADaemonThatRestartsIsReconnected)
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     EXPECT_FALSE (initplek->finished()) << "InitPlek waits for the daemon";
     startDaemon();
-    EXPECT_EQ (commandsOnceSettled (11), ip::joined ({ { "00", "6020" }, ip::reinitSequence, { "6020" }, ip::reinitSequence }));
+    EXPECT_EQ (commandsOnceSettled (11), pt::joined ({ { "00", "6020" }, pt::reinitSequence, { "6020" }, pt::reinitSequence }));
 
     rateChangeByAnotherProgram();
-    EXPECT_EQ (commandsOnceSettled (15), ip::joined ({ { "00", "6020" }, ip::reinitSequence, { "6020" }, ip::reinitSequence, ip::reinitSequence }))
+    EXPECT_EQ (commandsOnceSettled (15), pt::joined ({ { "00", "6020" }, pt::reinitSequence, { "6020" }, pt::reinitSequence, pt::reinitSequence }))
         << "the new daemon's driver holds InitPlek's new event";
     EXPECT_EQ (stop (*initplek), 0);
     EXPECT_EQ (commands().back(), "00");
-    ip::expectWholeReports (reports());
+    pt::expectWholeReports (reports());
 }
 } // namespace

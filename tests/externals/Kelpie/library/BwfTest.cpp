@@ -23,7 +23,7 @@ namespace
 {
 const std::string defaultSoftware = "MARLOW Clearwave ver.1.5.2 (Velvet Edition)";
 
-std::string field (const uint8_t* p, size_t width)
+std::string fixedField (const uint8_t* p, size_t width)
 {
     size_t n = 0;
     while (n < width && p[n] != 0)
@@ -139,11 +139,11 @@ TEST (CBwfFileWrite, LayoutOfAFileWithoutFrames)
     EXPECT_EQ (kelpie::unpackUIntLE (bytes.data() + 4, 4), 902u);
     EXPECT_EQ (std::string (bytes.begin() + 12, bytes.begin() + 16), "bext");
     EXPECT_EQ (kelpie::unpackUIntLE (bytes.data() + 16, 4), 858u);
-    EXPECT_EQ (field (bytes.data() + 20, 256), "Title");
-    EXPECT_EQ (field (bytes.data() + 20 + 256, 32), "Artist");
+    EXPECT_EQ (fixedField (bytes.data() + 20, 256), "Title");
+    EXPECT_EQ (fixedField (bytes.data() + 20 + 256, 32), "Artist");
     EXPECT_EQ (std::string (bytes.begin() + 20 + 320, bytes.begin() + 20 + 330), "2026-12-17");
     EXPECT_EQ (std::string (bytes.begin() + 20 + 330, bytes.begin() + 20 + 338), "18:42:07");
-    EXPECT_EQ (field (bytes.data() + 20 + 602, 256), "A=PCM,F=44100,W=16,M=stereo,T=" + defaultSoftware + ",\r\n");
+    EXPECT_EQ (fixedField (bytes.data() + 20 + 602, 256), "A=PCM,F=44100,W=16,M=stereo,T=" + defaultSoftware + ",\r\n");
     EXPECT_EQ (std::string (bytes.begin() + 878, bytes.begin() + 882), "fmt ");
     EXPECT_EQ (std::string (bytes.begin() + 902, bytes.begin() + 906), "data");
     EXPECT_EQ (kelpie::unpackUIntLE (bytes.data() + 906, 4), 0u);
@@ -155,9 +155,9 @@ TEST (CBwfFileWrite, LongTitleAndNonPrintableArtist)
     const auto path = writeBwf ("long.wav", 1, 10, title, "Bj\xC3\xB6rk");
     const auto bytes = readBytes (path);
     ASSERT_GE (bytes.size(), 910u);
-    EXPECT_EQ (field (bytes.data() + 20, 256), title);
-    EXPECT_EQ (field (bytes.data() + 276, 32), ""); // left zero
-    EXPECT_EQ (field (bytes.data() + 622, 256), "A=PCM,F=44100,W=16,M=monoral,T=" + defaultSoftware + ",\r\n");
+    EXPECT_EQ (fixedField (bytes.data() + 20, 256), title);
+    EXPECT_EQ (fixedField (bytes.data() + 276, 32), ""); // left zero
+    EXPECT_EQ (fixedField (bytes.data() + 622, 256), "A=PCM,F=44100,W=16,M=monoral,T=" + defaultSoftware + ",\r\n");
 }
 
 TEST (CBwfFileRead, ReadsBackTextsMarkersAndSamples)

@@ -49,7 +49,7 @@ std::vector<std::vector<uint8_t>> planar (const char* name, int channels)
     return out;
 }
 
-std::string field (CAudioPlayerInput& r, unsigned index)
+std::string metaField (CAudioPlayerInput& r, unsigned index)
 {
     return r.getMetaData().getField (index)->getNarrow();
 }
@@ -154,11 +154,11 @@ TEST (CDsdiffFileRead, FullFileDataTextsAndMarkers)
     EXPECT_EQ (r.getBitsPerSample(), 1);
     EXPECT_EQ (r.getLengthFrames(), 24000);
     // Latin-1 in the file, UTF-8 here.
-    EXPECT_EQ (field (r, CAudioMetaData::title), "Caf\xC3\xA9 Noir");
-    EXPECT_EQ (field (r, CAudioMetaData::artist), "The Band");
-    EXPECT_EQ (field (r, CAudioMetaData::date), "2024-05-17");
-    EXPECT_EQ (field (r, CAudioMetaData::time), "13:45:00");
-    EXPECT_EQ (field (r, CAudioMetaData::software), "Studio Recorder 2.1");
+    EXPECT_EQ (metaField (r, CAudioMetaData::title), "Caf\xC3\xA9 Noir");
+    EXPECT_EQ (metaField (r, CAudioMetaData::artist), "The Band");
+    EXPECT_EQ (metaField (r, CAudioMetaData::date), "2024-05-17");
+    EXPECT_EQ (metaField (r, CAudioMetaData::time), "13:45:00");
+    EXPECT_EQ (metaField (r, CAudioMetaData::software), "Studio Recorder 2.1");
     // Track start at 800 samples and index at 4000 - 800; stop, program start and the end are not listed.
     ASSERT_EQ (r.getMarker().getCount(), 2);
     EXPECT_DOUBLE_EQ (r.getMarker().getPosition (0), 0.0);
@@ -217,15 +217,15 @@ TEST (CDsdiffFileRead, PadsCommentDatesAndFilesCutShort)
     // The sound chunk's pad byte left out: the comment behind it is still found.
     ASSERT_EQ (r.open (fixture ("nopad.dff").c_str()), 0);
     EXPECT_EQ (r.getLengthFrames(), 1001 * 8);
-    EXPECT_EQ (field (r, CAudioMetaData::software), "Unpadded");
-    EXPECT_EQ (field (r, CAudioMetaData::date), "2021-06-  ");
-    EXPECT_EQ (field (r, CAudioMetaData::time), "  :  :  ");
+    EXPECT_EQ (metaField (r, CAudioMetaData::software), "Unpadded");
+    EXPECT_EQ (metaField (r, CAudioMetaData::date), "2021-06-  ");
+    EXPECT_EQ (metaField (r, CAudioMetaData::time), "  :  :  ");
 
     // The first comment has no date: the file time stands, though a later comment has one.
     ASSERT_EQ (r.open (fixture ("mono.dff").c_str()), 0);
-    EXPECT_EQ (field (r, CAudioMetaData::software), "No Date Tool");
+    EXPECT_EQ (metaField (r, CAudioMetaData::software), "No Date Tool");
     EXPECT_TRUE (r.getMetaData().isYearSet());
-    EXPECT_NE (field (r, CAudioMetaData::date), "2020-02-03");
+    EXPECT_NE (metaField (r, CAudioMetaData::date), "2020-02-03");
     const auto mono = planar ("mono.dff", 1);
     std::vector<uint8_t> m (1001);
     uint8_t* mp[] = {m.data(), nullptr};
@@ -299,10 +299,10 @@ TEST (CDsdiffFileWrite, LayoutPadsAndTrailingChunks)
 
     CDsdiffFileRead r;
     ASSERT_EQ (r.open ((dir / "stereo.dff").wstring().c_str()), 0);
-    EXPECT_EQ (field (r, CAudioMetaData::title), "Take One");
-    EXPECT_EQ (field (r, CAudioMetaData::date), "2025-03-04");
-    EXPECT_EQ (field (r, CAudioMetaData::time), "05:06:00");
-    EXPECT_EQ (field (r, CAudioMetaData::software), "MARLOW Clearwave ver.1.5.2 (Velvet Edition)");
+    EXPECT_EQ (metaField (r, CAudioMetaData::title), "Take One");
+    EXPECT_EQ (metaField (r, CAudioMetaData::date), "2025-03-04");
+    EXPECT_EQ (metaField (r, CAudioMetaData::time), "05:06:00");
+    EXPECT_EQ (metaField (r, CAudioMetaData::software), "MARLOW Clearwave ver.1.5.2 (Velvet Edition)");
 
     // Mono, odd byte count: the pad byte follows the sound data and its size does not count it; a
     // software text above 126 leaves out "COMT", no title, artist or marker leaves out "DIIN".
@@ -366,14 +366,14 @@ TEST (CWsdFileRead, FixturesTextsRefusalsAndShortFiles)
     ASSERT_EQ (r.open (fixture ("full.wsd").c_str()), 0);
     EXPECT_STREQ (r.getFormatName(), "WSD");
     EXPECT_EQ (r.getLengthFrames(), 16000);
-    EXPECT_EQ (field (r, CAudioMetaData::title), "Ni\xC3\xB1o");
-    EXPECT_EQ (field (r, CAudioMetaData::artist), "Player");
-    EXPECT_EQ (field (r, CAudioMetaData::album), "Album One");
-    EXPECT_EQ (field (r, CAudioMetaData::genre), "Jazz");
-    EXPECT_EQ (field (r, CAudioMetaData::location), "Tokyo");
-    EXPECT_EQ (field (r, CAudioMetaData::software), "WSD Maker 3");
-    EXPECT_EQ (field (r, CAudioMetaData::date), "2019-07-04");
-    EXPECT_EQ (field (r, CAudioMetaData::time), "21:30:05");
+    EXPECT_EQ (metaField (r, CAudioMetaData::title), "Ni\xC3\xB1o");
+    EXPECT_EQ (metaField (r, CAudioMetaData::artist), "Player");
+    EXPECT_EQ (metaField (r, CAudioMetaData::album), "Album One");
+    EXPECT_EQ (metaField (r, CAudioMetaData::genre), "Jazz");
+    EXPECT_EQ (metaField (r, CAudioMetaData::location), "Tokyo");
+    EXPECT_EQ (metaField (r, CAudioMetaData::software), "WSD Maker 3");
+    EXPECT_EQ (metaField (r, CAudioMetaData::date), "2019-07-04");
+    EXPECT_EQ (metaField (r, CAudioMetaData::time), "21:30:05");
 
     // 1000 frames at offset 16: bytes 2 to 126 of each channel.
     const auto expected = planar ("full.wsd", 2);
@@ -435,7 +435,7 @@ TEST (CWsdFileWrite, HeaderVersionPaddingAndTexts)
     CWsdFileRead r;
     ASSERT_EQ (r.open ((dir / "seven.wsd").wstring().c_str()), 0);
     EXPECT_EQ (r.getLengthFrames(), 64);
-    EXPECT_EQ (field (r, CAudioMetaData::time), "08:15:  ");
+    EXPECT_EQ (metaField (r, CAudioMetaData::time), "08:15:  ");
 
     // Version 0x11 for mono and for 5644800 Hz; 1411200 Hz is written but not read back.
     const struct

@@ -22,7 +22,7 @@ using namespace kelpie::test;
 
 namespace
 {
-std::vector<uint8_t> pattern (size_t n, uint32_t seed)
+std::vector<uint8_t> dsfPattern (size_t n, uint32_t seed)
 {
     std::vector<uint8_t> v (n);
     uint32_t x = seed * 2654435761u + 1;
@@ -70,7 +70,7 @@ std::filesystem::path writeDsf (const std::string& name, const std::vector<std::
 
 TEST (CDsfFileWrite, LayoutOfASmallRecording)
 {
-    const auto l = pattern (100, 1), r = pattern (100, 2);
+    const auto l = dsfPattern (100, 1), r = dsfPattern (100, 2);
     const auto path = writeDsf ("small.dsf", {l, r});
     const auto f = readBytes (path);
     ASSERT_EQ (f.size(), 92u + 2 * 4096);
@@ -113,7 +113,7 @@ TEST (CDsfFileWrite, ChannelCountsAndWriteErrors)
         CDsfFileWrite c;
         if (c.create (path.wstring().c_str()) != 0)
             _exit (10);
-        auto l = pattern (20000, 3), r = pattern (20000, 4);
+        auto l = dsfPattern (20000, 3), r = dsfPattern (20000, 4);
         uint8_t* p[] = {l.data(), r.data()};
         const uint32_t taken = c.writeDsd (p, 20000 * 8);
         if (taken != 2 * 4096 * 8) // two whole groups fit below the limit
@@ -136,7 +136,7 @@ TEST (CDsfFileWrite, ChannelCountsAndWriteErrors)
 TEST (CDsfFileRead, PartialLastGroupRangesAndPositions)
 {
     // 40000 samples: 5000 bytes per channel, a whole group and 904 bytes.
-    const auto l = pattern (5000, 5), r = pattern (5000, 6);
+    const auto l = dsfPattern (5000, 5), r = dsfPattern (5000, 6);
     const auto path = writeDsf ("partial.dsf", {l, r}, 2822400, "Take");
     CDsfFileRead reader;
     ASSERT_EQ (reader.open (path.wstring().c_str()), 0);
@@ -182,7 +182,7 @@ TEST (CDsfFileRead, PartialLastGroupRangesAndPositions)
 
 TEST (CDsfFileRead, RefusalsAndFilesCutShort)
 {
-    const auto l = pattern (8192, 7), r = pattern (8192, 8);
+    const auto l = dsfPattern (8192, 7), r = dsfPattern (8192, 8);
     const auto path = writeDsf ("two.dsf", {l, r});
     auto f = readBytes (path);
     const auto dir = plektra::test::freshDir ("dsfbad");

@@ -18,20 +18,20 @@ namespace fx = plektra::test::media;
 
 namespace
 {
-enum class Kind
+enum class Media
 {
     quickTime,
     windowsMedia,
     media
 };
 
-std::unique_ptr<CMediaFileReadBase> makeReader (Kind k)
+std::unique_ptr<CMediaFileReadBase> makeMediaReader (Media k)
 {
     switch (k)
     {
-        case Kind::quickTime:
+        case Media::quickTime:
             return std::make_unique<CQuickTimeFileRead>();
-        case Kind::windowsMedia:
+        case Media::windowsMedia:
             return std::make_unique<CWindowsMediaFileRead>();
         default:
             return std::make_unique<CMediaFileRead>();
@@ -42,7 +42,7 @@ std::wstring wide (const std::filesystem::path& p) { return p.wstring(); }
 
 struct OpenRow
 {
-    Kind kind;
+    Media kind;
     const char* file;
     int code;
     const char* format;
@@ -51,19 +51,19 @@ struct OpenRow
 
 // Every fixture against every reader: the codes each reader keeps.
 const OpenRow openRows[] = {
-    { Kind::quickTime, "tone.mp3", 0, "MP3", 32 },        { Kind::quickTime, "tone.m4a", 0, "AAC", 32 },
-    { Kind::quickTime, "tone_alac.m4a", 0, "ALAC", 32 },  { Kind::quickTime, "tone_mp3.wav", 0, "MP3", 32 },
-    { Kind::quickTime, "tone_cover.m4a", 0, "AAC", 32 },  { Kind::quickTime, "tone_cover.mp3", 0, "MP3", 32 },
-    { Kind::quickTime, "tone_22k.mp3", 3, "", 0 },        { Kind::quickTime, "tone_6ch.m4a", 3, "", 0 },
-    { Kind::quickTime, "tone_video.mp4", 2, "", 0 },      { Kind::quickTime, "tone.wma", 2, "", 0 },
-    { Kind::quickTime, "tone.flac", 2, "", 0 },           { Kind::quickTime, "tone_24.wav", 3, "", 0 },
-    { Kind::windowsMedia, "tone.wma", 0, "WMA", 16 },     { Kind::windowsMedia, "tone.mp3", 0, "MP3", 16 },
-    { Kind::windowsMedia, "tone_mp3.wav", 2, "", 0 },     { Kind::windowsMedia, "tone_22k.mp3", 4, "", 0 },
-    { Kind::windowsMedia, "tone.m4a", 2, "", 0 },         { Kind::windowsMedia, "tone_24.wav", 2, "", 0 },
-    { Kind::media, "tone.flac", 0, "FLAC", 16 },          { Kind::media, "tone.ogg", 0, "OGG", 32 },
-    { Kind::media, "tone.opus", 0, "OGG", 32 },           { Kind::media, "tone_24.wav", 0, "WAV", 24 },
-    { Kind::media, "tone_22k.flac", 0, "FLAC", 16 },      { Kind::media, "tone_6ch.flac", 0, "FLAC", 24 },
-    { Kind::media, "tone_22k.mp3", 0, "MP3", 32 },        { Kind::media, "tone_alac.m4a", 0, "MOV", 16 },
+    { Media::quickTime, "tone.mp3", 0, "MP3", 32 },        { Media::quickTime, "tone.m4a", 0, "AAC", 32 },
+    { Media::quickTime, "tone_alac.m4a", 0, "ALAC", 32 },  { Media::quickTime, "tone_mp3.wav", 0, "MP3", 32 },
+    { Media::quickTime, "tone_cover.m4a", 0, "AAC", 32 },  { Media::quickTime, "tone_cover.mp3", 0, "MP3", 32 },
+    { Media::quickTime, "tone_22k.mp3", 3, "", 0 },        { Media::quickTime, "tone_6ch.m4a", 3, "", 0 },
+    { Media::quickTime, "tone_video.mp4", 2, "", 0 },      { Media::quickTime, "tone.wma", 2, "", 0 },
+    { Media::quickTime, "tone.flac", 2, "", 0 },           { Media::quickTime, "tone_24.wav", 3, "", 0 },
+    { Media::windowsMedia, "tone.wma", 0, "WMA", 16 },     { Media::windowsMedia, "tone.mp3", 0, "MP3", 16 },
+    { Media::windowsMedia, "tone_mp3.wav", 2, "", 0 },     { Media::windowsMedia, "tone_22k.mp3", 4, "", 0 },
+    { Media::windowsMedia, "tone.m4a", 2, "", 0 },         { Media::windowsMedia, "tone_24.wav", 2, "", 0 },
+    { Media::media, "tone.flac", 0, "FLAC", 16 },          { Media::media, "tone.ogg", 0, "OGG", 32 },
+    { Media::media, "tone.opus", 0, "OGG", 32 },           { Media::media, "tone_24.wav", 0, "WAV", 24 },
+    { Media::media, "tone_22k.flac", 0, "FLAC", 16 },      { Media::media, "tone_6ch.flac", 0, "FLAC", 24 },
+    { Media::media, "tone_22k.mp3", 0, "MP3", 32 },        { Media::media, "tone_alac.m4a", 0, "MOV", 16 },
 };
 
 std::vector<float> readAllFloat (CAudioPlayerInput& r, uint32_t block = 1500)
@@ -95,7 +95,7 @@ TEST (MediaReaders, OpenCodesFormatNamesAndSamples)
     {
         SCOPED_TRACE (std::string (row.file) + " reader " + std::to_string (int (row.kind)));
         const auto path = fx::fixture (row.file);
-        auto reader = makeReader (row.kind);
+        auto reader = makeMediaReader (row.kind);
         ASSERT_EQ (reader->open (wide (path).c_str()), row.code);
         if (row.code != 0)
         {
@@ -144,16 +144,16 @@ TEST (MediaReaders, TagsFillTheMetadataFields)
 {
     struct Row
     {
-        Kind kind;
+        Media kind;
         const char* file;
     };
-    for (const Row row : { Row{ Kind::quickTime, "tone.mp3" }, Row{ Kind::quickTime, "tone.m4a" },
-                           Row{ Kind::quickTime, "tone_cover.mp3" }, Row{ Kind::windowsMedia, "tone.wma" },
-                           Row{ Kind::windowsMedia, "tone.mp3" }, Row{ Kind::media, "tone.flac" },
-                           Row{ Kind::media, "tone.ogg" }, Row{ Kind::media, "tone.opus" } })
+    for (const Row row : { Row{ Media::quickTime, "tone.mp3" }, Row{ Media::quickTime, "tone.m4a" },
+                           Row{ Media::quickTime, "tone_cover.mp3" }, Row{ Media::windowsMedia, "tone.wma" },
+                           Row{ Media::windowsMedia, "tone.mp3" }, Row{ Media::media, "tone.flac" },
+                           Row{ Media::media, "tone.ogg" }, Row{ Media::media, "tone.opus" } })
     {
         SCOPED_TRACE (row.file);
-        auto reader = makeReader (row.kind);
+        auto reader = makeMediaReader (row.kind);
         ASSERT_EQ (reader->open (wide (fx::fixture (row.file)).c_str()), 0);
         auto& md = reader->getMetaData();
         const auto& tags = fx::fixtureTags();
@@ -185,13 +185,13 @@ TEST (MediaReaders, FilesWithoutAYearTakeTheFileTime)
 
 TEST (MediaReaders, RangesSeeksAndOffsetsBehaveLikeEveryReader)
 {
-    for (const auto& [kind, file] : std::vector<std::pair<Kind, const char*>>{
-             { Kind::quickTime, "tone.m4a" }, { Kind::windowsMedia, "tone.wma" }, { Kind::media, "tone.flac" } })
+    for (const auto& [kind, file] : std::vector<std::pair<Media, const char*>>{
+             { Media::quickTime, "tone.m4a" }, { Media::windowsMedia, "tone.wma" }, { Media::media, "tone.flac" } })
     {
         SCOPED_TRACE (file);
         const auto path = fx::fixture (file);
         const auto ref = fx::decodeFloat (path);
-        auto reader = makeReader (kind);
+        auto reader = makeMediaReader (kind);
         ASSERT_EQ (reader->open (wide (path).c_str()), 0);
         // Random seeks inside the whole file.
         std::mt19937 rng (3);
@@ -217,7 +217,7 @@ TEST (MediaReaders, RangesSeeksAndOffsetsBehaveLikeEveryReader)
         EXPECT_EQ (reader->getRangeStartFrames(), 10000);
         EXPECT_EQ (reader->getLengthFrames(), 4000);
         EXPECT_EQ (reader->getPositionFrames(), 0);
-        if (kind == Kind::quickTime)
+        if (kind == Media::quickTime)
         {
             // The movie's own time: seeks go before the range's start down to the movie's start and
             // past the range's end up to the movie's end; reads from there go on to the movie's end,

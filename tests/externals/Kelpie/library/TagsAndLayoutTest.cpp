@@ -36,7 +36,7 @@ void writeSilence (CAudioFileWriteBase& w, uint32_t frames)
     ASSERT_EQ (w.writeInt (ptrs, frames), frames);
 }
 
-std::string narrow (CAudioPlayerInput& in, unsigned field)
+std::string fieldText (CAudioPlayerInput& in, unsigned field)
 {
     return in.getMetaData().getField (field)->getNarrow();
 }
@@ -193,13 +193,13 @@ TEST (CWavFileWrite, InfoTagsAndCueMarkersReachFfprobeAndOurReader)
 
     CWavFileRead r;
     ASSERT_EQ (r.open (path.wstring().c_str()), 0);
-    EXPECT_EQ (narrow (r, CAudioMetaData::title), "Hello Title");
-    EXPECT_EQ (narrow (r, CAudioMetaData::artist), "Ann Artist");
-    EXPECT_EQ (narrow (r, CAudioMetaData::genre), "Rock");
-    EXPECT_EQ (narrow (r, CAudioMetaData::location), "Berlin");
-    EXPECT_EQ (narrow (r, CAudioMetaData::date), "2009-07-15");
-    EXPECT_EQ (narrow (r, CAudioMetaData::software), "MARLOW Clearwave ver.1.5.2 (Velvet Edition)");
-    EXPECT_EQ (narrow (r, CAudioMetaData::album), "");
+    EXPECT_EQ (fieldText (r, CAudioMetaData::title), "Hello Title");
+    EXPECT_EQ (fieldText (r, CAudioMetaData::artist), "Ann Artist");
+    EXPECT_EQ (fieldText (r, CAudioMetaData::genre), "Rock");
+    EXPECT_EQ (fieldText (r, CAudioMetaData::location), "Berlin");
+    EXPECT_EQ (fieldText (r, CAudioMetaData::date), "2009-07-15");
+    EXPECT_EQ (fieldText (r, CAudioMetaData::software), "MARLOW Clearwave ver.1.5.2 (Velvet Edition)");
+    EXPECT_EQ (fieldText (r, CAudioMetaData::album), "");
     ASSERT_EQ (r.getMarker().getCount(), 2);
     EXPECT_DOUBLE_EQ (r.getMarker().getPosition (0), 1.0);
     EXPECT_DOUBLE_EQ (r.getMarker().getPosition (1), 2.5);
@@ -255,7 +255,7 @@ TEST (CWavFileWrite, OddSampleDataIsPaddedSoOtherProgramsFindMarkersAndTags)
     CWavFileRead r;
     ASSERT_EQ (r.open (path.wstring().c_str()), 0);
     EXPECT_EQ (r.getLengthFrames(), frames);
-    EXPECT_EQ (narrow (r, CAudioMetaData::title), "Odd One");
+    EXPECT_EQ (fieldText (r, CAudioMetaData::title), "Odd One");
     ASSERT_EQ (r.getMarker().getCount(), 2);
     EXPECT_DOUBLE_EQ (r.getMarker().getPosition (1), 0.01);
 }
@@ -309,12 +309,12 @@ TEST (CAiffFileWrite, Id3TagReachesFfprobeAndOurReader)
         ASSERT_EQ (r.open (path.wstring().c_str()), 0);
         EXPECT_EQ (std::wstring (r.getMetaData().getField (CAudioMetaData::title)->getWide()),
                    L"Caf\u00e9 \u65e5\u672c");
-        EXPECT_EQ (narrow (r, CAudioMetaData::album), "Album A");
-        EXPECT_EQ (narrow (r, CAudioMetaData::artist), "Ann Artist");
-        EXPECT_EQ (narrow (r, CAudioMetaData::genre), "Rock"); // "(17)" resolved through the genre list
-        EXPECT_EQ (narrow (r, CAudioMetaData::date), "2009-10-08");
-        EXPECT_EQ (narrow (r, CAudioMetaData::time), "11:45:00"); // the tag keeps hours and minutes only
-        EXPECT_EQ (narrow (r, CAudioMetaData::software), "MARLOW Clearwave ver.1.5.2 (Velvet Edition)");
+        EXPECT_EQ (fieldText (r, CAudioMetaData::album), "Album A");
+        EXPECT_EQ (fieldText (r, CAudioMetaData::artist), "Ann Artist");
+        EXPECT_EQ (fieldText (r, CAudioMetaData::genre), "Rock"); // "(17)" resolved through the genre list
+        EXPECT_EQ (fieldText (r, CAudioMetaData::date), "2009-10-08");
+        EXPECT_EQ (fieldText (r, CAudioMetaData::time), "11:45:00"); // the tag keeps hours and minutes only
+        EXPECT_EQ (fieldText (r, CAudioMetaData::software), "MARLOW Clearwave ver.1.5.2 (Velvet Edition)");
         EXPECT_EQ (r.getLengthFrames(), frames);
     }
 }

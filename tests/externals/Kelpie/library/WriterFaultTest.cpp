@@ -26,7 +26,7 @@ std::unique_ptr<CAudioFileWriteBase> makeWriter (bool aiff)
     return std::make_unique<CWavFileWrite>();
 }
 
-std::unique_ptr<CAudioFileReadBase> makeReader (bool aiff)
+std::unique_ptr<CAudioFileReadBase> makeFaultReader (bool aiff)
 {
     if (aiff)
         return std::make_unique<CAiffFileRead>();
@@ -95,7 +95,7 @@ TEST_P (WriterFault, FullDiskIsReportedAndLeavesAValidShorterFile)
 
     const auto size = std::filesystem::file_size (path);
     EXPECT_LE (size, limit);
-    auto reader = makeReader (aiff);
+    auto reader = makeFaultReader (aiff);
     ASSERT_EQ (reader->open (path.wstring().c_str()), 0);
     const int64_t kept = reader->getLengthFrames();
     EXPECT_GT (kept, 20000);
@@ -135,7 +135,7 @@ TEST (CWavFileWrite, SizeCapStopsTheRecordingCleanly)
         EXPECT_EQ (w->getLengthFrames(), 1000);
         EXPECT_EQ (w->close(), 0);
         EXPECT_EQ (soxInfo (path, "-s"), "1000");
-        auto reader = makeReader (aiff);
+        auto reader = makeFaultReader (aiff);
         ASSERT_EQ (reader->open (path.wstring().c_str()), 0);
         EXPECT_EQ (reader->getLengthFrames(), 1000);
     }

@@ -30,14 +30,14 @@ struct WriteCase
     bool formatBeforeCreate;
 };
 
-std::unique_ptr<CAudioFileWriteBase> makeWriter (bool aiff)
+std::unique_ptr<CAudioFileWriteBase> makeOracleWriter (bool aiff)
 {
     if (aiff)
         return std::make_unique<CAiffFileWrite>();
     return std::make_unique<CWavFileWrite>();
 }
 
-std::unique_ptr<CAudioFileReadBase> makeReader (bool aiff)
+std::unique_ptr<CAudioFileReadBase> makeOracleReader (bool aiff)
 {
     if (aiff)
         return std::make_unique<CAiffFileRead>();
@@ -60,7 +60,7 @@ TEST_P (WriterOracle, SoxFfprobeAndOurReaderSeeTheWrittenSamples)
     const auto path = plektra::test::freshDir ("writer") / (std::string (c.name) + (c.aiff ? ".aiff" : ".wav"));
     const bool isFloat = ! c.aiff && c.bits == 32;
 
-    auto writer = makeWriter (c.aiff);
+    auto writer = makeOracleWriter (c.aiff);
     auto setFormat = [&] {
         writer->setBitsPerSample (c.bits);
         writer->setSampleRate (c.rate);
@@ -152,7 +152,7 @@ TEST_P (WriterOracle, SoxFfprobeAndOurReaderSeeTheWrittenSamples)
         EXPECT_EQ (soxDecodeInt (path), words);
     }
 
-    auto reader = makeReader (c.aiff);
+    auto reader = makeOracleReader (c.aiff);
     ASSERT_EQ (reader->open (path.wstring().c_str()), 0);
     EXPECT_EQ (reader->getLengthFrames(), c.frames);
     EXPECT_EQ (reader->getNumChannels(), c.channels);

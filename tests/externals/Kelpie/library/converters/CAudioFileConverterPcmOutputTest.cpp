@@ -20,7 +20,7 @@ std::vector<std::vector<float>> stereoSine (double rate, double seconds, double 
 }
 
 // A DSD rendering of a sine at half modulation per unit of amplitude, by our modulator.
-std::vector<uint8_t> dsdSine (double seconds, double amplitude, double freq)
+std::vector<uint8_t> modulatedSine (double seconds, double amplitude, double freq)
 {
     const auto s = sine (2822400.0, seconds, 0.5 * amplitude, freq);
     std::vector<uint8_t> bytes (s.size() / 8);
@@ -70,7 +70,7 @@ TEST (CAudioFileConverterPcmOutput, RateChangeIsTimeAlignedWithFadedEnds)
 
 TEST (CAudioFileConverterPcmOutput, DsdInputPrimesAndFlushesInWholeBytes)
 {
-    MemoryDsdInput in (2822400, {dsdSine (0.25, 0.5, 1000.0)});
+    MemoryDsdInput in (2822400, {modulatedSine (0.25, 0.5, 1000.0)});
     MemoryOutput out (44100, 1, 24);
     CAudioFileConverterPcmOutput job (1);
     ASSERT_TRUE (job.setInputOutput (&in, &out));

@@ -64,7 +64,7 @@ std::vector<float> modulate (const std::vector<float>& x, const Ntf& ntf)
     return y;
 }
 
-struct Converter
+struct DsdConverter
 {
     const char* name;
     // Pass-band gain: ours restores the level relative to half modulation (x2), the peers keep it.
@@ -72,7 +72,7 @@ struct Converter
     std::vector<float> (*run) (const std::vector<float>&, unsigned);
 };
 
-const Converter converters[] = {
+const DsdConverter dsdConverters[] = {
     { "ours", 2.0, [] (const std::vector<float>& in, unsigned r) { return viaOurs (in, r, 16384); } },
     { "soxr_HQ", 1.0, [] (const std::vector<float>& in, unsigned r) { return viaSoxr (in, r, SOXR_HQ); } },
     { "src_fastest", 1.0, [] (const std::vector<float>& in, unsigned r) { return viaLibsamplerate (in, r, SRC_SINC_FASTEST); } },
@@ -148,7 +148,7 @@ TEST (CRealTimeFsConverterPcmOutput, DsdQualityAgainstNumpyAndPeers)
         signals.push_back ({ "rejectD", "reject_at", modulate (tones (d.rate, seconds, 0.05, aliasing), ntf), 0.05,
                              foldedTo44k (aliasing) });
 
-        for (const auto& c : converters)
+        for (const auto& c : dsdConverters)
             for (const auto& s : signals)
             {
                 const std::string name = s.name + "/" + rs + "/" + c.name;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace
 {
 // Channel c, frame i: a value on the 16-bit grid that tells both.
-float valueAt (int c, int i)
+float channelValueAt (int c, int i)
 {
     return static_cast<float> ((c + 1) * 1000 + i % 1000) / 32768.0f;
 }
@@ -25,7 +25,7 @@ std::vector<std::vector<float>> channelsOf (int count, int frames)
     std::vector<std::vector<float>> v (static_cast<size_t> (count), std::vector<float> (static_cast<size_t> (frames)));
     for (int c = 0; c < count; ++c)
         for (int i = 0; i < frames; ++i)
-            v[static_cast<size_t> (c)][static_cast<size_t> (i)] = valueAt (c, i);
+            v[static_cast<size_t> (c)][static_cast<size_t> (i)] = channelValueAt (c, i);
     return v;
 }
 

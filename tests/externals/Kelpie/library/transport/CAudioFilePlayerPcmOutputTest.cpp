@@ -19,7 +19,7 @@ using kelpie::test::waitPrimed;
 
 namespace
 {
-class CountingListener : public CAudioFileTransportListener
+class PcmCountingListener : public CAudioFileTransportListener
 {
 public:
     void transportFinished (CAudioFileTransport*) override { ++count; }
@@ -37,7 +37,7 @@ struct PlayerFixture
     ~PlayerFixture() { player.close(); }
     RampInput input;
     CAudioFilePlayerPcmOutput player { 2 };
-    CountingListener listener;
+    PcmCountingListener listener;
 };
 } // namespace
 

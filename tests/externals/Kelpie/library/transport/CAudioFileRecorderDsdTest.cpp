@@ -42,7 +42,7 @@ private:
 };
 
 // Renders `bytes` bytes of value `value` (right channel absent when noRight) and checks the pass-through.
-int renderBytes (CAudioFileRecorderDsd& rec, size_t bytes, uint8_t value, bool noRight = false)
+int recordBytes (CAudioFileRecorderDsd& rec, size_t bytes, uint8_t value, bool noRight = false)
 {
     std::vector<uint8_t> l (bytes, value), r (bytes, value), ol (bytes), orr (bytes);
     const float* in[2] = { reinterpret_cast<const float*> (l.data()), noRight ? nullptr : reinterpret_cast<const float*> (r.data()) };
@@ -67,18 +67,18 @@ TEST (CAudioFileRecorderDsd, StatesQueueingAndClose)
     EXPECT_EQ (rec.getState(), CAudioFileTransport::stateReady);
     DsdMemoryWriter w;
     ASSERT_TRUE (rec.open (&w));
-    EXPECT_EQ (renderBytes (rec, 1000, 0xAA), 0) << "ready: nothing recorded";
+    EXPECT_EQ (recordBytes (rec, 1000, 0xAA), 0) << "ready: nothing recorded";
     rec.play();
     ASSERT_EQ (rec.getState(), CAudioFileTransport::stateRecording);
-    EXPECT_EQ (renderBytes (rec, 4000, 0x5A), 32000);
+    EXPECT_EQ (recordBytes (rec, 4000, 0x5A), 32000);
     std::this_thread::sleep_for (std::chrono::milliseconds (30));
     EXPECT_EQ (w.written(), 0u) << "4000 bytes are less than a block";
-    EXPECT_EQ (renderBytes (rec, 1000, 0x5A), 8000);
+    EXPECT_EQ (recordBytes (rec, 1000, 0x5A), 8000);
     EXPECT_TRUE (waitFor ([&] { return w.written() == 4096; }));
     EXPECT_NEAR (rec.getPositionSeconds(), 40000 / 2822400.0, 1e-12);
     rec.stop();
     EXPECT_EQ (rec.getState(), CAudioFileTransport::stateReady);
-    EXPECT_EQ (renderBytes (rec, 500, 0x11), 0) << "paused";
+    EXPECT_EQ (recordBytes (rec, 500, 0x11), 0) << "paused";
     rec.stopAndRewind();
     EXPECT_EQ (rec.getState(), CAudioFileTransport::stateStopped);
     EXPECT_FALSE (rec.isThreadRunning());
@@ -96,7 +96,7 @@ TEST (CAudioFileRecorderDsd, MissingChannelIsIdleAndWriterShortfallIsReported)
     DsdMemoryWriter w (4096 * 8 - 800);
     ASSERT_TRUE (rec.open (&w));
     rec.play();
-    EXPECT_EQ (renderBytes (rec, 8192, 0xF0, true), 8192 * 8);
+    EXPECT_EQ (recordBytes (rec, 8192, 0xF0, true), 8192 * 8);
     rec.stopAndRewind();
     EXPECT_TRUE (rec.hasWriteError());
     EXPECT_EQ (rec.getWriteErrors(), 2u * 800u);
@@ -110,20 +110,20 @@ TEST (CAudioFileRecorderDsd, MetersWithoutRecording)
     CAudioFileRecorderDsd rec (2);
     DsdMemoryWriter w;
     ASSERT_TRUE (rec.open (&w));
-    renderBytes (rec, 20000, 0xFF);
+    recordBytes (rec, 20000, 0xFF);
     float db[2] = {};
     rec.getLevels (db);
     EXPECT_NEAR (db[0], 7.0206f, 1e-4f) << "the step response overshoots by 6 %";
-    renderBytes (rec, 20000, 0xFF);
+    recordBytes (rec, 20000, 0xFF);
     rec.getLevels (db);
     EXPECT_GE (db[0], 6.0f);
     EXPECT_LE (db[0], 6.6f);
     EXPECT_EQ (db[0], db[1]);
     rec.getLevels (db);
     EXPECT_EQ (db[0], -200.0f);
-    renderBytes (rec, 20000, 0x96);
+    recordBytes (rec, 20000, 0x96);
     rec.getLevels (db); // the filter's tail of the full-scale block
-    renderBytes (rec, 20000, 0x96);
+    recordBytes (rec, 20000, 0x96);
     rec.getLevels (db);
     EXPECT_NEAR (db[0], -60.0f + 6.0206f, 1e-4f);
     EXPECT_EQ (w.written(), 0u);
