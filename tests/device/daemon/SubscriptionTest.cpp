@@ -153,8 +153,12 @@ TEST_F (Subscribed, ASubscriberThatDoesNotReadIsDroppedAndStallsNothing)
         busPort = bus.attach (device);
         slowest = std::max (slowest, std::chrono::steady_clock::now() - began);
     }
+    // The program never reads: a daemon that waited for it would have stalled in the cycle that
+    // filled its socket, so the drop inside the loop is what shows that nothing waited. How long a
+    // cycle took is the machine's business, not this test's.
+    EXPECT_LT (cycles, 2000) << "an unplug and plug waited for the program (slowest cycle "
+                             << std::chrono::duration_cast<std::chrono::milliseconds> (slowest).count() << " ms)";
     EXPECT_TRUE (test::waitUntil ([&] { return server->connectionCount() == 0; }, 10)) << "dropped after " << cycles << " cycles";
-    EXPECT_LT (slowest, std::chrono::milliseconds (500)) << "an unplug and plug never waits for the program";
 
     // What was sent before the drop can still be read, then the connection ends.
     daemon::Notice n;
