@@ -14,10 +14,10 @@ import os
 import sys
 import tempfile
 import time
-import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from running_program_support import Display, Program, changed_box, remove_home, run, wait_until  # noqa: E402
+from running_program import debug_element  # noqa: E402  (the debug window's own check, beside this one)
 
 PROBLEMS = []
 WIDTH, HEIGHT = 1024, 768
@@ -32,21 +32,6 @@ def check(ok, what):
     if not ok:
         PROBLEMS.append(what)
     return ok
-
-
-def preferences(home):
-    for folder, _, files in os.walk(home):
-        if "Preferences.xml" in files:
-            return os.path.join(folder, "Preferences.xml")
-    return None
-
-
-def debug_element(home):
-    path = preferences(home)
-    if path is None:
-        return None, None, None
-    tree = ET.parse(path)
-    return tree, path, tree.getroot().find("Debug/DebugWindow")
 
 
 class Run(Program):
