@@ -40,7 +40,7 @@ fi
 
 # GUI tests need a display; without one the whole run goes under a private Xvfb.
 run=()
-if [[ -z ${DISPLAY:-} ]]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"); fi
+if [[ -z ${DISPLAY:-} ]]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset"); fi
 if ((long)); then
   # The presets leave the long label out, so these run on the tree directly.
   "${run[@]}" ctest --test-dir "build/$preset" -L long --output-on-failure -j "$jobs" "${ctest_args[@]}"

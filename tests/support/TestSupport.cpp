@@ -77,7 +77,9 @@ std::filesystem::path binaryDir()
     return s != nullptr ? std::filesystem::path (s) : std::filesystem::path (PLEKTRA_BINARY_DIR_DEFAULT);
 }
 
-int runProgram (const std::vector<std::string>& argv, std::string* output, const std::string& input)
+namespace
+{
+int spawnAndWait (const std::vector<std::string>& argv, std::string* output, const std::string& input)
 {
     int outPipe[2], inPipe[2];
     if (pipe2 (outPipe, O_CLOEXEC) != 0 || pipe2 (inPipe, O_CLOEXEC) != 0)
@@ -128,6 +130,62 @@ int runProgram (const std::vector<std::string>& argv, std::string* output, const
     if (output != nullptr)
         *output = std::move (out);
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+bool isNumber (const std::string& s)
+{
+    const auto digits = s.find_first_not_of ('-');
+    return digits != std::string::npos && s.find_first_not_of ("0123456789", digits) == std::string::npos;
+}
+
+// xdotool's arguments with a move to where the pointer already is made a real one, by way of the
+// point beside it: xdotool's --sync waits for a motion that never comes, 15 s, and a click with no
+// motion before it can miss a window that has just come up under the pointer.
+std::vector<std::string> withRealMoves (const std::vector<std::string>& argv)
+{
+    std::vector<size_t> moves;
+    for (size_t i = 0; i + 3 < argv.size(); ++i)
+        if (argv[i] == "mousemove" && argv[i + 1] == "--sync" && isNumber (argv[i + 2]) && isNumber (argv[i + 3]))
+            moves.push_back (i);
+    if (moves.empty())
+        return argv;
+
+    std::string where;
+    spawnAndWait ({ "xdotool", "getmouselocation", "--shell" }, &where, {});
+    std::istringstream lines (where);
+    std::string line, x, y;
+    while (std::getline (lines, line))
+    {
+        if (line.rfind ("X=", 0) == 0)
+            x = line.substr (2);
+        else if (line.rfind ("Y=", 0) == 0)
+            y = line.substr (2);
+    }
+
+    std::vector<std::string> out;
+    for (size_t i = 0; i < argv.size(); ++i)
+    {
+        if (std::find (moves.begin(), moves.end(), i) != moves.end())
+        {
+            if (argv[i + 2] == x && argv[i + 3] == y)
+            {
+                const int at = std::stoi (x);
+                out.insert (out.end(), { "mousemove", "--sync", std::to_string (at > 0 ? at - 1 : at + 1), y });
+            }
+            x = argv[i + 2];
+            y = argv[i + 3];
+        }
+        out.push_back (argv[i]);
+    }
+    return out;
+}
+} // namespace
+
+int runProgram (const std::vector<std::string>& argv, std::string* output, const std::string& input)
+{
+    if (! argv.empty() && argv[0] == "xdotool")
+        return spawnAndWait (withRealMoves (argv), output, input);
+    return spawnAndWait (argv, output, input);
 }
 
 int runXInput (const std::vector<std::string>& argv)

@@ -2,8 +2,10 @@
 through xdotool, screenshots and a clean quit. Shared by the tests that follow a feature in the
 running program (tests/common/panes/*/running_program.py)."""
 import atexit
+import contextlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -79,8 +81,10 @@ class Display:
 
     def __init__(self, width=1280, height=1024):
         read, write = os.pipe()
+        # -noreset: a server that resets as its last client leaves turns the next ones away while it
+        # does (35 of 900 connections on a busy machine, none with it).
         self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
-                                        "-nolisten", "tcp"],
+                                        "-nolisten", "tcp", "-noreset"],
                                        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
@@ -98,13 +102,47 @@ class Display:
 
 
 # What xdotool, xprop, xwininfo and ImageMagick's import say when the X server turned their
-# connection away: a busy Xvfb resets a new connection now and then.
+# connection away: a busy X server resets a new connection now and then (an Xvfb started without
+# -noreset does so each time its last client leaves).
 _NO_DISPLAY = ("can't open display", "unable to open display", "unable to open x server")
+
+
+def pointer(env):
+    """Where the pointer is, (x, y) on the screen; None when the display did not say."""
+    result = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+    try:
+        return int(values["X"]), int(values["Y"])
+    except (KeyError, ValueError):
+        return None
+
+
+def with_real_moves(env, argv):
+    """xdotool's arguments with a move to where the pointer already is made a real one, by way of the
+    point beside it: xdotool's --sync waits for a motion that never comes, 15 s, and a click with no
+    motion before it can miss a window that has just come up under the pointer."""
+    argv = list(argv)
+    if argv[:1] != ["xdotool"]:
+        return argv
+    moves = [i for i in range(len(argv) - 3) if argv[i] == "mousemove" and argv[i + 1] == "--sync"
+             and all(a.lstrip("-").isdigit() for a in argv[i + 2:i + 4])]
+    if not moves:
+        return argv
+    at, out = pointer(env), argv[:moves[0]]
+    for n, i in enumerate(moves):
+        x, y = int(argv[i + 2]), int(argv[i + 3])
+        if (x, y) == at:
+            out += ["mousemove", "--sync", str(x - 1 if x > 0 else x + 1), str(y)]
+        at = (x, y)
+        out += argv[i:moves[n + 1] if n + 1 < len(moves) else len(argv)]
+    return out
 
 
 def run(env, *argv, capture=False):
     """Runs an X tool; one that could not reach the display is run again (a key or click otherwise
     goes missing without a word), for a few seconds at most."""
+    argv = with_real_moves(env, argv)
     deadline = time.monotonic() + 5
     while True:
         result = subprocess.run(list(argv), env=env, stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
@@ -262,6 +300,10 @@ def daemons_serving(home):
 def remove_home(home):
     """Removes a test's settings folder once the device daemons serving inside it have ended: the
     one the program started stays a few seconds after its last program and writes the machine
-    settings below the folder when it ends, which would leave the folder behind."""
+    settings below the folder when it ends, which would leave the folder behind. The test is over,
+    so they are asked to end now (SIGTERM, on which a daemon writes its settings and ends)."""
+    for pid in daemons_serving(home):
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(pid, signal.SIGTERM)
     wait_until(lambda: not daemons_serving(home), 2 * WAIT_SECONDS)
     shutil.rmtree(home, ignore_errors=True)

@@ -49,7 +49,9 @@ struct OwnXServer
         ASSERT_TRUE (hasProgram ("Xvfb")) << "scripts/deps.sh installs xvfb";
         previousDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
         server = std::make_unique<juce::ChildProcess>();
-        ASSERT_TRUE (server->start (juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+        // -noreset: a server that resets as its last client leaves turns the next ones away while it
+        // does, and a window manager or tool turned away that way is gone for the whole test.
+        ASSERT_TRUE (server->start (juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset" },
                                     juce::ChildProcess::wantStdOut));
         std::string number;
         for (char c = 0; number.size() < 8;)
