@@ -120,8 +120,8 @@ def pointer(env):
 
 def with_real_moves(env, argv):
     """xdotool's arguments with a move to where the pointer already is made a real one, by way of the
-    point beside it: xdotool's --sync waits for a motion that never comes, 15 s, and a click with no
-    motion before it can miss a window that has just come up under the pointer."""
+    point beside it: xdotool's --sync waits for a motion that never comes, 15 s, and a click that no
+    motion came before was lost on a window that had just come up under the pointer."""
     argv = list(argv)
     if argv[:1] != ["xdotool"]:
         return argv
