@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 
 preset=default
 long=0
-jobs=$(nproc)
+# Every processor this process may use; nproc would also follow OpenMP's thread limits, which say
+# nothing of a build.
+jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 ctest_args=()
 while (($#)); do
   case $1 in

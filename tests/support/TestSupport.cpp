@@ -179,13 +179,42 @@ std::vector<std::string> withRealMoves (const std::vector<std::string>& argv)
     }
     return out;
 }
+
+// The keys of an xdotool key command given --window; none for any other command. xdotool decides
+// per key event: while the window has the input focus it presses and releases through the server,
+// otherwise it sends the event to the window alone. A key that moves the focus (Return closing a
+// box) is pressed through the server and released to the window, and the server holds it down and
+// repeats it until something releases it.
+std::vector<std::string> keysSentToAWindow (const std::vector<std::string>& argv)
+{
+    auto i = std::find (argv.begin(), argv.end(), "key");
+    if (i == argv.end())
+        return {};
+    bool window = false;
+    for (++i; i != argv.end() && i->rfind ("--", 0) == 0;)
+    {
+        window = window || *i == "--window";
+        const bool valued = *i == "--window" || *i == "--delay" || *i == "--repeat" || *i == "--repeat-delay";
+        i += valued && i + 1 != argv.end() ? 2 : 1;
+    }
+    return window ? std::vector<std::string> (i, argv.end()) : std::vector<std::string> {};
+}
 } // namespace
 
 int runProgram (const std::vector<std::string>& argv, std::string* output, const std::string& input)
 {
-    if (! argv.empty() && argv[0] == "xdotool")
-        return spawnAndWait (withRealMoves (argv), output, input);
-    return spawnAndWait (argv, output, input);
+    if (argv.empty() || argv[0] != "xdotool")
+        return spawnAndWait (argv, output, input);
+    const int status = spawnAndWait (withRealMoves (argv), output, input);
+    // Keys sent to a window are released through the server afterwards (a release of a key that is
+    // not down changes nothing).
+    auto held = keysSentToAWindow (argv);
+    if (! held.empty())
+    {
+        held.insert (held.begin(), { "xdotool", "keyup" });
+        spawnAndWait (held, nullptr, {});
+    }
+    return status;
 }
 
 int runXInput (const std::vector<std::string>& argv)

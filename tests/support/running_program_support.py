@@ -139,9 +139,26 @@ def with_real_moves(env, argv):
     return out
 
 
+def keys_sent_to_a_window(argv):
+    """The keys of an xdotool key command given --window; none for any other command.
+
+    xdotool decides per key event: while the window has the input focus it presses and releases
+    through the server, otherwise it sends the event to the window alone. A key that moves the focus
+    (Return closing a box) is pressed through the server and released to the window, and the server
+    holds it down and repeats it until something releases it."""
+    if argv[:1] != ["xdotool"] or "key" not in argv:
+        return []
+    i, window = argv.index("key") + 1, False
+    while i < len(argv) and argv[i].startswith("--"):
+        window = window or argv[i] == "--window"
+        i += 2 if argv[i] in ("--window", "--delay", "--repeat", "--repeat-delay") else 1
+    return argv[i:] if window else []
+
+
 def run(env, *argv, capture=False):
     """Runs an X tool; one that could not reach the display is run again (a key or click otherwise
-    goes missing without a word), for a few seconds at most."""
+    goes missing without a word), for a few seconds at most. Keys sent to a window are released
+    through the server afterwards (a release of a key that is not down changes nothing)."""
     argv = with_real_moves(env, argv)
     deadline = time.monotonic() + 5
     while True:
@@ -149,8 +166,12 @@ def run(env, *argv, capture=False):
                                 stderr=subprocess.PIPE, text=True)
         refused = result.returncode != 0 and any(m in result.stderr.lower() for m in _NO_DISPLAY)
         if not refused or time.monotonic() > deadline:
-            return result.stdout if capture else result.returncode
+            break
         time.sleep(0.05)
+    held = keys_sent_to_a_window(argv)
+    if held:
+        subprocess.run(["xdotool", "keyup"] + held, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return result.stdout if capture else result.returncode
 
 
 class Program:
