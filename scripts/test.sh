@@ -3,7 +3,8 @@
 #   scripts/test.sh                 the default tree (build/default)
 #   scripts/test.sh --preset tsan   or asan: the same tests under a sanitizer
 #   scripts/test.sh --long          only the soak and other runs labelled long, which the default run leaves out
-#   scripts/test.sh -j N            N jobs for the build and for the tests (default: every core)
+#   scripts/test.sh -j N            N jobs for the build and for the tests (default: every core for the
+#                                   build, half as many again for the tests)
 # Other arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,15 +14,19 @@ long=0
 # Every processor this process may use; nproc would also follow OpenMP's thread limits, which say
 # nothing of a build.
 jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
+# The tests that drive the running program spend most of their time waiting for it to draw or answer
+# (two processors were a third busy under two of them): a run given no -j starts half as many tests
+# again as it has processors (on two, 11 minutes in place of 15).
+test_jobs=$((jobs + jobs / 2))
 ctest_args=()
 while (($#)); do
   case $1 in
     --preset) preset=$2; shift 2 ;;
     --long) long=1; shift ;;
     # The jobs asked for hold for the build as much as for the tests: a shared machine asks for fewer.
-    -j | --parallel) jobs=${2:-}; shift $(($# > 1 ? 2 : 1)) ;;
-    -j*) jobs=${1#-j}; shift ;;
-    --parallel=*) jobs=${1#--parallel=}; shift ;;
+    -j | --parallel) jobs=${2:-}; test_jobs=$jobs; shift $(($# > 1 ? 2 : 1)) ;;
+    -j*) jobs=${1#-j}; test_jobs=$jobs; shift ;;
+    --parallel=*) jobs=${1#--parallel=}; test_jobs=$jobs; shift ;;
     *) ctest_args+=("$1"); shift ;;
   esac
 done
@@ -45,7 +50,7 @@ run=()
 if [[ -z ${DISPLAY:-} ]]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset"); fi
 if ((long)); then
   # The presets leave the long label out, so these run on the tree directly.
-  "${run[@]}" ctest --test-dir "build/$preset" -L long --output-on-failure -j "$jobs" "${ctest_args[@]}"
+  "${run[@]}" ctest --test-dir "build/$preset" -L long --output-on-failure -j "$test_jobs" "${ctest_args[@]}"
 else
-  "${run[@]}" ctest --preset "$preset" -j "$jobs" "${ctest_args[@]}"
+  "${run[@]}" ctest --preset "$preset" -j "$test_jobs" "${ctest_args[@]}"
 fi

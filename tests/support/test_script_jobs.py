@@ -36,15 +36,16 @@ with tempfile.TemporaryDirectory(prefix="test-script-") as tree:
     for tool in ("cmake", "ctest"):
         executable(os.path.join(tree, "bin", tool), '#!/bin/sh\necho "%s $*" >> "$CALLS"\n' % tool)
 
+    processors = len(os.sched_getaffinity(0))
     cases = [
         # (arguments, the build's jobs, what ctest must be given)
         (["--preset", "asan", "-j", "3"], "3", "ctest --preset asan -j 3"),
         (["--preset", "asan", "-j3", "-R", "Xml"], "3", "ctest --preset asan -j 3 -R Xml"),
         (["--parallel", "2", "-R", "Xml", "--output-on-failure"], "2", "ctest --preset default -j 2 -R Xml --output-on-failure"),
         (["--long", "-j", "5"], "5", "ctest --test-dir build/default -L long --output-on-failure -j 5"),
-        # Every processor this process may use, as nproc counts them: fewer than the machine's under taskset
-        # or in a container's share.
-        ([], str(len(os.sched_getaffinity(0))), "ctest --preset default -j %d" % len(os.sched_getaffinity(0))),
+        # Every processor this process may use, as nproc counts them (fewer than the machine's under taskset
+        # or in a container's share), and half as many again for the tests, which mostly wait.
+        ([], str(processors), "ctest --preset default -j %d" % (processors + processors // 2)),
     ]
     for args, jobs, ctest in cases:
         rc, said, lines = calls(tree, *args)
