@@ -16,7 +16,7 @@ long=0
 jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 # The tests that drive the running program spend most of their time waiting for it to draw or answer
 # (two processors were a third busy under two of them): a run given no -j starts half as many tests
-# again as it has processors (on two, 11 minutes in place of 15).
+# again as it has processors (on two, 11 minutes in place of 13).
 test_jobs=$((jobs + jobs / 2))
 ctest_args=()
 while (($#)); do
