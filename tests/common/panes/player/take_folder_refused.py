@@ -56,9 +56,10 @@ def alert_window(program):
 
 
 def named_folder(text):
-    """The folder the alert's text names, as tesseract read it."""
-    found = re.search(r"take folder (\S+) (?:is|belongs|cannot)", text)
-    return found.group(1) if found else ""
+    """The folder the alert's text names, as tesseract read it: the path has no blanks, but tesseract
+    may break it between two narrow letters ("1537 l" for "15371"), so a blank within it goes."""
+    found = re.search(r"take folder (/.+?) (?:is|belongs|cannot)", text)
+    return found.group(1).replace(" ", "") if found else ""
 
 
 def names(text, folder):
