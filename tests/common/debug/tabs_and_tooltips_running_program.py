@@ -16,6 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import running_program_support  # noqa: E402
 from running_program_support import Display, Program, changed_box, remove_home, run, wait_until  # noqa: E402
 from running_program import debug_element  # noqa: E402  (the debug window's own check, beside this one)
 
@@ -141,6 +142,12 @@ def tab_menu(first, origin, artefacts):
         return steady
 
     if not check(wait_until(menu_shown, step=0.3), "the \"+\" of the tab bar opened no menu of the other tabs"):
+        # What the screen held then, for the cause: X's focus and every window of the program.
+        windows = run(first.env, "xdotool", "search", "--all", "--pid", str(first.process.pid), "--onlyvisible", "--name", ".",
+                      capture=True).split()
+        print("focus %s, pointer %s, windows %s" % (first.focused_window(), running_program_support.pointer(first.env),
+              [(w, run(first.env, "xdotool", "getwindowname", w, capture=True).strip(),
+               " ".join(run(first.env, "xdotool", "getwindowgeometry", w, capture=True).split()[3:])) for w in windows]))
         return
     left, top, right, bottom = menu[0]
     check(not (left >= ox and right <= ox + PANE[0] and bottom <= oy + PANE[1] - TAB_BAR_DEPTH),
