@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -138,18 +139,14 @@ bool isNumber (const std::string& s)
     return digits != std::string::npos && s.find_first_not_of ("0123456789", digits) == std::string::npos;
 }
 
-// xdotool's arguments with a move to where the pointer already is made a real one, by way of the
-// point beside it: xdotool's --sync waits for a motion that never comes, 15 s, and a click that no
-// motion came before was lost on a window that had just come up under the pointer.
-std::vector<std::string> withRealMoves (const std::vector<std::string>& argv)
+bool isSyncMove (const std::vector<std::string>& argv, size_t i)
 {
-    std::vector<size_t> moves;
-    for (size_t i = 0; i + 3 < argv.size(); ++i)
-        if (argv[i] == "mousemove" && argv[i + 1] == "--sync" && isNumber (argv[i + 2]) && isNumber (argv[i + 3]))
-            moves.push_back (i);
-    if (moves.empty())
-        return argv;
+    return i + 3 < argv.size() && argv[i] == "mousemove" && argv[i + 1] == "--sync" && isNumber (argv[i + 2]) && isNumber (argv[i + 3]);
+}
 
+// Where the pointer is, as xdotool prints it ({ "", "" } when the display did not say).
+std::pair<std::string, std::string> pointerLocation()
+{
     std::string where;
     spawnAndWait ({ "xdotool", "getmouselocation", "--shell" }, &where, {});
     std::istringstream lines (where);
@@ -161,19 +158,29 @@ std::vector<std::string> withRealMoves (const std::vector<std::string>& argv)
         else if (line.rfind ("Y=", 0) == 0)
             y = line.substr (2);
     }
+    return { x, y };
+}
 
+// xdotool's arguments with a move to where the pointer already is made a real one, by way of the
+// point beside it: xdotool's --sync waits for a motion that never comes, 15 s, and a click that no
+// motion came before was lost on a window that had just come up under the pointer.
+std::vector<std::string> withRealMoves (const std::vector<std::string>& argv)
+{
     std::vector<std::string> out;
+    std::optional<std::pair<std::string, std::string>> at; // asked for at the first move only
     for (size_t i = 0; i < argv.size(); ++i)
     {
-        if (std::find (moves.begin(), moves.end(), i) != moves.end())
+        if (isSyncMove (argv, i))
         {
-            if (argv[i + 2] == x && argv[i + 3] == y)
+            if (! at)
+                at = pointerLocation();
+            const std::pair<std::string, std::string> target { argv[i + 2], argv[i + 3] };
+            if (target == *at)
             {
-                const int at = std::stoi (x);
-                out.insert (out.end(), { "mousemove", "--sync", std::to_string (at > 0 ? at - 1 : at + 1), y });
+                const int x = std::stoi (target.first);
+                out.insert (out.end(), { "mousemove", "--sync", std::to_string (x > 0 ? x - 1 : x + 1), target.second });
             }
-            x = argv[i + 2];
-            y = argv[i + 3];
+            at = target;
         }
         out.push_back (argv[i]);
     }

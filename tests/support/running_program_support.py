@@ -125,17 +125,17 @@ def with_real_moves(env, argv):
     argv = list(argv)
     if argv[:1] != ["xdotool"]:
         return argv
-    moves = [i for i in range(len(argv) - 3) if argv[i] == "mousemove" and argv[i + 1] == "--sync"
-             and all(a.lstrip("-").isdigit() for a in argv[i + 2:i + 4])]
-    if not moves:
-        return argv
-    at, out = pointer(env), argv[:moves[0]]
-    for n, i in enumerate(moves):
-        x, y = int(argv[i + 2]), int(argv[i + 3])
-        if (x, y) == at:
-            out += ["mousemove", "--sync", str(x - 1 if x > 0 else x + 1), str(y)]
-        at = (x, y)
-        out += argv[i:moves[n + 1] if n + 1 < len(moves) else len(argv)]
+    out, at, asked = [], None, False
+    for i, word in enumerate(argv):
+        if word == "mousemove" and argv[i + 1:i + 2] == ["--sync"] and len(argv) > i + 3 \
+                and all(a.lstrip("-").isdigit() for a in argv[i + 2:i + 4]):
+            if not asked:
+                at, asked = pointer(env), True
+            x, y = int(argv[i + 2]), int(argv[i + 3])
+            if (x, y) == at:
+                out += ["mousemove", "--sync", str(x - 1 if x > 0 else x + 1), str(y)]
+            at = (x, y)
+        out.append(word)
     return out
 
 

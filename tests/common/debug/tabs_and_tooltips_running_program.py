@@ -16,8 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-import running_program_support  # noqa: E402
-from running_program_support import Display, Program, changed_box, remove_home, run, wait_until  # noqa: E402
+from running_program_support import Display, Program, changed_box, pointer, remove_home, run, wait_until  # noqa: E402
 from running_program import debug_element  # noqa: E402  (the debug window's own check, beside this one)
 
 PROBLEMS = []
@@ -145,7 +144,7 @@ def tab_menu(first, origin, artefacts):
         # What the screen held then, for the cause: X's focus and every window of the program.
         windows = run(first.env, "xdotool", "search", "--all", "--pid", str(first.process.pid), "--onlyvisible", "--name", ".",
                       capture=True).split()
-        print("focus %s, pointer %s, windows %s" % (first.focused_window(), running_program_support.pointer(first.env),
+        print("focus %s, pointer %s, windows %s" % (first.focused_window(), pointer(first.env),
               [(w, run(first.env, "xdotool", "getwindowname", w, capture=True).strip(),
                " ".join(run(first.env, "xdotool", "getwindowgeometry", w, capture=True).split()[3:])) for w in windows]))
         return
