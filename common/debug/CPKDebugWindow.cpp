@@ -85,7 +85,10 @@ juce::Button* plektra::debugwindow::TabsWideEnough::createTabBarExtrasButton()
     return button;
 }
 
-CPKDebugWindow::CPKDebugWindow() : juce::DialogWindow ("PKDebugWindow", lightGrey, false, true)
+// Built off the desktop and put there once placed (showShared): on it, the title bar's change and
+// the resizing below each made the window again and showed it, and a half-built window flashed at
+// the screen's top-left corner before the placed one came.
+CPKDebugWindow::CPKDebugWindow() : juce::DialogWindow ("PKDebugWindow", lightGrey, false, false)
 {
     setOpaque (true);
     // The title bar and the look first: fitting the pane afterwards keeps it at its own size.
@@ -154,6 +157,8 @@ void CPKDebugWindow::showShared()
     auto& window = sharedWindow();
     if (window == nullptr)
         window = std::make_unique<CPKDebugWindow>();
+    if (! window->isOnDesktop())
+        window->addToDesktop();
     window->setVisible (true);
     window->toFront (true);
     storeDebugWindowShown (true);

@@ -60,7 +60,7 @@ void CPKModalBasePane::centreContent()
 }
 
 CPKModalNativeWindow::CPKModalNativeWindow (juce::Component* content, const juce::String& title, const juce::String& url, bool runModal)
-    : juce::DialogWindow ("PKPreferencesWindow", juce::Colours::lightgrey, false, true)
+    : juce::DialogWindow ("PKPreferencesWindow", juce::Colours::lightgrey, false, false)
 {
     if (suspendFloatingWindows)
         suspendFloatingWindows();
@@ -70,6 +70,9 @@ CPKModalNativeWindow::CPKModalNativeWindow (juce::Component* content, const juce
     setUsingNativeTitleBar (true);
     centreWithSize (content->getWidth(), content->getHeight());
     setWantsKeyboardFocus (false);
+    // On the desktop only now that it is placed: put there earlier, the change of title bar showed
+    // it at the screen's top-left corner first.
+    addToDesktop();
     setVisible (true);
     toFront (false);
     if (url.isNotEmpty())

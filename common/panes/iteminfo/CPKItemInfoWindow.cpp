@@ -59,7 +59,7 @@ int CPKItemInfoWindow::showModal (CPKLibData* list, const juce::Array<CPKLibData
 }
 
 CPKItemInfoWindow::CPKItemInfoWindow (juce::Component* content, const juce::String& title, bool runModal)
-    : juce::DialogWindow (title, juce::Colour (0xffd3d3d3u), false, true)
+    : juce::DialogWindow (title, juce::Colour (0xffd3d3d3u), false, false)
 {
     setTitleBarButtonsRequired (juce::DocumentWindow::closeButton, false);
     setOpaque (true);
@@ -73,6 +73,9 @@ CPKItemInfoWindow::CPKItemInfoWindow (juce::Component* content, const juce::Stri
     // The first title is the dialog's own; the single-item page renames the window when it steps.
     setName (title);
     setWantsKeyboardFocus (false);
+    // On the desktop only now that it is placed: put there earlier, the change of title bar showed
+    // it at the screen's top-left corner first.
+    addToDesktop();
     setVisible (true);
     toFront (false);
     if (runModal)

@@ -3,12 +3,13 @@
 
 Usage: tabs_and_tooltips_running_program.py <Plektra> <artefact folder>
 
-First run: Ctrl+Alt+Shift+D opens the window at its own size, where the tab bar shows only its first
-tabs. A press on the bar's "+" that lasts a moment, as a hand's does, opens the menu of the other
-tabs, and choosing "Calyx" in it shows that tab; after the quit the stored tab is 11. The next runs
-open the window by themselves on the tab stored for them: over the Reference tab's "JUCE API" link
-its address shows as a tooltip at the link's bottom-right corner, and over the Routing tab's
-"ms to spend moving" slider the slider's tooltip shows at its corner.
+First run: Ctrl+Alt+Shift+D opens the window at its own size and in its place from the first sight,
+where the tab bar shows only its first tabs. A press on the bar's "+" that lasts a moment, as a
+hand's does, opens the menu of the other tabs, and choosing "Calyx" in it shows that tab; after the
+quit the stored tab is 11. The next runs open the window by themselves on the tab stored for them:
+over the Reference tab's "JUCE API" link its address shows as a tooltip at the link's bottom-right
+corner, and over the Routing tab's "ms to spend moving" slider the slider's tooltip shows at its
+corner.
 """
 import os
 import sys
@@ -38,19 +39,27 @@ class Run(Program):
     def debug_window(self):
         return self.find_window("^PKDebugWindow$")
 
+    def debug_geometry(self):
+        """The shown debug window's (x, y, width, height) on the screen, or None."""
+        window = self.debug_window()
+        if not window:
+            return None
+        out = run(self.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        try:
+            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        except (KeyError, ValueError):
+            return None
+
     def debug_origin(self):
         """The debug window's top-left corner on the screen once it has its own size, or None."""
         found = [None]
 
         def sized():
-            window = self.debug_window()
-            if not window:
+            geometry = self.debug_geometry()
+            if geometry is None or geometry[2:] != PANE:
                 return False
-            out = run(self.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
-            values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-            if (int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))) != PANE:
-                return False
-            found[0] = (int(values["X"]), int(values["Y"]))
+            found[0] = geometry[:2]
             return True
 
         wait_until(sized, step=0.5)
@@ -170,6 +179,16 @@ def main(app, artefacts):
         if not check(first.window != "", "the program opened no window"):
             return
         check(first.started, "the first run did not finish its start")
+        # Every place the window is seen at while it opens, looked at as often as the tools allow: a
+        # window built on the screen showed half-made at the top-left corner before the placed one.
+        sightings = []
+
+        def sighted():
+            geometry = first.debug_geometry()
+            if geometry is not None:
+                sightings.append(geometry)
+            return geometry is not None and geometry[2:] == PANE
+
         for _ in range(5):
             first.current_window()
             # Through the server once the main window has X's focus: sent to the window (--window), the
@@ -178,10 +197,12 @@ def main(app, artefacts):
             first.xdo("windowfocus", "--sync", first.window)
             if wait_until(lambda: first.focused_window() == str(first.window), 4, step=0.1):
                 first.xdo("key", "--clearmodifiers", "ctrl+alt+shift+d")
-            if wait_until(first.debug_window, 4, step=0.25):
+            if wait_until(sighted, 4, step=0.01):
                 break
         origin = first.debug_origin()
         if check(origin is not None, "Ctrl+Alt+Shift+D opened no debug window of 550 x 450"):
+            check(all(g == origin + PANE for g in sightings),
+                  "the debug window showed at %s before its place %s" % (sorted(set(sightings) - {origin + PANE}), origin))
             tab_menu(first, origin, artefacts)
         check(first.quit() == 0, "the first run did not end cleanly")
         _, _, element = debug_element(home)
