@@ -176,7 +176,7 @@ TEST_F (DebugWindowTree, TheWindowPaneAndTabsFollowTheirTablesAtTwoSizes)
     CPKDebugWindow window;
     EXPECT_EQ (window.getName(), "PKDebugWindow");
     EXPECT_FALSE (window.isVisible()) << "made hidden; the program shows it";
-    EXPECT_TRUE (window.isOnDesktop());
+    EXPECT_FALSE (window.isOnDesktop()) << "built off the desktop; shown, it goes there in its place";
     EXPECT_TRUE (window.isResizable());
     EXPECT_NE (dynamic_cast<juce::LookAndFeel_V2*> (&window.getLookAndFeel()), nullptr);
     EXPECT_NE (&window.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
@@ -434,6 +434,7 @@ TEST_F (DebugWindowTree, TheSharedWindowShowsHidesAndStoresTheFlag)
     auto* window = CPKDebugWindow::getShared();
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isOnDesktop());
     EXPECT_TRUE (isDebugWindowShown());
     window->getDebugPane()->selectTab (2);
 
