@@ -53,11 +53,14 @@ void wirePlayerManager()
         if (p == nullptr)
             return;
         const auto removed = removeHalfMadeRecordings();
+        const auto finished = finishEndedFilings();
         const bool any = p->recoverInterruptedTakes() > 0 || p->getLastRecordingReport().startsWith ("Recovered take");
         if (auto* log = CMBXLog::instance())
         {
             if (! removed.isEmpty())
                 log->write ("Removed the half-made copy of an interrupted filing: " + removed.joinIntoString (", ") + "\n");
+            if (! finished.isEmpty())
+                log->write ("Finished the interrupted filing of " + finished.joinIntoString (", ") + "\n");
             if (any)
                 log->write (p->getLastRecordingReport() + "\n");
         }

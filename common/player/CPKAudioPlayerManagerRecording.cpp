@@ -50,9 +50,11 @@ int CPKAudioPlayerManager::recoverInterruptedTakes()
             continue;
         }
         // Renamed first, so that a take that cannot be filed now is not taken for a running one,
-        // and so that the name says what it is.
+        // and so that the name says what it is; one with a filing's note beside it keeps its name,
+        // by which the filer finds the note (the ended filing may have made its recording).
         const auto recovered = recordingnames::recoveredNameFor (found);
-        const auto take = recovered == found || found.moveFileTo (recovered) ? recovered : found;
+        const bool noted = recordingnames::filingNoteFor (found).existsAsFile();
+        const auto take = noted ? found : ((recovered == found || found.moveFileTo (recovered)) ? recovered : found);
         fileRecording (take);
         const auto report = getLastRecordingReport();
         if (report.startsWith ("Recording filed: "))

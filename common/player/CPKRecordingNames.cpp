@@ -94,4 +94,6 @@ juce::File recoveredNameFor (const juce::File& take)
         stem = stem.upToLastOccurrenceOf (".", false, false);
     return take.getParentDirectory().getNonexistentChildFile (stem + recoveredMark, extensionFor ("PCM"), false);
 }
+
+juce::File filingNoteFor (const juce::File& take) { return take.getSiblingFile (take.getFileName() + ".filing"); }
 } // namespace recordingnames

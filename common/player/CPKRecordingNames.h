@@ -26,4 +26,8 @@ juce::Array<juce::File> findUnfiledTakes (const juce::File& folder);
 // The name a take left by an ended run is filed from: "Plektra Take <date> recovered.pcm" beside
 // it (numbered on when taken); a take already named so keeps its name.
 juce::File recoveredNameFor (const juce::File& take);
+// The note a filing keeps beside its raw take while it runs: "<the take's name>.filing", holding the
+// path of the recording it makes. That recording standing under its name tells a later start that
+// the take was filed, even when the run ended before the raw take went.
+juce::File filingNoteFor (const juce::File& take);
 } // namespace recordingnames

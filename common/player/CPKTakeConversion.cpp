@@ -2,7 +2,9 @@
 
 #include "common/app/CPKPreferences.h"
 #include "common/audio/CPKRecordingConverter.h"
+#include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
+#include "common/player/CPKAudioPlayerManager.h"
 #include "common/player/CPKAudioPlayerFactory.h"
 #include "common/player/CPKRecordingNames.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
@@ -37,23 +39,94 @@ bool convertTake (const juce::File& rawTake, const juce::String& formatWord, con
     return done;
 }
 
+namespace
+{
+// The recording an ended filing had made already, as its note names it: a file of the recordings
+// folder standing under its own name, which the converted copy takes only once it is complete.
+juce::File recordingTheNoteNames (const juce::File& note, const juce::File& folder)
+{
+    if (! note.existsAsFile() || note.getSize() > 65536)
+        return {};
+    const auto text = note.loadFileAsString().trim();
+    if (! juce::File::isAbsolutePath (text))
+        return {};
+    const juce::File named (text);
+    return named.getParentDirectory() == folder && named.existsAsFile() ? named : juce::File();
+}
+
+// Lists a filed recording in My Recordings. A start that finishes an ended filing lists it only
+// when the library does not list it yet: the ended run may have listed and saved it.
+void listRecording (const juce::File& recording, bool unlessListed, juce::String& error)
+{
+    auto* library = CPKLibraryManager::instance();
+    if (library == nullptr)
+        return;
+    auto* recordings = library->getLibrary (juce::Uuid (CPKLibraryManager::myRecordingsId), true);
+    if (unlessListed && recordings != nullptr)
+    {
+        CMBXScopedLock guard (library->getTreeLock());
+        for (auto* entry : recordings->children)
+            if (auto* xml = entry->getXml(); xml != nullptr && xml->getStringAttribute ("Path") == recording.getFullPathName())
+                return;
+    }
+    if (library->addAudioFile (recording, recordings, true) == nullptr)
+        error = "The library could not take the recording " + recording.getFileName() + ".";
+}
+} // namespace
+
 juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error)
 {
+    const juce::File folder (getMyRecordingsFolder (true));
+    const auto note = recordingnames::filingNoteFor (rawTake);
+    // A run ended after the take's copy took its name and before the raw take went: the take is
+    // filed, and what the filing had left to do is done now, rather than filing it a second time.
+    if (const auto filed = recordingTheNoteNames (note, folder); filed != juce::File())
+    {
+        listRecording (filed, true, error);
+        rawTake.deleteFile();
+        note.deleteFile();
+        return filed.getFullPathName();
+    }
     auto* prefs = CPKPreferences::instance();
     const auto word = recordingnames::formatWordFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "Format", 0) : 0);
     juce::XmlElement settings ("Settings");
     settings.setAttribute ("BitRate", recordingnames::bitRateFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "BitRate", 2) : 2));
-    const juce::File folder (getMyRecordingsFolder (true));
     const auto target = recordingnames::makeRecordingPath (folder, word);
+    // Written (whole, through a temporary file) before the copy can take the recording's name.
+    note.replaceWithText (target.getFullPathName());
     if (! convertTake (rawTake, word, target, &settings, error))
-        return {};
-    if (auto* library = CPKLibraryManager::instance())
     {
-        auto* recordings = library->getLibrary (juce::Uuid (CPKLibraryManager::myRecordingsId), true);
-        if (library->addAudioFile (target, recordings, true) == nullptr)
-            error = "The library could not take the recording " + target.getFileName() + ".";
+        note.deleteFile();
+        return {};
     }
+    listRecording (target, false, error);
+    note.deleteFile();
     return target.getFullPathName();
+}
+
+juce::StringArray finishEndedFilings()
+{
+    juce::StringArray finished;
+    const auto takes = CPKAudioPlayerManager::getRecordingTempFolder (false);
+    const juce::File folder (getMyRecordingsFolder (false));
+    if (! takes.isDirectory())
+        return finished;
+    // A note whose take has gone: the run ended between the take's removal and the note's, and may
+    // not have listed the recording yet. A take still beside its note is filed by the recovery.
+    for (const auto& note : takes.findChildFiles (juce::File::findFiles, false, "*.filing", juce::File::FollowSymlinks::no))
+    {
+        const auto take = note.getSiblingFile (note.getFileNameWithoutExtension());
+        if (take.exists() || ! plektra::platform::processes::isOwnIdleFile (note))
+            continue;
+        if (const auto filed = recordingTheNoteNames (note, folder); filed != juce::File())
+        {
+            juce::String error;
+            listRecording (filed, true, error);
+            finished.add (filed.getFileName());
+        }
+        note.deleteFile();
+    }
+    return finished;
 }
 
 juce::StringArray removeHalfMadeRecordings()

@@ -14,8 +14,15 @@ bool convertTake (const juce::File& rawTake, const juce::String& formatWord, con
 // the user's recordings folder, and lists it in My Recordings (made again from the built-in table
 // when the user deleted it; the library checks that it can take the file). Answers the filed path;
 // empty, with `error`, when the take stayed raw. A converted file the library refused keeps its
-// path and `error` says so.
+// path and `error` says so. A take whose note (recordingnames::filingNoteFor) names a recording that
+// stands complete was filed by a run that ended before it removed the take: it is listed unless
+// listed already, and the take and its note go, without a second recording.
 juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error);
+
+// Finishes the filings a run ended once their raw take had gone but before their note did: lists
+// the recording each note names unless My Recordings lists it, and removes the note. The names of
+// the recordings so finished.
+juce::StringArray finishEndedFilings();
 
 // Removes the half-made recordings a run left in the recordings folder when it ended while it filed
 // a take: the converter's temporary files there that no process holds open (the take they were
