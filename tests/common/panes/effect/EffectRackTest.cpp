@@ -9,6 +9,7 @@
 #include "common/panes/effect/CPKFXEffectEditPane.h"
 #include "common/panes/effect/CPKFXEffectSelectPane.h"
 #include "common/panes/effect/CPKFXTunerPane.h"
+#include "tests/common/gui/OwnXServer.h"
 #include "common/widgets/CPKKnob.h"
 #include "common/widgets/CPKSlider.h"
 #include "common/widgets/CPKTextButton.h"
@@ -392,7 +393,26 @@ TEST_F (EffectPanes, AmpRackPlacesItsPartsFromTheLayoutAndDrivesTheAmp)
     EXPECT_EQ (engine->getCurrentModel (3), last);
 }
 
-TEST_F (EffectPanes, FocusPassesBetweenTheRacksWithCommaAndFullStop)
+// The keys move the focus only while the window has it, on a display of its own: on the shared one
+// another test's window took the focus between the two keys, and the move's own grab gave it back
+// before the round could see that it had been lost.
+struct EffectPaneKeys : EffectPanes
+{
+    plektra::test::OwnXServer ownDisplay;
+
+    void SetUp() override
+    {
+        ownDisplay.start();
+        EffectPanes::SetUp();
+    }
+    void TearDown() override
+    {
+        EffectPanes::TearDown();
+        ownDisplay.finish();
+    }
+};
+
+TEST_F (EffectPaneKeys, FocusPassesBetweenTheRacksWithCommaAndFullStop)
 {
     mainWindowExists = true;
     CPKMainWindow window;
@@ -404,8 +424,7 @@ TEST_F (EffectPanes, FocusPassesBetweenTheRacksWithCommaAndFullStop)
     auto* last = edit->getRightmostControl();
     ASSERT_NE (last, nullptr);
     auto* ampSwitch = fx.getAmpCabiBodyPane()->getButton (CPKFXAmpCabiBodyPane::ampSwitch);
-    // The suite's other windows share the display and can take the focus at any moment: a round in
-    // which the window lost it says nothing and is run again.
+    // A round in which the window had not the focus yet says nothing and is run again.
     const auto windowFocused = [&] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); };
     bool gotFocus = false, checked = false;
     for (int round = 0; round < 20 && ! checked; ++round)
