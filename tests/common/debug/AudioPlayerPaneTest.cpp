@@ -183,12 +183,27 @@ TEST_F (AudioPlayerClipboard, TwoNewIdentifiersDifferAndTheClipboardHoldsTheSeco
     EXPECT_TRUE (first.containsOnly ("0123456789abcdef"));
     EXPECT_NE (first, second);
     // The program owns the selection and answers xclip from its message loop, so the loop turns until
-    // xclip has ended: reading its output before then would block the answer it waits for.
-    juce::ChildProcess xclip;
-    ASSERT_TRUE (xclip.start (juce::StringArray { "xclip", "-o", "-selection", "clipboard" }));
-    const bool ended = plektra::test::waitUntil ([&] { return ! xclip.isRunning(); }, plektra::test::waitSeconds, [&] { pump (10); });
-    if (! ended)
-        xclip.kill();
-    ASSERT_TRUE (ended) << "xclip got no answer from the clipboard's owner";
-    EXPECT_EQ (xclip.readAllProcessOutput().trim(), second);
+    // xclip has ended: reading its output before then would block the answer it waits for. The claim
+    // of the selection reaches the server with the toolkit's next flush of its requests (a repaint, an
+    // event), which a busy machine can put after xclip's question: xclip then finds no owner ("target
+    // STRING not available") and asks again.
+    juce::String said;
+    bool answered = false;
+    const bool ended = plektra::test::waitUntil (
+        [&] {
+            juce::ChildProcess xclip;
+            if (! xclip.start (juce::StringArray { "xclip", "-o", "-selection", "clipboard" }))
+                return false;
+            if (! plektra::test::waitUntil ([&] { return ! xclip.isRunning(); }, plektra::test::waitSeconds, [&] { pump (10); }))
+            {
+                xclip.kill();
+                return true;
+            }
+            said = xclip.readAllProcessOutput().trim();
+            answered = xclip.getExitCode() == 0;
+            return answered;
+        },
+        plektra::test::waitSeconds, [&] { pump (50); });
+    ASSERT_TRUE (ended && answered) << "xclip got no answer from the clipboard's owner: " << said;
+    EXPECT_EQ (said, second);
 }

@@ -394,8 +394,8 @@ TEST_F (EffectPanes, AmpRackPlacesItsPartsFromTheLayoutAndDrivesTheAmp)
 }
 
 // The keys move the focus only while the window has it, on a display of its own: on the shared one
-// another test's window took the focus between the two keys, and the move's own grab gave it back
-// before the round could see that it had been lost.
+// the other tests' windows take the focus at any moment, and a round did not always see that it had
+// lost it.
 struct EffectPaneKeys : EffectPanes
 {
     plektra::test::OwnXServer ownDisplay;

@@ -7,8 +7,11 @@ plekdrvd serves the program's socket with a file port: silence in, the interface
 file. A song whose pitch climbs steadily (a linear sweep from 300 Hz to 3300 Hz over 30 s) is added
 to All Music as the library browser would add it; the running program plays it (a double click on its
 row), and the display's A and B buttons set the loop a few seconds apart while it plays: B jumps
-back to A. In the output numpy finds no silent stretch longer than 30 ms from a second before B
-to three seconds after it, and the pitch heard after B is the one heard at A.
+back to A. The jump is found in the output itself, where the pitch falls: under load the output's
+frames do not keep to the test's clock (in one loaded run the pitch the clock put before B was
+already lower than the one at A). Around the jump numpy finds no silent stretch longer than 30 ms
+from a second before it to three seconds after, and the jump goes back by as much of the song as
+played between the clicks on A and B: the pitch after it is the one heard at A.
 """
 import os
 import sys
@@ -30,6 +33,8 @@ ROW_Y = 98                   # the song's row in the list, from the transport st
 BUTTON_A = (145 + 173 + 316 + 10, 6 + 7 + 6)   # the display's loop buttons, from the strip's top
 BUTTON_B = (145 + 173 + 338 + 9, 6 + 7 + 6)
 LONGEST_GAP = 0.030
+HZ_PER_SECOND = (HIGH - LOW) / SECONDS
+STEP = 0.05                  # the pitch track's step, in seconds
 
 
 def silence_file(path, seconds):
@@ -86,6 +91,31 @@ def frequency(part):
     return float(numpy.fft.rfftfreq(min(len(part), 8192), 1.0 / RATE)[numpy.argmax(spectrum)])
 
 
+def pitch_track(heard, start, end):
+    """(time, pitch) every STEP seconds of the output from `start` to `end` (seconds)."""
+    track, t = [], max(0.0, start)
+    while t + 0.1 < min(end, len(heard) / RATE):
+        hz = frequency(heard[int(t * RATE):int(t * RATE) + 4096])
+        if hz is not None:
+            track.append((t, hz))
+        t += STEP
+    return track
+
+
+def jump_back(track):
+    """The time of the track's largest fall in pitch, with the pitch just before and just after it
+    (away from the window that holds both); None when it never falls by more than 100 Hz."""
+    falls = [(track[i][1] - track[i + 1][1], i) for i in range(len(track) - 1)]
+    if not falls or max(falls)[0] < 100.0:
+        return None
+    _, i = max(falls)
+    before = [hz for t, hz in track[max(0, i - 6):i - 2]]
+    after = [hz for t, hz in track[i + 4:i + 8]]
+    if not before or not after:
+        return None
+    return track[i + 1][0], float(numpy.median(before)), float(numpy.median(after))
+
+
 def checks(app, artefacts, home, display):
     plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
@@ -126,19 +156,25 @@ def checks(app, artefacts, home, display):
     if not P.check(os.path.exists(output), "plekdrvd wrote no output"):
         return
     heard = read_output(output)
-    around = heard[int((at_b - 1.0) * RATE):int((at_b + 3.0) * RATE)]
+    # The sweep's pitch tells where in the song the music is: B sends it back to A's, so the pitch
+    # falls by as much as it climbed between the two clicks (the song plays on the program's clock).
+    found = jump_back(pitch_track(heard, at_a - 2.0, at_b + 3.0))
+    between = at_b - at_a
+    if not P.check(found is not None, "the pitch never fell in the output: B did not jump back (A at %.2f s, B at %.2f s)"
+                   % (at_a, at_b)):
+        return
+    jump, before_hz, after_hz = found
+    around = heard[int((jump - 1.0) * RATE):int((jump + 3.0) * RATE)]
     gap = longest_silence(around)
-    print("A at %.2f s, B at %.2f s; longest silence from a second before B to three after: %.1f ms" % (at_a, at_b, gap * 1000))
-    P.check(len(around) > 3 * RATE and numpy.sqrt(numpy.mean(around ** 2)) > 0.01, "no music around B")
+    print("A at %.2f s, B at %.2f s, the jump at %.2f s of the output; longest silence from a second before it to three after: "
+          "%.1f ms" % (at_a, at_b, jump, gap * 1000))
+    print("pitch before the jump %.1f Hz, after it %.1f Hz: back %.2f s of the song, %.2f s played between A and B"
+          % (before_hz, after_hz, (before_hz - after_hz) / HZ_PER_SECOND, between))
+    P.check(len(around) > 3 * RATE and numpy.sqrt(numpy.mean(around ** 2)) > 0.01, "no music around the jump")
     P.check(gap <= LONGEST_GAP, "the output fell silent for %.0f ms when B was set" % (gap * 1000))
-    # The sweep's pitch tells where in the song the music is: after B it is back near A's.
-    at_a_hz = frequency(heard[int((at_a + 0.3) * RATE):int((at_a + 0.6) * RATE)])
-    before_b_hz = frequency(heard[int((at_b - 0.6) * RATE):int((at_b - 0.3) * RATE)])
-    after_b_hz = frequency(heard[int((at_b + 1.0) * RATE):int((at_b + 1.3) * RATE)])
-    print("pitch at A %s Hz, before B %s Hz, a second after B %s Hz" % (at_a_hz, before_b_hz, after_b_hz))
-    P.check(None not in (at_a_hz, before_b_hz, after_b_hz) and before_b_hz - at_a_hz > 150.0
-            and abs(after_b_hz - at_a_hz) < 0.5 * (before_b_hz - at_a_hz),
-            "after B the music did not go back to A (%s Hz at A, %s before B, %s after)" % (at_a_hz, before_b_hz, after_b_hz))
+    P.check(abs((before_hz - after_hz) / HZ_PER_SECOND - between) < 0.5 * between,
+            "after B the music did not go back to A: back %.2f s of the song, %.2f s played between A and B"
+            % ((before_hz - after_hz) / HZ_PER_SECOND, between))
 
 
 

@@ -55,11 +55,22 @@ def alert_window(program):
     return None
 
 
+def compact(text):
+    """The text without its blanks: tesseract puts blanks between narrow letters ("1537 l" for
+    "15371") and leaves them out between short words ("tmpisa link" for "tmp is a link")."""
+    return text.replace(" ", "")
+
+
 def named_folder(text):
-    """The folder the alert's text names, as tesseract read it: the path has no blanks, but tesseract
-    may break it between two narrow letters ("1537 l" for "15371"), so a blank within it goes."""
-    found = re.search(r"take folder (/.+?) (?:is|belongs|cannot)", text)
-    return found.group(1).replace(" ", "") if found else ""
+    """The folder the alert's text names, as tesseract read it: what stands between "take folder" and
+    the words after the path, the blanks left out (the path has none)."""
+    found = re.search(r"takefolder(/.+?)(?:isopen|isalink|belongs|cannot)", compact(text))
+    return found.group(1) if found else ""
+
+
+def says(text, words):
+    """Whether the text holds the words, read as the path is, without blanks."""
+    return compact(words) in compact(text)
 
 
 def names(text, folder):
@@ -95,7 +106,7 @@ def case(app, artefacts, home, display, name, make, words):
 
         def settled():
             text = read_text(program, window, art("alert.png"))
-            agreed = text == readings[0] and names(text, folder) and all(w in text for w in words)
+            agreed = text == readings[0] and names(text, folder) and all(says(text, w) for w in words)
             readings[0] = text
             return agreed
 
@@ -104,7 +115,7 @@ def case(app, artefacts, home, display, name, make, words):
         print("%s: the alert says: %s" % (name, said))
         P.check(names(said, folder), "%s: the alert names %r, not the take folder %s" % (name, named_folder(said), folder))
         for w in words:
-            P.check(w in said, "%s: the alert does not say %r: %s" % (name, w, said))
+            P.check(says(said, w), "%s: the alert does not say %r: %s" % (name, w, said))
         program.xdo("windowfocus", "--sync", window)
         program.xdo("key", "--window", window, "Return")
         P.check(rp.wait_until(lambda: alert_window(program) is None), "%s: the alert stayed after Return" % name)
