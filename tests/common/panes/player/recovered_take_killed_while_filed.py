@@ -63,7 +63,11 @@ def start_slowed(app, home, display, path, output, calls="write,writev,pwrite64,
             return None
         return int(pids[0]) if pids else None
 
-    return tracer, rp.wait_until(lambda: child() or tracer.poll() is not None) if tracer.poll() is None else None
+    if tracer.poll() is not None:
+        return tracer, None
+    found = rp.wait_until(lambda: child() or tracer.poll() is not None)
+    # True, not a process id, when strace ended before it had started the program.
+    return tracer, found if type(found) is int else None
 
 
 def ended(pid):
