@@ -103,17 +103,15 @@ def pitch_track(heard, start, end):
 
 
 def jump_back(track):
-    """The time of the track's largest fall in pitch, with the pitch just before and just after it
-    (away from the window that holds both); None when it never falls by more than 100 Hz."""
-    falls = [(track[i][1] - track[i + 1][1], i) for i in range(len(track) - 1)]
-    if not falls or max(falls)[0] < 100.0:
-        return None
-    _, i = max(falls)
-    before = [hz for t, hz in track[max(0, i - 6):i - 2]]
-    after = [hz for t, hz in track[i + 4:i + 8]]
-    if not before or not after:
-        return None
-    return track[i + 1][0], float(numpy.median(before)), float(numpy.median(after))
+    """The time of the track's first fall in pitch by more than 100 Hz (the loop plays on, so later
+    ones follow), with the pitch just before and just after it, away from the windows that hold
+    both; None when it never falls so with the track going on either side."""
+    for i in range(6, len(track) - 8):
+        if track[i][1] - track[i + 1][1] > 100.0:
+            before = [hz for t, hz in track[i - 6:i - 2]]
+            after = [hz for t, hz in track[i + 4:i + 8]]
+            return track[i + 1][0], float(numpy.median(before)), float(numpy.median(after))
+    return None
 
 
 def checks(app, artefacts, home, display):
