@@ -331,6 +331,8 @@ bool DeviceDaemon::start()
     {
         listenFd = handedOver;
         socketInode = 0;
+        if (onBound)
+            onBound();
     }
     else
     {
@@ -375,6 +377,9 @@ bool DeviceDaemon::start()
         const auto old = ::umask (0077);
         const bool bound = ::bind (listenFd, address, sizeof addr) == 0;
         ::umask (old);
+        // Bound, the path is ours, but nobody can connect until it listens.
+        if (bound && onBound)
+            onBound();
         if (! bound || ::listen (listenFd, 16) != 0)
         {
             lastError = "cannot listen on " + socketPath + ": " + std::strerror (errno);

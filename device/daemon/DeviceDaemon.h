@@ -64,6 +64,12 @@ public:
     // Called on the asking connection's thread.
     using RetireFn = std::function<bool (std::size_t connections)>;
     void setRetire (RetireFn f) { retire = std::move (f); }
+    // [message] Before start: called by start() once the socket's path is the daemon's and before a
+    // program can reach it there (a socket systemd hands over: before the first request is read).
+    // What the programs read beside the socket is written then: a program that finds the daemon
+    // answering finds that too.
+    using BoundFn = std::function<void()>;
+    void setOnBound (BoundFn f) { onBound = std::move (f); }
     // [any] The programs connected now (each program's driver and HID connections count).
     std::size_t connectionCount();
 
@@ -101,6 +107,7 @@ private:
     std::shared_ptr<DaemonHidService> hidService;
     VirtualControlFn virtualControl;
     RetireFn retire;
+    BoundFn onBound;
     // Interface arrivals and removals reach the subscribed connections through it; the registry
     // may call it after stop() has withdrawn it, so it is shared with the registry's listener.
     std::shared_ptr<NoticeHub> notices;

@@ -185,6 +185,29 @@ TEST (DeviceDaemonStart, AnotherSoundSystemRestartsTheIdleDaemonOfAnEarlierStart
     ::waitpid (other, nullptr, 0);
 }
 
+// A start that finds a daemon answering reads what it was asked for beside its socket: were the
+// socket to answer first, a start at that moment would take the new daemon for an idle one of
+// another choice and end it. Looked at the moment the socket first answers, a few times over.
+TEST (DeviceDaemonStart, ADaemonSaysWhatItWasAskedForBeforeItsSocketAnswers)
+{
+    const auto dir = test::freshDir ("daemon-told");
+    for (int round = 0; round < 8; ++round)
+    {
+        const auto socket = (dir / ("plekdrv-" + std::to_string (round) + ".sock")).string();
+        pid_t pid = 0;
+        std::string a0 = PLEKTRA_PLEKDRVD, a1 = socket, a2 = "--sound=null", a3 = "--cpu", a4 = "none";
+        char* argv[] = { a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr };
+        ASSERT_EQ (posix_spawn (&pid, a0.c_str(), nullptr, nullptr, argv, environ), 0);
+        // As close behind the socket as a connect can follow it.
+        const bool answered = test::waitUntil ([&] { return app::daemonAnswers (socket); }, 30, [] { std::this_thread::yield(); });
+        const auto status = app::daemonSoundStatus (socket);
+        ::kill (pid, SIGTERM);
+        ::waitpid (pid, nullptr, 0);
+        ASSERT_TRUE (answered);
+        EXPECT_EQ (status.count ("asked") == 1 ? status.at ("asked") : "(no status yet)", "null") << "round " << round;
+    }
+}
+
 TEST (DeviceDaemonStart, ASoundSystemIsAskedForOnTheCommandLineOrByAStoredPreference)
 {
     EXPECT_FALSE (app::soundWasAsked ({}, ""));

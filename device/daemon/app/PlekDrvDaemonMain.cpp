@@ -540,15 +540,23 @@ int main (int argc, char** argv)
         if (const auto placement = sound.system->threadPlacement(); ! placement.empty())
             say ("sound: " + placement);
     bus.startRealtime (framesPerWake);
+    // The status is there before the socket answers: a program that finds the daemon answering and
+    // no word of what it was asked for would take it for somebody else's, or end it as idle.
+    SoundStatus told = soundStatus (sound.system.get(), {}, served.servesVirtual());
+    bool toldOnBound = false;
+    daemon.setOnBound ([&] {
+        writeSoundStatus (path, sound.name, soundAskedText, told);
+        toldOnBound = true;
+    });
     if (! daemon.start())
     {
         std::fprintf (stderr, "plekdrvd: %s\n", daemon.error().c_str());
+        if (toldOnBound && ! sound.name.empty())
+            std::remove ((path + ".sound").c_str());
         bus.stopRealtime();
         return 1;
     }
     std::fprintf (stderr, "plekdrvd: serving on %s\n", path.c_str());
-    SoundStatus told = soundStatus (sound.system.get(), {}, served.servesVirtual());
-    writeSoundStatus (path, sound.name, soundAskedText, told);
     // Once a second: the xruns since the last look, a sound system that went away, the round
     // trip as it changes, an idle end.
     plektra::device::SoundSystemPort::Counters seen;

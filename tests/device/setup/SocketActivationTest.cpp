@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -12,6 +14,24 @@ extern char** environ;
 namespace
 {
 namespace fs = std::filesystem;
+
+// Whether a socket listens on `path`: the activator binds the path, which makes the file, before it
+// listens, and a connection in between is refused.
+bool listensOn (const std::string& path)
+{
+    std::ifstream table ("/proc/net/unix");
+    std::string line;
+    std::getline (table, line);
+    while (std::getline (table, line))
+    {
+        std::istringstream fields (line);
+        std::string slot, references, protocol, flags, type, state, inode, name;
+        // __SO_ACCEPTCON, the kernel's mark of a listening socket.
+        if (fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> name && name == path && flags == "00010000")
+            return true;
+    }
+    return false;
+}
 
 // The user unit's way of starting the daemon: systemd listens on the path and hands the socket to
 // the daemon on the first connection. systemd-socket-activate does the same without a manager.
@@ -24,7 +44,7 @@ TEST (DaemonSocketActivation, TheDaemonServesOnTheSocketItIsHanded)
     pid_t activator = -1;
     ASSERT_EQ (posix_spawnp (&activator, "systemd-socket-activate", nullptr, nullptr, const_cast<char**> (argv), environ), 0)
         << "systemd-socket-activate is needed";
-    ASSERT_TRUE (plektra::test::waitUntil ([&] { return fs::exists (socket); }, 10));
+    ASSERT_TRUE (plektra::test::waitUntil ([&] { return listensOn (socket); }, 10));
 
     std::string out;
     const int status = plektra::test::runProgram ({ PLEKTRA_PLEKDRVPROBE, socket, "--seconds", "2" }, &out);

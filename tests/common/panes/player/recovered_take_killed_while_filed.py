@@ -55,13 +55,23 @@ def start_slowed(app, home, display, path, output, calls="write,writev,pwrite64,
                                "-P", path, "--inject=%s:%s" % (calls, delay), app],
                               env=env, stdout=output, stderr=output)
 
+    program = os.path.realpath(app)
+
     def child():
+        # Before it starts the program, strace forks short-lived children of its own to try what
+        # the kernel offers: the program is the child that runs it.
         try:
             with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
-                pids = f.read().split()
+                pids = [int(p) for p in f.read().split()]
         except OSError:
             return None
-        return int(pids[0]) if pids else None
+        for pid in pids:
+            try:
+                if os.readlink("/proc/%d/exe" % pid) == program:
+                    return pid
+            except OSError:
+                pass
+        return None
 
     if tracer.poll() is not None:
         return tracer, None
