@@ -1,5 +1,7 @@
 #include "platform/InstalledProducts.h"
 
+#include "platform/Processes.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -29,7 +31,8 @@ std::optional<std::string> capture (const std::vector<std::string>& argv)
         args.push_back (const_cast<char*> (a.c_str()));
     args.push_back (nullptr);
     pid_t pid = -1;
-    const int rc = ::posix_spawnp (&pid, argv.front().c_str(), &actions, nullptr, args.data(), environ);
+    const processes::SpawnAttributes attributes;
+    const int rc = ::posix_spawnp (&pid, argv.front().c_str(), &actions, attributes.get(), args.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     ::close (fds[1]);
     if (rc != 0)

@@ -8,9 +8,15 @@ The display the program is given is a socket of the test's own in front of an Xv
 first three connections at once and passes every later one through. The program must not take the
 first refusal for a missing server: its main window comes up and is drawn, and Ctrl+Q ends it
 cleanly, twice over (each start meets three refusals of its own).
+
+A loaded machine's start writes to a connection after the server has already closed it: a start
+under strace, which holds each of its writes for 30 ms, on a display that turns every connection
+away, must end as a start without a display does (status 4, "cannot open the display"), not be
+killed by the broken pipe.
 """
 import os
 import socket
+import subprocess
 import sys
 import threading
 
@@ -101,11 +107,26 @@ def drawn(program, shot_path):
     return len(picture.getcolors(1 << 20) or []) > 50
 
 
+def slow_start_on_a_refusing_display(app, home, refusing):
+    """The exit status of a start whose writes strace holds 30 ms each, every connection turned away."""
+    refusing.refuse_next(1 << 30)
+    env = dict(os.environ, DISPLAY=refusing.name, PLEKTRA_HOME=home, GSETTINGS_BACKEND="memory")
+    run = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write,writev,sendmsg",
+                          "--inject=write,writev,sendmsg:delay_enter=30000", app, "--sound=null"],
+                         env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                         timeout=120 * rp.running_program_support.wait_scale())
+    return run.returncode, run.stderr
+
+
 def main():
     app = sys.argv[1]
     with rp.session("plektra-busy-display-") as (home, display):
         refusing = RefusingDisplay(display.name)
         try:
+            status, said = slow_start_on_a_refusing_display(app, home, refusing)
+            P.check(status == 4 and "cannot open the display" in said,
+                    "a slow start on a display that turns it away ended with status %s (-13: the broken pipe): %s"
+                    % (status, said.strip()[-400:]))
             for start in ("first", "second"):
                 refusing.refuse_next(3)
                 program = rp.Program(app, home, refusing.name)

@@ -78,7 +78,7 @@ struct ToneClient
     std::vector<float> sent, heard;
     std::atomic<std::size_t> at { 0 };
     std::atomic<bool> playing { false };
-    std::size_t toneFrom = 0;   // the first frame of the tone (set when playing starts)
+    std::atomic<int> takesAsked { 0 }, takesBegun { 0 };
     double frequency = 441.0;
     double amplitude = 0.25;
     double rate = 44100;
@@ -109,18 +109,27 @@ struct ToneClient
         return client != nullptr && jack_connect (client, jack_port_name (out), "plekdrvd:in_1") == 0
                && jack_connect (client, "plekdrvd:out_1", jack_port_name (in)) == 0;
     }
-    void startTone()
+    // A new take of the tone and the sweep from their start, recorded from the next period on.
+    void recordAgain()
     {
-        toneFrom = at.load();
+        takesAsked.fetch_add (1);
         playing = true;
     }
-    bool full() const { return at.load() >= sent.size(); }
+    bool full() const { return takesBegun.load() == takesAsked.load() && at.load() >= sent.size(); }
     static int process (jack_nframes_t frames, void* arg)
     {
         auto& self = *static_cast<ToneClient*> (arg);
         auto* o = static_cast<float*> (jack_port_get_buffer (self.out, frames));
         auto* i = static_cast<float*> (jack_port_get_buffer (self.in, frames));
         const bool on = self.playing.load();
+        if (const int asked = self.takesAsked.load(); asked != self.takesBegun.load())
+        {
+            // The recording's start before the take's number: a reader that sees the new take never
+            // sees the last take's end as this one's.
+            self.at.store (0);
+            self.phase = 0;
+            self.takesBegun.store (asked);
+        }
         auto at = self.at.load();
         for (jack_nframes_t f = 0; f < frames; ++f)
         {
@@ -170,6 +179,14 @@ lags = np.arange(0, int(rate / 2))
 window = heard[sweep: sweep + int(rate) + len(lags)]
 corr = np.correlate(window, probe, mode='valid')[: len(lags)]
 delay = float(np.argmax(corr))
+# The same lag for each quarter of the sweep: a delay that moved while the sweep was recorded
+# shows there.
+quarter = int(rate / 4)
+moved = []
+for q in range(4):
+    part = sent[sweep + q * quarter: sweep + (q + 1) * quarter]
+    seen = heard[sweep + q * quarter: sweep + (q + 1) * quarter + len(lags)]
+    moved.append(int(np.argmax(np.correlate(seen, part, mode='valid')[: len(lags)])))
 # The tone's steady part, clear of the start and of the sweep.
 steady = heard[int(start + delay + 0.5 * rate): int(sweep + delay)]
 tone = sent[int(start + 0.5 * rate): sweep]
@@ -186,6 +203,8 @@ pitch = float(np.median([pitch_of(steady[i: i + step]) for i in range(0, len(ste
 blocks = steady[: len(steady) // 2205 * 2205].reshape(-1, 2205)
 rms = np.sqrt(np.mean(blocks ** 2, axis=1))
 print("delay=%.1f" % delay)
+for q, m in enumerate(moved):
+    print("quarter%d=%d" % (q, m))
 print("level=%.5f" % level)
 print("pitch=%.3f" % pitch)
 print("spread=%.3f" % (20 * np.log10(rms.max() / max(rms.min(), 1e-12))))

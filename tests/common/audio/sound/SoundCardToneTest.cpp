@@ -1,6 +1,9 @@
 #include "tests/common/audio/sound/SoundCardTone.h"
 #include "tests/support/ReportedFigure.h"
 
+#include <algorithm>
+#include <map>
+
 using namespace plektra;
 
 namespace
@@ -39,17 +42,42 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         // output queue's spare period while the stream runs, and on a loaded machine an underrun
         // brings it back, so the figure moves within the span the tone was measured in.
         test::ReportedAroundSpan reported (reportedNow);
-        tone.startTone();
-        ASSERT_TRUE (test::waitUntil ([&] {
+        // A loaded machine starves the JACK server into an xrun at nearly every period (over 300 a
+        // second seen) and holds up the program's stream: the periods it then catches up on stay in
+        // the round trip until the queues have drained, and the delay moves by up to five periods
+        // within one sweep and back (quarters of one sweep seen after 1582, 1579, 2809 and 2220
+        // frames), so that no single lag is the round trip. A take counts once the sweep's four
+        // quarters came back within one period of each other, as the reported figure itself moves
+        // by the output queue's spare period; the tone and sweep are played again until one does.
+        std::map<std::string, double> values;
+        int takes = 0;
+        std::string unsteady;
+        for (;;)
+        {
+            tone.recordAgain();
+            ++takes;
+            ASSERT_TRUE (test::waitUntil ([&] {
+                reported.look();
+                return tone.full();
+            }, 30));
             reported.look();
-            return tone.full();
-        }, 30));
-        reported.look();
+            values = test::analyse (tone.sent, tone.heard, rate, dir);
+            ASSERT_EQ (values.count ("delay"), 1u) << "numpy could not read the recording";
+            const double quarters[] = { values.at ("quarter0"), values.at ("quarter1"), values.at ("quarter2"), values.at ("quarter3") };
+            const auto [shortest, longest] = std::minmax_element (std::begin (quarters), std::end (quarters));
+            char said[160];
+            std::snprintf (said, sizeof said, "take %d: the sweep's quarters came back after %.0f, %.0f, %.0f and %.0f frames\n", takes,
+                           quarters[0], quarters[1], quarters[2], quarters[3]);
+            std::printf ("%s", said);
+            const double period = device->getCurrentBufferSizeSamples() * static_cast<double> (rate) / device->getCurrentSampleRate();
+            if (*longest - *shortest <= period)
+                break;
+            unsteady += said;
+            ASSERT_LT (takes, 20) << "the delay moved within every sweep:\n" << unsteady << daemon.text();
+        }
         const int frames = device->getCurrentBufferSizeSamples();
-        const auto values = test::analyse (tone.sent, tone.heard, rate, dir);
-        ASSERT_EQ (values.count ("delay"), 1u) << "numpy could not read the recording";
-        std::printf ("rate=%d period=128 buffer=%d reportedRoundTrip=%s measuredDelay=%.1f level=%.4f pitch=%.2f spread=%.2fdB\n", rate,
-                     frames, reported.said().c_str(), values.at ("delay"), values.at ("level"), values.at ("pitch"), values.at ("spread"));
+        std::printf ("rate=%d period=128 buffer=%d reportedRoundTrip=%s measuredDelay=%.1f level=%.4f pitch=%.2f spread=%.2fdB takes=%d\n", rate,
+                     frames, reported.said().c_str(), values.at ("delay"), values.at ("level"), values.at ("pitch"), values.at ("spread"), takes);
         // The same tone, unchanged in pitch whatever the server's rate, at the program's level.
         // A wrong converter ratio would move it by 9 %; the frames a loaded machine's xruns cost
         // move it by far less than the 1 % allowed.
