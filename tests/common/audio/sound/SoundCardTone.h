@@ -156,7 +156,8 @@ struct ToneClient
     }
 };
 
-// numpy's reading of the recording: onset delay, pitch and level, as "key=value" lines.
+// numpy's reading of the recording: the sweep's delay (the median of its eighths, each given too),
+// the tone's pitch and level, as "key=value" lines.
 inline std::map<std::string, double> analyse (const std::vector<float>& sent, const std::vector<float>& heard, double rate,
                                               const std::filesystem::path& dir)
 {
@@ -173,20 +174,18 @@ heard = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)
 rate = float(sys.argv[3])
 start = int(np.argmax(np.abs(sent) > 0))
 sweep = start + int(2 * rate)
-# The delay: where the sweep's one correlation peak lies, between none and half a second.
-probe = sent[sweep: sweep + int(rate)]
-lags = np.arange(0, int(rate / 2))
-window = heard[sweep: sweep + int(rate) + len(lags)]
-corr = np.correlate(window, probe, mode='valid')[: len(lags)]
-delay = float(np.argmax(corr))
-# The same lag for each quarter of the sweep: a delay that moved while the sweep was recorded
-# shows there.
-quarter = int(rate / 4)
-moved = []
-for q in range(4):
-    part = sent[sweep + q * quarter: sweep + (q + 1) * quarter]
-    seen = heard[sweep + q * quarter: sweep + (q + 1) * quarter + len(lags)]
-    moved.append(int(np.argmax(np.correlate(seen, part, mode='valid')[: len(lags)])))
+# The delay: the lag of each eighth of a second of the sweep, between none and half a second, and
+# their median. An xrun of a loaded machine spoils the eighth it falls in (its lag is then
+# anywhere), and the rings brought back to their pre-fill after a run of them move the delay by a
+# few frames between eighths, so that one correlation over the whole sweep no longer adds up at one
+# lag and has peaked at a spoilt part, 1200 frames off every eighth's.
+lags = int(rate / 2)
+eighth = int(rate / 8)
+eighths = []
+for at in range(sweep, len(sent) - eighth - lags + 1, eighth):
+    corr = np.correlate(heard[at: at + eighth + lags], sent[at: at + eighth], mode='valid')[: lags]
+    eighths.append(int(np.argmax(corr)))
+delay = float(np.median(eighths))
 # The tone's steady part, clear of the start and of the sweep.
 steady = heard[int(start + delay + 0.5 * rate): int(sweep + delay)]
 tone = sent[int(start + 0.5 * rate): sweep]
@@ -203,8 +202,9 @@ pitch = float(np.median([pitch_of(steady[i: i + step]) for i in range(0, len(ste
 blocks = steady[: len(steady) // 2205 * 2205].reshape(-1, 2205)
 rms = np.sqrt(np.mean(blocks ** 2, axis=1))
 print("delay=%.1f" % delay)
-for q, m in enumerate(moved):
-    print("quarter%d=%d" % (q, m))
+print("eighths=%d" % len(eighths))
+for k, lag in enumerate(eighths):
+    print("eighth%d=%d" % (k, lag))
 print("level=%.5f" % level)
 print("pitch=%.3f" % pitch)
 print("spread=%.3f" % (20 * np.log10(rms.max() / max(rms.min(), 1e-12))))

@@ -1,8 +1,9 @@
 #include "tests/common/audio/sound/SoundCardTone.h"
 #include "tests/support/ReportedFigure.h"
 
-#include <algorithm>
+#include <cmath>
 #include <map>
+#include <string>
 
 using namespace plektra;
 
@@ -43,11 +44,9 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         // brings it back, so the figure moves within the span the tone was measured in.
         test::ReportedAroundSpan reported (reportedNow);
         // A loaded machine starves the JACK server into an xrun at nearly every period (over 300 a
-        // second seen) and holds up the program's stream: the periods it then catches up on stay in
-        // the round trip until the queues have drained, and the delay moves by up to five periods
-        // within one sweep and back (quarters of one sweep seen after 1582, 1579, 2809 and 2220
-        // frames), so that no single lag is the round trip. A take counts once the sweep's four
-        // quarters came back within one period of each other, as the reported figure itself moves
+        // second seen): each spoils the eighth of the sweep it falls in, and after a run of them the
+        // delay is for a while no one figure (eighths of one sweep seen from 1741 to 3144 frames). A take counts once three quarters of the sweep's
+        // eighths came back within one period of their median, as the reported figure itself moves
         // by the output queue's spare period; the tone and sweep are played again until one does.
         std::map<std::string, double> values;
         int takes = 0;
@@ -63,14 +62,20 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
             reported.look();
             values = test::analyse (tone.sent, tone.heard, rate, dir);
             ASSERT_EQ (values.count ("delay"), 1u) << "numpy could not read the recording";
-            const double quarters[] = { values.at ("quarter0"), values.at ("quarter1"), values.at ("quarter2"), values.at ("quarter3") };
-            const auto [shortest, longest] = std::minmax_element (std::begin (quarters), std::end (quarters));
-            char said[160];
-            std::snprintf (said, sizeof said, "take %d: the sweep's quarters came back after %.0f, %.0f, %.0f and %.0f frames\n", takes,
-                           quarters[0], quarters[1], quarters[2], quarters[3]);
-            std::printf ("%s", said);
             const double period = device->getCurrentBufferSizeSamples() * static_cast<double> (rate) / device->getCurrentSampleRate();
-            if (*longest - *shortest <= period)
+            const int eighths = static_cast<int> (values.at ("eighths"));
+            ASSERT_GE (eighths, 8);
+            std::string said = "take " + std::to_string (takes) + ": the sweep's eighths came back after";
+            int near = 0;
+            for (int k = 0; k < eighths; ++k)
+            {
+                const double lag = values.at ("eighth" + std::to_string (k));
+                said += " " + std::to_string (static_cast<int> (lag));
+                near += std::abs (lag - values.at ("delay")) <= period ? 1 : 0;
+            }
+            said += " frames\n";
+            std::printf ("%s", said.c_str());
+            if (4 * near >= 3 * eighths)
                 break;
             unsteady += said;
             ASSERT_LT (takes, 20) << "the delay moved within every sweep:\n" << unsteady << daemon.text();
