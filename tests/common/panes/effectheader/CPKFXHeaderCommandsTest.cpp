@@ -1,6 +1,7 @@
 #include "HeaderFixture.h"
 
 #include "common/gui/CPKAlerts.h"
+#include "tests/common/gui/OwnXServer.h"
 
 using namespace headerfixture;
 
@@ -177,7 +178,26 @@ TEST_F (HeaderCommands, StepButtonsWrapThroughTheListsPrograms)
     EXPECT_EQ (program()->id, juce::Uuid (setAProgram2));
 }
 
-TEST_F (HeaderCommands, HundredAndOneSnapshotsKeepAHundredAndALoadedOneEditsTheProgram)
+// The snapshot menu is answered with keys from inside its loop; a toolkit menu closes itself once
+// another program's window takes X's focus, or at a press it sees outside it, and the run's shared
+// display has other tests' windows and presses at any moment: this check has a display of its own.
+struct HeaderMenus : HeaderFixture
+{
+    plektra::test::OwnXServer ownDisplay;
+
+    void SetUp() override
+    {
+        ownDisplay.start();
+        HeaderFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        HeaderFixture::TearDown();
+        ownDisplay.finish();
+    }
+};
+
+TEST_F (HeaderMenus, HundredAndOneSnapshotsKeepAHundredAndALoadedOneEditsTheProgram)
 {
     makeHeader();
     auto* snapshots = CPKSnapshotManager::instance();
@@ -200,11 +220,16 @@ TEST_F (HeaderCommands, HundredAndOneSnapshotsKeepAHundredAndALoadedOneEditsTheP
     // Back to the saved settings, then the newest snapshot from the menu (Down, Return).
     applyEntry (setAProgram1);
     ASSERT_FALSE (program()->isEdited);
-    auto answer5 = answerNextModal ([] (juce::Component& menu) {
-        menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    });
+    bool answered = false;
+    auto answer5 = answerNextModal (
+        [&answered] (juce::Component& menu) {
+            answered = true;
+            menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+            menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        },
+        "menu");
     header->buttonClicked (header->snapshotHistoryButton());
+    ASSERT_TRUE (answered) << "the snapshot menu closed before its keys came";
     pump (50);
     EXPECT_EQ (program()->id, juce::Uuid (setAProgram1));
     EXPECT_TRUE (program()->isEdited);

@@ -175,14 +175,15 @@ juce::File HeaderFixture::saveLibrary (const juce::String& name) const
     return file;
 }
 
-std::unique_ptr<juce::Timer> answerNextModal (std::function<void (juce::Component& modal)> answer)
+std::unique_ptr<juce::Timer> answerNextModal (std::function<void (juce::Component& modal)> answer, const juce::String& name)
 {
     struct Answerer : juce::Timer
     {
         std::function<void (juce::Component&)> fn;
+        juce::String name;
         void timerCallback() override
         {
-            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            if (auto* modal = juce::Component::getCurrentlyModalComponent(); modal != nullptr && (name.isEmpty() || modal->getName() == name))
             {
                 stopTimer();
                 auto run = std::move (fn);
@@ -192,6 +193,7 @@ std::unique_ptr<juce::Timer> answerNextModal (std::function<void (juce::Componen
     };
     auto a = std::make_unique<Answerer>();
     a->fn = std::move (answer);
+    a->name = name;
     a->startTimer (10);
     return a;
 }

@@ -63,5 +63,7 @@ struct HeaderFixture : GuiShellFixture
 };
 
 // Runs `answer` on the modal box the next modal loop opens, from inside that loop, unless the
-// returned watch has gone first.
-[[nodiscard]] std::unique_ptr<juce::Timer> answerNextModal (std::function<void (juce::Component& modal)> answer);
+// returned watch has gone first. With a `name`, only a modal component of that name is answered
+// ("menu" for the toolkit's popup menus): another box modal meanwhile is left alone.
+[[nodiscard]] std::unique_ptr<juce::Timer> answerNextModal (std::function<void (juce::Component& modal)> answer,
+                                                            const juce::String& name = {});
