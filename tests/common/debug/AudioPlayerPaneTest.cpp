@@ -155,20 +155,7 @@ TEST_F (AudioPlayerTab, SongUnloadsFromThePlayersThreadRefreshOnTheNextTick)
 }
 
 // Real X clipboard: a display of the test's own, so no other test's clipboard meets this one.
-struct AudioPlayerClipboard : AudioPlayerTab
-{
-    plektra::test::OwnXServer ownDisplay;
-    void SetUp() override
-    {
-        ownDisplay.start();
-        AudioPlayerTab::SetUp();
-    }
-    void TearDown() override
-    {
-        AudioPlayerTab::TearDown();
-        ownDisplay.finish();
-    }
-};
+using AudioPlayerClipboard = plektra::test::OnOwnXServer<AudioPlayerTab>;
 
 TEST_F (AudioPlayerClipboard, TwoNewIdentifiersDifferAndTheClipboardHoldsTheSecond)
 {

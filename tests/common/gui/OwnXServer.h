@@ -78,4 +78,23 @@ struct OwnXServer
             setenv ("DISPLAY", previousDisplay.toRawUTF8(), 1);
     }
 };
+
+// `Fixture` on an X server of its own: the server answers before the fixture's SetUp and is let go
+// after its TearDown.
+template <typename Fixture>
+struct OnOwnXServer : Fixture
+{
+    OwnXServer ownDisplay;
+
+    void SetUp() override
+    {
+        ownDisplay.start();
+        Fixture::SetUp();
+    }
+    void TearDown() override
+    {
+        Fixture::TearDown();
+        ownDisplay.finish();
+    }
+};
 } // namespace plektra::test

@@ -45,9 +45,12 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
         test::ReportedAroundSpan reported (reportedNow);
         // A loaded machine starves the JACK server into an xrun at nearly every period (over 300 a
         // second seen): each spoils the eighth of the sweep it falls in, and after a run of them the
-        // delay is for a while no one figure (eighths of one sweep seen from 1741 to 3144 frames). A take counts once three quarters of the sweep's
-        // eighths came back within one period of their median, as the reported figure itself moves
-        // by the output queue's spare period; the tone and sweep are played again until one does.
+        // delay is for a while no one figure (eighths of one sweep seen from 1741 to 3144 frames). A
+        // take counts once three quarters of the sweep's eighths came back within one period of their
+        // median, as the reported figure itself moves by the output queue's spare period; the tone and
+        // sweep are played again until one does.
+        const int frames = device->getCurrentBufferSizeSamples();
+        const double period = frames * static_cast<double> (rate) / device->getCurrentSampleRate();
         std::map<std::string, double> values;
         int takes = 0;
         std::string unsteady;
@@ -62,7 +65,6 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
             reported.look();
             values = test::analyse (tone.sent, tone.heard, rate, dir);
             ASSERT_EQ (values.count ("delay"), 1u) << "numpy could not read the recording";
-            const double period = device->getCurrentBufferSizeSamples() * static_cast<double> (rate) / device->getCurrentSampleRate();
             const int eighths = static_cast<int> (values.at ("eighths"));
             ASSERT_GE (eighths, 8);
             std::string said = "take " + std::to_string (takes) + ": the sweep's eighths came back after";
@@ -80,7 +82,6 @@ TEST_P (Rates, ATonePlayedIntoInputOneComesBackAtTheProgramsLevelAfterTheReporte
             unsteady += said;
             ASSERT_LT (takes, 20) << "the delay moved within every sweep:\n" << unsteady << daemon.text();
         }
-        const int frames = device->getCurrentBufferSizeSamples();
         std::printf ("rate=%d period=128 buffer=%d reportedRoundTrip=%s measuredDelay=%.1f level=%.4f pitch=%.2f spread=%.2fdB takes=%d\n", rate,
                      frames, reported.said().c_str(), values.at ("delay"), values.at ("level"), values.at ("pitch"), values.at ("spread"), takes);
         // The same tone, unchanged in pitch whatever the server's rate, at the program's level.

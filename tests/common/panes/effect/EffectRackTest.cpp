@@ -396,21 +396,7 @@ TEST_F (EffectPanes, AmpRackPlacesItsPartsFromTheLayoutAndDrivesTheAmp)
 // The keys move the focus only while the window has it, on a display of its own: on the shared one
 // the other tests' windows take the focus at any moment, and a round did not always see that it had
 // lost it.
-struct EffectPaneKeys : EffectPanes
-{
-    plektra::test::OwnXServer ownDisplay;
-
-    void SetUp() override
-    {
-        ownDisplay.start();
-        EffectPanes::SetUp();
-    }
-    void TearDown() override
-    {
-        EffectPanes::TearDown();
-        ownDisplay.finish();
-    }
-};
+using EffectPaneKeys = plektra::test::OnOwnXServer<EffectPanes>;
 
 TEST_F (EffectPaneKeys, FocusPassesBetweenTheRacksWithCommaAndFullStop)
 {

@@ -181,21 +181,7 @@ TEST_F (HeaderCommands, StepButtonsWrapThroughTheListsPrograms)
 // The snapshot menu is answered with keys from inside its loop; a toolkit menu closes itself once
 // another program's window takes X's focus, or at a press it sees outside it, and the run's shared
 // display has other tests' windows and presses at any moment: this check has a display of its own.
-struct HeaderMenus : HeaderFixture
-{
-    plektra::test::OwnXServer ownDisplay;
-
-    void SetUp() override
-    {
-        ownDisplay.start();
-        HeaderFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        HeaderFixture::TearDown();
-        ownDisplay.finish();
-    }
-};
+using HeaderMenus = plektra::test::OnOwnXServer<HeaderFixture>;
 
 TEST_F (HeaderMenus, HundredAndOneSnapshotsKeepAHundredAndALoadedOneEditsTheProgram)
 {
