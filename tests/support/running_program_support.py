@@ -174,6 +174,110 @@ def run(env, *argv, capture=False):
     return result.stdout if capture else result.returncode
 
 
+def focused_window(env):
+    """The window that has X's input focus (its id as xdotool gives it, in decimal); "" when the
+    display did not say."""
+    return run(env, "xdotool", "getwindowfocus", "-f", capture=True).strip()
+
+
+def _parent(env, window):
+    # xwininfo names the parent of a window; the root's parent, and a window gone, give None.
+    out = run(env, "xwininfo", "-children", "-id", str(window), capture=True)
+    for line in out.splitlines():
+        if line.strip().startswith("Parent window id:"):
+            parent = int(line.split(":", 1)[1].split()[0], 16)
+            return str(parent) if parent else None
+    return None
+
+
+def has_focus(env, window):
+    """Whether `window` or a window inside it has X's input focus."""
+    focus = focused_window(env)
+    for _ in range(16):  # deeper than any program's windows nest
+        if not focus.isdigit() or int(focus) <= 1:  # None (0) and PointerRoot (1) are no window
+            return False
+        if focus == str(window):
+            return True
+        focus = _parent(env, focus)
+        if focus is None:
+            return False
+    return False
+
+
+def press(env, window, *keys, delay=None, seconds=10):
+    """Presses `keys` (xdotool's names: "ctrl+q", "Return") through the X server once `window` has
+    the input focus: gives it the focus unless it or a window inside it has it, and waits until X
+    says so. Whether the focus was seen; keys are pressed only then.
+
+    Keys go through the server, never to a window alone (xdotool's --window): xdotool presses
+    through the server only while the window has the focus and sends the rest to the window alone,
+    and a key that moves the focus between its press and its release (Return closing a box, the
+    debug window's shortcut) stayed held and repeated. `delay` puts milliseconds between keys."""
+    window = str(window or "")
+    if not window:
+        return False
+    asked = [0.0]
+
+    def focused():
+        if has_focus(env, window):
+            return True
+        # Asked again now and then: the program or a window coming up can take the focus back.
+        if time.monotonic() - asked[0] > 1.0:
+            run(env, "xdotool", "windowfocus", window)
+            asked[0] = time.monotonic()
+        return False
+
+    if not wait_until(focused, seconds, step=0.05):
+        return False
+    argv = ["xdotool", "key", "--clearmodifiers"] + (["--delay", str(delay)] if delay is not None else [])
+    run(env, *(argv + list(keys)))
+    return True
+
+
+def windows(env, pid=None, name=None):
+    """The visible windows of process `pid` (any process's when None) whose name matches the regular
+    expression `name` (any when None): their ids, as a set."""
+    argv = ["xdotool", "search", "--all", "--onlyvisible"] + (["--pid", str(pid)] if pid else [])
+    return set(run(env, *(argv + ["--name", name or ""]), capture=True).split())
+
+
+def new_window(env, pid, before, name=None, seconds=WAIT_SECONDS):
+    """The id of a visible window of process `pid` (see windows) that was not in `before` (a set of
+    ids) and stays: the same id in two readings a quarter of a second apart, since a window can be
+    made again as it comes up. "" when none came by the deadline."""
+    seen = [""]
+
+    def stays():
+        fresh = sorted(windows(env, pid, name) - set(before), key=int)
+        window = seen[0] if seen[0] in fresh else (fresh[0] if fresh else "")
+        steady = window != "" and window == seen[0]
+        seen[0] = window
+        return window if steady else ""
+
+    return wait_until(stays, seconds, step=0.25)
+
+
+def shot(env, path):
+    """A screenshot of the whole screen, kept at `path`."""
+    run(env, "import", "-window", "root", path)
+    return Image.open(path).convert("RGB")
+
+
+def settled_shot(env, path, box=None, shows=lambda shot: True, seconds=WAIT_SECONDS):
+    """A screenshot once the screen has settled: two readings in a row agree (within `box`, left,
+    top, right, bottom) and the last one shows what `shows` looks for. A window's pixels come some
+    time after it appears, and a repaint some time after what caused it. At the deadline, the last
+    reading."""
+    readings = [None]
+
+    def settled():
+        before, readings[0] = readings[0], shot(env, path)
+        return before is not None and changed_box(before, readings[0], box, threshold=0) is None and shows(readings[0])
+
+    wait_until(settled, seconds, step=0.1)
+    return readings[0]
+
+
 class Program:
     """Plektra with its own settings folder and no sound; `unset` names variables it must not see,
     `extra_env` adds some, `output` takes what it prints."""
@@ -236,33 +340,34 @@ class Program:
 
     def focused_window(self):
         """The window that has X's input focus (its id as xdotool gives it)."""
-        return run(self.env, "xdotool", "getwindowfocus", "-f", capture=True).strip()
+        return focused_window(self.env)
+
+    def press(self, *keys, window=None, delay=None, seconds=10):
+        """Presses `keys` once `window` (the main window, looked up again, by default) has the input
+        focus (see press); whether the focus was seen."""
+        return press(self.env, window or self.current_window(), *keys, delay=delay, seconds=seconds)
+
+    def windows(self, name=None):
+        """The ids of this program's visible windows (whose name matches `name`), as a set."""
+        return windows(self.env, self.process.pid, name)
+
+    def new_window(self, before, name=None, seconds=WAIT_SECONDS):
+        """A window of this program that was not in `before` (a set from windows) and stays; ""
+        when none came by the deadline (see new_window)."""
+        return new_window(self.env, self.process.pid, before, name, seconds)
 
     def shot(self, path):
-        run(self.env, "import", "-window", "root", path)
-        return Image.open(path).convert("RGB")
+        return shot(self.env, path)
 
     def settled_shot(self, path, box=None, shows=lambda shot: True, seconds=WAIT_SECONDS):
-        """A screenshot once the screen has settled: two readings in a row agree (within `box`, left,
-        top, right, bottom) and the last one shows what `shows` looks for. A window's pixels come some
-        time after it appears, and a repaint some time after what caused it. At the deadline, the last
-        reading."""
-        readings = [None]
-
-        def settled():
-            before, readings[0] = readings[0], self.shot(path)
-            return before is not None and changed_box(before, readings[0], box, threshold=0) is None and shows(readings[0])
-
-        wait_until(settled, seconds, step=0.1)
-        return readings[0]
+        """A screenshot once the screen has settled (see settled_shot)."""
+        return settled_shot(self.env, path, box, shows, seconds)
 
     def quit(self):
         # A key that arrives before the window has the focus is sent again, until the deadline.
         deadline = time.monotonic() + 3 * WAIT_SECONDS * wait_scale()
         while time.monotonic() < deadline:
-            self.current_window()
-            self.xdo("windowfocus", "--sync", self.window)
-            self.xdo("key", "--clearmodifiers", "--window", self.window, "ctrl+q")
+            self.press("ctrl+q")
             try:
                 return self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
