@@ -263,19 +263,20 @@ def shot(env, path):
     return Image.open(path).convert("RGB")
 
 
-def settled_shot(env, path, box=None, shows=lambda shot: True, seconds=WAIT_SECONDS):
+def settled_shot(env, path, box=None, shows=lambda shot: True, seconds=WAIT_SECONDS, threshold=0, or_none=False):
     """A screenshot once the screen has settled: two readings in a row agree (within `box`, left,
-    top, right, bottom) and the last one shows what `shows` looks for. A window's pixels come some
-    time after it appears, and a repaint some time after what caused it. At the deadline, the last
-    reading."""
+    top, right, bottom; by `threshold` in every channel) and the last one shows what `shows` looks
+    for. A window's pixels come some time after it appears, and a repaint some time after what
+    caused it. At the deadline, the last reading (None with `or_none`)."""
     readings = [None]
 
     def settled():
         before, readings[0] = readings[0], shot(env, path)
-        return before is not None and changed_box(before, readings[0], box, threshold=0) is None and shows(readings[0])
+        return before is not None and changed_box(before, readings[0], box, threshold) is None and shows(readings[0])
 
-    wait_until(settled, seconds, step=0.1)
-    return readings[0]
+    if wait_until(settled, seconds, step=0.1):
+        return readings[0]
+    return None if or_none else readings[0]
 
 
 class Program:
@@ -359,9 +360,9 @@ class Program:
     def shot(self, path):
         return shot(self.env, path)
 
-    def settled_shot(self, path, box=None, shows=lambda shot: True, seconds=WAIT_SECONDS):
+    def settled_shot(self, path, box=None, shows=lambda shot: True, seconds=WAIT_SECONDS, threshold=0, or_none=False):
         """A screenshot once the screen has settled (see settled_shot)."""
-        return settled_shot(self.env, path, box, shows, seconds)
+        return settled_shot(self.env, path, box, shows, seconds, threshold, or_none)
 
     def quit(self):
         # A key that arrives before the window has the focus is sent again, until the deadline.

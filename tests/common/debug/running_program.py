@@ -9,14 +9,12 @@ place, size and tab once the program has quit. A second run opens the window by 
 the start-up marker for it. With "shown" set to 0 a third run opens no debug window.
 """
 import os
-import subprocess
 import sys
 import tempfile
-import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, remove_home, run, startup_log, wait_until, wait_scale, STARTED, WAIT_SECONDS  # noqa: E402
+from running_program_support import Display, Program, remove_home, run, startup_log, wait_until  # noqa: E402
 
 PROBLEMS = []
 ARTEFACTS = [tempfile.gettempdir()]
@@ -29,73 +27,16 @@ def check(ok, what):
     return ok
 
 
-class Program:
-    runs = 0
+def start(app, home, display):
+    """A run of the program; what it says on its way goes beside the screenshots, for a run that fails."""
+    start.runs += 1
+    log = open(os.path.join(ARTEFACTS[0], "plektra_run_%d.log" % start.runs), "w")
+    program = Program(app, home, display, output=log)
+    log.close()  # the program has its own copy
+    return program
 
-    def __init__(self, app, home, display):
-        self.env = dict(os.environ, DISPLAY=display, PLEKTRA_HOME=home, PLEKTRA_DEVICE_SOCKET=os.path.join(home, "plekdrv.sock"))
-        starts = startup_log(home).count(STARTED)
-        Program.runs += 1
-        # What the program says on its way goes beside the screenshots, for a run that fails.
-        self.log = open(os.path.join(ARTEFACTS[0], "plektra_run_%d.log" % Program.runs), "w")
-        self.process = subprocess.Popen([app, "--sound=null"], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
-        # Whatever the start shows (the debug window too) is there once its log's last marker is.
-        self.started = wait_until(lambda: startup_log(home).count(STARTED) > starts or self.process.poll() is not None,
-                                  2 * WAIT_SECONDS) and self.process.poll() is None
-        self.window = self.settled("^Plektra$")
 
-    def find(self, name):
-        # The display is this program's alone; not every window of it carries its process id.
-        out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", name, capture=True).split()
-        return out[0] if out else ""
-
-    def settled(self, name, tries=240):
-        # The window can be made again while the main pane settles: its id must stay for a while.
-        last = ""
-        for _ in range(tries):
-            window = self.find(name)
-            if window and window == last:
-                return window
-            last = window
-            time.sleep(0.5)
-        return last
-
-    def wait_for(self, name, seconds=WAIT_SECONDS):
-        return wait_until(lambda: self.find(name), seconds, step=0.25)
-
-    def keys(self, window, combo):
-        # Through the X server itself, once the window has the focus: a key sent to a window (--window)
-        # goes there through the server only while that window has the focus, and the rest as events
-        # to the window alone. Ctrl+Alt+Shift+D gives the focus to the debug window between press and
-        # release, and the server would hold the keys down and repeat them to the focused window.
-        run(self.env, "xdotool", "windowfocus", "--sync", window)
-        focused = lambda: run(self.env, "xdotool", "getwindowfocus", "-f", capture=True).strip() == str(window)
-        if wait_until(focused, 4):
-            run(self.env, "xdotool", "key", "--clearmodifiers", combo)
-
-    def shot(self, path):
-        run(self.env, "import", "-window", "root", path)
-
-    def main_window(self):
-        # This process's main window: the debug window and the splash are other windows of it.
-        out = run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", "^Plektra$",
-                  capture=True).split()
-        return out[0] if out else self.window
-
-    def quit(self):
-        # A key that arrives before the window has the focus is sent again, until the deadline; a
-        # loaded machine takes its time to store the settings and close.
-        deadline = time.monotonic() + 3 * WAIT_SECONDS * wait_scale()
-        while time.monotonic() < deadline:
-            self.window = self.main_window()
-            self.keys(self.window, "ctrl+q")
-            try:
-                return self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                pass
-        self.process.kill()
-        self.process.wait()
-        return -1
+start.runs = 0
 
 
 def preferences(home):
@@ -120,26 +61,21 @@ def main(app, artefacts):
     home = tempfile.mkdtemp(prefix="debug_window_run_")
     display = Display()
     try:
-        first = Program(app, home, display.name)
+        first = start(app, home, display.name)
         if not check(first.window != "", "the program opened no window"):
             first.quit()
             return
         check(first.started, "the first run did not finish its start")
-        check(first.find("^PKDebugWindow$") == "", "the debug window showed before its keys")
-        debug = ""
-        for _ in range(5):
-            # The splash screen can carry the name first: the main window is looked up again.
-            first.window = first.main_window()
-            first.keys(first.window, "ctrl+alt+shift+d")
-            debug = first.wait_for("^PKDebugWindow$", 4)
-            if debug:
-                break
+        check(not first.windows("^PKDebugWindow$"), "the debug window showed before its keys")
+        before = first.windows()
+        check(first.press("ctrl+alt+shift+d"), "the main window never took the focus for Ctrl+Alt+Shift+D")
+        debug = first.new_window(before, "^PKDebugWindow$")
         check(debug != "", "Ctrl+Alt+Shift+D opened no debug window")
         # Taking the native title bar gives the window a new X window once shown: look it up again.
         geometry = [""]
 
         def sized():
-            window = first.find("^PKDebugWindow$") or debug
+            window = min(first.windows("^PKDebugWindow$"), default=debug)
             geometry[0] = run(first.env, "xdotool", "getwindowgeometry", window, capture=True) if window else ""
             return "550x450" in geometry[0]
 
@@ -155,8 +91,8 @@ def main(app, artefacts):
                 check(element.get(name) is not None, "no %s stored" % name)
             check(element.get("width") == "550", "width %r stored" % element.get("width"))
 
-        second = Program(app, home, display.name)
-        reopened = second.wait_for("^PKDebugWindow$")
+        second = start(app, home, display.name)
+        reopened = second.new_window(set(), "^PKDebugWindow$")
         check(reopened != "", "the second run did not open the debug window by itself")
         second.shot(os.path.join(artefacts, "running_debug_window_reopened.png"))
         check(DEBUG_MARKER in startup_log(home), "the start-up log has no debug window marker")
@@ -166,9 +102,9 @@ def main(app, artefacts):
         if element is not None:
             element.set("shown", "0")
             tree.write(path, encoding="UTF-8", xml_declaration=True)
-        third = Program(app, home, display.name)
+        third = start(app, home, display.name)
         check(third.started, "the third run did not finish its start")
-        check(third.find("^PKDebugWindow$") == "", "the debug window opened although shown is 0")
+        check(not third.windows("^PKDebugWindow$"), "the debug window opened although shown is 0")
         check(third.quit() == 0, "the third run did not end cleanly")
     finally:
         display.close()

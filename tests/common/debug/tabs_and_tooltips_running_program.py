@@ -68,15 +68,10 @@ class Run(Program):
     def settled_shot(self, path, box, differs_from=None):
         """A screenshot whose `box` reads the same twice in a row (and, with `differs_from`, differs
         from that screenshot there); None when it never settles so by the deadline."""
-        last = [None]
+        def differs(shot):
+            return differs_from is None or changed_box(differs_from, shot, box) is not None
 
-        def settled():
-            shot = self.shot(path)
-            steady = last[0] is not None and changed_box(last[0], shot, box) is None
-            last[0] = shot
-            return steady and (differs_from is None or changed_box(differs_from, shot, box) is not None)
-
-        return last[0] if wait_until(settled, step=0.3) else None
+        return super().settled_shot(path, box, differs, threshold=24, or_none=True)
 
 
 def within(origin, x, y, w, h):
@@ -189,16 +184,8 @@ def main(app, artefacts):
                 sightings.append(geometry)
             return geometry is not None and geometry[2:] == PANE
 
-        for _ in range(5):
-            first.current_window()
-            # Through the server once the main window has X's focus: sent to the window (--window), the
-            # release goes to the window alone after the debug window took the focus, and the server
-            # keeps the keys held and repeats them.
-            first.xdo("windowfocus", "--sync", first.window)
-            if wait_until(lambda: first.focused_window() == str(first.window), 4, step=0.1):
-                first.xdo("key", "--clearmodifiers", "ctrl+alt+shift+d")
-            if wait_until(sighted, 4, step=0.01):
-                break
+        check(first.press("ctrl+alt+shift+d"), "the main window never took the focus for Ctrl+Alt+Shift+D")
+        wait_until(sighted, step=0.01)
         origin = first.debug_origin()
         if check(origin is not None, "Ctrl+Alt+Shift+D opened no debug window of 550 x 450"):
             check(all(g == origin + PANE for g in sightings),

@@ -14,7 +14,6 @@ import os
 import re
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from running_program_support import Display, Program, remove_home, run, wait_until  # noqa: E402
@@ -36,16 +35,6 @@ def preferences(home):
         if "Preferences.xml" in files:
             return os.path.join(folder, "Preferences.xml")
     return None
-
-
-def named(program, pattern):
-    out = run(program.env, "xdotool", "search", "--onlyvisible", "--name", pattern, capture=True).split()
-    return out[0] if out else ""
-
-
-def windows_of(program):
-    return set(run(program.env, "xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid), "--name", ".*",
-                   capture=True).split())
 
 
 def geometry(program, window):
@@ -89,18 +78,17 @@ def file_name_box(shot, box):
 def save_answered(program, artefacts, answer, tag):
     """Presses Calyx's Save, types "old" in the chooser and answers the question with `answer`;
     whether the question came."""
-    debug = wait_until(lambda: named(program, "^PKDebugWindow$"))
+    debug = program.new_window(set(), "^PKDebugWindow$")
     if not check(debug, "no debug window (%s)" % tag):
         return False
     place = wait_until(lambda: geometry(program, debug))
-    before = windows_of(program)
+    before = program.windows()
     # The Save button lies at (148, 43, 96, 24) of the tab, whose top left is the window's.
     program.xdo("mousemove", "--sync", str(place[0] + 196), str(place[1] + 55))
     program.xdo("click", "1")
-    chooser = wait_until(lambda: list(windows_of(program) - before))
+    chooser = program.new_window(before)
     if not check(chooser, "Save opened no file chooser (%s)" % tag):
         return False
-    chooser = chooser[0]
     box = wait_until(lambda: geometry(program, chooser))
     field = [None]
 
@@ -109,22 +97,22 @@ def save_answered(program, artefacts, answer, tag):
         return field[0]
 
     if not check(wait_until(field_drawn), "no file name field found in the chooser (%s)" % tag):
-        program.xdo("key", "Escape")
+        program.press("Escape", window=chooser)
         return False
     program.xdo("mousemove", "--sync", str(field[0][0]), str(field[0][1]))
     program.xdo("click", "1")
-    program.xdo("key", "ctrl+a")
+    check(program.press("ctrl+a", window=chooser), "the file chooser never took the focus (%s)" % tag)
     program.xdo("type", "--delay", "40", "old")
-    program.xdo("key", "Return")
-    question = wait_until(lambda: named(program, "^Confirm Save As$"))
+    before = program.windows()
+    program.press("Return", window=chooser)
+    question = program.new_window(before, "^Confirm Save As$")
     program.shot(os.path.join(artefacts, "question_%s.png" % tag))
     if not check(question, "no question before old.calyx was replaced (%s)" % tag):
         # A chooser still open would hold the quit.
-        program.xdo("key", "Escape")
+        program.press("Escape", window=chooser)
         return False
-    program.xdo("windowfocus", "--sync", question)
-    program.xdo("key", answer)
-    check(wait_until(lambda: not named(program, "^Confirm Save As$")), "the question stayed after %s (%s)" % (answer, tag))
+    check(program.press(answer, window=question), "the question never took the focus (%s)" % tag)
+    check(wait_until(lambda: not program.windows("^Confirm Save As$")), "the question stayed after %s (%s)" % (answer, tag))
     return True
 
 
@@ -141,20 +129,9 @@ def main(app, artefacts):
         if not check(first.window, "the program opened no window"):
             first.quit()
             return
-        for _ in range(5):
-            first.current_window()
-            first.xdo("windowfocus", "--sync", first.window)
-            if not wait_until(lambda: first.focused_window() == first.window, 4):
-                continue
-            # Pressed and released through the X server itself: the debug window takes the focus
-            # between the two, and xdotool sends the rest of a key meant for a window (--window) that
-            # has lost the focus as events to that window alone. The server would then hold Ctrl,
-            # Alt, Shift and D down and repeat them to the window that has the focus: the main window
-            # would open the debug window again each time it got the focus back, and take Ctrl+Q
-            # for Ctrl+Alt+Shift+Q.
-            first.xdo("key", "--clearmodifiers", "ctrl+alt+shift+d")
-            if wait_until(lambda: named(first, "^PKDebugWindow$"), 4):
-                break
+        before = first.windows()
+        check(first.press("ctrl+alt+shift+d"), "the main window never took the focus for Ctrl+Alt+Shift+D")
+        check(first.new_window(before, "^PKDebugWindow$"), "Ctrl+Alt+Shift+D opened no debug window")
         check(first.quit() == 0, "the first run did not end cleanly")
         path = preferences(home)
         if not check(path is not None, "no settings file after the first run"):
