@@ -192,27 +192,21 @@ def _parent(env, window):
 
 def has_focus(env, window):
     """Whether `window` or a window inside it has X's input focus."""
-    focus = focused_window(env)
+    at = focused_window(env)
     for _ in range(16):  # deeper than any program's windows nest
-        if not focus.isdigit() or int(focus) <= 1:  # None (0) and PointerRoot (1) are no window
+        if not at.isdigit() or int(at) <= 1:  # None (0) and PointerRoot (1) are no window
             return False
-        if focus == str(window):
+        if at == str(window):
             return True
-        focus = _parent(env, focus)
-        if focus is None:
+        at = _parent(env, at)
+        if at is None:
             return False
     return False
 
 
-def press(env, window, *keys, delay=None, seconds=10):
-    """Presses `keys` (xdotool's names: "ctrl+q", "Return") through the X server once `window` has
-    the input focus: gives it the focus unless it or a window inside it has it, and waits until X
-    says so. Whether the focus was seen; keys are pressed only then.
-
-    Keys go through the server, never to a window alone (xdotool's --window): xdotool presses
-    through the server only while the window has the focus and sends the rest to the window alone,
-    and a key that moves the focus between its press and its release (Return closing a box, the
-    debug window's shortcut) stayed held and repeated. `delay` puts milliseconds between keys."""
+def focus(env, window, seconds=10):
+    """Gives `window` X's input focus unless it or a window inside it has it, and waits until X says
+    so; whether it did by the deadline."""
     window = str(window or "")
     if not window:
         return False
@@ -227,7 +221,19 @@ def press(env, window, *keys, delay=None, seconds=10):
             asked[0] = time.monotonic()
         return False
 
-    if not wait_until(focused, seconds, step=0.05):
+    return bool(wait_until(focused, seconds, step=0.05))
+
+
+def press(env, window, *keys, delay=None, seconds=10):
+    """Presses `keys` (xdotool's names: "ctrl+q", "Return") through the X server once `window` has
+    the input focus: gives it the focus unless it or a window inside it has it, and waits until X
+    says so. Whether the focus was seen; keys are pressed only then.
+
+    Keys go through the server, never to a window alone (xdotool's --window): xdotool presses
+    through the server only while the window has the focus and sends the rest to the window alone,
+    and a key that moves the focus between its press and its release (Return closing a box, the
+    debug window's shortcut) stayed held and repeated. `delay` puts milliseconds between keys."""
+    if not focus(env, window, seconds):
         return False
     argv = ["xdotool", "key", "--clearmodifiers"] + (["--delay", str(delay)] if delay is not None else [])
     run(env, *(argv + list(keys)))
@@ -241,17 +247,29 @@ def windows(env, pid=None, name=None):
     return set(run(env, *(argv + ["--name", name or ""]), capture=True).split())
 
 
-def new_window(env, pid, before, name=None, seconds=WAIT_SECONDS):
+def geometry(env, window):
+    """(x, y, width, height) of a window on the screen; None when the display does not know it."""
+    values = dict(line.split("=", 1) for line in run(env, "xdotool", "getwindowgeometry", "--shell", str(window),
+                                                     capture=True).split() if "=" in line)
+    try:
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    except (KeyError, ValueError):
+        return None
+
+
+def new_window(env, pid, before, name=None, seconds=WAIT_SECONDS, accept=lambda window: True):
     """The id of a visible window of process `pid` (see windows) that was not in `before` (a set of
-    ids) and stays: the same id in two readings a quarter of a second apart, since a window can be
-    made again as it comes up. "" when none came by the deadline."""
-    seen = [""]
+    ids), that `accept` takes, and that stays: the same id at the same place and size in two readings
+    a quarter of a second apart, since a window can be made again, and a window manager moves it, as
+    it comes up. "" when none came by the deadline."""
+    seen = [("", None)]
 
     def stays():
-        fresh = sorted(windows(env, pid, name) - set(before), key=int)
-        window = seen[0] if seen[0] in fresh else (fresh[0] if fresh else "")
-        steady = window != "" and window == seen[0]
-        seen[0] = window
+        fresh = sorted((w for w in windows(env, pid, name) - set(before) if accept(w)), key=int)
+        window = seen[0][0] if seen[0][0] in fresh else (fresh[0] if fresh else "")
+        now = (window, geometry(env, window) if window else None)
+        steady = window != "" and now[1] is not None and now == seen[0]
+        seen[0] = now
         return window if steady else ""
 
     return wait_until(stays, seconds, step=0.25)
@@ -348,14 +366,18 @@ class Program:
         focus (see press); whether the focus was seen."""
         return press(self.env, window or self.current_window(), *keys, delay=delay, seconds=seconds)
 
+    def focus(self, window=None, seconds=10):
+        """Gives `window` (the main window, looked up again, by default) the input focus (see focus)."""
+        return focus(self.env, window or self.current_window(), seconds)
+
     def windows(self, name=None):
         """The ids of this program's visible windows (whose name matches `name`), as a set."""
         return windows(self.env, self.process.pid, name)
 
-    def new_window(self, before, name=None, seconds=WAIT_SECONDS):
+    def new_window(self, before, name=None, seconds=WAIT_SECONDS, accept=lambda window: True):
         """A window of this program that was not in `before` (a set from windows) and stays; ""
         when none came by the deadline (see new_window)."""
-        return new_window(self.env, self.process.pid, before, name, seconds)
+        return new_window(self.env, self.process.pid, before, name, seconds, accept)
 
     def shot(self, path):
         return shot(self.env, path)

@@ -92,28 +92,18 @@ def on_screen(box, width, height):
 
 
 class Program(rp.Program):
+    def larger_than_a_hint(self, window):
+        return content_box(self.env, window)[2] > 40 and content_box(self.env, window)[3] > 40
+
     def visible_windows(self):
         """The program's mapped windows larger than a tooltip's placeholder, by id."""
-        out = rp.run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", "",
-                     capture=True).split()
-        return [w for w in out if content_box(self.env, w)[2] > 40 and content_box(self.env, w)[3] > 40]
+        return [w for w in self.windows() if self.larger_than_a_hint(w)]
 
     def open_with(self, keys, known):
-        """Sends `keys` to the main window and waits for one new window of the program that stays
+        """Presses `keys` in the main window and waits for a new window of the program that stays
         mapped at one place; its id, or "" when none came."""
-        self.xdo("windowfocus", "--sync", self.current_window())
-        time.sleep(0.3)
-        self.xdo("key", "--clearmodifiers", keys)
-        seen = [None]
-
-        def settled():
-            fresh = [w for w in self.visible_windows() if w not in known]
-            now = (fresh[0], outer_box(self.env, fresh[0])) if len(fresh) == 1 else None
-            steady = now is not None and now == seen[0]
-            seen[0] = now
-            return now[0] if steady else ""
-
-        return rp.wait_until(settled, step=0.4)
+        self.press(keys)
+        return self.new_window(set(known), accept=self.larger_than_a_hint)
 
 
 def stacked_above(env, upper, lower):
@@ -136,17 +126,9 @@ def switch_edition(program, shown, others):
     `others` (or "")."""
     x, y = content_box(program.env, shown)[:2]
     program.xdo("mousemove", "--sync", str(x + EASY_OR_EXPERT[0]), str(y + EASY_OR_EXPERT[1]), "click", "1")
-    seen = [None]
-
-    def settled():
-        visible = program.visible_windows()
-        fresh = [w for w in visible if w not in others]
-        now = (fresh[0], outer_box(program.env, fresh[0])) if shown not in visible and len(fresh) == 1 else None
-        steady = now is not None and now == seen[0]
-        seen[0] = now
-        return now[0] if steady else ""
-
-    return rp.wait_until(settled, step=0.4)
+    if not rp.wait_until(lambda: shown not in program.windows()):
+        return ""
+    return program.new_window(set(others), accept=program.larger_than_a_hint)
 
 
 def comes_back_in_order(program, tag, floating, before, what):
@@ -163,40 +145,24 @@ def check_import_cd(program, tag, main_content, floating, shot):
     """File > Import CD...: the CD window, in the main window, is covered by no floating window while
     it is open; they come back stacked as they were when it closes."""
     before = stacking(program.env, floating)
-    program.xdo("windowfocus", "--sync", program.current_window())
+    program.focus()
     ox, oy = main_content[:2]
-    known = program.visible_windows()
-
-    def menu_window():
-        out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "--name", ".*",
-                     capture=True).split()
-        return next((w for w in out if w not in known and content_box(program.env, w)[3] > 200), "")
+    known = program.windows()
 
     chosen = False
     for _ in range(3):
         program.xdo("mousemove", "--sync", str(ox + FILE_MENU[0]), str(oy + FILE_MENU[1]), "click", "1")
-        seen = [None]
-
-        def settled():
-            menu = menu_window()
-            now = (menu, content_box(program.env, menu)) if menu else None
-            steady = now is not None and now == seen[0]
-            seen[0] = now
-            return now if steady else None
-
-        found = rp.wait_until(settled, 5, step=0.3)
-        if found:
-            menu, (x, y, width, height) = found
+        menu = program.new_window(known, seconds=5, accept=lambda w: content_box(program.env, w)[3] > 200)
+        if menu:
+            x, y, width, height = content_box(program.env, menu)
             # The menu's rows and separators have fixed heights: the entry's middle lies at 137 of 331.
             program.xdo("mousemove", "--sync", str(x + 60), str(y + height * 137 // 331))
             time.sleep(0.3)
             program.xdo("click", "1")
-            chosen = rp.wait_until(lambda: menu not in rp.run(program.env, "xdotool", "search", "--all", "--pid",
-                                                              str(program.process.pid), "--onlyvisible", "--name", ".*",
-                                                              capture=True).split(), 5)
+            chosen = rp.wait_until(lambda: menu not in program.windows(), 5)
             if chosen:
                 break
-        program.xdo("key", "Escape")
+        program.press("Escape")
     if not P.check(chosen, "%s: File > Import CD... could not be chosen" % tag):
         return
     pane_height = main_content[3] - rp.MENU_BAR_HEIGHT
@@ -221,16 +187,16 @@ def check_import_cd(program, tag, main_content, floating, shot):
 def check_login(program, tag, main_content, floating, shot):
     """Help > Login...: the floating windows leave the screen while the login window is open and
     come back when it closes."""
-    known = program.visible_windows()
+    known = program.windows()
     before = stacking(program.env, floating)
-    program.xdo("windowfocus", "--sync", program.current_window())
+    program.focus()
     ox, oy = main_content[:2]
     program.xdo("mousemove", "--sync", str(ox + HELP_MENU[0]), str(oy + HELP_MENU[1]), "click", "1")
-    time.sleep(0.8)
+    if not P.check(program.new_window(known, "^menu$"), "%s: the Help menu did not open" % tag):
+        return
     # From the bottom of the Help menu up: the two site links, "My Page...", then "Login...".
-    program.xdo("key", "--delay", "150", "Up", "Up", "Up", "Up", "Return")
-    login = rp.wait_until(lambda: next((w for w in program.visible_windows() if w not in known
-                                        and rp.run(program.env, "xdotool", "getwindowname", w, capture=True).strip() == "Login"), ""))
+    program.press("Up", "Up", "Up", "Up", "Return", delay=150)
+    login = program.new_window(known, "^Login$")
     if not P.check(login != "", "%s: the login window did not open" % tag):
         return
     gone = rp.wait_until(lambda: not any(w in program.visible_windows() for w in floating.values()))
@@ -315,7 +281,7 @@ def check_screen(app, artefacts, width, height):
                     rp.close_as_the_window_manager_does(program.env["DISPLAY"], window)
                 if closing:
                     if closing != "title bar":
-                        program.xdo("key", "--clearmodifiers", "--window", window, closing)
+                        program.press(closing, window=window)
                     P.check(rp.wait_until(lambda: window not in program.visible_windows()), "%s: %s did not close" % (tag, name))
                 else:
                     known.append(window)

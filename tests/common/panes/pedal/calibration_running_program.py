@@ -10,7 +10,6 @@ and the interface fill its lower part, where an empty framed box shows only its 
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import running_plektra as rp  # noqa: E402
@@ -20,12 +19,6 @@ CALIBRATION = (366, 360)
 PICTURE = (90, 70, 186, 129)
 # The calibration button of the pedal settings window: 75 x 17 at (260, 267).
 CALIBRATION_BUTTON = (260 + 37, 267 + 8)
-
-
-def program_windows(program):
-    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "--name", "",
-                 capture=True).split()
-    return [w for w in out if min(program.geometry(w)[2:]) > 40]
 
 
 def warm_ink(image, box):
@@ -51,26 +44,13 @@ def main(app, artefacts):
         if not P.check(program.window != "", "the program opened no window"):
             return
         P.check(program.started, "the program did not finish its start")
-        main_window = program.current_window()
-        known = program_windows(program)
-        fresh = lambda: [w for w in program_windows(program) if w not in known and w != main_window]
-        for _ in range(5):
-            program.xdo("windowfocus", "--sync", program.current_window())
-            program.keys("ctrl+p", wait=0.0)
-            if rp.wait_until(fresh, 5.0, step=0.25):
-                break
-        settings = [None]
-
-        def steady():
-            windows = fresh()
-            now = (windows[0], program.geometry(windows[0])) if len(windows) == 1 else None
-            same = now is not None and now == settings[0]
-            settings[0] = now
-            return same
-
-        if not P.check(rp.wait_until(steady, step=0.4), "Ctrl+P opened no pedal settings window"):
+        known = program.windows()
+        P.check(program.press("ctrl+p"), "the main window never took the focus for Ctrl+P")
+        # Larger than a tooltip's placeholder.
+        settings = program.new_window(known, accept=lambda w: min(program.geometry(w)[2:]) > 40)
+        if not P.check(settings, "Ctrl+P opened no pedal settings window"):
             return
-        sx, sy = settings[0][1][:2]
+        sx, sy = program.geometry(settings)[:2]
         before = program.shot(os.path.join(artefacts, "pedal_settings.png"))
         program.xdo("mousemove", "--sync", str(sx + CALIBRATION_BUTTON[0]), str(sy + CALIBRATION_BUTTON[1]), "click", "1")
 
@@ -81,23 +61,15 @@ def main(app, artefacts):
         picture = (left + PICTURE[0], top + PICTURE[1], left + PICTURE[0] + PICTURE[2], top + PICTURE[1] + PICTURE[3])
         # Below the plate's top rule and caption.
         lower = (picture[0], picture[1] + 24, picture[2], picture[3] - 4)
-        shots = [None]
-
-        def settled():
-            shot = program.shot(os.path.join(artefacts, "calibration_step1.png"))
-            steady = shots[0] is not None and rp.changed_box(shots[0], shot, picture) is None
-            shots[0] = shot
-            return steady and rp.changed_box(before, shot, picture) is not None
-
-        if not P.check(rp.wait_until(settled, step=0.3), "the calibration did not open over the main pane"):
+        shot = program.settled_shot(os.path.join(artefacts, "calibration_step1.png"), picture,
+                                    lambda shot: rp.changed_box(before, shot, picture) is not None, threshold=24, or_none=True)
+        if not P.check(shot is not None, "the calibration did not open over the main pane"):
             return
-        shot = shots[0]
         shot.crop(picture).save(os.path.join(artefacts, "calibration_step1_picture.png"))
         ink, ground = warm_ink(shot, lower), spread(shot, lower)
         print("step 1 picture: %d amber pixels, luminance spread %.3f" % (ink, ground))
         P.check(ink > 60, "the step 1 picture has %d amber pixels below its caption: no pedal drawn" % ink)
         P.check(ground > 0.04, "the step 1 picture is an empty box (luminance spread %.3f)" % ground)
-        time.sleep(0.2)
         P.check(program.quit() == 0, "the program did not end cleanly")
 
 
