@@ -53,6 +53,10 @@ void CNQFXVst::processReplacing (float** in, float** out, VstInt32 frames) noexc
     processBlock (in, out, frames);
 }
 
+// The four stream calls hand the block over whole: whatever the unit's hooks cleared or redesigned
+// reaches the running block, and the memories they leave go back to those of a unit at rest, so the
+// next stream starts as the first did. Between blocks and across parameter changes the memories run
+// on (DspBlockHandOver.h).
 void CNQFXVst::suspend() noexcept
 {
     asWriter (true, [this] { suspendImpl(); });

@@ -14,6 +14,16 @@
 // runs on at the start of its next block. The routine never sees a filter with some coefficients old
 // and some new, and its own memories are left alone unless a change wrote them.
 //
+// One exception, by design: a stream restart (suspend, resume, a new sample rate or block size) is
+// handed over whole, memories included, so the block routine starts the new stream from the design
+// copy's memories, those of a unit at rest, as after its construction. A unit's own restart hooks
+// clear and redesign in the design copy, and only a whole hand-over brings a clear of a memory that
+// the design copy already holds as zero over to the running block. The first-order filters start
+// from rest with them: nothing of the stopped stream, or of its rate, rings into the new one, and the
+// DC blocker settles on an offset at its input again as it did after its first start (time constant
+// about 7700 samples; a converter's offset is far below hearing). Parameter changes, resets and
+// loaded defaults hand over only the words they wrote, so the memories they do not name run on.
+//
 // Writers are serialised by one lock that only the engine's threads wait on; the audio thread only
 // ever tries it (serveDeferredReset) and never allocates or waits here.
 class DspBlockHandOver
@@ -34,7 +44,8 @@ public:
     DspBlock* designBlock() const noexcept { return design; } // [writer]
     DspBlock* liveBlock() const noexcept { return live; }     // [audio]
 
-    // [writer] Hands the words changed since the last publish over (or every word, memories included).
+    // [writer] Hands the words changed since the last publish over (or every word, memories included:
+    // a stream restart).
     // The first publish is always whole: the live block starts as the design copy.
     void publish (bool whole) noexcept;
     // [audio] Takes the newest published set, if there is one, into the live block.

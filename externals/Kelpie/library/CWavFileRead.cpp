@@ -44,6 +44,14 @@ uint16_t CWavFileRead::extensibleSubFormat (const uint8_t* fmt, uint32_t fmtSize
     return subFormat == formatPcm || subFormat == formatFloat ? subFormat : 0;
 }
 
+// Which files open. The reader takes more than the recorder ever writes (16 or 24 bits, or 32-bit
+// float, mono or stereo, tag 1 or 3): the extensible tag 0xFFFE with a plain PCM or float
+// sub-format, 8- and 32-bit integer PCM, 64-bit float and up to eight channels. Such files come from
+// other programs and sample libraries every day (the extensible tag is the one meant for more than
+// 16 bits or more than two channels), and each of them carries ordinary samples that decode without
+// guessing; refusing them would only leave a song the user added silent in the list. The rates stay
+// the six the engine runs at, and a block align or byte rate that does not match the other fields
+// is still refused, because the frame size would then be a guess.
 bool CWavFileRead::isSupportedSampleFormat() const noexcept
 {
     if (formatTag == formatPcm)
@@ -271,7 +279,10 @@ void CWavFileRead::unpackFrames (const uint8_t* src, T* const* dst, uint32_t fra
 void CWavFileRead::convertFrames (const uint8_t* src, int32_t* const* dst, uint32_t frames, uint32_t offset)
 {
     unpackFrames (src, dst, frames, offset);
-    // Callers of the integer path get sample values whatever the file stores.
+    // Callers of the integer path get sample values whatever the file stores: a float file's words
+    // are turned into integer samples (full scale at 2^31) rather than handed over as float bit
+    // patterns, which a caller of the integer path would take for noise at full scale. 64-bit
+    // floats arrive as samples from unpackFrames already.
     if (formatTag == formatFloat && bitsPerSample == 32)
         kelpie::floatBitsToIntWordsInPlace (dst, frames, numChannels, offset);
 }
