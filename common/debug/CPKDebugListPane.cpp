@@ -33,6 +33,14 @@ CPKDebugListPane::~CPKDebugListPane()
 void CPKDebugListPane::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::white);
+    // The list view is the main window's, drawn for its dark ground: its rows' white names and the
+    // translucent amber of the selected row need that ground under them, as in the main window. On
+    // the page's white the selected row came out white on cream.
+    if (listView != nullptr)
+    {
+        g.setColour (listGround);
+        g.fillRect (listView->getBounds());
+    }
 }
 
 void CPKDebugListPane::resized()

@@ -28,9 +28,13 @@ public:
     juce::TextButton* getChooseButton() const noexcept { return chooseButton.get(); }
     juce::TextEditor* getSearchEditor() const noexcept { return searchEditor.get(); }
 
+    // The dark ground the list view stands on, as in the main window's list pane.
+    static constexpr juce::uint32 listGroundArgb = 0xFF202020;
+
 private:
     CPKDebugLookScope lookScope { *this };
     std::unique_ptr<juce::Component> listView;
     std::unique_ptr<juce::TextButton> chooseButton;
     std::unique_ptr<juce::TextEditor> searchEditor;
+    const juce::Colour listGround { listGroundArgb };
 };

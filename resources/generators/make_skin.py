@@ -205,10 +205,11 @@ for _name in ("General", "Effect", "Sieve", "Player", "Rec", "Hardware", "Networ
     EXPLICIT["Prefs_TabButton" + _name] = (30, 32, "tab", 1, "preferences tab row, 3 frames of 30 x 32")
 for part in range(1, 10):
     EXPLICIT["Button_SieveInstPart%d" % part] = (75, 48, "button", 2, "Sieve easy page part buttons, 75 x 48, 2 rows")
-for step in range(1, 5):
-    EXPLICIT["Calibration_Step%d" % step] = (186, 129, "plate", 0, "pedal calibration pane, 186 x 129")
 # Before starting: the expression pedal at rest (pulled back), its cable running to the interface.
 EXPLICIT["Calibration_Step1"] = (186, 129, "calibconnect", 0, "pedal calibration pane, 186 x 129")
+# The pedal pushed forward (the maximum), pulled back (the minimum), and the range between them.
+for step in range(2, 5):
+    EXPLICIT["Calibration_Step%d" % step] = (186, 129, "calibstep", 0, "pedal calibration pane, 186 x 129")
 
 # The side column: its pictures take the bounds of the controls that show them.
 EXPLICIT.update({
@@ -1469,6 +1470,89 @@ def draw_calibration_connect(name, w, h):
     return img
 
 
+def calibration_plate(w, h, caption):
+    """The framed plate of the calibration steps with its amber rule and caption."""
+    img, d = plate(w, h, CHARCOAL_DARK)
+    d.rectangle([0, 0, w - 1, h - 1], outline=(0x4A, 0x4A, 0x50, 255))
+    d.rectangle([0, 0, w - 1, 1], fill=AMBER + (255,))
+    centred_text(d, (6, 6, w - 6, 20), caption, AMBER + (255,), 10)
+    return img, d
+
+
+def draw_arrow_head_line(d, points, colour, width):
+    """A line along `points` ending in a filled arrow head at the last point."""
+    d.line(points, fill=colour, width=width, joint="curve")
+    (x0, y0), (x1, y1) = points[-2], points[-1]
+    length = math.hypot(x1 - x0, y1 - y0) or 1.0
+    ux, uy = (x1 - x0) / length, (y1 - y0) / length
+    size = 3 * width
+    tip = (x1 + ux * size * 0.6, y1 + uy * size * 0.6)
+    left = (x1 - uy * size * 0.7, y1 + ux * size * 0.7)
+    right = (x1 + uy * size * 0.7, y1 - ux * size * 0.7)
+    d.polygon([tip, left, right], fill=colour)
+
+
+def draw_travel_gauge(d, box, low, high, label_top, label_bottom):
+    """A vertical gauge of the pedal's travel: the share from `low` to `high` (0 at the bottom, 1 at
+    the top) lit in amber, its ends named."""
+    x0, y0, x1, y1 = box
+    d.rounded_rectangle([x0, y0, x1, y1], radius=3, fill=(0x0C, 0x0C, 0x0E, 255), outline=(0x8A, 0x8A, 0x90, 255))
+    inner = y1 - y0 - 4
+    top = y1 - 2 - int(round(inner * high))
+    bottom = y1 - 2 - int(round(inner * low))
+    if bottom > top:
+        d.rectangle([x0 + 2, top, x1 - 2, bottom], fill=AMBER + (255,))
+    for t in range(1, 8):
+        ty = y1 - 2 - int(round(inner * t / 8))
+        d.line([(x0 - 3, ty), (x0 - 1, ty)], fill=(0x8A, 0x8A, 0x90, 255))
+    if label_top:
+        centred_text(d, (x0 - 14, y0 - 12, x1 + 14, y0 - 1), label_top, TEXT + (255,), 8)
+    if label_bottom:
+        centred_text(d, (x0 - 14, y1 + 1, x1 + 14, y1 + 12), label_bottom, TEXT + (255,), 8)
+
+
+def draw_calibration_step(name, w, h, step):
+    """The later calibration steps, on the plate of the first: step 2 the pedal pushed forward with
+    an arrow away from the player and the travel gauge full up to MAX; step 3 the pedal pulled back
+    with an arrow towards the player and the gauge down at MIN; step 4 the result, the pedal's two
+    end positions one over the other and the whole travel between MIN and MAX lit."""
+    frames = 10
+    pw, ph = 98, 124
+    top = 30
+    strip = draw_pedal("ExpressionPedal", pw, ph, frames)
+
+    def pedal_frame(k):
+        return strip.crop((0, k * ph + top, pw, (k + 1) * ph))
+
+    caption = {2: "PEDAL FORWARD: MAX", 3: "PEDAL BACK: MIN", 4: "MIN TO MAX"}[step]
+    img, d = calibration_plate(w, h, caption)
+    px, py = 10, h - (ph - top) - 4
+    gauge = (w - 34, 34, w - 20, h - 18)
+    arrow_colour = AMBER + (255,)
+    if step == 2:
+        img.alpha_composite(pedal_frame(frames - 1), (px, py))
+        # away from the player, over the lowered treadle
+        draw_arrow_head_line(d, [(px + 8, 46), (px + 72, 46)], arrow_colour, 3)
+        draw_travel_gauge(d, gauge, 0.0, 1.0, "MAX", "")
+    elif step == 3:
+        img.alpha_composite(pedal_frame(0), (px, py))
+        # towards the player, beside the raised heel
+        draw_arrow_head_line(d, [(px + 104, 34), (px + 56, 34)], arrow_colour, 3)
+        draw_travel_gauge(d, gauge, 0.0, 0.06, "", "MIN")
+    else:
+        # both end positions, the back one shown faint behind the forward one
+        back = pedal_frame(0)
+        faint = back.copy()
+        faint.putalpha(back.getchannel("A").point(lambda a: a * 45 // 100))
+        img.alpha_composite(faint, (px, py))
+        img.alpha_composite(pedal_frame(frames - 1), (px, py))
+        draw_travel_gauge(d, gauge, 0.0, 1.0, "MAX", "MIN")
+        # the measured ends, marked on the gauge
+        for ty in (gauge[1] + 2, gauge[3] - 2):
+            d.polygon([(gauge[0] - 9, ty - 4), (gauge[0] - 9, ty + 4), (gauge[0] - 3, ty)], fill=(0x40, 0xD0, 0x40, 255))
+    return img
+
+
 def draw_led_strip(name, w, h, rows):
     """Row 0 unlit, row 1 lit, in the three mouse-state columns."""
     colour = (0xE0, 0x30, 0x20) if "Red" in name else (0x40, 0xD0, 0x40)
@@ -1527,6 +1611,7 @@ def draw(name, w, h, layout, count):
         "pospoint": lambda: draw_pospoint(w, h),
         "pedal": lambda: draw_pedal(name, w, h, count),
         "calibconnect": lambda: draw_calibration_connect(name, w, h),
+        "calibstep": lambda: draw_calibration_step(name, w, h, int(name[len("Calibration_Step"):])),
         "ledstrip": lambda: draw_led_strip(name, w, h, count),
         "solid": lambda: draw_solid(name, w, h),
         "module": lambda: draw_module(name, w, h),

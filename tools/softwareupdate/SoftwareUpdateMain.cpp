@@ -78,7 +78,7 @@ public:
 
 private:
     // Fetches the feed and shows the list when there is something to offer, or when asked verbosely
-    // (then empty, behind the box saying there is nothing new); otherwise the status
+    // (then without a list, behind the box saying there is nothing new); otherwise the status
     // the program ends with: 2 no answer, 3 no feed, 0 nothing to offer.
     int offer()
     {
@@ -122,8 +122,8 @@ private:
         window->getPane().onDownload = [this] { downloadTicked(); };
         // A moment before showing, as the start of the main program settles; then brought to the
         // front (without the always-on-top toggle: a display without a window manager lacks its atoms).
-        // With nothing to offer, the empty list stands behind the box that says so, and the program
-        // ends once it is closed.
+        // With nothing to offer, the window that says the software is up to date stands behind the
+        // box that says so, and the program ends once it is closed.
         juce::Timer::callAfterDelay (1000, [w = juce::Component::SafePointer<su::UpdateMainWindow> (window.get()), nothing = items.empty()] {
             if (w == nullptr)
                 return;

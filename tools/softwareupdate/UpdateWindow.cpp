@@ -94,6 +94,16 @@ UpdateListPane::UpdateListPane (UpdateChoice& c) : choice (c)
             onQuit();
     };
 
+    // With nothing to offer the window says only that: no heading over an empty table, no box for a
+    // description and no Download, only the word that the software is up to date and Quit.
+    if (choice.items.empty())
+    {
+        heading.setText (updateText ("AldorSoftwareUpdate_AlreadyLatest_Title"), juce::dontSendNotification);
+        for (juce::Component* c : { static_cast<juce::Component*> (&table), static_cast<juce::Component*> (&description),
+                                    static_cast<juce::Component*> (&downloadButton) })
+            c->setVisible (false);
+    }
+
     setSize (540, 560);
     table.updateContent();
     updateDownloadButton();

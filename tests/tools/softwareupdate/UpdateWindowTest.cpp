@@ -3,6 +3,7 @@
 #include "marlow_juce/common/CMBXResource.h"
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/support/IgnoreXErrors.h"
+#include "tests/support/ReadText.h"
 #include "tests/tools/JapaneseReading.h"
 #include "tests/tools/softwareupdate/FeedServerFixture.h"
 #include "tools/softwareupdate/UpdateLook.h"
@@ -85,6 +86,37 @@ TEST_F (UpdatePane, CellsColumnsAndSkin)
         pictures[(std::size_t) i] = look.picture (i);
     EXPECT_TRUE (su::UpdateLookAndFeel::usesLargeSlices (25, pictures));
     EXPECT_FALSE (su::UpdateLookAndFeel::usesLargeSlices (24, pictures));
+}
+
+// With nothing to offer the window says only that the software is up to date: the heading says so,
+// and no table, column header, description box or Download button is drawn under it.
+TEST_F (UpdatePane, NothingToOfferSaysOnlyThatTheSoftwareIsUpToDate)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("tesseract"));
+    su::UpdateLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    {
+        su::UpdateChoice none ({});
+        su::UpdateListPane empty (none);
+        const auto picture = empty.createComponentSnapshot (empty.getLocalBounds(), true, 1.0f);
+        const auto heading = plektra::test::readText (picture.getClippedImage ({ 126, 4, 540 - 126, 100 }), "nothing-heading");
+        EXPECT_NE (heading.find ("up to date"), std::string::npos) << "read: " << heading;
+        const auto whole = plektra::test::readText (picture, "nothing-window");
+        for (const char* absent : { "new software", "install", "version", "release", "download" })
+            EXPECT_EQ (whole.find (absent), std::string::npos) << absent << " is drawn; read: " << whole;
+        EXPECT_FALSE (empty.getTable().isVisible());
+        EXPECT_FALSE (empty.getDescription().isVisible());
+        EXPECT_FALSE (empty.getDownloadButton().isVisible());
+        EXPECT_TRUE (empty.getQuitButton().isVisible());
+
+        // The same reader finds what the list with an offer shows, so the absent words are no blind spot.
+        su::UpdateChoice one ({ item ("Plektra", "1.60.0", 5120000, "2026-12-01 10:00") });
+        su::UpdateListPane list (one);
+        const auto offered = plektra::test::readText (list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f), "offer-window");
+        for (const char* present : { "new software", "version", "download" })
+            EXPECT_NE (offered.find (present), std::string::npos) << present << " is not read; read: " << offered;
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 // A German user reads the program's own German words on its buttons and heading.
@@ -338,9 +370,9 @@ TEST_F (UpdateProgram, UntickedItemIsLeftAndTheRestDownloaded)
 
 namespace
 {
-// Asked verbosely with nothing new to offer, the program shows its (empty) list window with the box
-// saying so in front, and ends once the box is closed.
-TEST_F (UpdateProgram, NothingNewShowsTheEmptyListBehindTheBox)
+// Asked verbosely with nothing new to offer, the program shows its window, which says only that the
+// software is up to date, with the box saying so in front, and ends once the box is closed.
+TEST_F (UpdateProgram, NothingNewShowsTheUpToDateWindowBehindTheBox)
 {
     ASSERT_TRUE (plektra::test::hasProgram ("xdotool"));
     const auto home = plektra::test::freshDir ("update-none-home");
@@ -355,8 +387,15 @@ TEST_F (UpdateProgram, NothingNewShowsTheEmptyListBehindTheBox)
                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const auto box = windowNamed ("Your software is up to date.");
     ASSERT_FALSE (box.empty()) << "the no-update box did not show: " << program.readAllProcessOutput();
-    EXPECT_FALSE (windowNamed ("ALDOR Software Update").empty()) << "the list window is not behind the box";
+    const auto behind = windowNamed ("ALDOR Software Update");
+    ASSERT_FALSE (behind.empty()) << "the window is not behind the box";
     EXPECT_TRUE (drawn ("Your software is up to date.").first.isValid()) << "the box was never drawn";
+    // Its heading, above where the box stands, says the same and does not offer new software.
+    const auto window = windowPixels (behind);
+    ASSERT_TRUE (window.isValid());
+    const auto heading = plektra::test::readText (window.getClippedImage ({ 126, 30, window.getWidth() - 126, 50 }), "program-nothing-heading");
+    EXPECT_NE (heading.find ("up to date"), std::string::npos) << "read: " << heading;
+    EXPECT_EQ (heading.find ("new software"), std::string::npos) << "read: " << heading;
     shot ("update-none.png");
     std::string out;
     runProgram ({ "xdotool", "getwindowgeometry", "--shell", box }, &out);

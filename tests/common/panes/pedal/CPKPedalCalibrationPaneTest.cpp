@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -78,28 +79,32 @@ TEST_F (PedalCalibration, MeterFillsUpwardFromRow91AndHalvesItsOpacityWhenDisabl
     EXPECT_EQ (meter.createComponentSnapshot (meter.getLocalBounds()).getPixelAt (3, 91), blue);
 }
 
-// Step 1's picture above its text is drawn, not an empty framed box: the pedal at rest with its
-// amber grip and hinge, and the cable to the interface, fill its lower part.
-TEST_F (PedalCalibration, TheFirstStepShowsThePedalItsPictureIsMadeOf)
+// Every step's picture above its text is drawn, not an empty framed box: the pedal with its amber
+// grip and hinge fills the lower part (with the cable to the interface before starting, the arrow
+// and the travel gauge in the later steps), and each step shows a picture of its own.
+TEST_F (PedalCalibration, EveryStepShowsAPictureOfItsOwn)
 {
     open();
     ASSERT_NE (pane.getComponent(), nullptr);
-    ASSERT_EQ (pane->getStep(), 0);
-    const auto image = drawntext::render (*pane);
-    drawntext::saveArtefact (image, "panes/pedal", "calibration_step1.png");
     // The picture stands at (90, 70), 186 x 129; its top rows carry the plate's rule and caption.
-    // The next step's picture, a plain plate still, is what an empty box reads as.
-    const juce::Rectangle<int> lower (90, 70 + 24, 186, 129 - 24 - 4);
-    pane->setStep (1);
-    const auto plain = drawntext::render (*pane);
-    pane->setStep (0);
-    EXPECT_GT (drawntext::warmInk (image, lower), 60 + drawntext::warmInk (plain, lower)) << "no pedal grip or hinge in the picture";
-    for (const auto& part : { lower, lower.withWidth (93), lower.withTrimmedLeft (120) })
+    const juce::Rectangle<int> picture (90, 70, 186, 129);
+    const juce::Rectangle<int> lower = picture.withTrimmedTop (24).withTrimmedBottom (4);
+    std::vector<juce::Image> steps;
+    for (int step = 0; step < 4; ++step)
     {
-        SCOPED_TRACE (part.toString());
-        EXPECT_GT (drawntext::luminanceSpread (image, part), 2.0 * drawntext::luminanceSpread (plain, part) + 0.01)
-            << "the picture is an empty box there";
+        SCOPED_TRACE (step);
+        pane->setStep (step);
+        const auto image = drawntext::render (*pane);
+        drawntext::saveArtefact (image, "panes/pedal", "calibration_step" + juce::String (step + 1) + ".png");
+        EXPECT_GT (drawntext::warmInk (image, lower), 60) << "no pedal grip or hinge in the picture";
+        for (const auto& part : { lower, lower.withWidth (93), lower.withTrimmedLeft (120) })
+            EXPECT_GT (drawntext::luminanceSpread (image, part), 0.04) << "the picture is an empty box at " << part.toString();
+        steps.push_back (image.getClippedImage (picture).createCopy());
     }
+    pane->setStep (0);
+    for (size_t a = 0; a < steps.size(); ++a)
+        for (size_t b = a + 1; b < steps.size(); ++b)
+            EXPECT_GT (drawntext::differingPixels (steps[a], steps[b]), 400) << "steps " << a + 1 << " and " << b + 1 << " look alike";
 }
 
 TEST_F (PedalCalibration, ReadingsBecomeEndsFiveUnitsInsideOrTheErrorText)

@@ -1,0 +1,43 @@
+#pragma once
+
+// The words of a picture as an independent reader (tesseract, English) takes them: the picture made
+// grey, dark on light and three times larger first; lower case, its lines joined by blanks. The
+// picture and what the reader was given stay in the build tree's artefacts under `name`.
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <filesystem>
+#include <string>
+
+namespace plektra::test
+{
+inline std::string readText (const juce::Image& image, const std::string& name)
+{
+    const auto folder = binaryDir() / "artefacts" / "read-text";
+    std::filesystem::create_directories (folder);
+    const auto shot = folder / (name + ".png"), prepared = folder / (name + "-prepared.png");
+    {
+        juce::FileOutputStream out (juce::File (juce::String (shot.string())));
+        out.setPosition (0);
+        out.truncate();
+        EXPECT_TRUE (image.isValid() && juce::PNGImageFormat().writeImageToStream (image, out)) << name;
+    }
+    double brightness = 0.0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            brightness += image.getPixelAt (x, y).getPerceivedBrightness();
+    std::vector<std::string> convert { "convert", shot.string(), "-colorspace", "Gray" };
+    if (brightness < 0.5 * image.getWidth() * image.getHeight())
+        convert.push_back ("-negate");
+    for (const char* a : { "-resize", "300%", "-depth", "8" })
+        convert.push_back (a);
+    convert.push_back (prepared.string());
+    EXPECT_EQ (runProgram (convert), 0) << "ImageMagick's convert is needed";
+    std::string out;
+    EXPECT_EQ (runProgram ({ "tesseract", prepared.string(), "-", "-l", "eng", "--psm", "6" }, &out), 0)
+        << "tesseract with its English model is needed (scripts/deps.sh installs tesseract-ocr)";
+    return juce::String (out).toLowerCase().replaceCharacters ("\n", " ").toStdString();
+}
+} // namespace plektra::test
