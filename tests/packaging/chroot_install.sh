@@ -1,15 +1,17 @@
 #!/bin/bash
 # The Debian package on a clean Debian 12 as a user meets it: a throw-away root made by debootstrap
-# from this machine's Debian mirror, the package installed there with apt, Plektra started through
-# the menu entry's Exec line on a private X server, then apt remove and apt purge. Nothing of the
-# package may stay behind, and the user's own files must stay as they were.
+# from the package sources this machine's apt uses, the package installed there with apt, Plektra
+# started through the menu entry's Exec line on a private X server, then apt remove and apt purge.
+# Nothing of the package may stay behind, and the user's own files must stay as they were.
 #
 # The bootstrapped root and the downloaded packages are kept under <build>/packaging-root, so only
-# the first run waits for the mirror. Needs root (chroot, bind mounts), debootstrap, Xvfb, xdotool.
+# the first run waits for the mirror; with no source answering, the test is skipped (exit 77).
+# Needs root (chroot, bind mounts), debootstrap, Xvfb, xdotool.
 set -euo pipefail
 build=$(realpath "$1")
 cache=$build/packaging-root
 fail() { echo "FAIL: $*" >&2; exit 1; }
+test_name=chroot-install
 [ "$(id -u)" = 0 ] || fail "needs root for chroot and its mounts"
 for tool in debootstrap Xvfb xdotool cpack desktop-file-validate appstreamcli python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh installs it)"
@@ -63,7 +65,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry" | sed 's/ *%[fFuU]//g')
 [ "${exec_line%% *}" = plektra ] || fail "the menu entry runs '$exec_line', not the plektra command"
 start_display
 # The update check at the end of the start asks a closed local port: no answer, nothing shown.
-chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester USER=tester LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin \
+unguarded chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester USER=tester LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin \
   DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp PLEKTRA_UPDATE_FEED=https://127.0.0.1:1/feed.xml \
   /bin/sh -c "exec $exec_line" >"$work/plektra.log" 2>&1 &
 plektra=$!
@@ -127,7 +129,7 @@ cp "$deb" "$work/www/"
 python3 -m http.server --bind 127.0.0.1 --directory "$work/www" "$port" >/dev/null 2>&1 &
 server=$!
 for _ in $(seq 50); do python3 -c "import socket; socket.create_connection(('127.0.0.1', $port))" 2>/dev/null && break; sleep 0.2; done
-offers=$(chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester LANG=C.UTF-8 PATH=/usr/bin:/bin XDG_RUNTIME_DIR=/tmp \
+offers=$(unguarded chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester LANG=C.UTF-8 PATH=/usr/bin:/bin XDG_RUNTIME_DIR=/tmp \
   PLEKTRA_UPDATE_FEED="http://127.0.0.1:$port/feed.xml" "/usr/lib/plektra/ALDOR Software Update" Plektra silent) || fail "the update program failed"
 kill "$server" 2>/dev/null || true
 wait "$server" 2>/dev/null || true

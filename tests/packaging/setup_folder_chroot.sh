@@ -13,6 +13,7 @@ template=$4
 source_dir=$(realpath "$(dirname "$0")/../..")
 cache=$build/packaging-root
 fail() { echo "FAIL: $*" >&2; exit 1; }
+test_name=setup-folder
 [ "$(id -u)" = 0 ] || fail "needs root for chroot and its mounts"
 for tool in debootstrap Xvfb xdotool cpack python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh installs it)"
@@ -60,7 +61,7 @@ start_display
 x() { DISPLAY=":$display" xdotool "$@"; }
 # AldorSetup from the stick, as root in the root, on the private display; `window` is its window.
 start_setup() {
-  chroot "$root" /usr/bin/env -i HOME=/root USER=root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp \
+  unguarded chroot "$root" /usr/bin/env -i HOME=/root USER=root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp \
     DEBIAN_FRONTEND=noninteractive "$stick/AldorSetup" >"$work/setup.log" 2>&1 &
   server=$! # ended with the root when the test stops early
   window=
