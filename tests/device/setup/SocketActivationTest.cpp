@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -39,10 +41,20 @@ TEST (DaemonSocketActivation, TheDaemonServesOnTheSocketItIsHanded)
 {
     const auto dir = plektra::test::freshDir ("activation");
     const auto socket = (dir / "plekdrv.sock").string();
-    const char* argv[] = { "systemd-socket-activate", "--seqpacket", "-l", socket.c_str(), PLEKTRA_PLEKDRVD, socket.c_str(), "--ramp",
-                           "--exit-when-idle", nullptr };
+    // The activator starts the daemon with only the variables it is told to pass, as a user's
+    // manager passes its own: without the run's (TMPDIR, PLEKTRA_HOME, the guard) the daemon would
+    // make its folder in the shared temporary folder.
+    std::vector<std::string> args = { "systemd-socket-activate", "--seqpacket", "-l", socket };
+    for (char** e = environ; *e != nullptr; ++e)
+        if (const char* equals = std::strchr (*e, '='); equals != nullptr && equals != *e)
+            args.insert (args.end(), { "-E", std::string (*e, static_cast<std::size_t> (equals - *e)) });
+    args.insert (args.end(), { PLEKTRA_PLEKDRVD, socket, "--ramp", "--exit-when-idle" });
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
     pid_t activator = -1;
-    ASSERT_EQ (posix_spawnp (&activator, "systemd-socket-activate", nullptr, nullptr, const_cast<char**> (argv), environ), 0)
+    ASSERT_EQ (posix_spawnp (&activator, "systemd-socket-activate", nullptr, nullptr, argv.data(), environ), 0)
         << "systemd-socket-activate is needed";
     ASSERT_TRUE (plektra::test::waitUntil ([&] { return listensOn (socket); }, 10));
 
