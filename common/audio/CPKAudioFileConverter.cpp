@@ -182,6 +182,11 @@ bool CPKAudioFileConverter::runThread (int priority)
                        : priority >= 3 ? juce::Thread::Priority::low
                                        : juce::Thread::Priority::background;
     window.runThread (level);
+    // Shown after the window has gone, without waiting for it: the caller goes on with what the
+    // cancel leaves (the source kept) while the user reads why.
+    if (outcome.load() == Outcome::cancelled && cancelNotice.titleKey != nullptr)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, localText (cancelNotice.titleKey, cancelNotice.englishTitle),
+                                                localText (cancelNotice.messageKey, cancelNotice.englishMessage), localText ("Common_Action_OK", "OK"));
     return outcome.load() == Outcome::completed;
 }
 

@@ -53,6 +53,17 @@ public:
     using FrameReader = std::function<int (float** channels, int frames)>;
     void setFrameReader (FrameReader reader) { frameReader = std::move (reader); }
 
+    // [before the conversion] A box that runThread shows once the user cancelled in the window (its
+    // title and message as text keys, with the English texts for a missing table); none when unset.
+    struct Notice
+    {
+        const char* titleKey = nullptr;
+        const char* messageKey = nullptr;
+        const char* englishTitle = "";
+        const char* englishMessage = "";
+    };
+    void setCancelNotice (const Notice& notice) { cancelNotice = notice; }
+
     Outcome getOutcome() const noexcept { return outcome.load(); }
     // Empty unless the conversion failed.
     juce::String getErrorText() const;
@@ -90,6 +101,7 @@ private:
     std::vector<float*> channelPointers;
     std::vector<uint8_t> rawChunk;
     FrameReader frameReader;
+    Notice cancelNotice;
     std::atomic<Outcome> outcome { Outcome::notRun };
     std::atomic<int64_t> framesConverted { 0 };
     std::atomic<bool> running { false };

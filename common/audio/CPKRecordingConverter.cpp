@@ -18,5 +18,11 @@ std::unique_ptr<CPKAudioFileConverter> createRecordingConverter (const juce::Str
         converter = std::make_unique<CPKPcmFileConverter> (formatWord, sourcePath, destinationPath, deleteSource);
     if (converter != nullptr && ! converter->isOpen())
         converter.reset();
+    // A cancelled take is not lost: the raw take stays where it was recorded, and the next start
+    // files it with the takes an ended run left. The user who cancelled is told so.
+    if (converter != nullptr && deleteSource)
+        converter->setCancelNotice ({ "AlertDialogWindow_TakeConversionCancelled_Title", "AlertDialogWindow_TakeConversionCancelled_Message",
+                                      "The conversion was cancelled.",
+                                      "The take is kept and will be filed in My Recordings the next time Plektra starts." });
     return converter;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The words of a picture as an independent reader (tesseract, English) takes them: the picture made
-// grey, dark on light and three times larger first; lower case, its lines joined by blanks. The
+// grey, dark on light and three times larger first; lower case, its words
+// joined by single blanks, lines and all. The
 // picture and what the reader was given stay in the build tree's artefacts under `name`.
 #include "tests/support/TestSupport.h"
 
@@ -38,6 +39,6 @@ inline std::string readText (const juce::Image& image, const std::string& name)
     std::string out;
     EXPECT_EQ (runProgram ({ "tesseract", prepared.string(), "-", "-l", "eng", "--psm", "6" }, &out), 0)
         << "tesseract with its English model is needed (scripts/deps.sh installs tesseract-ocr)";
-    return juce::String (out).toLowerCase().replaceCharacters ("\n", " ").toStdString();
+    return juce::StringArray::fromTokens (juce::String (out).toLowerCase(), true).joinIntoString (" ").toStdString();
 }
 } // namespace plektra::test

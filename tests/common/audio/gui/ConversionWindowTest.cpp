@@ -10,6 +10,7 @@
 #include "common/player/CPKRecordingNames.h"
 #include "common/player/CPKTakeConversion.h"
 
+#include "tests/support/ReadText.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,29 @@ TEST_F (ConversionWindow, ACancelledTakeLeavesNoRecordingBehind)
         EXPECT_TRUE (take.existsAsFile());
         EXPECT_EQ (take.getSize(), takeBytes);
         EXPECT_EQ (recordingnames::makeRecordingPath (folder, "WAVE").getFileName(), "My Recording 1.wav");
+
+        // The user who cancelled is told that the take is kept and filed at the next start: a box
+        // comes up once the window has gone, and a reader takes its words off its pixels.
+        juce::AlertWindow* notice = nullptr;
+        juce::Image shown;
+        ASSERT_TRUE (plektra::test::waitUntil (
+            [&] {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+                notice = nullptr;
+                for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && notice == nullptr; ++i)
+                    if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)); box != nullptr && box->isShowing())
+                        notice = box;
+                return notice != nullptr;
+            },
+            plektra::test::waitSeconds))
+            << "no box after the cancel";
+        EXPECT_EQ (notice->getName(), "The conversion was cancelled.");
+        shown = notice->createComponentSnapshot (notice->getLocalBounds(), true, 1.0f);
+        const auto words = plektra::test::readText (shown, "cancelled-take-notice");
+        for (const char* said : { "cancelled", "kept", "recordings", "next time" })
+            EXPECT_NE (words.find (said), std::string::npos) << said << " is not read; read: " << words;
+        notice->exitModalState (0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
     EXPECT_TRUE (cancelled) << "every take was converted before Cancel reached the window";
     take.deleteFile();
