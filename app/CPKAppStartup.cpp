@@ -344,6 +344,15 @@ void CPKApp::startupWiring()
     processor->setLinks (player, CPKAuditionManager::instance(), CPKEffectManager::instance(),
                          static_cast<CPKAudioProcessRecorder*> (player));
     wirePlayerManager();
+    // Each song opened names itself in a note until it has played its first blocks; a note left
+    // over names the song the last run ended on, which the autoload then does not load again.
+    const auto dataFolder = juce::File (CMBXResource::getApplicationDataFolder (true, true, "ALDOR", "Plektra"));
+    auto songOpenNote = std::make_shared<CPKSongOpenNote> (dataFolder.getChildFile ("SongBeingOpened.xml"));
+    if (const auto& left = songOpenNote->getLeftOver(); ! left.isEmpty())
+        writeStartupLog ("The last run ended while it opened or first played the song " + left.path
+                             + "; this start does not load it again",
+                         true);
+    player->setSongOpenNote (songOpenNote);
     auto* deviceManager = CPKAudioDeviceManager::instance();
     deviceManager->setAudioProcessor (processor);
     // Blocks are processed once the main pane has laid out the views that show and steer them.
@@ -433,12 +442,23 @@ void CPKApp::startupFinish()
     if (auto* autoload = CPKAutoloadManager::instance())
         if (const auto failure = autoload->getSongLoadFailure();
             failure == SongOpenFailure::unreadable || failure == SongOpenFailure::flacWithoutAudio
-            || failure == SongOpenFailure::timedOut)
+            || failure == SongOpenFailure::timedOut || failure == SongOpenFailure::damaged)
         {
             const auto said = describeSongOpenFailure (failure, autoload->getFailedSongPath());
             std::fprintf (stderr, "Plektra: %s\n", said.message.toRawUTF8());
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_AutoloadSongFailed_Title"),
                                                     said.message, text ("Common_Action_OK"));
+        }
+
+    // The song the last run ended on (while it opened or first played it) was not loaded: the user
+    // is told which file and why, once the window is up; the song stays in the library.
+    if (auto* player = CPKAudioPlayerManager::instance())
+        if (const auto note = player->getSongOpenNote(); note != nullptr && ! note->getLeftOver().isEmpty())
+        {
+            const auto message = text ("AlertDialogWindow_SongEndedProgram_Message").replace ("***", note->getLeftOver().path);
+            std::fprintf (stderr, "Plektra: %s\n", message.toRawUTF8());
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_SongEndedProgram_Title"),
+                                                    message, text ("Common_Action_OK"));
         }
 
     if (soundNoticeMessage.isNotEmpty())

@@ -11,7 +11,6 @@
 #include "common/player/CPKAudioPlayerManager.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace
 {
@@ -71,7 +70,14 @@ CPKAutoloadManager::CPKAutoloadManager()
     loadAtStartup();
 }
 
-CPKAutoloadManager::~CPKAutoloadManager() { saveState(); }
+CPKAutoloadManager::~CPKAutoloadManager()
+{
+    saveState();
+    // The program ends normally: no song ended it, whatever the note still names.
+    if (auto* player = CPKAudioPlayerManager::instance())
+        if (auto note = player->getSongOpenNote())
+            note->remove();
+}
 
 int CPKAutoloadManager::switchOf (const juce::String& type)
 {
@@ -130,16 +136,22 @@ bool CPKAutoloadManager::loadLastSong()
     if (list == nullptr || item == nullptr || player == nullptr || item->getXml() == nullptr
         || item->getXml()->getStringAttribute ("Type") != "Music")
         return false;
+    // The last run ended while it opened or first played this song: loading it again would end
+    // this start the same way, before the user could reach anything. It stays in the library.
+    const auto path = songFilePath (*item->getXml());
+    if (auto note = player->getSongOpenNote(); note != nullptr && note->endedLastRun (path, item->id))
+    {
+        skippedSongPath = path;
+        return false;
+    }
     player->setSourceList (list, false);
     // The result is not the step's: a song that did not open is reported once the window is up.
     if (! player->loadSong (item, false))
     {
         songFailure = player->getLastLoadFailure();
-        failedSongPath = songFilePath (*item->getXml());
-        // A folder that did not answer in time may answer at the next start: the song stays named
-        // until another one plays.
-        if (songFailure == SongOpenFailure::timedOut)
-            keptSong = { readId (*working, "SongID"), readId (*working, "SongSourceListID") };
+        failedSongPath = path;
+        // Not even a song that timed out stays named: the next start would wait for it again, or
+        // read the same damaged file again. It stays in the library, to be picked when it answers.
     }
     callListeners ([this] (CPKAutoloadManagerListener& l) { l.songAutoloaded (this); });
     return true;
@@ -334,10 +346,6 @@ void CPKAutoloadManager::saveState (bool whileRunning)
             if (auto* list = player->getSourceList())
                 listId = list->getEffectiveOriginalId();
     }
-    if (songId.isNull() && ! keptSong.first.isNull())
-        std::tie (songId, listId) = keptSong;
-    else
-        keptSong = { juce::Uuid::null(), juce::Uuid::null() };
     working->setAttribute ("SongID", songId.toString());
     working->setAttribute ("SongSourceListID", listId.toString());
     if (keptGuitarState != nullptr)

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <memory>
-#include <utility>
 
 class CPKAutoloadManager;
 class CPKLibData;
@@ -34,7 +33,8 @@ class CPKAutoloadManager : public CMBXSingleton<CPKAutoloadManager>, public CMBX
 public:
     // Runs the whole start-up load.
     CPKAutoloadManager();
-    // Records the state once more (into the preferences document in memory).
+    // Records the state once more (into the preferences document in memory). Released as the
+    // program ends normally, it also removes the player's song-open note: no song ended this run.
     ~CPKAutoloadManager() override;
 
     CMBXCriticalSection& getLock() override { return getClassLock(); }
@@ -55,6 +55,9 @@ public:
     // asked for): the start tells the user once its window is up.
     SongOpenFailure getSongLoadFailure() const noexcept { return songFailure; }
     const juce::String& getFailedSongPath() const noexcept { return failedSongPath; }
+    // The last song's file when it was not loaded because the last run ended while it opened or
+    // first played it (the player's song-open note named it); empty otherwise.
+    const juce::String& getSkippedSongPath() const noexcept { return skippedSongPath; }
 
     // The working copy of the section (tests, the preferences page).
     const juce::XmlElement& getWorkingElement() const noexcept { return *working; }
@@ -80,6 +83,5 @@ private:
     std::array<bool, 3> switches { true, true, true };
     SongOpenFailure songFailure = SongOpenFailure::none;
     juce::String failedSongPath;
-    // The song and list IDs of a last song whose file did not open in time; the null ID otherwise.
-    std::pair<juce::Uuid, juce::Uuid> keptSong { juce::Uuid::null(), juce::Uuid::null() };
+    juce::String skippedSongPath;
 };

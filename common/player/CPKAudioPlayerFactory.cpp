@@ -9,6 +9,7 @@
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/media/MediaDecoder.h"
+#include "platform/media/OpenWatch.h"
 
 #include <cerrno>
 #include <chrono>
@@ -39,6 +40,16 @@ bool isFlacWithoutAudio (const std::string& path, const struct stat& st)
 }
 } // namespace
 
+SongOpenFailure classifyLateOpen (const LateOpenReading& reading)
+{
+    constexpr int64_t slowRead = 1000 * 1000;
+    if (! reading.endedWhenStopped || reading.slowestReadMicros >= slowRead)
+        return SongOpenFailure::timedOut;
+    if (reading.elapsedMicros > 0 && reading.readMicros * 2 >= reading.elapsedMicros)
+        return SongOpenFailure::timedOut;
+    return SongOpenFailure::damaged;
+}
+
 SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, SongOpener opener)
 {
     struct Handover
@@ -46,38 +57,42 @@ SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, Song
         std::mutex lock;
         std::condition_variable ended;
         bool done = false;
-        bool abandoned = false;
         SongOpenResult result;
     };
     auto handover = std::make_shared<Handover>();
+    auto watch = std::make_shared<plektra::media::OpenWatch>();
     if (! opener)
         opener = openSongFile;
     // Even the look-up waits on a folder that does not answer, so it runs on the thread as well.
-    auto open = [handover, path, opener = std::move (opener)] {
+    auto open = [handover, watch, path, opener = std::move (opener)] {
         SongOpenResult r;
-        struct stat st {};
-        const auto narrow = path.toStdString();
-        if (path.isEmpty() || (::stat (narrow.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)))
-            r.failure = SongOpenFailure::missing;
-        else
         {
-            r.input = opener (path);
-            r.failure = r.input != nullptr                ? SongOpenFailure::none
-                        : isFlacWithoutAudio (narrow, st) ? SongOpenFailure::flacWithoutAudio
-                                                          : SongOpenFailure::unreadable;
+            const plektra::media::ScopedOpenWatch watched (watch);
+            struct stat st {};
+            const auto narrow = path.toStdString();
+            if (path.isEmpty() || (::stat (narrow.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)))
+                r.failure = SongOpenFailure::missing;
+            else
+            {
+                r.input = opener (path);
+                if (r.input == nullptr && ! plektra::media::openStopped())
+                    r.failure = isFlacWithoutAudio (narrow, st) ? SongOpenFailure::flacWithoutAudio : SongOpenFailure::unreadable;
+            }
+            // A reader opened while it was told to stop read only part of its file: it goes here,
+            // on this thread, and nobody gets it.
+            if (watch->stop.load())
+                r = {};
         }
-        std::unique_lock<std::mutex> guard (handover->lock);
-        if (handover->abandoned)
-        {
-            guard.unlock();
-            return; // nobody waits for it any more; the reader goes with r
-        }
+        std::lock_guard<std::mutex> guard (handover->lock);
         handover->result = std::move (r);
         handover->done = true;
         handover->ended.notify_all();
     };
+    const auto started = std::chrono::steady_clock::now();
     try
     {
+        // Detached: a read stuck in a file system that does not answer cannot be waited for; the
+        // thread holds what it uses (the handover, the watch, the opener) until it ends.
         std::thread (open).detach();
     }
     catch (const std::system_error&)
@@ -85,12 +100,22 @@ SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, Song
         open(); // no thread to be had: the caller waits as it always did
     }
     std::unique_lock<std::mutex> guard (handover->lock);
-    if (! handover->ended.wait_for (guard, std::chrono::milliseconds (std::max (0, timeoutMs)), [&] { return handover->done; }))
-    {
-        handover->abandoned = true;
-        return { nullptr, SongOpenFailure::timedOut };
-    }
-    return std::move (handover->result);
+    if (handover->ended.wait_for (guard, std::chrono::milliseconds (std::max (0, timeoutMs)), [&] { return handover->done; }))
+        return std::move (handover->result);
+
+    LateOpenReading reading;
+    reading.elapsedMicros = std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::steady_clock::now() - started).count();
+    watch->stop.store (true);
+    // A reader that checks the watch between its reads ends at once; one stuck inside a read does not.
+    constexpr int stopGraceMs = 500;
+    reading.endedWhenStopped = handover->ended.wait_for (guard, std::chrono::milliseconds (stopGraceMs), [&] { return handover->done; });
+    reading.reads = watch->reads.load();
+    reading.readMicros = watch->readMicros.load();
+    reading.slowestReadMicros = watch->slowestReadMicros.load();
+    // An opening that ended right at the deadline, before it saw the stop, is whole: it is taken.
+    if (handover->done && handover->result.input != nullptr)
+        return std::move (handover->result);
+    return { nullptr, classifyLateOpen (reading) };
 }
 
 SongOpenFailureText describeSongOpenFailure (SongOpenFailure failure, const juce::String& path)
@@ -105,6 +130,8 @@ SongOpenFailureText describeSongOpenFailure (SongOpenFailure failure, const juce
     if (failure == SongOpenFailure::timedOut)
         return { text ("AlertDialogWindow_SongDidNotOpenInTime_Title"),
                  text ("AlertDialogWindow_SongDidNotOpenInTime_Message").replace ("***", path) };
+    if (failure == SongOpenFailure::damaged)
+        return { text ("AlertDialogWindow_SongDamaged_Title"), text ("AlertDialogWindow_SongDamaged_Message").replace ("***", path) };
     return {};
 }
 

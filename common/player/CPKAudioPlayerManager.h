@@ -5,6 +5,7 @@
 #include "common/player/CPKAudioPlayerFactory.h"
 #include "common/player/CPKAudioPlayerManagerListener.h"
 #include "common/player/CPKSeqPlayer.h"
+#include "common/player/CPKSongOpenNote.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXRingBuffer.h"
 #include "marlow_juce/common/CMBXSingleton.h"
@@ -165,6 +166,12 @@ public:
     // What opens a song's file (openSongFile unless set), and how long a load waits for it. Tests
     // set them: a folder that does not answer cannot be made here.
     void setSongOpener (SongOpener opener, int timeoutMs = songOpenTimeoutMs);
+    // [message] The note that names each song while it opens and plays its first blocks (see
+    // CPKSongOpenNote); none unless the program sets one.
+    void setSongOpenNote (std::shared_ptr<CPKSongOpenNote> note);
+    std::shared_ptr<CPKSongOpenNote> getSongOpenNote() const;
+    // How long after its take-over a song whose decoder's ring did not fill keeps its note.
+    static constexpr double songOpenSettleMs = 5000.0;
 
     // ---- markers [message]
     void setMarkerPlayback (bool on);
@@ -269,6 +276,9 @@ public:
     void run() override;
     // [thread or tests] One pass of the thread's loop.
     void servicePass();
+    // [thread or tests] Removes the song's open note once its first blocks have been decoded: the
+    // decoder's ring filled after the take-over, or songOpenSettleMs went by.
+    void settleSongOpenNote();
     void handleMessage (const juce::Message&) override;
 
     // Read-ahead state, for tests and the debug view.
@@ -381,6 +391,14 @@ private:
     SongOpenFailure lastLoadFailure = SongOpenFailure::none;
     SongOpener songOpener;
     int songOpenMs = songOpenTimeoutMs;
+    std::shared_ptr<CPKSongOpenNote> songOpenNote;
+    // The song the note names until it has played its first blocks (its number 0 when none).
+    struct NotedSong
+    {
+        juce::Uuid songId { juce::Uuid::null() };
+        uint64_t number = 0;
+        double takenOverAtMs = -1.0;
+    } notedSong;
     juce::String lastRecordingReport;
     std::unique_ptr<CPKAudioRecorder> recorder;
     std::atomic<CPKAudioRecorder*> liveRecorder { nullptr }; // what processRecord may push to

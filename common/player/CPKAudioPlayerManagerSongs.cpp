@@ -7,6 +7,7 @@
 #include "common/library/CPKSongData.h"
 #include "common/player/CPKAudioPlayerFactory.h"
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
+#include "externals/Kelpie/library/transport/CAudioFilePlayerPcmOutput.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 
 #include <cmath>
@@ -46,6 +47,45 @@ void CPKAudioPlayerManager::setSongOpener (SongOpener opener, int timeoutMs)
     CMBXScopedLock guard (getClassLock());
     songOpener = std::move (opener);
     songOpenMs = timeoutMs;
+}
+
+void CPKAudioPlayerManager::setSongOpenNote (std::shared_ptr<CPKSongOpenNote> note)
+{
+    CMBXScopedLock guard (getClassLock());
+    songOpenNote = std::move (note);
+    notedSong = {};
+}
+
+std::shared_ptr<CPKSongOpenNote> CPKAudioPlayerManager::getSongOpenNote() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return songOpenNote;
+}
+
+void CPKAudioPlayerManager::settleSongOpenNote()
+{
+    std::shared_ptr<CPKSongOpenNote> note;
+    uint64_t number = 0;
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (songOpenNote == nullptr || notedSong.number == 0)
+            return;
+        // Not taken over yet (or another song came first): nothing of it has been decoded.
+        if (pending.input != nullptr || currentSongId != notedSong.songId)
+            return;
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        if (notedSong.takenOverAtMs < 0.0)
+            notedSong.takenOverAtMs = now;
+        // After the take-over the decoder fills its ring ahead in one burst. A full ring has been
+        // decoded past the song's start; a short song never fills it, so its burst gets its time.
+        const bool ringFull = filePlayer != nullptr && filePlayer->getBufferFillPercent() >= 90.0;
+        if (! ringFull && now - notedSong.takenOverAtMs < songOpenSettleMs)
+            return;
+        note = songOpenNote;
+        number = notedSong.number;
+        notedSong = {};
+    }
+    note->removeIf (number);
 }
 
 void CPKAudioPlayerManager::clearPendingSong (bool deleteInput)
@@ -108,16 +148,23 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
         opener = songOpener;
         waitMs = songOpenMs;
     }
+    // A song that ends the program while it opens or first plays must not end the next start too:
+    // the note names it until its first blocks have been decoded.
+    auto note = getSongOpenNote();
+    const uint64_t noteNumber = note != nullptr ? note->write (path, entry->id) : 0;
     // The file is opened without the player lock, and waited for only so long: a slow disk must
     // not hold up the transport, nor a folder that does not answer the window.
     auto opened = openSongFileWithin (path, waitMs, opener);
     auto input = std::move (opened.input);
     if (input == nullptr)
     {
+        if (note != nullptr)
+            note->removeIf (noteNumber); // the open failed and said so: it did not end the program
         CMBXScopedLock guard (getClassLock());
         lastLoadFailure = opened.failure;
         lastLoadError = (opened.failure == SongOpenFailure::missing              ? "The song file is not there: "
                          : opened.failure == SongOpenFailure::timedOut         ? "The song file did not open in time: "
+                         : opened.failure == SongOpenFailure::damaged          ? "The song file read on past its time, damaged: "
                          : opened.failure == SongOpenFailure::flacWithoutAudio ? "The song file is FLAC without audio after its header: "
                                                                                 : "The song file cannot be read as audio: ")
                         + path;
@@ -130,6 +177,8 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
         lastLoadError.clear();
         lastLoadFailure = SongOpenFailure::none;
         loadInput (std::move (input), song, entry->id, entry->getEffectiveOriginalId(), autoplay, length);
+        if (noteNumber != 0)
+            notedSong = { entry->id, noteNumber, -1.0 };
     }
     song->release(); // loadInput took its own count
     {

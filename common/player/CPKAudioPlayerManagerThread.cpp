@@ -53,6 +53,7 @@ void CPKAudioPlayerManager::servicePass()
     applyPendingSeek();
     if (currentInput != nullptr)
         fillReadAhead (1);
+    settleSongOpenNote();
     CMBXScopedLock guard (getClassLock());
     if (sequence != nullptr && autoChange.load())
     {

@@ -4,6 +4,7 @@
 #include "common/library/CPKFXData.h"
 #include "common/library/CPKSieveData.h"
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
+#include "platform/media/OpenWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -292,20 +293,30 @@ TEST (CPKAutoloadManager, ASongThatDoesNotOpenAtStartIsKeptWithWhy)
     }
 }
 
-// A last song whose folder did not answer in time stays named for the next start (the folder may
-// answer then); one whose file is there but unreadable is not named again.
-TEST (CPKAutoloadManager, ASongThatTimedOutAtStartStaysNamedUntilAnotherPlays)
+// A last song that failed to open at start is not named for the next one, whatever the cause: a
+// folder that did not answer (an opening stuck in its read), a file read on past its time
+// (damaged), a file that is no audio. It stays in the library.
+TEST (CPKAutoloadManager, ASongThatFailedAtStartIsNotNamedAgain)
 {
-    for (const bool timesOut : { true, false })
+    enum class Cause { stuck, readsOnAndOn, noAudio };
+    const struct
     {
-        SCOPED_TRACE (timesOut ? "timed out" : "unreadable");
+        const char* name;
+        Cause cause;
+        SongOpenFailure failure;
+    } rows[] = { { "stuck in a read", Cause::stuck, SongOpenFailure::timedOut },
+                 { "reads on and on", Cause::readsOnAndOn, SongOpenFailure::damaged },
+                 { "no audio", Cause::noAudio, SongOpenFailure::unreadable } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
         Autoload a;
         auto* player = CPKAudioPlayerManager::getInstance();
-        const auto wav = plektra::test::freshDir ("autoload-timeout") / "song.wav";
+        const auto wav = plektra::test::freshDir ("autoload-failed") / "song.wav";
         auto* song = nameImportedSong (a, wav);
         ASSERT_NE (song, nullptr);
         auto release = std::make_shared<std::atomic<bool>> (false);
-        if (timesOut)
+        if (row.cause == Cause::stuck)
             player->setSongOpener (
                 [release] (const juce::String& path) {
                     while (! release->load())
@@ -313,18 +324,81 @@ TEST (CPKAutoloadManager, ASongThatTimedOutAtStartStaysNamedUntilAnotherPlays)
                     return openSongFile (path);
                 },
                 200);
+        else if (row.cause == Cause::readsOnAndOn)
+            player->setSongOpener (
+                [] (const juce::String&) {
+                    // Quick reads, most of the time spent between them (searching what was read).
+                    while (! plektra::media::openStopped())
+                    {
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                        plektra::media::noteRead (65536, 20);
+                    }
+                    return std::unique_ptr<CAudioPlayerInput>();
+                },
+                200);
         else
             std::filesystem::resize_file (wav, 20);
         auto* manager = a.start();
-        EXPECT_EQ (manager->getSongLoadFailure(), timesOut ? SongOpenFailure::timedOut : SongOpenFailure::unreadable);
+        EXPECT_EQ (manager->getSongLoadFailure(), row.failure);
         manager->saveState();
         const auto* saved = a.program.prefs->getDocument()->getChildByName ("Autoload");
         ASSERT_NE (saved, nullptr);
-        EXPECT_EQ (saved->getStringAttribute ("SongID"), timesOut ? song->id.toString() : juce::Uuid::null().toString());
+        EXPECT_EQ (saved->getStringAttribute ("SongID"), juce::Uuid::null().toString());
+        EXPECT_NE (a.program.library->findItem (song->id, {}, nullptr, true), nullptr) << "the song left the library";
         release->store (true);
         player->setSongOpener ({});
         CPKAutoloadManager::releaseInstance();
         a.manager = nullptr;
+        CPKAudioPlayerManager::releaseInstance();
+    }
+}
+
+// The song-open note an earlier run left names the last song: the start does not load it, says
+// which file it left out, and names no song for the next start; the song stays in the library, and
+// the note goes as the program ends normally. A note naming another file leaves the last song be.
+TEST (CPKAutoloadManager, ASongTheLastRunEndedOnIsNotLoadedAgain)
+{
+    for (const bool namesTheLastSong : { true, false })
+    {
+        SCOPED_TRACE (namesTheLastSong ? "the note names the last song" : "the note names another file");
+        Autoload a;
+        auto* player = CPKAudioPlayerManager::getInstance();
+        const auto folder = plektra::test::freshDir ("autoload-ended");
+        const auto wav = folder / "song.wav";
+        auto* song = nameImportedSong (a, wav);
+        ASSERT_NE (song, nullptr);
+        const auto noteFile = juce::File (juce::String ((folder / "SongBeingOpened.xml").string()));
+        {
+            CPKSongOpenNote earlierRun (noteFile);
+            ASSERT_NE (earlierRun.write (namesTheLastSong ? juce::String (wav.string()) : juce::String ((folder / "other.wav").string()),
+                                         namesTheLastSong ? song->id : juce::Uuid()),
+                       0u);
+        }
+        player->setSongOpenNote (std::make_shared<CPKSongOpenNote> (noteFile));
+        auto* manager = a.start();
+        if (namesTheLastSong)
+        {
+            EXPECT_EQ (manager->getSkippedSongPath(), juce::String (wav.string()));
+            EXPECT_EQ (manager->getSongLoadFailure(), SongOpenFailure::none);
+            EXPECT_FALSE (player->hasPendingSong());
+            EXPECT_EQ (player->getCurrentSongId(), juce::Uuid::null());
+            manager->saveState (true);
+            EXPECT_EQ (a.program.prefs->getDocument()->getChildByName ("Autoload")->getStringAttribute ("SongID"),
+                       juce::Uuid::null().toString());
+            EXPECT_NE (a.program.library->findItem (song->id, {}, nullptr, true), nullptr) << "the song left the library";
+            // Until this run ends normally the note stays: a start killed before it stored that the
+            // song is not to be loaded again must find it again.
+            EXPECT_TRUE (noteFile.existsAsFile());
+        }
+        else
+        {
+            EXPECT_TRUE (manager->getSkippedSongPath().isEmpty());
+            EXPECT_TRUE (plektra::test::waitUntil ([&] { return player->getCurrentSongId() == song->id; }));
+        }
+        CPKAutoloadManager::releaseInstance();
+        a.manager = nullptr;
+        EXPECT_FALSE (noteFile.existsAsFile()) << "the note outlived a normal end";
+        player->setSongOpenNote ({});
         CPKAudioPlayerManager::releaseInstance();
     }
 }

@@ -482,3 +482,51 @@ TEST (CPKAudioPlayerManager, AOneSongListOnRepeatAllEndsWithItsSong)
     EXPECT_FALSE (p->selectNextSong (ids[1], false));
     EXPECT_TRUE (p->hasNoSong());
 }
+
+// Each load names its song in the note before the file is opened: a load that fails removes it at
+// once; one that opens keeps it until the song's first blocks have been decoded (a 20 s song fills
+// the decoder's ring, a 1 s song gets the settling time).
+TEST (CPKAudioPlayerManager, TheSongOpenNoteNamesEachSongUntilItsFirstBlocksAreDecoded)
+{
+    ScratchFolder scratch;
+    const auto longSong = scratch.folder.getChildFile ("long.wav"), shortSong = scratch.folder.getChildFile ("short.wav");
+    const auto l = tone (440.0, 20.0), s = tone (440.0, 1.0);
+    writeFloatWav (longSong, l, l);
+    writeFloatWav (shortSong, s, s);
+    const auto noise = scratch.folder.getChildFile ("noise.wav");
+    ASSERT_TRUE (noise.replaceWithText (juce::String::repeatedString ("RIFF but no WAVE ", 400)));
+    std::vector<juce::Uuid> ids;
+    auto* list = makeList ({ { "Music", longSong.getFullPathName() },
+                             { "Music", shortSong.getFullPathName() },
+                             { "Music", noise.getFullPathName() } },
+                           ids);
+    const auto noteFile = scratch.folder.getChildFile ("SongBeingOpened.xml");
+    auto p = makePlayer();
+    auto note = std::make_shared<CPKSongOpenNote> (noteFile);
+    p->setSongOpenNote (note);
+    const auto notedPath = [&] { return CPKSongOpenNote (noteFile).getLeftOver().path; };
+
+    // Written before the open: an opener that looks finds it naming its file.
+    juce::String seenByOpener;
+    p->setSongOpener ([&] (const juce::String& path) {
+        seenByOpener = notedPath();
+        return openSongFile (path);
+    });
+    ASSERT_TRUE (p->loadSong (list->children[0], false));
+    EXPECT_EQ (seenByOpener, longSong.getFullPathName());
+    EXPECT_TRUE (waitFor ([&] { return p->getCurrentSongId() == ids[0]; }));
+    EXPECT_TRUE (waitFor ([&] { return ! noteFile.existsAsFile(); }, 20.0)) << "the note stayed after the ring filled";
+
+    EXPECT_FALSE (p->loadSong (list->children[2], false));
+    EXPECT_EQ (seenByOpener, noise.getFullPathName());
+    EXPECT_FALSE (noteFile.existsAsFile()) << "a failed open left its note";
+
+    ASSERT_TRUE (p->loadSong (list->children[1], true));
+    EXPECT_TRUE (waitFor ([&] { return p->getCurrentSongId() == ids[1]; }));
+    const auto takenOver = std::chrono::steady_clock::now();
+    EXPECT_TRUE (waitFor ([&] { return ! noteFile.existsAsFile(); }, 30.0));
+    const double kept = std::chrono::duration<double> (std::chrono::steady_clock::now() - takenOver).count();
+    EXPECT_GE (kept, CPKAudioPlayerManager::songOpenSettleMs / 1000.0 - 0.5) << "a short song's note went before its settling time";
+    p->setSongOpener ({});
+    list->release();
+}
