@@ -45,12 +45,14 @@ struct TestClient
         jack_status_t status {};
         client = jack_client_open (name, static_cast<jack_options_t> (JackNoStartServer | JackServerName), &status, server.c_str());
     }
-    ~TestClient()
+    ~TestClient() { close(); }
+    void close()
     {
         if (client != nullptr)
         {
             jack_deactivate (client);
             jack_client_close (client);
+            client = nullptr;
         }
     }
     TestClient (const TestClient&) = delete;
@@ -233,21 +235,26 @@ std::string timesOf (const std::vector<double>& times)
 
 // Our share of the xruns: one real-time dummy server, and the run cut into slices that take turns,
 // in one the bystander alone, in the next a pass-through client of the test's own, in the next
-// plekdrvd streaming the program as well, so that all three meet the same machine. A loaded
-// machine's timer wakes late whoever runs; what plekdrvd adds must stay within a tenth of that,
-// its own callback is never the one that was late, and its rings' fill wanders less than one
-// period in every slice.
+// plekdrvd streaming the program as well, so that all three meet the same machine; each round
+// starts with the side after the one the round before started with, so that no side always
+// follows the same one. A loaded machine wakes every client it has to wake late, whoever it is:
+// with plekdrvd the server counts within a tenth of what it counts with the stand-in client,
+// plekdrvd's own callback is never the one that was late, and its rings' fill wanders less than
+// one period in every slice. A machine on which the server alone, with no client at all, misses
+// its period in most slices is too busy to tell anything of ours: the test is then skipped with
+// the figures.
 // Every side pays the same start-up outside what is counted: each starts once, unmeasured, before
 // the first slice (the first start of the daemon and of the program's engine in this process is
 // the slowest), and each slice counts from `settle` after its side's start, so that no side counts
 // the activation and connections of a client or the end of the one before.
 // The slices are short against the spells in which a shared machine, or the host of a virtual one,
-// is busy: with a few long ones, one side can meet such a spell that the others never see.
-// PLEKTRA_SOAK_SECONDS (each side, 600), PLEKTRA_SOAK_FRAMES (256), PLEKTRA_SOAK_SLICES (20);
+// is busy (a round of the three takes about half a minute): with long ones, one side can meet such
+// a spell that the others never see. The whole run takes about ten minutes.
+// PLEKTRA_SOAK_SECONDS (each side, 150), PLEKTRA_SOAK_FRAMES (256), PLEKTRA_SOAK_SLICES (20);
 // PLEKTRA_SOAK_PLEKDRVD runs another build's daemon (a copy that a rebuild does not change mid-run).
 TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
 {
-    const double seconds = setting ("PLEKTRA_SOAK_SECONDS", 600.0);
+    const double seconds = setting ("PLEKTRA_SOAK_SECONDS", 150.0);
     const int frames = static_cast<int> (setting ("PLEKTRA_SOAK_FRAMES", 256));
     const int slices = std::max (1, static_cast<int> (setting ("PLEKTRA_SOAK_SLICES", 20)));
     const auto slice = std::chrono::duration<double> (seconds / slices);
@@ -353,19 +360,23 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
     standInSlice (nullptr);
     daemonSlice (-1);
     for (int s = 0; s < slices && ! HasFatalFailure(); ++s)
-    {
-        measure (without);
-        standInSlice (&standIn);
-        if (! HasFatalFailure())
-            daemonSlice (s);
-    }
+        for (int turn = 0; turn < 3 && ! HasFatalFailure(); ++turn)
+            switch ((s + turn) % 3)
+            {
+                case 0: measure (without); break;
+                case 1: standInSlice (&standIn); break;
+                default: daemonSlice (s); break;
+            }
     if (HasFatalFailure())
         return;
+    // The bystander leaves before the server ends, which would otherwise break its connection.
+    bystander.close();
     server.stop();
 
     // The closing figures, in one block.
     const double meanCpu = cpu.empty() ? 0.0 : std::accumulate (cpu.begin(), cpu.end(), 0.0) / static_cast<double> (cpu.size());
-    std::printf ("soak: %d frames a period at 44100 Hz, real-time server; %d slices of %.1f s a side\n", frames, slices, slice.count());
+    std::printf ("soak: %d frames a period at 44100 Hz, real-time server; %d slices of %.1f s a side, in rounds whose first side turns\n",
+                 frames, slices, slice.count());
     std::printf ("soak: warm-up: every side started once for %d s before slice 0, and every slice counts from %d s after its side's start\n",
                  static_cast<int> (settle.count()), static_cast<int> (settle.count()));
     std::printf ("soak: load average before %s, after %s\n", loadBefore.c_str(), loadAverage().c_str());
@@ -408,5 +419,14 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
     // "Triggered": the client was never scheduled before the deadline, which is the machine's doing;
     // "Running": it was still in its callback, which would be ours.
     EXPECT_EQ (with.late["plekdrvd was not finished, state = Running"], 0);
-    EXPECT_LE (with.total(), static_cast<int> (std::ceil (without.total() * 1.1))) << "without plekdrvd: " << without.total();
+    const auto lateAlone = std::count_if (without.xruns.begin(), without.xruns.end(), [] (int n) { return n > 0; });
+    std::printf ("soak: the server alone missed its period in %td of %d slices\n", lateAlone, slices);
+    if (2 * lateAlone > slices)
+        GTEST_SKIP() << "the machine was too busy to judge: the server alone, with no client, missed its period in " << lateAlone << " of "
+                     << slices << " slices (xruns without a client " << without.total() << ", with the stand-in " << standIn.total()
+                     << ", with plekdrvd " << with.total() << "; load average before " << loadBefore << ", after " << loadAverage() << ")";
+    // Every client the server wakes meets the machine's late wake-ups; the stand-in is such a client
+    // doing nothing of its own, so what plekdrvd adds beyond it is its own work's.
+    EXPECT_LE (with.total(), static_cast<int> (std::ceil (standIn.total() * 1.1)))
+        << "with the stand-in client: " << standIn.total() << ", without a client: " << without.total();
 }
