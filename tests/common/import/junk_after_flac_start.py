@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""A last song whose FLAC audio is followed by 1 GB of zeros starts and plays its audio, in the running program.
+
+Usage: junk_after_flac_start.py <Plektra> <artefact folder>   (plekdrvd is the one beside Plektra)
+
+A first run writes the settings and the library. The second run adds a 20 s FLAC made by sox through
+File > Add to Library (Ctrl+O, the path typed into the file chooser), double clicks it in All Music
+so that it plays, and quits with Ctrl+Q: the autoload then names it. The file is then made again as
+2 s of a 440 Hz tone in FLAC followed by 1 GB of zeros (a sparse file). Before, the third start
+ended inside the decoder a few seconds after its window came up, and every later start the same.
+The third run, whose sound goes through a plekdrvd of the test's own with a file port, must come
+up, say nothing of the song (no alert), stay up, and play the song when Play is clicked: its output
+holds about 2 s of the 440 Hz tone, and its start log says no run ended on the song.
+"""
+import os
+import subprocess
+import sys
+
+import numpy
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "panes"))
+sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
+import running_plektra as rp  # noqa: E402
+from loop_b_running_program import RATE, read_output, silence_file  # noqa: E402  (the file port's WAV files)
+
+P = rp.Problems()
+NULL_ID = "00000000000000000000000000000000"
+SECONDS = 2.0
+HZ = 440.0
+PLAY = (145 + 50 + 18, 18 + 17)  # the strip's second button, from the strip's top
+DISPLAY = (145 + 173, 6, 145 + 551, 60)
+# How long the run must stay up once its window is there: it ended 2 to 5 s after the start.
+STAYS_UP = 8.0
+
+
+def flac(path, seconds):
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", str(seconds), "sine", str(HZ), "vol", "-12dB"],
+                   check=True)
+
+
+def heard_tone(samples):
+    """How long the output is not silent (from the first sound to the last, in seconds) and the
+    strongest frequency in that stretch."""
+    loud = numpy.flatnonzero(numpy.abs(samples) > 0.01)
+    if len(loud) == 0:
+        return 0.0, None
+    part = samples[loud[0]:loud[-1] + 1]
+    spectrum = numpy.abs(numpy.fft.rfft(part * numpy.hanning(len(part))))
+    return len(part) / RATE, float(numpy.argmax(spectrum)) * RATE / len(part)
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
+    plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
+    with rp.session("junk_after_flac_") as (home, display):
+        # The program's own daemon of the first runs stays a while after them: it serves elsewhere.
+        own_daemon = {"PLEKTRA_DEVICE_SOCKET": os.path.join(home, "first.sock")}
+        song = os.path.join(home, "junk after audio.flac")
+        flac(song, 20)
+        rp.first_run(app, home, display, P, own_daemon)
+        second = rp.Program(app, home, display.name, extra_env=own_daemon)
+        if not P.check(second.window != "", "the second run opened no window"):
+            return
+        if not rp.add_to_library(second, song, P):
+            second.process.kill()
+            return
+        top = rp.transport_top(second)
+        ox, oy = second.origin
+        shown = (ox + DISPLAY[0], oy + top + DISPLAY[1], ox + DISPLAY[2], oy + top + DISPLAY[3])
+        before = second.shot(art("added.png"))
+        second.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
+        P.check(second.wait_for_change(before, shown, art("played.png")) is not None, "the display did not change after the double click")
+        P.check(second.quit() == 0, "the second run did not end cleanly")
+        song_id = rp.preference(home, "//Autoload/@SongID")
+        if not P.check(song_id not in ("", NULL_ID), "the autoload names no song after the second run"):
+            return
+
+        os.remove(song)
+        flac(song, SECONDS)
+        with open(song, "r+b") as f:
+            f.truncate(os.path.getsize(song) + (1 << 30))
+
+        quiet, output = os.path.join(home, "silence.wav"), art("output.wav")
+        silence_file(quiet, 120)
+        daemon = rp.FilePortDaemon(plekdrvd, os.path.join(home, "plekdrv.sock"), quiet, output, art("plekdrvd.log"))
+        try:
+            if not P.check(daemon.began is not None, "plekdrvd did not serve: %s" % daemon.said()):
+                return
+            printed = art("third_run.txt")
+            with open(printed, "w") as out:
+                third = rp.Program(app, home, display.name, args=(), output=out)
+            if not P.check(third.started and third.window != "", "the third run opened no main window (status %s)"
+                           % third.process.poll()):
+                third.process.kill()
+                third.process.wait()
+                return
+            ended = rp.wait_until(lambda: third.process.poll() is not None, STAYS_UP)
+            third.shot(art("third_run.png"))
+            if not P.check(not ended, "the third run ended %s s after its window came up, status %s"
+                           % (STAYS_UP, third.process.poll())):
+                with open(printed, errors="replace") as f:
+                    print(f.read()[-2000:])
+                return
+            P.check(rp.other_windows(third) == [], "the third run shows %s" % rp.other_windows(third))
+            top = rp.transport_top(third)
+            before = third.shot(art("before_play.png"))
+            third.click(PLAY[0], top + PLAY[1], wait=0.0)
+            ox, oy = third.origin
+            shown = (ox + DISPLAY[0], oy + top + DISPLAY[1], ox + DISPLAY[2], oy + top + DISPLAY[3])
+            P.check(third.wait_for_change(before, shown, art("playing.png")) is not None, "the display did not change on Play")
+            # The song plays out (and the list, which holds nothing after it, stops).
+            P.check(not rp.wait_until(lambda: third.process.poll() is not None, SECONDS + 4.0), "the run ended while it played")
+            P.check(third.quit() == 0, "the third run did not end cleanly")
+        finally:
+            daemon.stop()
+        if not P.check(os.path.exists(output), "plekdrvd wrote no output"):
+            return
+        P.check("does not load it again" not in rp.running_program_support.startup_log(home),
+                "a start says a run ended on the song")
+        length, hz = heard_tone(read_output(output))
+        print("the output holds %.2f s of sound, strongest at %s Hz" % (length, hz))
+        P.check(abs(length - SECONDS) < 0.4, "the output holds %.2f s of sound, not the song's %.1f s" % (length, SECONDS))
+        P.check(hz is not None and abs(hz - HZ) < 5.0, "the output's tone is %s Hz, not the song's %.0f Hz" % (hz, HZ))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())
