@@ -23,13 +23,12 @@ sys.path.insert(0, os.path.join(HERE, "..", "panes"))
 sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
 import running_plektra as rp  # noqa: E402
 from loop_b_running_program import RATE, read_output, silence_file  # noqa: E402  (the file port's WAV files)
+from song_ended_start import display_box, name_last_song  # noqa: E402
 
 P = rp.Problems()
-NULL_ID = "00000000000000000000000000000000"
 SECONDS = 2.0
 HZ = 440.0
 PLAY = (145 + 50 + 18, 18 + 17)  # the strip's second button, from the strip's top
-DISPLAY = (145 + 173, 6, 145 + 551, 60)
 # How long the run must stay up once its window is there: it ended 2 to 5 s after the start.
 STAYS_UP = 8.0
 
@@ -63,18 +62,7 @@ def main(app, artefacts):
         second = rp.Program(app, home, display.name, extra_env=own_daemon)
         if not P.check(second.window != "", "the second run opened no window"):
             return
-        if not rp.add_to_library(second, song, P):
-            second.process.kill()
-            return
-        top = rp.transport_top(second)
-        ox, oy = second.origin
-        shown = (ox + DISPLAY[0], oy + top + DISPLAY[1], ox + DISPLAY[2], oy + top + DISPLAY[3])
-        before = second.shot(art("added.png"))
-        second.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
-        P.check(second.wait_for_change(before, shown, art("played.png")) is not None, "the display did not change after the double click")
-        P.check(second.quit() == 0, "the second run did not end cleanly")
-        song_id = rp.preference(home, "//Autoload/@SongID")
-        if not P.check(song_id not in ("", NULL_ID), "the autoload names no song after the second run"):
+        if name_last_song(second, home, song, art, P) is None:
             return
 
         os.remove(song)
@@ -107,9 +95,8 @@ def main(app, artefacts):
             top = rp.transport_top(third)
             before = third.shot(art("before_play.png"))
             third.click(PLAY[0], top + PLAY[1], wait=0.0)
-            ox, oy = third.origin
-            shown = (ox + DISPLAY[0], oy + top + DISPLAY[1], ox + DISPLAY[2], oy + top + DISPLAY[3])
-            P.check(third.wait_for_change(before, shown, art("playing.png")) is not None, "the display did not change on Play")
+            P.check(third.wait_for_change(before, display_box(third, top), art("playing.png")) is not None,
+                    "the display did not change on Play")
             # The song plays out (and the list, which holds nothing after it, stops).
             P.check(not rp.wait_until(lambda: third.process.poll() is not None, SECONDS + 4.0), "the run ended while it played")
             P.check(third.quit() == 0, "the third run did not end cleanly")

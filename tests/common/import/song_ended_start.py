@@ -33,6 +33,32 @@ NULL_ID = "00000000000000000000000000000000"
 SONG_NAME = "ended song.wav"
 
 
+DISPLAY = (145 + 173, 6, 145 + 551, 60)  # the transport's display, from the strip's top
+
+
+def display_box(program, top):
+    ox, oy = program.origin
+    return (ox + DISPLAY[0], oy + top + DISPLAY[1], ox + DISPLAY[2], oy + top + DISPLAY[3])
+
+
+def name_last_song(program, home, song, art, problems):
+    """Adds the song through File > Add to Library, double clicks it in All Music so that it plays,
+    and quits: the song's ID, which the autoload then names; None when a step failed."""
+    if not rp.add_to_library(program, song, problems):
+        program.process.kill()
+        return None
+    top = rp.transport_top(program)
+    ox, oy = program.origin
+    before = program.shot(art("added.png"))
+    program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
+    # The transport's display shows the song once it plays.
+    problems.check(program.wait_for_change(before, display_box(program, top), art("played.png")) is not None,
+                   "the transport's display did not change after the double click")
+    problems.check(program.quit() == 0, "the run that added the song did not end cleanly")
+    song_id = rp.preference(home, "//Autoload/@SongID")
+    return song_id if problems.check(song_id not in ("", NULL_ID), "the autoload names no song after the run that played it") else None
+
+
 def data_folder(home):
     return os.path.dirname(rp.preferences_file(home))
 
@@ -65,19 +91,7 @@ def main(app, artefacts):
         second, _ = rp.second_run(app, home, display, P)
         if second is None:
             return
-        if not rp.add_to_library(second, song, P):
-            second.process.kill()
-            return
-        top = rp.transport_top(second)
-        ox, oy = second.origin
-        before = second.shot(art("added.png"))
-        second.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
-        # The transport's display shows the song once it plays.
-        P.check(second.wait_for_change(before, (ox + 318, oy + top + 6, ox + 680, oy + top + 60), art("played.png")) is not None,
-                "the transport's display did not change after the double click")
-        P.check(second.quit() == 0, "the second run did not end cleanly")
-        song_id = rp.preference(home, "//Autoload/@SongID")
-        if not P.check(song_id not in ("", NULL_ID), "the autoload names no song after the second run"):
+        if name_last_song(second, home, song, art, P) is None:
             return
         P.check(not os.path.exists(os.path.join(data_folder(home), "SongBeingOpened.xml")),
                 "a clean quit left the note of a song being opened")
