@@ -54,7 +54,7 @@ void wirePlayerManager()
             return;
         const auto removed = removeHalfMadeRecordings();
         const auto finished = finishEndedFilings();
-        const bool any = p->recoverInterruptedTakes() > 0 || p->getLastRecordingReport().startsWith ("Recovered take");
+        const bool any = p->recoverInterruptedTakes().found > 0;
         if (auto* log = CMBXLog::instance())
         {
             if (! removed.isEmpty())

@@ -1,11 +1,9 @@
 #include "app/CPKApp.h"
 #include "app/CPKCommandLineHandOver.h"
-#include "common/player/CPKAudioPlayerManager.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "common/widgets/CPKFontManager.h"
 #include "platform/Folders.h"
-#include "platform/PrivateSockets.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 
@@ -26,12 +24,10 @@ std::string usage()
 {
     const auto data = juce::File (CMBXResource::getApplicationDataFolder (true, false, "ALDOR", "Plektra")).getFullPathName();
     const auto recordings = juce::File (getMyRecordingsFolder (false)).getFullPathName();
-    const auto takeFolder = CPKAudioPlayerManager::getRecordingTempFolder (false);
-    const auto refused = [] {
-        const auto path = plektra::platform::folders::pathOf (plektra::platform::folders::Kind::temporary);
-        return "none (" + juce::String (plektra::platform::checkPrivateFolder (path.getFullPathName().toStdString()).why) + ")";
-    };
-    const auto takes = takeFolder != juce::File() ? takeFolder.getFullPathName() + "/" : refused();
+    // The take folder as a take would find it, and why it would be refused, from where that is decided.
+    const auto takeFolder = plektra::platform::folders::use (plektra::platform::folders::Kind::temporary, false);
+    const auto takes = takeFolder.folder != juce::File() ? takeFolder.folder.getFullPathName() + "/"
+                                                         : "none (" + juce::String (takeFolder.refusal.why) + ")";
     const juce::String text =
         "usage: Plektra [--sound=CHOICE] [--help] [IMAGE.cue]\n"
         "  --sound=CHOICE  the sound system the device daemon Plektra starts uses for this start: auto (JACK,\n"

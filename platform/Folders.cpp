@@ -2,7 +2,9 @@
 
 #include "platform/PrivateSockets.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -178,23 +180,51 @@ juce::File pathOf (Kind kind)
     return path.empty() ? juce::File() : juce::File (juce::String (juce::CharPointer_UTF8 (path.c_str())));
 }
 
-juce::File get (Kind kind, bool create)
+Use use (Kind kind, bool create)
 {
+    Use result;
     const auto folder = pathOf (kind);
     if (folder == juce::File())
-        return {};
+    {
+        result.refusal.fault = FolderFault::unusable;
+        result.refusal.why = "no folder can be named: neither PLEKTRA_HOME nor the folders it stands for are set";
+        return result;
+    }
     const auto path = folder.getFullPathName().toStdString();
+    const bool ownOnly = kind == Kind::runtime || kind == Kind::temporary;
     if (create && ! folder.isDirectory())
     {
         folder.createDirectory();
         // The runtime folder holds sockets of this user only, the temporary one takes being recorded.
-        if (kind == Kind::runtime || kind == Kind::temporary)
+        if (ownOnly)
             ::chmod (path.c_str(), 0700);
     }
+    result.folder = folder;
+    if (kind != Kind::temporary)
+        return result;
     // Another user may have made the folder first, or opened it to others: its files are not ours.
-    std::string why;
-    if (kind == Kind::temporary && folder.exists() && ! isPrivateFolder (path, why))
-        return {};
-    return folder;
+    if (folder.exists() || create)
+    {
+        // Once more, plainly, so that a folder that could not be made says the system's reason
+        // (the folder above it missing, not writable, a full or read-only disk).
+        if (create && ! folder.exists() && ::mkdir (path.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            result.refusal.fault = FolderFault::unusable;
+            result.refusal.error = errno;
+            result.refusal.detail = std::strerror (result.refusal.error);
+            result.refusal.why = path + ": " + result.refusal.detail;
+            result.folder = juce::File();
+            return result;
+        }
+        result.refusal = checkPrivateFolder (path);
+        if (result.refusal.fault != FolderFault::none)
+            result.folder = juce::File();
+    }
+    return result;
+}
+
+juce::File get (Kind kind, bool create)
+{
+    return use (kind, create).folder;
 }
 } // namespace plektra::platform::folders

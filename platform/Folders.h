@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PrivateSockets.h"
+
 #include <juce_core/juce_core.h>
 
 // Where the program keeps its files on Linux. The Windows-side folders map to XDG folders:
@@ -30,8 +32,20 @@ enum class Kind
 };
 
 // The folder, created first when `create` is set. An empty File when it cannot be determined, and
-// for `temporary` when what is there is not this user's alone.
+// for `temporary` when what is there is not this user's alone or, with `create`, cannot be made.
 juce::File get (Kind kind, bool create);
+
+// What `get` answers, with the reason when it refuses the folder or cannot make it: the one place
+// that decides why a folder is not used, for whoever must tell the user. `refusal.fault` is none
+// while the folder is used, or (without `create`) merely not made yet; `folder` is then what `get`
+// gives. For `temporary` made with `create`, a folder that is not there afterwards always has its
+// reason (`unusable`, with the system's error number when the system said one) and `folder` empty.
+struct Use
+{
+    juce::File folder;
+    FolderCheck refusal;
+};
+Use use (Kind kind, bool create);
 
 // Where the folder of `kind` lies, whether or not it is there or usable (what `get` refused can be
 // named to the user); an empty File when it cannot be determined.

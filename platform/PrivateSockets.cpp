@@ -77,7 +77,8 @@ FolderCheck checkPrivateFolder (const std::string& folder)
     if (::lstat (folder.c_str(), &st) != 0)
     {
         check.fault = FolderFault::unusable;
-        check.detail = std::strerror (errno);
+        check.error = errno;
+        check.detail = std::strerror (check.error);
         check.why = folder + ": " + check.detail;
         return check;
     }

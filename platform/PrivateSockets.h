@@ -25,6 +25,7 @@ struct FolderCheck
     FolderFault fault = FolderFault::none;
     std::string detail;
     std::string why; // one line naming the folder and the fault; empty when there is none
+    int error = 0;   // `unusable`: the system's error number (errno) that `detail` words; 0 when none
 };
 
 // Whether `folder` is ours alone: a directory itself (not a link to one), owned by this user, with

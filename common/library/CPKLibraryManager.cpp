@@ -209,6 +209,18 @@ CPKLibData* CPKLibraryManager::getFirstItemOfType (const juce::String& type, CPK
     return nullptr;
 }
 
+CPKLibData* CPKLibraryManager::findSongByPath (const juce::File& file, CPKLibData* library)
+{
+    if (library == nullptr)
+        return nullptr;
+    const auto path = file.getFullPathName();
+    CMBXScopedLock guard (treeLock);
+    for (auto* entry : library->children)
+        if (dynamic_cast<CPKItemData*> (entry) != nullptr && attributeOf (entry, "Type") == "Music" && attributeOf (entry, "Path") == path)
+            return entry;
+    return nullptr;
+}
+
 bool CPKLibraryManager::isLibraryEditable (const juce::Uuid& id)
 {
     CMBXScopedLock guard (treeLock);

@@ -172,6 +172,9 @@ public:
     // A song item for the audio file, read by the tag reader; null when none can read it.
     CPKLibData* addAudioFile (const juce::File& file, CPKLibData* library, bool checkSupported = true);
     CPKLibData* importFile (const juce::String& path, CPKLibData* library, bool notify);
+    // The song entry of `library` whose file is `file` (its "Path"); null when none. Counts nothing:
+    // the entry stays the tree's.
+    CPKLibData* findSongByPath (const juce::File& file, CPKLibData* library);
     // Reads an audio file's tags into an item element ("Name" and the tag attributes); false when the
     // file cannot be read. The default takes the file name; the importers install the tag readers.
     using TagReader = std::function<bool (const juce::File&, juce::XmlElement&)>;

@@ -6,6 +6,7 @@
 #include "common/player/CPKAudioPlayerManagerListener.h"
 #include "common/player/CPKSeqPlayer.h"
 #include "common/player/CPKSongOpenNote.h"
+#include "common/player/CPKTakeFiling.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXRingBuffer.h"
 #include "marlow_juce/common/CMBXSingleton.h"
@@ -19,6 +20,11 @@
 #include <optional>
 #include <semaphore.h>
 #include <vector>
+
+namespace plektra::platform
+{
+struct FolderCheck;
+}
 
 class AudioEffectX;
 class CAudioFilePlayerPcmOutput;
@@ -256,14 +262,21 @@ public:
     // that folder ("Plektra Take <date>.pcm", the recorder's partial file of it, or one renamed as
     // recovered by a start that ended while it filed it) as recovered takes, through the take
     // filer; a take some process still holds open is left alone, and what could not be filed
-    // stays, with the report saying where, for the next start to try again. The number of takes filed.
+    // stays, with the report saying where, for the next start to try again.
     // [message, while nothing records]
-    int recoverInterruptedTakes();
-    // What became of the last take: the filed path, or where the raw take was kept and why.
+    struct TakeRecovery
+    {
+        int found = 0; // takes handed to the filer
+        int filed = 0; // of those, the ones filed
+    };
+    TakeRecovery recoverInterruptedTakes();
+    // What became of the last take: the filed path, or where the raw take was kept and why. For
+    // display and the log; getLastFiling says it as an outcome.
     juce::String getLastRecordingReport() const;
-    // Converts a finished raw take; by default through the recording converter. Returns the filed
-    // path, or an empty text when the take was kept raw (with the reason in `error`).
-    using TakeFiler = std::function<juce::String (const juce::File& rawTake, juce::String& error)>;
+    CPKTakeFiling getLastFiling() const;
+    // Converts a finished raw take; by default through the recording converter. Says whether it
+    // was filed (and where), or kept raw (with the reason).
+    using TakeFiler = std::function<CPKTakeFiling (const juce::File& rawTake)>;
     void setTakeFiler (TakeFiler f) { takeFiler = std::move (f); }
 
     // ---- audio thread
@@ -322,7 +335,7 @@ private:
         juce::StringArray fills;
     };
     // [player lock] Why no take folder can be had, in the report and, through the message loop, in an alert.
-    void refuseTakeFolder();
+    void refuseTakeFolder (const plektra::platform::FolderCheck& why);
 
     struct PendingSong
     {
@@ -368,7 +381,7 @@ private:
     template <typename Fn>
     void withSongElement (const juce::Uuid& songId, Fn&& write);
     void writeLoopAndMarkers (const juce::Uuid& songId, CPKSeqPlayer* sequence, double start, double end);
-    void fileRecording (const juce::File& rawTake);
+    CPKTakeFiling fileRecording (const juce::File& rawTake);
     void showMarkersFullAlertIfRefused();
 
     // ---- wiring
@@ -400,6 +413,7 @@ private:
         double takenOverAtMs = -1.0;
     } notedSong;
     juce::String lastRecordingReport;
+    CPKTakeFiling lastFiling;
     std::unique_ptr<CPKAudioRecorder> recorder;
     std::atomic<CPKAudioRecorder*> liveRecorder { nullptr }; // what processRecord may push to
     std::atomic<int> recordersInUse { 0 };

@@ -2,10 +2,12 @@
 #include "common/player/CPKAudioPlayerManager.h"
 
 #include "common/app/CPKPreferences.h"
+#include "common/app/CPKSystemErrorText.h"
 #include "common/audio/CPKAudioRecorder.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/player/CPKRecordingNames.h"
 #include "platform/Folders.h"
+#include "marlow_juce/common/CMBXResource.h"
 #include "platform/PrivateSockets.h"
 #include "platform/Processes.h"
 
@@ -25,12 +27,13 @@ juce::File CPKAudioPlayerManager::getRecordingTempFolder (bool create)
     return plektra::platform::folders::get (plektra::platform::folders::Kind::temporary, create);
 }
 
-int CPKAudioPlayerManager::recoverInterruptedTakes()
+CPKAudioPlayerManager::TakeRecovery CPKAudioPlayerManager::recoverInterruptedTakes()
 {
+    TakeRecovery recovery;
     {
         CMBXScopedLock guard (getClassLock());
         if (recorder != nullptr)
-            return 0;
+            return recovery;
     }
     // A take some process still holds open is being recorded or filed (by a Plektra of another
     // PLEKTRA_HOME). One that nobody holds is a take a run ended with before it was filed: while it
@@ -40,7 +43,6 @@ int CPKAudioPlayerManager::recoverInterruptedTakes()
     for (const auto& found : recordingnames::findUnfiledTakes (getRecordingTempFolder (false)))
         if (plektra::platform::processes::isOwnIdleFile (found))
             left.add (found);
-    int filed = 0;
     juce::StringArray reports;
     for (const auto& found : left)
     {
@@ -55,29 +57,27 @@ int CPKAudioPlayerManager::recoverInterruptedTakes()
         const auto recovered = recordingnames::recoveredNameFor (found);
         const bool noted = recordingnames::filingNoteFor (found).existsAsFile();
         const auto take = noted ? found : ((recovered == found || found.moveFileTo (recovered)) ? recovered : found);
-        fileRecording (take);
-        const auto report = getLastRecordingReport();
-        if (report.startsWith ("Recording filed: "))
-            ++filed;
-        reports.add ("Recovered take of an interrupted recording: " + report);
+        ++recovery.found;
+        if (fileRecording (take).isFiled())
+            ++recovery.filed;
+        reports.add ("Recovered take of an interrupted recording: " + getLastRecordingReport());
     }
     if (! reports.isEmpty())
     {
         CMBXScopedLock guard (getClassLock());
         lastRecordingReport = reports.joinIntoString ("\n");
     }
-    return filed;
+    return recovery;
 }
 
-void CPKAudioPlayerManager::refuseTakeFolder()
+void CPKAudioPlayerManager::refuseTakeFolder (const plektra::platform::FolderCheck& check)
 {
     using plektra::platform::FolderFault;
-    const auto folder = plektra::platform::folders::pathOf (plektra::platform::folders::Kind::temporary);
-    const auto check = plektra::platform::checkPrivateFolder (folder.getFullPathName().toStdString());
-    const auto name = folder.getFullPathName();
+    const auto name = plektra::platform::folders::pathOf (plektra::platform::folders::Kind::temporary).getFullPathName();
     lastRecordingReport = "The take folder is not this user's alone, so no take is recorded: "
                           + (check.why.empty() ? name : juce::String (check.why));
-    // The user pressed Record and is told, in the alert, which folder it is and what to do.
+    // The user pressed Record and is told, in the alert, which folder it is and what to do, in the
+    // alert's own language: the system's reason too.
     const char* messageKey = "AlertDialogWindow_TakeFolderUnusable_Message";
     juce::StringArray fills { name, juce::String (check.detail) };
     switch (check.fault)
@@ -96,8 +96,10 @@ void CPKAudioPlayerManager::refuseTakeFolder()
         break;
     case FolderFault::none:
     case FolderFault::unusable:
-        if (check.detail.empty())
-            fills.set (1, "it cannot be made");
+        if (check.error != 0)
+            fills.set (1, systemErrorText (check.error));
+        else if (auto* strings = CMBXResource::instance())
+            fills.set (1, strings->getString ("AlertDialogWindow_TakeFolderCannotBeMade_Detail"));
         break;
     }
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
@@ -108,6 +110,12 @@ juce::String CPKAudioPlayerManager::getLastRecordingReport() const
 {
     CMBXScopedLock guard (getClassLock());
     return lastRecordingReport;
+}
+
+CPKTakeFiling CPKAudioPlayerManager::getLastFiling() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return lastFiling;
 }
 
 void CPKAudioPlayerManager::toggleRecording()
@@ -137,10 +145,12 @@ bool CPKAudioPlayerManager::prepareRecording (bool noSong)
         const double ceiling = largestTakeFrames / outputRate / 60.0;
         if (! (maxMinutes > 0.0) || maxMinutes > ceiling)
             maxMinutes = ceiling;
-        const auto folder = getRecordingTempFolder (true);
+        // Where takes go, and why not when they cannot: decided where the folder is.
+        const auto use = plektra::platform::folders::use (plektra::platform::folders::Kind::temporary, true);
+        const auto folder = use.folder;
         if (folder == juce::File() || ! folder.isDirectory())
         {
-            refuseTakeFolder();
+            refuseTakeFolder (use.refusal);
             return false;
         }
         const auto path = recordingnames::makeTempRecordingPath (folder);
@@ -224,6 +234,8 @@ void CPKAudioPlayerManager::stopRecording()
         take.deleteFile();
         CMBXScopedLock guard (getClassLock());
         lastRecordingReport = report + "The recording was empty and was not kept.";
+        lastFiling = {};
+        lastFiling.outcome = CPKTakeFiling::Outcome::empty;
         return;
     }
     fileRecording (take);
@@ -234,21 +246,17 @@ void CPKAudioPlayerManager::stopRecording()
     }
 }
 
-void CPKAudioPlayerManager::fileRecording (const juce::File& rawTake)
+CPKTakeFiling CPKAudioPlayerManager::fileRecording (const juce::File& rawTake)
 {
-    juce::String error;
-    juce::String filed;
-    if (takeFiler)
-        filed = takeFiler (rawTake, error);
-    else
-    {
-        // The program installs the filer that converts and lists the take; without one the raw
-        // take stays where it was written.
-        error = "The recording converter is not available.";
-    }
+    // The program installs the filer that converts and lists the take; without one the raw take
+    // stays where it was written.
+    const auto filing = takeFiler ? takeFiler (rawTake) : CPKTakeFiling::keptRaw ("The recording converter is not available.");
     CMBXScopedLock guard (getClassLock());
-    if (filed.isNotEmpty())
-        lastRecordingReport = "Recording filed: " + filed + (error.isNotEmpty() ? ". " + error : juce::String());
+    lastFiling = filing;
+    if (filing.isFiled())
+        lastRecordingReport = "Recording filed: " + filing.recording.getFullPathName()
+                              + (filing.error.isNotEmpty() ? ". " + filing.error : juce::String());
     else
-        lastRecordingReport = error + " The raw take is kept at " + rawTake.getFullPathName();
+        lastRecordingReport = filing.error + " The raw take is kept at " + rawTake.getFullPathName();
+    return filing;
 }

@@ -54,27 +54,45 @@ juce::File recordingTheNoteNames (const juce::File& note, const juce::File& fold
     return named.getParentDirectory() == folder && named.existsAsFile() ? named : juce::File();
 }
 
-// Lists a filed recording in My Recordings. A start that finishes an ended filing lists it only
-// when the library does not list it yet: the ended run may have listed and saved it.
-void listRecording (const juce::File& recording, bool unlessListed, juce::String& error)
+// Lists a filed recording in My Recordings and writes the library file at once, as a rename or a
+// Save does: until then only this run's memory holds the entry, and a kill before the next auto-save
+// would leave the recording unlisted. A start that finishes an ended filing lists it only when the
+// library does not list it yet: the ended run may have listed and saved it, and what the library
+// loaded is on disk.
+void listRecording (CPKTakeFiling& filing, bool unlessListed)
 {
     auto* library = CPKLibraryManager::instance();
     if (library == nullptr)
         return;
     auto* recordings = library->getLibrary (juce::Uuid (CPKLibraryManager::myRecordingsId), true);
-    if (unlessListed && recordings != nullptr)
+    if (unlessListed && recordings != nullptr && library->findSongByPath (filing.recording, recordings) != nullptr)
     {
-        CMBXScopedLock guard (library->getTreeLock());
-        for (auto* entry : recordings->children)
-            if (auto* xml = entry->getXml(); xml != nullptr && xml->getStringAttribute ("Path") == recording.getFullPathName())
-                return;
+        filing.listed = filing.saved = true;
+        return;
     }
-    if (library->addAudioFile (recording, recordings, true) == nullptr)
-        error = "The library could not take the recording " + recording.getFileName() + ".";
+    if (library->addAudioFile (filing.recording, recordings, true) == nullptr)
+    {
+        filing.error = "The library could not take the recording " + filing.recording.getFileName() + ".";
+        return;
+    }
+    filing.listed = true;
+    filing.saved = library->saveUserChange();
+    if (! filing.saved)
+        filing.error = "The library file could not be written; the recording " + filing.recording.getFileName()
+                       + " is listed again at the next start if this run ends first.";
+}
+
+// The filing's note goes once nothing is left for a next start to finish: the recording is listed
+// in the library file, or cannot be listed at all. A recording listed only in memory keeps its note,
+// by which the next start lists it (once: it lists it unless listed).
+void finishNote (const CPKTakeFiling& filing, const juce::File& note)
+{
+    if (filing.saved || ! filing.listed)
+        note.deleteFile();
 }
 } // namespace
 
-juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error)
+CPKTakeFiling fileTakeAsRecording (const juce::File& rawTake)
 {
     const juce::File folder (getMyRecordingsFolder (true));
     const auto note = recordingnames::filingNoteFor (rawTake);
@@ -82,10 +100,11 @@ juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error
     // filed, and what the filing had left to do is done now, rather than filing it a second time.
     if (const auto filed = recordingTheNoteNames (note, folder); filed != juce::File())
     {
-        listRecording (filed, true, error);
+        auto filing = CPKTakeFiling::filedAs (filed);
+        listRecording (filing, true);
         rawTake.deleteFile();
-        note.deleteFile();
-        return filed.getFullPathName();
+        finishNote (filing, note);
+        return filing;
     }
     auto* prefs = CPKPreferences::instance();
     const auto word = recordingnames::formatWordFor (prefs != nullptr ? prefs->getIntValue ("Recording", "Settings", "Format", 0) : 0);
@@ -94,14 +113,16 @@ juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error
     const auto target = recordingnames::makeRecordingPath (folder, word);
     // Written (whole, through a temporary file) before the copy can take the recording's name.
     note.replaceWithText (target.getFullPathName());
+    juce::String error;
     if (! convertTake (rawTake, word, target, &settings, error))
     {
         note.deleteFile();
-        return {};
+        return CPKTakeFiling::keptRaw (error);
     }
-    listRecording (target, false, error);
-    note.deleteFile();
-    return target.getFullPathName();
+    auto filing = CPKTakeFiling::filedAs (target);
+    listRecording (filing, false);
+    finishNote (filing, note);
+    return filing;
 }
 
 juce::StringArray finishEndedFilings()
@@ -120,11 +141,14 @@ juce::StringArray finishEndedFilings()
             continue;
         if (const auto filed = recordingTheNoteNames (note, folder); filed != juce::File())
         {
-            juce::String error;
-            listRecording (filed, true, error);
-            finished.add (filed.getFileName());
+            auto filing = CPKTakeFiling::filedAs (filed);
+            listRecording (filing, true);
+            if (filing.listed)
+                finished.add (filed.getFileName());
+            finishNote (filing, note);
         }
-        note.deleteFile();
+        else
+            note.deleteFile();
     }
     return finished;
 }

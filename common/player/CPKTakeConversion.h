@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/player/CPKTakeFiling.h"
+
 #include <juce_core/juce_core.h>
 
 // Converts a finished raw take into `target` in the recording format `formatWord` ("WAVE", "AIFF",
@@ -11,13 +13,16 @@ bool convertTake (const juce::File& rawTake, const juce::String& formatWord, con
                   const juce::XmlElement* settings, juce::String& error);
 
 // Files a finished take as the next "My Recording N" in the format the recording settings name, in
-// the user's recordings folder, and lists it in My Recordings (made again from the built-in table
-// when the user deleted it; the library checks that it can take the file). Answers the filed path;
-// empty, with `error`, when the take stayed raw. A converted file the library refused keeps its
-// path and `error` says so. A take whose note (recordingnames::filingNoteFor) names a recording that
+// the user's recordings folder, lists it in My Recordings (made again from the built-in table when
+// the user deleted it; the library checks that it can take the file) and writes the library file
+// before it returns, so that a kill from then on still finds the recording listed. The outcome says
+// whether it was filed (its path), listed and saved; a take kept raw, or a converted file the library
+// refused, has `error` said. A take whose note (recordingnames::filingNoteFor) names a recording that
 // stands complete was filed by a run that ended before it removed the take: it is listed unless
-// listed already, and the take and its note go, without a second recording.
-juce::String fileTakeAsRecording (const juce::File& rawTake, juce::String& error);
+// listed already, and the take and its note go, without a second recording. The note stays only
+// while the recording is listed in memory but not in the library file, for the next start to finish.
+// [message]
+CPKTakeFiling fileTakeAsRecording (const juce::File& rawTake);
 
 // Finishes the filings a run ended once their raw take had gone but before their note did: lists
 // the recording each note names unless My Recordings lists it, and removes the note. The names of

@@ -531,8 +531,9 @@ void DeviceDaemon::serveNewConnection (int fd)
     // move its pedal. Root may, as it may anyway.
     if (long uid = -1; ! platform::peerIsOurUser (fd, &uid))
     {
-        std::fprintf (stderr, "plekdrvd: refused a program of user %ld (process %ld): this daemon serves user %ld only\n", uid,
-                      static_cast<long> (c->pid), static_cast<long> (::geteuid()));
+        // Said for the first few and then once a minute: another user's tries cannot fill the log.
+        if (const auto line = refusedPeers.refused (uid, static_cast<long> (c->pid), static_cast<long> (::geteuid())); ! line.empty())
+            std::fputs (line.c_str(), stderr);
         return;   // c closes the connection
     }
     std::unique_lock g (lock);

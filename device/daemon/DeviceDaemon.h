@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/common/HidAccess.h"
+#include "device/daemon/RefusedPeerLog.h"
 
 #include <atomic>
 #include <cstdint>
@@ -120,5 +121,6 @@ private:
     std::map<std::uint64_t, std::thread> servers;
     std::vector<std::uint64_t> finished;
     std::uint64_t connectionsMade = 0;   // accept loop only
+    RefusedPeerLog refusedPeers;
 };
 } // namespace plektra::daemon

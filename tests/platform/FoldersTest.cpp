@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,4 +203,53 @@ TEST_F (FoldersXdg, MusicFolderComesFromUserDirs)
     fileOf (home / "cfg" / "user-dirs.dirs").replaceWithText ("XDG_MUSIC_DIR=\"$HOME/FromCfg\"\n");
     env.set ("XDG_CONFIG_HOME", (home / "cfg").string());
     EXPECT_EQ (folders::get (Kind::userMusic, false), fileOf (home / "FromCfg"));
+}
+
+// Why the take folder is not used is decided where the folder is: what is there and what the
+// system said when it could not be made, with its error number; a folder merely not made yet,
+// without `create`, is no refusal.
+TEST (Folders, TheTemporaryFolderSaysWhyItIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        void (*make) (const std::filesystem::path& home);
+        bool create;
+        FolderFault fault;
+        int error;
+        bool used;
+    };
+    const Case cases[] = {
+        { "ours alone", [] (const std::filesystem::path&) {}, true, FolderFault::none, 0, true },
+        { "not made yet", [] (const std::filesystem::path&) {}, false, FolderFault::none, 0, true },
+        { "open to others",
+          [] (const std::filesystem::path& h) {
+              std::filesystem::create_directory (h / "tmp");
+              ::chmod ((h / "tmp").c_str(), 0777);
+          },
+          false, FolderFault::openToOthers, 0, false },
+        { "a file", [] (const std::filesystem::path& h) { std::ofstream (h / "tmp") << "x"; }, true, FolderFault::notAFolder, 0, false },
+        { "home is a file",
+          [] (const std::filesystem::path& h) {
+              std::filesystem::remove_all (h);
+              std::ofstream (h) << "x";
+          },
+          true, FolderFault::unusable, ENOTDIR, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScopedEnv env;
+        const auto home = plektra::test::freshDir ("takehome");
+        env.set ("PLEKTRA_HOME", home.string());
+        c.make (home);
+        const auto use = folders::use (Kind::temporary, c.create);
+        EXPECT_EQ (use.refusal.fault, c.fault) << use.refusal.why;
+        EXPECT_EQ (use.refusal.error, c.error);
+        EXPECT_EQ (use.folder == fileOf (home / "tmp"), c.used) << use.folder.getFullPathName();
+        EXPECT_EQ (folders::get (Kind::temporary, c.create) == fileOf (home / "tmp"), c.used);
+        if (c.fault != FolderFault::none)
+            EXPECT_NE (use.refusal.why.find ((home / "tmp").string()), std::string::npos) << use.refusal.why;
+        std::filesystem::remove_all (home);
+    }
 }

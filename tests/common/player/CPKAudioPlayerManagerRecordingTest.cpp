@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -36,19 +38,16 @@ void pushBlocks (CPKAudioPlayerManager& p, int blocks, float value)
 }
 
 // Files a raw take as the first free "My Recording N.wav" in `recordings` by sox, standing in for the
-// converter: the filed path, or empty with `error` said and the raw take kept.
-juce::String fileWithSox (const juce::File& take, const juce::File& recordings, juce::String& error)
+// converter: filed as the new recording, or kept raw when sox failed.
+CPKTakeFiling fileWithSox (const juce::File& take, const juce::File& recordings)
 {
     const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
     if (plektra::test::runProgram ({ "sox", "-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2",
                                      take.getFullPathName().toStdString(), target.getFullPathName().toStdString() })
         != 0)
-    {
-        error = "sox failed";
-        return {};
-    }
+        return CPKTakeFiling::keptRaw ("sox failed");
     take.deleteFile();
-    return target.getFullPathName();
+    return CPKTakeFiling::filedAs (target);
 }
 
 // Runs `work` in a child process, which then waits to be killed with what the work left running
@@ -87,6 +86,39 @@ int64_t soxiFrames (const juce::File& file)
     if (plektra::test::runProgram ({ "soxi", "-s", file.getFullPathName().toStdString() }, &samples) != 0)
         return -1;
     return std::stol (samples);
+}
+
+// What xmllint, not the program's reader, finds in a library file: the paths of the songs My
+// Recordings lists (its entries refer to the masters in All Music by their OriginalID).
+juce::StringArray listedInMyRecordings (const juce::File& libraryFile)
+{
+    juce::StringArray paths;
+    const std::string recordings = "//Library[@ID='" + std::string (CPKLibraryManager::myRecordingsId) + "']/Item";
+    std::string count;
+    if (plektra::test::runProgram ({ "xmllint", "--xpath", "count(" + recordings + ")", libraryFile.getFullPathName().toStdString() }, &count) != 0)
+        return paths;
+    for (int i = 1; i <= std::stoi (count); ++i)
+    {
+        std::string path;
+        const auto master = "//Item[@ID=string(" + recordings + "[" + std::to_string (i) + "]/@OriginalID)]";
+        plektra::test::runProgram ({ "xmllint", "--xpath", "string(" + master + "/@Path)", libraryFile.getFullPathName().toStdString() }, &path);
+        paths.add (juce::String (path).trim());
+    }
+    return paths;
+}
+
+// One take through the program's own filer, with a player of the test's.
+CPKTakeFiling recordAndFile (int blocks)
+{
+    auto p = makePlayer();
+    p->setTakeFiler (fileTakeAsRecording);
+    if (! p->prepareRecording (true))
+        return CPKTakeFiling::keptRaw ("not armed");
+    p->startRecording();
+    pushBlocks (*p, blocks, 0.5f);
+    p->stopRecording();
+    p->setTakeFiler ({});
+    return p->getLastFiling();
 }
 } // namespace
 
@@ -142,9 +174,9 @@ TEST (CPKAudioPlayerManager, ATakeIsWrittenToTheTemporaryFolderAndFiled)
     recordings.createDirectory();
     auto p = makePlayer();
     juce::File seenTake;
-    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) -> juce::String {
+    p->setTakeFiler ([&] (const juce::File& take) {
         seenTake = take;
-        return fileWithSox (take, recordings, error);
+        return fileWithSox (take, recordings);
     });
     EXPECT_TRUE (p->prepareRecording (true));
     EXPECT_EQ (1, p->getRecordState());
@@ -181,9 +213,9 @@ TEST (CPKAudioPlayerManager, ATakeAtAnotherDeviceRateIsConvertedTo44100)
     auto p = makePlayer();
     p->setDeviceSampleRate (48000.0);
     int64_t takeFrames = -1;
-    p->setTakeFiler ([&] (const juce::File& take, juce::String&) -> juce::String {
+    p->setTakeFiler ([&] (const juce::File& take) {
         takeFrames = take.getSize() / 4;
-        return take.getFullPathName();
+        return CPKTakeFiling::filedAs (take);
     });
     ASSERT_TRUE (p->prepareRecording (true));
     p->startRecording();
@@ -202,9 +234,9 @@ TEST (CPKAudioPlayerManager, RecordingStopsWhileBlocksArrive)
     ScratchFolder scratch;
     TempFolder temp (scratch.folder);
     auto p = makePlayer();
-    p->setTakeFiler ([] (const juce::File& take, juce::String&) {
+    p->setTakeFiler ([] (const juce::File& take) {
         take.deleteFile();
-        return juce::String ("filed");
+        return CPKTakeFiling::filedAs (take);
     });
     std::atomic<bool> running { true };
     std::thread audio ([&] {
@@ -237,17 +269,9 @@ TEST (CPKAudioPlayerManager, ATakeIsFiledIntoMyRecordingsMadeAgainWhenDeleted)
     ASSERT_NE (library->findLibrary (recordingsId, nullptr, true), nullptr);
     ASSERT_TRUE (library->removeNodeById (recordingsId, true));
     ASSERT_EQ (library->findLibrary (recordingsId, nullptr, true), nullptr);
-    {
-        auto p = makePlayer();
-        p->setTakeFiler (fileTakeAsRecording);
-        ASSERT_TRUE (p->prepareRecording (true));
-        p->startRecording();
-        pushBlocks (*p, 50, 0.5f);
-        p->stopRecording();
-        p->setTakeFiler ({});
-        EXPECT_TRUE (p->getLastRecordingReport().startsWith ("Recording filed: ")) << p->getLastRecordingReport();
-        EXPECT_FALSE (p->getLastRecordingReport().contains ("could not")) << p->getLastRecordingReport();
-    }
+    const auto filing = recordAndFile (50);
+    EXPECT_TRUE (filing.isFiled()) << filing.error;
+    EXPECT_TRUE (filing.listed && filing.saved) << filing.error;
     const auto filed = juce::File (getMyRecordingsFolder (false)).getChildFile ("My Recording 1.wav");
     ASSERT_TRUE (filed.existsAsFile());
     std::string samples;
@@ -266,6 +290,7 @@ TEST (CPKAudioPlayerManager, ATakeIsFiledIntoMyRecordingsMadeAgainWhenDeleted)
     EXPECT_EQ (scratch.folder.findChildFiles (juce::File::findFiles, true, "*.pcm").size(), 0) << "the raw take is gone";
     filed.deleteFile();
     CPKLibraryManager::releaseInstance();
+    CMBXResource::releaseInstance();
 }
 
 // Rec Without Song unloads the song and arms a take: the unloaded song's input stays with the file
@@ -328,12 +353,12 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
     ASSERT_GT (recorder, 0);
 
     auto p = makePlayer();
-    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) { return fileWithSox (take, recordings, error); });
+    p->setTakeFiler ([&] (const juce::File& take) { return fileWithSox (take, recordings); });
     const auto folder = CPKAudioPlayerManager::getRecordingTempFolder (false);
     ASSERT_TRUE (folder.isAChildOf (scratch.folder)) << folder.getFullPathName() << " does not follow PLEKTRA_HOME";
     auto takes = recordingnames::findPartialTakes (folder);
     ASSERT_EQ (takes.size(), 1) << "the recording run wrote no take";
-    EXPECT_EQ (p->recoverInterruptedTakes(), 0) << "the take of a running recording was taken";
+    EXPECT_EQ (p->recoverInterruptedTakes().found, 0) << "the take of a running recording was taken";
     EXPECT_TRUE (takes[0].existsAsFile());
 
     ::kill (recorder, SIGKILL);
@@ -343,7 +368,7 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
     const auto frames = takes[0].getSize() / 4;
     EXPECT_GE (frames, 32768);
 
-    EXPECT_EQ (p->recoverInterruptedTakes(), 1) << p->getLastRecordingReport();
+    EXPECT_EQ (p->recoverInterruptedTakes().filed, 1) << p->getLastRecordingReport();
     const auto filed = recordings.getChildFile ("My Recording 1.wav");
     ASSERT_TRUE (filed.existsAsFile()) << p->getLastRecordingReport();
     EXPECT_TRUE (p->getLastRecordingReport().contains ("Recovered")) << p->getLastRecordingReport();
@@ -351,7 +376,7 @@ TEST (CPKAudioPlayerManager, ATakeLeftByAKilledRunIsFiledAsARecoveredTake)
     ASSERT_EQ (0, plektra::test::runProgram ({ "soxi", "-s", filed.getFullPathName().toStdString() }, &samples));
     EXPECT_EQ (frames, std::stol (samples));
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*").isEmpty()) << "the temporary folder still holds a take";
-    EXPECT_EQ (p->recoverInterruptedTakes(), 0);
+    EXPECT_EQ (p->recoverInterruptedTakes().found, 0);
 }
 
 // A run ended while it filed a take leaves the raw take, complete (a take that was stopped) or
@@ -365,10 +390,7 @@ TEST (CPKAudioPlayerManager, ATakeWhoseFilingWasEndedIsFiledOnceAtTheNextStart)
     ASSERT_TRUE (recordings.createDirectory());
     auto p = makePlayer();
     // A filing that never completes stands in for the run that ended during it: the raw take stays.
-    p->setTakeFiler ([] (const juce::File&, juce::String& error) {
-        error = "the run ended";
-        return juce::String();
-    });
+    p->setTakeFiler ([] (const juce::File&) { return CPKTakeFiling::keptRaw ("the run ended"); });
     ASSERT_TRUE (p->prepareRecording (true));
     p->startRecording();
     pushBlocks (*p, 60, 0.25f);
@@ -381,20 +403,23 @@ TEST (CPKAudioPlayerManager, ATakeWhoseFilingWasEndedIsFiledOnceAtTheNextStart)
     EXPECT_EQ (frames, 60 * 512);
 
     // The start whose filing of it is ended in turn: it is left renamed as recovered.
-    EXPECT_EQ (p->recoverInterruptedTakes(), 0);
+    const auto ended = p->recoverInterruptedTakes();
+    EXPECT_EQ (ended.found, 1);
+    EXPECT_EQ (ended.filed, 0);
+    EXPECT_EQ (p->getLastFiling().outcome, CPKTakeFiling::Outcome::keptRaw);
     left = recordingnames::findUnfiledTakes (folder);
     ASSERT_EQ (left.size(), 1);
     EXPECT_TRUE (left[0].getFileNameWithoutExtension().endsWith (" recovered")) << left[0].getFullPathName();
     EXPECT_TRUE (p->getLastRecordingReport().contains (left[0].getFullPathName())) << p->getLastRecordingReport();
     EXPECT_EQ (recordingnames::recoveredNameFor (left[0]), left[0]) << "a recovered take keeps its name";
 
-    p->setTakeFiler ([&] (const juce::File& take, juce::String& error) { return fileWithSox (take, recordings, error); });
-    EXPECT_EQ (p->recoverInterruptedTakes(), 1) << p->getLastRecordingReport();
+    p->setTakeFiler ([&] (const juce::File& take) { return fileWithSox (take, recordings); });
+    EXPECT_EQ (p->recoverInterruptedTakes().filed, 1) << p->getLastRecordingReport();
     const auto filed = recordings.getChildFile ("My Recording 1.wav");
     ASSERT_TRUE (filed.existsAsFile()) << p->getLastRecordingReport();
     EXPECT_EQ (soxiFrames (filed), frames);
     EXPECT_TRUE (recordingnames::findUnfiledTakes (folder).isEmpty());
-    EXPECT_EQ (p->recoverInterruptedTakes(), 0);
+    EXPECT_EQ (p->recoverInterruptedTakes().found, 0);
     EXPECT_EQ (recordings.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "filed more than once";
 }
 
@@ -472,4 +497,165 @@ TEST (CPKAudioPlayerManager, ATakeFolderNotOursAloneIsRefusedAndNamed)
         EXPECT_TRUE (report.contains (folder.getFullPathName() + " " + c.said)) << report;
         EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, true, "*").isEmpty()) << "something was written there";
     }
+}
+
+// The filing writes the library file before it returns: a run killed at any moment after it (here
+// the manager is let go unsaved, as a kill leaves it) lists the take at the next start, once.
+TEST (CPKTakeConversion, AFiledTakeIsInTheLibraryFileWhenTheFilingReturns)
+{
+    ScratchFolder scratch;
+    TempFolder home (scratch.folder);
+    CMBXResource::getInstance();
+    auto* library = CPKLibraryManager::getInstance();
+    library->initialise();
+    const auto file = library->getLibraryFilePath (false);
+    ASSERT_FALSE (file.existsAsFile()) << "a library file before anything was saved";
+
+    const auto filing = recordAndFile (40);
+    EXPECT_EQ (filing.outcome, CPKTakeFiling::Outcome::filed) << filing.error;
+    EXPECT_TRUE (filing.listed);
+    EXPECT_TRUE (filing.saved) << filing.error;
+    EXPECT_EQ (filing.recording.getFileName(), "My Recording 1.wav");
+    ASSERT_TRUE (file.existsAsFile()) << "the filing did not write the library file";
+    EXPECT_EQ (listedInMyRecordings (file), juce::StringArray (filing.recording.getFullPathName()));
+    const auto takes = CPKAudioPlayerManager::getRecordingTempFolder (false);
+    EXPECT_TRUE (takes.findChildFiles (juce::File::findFiles, false, "*").isEmpty()) << "a take or its note stayed";
+
+    // The next start: the tree as the file holds it.
+    CPKLibraryManager::releaseInstance();
+    library = CPKLibraryManager::getInstance();
+    library->initialise();
+    auto* recordings = library->getLibrary (juce::Uuid (CPKLibraryManager::myRecordingsId), false);
+    ASSERT_NE (recordings, nullptr);
+    EXPECT_NE (library->findSongByPath (filing.recording, recordings), nullptr);
+    EXPECT_TRUE (finishEndedFilings().isEmpty());
+    EXPECT_EQ (recordings->children.size(), 1u);
+    CPKLibraryManager::releaseInstance();
+    CMBXResource::releaseInstance();
+}
+
+// A library file that cannot be written (a full disk) keeps the filing's note: the recording is
+// listed in memory only, and a run killed then finds it listed at the next start, once.
+TEST (CPKTakeConversion, AFilingWhoseLibraryCannotBeWrittenIsFinishedAtTheNextStart)
+{
+    ScratchFolder scratch;
+    TempFolder home (scratch.folder);
+    CMBXResource::getInstance();
+    auto* library = CPKLibraryManager::getInstance();
+    library->initialise();
+    library->setFileWriter ([] (const juce::File&, const juce::String&, juce::String* error) {
+        if (error != nullptr)
+            *error = "No space left on device";
+        return false;
+    });
+    const auto filing = recordAndFile (20);
+    EXPECT_TRUE (filing.isFiled());
+    EXPECT_TRUE (filing.listed);
+    EXPECT_FALSE (filing.saved);
+    EXPECT_TRUE (filing.error.isNotEmpty());
+    const auto file = library->getLibraryFilePath (false);
+    EXPECT_FALSE (file.existsAsFile());
+    const auto takes = CPKAudioPlayerManager::getRecordingTempFolder (false);
+    EXPECT_EQ (takes.findChildFiles (juce::File::findFiles, false, "*.filing").size(), 1) << "the note went with nothing saved";
+
+    // Killed now; the next start writes where it can.
+    CPKLibraryManager::releaseInstance();
+    library = CPKLibraryManager::getInstance();
+    library->initialise();
+    EXPECT_EQ (finishEndedFilings(), juce::StringArray ("My Recording 1.wav"));
+    EXPECT_EQ (listedInMyRecordings (file), juce::StringArray (filing.recording.getFullPathName()));
+    EXPECT_TRUE (takes.findChildFiles (juce::File::findFiles, false, "*").isEmpty());
+    EXPECT_TRUE (finishEndedFilings().isEmpty()) << "finished twice";
+    CPKLibraryManager::releaseInstance();
+    library = CPKLibraryManager::getInstance();
+    library->initialise();
+    EXPECT_EQ (library->getLibrary (juce::Uuid (CPKLibraryManager::myRecordingsId), false)->children.size(), 1u);
+    CPKLibraryManager::releaseInstance();
+    CMBXResource::releaseInstance();
+}
+
+// What the recovery counts is the filer's outcome, whatever its words say.
+TEST (CPKAudioPlayerManager, TheRecoveryCountsOutcomesNotWords)
+{
+    struct Case
+    {
+        const char* what;
+        bool filed;
+        const char* words;
+    };
+    const Case cases[] = {
+        { "filed, said otherwise", true, "Aufnahme abgelegt" },
+        { "filed with a complaint", true, "The library could not take the recording." },
+        { "kept, said as filed", false, "Recording filed: nowhere" },
+        { "kept, said as recovered", false, "Recovered take" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchFolder scratch;
+        TempFolder home (scratch.folder);
+        auto p = makePlayer();
+        p->setTakeFiler ([] (const juce::File&) { return CPKTakeFiling::keptRaw ("left for the recovery"); });
+        ASSERT_TRUE (p->prepareRecording (true));
+        p->startRecording();
+        pushBlocks (*p, 4, 0.5f);
+        p->stopRecording();
+        ASSERT_EQ (recordingnames::findUnfiledTakes (CPKAudioPlayerManager::getRecordingTempFolder (false)).size(), 1);
+        p->setTakeFiler ([&c] (const juce::File& take) {
+            auto filing = c.filed ? CPKTakeFiling::filedAs (take.withFileExtension (".wav")) : CPKTakeFiling::keptRaw (c.words);
+            filing.error = c.words;
+            if (c.filed)
+                take.deleteFile();
+            return filing;
+        });
+        const auto recovery = p->recoverInterruptedTakes();
+        EXPECT_EQ (recovery.found, 1);
+        EXPECT_EQ (recovery.filed, c.filed ? 1 : 0) << p->getLastRecordingReport();
+        EXPECT_EQ (p->getLastFiling().isFiled(), c.filed);
+        p->setTakeFiler ({});
+    }
+}
+
+// A take folder that cannot be made is refused with the alert in the user's language, the
+// system's reason too: a German user reads German, not the C library's English.
+TEST (CPKAudioPlayerManager, ATakeFolderThatCannotBeMadeIsRefusedInTheAlertsLanguage)
+{
+    ScratchFolder scratch;
+    const auto home = scratch.folder.getChildFile ("home");
+    ASSERT_TRUE (home.replaceWithText ("a file where the home should be"));
+    TempFolder moved (home);
+    const char* lang = std::getenv ("LANG");
+    const std::string previousLang = lang != nullptr ? lang : "";
+    ::setenv ("LANG", "de_DE.UTF-8", 1);
+    ::unsetenv ("LANGUAGE");
+    ::unsetenv ("LC_ALL");
+    ::unsetenv ("LC_MESSAGES");
+    CMBXResource::getInstance();
+    juce::MessageManager::getInstance();
+    std::vector<juce::StringArray> alerts;
+    {
+        auto p = makePlayer();
+        p->setAlertSink ([&] (const char* title, const char* message, const juce::StringArray& fills) {
+            alerts.push_back (juce::StringArray { title, message });
+            alerts.back().addArray (fills);
+        });
+        EXPECT_FALSE (p->prepareRecording (true));
+        EXPECT_EQ (0, p->getRecordState());
+        for (int i = 0; i < 200 && alerts.empty(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        p->setAlertSink ({});
+    }
+    ASSERT_EQ (alerts.size(), 1u);
+    const auto& alert = alerts[0];
+    ASSERT_EQ (alert.size(), 4);
+    EXPECT_EQ (alert[1], "AlertDialogWindow_TakeFolderUnusable_Message");
+    EXPECT_EQ (alert[2], home.getChildFile ("tmp").getFullPathName());
+    EXPECT_EQ (alert[3], juce::String::fromUTF8 ("ein Teil des Pfads ist kein Ordner")) << alert[3];
+    EXPECT_FALSE (alert[3].contains (std::strerror (ENOTDIR)));
+    CMBXResource::releaseInstance();
+    juce::MessageManager::deleteInstance();
+    if (previousLang.empty())
+        ::unsetenv ("LANG");
+    else
+        ::setenv ("LANG", previousLang.c_str(), 1);
 }

@@ -26,9 +26,10 @@ void wireLikeStartUp (CPKEffectManager& engine, CPKAudioPlayerManager& player, c
         if (player.getPlayState() != 2)
             player.startRecordingAndPlay();
     });
-    player.setTakeFiler ([recordings] (const juce::File& take, juce::String& error) -> juce::String {
+    player.setTakeFiler ([recordings] (const juce::File& take) {
         const auto target = recordingnames::makeRecordingPath (recordings, "WAVE");
-        return convertTake (take, "WAVE", target, nullptr, error) ? target.getFullPathName() : juce::String();
+        juce::String error;
+        return convertTake (take, "WAVE", target, nullptr, error) ? CPKTakeFiling::filedAs (target) : CPKTakeFiling::keptRaw (error);
     });
 }
 

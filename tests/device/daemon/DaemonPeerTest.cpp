@@ -130,6 +130,27 @@ TEST (DaemonPeer, AProgramOfAnotherUserIsRefused)
     std::filesystem::remove_all (dir);
 }
 
+// Another user's program that tries again and again (51 times) fills no log: the daemon says the
+// first few refusals, then no more within the minute; it still turns each away and serves its own.
+TEST (DaemonPeer, RepeatedTriesOfAnotherUserWriteABoundedLog)
+{
+    ASSERT_EQ (::geteuid(), 0u) << "the test becomes another user, which takes root";
+    const auto dir = test::sharedFolder ("peer-flood");
+    const auto socket = (dir / "plekdrv.sock").string();
+    test::DaemonProcess daemon (socket);
+    ASSERT_GT (daemon.pid, 0);
+    ASSERT_EQ (::chmod (socket.c_str(), 0777), 0);
+    for (int i = 0; i < 51; ++i)
+        ASSERT_EQ (askAsNobody (socket), 0) << "try " << i << " was answered: " << daemon.err();
+    EXPECT_TRUE (test::RawClient (socket).listInterfaces());
+    const auto said = daemon.err();
+    std::size_t lines = 0;
+    for (auto at = said.find ("plekdrvd: refused"); at != std::string::npos; at = said.find ("plekdrvd: refused", at + 1))
+        ++lines;
+    EXPECT_EQ (lines, 5u) << said;
+    std::filesystem::remove_all (dir);
+}
+
 // The other way round: a daemon of another user is not used by our program, and it says why.
 TEST (DaemonPeer, ADaemonOfAnotherUserIsNotUsed)
 {
