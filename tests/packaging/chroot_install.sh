@@ -65,7 +65,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry" | sed 's/ *%[fFuU]//g')
 [ "${exec_line%% *}" = plektra ] || fail "the menu entry runs '$exec_line', not the plektra command"
 start_display
 # The update check at the end of the start asks a closed local port: no answer, nothing shown.
-unguarded chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester USER=tester LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin \
+env -u LD_PRELOAD chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester USER=tester LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin \
   DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp PLEKTRA_UPDATE_FEED=https://127.0.0.1:1/feed.xml \
   /bin/sh -c "exec $exec_line" >"$work/plektra.log" 2>&1 &
 plektra=$!

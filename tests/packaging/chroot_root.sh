@@ -11,6 +11,8 @@ skip() { echo "SKIP: $*" >&2; exit "$skip_code"; }
 # fetches meant to leave the machine, so they run without it; so does every chroot, as the guard's
 # file is not in the root (what starts there begins with `env -i` and an address on loopback).
 unguarded() { env -u LD_PRELOAD "$@"; }
+# (A program started in the background takes `env -u LD_PRELOAD` itself: through the function, $!
+# would be the subshell's.)
 
 # apt's own view of its sources (one-line lists, deb822 .sources, every file of sources.list.d):
 # "URI|suite|component" for each configured Debian source of binary packages.

@@ -61,7 +61,7 @@ start_display
 x() { DISPLAY=":$display" xdotool "$@"; }
 # AldorSetup from the stick, as root in the root, on the private display; `window` is its window.
 start_setup() {
-  unguarded chroot "$root" /usr/bin/env -i HOME=/root USER=root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp \
+  env -u LD_PRELOAD chroot "$root" /usr/bin/env -i HOME=/root USER=root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp \
     DEBIAN_FRONTEND=noninteractive "$stick/AldorSetup" >"$work/setup.log" 2>&1 &
   server=$! # ended with the root when the test stops early
   window=
