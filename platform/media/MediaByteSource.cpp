@@ -1,5 +1,7 @@
 #include "platform/media/MediaByteSource.h"
 
+#include "platform/media/OpenWatch.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +18,12 @@ FileByteSource::~FileByteSource()
 
 int64_t FileByteSource::read (uint8_t* dst, int64_t count)
 {
-    if (fd < 0)
+    if (fd < 0 || openStopped())
         return -1;
-    return ::read (fd, dst, static_cast<size_t> (count));
+    const TimedRead timed;
+    const int64_t n = ::read (fd, dst, static_cast<size_t> (count));
+    timed.done (n);
+    return n;
 }
 
 int64_t FileByteSource::seekTo (int64_t position)

@@ -1,5 +1,8 @@
 #include "platform/media/MediaDecoder.h"
 
+#include "platform/media/MediaLog.h"
+#include "platform/media/OpenWatch.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -19,18 +22,55 @@ namespace
 {
 constexpr int ioBufferSize = 65536;
 
+// How far past the last audio that decoded the demuxer may read: a little more than the largest frame
+// or page of any codec (a FLAC frame of 65,535 samples of 8 channels of 32 bits as verbatim subframes
+// is 2 MB; an Ogg page 64 kB). What lies beyond is no audio of this song: zeros of a download that
+// reserved the file's size, junk, a header written again. Without this bound FFmpeg's parsers read
+// on through gigabytes looking for the next frame, holding all of it (and aborting past 512 MB).
+constexpr int64_t readsPastAudio = 4 * 1024 * 1024;
+// The open reads headers and FFmpeg's probe before any audio decodes here (a leading ID3v2 tag,
+// cover pictures and all, comes on top).
+constexpr int64_t readsBeforeAudio = 8 * 1024 * 1024;
+// A seek's own search (Ogg bisects the file for pages) reads a little before audio decodes again.
+constexpr int64_t readsInSeek = 8 * 1024 * 1024;
+// Decoding errors in a row after which the stream is taken to have ended.
+constexpr int mostFailedFrames = 10000;
+
+// The demuxer's byte supply: the source, cut off once it has read a bounded run without audio.
+struct ReadGate
+{
+    MediaByteSource* source = nullptr;
+    int64_t sinceAudio = 0;
+    int64_t reach = readsBeforeAudio;
+    int64_t position = 0;
+
+    void audioFound() noexcept { sinceAudio = 0, reach = readsPastAudio; }
+    // A new search (an open, a seek) may read its own run before it finds audio.
+    void restart (int64_t bytes) noexcept { sinceAudio = 0, reach = bytes; }
+};
+
 int readPacket (void* opaque, uint8_t* buf, int size)
 {
-    auto* source = static_cast<MediaByteSource*> (opaque);
-    const int64_t n = source->read (buf, size);
+    auto* gate = static_cast<ReadGate*> (opaque);
+    if (openStopped())
+        return AVERROR_EXIT;
+    if (gate->sinceAudio >= gate->reach)
+        return AVERROR_EOF;
+    const int64_t n = gate->source->read (buf, std::min<int64_t> (size, gate->reach - gate->sinceAudio));
     if (n == 0)
         return AVERROR_EOF;
-    return n < 0 ? AVERROR (EIO) : static_cast<int> (n);
+    if (n < 0)
+        return openStopped() ? AVERROR_EXIT : AVERROR (EIO);
+    gate->sinceAudio += n;
+    gate->position += n;
+    return static_cast<int> (n);
 }
+
+int interruptOpen (void*) { return openStopped() ? 1 : 0; }
 
 int64_t seekPacket (void* opaque, int64_t offset, int whence)
 {
-    auto* source = static_cast<MediaByteSource*> (opaque);
+    auto* source = static_cast<ReadGate*> (opaque)->source;
     whence &= ~AVSEEK_FORCE;
     if (whence == AVSEEK_SIZE)
         return source->size();
@@ -43,7 +83,15 @@ int64_t seekPacket (void* opaque, int64_t offset, int whence)
     }
     else if (whence != SEEK_SET)
         return -1;
-    return source->seekTo (offset);
+    auto* gate = static_cast<ReadGate*> (opaque);
+    const int64_t at = source->seekTo (offset);
+    // A demuxer that walked its header to where the gate stopped it goes back for the audio: what
+    // lies before is read afresh.
+    if (at >= 0 && at < gate->position)
+        gate->sinceAudio = 0;
+    if (at >= 0)
+        gate->position = at;
+    return at;
 }
 
 // More frames than any real tag holds (a few hundred at most, pictures and lyrics included).
@@ -385,6 +433,7 @@ void convertFromFrame (const AVFrame* f, int c, int channels, int from, int n, T
 struct MediaDecoder::Impl
 {
     std::unique_ptr<MediaByteSource> source;
+    ReadGate gate;
     Options options;
     AVFormatContext* fmt = nullptr;
     AVIOContext* io = nullptr;
@@ -418,6 +467,7 @@ struct MediaDecoder::Impl
     bool decoderEnded = false;
     bool swrFlushed = false;
     bool endKnown = false; // decoding has met the real end, so the length is exact
+    int failedFrames = 0;  // decoding errors since the last frame or packet taken
 
     ~Impl() { teardown(); }
 
@@ -505,29 +555,84 @@ int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& 
 {
     const int result = openStream (std::move (source), options);
     if (result == openOk)
-    {
-        const auto id = impl->dec->codec_id;
-        if (id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 || id == AV_CODEC_ID_WMAPRO)
-            measurePlayedLength();
-    }
+        measurePlayedLength();
     return result;
+}
+
+int64_t MediaDecoder::basePreroll() const
+{
+    // The decoder needs some frames before the target to rebuild its state (overlap, bit reservoir,
+    // predicted band energies). Ogg stamps the packets of a page back from the page's end position,
+    // which the last page trims, so a landing point well before the end keeps the stamps right.
+    const auto& m = *impl;
+    int64_t preroll = std::max<int64_t> (8192, av_rescale (m.dec->seek_preroll, m.outRate, std::max (1, m.dec->sample_rate)) * 2);
+    if (info.containerName == "ogg" || info.codecName == "opus")
+        preroll = std::max<int64_t> (preroll, m.outRate);
+    return preroll;
+}
+
+bool MediaDecoder::audioAt (int64_t frame)
+{
+    const int64_t base = basePreroll();
+    for (int64_t preroll = base; preroll <= base * 16; preroll *= 4)
+        if (seekNear (frame, preroll))
+            return true;
+    return false;
 }
 
 void MediaDecoder::measurePlayedLength()
 {
+    // The length a container states is not always the one that plays: MP3 and Windows Media Audio
+    // count the encoder's delay and padding; Ogg takes it from the last page in the file and FFmpeg
+    // guesses it from the file's size when there is none, so a tail of zeros or junk gives hours; a
+    // file cut short states what it held before. The audio found is what counts: its end is looked
+    // for from a second before the stated end, and when no audio is there, the last second that
+    // holds audio is found by halving (each try reads a bounded run), from where decoding meets the
+    // end. A handful of seeks, whatever the file's size.
     const int64_t stated = info.lengthFrames;
     const int64_t ahead = impl->outRate;
-    bool near = false;
-    if (stated > 4 * ahead)
-        for (int64_t preroll = 8192; preroll <= 8192 * 16 && ! near; preroll *= 4)
-            near = seekNear (stated - ahead, preroll);
-    if (! near && position != 0 && ! seekFromStart (0))
+    int64_t from = 0;
+    const bool probes = stated > 4 * ahead || stated <= 0;
+    if (stated > 4 * ahead && audioAt (stated - ahead))
+        from = stated - ahead;
+    else if (stated > 4 * ahead || stated <= 0)
+    {
+        // Audio is known at the start. Where none is said to end, the span doubles until a try
+        // finds none; then it is halved down to a second.
+        int64_t low = 0;
+        int64_t high = stated > 0 ? stated - ahead : 0;
+        if (high == 0)
+            for (int64_t at = 4 * ahead;; at *= 2)
+            {
+                if (! audioAt (at))
+                {
+                    high = at;
+                    break;
+                }
+                low = at;
+                if (at > (int64_t (1) << 40))
+                    return; // no end within reach: leave the length as decoding meets it
+            }
+        while (high - low > ahead)
+        {
+            const int64_t middle = low + (high - low) / 2;
+            if (audioAt (middle))
+                low = middle;
+            else
+                high = middle;
+        }
+        from = low > 0 && audioAt (low) ? low : 0;
+    }
+    if (from == 0 && (probes || position != 0) && ! seekFromStart (0))
         return;
     while (decodeNext())
     {
     }
     if (! impl->decoderEnded)
+    {
+        seekFromStart (0);
         return; // a read error: the stated length stands
+    }
     info.lengthFrames = impl->nextPos;
     impl->endKnown = true;
     seekFromStart (0);
@@ -541,6 +646,7 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
     std::call_once (quieter, [] {
         if (av_log_get_level() == AV_LOG_INFO)
             av_log_set_level (AV_LOG_ERROR);
+        routeFfmpegMessages();
     });
     close();
     if (source == nullptr)
@@ -552,7 +658,8 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
     auto* ioBuffer = static_cast<uint8_t*> (av_malloc (ioBufferSize));
     if (ioBuffer == nullptr)
         return openCannotRead;
-    m->io = avio_alloc_context (ioBuffer, ioBufferSize, 0, m->source.get(), readPacket, nullptr, seekPacket);
+    m->gate.source = m->source.get();
+    m->io = avio_alloc_context (ioBuffer, ioBufferSize, 0, &m->gate, readPacket, nullptr, seekPacket);
     if (m->io == nullptr)
     {
         av_free (ioBuffer);
@@ -564,9 +671,15 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
     m->fmt->pb = m->io;
     m->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     m->fmt->io_open = refuseNestedOpen;
+    m->fmt->interrupt_callback = AVIOInterruptCB { interruptOpen, nullptr };
     // A FLAC header with no frames after it would have FFmpeg's frame search read the whole file.
     if (findFlacFrames (*m->source) == FlacFrames::missing)
         return openNoFlacFrames;
+    {
+        uint8_t h[10] {};
+        if (readAt (*m->source, 0, h, 10) == 10 && std::memcmp (h, "ID3", 3) == 0 && ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0)
+            m->gate.restart (readsBeforeAudio + 20 + syncSafe (h + 6));
+    }
     const AVInputFormat* known = formatFromFirstBytes (*m->source);
     if (m->source->seekTo (0) != 0)
         return openCannotRead;
@@ -726,8 +839,10 @@ bool MediaDecoder::decodeNext()
                 got = m.convertWithSwr (m.frame);
             }
             av_frame_unref (m.frame);
+            m.failedFrames = 0;
             if (got <= 0)
                 continue;
+            m.gate.audioFound();
             m.bufPos = m.nextPos;
             m.bufFrames = got;
             m.bufRead = 0;
@@ -754,7 +869,14 @@ bool MediaDecoder::decodeNext()
             return false;
         }
         if (r != AVERROR (EAGAIN))
-            return false;
+        {
+            // A damaged frame (the last one of a file cut short, or the junk after the audio that a
+            // parser handed on with it) is passed over; decoding goes on to the end.
+            if (r == AVERROR_EXIT || ++m.failedFrames > mostFailedFrames)
+                return false;
+            continue;
+        }
+        m.failedFrames = 0;
         if (m.packetsEnded)
             return false;
         r = av_read_frame (m.fmt, m.packet);
@@ -841,6 +963,7 @@ bool MediaDecoder::seekNear (int64_t target, int64_t preroll)
     auto& m = *impl;
     const int64_t from = std::max<int64_t> (0, target - preroll);
     const int64_t ts = m.startPts + av_rescale_q (from, AVRational{ 1, m.outRate }, m.stream->time_base);
+    m.gate.restart (readsInSeek);
     if (av_seek_frame (m.fmt, m.streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
     avcodec_flush_buffers (m.dec);
@@ -930,18 +1053,9 @@ bool MediaDecoder::seek (int64_t frame)
         position = frame;
         return true;
     }
-    // The decoder needs some frames before the target to rebuild its state (overlap, bit reservoir,
-    // predicted band energies). Ogg stamps the packets of a page back from the page's end position,
-    // which the last page trims, so a landing point well before the end keeps the stamps right.
-    int64_t basePreroll = std::max<int64_t> (8192, av_rescale (m.dec->seek_preroll, m.outRate, std::max (1, m.dec->sample_rate)) * 2);
-    if (info.containerName == "ogg" || info.codecName == "opus")
-        basePreroll = std::max<int64_t> (basePreroll, m.outRate);
-    if (frame <= basePreroll)
+    if (frame <= basePreroll())
         return seekFromStart (frame);
-    for (int64_t preroll = basePreroll; preroll <= basePreroll * 16; preroll *= 4)
-        if (seekNear (frame, preroll))
-            return true;
-    return seekFromStart (frame);
+    return audioAt (frame) || seekFromStart (frame);
 }
 
 std::string MediaDecoder::getTag (const char* key) const

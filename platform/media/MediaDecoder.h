@@ -100,9 +100,13 @@ private:
     template <typename T>
     int readSamples (T* const* channels, int frames);
     int openStream (std::unique_ptr<MediaByteSource> source, const Options& options);
-    // For codecs whose stated length counts the encoder's delay and padding (MP3, Windows Media
-    // Audio): decodes the last second to learn the length that plays, then goes back to the start.
+    // Learns the length that plays (the stated one may count encoder delay and padding, come from a
+    // tail that is no audio, or be that of a file since cut short) by decoding the last second of the
+    // audio found, then goes back to the start.
     void measurePlayedLength();
+    // Positions the decoder at frame when audio is found there.
+    bool audioAt (int64_t frame);
+    int64_t basePreroll() const;
     bool decodeNext();
     void notePacketSize (int64_t bytes);
     bool seekFromStart (int64_t target);

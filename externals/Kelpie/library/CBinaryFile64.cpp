@@ -2,6 +2,7 @@
 
 #include "externals/Kelpie/library/CMultiString.h"
 #include "externals/Kelpie/library/util/BinaryUtil.h"
+#include "platform/media/OpenWatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -140,12 +141,18 @@ int64_t CBinaryFile64::transferAll (int64_t count, int errorAtNone, Call call)
 
 int64_t CBinaryFile64::read (void* dst, int64_t count)
 {
-    if (handle == -1 || count < 0)
+    // A song's open that was given up stops reading at once; the reads of a watched open report
+    // their duration, which tells a slow disk from a file that is itself the trouble.
+    if (handle == -1 || count < 0 || plektra::media::openStopped())
         return -1;
     auto* out = static_cast<uint8_t*> (dst);
-    if (readsAhead())
-        return readThrough (out, count);
-    return transferAll (count, 0, [this, out, count] (int64_t done) { return ::read (handle, out + done, static_cast<size_t> (count - done)); });
+    const plektra::media::TimedRead timed;
+    const int64_t n = readsAhead() ? readThrough (out, count)
+                                   : transferAll (count, 0, [this, out, count] (int64_t done) {
+                                         return ::read (handle, out + done, static_cast<size_t> (count - done));
+                                     });
+    timed.done (n);
+    return n;
 }
 
 int64_t CBinaryFile64::readThrough (uint8_t* out, int64_t count)
@@ -188,7 +195,7 @@ int64_t CBinaryFile64::readThrough (uint8_t* out, int64_t count)
 int64_t CBinaryFile64::peek (const uint8_t*& data, int64_t count)
 {
     data = nullptr;
-    if (handle == -1 || count < 0 || ! readsAhead())
+    if (handle == -1 || count < 0 || ! readsAhead() || plektra::media::openStopped())
         return -1;
     for (;;)
     {

@@ -95,8 +95,20 @@ int CMediaFileReadBase::open (const wchar_t* path)
     // file only up to where its chunks end, as our own readers walk them.
     uint8_t first[12] {};
     int64_t end = getFileSize();
-    if (isWavOrAiffHeader (first, read (first, sizeof (first))))
+    const int64_t firstBytes = read (first, sizeof (first));
+    if (isWavOrAiffHeader (first, firstBytes))
         end = endOfWavOrAiffChunks (*this, first);
+    else if (firstBytes == 12 && std::memcmp (first, "FRM8", 4) == 0)
+    {
+        // A DSDIFF form says where it ends (its size field counts from byte 12); FFmpeg's demuxer
+        // walks every chunk after the sound data to the end of the file and refuses the song when
+        // junk follows it.
+        uint64_t formSize = 0;
+        for (int i = 4; i < 12; ++i)
+            formSize = formSize << 8 | first[i];
+        if (formSize < static_cast<uint64_t> (end))
+            end = std::min<int64_t> (end, 12 + static_cast<int64_t> (formSize));
+    }
     seek (0, SEEK_SET);
     const int r = decoder.open (std::make_unique<ReaderByteSource> (*this, end), decoderOptions());
     if (r != plektra::media::MediaDecoder::openOk)
