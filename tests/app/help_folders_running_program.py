@@ -71,8 +71,7 @@ def main(app, artefacts):
         program = Program(app, home, display.name, extra_env={"TMPDIR": temp})
         if not check(program.window != "", "the program opened no window"):
             return
-        program.xdo("windowfocus", "--sync", program.window)
-        program.xdo("key", "--clearmodifiers", "--window", program.window, "ctrl+r")
+        check(program.press("ctrl+r"), "the main window never took the focus for Ctrl+R")
         takes = [set()]
 
         def opened():
@@ -83,12 +82,12 @@ def main(app, artefacts):
             print("take in progress: %s" % sorted(takes[0]))
             check(all(os.path.dirname(t) == named["take"] for t in takes[0]),
                   "the take in progress lies in %s, --help names %s" % (sorted({os.path.dirname(t) for t in takes[0]}), named["take"]))
-        program.xdo("key", "--clearmodifiers", "--window", program.window, "space")
+        program.press("space")
         recording = os.path.join(named["recordings"], "My Recording 1.*")
         # A moment of the take is recorded (its file grows), then Space ends it and it is filed.
         grown = wait_until(lambda: any(os.path.exists(t) and os.path.getsize(t) > 44100 for t in takes[0]))
         check(grown, "Space recorded nothing into the take")
-        program.xdo("key", "--clearmodifiers", "--window", program.window, "space")
+        program.press("space")
         filed = wait_until(lambda: glob.glob(recording), 2 * WAIT_SECONDS)
         check(filed, "the take was not filed as My Recording 1 in the recordings folder --help names (%s); My Recording files: %s"
               % (named["recordings"], glob.glob(os.path.join(home, "**", "My Recording *"), recursive=True)))

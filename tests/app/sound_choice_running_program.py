@@ -134,8 +134,7 @@ def main(app, artefacts):
                 check(w > 0 and h > 0 and wait_until(drawn), "the notice window shows nothing")
                 name = run(third.env, "xdotool", "getwindowname", notice, capture=True).strip()
                 print("notice window: %r" % name)
-                third.xdo("windowfocus", "--sync", notice)
-                third.xdo("key", "--clearmodifiers", "--window", notice, "Return")
+                check(third.press("Return", window=notice), "the notice never took the focus")
                 check(wait_until(lambda: not notice_window(third)), "the notice did not close on Return")
             check(third.quit() == 0, "the start beside somebody else's daemon did not end cleanly")
         # Said once on its standard error and once in its start log, which a start from the desktop's

@@ -57,8 +57,7 @@ def main():
         if check(first.started and first.window, "the first start did not bring up its window"):
             was_on = None
             ids = []
-            first.xdo("windowfocus", "--sync", first.window)
-            first.xdo("key", "--clearmodifiers", "--window", first.window, "m")
+            check(first.press("m"), "the main window never took the focus for M")
             check(first.quit() == 0, "the first run did not end cleanly")
             check(os.path.isfile(prefs), "no settings at " + prefs)
             check(os.path.isfile(library), "no library at " + library)

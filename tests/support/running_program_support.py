@@ -261,11 +261,13 @@ def new_window(env, pid, before, name=None, seconds=WAIT_SECONDS, accept=lambda 
     """The id of a visible window of process `pid` (see windows) that was not in `before` (a set of
     ids), that `accept` takes, and that stays: the same id at the same place and size in two readings
     a quarter of a second apart, since a window can be made again, and a window manager moves it, as
-    it comes up. "" when none came by the deadline."""
+    it comes up. Without a `name`, the hint windows (named "Tooltip") are none of them: a hint comes
+    up wherever the pointer rests. "" when none came by the deadline."""
     seen = [("", None)]
 
     def stays():
-        fresh = sorted((w for w in windows(env, pid, name) - set(before) if accept(w)), key=int)
+        hints = windows(env, pid, "^Tooltip$") if name is None else set()
+        fresh = sorted((w for w in windows(env, pid, name) - set(before) - hints if accept(w)), key=int)
         window = seen[0][0] if seen[0][0] in fresh else (fresh[0] if fresh else "")
         now = (window, geometry(env, window) if window else None)
         steady = window != "" and now[1] is not None and now == seen[0]
@@ -369,6 +371,11 @@ class Program:
     def focus(self, window=None, seconds=10):
         """Gives `window` (the main window, looked up again, by default) the input focus (see focus)."""
         return focus(self.env, window or self.current_window(), seconds)
+
+    def window_with_focus(self):
+        """This program's window that has X's input focus (or holds the window that has it): a box,
+        a chooser, or the window of a text field being typed in; "" when none of them has it."""
+        return next((w for w in sorted(self.windows(), key=int) if has_focus(self.env, w)), "")
 
     def windows(self, name=None):
         """The ids of this program's visible windows (whose name matches `name`), as a set."""

@@ -50,13 +50,9 @@ def main(app, artefacts):
             if not P.check(first.window != "", "the program opened no window"):
                 return
 
-            def opened():
-                if not debug_window(first):
-                    first.xdo("windowfocus", "--sync", first.window)
-                    first.keys("ctrl+alt+shift+d", wait=0.0)
-                return until(lambda: debug_window(first), 5.0)
-
-            debug = until(opened, 60.0)
+            before = first.windows()
+            P.check(first.press("ctrl+alt+shift+d"), "the main window never took the focus for Ctrl+Alt+Shift+D")
+            debug = first.new_window(before, "^PKDebugWindow$", 60.0)
             if not P.check(debug != "", "Ctrl+Alt+Shift+D opened no debug window"):
                 return
             # The window is made again when it takes the native title bar: its id must stay a while.

@@ -147,7 +147,8 @@ def gnome_default(app, artefacts):
             end(program)
             return
         P.check(tick_box(program, x, y, box_y, artefacts, "alert_gnome"), "GNOME: the click drew no tick in the box")
-        program.xdo("key", "--clearmodifiers", "Return")
+        # The click gave the alert the focus, so it is not moved: the box keeps the keyboard's.
+        P.check(program.press("Return", window=windows[0]), "GNOME: the alert never took the focus")
         closed = rp.wait_until(lambda: not alert_windows(program), 15)
         if not P.check(closed, "Return did not close the alert while its box had the focus"):
             program.shot(os.path.join(artefacts, "alert_gnome_after_return.png"))

@@ -136,8 +136,7 @@ def main(app, artefacts):
             print("the alert says: %s" % said)
             P.check(compact(SONG_NAME) in compact(said), "the alert does not name %r: %s" % (SONG_NAME, said))
             P.check(compact("was not loaded") in compact(said), "the alert does not say the song was not loaded: %s" % said)
-            fourth.xdo("windowfocus", "--sync", alert[0])
-            fourth.keys("Return", wait=0.5)
+            fourth.keys("Return", wait=0.5, window=alert[0])
             P.check(rp.wait_until(lambda: alert_window(fourth) is None), "Return did not close the alert")
         with open(printed, errors="replace") as f:
             P.check([line for line in f if line.startswith("Plektra: ") and song in line and "not loaded" in line],

@@ -134,8 +134,7 @@ def main(app, artefacts, case):
             box = box or third.geometry(alert[0])
             area = (box[0], box[1], box[0] + box[2], box[1] + box[3])
             shown = third.settled_shot(os.path.join(artefacts, "alert.png"), area, lambda shot: outlined(shot, box))
-            third.xdo("windowfocus", "--sync", alert[0])
-            third.keys("Return", wait=0.5)
+            third.keys("Return", wait=0.5, window=alert[0])
             P.check(rp.wait_until(lambda: not [w for w, name in rp.other_windows(third) if name == ALERT_TITLE]),
                     "Return did not close the alert")
             # And the main window repaints where it was some time after it went.
@@ -156,8 +155,7 @@ def main(app, artefacts, case):
         P.check(answered < PICK_ANSWER * rp.running_program_support.wait_scale(),
                 "the library took %.1f s to answer the pick: it waited for the song's file" % answered)
         for w, _ in said:
-            third.xdo("windowfocus", "--sync", w)
-            third.keys("Return", wait=0.5)
+            third.keys("Return", wait=0.5, window=w)
         P.check(rp.wait_until(lambda: not [w for w, name in rp.other_windows(third) if name]), "the library's alert stayed open")
         P.check(third.alive(), "the program ended after its start")
         P.check(third.quit() == 0, "the third run did not end cleanly")

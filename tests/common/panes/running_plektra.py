@@ -121,8 +121,10 @@ class Program(running_program_support.Program):
         self.xdo("mouseup", "1")
         time.sleep(wait)
 
-    def keys(self, *keys, wait=0.3):
-        self.xdo("key", "--clearmodifiers", *keys)
+    def keys(self, *keys, wait=0.3, window=None):
+        """Presses `keys` in `window`: by default the program's window that has the focus, or the main
+        window when none of them has it (see running_program_support.press)."""
+        self.press(*keys, window=window or self.window_with_focus() or None)
         time.sleep(wait)
 
     def type(self, text, wait=0.3):
@@ -243,18 +245,19 @@ def transport_top(program):
 
 def add_to_library(program, path, problems):
     """File > Add to Library with its shortcut; the path typed into the chooser's file box."""
-    program.xdo("windowfocus", "--sync", program.window)
-    program.keys("ctrl+o", wait=0.5)
-    dialog = wait_until(lambda: [w for w, _ in other_windows(program)])
+    before = program.windows()
+    program.press("ctrl+o")
+    dialog = program.new_window(before)
     if not problems.check(dialog, "Ctrl+O opened no file chooser"):
         return False
-    x, y, w, h = program.geometry(dialog[0])
+    x, y, w, h = program.geometry(dialog)
     # The file box runs along the chooser's foot, above its Open and Cancel buttons.
     program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
     time.sleep(0.4)
+    program.focus(dialog)
     program.type(path)
-    program.keys("Return", wait=0.8)  # the chooser goes to the file's folder and names the file
-    program.keys("Return", wait=1.0)  # and opens it
+    program.keys("Return", wait=0.8, window=dialog)  # the chooser goes to the file's folder and names the file
+    program.keys("Return", wait=1.0, window=dialog)  # and opens it
     return problems.check(wait_until(lambda: not other_windows(program)), "the file chooser stayed open")
 
 

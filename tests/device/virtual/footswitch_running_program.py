@@ -135,11 +135,10 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     socket = program.env["PLEKTRA_DEVICE_SOCKET"]
     before = header.windows(program)
     header.click(program, hx, hy, header.PEDAL, 0)
-    opened = wait_until(lambda: header.windows(program) - before) or set()
-    if not check(len(opened) == 1, "Pedal opened no window of its own"):
+    pedal_window = program.new_window(before)
+    if not check(pedal_window, "Pedal opened no window of its own"):
         program.quit()
         return
-    pedal_window = opened.pop()
     # Without a window manager the pedal window stays where it opened, over the main window's
     # middle: it goes aside, clear of where the calibration opens.
     program.xdo("windowmove", "--sync", pedal_window, "0", "0")

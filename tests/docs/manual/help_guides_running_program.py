@@ -63,19 +63,12 @@ def choose_help_item(program, position, artefacts):
     before = program.shot(os.path.join(artefacts, "before_menu.png"))
     program.xdo("mousemove", "--sync", str(ox + HELP_MENU[0]), str(oy + HELP_MENU[1]), "click", "1")
     if program.wait_for_change(before, below, os.path.join(artefacts, "menu.png")) is None:
-        program.xdo("key", "Escape")
+        program.press("Escape")
         return False
-    for _ in range(position):
-        program.xdo("key", "Down")
-        rp.time.sleep(0.1)
-    program.xdo("key", "Return")
-    # A Return lost on a busy machine leaves the menu open on its item: it is pressed again. A
-    # menu that closed took it, so a choice is never made twice.
+    # The menu leaves the focus with the main window, which hands it the keys.
+    program.press(*(["Down"] * position + ["Return"]), delay=100)
     shot = os.path.join(artefacts, "after_return.png")
-    for _ in range(2):
-        if rp.wait_until(lambda: rp.changed_box(before, program.shot(shot), below) is None, 10, step=0.5):
-            break
-        program.xdo("key", "Return")
+    rp.wait_until(lambda: rp.changed_box(before, program.shot(shot), below) is None, step=0.5)
     return True
 
 
@@ -130,15 +123,13 @@ def main(app, strings, artefacts):
         alert = choose_until(bare, 4, artefacts, lambda: window_named(bare, t["AlertDialogWindowTitle_CannotOpenShortcut"]))
         bare.shot(os.path.join(artefacts, "no_viewer.png"))
         if P.check(bool(alert), "no alert titled %r came up without a viewer" % t["AlertDialogWindowTitle_CannotOpenShortcut"]):
-            bare.xdo("windowfocus", "--sync", alert)
-            bare.xdo("key", "--window", alert, "Return")
+            P.check(bare.press("Return", window=alert), "the alert never took the focus")
             P.check(rp.wait_until(lambda: not window_named(bare, t["AlertDialogWindowTitle_CannotOpenShortcut"])),
                     "Return did not close the alert")
         web = choose_until(bare, 5, artefacts, lambda: window_named(bare, t["AlertDialogWindowTitle_CannotOpenWebPage"]))
         bare.shot(os.path.join(artefacts, "no_browser.png"))
         if P.check(bool(web), "no alert titled %r came up without a browser" % t["AlertDialogWindowTitle_CannotOpenWebPage"]):
-            bare.xdo("windowfocus", "--sync", web)
-            bare.xdo("key", "--window", web, "Return")
+            P.check(bare.press("Return", window=web), "the alert never took the focus")
             rp.wait_until(lambda: not window_named(bare, t["AlertDialogWindowTitle_CannotOpenWebPage"]))
         P.check(recorded(record) == [guide], "the run without a viewer reached the stand-in viewer")
         P.check(bare.quit() == 0, "the run without a viewer did not end cleanly")

@@ -178,9 +178,8 @@ class Window(rp.Program):
             return
         time.sleep(0.5)
         self.shot(os.path.join(artefacts, name + "_completed.png"))
-        self.xdo("windowfocus", "--sync", question())
         # Continue, Close: the second button closes the window.
-        self.keys("Tab", "Return", wait=0.5)
+        self.keys("Tab", "Return", wait=0.5, window=question())
         P.check(self.wait_for(lambda: question() == "", 20), "%s: the completion question stayed" % name)
 
 
@@ -224,8 +223,8 @@ def main(app, artefacts):
                 time.sleep(0.5)
                 # The chooser's file name box: a path typed there goes to its folder, Return again opens it.
                 program.type(cue, wait=0.5)
-                program.keys("Return", wait=0.8)
-                program.keys("Return", wait=1.5)
+                program.keys("Return", wait=0.8, window=chooser)
+                program.keys("Return", wait=1.5, window=chooser)
                 P.check(program.wait_for(lambda: program.other_window() == "", 20), "the file chooser stayed open")
                 program.rip(artefacts, "button")
             P.check(program.quit() == 0, "the second run did not end cleanly")

@@ -147,9 +147,11 @@ def main(app, artefacts):
               "the amp rack looks as before after its model-down arrow")
         click(program, ox + 40, oy + 120)  # the Tuner's button in the routing view
         click(program, ox + 90 + 18, tuner_y + 64 + 8)
-        program.xdo("key", "--clearmodifiers", "ctrl+a")
+        # The click gave the field the focus; a text field may type in a window of its own.
+        field = program.window_with_focus() or None
+        check(program.press("ctrl+a", window=field), "the calibration field never took the focus")
         program.xdo("type", "--delay", "60", "442")
-        program.xdo("key", "--clearmodifiers", "Return")
+        program.press("Return", window=field)
         click(program, ox + 38 + 15, tuner_y + 70 + 5)
         program.shot(os.path.join(artefacts, "effect_run_tuner_changed.png"))
         check(program.quit() == 0, "the third run did not end cleanly")

@@ -25,7 +25,7 @@ import save_then_kill  # noqa: E402
 
 header = save_then_kill.header
 routing_driver = save_then_kill.routing_driver
-from running_program_support import wait_until  # noqa: E402  (on the path once the drivers are loaded)
+from running_program_support import press, wait_until  # noqa: E402  (on the path once the drivers are loaded)
 
 shared = header.shared
 check = shared.check
@@ -120,8 +120,7 @@ def start_with_alert(app, home, display, on_alert):
     if isinstance(window, str):
         time.sleep(0.5)  # drawn
         on_alert(window)
-        header.run(env, "xdotool", "windowfocus", "--sync", window)
-        header.run(env, "xdotool", "key", "--window", window, "Return")
+        check(press(env, window, "Return"), "the alert at the start never took the focus")
     thread.join()
     return started["program"]
 

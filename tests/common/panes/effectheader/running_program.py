@@ -152,12 +152,12 @@ def main(app, artefacts):
             return
         shot = program.shot(art("header_run_start.png"))
         name_before = shot.crop((hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3]))
+        before = program.windows()
         program.xdo("mousemove", "--sync", str(hx + 120), str(hy + 30), "click", "1")
-        time.sleep(0.8)
+        check(program.new_window(before, "^menu$"), "no menu opened on the program's name")
         program.shot(art("header_run_menu.png"))
-        for key in keys:
-            program.xdo("key", key)
-            time.sleep(0.25)
+        # The menu leaves the focus with the main window, which hands it the keys.
+        check(program.press(*keys, delay=250), "the main window never took the focus for the menu's keys")
         time.sleep(2.0)  # the status text and the flash are over
         shot = program.shot(art("header_run_chosen.png"))
         name_after = shot.crop((hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3]))
@@ -224,7 +224,8 @@ def main(app, artefacts):
         click(program, hx, hy, ABOUT, 1.0)
         about = program.shot(art("header_run_about.png")).crop(box)
         check(not same(plainshot, about), "no about box after a click on the about area")
-        program.xdo("key", "Escape")
+        # The about box lies over the main pane, in the main window.
+        program.press("Escape")
         program.xdo("mousemove", "--sync", "2", "2")
         time.sleep(1.0)
         closed = program.shot(art("header_run_about_closed.png")).crop(box)

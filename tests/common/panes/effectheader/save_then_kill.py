@@ -71,22 +71,11 @@ def main(app, artefacts):
         program.shot(art("save_kill_edited.png"))
         shown = header.windows(program)
         header.click(program, hx, hy, SAVE, 1.0)
-        question = set()
-        for _ in range(40):
-            question = header.windows(program) - shown
-            if question:
-                break
-            time.sleep(0.25)
+        box = program.new_window(shown)
         program.shot(art("save_kill_question.png"))
-        if check(len(question) == 1, "Save asked nothing before saving over the program"):
-            box = question.pop()
-            program.xdo("windowfocus", "--sync", box)
-            program.xdo("key", "--window", box, "Return")
-            for _ in range(80):
-                if box not in header.windows(program):
-                    break
-                time.sleep(0.05)
-            check(box not in header.windows(program), "Return did not close the overwrite question")
+        if check(box, "Save asked nothing before saving over the program"):
+            check(program.press("Return", window=box), "the overwrite question never took the focus")
+            check(wait_until(lambda: box not in program.windows()), "Return did not close the overwrite question")
         # The question goes before Save writes (on a slow machine the write comes noticeably later):
         # the kill follows as soon as the library file holds the change. Only Save can have written
         # it: the quit never came, and the auto-save copy is a file of its own.

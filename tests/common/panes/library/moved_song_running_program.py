@@ -74,8 +74,7 @@ def main(app, artefacts):
         if not P.check(question, "picking the moved song asked nothing: %s" % windows(program)):
             program.quit()
             return
-        program.xdo("windowfocus", "--sync", question[0])
-        program.keys("Return", wait=0.5)  # Yes
+        program.keys("Return", wait=0.5, window=question[0])  # Yes
         chooser = rp.wait_until(lambda: named(program, CHOOSER))
         if not P.check(chooser, "Yes opened no chooser: %s" % windows(program)):
             program.quit()
@@ -88,12 +87,11 @@ def main(app, artefacts):
         program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
         time.sleep(0.4)
         program.type("found again.wav")
-        program.keys("Return", wait=1.0)
+        program.keys("Return", wait=1.0, window=chooser[0])
         closed = rp.wait_until(lambda: not named(program, CHOOSER), 10)
         if not P.check(closed, "the file's name in the home folder did not open it: the chooser stayed"):
             program.shot(os.path.join(artefacts, "moved_chooser_stayed.png"))
-            program.xdo("windowfocus", "--sync", chooser[0])
-            program.keys("Escape", wait=0.5)
+            program.keys("Escape", wait=0.5, window=chooser[0])
         time.sleep(1.0)
         program.shot(os.path.join(artefacts, "moved_found.png"))
         P.check(program.quit() == 0, "the second run did not end cleanly")

@@ -124,10 +124,11 @@ class Program(running_program_support.Program):
         self.xdo("mousemove", "--sync", str(at[0]), str(at[1]))
         self.xdo("click", "--repeat", str(times), "--delay", "80", str(button))
 
-    def keys(self, *names):
-        for name in names:
-            self.xdo("key", "--clearmodifiers", name)
-            time.sleep(0.15)
+    def keys(self, *names, window=None):
+        # Through the server once the window has the focus, a little apart, as a hand presses them: by
+        # default the program's window that has it (the search field types in a window of its own).
+        self.press(*names, window=window or self.window_with_focus() or None, delay=150)
+        time.sleep(0.15)
 
     def select_tree_row(self, index):
         self.click(TREE)
@@ -233,10 +234,10 @@ def main(app, artefacts):
         favourites = service.wait_for("/search/favorite/index.aspx")
         check(any(r["query"].get("id") == [PICKED_ID] for r in favourites), "no favourite request with the program's ID: %s"
               % [r.get("rawQuery") for r in favourites])
-        check(running_program_support.wait_until(lambda: program.find_window("^Program 1$") != ""),
-              "no \"completed\" box titled with the program")
+        completed = program.new_window(set(), "^Program 1$")
+        check(completed != "", "no \"completed\" box titled with the program")
         program.shot(os.path.join(artefacts, "online_downloaded.png"))
-        program.keys("Return")
+        program.keys("Return", window=completed)
         time.sleep(1.0)
 
         program.select_tree_row(TREE_ALL_MUSIC)

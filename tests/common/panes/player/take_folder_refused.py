@@ -98,10 +98,11 @@ def case(app, artefacts, home, display, name, make, words):
     program = rp.Program(app, home, display.name)
     if not P.check(program.window != "", "%s: the program opened no window" % name):
         return
-    program.xdo("windowfocus", "--sync", program.current_window())
-    program.keys("ctrl+r")
-    window = rp.wait_until(lambda: alert_window(program))
-    if P.check(window is not None, "%s: Record brought up no alert" % name):
+    before = program.windows()
+    P.check(program.press("ctrl+r"), "%s: the main window never took the focus for Ctrl+R" % name)
+    # The alert: a window of the program narrower than its main window.
+    window = program.new_window(before, ".", accept=lambda w: 0 < program.geometry(w)[2] < 900)
+    if P.check(window, "%s: Record brought up no alert" % name):
         readings = [None]
 
         def settled():
@@ -116,8 +117,7 @@ def case(app, artefacts, home, display, name, make, words):
         P.check(names(said, folder), "%s: the alert names %r, not the take folder %s" % (name, named_folder(said), folder))
         for w in words:
             P.check(says(said, w), "%s: the alert does not say %r: %s" % (name, w, said))
-        program.xdo("windowfocus", "--sync", window)
-        program.xdo("key", "--window", window, "Return")
+        P.check(program.press("Return", window=window), "%s: the alert never took the focus" % name)
         P.check(rp.wait_until(lambda: alert_window(program) is None), "%s: the alert stayed after Return" % name)
     P.check(takes.raw_takes(home) == [], "%s: a take was begun: %s" % (name, takes.raw_takes(home)))
     P.check(program.quit() == 0, "%s: the program did not end cleanly" % name)
