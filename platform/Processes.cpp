@@ -452,12 +452,12 @@ bool openUrl (const juce::String& url, EndHandler onEnd)
     return start ("xdg-open", { trimmed.toStdString() }, Wait::no, {}, std::move (onEnd)).started;
 }
 
-bool openFolder (const juce::File& folder)
+bool openFolder (const juce::File& folder, EndHandler onEnd)
 {
     if (folder == juce::File() || ! folder.isDirectory())
         return false;
     // A full path begins with "/", so xdg-open never reads it as an option.
-    return start ("xdg-open", { folder.getFullPathName().toStdString() }, Wait::no).started;
+    return start ("xdg-open", { folder.getFullPathName().toStdString() }, Wait::no, {}, std::move (onEnd)).started;
 }
 
 int processorCount()

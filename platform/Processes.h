@@ -117,8 +117,10 @@ EndResult endByProgram (const std::filesystem::path& program, int timeoutMs = 30
 // desktop found no browser for the address).
 bool openUrl (const juce::String& url, EndHandler onEnd = {});
 
-// [any] Opens an existing folder in the user's file manager through xdg-open.
-bool openFolder (const juce::File& folder);
+// [any] Opens an existing folder in the user's file manager through xdg-open. True when xdg-open
+// was started; `onEnd`, when given, is called as for openUrl (an exit code other than 0 means that
+// the desktop found no file manager for the folder).
+bool openFolder (const juce::File& folder, EndHandler onEnd = {});
 
 // [any] The processors this process may run on (its affinity mask), at least 1.
 int processorCount();

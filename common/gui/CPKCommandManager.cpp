@@ -6,6 +6,7 @@
 #include "common/gui/CPKAlerts.h"
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKKeyPressAdapter.h"
 #include "common/gui/CPKMenuShortcut.h"
 #include "common/gui/CPKPostedMessage.h"
 #include "common/library/CPKFXData.h"
@@ -13,6 +14,7 @@
 #include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKSieveData.h"
 #include "common/library/CPKXml.h"
+#include "common/widgets/CPKOSTextEditor.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -92,10 +94,25 @@ CPKCommandManager::CPKCommandManager()
     for (int id : { 111, 304, 204, 205 })
         setCommandEnabled (id, false);
     commandManager.commandStatusChanged();
+    // An in-place editor lives in a window of its own, which has no menu keys and no shortcuts: a
+    // key it does not use goes where it would go from the label, so Ctrl+Q or Ctrl+, typed in the
+    // search field work as they do everywhere else in the window.
+    CPKOSTextEditor::unusedKeyRoute = [this] (const juce::KeyPress& key, juce::Component& label) {
+        for (auto* c = &label; c != nullptr; c = c->getParentComponent())
+        {
+            const juce::WeakReference<juce::Component> alive (c);
+            if (c->keyPressed (key) || alive == nullptr)
+                return true;
+        }
+        if (auto* mappings = commandManager.getKeyMappings(); mappings != nullptr && mappings->keyPressed (key, &label))
+            return true;
+        return passKeyToShortcuts (key, nullptr);
+    };
 }
 
 CPKCommandManager::~CPKCommandManager()
 {
+    CPKOSTextEditor::unusedKeyRoute = nullptr;
     setApplicationCommandManagerToWatch (nullptr);
     menu.reset();
 }
@@ -629,12 +646,8 @@ void CPKCommandManager::openUrlText (const juce::String& key)
         return;
     // Without a browser the desktop's opener starts and ends without showing anything: say so, with
     // the address, so that the user can take it elsewhere.
-    const auto title = text ("AlertDialogWindowTitle_CannotOpenWebPage");
-    const auto message = text ("AlertDialogWindowMessage_CannotOpenWebPage").replace ("***", url).replace ("##", "\n");
-    const auto ok = text ("Common_Action_OK");
-    auto tell = [title, message, ok] {
-        CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, message, ok);
-    };
+    const auto tell = CPKDialogService::cannotOpenTeller ("AlertDialogWindowTitle_CannotOpenWebPage",
+                                                          "AlertDialogWindowMessage_CannotOpenWebPage", url);
     if (! CPKDialogService::get().openUrl (url, tell))
         tell();
 }

@@ -128,6 +128,21 @@ bool CPKDialogService::openUrl (const juce::String& url, std::function<void()> o
     return plektra::platform::processes::openUrl (url, whenOpenerFails (std::move (onNoBrowser)));
 }
 
+bool CPKDialogService::openFolder (const juce::File& folder, std::function<void()> onNoFileManager)
+{
+    return plektra::platform::processes::openFolder (folder, whenOpenerFails (std::move (onNoFileManager)));
+}
+
+std::function<void()> CPKDialogService::cannotOpenTeller (const char* titleKey, const char* messageKey, const juce::String& what)
+{
+    auto* resource = CMBXResource::instance();
+    auto text = [resource] (const char* key) { return resource != nullptr ? resource->getString (key) : juce::String(); };
+    const auto title = text (titleKey);
+    const auto message = text (messageKey).replace ("***", what).replace ("##", "\n");
+    const auto ok = text ("Common_Action_OK");
+    return [title, message, ok] { get().showMessage (juce::MessageBoxIconType::WarningIcon, title, message, ok); };
+}
+
 CPKDialogService::OpenResult CPKDialogService::openDocument (const juce::File& file, const juce::String& mimeType,
                                                              std::function<void()> onNoApplication)
 {

@@ -43,6 +43,14 @@ public:
     // desktop names but cannot start is found only later: `onNoApplication` then runs on the
     // message thread, as for the answer noApplication.
     enum class OpenResult { opened, noApplication, failed };
+    // Opens a folder in the user's file manager; false when nothing was started. The desktop's
+    // opener may start and still find no file manager: `onNoFileManager`, when given, then runs on
+    // the message thread.
+    virtual bool openFolder (const juce::File& folder, std::function<void()> onNoFileManager = {});
+    // Tells of an opener that found nothing to open with: a warning titled by the text of
+    // `titleKey`, its message the text of `messageKey` with `what` (an address, a path) for "***".
+    // The answer is a function, to be run now or by an opener that fails later.
+    static std::function<void()> cannotOpenTeller (const char* titleKey, const char* messageKey, const juce::String& what);
     virtual OpenResult openDocument (const juce::File& file, const juce::String& mimeType,
                                      std::function<void()> onNoApplication = {});
 

@@ -85,9 +85,14 @@ void CPKLabel::mouseExit (const juce::MouseEvent& e)
 juce::TextEditor* CPKLabel::createEditorComponent()
 {
     auto* editor = new juce::TextEditor (getName());
-    editor->applyFontToAllText (getLookAndFeel().getLabelFont (*this));
-    editor->setPopupMenuEnabled (false);
-    for (int id = 0x1000200; id <= 0x1000207; ++id)
-        editor->setColour (id, findColour (id));
+    dressEditor (*editor);
     return editor;
+}
+
+void CPKLabel::dressEditor (juce::TextEditor& editor)
+{
+    editor.applyFontToAllText (getLookAndFeel().getLabelFont (*this));
+    editor.setPopupMenuEnabled (false);
+    for (int id = 0x1000200; id <= 0x1000207; ++id)
+        editor.setColour (id, findColour (id));
 }

@@ -31,6 +31,8 @@ public:
 
 protected:
     juce::TextEditor* createEditorComponent() override;
+    // The label's look on an editor made for it: font, colours, no pop-up menu.
+    void dressEditor (juce::TextEditor& editor);
 
     juce::String hintText;
     juce::Colour hoverColour { 0xFFFFFFFFu };

@@ -1,5 +1,7 @@
 #include "common/widgets/CPKOSTextEditor.h"
 
+#include "common/widgets/CPKTextEditor.h"
+
 // The wheel over the editor's own window never reaches the label beneath it. The edit ends on the
 // next turn of the message loop, not inside the editor's own event, which would delete the editor's
 // window while its event is still being handled.
@@ -19,7 +21,36 @@ private:
     juce::Component::SafePointer<CPKOSTextEditor> owner;
 };
 
+// The editor keeps every key it uses (text, Ctrl+A/C/V/X/Z, the caret keys, Return and Escape);
+// the others go on as they would from an editor inside the label.
+class CPKOSTextEditor::InPlaceEditor : public juce::TextEditor
+{
+public:
+    explicit InPlaceEditor (CPKOSTextEditor& o) : juce::TextEditor (o.getName()), owner (&o) {}
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        bool isCommand = false;
+        if (editorUsesCommandKey (*this, key, isCommand))
+            return true;
+        if (! isCommand && juce::TextEditor::keyPressed (key))
+            return true;
+        return owner != nullptr && unusedKeyRoute && unusedKeyRoute (key, *owner);
+    }
+
+private:
+    juce::Component::SafePointer<CPKOSTextEditor> owner;
+};
+
+std::function<bool (const juce::KeyPress&, juce::Component&)> CPKOSTextEditor::unusedKeyRoute;
+
 CPKOSTextEditor::CPKOSTextEditor (const juce::String& componentName, const juce::String& text) : CPKLabel (componentName, text) {}
+
+juce::TextEditor* CPKOSTextEditor::createEditorComponent()
+{
+    auto* e = new InPlaceEditor (*this);
+    dressEditor (*e);
+    return e;
+}
 
 CPKOSTextEditor::~CPKOSTextEditor()
 {

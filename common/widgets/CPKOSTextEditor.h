@@ -2,6 +2,7 @@
 
 #include "common/widgets/CPKLabel.h"
 
+#include <functional>
 #include <memory>
 
 class CPKOSTextEditorListener
@@ -47,8 +48,18 @@ public:
     bool offsetEditor = false;
     bool allowEmptyText = true;
 
+    // Where a key that the in-place editor does not use goes on. The editor's window has nothing
+    // behind it, so without a route Ctrl+Q or a menu key typed in the field is lost; the GUI layer
+    // sets this to treat the key as one pressed on the label in its own window (the label's
+    // window, the menu keys, the program's shortcuts). True when the key was used. Message thread.
+    static std::function<bool (const juce::KeyPress&, juce::Component& label)> unusedKeyRoute;
+
+protected:
+    juce::TextEditor* createEditorComponent() override;
+
 private:
     class WheelWatcher;
+    class InPlaceEditor;
 
     // Where the editor goes: over the label, one pixel higher with `offsetEditor`; in screen
     // coordinates once it has a window of its own.

@@ -16,7 +16,6 @@
 #include "common/player/CPKAudioPlayerManager.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
-#include "platform/Processes.h"
 
 namespace
 {
@@ -119,9 +118,16 @@ void CPKLocalListViewBase::revealSelectedSongFolder()
         if (auto* e = item->getXml())
             folder = songFolderOf (*e);
     }
-    // The folder goes to the file manager as one argument: no shell sees the path.
+    // The folder goes to the file manager as one argument: no shell sees the path. Without a file
+    // manager the desktop's opener starts and ends without showing anything: say so, with the
+    // folder, so that the user can find it another way.
     if (folder != juce::File() && folder.isDirectory())
-        plektra::platform::processes::openFolder (folder);
+    {
+        const auto tell = CPKDialogService::cannotOpenTeller ("AlertDialogWindowTitle_CannotOpenFolder",
+                                                              "AlertDialogWindowMessage_CannotOpenFolder", folder.getFullPathName());
+        if (! CPKDialogService::get().openFolder (folder, tell))
+            tell();
+    }
 }
 
 void CPKLocalListViewBase::uploadSelectedPrograms()
