@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <dlfcn.h>
 
@@ -29,6 +30,9 @@ struct Xlib
     decltype (&::XFree) free = nullptr;
     decltype (&::XRaiseWindow) raiseWindow = nullptr;
     decltype (&::XQueryTree) queryTree = nullptr;
+    decltype (&::XAllocSizeHints) allocSizeHints = nullptr;
+    decltype (&::XGetWMNormalHints) getNormalHints = nullptr;
+    decltype (&::XSetWMNormalHints) setNormalHints = nullptr;
 
     Xlib()
     {
@@ -48,12 +52,16 @@ struct Xlib
         free = reinterpret_cast<decltype (free)> (dlsym (handle, "XFree"));
         raiseWindow = reinterpret_cast<decltype (raiseWindow)> (dlsym (handle, "XRaiseWindow"));
         queryTree = reinterpret_cast<decltype (queryTree)> (dlsym (handle, "XQueryTree"));
+        allocSizeHints = reinterpret_cast<decltype (allocSizeHints)> (dlsym (handle, "XAllocSizeHints"));
+        getNormalHints = reinterpret_cast<decltype (getNormalHints)> (dlsym (handle, "XGetWMNormalHints"));
+        setNormalHints = reinterpret_cast<decltype (setNormalHints)> (dlsym (handle, "XSetWMNormalHints"));
     }
     bool complete() const noexcept
     {
         return openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && changeProperty != nullptr
             && setTransientForHint != nullptr && sendEvent != nullptr && flush != nullptr && getWindowProperty != nullptr
-            && free != nullptr && raiseWindow != nullptr && queryTree != nullptr;
+            && free != nullptr && raiseWindow != nullptr && queryTree != nullptr && allocSizeHints != nullptr
+            && getNormalHints != nullptr && setNormalHints != nullptr;
     }
 };
 
@@ -110,9 +118,15 @@ std::vector<Window> childrenOf (const Xlib& x, Display* display, Window w, Windo
 
 // Runs `work` on a display connection of its own for `window`, through the one loaded Xlib; false
 // when there is no Xlib, no window or no display, else what `work` answers.
-bool withDisplay (unsigned long window, const std::function<bool (const Xlib&, Display*, Window)>& work)
+const Xlib& xlib()
 {
     static const Xlib x;
+    return x;
+}
+
+bool withDisplay (unsigned long window, const std::function<bool (const Xlib&, Display*, Window)>& work)
+{
+    const auto& x = xlib();
     if (! x.complete() || window == 0)
         return false;
     Display* display = x.openDisplay (nullptr);
@@ -175,6 +189,34 @@ bool askToMaximise (unsigned long window)
         return true;
     });
 }
+bool holdSize (void* connection, unsigned long window, int width, int height)
+{
+    const auto& x = xlib();
+    auto* display = static_cast<Display*> (connection);
+    if (! x.complete() || display == nullptr || window == 0 || width < 1 || height < 1)
+        return false;
+    XSizeHints* hints = x.allocSizeHints();
+    if (hints == nullptr)
+        return false;
+    long supplied = 0;
+    // The place and size the toolkit gave stay; only the limits are added.
+    if (x.getNormalHints (display, (Window) window, hints, &supplied) == 0)
+        hints->flags = 0;
+    const bool held = (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == width
+                   && hints->max_width == width && hints->min_height == height && hints->max_height == height;
+    // Each change of the property makes the window manager read it again: none when it holds.
+    if (! held)
+    {
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        hints->flags |= PMinSize | PMaxSize;
+        x.setNormalHints (display, (Window) window, hints);
+        x.flush (display);
+    }
+    x.free (hints);
+    return true;
+}
+
 std::vector<int> stackingPlaces (const std::vector<unsigned long>& windows)
 {
     std::vector<int> places (windows.size(), -1);

@@ -25,6 +25,12 @@ bool isMaximised (unsigned long window);
 // Asks for the window to be maximised: in its state property, which a window manager reads when
 // the window is first shown, and by a request to a running one. [message]
 bool askToMaximise (unsigned long window);
+// Gives the window manager the window's size as both its least and its greatest (WM_NORMAL_HINTS,
+// the hints' other fields kept): a window of a fixed size, for which a window manager offers neither
+// resizing nor maximising. `display` is the X connection that made the window: requests on one
+// connection keep their order, so the toolkit's own later rewrite of the hints cannot be overtaken
+// by this one, nor overtake it unseen. False without Xlib, display or window. [message]
+bool holdSize (void* display, unsigned long window, int width, int height);
 // Where each window lies in the screen's stack, by the root window's child that holds it (its frame
 // under a window manager): 0 at the bottom, higher above; -1 for a window not found or without a
 // display. [message]

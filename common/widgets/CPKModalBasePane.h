@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/CPKFixedSizeWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -45,4 +47,12 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override;
     void closeButtonPressed() override { exitModalState (0); }
+    void paint (juce::Graphics& g) override
+    {
+        juce::DialogWindow::paint (g);
+        fixedSize.painted();
+    }
+
+private:
+    CPKFixedSizeHints fixedSize { *this };
 };

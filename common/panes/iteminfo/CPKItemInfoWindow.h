@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/CPKFixedSizeWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CPKLibData;
@@ -34,9 +36,15 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override;
     void closeButtonPressed() override { exitModalState (0); }
+    void paint (juce::Graphics& g) override
+    {
+        juce::DialogWindow::paint (g);
+        fixedSize.painted();
+    }
 
     juce::Component* getPage() const noexcept { return page; }
 
 private:
+    CPKFixedSizeHints fixedSize { *this };
     juce::Component* page = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "common/gui/CPKGuiManager.h"
 #include "common/panes/prefs/CPKTabButtonComponent.h"
+#include "common/widgets/CPKFixedSizeWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,8 +75,14 @@ public:
     static bool isOnSomeDisplay (juce::Rectangle<int> bounds);
 
     void moved() override;
+    void paint (juce::Graphics& g) override
+    {
+        juce::DialogWindow::paint (g);
+        fixedSize.painted();
+    }
 
 private:
+    CPKFixedSizeHints fixedSize { *this };
     bool keyListenerAdded = false;
     // Where the window opens, and until when it goes back there when the window manager puts it
     // elsewhere: a window manager that reads the window's size limits after the toolkit has

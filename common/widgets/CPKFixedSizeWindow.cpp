@@ -1,0 +1,29 @@
+// Compiled without the shared precompiled header: the toolkit's X connection is declared only when
+// its X headers are asked for before the toolkit's own header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "common/widgets/CPKFixedSizeWindow.h"
+
+#include "platform/X11Windows.h"
+
+CPKFixedSizeHints::CPKFixedSizeHints (juce::Component& w) : window (w) { window.addComponentListener (this); }
+
+CPKFixedSizeHints::~CPKFixedSizeHints()
+{
+    cancelPendingUpdate();
+    window.removeComponentListener (this);
+}
+
+void CPKFixedSizeHints::write()
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr || &peer->getComponent() != &window)
+        return;
+    const auto size = peer->getBounds();
+    const double scale = peer->getPlatformScaleFactor();
+    // The toolkit's own connection: its rewrite of the hints and this one arrive in the order made.
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    plektra::platform::x11::holdSize (display, (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                                      juce::roundToInt (size.getWidth() * scale), juce::roundToInt (size.getHeight() * scale));
+}
