@@ -118,13 +118,22 @@ juce::Typeface::Ptr CPKFontManager::typefaceForFamily (const juce::String& famil
     return nullptr;
 }
 
+juce::Typeface::Ptr CPKFontManager::faceForLanguage (int index, bool bold)
+{
+    return typefaceForFamily (index == japanese ? japaneseFamily() : latinFamily(), bold);
+}
+
+juce::Font CPKFontManager::fontForLanguage (int index, float height, bool bold)
+{
+    if (auto typeface = faceForLanguage (index, bold))
+        return juce::Font (typeface).withHeight (height);
+    return juce::Font (index == japanese ? japaneseFamily() : latinFamily(), height, bold ? juce::Font::bold : juce::Font::plain);
+}
+
 juce::Font CPKFontManager::make (Face face, float height, bool bold) const
 {
     juce::ignoreUnused (face); // "Arial" and the default face are the same face here
-    const auto* family = languageIndex == japanese ? japaneseFamily() : latinFamily();
-    if (auto typeface = typefaceForFamily (family, bold))
-        return juce::Font (typeface).withHeight (height);
-    return juce::Font (family, height, bold ? juce::Font::bold : juce::Font::plain);
+    return fontForLanguage (languageIndex, height, bold);
 }
 
 juce::Font CPKFontManager::getFont (int kind) const
@@ -148,3 +157,10 @@ juce::Font CPKFontManager::getFont (int kind) const
 }
 
 juce::Font CPKFontManager::getDefaultFont (float height) const { return make (Face::standard, height, false); }
+
+juce::Font CPKFontManager::fontFor (int kind)
+{
+    if (auto* fonts = instance())
+        return fonts->getFont (kind);
+    return CPKFontManager().getFont (kind);
+}

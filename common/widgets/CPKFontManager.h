@@ -34,11 +34,22 @@ public:
     juce::Font getFont (int kind) const;
     // [message] The default face at this height, plain.
     juce::Font getDefaultFont (float height) const;
+    // [message] The font of the kind from the program's manager; where there is none (a pane on its
+    // own, a companion program), from one made for the language of the text table in use.
+    static juce::Font fontFor (int kind);
 
     // [any] The typeface that draws a family by name: Liberation Sans for "Arial", the sans-serif
     // default and Liberation Sans itself; Noto Sans CJK JP for its own name; null for any other.
     // Liberation Sans comes in its italic faces too; the Japanese face has none and stays upright.
     static juce::Typeface::Ptr typefaceForFamily (const juce::String& family, bool bold, bool italic = false);
+    // [any] The face that draws the letters of the language of index `languageIndex` (see
+    // languageIndexFor), bold or not: the Japanese face for Japanese, Liberation Sans for any other;
+    // null when its file cannot be read. The program's fonts and the companion programs' looks take
+    // their faces from here. A companion program without the program's text table gives the index of
+    // the language it shows its texts in.
+    static juce::Typeface::Ptr faceForLanguage (int languageIndex, bool bold);
+    // [any] A font of that face at `height`; by family name when the face's file cannot be read.
+    static juce::Font fontForLanguage (int languageIndex, float height, bool bold);
     // [any] Whether the Japanese face has been read: only a Japanese interface or a text drawn in
     // the Japanese family reads it.
     static bool isJapaneseFaceLoaded() noexcept;

@@ -11,15 +11,13 @@ namespace plektra::tools::aldorsetup
 namespace
 {
 const juce::Colour buttonFace (0xfff0f0f0);
-const char* const latinFace = CPKFontManager::latinFamily();
-const char* const japaneseFace = CPKFontManager::japaneseFamily();
+// The font manager's index of the setup's language: only Japanese has a face of its own.
+int faceLanguage (bool japaneseText) { return japaneseText ? CPKFontManager::japanese : CPKFontManager::other; }
 
 juce::Font faceFont (bool japaneseText, float height, bool bold)
 {
     // From the font files themselves: looked up by family name, the toolkit finds no CJK face.
-    if (auto face = CPKFontManager::typefaceForFamily (japaneseText ? japaneseFace : latinFace, bold))
-        return juce::Font (face).withHeight (height);
-    return juce::Font (japaneseText ? japaneseFace : latinFace, height, bold ? juce::Font::bold : juce::Font::plain);
+    return CPKFontManager::fontForLanguage (faceLanguage (japaneseText), height, bold);
 }
 
 bool endsWithIgnoringCase (const std::string& text, const std::string& end)
@@ -124,7 +122,7 @@ SetupLook::SetupLook() : juce::LookAndFeel_V4 (getLightColourScheme())
 juce::Typeface::Ptr SetupLook::getTypefaceForFont (const juce::Font& font)
 {
     // Buttons and messages draw in the default face: the window's language picks which one.
-    if (auto face = CPKFontManager::typefaceForFamily (japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(), font.isBold()))
+    if (auto face = CPKFontManager::faceForLanguage (faceLanguage (japanese), font.isBold()))
         return face;
     return juce::LookAndFeel_V4::getTypefaceForFont (font);
 }

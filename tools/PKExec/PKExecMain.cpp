@@ -64,8 +64,7 @@ class Faces : public juce::LookAndFeel_V4
 public:
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
     {
-        const bool japanese = CPKFontManager::languageIndexFor (text ("Common_Language")) == CPKFontManager::japanese;
-        if (auto face = CPKFontManager::typefaceForFamily (japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(), font.isBold()))
+        if (auto face = CPKFontManager::faceForLanguage (CPKFontManager::languageIndexFor (text ("Common_Language")), font.isBold()))
             return face;
         return juce::LookAndFeel_V4::getTypefaceForFont (font);
     }

@@ -24,7 +24,7 @@ struct Message
 {
     juce::String caption, text;
     Icon icon = Icon::information;
-    bool japanese = false;
+    int languageIndex = CPKFontManager::other;
 };
 Message message;
 
@@ -35,8 +35,7 @@ class MessageLook : public juce::LookAndFeel_V4
 public:
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
     {
-        if (auto face = CPKFontManager::typefaceForFamily (message.japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(),
-                                                           font.isBold()))
+        if (auto face = CPKFontManager::faceForLanguage (message.languageIndex, font.isBold()))
             return face;
         return juce::LookAndFeel_V4::getTypefaceForFont (font);
     }
@@ -85,7 +84,8 @@ void tell (const std::string& caption, const std::string& text, Icon icon)
         return;
     }
     // The texts are in the language of the locale's first two letters; so is the face.
-    message = { juce::String::fromUTF8 (caption.c_str()), juce::String::fromUTF8 (text.c_str()), icon, userLocale().rfind ("ja", 0) == 0 };
+    message = { juce::String::fromUTF8 (caption.c_str()), juce::String::fromUTF8 (text.c_str()), icon,
+                CPKFontManager::languageIndexFor (juce::String (userLocale().substr (0, 2))) };
     juce::JUCEApplicationBase::createInstance = &createMessageApp;
     const char* argv[] = { "tell", nullptr };
     juce::JUCEApplicationBase::main (1, argv);

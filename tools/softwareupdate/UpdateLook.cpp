@@ -43,8 +43,7 @@ void drawAt (juce::Graphics& g, const juce::Image& image, int x, int y, int w, i
 // (by family name the toolkit finds no Japanese face and draws a box for every character).
 juce::Typeface::Ptr languageFace (bool bold)
 {
-    const bool japanese = text ("Common_Language") == "ja";
-    return CPKFontManager::typefaceForFamily (japanese ? CPKFontManager::japaneseFamily() : CPKFontManager::latinFamily(), bold);
+    return CPKFontManager::faceForLanguage (CPKFontManager::languageIndexFor (text ("Common_Language")), bold);
 }
 } // namespace
 

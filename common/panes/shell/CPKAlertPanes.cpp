@@ -4,6 +4,7 @@
 #include "common/app/CPKTextHelpers.h"
 #include "common/panes/shell/CPKMainWindow.h"
 #include "common/panes/shell/CPKShellPanes.h"
+#include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -74,13 +75,20 @@ void CPKVisualFxSettingAlertPane::loadImagesAndTexts()
         background = r->getImage ("PaneBack_Preferences", "png");
         warningIcon = r->getImage ("Icon_Warning", "png");
     }
+    // The texts of the Linux keys, not the Windows ones: the setting behind this alert is the
+    // desktop's animations switch (org.gnome.desktop.interface enable-animations), so the title,
+    // the steps and the link's caption name that switch. The Windows texts lead through a control
+    // panel and a "best performance" choice that Linux has not, and their XP and later pair of
+    // step lists has no counterpart here.
     title.setText (text ("AlertDialogWindow_VisualFxSetting_Title_Linux"), juce::dontSendNotification);
-    title.setFont (juce::Font (19.0f, juce::Font::bold));
+    // The title's and the message's heights follow the interface language (18 px titles for
+    // Japanese, French and German), and the message's height sets the layout below it.
+    title.setFont (CPKFontManager::fontFor (46));
     message.setText (replaceLineBreakMarkers (text ("AlertDialogWindow_VisualFxSetting_Message_Linux")), juce::dontSendNotification);
-    message.setFont (juce::Font (13.0f));
+    message.setFont (CPKFontManager::fontFor (47));
     dontAsk.setButtonText (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
     ok.setButtonText (text ("Common_Action_OK"));
-    link.setFont (juce::Font (13.0f), false, juce::Justification::centredLeft);
+    link.setFont (CPKFontManager::fontFor (47), false, juce::Justification::centredLeft);
     link.setButtonText (text ("Preferences_Hardware_Response_PopClickNoiseNoteURL_Linux"));
 }
 
@@ -171,9 +179,13 @@ CPKListItemDeletionAlertPane::CPKListItemDeletionAlertPane() : juce::Component (
     dontAsk.setButtonText (text ("AlertDialogWindow_DeletingItemOnList_DontAskMeAgainButton"));
     for (auto* b : std::initializer_list<juce::Button*> { &remove, &cancel, &dontAsk })
         b->addListener (this);
+    // A click on the box gives it the focus; Return still answers the question.
+    dontAsk.addKeyListener (&paneKeysFirst);
     setWantsKeyboardFocus (true);
     setSize (512, 176);
 }
+
+CPKListItemDeletionAlertPane::~CPKListItemDeletionAlertPane() { dontAsk.removeKeyListener (&paneKeysFirst); }
 
 void CPKListItemDeletionAlertPane::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xC0FFFFFF)); }
 

@@ -5,6 +5,16 @@
 // The small modal panes of the shell: the visual-effects warning, the list-item deletion question,
 // the import duplicate warning, and the one-line search entry over the transport pane.
 
+// Return on a check box or a link is the alert's own answer, as everywhere else in it: the buttons
+// would take it as a click of their own (the box would tick or untick itself and the alert stay).
+// Given to those children as a key listener, it hands their keys to the pane first.
+struct CPKPaneKeysFirst : juce::KeyListener
+{
+    explicit CPKPaneKeysFirst (juce::Component& p) : pane (p) {}
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return pane.keyPressed (key); }
+    juce::Component& pane;
+};
+
 // Tells the user how to pick the desktop's "best performance" visual effects; its check box stops
 // the warning (Confirmation/Settings/VisualFxSettingWarning, 0 means do not ask).
 class CPKVisualFxSettingAlertPane : public juce::Component, public juce::Button::Listener
@@ -30,22 +40,13 @@ private:
     // The lowest bottom edge among the visible children (at least 1).
     int contentBottom() const;
 
-    // Return on the box or the link is the alert's OK, as everywhere else in it: the buttons would
-    // take it as a click of their own (the box would untick itself and the alert stay).
-    struct ReturnMeansOk : juce::KeyListener
-    {
-        explicit ReturnMeansOk (CPKVisualFxSettingAlertPane& p) : pane (p) {}
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return pane.keyPressed (key); }
-        CPKVisualFxSettingAlertPane& pane;
-    };
-
     juce::Image background, warningIcon;
     juce::Label message { "LabelMessage" };
     juce::TextButton ok { "ButtonOK" };
     juce::ToggleButton dontAsk { "ToggleDontAsk" };
     juce::Label title { "LabelTitle" };
     juce::HyperlinkButton link;
-    ReturnMeansOk returnMeansOk { *this };
+    CPKPaneKeysFirst returnMeansOk { *this };
 };
 
 // "Are you sure you want to remove the selected items from the library?": 1 remove, 0 cancel.
@@ -53,6 +54,7 @@ class CPKListItemDeletionAlertPane : public juce::Component, public juce::Button
 {
 public:
     CPKListItemDeletionAlertPane();
+    ~CPKListItemDeletionAlertPane() override;
     static int showModal (bool& dontAskAgain);
 
     void paint (juce::Graphics& g) override;
@@ -63,6 +65,9 @@ public:
     juce::TextButton remove { "ButtonRemove" }, cancel { "ButtonCancel" };
     juce::ToggleButton dontAsk { "ToggleDontAsk" };
     juce::Label title { "LabelTitle" }, message { "LabelMessage" };
+
+private:
+    CPKPaneKeysFirst paneKeysFirst { *this };
 };
 
 // A finished layout without behaviour: import as new, skip or replace a file that seems to be in

@@ -518,6 +518,37 @@ TEST_F (MainShell, TheAnimationsAlertDrawsItsTextsAndItsCheckBoxStoresTheAnswer)
     EXPECT_GT (changed, 10) << "no tick drawn";
 }
 
+// The animations alert takes its fonts from the font manager's language rule: 18-pixel bold titles
+// for Japanese, French and German, 19 for the others; a 13.5-pixel message for Japanese, 13 for the
+// others; the pane's height follows the message font (341 with 13 pixels, 347 with 13.5).
+TEST_F (MainShell, TheAnimationsAlertsFontsFollowTheInterfaceLanguage)
+{
+    struct Case
+    {
+        const char* language;
+        float title, message;
+        int height;
+    };
+    for (const auto& c : { Case { "en", 19.0f, 13.0f, 341 }, Case { "es", 19.0f, 13.0f, 341 }, Case { "fr", 18.0f, 13.0f, 341 },
+                           Case { "de", 18.0f, 13.0f, 341 }, Case { "ja", 18.0f, 13.5f, 347 } })
+    {
+        SCOPED_TRACE (c.language);
+        const ScopedInterfaceLanguage interfaceLanguage (c.language);
+        CPKVisualFxSettingAlertPane alert;
+        std::map<juce::String, juce::Label*> labels;
+        for (auto* child : alert.getChildren())
+            if (auto* l = dynamic_cast<juce::Label*> (child))
+                labels[l->getName()] = l;
+        ASSERT_NE (labels["LabelTitle"], nullptr);
+        ASSERT_NE (labels["LabelMessage"], nullptr);
+        EXPECT_FLOAT_EQ (labels["LabelTitle"]->getFont().getHeight(), c.title);
+        EXPECT_TRUE (labels["LabelTitle"]->getFont().isBold());
+        EXPECT_FLOAT_EQ (labels["LabelMessage"]->getFont().getHeight(), c.message);
+        EXPECT_FALSE (labels["LabelMessage"]->getFont().isBold());
+        EXPECT_EQ (alert.getHeight(), c.height);
+    }
+}
+
 // The animations alert as laid out with its 13-pixel message font: the message label takes the
 // room of its lines (174 px, the text being wider than one line), and the link, the check box and
 // the OK button stand under it, one after the other, each drawn in its own rows; the pane ends 20 px

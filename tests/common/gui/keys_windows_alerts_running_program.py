@@ -1,0 +1,300 @@
+#!/usr/bin/python3
+"""Keys, window hints and alerts a user meets, in the running program on an X server of its own.
+
+Usage: keys_windows_alerts_running_program.py <Plektra> <strings folder> <artefact folder>
+
+All Music holds one song, a WAV file in a folder of the home. The desktop has no file manager and no
+browser (empty desktop folders, a browser that does not exist), as in a bare session. In one run:
+
+- a click on the transport strip's search field opens its in-place editor; with "quartz" typed
+  there, Ctrl+, brings up the Preferences window;
+- the Preferences, Login and Item Information windows tell X a fixed size: their WM_NORMAL_HINTS,
+  read with xprop, give a least and a greatest size equal to the window's own;
+- the song's "Show in File Manager" brings up an alert titled "Cannot open the folder." that names
+  the song's folder (read off the screen by tesseract);
+- the song's deletion question, its "Don't ask me again." box clicked, is answered by Return: the
+  question closes, and after the quit the library no longer holds the song and the settings say not
+  to ask again.
+A second run quits on Ctrl+Q pressed in the search field's editor, with "quartz 3275" typed there.
+Keys go through the X server once the window they are meant for has the focus.
+"""
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "panes"))
+sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
+import running_plektra as rp  # noqa: E402
+from take_folder_refused import compact, read_text  # noqa: E402
+
+P = rp.Problems()
+ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
+SONG_ID = "5e000000000000000000000000000003"
+SONG_FOLDER = "Practice Songs"
+# Places in the main pane, below the player area's top (found on the screen): the search field of
+# the transport strip, the library tree and the table's first row.
+SEARCH = (894, 40)
+TREE = (189, 160)
+ROW1 = (419, 98)
+HELP_MENU = (260, 12)  # the menu bar's "Help", in window coordinates
+LOGIN_ITEM = 9  # Help > Login..., counted in items below the menu's top
+
+
+def texts(strings):
+    return {e.tag: e.get("Text") for e in ET.parse(os.path.join(strings, "en.xml")).getroot()}
+
+
+def bare_desktop(home):
+    """A session without a file manager and without a browser: empty desktop folders."""
+    base = os.path.join(home, "xdg")
+    data, config, empty = (os.path.join(base, n) for n in ("data", "config", "empty"))
+    for folder in (os.path.join(data, "applications"), config, empty):
+        os.makedirs(folder, exist_ok=True)
+    return {"XDG_DATA_HOME": data, "XDG_CONFIG_HOME": config, "XDG_DATA_DIRS": empty, "XDG_CONFIG_DIRS": empty,
+            "BROWSER": "plektra-test-no-browser", "LANGUAGE": "en", "LC_ALL": "C.UTF-8"}
+
+
+def libraries(home):
+    return os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
+
+
+def add_song(home, path):
+    tree = ET.parse(libraries(home))
+    all_music = tree.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC)
+    if all_music is None:
+        return False
+    ET.SubElement(all_music, "Item", Type="Music", ID=SONG_ID, OriginalID=SONG_ID, Name="Quartz Etude", Artist="Tester",
+                  Path=path, Time="3.000", Order="0")
+    tree.write(libraries(home), xml_declaration=True, encoding="UTF-8")
+    return True
+
+
+def song_listed(home):
+    return any(e.get("ID") == SONG_ID for e in ET.parse(libraries(home)).getroot().iter("Item"))
+
+
+def normal_hints(program, window):
+    """WM_NORMAL_HINTS as xprop reads them: {"minimum": (w, h), "maximum": (w, h)}, the sizes given."""
+    out = rp.run(program.env, "xprop", "-id", str(window), "WM_NORMAL_HINTS", capture=True)
+    found = {}
+    for kind in ("minimum", "maximum"):
+        m = re.search(r"program specified %s size: (\d+) by (\d+)" % kind, out)
+        if m:
+            found[kind] = (int(m.group(1)), int(m.group(2)))
+    return found
+
+
+def check_fixed_size(program, window, what):
+    """The window tells X its own size as its least and its greatest (once the program has settled
+    the hints, which it writes again after the toolkit's own)."""
+    def fixed():
+        size = program.geometry(window)[2:]
+        hints = normal_hints(program, window)
+        return hints.get("minimum") == size and hints.get("maximum") == size
+    rp.wait_until(fixed, 10)
+    hints, size = normal_hints(program, window), program.geometry(window)[2:]
+    print("%s: size %s, hints %s" % (what, size, hints))
+    P.check(hints.get("minimum") == size and hints.get("maximum") == size,
+            "%s tells X no fixed size: its size is %s, its hints %s" % (what, size, hints))
+
+
+def fixed_window_closed(program, window, what, artefacts):
+    """Checks the window's hints (see check_fixed_size), keeps a picture of it, and closes it with
+    Escape."""
+    program.shot(os.path.join(artefacts, what.replace(" ", "_") + ".png"))
+    check_fixed_size(program, window, what)
+    program.press("Escape", window=window)
+    P.check(rp.wait_until(lambda: window not in program.windows()), "Escape did not close %s" % what)
+
+
+class Run(rp.Program):
+    def pane_point(self, at):
+        """Main-pane coordinates of a point given below the player area's top."""
+        return at[0], rp.transport_top(self) + at[1]
+
+    def click_at(self, at, button=1):
+        self.focus()
+        x, y = self.pane_point(at)
+        ox, oy = self.origin
+        self.xdo("mousemove", "--sync", str(ox + x), str(oy + y))
+        rp.wait_until(lambda: not self.hint_over(ox + x, oy + y), step=0.05)
+        self.xdo("click", str(button))
+
+    def open_search_editor(self):
+        """Clicks the search field; its in-place editor's window, once it stays ("" when none came)."""
+        for _ in range(3):
+            before = self.windows()
+            self.click_at(SEARCH)
+            editor = self.new_window(before, seconds=10)
+            if editor:
+                return editor
+        return ""
+
+    def select_song(self):
+        """All Music in the tree (the keys from its first row), then the song's row."""
+        self.click_at(TREE)
+        self.press("Home", "Down", delay=150)
+        # The table fills on the tree's selection: its row is clicked once the screen has settled.
+        self.settled_shot(os.path.join(self.home, "table.png"))
+        self.click_at(ROW1)
+
+
+def new_named(program, before, title):
+    return program.new_window(before, "^%s$" % re.escape(title))
+
+
+def menu_item(program, menu, position):
+    """Opens a menu of the menu bar with a click and takes its `position`-th item with the keys."""
+    ox, oy = program.window_origin()
+    below = (ox + menu[0] - 20, oy + 2 * menu[1] + 4, ox + menu[0] + 160, oy + 2 * menu[1] + 80)
+    art = os.path.join(program.home, "menu.png")
+    before = program.shot(art)
+    program.focus()
+    program.xdo("mousemove", "--sync", str(ox + menu[0]), str(oy + menu[1]), "click", "1")
+    if program.wait_for_change(before, below, art) is None:
+        return False
+    program.press(*(["Down"] * position + ["Return"]), window=program.focused_window(), delay=100)
+    return True
+
+
+def the_alert(program, before, title, artefacts, name, folder):
+    """The alert titled `title` that came up, read off the screen until two readings agree and
+    name `folder` (its last part: the test's own folder above it has a random name, whose letters
+    tesseract may misread); what it says."""
+    window = new_named(program, before, title)
+    if not P.check(window, "no alert titled %r came up" % title):
+        return ""
+    readings = [None]
+
+    def settled():
+        text = read_text(program, window, os.path.join(artefacts, name))
+        agreed = text == readings[0] and compact(folder.lower()) in compact(text)
+        readings[0] = text
+        return agreed
+
+    rp.wait_until(settled, step=0.5)
+    said = readings[0] or ""
+    print("the alert says: %s" % said)
+    P.check(program.press("Return", window=window), "the alert never took the focus")
+    P.check(rp.wait_until(lambda: not program.windows("^%s$" % re.escape(title))), "Return did not close the alert")
+    return said
+
+
+def main(app, strings, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    t = texts(strings)
+    with rp.session("keys_windows_") as (home, display):
+        env = bare_desktop(home)
+        folder = os.path.join(home, SONG_FOLDER)
+        os.makedirs(folder)
+        song = os.path.join(folder, "etude.wav")
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", song, "synth", "3", "sine", "440", "vol", "-12dB"],
+                       check=True)
+        rp.first_run(app, home, display, P, env)
+        if not P.check(add_song(home, song), "the library has no All Music"):
+            return
+
+        program = Run(app, home, display.name, env)
+        if not P.check(program.started and program.window, "the run did not start"):
+            return
+
+        # Ctrl+, in the search field's editor: the menu key reaches the program.
+        editor = program.open_search_editor()
+        if P.check(editor, "a click on the search field opened no editor"):
+            program.press("q", "u", "a", "r", "t", "z", window=editor, delay=60)
+            before = program.windows()
+            P.check(program.press("ctrl+comma", window=editor), "the search field's editor never took the focus")
+            prefs = new_named(program, before, t["Preferences_Window_Title"])
+            if P.check(prefs, "Ctrl+, in the search field brought up no Preferences window"):
+                fixed_window_closed(program, prefs, "the Preferences window", artefacts)
+
+        # Help > Login...
+        before = program.windows()
+        if P.check(menu_item(program, HELP_MENU, LOGIN_ITEM), "the Help menu did not open"):
+            login = new_named(program, before, t["Login_Window_Title"])
+            if P.check(login, "Help > Login... brought up no Login window"):
+                fixed_window_closed(program, login, "the Login window", artefacts)
+
+        # Ctrl+I on the song: its information.
+        program.select_song()
+        before = program.windows()
+        program.press("ctrl+i")
+        info = program.new_window(before, ".", accept=lambda w: w != program.current_window())
+        if P.check(info, "Ctrl+I on the song brought up no Item Information window"):
+            fixed_window_closed(program, info, "the Item Information window", artefacts)
+
+        # The song's menu: Show in File Manager, with no file manager on the desktop.
+        program.select_song()
+        before = program.windows()
+        program.click_at(ROW1, button=3)
+        menu = program.new_window(before, seconds=10)
+        if P.check(menu, "a right click on the song opened no menu"):
+            program.settled_shot(os.path.join(artefacts, "song_menu.png"))
+            before = program.windows()
+            program.press("Down", "Down", "Return", window=program.focused_window(), delay=100)
+            said = the_alert(program, before, t["AlertDialogWindowTitle_CannotOpenFolder"], artefacts, "no_file_manager.png",
+                             SONG_FOLDER)
+            P.check(compact(SONG_FOLDER.lower()) in compact(said), "the alert does not name the folder %s: %s" % (folder, said))
+            P.check(compact("There is no file manager to open this folder".lower()) in compact(said),
+                    "the alert does not say why: %s" % said)
+
+        # The deletion question: the box clicked, then Return.
+        program.select_song()
+        before = program.windows()
+        program.press("Delete")
+        question = new_named(program, before, t["AlertDialogWindow_DeletingItemOnList_Title"])
+        if P.check(question, "Delete on the song asked nothing"):
+            box = box_place(program, question, artefacts)
+            if P.check(box, "the question shows no readable \"Don't ask me again.\""):
+                program.xdo("mousemove", "--sync", str(box[0]), str(box[1]), "click", "1")
+                program.settled_shot(os.path.join(artefacts, "question_box_clicked.png"))
+                P.check(program.press("Return", window=question), "the question never took the focus")
+                P.check(rp.wait_until(lambda: question not in program.windows(), 10),
+                        "Return did not answer the question once its box had been clicked")
+        P.check(program.quit() == 0, "the run did not end cleanly")
+        P.check(not song_listed(home), "the library still holds the song after the confirmed deletion")
+        P.check(rp.preference(home, "//Confirmation/Settings/@ListItemDeleteWarning") == "0",
+                "the settings do not say to stop asking: %r" % rp.preference(home, "//Confirmation/Settings/@ListItemDeleteWarning"))
+
+        # Ctrl+Q in the search field's editor quits.
+        program = Run(app, home, display.name, env)
+        if not P.check(program.started and program.window, "the second run did not start"):
+            return
+        editor = program.open_search_editor()
+        if P.check(editor, "a click on the search field opened no editor in the second run"):
+            program.press(*list("quartz") + ["space"] + list("3275"), window=editor, delay=60)
+            P.check(program.press("ctrl+q", window=editor), "the search field's editor never took the focus for Ctrl+Q")
+            try:
+                code = program.process.wait(timeout=rp.running_program_support.WAIT_SECONDS * rp.running_program_support.wait_scale())
+            except subprocess.TimeoutExpired:
+                code = None
+            P.check(code == 0, "Ctrl+Q in the search field did not quit the program (exit %r)" % code)
+        if program.process.poll() is None:
+            program.quit()
+        rp.remove_home(home)
+
+
+def box_place(program, window, artefacts):
+    """Where the question's "Don't ask me again." is on the screen: the middle of the word "ask" as
+    tesseract places it (the box's text is part of its button), or None."""
+    x, y, w, h = program.geometry(window)
+    path = os.path.join(artefacts, "question.png")
+    program.settled_shot(path).crop((x, y, x + w, y + h)).resize((w * 3, h * 3)).save(path)
+    out = subprocess.run(["tesseract", path, "-", "--psm", "6", "tsv"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         text=True, check=True).stdout
+    for line in out.splitlines()[1:]:
+        cols = line.split("\t")
+        if len(cols) == 12 and cols[11].strip().lower() == "ask":
+            left, top, width, height = (int(v) for v in cols[6:10])
+            return x + (left + width // 2) // 3, y + (top + height // 2) // 3
+    return None
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    main(sys.argv[1], sys.argv[2], sys.argv[3])
+    sys.exit(P.finish())
