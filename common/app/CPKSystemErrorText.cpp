@@ -14,13 +14,13 @@ struct Known
 
 // The numbers a file or folder operation meets in practice; the rest say their number.
 constexpr Known known[] = {
-    { EACCES, "SystemError_EACCES" },   { EPERM, "SystemError_EPERM" },       { ENOSPC, "SystemError_ENOSPC" },
-    { EROFS, "SystemError_EROFS" },     { ENOENT, "SystemError_ENOENT" },     { ENOTDIR, "SystemError_ENOTDIR" },
-    { EEXIST, "SystemError_EEXIST" },   { EIO, "SystemError_EIO" },           { EDQUOT, "SystemError_EDQUOT" },
-    { EISDIR, "SystemError_EISDIR" },   { ENAMETOOLONG, "SystemError_ENAMETOOLONG" }, { ELOOP, "SystemError_ELOOP" },
-    { EMFILE, "SystemError_EMFILE" },   { ENFILE, "SystemError_ENFILE" },     { ENOMEM, "SystemError_ENOMEM" },
-    { EBUSY, "SystemError_EBUSY" },     { EFBIG, "SystemError_EFBIG" },       { ENOTEMPTY, "SystemError_ENOTEMPTY" },
-    { EXDEV, "SystemError_EXDEV" },
+    { EACCES, "Common_SystemError_EACCES" },   { EPERM, "Common_SystemError_EPERM" },       { ENOSPC, "Common_SystemError_ENOSPC" },
+    { EROFS, "Common_SystemError_EROFS" },     { ENOENT, "Common_SystemError_ENOENT" },     { ENOTDIR, "Common_SystemError_ENOTDIR" },
+    { EEXIST, "Common_SystemError_EEXIST" },   { EIO, "Common_SystemError_EIO" },           { EDQUOT, "Common_SystemError_EDQUOT" },
+    { EISDIR, "Common_SystemError_EISDIR" },   { ENAMETOOLONG, "Common_SystemError_ENAMETOOLONG" }, { ELOOP, "Common_SystemError_ELOOP" },
+    { EMFILE, "Common_SystemError_EMFILE" },   { ENFILE, "Common_SystemError_ENFILE" },     { ENOMEM, "Common_SystemError_ENOMEM" },
+    { EBUSY, "Common_SystemError_EBUSY" },     { EFBIG, "Common_SystemError_EFBIG" },       { ENOTEMPTY, "Common_SystemError_ENOTEMPTY" },
+    { EXDEV, "Common_SystemError_EXDEV" },
 };
 } // namespace
 
@@ -33,7 +33,7 @@ juce::String systemErrorText (int errorNumber, const CMBXResource* strings)
         if (k.number == errorNumber)
             if (const auto text = strings->getString (k.key); text.isNotEmpty())
                 return text;
-    const auto other = strings->getString ("SystemError_Other");
+    const auto other = strings->getString ("Common_SystemError_Other");
     return other.contains ("***") ? other.replace ("***", number) : number;
 }
 
