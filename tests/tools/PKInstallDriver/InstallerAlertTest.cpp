@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -79,12 +80,20 @@ protected:
     // Starts the installer as user nobody, as the program starts it: no arguments, no terminal.
     void start (juce::ChildProcess& installer, const std::string& language)
     {
-        const juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "env", "-i",
-                                          "PATH=" + (shared / "bin").string() + ":/usr/bin:/bin",
-                                          "DISPLAY=" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).toStdString(),
-                                          "HOME=" + home.string(), "PLEKTRA_HOME=" + (home / "plektra").string(),
-                                          "PLEKTRA_SETUP_ROOT=" + root.string(), "LANG=" + language,
-                                          (own / "PKInstallDriver").string() };
+        juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "env", "-i",
+                                    "PATH=" + (shared / "bin").string() + ":/usr/bin:/bin",
+                                    "DISPLAY=" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).toStdString(),
+                                    "HOME=" + home.string(), "PLEKTRA_HOME=" + (home / "plektra").string(),
+                                    "PLEKTRA_SETUP_ROOT=" + root.string(), "LANG=" + language };
+        // The user's environment is left behind, the test run's sanitizer settings are not: without
+        // them a sanitizer tree's installer runs with the sanitizer's defaults, and LeakSanitizer's
+        // check at exit takes what libX11 allocated for its display for leaks once the toolkit has
+        // unloaded libX11 (the only pointers to it were in that library's data), and ends the
+        // installer with its own status in place of the installer's.
+        for (const char* name : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
+            if (const char* value = std::getenv (name); value != nullptr)
+                command.add (juce::String (name) + "=" + value);
+        command.add ((own / "PKInstallDriver").string());
         ASSERT_TRUE (installer.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     }
 
