@@ -19,7 +19,6 @@ and a marker of the guitar program in the song; the preferences hold no clear di
 import hashlib
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -269,7 +268,8 @@ def main(app, artefacts):
     finally:
         display.close()
         service.close()
-        shutil.rmtree(work, ignore_errors=True)
+        # Once the device daemon serving in the settings folder has written its own and ended.
+        running_program_support.remove_home(work)
 
 
 if __name__ == "__main__":
