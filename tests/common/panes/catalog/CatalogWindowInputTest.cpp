@@ -64,15 +64,26 @@ struct CatalogWindow : CatalogPanes
         const auto p = c.localPointToGlobal (local);
         runProgram ({ "xdotool", "mousemove", "--sync", std::to_string (p.x), std::to_string (p.y), "click", "--repeat", std::to_string (clicks),
                       "--delay", "60", "1" });
-        const auto end = juce::Time::getMillisecondCounter() + 30000u;
-        while (! changed())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
+        // The toolkit reads its X events when their connection has bytes to read; a reply that
+        // another call waits for (the pointer's place, asked during a tick) takes the events that
+        // came before it off the connection as well, and they wait in Xlib's queue until the next
+        // bytes come: on a slow machine the click's events came in while a tick asked, and waited
+        // 30 s for the test's next xdotool. A property changed on the window now and then sends it
+        // an event, whose arrival lets the toolkit take the waiting ones too.
+        const auto wake = [&] {
+            const auto id = std::to_string ((juce::pointer_sized_uint) window->getWindowHandle());
+            runProgram ({ "xprop", "-id", id, "-f", "_PLEKTRA_TEST_WAKE", "32c", "-set", "_PLEKTRA_TEST_WAKE", "1" });
+        };
+        auto nextWake = juce::Time::getMillisecondCounter() + 1000u;
+        return plektra::test::waitUntil (changed, plektra::test::waitSeconds, [&] {
             gui->tick();
             pump (10);
-        }
-        return true;
+            if (juce::Time::getMillisecondCounter() > nextWake)
+            {
+                wake();
+                nextWake = juce::Time::getMillisecondCounter() + 1000u;
+            }
+        });
     }
 };
 
