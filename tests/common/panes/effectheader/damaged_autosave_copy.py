@@ -68,8 +68,14 @@ def checks(app, art, home, display):
     said = []
 
     def read_alert(window):
-        shot = program_shot(display, art("damaged_copy_alert.png"))
-        said.append(read_text(shot.crop(window_box(display, window)), art("damaged_copy_alert_text.png")))
+        # The alert's window is up a while before it is drawn, and until then its place still shows
+        # what was there, the start's splash: it is read until it speaks of the auto-save copy.
+        def reading():
+            shot = program_shot(display, art("damaged_copy_alert.png"))
+            said[:] = [read_text(shot.crop(window_box(display, window)), art("damaged_copy_alert_text.png"))]
+            return "auto-save" in said[0]
+
+        crash.wait_until(reading, step=0.5)
 
     program = crash.start_with_alert(app, home, display, read_alert)
     if not check(said, "the start showed no alert about the damaged copy"):
