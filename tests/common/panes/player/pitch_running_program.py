@@ -78,6 +78,18 @@ def knob_shows(program, top, angle, path):
     return seen[0]
 
 
+def knob_turned(program, box, turned, path):
+    """Waits until the knob's pointer stands where `turned` accepts; the last angle seen."""
+    seen = [None]
+
+    def at():
+        seen[0] = pointer_angle(program.shot(path), box)
+        return seen[0] is not None and turned(seen[0])
+
+    rp.wait_until(at)
+    return seen[0]
+
+
 def pick(program, top, row):
     """A double click on the song's row in the list: the song loads and plays."""
     ox, oy = program.origin
@@ -101,10 +113,29 @@ def checks(app, artefacts, home, display):
     if not P.check(program.window != "", "the program opened no window"):
         return
     top = rp.transport_top(program)
+    ox, oy = program.origin
+    row = (ox + 405, oy + top + ROW_Y[0] - 5, ox + 470, oy + top + ROW_Y[0] + 5)
+    before = program.shot(art("pitch_before_list.png"))
     program.click(225, top + 103, wait=1.0)  # All Music, the tree's second row
+
+    # A slow program fills the list a while after the click, and a double click before the row is
+    # drawn falls on nothing; the knob shows its pointer once the song is loaded.
+    def song_listed():
+        shot = program.shot(art("pitch_list.png"))
+        light = sum(1 for x in range(row[0], row[2]) for y in range(row[1], row[3]) if min(shot.getpixel((x, y))) >= 150)
+        return rp.changed_box(before, shot, row) is not None and light >= 8
+
+    P.check(rp.wait_until(song_listed), "All Music listed no song")
     pick(program, top, 0)
     box = knob_box(program, top)
-    unturned = program.shot(art("pitch_song_a.png"))
+    unturned = [None]
+
+    def loaded():
+        unturned[0] = program.shot(art("pitch_song_a.png"))
+        return pointer_angle(unturned[0], box) is not None
+
+    rp.wait_until(loaded)
+    unturned = unturned[0]
     zero = pointer_angle(unturned, box)
     # A drag up the knob raises the pitch (1200 pixels cover its whole range).
     cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
@@ -113,8 +144,11 @@ def checks(app, artefacts, home, display):
         program.xdo("mousemove", "--sync", str(cx), str(cy - 20 * step))
     program.xdo("mouseup", "1")
     program.xdo("mousemove", "--sync", str(box[0] - 60), str(cy))
-    turned = program.wait_for_change(unturned, box, art("pitch_song_a_raised.png"))
-    raised = pointer_angle(turned, box) if turned is not None else None
+    # A slow program draws the knob's pressed face and hint before it has taken the whole drag: the
+    # pointer is watched until it has turned.
+    raised = None
+    if zero is not None:
+        raised = knob_turned(program, box, lambda angle: angle > zero + 10.0, art("pitch_song_a_raised.png"))
     print("the knob's pointer: %s degrees unturned, %s raised" % (zero, raised))
     if not P.check(zero is not None and raised is not None and raised > zero + 10.0, "a drag up the pitch knob did not turn it"):
         program.quit()
