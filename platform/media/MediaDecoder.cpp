@@ -33,8 +33,15 @@ constexpr int64_t readsPastAudio = 4 * 1024 * 1024;
 constexpr int64_t readsBeforeAudio = 8 * 1024 * 1024;
 // A seek's own search (Ogg bisects the file for pages) reads a little before audio decodes again.
 constexpr int64_t readsInSeek = 8 * 1024 * 1024;
+// Streams of small frames, each found by its sync word, have no audio farther than a frame or two
+// from other audio: MPEG audio frames hold at most 2,881 bytes, ADTS frames 8,191. FFmpeg's parsers
+// search zeros and junk for a sync word at a few tens of megabytes a second, and finding where the
+// audio ends takes a dozen seeks, so these streams get a far shorter run.
+constexpr int64_t readsPastSyncedFrames = 256 * 1024;
 // Decoding errors in a row after which the stream is taken to have ended.
 constexpr int mostFailedFrames = 10000;
+// Seeks in a row that a demuxer may take to read its index up to a target (each reads one run).
+constexpr int mostSeekRuns = 1 << 16;
 
 // The demuxer's byte supply: the source, cut off once it has read a bounded run without audio.
 struct ReadGate
@@ -43,11 +50,20 @@ struct ReadGate
     int64_t sinceAudio = 0;
     int64_t reach = readsBeforeAudio;
     int64_t position = 0;
+    int64_t pastAudio = readsPastAudio; // the run allowed after audio, and in a seek, for this stream
+    int64_t inSeek = readsInSeek;
+    bool cut = false; // a read was refused since the last restart
 
-    void audioFound() noexcept { sinceAudio = 0, reach = readsPastAudio; }
+    void audioFound() noexcept { sinceAudio = 0, reach = pastAudio; }
     // A new search (an open, a seek) may read its own run before it finds audio.
-    void restart (int64_t bytes) noexcept { sinceAudio = 0, reach = bytes; }
+    void restart (int64_t bytes) noexcept { sinceAudio = 0, reach = bytes, cut = false; }
+    void seeking() noexcept { restart (inSeek); }
 };
+
+bool hasSyncedFrames (const char* containerName)
+{
+    return containerName != nullptr && (std::strcmp (containerName, "mp3") == 0 || std::strcmp (containerName, "aac") == 0);
+}
 
 int readPacket (void* opaque, uint8_t* buf, int size)
 {
@@ -55,7 +71,10 @@ int readPacket (void* opaque, uint8_t* buf, int size)
     if (openStopped())
         return AVERROR_EXIT;
     if (gate->sinceAudio >= gate->reach)
+    {
+        gate->cut = true;
         return AVERROR_EOF;
+    }
     const int64_t n = gate->source->read (buf, std::min<int64_t> (size, gate->reach - gate->sinceAudio));
     if (n == 0)
         return AVERROR_EOF;
@@ -554,7 +573,7 @@ void MediaDecoder::close()
 int MediaDecoder::open (std::unique_ptr<MediaByteSource> source, const Options& options)
 {
     const int result = openStream (std::move (source), options);
-    if (result == openOk)
+    if (result == openOk && (! options.measures || options.measures (info)))
         measurePlayedLength();
     return result;
 }
@@ -573,10 +592,19 @@ int64_t MediaDecoder::basePreroll() const
 
 bool MediaDecoder::audioAt (int64_t frame)
 {
+    // Only a landing past the target is worth a try from further back; where no audio was found, a
+    // try from further back lands in the same place or decodes up to it.
     const int64_t base = basePreroll();
     for (int64_t preroll = base; preroll <= base * 16; preroll *= 4)
-        if (seekNear (frame, preroll))
-            return true;
+        switch (seekNear (frame, preroll))
+        {
+            case Landing::atTarget:
+                return true;
+            case Landing::noAudio:
+                return false;
+            case Landing::pastTarget:
+                break;
+        }
     return false;
 }
 
@@ -754,6 +782,8 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
     info.bitsPerRawSample = info.lossless ? m->stream->codecpar->bits_per_raw_sample : 0;
     if (info.lossless && info.bitsPerRawSample == 0)
         info.bitsPerRawSample = av_get_bytes_per_sample (m->dec->sample_fmt) * 8;
+    if (hasSyncedFrames (m->fmt->iformat->name))
+        m->gate.pastAudio = m->gate.inSeek = readsPastSyncedFrames;
     info.streamBitRate = m->stream->codecpar->bit_rate;
     info.containerBitRate = m->fmt->bit_rate;
 
@@ -958,31 +988,45 @@ int MediaDecoder::readSamples (T* const* channels, int frames)
 int MediaDecoder::readFloat (float* const* channels, int frames) { return readSamples (channels, frames); }
 int MediaDecoder::readInt (int32_t* const* channels, int frames) { return readSamples (channels, frames); }
 
-bool MediaDecoder::seekNear (int64_t target, int64_t preroll)
+MediaDecoder::Landing MediaDecoder::seekNear (int64_t target, int64_t preroll)
 {
     auto& m = *impl;
     const int64_t from = std::max<int64_t> (0, target - preroll);
     const int64_t ts = m.startPts + av_rescale_q (from, AVRational{ 1, m.outRate }, m.stream->time_base);
-    m.gate.restart (readsInSeek);
-    if (av_seek_frame (m.fmt, m.streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
-        return false;
+    // A demuxer that finds its way by an index of the packets it has read (MPEG audio, ADTS) reads on
+    // from its last entry: a run the gate cut leaves the index short of the target and the landing far
+    // before it. Each seek again reads the next run, for as long as the runs add entries (zeros and
+    // junk add none); reading packets without decoding them is quick.
+    int entries = avformat_index_get_entries_count (m.stream);
+    for (int runs = 0;; ++runs)
+    {
+        m.gate.seeking();
+        if (av_seek_frame (m.fmt, m.streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
+            return Landing::noAudio;
+        const int now = avformat_index_get_entries_count (m.stream);
+        if (! m.gate.cut || now <= entries || runs == mostSeekRuns)
+            break;
+        entries = now;
+    }
+    // Decoding up to the target reads a run of its own.
+    m.gate.seeking();
     avcodec_flush_buffers (m.dec);
     if (m.useSwr && ! m.setupResampler())
-        return false;
+        return Landing::noAudio;
     dropBuffered();
     m.packetsEnded = false;
     m.decoderEnded = false;
     m.positionFromPts = true;
     if (! decodeNext())
-        return false;
+        return Landing::noAudio;
     if (m.bufPos > target)
-        return false; // landed after the target: try from further back
+        return Landing::pastTarget;
     while (m.bufPos + m.bufFrames <= target)
         if (! decodeNext())
-            return false;
+            return Landing::noAudio;
     m.bufRead = static_cast<int> (target - m.bufPos);
     position = target;
-    return true;
+    return Landing::atTarget;
 }
 
 bool MediaDecoder::seekFromStart (int64_t target)

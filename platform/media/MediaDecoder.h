@@ -3,6 +3,7 @@
 #include "platform/media/MediaByteSource.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ public:
         int outputRate = 0;        // 0 keeps the source rate
         int maximumChannels = 0;   // 0 keeps the source channels; 2 mixes more channels down to stereo
         bool allowVideo = true;    // false: a file with a picture track is refused with openUnsupported
+        // A reader that takes only some streams says which: one it refuses still opens, but the length
+        // that plays is not measured for it (a file tried by several readers is measured once).
+        std::function<bool (const MediaInfo&)> measures;
     };
 
     MediaDecoder();
@@ -110,7 +114,15 @@ private:
     bool decodeNext();
     void notePacketSize (int64_t bytes);
     bool seekFromStart (int64_t target);
-    bool seekNear (int64_t target, int64_t preroll);
+    // Where a container seek from preroll frames before target left the decoder: at target, past it
+    // (a try from further back may reach it), or where no audio leads to it.
+    enum class Landing
+    {
+        atTarget,
+        pastTarget,
+        noAudio
+    };
+    Landing seekNear (int64_t target, int64_t preroll);
     void dropBuffered() noexcept;
 
     std::unique_ptr<Impl> impl;

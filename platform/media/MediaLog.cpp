@@ -40,7 +40,7 @@ void emit (Route& r, const std::string& line)
 
 void passLocked (Route& r, const std::string& line, double now)
 {
-    if (r.secondStart < 0 || now - r.secondStart >= 1.0)
+    if (r.secondStart < 0 || now < r.secondStart || now - r.secondStart >= 1.0)
     {
         r.secondStart = now;
         r.linesThisSecond = 0;

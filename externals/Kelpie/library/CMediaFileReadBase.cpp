@@ -110,7 +110,9 @@ int CMediaFileReadBase::open (const wchar_t* path)
             end = std::min<int64_t> (end, 12 + static_cast<int64_t> (formSize));
     }
     seek (0, SEEK_SET);
-    const int r = decoder.open (std::make_unique<ReaderByteSource> (*this, end), decoderOptions());
+    auto options = decoderOptions();
+    options.measures = [this] (const plektra::media::MediaInfo& info) { return checkStream (info) == openOk; };
+    const int r = decoder.open (std::make_unique<ReaderByteSource> (*this, end), options);
     if (r != plektra::media::MediaDecoder::openOk)
     {
         const int code = codeForDecoderError (r);

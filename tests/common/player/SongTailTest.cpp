@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr double seconds = 2.0;           // every song holds 2 s of a 440 Hz tone at half scale
 constexpr double frameTolerance = 0.11;   // one frame of any codec here (FLAC's 4,096 samples at 44.1 kHz is 0.093 s)
-constexpr double caseTimeBound = 30.0;    // seconds for an open and a read to the end on a busy machine
+constexpr double caseTimeBound = 5.0;     // seconds for an open and a read to the end on a busy machine (under 1 s idle)
 constexpr int64_t memoryBound = 64 << 20; // growth of the peak resident set of one case
 constexpr int stderrLineBound = 200;
 

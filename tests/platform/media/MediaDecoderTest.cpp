@@ -481,3 +481,51 @@ TEST (MediaDecoder, AFlacHeaderWithoutFramesIsRefusedAtOnceAndRealFilesStillOpen
     FileByteSource mp3 (fx::fixture ("tone.mp3").string());
     EXPECT_EQ (findFlacFrames (mp3), FlacFrames::notFlac);
 }
+
+// MPEG audio and ADTS find their way by an index of the packets read so far, which a bounded run of
+// reads cuts short: a seek deep into a long stream still lands on ffmpeg's own samples there.
+TEST (MediaDecoder, ASeekDeepIntoALongMpegStreamLandsOnItsSamples)
+{
+    const auto dir = plektra::test::freshDir ("media-long-seek");
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Row rows[] = {
+        { "long.mp3", { "-c:a", "libmp3lame", "-b:a", "64k" } },
+        { "long.aac", { "-c:a", "aac", "-b:a", "64k", "-f", "adts" } },
+    };
+    constexpr int rate = 44100, block = 2048;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto path = dir / row.name;
+        std::vector<std::string> argv = { "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "anoisesrc=d=240:c=pink:r=44100:a=0.3:seed=3" };
+        argv.insert (argv.end(), row.args.begin(), row.args.end());
+        argv.push_back (path.string());
+        ASSERT_EQ (plektra::test::runProgram (argv), 0) << "ffmpeg missing (scripts/deps.sh)";
+        MediaDecoder d;
+        ASSERT_EQ (d.open (fileSource (path)), MediaDecoder::openOk);
+        for (const int64_t target : { int64_t (230) * rate, int64_t (120) * rate + 77, int64_t (239) * rate })
+        {
+            SCOPED_TRACE (target);
+            std::string ref;
+            ASSERT_EQ (plektra::test::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-i", path.string(), "-af",
+                                                    "atrim=start_sample=" + std::to_string (target) + ":end_sample=" + std::to_string (target + block),
+                                                    "-f", "f32le", "-" },
+                                                  &ref),
+                       0);
+            ASSERT_EQ (ref.size(), size_t (block) * sizeof (float));
+            ASSERT_TRUE (d.seek (target));
+            EXPECT_EQ (d.getPositionFrames(), target);
+            std::vector<float> got (block);
+            float* ptrs[] = { got.data() };
+            ASSERT_EQ (d.readFloat (ptrs, block), block);
+            EXPECT_GE (fx::snrDb (reinterpret_cast<const float*> (ref.data()), got.data(), block), 90.0);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all (dir, ec);
+}

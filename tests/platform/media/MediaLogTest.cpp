@@ -11,6 +11,9 @@ TEST (MediaLog, PassesABoundedRateAndCountsWhatItHeldBack)
 {
     std::vector<std::string> lines;
     plektra::media::setMediaLogSink ([&] (const std::string& line) { lines.push_back (line); });
+    // What other tests had FFmpeg report before this one is passed (or counted) in a second of its own.
+    plektra::media::passMediaLogLine ("before", 999.0);
+    lines.clear();
     for (int i = 0; i < 100000; ++i)
         plektra::media::passMediaLogLine ("Error buffering data", 1000.0 + i * 1e-5); // one second
     EXPECT_EQ (lines.size(), size_t (plektra::media::mediaLogLinesPerSecond));
