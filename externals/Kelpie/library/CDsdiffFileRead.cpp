@@ -62,15 +62,34 @@ int CDsdiffFileRead::open (const wchar_t* path)
         close();
         return result;
     };
+    // The form says where it ends: what follows it (the zeros of a download that reserved the file's
+    // size, junk, the file's own header written again) is no part of it, and no chunk search walks on
+    // into it. A form that claims more than the file holds (a file cut short) ends with the file; one
+    // too short to hold its own sound chunk's header (a writer that never came back to write its
+    // size) is taken to end with the file as well.
+    const uint64_t formSize = kelpie::unpackUIntBE (h + 4, 8);
+    int64_t formEnd = formSize <= static_cast<uint64_t> (fileSize - 12) ? 12 + static_cast<int64_t> (formSize) : fileSize;
+    auto toFormEnd = [&] { return std::max<int64_t> (0, formEnd - tell()); };
 
-    if (findChunk64 ("FVER", -1) < 16)
+    // Sound data: its header within the form.
+    if (findChunk64 ("DSD ", toFormEnd()) < 12)
+    {
+        formEnd = fileSize;
+        seek (16, 0);
+        if (findChunk64 ("DSD ", toFormEnd()) < 12)
+            return fail (openNotThisType);
+    }
+    const int64_t soundAt = tell();
+
+    seek (16, 0);
+    if (findChunk64 ("FVER", toFormEnd()) < 16)
         return fail (openUnsupported);
 
     // Properties: "FS  ", "CHNL" and "CMPR" inside the "PROP" chunk of type "SND ".
     seek (16, 0);
     int64_t propEnd = 0;
     const int64_t propAt = tell();
-    if (! chunkEnd (propAt, findListChunk64 ("PROP", "SND ", -1), fileSize, propEnd) || propEnd < propAt + 16)
+    if (! chunkEnd (propAt, findListChunk64 ("PROP", "SND ", toFormEnd()), formEnd, propEnd) || propEnd < propAt + 16)
         return fail (openUnsupported);
     const int64_t propBody = tell() + 16;
     auto findProperty = [&] (const char* id, uint64_t minTotal) {
@@ -99,35 +118,33 @@ int CDsdiffFileRead::open (const wchar_t* path)
     if (std::memcmp (compressionType, "DSD ", 4) != 0)
         return fail (openUnsupported);
 
-    // Sound data: never past the end of the file, whatever its size field says.
-    seek (16, 0);
-    if (findChunk64 ("DSD ", -1) < 12)
-        return fail (openNotThisType);
-    const int64_t soundAt = tell();
+    // The sound data ends where its size says, but never past the form or the file, and with a byte
+    // of every channel: a file cut short states what it holds.
     seek (soundAt + 4, 0);
     soundSize = readUInt (8);
     soundStart = soundAt + 12;
-    if (soundStart > fileSize)
+    if (soundStart > formEnd)
         return fail (openNotThisType);
-    soundEnd = soundSize > static_cast<uint64_t> (fileSize - soundStart) ? fileSize
-                                                                          : soundStart + static_cast<int64_t> (soundSize);
+    soundEnd = soundSize > static_cast<uint64_t> (formEnd - soundStart) ? formEnd
+                                                                         : soundStart + static_cast<int64_t> (soundSize);
+    soundEnd = soundStart + (soundEnd - soundStart) / channels * channels;
     rangeStart = soundStart;
     rangeEnd = soundEnd;
 
     seek (16, 0);
-    if (const uint64_t total = findChunk64 ("DIIN", -1); total != 0)
+    if (const uint64_t total = findChunk64 ("DIIN", toFormEnd()); total != 0)
     {
         const int64_t at = tell();
-        if (chunkEnd (at, total, fileSize, diinEnd))
+        if (chunkEnd (at, total, formEnd, diinEnd))
             diinStart = at + 12;
         else
             diinEnd = 0;
     }
     seek (16, 0);
-    if (const uint64_t total = findChunk64 ("COMT", -1); total != 0)
+    if (const uint64_t total = findChunk64 ("COMT", toFormEnd()); total != 0)
     {
         const int64_t at = tell();
-        if (chunkEnd (at, total, fileSize, comtEnd) && comtEnd >= at + 14)
+        if (chunkEnd (at, total, formEnd, comtEnd) && comtEnd >= at + 14)
         {
             seek (at + 12, 0);
             commentCount = static_cast<uint32_t> (readUInt (2));

@@ -64,9 +64,9 @@ int CDsfFileRead::open (const wchar_t* path)
         close();
         return openNotThisType;
     }
-    // The sound data ends where the data chunk says, never past the file: a group the file cuts short
-    // still counts (its reads come out short). A partial last group is counted by the sample count,
-    // and a sample count below what the groups hold ends the sound where it says.
+    // The sound data ends where the data chunk says, never past the file. A partial last group is
+    // counted by the sample count, and a sample count below what the groups hold ends the sound where
+    // it says.
     const uint64_t fileBytes = static_cast<uint64_t> (getFileSize());
     const uint64_t inFile = fileBytes > soundStart ? fileBytes - soundStart : 0;
     const uint64_t groups = std::min ((dataSize - 12 + group - 1) / group, (inFile + group - 1) / group);
@@ -83,6 +83,16 @@ int CDsfFileRead::open (const wchar_t* path)
     {
         wholeGroups = countedGroups;
         soundFinal = finalBytes;
+    }
+    // A group the file cuts short counts only as far as its last channel's block reaches: a file cut
+    // short states what every channel holds.
+    const uint64_t lastChannelAt = uint64_t {channelCount - 1} * blockSize;
+    const uint64_t inLastGroup = inFile % group;
+    const uint64_t held = inFile / group * blockSize + std::min<uint64_t> (blockSize, inLastGroup > lastChannelAt ? inLastGroup - lastChannelAt : 0);
+    if (wholeGroups * blockSize + soundFinal > held)
+    {
+        wholeGroups = held / blockSize;
+        soundFinal = static_cast<uint32_t> (held % blockSize);
     }
     soundEnd = soundStart + static_cast<int64_t> (wholeGroups * group);
     rangeStart = soundStart;
