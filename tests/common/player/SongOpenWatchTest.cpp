@@ -4,14 +4,18 @@
 #include "common/player/CPKSongOpenNote.h"
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/media/MediaByteSource.h"
+#include "platform/media/MediaDecoder.h"
 #include "platform/media/OpenWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 using namespace playertest;
 
@@ -46,6 +50,41 @@ double secondsSince (std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - t).count();
 }
+
+// A song's bytes from a file, each read taking its time: inside the read, as a disk or a network
+// that does not answer would (it is timed), or in work of the reader's own between quick reads (it
+// is not), as a reader that churns through a damaged file would. Like the program's sources, it
+// reads nothing once its open was given up.
+class PacedSource : public plektra::media::MediaByteSource
+{
+public:
+    PacedSource (const std::string& path, std::chrono::milliseconds insideRead, std::chrono::milliseconds besideRead)
+        : fd (::open (path.c_str(), O_RDONLY | O_CLOEXEC)), inside (insideRead), beside (besideRead)
+    {
+    }
+    ~PacedSource() override { ::close (fd); }
+    int64_t read (uint8_t* dst, int64_t count) override
+    {
+        if (plektra::media::openStopped())
+            return -1;
+        for (const auto until = std::chrono::steady_clock::now() + beside; std::chrono::steady_clock::now() < until;)
+        {
+        }
+        const plektra::media::TimedRead timed;
+        std::this_thread::sleep_for (inside);
+        const auto n = ::pread (fd, dst, static_cast<size_t> (count), at);
+        at += std::max<int64_t> (n, 0);
+        timed.done (n);
+        return n;
+    }
+    int64_t seekTo (int64_t position) override { return position < 0 ? -1 : at = position; }
+    int64_t size() override { return ::lseek (fd, 0, SEEK_END); }
+
+private:
+    int fd;
+    int64_t at = 0;
+    std::chrono::milliseconds inside, beside;
+};
 } // namespace
 
 // An opening that misses its deadline is stopped (its reads fail, its thread ends by itself), and
@@ -95,6 +134,58 @@ TEST (OpenSongFileWithin, ALateOpeningIsStoppedAndToldBySpeedOfItsReads)
     EXPECT_TRUE (describeSongOpenFailure (SongOpenFailure::damaged, "x").message.contains ("damaged"));
     EXPECT_TRUE (describeSongOpenFailure (SongOpenFailure::timedOut, "x").message.contains ("does not answer"));
     CMBXResource::releaseInstance();
+}
+
+// The media decoder itself, opening a song through FFmpeg, is stopped by the watch at the deadline:
+// it ends within the grace that follows (its next read or FFmpeg's own check sees the stop), and the
+// pace of its reads tells a slow disk from a reader that works on and on.
+TEST (OpenSongFileWithin, TheMediaDecodersOpenEndsSoonAfterItIsGivenUp)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("song.wav");
+    const auto x = tone (440.0, 2.0);
+    writeFloatWav (file, x, x);
+    const struct
+    {
+        const char* name;
+        int deadlineMs;
+        int insideReadMs, besideReadMs;
+        SongOpenFailure failure;
+    } rows[] = {
+        { "every read slow", 300, 150, 0, SongOpenFailure::timedOut },
+        { "quick reads among the reader's own work", 150, 0, 60, SongOpenFailure::damaged },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        struct Saw
+        {
+            std::atomic<bool> returned { false }, stopped { false };
+            std::atomic<int> result { -1 };
+            std::chrono::steady_clock::time_point at;
+        };
+        auto saw = std::make_shared<Saw>();
+        const auto path = file.getFullPathName().toStdString();
+        const auto started = std::chrono::steady_clock::now();
+        auto result = openSongFileWithin (file.getFullPathName(), row.deadlineMs, [saw, path, row] (const juce::String&) {
+            plektra::media::MediaDecoder decoder;
+            saw->result = decoder.open (std::make_unique<PacedSource> (path, std::chrono::milliseconds (row.insideReadMs),
+                                                                       std::chrono::milliseconds (row.besideReadMs)));
+            saw->stopped = plektra::media::openStopped();
+            saw->at = std::chrono::steady_clock::now();
+            saw->returned = true;
+            return std::unique_ptr<CAudioPlayerInput>();
+        });
+        EXPECT_EQ (result.input, nullptr);
+        EXPECT_EQ (result.failure, row.failure);
+        ASSERT_TRUE (waitFor ([&] { return saw->returned.load(); }, 10.0));
+        EXPECT_TRUE (saw->stopped.load()) << "the open ended before its deadline";
+        EXPECT_NE (saw->result.load(), plektra::media::MediaDecoder::openOk);
+        // The stop came at the deadline; the open ended within the grace of half a second after it,
+        // give or take the read or the work under way (on a busy machine, a little more).
+        const double endedAfter = std::chrono::duration<double> (saw->at - started).count();
+        EXPECT_LT (endedAfter, row.deadlineMs / 1000.0 + 0.5 + std::max (row.insideReadMs, row.besideReadMs) / 1000.0 + 0.5);
+    }
 }
 
 // An opening stuck inside one read that never returns (it does not look at the watch) is a folder
