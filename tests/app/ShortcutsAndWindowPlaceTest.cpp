@@ -1,4 +1,4 @@
-// The running program driven as a user would: keys sent with xdotool to its main window, its place
+// The running program driven as a user would: keys pressed with xdotool in its main window, its place
 // read with xwininfo.
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/support/TestSupport.h"
@@ -19,7 +19,6 @@ extern char** environ;
 namespace
 {
 using plektra::test::runProgram;
-using plektra::test::runXInput;
 
 std::string trimmed (std::string s)
 {
@@ -112,20 +111,19 @@ struct Program
     }
 };
 
-void key (const std::string& window, const std::string& keys)
+// Keys pressed through the X server once the window has the focus; whether it had it.
+bool key (const std::string& window, const std::string& keys)
 {
-    runXInput ({ "xdotool", "windowfocus", "--sync", window });
-    runXInput ({ "xdotool", "key", "--clearmodifiers", "--window", window, keys });
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    return plektra::test::pressKeys (window, { keys });
 }
 
 // A key to the program's main window, looked up again for each key: the program can make the window
 // anew while it settles, and a key sent to the old id meets BadWindow.
-void keyToMainWindow (pid_t pid, const std::string& keys)
+bool keyToMainWindow (pid_t pid, const std::string& keys)
 {
     std::string window;
     plektra::test::waitUntil ([&] { return ! (window = findWindow (pid, "Plektra")).empty(); });
-    key (window, keys);
+    return key (window, keys);
 }
 
 // Once the start-up log of this settings folder ends with a finished start: keys sent before then
@@ -171,13 +169,12 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     for (auto [keys, name] : { std::pair { "ctrl+m", "PKSeqBasePane" }, { "ctrl+p", "PKPedalSettingsPane" }, { "e", "PKSieveEditBasePane" } })
     {
         SCOPED_TRACE (keys);
-        // Other GUI tests share the display and can take the focus between the focus call and the key,
-        // so a key that changed nothing is sent again.
+        // The pane's window can take the focus as it opens: each key gives the main window the focus
+        // first. A key that changed nothing is pressed again.
         auto toggleTo = [&] (bool shown) {
             for (int attempt = 0; attempt < 3; ++attempt)
             {
-                keyToMainWindow (program.pid, keys);
-                if (waitForWindow (program.pid, name, shown, 100))
+                if (keyToMainWindow (program.pid, keys) && waitForWindow (program.pid, name, shown, 100))
                     return true;
             }
             return false;
@@ -187,10 +184,10 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     }
     // Keys that leave nothing to see must at least keep the program running.
     for (auto* keys : { "space", "space", "ctrl+alt+shift+s", "comma", "period" })
-        keyToMainWindow (program.pid, keys);
+        EXPECT_TRUE (keyToMainWindow (program.pid, keys)) << keys;
     EXPECT_EQ (waitpid (program.pid, nullptr, WNOHANG), 0);
 
-    keyToMainWindow (program.pid, "ctrl+q");
+    ASSERT_TRUE (keyToMainWindow (program.pid, "ctrl+q"));
     // A loaded machine takes its time to save and close; the program is not killed before then.
     int status = 0;
     const bool ended = plektra::test::waitUntil ([&] { return waitpid (program.pid, &status, WNOHANG) == program.pid; },
@@ -258,7 +255,7 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
         runProgram ({ "xdotool", "windowmove", "--sync", main, "37", "41" });
         runProgram ({ "xdotool", "windowsize", "--sync", main, "978", "640" });
         moved = settledPlace (main);
-        key (main, "ctrl+q");
+        EXPECT_TRUE (key (main, "ctrl+q")) << "the window never had the focus";
         EXPECT_EQ (program.waitForExit(), 0);
     }
     // The place comes back at each start, the content where it was, not shifted by the frame.
@@ -270,7 +267,7 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
         const auto main = settledWindow (program.pid, "Plektra");
         ASSERT_FALSE (main.empty()) << "the program's window did not settle";
         EXPECT_EQ (settledPlace (main), moved);
-        key (main, "ctrl+q");
+        EXPECT_TRUE (key (main, "ctrl+q")) << "the window never had the focus";
         EXPECT_EQ (program.waitForExit(), 0);
     }
     // A place on a display that is gone opens on screen.

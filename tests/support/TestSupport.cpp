@@ -236,6 +236,128 @@ int runXInput (const std::vector<std::string>& argv)
     }
 }
 
+namespace
+{
+// What an X tool prints, its last line break taken off; empty when it failed.
+std::string xOutput (const std::vector<std::string>& argv)
+{
+    std::string out;
+    if (runProgram (argv, &out) != 0)
+        return {};
+    while (! out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// A window id as a number (decimal, or hexadecimal with 0x); 0 for none.
+unsigned long windowNumber (const std::string& window)
+{
+    try
+    {
+        return window.empty() ? 0 : std::stoul (window, nullptr, 0);
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+}
+
+// The focused window and the windows it lies in, innermost first, up to the root; empty when no
+// window has the focus (None and PointerRoot are none).
+std::vector<unsigned long> focusChain()
+{
+    std::vector<unsigned long> chain;
+    auto at = windowNumber (focusedWindow());
+    for (int depth = 0; at > 1 && depth < 16; ++depth) // deeper than any program's windows nest
+    {
+        chain.push_back (at);
+        const auto info = xOutput ({ "xwininfo", "-children", "-id", std::to_string (at) });
+        const std::string label = "Parent window id:";
+        const auto found = info.find (label);
+        if (found == std::string::npos)
+            break;
+        std::istringstream rest (info.substr (found + label.size()));
+        std::string parent;
+        rest >> parent;
+        at = windowNumber (parent);
+    }
+    return chain;
+}
+
+bool waitForFocus (const std::function<bool()>& focused, const KeyPressing& how)
+{
+    const auto pause = how.between ? how.between : [] { std::this_thread::sleep_for (std::chrono::milliseconds (50)); };
+    return waitUntil (focused, how.seconds, pause);
+}
+
+void pressThroughTheServer (const std::vector<std::string>& keys, const KeyPressing& how)
+{
+    std::vector<std::string> argv { "xdotool", "key", "--clearmodifiers" };
+    if (how.delayMs >= 0)
+        argv.insert (argv.end(), { "--delay", std::to_string (how.delayMs) });
+    argv.insert (argv.end(), keys.begin(), keys.end());
+    runXInput (argv);
+}
+} // namespace
+
+std::string focusedWindow()
+{
+    return xOutput ({ "xdotool", "getwindowfocus", "-f" });
+}
+
+bool hasFocus (const std::string& window)
+{
+    const auto wanted = windowNumber (window);
+    const auto chain = focusChain();
+    return wanted != 0 && std::find (chain.begin(), chain.end(), wanted) != chain.end();
+}
+
+std::string windowWithFocus (int pid)
+{
+    const auto chain = focusChain();
+    if (chain.empty())
+        return {};
+    const auto windows = xOutput ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string (pid), "--name", "" });
+    std::istringstream ids (windows);
+    for (std::string id; ids >> id;)
+        if (std::find (chain.begin(), chain.end(), windowNumber (id)) != chain.end())
+            return id;
+    return {};
+}
+
+bool focusWindow (const std::string& window, const KeyPressing& how)
+{
+    if (windowNumber (window) == 0)
+        return false;
+    std::optional<std::chrono::steady_clock::time_point> asked;
+    return waitForFocus ([&] {
+        if (hasFocus (window))
+            return true;
+        if (! asked || std::chrono::steady_clock::now() - *asked > std::chrono::seconds (1))
+        {
+            runXInput ({ "xdotool", "windowfocus", window });
+            asked = std::chrono::steady_clock::now();
+        }
+        return false;
+    }, how);
+}
+
+bool pressKeys (const std::string& window, const std::vector<std::string>& keys, const KeyPressing& how)
+{
+    if (! focusWindow (window, how))
+        return false;
+    pressThroughTheServer (keys, how);
+    return true;
+}
+
+bool pressKeysInFocus (int pid, const std::vector<std::string>& keys, const KeyPressing& how)
+{
+    if (! waitForFocus ([pid] { return ! windowWithFocus (pid).empty(); }, how))
+        return false;
+    pressThroughTheServer (keys, how);
+    return true;
+}
+
 bool hasProgram (const std::string& name)
 {
     const char* path = std::getenv ("PATH");

@@ -37,6 +37,42 @@ int runProgram (const std::vector<std::string>& argv, std::string* output = null
 // click would otherwise go missing without a word. Its last exit status.
 int runXInput (const std::vector<std::string>& argv);
 
+// Keys through the X server, to a window seen to have the input focus (xdotool and xwininfo).
+// Windows are named as xdotool names them: decimal ids, or hexadecimal with 0x.
+
+// The window that has X's input focus, as xdotool gives it; empty when the display did not say.
+std::string focusedWindow();
+
+// Whether `window` or a window inside it has X's input focus.
+bool hasFocus (const std::string& window);
+
+// The visible window of process `pid` that has X's input focus or holds the window that has it (a
+// box, a menu, a text field's own window); empty when none of them has it.
+std::string windowWithFocus (int pid);
+
+struct KeyPressing
+{
+    int seconds = 10;                // how long the focus may take, times PLEKTRA_TEST_WAIT_SCALE
+    int delayMs = -1;                // between keys (xdotool's --delay); its own default when negative
+    std::function<void()> between;   // run while waiting (a turn of the message loop); else a short sleep
+};
+
+// Gives `window` X's input focus unless it or a window inside it has it, asking again each second
+// (the program or a window coming up can take it back), and waits until X says so; whether it did.
+bool focusWindow (const std::string& window, const KeyPressing& how = {});
+
+// Presses `keys` (xdotool's names: "ctrl+q", "Return") through the X server once `window` or a window
+// inside it has the input focus (see focusWindow); whether the focus was seen. Keys are pressed only
+// then, and never sent to a window alone (xdotool's --window): xdotool presses through the server
+// only while the window has the focus and sends the rest to the window alone, and a key that moves
+// the focus between its press and its release (Return closing a box) stayed held down and repeated.
+bool pressKeys (const std::string& window, const std::vector<std::string>& keys, const KeyPressing& how = {});
+
+// Presses `keys` through the X server once one of process `pid`'s windows has the focus, whichever it
+// is (a menu that takes its keys through the window it opened from); whether one had it. The focus
+// is given to none of them.
+bool pressKeysInFocus (int pid, const std::vector<std::string>& keys, const KeyPressing& how = {});
+
 bool hasProgram (const std::string& name);
 
 // The name of a locale whose decimal separator is a comma, for setlocale or newlocale with

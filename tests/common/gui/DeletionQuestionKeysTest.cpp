@@ -61,7 +61,7 @@ struct OnScreenQuestion : ::testing::Test
 TEST_F (OnScreenQuestion, ReturnRemovesAfterTheBoxWasClicked)
 {
     clickBox();
-    pressKey ("Return");
+    ASSERT_TRUE (pressKey (*pane, "Return")) << "the question's window never had the focus";
     ASSERT_TRUE (settleUntil ([this] { return answer->result >= 0; }, 10)) << "Return left the question open";
     EXPECT_EQ (answer->result, 1);
     EXPECT_TRUE (pane->dontAsk.getToggleState());
@@ -69,7 +69,7 @@ TEST_F (OnScreenQuestion, ReturnRemovesAfterTheBoxWasClicked)
 
 TEST_F (OnScreenQuestion, ReturnRemovesWithoutAClick)
 {
-    pressKey ("Return");
+    ASSERT_TRUE (pressKey (*pane, "Return")) << "the question's window never had the focus";
     ASSERT_TRUE (settleUntil ([this] { return answer->result >= 0; }, 10));
     EXPECT_EQ (answer->result, 1);
     EXPECT_FALSE (pane->dontAsk.getToggleState());
@@ -79,7 +79,7 @@ TEST_F (OnScreenQuestion, ReturnRemovesWithoutAClick)
 TEST_F (OnScreenQuestion, EscapeCancelsAfterTheBoxWasClicked)
 {
     clickBox();
-    pressKey ("Escape");
+    ASSERT_TRUE (pressKey (*pane, "Escape")) << "the question's window never had the focus";
     ASSERT_TRUE (settleUntil ([this] { return answer->result >= 0; }, 10)) << "Escape left the question open";
     EXPECT_EQ (answer->result, 0);
     EXPECT_TRUE (pane->dontAsk.getToggleState());

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace plektra::test
@@ -40,9 +41,47 @@ inline void pressButton (int button, int times = 1)
     runXInput ({ "xdotool", "click", "--repeat", std::to_string (times), "--delay", "60", std::to_string (button) });
 }
 
-inline void typeText (const std::string& text) { runXInput ({ "xdotool", "type", "--delay", "40", text }); }
+// The X window of the component's peer (the window it lies in), as xdotool names it; empty when it
+// is on no desktop.
+inline std::string windowOf (const juce::Component& c)
+{
+    auto* peer = c.getPeer();
+    if (peer == nullptr)
+        return {};
+    return std::to_string ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+}
 
-inline void pressKey (const std::string& key) { runXInput ({ "xdotool", "key", key }); }
+// How this process's own windows wait for the focus: with turns of the message loop.
+inline KeyPressing turningTheLoop()
+{
+    return { .between = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); } };
+}
+
+// Presses keys through the X server once the window `target` lies in has the input focus (see
+// pressKeys); whether it had it.
+inline bool pressKeys (const juce::Component& target, const std::vector<std::string>& keys)
+{
+    return pressKeys (windowOf (target), keys, turningTheLoop());
+}
+
+inline bool pressKey (const juce::Component& target, const std::string& key) { return pressKeys (target, { key }); }
+
+// Types `text` through the X server once the window `target` lies in has the input focus; whether it
+// had it.
+inline bool typeText (const juce::Component& target, const std::string& text)
+{
+    if (! focusWindow (windowOf (target), turningTheLoop()))
+        return false;
+    runXInput ({ "xdotool", "type", "--delay", "40", text });
+    return true;
+}
+
+// Presses keys once any window of this process has the focus, which it keeps (a menu takes its keys
+// through the window it opened from); whether one had it.
+inline bool pressKeysInFocus (const std::vector<std::string>& keys)
+{
+    return pressKeysInFocus (::getpid(), keys, turningTheLoop());
+}
 
 // What the screen shows in an area, read back from a screenshot of the root window; the file stays
 // in the build tree's artefacts for a look after a failure.

@@ -111,8 +111,8 @@ TEST_F (OnScreenLabel, TheEditorHasAWindowOfItsOwnOverTheLabelAndReturnCommits)
     EXPECT_EQ (shot.getPixelAt (label->getRight() - 8, label->getY() + 11).getARGB(), 0xFFFFFFFFu);
     EXPECT_EQ (shot.getPixelAt (label->getRight() + 8, label->getY() + 11).getARGB(), 0xFF808080u);
 
-    typeText ("New name");
-    pressKey ("Return");
+    ASSERT_TRUE (typeText (*editor, "New name")) << "the editor's window never had the focus";
+    ASSERT_TRUE (pressKey (*editor, "Return"));
     ASSERT_TRUE (settleUntil ([this] { return ! editing(); }, 10));
     EXPECT_EQ (label->getText(), "New name");
     EXPECT_EQ (heard.heard, std::vector<juce::String> { "New name" });
@@ -123,9 +123,10 @@ TEST_F (OnScreenLabel, TheEditorHasAWindowOfItsOwnOverTheLabelAndReturnCommits)
 // Escape takes the edit back: the editor's listener is told, the label's listeners hear nothing.
 TEST_F (OnScreenLabel, EscapeRestoresTheTextAndTellsNoLabelListener)
 {
-    ASSERT_NE (openEditor(), nullptr);
-    typeText ("Thrown away");
-    pressKey ("Escape");
+    auto* editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (typeText (*editor, "Thrown away")) << "the editor's window never had the focus";
+    ASSERT_TRUE (pressKey (*editor, "Escape"));
     ASSERT_TRUE (settleUntil ([this] { return ! editing(); }, 10));
     EXPECT_EQ (label->getText(), "Old name");
     EXPECT_EQ (told.escapes, 1);

@@ -150,8 +150,10 @@ TEST (AldorSetupProgram, InterruptedRunGoesOnAtTheNextLogin)
     for (int message = 0; message < 2; ++message)
     {
         ASSERT_TRUE (waitUntil ([] { return visibleWindows().size() == 2; }, 60)) << "message " << message;
-        juce::Thread::sleep (300);
-        runProgram ({ "xdotool", "key", "Return" });
+        // The box takes the focus as it shows (it is modal): the key goes to the program's window
+        // that has it.
+        ASSERT_TRUE (plektra::test::pressKeysInFocus (second.pid, { "Return" }, { .seconds = 30 }))
+            << "message " << message << " never had the focus";
         ASSERT_TRUE (waitUntil ([] { return visibleWindows().size() < 2; }, 30)) << "message " << message << " stayed";
     }
     ASSERT_TRUE (waitUntil ([&] { return lines().size() == 3 && visibleWindows().size() == 1; }, 60));

@@ -398,14 +398,15 @@ protected:
         auto value = [&] (const char* key) { return g.fromFirstOccurrenceOf (juce::String ("\n") + key + "=", false, false).getIntValue(); };
         return { value ("X"), value ("Y"), value ("WIDTH"), value ("HEIGHT") };
     }
-    // Answers an alert window with a key, as real input: the key goes where the focus is, and its
-    // release too. A window just shown may not take keys yet, so the key is pressed again until the
-    // window goes; true when it went.
+    // Answers an alert window with a key, as real input: pressed through the X server once the
+    // window has the focus. A window just shown may not take keys yet, so the key is pressed again
+    // while the window stays; true when it went.
     static bool answer (const std::string& windowId, const char* keyName)
     {
         for (int attempt = 0; attempt < 5; ++attempt)
         {
-            runProgram ({ "xdotool", "windowfocus", "--sync", windowId, "key", keyName });
+            if (! plektra::test::pressKeys (windowId, { keyName }))
+                return window (alertWindow).empty();
             if (waitUntil ([] { return window (alertWindow).empty(); }, 1))
                 return true;
         }

@@ -54,10 +54,10 @@ inline bool drawnWithText (const juce::Image& image)
     return face > image.getWidth() * image.getHeight() / 2 && text > 50;
 }
 
-// Presses Return in the window, which answers a box's only button.
-inline void answer (const std::string& window)
+// Presses Return in the window, which answers a box's only button, once the window has the focus;
+// whether it had it.
+inline bool answer (const std::string& window)
 {
-    runProgram ({ "xdotool", "windowfocus", "--sync", window });
-    runProgram ({ "xdotool", "key", "--window", window, "Return" });
+    return pressKeys (window, { "Return" });
 }
 } // namespace plektra::test::messagebox

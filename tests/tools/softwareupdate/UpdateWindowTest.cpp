@@ -243,8 +243,7 @@ protected:
             const auto box = out.substr (0, out.find ('\n'));
             if (box.empty())
                 return;
-            runProgram ({ "xdotool", "windowfocus", "--sync", box });
-            runProgram ({ "xdotool", "key", "--window", box, "Return" });
+            plektra::test::pressKeys (box, { "Return" });
         });
     }
     static juce::Point<int> origin (const std::string& window)

@@ -176,7 +176,7 @@ TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
     EXPECT_TRUE (label.isEditing());
     EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::white);
 
-    pressKey ("Escape");
+    ASSERT_TRUE (pressKey (*label.getInPlaceEditor(), "Escape")) << "the editor's window never had the focus";
     ASSERT_TRUE (settleUntil ([&] { return label.getInPlaceEditor() == nullptr; }));
     EXPECT_FALSE (label.isEditing());
     EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::transparentBlack);

@@ -423,7 +423,7 @@ TEST_F (OnlineLibraryWindow, ReturnAfterADownloadAppliesTheSelectedProgram)
     clickAt (downloadButtonOf (0), 1);
     ASSERT_TRUE (pumpUntil ([this] { return dialogs.messages.size() == 1; }));
     EXPECT_TRUE (table().hasKeyboardFocus (true));
-    plektra::test::pressKey ("Return");
+    ASSERT_TRUE (plektra::test::pressKey (table(), "Return")) << "the table's window never had the focus";
     EXPECT_TRUE (pumpUntil ([picked] {
         auto current = CPKEffectManager::instance()->holdCurrentGuitarProgram();
         return current != nullptr && current->id == picked;

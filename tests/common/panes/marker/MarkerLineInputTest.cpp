@@ -2,6 +2,7 @@
 // player: drags with and without Alt, the context menu chosen by keyboard, double clicks, arrows and
 // Delete. The new times are read back from the player.
 #include "tests/common/gui/OwnXServer.h"
+#include "tests/common/gui/ScreenInput.h"
 #include "MarkerLineFixture.h"
 
 #include <filesystem>
@@ -50,6 +51,14 @@ struct MarkerLineWindow : MarkerLineFixture
     {
         args.insert (args.begin(), "xdotool");
         EXPECT_EQ (runProgram (args), 0);
+        settle();
+    }
+    // A key through the X server once the pane's window has the focus; `inFocus`: once any of this
+    // process's windows has it (a menu takes its keys through the window it opened from).
+    void key (const std::string& name, bool inFocus = false)
+    {
+        const bool pressed = inFocus ? plektra::test::pressKeysInFocus ({ name }) : plektra::test::pressKey (*pane, name);
+        EXPECT_TRUE (pressed) << "no window had the focus for " << name;
         settle();
     }
     void moveTo (juce::Point<int> p) { xdo ({ "mousemove", "--sync", std::to_string (p.x), std::to_string (p.y) }); }
@@ -110,8 +119,8 @@ TEST_F (MarkerLineWindow, DragsMenusDoubleClicksAndKeysWithRealInput)
     settle (300);
     saveShot ("menu.png");
     for (int i = 0; i < 8; ++i)
-        xdo ({ "key", "Down" });
-    xdo ({ "key", "Return" });
+        key ("Down", true);
+    key ("Return", true);
     settle (300);
     EXPECT_EQ (timeOf (id), 0.0);
 
@@ -132,11 +141,11 @@ TEST_F (MarkerLineWindow, DragsMenusDoubleClicksAndKeysWithRealInput)
     xdo ({ "click", "1" });
     moveTo ({ 5, 5 });
     ASSERT_TRUE (comp (id)->hasKeyboardFocus (false));
-    xdo ({ "key", "Right" });
+    key ("Right");
     EXPECT_NEAR (timeOf (id), 0.01, 1e-9);
-    xdo ({ "key", "Up" });
+    key ("Up");
     EXPECT_NEAR (timeOf (id), 1.01, 1e-9);
-    xdo ({ "key", "Delete" });
+    key ("Delete");
     EXPECT_FALSE (player->findMarker (id).has_value());
     saveShot ("after_keys.png");
 }

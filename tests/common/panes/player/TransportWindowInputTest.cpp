@@ -239,9 +239,10 @@ TEST_F (TransportWindow, PlayFollowSeekToggleAndLoopWithRealInput)
     const bool pitchWas = player->isPitchChangeEnabled(), tempoWas = player->isTempoChangeEnabled();
     const auto window = std::to_string ((juce::pointer_sized_int) pane->getWindowHandle());
     pane->grabKeyboardFocus();
-    runProgram ({ "xdotool", "key", "--window", window, "p" });
+    const plektra::test::KeyPressing turningTheLoop { .between = [this] { pump (20); } };
+    ASSERT_TRUE (plektra::test::pressKeys (window, { "p" }, turningTheLoop)) << "the pane's window never had the focus";
     settleUntil ([&] { return player->isPitchChangeEnabled() != pitchWas; }, 3000);
-    runProgram ({ "xdotool", "key", "--window", window, "t" });
+    ASSERT_TRUE (plektra::test::pressKeys (window, { "t" }, turningTheLoop));
     settleUntil ([&] { return player->isTempoChangeEnabled() != tempoWas; }, 3000);
     EXPECT_NE (player->isPitchChangeEnabled(), pitchWas);
     EXPECT_NE (player->isTempoChangeEnabled(), tempoWas);

@@ -142,7 +142,8 @@ TEST_P (SieveEditWindow, PageStaysAboveTakesKeysAndChangesInPlace)
     EXPECT_NE (attributes.find ("Override Redirect State: no"), std::string::npos) << attributes;
 
     // The keys reach the graph: clicked, as a user does, where a window manager hands the window the
-    // input focus; without one the focus is set on the window and the key sent to it.
+    // input focus; without one the focus is set on the window. The key goes through the server once
+    // X says the window has the focus.
     setParam (4, 0.0);
     if (GetParam())
     {
@@ -161,10 +162,8 @@ TEST_P (SieveEditWindow, PageStaysAboveTakesKeysAndChangesInPlace)
     ASSERT_TRUE (waitFor ([page] { return page->getGraph()->hasKeyboardFocus (false); }, 2000));
     waitFor ([] { return false; }, 100);
     setParam (4, 0.0);
-    if (GetParam())
-        run ({ "xdotool", "key", "Right" });
-    else
-        run ({ "xdotool", "key", "--window", id, "Right" });
+    const plektra::test::KeyPressing turningTheLoop { .between = [] { waitFor ([] { return false; }, 20); } };
+    ASSERT_TRUE (plektra::test::pressKeys (id, { "Right" }, turningTheLoop)) << "the page's window never had the focus";
     EXPECT_TRUE (waitFor ([this] { return std::abs (param (4) - 0.01f) < 1e-5f; })) << param (4);
 
     // The other page takes the same place.
