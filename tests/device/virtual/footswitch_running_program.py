@@ -134,7 +134,7 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     socket = program.env["PLEKTRA_DEVICE_SOCKET"]
     before = header.windows(program)
-    header.click(program, hx, hy, header.PEDAL, 0)
+    header.click(program, hx, hy, header.PEDAL)
     pedal_window = program.new_window(before)
     if not check(pedal_window, "Pedal opened no window of its own"):
         program.quit()

@@ -16,7 +16,6 @@ import signal
 import sys
 import tempfile
 import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -25,17 +24,12 @@ import save_then_kill  # noqa: E402
 
 header = save_then_kill.header
 routing_driver = save_then_kill.routing_driver
-from running_program_support import press, wait_until  # noqa: E402  (on the path once the drivers are loaded)
+from running_program_support import geometry, press, settled_shot, wait_until  # noqa: E402  (on the path once the drivers are loaded)
 
 shared = header.shared
 check = shared.check
 LEVEL = "//Autoload/EditedState/Item[@Type='Effect' or @Type='EffectEx']/ProgramLevel/@Param"
 
-
-def level_box(hx, hy):
-    """The level field, right of the routing view's top (its buttons, which light under the mouse,
-    to its right)."""
-    return (hx + 700, hy + 62, hx + 700 + 85, hy + 62 + 30)
 
 
 def in_session(prefix, checks_of):
@@ -72,14 +66,12 @@ def edit_then_kill(app, art, home, display):
         program.quit()
         return None, None
     hx, hy = origin
-    box = level_box(hx, hy)
-    before = program.shot(art("autosave_kill_before.png")).crop(box)
-    for _ in range(3):
-        program.xdo("mousemove", "--sync", str(hx + 700 + 85 + 5), str(hy + 62 + 3 + 6 + 5), "click", "1")
-        time.sleep(0.4)
+    box = header.level_box(hx, hy)
+    before = program.settled_shot(art("autosave_kill_before.png"), box=box).crop(box)
+    header.raise_level(program, hx, hy, art("autosave_kill_clicked.png"))
     program.xdo("mousemove", "--sync", "5", "5")
-    time.sleep(0.4)
-    edited = program.shot(art("autosave_kill_edited.png")).crop(box)
+    # Without the mouse over them the field's buttons are lit no more.
+    edited = header.settled(program, art("autosave_kill_edited.png"), box=box).crop(box)
     check(not header.same(before, edited), "the level field did not change on its up button")
     # A tick writes the edit (each click of the up button raises the level by one step of 1);
     # only a tick can have written it, since nothing quit.
@@ -118,7 +110,8 @@ def start_with_alert(app, home, display, on_alert):
 
     window = wait_until(lambda: alert() or not thread.is_alive())
     if isinstance(window, str):
-        time.sleep(0.5)  # drawn
+        x, y, w, h = geometry(env, window) or (0, 0, 1, 1)
+        settled_shot(env, os.path.join(home, "alert_probe.png"), box=(x, y, x + w, y + h))  # drawn
         on_alert(window)
         check(press(env, window, "Return"), "the alert at the start never took the focus")
     thread.join()
@@ -150,7 +143,8 @@ def checks(app, art, home, display):
         again.quit()
         return
     hx, hy = origin
-    after = again.shot(art("autosave_kill_after.png")).crop(level_box(hx, hy))
+    box = header.level_box(hx, hy)
+    after = again.settled_shot(art("autosave_kill_after.png"), box=box, shows=lambda shot: header.same(shot.crop(box), edited)).crop(box)
     check(header.same(after, edited), "after the kill the level field is not drawn as it was after the edit")
     check(again.quit() == 0, "the run after the kill did not end cleanly")
     check(shared.autoload(home, LEVEL) == edited_level,

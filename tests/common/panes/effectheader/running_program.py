@@ -18,7 +18,6 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "effect"))
@@ -29,7 +28,7 @@ import expected_program_menu  # noqa: E402
 from PIL import ImageChops  # noqa: E402
 
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
-from running_program_support import run  # noqa: E402
+from running_program_support import WAIT_SECONDS, changed_box, geometry, run, wait_until  # noqa: E402
 
 shared = routing_driver.load()
 check = shared.check
@@ -89,27 +88,44 @@ def blue_pixels(img):
 
 
 def windows(program):
+    """The program's visible windows but its hints, which come and go wherever the pointer rests."""
     out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "--name", ".",
                      capture=True)
-    return set(out.split())
+    return set(out.split()) - program.windows("^Tooltip$")
+
+
+def name_box(hx, hy):
+    return (hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3])
+
+
+def name_shown(program, hx, hy, path, unlike=None):
+    """The program's name as the header shows it once it has settled (the choice's flash is over),
+    and, when `unlike` is given, once it differs from that picture; the last one at the deadline."""
+    box = name_box(hx, hy)
+    shot = program.settled_shot(path, box=box, shows=lambda shot: unlike is None or not same(shot.crop(box), unlike))
+    return shot.crop(box)
 
 
 def start(app, home, display, args=("--sound=null",)):
     program = shared.Program(app, home, display.name, args=args)
     # The splash screen may stand over the window for a while on a loaded machine.
-    origin = None
-    for _ in range(60):
-        time.sleep(1.0)
-        shot = program.shot(os.path.join(tempfile.gettempdir(), "header_probe_%d.png" % os.getpid()))
-        origin = shared.find_routing(shot, (0, 0) + shot.size)
-        if origin is not None:
-            break
-    time.sleep(1.0)
+    probe = os.path.join(home, "header_probe.png")
+    found = [None]
+
+    def routing_shown():
+        shot = program.shot(probe)
+        found[0] = shared.find_routing(shot, (0, 0) + shot.size)
+        return found[0] is not None
+
+    wait_until(routing_shown, 2 * WAIT_SECONDS, step=0.2)
+    origin = found[0]
     if not check(origin is not None, "no signal bar in the window"):
         program.quit()
         return None, None
-    # The header lies 2 rows into the effect section, the routing view 64.
-    return program, (origin[0], origin[1] - 62)
+    # The header lies 2 rows into the effect section, the routing view 64; it is read once drawn.
+    hx, hy = origin[0], origin[1] - 62
+    name_shown(program, hx, hy, probe)
+    return program, (hx, hy)
 
 
 def first_run(app, home, display):
@@ -117,7 +133,6 @@ def first_run(app, home, display):
     (None, None) when either is missing."""
     first = shared.Program(app, home, display.name)
     check(first.window != "", "the program opened no window")
-    time.sleep(1.0)
     check(first.quit() == 0, "the first run did not end cleanly")
     start_id = effect_id(home)
     libraries = library_file(home)
@@ -126,10 +141,48 @@ def first_run(app, home, display):
     return start_id, libraries
 
 
-def click(program, hx, hy, box, wait=0.6):
+def hint_over(program, x, y):
+    """Whether one of the program's hint windows covers the screen point (x, y)."""
+    for window in program.windows("^Tooltip$"):
+        wx, wy, w, h = geometry(program.env, window) or (0, 0, 0, 0)
+        if wx <= x < wx + w and wy <= y < wy + h:
+            return True
+    return False
+
+
+def click(program, hx, hy, box):
+    """A click in the middle of `box` (header coordinates): the hint of the widget under the pointer
+    comes up after a rest there, and a click that lands on it is lost, so it is given once no hint
+    covers the point."""
     x, y, w, h = box
-    program.xdo("mousemove", "--sync", str(hx + x + w // 2), str(hy + y + h // 2), "click", "1")
-    time.sleep(wait)
+    x, y = hx + x + w // 2, hy + y + h // 2
+    program.xdo("mousemove", "--sync", str(x), str(y))
+    wait_until(lambda: not hint_over(program, x, y), step=0.05)
+    program.xdo("click", "1")
+
+
+def level_box(hx, hy):
+    """The level field, right of the routing view's top (its buttons, which light under the mouse,
+    to its right)."""
+    return (hx + 700, hy + 62, hx + 700 + 85, hy + 62 + 30)
+
+
+def raise_level(program, hx, hy, path, clicks=3):
+    """Clicks the level field's up button `clicks` times, each once the field shows the click before;
+    whether every click changed the field."""
+    box, changed = level_box(hx, hy), True
+    for _ in range(clicks):
+        shown = program.settled_shot(path, box=box)
+        program.xdo("mousemove", "--sync", str(hx + 700 + 85 + 5), str(hy + 62 + 3 + 6 + 5), "click", "1")
+        changed = program.wait_for_change(shown, box, path) is not None and changed
+    return changed
+
+
+def settled(program, path, box=None, shows=lambda shot: True):
+    """A screenshot once no hint is up and the screen (within `box`) has settled and shows what
+    `shows` looks for: the mouse has left a widget whose hover look or hint would differ."""
+    wait_until(lambda: not program.windows("^Tooltip$"))
+    return program.settled_shot(path, box=box, shows=shows)
 
 
 def main(app, artefacts):
@@ -151,16 +204,14 @@ def main(app, artefacts):
         if program is None:
             return
         shot = program.shot(art("header_run_start.png"))
-        name_before = shot.crop((hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3]))
+        name_before = shot.crop(name_box(hx, hy))
         before = program.windows()
         program.xdo("mousemove", "--sync", str(hx + 120), str(hy + 30), "click", "1")
         check(program.new_window(before, "^menu$"), "no menu opened on the program's name")
         program.shot(art("header_run_menu.png"))
         # The menu leaves the focus with the main window, which hands it the keys.
         check(program.press(*keys, delay=250), "the main window never took the focus for the menu's keys")
-        time.sleep(2.0)  # the status text and the flash are over
-        shot = program.shot(art("header_run_chosen.png"))
-        name_after = shot.crop((hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3]))
+        name_after = name_shown(program, hx, hy, art("header_run_chosen.png"), unlike=name_before)
         check(not same(name_before, name_after), "the program's name did not change after the menu choice")
         check(program.quit() == 0, "the second run did not end cleanly")
         check(effect_id(home) == plain(chosen), "Autoload EffectID %s, chosen %s" % (effect_id(home), plain(chosen)))
@@ -170,67 +221,76 @@ def main(app, artefacts):
         if program is None:
             return
 
-        def name_now(name=None):
-            time.sleep(1.8)
-            shot = program.shot(art(name) if name else os.path.join(tempfile.gettempdir(), "header_step_%d.png" % os.getpid()))
-            return shot.crop((hx + NAME_BOX[0], hy + NAME_BOX[1], hx + NAME_BOX[2], hy + NAME_BOX[3]))
+        def name_now(name=None, unlike=None):
+            return name_shown(program, hx, hy, art(name) if name else os.path.join(home, "header_step.png"), unlike)
 
         names = [name_now("header_run_third.png")]
-        # A new user's guitar list holds every factory program, so the walk takes its time.
+        # A new user's guitar list holds every factory program, so the walk takes its time. Each step
+        # shows another name.
         for _ in range(300):
-            click(program, hx, hy, STEP_DOWN, 0.1)
-            names.append(name_now())
+            click(program, hx, hy, STEP_DOWN)
+            names.append(name_now(unlike=names[-1]))
             if same(names[-1], names[0]):
                 break
         steps = len(names) - 1
         check(steps >= 2 and same(names[-1], names[0]), "the next button did not come back to the first program (%d steps)" % steps)
         if steps >= 2:
-            click(program, hx, hy, STEP_UP, 0.1)
-            check(same(name_now("header_run_wrapped_back.png"), names[-2]), "the previous button did not wrap to the last program")
+            click(program, hx, hy, STEP_UP)
+            check(same(name_now("header_run_wrapped_back.png", unlike=names[-1]), names[-2]), "the previous button did not wrap to the last program")
 
         # An edit (the level field's up button, right of the routing view's top) enables Compare.
         compare_box = (hx + COMPARE[0], hy + COMPARE[1], hx + COMPARE[0] + COMPARE[2], hy + COMPARE[1] + COMPARE[3])
         program.xdo("mousemove", "--sync", str(hx + 700 + 85 + 5), str(hy + 62 + 3 + 6 + 5), "click", "1")
-        time.sleep(0.8)
-        unlit = program.shot(art("header_run_edited.png")).crop(compare_box)
         # The edited program's name, the same text, is drawn in the bold italic face.
         if steps >= 2:
-            check(not same(name_now("header_run_edited_name.png"), names[-2]), "the edited program's name is drawn upright as before")
-        click(program, hx, hy, COMPARE, 0.8)
-        lit = program.shot(art("header_run_comparing.png")).crop(compare_box)
+            check(not same(name_now("header_run_edited_name.png", unlike=names[-2]), names[-2]), "the edited program's name is drawn upright as before")
+        unlit = program.settled_shot(art("header_run_edited.png"), box=compare_box).crop(compare_box)
+        click(program, hx, hy, COMPARE)
+        lit = program.settled_shot(art("header_run_comparing.png"), box=compare_box,
+                                   shows=lambda shot: blue_pixels(shot.crop(compare_box)) > blue_pixels(unlit) + 5).crop(compare_box)
         check(blue_pixels(lit) > blue_pixels(unlit) + 5, "Compare did not light (%d blue pixels, %d before)" % (blue_pixels(lit), blue_pixels(unlit)))
-        click(program, hx, hy, COMPARE, 0.8)
+        click(program, hx, hy, COMPARE)
+        compared = program.settled_shot(art("header_run_compared.png"), box=compare_box,
+                                        shows=lambda shot: blue_pixels(shot.crop(compare_box)) <= blue_pixels(unlit) + 5)
 
         # Pedal opens its window and closes it again.
         before = windows(program)
-        click(program, hx, hy, PEDAL, 1.5)
+        click(program, hx, hy, PEDAL)
+        pedal = program.new_window(before)
         opened = windows(program)
-        program.shot(art("header_run_pedal.png"))
-        check(len(opened - before) == 1, "Pedal opened no window of its own")
+        program.settled_shot(art("header_run_pedal.png"))
+        check(pedal and len(opened - before) == 1, "Pedal opened no window of its own")
         # Without a window manager the pedal window stays where it opened, over the header: it is moved
         # off the Pedal button first.
         for window in opened - before:
             program.xdo("windowmove", "--sync", window, "0", "760")
-        time.sleep(0.5)
-        click(program, hx, hy, PEDAL, 1.5)
-        check(windows(program) == before, "the second click on Pedal left the pedal window open")
+        wait_until(lambda: all((geometry(program.env, w) or (0, 0))[:2] == (0, 760) for w in opened - before))
+        program.settled_shot(art("header_run_pedal_moved.png"))
+        click(program, hx, hy, PEDAL)
+        check(wait_until(lambda: windows(program) == before), "the second click on Pedal left the pedal window open")
+        # The main window draws again where the pedal window lay, some time after it went.
+        below = (0, 760, 400, 1024)
+        program.settled_shot(art("header_run_pedal_closed.png"), box=below,
+                             shows=lambda shot: changed_box(compared, shot, below, threshold=24) is None)
 
         # The about box over the window, closed by Escape.
         box = (0, 0, 1280, 1024)
         # The mouse rests outside the window for both pictures, so that no hover look or hint differs.
         program.xdo("mousemove", "--sync", "2", "2")
-        time.sleep(1.0)
-        plainshot = program.shot(art("header_run_before_about.png")).crop(box)
-        click(program, hx, hy, ABOUT, 1.0)
-        about = program.shot(art("header_run_about.png")).crop(box)
+        plainshot = settled(program, art("header_run_before_about.png")).crop(box)
+        click(program, hx, hy, ABOUT)
+        about = program.settled_shot(art("header_run_about.png"), shows=lambda shot: not same(plainshot, shot.crop(box))).crop(box)
         check(not same(plainshot, about), "no about box after a click on the about area")
         # The about box lies over the main pane, in the main window.
         program.press("Escape")
         program.xdo("mousemove", "--sync", "2", "2")
-        time.sleep(1.0)
-        closed = program.shot(art("header_run_about_closed.png")).crop(box)
-        diff = ImageChops.difference(plainshot.convert("RGB"), closed.convert("RGB")).convert("L").point(lambda v: 255 if v > 24 else 0)
-        changed = sum(1 for v in diff.getdata() if v) / float(box[2] * box[3])
+
+        def changed_part(shot):
+            diff = ImageChops.difference(plainshot.convert("RGB"), shot.crop(box).convert("RGB")).convert("L").point(lambda v: 255 if v > 24 else 0)
+            return sum(1 for v in diff.getdata() if v) / float(box[2] * box[3])
+
+        closed = settled(program, art("header_run_about_closed.png"), shows=lambda shot: changed_part(shot) < 0.01).crop(box)
+        changed = changed_part(closed)
         check(changed < 0.01, "the about box is still shown after Escape (%.3f of the screen differs)" % changed)
         check(program.quit() == 0, "the third run did not end cleanly")
     finally:

@@ -15,7 +15,6 @@ import shutil
 import signal
 import sys
 import tempfile
-import time
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -65,12 +64,9 @@ def main(app, artefacts):
         if program is None:
             return
         # The level field's up button, right of the routing view's top: an edit Save can keep.
-        for _ in range(3):
-            program.xdo("mousemove", "--sync", str(hx + 700 + 85 + 5), str(hy + 62 + 3 + 6 + 5), "click", "1")
-            time.sleep(0.4)
-        program.shot(art("save_kill_edited.png"))
+        check(header.raise_level(program, hx, hy, art("save_kill_edited.png")), "the level field did not change on its up button")
         shown = header.windows(program)
-        header.click(program, hx, hy, SAVE, 1.0)
+        header.click(program, hx, hy, SAVE)
         box = program.new_window(shown)
         program.shot(art("save_kill_question.png"))
         if check(box, "Save asked nothing before saving over the program"):
@@ -90,8 +86,7 @@ def main(app, artefacts):
 
         third = shared.Program(app, home, display.name)
         check(third.window != "", "the run after the kill opened no window")
-        time.sleep(1.0)
-        third.shot(art("save_kill_after.png"))
+        third.settled_shot(art("save_kill_after.png"))
         check(third.quit() == 0, "the run after the kill did not end cleanly")
         check(program_elements(libraries, program_id) == after, "the run after the kill lost the saved program")
     finally:
