@@ -44,6 +44,7 @@
 #include "device/daemon/DaemonDeviceIo.h"
 #include "device/daemon/DeviceDaemon.h"
 #include "platform/Processes.h"
+#include "platform/media/MediaLog.h"
 
 #include <clocale>
 #include <cstdio>
@@ -68,6 +69,18 @@ void initialiseMediaLayer()
     initializeQuickTime();
     isQuickTimeAvailable();
     installAudioFileTypeDetector();
+    // FFmpeg's messages (a damaged song's, at a bounded rate) go to the start-up log as well as the
+    // standard error. They come from the threads that open and decode songs, never from the audio
+    // callback; the log they append to is their own, so they may come after the program's is gone.
+    if (auto* log = CMBXLog::instance())
+    {
+        auto mediaLog = std::make_shared<CMBXLog>();
+        mediaLog->setPath (log->getPath());
+        plektra::media::setMediaLogSink ([mediaLog] (const std::string& line) {
+            std::fprintf (stderr, "%s\n", line.c_str());
+            mediaLog->write ("Media decoder: " + juce::String::fromUTF8 (line.c_str()) + "\n");
+        });
+    }
 }
 
 juce::LookAndFeel& programLookAndFeel()
