@@ -235,7 +235,8 @@ public:
     void savePitchToSong (const juce::Uuid& songId);
     // "StartTime" and "EndTime" from the current loop region, and "Seq" from `sequence` when given.
     void saveLoopAndMarkersToSong (const juce::Uuid& songId, CPKSeqPlayer* sequence);
-    // The three for the current song, in the auto-save's and shutdown's order.
+    // The three for the current song (pitch and tempo for the song picked last, which the thread
+    // may not have taken over yet), in the auto-save's and shutdown's order.
     void saveCurrentSongToItem();
     // The loop markers' IDs (the zero ID when none) and indexes (-1 without a sequence), and the ID
     // of the marker at `index`; each written to `out` and returned.
@@ -357,6 +358,9 @@ private:
     // The stores behind setTempo and setPitch; true when the value changed.
     bool storeTempo (double tempo) noexcept;
     bool storePitch (double pitch) noexcept;
+    // [player lock] Hands the pitch and tempo over to the song being picked: the song they belonged
+    // to keeps them, and `item`'s own are taken where the global settings leave them to each song.
+    void handValuesTo (const juce::Uuid& songId, CPKLibData* item, double length);
 
     // thread side
     void serviceTransport();
@@ -396,6 +400,10 @@ private:
 
     // ---- song state (player lock)
     juce::Uuid currentSongId { juce::Uuid::null() }, currentSongOriginalId;
+    // The song the pitch and tempo belong to: the one picked last, taken over or still pending. A
+    // user who turns a knob right after picking a song turns that song's, whenever the thread takes
+    // it over, and the song being left keeps the values the user gave it last.
+    juce::Uuid valuesSongId { juce::Uuid::null() };
     CPKLibData* sourceList = nullptr;
     std::unique_ptr<CPKSeqPlayer> sequence;
     PendingSong pending;

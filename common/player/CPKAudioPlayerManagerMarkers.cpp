@@ -359,12 +359,13 @@ void CPKAudioPlayerManager::saveLoopAndMarkersToSong (const juce::Uuid& songId, 
 void CPKAudioPlayerManager::saveCurrentSongToItem()
 {
     CMBXScopedLock guard (getClassLock());
-    // The song being left: its loop region and markers when it has a sequence, then its own pitch
-    // and tempo, each where the global settings leave them to the song.
+    // The song being left: its loop region and markers when it has a sequence, then the pitch and
+    // tempo for the song they belong to (the one picked last, which the thread may not have taken
+    // over yet), each where the global settings leave them to the song.
     if (sequence != nullptr)
         saveLoopAndMarkersToSong (currentSongId, sequence.get());
-    savePitchToSong (currentSongId);
-    saveTempoToSong (currentSongId);
+    savePitchToSong (valuesSongId);
+    saveTempoToSong (valuesSongId);
 }
 
 juce::Uuid CPKAudioPlayerManager::getLoopStartMarkerId (juce::Uuid& out) const

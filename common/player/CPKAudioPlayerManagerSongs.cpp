@@ -3,6 +3,7 @@
 
 #include "common/app/CPKPreferences.h"
 #include "common/engine/CPKEffectManager.h"
+#include "common/library/CPKDataProvider.h"
 #include "common/library/CPKListData.h"
 #include "common/library/CPKSongData.h"
 #include "common/player/CPKAudioPlayerFactory.h"
@@ -11,6 +12,7 @@
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 
 #include <cmath>
+#include <utility>
 
 bool CPKAudioPlayerManager::hasPendingSong() const
 {
@@ -118,6 +120,7 @@ void CPKAudioPlayerManager::loadInput (std::unique_ptr<CAudioPlayerInput> input,
     pending.lengthFromEndOffset = lengthOverride >= 0.0;
     pending.length = lengthOverride >= 0.0 ? lengthOverride : input->getLengthSeconds();
     pending.input = std::move (input);
+    handValuesTo (songId, item, pending.length);
     pending.songId = songId;
     pending.originalId = originalId;
     pending.autoplay = autoplay;
@@ -189,23 +192,47 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
     return true;
 }
 
+void CPKAudioPlayerManager::handValuesTo (const juce::Uuid& songId, CPKLibData* item, double length)
+{
+    CMBXScopedLock guard (getClassLock());
+    savePitchToSong (valuesSongId);
+    saveTempoToSong (valuesSongId);
+    valuesSongId = songId;
+    if (item == nullptr || juce::approximatelyEqual (length, 0.0))
+        return;
+    auto* prefs = CPKPreferences::instance();
+    if (dataProvider != nullptr)
+        dataProvider->lock();
+    if (auto* xml = item->getXml())
+    {
+        if (prefs == nullptr || ! prefs->getGlobalPitchChange())
+            storePitch (xml->getDoubleAttribute ("PitchChange", 1.0));
+        if (prefs == nullptr || ! prefs->getGlobalTempoChange())
+            storeTempo (xml->getDoubleAttribute ("TempoChange", 1.0));
+    }
+    if (dataProvider != nullptr)
+        dataProvider->unlock();
+}
+
 void CPKAudioPlayerManager::unloadSong()
 {
     stopAndRewind();
-    juce::Uuid id;
+    juce::Uuid id, valuesId;
     std::unique_ptr<CPKSeqPlayer> oldSequence;
     double start = 0.0, end = 0.0;
     {
         CMBXScopedLock guard (getClassLock());
         id = currentSongId;
+        valuesId = std::exchange (valuesSongId, juce::Uuid::null());
+        // Both saved before the player lock goes, so a knob turned now is not written over them.
+        savePitchToSong (valuesId);
+        saveTempoToSong (valuesId);
         currentSongId = juce::Uuid::null();
         currentSongOriginalId = juce::Uuid::null();
         oldSequence = std::move (sequence);
         start = loopStart.load();
         end = loopEnd.load();
     }
-    savePitchToSong (id);
-    saveTempoToSong (id);
     if (oldSequence != nullptr)
         writeLoopAndMarkers (id, oldSequence.get(), start, end);
     oldSequence.reset();

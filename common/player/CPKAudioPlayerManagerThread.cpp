@@ -202,16 +202,9 @@ void CPKAudioPlayerManager::takeOverPendingSong()
                 if (seq == nullptr)
                     seq = xml->createNewChildElement ("Seq");
             }
+        // The song's pitch and tempo were taken when it was picked (handValuesTo): taking them here
+        // again would undo a knob the user turned in between.
         sequence = std::make_unique<CPKSeqPlayer> (seq, dataProvider);
-        if (pending.item != nullptr && ! juce::approximatelyEqual (pending.length, 0.0))
-        {
-            auto* prefs = CPKPreferences::instance();
-            auto* xml = pending.item->getXml();
-            if (xml != nullptr && (prefs == nullptr || ! prefs->getGlobalPitchChange()))
-                storePitch (xml->getDoubleAttribute ("PitchChange", 1.0));
-            if (xml != nullptr && (prefs == nullptr || ! prefs->getGlobalTempoChange()))
-                storeTempo (xml->getDoubleAttribute ("TempoChange", 1.0));
-        }
         if (dataProvider != nullptr)
             dataProvider->unlock();
     }

@@ -167,15 +167,27 @@ bool CPKAudioPlayerManager::storePitch (double x) noexcept
 }
 
 // A change of these is part of the song's state the auto-save copy keeps, so the listeners hear of it.
+// Stored under the player lock, so that a song picked meanwhile on another thread either saves the
+// new value for the song being left or takes its own after it, and the user's value is never lost.
 void CPKAudioPlayerManager::setTempo (double t) noexcept
 {
-    if (storeTempo (t))
+    bool changed = false;
+    {
+        CMBXScopedLock guard (getClassLock());
+        changed = storeTempo (t);
+    }
+    if (changed)
         notify ([this] (CPKAudioPlayerManagerListener& l) { l.tempoOrPitchChanged (this); });
 }
 
 void CPKAudioPlayerManager::setPitch (double x) noexcept
 {
-    if (storePitch (x))
+    bool changed = false;
+    {
+        CMBXScopedLock guard (getClassLock());
+        changed = storePitch (x);
+    }
+    if (changed)
         notify ([this] (CPKAudioPlayerManagerListener& l) { l.tempoOrPitchChanged (this); });
 }
 

@@ -387,6 +387,66 @@ TEST (CPKAudioPlayerManager, EachWriteBackWritesWhatItNamesIntoTheSongItIsGiven)
     list->release();
 }
 
+// The pitch and tempo a user sets right after picking a song are that song's, in whichever order
+// the player's thread takes the song over: the take-over does not undo them, the song that was
+// playing keeps what it had, and picking another song soon after stores them in the picked one.
+// Holding the player lock keeps the thread from taking a song over until the case lets it.
+TEST (CPKAudioPlayerManager, ValuesSetRightAfterAPickAreThatSongsWhenTheThreadTakesItOver)
+{
+    const double up = std::pow (2.0, 3.0 / 12.0);
+    for (const bool takenOverBeforeNextPick : { false, true })
+    {
+        SCOPED_TRACE (takenOverBeforeNextPick ? "the next song picked after the take-over" : "the next song picked before it");
+        ScratchFolder scratch;
+        std::vector<juce::Uuid> ids;
+        auto* list = toneSongs (scratch, 3, ids); // the song playing, song A, song B
+        auto xmlOf = [&] (size_t i) { return list->children[i]->getXml(); };
+        xmlOf (2)->setAttribute ("PitchChange", 0.9);
+        xmlOf (2)->setAttribute ("TempoChange", 1.25);
+        ListProvider provider (list);
+        auto p = makePlayer();
+        p->setDataProvider (&provider);
+        auto takenOver = [&] (size_t i) {
+            return waitFor ([&] { return ! p->hasPendingSong() && p->getCurrentSongId() == ids[i]; });
+        };
+        ASSERT_TRUE (p->loadSong (list->children[0], false));
+        ASSERT_TRUE (takenOver (0));
+        p->setPitch (1.1);
+        p->setTempo (0.9);
+        {
+            std::unique_lock held (CPKAudioPlayerManager::getClassLock());
+            ASSERT_TRUE (p->loadSong (list->children[1], false));
+            p->setPitch (up);
+            p->setTempo (0.8);
+            if (takenOverBeforeNextPick)
+            {
+                held.unlock();
+                ASSERT_TRUE (takenOver (1));
+                EXPECT_DOUBLE_EQ (p->getPitch(), up) << "the take-over undid the pitch set after the pick";
+                EXPECT_DOUBLE_EQ (p->getTempo(), 0.8);
+                held.lock();
+            }
+            ASSERT_TRUE (p->loadSong (list->children[2], false));
+        }
+        ASSERT_TRUE (takenOver (2));
+        EXPECT_DOUBLE_EQ (xmlOf (0)->getDoubleAttribute ("PitchChange", -1.0), 1.1);
+        EXPECT_DOUBLE_EQ (xmlOf (0)->getDoubleAttribute ("TempoChange", -1.0), 0.9);
+        EXPECT_DOUBLE_EQ (xmlOf (1)->getDoubleAttribute ("PitchChange", -1.0), up);
+        EXPECT_DOUBLE_EQ (xmlOf (1)->getDoubleAttribute ("TempoChange", -1.0), 0.8);
+        EXPECT_DOUBLE_EQ (p->getPitch(), 0.9);
+        EXPECT_DOUBLE_EQ (p->getTempo(), 1.25);
+
+        // Unloading stores the values for the song they belong to, and nothing in the one before.
+        p->setPitch (0.95);
+        p->unloadSong();
+        EXPECT_DOUBLE_EQ (xmlOf (2)->getDoubleAttribute ("PitchChange", -1.0), 0.95);
+        EXPECT_DOUBLE_EQ (xmlOf (1)->getDoubleAttribute ("PitchChange", -1.0), up);
+        p->setDataProvider (nullptr);
+        p.reset();
+        list->release();
+    }
+}
+
 // A loop marker moved by hand moves the loop region through the loop's own setters: a loop end put
 // before the play position sends playback back to the loop start first, with the loop on or off,
 // and a loop marker taken past the other loop point is held at that point.
