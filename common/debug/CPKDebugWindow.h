@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class CPKDebugPane;
@@ -59,4 +60,11 @@ public:
     static void showShared();
     static void hideShared();
     static void destroyShared();
+
+    void moved() override;
+
+private:
+    // Where the window was asked to be when it went on the desktop, until the window manager has
+    // framed it and the window stands there.
+    std::optional<juce::Point<int>> wantedPlace;
 };

@@ -59,6 +59,15 @@ void keepAboveMainWindow (juce::Component& w)
                                                 (unsigned long) (juce::pointer_sized_uint) (main != nullptr ? main->getWindowHandle() : nullptr));
 }
 
+bool isFramedByWindowManager (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return false;
+    const auto frame = peer->getFrameSizeIfPresent();
+    return frame && ((*frame).getTopAndBottom() != 0 || (*frame).getLeftAndRight() != 0);
+}
+
 juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);

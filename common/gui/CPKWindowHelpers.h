@@ -21,6 +21,10 @@ juce::Component* findMainWindow();
 // later (preferences, the debug window): transient for the main window, outside the layer that stays
 // above everything. Called whenever the window is shown.
 void keepAboveMainWindow (juce::Component& window);
+// Whether the window manager has framed `window` (on the desktop) and told the frame's size: until
+// then a window manager may still place it, and the library puts the frame, not the content, where
+// the window was asked to be.
+bool isFramedByWindowManager (juce::Component& window);
 // The area of the display a window at `bounds` opens on (the one holding most of it, else the
 // nearest); empty without displays.
 juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds);

@@ -8,6 +8,7 @@
 #include "common/gui/CPKKeyPressAdapter.h"
 #include "common/panes/shell/CPKMainPane.h"
 #include "common/gui/CPKPostedMessage.h"
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/widgets/CPKWidgetClock.h"
 #include "platform/X11Windows.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -204,11 +205,7 @@ void CPKMainWindow::keepWantedPlace()
         });
         return;
     }
-    auto* peer = getPeer();
-    if (peer == nullptr)
-        return;
-    const auto frame = peer->getFrameSizeIfPresent();
-    if (! frame || ((*frame).getTopAndBottom() == 0 && (*frame).getLeftAndRight() == 0))
+    if (! isFramedByWindowManager (*this))
         return;
     const auto wanted = *wantedPlace;
     wantedPlace.reset();

@@ -91,6 +91,27 @@ def on_screen(box, width, height):
     return box[0] >= 0 and box[1] >= 0 and box[0] + box[2] <= width and box[1] + box[3] <= height
 
 
+def placed_main_window(program, width, height):
+    """The main window, its frame's box and its content's box once it stands where a first start
+    puts it: framed by the window manager, its content centred on the screen, the same in two
+    readings; None at the deadline. The window manager first puts the frame where the content was
+    asked to be, and the program moves the content there once it has learnt the frame's size, which
+    a busy machine tells it a second or more after the window shows."""
+    env, seen = program.env, [None]
+
+    def placed():
+        main = program.current_window()
+        now = (main, outer_box(env, main), content_box(env, main)) if main else None
+        steady = now is not None and now == seen[0]
+        seen[0] = now
+        if not steady or frame_of(env, main) == int(main):
+            return None
+        x, y, w, h = now[2]
+        return now if abs(2 * x + w - width) <= 4 and abs(2 * y + h - height) <= 4 else None
+
+    return rp.wait_until(placed, step=0.25)
+
+
 class Program(rp.Program):
     def larger_than_a_hint(self, window):
         return content_box(self.env, window)[2] > 40 and content_box(self.env, window)[3] > 40
@@ -220,10 +241,12 @@ def check_screen(app, artefacts, width, height):
             if not P.check(program.window != "", "%s: no main window" % tag):
                 return
             shot = lambda step: program.shot(os.path.join(artefacts, "floating_windows_%s_%s.png" % (tag, step)))
-            main = program.current_window()
-            main_outer = outer_box(program.env, main)
-            main_content = content_box(program.env, main)
-            known = program.visible_windows()
+            placed = placed_main_window(program, width, height)
+            if not P.check(placed, "%s: the main window did not settle centred on the screen" % tag):
+                return
+            main, main_outer, main_content = placed
+            # The main window is none of the windows to come, even if a reading missed it.
+            known = sorted(set(program.visible_windows()) | {main}, key=int)
             floating = {}
             for name, keys in (("pedal settings", "ctrl+p"), ("marker list", "ctrl+m"), ("Sieve panel", "e")):
                 window = program.open_with(keys, known)
