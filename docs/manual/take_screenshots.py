@@ -15,11 +15,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 # The running-program tests' own module: the X server, the program, keys and screenshots. The script
 # is run from the source tree (by hand, by the build and by the pictures' test), beside it.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
-from running_program_support import Display, Program, remove_home, run, wait_until  # noqa: E402
+from running_program_support import Display, Program, changed_box, remove_home, run, wait_scale, wait_until  # noqa: E402
+from PIL import Image  # noqa: E402
 
 DEADLINE = 60
 
@@ -52,17 +54,42 @@ class MainWindowProgram(Program):
         return super().settled_window(lambda window: (box(self.env, window) or (0, 0, 0, 0))[2] >= 900)
 
 
-def settled_picture(program, window, path):
-    """The window's part of the screen once two readings in a row agree. The screen is read whole:
-    a reading of the window alone waits for a click on the screen when the window has just gone."""
-    place = box(program.env, window)
+def drawn_over(under, shot, place):
+    """Whether the window at `place` has drawn itself over the screen `under` it (None: the empty
+    black screen): what it covers has changed from edge to edge. A slow program maps a window a
+    while before it paints it, and until then the screen shows what lies under it there."""
+    x, y, w, h = place
+    if under is None:
+        under = Image.new("RGB", shot.size)
+    changed = changed_box(under, shot, (x, y, x + w, y + h))
+    return changed is not None and changed[2] - changed[0] >= 0.9 * w and changed[3] - changed[1] >= 0.9 * h
+
+
+def settled_picture(program, find, path, under=None):
+    """The part of the screen of the window `find` gives once two readings in a row agree and it
+    has drawn itself over `under` (see drawn_over); the window's id. A slow program can make a
+    window again after it first stayed: it is looked for again while the deadline lasts. The screen
+    is read whole: a reading of the window alone waits for a click on the screen when the window
+    has just gone."""
     screen = path + ".screen.png"
-    shot = program.settled_shot(screen, place and (place[0], place[1], place[0] + place[2], place[1] + place[3]),
-                                shows=lambda shot: box(program.env, window) == place, seconds=DEADLINE, or_none=True)
-    os.remove(screen)
-    if place is None or shot is None:
+    deadline = time.monotonic() + DEADLINE * wait_scale()
+    while True:
+        window = find()
+        place = box(program.env, window) if window else None
+        shot = None
+        if place is not None:
+            shot = program.settled_shot(screen, (place[0], place[1], place[0] + place[2], place[1] + place[3]),
+                                        shows=lambda shot: box(program.env, window) == place and drawn_over(under, shot, place),
+                                        seconds=DEADLINE / 4, or_none=True)
+        if shot is not None or time.monotonic() > deadline:
+            break
+        time.sleep(0.25)
+    if os.path.exists(screen):
+        os.remove(screen)
+    if shot is None:
         sys.exit("take_screenshots: the picture of window %s did not settle" % window)
     shot.crop((place[0], place[1], place[0] + place[2], place[1] + place[3])).save(path)
+    return window
 
 
 def main():
@@ -87,17 +114,24 @@ def main():
         if not window:
             sys.exit("take_screenshots: Plektra opened no main window")
         for name, key in PICTURES:
-            shown = window
+            under = None
             if key is not None:
                 before = program.windows()
+                under = program.shot(os.path.join(work, "under.png"))
                 if not program.press(key, window=window):
                     sys.exit("take_screenshots: the main window never took the focus for %s" % key)
                 # The window the key opened: the largest new one, once a new one has stayed.
                 if not program.new_window(before, seconds=DEADLINE):
                     sys.exit("take_screenshots: %s opened no window" % key)
-                sizes = {w: box(program.env, w) or (0, 0, 0, 0) for w in program.windows() - before}
-                shown = max(sizes, key=lambda w: sizes[w][2] * sizes[w][3])
-            settled_picture(program, shown, os.path.join(folder, name))
+
+                def largest_new(before=before):
+                    sizes = {w: box(program.env, w) or (0, 0, 0, 0) for w in program.windows() - before}
+                    return max(sizes, key=lambda w: sizes[w][2] * sizes[w][3]) if sizes else ""
+
+                find = largest_new
+            else:
+                find = lambda: window  # noqa: E731
+            shown = settled_picture(program, find, os.path.join(folder, name), under)
             # The same key closes a floating window again; Preferences, the last, ends with the program.
             if key is not None and (name, key) != PICTURES[-1]:
                 program.press(key, window=window)

@@ -72,6 +72,10 @@ def file_name_box(shot, box):
     if not fields:
         return None
     top, bottom = fields[-1]
+    # The chooser is drawn once its file list shows above the field: a window mapped but not yet
+    # painted shows what lies under it, where another band of rows can pass for the field.
+    if not any(b[1] - b[0] >= 100 and b[1] <= top for b in bands):
+        return None
     return x + w // 2, y + (top + bottom) // 2
 
 
@@ -92,11 +96,14 @@ def save_answered(program, artefacts, answer, tag):
     box = wait_until(lambda: geometry(program, chooser))
     field = [None]
 
-    def field_drawn():
-        field[0] = file_name_box(program.shot(os.path.join(artefacts, "chooser_%s.png" % tag)), box)
+    def field_drawn(shot):
+        field[0] = file_name_box(shot, box)
         return field[0]
 
-    if not check(wait_until(field_drawn), "no file name field found in the chooser (%s)" % tag):
+    # Read once the chooser has settled: a list still filling moves the field's band.
+    chooser_box = (box[0], box[1], box[0] + box[2], box[1] + box[3])
+    program.settled_shot(os.path.join(artefacts, "chooser_%s.png" % tag), chooser_box, shows=field_drawn)
+    if not check(field[0], "no file name field found in the chooser (%s)" % tag):
         program.press("Escape", window=chooser)
         return False
     program.xdo("mousemove", "--sync", str(field[0][0]), str(field[0][1]))
