@@ -84,9 +84,15 @@ def search(program, artefacts, name):
     """All Music, then the word into the search field; the rows with text once they settle."""
     top = rp.transport_top(program)
     program.click(TREE_ALL_MUSIC[0], top + TREE_ALL_MUSIC[1])
+    # The field types in a window of its own, which a slow program maps a while after the click:
+    # keys typed before it has the focus go to the main window.
+    before = program.windows()
     program.click(SEARCH[0], top + SEARCH[1], wait=0.2)
+    field = program.new_window(before, seconds=60)
+    if not P.check(program.focus(field), "the search field opened no window of its own to type in"):
+        return None
     program.type(WORD.lower())
-    program.keys("Return")
+    program.keys("Return", window=field)
     shot = os.path.join(artefacts, name)
 
     def three_rows():
