@@ -52,7 +52,10 @@ class Run(Program):
             return None
 
     def debug_origin(self):
-        """The debug window's top-left corner on the screen once it has its own size, or None."""
+        """The debug window's top-left corner on the screen once it has its own size and has drawn
+        its page, or None. A slow program maps the window a while before it paints it, and until
+        then the screen shows what lies under it: a reading taken then as the one to compare with
+        differs from every later one."""
         found = [None]
 
         def sized():
@@ -62,7 +65,11 @@ class Run(Program):
             found[0] = geometry[:2]
             return True
 
-        wait_until(sized, step=0.5)
+        if not wait_until(sized, step=0.5):
+            return None
+        shot_path = os.path.join(self.home, "debug_drawn.png")
+        if not wait_until(lambda: page_drawn(self.shot(shot_path), found[0]), step=0.3):
+            return None
         return found[0]
 
     def settled_shot(self, path, box, differs_from=None):
@@ -72,6 +79,15 @@ class Run(Program):
             return differs_from is None or changed_box(differs_from, shot, box) is not None
 
         return super().settled_shot(path, box, differs, threshold=24, or_none=True)
+
+
+def page_drawn(shot, origin):
+    """Whether the debug window's page shows its white ground at its four corners: the program
+    under it is dark there."""
+    ox, oy = origin
+    page_bottom = PANE[1] - TAB_BAR_DEPTH
+    corners = ((3, 3), (PANE[0] - 4, 3), (3, page_bottom - 4), (PANE[0] - 4, page_bottom - 4))
+    return all(min(shot.getpixel((ox + x, oy + y))) >= 235 for x, y in corners if 0 <= ox + x < WIDTH and 0 <= oy + y < HEIGHT)
 
 
 def within(origin, x, y, w, h):
@@ -151,6 +167,8 @@ def tab_menu(first, origin, artefacts):
         print("focus %s, pointer %s, windows %s" % (first.focused_window(), pointer(first.env),
               [(w, run(first.env, "xdotool", "getwindowname", w, capture=True).strip(),
                " ".join(run(first.env, "xdotool", "getwindowgeometry", w, capture=True).split()[3:])) for w in windows]))
+        # A menu left open takes the quit's key: the run would end at the test's time limit.
+        first.xdo("key", "Escape")
         return
     left, top, right, bottom = menu[0]
     check(not (left >= ox and right <= ox + PANE[0] and bottom <= oy + PANE[1] - TAB_BAR_DEPTH),
