@@ -192,14 +192,23 @@ def check_import_cd(program, tag, main_content, floating, shot):
     clear = rp.wait_until(lambda: not covering(), 10)
     P.check(clear, "%s: %s cover the CD window at %s" % (tag, covering(), cd))
 
-    def drawn():
-        # The CD window on the screen: the body of its track table in its colour, twice alike.
-        px = shot("import_cd").load()
+    def drawn(image):
+        # The CD window on the screen: the body of its track table in its colour.
+        px = image.load()
         body = [px[cd[0] + x, cd[1] + y] for x in range(CD_TABLE_BODY[0], CD_TABLE_BODY[2], 7)
                 for y in range(CD_TABLE_BODY[1], CD_TABLE_BODY[3], 7)]
         return sum(1 for c in body if all(abs(v - t) <= 3 for v, t in zip(c, CD_TABLE_COLOUR))) >= 0.95 * len(body)
 
-    P.check(rp.wait_until(lambda: drawn() and drawn(), 20), "%s: the CD window is not to be seen whole at %s" % (tag, cd))
+    # Read once the window's pixels have settled: two readings alike that show it. A busy machine
+    # paints it some seconds after it opens.
+    readings = [None]
+
+    def settled():
+        before, readings[0] = readings[0], shot("import_cd")
+        return before is not None and rp.changed_box(before, readings[0], (cd[0], cd[1], cd[0] + cd[2], cd[1] + cd[3])) is None \
+            and drawn(readings[0])
+
+    P.check(rp.wait_until(settled), "%s: the CD window is not to be seen whole at %s" % (tag, cd))
     # The window is there: its close button closes it.
     program.xdo("mousemove", "--sync", str(cd[0] + CD_CLOSE[0]), str(cd[1] + CD_CLOSE[1]), "click", "1")
     comes_back_in_order(program, tag, floating, before, "the CD window")

@@ -35,10 +35,12 @@ ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 SONG_ID = "5e000000000000000000000000000003"
 SONG_FOLDER = "Practice Songs"
 # Places in the main pane, below the player area's top (found on the screen): the search field of
-# the transport strip, the library tree and the table's first row.
+# the transport strip, the library tree and the table's first row. The row is clicked in its name
+# cell right of the name: a click on the name of a row that is still selected, as it is while a busy
+# program has not refilled the table yet, opens the name's editor.
 SEARCH = (894, 40)
 TREE = (189, 160)
-ROW1 = (419, 98)
+ROW1 = (489, 98)
 HELP_MENU = (260, 12)  # the menu bar's "Help", in window coordinates
 LOGIN_ITEM = 9  # Help > Login..., counted in items below the menu's top
 
