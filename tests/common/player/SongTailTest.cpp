@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <poll.h>
 #include <random>
@@ -211,15 +213,60 @@ int64_t statusBytes (const char* key)
     return -1;
 }
 
-Outcome openAndPlay (const fs::path& path)
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer the resident set says little of what a reader holds: freed blocks wait in
+// its quarantine (up to 256 MB) before their memory serves again, so a read that frees every block it
+// takes still grows the resident set with what it reads. There the peak of the heap's live bytes,
+// followed through the allocator's hooks, is what is measured.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t), void (*) (const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size (const volatile void*);
+
+std::atomic<int64_t> liveHeap { 0 }, peakHeap { 0 };
+bool heapHooked = false; // without the hooks nothing is measured, and the case fails its bound
+
+void heapTaken (const volatile void*, size_t size)
 {
-    Outcome o;
+    const int64_t now = liveHeap += static_cast<int64_t> (size);
+    int64_t peak = peakHeap.load();
+    while (now > peak && ! peakHeap.compare_exchange_weak (peak, now))
+    {
+    }
+}
+
+void heapGiven (const volatile void* p)
+{
+    if (p != nullptr)
+        liveHeap -= static_cast<int64_t> (__sanitizer_get_allocated_size (p));
+}
+
+int64_t memoryMark()
+{
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks (heapTaken, heapGiven) != 0;
+    heapHooked = hooked;
+    const int64_t now = liveHeap.load();
+    peakHeap.store (now);
+    return now;
+}
+
+int64_t peakGrowthSince (int64_t mark) { return heapHooked ? peakHeap.load() - mark : std::numeric_limits<int64_t>::max(); }
+#else
+int64_t memoryMark()
+{
     {
         // Clears the peak, so the case's own peak is what is read at its end.
         std::ofstream clear ("/proc/self/clear_refs");
         clear << "5";
     }
-    const int64_t base = statusBytes ("VmRSS:");
+    return statusBytes ("VmRSS:");
+}
+
+int64_t peakGrowthSince (int64_t mark) { return statusBytes ("VmHWM:") - mark; }
+#endif
+
+Outcome openAndPlay (const fs::path& path)
+{
+    Outcome o;
+    const int64_t base = memoryMark();
     const auto t0 = std::chrono::steady_clock::now();
     auto since = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count(); };
     std::unique_ptr<CAudioPlayerInput> input = openSongFile (juce::String (path.string()));
@@ -256,7 +303,7 @@ Outcome openAndPlay (const fs::path& path)
     }
     input.reset();
     o.totalSeconds = since();
-    o.peakGrowth = statusBytes ("VmHWM:") - base;
+    o.peakGrowth = peakGrowthSince (base);
     return o;
 }
 
@@ -330,7 +377,9 @@ TEST (SongTailTest, EveryFormatPlaysItsAudioAndNotWhatFollowsIt)
             Outcome o;
             std::string failure;
             const fs::path errPath = dir / "stderr.txt";
-            const bool ran = runInChild (path, errPath, 4 * caseTimeBound, o, failure);
+            // A sanitizer's build reads several times slower: the bound stretches with the run's wait scale.
+            const double timeBound = plektra::test::scaledWaitMs (caseTimeBound) / 1000.0;
+            const bool ran = runInChild (path, errPath, 4 * timeBound, o, failure);
             char line[200];
             std::snprintf (line, sizeof (line), "%-7s %-15s %-6s %6.2f  %7.2f  %7.1f  %6.2f %s\n", format.name, row.name,
                            ran ? (o.opened ? "yes" : "no") : "-", o.playedSeconds, o.statedSeconds,
@@ -351,7 +400,7 @@ TEST (SongTailTest, EveryFormatPlaysItsAudioAndNotWhatFollowsIt)
             EXPECT_GE (o.playedSeconds, cut ? seconds - format.cutLoss : seconds - frameTolerance);
             EXPECT_GT (o.rms, 0.1) << "what plays is not the tone";
             EXPECT_NEAR (o.statedSeconds, o.playedSeconds, frameTolerance) << "the stated length is not that of the audio";
-            EXPECT_LT (o.totalSeconds, caseTimeBound);
+            EXPECT_LT (o.totalSeconds, timeBound);
             EXPECT_LT (o.peakGrowth, memoryBound) << "peak resident growth " << o.peakGrowth / (1 << 20) << " MB";
             EXPECT_LE (countLines (errPath), stderrLineBound) << "messages flood the standard error";
         }
