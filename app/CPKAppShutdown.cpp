@@ -180,6 +180,9 @@ void CPKApp::shutdown()
         player->stopThread (-1);
         player->stop();
         player->unloadSong();
+        // The marker programs its effect changer holds ready are the library's items: they go back
+        // while the library is there, which is released before the player.
+        player->setDataProvider (nullptr);
     }
     if (auto* processor = CPKAudioProcessor::instance())
         processor->setOutputSilenced (true);
