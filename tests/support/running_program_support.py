@@ -278,9 +278,18 @@ def new_window(env, pid, before, name=None, seconds=WAIT_SECONDS, accept=lambda 
 
 
 def shot(env, path):
-    """A screenshot of the whole screen, kept at `path`."""
-    run(env, "import", "-window", "root", path)
-    return Image.open(path).convert("RGB")
+    """A screenshot of the whole screen, kept at `path`; taken again, for a few seconds, while the
+    file holds no picture: on a busy machine ImageMagick's import now and then leaves a file it
+    did not finish."""
+    deadline = time.monotonic() + 5 * wait_scale()
+    while True:
+        run(env, "import", "-window", "root", path)
+        try:
+            return Image.open(path).convert("RGB")
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.1)
 
 
 def settled_shot(env, path, box=None, shows=lambda shot: True, seconds=WAIT_SECONDS, threshold=0, or_none=False):
