@@ -24,6 +24,8 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+from PIL import ImageStat
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "panes"))
 sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
@@ -162,6 +164,74 @@ def menu_item(program, menu, position):
     return True
 
 
+def menu_lines(program, shown, box, path):
+    """The lines of text of a menu's pixels in `box` of the screenshot `shown`, as tesseract reads
+    them (enlarged three times): [(words without blanks, top, bottom on the screen)], top to bottom."""
+    crop = shown.crop(box)
+    crop.resize((crop.width * 3, crop.height * 3)).save(path)
+    out = subprocess.run(["tesseract", path, "-", "--psm", "6", "tsv"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         text=True, check=True).stdout
+    lines = {}
+    for row in out.splitlines()[1:]:
+        cols = row.split("\t")
+        if len(cols) == 12 and cols[11].strip():
+            top, height = int(cols[7]), int(cols[9])
+            words, low, high = lines.get(tuple(cols[2:5]), ("", top, top + height))
+            lines[tuple(cols[2:5])] = (words + cols[11].strip(), min(low, top), max(high, top + height))
+    return sorted(((compact(w.lower()), box[1] + low // 3, box[1] + high // 3) for w, low, high in lines.values()),
+                  key=lambda line: line[1])
+
+
+def highlighted_line(shown, box, lines):
+    """Which of the menu's `lines` is drawn highlighted: the one whose band's usual colour is not the
+    menu's own (None when none is)."""
+    usual = lambda area: ImageStat.Stat(shown.crop(area)).median  # noqa: E731
+    ground = usual(box)
+    for i, (_, top, bottom) in enumerate(lines):
+        band = usual((box[0] + 4, top, box[2] - 4, bottom + 1))
+        if max(abs(a - b) for a, b in zip(band, ground)) > 24:
+            return i
+    return None
+
+
+def choose_from_menu(program, menu, label, before, artefacts):
+    """Takes the item `label` of the open menu `menu` with the keys: once the menu has drawn itself
+    over what lay beneath (`before`, a screenshot), Down or Up until the item shows highlighted, each
+    key once the last one's highlight has settled, then Return. The keys go to the window that has
+    the focus: a menu takes none and reads the keys of the window below. Whether it was highlighted.
+
+    A busy program highlights an item under the pointer a while after the menu comes up, or takes a
+    key before it has drawn, so the keys are counted from what the menu shows, not from its top."""
+    x, y, w, h = program.geometry(menu)
+    box = (x, y, x + w, y + h)
+    path = os.path.join(artefacts, "song_menu.png")
+    shown = program.settled_shot(path, box, shows=lambda s: rp.changed_box(before, s, box) is not None)
+    lines = menu_lines(program, shown, box, os.path.join(artefacts, "song_menu_read.png"))
+    print("the menu reads: %s" % [line[0] for line in lines])
+    target = next((i for i, line in enumerate(lines) if compact(label.lower()) in line[0]), None)
+    if target is None:
+        return False
+    lit = highlighted_line(shown, box, lines)
+    seen = [lit]
+    for _ in range(2 * len(lines) + 2):
+        if lit == target:
+            break
+        keys = program.window_with_focus() or program.current_window()
+        if not program.press("Down" if lit is None or lit < target else "Up", window=keys):
+            return False
+        was = lit
+        # A key the busy program has not taken by the deadline is counted again from the pixels.
+        shown = program.settled_shot(path, box, shows=lambda s: highlighted_line(s, box, lines) != was)
+        if menu not in program.windows():
+            return False
+        lit = highlighted_line(shown, box, lines)
+        seen.append(lit)
+    print("the menu's highlighted line, key by key: %s" % seen)
+    if lit != target:
+        return False
+    return program.press("Return", window=program.window_with_focus() or program.current_window())
+
+
 def the_alert(program, before, title, artefacts, name, folder):
     """The alert titled `title` that came up, read off the screen until two readings agree and
     name `folder` (its last part: the test's own folder above it has a random name, whose letters
@@ -231,12 +301,14 @@ def main(app, strings, artefacts):
         # The song's menu: Show in File Manager, with no file manager on the desktop.
         program.select_song()
         before = program.windows()
+        under = program.shot(os.path.join(artefacts, "song_menu.png"))
         program.click_at(ROW1, button=3)
-        menu = program.new_window(before, seconds=10)
+        # The menu: a window taller than a row (a click on a row's name opens its one-row editor).
+        menu = program.new_window(before, accept=lambda w: (program.geometry(w) or (0, 0, 0, 0))[3] > 60)
         if P.check(menu, "a right click on the song opened no menu"):
-            program.settled_shot(os.path.join(artefacts, "song_menu.png"))
             before = program.windows()
-            program.press("Down", "Down", "Return", window=program.focused_window(), delay=100)
+            P.check(choose_from_menu(program, menu, t["Menu_ListItem_ShowInFileManager"], under, artefacts),
+                    "the song's menu never showed \"%s\" highlighted" % t["Menu_ListItem_ShowInFileManager"])
             said = the_alert(program, before, t["AlertDialogWindowTitle_CannotOpenFolder"], artefacts, "no_file_manager.png",
                              SONG_FOLDER)
             P.check(compact(SONG_FOLDER.lower()) in compact(said), "the alert does not name the folder %s: %s" % (folder, said))
