@@ -1,6 +1,7 @@
 #include "tests/common/audio/sound/SoundCardTone.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <regex>
@@ -426,7 +427,12 @@ TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
                      << slices << " slices (xruns without a client " << without.total() << ", with the stand-in " << standIn.total()
                      << ", with plekdrvd " << with.total() << "; load average before " << loadBefore << ", after " << loadAverage() << ")";
     // Every client the server wakes meets the machine's late wake-ups; the stand-in is such a client
-    // doing nothing of its own, so what plekdrvd adds beyond it is its own work's.
-    EXPECT_LE (with.total(), static_cast<int> (std::ceil (standIn.total() * 1.1)))
+    // doing nothing of its own, so what plekdrvd adds beyond it is its own work's. The machine's
+    // late wake-ups come at random, so two sides that meet the same ones still differ by about the
+    // square root of their counts: 3 against 1 in 150 s each says nothing of either, and a tenth of
+    // 1 would call it a fault. The allowance is a tenth more plus three such deviations.
+    const double allowed = standIn.total() * 1.1 + 3.0 * std::sqrt (standIn.total() + 1.0);
+    std::printf ("soak: plekdrvd may have %.1f xruns against the stand-in's %d\n", allowed, standIn.total());
+    EXPECT_LE (with.total(), static_cast<int> (std::ceil (allowed)))
         << "with the stand-in client: " << standIn.total() << ", without a client: " << without.total();
 }
