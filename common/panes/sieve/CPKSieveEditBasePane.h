@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CMBXResource;
@@ -61,6 +62,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void moved() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -89,6 +91,10 @@ public:
     CPKTextButton* getSaveAsButton() const noexcept { return saveAsButton.get(); }
     CPKTextButton* getProgramUpButton() const noexcept { return programUpButton.get(); }
     CPKTextButton* getProgramDownButton() const noexcept { return programDownButton.get(); }
+
+    // Where the window is asked to be while it shows, until it stands there after the window manager
+    // has taken it; empty once it has been put back there, or when the program did not ask.
+    std::optional<juce::Point<int>> wantedPlace;
 
 protected:
     // Sieve parameter access for the pages: kind 4, module -1.

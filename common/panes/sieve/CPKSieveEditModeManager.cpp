@@ -62,22 +62,29 @@ void CPKSieveEditModeManager::setEditMode (int mode)
 void CPKSieveEditModeManager::setPanesPosition (int x, int y)
 {
     for (auto& pane : panes)
+    {
+        // A window still waiting for its place waits for this one instead.
+        if (pane->wantedPlace)
+            pane->wantedPlace = juce::Point<int> (x, y);
         pane->setBounds (x, y, pane->getWidth(), pane->getHeight());
+    }
 }
 
 bool CPKSieveEditModeManager::isCurrentPaneVisible() const { return getCurrentPane()->isVisible(); }
 
 void CPKSieveEditModeManager::setCurrentPaneVisible (bool visible)
 {
-    auto* pane = getCurrentPane();
+    auto* pane = getPane (editMode);
     pane->resized();
     if (visible)
         showPane (*pane);
     pane->setVisible (visible);
 }
 
-void CPKSieveEditModeManager::showPane (juce::Component& pane)
+void CPKSieveEditModeManager::showPane (CPKSieveEditBasePane& pane)
 {
+    if (! pane.isVisible())
+        pane.wantedPlace = pane.getPosition();
     // Each edition is a window of its own, stacked as the other floating windows are every time it
     // shows (a switch of editions shows the other one): before it is mapped, so that the window
     // manager maps it with that state, and after, for one that keeps the state of its last mapping.
@@ -101,7 +108,7 @@ void CPKSieveEditModeManager::handleMessage (const juce::Message& m)
             break;
         case showCurrentMessage:
         {
-            auto* pane = getCurrentPane();
+            auto* pane = getPane (editMode);
             pane->resized();
             showPane (*pane);
             break;

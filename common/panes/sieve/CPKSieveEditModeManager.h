@@ -43,7 +43,7 @@ public:
 
 private:
     // Shows one edition's window above the main window, raised and focused.
-    static void showPane (juce::Component& pane);
+    static void showPane (CPKSieveEditBasePane& pane);
 
     std::vector<std::unique_ptr<CPKSieveEditBasePane>> panes;
     int editMode = 0;

@@ -187,6 +187,27 @@ TEST_F (SieveEditModes, SwitchesShowTheNewPageBeforeHidingTheOldAtOnePlace)
     EXPECT_EQ (storedMode(), 1);
 }
 
+TEST_F (SieveEditModes, AShownPageMovedByOthersGoesBackOnceWhereItWasAsked)
+{
+    auto* m = CPKSieveEditModeManager::getInstance();
+    pump();
+    m->setPanesPosition (140, 150);
+    m->setCurrentPaneVisible (true);
+    auto* pane = m->getPane (m->getEditMode());
+    // The program's own move while the page waits for its place stands.
+    m->setPanesPosition (160, 170);
+    pump();
+    EXPECT_EQ (pane->getPosition(), juce::Point<int> (160, 170));
+    // A move the program did not ask for (a window manager placing the window itself) is undone once.
+    pane->setTopLeftPosition (0, 0);
+    pump();
+    EXPECT_EQ (pane->getPosition(), juce::Point<int> (160, 170));
+    pane->setTopLeftPosition (30, 40);
+    pump();
+    EXPECT_EQ (pane->getPosition(), juce::Point<int> (30, 40));
+    CPKSieveEditModeManager::releaseInstance();
+}
+
 TEST_F (SieveEditModes, TheGuiManagerShowsHidesAndTogglesThePages)
 {
     mainWindowExists = true;
