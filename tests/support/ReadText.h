@@ -11,20 +11,23 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace plektra::test
 {
-inline std::string readText (const juce::Image& image, const std::string& name)
+// The picture kept at `shot` as PNG; false when it cannot be written.
+inline bool keepPicture (const juce::Image& image, const std::filesystem::path& shot)
 {
-    const auto folder = binaryDir() / "artefacts" / "read-text";
-    std::filesystem::create_directories (folder);
-    const auto shot = folder / (name + ".png"), prepared = folder / (name + "-prepared.png");
-    {
-        juce::FileOutputStream out (juce::File (juce::String (shot.string())));
-        out.setPosition (0);
-        out.truncate();
-        EXPECT_TRUE (image.isValid() && juce::PNGImageFormat().writeImageToStream (image, out)) << name;
-    }
+    juce::FileOutputStream out (juce::File (juce::String (shot.string())));
+    out.setPosition (0);
+    out.truncate();
+    return image.isValid() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+// What a reader is given of `image` (kept at `shot`): grey, dark on light and three times larger,
+// its reader's best case, at `prepared`.
+inline void prepareForReader (const juce::Image& image, const std::filesystem::path& shot, const std::filesystem::path& prepared)
+{
     double brightness = 0.0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
@@ -36,6 +39,15 @@ inline std::string readText (const juce::Image& image, const std::string& name)
         convert.push_back (a);
     convert.push_back (prepared.string());
     EXPECT_EQ (runProgram (convert), 0) << "ImageMagick's convert is needed";
+}
+
+inline std::string readText (const juce::Image& image, const std::string& name)
+{
+    const auto folder = binaryDir() / "artefacts" / "read-text";
+    std::filesystem::create_directories (folder);
+    const auto shot = folder / (name + ".png"), prepared = folder / (name + "-prepared.png");
+    EXPECT_TRUE (keepPicture (image, shot)) << name;
+    prepareForReader (image, shot, prepared);
     std::string out;
     EXPECT_EQ (runProgram ({ "tesseract", prepared.string(), "-", "-l", "eng", "--psm", "6" }, &out), 0)
         << "tesseract with its English model is needed (scripts/deps.sh installs tesseract-ocr)";

@@ -3,6 +3,7 @@
 // Whether a window on the screen shows Japanese letters, as an independent reader sees them: the
 // window's pixels go to tesseract's Japanese model. A text drawn in a face without Japanese glyphs
 // shows the same empty square for every character, which the reader takes for no Japanese at all.
+#include "tests/support/ReadText.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +26,9 @@ inline double shareRead (const juce::Image& image, const juce::String& expected,
     std::filesystem::create_directories (folder);
     const auto shot = folder / (name + ".png");
     const auto prepared = folder / (name + "-prepared.png");
-    {
-        juce::FileOutputStream out (juce::File (juce::String (shot.string())));
-        out.setPosition (0);
-        out.truncate();
-        if (! juce::PNGImageFormat().writeImageToStream (image, out))
-            return 0.0;
-    }
-    double brightness = 0.0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            brightness += image.getPixelAt (x, y).getPerceivedBrightness();
-    const bool dark = brightness < 0.5 * image.getWidth() * image.getHeight();
-    std::vector<std::string> convert { "convert", shot.string(), "-colorspace", "Gray" };
-    if (dark)
-        convert.push_back ("-negate");
-    for (const char* a : { "-resize", "300%", "-depth", "8" })
-        convert.push_back (a);
-    convert.push_back (prepared.string());
-    EXPECT_EQ (runProgram (convert), 0) << "ImageMagick's convert is needed";
+    if (! keepPicture (image, shot))
+        return 0.0;
+    prepareForReader (image, shot, prepared);
     std::string out;
     EXPECT_EQ (runProgram ({ "tesseract", prepared.string(), "-", "-l", "jpn", "--psm", "6" }, &out), 0)
         << "tesseract with its Japanese model is needed (scripts/deps.sh installs tesseract-ocr-jpn)";
