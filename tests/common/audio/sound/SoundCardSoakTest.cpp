@@ -239,9 +239,10 @@ std::string timesOf (const std::vector<double>& times)
 // plekdrvd streaming the program as well, so that all three meet the same machine; each round
 // starts with the side after the one the round before started with, so that no side always
 // follows the same one. A loaded machine wakes every client it has to wake late, whoever it is:
-// with plekdrvd the server counts within a tenth of what it counts with the stand-in client,
-// plekdrvd's own callback is never the one that was late, and its rings' fill wanders less than
-// one period in every slice. A machine on which the server alone, with no client at all, misses
+// with plekdrvd the server counts at most a tenth more than it counts with the stand-in client,
+// plus three times the square root of that count (the late wake-ups come at random), plekdrvd's
+// own callback is never the one that was late, and its rings' fill wanders less than one period
+// in every slice. A machine on which the server alone, with no client at all, misses
 // its period in most slices is too busy to tell anything of ours: the test is then skipped with
 // the figures.
 // Every side pays the same start-up outside what is counted: each starts once, unmeasured, before
@@ -253,7 +254,7 @@ std::string timesOf (const std::vector<double>& times)
 // a spell that the others never see. The whole run takes about ten minutes.
 // PLEKTRA_SOAK_SECONDS (each side, 150), PLEKTRA_SOAK_FRAMES (256), PLEKTRA_SOAK_SLICES (20);
 // PLEKTRA_SOAK_PLEKDRVD runs another build's daemon (a copy that a rebuild does not change mid-run).
-TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthOfTheServersOwn)
+TEST (SoundCardSoak, XrunsWithTheDaemonStreamingStayWithinATenthAndThreeSquareRootsOfAStandInClients)
 {
     const double seconds = setting ("PLEKTRA_SOAK_SECONDS", 150.0);
     const int frames = static_cast<int> (setting ("PLEKTRA_SOAK_FRAMES", 256));
