@@ -6,14 +6,14 @@
 #
 # The bootstrapped root and the downloaded packages are kept under <build>/packaging-root, so only
 # the first run waits for the mirror; with no source answering, the test is skipped (exit 77).
-# Needs root (chroot, bind mounts), debootstrap, Xvfb, xdotool.
+# Needs root (chroot, bind mounts), debootstrap, Xvfb, xdotool, ImageMagick's import.
 set -euo pipefail
 build=$(realpath "$1")
 cache=$build/packaging-root
 fail() { echo "FAIL: $*" >&2; exit 1; }
 test_name=chroot-install
 [ "$(id -u)" = 0 ] || fail "needs root for chroot and its mounts"
-for tool in debootstrap Xvfb xdotool cpack desktop-file-validate appstreamcli python3; do
+for tool in debootstrap Xvfb xdotool import cpack desktop-file-validate appstreamcli python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh installs it)"
 done
 
@@ -89,8 +89,7 @@ if [ -z "$window" ]; then
   cat "$work/plektra.log" >&2
   fail "the menu entry did not bring up Plektra's window"
 fi
-sleep 2 # mapped is not yet drawn
-command -v import >/dev/null && DISPLAY=":$display" import -window root "$build/chroot-plektra.png" || true
+drawn "$window" "$build/chroot-plektra.png" || fail "Plektra's main window did not draw itself"
 # The command hands over to the program itself (exec): the process started is Plektra.
 [ "$(readlink "/proc/$plektra/exe")" = "$root/usr/lib/plektra/Plektra" ] || fail "the running program is $(readlink "/proc/$plektra/exe")"
 echo "menu entry: '$exec_line' started Plektra's main window ($(DISPLAY=":$display" xdotool getwindowgeometry "$window" | tr -s ' \n' ' '))"

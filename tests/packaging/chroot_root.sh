@@ -2,10 +2,11 @@
 # this machine's apt uses, under <build>/packaging-root (the base kept, so only the first run waits
 # for the mirror). These two tests alone fetch from outside the machine, and only from those sources.
 # Expects `build`, `cache`, `fail` and `test_name` (the test's own folder prefix); sets `work`, `root`,
-# `bind`, `in_root` and `start_display`, and ends the programs named by `xvfb` and `server` with the
-# root on exit, on failure too.
+# `bind`, `in_root`, `start_display` and `drawn`, and ends the programs named by `xvfb` and `server`
+# with the root on exit, on failure too.
 
 skip_code=77 # the tests' SKIP_RETURN_CODE: no package source answers
+support=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support") # the running-program tests' shared module
 skip() { echo "SKIP: $*" >&2; exit "$skip_code"; }
 # The test run preloads a guard that refuses every outside host. debootstrap and apt are the
 # fetches meant to leave the machine, so they run without it; so does every chroot, as the guard's
@@ -124,4 +125,25 @@ start_display() {
   xvfb=$!
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.2; done
   bind /tmp/.X11-unix /tmp/.X11-unix
+}
+
+# A window is mapped a while before it paints itself, and a click shows a while after it: waits
+# until the screen within `window` reads the same twice in a row and is not one colour, and, given
+# an earlier picture, differs from it there. Keeps the screen at `file`; fails at the shared deadline.
+drawn() { # window file [earlier]
+  local geometry
+  geometry=$(DISPLAY=":$display" xdotool getwindowgeometry --shell "$1") || return 1
+  DISPLAY=":$display" /usr/bin/python3 - "$support" "$geometry" "$2" "${3:-}" <<'PY'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import running_program_support as rp
+from PIL import Image
+
+g = dict(line.split("=", 1) for line in sys.argv[2].split())
+x, y = int(g["X"]), int(g["Y"])
+box = (x, y, x + int(g["WIDTH"]), y + int(g["HEIGHT"]))
+earlier = Image.open(sys.argv[4]).convert("RGB") if sys.argv[4] else None
+shows = lambda shot: shot.crop(box).getcolors(1) is None and (earlier is None or rp.changed_box(earlier, shot, box) is not None)
+sys.exit(0 if rp.settled_shot(dict(os.environ), sys.argv[3], box, shows, or_none=True) else 1)
+PY
 }

@@ -4,7 +4,7 @@
 # pressed. The Debian package from the folder must then be installed, the key store must report the
 # version the INI names, and Close must leave no resume state and no run-once entry behind. A second
 # start must refuse to install the same version again.
-# Needs root (chroot, bind mounts), debootstrap, Xvfb, xdotool, cpack, python3.
+# Needs root (chroot, bind mounts), debootstrap, Xvfb, xdotool, ImageMagick's import, cpack, python3.
 set -euo pipefail
 build=$(realpath "$1")
 aldorsetup=$2
@@ -15,7 +15,7 @@ cache=$build/packaging-root
 fail() { echo "FAIL: $*" >&2; exit 1; }
 test_name=setup-folder
 [ "$(id -u)" = 0 ] || fail "needs root for chroot and its mounts"
-for tool in debootstrap Xvfb xdotool cpack python3; do
+for tool in debootstrap Xvfb xdotool import cpack python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh installs it)"
 done
 
@@ -73,13 +73,15 @@ start_setup() {
   done
   [ -n "$window" ] || { cat "$work/setup.log" >&2; fail "AldorSetup showed no window"; }
 }
+# The list's second row (the driver, which would start Plektra in the root) cleared, then Install:
+# each click once the window shows what came before it.
+clear_driver_row() { # picture-of-the-window picture-after-the-click
+  drawn "$window" "$1" || fail "AldorSetup's window did not draw itself"
+  x mousemove --window "$window" 210 129 click 1
+  drawn "$window" "$2" "$1" || fail "the driver's row did not change when clicked"
+}
 start_setup
-sleep 1 # mapped is not yet drawn
-command -v import >/dev/null && DISPLAY=":$display" import -window root "$build/setup-folder-window.png" || true
-
-# The list's second row (the driver, which would start Plektra in the root) is cleared, then Install.
-x mousemove --window "$window" 210 129 click 1
-sleep 0.5
+clear_driver_row "$build/setup-folder-window.png" "$work/driver-cleared.png"
 x mousemove --window "$window" 274 270 click 1
 for _ in $(seq 600); do
   [ "$(in_root dpkg-query -W -f '${Status}' plektra 2>/dev/null || true)" = "install ok installed" ] && break
@@ -102,8 +104,7 @@ for _ in $(seq 240); do
   sleep 0.5
 done
 [ -n "$shown" ] || { cat "$work/setup.log" >&2; fail "AldorSetup did not come back after the install"; }
-sleep 1 # mapped is not yet drawn
-command -v import >/dev/null && DISPLAY=":$display" import -window root "$build/setup-folder-finished.png" || true
+drawn "$shown" "$build/setup-folder-finished.png" || fail "AldorSetup's finish screen did not draw itself"
 user_registry=$root/root/.config/plektra/UserRegistry.xml
 grep -q 'name="ALDORSETUP"' "$user_registry" || fail "no resume state was kept while the run went on"
 [ -e "$root/root/.config/autostart/MarlowSetup.desktop" ] || fail "no run-once entry was written during the run"
@@ -118,18 +119,17 @@ server=
 
 # A second start offers the package again, and Install refuses it: the same version is installed.
 start_setup
-sleep 1
-x mousemove --window "$window" 210 129 click 1
-sleep 0.5
+clear_driver_row "$work/second-start.png" "$work/second-driver-cleared.png"
 x mousemove --window "$window" 274 270 click 1
 refusal=
 for _ in $(seq 120); do
   # The message is a window of its own beside the setup's, under the same caption.
-  [ "$(x search --onlyvisible --name '^ALDOR Application Installer$' 2>/dev/null | wc -l)" -ge 2 ] && { refusal=yes; break; }
+  refusal=$(x search --onlyvisible --name '^ALDOR Application Installer$' 2>/dev/null | grep -vx "$window" | head -n1 || true)
+  [ -n "$refusal" ] && break
   sleep 0.5
 done
-command -v import >/dev/null && DISPLAY=":$display" import -window root "$build/setup-folder-refused.png" || true
 [ -n "$refusal" ] || fail "the second run showed no message about the installed version"
+drawn "$refusal" "$build/setup-folder-refused.png" || fail "the message about the installed version did not draw itself"
 [ "$(grep -c " install plektra:" "$root/var/log/dpkg.log")" = 1 ] || fail "the package was installed more than once"
 kill "$server" 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$server" 2>/dev/null || break; sleep 0.2; done
