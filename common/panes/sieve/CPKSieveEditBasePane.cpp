@@ -483,9 +483,14 @@ void CPKSieveEditBasePane::mouseDrag (const juce::MouseEvent& e)
     {
         dragging = true;
         guiManager->getSieveEditWindowPosition (dragOriginX, dragOriginY);
+        dragStartOnScreen = e.getMouseDownScreenPosition();
     }
-    int x = dragOriginX + e.getDistanceFromDragStartX();
-    int y = dragOriginY + e.getDistanceFromDragStartY();
+    // How far the pointer stands from where it was pressed, asked of the display: an event's place
+    // is the window's own, and the events that came while the window was being moved were measured
+    // from where it stood before, which counted the move again and sent the window past the pointer.
+    const auto moved = juce::Desktop::getMousePosition() - dragStartOnScreen;
+    int x = dragOriginX + moved.x;
+    int y = dragOriginY + moved.y;
     const int minX = 60 - getWidth(), maxX = getTotalDisplayWidth() - 70;
     const int minY = 110 - getHeight(), maxY = getTotalDisplayHeight() - 50;
     x = x < minX ? minX : (x > maxX ? maxX : x);
