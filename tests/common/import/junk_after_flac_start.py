@@ -94,7 +94,7 @@ def main(app, artefacts):
             P.check(rp.other_windows(third) == [], "the third run shows %s" % rp.other_windows(third))
             top = rp.transport_top(third)
             before = third.shot(art("before_play.png"))
-            third.click(PLAY[0], top + PLAY[1], wait=0.0)
+            third.click(PLAY[0], top + PLAY[1])
             P.check(third.wait_for_change(before, display_box(third, top), art("playing.png")) is not None,
                     "the display did not change on Play")
             # The song plays out (and the list, which holds nothing after it, stops).

@@ -19,7 +19,6 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "panes"))
@@ -47,12 +46,10 @@ def name_last_song(program, home, song, art, problems):
     if not rp.add_to_library(program, song, problems):
         program.process.kill()
         return None
-    top = rp.transport_top(program)
-    ox, oy = program.origin
-    before = program.shot(art("added.png"))
-    program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
-    # The transport's display shows the song once it plays.
-    problems.check(program.wait_for_change(before, display_box(program, top), art("played.png")) is not None,
+    program.shot(art("added.png"))
+    # All Music lists the song as its first row a while after the chooser has gone; the transport's
+    # display shows the song once it plays.
+    problems.check(rp.pick_song(program, rp.transport_top(program), art("played.png")) is not None,
                    "the transport's display did not change after the double click")
     problems.check(program.quit() == 0, "the run that added the song did not end cleanly")
     song_id = rp.preference(home, "//Autoload/@SongID")
@@ -136,7 +133,7 @@ def main(app, artefacts):
             print("the alert says: %s" % said)
             P.check(compact(SONG_NAME) in compact(said), "the alert does not name %r: %s" % (SONG_NAME, said))
             P.check(compact("was not loaded") in compact(said), "the alert does not say the song was not loaded: %s" % said)
-            fourth.keys("Return", wait=0.5, window=alert[0])
+            fourth.keys("Return", window=alert[0])
             P.check(rp.wait_until(lambda: alert_window(fourth) is None), "Return did not close the alert")
         with open(printed, errors="replace") as f:
             P.check([line for line in f if line.startswith("Plektra: ") and song in line and "not loaded" in line],

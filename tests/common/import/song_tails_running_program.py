@@ -151,7 +151,7 @@ def one_start(app, plekdrvd, home, display, fmt, tail, art):
         top = rp.transport_top(program)
         row["stated"] = total_time(program, top, art(stem + "_total.png"))
         row["alerts"] = [name for _, name in rp.other_windows(program)]
-        program.click(PLAY[0], top + PLAY[1], wait=0.0)
+        program.click(PLAY[0], top + PLAY[1])
         # The song plays out; the list holds nothing after it.
         ended = rp.wait_until(lambda: not program.alive(), SECONDS + 4.0)
         program.shot(art(stem + ".png"))

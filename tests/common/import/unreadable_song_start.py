@@ -99,11 +99,8 @@ def main(app, artefacts, case):
             return
         second.shot(os.path.join(artefacts, "added.png"))
         # All Music shows the new song as its first row, under the transport strip.
-        top = rp.transport_top(second)
-        ox, oy = second.origin
-        second.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
-        time.sleep(2.0)
-        second.shot(os.path.join(artefacts, "loaded.png"))
+        P.check(rp.pick_song(second, rp.transport_top(second), os.path.join(artefacts, "loaded.png")) is not None,
+                "the display did not show the song added and double-clicked")
         P.check(second.quit() == 0, "the second run did not end cleanly")
         song_id = rp.preference(home, "//Autoload/@SongID")
         if not P.check(song_id not in ("", NULL_ID), "the autoload names no song after the second run"):
@@ -134,7 +131,7 @@ def main(app, artefacts, case):
             box = box or third.geometry(alert[0])
             area = (box[0], box[1], box[0] + box[2], box[1] + box[3])
             shown = third.settled_shot(os.path.join(artefacts, "alert.png"), area, lambda shot: outlined(shot, box))
-            third.keys("Return", wait=0.5, window=alert[0])
+            third.keys("Return", window=alert[0])
             P.check(rp.wait_until(lambda: not [w for w, name in rp.other_windows(third) if name == ALERT_TITLE]),
                     "Return did not close the alert")
             # And the main window repaints where it was some time after it went.
@@ -155,14 +152,15 @@ def main(app, artefacts, case):
         P.check(answered < PICK_ANSWER * rp.running_program_support.wait_scale(),
                 "the library took %.1f s to answer the pick: it waited for the song's file" % answered)
         for w, _ in said:
-            third.keys("Return", wait=0.5, window=w)
+            third.keys("Return", window=w)
         P.check(rp.wait_until(lambda: not [w for w, name in rp.other_windows(third) if name]), "the library's alert stayed open")
         P.check(third.alive(), "the program ended after its start")
         P.check(third.quit() == 0, "the third run did not end cleanly")
 
         fourth = rp.Program(app, home, display.name)
         P.check(fourth.started and fourth.window != "", "the fourth run opened no main window")
-        time.sleep(2.0)
+        # A start shows the alert of a last song that did not open before it writes its log's last
+        # line, which `started` waited for, and its main window stood still a while since.
         P.check(not [w for w, name in rp.other_windows(fourth) if name == ALERT_TITLE], "the fourth run said it again")
         P.check(fourth.quit() == 0, "the fourth run did not end cleanly")
 

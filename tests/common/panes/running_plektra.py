@@ -14,7 +14,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_program_support  # noqa: E402
-from running_program_support import Display, FilePortDaemon, remove_home, run, wait_until, changed_box  # noqa: E402,F401  (the pane checks take these from here)
+from running_program_support import WAIT_SECONDS, Display, FilePortDaemon, remove_home, run, wait_until, changed_box  # noqa: E402,F401  (the pane checks take these from here)
 
 
 MENU_BAR_HEIGHT = 24
@@ -65,7 +65,8 @@ def second_run(app, home, display, problems):
     starts.append(time.monotonic() - started)
     if not problems.check(second.window != "", "the second run opened no window"):
         return None, starts
-    time.sleep(1.0)
+    # Its panes drawn: the screen reads the same twice in a row.
+    second.settled_shot(os.path.join(home, "second_run.png"), second.box())
     return second, starts
 
 
@@ -90,7 +91,18 @@ class Program(running_program_support.Program):
     def window_origin(self):
         return self.geometry(self.window)[:2] if self.window else (0, 0)
 
-    def click(self, x, y, wait=0.6):
+    def box(self, window=None):
+        """The screen's box (left, top, right, bottom) of `window`, the main window by default."""
+        x, y, w, h = self.geometry(window or self.window)
+        return (x, y, x + w, y + h)
+
+    # The program takes X's events in the order they come, so input that follows input needs no
+    # pause. What an input brings about (a window, a repaint, a file) is waited for: the input
+    # helpers below wait for `until` when given (see wait_until) and give its value, True without.
+    def _then(self, until, seconds):
+        return wait_until(until, seconds) if until else True
+
+    def click(self, x, y, until=None, seconds=WAIT_SECONDS):
         """A click at main-pane coordinates (the origin's)."""
         ox, oy = self.origin
         self.xdo("mousemove", "--sync", str(ox + x), str(oy + y))
@@ -98,7 +110,7 @@ class Program(running_program_support.Program):
         # pointer go, and a click that lands on it is lost: click once no hint covers the point.
         wait_until(lambda: not self.hint_over(ox + x, oy + y), step=0.05)
         self.xdo("click", "1")
-        time.sleep(wait)
+        return self._then(until, seconds)
 
     def hint_over(self, x, y):
         """Whether one of the program's hint windows covers the screen point (x, y)."""
@@ -109,27 +121,25 @@ class Program(running_program_support.Program):
                 return True
         return False
 
-    def drag(self, path, wait=0.8, step=0.08):
+    def drag(self, path, until=None, seconds=WAIT_SECONDS):
         """A drag along main-pane coordinates: pressed at the first point, released at the last."""
         ox, oy = self.origin
         x, y = path[0]
-        self.xdo("mousemove", "--sync", str(ox + x), str(oy + y), "mousedown", "1")
-        time.sleep(0.2)
+        argv = ["mousemove", "--sync", str(ox + x), str(oy + y), "mousedown", "1"]
         for x, y in path[1:]:
-            self.xdo("mousemove", "--sync", str(ox + x), str(oy + y))
-            time.sleep(step)
-        self.xdo("mouseup", "1")
-        time.sleep(wait)
+            argv += ["mousemove", "--sync", str(ox + x), str(oy + y)]
+        self.xdo(*(argv + ["mouseup", "1"]))
+        return self._then(until, seconds)
 
-    def keys(self, *keys, wait=0.3, window=None):
+    def keys(self, *keys, window=None, until=None, seconds=WAIT_SECONDS):
         """Presses `keys` in `window`: by default the program's window that has the focus, or the main
         window when none of them has it (see running_program_support.press)."""
         self.press(*keys, window=window or self.window_with_focus() or None)
-        time.sleep(wait)
+        return self._then(until, seconds)
 
-    def type(self, text, wait=0.3):
+    def type(self, text, until=None, seconds=WAIT_SECONDS):
         self.xdo("type", "--delay", "40", text)
-        time.sleep(wait)
+        return self._then(until, seconds)
 
     def alive(self):
         return self.process.poll() is None
@@ -143,12 +153,7 @@ class WindowManager:
         env = dict(os.environ, DISPLAY=display)
         self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 30 * running_program_support.wait_scale()
-        self.ready = False
-        while not self.ready and time.monotonic() < deadline:
-            self.ready = "window id" in run(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", capture=True)
-            if not self.ready:
-                time.sleep(0.1)
+        self.ready = bool(wait_until(lambda: "window id" in run(env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", capture=True)))
 
     def close(self):
         self.process.terminate()
@@ -243,6 +248,42 @@ def transport_top(program):
     return top if top is not None else pane_height - 249
 
 
+# The library table's first row, from the transport strip's top: its Name cell, where a double
+# click picks the row's song; and the display's song and time, above the table.
+FIRST_ROW_Y = 98
+ROW_NAME_X = (405, 470)
+DISPLAY_TEXT = (330, 10, 600, 50)
+
+
+def row_listed(program, top, path, row_y=FIRST_ROW_Y, before=None):
+    """A screenshot (kept at `path`) once the table's row at `row_y` from the transport strip's top
+    `top` shows a name, light pixels on its dark fill, that the screenshot `before` (when given) did
+    not show there; None when none came by the deadline. A slow program fills the list a while after
+    it was asked to, and a click on a row before it is drawn falls on nothing."""
+    ox, oy = program.origin
+    row = (ox + ROW_NAME_X[0], oy + top + row_y - 5, ox + ROW_NAME_X[1], oy + top + row_y + 5)
+
+    def listed():
+        shot = program.shot(path)
+        light = sum(1 for x in range(row[0], row[2]) for y in range(row[1], row[3]) if min(shot.getpixel((x, y))) >= 150)
+        return shot if light >= 8 and (before is None or changed_box(before, shot, row) is not None) else None
+
+    return wait_until(listed)
+
+
+def pick_song(program, top, path, row_y=FIRST_ROW_Y, before=None):
+    """A double click on the song of the table's row at `row_y` once the row lists it (see
+    row_listed): the song loads and plays. The screenshot once the display above the table shows
+    it; None when the row or the song never showed."""
+    listed = row_listed(program, top, path, row_y, before)
+    if listed is None:
+        return None
+    ox, oy = program.origin
+    program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + row_y), "click", "--repeat", "2", "--delay", "80", "1")
+    shown = (ox + DISPLAY_TEXT[0], oy + top + DISPLAY_TEXT[1], ox + DISPLAY_TEXT[2], oy + top + DISPLAY_TEXT[3])
+    return program.wait_for_change(listed, shown, path)
+
+
 def add_to_library(program, path, problems):
     """File > Add to Library with its shortcut; the path typed into the chooser's file box."""
     before = program.windows()
@@ -253,11 +294,11 @@ def add_to_library(program, path, problems):
     x, y, w, h = program.geometry(dialog)
     # The file box runs along the chooser's foot, above its Open and Cancel buttons.
     program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
-    time.sleep(0.4)
     program.focus(dialog)
     program.type(path)
-    program.keys("Return", wait=0.8, window=dialog)  # the chooser goes to the file's folder and names the file
-    program.keys("Return", wait=1.0, window=dialog)  # and opens it
+    # The first Return takes the chooser to the file's folder and names the file there, the second
+    # opens it; the chooser does both on the key itself, so the second needs no wait for the first.
+    program.keys("Return", "Return", window=dialog)
     return problems.check(wait_until(lambda: not other_windows(program)), "the file chooser stayed open")
 
 

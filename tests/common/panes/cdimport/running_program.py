@@ -20,7 +20,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import wave
 
 import numpy as np
@@ -105,11 +104,11 @@ def check_ripped(home, before, tracks, what):
 
 
 class Window(rp.Program):
-    def pane_click(self, point, wait=0.8):
+    def pane_click(self, point):
         """A click at the CD window's coordinates: it is centred on the main pane."""
         width, height = self.geometry(self.window)[2:]
         height -= rp.MENU_BAR_HEIGHT
-        self.click((width - PANE[0]) // 2 + point[0], (height - PANE[1]) // 2 + point[1], wait)
+        self.click((width - PANE[0]) // 2 + point[0], (height - PANE[1]) // 2 + point[1])
 
     def pane_pixels(self, artefacts, box, step):
         """The colours of the screen in a box of the CD window's coordinates, every `step` pixels."""
@@ -145,23 +144,18 @@ class Window(rp.Program):
         """File > Import CD... with the mouse: the sixth entry of the File menu, after two separators
         (the keys would skip the entries that are off, which depends on the library's state)."""
         for _ in range(3):
-            self.click(20, -12, wait=1.0)  # the menu bar's File
-            menu = self.other_window()
+            before = self.windows()
+            self.click(20, -12)  # the menu bar's File
+            menu = self.new_window(before, seconds=10)
             if menu:
                 x, y, width, height = self.geometry(menu)
                 # The menu's rows and separators have fixed heights: the entry's middle lies at 137 of 331.
                 self.xdo("mousemove", "--sync", str(x + 60), str(y + height * 137 // 331), "click", "1")
-                time.sleep(1.5)
                 return
             self.keys("Escape")
 
     def wait_for(self, condition, seconds=60.0):
-        end = time.time() + seconds
-        while time.time() < end:
-            if condition():
-                return True
-            time.sleep(0.25)
-        return condition()
+        return rp.wait_until(condition, seconds, step=0.25)
 
     def rip(self, artefacts, name):
         """Import with every track ticked; the completion question is closed with Close."""
@@ -176,10 +170,9 @@ class Window(rp.Program):
         if not P.check(self.wait_for(lambda: question() != "", 120), "%s: no completion question came" % name):
             self.shot(os.path.join(artefacts, name + "_no_question.png"))
             return
-        time.sleep(0.5)
-        self.shot(os.path.join(artefacts, name + "_completed.png"))
+        self.settled_shot(os.path.join(artefacts, name + "_completed.png"), self.box(question()))
         # Continue, Close: the second button closes the window.
-        self.keys("Tab", "Return", wait=0.5, window=question())
+        self.keys("Tab", "Return", window=question())
         P.check(self.wait_for(lambda: question() == "", 20), "%s: the completion question stayed" % name)
 
 
@@ -206,12 +199,13 @@ def main(app, artefacts):
             program = Window(app, home, display.name)
             if not P.check(program.window != "", "the second run opened no window"):
                 return
-            time.sleep(1.0)
+            # The main window drawn, its menu bar too: the screen reads the same twice in a row.
+            program.settled_shot(os.path.join(artefacts, "start.png"), program.box())
             program.xdo("windowfocus", "--sync", program.window)
             program.open_import_cd()
             P.check(program.wait_for(lambda: program.window_shown(artefacts), 30), "File > Import CD... showed no CD window")
             program.shot(os.path.join(artefacts, "cd_window.png"))
-            program.pane_click(OPEN_IMAGE, wait=0.5)
+            program.pane_click(OPEN_IMAGE)
             program.wait_for(lambda: program.other_window() != "", 30)
             chooser = program.other_window()
             if P.check(chooser != "", "\"Open Image...\" opened no file chooser"):
@@ -220,11 +214,9 @@ def main(app, artefacts):
                 # Its file name box runs along the bottom, above the buttons.
                 x, y, width, height = program.geometry(chooser)
                 program.xdo("mousemove", "--sync", str(x + width // 2), str(y + height - 62), "click", "1")
-                time.sleep(0.5)
                 # The chooser's file name box: a path typed there goes to its folder, Return again opens it.
-                program.type(cue, wait=0.5)
-                program.keys("Return", wait=0.8, window=chooser)
-                program.keys("Return", wait=1.5, window=chooser)
+                program.type(cue)
+                program.keys("Return", "Return", window=chooser)
                 P.check(program.wait_for(lambda: program.other_window() == "", 20), "the file chooser stayed open")
                 program.rip(artefacts, "button")
             P.check(program.quit() == 0, "the second run did not end cleanly")

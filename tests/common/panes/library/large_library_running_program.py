@@ -87,7 +87,7 @@ def search(program, artefacts, name):
     # The field types in a window of its own, which a slow program maps a while after the click:
     # keys typed before it has the focus go to the main window.
     before = program.windows()
-    program.click(SEARCH[0], top + SEARCH[1], wait=0.2)
+    program.click(SEARCH[0], top + SEARCH[1])
     field = program.new_window(before, seconds=60)
     if not P.check(program.focus(field), "the search field opened no window of its own to type in"):
         return None

@@ -13,7 +13,6 @@ ends the run. Checked: the saved library (read with lxml) holds the song with th
 import os
 import subprocess
 import sys
-import time
 
 from lxml import etree
 
@@ -59,41 +58,47 @@ def main(app, artefacts):
         program = rp.Program(app, home, display.name, env)
         if not P.check(program.started and program.window != "", "the second run opened no window"):
             return
-        time.sleep(1.0)
         # All Music, the library tree's second row, reached with the keys from a click into the tree;
         # it shows the song as its first row, under the transport strip.
         top = rp.transport_top(program)
         ox, oy = program.origin
+        empty = program.settled_shot(os.path.join(artefacts, "moved_start.png"), program.box())
         program.xdo("windowfocus", "--sync", program.window)
-        program.click(230, top + 160, wait=0.5)
-        program.keys("Home", "Down", wait=1.5)
-        program.shot(os.path.join(artefacts, "moved_all_music.png"))
-        program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
+        program.click(230, top + 160)
+        program.keys("Home", "Down")
+        listed = rp.row_listed(program, top, os.path.join(artefacts, "moved_all_music.png"), before=empty)
+        if not P.check(listed is not None, "All Music listed no song"):
+            program.quit()
+            return
+        program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + rp.FIRST_ROW_Y), "click", "--repeat", "2", "--delay", "80", "1")
         question = rp.wait_until(lambda: named(program, NOT_FOUND))
         program.shot(os.path.join(artefacts, "moved_question.png"))
         if not P.check(question, "picking the moved song asked nothing: %s" % windows(program)):
             program.quit()
             return
-        program.keys("Return", wait=0.5, window=question[0])  # Yes
+        program.keys("Return", window=question[0])  # Yes
         chooser = rp.wait_until(lambda: named(program, CHOOSER))
         if not P.check(chooser, "Yes opened no chooser: %s" % windows(program)):
             program.quit()
             return
-        time.sleep(0.5)
-        program.shot(os.path.join(artefacts, "moved_chooser.png"))
+        asking = program.settled_shot(os.path.join(artefacts, "moved_chooser.png"), program.box(chooser[0]))
         x, y, w, h = program.geometry(chooser[0])
         program.xdo("windowfocus", "--sync", chooser[0])
         # The file box runs along the chooser's foot, above its Open and Cancel buttons.
         program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
-        time.sleep(0.4)
         program.type("found again.wav")
-        program.keys("Return", wait=1.0, window=chooser[0])
-        closed = rp.wait_until(lambda: not named(program, CHOOSER), 10)
+        program.keys("Return", window=chooser[0])
+        closed = rp.wait_until(lambda: not named(program, CHOOSER))
         if not P.check(closed, "the file's name in the home folder did not open it: the chooser stayed"):
             program.shot(os.path.join(artefacts, "moved_chooser_stayed.png"))
-            program.keys("Escape", wait=0.5, window=chooser[0])
-        time.sleep(1.0)
-        program.shot(os.path.join(artefacts, "moved_found.png"))
+            program.keys("Escape", window=chooser[0])
+        else:
+            # The song found plays: the display above the table shows it, once the main window has
+            # drawn itself again where the chooser stood.
+            shown = (ox + rp.DISPLAY_TEXT[0], oy + top + rp.DISPLAY_TEXT[1], ox + rp.DISPLAY_TEXT[2], oy + top + rp.DISPLAY_TEXT[3])
+            playing = program.settled_shot(os.path.join(artefacts, "moved_found.png"), shown, or_none=True,
+                                           shows=lambda shot: all(rp.changed_box(before, shot, shown) for before in (listed, asking)))
+            P.check(playing is not None, "the display did not show the song found again")
         P.check(program.quit() == 0, "the second run did not end cleanly")
 
         song = etree.parse(libraries(home)).getroot().find(".//Item[@ID='%s']" % SONG_ID)

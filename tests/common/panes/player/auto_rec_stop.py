@@ -62,8 +62,8 @@ def main(app, artefacts):
         if not P.check(program.window != "", "the program opened no window"):
             return
         program.xdo("windowfocus", "--sync", program.current_window())
-        program.keys("r", wait=0.8)
-        program.keys("space", wait=0.5)
+        program.keys("r")
+        program.keys("space")
         rp.wait_until(lambda: takes.recordings(home) and not takes.raw_takes(home))
         program.shot(os.path.join(artefacts, "auto_rec_stop_filed.png"))
         P.check(program.alive(), "the program ended at the song's end")

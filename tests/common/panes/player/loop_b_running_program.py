@@ -32,7 +32,6 @@ LOW, HIGH, SECONDS = 300.0, 3300.0, 30.0
 ROW_Y = 98                   # the song's row in the list, from the transport strip's top
 BUTTON_A = (145 + 173 + 316 + 10, 6 + 7 + 6)   # the display's loop buttons, from the strip's top
 BUTTON_B = (145 + 173 + 338 + 9, 6 + 7 + 6)
-DISPLAY_TEXT = (330, 10, 600, 50)  # the display's song and time, left of its loop buttons, from the strip's top
 LONGEST_GAP = 0.030
 HZ_PER_SECOND = (HIGH - LOW) / SECONDS
 STEP = 0.05                  # the pitch track's step, in seconds
@@ -138,31 +137,21 @@ def checks(app, artefacts, home, display):
         if not P.check(program.window != "", "the program opened no window"):
             return
         top = rp.transport_top(program)
-        ox, oy = program.origin
-        row = (ox + 405, oy + top + ROW_Y - 5, ox + 470, oy + top + ROW_Y + 5)
         empty = program.shot(art("loop_b_before_list.png"))
-        program.click(225, top + 103, wait=1.0)  # All Music
-
-        # A slow program fills the list a while after the click, and a double click on the row
-        # before it is drawn falls on nothing; the song plays once the display above shows it.
-        def song_listed():
-            shot = program.shot(art("loop_b_list.png"))
-            light = sum(1 for x in range(row[0], row[2]) for y in range(row[1], row[3]) if min(shot.getpixel((x, y))) >= 150)
-            return shot if rp.changed_box(empty, shot, row) is not None and light >= 8 else None
-
-        listed = rp.wait_until(song_listed)
+        program.click(225, top + 103)  # All Music
+        # A slow program fills the list a while after the click; the song plays once the display
+        # above shows it.
+        listed = rp.row_listed(program, top, art("loop_b_list.png"), ROW_Y, before=empty)
         if not P.check(listed is not None, "All Music showed no song"):
             program.quit()
             return
-        program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + ROW_Y), "click", "--repeat", "2", "--delay", "80", "1")
-        shown = (ox + DISPLAY_TEXT[0], oy + top + DISPLAY_TEXT[1], ox + DISPLAY_TEXT[2], oy + top + DISPLAY_TEXT[3])
-        P.check(program.wait_for_change(listed, shown, art("loop_b_playing.png")) is not None,
+        P.check(rp.pick_song(program, top, art("loop_b_playing.png"), ROW_Y) is not None,
                 "the display did not show the double-clicked song")
         time.sleep(3.0)  # the song plays on before A is set
-        program.click(BUTTON_A[0], top + BUTTON_A[1], wait=0.0)
+        program.click(BUTTON_A[0], top + BUTTON_A[1])
         at_a = time.monotonic() - began
         time.sleep(3.0)  # and between A and B
-        program.click(BUTTON_B[0], top + BUTTON_B[1], wait=0.0)
+        program.click(BUTTON_B[0], top + BUTTON_B[1])
         at_b = time.monotonic() - began
         time.sleep(4.0)  # the loop plays: the stretch measured
         program.shot(art("loop_b_looping.png"))

@@ -113,19 +113,11 @@ def checks(app, artefacts, home, display):
     if not P.check(program.window != "", "the program opened no window"):
         return
     top = rp.transport_top(program)
-    ox, oy = program.origin
-    row = (ox + 405, oy + top + ROW_Y[0] - 5, ox + 470, oy + top + ROW_Y[0] + 5)
     before = program.shot(art("pitch_before_list.png"))
-    program.click(225, top + 103, wait=1.0)  # All Music, the tree's second row
-
+    program.click(225, top + 103)  # All Music, the tree's second row
     # A slow program fills the list a while after the click, and a double click before the row is
     # drawn falls on nothing; the knob shows its pointer once the song is loaded.
-    def song_listed():
-        shot = program.shot(art("pitch_list.png"))
-        light = sum(1 for x in range(row[0], row[2]) for y in range(row[1], row[3]) if min(shot.getpixel((x, y))) >= 150)
-        return rp.changed_box(before, shot, row) is not None and light >= 8
-
-    P.check(rp.wait_until(song_listed), "All Music listed no song")
+    P.check(rp.row_listed(program, top, art("pitch_list.png"), ROW_Y[0], before=before) is not None, "All Music listed no song")
     pick(program, top, 0)
     box = knob_box(program, top)
     unturned = [None]

@@ -13,7 +13,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 from lxml import etree
 from PIL import ImageChops
@@ -57,23 +56,37 @@ def main(app, artefacts):
         program = rp.Program(app, home, display.name)
         if not P.check(program.window != "", "the program opened no window"):
             return
-        time.sleep(1.5)
         top = rp.transport_top(program)
-        # The library browser under the strip: "All Music" is the tree's second row, the song the
-        # list's first; Play is the strip's second button.
-        program.click(225, top + 103, wait=1.0)
-        program.click(424, top + 98, wait=0.8)
-        before = program.shot(os.path.join(artefacts, "player_run_selected.png"))
-        program.click(145 + 50 + 18, top + 18 + 17, wait=2.0)
-        playing = program.shot(os.path.join(artefacts, "player_run_playing.png"))
-        time.sleep(2.0)
-        later = program.shot(os.path.join(artefacts, "player_run_playing_later.png"))
         ox, oy = program.origin
         play = (ox + 145 + 50, oy + top + 18, ox + 145 + 87, oy + top + 52)
         shown = (ox + 145 + 173, oy + top + 6, ox + 145 + 551, oy + top + 60)
+        row = (ox + 300, oy + top + 98 - 5, ox + 700, oy + top + 98 + 5)
+        empty = program.settled_shot(os.path.join(artefacts, "player_run_start.png"), program.box())
+        # The library browser under the strip: "All Music" is the tree's second row, the song the
+        # list's first; Play is the strip's second button.
+        program.click(225, top + 103)
+        listed = rp.row_listed(program, top, os.path.join(artefacts, "player_run_listed.png"), before=empty)
+        if not P.check(listed is not None, "All Music listed no song"):
+            return
+        program.click(424, top + 98)
+        P.check(program.wait_for_change(listed, row, os.path.join(artefacts, "player_run_selected.png")) is not None,
+                "a click on the song's row did not select it")
+        # The strip as the selection left it, to tell Play's changes from.
+        before = program.settled_shot(os.path.join(artefacts, "player_run_selected.png"), (play[0], shown[1], shown[2], play[3]))
+        program.click(145 + 50 + 18, top + 18 + 17)
+        shots = [None]
+
+        def started():
+            shots[0] = program.shot(os.path.join(artefacts, "player_run_playing.png"))
+            return changed(before, shots[0], play) is not None and changed(before, shots[0], shown) is not None
+
+        rp.wait_until(started)
+        playing = shots[0]
         P.check(changed(before, playing, play) is not None, "the Play button kept its face")
         P.check(changed(before, playing, shown) is not None, "the display did not change when the song started")
-        P.check(changed(playing, later, shown) is not None, "the display stood still while the song played")
+        later_path = os.path.join(artefacts, "player_run_playing_later.png")
+        P.check(rp.wait_until(lambda: changed(playing, program.shot(later_path), shown) is not None),
+                "the display stood still while the song played")
         P.check(program.alive(), "the program ended while playing")
         P.check(program.quit() == 0, "the program did not end cleanly")
         shutil.copy(rp.preferences_file(home), os.path.join(artefacts, "player_run_Preferences.xml"))

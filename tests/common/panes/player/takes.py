@@ -136,7 +136,7 @@ def record(program, home, seconds, keys=("ctrl+r", "space")):
     `seconds` of sound; the raw take's path, or None when none grew that far."""
     program.xdo("windowfocus", "--sync", program.current_window())
     for key in keys:
-        program.keys(key, wait=0.5)
+        program.keys(key)
     wanted = int(seconds * RATE) * 4
 
     def grown():

@@ -54,7 +54,7 @@ def pick_from_menu(program, selector, entry, count):
     """Opens a selector's menu with a click and clicks its row `entry` of `count` equal rows; returns
     once the menu has gone, so the choice has reached the program."""
     program.current_window()
-    program.click(*selector, wait=0)
+    program.click(*selector)
     box = rp.wait_until(lambda: menu_window(program, program.window))
     if not P.check(box is not None, "no menu opened for the selector at %s" % (selector,)):
         return False
@@ -99,7 +99,7 @@ def full_layout(app, artefacts):
         start = steady_shot(program, os.path.join(artefacts, "side_full_start.png"), column)
 
         # The switch lights once the window takes input: nothing else is sent before it does.
-        program.click(*METRONOME_SWITCH, wait=0)
+        program.click(*METRONOME_SWITCH)
         switch = (ox + METRONOME_SWITCH[0] - 9, oy + METRONOME_SWITCH[1] - 9, ox + METRONOME_SWITCH[0] + 9, oy + METRONOME_SWITCH[1] + 9)
         P.check(program.wait_for_change(start, switch, os.path.join(artefacts, "side_full_switch.png")) is not None,
                 "the metronome switch did not light after a click")
@@ -108,14 +108,14 @@ def full_layout(app, artefacts):
         field = (ox + TEMPO_FIELD[0] - 28, oy + TEMPO_FIELD[1] - 9, ox + TEMPO_FIELD[0] + 36, oy + TEMPO_FIELD[1] + 9)
         field_path = os.path.join(artefacts, "side_full_tempo_editing.png")
         unedited = program.shot(field_path)
-        program.click(*TEMPO_FIELD, wait=0)
+        program.click(*TEMPO_FIELD)
         P.check(program.wait_for_change(unedited, field, field_path) is not None, "a click on the tempo field did not open it")
         # Keys go to the window with the input focus, which a click does not give without a window
         # manager: the splash screen may have had it.
         program.xdo("windowfocus", "--sync", program.current_window())
-        program.keys("ctrl+a", wait=0)
-        program.type("90", wait=0)
-        program.keys("Return", wait=0)
+        program.keys("ctrl+a")
+        program.type("90")
+        program.keys("Return")
         pick_from_menu(program, RHYTHM_SELECTOR, 2, 6)
         pick_from_menu(program, SOUND_SELECTOR, 2, 4)
         # The guitar fader from its upper quarter to near its foot.
@@ -133,10 +133,10 @@ def full_layout(app, artefacts):
         _, _, width, height = program.geometry(program.current_window())
         middle = (ox + width // 2 - 150, oy + (height - rp.MENU_BAR_HEIGHT) // 2 - 80,
                   ox + width // 2 + 150, oy + (height - rp.MENU_BAR_HEIGHT) // 2 + 80)
-        program.click(*LOGO, wait=0)
+        program.click(*LOGO)
         about = program.wait_for_change(edited, middle, os.path.join(artefacts, "side_about_box.png"))
         P.check(about is not None, "the logo click opened no about box over the window")
-        program.keys("Escape", wait=0)
+        program.keys("Escape")
         closed_path = os.path.join(artefacts, "side_about_closed.png")
         P.check(rp.wait_until(lambda: changed_box(edited, program.shot(closed_path), middle) is None, step=0.3),
                 "Escape left the about box open")
@@ -173,7 +173,7 @@ def compact_layout(app, artefacts):
         column = (ox, oy + 100, ox + 140, oy + 260)
         pickup_shown = steady_shot(program, os.path.join(artefacts, "side_compact_pickup.png"), column)
         # The switch buttons under the logo: "Pickup" (11, 75) and "Metronome" (74, 75), 64 x 24.
-        program.click(74 + 32, 75 + 12, wait=0)
+        program.click(74 + 32, 75 + 12)
         # The pointer leaves the button, so that its tooltip does not stand over the column.
         program.xdo("mousemove", "--sync", "2", "598")
         # The metronome's pane in place of the pickup selector's changes most of the column (a button's

@@ -15,9 +15,6 @@ the expert page at that place.
 import os
 import shutil
 import sys
-import time
-
-from PIL import ImageChops
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import running_plektra as rp  # noqa: E402
@@ -39,19 +36,23 @@ def geometry(program, window):
     return tuple(int(values.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
-def sieve_window(program):
-    """The visible page: a window of the program other than the main one, wider than a menu."""
-    for _ in range(30):
-        out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible",
-                     "--name", ".*", capture=True).split()
-        for w in out:
-            if w == program.window:
-                continue
-            g = geometry(program, w)
-            if 400 <= g[2] <= 700 and 150 <= g[3] <= 400:
-                return w, g
-        time.sleep(0.2)
-    return None, None
+def is_page(program, window):
+    """Whether `window` is wide and tall as a Sieve page, wider than a menu and smaller than the main window."""
+    g = geometry(program, window)
+    return 400 <= g[2] <= 700 and 150 <= g[3] <= 400
+
+
+def sieve_window(program, before=()):
+    """The visible page that came and stays, a window of the program not in `before` (the main
+    one never) the size of a page, and its geometry; (None, None) when none came by the deadline."""
+    window = program.new_window(set(before) | {program.window}, accept=lambda w: is_page(program, w))
+    return (window, geometry(program, window)) if window else (None, None)
+
+
+def page_changed(program, page, before, path):
+    """A screenshot once the page `page` differs from the screenshot `before`; None when it never did."""
+    x, y, w, h = geometry(program, page.window)
+    return program.wait_for_change(before, (x, y, x + w, y + h), path)
 
 
 def transport_edit_button(program):
@@ -79,45 +80,54 @@ def main(app, artefacts):
         program = rp.Program(app, home, display.name)
         if not P.check(program.window != "", "the program opened no window"):
             return
-        time.sleep(1.5)
-        program.shot(os.path.join(artefacts, "sieve_run_start.png"))
+        # The main window drawn: the screen reads the same twice in a row.
+        program.settled_shot(os.path.join(artefacts, "sieve_run_start.png"), program.box())
         edit = transport_edit_button(program)
-        program.click(*edit, wait=1.2)
+        program.click(*edit)
         window, g = sieve_window(program)
         if not P.check(window is not None, "the Edit button opened no Sieve window"):
             program.quit()
             return
         page = rp.Program.__new__(rp.Program)
         page.env, page.process, page.window, page.origin = program.env, program.process, window, g[:2]
-        page.click(*PROGRAM_DOWN, wait=1.0)
-        page.click(*BASS_PART, wait=1.0)
-        program.shot(os.path.join(artefacts, "sieve_run_easy_bass.png"))
-        page.click(*EASY_OR_EXPERT, wait=1.2)
-        expert_window, g2 = sieve_window(program)
+        shown = program.settled_shot(os.path.join(artefacts, "sieve_run_easy.png"), page.box())
+        page.click(*PROGRAM_DOWN)
+        chosen = page_changed(program, page, shown, os.path.join(artefacts, "sieve_run_easy_next.png"))
+        P.check(chosen is not None, "the selector's arrow did not change the easy page")
+        chosen = program.settled_shot(os.path.join(artefacts, "sieve_run_easy_next.png"), page.box())
+        page.click(*BASS_PART)
+        P.check(page_changed(program, page, chosen, os.path.join(artefacts, "sieve_run_easy_bass.png")) is not None,
+                "the Bass part did not change the easy page")
+        page.click(*EASY_OR_EXPERT)
+        expert_window, g2 = sieve_window(program, {window})
         P.check(expert_window is not None and g2[:2] == g[:2],
                 "the expert page is not at the easy page's place: %s against %s" % (g2, g))
         if expert_window is None:
             program.quit()
             return
         page.window = expert_window
-        before_drag = program.shot(os.path.join(artefacts, "sieve_run_expert.png"))
+        before_drag = program.settled_shot(os.path.join(artefacts, "sieve_run_expert.png"), page.box())
         cx, cy = GRAPH_CENTRE
         page.drag([(cx, cy), (cx + 5, cy), (cx + 15, cy), (cx + 30, cy), (cx + 40, cy)])
-        after_drag = program.shot(os.path.join(artefacts, "sieve_run_graph_dragged.png"))
         gx, gy = g2[0] + 31, g2[1] + 67
-        P.check(ImageChops.difference(before_drag.crop((gx, gy, gx + 202, gy + 111)),
-                                      after_drag.crop((gx, gy, gx + 202, gy + 111))).getbbox() is not None,
+        P.check(program.wait_for_change(before_drag, (gx, gy, gx + 202, gy + 111),
+                                        os.path.join(artefacts, "sieve_run_graph_dragged.png")) is not None,
                 "the graph did not change under the drag")
-        page.click(*SAVE, wait=1.2)
         # The overwrite question, answered with its Return key.
-        program.keys("Return", wait=1.2)
+        asked = program.windows()
+        page.click(*SAVE)
+        question = program.new_window(asked)
+        if P.check(question != "", "Save asked nothing before it saved over the library item"):
+            program.keys("Return", window=question)
+            P.check(rp.wait_until(lambda: question not in program.windows()), "Return left the overwrite question open")
         program.shot(os.path.join(artefacts, "sieve_run_saved.png"))
         # The window dragged by its background, 120 left and 90 up.
         bx, by = BACKGROUND
         page.drag([(bx, by), (bx - 10, by - 5), (bx - 60, by - 45), (bx - 120, by - 90)])
-        moved_window, g3 = sieve_window(program)
-        P.check(g3 is not None and (g3[0], g3[1]) == (g2[0] - 120, g2[1] - 90),
-                "the dragged window stands at %s, expected %s" % (g3, (g2[0] - 120, g2[1] - 90)))
+        wanted = (g2[0] - 120, g2[1] - 90)
+        rp.wait_until(lambda: geometry(program, expert_window)[:2] == wanted)
+        g3 = geometry(program, expert_window) if expert_window in program.windows() else None
+        P.check(g3 is not None and (g3[0], g3[1]) == wanted, "the dragged window stands at %s, expected %s" % (g3, wanted))
         P.check(program.alive(), "the program ended while the Sieve window was used")
         # The place is kept from the main window's top left.
         main_origin = program.window_origin()
@@ -146,8 +156,8 @@ def main(app, artefacts):
         P.check(after != before, "the library item kept its old values %s" % before)
 
         again = rp.Program(app, home, display.name)
-        time.sleep(1.5)
-        again.click(*transport_edit_button(again), wait=1.2)
+        again.settled_shot(os.path.join(artefacts, "sieve_run_restarted.png"), again.box())
+        again.click(*transport_edit_button(again))
         reopened, g4 = sieve_window(again)
         again.shot(os.path.join(artefacts, "sieve_run_reopened.png"))
         P.check(reopened is not None and g3 is not None and g4[:2] == g3[:2],
