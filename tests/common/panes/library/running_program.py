@@ -22,13 +22,12 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 from lxml import etree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_program_support  # noqa: E402
-from running_program_support import Display  # noqa: E402
+from running_program_support import WAIT_SECONDS, Display, wait_until  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import running_plektra as rp  # noqa: E402
 
@@ -51,6 +50,8 @@ SEARCH = (1045, 640)
 ROW1 = (570, 698)
 ROW2 = (570, 714)
 DOWNLOAD_ROW2 = (627, 714)
+# The display's marker bar, under its position bar: a program set to the song marks it there in gold.
+MARKER_BAR = (490, 656, 830, 672)
 TREE_ALL_MUSIC, TREE_ALL_GUITAR, TREE_TOP_HIT = 1, 2, 7
 PROBLEMS = []
 
@@ -71,13 +72,13 @@ class Service:
         self.process = subprocess.Popen(["/usr/bin/python3", SERVER, "--dir", folder, "--tls"], stdout=self.out,
                                         stderr=subprocess.STDOUT)
         self.port = 0
-        for _ in range(600):
+
+        def ready():
             self.out.seek(0)
             words = self.out.read().split()
-            if len(words) >= 2 and words[0] == "READY":
-                self.port = int(words[1])
-                break
-            time.sleep(0.05)
+            return int(words[1]) if len(words) >= 2 and words[0] == "READY" else 0
+
+        self.port = wait_until(lambda: ready() or self.process.poll() is not None, step=0.05) and ready()
         self.ca = os.path.join(folder, "ca.pem")
 
     def requests(self):
@@ -87,14 +88,10 @@ class Service:
         except OSError:
             return []
 
-    def wait_for(self, path_end, count=1, seconds=20):
-        end = time.time() + seconds
-        while time.time() < end:
-            found = [r for r in self.requests() if r["path"].endswith(path_end)]
-            if len(found) >= count:
-                return found
-            time.sleep(0.2)
-        return [r for r in self.requests() if r["path"].endswith(path_end)]
+    def wait_for(self, path_end, count=1, seconds=WAIT_SECONDS):
+        found = lambda: [r for r in self.requests() if r["path"].endswith(path_end)]  # noqa: E731
+        wait_until(lambda: len(found()) >= count, seconds, step=0.2)
+        return found()
 
     def close(self):
         self.process.terminate()
@@ -127,13 +124,26 @@ class Program(running_program_support.Program):
         # Through the server once the window has the focus, a little apart, as a hand presses them: by
         # default the program's window that has it (the search field types in a window of its own).
         self.press(*names, window=window or self.window_with_focus() or None, delay=150)
-        time.sleep(0.15)
 
-    def select_tree_row(self, index):
+    def select_tree_row(self, index, path, row_y=rp.FIRST_ROW_Y):
+        """The tree's row `index`, reached with the keys from a click into the tree; the screenshot
+        once the table's row at `row_y` shows another name than before (see rp.row_listed), None when
+        it never did."""
+        before = self.shot(path)
         self.click(TREE)
-        time.sleep(0.5)
         self.keys("Home", *(["Down"] * index))
-        time.sleep(1.5)
+        return rp.row_listed(self, self.player_top() - self.origin[1], path, row_y, before)
+
+    def moved(self, box):
+        """A box given for the player area's top at PLAYER_TOP, where it stands now."""
+        dy = self.player_top() - PLAYER_TOP
+        return (box[0], box[1] + dy, box[2], box[3] + dy)
+
+    def marked(self, path):
+        """Whether the display's marker bar shows a marker in gold."""
+        x0, y0, x1, y1 = self.moved(MARKER_BAR)
+        px = self.shot(path).load()
+        return any(px[x, y][0] > 170 and px[x, y][1] > 120 and px[x, y][2] < 80 for x in range(x0, x1) for y in range(y0, y1))
 
 
 def config(home, name):
@@ -186,7 +196,6 @@ def main(app, artefacts):
             return
         first = Program(app, home, display.name)
         check(first.window != "", "the program opened no window")
-        time.sleep(1.0)
         check(first.quit() == 0, "the first run did not end cleanly")
         prepare(home, service, song)
 
@@ -195,30 +204,35 @@ def main(app, artefacts):
             return
         logins = service.wait_for("/user/index.aspx")
         check(any((r.get("wsse") or {}).get("valid") for r in logins), "no valid login check at start: %s" % logins)
-        time.sleep(1.0)
-        before = program.shot(os.path.join(artefacts, "online_start.png"))
+        # Row 1 is the user's own INITIAL PROGRAM (local hits first); row 2 the service's "Program 1".
+        name_box = (300, 195, 700, 245)
+        before = program.settled_shot(os.path.join(artefacts, "online_start.png"), name_box)
 
         # On a loaded machine the first input can come before the window takes any: tried again.
+        top_hits = None
         for _ in range(3):
-            program.select_tree_row(TREE_TOP_HIT)
+            top_hits = program.select_tree_row(TREE_TOP_HIT, os.path.join(artefacts, "online_top_hits.png"))
             if service.wait_for("/search/tophit/index.aspx", seconds=10):
                 break
         check(len(service.wait_for("/search/tophit/index.aspx")) >= 1, "no top hits request for the online library")
-        time.sleep(1.5)
-        program.shot(os.path.join(artefacts, "online_top_hits.png"))
+        check(top_hits is not None, "the online library listed no top hits")
 
+        # The search field types in a window of its own, which a slow program maps a while after
+        # the click: keys typed before it has the focus go to the main window.
+        fields = program.windows()
         program.click(SEARCH)
-        time.sleep(0.3)
+        field = program.new_window(fields)
+        check(program.focus(field), "the search field opened no window of its own to type in")
         program.xdo("type", "--delay", "60", "Program")
-        program.keys("Return")
+        program.keys("Return", window=field)
         searches = service.wait_for("/search/index.aspx")
         check(any(r["query"].get("q") == ["Program"] for r in searches), "the typed search did not reach the service: %s"
               % [r.get("rawQuery") for r in searches])
-        time.sleep(2.0)
-        program.shot(os.path.join(artefacts, "online_search.png"))
+        # The results in place of the top hits: the user's own program first.
+        found = rp.row_listed(program, program.player_top() - program.origin[1], os.path.join(artefacts, "online_search.png"),
+                              before=top_hits or before)
+        check(found is not None, "the search listed no result in place of the top hits")
 
-        # Row 1 is the user's own INITIAL PROGRAM (local hits first); row 2 the service's "Program 1".
-        name_box = (300, 195, 700, 245)
         width_before = red_text_width(before, name_box)
         program.click(ROW2, times=2)
 
@@ -237,19 +251,27 @@ def main(app, artefacts):
         check(completed != "", "no \"completed\" box titled with the program")
         program.shot(os.path.join(artefacts, "online_downloaded.png"))
         program.keys("Return", window=completed)
-        time.sleep(1.0)
+        check(wait_until(lambda: completed not in program.windows()), "Return left the \"completed\" box open")
 
-        program.select_tree_row(TREE_ALL_MUSIC)
+        listed = program.select_tree_row(TREE_ALL_MUSIC, os.path.join(artefacts, "online_all_music.png"))
+        check(listed is not None, "All Music listed no song")
         program.click(ROW1, times=2)
-        time.sleep(2.0)
-        program.select_tree_row(TREE_ALL_GUITAR)
+        top = program.player_top() - program.origin[1]
+        ox, oy = program.origin
+        shown = (ox + rp.DISPLAY_TEXT[0], oy + top + rp.DISPLAY_TEXT[1], ox + rp.DISPLAY_TEXT[2], oy + top + rp.DISPLAY_TEXT[3])
+        check(listed is None or program.wait_for_change(listed, shown, os.path.join(artefacts, "online_song.png")) is not None,
+              "the display did not show the double-clicked song")
+        check(program.select_tree_row(TREE_ALL_GUITAR, os.path.join(artefacts, "online_all_guitar.png")) is not None,
+              "All Guitar Programs listed no program")
+        menus = program.windows()
         program.click(ROW1, button=3)
-        time.sleep(1.0)
+        menu = program.new_window(menus)
+        check(menu != "", "a right click on the program opened no menu")
         program.shot(os.path.join(artefacts, "online_item_menu.png"))
         # Get Info, (Show in File Manager, off for a program), Delete, Set to Song.
-        program.keys("Down", "Down", "Down", "Return")
-        time.sleep(1.5)
-        program.shot(os.path.join(artefacts, "online_set_to_song.png"))
+        program.keys("Down", "Down", "Down", "Return", window=menu or None)
+        check(wait_until(lambda: program.marked(os.path.join(artefacts, "online_set_to_song.png"))),
+              "Set to Song put no marker on the display's marker bar")
         check(program.quit() == 0, "the second run did not end cleanly")
 
         library = etree.parse(config(home, "Libraries.xml"))
