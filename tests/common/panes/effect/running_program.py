@@ -14,7 +14,6 @@ changed gain, and the tuner settings the calibration and the mute (read with xml
 import os
 import shutil
 import tempfile
-import time
 
 import routing_driver  # noqa: E402
 
@@ -118,10 +117,8 @@ def main(app, artefacts):
             return
         kx, ky = knob
         program.xdo("mousemove", "--sync", str(kx), str(ky), "mousedown", "1")
-        time.sleep(0.2)
         for step in range(1, 7):
             program.xdo("mousemove", "--sync", str(kx), str(ky - 10 * step))
-            time.sleep(0.08)
         program.xdo("mouseup", "1")
         click(program, ox + 37 + 10, rack_y + 15 + 5)  # bypass switch
         rack = (ox, rack_y, ox + 812, rack_y + 95)

@@ -104,7 +104,6 @@ def main(app, artefacts):
     try:
         first = Program(app, home, display.name)
         check(first.window != "", "the program opened no window")
-        time.sleep(1.0)
         check(first.quit() == 0, "the first run did not end cleanly")
         order, connected, selected, level = chain_of(home)
         if not check(sorted(order) == list(range(9)), "no stored chain after the first run: %s" % order):
@@ -112,12 +111,14 @@ def main(app, artefacts):
 
         program = Program(app, home, display.name)
         # A loaded machine can take several seconds to paint the first window.
-        origin = None
-        deadline = time.time() + 20.0
-        while origin is None and time.time() < deadline:
-            time.sleep(0.5)
-            before = program.shot(os.path.join(artefacts, "run_start.png"))
-            origin = find_routing(before, (0, 0) + before.size)
+        shots = [None]
+
+        def routing_found():
+            shots[0] = program.shot(os.path.join(artefacts, "run_start.png"))
+            return find_routing(shots[0], (0, 0) + shots[0].size)
+
+        origin = wait_until(routing_found, step=0.5)
+        before = shots[0]
         if not check(origin is not None, "no signal bar in the window"):
             program.quit()
             return
@@ -166,18 +167,15 @@ def main(app, artefacts):
             # Picture centres: on the bar when connected, 55 higher (and tilted larger) when not.
             return oy + (120 if state["connected"][m] else 61)
 
-        def click(x, y, wait=0.6):
+        # What a click or a drag brings about is waited for in the screenshots (shot_when).
+        def click(x, y):
             program.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
-            time.sleep(wait)
 
         def drag(m, path):
-            program.xdo("mousemove", "--sync", str(centre_x(m)), str(picture_y(m)), "mousedown", "1")
-            time.sleep(0.2)
+            argv = ["mousemove", "--sync", str(centre_x(m)), str(picture_y(m)), "mousedown", "1"]
             for x, y in path:
-                program.xdo("mousemove", "--sync", str(x), str(y))
-                time.sleep(0.12)
-            program.xdo("mouseup", "1")
-            time.sleep(1.0)
+                argv += ["mousemove", "--sync", str(x), str(y)]
+            program.xdo(*(argv + ["mouseup", "1"]))
 
         # A click on a button shows the module's rack at the bottom of the effect section: Noise
         # Reduction's, then the Tuner's.
@@ -191,11 +189,11 @@ def main(app, artefacts):
         if int(autoload(home, "//Autoload/EditedState[1]/*[1]/Routing/@Module")) == 0:
             check(changed_share(before, tuner, rack) < 0.001, "the tuner's rack looks other than at the start")
 
-        # The level field's up button held for 1.2 s: one step at once, more after half a second.
+        # The level field's up button held for 1.2 s, the hold being what is measured: one step at
+        # once, more after half a second.
         program.xdo("mousemove", "--sync", str(ox + 700 + 85 + 5), str(oy + 3 + 6 + 5), "mousedown", "1")
         time.sleep(1.2)
         program.xdo("mouseup", "1")
-        time.sleep(0.3)
 
         # Delay dragged leftwards in the lower half, over Modulation when it stands before Delay, else
         # over the module just before Delay: it lands at that module's place, before Modulation, and
