@@ -40,10 +40,7 @@ class Daemon:
         daemon = os.path.join(os.path.dirname(app), "plekdrvd")
         self.process = subprocess.Popen([daemon, self.socket, "--virtual", "--file-port", source, output],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists(self.socket):
-                break
-            time.sleep(0.05)
+        rp.wait_until(lambda: os.path.exists(self.socket) or self.process.poll() is not None, step=0.05)
 
     def stop(self):
         # The output file is completed and renamed when the daemon ends on SIGTERM.
@@ -107,19 +104,18 @@ def peak_run(app, artefacts, strip, gain_db, push_fader, name):
             program = rp.Program(app, home, display.name, args=())
             if not P.check(program.window != "", "the program opened no window (%s)" % name):
                 return None
-            time.sleep(1.0)
             if push_fader:
                 program.drag([(GUITAR_FADER_X, GUITAR_FADER_TOP + 50), (GUITAR_FADER_X, GUITAR_FADER_TOP + 20),
                               (GUITAR_FADER_X, GUITAR_FADER_TOP - 40)])
-            time.sleep(1.5)
-            # The light as it stands once it shows the tone and two looks in a row agree: on a slow
-            # machine the program takes the drag and the first periods some time after they came.
+            # The light as it stands once it shows the tone (frame 0 is what silence shows) and two
+            # looks in a row agree: on a slow machine the program takes the drag and the first
+            # periods some time after they came.
             path = os.path.join(artefacts, "signal_%s.png" % name)
             seen = [light_frame(program.shot(path), program.origin, strip)]
 
             def settled():
                 now = light_frame(program.shot(path), program.origin, strip)
-                steady = now == seen[0] and (not push_fader or now == 9)
+                steady = now == seen[0] and (now == 9 if push_fader else now >= 1)
                 seen[0] = now
                 return steady
 
@@ -140,15 +136,15 @@ def metronome_run(app, artefacts):
             program = rp.Program(app, home, display.name, args=())
             if not P.check(program.window != "", "the program opened no window (metronome)"):
                 return
-            time.sleep(1.0)
             ox, oy = program.origin
             switch = (ox + METRONOME_SWITCH[0] - 9, oy + METRONOME_SWITCH[1] - 9, ox + METRONOME_SWITCH[0] + 9,
                       oy + METRONOME_SWITCH[1] + 9)
-            unlit = program.shot(os.path.join(artefacts, "metronome_switch.png"))
+            unlit = program.settled_shot(os.path.join(artefacts, "metronome_switch.png"), switch)
             program.click(*METRONOME_SWITCH)
-            # Five seconds of clicks from the moment the switch shows that the program took the click.
             P.check(program.wait_for_change(unlit, switch, os.path.join(artefacts, "metronome_switch.png")) is not None,
                     "the metronome switch did not light after a click")
+            # Five seconds of clicks from the moment the switch shows that the program took the click:
+            # the stretch of output measured, not a wait for a condition.
             time.sleep(5.0)
             P.check(program.quit() == 0, "the program did not end cleanly (metronome)")
         finally:
