@@ -22,7 +22,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HEADER = os.path.join(HERE, "..", "..", "common", "panes", "effectheader")
@@ -126,9 +125,52 @@ def geometry(program, window):
     return int(values.get("X", 0)), int(values.get("Y", 0)), int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
 
 
+# The debug window's Hardware tab shows the raw pedal reading the program took (its label at (200,
+# 216) in the page, 72 x 24): the window is opened by the start on that tab, at the screen's left
+# edge below the pedal window's place and clear of the calibration, its page's left part off the
+# screen.
+HARDWARE_TAB = 10
+DEBUG_PLACE = (-190, 574)
+RAW_LABEL = (200, 216, 272, 240)
+
+
+def open_debug_window_on_hardware(home):
+    """The stored settings made to open the debug window at the next start, on its Hardware tab at
+    DEBUG_PLACE (as a run that left it so would store them)."""
+    import xml.etree.ElementTree as ET
+
+    def child(parent, tag):
+        found = parent.find(tag)
+        return found if found is not None else ET.SubElement(parent, tag)
+
+    path = os.path.join(home, "config", "ALDOR", "Plektra", "Preferences.xml")
+    tree = ET.parse(path)
+    element = child(child(tree.getroot(), "Debug"), "DebugWindow")
+    element.attrib.update({"shown": "1", "tab": str(HARDWARE_TAB), "x": str(DEBUG_PLACE[0]), "y": str(DEBUG_PLACE[1]),
+                           "width": "550", "height": "450"})
+    tree.write(path, encoding="UTF-8", xml_declaration=True)
+
+
+def raw_label(program):
+    """The screen's box of the raw pedal reading in the debug window's Hardware tab, once the window
+    stands at its place; None when it never did."""
+    def placed():
+        window = program.find_window("^PKDebugWindow$")
+        return window and geometry(program, window)[:2] == DEBUG_PLACE
+    if not wait_until(placed):
+        return None
+    x, y = DEBUG_PLACE
+    return (x + RAW_LABEL[0], y + RAW_LABEL[1], x + RAW_LABEL[2], y + RAW_LABEL[3])
+
+
 def calibrate(app, plekdrvd, home, display, artefacts):
+    open_debug_window_on_hardware(home)
     program, origin = header.start(app, home, display)
     if program is None:
+        return
+    reading = raw_label(program)
+    if not check(reading is not None, "the debug window did not open at %s on its Hardware tab" % (DEBUG_PLACE,)):
+        program.quit()
         return
     hx, hy = origin
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
@@ -168,12 +210,18 @@ def calibrate(app, plekdrvd, home, display, artefacts):
         screens.append(screen)
         shots.append(screen.crop(pane))
 
+    def pedal(move, name):
+        # The step keeps the reading the program took last: Next waits until the debug window shows
+        # the program took this one.
+        before = program.settled_shot(art(name), reading)
+        if control(plekdrvd, socket, move):
+            check(program.wait_for_change(before, reading, art(name)) is not None,
+                  "the debug window's raw pedal reading did not change after %s" % move)
+
     primary("calibration_step1.png")          # Start: the pedal goes forward
-    if control(plekdrvd, socket, "pedal=1023"):
-        time.sleep(1.0)
+    pedal("pedal=1023", "calibration_toe.png")
     primary("calibration_step2.png")          # Next: the pedal comes back
-    if control(plekdrvd, socket, "pedal=0"):
-        time.sleep(1.0)
+    pedal("pedal=0", "calibration_heel.png")
     primary("calibration_step3.png")          # Next: the result
     for i in range(1, len(shots)):
         check(not header.same(shots[i - 1], shots[i]), "calibration step %d looks like step %d" % (i, i - 1))
