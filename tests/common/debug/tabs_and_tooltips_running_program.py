@@ -138,7 +138,8 @@ def tab_menu(first, origin, artefacts):
     before = first.settled_shot(os.path.join(artefacts, "tab_bar_before.png"), (0, 0, WIDTH, HEIGHT))
     if not check(before is not None, "the screen never settled with the debug window open"):
         return
-    # A press that lasts a moment, then the release over the button.
+    # A press that lasts a moment, as a hand's does (the button fires on the release, not on the
+    # press: the hold is what is tried, not a wait for a condition), then the release over it.
     first.xdo("mousemove", "--sync", str(plus[0]), str(plus[1]))
     first.xdo("mousedown", "1")
     time.sleep(0.4)
@@ -168,15 +169,19 @@ def tab_menu(first, origin, artefacts):
               [(w, run(first.env, "xdotool", "getwindowname", w, capture=True).strip(),
                " ".join(run(first.env, "xdotool", "getwindowgeometry", w, capture=True).split()[3:])) for w in windows]))
         # A menu left open takes the quit's key: the run would end at the test's time limit.
-        first.xdo("key", "Escape")
+        first.press("Escape", window=first.window_with_focus() or None)
         return
     left, top, right, bottom = menu[0]
     check(not (left >= ox and right <= ox + PANE[0] and bottom <= oy + PANE[1] - TAB_BAR_DEPTH),
           "what changed lies inside the page: %s" % (menu[0],))
     row = (bottom - top) / float(len(HIDDEN_TABS))
     chosen = HIDDEN_TABS.index("Calyx")
+    # The menu takes a click on a row once it has lit the row under the pointer.
+    unlit = first.shot(os.path.join(artefacts, "tab_menu_row.png"))
     first.xdo("mousemove", "--sync", str((left + right) // 2), str(int(top + (chosen + 0.5) * row)))
-    time.sleep(0.3)
+    lit = (left + 2, int(top + chosen * row) + 1, right - 2, int(top + (chosen + 1) * row) - 1)
+    check(first.wait_for_change(unlit, lit, os.path.join(artefacts, "tab_menu_row.png")) is not None,
+          "the tab menu did not light the row under the pointer")
     first.xdo("click", "1")
     page = (ox, oy, ox + PANE[0], oy + PANE[1] - TAB_BAR_DEPTH)
     shown = first.settled_shot(os.path.join(artefacts, "tab_chosen.png"), page, differs_from=before)
