@@ -76,13 +76,14 @@ def main(app, artefacts):
         def server_up():
             nonlocal jackd
             if jackd.poll() is not None:
-                time.sleep(0.2)
+                time.sleep(0.2)  # a pause between a failed start and the next, not a wait for a condition
                 jackd = subprocess.Popen(jack_args, stdout=jack_log, stderr=jack_log)
                 return False
             return os.path.exists("/dev/shm/jack_%s_0_0" % server)
         if not check(wait_until(server_up, 2 * WAIT_SECONDS), "the JACK dummy server did not start: %s" % read(jack_log.name)):
             return
-        time.sleep(0.5)  # its ports come a moment after its socket
+        # Its ports come a moment after its socket.
+        check(wait_until(lambda: "system:" in jack_ports(server)), "the JACK dummy server showed no ports of its own")
         log = os.path.join(home, "config", "ALDOR", "Plektra", "plekdrvd.log")
 
         first = Program(app, home, display.name, args=("--sound=null",))
