@@ -9,7 +9,6 @@ goes, and "shown" is stored as 0 after the quit. The second run opens no debug w
 """
 import os
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
@@ -20,12 +19,7 @@ DEADLINE = 30.0
 
 
 def until(condition, deadline=DEADLINE):
-    end = time.monotonic() + deadline * rp.running_program_support.wait_scale()
-    while True:
-        value = condition()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(0.25)
+    return rp.wait_until(condition, deadline, step=0.25)
 
 
 def debug_window(program):

@@ -13,7 +13,6 @@ the screen, so that the window manager keeps its place), before it quits.
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
 import running_plektra as rp  # noqa: E402
@@ -26,12 +25,7 @@ DEADLINE = 60.0
 
 
 def until(condition, deadline=DEADLINE, step=0.25):
-    end = time.monotonic() + deadline * rp.running_program_support.wait_scale()
-    while True:
-        value = condition()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(step)
+    return rp.wait_until(condition, deadline, step)
 
 
 def content_place(env, window):

@@ -82,11 +82,7 @@ def main(app, artefacts):
             program.process.kill()
             return
         # The start log's end comes just after the main window; a busy machine may need a moment.
-        for _ in range(60):
-            if os.path.exists(log) and SPLASH_REMOVED in open(log, errors="ignore").read():
-                break
-            time.sleep(0.5)
-        P.check(os.path.exists(log) and SPLASH_REMOVED in open(log, errors="ignore").read(),
+        P.check(rp.wait_until(lambda: os.path.exists(log) and SPLASH_REMOVED in open(log, errors="ignore").read(), step=0.5),
                 "the start log never reached the splash screen's end")
         program.shot(os.path.join(artefacts, "many_frames_started.png"))
         print("main window after %.1f s" % waited)

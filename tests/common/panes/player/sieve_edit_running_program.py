@@ -9,7 +9,6 @@ drawn (not one flat colour), and the button must light where the panel leaves it
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import running_plektra as rp  # noqa: E402
@@ -24,15 +23,6 @@ def panel_windows(program):
     return out.split()
 
 
-def wait_for(predicate, seconds=30.0):
-    until = time.time() + seconds
-    while time.time() < until:
-        if predicate():
-            return True
-        time.sleep(0.25)
-    return predicate()
-
-
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     with rp.session("sieve_edit_run_") as (home, display):
@@ -45,7 +35,7 @@ def main(app, artefacts):
         ox, oy = program.origin
         before = program.shot(os.path.join(artefacts, "before.png"))
         program.click(x, y)
-        if P.check(wait_for(lambda: panel_windows(program)), "Edit opened no Sieve edit panel"):
+        if P.check(rp.wait_until(lambda: panel_windows(program)), "Edit opened no Sieve edit panel"):
             wx, wy, ww, wh = program.geometry(panel_windows(program)[0])
             panel = (wx, wy, wx + ww, wy + wh)
             button = (ox + x, oy + y - 6)
