@@ -154,6 +154,26 @@ bool keepAboveOwnerOnly (unsigned long window, unsigned long owner)
     });
 }
 
+unsigned long transientOwner (unsigned long window)
+{
+    unsigned long owner = 0;
+    withDisplay (window, [&owner] (const Xlib& x, Display* display, Window w) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (x.getWindowProperty (display, w, XA_WM_TRANSIENT_FOR, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success
+            && data != nullptr)
+        {
+            if (type == XA_WINDOW && format == 32 && count == 1)
+                owner = (unsigned long) *reinterpret_cast<Window*> (data);
+            x.free (data);
+        }
+        return true;
+    });
+    return owner;
+}
+
 bool raiseOverSiblings (unsigned long window)
 {
     return withDisplay (window, [] (const Xlib& x, Display* display, Window w) {

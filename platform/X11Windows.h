@@ -13,6 +13,9 @@ namespace plektra::platform::x11
 // (_NET_WM_STATE_ABOVE), both in its state property (which then holds only the missing task-bar
 // entry) and by a request to a running window manager. False when there is no X display or no Xlib.
 bool keepAboveOwnerOnly (unsigned long window, unsigned long owner);
+// The window `window` is transient for (its WM_TRANSIENT_FOR), 0 for none or without a display.
+// [message]
+unsigned long transientOwner (unsigned long window);
 
 // Raises the native window `window` over its siblings. A temporary window (a hint) is one that no
 // window manager stacks, and the toolkit's "to front" only asks a window manager: shown again, it

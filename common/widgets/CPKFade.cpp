@@ -1,5 +1,7 @@
 #include "common/widgets/CPKFade.h"
 
+#include "platform/X11Windows.h"
+
 namespace CPKFade
 {
 juce::ComponentAnimator& defaultAnimator() { return juce::Desktop::getInstance().getAnimator(); }
@@ -17,7 +19,21 @@ void fadeOut (juce::Component& c, int ms, juce::ComponentAnimator& animator)
     // would leave a picture of nothing.
     animator.cancelAnimation (&c, false);
     c.setAlpha (1.0f);
-    animator.fadeOut (&c, ms);
+    // A window fades as a picture in a window of its own, which the library puts above the real
+    // one by asking the window manager to lower the real one. A window manager lowers a transient
+    // window with its owner: each time a floating window (transient for the main window) faded
+    // out, the main window went under every other window on the screen (the debug window,
+    // another program's). Such a window is hidden before its picture comes: the window manager
+    // has let it go by the time the library asks, and lowers nothing.
+    const bool ownedWindow = c.getParentComponent() == nullptr && c.isOnDesktop() && c.isShowing() && ms > 0
+                             && plektra::platform::x11::transientOwner ((unsigned long) (juce::pointer_sized_uint) c.getWindowHandle()) != 0;
+    if (ownedWindow)
+    {
+        c.setVisible (false);
+        animator.animateComponent (&c, c.getBounds(), 0.0f, ms, true, 1.0, 1.0);
+    }
+    else
+        animator.fadeOut (&c, ms);
     c.setVisible (false);
 }
 

@@ -1,5 +1,7 @@
 #include "common/widgets/CPKModalBasePane.h"
 
+#include "platform/X11Windows.h"
+
 CPKModalBasePane* CPKModalBasePane::showOverMainPane (juce::Component* content, juce::Component* over)
 {
     if (over == nullptr && mainPane)
@@ -19,14 +21,21 @@ CPKModalBasePane* CPKModalBasePane::showOverMainPane (juce::Component* content, 
         {
             // Asking the window manager to raise it does nothing without one; a restack against
             // each of the program's other windows over it does. The toolkit's X11 restack puts the
-            // window it is called on above the one it is given (it lists it first).
+            // window it is called on above the one it is given (it lists it first), by asking for
+            // the other to go below it, which a window manager carries out by lowering that one.
+            // A window transient for this one (a floating window) is left alone: the window manager
+            // keeps it above its owner and lowers the owner with it, under every other window.
             window->toFront (false);
+            const auto handle = (unsigned long) (juce::pointer_sized_uint) window->getWindowHandle();
             auto& desktop = juce::Desktop::getInstance();
             for (int i = desktop.getNumComponents(); --i >= 0;)
                 if (auto* other = desktop.getComponent (i); other != nullptr && other != window && other->isVisible()
                                                             && ! other->isAlwaysOnTop()
                                                             && dynamic_cast<juce::TopLevelWindow*> (other) != nullptr
-                                                            && other->getScreenBounds().intersects (window->getScreenBounds()))
+                                                            && other->getScreenBounds().intersects (window->getScreenBounds())
+                                                            && plektra::platform::x11::transientOwner (
+                                                                   (unsigned long) (juce::pointer_sized_uint) other->getWindowHandle())
+                                                                   != handle)
                     window->toBehind (other);
         }
     return pane;

@@ -22,7 +22,6 @@ Screenshots: floating_windows_<width>x<height>_<step>.png in the artefact folder
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
 import running_plektra as rp  # noqa: E402
@@ -177,8 +176,11 @@ def check_import_cd(program, tag, main_content, floating, shot):
         if menu:
             x, y, width, height = content_box(program.env, menu)
             # The menu's rows and separators have fixed heights: the entry's middle lies at 137 of 331.
-            program.xdo("mousemove", "--sync", str(x + 60), str(y + height * 137 // 331))
-            time.sleep(0.3)
+            row = y + height * 137 // 331
+            unlit = shot("menu")
+            program.xdo("mousemove", "--sync", str(x + 60), str(row))
+            # Clicked once the menu has taken the pointer: the entry under it is lit.
+            rp.wait_until(lambda: rp.changed_box(unlit, shot("menu"), (x, row - 4, x + width, row + 4)) is not None, 5)
             program.xdo("click", "1")
             chosen = rp.wait_until(lambda: menu not in program.windows(), 5)
             if chosen:
