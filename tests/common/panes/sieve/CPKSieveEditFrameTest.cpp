@@ -123,7 +123,12 @@ TEST_F (SieveEditFrame, DraggingStopsAtTheDesktopEdges)
 {
     pane->addToDesktop (0);
     gui->setSieveEditWindowPosition (100, 100);
-    pane->mouseDrag (mouseEventAt (*pane, -5000.0f, 10000.0f, {}, { 10.0f, 10.0f }));
+    // Pressed near the page's top-left corner, its window standing right of the middle at the
+    // screen's top; the drag reads where the pointer stands on the screen, put at the bottom-left
+    // corner: further left and down from the press than the desktop's edges let the page go.
+    pane->setTopLeftPosition (600, 0);
+    juce::Desktop::setMousePosition ({ 0, getTotalDisplayHeight() - 1 });
+    pane->mouseDrag (mouseEventAt (*pane, 0.0f, 0.0f, {}, { 10.0f, 10.0f }));
     int x, y;
     gui->getSieveEditWindowPosition (x, y);
     EXPECT_EQ (x, 60 - 512);
