@@ -48,7 +48,9 @@ TEST (SystemErrorText, CommonNumbersAreSaidInTheAlertsLanguage)
         const auto text = systemErrorText (c.number, german.get());
         EXPECT_EQ (text, juce::String::fromUTF8 (c.said));
         if (c.number > 0)
+        {
             EXPECT_NE (text, juce::String (std::strerror (c.number)));
+        }
     }
     // Every language the program carries has words for the numbers; without a table, the number.
     for (int language : { 1033, 1036, 1041, 3082 })

@@ -191,7 +191,7 @@ TEST (CPKAudioPlayerManager, CountInWithoutASongRecordsUntilTheUserStops)
         ASSERT_TRUE (engine->isCountInArmed());
 
         TapFeeder feed { processor, *player };
-        const long block = TapFeeder::block, beat = TapFeeder::beat;
+        const long block = TapFeeder::block;
         long recorded = 0;
         for (int b = 0; b < 3000 && recorded < 5L * 44100; ++b)
         {
