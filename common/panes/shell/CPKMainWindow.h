@@ -2,6 +2,7 @@
 
 #include "common/audio/CPKAudioDeviceListener.h"
 #include "common/gui/CPKWindowHelpers.h"
+#include "common/widgets/CPKXEventReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -77,6 +78,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
 private:
+    CPKXEventReader xEvents;
     bool drawn = false;
     std::function<void()> afterFirstDrawing;
     struct Poster;
@@ -89,6 +91,10 @@ private:
     bool isMaximised() const;
     std::optional<juce::Rectangle<int>> wantedPlace;
     void keepWantedPlace();
+    // Looks, every tenth of a second, whether the frame's size has become known; how many are left.
+    void lookAgainForFrame();
+    void lookForFrameLater();
+    int frameLooksLeft = 0;
     juce::Component* focusMoveOrigin = nullptr;
     int backKeyCode;
     int forwardKeyCode;
