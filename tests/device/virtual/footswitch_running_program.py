@@ -187,26 +187,53 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     wait_until(lambda: geometry(program, pedal_window)[:2] == (0, 0))
     px, py, _, _ = geometry(program, pedal_window)
     wx, wy, ww, wh = geometry(program, program.window)
-    # Centred over the main pane, which lies below the menu bar: its gold top edge tells where.
+    # Centred over the main pane, which lies below the menu bar: its gold top edge tells where, a
+    # row across the pane's width that ends with it. The screen changes there by itself (the main
+    # window draws again where the pedal window lay, the signal bar moves), so only that edge tells
+    # that the calibration has come.
     cx, cy = wx + (ww - 366) // 2, wy + (wh - 360) // 2
-    aside = program.shot(art("calibration_pedal_window.png"))
+
+    def gold(shot, x, y):
+        r, g, b = shot.getpixel((x, y))
+        return r > 180 and 130 < g < 175 and b < 40
+
+    def top_edge(shot):
+        for y in range(cy - 60, cy + 60):
+            if all(gold(shot, cx + x, y) for x in (3, 183, 362)) and not gold(shot, cx - 3, y) and not gold(shot, cx + 369, y):
+                return y
+        return None
+
+    program.shot(art("calibration_pedal_window.png"))
     program.xdo("mousemove", "--sync", str(px + 260 + 37), str(py + 267 + 8), "click", "1")
-    first = program.wait_for_change(aside, (cx, cy - 60, cx + 366, cy + 360), art("calibration_step0.png"))
-    check(first is not None, "Calibration opened nothing over the main pane")
-    first = first or program.shot(art("calibration_step0.png"))
-    for y in range(cy - 60, cy + 60):
-        r, g, b = first.getpixel((cx + 3, y))
-        if r > 180 and 130 < g < 175 and b < 40:
-            cy = y
-            break
+    edge = wait_until(lambda: top_edge(program.shot(art("calibration_step0.png"))), step=0.2)
+    if not check(edge is not None, "Calibration opened nothing over the main pane"):
+        program.quit()
+        return
+    cy = edge
     pane = (cx, cy, cx + 366, cy + 360)
+    # The step's note and picture, above the buttons: a button lights under the pointer before the
+    # click on it has done anything.
+    face = (cx, cy, cx + 366, cy + 275)
+    first = program.settled_shot(art("calibration_step0.png"), box=pane)
     shots = [first.crop(pane)]
     screens = [first]
 
-    def primary(name):
-        # Each step draws another picture: the shot is taken once the pane has changed.
+    def primary(name, closes=False):
+        # Each step draws another note and picture: the shot is taken once they have changed and the
+        # pane has settled; the last click takes the pane away, edge and all.
         program.xdo("mousemove", "--sync", str(cx + 238 + 39), str(cy + 279 + 11), "click", "1")
-        screen = program.wait_for_change(screens[-1], pane, art(name)) or program.shot(art(name))
+        if closes:
+            shown = [None]
+
+            def gone():
+                shown[0] = program.shot(art(name))
+                return top_edge(shown[0]) is None
+            wait_until(gone, step=0.2)
+            screen = shown[0]
+        elif program.wait_for_change(screens[-1], face, art(name)) is not None:
+            screen = program.settled_shot(art(name), box=pane)
+        else:
+            screen = program.shot(art(name))
         screens.append(screen)
         shots.append(screen.crop(pane))
 
@@ -225,8 +252,8 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     primary("calibration_step3.png")          # Next: the result
     for i in range(1, len(shots)):
         check(not header.same(shots[i - 1], shots[i]), "calibration step %d looks like step %d" % (i, i - 1))
-    primary("calibration_closed.png")         # Quit
-    check(not header.same(shots[-2], shots[-1]), "Quit left the calibration open")
+    primary("calibration_closed.png", closes=True)  # Quit
+    check(top_edge(screens[-1]) is None, "Quit left the calibration open")
     check(program.quit() == 0, "the calibration run did not end cleanly")
     got = tuple(shared.autoload(home, "//Calibration/Settings/@" + k) for k in ("Min", "Max", "Polarity"))
     check(got == ("5", "250", "1"), "calibration stored as Min, Max, Polarity = %s, not (5, 250, 1)" % (got,))
