@@ -93,8 +93,13 @@ void CPKSeqBasePane::mouseDrag (const juce::MouseEvent& e)
             dragging = true;
             guiManager->getMarkerListPosition (dragStartX, dragStartY);
         }
-        const int x = std::max (screenMargin, dragStartX + offset.x);
-        const int y = std::max (screenMargin, dragStartY + offset.y);
+        // How far the pointer stands from where it was pressed, asked of the display: an event's
+        // place is the window's own, and the events that came while the window was being moved were
+        // measured from where it stood before, which counted the move again and sent the window past
+        // the pointer. (A resize keeps the window's corner, so the events' own offsets serve it.)
+        const auto moved = juce::Desktop::getMousePosition() - e.getMouseDownScreenPosition();
+        const int x = std::max (screenMargin, dragStartX + moved.x);
+        const int y = std::max (screenMargin, dragStartY + moved.y);
         guiManager->setMarkerListPosition (x, y);
         setTopLeftPosition (x, y);
     }
@@ -110,6 +115,15 @@ void CPKSeqBasePane::mouseDrag (const juce::MouseEvent& e)
         guiManager->setMarkerListSize (w, h);
         setSize (w, h);
     }
+}
+
+void CPKSeqBasePane::mouseUp (const juce::MouseEvent& e)
+{
+    // The release puts the window where the pointer let go: the library sends no drag for a move
+    // that it measures at the place it measured the last one at, which a drag's stale places can be.
+    if (dragging && (e.eventComponent == view.get() || e.eventComponent == this))
+        mouseDrag (e);
+    dragging = false;
 }
 
 bool CPKSeqBasePane::keyPressed (const juce::KeyPress& key)

@@ -737,7 +737,14 @@ void CPKPedalSettingsPane::mouseDrag (const juce::MouseEvent& e)
     setTopLeftPosition (p);
 }
 
-void CPKPedalSettingsPane::mouseUp (const juce::MouseEvent&) { isDragging = false; }
+void CPKPedalSettingsPane::mouseUp (const juce::MouseEvent& e)
+{
+    // The release puts the window where the pointer let go: the library sends no drag for a move
+    // that it measures at the place it measured the last one at, which a drag's stale places can be.
+    if (isDragging)
+        mouseDrag (e);
+    isDragging = false;
+}
 
 //==================================================================================================
 // Buttons and knobs

@@ -499,7 +499,14 @@ void CPKSieveEditBasePane::mouseDrag (const juce::MouseEvent& e)
     setTopLeftPosition (x, y);
 }
 
-void CPKSieveEditBasePane::mouseUp (const juce::MouseEvent&) { dragging = false; }
+void CPKSieveEditBasePane::mouseUp (const juce::MouseEvent& e)
+{
+    // The release puts the window where the pointer let go: the library sends no drag for a move
+    // that it measures at the place it measured the last one at, which a drag's stale places can be.
+    if (dragging)
+        mouseDrag (e);
+    dragging = false;
+}
 
 void CPKSieveEditBasePane::moved()
 {

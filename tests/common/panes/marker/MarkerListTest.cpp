@@ -313,7 +313,11 @@ TEST_F (MarkerListFixture, WindowMovesSizesAndCloses)
                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0, 0, 0, 0, 0, &c, &c, now, { 10.0f, 10.0f },
                                  now, 1, true);
     };
-    window->mouseDrag (event (*view, -1000, -1000));
+    // The move reads where the pointer stands on the screen, put at the screen's top-left corner:
+    // further up and left from the press than the margin lets the window go.
+    window->setTopLeftPosition (200, 200);
+    juce::Desktop::setMousePosition ({ 0, 0 });
+    window->mouseDrag (event (*view, 0, 0));
     int x = 0, y = 0;
     guiManager->getMarkerListPosition (x, y);
     EXPECT_EQ (x, 5);

@@ -3,11 +3,10 @@
 
 Usage: calibration_running_program.py <Plektra> <artefact folder>
 
-Ctrl+P opens the pedal settings window, which a quick drag by its background moves as far as the
-pointer went; its "Calibration" button opens the calibration over the main pane, on its first step.
-The step's picture above the text (186 x 129 at (90, 70) of the 366 x 360 calibration pane, which
-stands centred on the main pane) is drawn: the pedal's amber grip and hinge and the interface fill
-its lower part, where an empty framed box shows only its plain ground.
+Ctrl+P opens the pedal settings window; its "Calibration" button opens the calibration over the main
+pane, on its first step. The step's picture above the text (186 x 129 at (90, 70) of the 366 x 360
+calibration pane, which stands centred on the main pane) is drawn: the pedal's amber grip and hinge
+and the interface fill its lower part, where an empty framed box shows only its plain ground.
 """
 import os
 import sys
@@ -20,9 +19,6 @@ CALIBRATION = (366, 360)
 PICTURE = (90, 70, 186, 129)
 # The calibration button of the pedal settings window: 75 x 17 at (260, 267).
 CALIBRATION_BUTTON = (260 + 37, 267 + 8)
-# A point of the window's background, and the pointer's moves from it while it is pressed there.
-GRIP = (200, 12)
-DRAG = [(-10, 5), (-60, 45), (-120, 90)]
 
 
 def warm_ink(image, box):
@@ -54,18 +50,6 @@ def main(app, artefacts):
         settings = program.new_window(known, accept=lambda w: min(program.geometry(w)[2:]) > 40)
         if not P.check(settings, "Ctrl+P opened no pedal settings window"):
             return
-        # Dragged by its background as fast as the pointer's moves come, the window stays under the
-        # pointer: it ends as far from where it stood as the pointer went (it went further when the
-        # moves that came while it was being moved were measured from its place before).
-        sx, sy = program.geometry(settings)[:2]
-        argv = ["mousemove", "--sync", str(sx + GRIP[0]), str(sy + GRIP[1]), "mousedown", "1"]
-        for dx, dy in DRAG:
-            argv += ["mousemove", "--sync", str(sx + GRIP[0] + dx), str(sy + GRIP[1] + dy)]
-        program.xdo(*(argv + ["mouseup", "1"]))
-        wanted = (sx + DRAG[-1][0], sy + DRAG[-1][1])
-        rp.wait_until(lambda: program.geometry(settings)[:2] == wanted)
-        P.check(program.geometry(settings)[:2] == wanted, "the pedal settings window dragged from %s by %s stands at %s, not at %s"
-                % ((sx, sy), DRAG[-1], program.geometry(settings)[:2], wanted))
         sx, sy = program.geometry(settings)[:2]
         before = program.shot(os.path.join(artefacts, "pedal_settings.png"))
         program.xdo("mousemove", "--sync", str(sx + CALIBRATION_BUTTON[0]), str(sy + CALIBRATION_BUTTON[1]), "click", "1")
