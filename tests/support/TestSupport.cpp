@@ -330,16 +330,25 @@ bool focusWindow (const std::string& window, const KeyPressing& how)
     if (windowNumber (window) == 0)
         return false;
     std::optional<std::chrono::steady_clock::time_point> asked;
-    return waitForFocus ([&] {
+    bool gone = false;
+    const bool focused = waitForFocus ([&] {
         if (hasFocus (window))
             return true;
         if (! asked || std::chrono::steady_clock::now() - *asked > std::chrono::seconds (1))
         {
+            // A window that has gone (a box closing as it was found) never takes the focus: asking
+            // again until the deadline only held the test up.
+            if (xOutput ({ "xwininfo", "-id", window }).empty())
+            {
+                gone = true;
+                return true;
+            }
             runXInput ({ "xdotool", "windowfocus", window });
             asked = std::chrono::steady_clock::now();
         }
         return false;
     }, how);
+    return focused && ! gone;
 }
 
 bool pressKeys (const std::string& window, const std::vector<std::string>& keys, const KeyPressing& how)
