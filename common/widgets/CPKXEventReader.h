@@ -8,8 +8,9 @@
 // queue, and the toolkit makes many such requests outside its reader: for a window's bounds or frame,
 // or XSync as a hint window goes, from timers and posted calls. The events read then wait, the socket
 // empty, until the server sends something more: a click or a window manager's move can stand
-// unanswered for as long as nothing else happens on the screen. A member of the main window, so
-// that it looks while the program has windows. [message]
+// unanswered for as long as nothing else happens on the screen. A member of each program's
+// application object, and of Plektra's main window, so that it looks while they have windows.
+// [message]
 class CPKXEventReader : private juce::Timer
 {
 public:

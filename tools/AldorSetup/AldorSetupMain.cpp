@@ -5,6 +5,7 @@
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
 #include "tools/AldorSetup/SetupTexts.h"
+#include "common/widgets/CPKXEventReader.h"
 #include "tools/AldorSetup/SetupWindow.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -181,6 +182,8 @@ public:
 
 private:
     SetupLook look;
+    // X events read along with the toolkit's own replies are handled at once (CPKXEventReader.h).
+    CPKXEventReader xEvents;
     SetupInfo info;
     std::unique_ptr<ResumeState> state;
     std::unique_ptr<plektra::platform::SingleInstance> single;

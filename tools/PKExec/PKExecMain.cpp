@@ -2,6 +2,7 @@
 // Plektra when it arrives (when Plektra is installed, not running and its AutoStart preference is
 // on) or on a double click. Its menu has About and Quit; SIGTERM quits without asking.
 #include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKXEventReader.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/Folders.h"
 #include "platform/InstalledProducts.h"
@@ -423,6 +424,8 @@ private:
         }
     }
 
+    // X events read along with the toolkit's own replies are handled at once (CPKXEventReader.h).
+    CPKXEventReader xEvents;
     std::unique_ptr<px::CPKExecDevice> watch;
     std::unique_ptr<CPKExecTaskbar> tray;
     bool mainProgramInstalled = false;

@@ -1,6 +1,7 @@
 #include "tools/plektra/MessageFrame.h"
 
 #include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKXEventReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,6 +67,8 @@ public:
     }
 
 private:
+    // X events read along with the toolkit's own replies are handled at once (CPKXEventReader.h).
+    CPKXEventReader xEvents;
     std::unique_ptr<MessageLook> look;
 };
 

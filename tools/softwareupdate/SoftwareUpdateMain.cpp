@@ -2,6 +2,7 @@
 // versions, offers them and downloads the ones taken into "ALDOR Software Update" in the user's
 // download folder, which it opens at the end. It installs nothing. "silent" shows nothing unless
 // there is something to offer.
+#include "common/widgets/CPKXEventReader.h"
 #include "platform/Folders.h"
 #include "platform/InstalledProducts.h"
 #include "platform/Processes.h"
@@ -163,6 +164,8 @@ private:
         quit();
     }
 
+    // X events read along with the toolkit's own replies are handled at once (CPKXEventReader.h).
+    CPKXEventReader xEvents;
     std::unique_ptr<su::UpdateLookAndFeel> look;
     std::unique_ptr<su::UpdateChoice> choice;
     std::unique_ptr<su::UpdateMainWindow> window;

@@ -237,7 +237,10 @@ void DownloaderWindow::run()
 }
 
 UpdateMainWindow::UpdateMainWindow (UpdateChoice& choice)
-    : juce::DocumentWindow ("ALDOR Software Update", juce::Colours::white, juce::DocumentWindow::allButtons)
+    // On the desktop only once its title bar and limits are set: each of those made while it is there
+    // makes a new native window, which the toolkit maps at once, drawn, while the window is still
+    // hidden and takes no clicks.
+    : juce::DocumentWindow ("ALDOR Software Update", juce::Colours::white, juce::DocumentWindow::allButtons, false)
 {
     pane = new UpdateListPane (choice);
     setContentOwned (pane, true);
@@ -245,6 +248,7 @@ UpdateMainWindow::UpdateMainWindow (UpdateChoice& choice)
     setResizable (true, true);
     setResizeLimits (540, 560, 1080, 1120);
     centreWithSize (540, 560);
+    addToDesktop();
 }
 
 void UpdateMainWindow::closeButtonPressed()

@@ -11,6 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace
 {
 using namespace plektra::test::update;
@@ -289,8 +291,9 @@ protected:
     }
     // Mapped is not yet drawn, and a click before the first paint can be lost: the window of that
     // name (looked up again each time, as a window can be made anew) and its pixels, once two looks
-    // in a row agree and it is not one flat colour.
-    static std::pair<juce::Image, std::string> drawn (const std::string& name)
+    // in a row agree, it is not one flat colour and it `shows` what its own drawing has.
+    static std::pair<juce::Image, std::string> drawn (const std::string& name,
+                                                      const std::function<bool (const juce::Image&)>& shows = {})
     {
         juce::Image last;
         std::string window;
@@ -298,11 +301,28 @@ protected:
             window = windowNamed (name);
             auto now = windowPixels (window);
             const bool same = now.isValid() && samePixels (now, last, now.getBounds())
-                              && now.getPixelAt (0, 0) != now.getPixelAt (now.getWidth() / 2, now.getHeight() / 2);
+                              && now.getPixelAt (0, 0) != now.getPixelAt (now.getWidth() / 2, now.getHeight() / 2)
+                              && (! shows || shows (now));
             last = now;
             return same;
         });
         return { steady ? last : juce::Image(), window };
+    }
+    // A box of the program, drawn: its outline, one black pixel wide, at all four edges. A box the
+    // program has mapped but not yet painted shows what lies beneath it (the list window), as steady.
+    static std::pair<juce::Image, std::string> drawnBox (const std::string& title)
+    {
+        return drawn (title, [] (const juce::Image& box) {
+            const int w = box.getWidth(), h = box.getHeight();
+            const auto black = [&box] (int x, int y) { return box.getPixelAt (x, y).getBrightness() < 0.05f; };
+            for (int x = 0; x < w; ++x)
+                if (! black (x, 0) || ! black (x, h - 1))
+                    return false;
+            for (int y = 0; y < h; ++y)
+                if (! black (0, y) || ! black (w - 1, y))
+                    return false;
+            return true;
+        });
     }
 
     plektra::test::OwnXServer x;
@@ -388,7 +408,7 @@ TEST_F (UpdateProgram, NothingNewShowsTheUpToDateWindowBehindTheBox)
     ASSERT_FALSE (box.empty()) << "the no-update box did not show: " << program.readAllProcessOutput();
     const auto behind = windowNamed ("ALDOR Software Update");
     ASSERT_FALSE (behind.empty()) << "the window is not behind the box";
-    EXPECT_TRUE (drawn ("Your software is up to date.").first.isValid()) << "the box was never drawn";
+    EXPECT_TRUE (drawnBox ("Your software is up to date.").first.isValid()) << "the box was never drawn";
     // Its heading, above where the box stands, says the same and does not offer new software.
     const auto window = windowPixels (behind);
     ASSERT_TRUE (window.isValid());
@@ -532,7 +552,7 @@ protected:
                 << "read: " << buttons;
             click (origin (list) + juce::Point<int> (540 - 126 + 52, 560 - 46 + 12)); // Download
         }
-        const auto [shot, box] = drawn (c.title);
+        const auto [shot, box] = drawnBox (c.title);
         ASSERT_TRUE (shot.isValid()) << "the box was never drawn: " << update.readAllProcessOutput();
         std::string read;
         EXPECT_GE (plektra::test::japanese::shareRead (shot, juce::String::fromUTF8 (c.title) + juce::String::fromUTF8 (c.message),
