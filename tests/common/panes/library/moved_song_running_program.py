@@ -44,7 +44,9 @@ def main(app, artefacts):
         env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
         os.makedirs(os.path.join(home, "Music"))
         found = os.path.join(home, "found again.wav")
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", found, "synth", "3", "sine", "440", "vol", "-12dB"],
+        # Long enough to be still playing when a busy machine has drawn the display: a song that
+        # ends clears it.
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", found, "synth", "40", "sine", "440", "vol", "-12dB"],
                        check=True)
         rp.first_run(app, home, display, P, env)
         tree = etree.parse(libraries(home))
@@ -52,7 +54,7 @@ def main(app, artefacts):
         if not P.check(all_music is not None, "the library has no All Music"):
             return
         etree.SubElement(all_music, "Item", Type="Music", ID=SONG_ID, OriginalID=SONG_ID, Name="Moved Song", Artist="Tester",
-                         Path=os.path.join(home, "old place", "song.wav"), Time="3.000", Order="0")
+                         Path=os.path.join(home, "old place", "song.wav"), Time="40.000", Order="0")
         tree.write(libraries(home), xml_declaration=True, encoding="UTF-8")
 
         program = rp.Program(app, home, display.name, env)
@@ -94,11 +96,15 @@ def main(app, artefacts):
             program.keys("Escape", window=chooser[0])
         else:
             # The song found plays: the display above the table shows it, once the main window has
-            # drawn itself again where the chooser stood.
+            # drawn itself again where the chooser stood. A playing song's time moves, so the
+            # display is read as it is, not once it stands still.
             shown = (ox + rp.DISPLAY_TEXT[0], oy + top + rp.DISPLAY_TEXT[1], ox + rp.DISPLAY_TEXT[2], oy + top + rp.DISPLAY_TEXT[3])
-            playing = program.settled_shot(os.path.join(artefacts, "moved_found.png"), shown, or_none=True,
-                                           shows=lambda shot: all(rp.changed_box(before, shot, shown) for before in (listed, asking)))
-            P.check(playing is not None, "the display did not show the song found again")
+
+            def playing():
+                shot = program.shot(os.path.join(artefacts, "moved_found.png"))
+                return all(rp.changed_box(before, shot, shown) for before in (listed, asking))
+
+            P.check(rp.wait_until(playing), "the display did not show the song found again")
         P.check(program.quit() == 0, "the second run did not end cleanly")
 
         song = etree.parse(libraries(home)).getroot().find(".//Item[@ID='%s']" % SONG_ID)
