@@ -50,6 +50,12 @@ struct StartCounter
         ++starts;
         changed.notify_all();
     }
+    // Read under the lock: the engine's thread writes the count while the test looks.
+    int count()
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        return starts;
+    }
     bool waitFor (int n)
     {
         std::unique_lock<std::mutex> guard (lock);
@@ -89,7 +95,7 @@ TEST_F (EngineUnits, OnlyTheStartNoteRaisesTheRecordingRequest)
     EXPECT_EQ (sendEvent (8, 0x90, 0x5A, 0x7F), 0);
     ASSERT_TRUE (counter.waitFor (1)) << "the engine's thread never served the request";
     EXPECT_FALSE (engine.isStartRecordingRequested());
-    EXPECT_EQ (counter.starts, 1);
+    EXPECT_EQ (counter.count(), 1);
 }
 
 TEST_F (EngineUnits, ACountInStartsTheRecordingThroughTheFirstStage)
@@ -111,7 +117,7 @@ TEST_F (EngineUnits, ACountInStartsTheRecordingThroughTheFirstStage)
     // Sharp taps half a second apart (the detector takes the first as its reference), then a quiet guitar while the count runs on.
     const int beat = 22050;
     long frame = 0;
-    for (int block = 0; block < 600 && counter.starts == 0; ++block)
+    for (int block = 0; block < 600 && counter.count() == 0; ++block)
     {
         for (int i = 0; i < 256; ++i, ++frame)
         {
