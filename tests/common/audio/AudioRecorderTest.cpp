@@ -18,12 +18,19 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Children forked from a process full of threads are outside what ThreadSanitizer follows.
+// ThreadSanitizer follows a forked child only when the parent had one thread: with more, the child
+// dies as it starts the recorder's thread. ctest runs each test in a process of its own, which has
+// one; a run of the whole executable in one process skips these after its first threads.
+bool forkTestsRun()
+{
 #if defined(__SANITIZE_THREAD__)
-constexpr bool forkTestsRun = false;
+    std::error_code error;
+    const auto threads = std::distance (fs::directory_iterator ("/proc/self/task", error), fs::directory_iterator());
+    return ! error && threads == 1;
 #else
-constexpr bool forkTestsRun = true;
+    return true;
 #endif
+}
 
 // Pushes `frames` frames of the test signal the way the CD import does: it waits for room before
 // each chunk, so nothing is lost.
@@ -237,8 +244,8 @@ class RecorderDiskFull : public ::testing::TestWithParam<const char*>
 
 TEST_P (RecorderDiskFull, IsReportedAndKeepsAValidPartialFile)
 {
-    if (! forkTestsRun)
-        GTEST_SKIP() << "fork under ThreadSanitizer";
+    if (! forkTestsRun())
+        GTEST_SKIP() << "fork under ThreadSanitizer from a process of more than one thread";
     const std::string word = GetParam();
     const auto dir = plektra::test::freshDir ("diskfull");
     const bool raw = word == "PCM";
@@ -291,8 +298,8 @@ INSTANTIATE_TEST_SUITE_P (Formats, RecorderDiskFull, ::testing::Values ("WAVE", 
 
 TEST (CPKAudioRecorder, AFailedRecordingNeverReplacesAnExistingFile)
 {
-    if (! forkTestsRun)
-        GTEST_SKIP() << "fork under ThreadSanitizer";
+    if (! forkTestsRun())
+        GTEST_SKIP() << "fork under ThreadSanitizer from a process of more than one thread";
     const auto dir = plektra::test::freshDir ("keepold");
     const auto path = dir / "take.wav";
     std::ofstream (path) << "the last good copy";
