@@ -255,18 +255,26 @@ ROW_NAME_X = (405, 470)
 DISPLAY_TEXT = (330, 10, 600, 50)
 
 
-def row_listed(program, top, path, row_y=FIRST_ROW_Y, before=None):
+ROW_HEIGHT = 22
+
+
+def row_listed(program, top, path, row_y=FIRST_ROW_Y, before=None, alone=False):
     """A screenshot (kept at `path`) once the table's row at `row_y` from the transport strip's top
     `top` shows a name, light pixels on its dark fill, that the screenshot `before` (when given) did
-    not show there; None when none came by the deadline. A slow program fills the list a while after
-    it was asked to, and a click on a row before it is drawn falls on nothing."""
+    not show there, and with `alone` the row below it shows none (a list of that one row); None when
+    none came by the deadline. A slow program fills the list a while after it was asked to, and a
+    click on a row before it is drawn falls on nothing."""
     ox, oy = program.origin
     row = (ox + ROW_NAME_X[0], oy + top + row_y - 5, ox + ROW_NAME_X[1], oy + top + row_y + 5)
 
+    def named(shot, box):
+        return sum(1 for x in range(box[0], box[2]) for y in range(box[1], box[3]) if min(shot.getpixel((x, y))) >= 150) >= 8
+
     def listed():
         shot = program.shot(path)
-        light = sum(1 for x in range(row[0], row[2]) for y in range(row[1], row[3]) if min(shot.getpixel((x, y))) >= 150)
-        return shot if light >= 8 and (before is None or changed_box(before, shot, row) is not None) else None
+        below = (row[0], row[1] + ROW_HEIGHT, row[2], row[3] + ROW_HEIGHT)
+        return shot if named(shot, row) and (before is None or changed_box(before, shot, row) is not None) \
+            and not (alone and named(shot, below)) else None
 
     return wait_until(listed)
 

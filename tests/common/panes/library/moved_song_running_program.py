@@ -68,7 +68,9 @@ def main(app, artefacts):
         program.xdo("windowfocus", "--sync", program.window)
         program.click(230, top + 160)
         program.keys("Home", "Down")
-        listed = rp.row_listed(program, top, os.path.join(artefacts, "moved_all_music.png"), before=empty)
+        # All Music holds the one song; the list the click into the tree shows before the keys have
+        # come (All Guitar Programs) has more rows.
+        listed = rp.row_listed(program, top, os.path.join(artefacts, "moved_all_music.png"), before=empty, alone=True)
         if not P.check(listed is not None, "All Music listed no song"):
             program.quit()
             return
