@@ -100,7 +100,9 @@ def search(program, artefacts, name):
         rows = [row_has_text(img, program, top, r) for r in range(4)]
         return rows if rows == [True, True, True, False] else None
 
-    return rp.wait_until(three_rows, seconds=60)
+    # A deadline only against a search that never ends: a sanitizer's tree on a busy machine has
+    # taken two minutes.
+    return rp.wait_until(three_rows, seconds=120)
 
 
 def main(app, artefacts):
