@@ -72,11 +72,12 @@ class Run(Program):
             return None
         return found[0]
 
-    def settled_shot(self, path, box, differs_from=None):
+    def settled_shot(self, path, box, differs_from=None, where=None):
         """A screenshot whose `box` reads the same twice in a row (and, with `differs_from`, differs
-        from that screenshot there); None when it never settles so by the deadline."""
+        from that screenshot there, or within `where` when given); None when it never settles so by
+        the deadline."""
         def differs(shot):
-            return differs_from is None or changed_box(differs_from, shot, box) is not None
+            return differs_from is None or changed_box(differs_from, shot, where or box) is not None
 
         return super().settled_shot(path, box, differs, threshold=24, or_none=True)
 
@@ -95,7 +96,7 @@ def within(origin, x, y, w, h):
     return (max(0, ox + x), max(0, oy + y), min(WIDTH, ox + x + w), min(HEIGHT, oy + y + h))
 
 
-def show_hint(program, origin, point, corner, name, artefacts):
+def show_hint(program, origin, point, corner, min_width, name, artefacts):
     ox, oy = origin
     cx, cy = corner
     # Away from the page first, then onto the component: the hint waits for the mouse to rest.
@@ -105,7 +106,10 @@ def show_hint(program, origin, point, corner, name, artefacts):
     if before is None:
         return None
     program.xdo("mousemove", "--sync", str(ox + point[0]), str(oy + point[1]))
-    after = program.settled_shot(os.path.join(artefacts, name + ".png"), region, differs_from=before)
+    # The hint covers its corner and the width it needs: the main window beside the debug window
+    # may draw itself again meanwhile (a slow program does, as it takes the focus), which is no hint.
+    after = program.settled_shot(os.path.join(artefacts, name + ".png"), region, differs_from=before,
+                                 where=within(origin, cx, cy, min_width, 12))
     if after is None:
         return None
     box = changed_box(before, after, region)
@@ -232,7 +236,7 @@ def main(app, artefacts):
             if check(origin is not None, "the run for tab %d opened no debug window by itself" % tab):
                 # A click on the page's empty ground: the program has the focus, as under a hand.
                 again.xdo("mousemove", "--sync", str(origin[0] + 420), str(origin[1] + 20), "click", "1")
-                check_hint(show_hint(again, origin, point, corner, name, artefacts), origin, corner, min_width, what)
+                check_hint(show_hint(again, origin, point, corner, min_width, name, artefacts), origin, corner, min_width, what)
             check(again.quit() == 0, "the run for tab %d did not end cleanly" % tab)
     finally:
         display.close()
