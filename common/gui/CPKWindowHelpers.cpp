@@ -68,6 +68,11 @@ bool isFramedByWindowManager (juce::Component& window)
     return frame && ((*frame).getTopAndBottom() != 0 || (*frame).getLeftAndRight() != 0);
 }
 
+juce::Point<int> pointerMovedSincePress (const juce::MouseEvent& e)
+{
+    return juce::Desktop::getMousePosition() - e.getMouseDownScreenPosition();
+}
+
 juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);

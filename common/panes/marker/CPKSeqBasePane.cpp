@@ -2,6 +2,7 @@
 
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/gui/CPKKeyPressAdapter.h"
 #include "common/panes/marker/CPKSeqView.h"
 #include "common/widgets/CPKImageManager.h"
@@ -93,11 +94,8 @@ void CPKSeqBasePane::mouseDrag (const juce::MouseEvent& e)
             dragging = true;
             guiManager->getMarkerListPosition (dragStartX, dragStartY);
         }
-        // How far the pointer stands from where it was pressed, asked of the display: an event's
-        // place is the window's own, and the events that came while the window was being moved were
-        // measured from where it stood before, which counted the move again and sent the window past
-        // the pointer. (A resize keeps the window's corner, so the events' own offsets serve it.)
-        const auto moved = juce::Desktop::getMousePosition() - e.getMouseDownScreenPosition();
+        // (A resize keeps the window's corner, so the events' own offsets serve it.)
+        const auto moved = pointerMovedSincePress (e);
         const int x = std::max (screenMargin, dragStartX + moved.x);
         const int y = std::max (screenMargin, dragStartY + moved.y);
         guiManager->setMarkerListPosition (x, y);

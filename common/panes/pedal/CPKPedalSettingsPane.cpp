@@ -725,11 +725,8 @@ void CPKPedalSettingsPane::mouseDrag (const juce::MouseEvent& e)
             dragStartY = getY();
         }
     }
-    // Screen distances: the window moves under the mouse, so its own coordinates would not do. The
-    // pointer's place is asked of the display: an event's place is measured from the window, and the
-    // events that came while the window was being moved counted the move again, which sent the
-    // window past the pointer.
-    const auto d = juce::Desktop::getMousePosition() - e.getMouseDownScreenPosition();
+    // Screen distances: the window moves under the mouse, so its own coordinates would not do.
+    const auto d = pointerMovedSincePress (e);
     const auto p = clampedDragPosition (dragStartX, dragStartY, d.x, d.y, getWidth(), getHeight(), getTotalDisplayWidth(),
                                         getTotalDisplayHeight());
     if (guiManager != nullptr)

@@ -483,12 +483,8 @@ void CPKSieveEditBasePane::mouseDrag (const juce::MouseEvent& e)
     {
         dragging = true;
         guiManager->getSieveEditWindowPosition (dragOriginX, dragOriginY);
-        dragStartOnScreen = e.getMouseDownScreenPosition();
     }
-    // How far the pointer stands from where it was pressed, asked of the display: an event's place
-    // is the window's own, and the events that came while the window was being moved were measured
-    // from where it stood before, which counted the move again and sent the window past the pointer.
-    const auto moved = juce::Desktop::getMousePosition() - dragStartOnScreen;
+    const auto moved = pointerMovedSincePress (e);
     int x = dragOriginX + moved.x;
     int y = dragOriginY + moved.y;
     const int minX = 60 - getWidth(), maxX = getTotalDisplayWidth() - 70;

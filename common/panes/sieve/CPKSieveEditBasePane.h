@@ -120,7 +120,6 @@ private:
     juce::Image backgroundPicture;
     std::vector<CPKTextButton*> frameButtons;
     int dragOriginX = 0, dragOriginY = 0;
-    juce::Point<int> dragStartOnScreen;
     bool dragging = false;
     std::unique_ptr<CPKTextButton> programUpButton, programDownButton;
     std::unique_ptr<CPKTextButton> reduceButton, extractButton, easyOrExpertButton, closeButton, saveButton, saveAsButton,
