@@ -68,9 +68,13 @@ bool isFramedByWindowManager (juce::Component& window)
     return frame && ((*frame).getTopAndBottom() != 0 || (*frame).getLeftAndRight() != 0);
 }
 
-juce::Point<int> pointerMovedSincePress (const juce::MouseEvent& e)
+std::optional<juce::Point<int>> pointerMovedSincePress (const juce::MouseEvent& e)
 {
-    return juce::Desktop::getMousePosition() - e.getMouseDownScreenPosition();
+    const auto pointer = juce::Desktop::getMousePosition();
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        if (display.totalArea.contains (pointer))
+            return pointer - e.getMouseDownScreenPosition();
+    return std::nullopt;
 }
 
 juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds)

@@ -28,8 +28,9 @@ bool isFramedByWindowManager (juce::Component& window);
 // How far the pointer stands on the screen from where the drag `e` was pressed, asked of the display:
 // an event's place is measured from its window, and the events that came while a dragged window was
 // being moved were measured from where it stood before, which counted the move again and sent the
-// window past the pointer.
-juce::Point<int> pointerMovedSincePress (const juce::MouseEvent& e);
+// window past the pointer. Nothing when the display gave no place on any of its screens (the X
+// server tells a failed reading as (-1, -1)): a window moved by it would jump to the screen's corner.
+std::optional<juce::Point<int>> pointerMovedSincePress (const juce::MouseEvent& e);
 // The area of the display a window at `bounds` opens on (the one holding most of it, else the
 // nearest); empty without displays.
 juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds);

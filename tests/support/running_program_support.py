@@ -277,6 +277,18 @@ def new_window(env, pid, before, name=None, seconds=WAIT_SECONDS, accept=lambda 
     return wait_until(stays, seconds, step=0.25)
 
 
+def transient_owner(env, window):
+    """The window `window` is transient for (WM_TRANSIENT_FOR), as an int; None when it names none or
+    the display does not know the window."""
+    out = run(env, "xprop", "-id", str(window), "WM_TRANSIENT_FOR", capture=True)
+    if "window id #" not in out:
+        return None
+    try:
+        return int(out.rsplit("#", 1)[1].split()[0], 16)
+    except (IndexError, ValueError):
+        return None
+
+
 def shot(env, path):
     """A screenshot of the whole screen, kept at `path`; taken again, for a few seconds, while the
     file holds no picture: on a busy machine ImageMagick's import now and then leaves a file it
@@ -394,6 +406,16 @@ class Program:
         """A window of this program that was not in `before` (a set from windows) and stays; ""
         when none came by the deadline (see new_window)."""
         return new_window(self.env, self.process.pid, before, name, seconds, accept)
+
+    def new_floating_window(self, before, seconds=WAIT_SECONDS, accept=lambda window: True):
+        """A floating window (marker list, pedal settings, Sieve panel) of this program that was not in
+        `before` and stays (see new_window), once the program has made it transient for the main
+        window, as it does with each of them whenever it shows; "" when none came by the deadline.
+        The other windows that come and go meanwhile are none of them: the first window of a
+        floating window, which the library makes again at once to keep it above the others (a slow
+        program shows it for a while), and the picture of one that fades out as it closes."""
+        owned = lambda window: accept(window) and transient_owner(self.env, window) == int(self.current_window() or 0)
+        return new_window(self.env, self.process.pid, before, None, seconds, owned)
 
     def shot(self, path):
         return shot(self.env, path)

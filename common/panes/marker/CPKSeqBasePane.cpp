@@ -94,10 +94,13 @@ void CPKSeqBasePane::mouseDrag (const juce::MouseEvent& e)
             dragging = true;
             guiManager->getMarkerListPosition (dragStartX, dragStartY);
         }
-        // (A resize keeps the window's corner, so the events' own offsets serve it.)
+        // (A resize keeps the window's corner, so the events' own offsets serve it.) Without a
+        // reading of the pointer the window stays where it is.
         const auto moved = pointerMovedSincePress (e);
-        const int x = std::max (screenMargin, dragStartX + moved.x);
-        const int y = std::max (screenMargin, dragStartY + moved.y);
+        if (! moved)
+            return;
+        const int x = std::max (screenMargin, dragStartX + moved->x);
+        const int y = std::max (screenMargin, dragStartY + moved->y);
         guiManager->setMarkerListPosition (x, y);
         setTopLeftPosition (x, y);
     }

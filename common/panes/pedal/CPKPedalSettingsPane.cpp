@@ -726,8 +726,11 @@ void CPKPedalSettingsPane::mouseDrag (const juce::MouseEvent& e)
         }
     }
     // Screen distances: the window moves under the mouse, so its own coordinates would not do.
+    // Without a reading of the pointer the window stays where it is.
     const auto d = pointerMovedSincePress (e);
-    const auto p = clampedDragPosition (dragStartX, dragStartY, d.x, d.y, getWidth(), getHeight(), getTotalDisplayWidth(),
+    if (! d)
+        return;
+    const auto p = clampedDragPosition (dragStartX, dragStartY, d->x, d->y, getWidth(), getHeight(), getTotalDisplayWidth(),
                                         getTotalDisplayHeight());
     if (guiManager != nullptr)
         guiManager->setPedalSettingsPosition (p.x, p.y);

@@ -484,9 +484,12 @@ void CPKSieveEditBasePane::mouseDrag (const juce::MouseEvent& e)
         dragging = true;
         guiManager->getSieveEditWindowPosition (dragOriginX, dragOriginY);
     }
+    // Without a reading of the pointer the panel stays where it is.
     const auto moved = pointerMovedSincePress (e);
-    int x = dragOriginX + moved.x;
-    int y = dragOriginY + moved.y;
+    if (! moved)
+        return;
+    int x = dragOriginX + moved->x;
+    int y = dragOriginY + moved->y;
     const int minX = 60 - getWidth(), maxX = getTotalDisplayWidth() - 70;
     const int minY = 110 - getHeight(), maxY = getTotalDisplayHeight() - 50;
     x = x < minX ? minX : (x > maxX ? maxX : x);

@@ -119,10 +119,14 @@ class Program(rp.Program):
         """The program's mapped windows larger than a tooltip's placeholder, by id."""
         return [w for w in self.windows() if self.larger_than_a_hint(w)]
 
-    def open_with(self, keys, known):
+    def open_with(self, keys, known, floating=False):
         """Presses `keys` in the main window and waits for a new window of the program that stays
-        mapped at one place; its id, or "" when none came."""
-        self.press(keys)
+        mapped at one place (with `floating`, a floating window: see new_floating_window); its id,
+        or "" when none came or the main window never took the focus for the keys."""
+        if not self.press(keys):
+            return ""
+        if floating:
+            return self.new_floating_window(set(known), accept=self.larger_than_a_hint)
         return self.new_window(set(known), accept=self.larger_than_a_hint)
 
 
@@ -148,7 +152,8 @@ def switch_edition(program, shown, others):
     program.xdo("mousemove", "--sync", str(x + EASY_OR_EXPERT[0]), str(y + EASY_OR_EXPERT[1]), "click", "1")
     if not rp.wait_until(lambda: shown not in program.windows()):
         return ""
-    return program.new_window(set(others), accept=program.larger_than_a_hint)
+    # Not the picture of the edition that fades out.
+    return program.new_floating_window(set(others), accept=program.larger_than_a_hint)
 
 
 def comes_back_in_order(program, tag, floating, before, what):
@@ -260,7 +265,7 @@ def check_screen(app, artefacts, width, height):
             known = sorted(set(program.visible_windows()) | {main}, key=int)
             floating = {}
             for name, keys in (("pedal settings", "ctrl+p"), ("marker list", "ctrl+m"), ("Sieve panel", "e")):
-                window = program.open_with(keys, known)
+                window = program.open_with(keys, known, floating=True)
                 if not P.check(window != "", "%s: %s did not open" % (tag, name)):
                     continue
                 known.append(window)

@@ -15,6 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import running_plektra as rp  # noqa: E402
+from running_program_support import geometry  # noqa: E402  (None for a window the display no longer knows)
 
 P = rp.Problems()
 # The pointer's moves from the press; each window's key and a point of its background, from its
@@ -31,20 +32,26 @@ def drag_by_background(program, artefacts, name, key, grip):
     known = program.windows()
     if not P.check(program.press(key), "the main window never took the focus for %s" % key):
         return
-    # Larger than a hint's placeholder.
-    window = program.new_window(known, accept=lambda w: min(program.geometry(w)[2:]) > 40)
-    if not P.check(window, "%s opened no window for %s" % (key, name)):
+    # The window the program keeps above the main window, larger than a hint's placeholder: not the
+    # first window the library makes for it, nor the fading picture of the one closed before.
+    window = program.new_floating_window(known, accept=lambda w: min((geometry(program.env, w) or (0, 0, 0, 0))[2:]) > 40)
+    placed = window and geometry(program.env, window)
+    if not P.check(placed, "%s opened no window for %s" % (key, name)):
         return
-    x, y, width, _ = program.geometry(window)
+    x, y, width, _ = placed
     gx, gy = x + (width // 2 if grip[0] is None else grip[0]), y + grip[1]
     argv = ["mousemove", "--sync", str(gx), str(gy), "mousedown", "1"]
     for dx, dy in DRAG:
         argv += ["mousemove", "--sync", str(gx + dx), str(gy + dy)]
     program.xdo(*(argv + ["mouseup", "1"]))
     wanted = (x + DRAG[-1][0], y + DRAG[-1][1])
-    placed = rp.wait_until(lambda: program.geometry(window)[:2] == wanted)
-    if not P.check(placed, "%s dragged from %s by %s stands at %s, not at %s"
-                   % (name, (x, y), DRAG[-1], program.geometry(window)[:2], wanted)):
+
+    def stands():
+        now = geometry(program.env, window)
+        return now[:2] if now else "nowhere (its window is gone)"
+
+    moved = rp.wait_until(lambda: stands() == wanted)
+    if not P.check(moved, "%s dragged from %s by %s stands at %s, not at %s" % (name, (x, y), DRAG[-1], stands(), wanted)):
         program.shot(os.path.join(artefacts, "window_drags_%s.png" % key.replace("+", "_")))
     P.check(program.press(key), "the main window never took the focus for %s again" % key)
     P.check(rp.wait_until(lambda: window not in program.windows()), "%s left %s open" % (key, name))
