@@ -8,10 +8,13 @@ void BufferSoundPort::setGenerator (Generator g)
     generator = std::move (g);
 }
 
-void BufferSoundPort::keepOutput (bool k)
+void BufferSoundPort::keepOutput (bool k, std::size_t reserveFrames)
 {
     std::lock_guard l (lock);
     keep = k;
+    if (k)
+        for (auto& channel : out)
+            channel.reserve (reserveFrames);
 }
 
 void BufferSoundPort::capture (std::int32_t* interleaved, int frames)

@@ -18,7 +18,11 @@ public:
     using Generator = std::function<std::int32_t (std::uint64_t, int)>;
 
     void setGenerator (Generator g);
-    void keepOutput (bool keep);
+    // Kept output grows on the interface's streaming thread, at every period played. Room for
+    // `reserveFrames` frames is made here, so that a stream of no more frames allocates and copies
+    // nothing there: grown by doubling instead, the whole output kept so far was copied under the
+    // port's lock at each doubling, and seconds into a stream the interface missed its periods.
+    void keepOutput (bool keep, std::size_t reserveFrames = 0);
 
     void capture (std::int32_t* interleaved, int frames) override;
     void play (const std::int32_t* interleaved, int frames) override;

@@ -49,7 +49,11 @@ TEST_P (HandBackRoundTrip, TheMeasuredRoundTripIsTheReportedOneAndStaysShort)
     const int B = GetParam().frames;
     auto port = std::make_shared<device::BufferSoundPort>();
     port->setGenerator (counting);
-    port->keepOutput (true);
+    // Room for the whole stream (three seconds to settle, five spans of two, the stop) at up to
+    // 48 kHz. An output kept by doubling its store copied it all on the streaming thread near 3, 6 and
+    // 12 seconds: the stream lost a period there in every run, two in a row under ThreadSanitizer,
+    // and the queue then held a period more than the design allows.
+    port->keepOutput (true, 20 * 48000);
     usb::SimulatedBus bus;
     driver::PnpManager pnp (bus);
     bus.attach (std::make_shared<device::VirtualInterface> (port));

@@ -38,12 +38,22 @@ TEST_F (EffectPanes, ProgramsAndBypassFromAnotherThreadWhileThePanesFollow)
     // The last state shows once the queue is drained.
     EXPECT_FALSE (engine->isModuleBypassed (1));
     // Panes go while another thread still notifies: removal waits for the notice in flight.
-    std::atomic<bool> stop { false };
+    // The panes follow a bounded run of flips first. The message queue is taken until it is empty,
+    // and every flip queues a refresh again once the last one has started; a thread flipping
+    // without pause outran the refreshes under ThreadSanitizer, and the pump beside it never
+    // returned (for minutes, until the thread happened to fall behind).
+    std::atomic<bool> followed { false }, stop { false };
     std::thread flipper ([&] {
         for (int i = 0; ! stop; ++i)
+        {
+            if (i == 500)
+                followed.wait (false);
             engine->setModuleBypassed (2, false), engine->setModuleActive (2, false);
+        }
     });
     pump (20);
+    followed = true;
+    followed.notify_one();
     main.reset();
     stop = true;
     flipper.join();
