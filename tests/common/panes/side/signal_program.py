@@ -14,7 +14,6 @@ import os
 import signal
 import subprocess
 import sys
-import time
 import wave
 
 import numpy
@@ -127,7 +126,53 @@ def peak_run(app, artefacts, strip, gain_db, push_fader, name):
             daemon.stop()
 
 
-def metronome_run(app, artefacts):
+def switch_row(img, origin, strip):
+    """The row of the metronome switch's picture strip (19 x 19 frames, three columns for its
+    states under the pointer, row 0 unlit, row 1 lit) that the screen shows at the switch, or None
+    where it shows none of them: the side column's other layout, which a window not yet at its
+    full height gets, has no switch there."""
+    ox, oy = origin
+    x, y = METRONOME_SWITCH[0] - 9, METRONOME_SWITCH[1] - 9
+    shown = numpy.asarray(img.convert("RGB").crop((ox + x, oy + y, ox + x + 19, oy + y + 19)), dtype=float)
+    frames = numpy.asarray(strip.convert("RGBA"), dtype=float)
+    best, best_distance = None, None
+    for row in range(2):
+        for column in range(3):
+            frame = frames[19 * row:19 * (row + 1), 19 * column:19 * (column + 1)]
+            mask = frame[..., 3] > 0.9 * 255
+            distance = numpy.abs(shown[mask] - frame[..., :3][mask]).mean()
+            if best_distance is None or distance < best_distance:
+                best, best_distance = row, distance
+    return best if best_distance <= 4.0 else None
+
+
+def click_onsets(level, rate):
+    """Where the clicks start: where the signal first rises above a tenth of the loudest sample
+    after at least a fifth of a period of quiet."""
+    if not level.size or level.max() <= 0:
+        return []
+    loud = numpy.flatnonzero(level > 0.1 * level.max())
+    onsets = [loud[0]]
+    for i in loud[1:]:
+        if i - onsets[-1] > 0.2 * rate * 60.0 / TEMPO and level[onsets[-1]:i].size and \
+                (level[i - int(0.1 * rate):i] <= 0.1 * level.max()).all():
+            onsets.append(i)
+    return onsets
+
+
+def written_level(output):
+    """The loudness of each frame the daemon has written so far: it writes beside the output's
+    name (".part", a stereo 32-bit WAV whose header it completes at the end) while it runs."""
+    try:
+        with open(output + ".part", "rb") as f:
+            raw = f.read()[44:]
+    except OSError:
+        return numpy.zeros(0)
+    raw = raw[:len(raw) // 8 * 8]
+    return numpy.abs(numpy.frombuffer(raw, dtype="<i4").reshape(-1, 2).astype(float)).max(axis=1)
+
+
+def metronome_run(app, artefacts, strip):
     output = os.path.join(artefacts, "metronome_out.wav")
     with rp.session("side_metronome_") as (home, display):
         daemon = Daemon(app, home, "-", output)
@@ -136,16 +181,19 @@ def metronome_run(app, artefacts):
             program = rp.Program(app, home, display.name, args=())
             if not P.check(program.window != "", "the program opened no window (metronome)"):
                 return
+            path = os.path.join(artefacts, "metronome_switch.png")
             ox, oy = program.origin
-            switch = (ox + METRONOME_SWITCH[0] - 9, oy + METRONOME_SWITCH[1] - 9, ox + METRONOME_SWITCH[0] + 9,
-                      oy + METRONOME_SWITCH[1] + 9)
-            unlit = program.settled_shot(os.path.join(artefacts, "metronome_switch.png"), switch)
+            switch = (ox + METRONOME_SWITCH[0] - 9, oy + METRONOME_SWITCH[1] - 9, ox + METRONOME_SWITCH[0] + 10,
+                      oy + METRONOME_SWITCH[1] + 10)
+            # The side column is laid out again once the window has its full height, which a slow
+            # program reaches a while after its window came: a click before it falls beside the switch.
+            unlit = program.settled_shot(path, switch, shows=lambda shot: switch_row(shot, program.origin, strip) == 0)
+            P.check(switch_row(unlit, program.origin, strip) == 0, "the metronome switch never showed unlit")
             program.click(*METRONOME_SWITCH)
-            P.check(program.wait_for_change(unlit, switch, os.path.join(artefacts, "metronome_switch.png")) is not None,
+            P.check(rp.wait_until(lambda: switch_row(program.shot(path), program.origin, strip) == 1, step=0.2),
                     "the metronome switch did not light after a click")
-            # Five seconds of clicks from the moment the switch shows that the program took the click:
-            # the stretch of output measured, not a wait for a condition.
-            time.sleep(5.0)
+            # Ten clicks, five seconds at the tempo, in the output the daemon has written so far.
+            rp.wait_until(lambda: len(click_onsets(written_level(output), 44100)) >= 10, step=0.5)
             P.check(program.quit() == 0, "the program did not end cleanly (metronome)")
         finally:
             P.check(daemon.stop() == 0, "the daemon did not end cleanly")
@@ -159,14 +207,7 @@ def metronome_run(app, artefacts):
     level = numpy.abs(x).max(axis=1)
     if not P.check(level.max() > 0, "the output file is silent"):
         return
-    # A click starts where the signal first rises above a tenth of the loudest sample after at
-    # least a fifth of a period of quiet.
-    loud = numpy.flatnonzero(level > 0.1 * level.max())
-    onsets = [loud[0]]
-    for i in loud[1:]:
-        if i - onsets[-1] > 0.2 * rate * 60.0 / TEMPO and level[onsets[-1]:i].size and \
-                (level[i - int(0.1 * rate):i] <= 0.1 * level.max()).all():
-            onsets.append(i)
+    onsets = click_onsets(level, rate)
     periods = numpy.diff(onsets) / float(rate)
     P.check(len(periods) >= 4, "%d clicks in the output, expected at least 5" % len(onsets))
     expected = 60.0 / TEMPO
@@ -194,7 +235,7 @@ def main(app, artefacts):
     quiet = peak_run(app, artefacts, strip, -14.0, False, "minus_14_dBFS")
     P.check(quiet is not None and 0 <= quiet <= 1, "at -14 dBFS the guitar's peak light shows frame %s, expected 0 or 1" % quiet)
     print("peak light frames: full scale %s, -14 dBFS %s" % (full, quiet))
-    metronome_run(app, artefacts)
+    metronome_run(app, artefacts, Image.open(os.path.join(os.path.dirname(skin), "Button_PickupMetronome.png")))
 
 
 if __name__ == "__main__":
