@@ -96,6 +96,24 @@ def pick(program, top, row):
     program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + ROW_Y[row]), "click", "--repeat", "2", "--delay", "80", "1")
 
 
+def songs_listed(program, top, path, before):
+    """A screenshot (kept at `path`) once the list shows a name in both songs' rows, changed from
+    `before` in the first, and none in the row under them; None when it never did."""
+    ox, oy = program.origin
+    rows = [(ox + rp.ROW_NAME_X[0], oy + top + y - 5, ox + rp.ROW_NAME_X[1], oy + top + y + 5)
+            for y in ROW_Y + (2 * ROW_Y[1] - ROW_Y[0],)]
+
+    def named(shot, box):
+        return sum(1 for x in range(box[0], box[2]) for y in range(box[1], box[3]) if min(shot.getpixel((x, y))) >= 150) >= 8
+
+    def listed():
+        shot = program.shot(path)
+        return shot if named(shot, rows[0]) and named(shot, rows[1]) and not named(shot, rows[2]) \
+            and rp.changed_box(before, shot, rows[0]) is not None else None
+
+    return rp.wait_until(listed)
+
+
 def stored_pitch(library, song_id):
     found = etree.parse(library).getroot().xpath(".//Item[@ID='%s']/@PitchChange" % song_id)
     return float(found[0]) if found else None
@@ -116,18 +134,23 @@ def checks(app, artefacts, home, display):
     before = program.shot(art("pitch_before_list.png"))
     program.click(225, top + 103)  # All Music, the tree's second row
     # A slow program fills the list a while after the click, and a double click before the row is
-    # drawn falls on nothing; the knob shows its pointer once the song is loaded.
-    P.check(rp.row_listed(program, top, art("pitch_list.png"), ROW_Y[0], before=before) is not None, "All Music listed no song")
+    # drawn falls on nothing; before it, the list of the tree's row selected at the start (the guitar
+    # programs, many rows) can stand there, and a double click would load a program: All Music
+    # lists the two songs and nothing under them.
+    listed = songs_listed(program, top, art("pitch_list.png"), before)
+    if not P.check(listed is not None, "All Music did not list the two songs alone"):
+        program.quit()
+        return
     pick(program, top, 0)
+    # The knob shows its pointer with no song as well: the song has loaded once the display above
+    # the list shows it.
+    ox, oy = program.origin
+    song_shown = (ox + rp.DISPLAY_TEXT[0], oy + top + rp.DISPLAY_TEXT[1], ox + rp.DISPLAY_TEXT[2], oy + top + rp.DISPLAY_TEXT[3])
+    unturned = program.wait_for_change(listed, song_shown, art("pitch_song_a.png"))
+    if not P.check(unturned is not None, "picking song A showed no song in the display"):
+        program.quit()
+        return
     box = knob_box(program, top)
-    unturned = [None]
-
-    def loaded():
-        unturned[0] = program.shot(art("pitch_song_a.png"))
-        return pointer_angle(unturned[0], box) is not None
-
-    rp.wait_until(loaded)
-    unturned = unturned[0]
     zero = pointer_angle(unturned, box)
     # A drag up the knob raises the pitch (1200 pixels cover its whole range).
     cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
