@@ -254,8 +254,8 @@ FIRST_ROW_Y = 98
 ROW_NAME_X = (405, 470)
 DISPLAY_TEXT = (330, 10, 600, 50)
 
-
-ROW_HEIGHT = 22
+# The table's rows stand 16 px apart (the list view's row height).
+ROW_HEIGHT = 16
 
 
 def row_listed(program, top, path, row_y=FIRST_ROW_Y, before=None, alone=False):
