@@ -431,8 +431,10 @@ void CPKGuiManager::floatingWindowStep (std::unique_ptr<juce::Component>& window
         place (*w);
         // The window was faded out when it last closed.
         CPKFade::showAgain (*w);
-        w->addToDesktop (peerStyle);
+        // Asked for before the window exists: X cannot change it on a live window, so the library
+        // would make the window once more, a brief flash of a first one that then goes.
         w->setAlwaysOnTop (true);
+        w->addToDesktop (peerStyle);
         keepAboveMainWindow (*w);
         w->toFront (false);
         w->grabKeyboardFocus();
