@@ -394,13 +394,18 @@ private:
     // The embedded icon lives in the tray there is now: a tray that starts later, or starts again
     // (a panel restart), gets a new icon, as the toolkit's asks for a place only once. Without a
     // tray there is no icon window at all: it would stand on the desktop as a bare window.
+    // A tray is told apart from the one before it by the host's count of trays, not by its window:
+    // a panel restarted between two looks can own the selection through a window of the same id,
+    // and the icon left at the desktop by the tray that ended would never go into the new one.
     void followTray()
     {
         const auto owner = embeddedIconWanted ? trayHost->owner() : 0;
-        if (tray != nullptr && owner == trayOwner)
+        const auto trays = trayHost->traysSeen();
+        if (tray != nullptr && owner == trayOwner && trays == traysAtIcon)
             return;
         tray.reset();
         trayOwner = owner;
+        traysAtIcon = trays;
         if (owner == 0)
             return;
         tray = std::make_unique<CPKExecTaskbar> (CMBXResource::instance(), *trayHost);
@@ -436,6 +441,7 @@ private:
     std::unique_ptr<px::StatusNotifierItem> item;
     std::unique_ptr<px::SystemTrayHost> trayHost; // opened after the toolkit's display, which sets Xlib up for threads
     unsigned long trayOwner = 0;
+    unsigned long traysAtIcon = 0; // the host's count of trays when the icon was made
     bool embeddedIconWanted = false;
     int ticksSinceTrayLook = 0;
     std::unique_ptr<AutoStartWait> wait;

@@ -31,11 +31,31 @@ SystemTrayHost::~SystemTrayHost()
         XCloseDisplay (displayOf (display));
 }
 
-unsigned long SystemTrayHost::owner() const
+unsigned long SystemTrayHost::owner()
 {
     if (display == nullptr)
         return 0;
-    return XGetSelectionOwner (displayOf (display), selection);
+    auto* d = displayOf (display);
+    const auto now = XGetSelectionOwner (d, selection);
+    // The reply came after any event the server sent before it: a watched window that has gone
+    // has its end in the queue by now. The window's other events are of no use here and go too.
+    bool gone = false;
+    XEvent event;
+    while (watched != 0 && XCheckWindowEvent (d, watched, StructureNotifyMask, &event))
+        gone = gone || event.type == DestroyNotify;
+    if (now == watched && ! gone)
+        return now;
+    if (now != 0 || watched != 0)
+        ++trays;
+    watched = now;
+    if (now != 0)
+    {
+        // A window that goes before this arrives gives an error, which the toolkit's handler
+        // ignores; the next look then finds the selection without an owner or with another one.
+        XSelectInput (d, now, StructureNotifyMask);
+        XFlush (d);
+    }
+    return now;
 }
 
 void SystemTrayHost::setIconSize (unsigned long window, int size) const

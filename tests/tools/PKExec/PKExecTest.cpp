@@ -611,6 +611,29 @@ TEST_F (TrayProgram, IconDoubleClickSecondStartAndSigterm)
     EXPECT_EQ (exitOf (program, 10), 0) << "SIGTERM quits without asking";
 }
 
+// A panel restarted at once, between two of the program's looks at the tray: the server gives the
+// new tray the window ids of the one that ended, so its selection has an owner of the same id as
+// before. The icon the old tray left at the desktop goes, and a new one goes into the new tray.
+TEST_F (TrayProgram, EmbeddedIconFollowsATrayRestartedAtOnce)
+{
+    const auto pause = [] { juce::Thread::sleep (50); };
+    const int trayWait = 2 * plektra::test::waitSeconds;
+    TrayHost tray;
+    tray.start();
+    startProgram();
+    std::string first;
+    ASSERT_TRUE (waitUntil ([&] { return ! (first = window (trayIconWindow)).empty() && ! trayParentOf (first).empty(); }, trayWait, pause))
+        << "no embedded icon in the first tray";
+    tray.stop();
+    tray.start();
+    std::string icon;
+    EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && icon != first && ! trayParentOf (icon).empty(); }, trayWait, pause))
+        << "the icon did not go into the tray started again";
+    EXPECT_TRUE (waitUntil ([&] { return geometryOf (icon).getWidth() == 22; }, trayWait, pause)) << geometryOf (icon).getWidth() << " pixels wide";
+    ::kill (program, SIGTERM);
+    EXPECT_EQ (exitOf (program, 10), 0);
+}
+
 // The tray starts after the program (a session whose panel comes late), then starts again (a panel
 // restart): the icon goes into each, whole; without a tray there is no icon window on the desktop.
 TEST_F (TrayProgram, EmbeddedIconFollowsATrayThatStartsLaterOrAgain)
@@ -619,22 +642,42 @@ TEST_F (TrayProgram, EmbeddedIconFollowsATrayThatStartsLaterOrAgain)
     juce::Thread::sleep (1500);
     EXPECT_TRUE (window (trayIconWindow).empty()) << "an icon window without a tray";
 
+    // Each look spawns X tools: a look every 50 ms leaves the loaded machine's cores to the tray and
+    // the program being waited for. A tray of the older kind starting on two busy cores (a panel
+    // with its own toolkit to load) takes seconds before it takes an icon, so its waits get twice
+    // the usual deadline, scaled like every wait.
+    const auto pause = [] { juce::Thread::sleep (50); };
+    const int trayWait = 2 * plektra::test::waitSeconds;
     for (const char* round : { "a tray that starts later", "the tray started again" })
     {
         TrayHost tray;
         tray.start();
         std::string icon;
-        EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && ! trayParentOf (icon).empty(); }, plektra::test::waitSeconds)) << round;
-        EXPECT_TRUE (waitUntil ([&] { return geometryOf (icon).getWidth() == 22; }, plektra::test::waitSeconds)) << round << ": " << geometryOf (icon).getWidth() << " pixels wide";
-        juce::Thread::sleep (500); // the program takes it as shown on its next look (200 ms)
+        EXPECT_TRUE (waitUntil ([&] { return ! (icon = window (trayIconWindow)).empty() && ! trayParentOf (icon).empty(); }, trayWait, pause)) << round;
+        EXPECT_TRUE (waitUntil ([&] { return geometryOf (icon).getWidth() == 22; }, trayWait, pause)) << round << ": " << geometryOf (icon).getWidth() << " pixels wide";
         const auto centre = geometryOf (icon).getCentre();
         fs::remove (started());
-        // Away first: a move to where the pointer already is never ends its wait.
-        runProgram ({ "xdotool", "mousemove", "--sync", "0", "500", "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y), "click", "--repeat",
-                      "2", "--delay", "80", "1" });
-        EXPECT_TRUE (waitUntil ([&] { return fs::exists (started()); }, plektra::test::waitSeconds)) << round << ": the double click started no Plektra";
+        // The program takes the icon as shown on its next look (every 200 ms, later on a busy
+        // machine) and a double click before that is lost: given again, a second apart, until the
+        // stand-in says it started. Away first: a move to where the pointer already is never ends
+        // its wait.
+        auto lastClick = std::chrono::steady_clock::time_point();
+        EXPECT_TRUE (waitUntil (
+            [&] {
+                if (fs::exists (started()))
+                    return true;
+                if (std::chrono::steady_clock::now() - lastClick > std::chrono::seconds (1))
+                {
+                    runProgram ({ "xdotool", "mousemove", "--sync", "0", "500", "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y), "click",
+                                  "--repeat", "2", "--delay", "80", "1" });
+                    lastClick = std::chrono::steady_clock::now();
+                }
+                return false;
+            },
+            plektra::test::waitSeconds, pause))
+            << round << ": the double click started no Plektra";
         tray.stop();
-        EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, plektra::test::waitSeconds)) << round << ": the icon window stays without its tray";
+        EXPECT_TRUE (waitUntil ([&] { return window (trayIconWindow).empty(); }, trayWait, pause)) << round << ": the icon window stays without its tray";
     }
     ::kill (program, SIGTERM);
     EXPECT_EQ (exitOf (program, 10), 0);
