@@ -263,7 +263,11 @@ void CPKPlayerTransportPane::updateControls()
     }
     if (effects != nullptr)
         setRow (*buttonSieve, effects->isSieveBypassed() ? 0 : 1);
-    if (search != nullptr)
+    // The field shows the search's text, except while the user types into it: the search follows
+    // the field then, a step behind (the field tells of each change on a later turn of the message
+    // loop), and a refresh that came in between (a library chosen just before, a search that told
+    // of its text) would write the older text over the keys typed since.
+    if (search != nullptr && searchField->getInPlaceEditor() == nullptr)
         searchField->setText (search->getSearchText(), false);
 }
 

@@ -76,6 +76,8 @@ CPKSidePane::~CPKSidePane()
     // An open about box lies on the main pane, not here: it must not outlive its opener.
     closeAboutPane();
     cancelPendingUpdate();
+    if (watchedWindow != nullptr)
+        watchedWindow->removeComponentListener (this);
     tubePane.reset();
     pickupSelectorPane.reset();
     metronomePane.reset();
@@ -123,16 +125,56 @@ void CPKSidePane::resized()
         mark (*pickupButton, viewed == 0);
         mark (*metronomeButton, viewed != 0);
     }
-    tubePane->setVisible (h >= fullLayoutHeight);
-    pickupSelectorPane->setVisible (true);
-    metronomePane->setVisible (true);
-    pickupButton->setVisible (compact);
-    metronomeButton->setVisible (compact);
-    if (compact || isSmallDisplay())
-    {
-        pickupSelectorPane->setVisible (viewed == 0);
-        metronomePane->setVisible (viewed != 0);
-    }
+    // The pickup selector and the metronome share their place in a low window or on a small display.
+    const bool oneAtATime = compact || isSmallDisplay();
+    setShown (*tubePane, h >= fullLayoutHeight);
+    setShown (*pickupSelectorPane, ! oneAtATime || viewed == 0);
+    setShown (*metronomePane, ! oneAtATime || viewed != 0);
+    setShown (*pickupButton, compact);
+    setShown (*metronomeButton, compact);
+}
+
+void CPKSidePane::setShown (juce::Component& part, bool shown)
+{
+    // A part that goes while it has the keyboard focus hands it to its neighbour, and the toolkit
+    // brings the main window's native window the input focus along with it. While another of the
+    // program's windows has that focus (the search field's own window, typed into as soon as the
+    // window is up) the focus is only let go: taken back, it would send the user's next keys to a
+    // knob. The main window gives its default control the focus when it is next activated.
+    if (! shown && part.isVisible() && part.hasKeyboardFocus (true))
+        if (auto* peer = getPeer(); peer == nullptr || ! peer->isFocused())
+            part.giveAwayKeyboardFocus();
+    part.setVisible (shown);
+}
+
+void CPKSidePane::parentHierarchyChanged()
+{
+    auto* window = getTopLevelComponent();
+    if (window == this)
+        window = nullptr;
+    if (window == watchedWindow)
+        return;
+    if (watchedWindow != nullptr)
+        watchedWindow->removeComponentListener (this);
+    watchedWindow = window;
+    if (watchedWindow != nullptr)
+        watchedWindow->addComponentListener (this);
+}
+
+void CPKSidePane::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    // The layout follows the main window's height, not the column's own (which a new window height
+    // leaves as it is). Laid out as the window gets its size, before it first shows, the start
+    // gives the focus to a control that stays: the switch buttons of the low layout would hand it
+    // on once hidden, after the window is up and the user may have begun typing elsewhere.
+    if (wasResized && isCompact() != laidOutCompact)
+        resized();
+}
+
+void CPKSidePane::componentBeingDeleted (juce::Component& window)
+{
+    if (&window == watchedWindow)
+        watchedWindow = nullptr;
 }
 
 void CPKSidePane::paint (juce::Graphics& g)

@@ -17,7 +17,7 @@ class CPKTubePane;
 // picture, the pickup selector, the metronome and the mixer. In a low window the tube picture is
 // dropped and two switch buttons choose between the pickup selector and the metronome; the choice
 // is the GUI manager's view setting.
-class CPKSidePane : public juce::Component, public juce::Button::Listener, private juce::AsyncUpdater
+class CPKSidePane : public juce::Component, public juce::Button::Listener, private juce::AsyncUpdater, private juce::ComponentListener
 {
 public:
     explicit CPKSidePane (int paneHeight);
@@ -48,6 +48,10 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    void parentHierarchyChanged() override;
+    void componentMovedOrResized (juce::Component& window, bool wasMoved, bool wasResized) override;
+    void componentBeingDeleted (juce::Component& window) override;
+    void setShown (juce::Component& part, bool shown);
 
     CPKGuiManager* guiManager;
     CPKAboutPane* aboutPane = nullptr; // owned by the cover
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<juce::LookAndFeel> logoLookAndFeel;
     juce::Image* logoImage = nullptr;
     bool laidOutCompact = false;
+    juce::Component* watchedWindow = nullptr; // the window the column lies in, whose height it follows
 };
 
 // The empty 10 px strip at the main pane's right edge.

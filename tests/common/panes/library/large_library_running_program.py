@@ -7,8 +7,9 @@ Usage: large_library_running_program.py <Plektra> <artefact folder>
 A first run from an empty settings folder only quits. Its library file is then filled through the
 library browser's generator (make_library.py, the program's own file as the template) with 200,000
 songs in All Music and two lists, and three more songs whose names hold a word no other song holds.
-The second run is timed from its spawn to its window; as soon as the window is there, All Music is
-clicked in the tree and the word typed into the transport strip's search field. Checked: the list
+The second run is timed from its spawn to its window; as soon as the window shows its panes, All
+Music is clicked in the tree and the word typed into the transport strip's search field once it shows
+itself open; the field must keep the focus while the word is typed. Checked: the list
 shows exactly three rows (the fourth row of the table stays empty) within the deadline; after Ctrl+Q
 the library file (read with lxml) holds every song of before, the three included. The third run
 searches again and finds the three. The settings folder is gone afterwards, once the device daemon
@@ -80,8 +81,17 @@ def row_has_text(img, program, top, row):
     return light >= 8
 
 
+def white_field(img, box):
+    """Whether the search field's window shows its white ground: the field open to type in."""
+    crop = img.crop(box).convert("L")
+    return sum(1 for v in crop.getdata() if v >= 240) * 2 >= crop.width * crop.height
+
+
 def search(program, artefacts, name):
     """All Music, then the word into the search field; the rows with text once they settle."""
+    shot = os.path.join(artefacts, name)
+    # As a user would, once the window shows its panes and keeps still: two screenshots agree.
+    program.settled_shot(shot, program.box())
     top = rp.transport_top(program)
     program.click(TREE_ALL_MUSIC[0], top + TREE_ALL_MUSIC[1])
     # The field types in a window of its own, which a slow program maps a while after the click:
@@ -91,18 +101,27 @@ def search(program, artefacts, name):
     field = program.new_window(before, seconds=60)
     if not P.check(program.focus(field), "the search field opened no window of its own to type in"):
         return None
+    # Typed once the field shows itself open (its white ground) and still has the focus, as a user
+    # who types on seeing it; the program must not take the focus away from it afterwards.
+    box = program.box(field)
+    P.check(program.settled_shot(shot, box, shows=lambda img: white_field(img, box), or_none=True) is not None,
+            "the search field's window never showed the field open (%s)" % name)
+    P.check(program.focus(field), "the search field lost the focus before the typing began")
     program.type(WORD.lower())
+    # Keys sent on now would give the field the focus again: a focus the program took away while
+    # the word was typed is a fault, seen here.
+    P.check(rp.running_program_support.has_focus(program.env, field),
+            "the search field lost the focus while the word was typed")
     program.keys("Return", window=field)
-    shot = os.path.join(artefacts, name)
 
     def three_rows():
         img = program.shot(shot)
         rows = [row_has_text(img, program, top, r) for r in range(4)]
         return rows if rows == [True, True, True, False] else None
 
-    # A deadline only against a search that never ends: a sanitizer's tree on a busy machine has
-    # taken two minutes.
-    return rp.wait_until(three_rows, seconds=120)
+    # A deadline only against a search that never ends: under ThreadSanitizer on a busy machine a
+    # search has taken four minutes. Scaled by PLEKTRA_TEST_WAIT_SCALE like every wait.
+    return rp.wait_until(three_rows, seconds=300)
 
 
 def main(app, artefacts):

@@ -239,3 +239,27 @@ TEST_F (TransportPane, SearchRulesFollowTheSelectedPlace)
     EXPECT_EQ (pane->getCommittedSearchText(), "typed");
     EXPECT_EQ (search->getSearchText(), "typed");
 }
+
+// Keys typed after the field told the search of its text, and before the refresh that telling
+// posted comes (a busy machine takes the typed keys first), stay in the field: the refresh does not
+// write the search's older text over them; the next telling brings the search up to the field.
+TEST_F (TransportPane, ARefreshKeepsTheKeysTypedSinceTheSearchWasTold)
+{
+    auto* node = library->getLibrary (library->addLibrary ("Typed", "Local", juce::Uuid::null(), juce::Uuid::null()), false);
+    ASSERT_NE (node, nullptr);
+    library->setSelectedLibrary (node, true);
+    auto& field = pane->getSearchField();
+    field.showInPlaceEditor();
+    auto* editor = field.getInPlaceEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("qu", false);
+    pane->osTextEditorTextChanged (*editor);
+    ASSERT_EQ (search->getSearchText(), "qu");
+    editor->setText ("quokkatu", false);
+    pump (20);
+    EXPECT_EQ (editor->getText(), juce::String ("quokkatu"));
+    pane->osTextEditorTextChanged (*editor);
+    EXPECT_EQ (search->getSearchText(), "quokkatu");
+    field.hideInPlaceEditor (false);
+    EXPECT_EQ (field.getText(), "quokkatu");
+}
