@@ -40,6 +40,8 @@ public:
 
     std::uint64_t framesRead() const { return readFrames.load(); }
     std::uint64_t framesDropped() const { return droppedFrames.load(); }
+    // Where the next frame played goes in the output (frames the writer has still to drain included).
+    std::uint64_t outputFrame() const { return ringWrite.load (std::memory_order_acquire) / 2; }
     int inputSampleRate() const { return inputRate; }
 
 private:

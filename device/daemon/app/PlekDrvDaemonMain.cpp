@@ -287,6 +287,7 @@ int main (int argc, char** argv)
     std::string pathError;
     std::string path = plektra::daemon::DeviceDaemon::defaultPath (pathError);
     std::shared_ptr<plektra::device::SoundPort> port;
+    std::shared_ptr<plektra::device::FileSoundPort> filePort;
     bool ramp = false;
     bool virtualOnly = false;
     bool soundAsked = false, connect = true, exitWhenIdle = false;
@@ -341,6 +342,7 @@ int main (int argc, char** argv)
                 return 1;
             }
             port = file;
+            filePort = file;
         }
         else if (a == "--jack-port")
         {
@@ -481,22 +483,25 @@ int main (int argc, char** argv)
         return 1;
     }
     // A foot on the virtual interface: the state its HID reports give the programs.
-    daemon.setVirtualControl ([&served] (std::uint32_t control, std::uint64_t value) {
+    daemon.setVirtualControl ([&served, &filePort] (std::uint32_t control, std::uint64_t value) {
         const auto board = served.virtualInterface();
         if (board == nullptr || ! served.servesVirtual())
             return false;
+        // The output file's own time line: a clock that stalled and skipped frames puts it behind
+        // the wall clock, so a move is told against the file it is heard in.
+        const std::string at = filePort != nullptr ? " at output frame " + std::to_string (filePort->outputFrame()) : std::string();
         if (control == static_cast<std::uint32_t> (plektra::daemon::VirtualControl::pedal))
         {
             // The interface reports the pedal as one byte.
             const int byte = static_cast<int> ((value * 255 + plektra::daemon::virtualPedalTop / 2) / plektra::daemon::virtualPedalTop);
             board->setPedal (byte);
-            say ("control: pedal " + std::to_string (value) + " (reported as " + std::to_string (byte) + ")");
+            say ("control: pedal " + std::to_string (value) + " (reported as " + std::to_string (byte) + ")" + at);
         }
         else
         {
             const int index = control == static_cast<std::uint32_t> (plektra::daemon::VirtualControl::switch1) ? 0 : 1;
             board->pressFootSwitch (index);
-            say ("control: switch" + std::to_string (index + 1) + " pressed (its bit now " + (board->isFootSwitchOn (index) ? "on" : "off") + ")");
+            say ("control: switch" + std::to_string (index + 1) + " pressed (its bit now " + (board->isFootSwitchOn (index) ? "on" : "off") + ")" + at);
         }
         return true;
     });

@@ -13,9 +13,12 @@ then steps to the next program (plekdrvd --control switch2=press; its name in th
 where the same is done again: the wah chosen there takes the pedal too. After the quit the stored
 program holds the wah on, a second start shows its tile upright, and numpy finds the peak of the
 output's spectrum in each stretch: in both programs it must climb well over an octave from heel to
-toe and come back.
+toe and come back. Each stretch is found on the output's own time line: the daemon tells the output
+frame at which each move reached it, and a clock that stalled on a loaded machine and skipped frames
+leaves the file behind the wall clock.
 """
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -104,10 +107,11 @@ def window_origin(program):
     return x, y
 
 
-def sweep_wah(program, plekdrvd, socket, wx, wy, began, shot, label):
+def sweep_wah(program, plekdrvd, socket, wx, wy, shot, label):
     """Chooses ALDOR WAH for Pedal FX 1 from its catalog, turns the slot on and moves the pedal to
-    the toe, the heel, the toe and the heel: the (move, seconds since the daemon began) of the
-    last three, each held HOLD_SECONDS; None when a step did not happen."""
+    the toe, the heel, the toe and the heel, each held HOLD_SECONDS: for the last three, the move
+    and the seconds from its reaching the daemon to the rack showing it; None when a step did not
+    happen."""
     before = program.shot(shot("wah_%s_start.png" % label))
     program.xdo("mousemove", "--sync", str(wx + PEDAL_FX1_NAME[0]), str(wy + PEDAL_FX1_NAME[1]), "click", "1")
     title = (wx + CATALOG_TITLE[0], wy + CATALOG_TITLE[1], wx + CATALOG_TITLE[2], wy + CATALOG_TITLE[3])
@@ -147,10 +151,11 @@ def sweep_wah(program, plekdrvd, socket, wx, wy, began, shot, label):
         before = program.shot(shot("wah_%s_before_%d.png" % (label, number)))
         if not drive.control(plekdrvd, socket, move):
             return None
+        sent = time.monotonic()
         moved = program.wait_for_change(before, pedal, shot("wah_%s_%d.png" % (label, number)))
         # The sound is measured all the same: it tells whether the pedal reached the wah.
         check(moved is not None, "the rack's pedal picture did not follow %s (%s program)" % (move, label))
-        seen = time.monotonic() - began
+        seen = time.monotonic() - sent
         time.sleep(HOLD_SECONDS)  # the stretch of sound measured, not a wait for a condition
         if number > 0:
             stretches.append((move, seen))
@@ -166,9 +171,8 @@ def main(app, artefacts):
     noise_file(noise, 300)
     socket = os.path.join(home, "plekdrv.sock")
     daemon = FilePortDaemon(plekdrvd, socket, noise, output, os.path.join(artefacts, "wah_plekdrvd.log"))
-    began = daemon.began
     try:
-        if not check(began is not None, "plekdrvd did not serve: %s" % daemon.said()):
+        if not check(daemon.began is not None, "plekdrvd did not serve: %s" % daemon.said()):
             return
         # The daemon is the test's own: the program asks for no sound system and uses it as it is.
         program, origin = header.start(app, home, display, args=())
@@ -178,7 +182,7 @@ def main(app, artefacts):
         print("window at %d, %d" % (wx, wy))
         shot = lambda name: os.path.join(artefacts, name)  # noqa: E731
         programs = []
-        first = sweep_wah(program, plekdrvd, socket, wx, wy, began, shot, "first")
+        first = sweep_wah(program, plekdrvd, socket, wx, wy, shot, "first")
         if first is None:
             program.quit()
             return
@@ -189,7 +193,7 @@ def main(app, artefacts):
         if check(name is not None, "the first program's name never settled") and drive.control(plekdrvd, socket, "switch2=press"):
             stepped = drive.changed_name(program, hx, hy, name, shot("wah_name_second.png"))
             if check(stepped is not None, "foot switch 2 did not step to another program"):
-                second = sweep_wah(program, plekdrvd, socket, wx, wy, began, shot, "second")
+                second = sweep_wah(program, plekdrvd, socket, wx, wy, shot, "second")
                 if second is not None:
                     programs.append(("second", second))
         check(program.quit() == 0, "the program did not end cleanly")
@@ -207,13 +211,23 @@ def main(app, artefacts):
         if not check(os.path.exists(output), "plekdrvd wrote no output"):
             return
         heard = read_output(output)
+        # Every move as the daemon took it, in order: (what, output frame).
+        controls = [(m.group(1), int(m.group(2))) for m in re.finditer(
+            r"control: (pedal \d+|switch\d) .* at output frame (\d+)", daemon.said())]
+        pedal_moves = [i for i, (what, _) in enumerate(controls) if what.startswith("pedal")]
         check(len(programs) == 2, "the wah was swept in %d of the two programs" % len(programs))
-        for label, stretches in programs:
+        for index, (label, stretches) in enumerate(programs):
             peaks = []
-            for move, at in stretches:
-                # From a second after the rack showed the move (the glide takes 40 ms; a loaded machine's
-                # clock may lag the output a little) to a second before the next move.
-                peak, level = peak_frequency(heard, at + 1.0, at + HOLD_SECONDS - 1.0)
+            for number, (move, shown_after) in enumerate(stretches, start=1):
+                which = 4 * index + number
+                if not check(which < len(pedal_moves), "the daemon's log holds no output frame of %s in the %s program" % (move, label)):
+                    peaks.append(None)
+                    continue
+                at = controls[pedal_moves[which]][1] / RATE + shown_after
+                following = controls[pedal_moves[which] + 1][1] / RATE if pedal_moves[which] + 1 < len(controls) else len(heard) / RATE
+                # From a second after the rack showed the move (the glide takes 40 ms) to a second
+                # before the next move, and never into it.
+                peak, level = peak_frequency(heard, at + 1.0, min(at + HOLD_SECONDS - 1.0, following - 0.5))
                 peaks.append(peak)
                 print("%s program, %s at %.1f s: peak %s Hz, level %.4f" % (label, move, at, peak, level))
                 check(level > 1e-4, "silence after %s in the %s program" % (move, label))
