@@ -63,9 +63,11 @@ def main(app, artefacts):
         row = (ox + 300, oy + top + 98 - 5, ox + 700, oy + top + 98 + 5)
         empty = program.settled_shot(os.path.join(artefacts, "player_run_start.png"), program.box())
         # The library browser under the strip: "All Music" is the tree's second row, the song the
-        # list's first; Play is the strip's second button.
+        # list's first; Play is the strip's second button. A slow program still lists the guitar
+        # programs a while after the click, and a click on the first row then selects a program, so
+        # the song is clicked once All Music lists it and nothing under it.
         program.click(225, top + 103)
-        listed = rp.row_listed(program, top, os.path.join(artefacts, "player_run_listed.png"), before=empty)
+        listed = rp.row_listed(program, top, os.path.join(artefacts, "player_run_listed.png"), before=empty, alone=True)
         if not P.check(listed is not None, "All Music listed no song"):
             return
         program.click(424, top + 98)
