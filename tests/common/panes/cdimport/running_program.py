@@ -35,6 +35,7 @@ PANE = (661, 481)
 # The window's controls and table, in its own coordinates.
 OPEN_IMAGE = (330, 419)
 IMPORT = (556, 419)
+# The table's body below the rows of the image's tracks.
 TABLE_BODY = (60, 200, 600, 390)
 TABLE_COLOUR = (25, 25, 27)
 FIRST_ROW_TOP, ROW_HEIGHT = 122, 22
@@ -120,12 +121,17 @@ class Window(rp.Program):
         return [px[ox + x, oy + y] for x in range(box[0], box[2], step) for y in range(box[1], box[3], step)]
 
     def window_shown(self, artefacts):
-        """The CD window is up: the body of its empty track table is its one dark colour."""
+        """The CD window is up, and nothing covers its table: the table's body is its one dark colour."""
         body = self.pane_pixels(artefacts, TABLE_BODY, 7)
         return sum(1 for c in body if all(abs(v - t) <= 3 for v, t in zip(c, TABLE_COLOUR))) >= 0.95 * len(body)
 
     def tracks_listed(self, artefacts, count):
-        """Each of the first `count` rows shows its name in white."""
+        """Each of the first `count` rows shows its name in white, and the table's body below them is
+        its dark colour: a slow program repaints the window a while after the file chooser over it has
+        gone, and the chooser's white left on the screen meanwhile would read as names, while the
+        window has not listed the image yet and a click on Import is lost."""
+        if not self.window_shown(artefacts):
+            return False
         for row in range(count):
             top = FIRST_ROW_TOP + row * ROW_HEIGHT
             cells = self.pane_pixels(artefacts, (NAME_COLUMN[0], top, NAME_COLUMN[1], top + 16), 1)
