@@ -411,9 +411,8 @@ class Program:
         """A floating window (marker list, pedal settings, Sieve panel) of this program that was not in
         `before` and stays (see new_window), once the program has made it transient for the main
         window, as it does with each of them whenever it shows; "" when none came by the deadline.
-        The other windows that come and go meanwhile are none of them: the first window of a
-        floating window, which the library makes again at once to keep it above the others (a slow
-        program shows it for a while), and the picture of one that fades out as it closes."""
+        The other windows that come and go meanwhile are none of them, such as the picture of one
+        that fades out as it closes (a slow program shows it for a while)."""
         owned = lambda window: accept(window) and transient_owner(self.env, window) == int(self.current_window() or 0)
         return new_window(self.env, self.process.pid, before, None, seconds, owned)
 

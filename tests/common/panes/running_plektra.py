@@ -258,6 +258,11 @@ DISPLAY_TEXT = (330, 10, 600, 50)
 ROW_HEIGHT = 16
 
 
+def name_shown(shot, box):
+    """Whether the table's cell `box` of the screenshot shows a name: light pixels on its dark fill."""
+    return sum(1 for x in range(box[0], box[2]) for y in range(box[1], box[3]) if min(shot.getpixel((x, y))) >= 150) >= 8
+
+
 def row_listed(program, top, path, row_y=FIRST_ROW_Y, before=None, alone=False):
     """A screenshot (kept at `path`) once the table's row at `row_y` from the transport strip's top
     `top` shows a name, light pixels on its dark fill, that the screenshot `before` (when given) did
@@ -267,14 +272,11 @@ def row_listed(program, top, path, row_y=FIRST_ROW_Y, before=None, alone=False):
     ox, oy = program.origin
     row = (ox + ROW_NAME_X[0], oy + top + row_y - 5, ox + ROW_NAME_X[1], oy + top + row_y + 5)
 
-    def named(shot, box):
-        return sum(1 for x in range(box[0], box[2]) for y in range(box[1], box[3]) if min(shot.getpixel((x, y))) >= 150) >= 8
-
     def listed():
         shot = program.shot(path)
         below = (row[0], row[1] + ROW_HEIGHT, row[2], row[3] + ROW_HEIGHT)
-        return shot if named(shot, row) and (before is None or changed_box(before, shot, row) is not None) \
-            and not (alone and named(shot, below)) else None
+        return shot if name_shown(shot, row) and (before is None or changed_box(before, shot, row) is not None) \
+            and not (alone and name_shown(shot, below)) else None
 
     return wait_until(listed)
 

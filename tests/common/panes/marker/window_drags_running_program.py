@@ -33,7 +33,7 @@ def drag_by_background(program, artefacts, name, key, grip):
     if not P.check(program.press(key), "the main window never took the focus for %s" % key):
         return
     # The window the program keeps above the main window, larger than a hint's placeholder: not the
-    # first window the library makes for it, nor the fading picture of the one closed before.
+    # fading picture of the one closed before.
     window = program.new_floating_window(known, accept=lambda w: min((geometry(program.env, w) or (0, 0, 0, 0))[2:]) > 40)
     placed = window and geometry(program.env, window)
     if not P.check(placed, "%s opened no window for %s" % (key, name)):

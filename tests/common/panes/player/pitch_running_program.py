@@ -103,12 +103,9 @@ def songs_listed(program, top, path, before):
     rows = [(ox + rp.ROW_NAME_X[0], oy + top + y - 5, ox + rp.ROW_NAME_X[1], oy + top + y + 5)
             for y in ROW_Y + (2 * ROW_Y[1] - ROW_Y[0],)]
 
-    def named(shot, box):
-        return sum(1 for x in range(box[0], box[2]) for y in range(box[1], box[3]) if min(shot.getpixel((x, y))) >= 150) >= 8
-
     def listed():
         shot = program.shot(path)
-        return shot if named(shot, rows[0]) and named(shot, rows[1]) and not named(shot, rows[2]) \
+        return shot if rp.name_shown(shot, rows[0]) and rp.name_shown(shot, rows[1]) and not rp.name_shown(shot, rows[2]) \
             and rp.changed_box(before, shot, rows[0]) is not None else None
 
     return rp.wait_until(listed)
