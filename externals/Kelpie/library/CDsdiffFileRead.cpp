@@ -14,7 +14,44 @@ namespace
 // Title and artist fields hold 128 bytes; a comment text is taken up to 127.
 constexpr uint32_t fieldTextBytes = 128;
 constexpr uint32_t commentTextBytes = 127;
+
+// The form's end (CDsdiffFileRead::formEnd) in a file whose numbers read big-endian; the position is
+// left anywhere.
+int64_t formEndOf (CBinaryFile64& file)
+{
+    const int64_t fileSize = file.getFileSize();
+    uint8_t h[16];
+    if (file.seek (0, SEEK_SET) != 0 || file.read (h, 16) != 16 || std::memcmp (h, "FRM8", 4) != 0)
+        return fileSize;
+    const uint64_t formSize = kelpie::unpackUIntBE (h + 4, 8);
+    if (formSize > static_cast<uint64_t> (fileSize - 12))
+        return fileSize;
+    const int64_t end = 12 + static_cast<int64_t> (formSize);
+    // The sound chunk, uncompressed or DST, with its whole header inside the form.
+    for (const char* sound : { "DSD ", "DST " })
+    {
+        if (end - 16 < 12 || file.seek (16, SEEK_SET) != 16)
+            break;
+        if (file.findChunk64 (sound, end - 16) >= 12)
+            return end;
+    }
+    return fileSize;
+}
+
+// A plain read of a file whose numbers are big-endian, as a DSDIFF file's are.
+class BigEndianFile : public CBinaryFile64
+{
+public:
+    BigEndianFile() : CBinaryFile64 (Mode::read) {}
+    uint64_t readUInt (unsigned count) override { return readUIntBE (count); }
+};
 } // namespace
+
+int64_t CDsdiffFileRead::formEnd (const wchar_t* path)
+{
+    BigEndianFile file;
+    return path != nullptr && file.open (path) != -1 ? formEndOf (file) : -1;
+}
 
 CDsdiffFileRead::~CDsdiffFileRead()
 {
@@ -51,7 +88,6 @@ int CDsdiffFileRead::open (const wchar_t* path)
     close();
     if (CBinaryFile64::open (path) == -1)
         return openCannotOpen;
-    const int64_t fileSize = getFileSize();
     uint8_t h[16];
     if (read (h, 16) != 16 || std::memcmp (h, "FRM8", 4) != 0 || std::memcmp (h + 12, "DSD ", 4) != 0)
     {
@@ -62,23 +98,14 @@ int CDsdiffFileRead::open (const wchar_t* path)
         close();
         return result;
     };
-    // The form says where it ends: what follows it (the zeros of a download that reserved the file's
-    // size, junk, the file's own header written again) is no part of it, and no chunk search walks on
-    // into it. A form that claims more than the file holds (a file cut short) ends with the file; one
-    // too short to hold its own sound chunk's header (a writer that never came back to write its
-    // size) is taken to end with the file as well.
-    const uint64_t formSize = kelpie::unpackUIntBE (h + 4, 8);
-    int64_t formEnd = formSize <= static_cast<uint64_t> (fileSize - 12) ? 12 + static_cast<int64_t> (formSize) : fileSize;
-    auto toFormEnd = [&] { return std::max<int64_t> (0, formEnd - tell()); };
+    // Chunks are looked for only within the form (see formEnd): what follows it is no part of it.
+    const int64_t formStop = formEndOf (*this);
+    auto toFormEnd = [&] { return std::max<int64_t> (0, formStop - tell()); };
 
     // Sound data: its header within the form.
+    seek (16, 0);
     if (findChunk64 ("DSD ", toFormEnd()) < 12)
-    {
-        formEnd = fileSize;
-        seek (16, 0);
-        if (findChunk64 ("DSD ", toFormEnd()) < 12)
-            return fail (openNotThisType);
-    }
+        return fail (openNotThisType);
     const int64_t soundAt = tell();
 
     seek (16, 0);
@@ -89,7 +116,7 @@ int CDsdiffFileRead::open (const wchar_t* path)
     seek (16, 0);
     int64_t propEnd = 0;
     const int64_t propAt = tell();
-    if (! chunkEnd (propAt, findListChunk64 ("PROP", "SND ", toFormEnd()), formEnd, propEnd) || propEnd < propAt + 16)
+    if (! chunkEnd (propAt, findListChunk64 ("PROP", "SND ", toFormEnd()), formStop, propEnd) || propEnd < propAt + 16)
         return fail (openUnsupported);
     const int64_t propBody = tell() + 16;
     auto findProperty = [&] (const char* id, uint64_t minTotal) {
@@ -123,9 +150,9 @@ int CDsdiffFileRead::open (const wchar_t* path)
     seek (soundAt + 4, 0);
     soundSize = readUInt (8);
     soundStart = soundAt + 12;
-    if (soundStart > formEnd)
+    if (soundStart > formStop)
         return fail (openNotThisType);
-    soundEnd = soundSize > static_cast<uint64_t> (formEnd - soundStart) ? formEnd
+    soundEnd = soundSize > static_cast<uint64_t> (formStop - soundStart) ? formStop
                                                                          : soundStart + static_cast<int64_t> (soundSize);
     soundEnd = soundStart + (soundEnd - soundStart) / channels * channels;
     rangeStart = soundStart;
@@ -135,7 +162,7 @@ int CDsdiffFileRead::open (const wchar_t* path)
     if (const uint64_t total = findChunk64 ("DIIN", toFormEnd()); total != 0)
     {
         const int64_t at = tell();
-        if (chunkEnd (at, total, formEnd, diinEnd))
+        if (chunkEnd (at, total, formStop, diinEnd))
             diinStart = at + 12;
         else
             diinEnd = 0;
@@ -144,7 +171,7 @@ int CDsdiffFileRead::open (const wchar_t* path)
     if (const uint64_t total = findChunk64 ("COMT", toFormEnd()); total != 0)
     {
         const int64_t at = tell();
-        if (chunkEnd (at, total, formEnd, comtEnd) && comtEnd >= at + 14)
+        if (chunkEnd (at, total, formStop, comtEnd) && comtEnd >= at + 14)
         {
             seek (at + 12, 0);
             commentCount = static_cast<uint32_t> (readUInt (2));

@@ -50,6 +50,14 @@ public:
     // The text of the first sub-chunk of "DIIN" with this ID; 0 when absent.
     uint32_t getEditedMasterText (char* text, uint32_t capacity, const char* id);
 
+    // Where the DSDIFF form ("FRM8") that opens the file at `path` ends: its size says so, and what
+    // follows it (the zeros of a download that reserved the file's size, junk, the file's own header
+    // written again) is no part of it. A form that claims more than the file holds (a file cut short)
+    // ends with the file, and so does one too short to hold its sound chunk's header (a writer that
+    // never came back to write its size). The file's size for a file that opens with no form; -1
+    // when the file cannot be opened.
+    static int64_t formEnd (const wchar_t* path);
+
 private:
     // Bounds a found chunk of the given total length at position at to the file; false when no header fits.
     bool chunkEnd (int64_t at, uint64_t total, int64_t limit, int64_t& end) const;

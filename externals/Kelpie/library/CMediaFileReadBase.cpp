@@ -1,5 +1,6 @@
 #include "externals/Kelpie/library/CMediaFileReadBase.h"
 
+#include "externals/Kelpie/library/CDsdiffFileRead.h"
 #include "externals/Kelpie/library/CID3v1FileRead.h"
 #include "externals/Kelpie/library/CID3v2Read.h"
 #include "externals/Kelpie/library/CMultiString.h"
@@ -100,14 +101,11 @@ int CMediaFileReadBase::open (const wchar_t* path)
         end = endOfWavOrAiffChunks (*this, first);
     else if (firstBytes == 12 && std::memcmp (first, "FRM8", 4) == 0)
     {
-        // A DSDIFF form says where it ends (its size field counts from byte 12); FFmpeg's demuxer
-        // walks every chunk after the sound data to the end of the file and refuses the song when
-        // junk follows it.
-        uint64_t formSize = 0;
-        for (int i = 4; i < 12; ++i)
-            formSize = formSize << 8 | first[i];
-        if (formSize < static_cast<uint64_t> (end))
-            end = std::min<int64_t> (end, 12 + static_cast<int64_t> (formSize));
+        // FFmpeg's demuxer walks every chunk after a DSDIFF form's sound data to the end of the file
+        // and refuses the song when junk follows it: it sees the form only, where the DSDIFF reader
+        // takes it to end.
+        if (const int64_t formEnd = CDsdiffFileRead::formEnd (path); formEnd >= 0)
+            end = std::min (end, formEnd);
     }
     seek (0, SEEK_SET);
     auto options = decoderOptions();

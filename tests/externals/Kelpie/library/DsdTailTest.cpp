@@ -7,6 +7,7 @@
 #include "externals/Kelpie/library/CDsdiffFileWrite.h"
 #include "externals/Kelpie/library/CDsfFileRead.h"
 #include "externals/Kelpie/library/CDsfFileWrite.h"
+#include "externals/Kelpie/library/CMediaFileRead.h"
 #include "externals/Kelpie/library/CMultiString.h"
 #include "externals/Kelpie/library/util/BinaryUtil.h"
 #include "tests/externals/Kelpie/library/KelpieTestUtil.h"
@@ -189,6 +190,57 @@ TEST (DsdReaders, StateAndReadTheirSoundAndNothingThatFollowsIt)
             fs::remove (path);
         }
     }
+    std::error_code ec;
+    fs::remove_all (dir, ec);
+}
+// Every float the reader delivers, channel after channel of each block.
+std::vector<float> readAllFloats (CMediaFileRead& reader)
+{
+    std::vector<float> all, l (4096), r (4096);
+    float* p[] = { l.data(), r.data() };
+    for (uint32_t n; (n = reader.readFloat (p, 4096, 0)) > 0;)
+    {
+        all.insert (all.end(), l.begin(), l.begin() + n);
+        all.insert (all.end(), r.begin(), r.begin() + n);
+    }
+    return all;
+}
+
+// The media reader (FFmpeg's demuxer, which refuses a DSDIFF song with junk behind its chunks) sees the
+// file up to where the DSDIFF reader takes the form to end: what follows the form changes nothing, and a
+// form whose size was never written reaches to the end of the file, as it does for the DSDIFF reader.
+TEST (DsdReaders, TheMediaReaderTakesADsdiffFormToEndWhereTheDsdiffReaderDoes)
+{
+    const auto dir = plektra::test::freshDir ("dsd-media-tails");
+    const std::vector<std::vector<uint8_t>> data = { pattern (bytesPerChannel, 1), pattern (bytesPerChannel, 2) };
+    const auto path = dir / "tail.dff";
+    write<CDsdiffFileWrite> (path, data, nullptr);
+    const auto formBytes = static_cast<int64_t> (fs::file_size (path));
+    std::vector<float> song;
+    {
+        CMediaFileRead reader;
+        ASSERT_EQ (reader.open (path.wstring().c_str()), 0);
+        song = readAllFloats (reader);
+        // 10,000 bytes a channel are 80,000 samples at 2,822,400 Hz: 1,250 frames at 44,100 Hz.
+        ASSERT_NEAR (static_cast<double> (song.size()) / 2, 1250, 64);
+    }
+    for (const Row& row : rows)
+    {
+        if (row.tail == Tail::cutInSound)
+            continue;
+        SCOPED_TRACE (row.name);
+        write<CDsdiffFileWrite> (path, data, nullptr);
+        makeTail (path, dsdiff, row.tail);
+        EXPECT_EQ (CDsdiffFileRead::formEnd (path.wstring().c_str()),
+                   row.tail == Tail::formSizeZero ? static_cast<int64_t> (fs::file_size (path)) : formBytes);
+        CMediaFileRead reader;
+        ASSERT_EQ (reader.open (path.wstring().c_str()), 0);
+        EXPECT_EQ (reader.getLengthFrames(), static_cast<int64_t> (song.size() / 2));
+        EXPECT_EQ (readAllFloats (reader), song);
+        reader.close();
+        fs::remove (path);
+    }
+    EXPECT_EQ (CDsdiffFileRead::formEnd ((dir / "missing.dff").wstring().c_str()), -1);
     std::error_code ec;
     fs::remove_all (dir, ec);
 }
