@@ -22,36 +22,21 @@ namespace
 {
 constexpr int ioBufferSize = 65536;
 
-// How far past the last audio that decoded the demuxer may read: a little more than the largest frame
-// or page of any codec (a FLAC frame of 65,535 samples of 8 channels of 32 bits as verbatim subframes
-// is 2 MB; an Ogg page 64 kB). What lies beyond is no audio of this song: zeros of a download that
-// reserved the file's size, junk, a header written again. Without this bound FFmpeg's parsers read
-// on through gigabytes looking for the next frame, holding all of it (and aborting past 512 MB).
-constexpr int64_t readsPastAudio = 4 * 1024 * 1024;
-// The open reads headers and FFmpeg's probe before any audio decodes here (a leading ID3v2 tag,
-// cover pictures and all, comes on top).
-constexpr int64_t readsBeforeAudio = 8 * 1024 * 1024;
-// A seek's own search (Ogg bisects the file for pages) reads a little before audio decodes again.
-constexpr int64_t readsInSeek = 8 * 1024 * 1024;
-// Streams of small frames, each found by its sync word, have no audio farther than a frame or two
-// from other audio: MPEG audio frames hold at most 2,881 bytes, ADTS frames 8,191. FFmpeg's parsers
-// search zeros and junk for a sync word at a few tens of megabytes a second, and finding where the
-// audio ends takes a dozen seeks, so these streams get a far shorter run.
-constexpr int64_t readsPastSyncedFrames = 256 * 1024;
 // Decoding errors in a row after which the stream is taken to have ended.
 constexpr int mostFailedFrames = 10000;
 // Seeks in a row that a demuxer may take to read its index up to a target (each reads one run).
 constexpr int mostSeekRuns = 1 << 16;
 
-// The demuxer's byte supply: the source, cut off once it has read a bounded run without audio.
+// The demuxer's byte supply: the source, cut off once it has read a bounded run without audio
+// (MediaDecoder::ReadBounds).
 struct ReadGate
 {
     MediaByteSource* source = nullptr;
     int64_t sinceAudio = 0;
-    int64_t reach = readsBeforeAudio;
+    int64_t reach = 0;
     int64_t position = 0;
-    int64_t pastAudio = readsPastAudio; // the run allowed after audio, and in a seek, for this stream
-    int64_t inSeek = readsInSeek;
+    int64_t pastAudio = 0; // the run allowed after audio, and in a seek, for this stream
+    int64_t inSeek = 0;
     bool cut = false; // a read was refused since the last restart
 
     void audioFound() noexcept { sinceAudio = 0, reach = pastAudio; }
@@ -687,6 +672,9 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
     if (ioBuffer == nullptr)
         return openCannotRead;
     m->gate.source = m->source.get();
+    m->gate.reach = options.reads.beforeAudio;
+    m->gate.pastAudio = options.reads.pastAudio;
+    m->gate.inSeek = options.reads.inSeek;
     m->io = avio_alloc_context (ioBuffer, ioBufferSize, 0, &m->gate, readPacket, nullptr, seekPacket);
     if (m->io == nullptr)
     {
@@ -706,7 +694,7 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
     {
         uint8_t h[10] {};
         if (readAt (*m->source, 0, h, 10) == 10 && std::memcmp (h, "ID3", 3) == 0 && ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0)
-            m->gate.restart (readsBeforeAudio + 20 + syncSafe (h + 6));
+            m->gate.restart (options.reads.beforeAudio + 20 + syncSafe (h + 6));
     }
     const AVInputFormat* known = formatFromFirstBytes (*m->source);
     if (m->source->seekTo (0) != 0)
@@ -783,7 +771,7 @@ int MediaDecoder::openStream (std::unique_ptr<MediaByteSource> source, const Opt
     if (info.lossless && info.bitsPerRawSample == 0)
         info.bitsPerRawSample = av_get_bytes_per_sample (m->dec->sample_fmt) * 8;
     if (hasSyncedFrames (m->fmt->iformat->name))
-        m->gate.pastAudio = m->gate.inSeek = readsPastSyncedFrames;
+        m->gate.pastAudio = m->gate.inSeek = options.reads.pastSyncedFrames;
     info.streamBitRate = m->stream->codecpar->bit_rate;
     info.containerBitRate = m->fmt->bit_rate;
 

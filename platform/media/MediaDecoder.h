@@ -63,6 +63,28 @@ public:
         openNoFlacFrames = 5 // a FLAC header without frames (findFlacFrames)
     };
 
+    // The read gate: how far the demuxer may read while no audio decodes. What lies beyond is no
+    // audio of this song (zeros of a download that reserved the file's size, junk, a header written
+    // again): without a bound FFmpeg's parsers read on through gigabytes looking for the next frame,
+    // holding all of it (and aborting past 512 MB).
+    struct ReadBounds
+    {
+        // Past the last audio that decoded: a little more than the largest frame or page of any codec
+        // (a FLAC frame of 65,535 samples of 8 channels of 32 bits as verbatim subframes is 2 MB; an
+        // Ogg page 64 kB).
+        int64_t pastAudio = 4 * 1024 * 1024;
+        // An open's headers and FFmpeg's probe before any audio decodes (a leading ID3v2 tag, cover
+        // pictures and all, comes on top).
+        int64_t beforeAudio = 8 * 1024 * 1024;
+        // A seek's own search (Ogg bisects the file for pages), before audio decodes again.
+        int64_t inSeek = 8 * 1024 * 1024;
+        // Past the audio, and in a seek, for streams of small frames each found by its sync word:
+        // MPEG audio frames hold at most 2,881 bytes, ADTS frames 8,191. FFmpeg's parsers search
+        // zeros and junk for a sync word at a few tens of megabytes a second, and finding where the
+        // audio ends takes a dozen seeks, so these streams get a far shorter run.
+        int64_t pastSyncedFrames = 256 * 1024;
+    };
+
     struct Options
     {
         int outputRate = 0;        // 0 keeps the source rate
@@ -71,6 +93,7 @@ public:
         // A reader that takes only some streams says which: one it refuses still opens, but the length
         // that plays is not measured for it (a file tried by several readers is measured once).
         std::function<bool (const MediaInfo&)> measures;
+        ReadBounds reads;
     };
 
     MediaDecoder();

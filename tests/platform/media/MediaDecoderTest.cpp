@@ -529,3 +529,82 @@ TEST (MediaDecoder, ASeekDeepIntoALongMpegStreamLandsOnItsSamples)
     std::error_code ec;
     std::filesystem::remove_all (dir, ec);
 }
+
+namespace
+{
+// A file whose reads tell how far into it the decoder has read.
+class FurthestRead : public MediaByteSource
+{
+public:
+    FurthestRead (const std::filesystem::path& p, int64_t& furthestByte) : file (p.string()), furthest (furthestByte) {}
+    int64_t read (uint8_t* dst, int64_t count) override
+    {
+        const int64_t n = file.read (dst, count);
+        if (n > 0)
+            furthest = std::max (furthest, at += n);
+        return n;
+    }
+    int64_t seekTo (int64_t position) override { return at = file.seekTo (position); }
+    int64_t size() override { return file.size(); }
+
+private:
+    FileByteSource file;
+    int64_t& furthest;
+    int64_t at = 0;
+};
+} // namespace
+
+// The read gate's bounds are the decoder's options: behind a song followed by zeros the demuxer reads
+// as far as the bound it was given, the program's where none is given, and the song plays whole. The
+// bound counts from the last audio that decoded, and a parser that holds a frame back until it finds
+// the next one (FLAC's) decodes the song's last frame only once the gate has cut its search: past
+// the file's audio the reads may then go on for one bound more (and the I/O buffer's 64 kB).
+TEST (MediaDecoder, TheDemuxerReadsPastTheAudioAsFarAsItsBoundsLetIt)
+{
+    const auto dir = plektra::test::freshDir ("media-gate");
+    constexpr int64_t ioBuffer = 64 << 10;
+    const MediaDecoder::ReadBounds program;
+    struct Row
+    {
+        const char* file;
+        int64_t MediaDecoder::ReadBounds::*bound; // the one that ends the reading past this song's audio
+        int64_t value;                            // 0: the program's
+    };
+    const Row rows[] = {
+        { "tone.flac", &MediaDecoder::ReadBounds::pastAudio, 512 << 10 },
+        { "tone.flac", &MediaDecoder::ReadBounds::pastAudio, 0 },
+        { "tone.mp3", &MediaDecoder::ReadBounds::pastSyncedFrames, 96 << 10 },
+        { "tone.mp3", &MediaDecoder::ReadBounds::pastSyncedFrames, 0 },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE (std::string (row.file) + ", " + std::to_string (row.value));
+        MediaDecoder::Options options;
+        if (row.value > 0)
+            options.reads.*row.bound = row.value;
+        const int64_t bound = options.reads.*row.bound;
+        ASSERT_EQ (bound, row.value > 0 ? row.value : program.*row.bound);
+
+        MediaDecoder whole;
+        ASSERT_EQ (whole.open (fileSource (fx::fixture (row.file))), MediaDecoder::openOk);
+        const auto song = readAll (whole);
+        const auto path = dir / row.file;
+        std::filesystem::copy_file (fx::fixture (row.file), path, std::filesystem::copy_options::overwrite_existing);
+        const auto songBytes = static_cast<int64_t> (std::filesystem::file_size (path));
+        std::filesystem::resize_file (path, songBytes + 3 * program.pastAudio); // sparse zeros
+
+        int64_t furthest = 0;
+        MediaDecoder d;
+        ASSERT_EQ (d.open (std::make_unique<FurthestRead> (path, furthest), options), MediaDecoder::openOk);
+        // The MP3 decoder takes the encoder's padding off the last frame only where the file ends:
+        // behind it, zeros, it plays that frame's padding too.
+        const auto played = readAll (d);
+        ASSERT_GE (played.size(), song.size());
+        EXPECT_LE (played.size(), song.size() + 2 * 1152);
+        EXPECT_TRUE (std::equal (song.begin(), song.end(), played.begin()));
+        EXPECT_GE (furthest - songBytes, bound - ioBuffer);
+        EXPECT_LE (furthest - songBytes, 2 * bound + ioBuffer);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all (dir, ec);
+}
