@@ -2,11 +2,11 @@
 // of the audio library is tried), typed, and its tag reader built and asked.
 #include "common/audio/AudioFileTagReader.h"
 #include "common/audio/CPKAudioFile.h"
-#include "fuzz/AudioFileFuzzUtil.h"
+#include "fuzz/FuzzScratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const std::wstring& path = fuzz::scratchPath ("");
+    static const std::wstring path = fuzz::scratchFileWide ("input");
     if (! fuzz::writeScratch (path, data, size))
         return 0;
     const juce::String file (path.c_str());

@@ -2,13 +2,13 @@
 // markers taken, a range set and read as integers and floats. Any crash or sanitizer report is a fault.
 #include "externals/Kelpie/library/CBwfFileRead.h"
 #include "externals/Kelpie/library/CMultiString.h"
-#include "fuzz/AudioFileFuzzUtil.h"
+#include "fuzz/FuzzScratch.h"
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const std::wstring& path = fuzz::scratchPath (".wav");
+    static const std::wstring path = fuzz::scratchFileWide ("input.wav");
     if (! fuzz::writeScratch (path, data, size))
         return 0;
     CBwfFileRead reader;

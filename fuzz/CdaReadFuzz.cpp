@@ -1,29 +1,23 @@
 // libFuzzer target for CCdaFileRead: any bytes as the track file, beside a small fixed disc image in
 // the same folder. Any crash or sanitizer report is a fault.
 #include "externals/Kelpie/library/CCdaFileRead.h"
+#include "fuzz/FuzzScratch.h"
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
-#include <sys/stat.h>
 
 namespace
 {
+// The disc image beside the track file, written once.
 const std::string& folder()
 {
     static const std::string dir = [] {
-        std::string d = "/tmp/plektra-fuzz-cda-" + std::to_string (getpid()) + "/";
-        ::mkdir (d.c_str(), 0700);
+        const std::string d = fuzz::scratchFolder().string() + "/";
         std::vector<char> sector (2352 * 60, 3);
-        FILE* bin = std::fopen ((d + "disc.bin").c_str(), "wb");
-        std::fwrite (sector.data(), 1, sector.size(), bin);
-        std::fclose (bin);
-        FILE* cue = std::fopen ((d + "disc.cue").c_str(), "w");
-        std::fputs ("FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-                    "  TRACK 02 AUDIO\n    INDEX 01 00:00:30\n",
-                    cue);
-        std::fclose (cue);
+        fuzz::writeScratch (d + "disc.bin", reinterpret_cast<const uint8_t*> (sector.data()), sector.size());
+        const std::string cue = "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                "  TRACK 02 AUDIO\n    INDEX 01 00:00:30\n";
+        fuzz::writeScratch (d + "disc.cue", reinterpret_cast<const uint8_t*> (cue.data()), cue.size());
         return d;
     }();
     return dir;
@@ -33,11 +27,8 @@ const std::string& folder()
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const std::string path = folder() + "Track.cda";
-    FILE* f = std::fopen (path.c_str(), "wb");
-    if (f == nullptr)
+    if (! fuzz::writeScratch (path, data, size))
         return 0;
-    std::fwrite (data, 1, size, f);
-    std::fclose (f);
     CCdaFileRead reader;
     const std::wstring wide (path.begin(), path.end());
     if (reader.open (wide.c_str()) != 0)

@@ -2,13 +2,13 @@
 // edited-master texts taken, ranges and positions set and DSD bytes and floats read.
 #include "externals/Kelpie/library/CDsdiffFileRead.h"
 #include "externals/Kelpie/library/CMultiString.h"
-#include "fuzz/AudioFileFuzzUtil.h"
+#include "fuzz/FuzzScratch.h"
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const std::wstring& path = fuzz::scratchPath (".dff");
+    static const std::wstring path = fuzz::scratchFileWide ("input.dff");
     if (! fuzz::writeScratch (path, data, size))
         return 0;
     CDsdiffFileRead reader;

@@ -2,13 +2,13 @@
 // positions set and DSD bytes and floats read. Any crash or sanitizer report is a fault.
 #include "externals/Kelpie/library/CDsfFileRead.h"
 #include "externals/Kelpie/library/CMultiString.h"
-#include "fuzz/AudioFileFuzzUtil.h"
+#include "fuzz/FuzzScratch.h"
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const std::wstring& path = fuzz::scratchPath (".dsf");
+    static const std::wstring path = fuzz::scratchFileWide ("input.dsf");
     if (! fuzz::writeScratch (path, data, size))
         return 0;
     CDsfFileRead reader;

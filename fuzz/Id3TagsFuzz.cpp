@@ -3,11 +3,11 @@
 #include "externals/Kelpie/library/CID3v1FileRead.h"
 #include "externals/Kelpie/library/CID3v2Read.h"
 #include "externals/Kelpie/library/ID3v2ReaderFactory.h"
-#include "fuzz/AudioFileFuzzUtil.h"
+#include "fuzz/FuzzScratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const std::wstring& path = fuzz::scratchPath (".mp3");
+    static const std::wstring path = fuzz::scratchFileWide ("input.mp3");
     if (! fuzz::writeScratch (path, data, size))
         return 0;
     CID3v1FileRead v1;

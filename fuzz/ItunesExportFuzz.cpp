@@ -3,11 +3,11 @@
 // An input it found that held the XML parser for ever is now refused by the checked reader (a case in its tests).
 #include "common/import/CPKItunesLibraryImporter.h"
 
-#include <unistd.h>
+#include "fuzz/FuzzScratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const juce::File file ("/tmp/plektra-fuzz-itunes-" + juce::String (getpid()) + ".xml");
+    static const juce::File file (juce::String (fuzz::scratchFile ("export.xml")));
     file.replaceWithData (data, size);
     const auto collected = CPKItunesLibraryImporter::readExport (file, "Music");
     (void) collected;

@@ -4,40 +4,22 @@
 
 #include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManager.h"
+#include "fuzz/FuzzScratch.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
-#include <unistd.h>
 
 namespace
 {
-// The process's own folder for the library file; it goes when the process ends through exit (libFuzzer's
-// ends after its runs or its time, and -help), as the static's destructor runs then.
-struct Scratch
-{
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("plektra-fuzz-library-" + juce::String (static_cast<int> (::getpid())));
-    const std::string path = folder.getFullPathName().toStdString();
-
-    ~Scratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-};
-
+// The library's folder, inside the process's scratch folder.
 const juce::File& scratch()
 {
-    static const Scratch scratch;
-    return scratch.folder;
+    static const juce::File folder (juce::String (fuzz::scratchFile ("library")));
+    return folder;
 }
 
 void walk (CPKLibraryManager& m, CPKLibData* node, int depth)

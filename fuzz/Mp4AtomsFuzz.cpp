@@ -1,11 +1,11 @@
 // libFuzzer target for the MP4 atom walk of the library's AAC tag reader: any bytes as an .m4a file,
 // every answer asked and a few atom paths sought.
 #include "common/audio/CPKAACFile.h"
-#include "fuzz/AudioFileFuzzUtil.h"
+#include "fuzz/FuzzScratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const std::wstring& path = fuzz::scratchPath (".m4a");
+    static const std::wstring path = fuzz::scratchFileWide ("input.m4a");
     if (! fuzz::writeScratch (path, data, size))
         return 0;
     CPKAACFile file {juce::String (path.c_str())};

@@ -5,7 +5,7 @@
 #include "externals/Kelpie/library/CWavFileWrite.h"
 #include "externals/Kelpie/library/multitrack/CPlaylist.h"
 #include "externals/Kelpie/library/multitrack/CSongRead.h"
-#include "fuzz/AudioFileFuzzUtil.h"
+#include "fuzz/FuzzScratch.h"
 
 #include <cstring>
 #include <string>
@@ -39,18 +39,13 @@ private:
     size_t pos = 0;
 };
 
-std::wstring scratch (const char* name)
-{
-    const std::string p = "/tmp/plektra-fuzz-mt-" + std::to_string (getpid()) + name;
-    return std::wstring (p.begin(), p.end());
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     Bytes in (data, size);
-    static const std::wstring good = scratch ("-good.wav");
-    static const std::wstring raw = scratch ("-raw.wav");
+    static const std::wstring good = fuzz::scratchFileWide ("good.wav");
+    static const std::wstring raw = fuzz::scratchFileWide ("raw.wav");
 
     // A valid file of fuzzed shape.
     {

@@ -2,7 +2,7 @@
 // a small catalogue of modules and models. Any crash or sanitizer report is a fault.
 #include "common/import/CPKHardwareProgramImporter.h"
 
-#include <unistd.h>
+#include "fuzz/FuzzScratch.h"
 
 namespace
 {
@@ -21,7 +21,7 @@ struct Catalog : CPKHardwareProgramImporter::EffectCatalog
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const juce::File file ("/tmp/plektra-fuzz-sundial-" + juce::String (getpid()) + ".sdlp");
+    static const juce::File file (juce::String (fuzz::scratchFile ("programs.sdlp")));
     file.replaceWithData (data, size);
     CPKHardwareProgramImporter::Result result;
     const Catalog catalog;

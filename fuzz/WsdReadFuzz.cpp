@@ -2,13 +2,13 @@
 // positions set and DSD bytes and floats read.
 #include "externals/Kelpie/library/CMultiString.h"
 #include "externals/Kelpie/library/CWsdFileRead.h"
-#include "fuzz/AudioFileFuzzUtil.h"
+#include "fuzz/FuzzScratch.h"
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const std::wstring& path = fuzz::scratchPath (".wsd");
+    static const std::wstring path = fuzz::scratchFileWide ("input.wsd");
     if (! fuzz::writeScratch (path, data, size))
         return 0;
     CWsdFileRead reader;
