@@ -29,6 +29,11 @@ bool safeName (const std::string& name)
     }
     return juce::CharPointer_UTF8::isValidString (name.c_str(), static_cast<int> (name.size()));
 }
+
+bool isLowerHex64 (const std::string& text)
+{
+    return text.size() == 64 && text.find_first_not_of ("0123456789abcdef") == std::string::npos;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -44,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (su::isNewer (item.version, item.version))
             __builtin_trap();
     }
+    // What is offered is what the header promises: the product's title, this platform's category in
+    // any capitals, a version the installed one is not up to, a length and a checksum of 64 hex digits.
     for (const auto& item : su::offered (feed.items, "Plektra", "1.0"))
-        if (item.category != su::platformCategory || item.title != "Plektra" || ! su::isNewer (item.version, "1.0") || item.sha256.size() != 64)
+        if (! juce::String (juce::CharPointer_UTF8 (item.category.c_str())).equalsIgnoreCase (su::platformCategory)
+            || item.title != "Plektra" || su::isInstalledUpToDate ("1.0", item.version) || item.length == 0 || ! isLowerHex64 (item.sha256))
             __builtin_trap();
     // The address's tail on its own, as the downloader meets it.
     if (! safeName (su::safeFileName (bytes)))
