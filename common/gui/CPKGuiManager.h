@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/gui/CPKSieveEditWindows.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
@@ -100,7 +101,8 @@ public:
 
     int adjustTextOffset (int offset) const noexcept { return offset; }
     int getLastTickInterval() const noexcept { return lastTickInterval; }
-    juce::Colour getDragHoverColour() const noexcept { return dragHoverColour; }
+    // The colour of drag-hover frames and focus marks: the one the widgets below this layer draw with.
+    juce::Colour getDragHoverColour() const noexcept { return CPKWidgetClock::get().dragHoverColour; }
 
     // [message] The first tick listener of type T (a pane of the main window), or null.
     template <typename T>
@@ -208,7 +210,6 @@ private:
     std::unique_ptr<juce::Component> markerListWindow;
     CPKSieveEditWindows* sieveEditModeManager = nullptr;
     std::function<void()> releaseSieveEditWindows;
-    juce::Colour dragHoverColour { 0x1FC59B0A };
     juce::uint32 lastTickTime = juce::Time::getMillisecondCounter();
     int pedalX = 0, pedalY = 0;
     int markerX = 0, markerY = 0, markerW = 0, markerH = 0;

@@ -6,6 +6,63 @@
 
 #include <cmath>
 
+// A juce::Slider whose listeners join through it and hear of a change when the class above tells
+// them (tellValueListenersNow); from the first time it does, the notifications the toolkit sends of
+// its own, at once or queued for the message loop, reach nobody. Drag starts and ends pass as they
+// come. The base of CPKKnob.
+class CPKRelayedSlider : public juce::Slider
+{
+public:
+    explicit CPKRelayedSlider (const juce::String& componentName = {}) : juce::Slider (componentName)
+    {
+        juce::Slider::addListener (&relay);
+    }
+    ~CPKRelayedSlider() override { juce::Slider::removeListener (&relay); }
+
+    // Listeners join here: one added through juce::Slider itself hears only what the toolkit sends.
+    void addListener (juce::Slider::Listener* l) { listeners.add (l); }
+    void removeListener (juce::Slider::Listener* l) { listeners.remove (l); }
+
+protected:
+    void tellValueListenersNow()
+    {
+        ownerTellsChanges = true;
+        tell ([this] (juce::Slider::Listener& l) { l.sliderValueChanged (this); });
+    }
+
+private:
+    struct Relay : juce::Slider::Listener
+    {
+        explicit Relay (CPKRelayedSlider& s) : slider (s) {}
+        void sliderValueChanged (juce::Slider*) override
+        {
+            if (! slider.ownerTellsChanges)
+                slider.tell ([this] (juce::Slider::Listener& l) { l.sliderValueChanged (&slider); });
+        }
+        void sliderDragStarted (juce::Slider*) override
+        {
+            slider.tell ([this] (juce::Slider::Listener& l) { l.sliderDragStarted (&slider); });
+        }
+        void sliderDragEnded (juce::Slider*) override
+        {
+            slider.tell ([this] (juce::Slider::Listener& l) { l.sliderDragEnded (&slider); });
+        }
+        CPKRelayedSlider& slider;
+    };
+
+    // A listener may delete the slider.
+    template <typename Fn>
+    void tell (Fn&& fn)
+    {
+        const juce::Component::BailOutChecker checker (this);
+        listeners.callChecked (checker, fn);
+    }
+
+    juce::ListenerList<juce::Slider::Listener> listeners;
+    Relay relay { *this };
+    bool ownerTellsChanges = false;
+};
+
 // A knob drawn from a film strip (frames stacked vertically) that shows the frame of its value,
 // steps with the arrow keys (optionally wrapping), drags ten times finer while shift is held, can
 // be made inert to the mouse, and tells its listeners of every change at once. Shared by the
@@ -31,10 +88,16 @@ public:
     }
 
     using SliderBase::setValue;
-    // Every change the program makes reaches the listeners before this returns.
     virtual void setValue (double v, bool sendUpdate, bool /*synchronous*/)
     {
         SliderBase::setValue (v, sendUpdate ? juce::sendNotificationSync : juce::dontSendNotification);
+    }
+    // Every change reaches the listeners before the change returns, however it was made (the slider
+    // base's asynchronous notification too): the notification the base sends itself is dropped.
+    void valueChanged() override
+    {
+        SliderBase::valueChanged();
+        this->tellValueListenersNow();
     }
     virtual void setEnabled (bool enabled)
     {

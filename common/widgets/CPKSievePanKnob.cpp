@@ -6,7 +6,11 @@ class CPKSievePanKnob::Forwarder : public juce::Slider::Listener
 {
 public:
     explicit Forwarder (CPKSievePanKnob& k) : knob (k) {}
-    void sliderValueChanged (juce::Slider*) override { knob.each ([this] (auto* l) { l->sliderValueChanged (&knob); }); }
+    void sliderValueChanged (juce::Slider*) override
+    {
+        if (! knob.subclassTellsChanges)
+            knob.each ([this] (auto* l) { l->sliderValueChanged (&knob); });
+    }
     // The toolkit has already called the knob's own startedDragging and stoppedDragging by now.
     void sliderDragStarted (juce::Slider*) override { knob.each ([this] (auto* l) { l->sliderDragStarted (&knob); }); }
     void sliderDragEnded (juce::Slider*) override { knob.each ([this] (auto* l) { l->sliderDragEnded (&knob); }); }
@@ -33,6 +37,12 @@ void CPKSievePanKnob::addListener (CPKSievePanKnobListener* l)
 }
 
 void CPKSievePanKnob::removeListener (CPKSievePanKnobListener* l) { panListeners.erase (l); }
+
+void CPKSievePanKnob::tellValueListenersNow()
+{
+    subclassTellsChanges = true;
+    each ([this] (auto* l) { l->sliderValueChanged (this); });
+}
 
 int CPKSievePanKnob::sectorValueForAngle (double raw) noexcept
 {

@@ -48,6 +48,12 @@ public:
 
     double getLastAngle() const noexcept { return lastAngle; }
 
+protected:
+    // For a subclass that tells the listeners of a change itself, from valueChanged: they hear of
+    // it now, and from then on the notifications the slider base sends of its own (at once or
+    // queued for the message loop) reach nobody.
+    void tellValueListenersNow();
+
 private:
     class Forwarder;
     // One rotary step at a pointer position in the knob's coordinates.
@@ -73,5 +79,6 @@ private:
     double valueWhenLastDragged = 0.0;
     double lastAngle = 0.0;
     bool sectorDragging = false;
+    bool subclassTellsChanges = false;
     juce::Time lastWheelTime;
 };

@@ -43,9 +43,11 @@ public:
     bool isMainWindowActive() const;
     bool areHintsShown() const;
 
-    // Colours the GUI manager decides: the keyboard-focus mark and the drag-hover frame.
-    juce::Colour focusColour { 0x1FC59B0Au };
-    juce::Colour dragHoverColour { 0xFFC59B0Au };
+    // The GUI manager's colour (it hands this one out as its own) of the lists' drag-hover frames
+    // and of the keyboard-focus marks: one colour, kept here below the manager so that the widgets
+    // draw with it whether a manager runs or not.
+    juce::Colour dragHoverColour { 0x1FC59B0Au };
+    juce::Colour focusColour = dragHoverColour;
 
 private:
     // The clock lives as long as the process, JUCE's timer thread only from its start to its

@@ -1,8 +1,8 @@
 #pragma once
 
-// The words of a picture as an independent reader (tesseract, English) takes them: the picture made
-// grey, dark on light and three times larger first; lower case, its words
-// joined by single blanks, lines and all. The
+// The words of a picture as an independent reader (tesseract, English unless told another model)
+// takes them: the picture made grey, dark on light and three times larger first; lower case, its
+// words joined by single blanks, lines and all. The
 // picture and what the reader was given stay in the build tree's artefacts under `name`.
 #include "tests/support/TestSupport.h"
 
@@ -41,7 +41,8 @@ inline void prepareForReader (const juce::Image& image, const std::filesystem::p
     EXPECT_EQ (runProgram (convert), 0) << "ImageMagick's convert is needed";
 }
 
-inline std::string readText (const juce::Image& image, const std::string& name)
+// `language` names the reader's model of the text's script ("eng", "deu", "jpn").
+inline std::string readText (const juce::Image& image, const std::string& name, const std::string& language = "eng")
 {
     const auto folder = binaryDir() / "artefacts" / "read-text";
     std::filesystem::create_directories (folder);
@@ -49,8 +50,8 @@ inline std::string readText (const juce::Image& image, const std::string& name)
     EXPECT_TRUE (keepPicture (image, shot)) << name;
     prepareForReader (image, shot, prepared);
     std::string out;
-    EXPECT_EQ (runProgram ({ "tesseract", prepared.string(), "-", "-l", "eng", "--psm", "6" }, &out), 0)
-        << "tesseract with its English model is needed (scripts/deps.sh installs tesseract-ocr)";
+    EXPECT_EQ (runProgram ({ "tesseract", prepared.string(), "-", "-l", language, "--psm", "6" }, &out), 0)
+        << "tesseract with its " << language << " model is needed (scripts/deps.sh installs tesseract-ocr and its models)";
     return juce::StringArray::fromTokens (juce::String (out).toLowerCase(), true).joinIntoString (" ").toStdString();
 }
 } // namespace plektra::test

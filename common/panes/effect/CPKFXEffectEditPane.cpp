@@ -55,7 +55,8 @@ CPKFXEffectEditPane::~CPKFXEffectEditPane()
 void CPKFXEffectEditPane::createControls()
 {
     const auto focus = CPKFXPaneSupport::guiFocusColour (false);
-    auto setUpSlider = [&] (juce::Slider& s) {
+    // Generic: a knob's listeners join through the knob, which tells them of every change itself.
+    auto setUpSlider = [&] (auto& s) {
         s.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         s.setTextBoxIsEditable (false);
         s.addListener (this);

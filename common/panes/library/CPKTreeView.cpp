@@ -286,12 +286,7 @@ void CPKTreeViewItemLabel::paint (juce::Graphics& g)
 {
     if (! isEditable() && ! editing)
         setColour (juce::Label::textColourId, juce::Colours::white);
-    g.fillAll (findColour (juce::Label::backgroundColourId));
-    if (isBeingEdited())
-        return;
-    // One line in the tree's own face: a name wider than the column ends in an ellipsis, where the
-    // label's fitted drawing would squeeze it into a narrower face than the names beside it.
-    g.setFont (getFont());
-    g.setColour (findColour (juce::Label::textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
-    g.drawText (getText(), 3, 1, getWidth() - 6, getHeight() - 2, getJustificationType(), true);
+    // Drawn as every label of the program is: a name wider than its row is narrowed, to 0.7 of its
+    // width at most, before it loses letters to an ellipsis.
+    CPKOSTextEditor::paint (g);
 }

@@ -10,15 +10,10 @@ void CPKPlayerDisplayLoopPoint::paintButton (juce::Graphics& g, bool mouseOver, 
     if (! mouseOver && ! pressed)
         return;
     const int w = getWidth(), h = getHeight(), x = w / 2;
-    const int tick = opening ? x + 1 : x - 2;
-    // A pale edge round the dark bracket, so that it reads on the dark bar as on a light one.
-    g.setColour (juce::Colour (haloColour));
-    g.fillRect (x - 1, 0, 3, h);
-    g.fillRect (tick, 1, 2, 1);
-    g.fillRect (tick, h - 2, 2, 1);
     g.setColour (juce::Colour (bracketColour));
     g.fillRect (x, 0, 1, h);
     // The ticks point into the loop: right of the line at its start, left of it at its end.
+    const int tick = opening ? x + 1 : x - 2;
     g.fillRect (tick, 0, 2, 1);
     g.fillRect (tick, h - 1, 2, 1);
 }

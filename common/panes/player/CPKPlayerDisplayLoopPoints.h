@@ -9,7 +9,7 @@
 class CPKPlayerDisplayLoopPoint : public juce::Button
 {
 public:
-    static constexpr juce::uint32 bracketColour = 0xFF323232, haloColour = 0xFFE8E4D8;
+    static constexpr juce::uint32 bracketColour = 0xFF323232;
 
     void mouseMove (const juce::MouseEvent&) override { setMouseCursor (juce::MouseCursor::LeftRightResizeCursor); }
     void resized() override {}

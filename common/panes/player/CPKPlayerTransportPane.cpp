@@ -73,7 +73,8 @@ CPKPlayerTransportPane::CPKPlayerTransportPane()
     buttonNext = makeButton ("ButtonNext", 3, "");
     buttonRec = makeButton ("ButtonRec", 4, "");
 
-    auto setUpKnob = [this] (juce::Slider& knob, int focusOrder) {
+    // A knob's listeners join through the knob, which tells them of every change itself.
+    auto setUpKnob = [this] (CPKKnob& knob, int focusOrder) {
         knob.setExplicitFocusOrder (focusOrder);
         knob.setSliderStyle (juce::Slider::Rotary);
         knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 16);

@@ -1,9 +1,12 @@
 #include "common/app/CPKPreferences.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/widgets/CPKTableListBox.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -98,4 +101,47 @@ TEST_F (CPKGuiManagerWithEngine, EngineFollowsEveryToggleAndTheSettingIsSavedAsD
     CPKEffectManager::instance()->setAlwaysAmpEditPanelShown (true);
     CPKGuiManager::getInstance();
     EXPECT_TRUE (ampAndCabinetSelectable());
+}
+
+// A list with something dragged over it is framed in the manager's drag-hover colour: the frame's
+// pixels are the list's own pixels with that colour laid over them, and the list inside the frame
+// is untouched.
+TEST_F (CPKGuiManagerWithEngine, AListsDragHoverFrameIsTheManagersColourOverTheList)
+{
+    const auto colour = CPKGuiManager::getInstance()->getDragHoverColour();
+    EXPECT_EQ (colour.getARGB(), 0x1FC59B0Au);
+    struct Rows : CPKTableListBoxModel
+    {
+        int getNumRows() override { return 20; }
+        void paintCell (juce::Graphics&, int, int, int, int, bool) override {}
+    } rows;
+    CPKTableListBox table ("table", &rows);
+    table.getHeader().addColumn ("Name", 1, 180);
+    table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xFF202020u));
+    table.setSize (200, 120);
+    table.updateContent();
+    const auto plain = table.createComponentSnapshot (table.getLocalBounds());
+    const juce::StringArray files { "song.wav" };
+    table.fileDragEnter (files, 10, 40);
+    const auto framed = table.createComponentSnapshot (table.getLocalBounds());
+    table.fileDragExit (files);
+
+    auto near = [] (juce::Colour a, juce::Colour b) {
+        return a.getAlpha() == b.getAlpha() && std::abs (a.getRed() - b.getRed()) <= 1
+               && std::abs (a.getGreen() - b.getGreen()) <= 1 && std::abs (a.getBlue() - b.getBlue()) <= 1;
+    };
+    for (int y = 0; y < table.getHeight(); ++y)
+        for (int x = 0; x < table.getWidth(); ++x)
+        {
+            const bool inFrame = x < 3 || y < 3 || x >= table.getWidth() - 3 || y >= table.getHeight() - 3;
+            const auto under = plain.getPixelAt (x, y);
+            const auto expected = inFrame ? under.overlaidWith (colour) : under;
+            const auto drawn = framed.getPixelAt (x, y);
+            if (! near (drawn, expected))
+            {
+                ADD_FAILURE() << "at " << x << ", " << y << (inFrame ? " (frame)" : " (inside)") << ": " << drawn.toDisplayString (true)
+                              << " instead of " << expected.toDisplayString (true);
+                return;
+            }
+        }
 }

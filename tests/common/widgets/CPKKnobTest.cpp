@@ -1,10 +1,12 @@
 #include "common/widgets/CPKEncoderKnob.h"
 #include "common/widgets/CPKKnob.h"
+#include "tests/support/PostedMessages.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -27,7 +29,93 @@ struct PanCounter : CPKSievePanKnobListener
     void sliderDragEnded (CPKSievePanKnob*) override { ++ends; }
     int changes = 0, starts = 0, ends = 0;
 };
+
+struct SliderCounter : juce::Slider::Listener
+{
+    void sliderValueChanged (juce::Slider*) override { ++changes; }
+    void sliderDragStarted (juce::Slider*) override { ++starts; }
+    void sliderDragEnded (juce::Slider*) override { ++ends; }
+    int changes = 0, starts = 0, ends = 0;
+};
+
+// However a knob's value is set, its listeners hear of a change once, before the set returns: the
+// slider base's asynchronous notification too, whose queued message then tells nobody again.
+template <typename Knob, typename Counter>
+void knobTellsEveryChangeOnceBeforeItReturns()
+{
+    Knob knob ("k");
+    knob.setRange (0.0, 10.0, 1.0);
+    Counter counter;
+    knob.addListener (&counter);
+    struct Way
+    {
+        const char* name;
+        std::function<void (Knob&, double)> set;
+        int changes;
+    };
+    const Way ways[] = {
+        { "the base's asynchronous notification", [] (Knob& k, double v) { k.setValue (v, juce::sendNotificationAsync); }, 1 },
+        { "the base's default notification", [] (Knob& k, double v) { k.setValue (v); }, 1 },
+        { "the base's own setValue, asynchronous",
+          [] (Knob& k, double v) { static_cast<juce::Slider&> (k).setValue (v, juce::sendNotificationAsync); }, 1 },
+        { "the base's synchronous notification", [] (Knob& k, double v) { k.setValue (v, juce::sendNotificationSync); }, 1 },
+        { "the knob's own setValue", [] (Knob& k, double v) { k.setValue (v, true, false); }, 1 },
+        { "no notification", [] (Knob& k, double v) { k.setValue (v, juce::dontSendNotification); }, 0 },
+        { "the knob's own setValue without update", [] (Knob& k, double v) { k.setValue (v, false, true); }, 0 },
+    };
+    double value = 0.0;
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        counter.changes = 0;
+        way.set (knob, ++value);
+        EXPECT_EQ (knob.getValue(), value);
+        EXPECT_EQ (counter.changes, way.changes) << "heard before the set returned";
+        EXPECT_TRUE (plektra::test::deliverPostedMessages());
+        EXPECT_EQ (counter.changes, way.changes) << "heard again later";
+    }
+    // Two asynchronous sets in a row: each heard once, at once, and nothing afterwards.
+    counter.changes = 0;
+    knob.setValue (1.0, juce::sendNotificationAsync);
+    knob.setValue (2.0, juce::sendNotificationAsync);
+    EXPECT_EQ (counter.changes, 2);
+    EXPECT_TRUE (plektra::test::deliverPostedMessages());
+    EXPECT_EQ (counter.changes, 2);
+    // A drag: its start, each step as it happens and its end, once each.
+    counter.changes = 0;
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setSize (40, 200);
+    const juce::Point<float> start (20.0f, 100.0f);
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    knob.mouseDown (mouseAt (knob, start, left, start, false));
+    for (int step = 1; step <= 3; ++step)
+    {
+        knob.mouseDrag (mouseAt (knob, start.translated (0.0f, -40.0f * (float) step), left, start, true));
+        EXPECT_EQ (counter.changes, step);
+    }
+    knob.mouseUp (mouseAt (knob, start.translated (0.0f, -120.0f), {}, start, true));
+    EXPECT_TRUE (plektra::test::deliverPostedMessages());
+    EXPECT_EQ (counter.starts, 1);
+    EXPECT_EQ (counter.changes, 3);
+    EXPECT_EQ (counter.ends, 1);
+    // A listener that left hears nothing.
+    counter.changes = 0;
+    knob.removeListener (&counter);
+    knob.setValue (5.0);
+    EXPECT_TRUE (plektra::test::deliverPostedMessages());
+    EXPECT_EQ (counter.changes, 0);
+}
 } // namespace
+
+TEST_F (GuiFixture, KnobTellsEveryChangeOnceBeforeTheChangeReturns)
+{
+    knobTellsEveryChangeOnceBeforeItReturns<CPKKnob, SliderCounter>();
+}
+
+TEST_F (GuiFixture, EncoderKnobTellsEveryChangeOnceBeforeTheChangeReturns)
+{
+    knobTellsEveryChangeOnceBeforeItReturns<CPKEncoderKnob, PanCounter>();
+}
 
 TEST (CPKKnob, FrameBandsOfOneHundredOneAndTenFrames)
 {

@@ -8,6 +8,7 @@
 #include "common/panes/player/CPKPlayerDisplayLoopPoints.h"
 #include "tests/support/TestSupport.h"
 #include <filesystem>
+#include <map>
 #include <set>
 #include "common/panes/player/CPKPlayerDisplayTimeLinePane.h"
 #include "common/panes/player/CPKPlayerDisplayTimePosPoint.h"
@@ -270,19 +271,21 @@ TEST_F (PlayerDisplay, LoopBandCoversTheRegionAtLeastThreePixels)
 }
 
 // A loop's brackets draw only under the mouse: a one-pixel line in the middle over the full
-// height, with two-pixel ticks at the top and bottom rows pointing into the loop.
+// height, with two-pixel ticks at the top and bottom rows pointing into the loop, and nothing else:
+// every other pixel of the bracket stays clear, so the bar shows round the line.
 TEST (CPKPlayerDisplayLoopPoint, BracketsDrawOnlyUnderTheMouse)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     CPKPlayerDisplayLoopInPoint in;
     CPKPlayerDisplayLoopOutPoint out;
-    auto bracketPixels = [] (juce::Button& b) {
+    // Every pixel that is not clear, with its colour.
+    auto drawnPixels = [] (juce::Button& b) {
         const auto shot = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
-        std::set<std::pair<int, int>> found;
+        std::map<std::pair<int, int>, juce::uint32> found;
         for (int y = 0; y < shot.getHeight(); ++y)
             for (int x = 0; x < shot.getWidth(); ++x)
-                if (shot.getPixelAt (x, y) == juce::Colour (CPKPlayerDisplayLoopPoint::bracketColour))
-                    found.insert ({ x, y });
+                if (const auto c = shot.getPixelAt (x, y); c.getAlpha() != 0)
+                    found[{ x, y }] = c.getARGB();
         return found;
     };
     for (auto [point, tickX] : { std::pair { (juce::Button*) &in, 3 }, { &out, 0 } })
@@ -290,17 +293,18 @@ TEST (CPKPlayerDisplayLoopPoint, BracketsDrawOnlyUnderTheMouse)
         SCOPED_TRACE (point->getName());
         EXPECT_EQ (point->getWidth(), 5);
         EXPECT_EQ (point->getHeight(), 10);
-        EXPECT_TRUE (bracketPixels (*point).empty());
-        std::set<std::pair<int, int>> expected;
+        EXPECT_TRUE (drawnPixels (*point).empty());
+        std::map<std::pair<int, int>, juce::uint32> expected;
         for (int y = 0; y < 10; ++y)
-            expected.insert ({ 2, y });
+            expected[{ 2, y }] = CPKPlayerDisplayLoopPoint::bracketColour;
         for (int y : { 0, 9 })
             for (int x : { tickX, tickX + 1 })
-                expected.insert ({ x, y });
+                expected[{ x, y }] = CPKPlayerDisplayLoopPoint::bracketColour;
         for (auto state : { juce::Button::buttonOver, juce::Button::buttonDown })
         {
+            SCOPED_TRACE (state == juce::Button::buttonOver ? "hovered" : "pressed");
             point->setState (state);
-            EXPECT_EQ (bracketPixels (*point), expected);
+            EXPECT_EQ (drawnPixels (*point), expected);
         }
         point->setState (juce::Button::buttonNormal);
     }

@@ -1,5 +1,6 @@
 #include "common/panes/player/CPKPitchKnob.h"
 #include "common/panes/player/CPKTempoKnob.h"
+#include "tests/support/PostedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ TEST (CPKTransportKnob, SnapWithoutDragKeepsTheOwnLimits)
     EXPECT_EQ (tempo.snapValue (95.0, juce::Slider::velocityDrag), 100.0);
 }
 
-// Arrow keys step, land through the snap and reach the listener later, on the message thread.
+// Arrow keys step, land through the snap and reach the listener before the key returns, once: the
+// knob tells its listeners itself and drops the slider's queued change message.
 TEST (CPKTransportKnob, ArrowKeysStepAndStayWithinTheLimits)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -63,7 +65,7 @@ TEST (CPKTransportKnob, ArrowKeysStepAndStayWithinTheLimits)
     tempo.setRange (40.0, 160.0, 0.0);
     struct Row
     {
-        juce::Slider* knob;
+        CPKKnob* knob;
         double from;
         int key;
         double expected;
@@ -88,8 +90,8 @@ TEST (CPKTransportKnob, ArrowKeysStepAndStayWithinTheLimits)
         heard.count = 0;
         EXPECT_TRUE (r.knob->keyPressed (juce::KeyPress (r.key)));
         EXPECT_NEAR (r.knob->getValue(), r.expected, 1e-9);
-        EXPECT_EQ (heard.count, 0);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (heard.count, 1);
+        EXPECT_TRUE (plektra::test::deliverPostedMessages());
         EXPECT_EQ (heard.count, 1);
         r.knob->removeListener (&heard);
     }
