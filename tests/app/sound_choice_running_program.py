@@ -19,8 +19,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from running_program_support import Display, Program, WAIT_SECONDS, remove_home, run, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from x_session import Display, Program, WAIT_SECONDS, remove_home, run, wait_until  # noqa: E402
 
 PROBLEMS = []
 NOTICE_TITLE = "The device daemon that runs keeps its own sound system."

@@ -21,11 +21,11 @@ import wave
 import numpy
 from lxml import etree
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
+from file_port import RATE, read_output, silence_file  # noqa: E402
 
 P = rp.Problems()
-RATE = 44100
 ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 SONG_ID = "5eed000000000000000000000000100b"
 LOW, HIGH, SECONDS = 300.0, 3300.0, 30.0
@@ -35,14 +35,6 @@ BUTTON_B = (145 + 173 + 338 + 9, 6 + 7 + 6)
 LONGEST_GAP = 0.030
 HZ_PER_SECOND = (HIGH - LOW) / SECONDS
 STEP = 0.05                  # the pitch track's step, in seconds
-
-
-def silence_file(path, seconds):
-    with wave.open(path, "wb") as w:
-        w.setnchannels(2)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(b"\0\0\0\0" * int(seconds * RATE))
 
 
 def sweep_file(path):
@@ -64,13 +56,6 @@ def add_song(library, path):
                             Time="%.3f" % SECONDS, Path=path, Order="0", DateAdded="2026/01/01 00:00:00")
     item.tail = "\n"
     tree.write(library, xml_declaration=True, encoding="UTF-8")
-
-
-def read_output(path):
-    with wave.open(path, "rb") as w:
-        width, channels, frames = w.getsampwidth(), w.getnchannels(), w.getnframes()
-        data = numpy.frombuffer(w.readframes(frames), dtype={2: "<i2", 4: "<i4"}[width]).reshape(-1, channels)
-    return data[:, 0].astype(numpy.float64) / float(2 ** (8 * width - 1))
 
 
 def longest_silence(part):
