@@ -16,7 +16,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
@@ -80,14 +79,13 @@ def main(app, artefacts):
         # The effect section's lower rack, where the selected Pedal FX 2 shows its pedal.
         rack = (x + 140, y + 330, x + w - 20, y + 460)
         # The rack as it stands once the start has settled: the same in two shots a second apart.
-        shots = [program.shot(os.path.join(artefacts, "pedal_range_before.png"))]
+        shots = []
 
         def settled():
-            time.sleep(1.0)
             shots.append(program.shot(os.path.join(artefacts, "pedal_range_before.png")))
-            return changed_box(shots[-2], shots[-1], rack) is None
+            return len(shots) > 1 and changed_box(shots[-2], shots[-1], rack) is None
 
-        check(wait_until(settled), "the rack never settled")
+        check(wait_until(settled, step=1.0), "the rack never settled")
         before = shots[-1]
         moved = None
         if control(plekdrvd, program.env["PLEKTRA_DEVICE_SOCKET"], "pedal=512"):

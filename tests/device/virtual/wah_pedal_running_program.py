@@ -30,7 +30,7 @@ import numpy
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import effect_section as header  # noqa: E402
 from effect_section import FilePortDaemon, check, remove_home, wait_until  # noqa: E402
-from file_port import RATE, read_output  # noqa: E402
+from file_port import RATE, read_output, seconds_written  # noqa: E402
 from virtual_interface import changed_name, control, settled_name  # noqa: E402
 
 # Where the default program's Pedal FX 1 model name and the catalog's ALDOR WAH and OK lie, from
@@ -93,11 +93,11 @@ def stored_pedal_slot(home):
     return {}
 
 
-def sweep_wah(program, plekdrvd, socket, wx, wy, shot, label):
+def sweep_wah(program, plekdrvd, socket, output, wx, wy, shot, label):
     """Chooses ALDOR WAH for Pedal FX 1 from its catalog, turns the slot on and moves the pedal to
-    the toe, the heel, the toe and the heel, each held HOLD_SECONDS: for the last three, the move
-    and the seconds from its reaching the daemon to the rack showing it; None when a step did not
-    happen."""
+    the toe, the heel, the toe and the heel, each held for HOLD_SECONDS of the daemon's `output`:
+    for the last three, the move and the seconds from its reaching the daemon to the rack showing
+    it; None when a step did not happen."""
     before = program.shot(shot("wah_%s_start.png" % label))
     program.click_at(wx + PEDAL_FX1_NAME[0], wy + PEDAL_FX1_NAME[1])
     title = (wx + CATALOG_TITLE[0], wy + CATALOG_TITLE[1], wx + CATALOG_TITLE[2], wy + CATALOG_TITLE[3])
@@ -142,7 +142,11 @@ def sweep_wah(program, plekdrvd, socket, wx, wy, shot, label):
         # The sound is measured all the same: it tells whether the pedal reached the wah.
         check(moved is not None, "the rack's pedal picture did not follow %s (%s program)" % (move, label))
         seen = time.monotonic() - sent
-        time.sleep(HOLD_SECONDS)  # the stretch of sound measured, not a wait for a condition
+        # The stretch measured: the pedal stays until the output holds HOLD_SECONDS more, on its own
+        # time line (a daemon's clock that stalls on a loaded machine writes less than the wall
+        # clock passes).
+        shown_at = seconds_written(output)
+        wait_until(lambda: seconds_written(output) >= shown_at + HOLD_SECONDS, step=0.2)
         if number > 0:
             stretches.append((move, seen))
     return stretches
@@ -168,7 +172,7 @@ def main(app, artefacts):
         print("window at %d, %d" % (wx, wy))
         shot = lambda name: os.path.join(artefacts, name)  # noqa: E731
         programs = []
-        first = sweep_wah(program, plekdrvd, socket, wx, wy, shot, "first")
+        first = sweep_wah(program, plekdrvd, socket, output, wx, wy, shot, "first")
         if first is None:
             program.quit()
             return
@@ -179,7 +183,7 @@ def main(app, artefacts):
         if check(name is not None, "the first program's name never settled") and control(plekdrvd, socket, "switch2=press"):
             stepped = changed_name(program, hx, hy, name, shot("wah_name_second.png"))
             if check(stepped is not None, "foot switch 2 did not step to another program"):
-                second = sweep_wah(program, plekdrvd, socket, wx, wy, shot, "second")
+                second = sweep_wah(program, plekdrvd, socket, output, wx, wy, shot, "second")
                 if second is not None:
                     programs.append(("second", second))
         check(program.quit() == 0, "the program did not end cleanly")
