@@ -434,7 +434,7 @@ class Program:
         """The pointer to the screen point (x, y), once the display has moved it there."""
         self.xdo("mousemove", "--sync", str(x), str(y))
 
-    def click_at(self, x, y, button=1, times=1, focus=None, until=None, seconds=WAIT_SECONDS):
+    def click_at(self, x, y, until=None, seconds=WAIT_SECONDS, button=1, times=1, focus=None):
         """A click (`times` in a row, a double click with 2) of `button` at the screen point (x, y).
         The hint of the widget the pointer left stays until the program's next tick has seen the
         pointer go, and a click that lands on it is lost: the click comes once no hint covers the
@@ -447,11 +447,11 @@ class Program:
         self.xdo(*(["click"] + (["--repeat", str(times), "--delay", "80"] if times > 1 else []) + [str(button)]))
         return self._then(until, seconds)
 
-    def click(self, x, y, button=1, times=1, focus=None, until=None, seconds=WAIT_SECONDS):
+    def click(self, x, y, until=None, seconds=WAIT_SECONDS, button=1, times=1, focus=None):
         """A click at (x, y) counted from `origin` (see click_at)."""
-        return self.click_at(*self.on_screen(x, y), button=button, times=times, focus=focus, until=until, seconds=seconds)
+        return self.click_at(*self.on_screen(x, y), until=until, seconds=seconds, button=button, times=times, focus=focus)
 
-    def drag_along(self, points, button=1, until=None, seconds=WAIT_SECONDS):
+    def drag_along(self, points, until=None, seconds=WAIT_SECONDS, button=1):
         """A drag along screen points: pressed at the first, moved through the others, released at
         the last."""
         argv = []
@@ -480,7 +480,7 @@ class Program:
         pressed = self.press(*keys, window=window or self.window_with_focus() or None)
         return self._then(until, seconds) if pressed else False
 
-    def type(self, text, window=None, until=None, seconds=WAIT_SECONDS):
+    def type(self, text, until=None, seconds=WAIT_SECONDS, window=None):
         """Types `text` through the X server once `window` (by default the program's window that
         has the focus, or the main window) has the input focus, at the shared pace; whether the
         focus was seen, or the value of `until` when given."""
