@@ -34,8 +34,8 @@ import wave
 
 from PIL import ImageGrab
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
-from running_program_support import Display, Program, remove_home  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from x_session import Display, Program, remove_home  # noqa: E402
 
 ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 

@@ -15,12 +15,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-# The running-program tests' own module: the X server, the program, keys and screenshots. The script
-# is run from the source tree (by hand, by the build and by the pictures' test), beside it.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
-from running_program_support import Display, Program, changed_box, remove_home, run, wait_scale, wait_until  # noqa: E402
+# The program on an X server of its own, as the running-program tests drive it: the display, the
+# program, keys and screenshots. The script is run from the source tree (by hand, by the build and
+# by the pictures' test).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from x_session import Display, Program, changed_box, geometry, remove_home, wait_until  # noqa: E402
 from PIL import Image  # noqa: E402
 
 DEADLINE = 60
@@ -36,22 +36,10 @@ PICTURES = (
 )
 
 
-def box(env, window):
-    """(x, y, width, height) of the window on the screen; None once it is gone."""
-    values = {}
-    for line in run(env, "xdotool", "getwindowgeometry", "--shell", window, capture=True).split():
-        key, _, value = line.partition("=")
-        values[key] = value
-    try:
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-    except (KeyError, ValueError):
-        return None
-
-
 class MainWindowProgram(Program):
     def settled_window(self):
         # The main window is the one as wide as the main pane, once its id has stayed for a while.
-        return super().settled_window(lambda window: (box(self.env, window) or (0, 0, 0, 0))[2] >= 900)
+        return super().settled_window(lambda window: self.geometry(window)[2] >= 900)
 
 
 def drawn_over(under, shot, place):
@@ -72,18 +60,21 @@ def settled_picture(program, find, path, under=None):
     is read whole: a reading of the window alone waits for a click on the screen when the window
     has just gone."""
     screen = path + ".screen.png"
-    deadline = time.monotonic() + DEADLINE * wait_scale()
-    while True:
+    seen = [None, None, None]  # the window, its place, its settled picture
+
+    def settled():
         window = find()
-        place = box(program.env, window) if window else None
+        place = geometry(program.env, window) if window else None
         shot = None
         if place is not None:
             shot = program.settled_shot(screen, (place[0], place[1], place[0] + place[2], place[1] + place[3]),
-                                        shows=lambda shot: box(program.env, window) == place and drawn_over(under, shot, place),
+                                        shows=lambda shot: geometry(program.env, window) == place and drawn_over(under, shot, place),
                                         seconds=DEADLINE / 4, or_none=True)
-        if shot is not None or time.monotonic() > deadline:
-            break
-        time.sleep(0.25)
+        seen[:] = [window, place, shot]
+        return shot is not None
+
+    wait_until(settled, DEADLINE, step=0.25)
+    window, place, shot = seen
     if os.path.exists(screen):
         os.remove(screen)
     if shot is None:
@@ -125,7 +116,7 @@ def main():
                     sys.exit("take_screenshots: %s opened no window" % key)
 
                 def largest_new(before=before):
-                    sizes = {w: box(program.env, w) or (0, 0, 0, 0) for w in program.windows() - before}
+                    sizes = {w: program.geometry(w) for w in program.windows() - before}
                     return max(sizes, key=lambda w: sizes[w][2] * sizes[w][3]) if sizes else ""
 
                 find = largest_new

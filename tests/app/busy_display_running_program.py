@@ -20,7 +20,7 @@ import subprocess
 import sys
 import threading
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -114,7 +114,7 @@ def slow_start_on_a_refusing_display(app, home, refusing):
     run = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write,writev,sendmsg",
                           "--inject=write,writev,sendmsg:delay_enter=30000", app, "--sound=null"],
                          env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                         timeout=120 * rp.running_program_support.wait_scale())
+                         timeout=120 * rp.wait_scale())
     return run.returncode, run.stderr
 
 

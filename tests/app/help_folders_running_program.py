@@ -19,9 +19,11 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import running_plektra as rp  # noqa: E402
-from running_program_support import WAIT_SECONDS, Display, Program, remove_home, wait_until  # noqa: E402
+from running_plektra import WAIT_SECONDS, Display, remove_home, wait_until, x_session  # noqa: E402
+
+Program = x_session.Program
 
 P = rp.Problems()
 check = P.check

@@ -17,10 +17,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from running_program_support import Display, Program, WAIT_SECONDS, remove_home, run, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from x_session import Display, Program, WAIT_SECONDS, remove_home, run, wait_until  # noqa: E402
 
 PROBLEMS = []
 NOTICE_TITLE = "The device daemon that runs keeps its own sound system."
@@ -71,16 +70,15 @@ def main(app, artefacts):
     display = Display()
     hand = None
     try:
-        # A server that finds every slot of JACK's registry taken exits at once: it is started again
-        # until the deadline.
+        # A server that finds every slot of JACK's registry taken exits at once: it is started again,
+        # a poll step after the last one ended, until the deadline.
         def server_up():
             nonlocal jackd
             if jackd.poll() is not None:
-                time.sleep(0.2)  # a pause between a failed start and the next, not a wait for a condition
                 jackd = subprocess.Popen(jack_args, stdout=jack_log, stderr=jack_log)
                 return False
             return os.path.exists("/dev/shm/jack_%s_0_0" % server)
-        if not check(wait_until(server_up, 2 * WAIT_SECONDS), "the JACK dummy server did not start: %s" % read(jack_log.name)):
+        if not check(wait_until(server_up, 2 * WAIT_SECONDS, step=0.2), "the JACK dummy server did not start: %s" % read(jack_log.name)):
             return
         # Its ports come a moment after its socket.
         check(wait_until(lambda: "system:" in jack_ports(server)), "the JACK dummy server showed no ports of its own")

@@ -16,8 +16,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from running_program_support import Display, Program, remove_home  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from x_session import Display, Program, remove_home  # noqa: E402
 
 PROBLEMS = []
 # Every variable that would move a folder away from the home: the test leaves only HOME.

@@ -6,7 +6,7 @@
 # with the root on exit, on failure too.
 
 skip_code=77 # the tests' SKIP_RETURN_CODE: no package source answers
-support=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support") # the running-program tests' shared module
+x_session=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../scripts") # the program on an X server of its own (x_session.py)
 skip() { echo "SKIP: $*" >&2; exit "$skip_code"; }
 # The test run preloads a guard that refuses every outside host. debootstrap and apt are the
 # fetches meant to leave the machine, so they run without it; so does every chroot, as the guard's
@@ -133,10 +133,10 @@ start_display() {
 drawn() { # window file [earlier]
   local geometry
   geometry=$(DISPLAY=":$display" xdotool getwindowgeometry --shell "$1") || return 1
-  DISPLAY=":$display" /usr/bin/python3 - "$support" "$geometry" "$2" "${3:-}" <<'PY'
+  DISPLAY=":$display" /usr/bin/python3 - "$x_session" "$geometry" "$2" "${3:-}" <<'PY'
 import os, sys
 sys.path.insert(0, sys.argv[1])
-import running_program_support as rp
+import x_session as rp
 from PIL import Image
 
 g = dict(line.split("=", 1) for line in sys.argv[2].split())

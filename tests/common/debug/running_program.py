@@ -11,10 +11,11 @@ the start-up marker for it. With "shown" set to 0 a third run opens no debug win
 import os
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, Program, remove_home, run, startup_log, wait_until  # noqa: E402
+from running_plektra import Display, debug_element, remove_home, run, startup_log, wait_until, x_session  # noqa: E402
+
+Program = x_session.Program
 
 PROBLEMS = []
 ARTEFACTS = [tempfile.gettempdir()]
@@ -37,22 +38,6 @@ def start(app, home, display):
 
 
 start.runs = 0
-
-
-def preferences(home):
-    for folder, _, files in os.walk(home):
-        if "Preferences.xml" in files:
-            return os.path.join(folder, "Preferences.xml")
-    return None
-
-
-def debug_element(home):
-    path = preferences(home)
-    if path is None:
-        return None, None, None
-    tree = ET.parse(path)
-    element = tree.getroot().find("Debug/DebugWindow")
-    return tree, path, element
 
 
 def main(app, artefacts):

@@ -14,11 +14,11 @@ corner.
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, Program, changed_box, pointer, remove_home, run, wait_until  # noqa: E402
-from running_program import debug_element  # noqa: E402  (the debug window's own check, beside this one)
+from running_plektra import Display, changed_box, debug_element, remove_home, run, wait_until, x_session  # noqa: E402
+
+Program = x_session.Program
 
 PROBLEMS = []
 WIDTH, HEIGHT = 1024, 768
@@ -42,14 +42,7 @@ class Run(Program):
     def debug_geometry(self):
         """The shown debug window's (x, y, width, height) on the screen, or None."""
         window = self.debug_window()
-        if not window:
-            return None
-        out = run(self.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        try:
-            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-        except (KeyError, ValueError):
-            return None
+        return x_session.geometry(self.env, window) if window else None
 
     def debug_origin(self):
         """The debug window's top-left corner on the screen once it has its own size and has drawn
@@ -100,12 +93,12 @@ def show_hint(program, origin, point, corner, min_width, name, artefacts):
     ox, oy = origin
     cx, cy = corner
     # Away from the page first, then onto the component: the hint waits for the mouse to rest.
-    program.xdo("mousemove", "--sync", str(ox + 5), str(oy + 5))
+    program.move_to(ox + 5, oy + 5)
     region = within(origin, cx, cy, WIDTH, 80)
     before = program.settled_shot(os.path.join(artefacts, name + "_before.png"), region)
     if before is None:
         return None
-    program.xdo("mousemove", "--sync", str(ox + point[0]), str(oy + point[1]))
+    program.move_to(ox + point[0], oy + point[1])
     # The hint covers its corner and the width it needs: the main window beside the debug window
     # may draw itself again meanwhile (a slow program does, as it takes the focus), which is no hint.
     after = program.settled_shot(os.path.join(artefacts, name + ".png"), region, differs_from=before,
@@ -144,10 +137,7 @@ def tab_menu(first, origin, artefacts):
         return
     # A press that lasts a moment, as a hand's does (the button fires on the release, not on the
     # press: the hold is what is tried, not a wait for a condition), then the release over it.
-    first.xdo("mousemove", "--sync", str(plus[0]), str(plus[1]))
-    first.xdo("mousedown", "1")
-    time.sleep(0.4)
-    first.xdo("mouseup", "1")
+    first.hold_at(plus[0], plus[1], 0.4)
     # The menu: a box of one row per hidden tab, on one ground, above the button (the screen has no
     # room for it below); the rest of the screen may change (the meters) and is not looked at.
     above = (plus[0] - 20, 0, WIDTH, plus[1] - 10)
@@ -169,7 +159,7 @@ def tab_menu(first, origin, artefacts):
         # What the screen held then, for the cause: X's focus and every window of the program.
         windows = run(first.env, "xdotool", "search", "--all", "--pid", str(first.process.pid), "--onlyvisible", "--name", ".",
                       capture=True).split()
-        print("focus %s, pointer %s, windows %s" % (first.focused_window(), pointer(first.env),
+        print("focus %s, pointer %s, windows %s" % (first.focused_window(), x_session.pointer(first.env),
               [(w, run(first.env, "xdotool", "getwindowname", w, capture=True).strip(),
                " ".join(run(first.env, "xdotool", "getwindowgeometry", w, capture=True).split()[3:])) for w in windows]))
         # A menu left open takes the quit's key: the run would end at the test's time limit.
@@ -182,11 +172,12 @@ def tab_menu(first, origin, artefacts):
     chosen = HIDDEN_TABS.index("Calyx")
     # The menu takes a click on a row once it has lit the row under the pointer.
     unlit = first.shot(os.path.join(artefacts, "tab_menu_row.png"))
-    first.xdo("mousemove", "--sync", str((left + right) // 2), str(int(top + (chosen + 0.5) * row)))
+    row_middle = ((left + right) // 2, int(top + (chosen + 0.5) * row))
+    first.move_to(*row_middle)
     lit = (left + 2, int(top + chosen * row) + 1, right - 2, int(top + (chosen + 1) * row) - 1)
     check(first.wait_for_change(unlit, lit, os.path.join(artefacts, "tab_menu_row.png")) is not None,
           "the tab menu did not light the row under the pointer")
-    first.xdo("click", "1")
+    first.click_at(*row_middle)
     page = (ox, oy, ox + PANE[0], oy + PANE[1] - TAB_BAR_DEPTH)
     shown = first.settled_shot(os.path.join(artefacts, "tab_chosen.png"), page, differs_from=before)
     check(shown is not None, "choosing Calyx in the tab menu changed nothing on the page")
@@ -235,7 +226,7 @@ def main(app, artefacts):
             origin = again.debug_origin() if again.window else None
             if check(origin is not None, "the run for tab %d opened no debug window by itself" % tab):
                 # A click on the page's empty ground: the program has the focus, as under a hand.
-                again.xdo("mousemove", "--sync", str(origin[0] + 420), str(origin[1] + 20), "click", "1")
+                again.click_at(origin[0] + 420, origin[1] + 20)
                 check_hint(show_hint(again, origin, point, corner, min_width, name, artefacts), origin, corner, min_width, what)
             check(again.quit() == 0, "the run for tab %d did not end cleanly" % tab)
     finally:

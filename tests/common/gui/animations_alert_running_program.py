@@ -13,9 +13,8 @@ alert; ticked with the mouse, Return closes it, and the tick is stored.
 """
 import os
 import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -84,7 +83,7 @@ def read_alert(program, window, path, complete=True):
 def tick_box(program, x, y, box_y, artefacts, name):
     """A click on the alert's box (at its row `box_y`); True when the box's picture changed."""
     before = program.shot(os.path.join(artefacts, name + "_before_tick.png"))
-    program.xdo("mousemove", "--sync", str(x + 22), str(y + box_y), "click", "1")
+    program.click_at(x + 22, y + box_y)
     return program.wait_for_change(before, (x + 8, y + box_y - 12, x + 40, y + box_y + 12),
                                    os.path.join(artefacts, name + "_ticked.png")) is not None
 
@@ -115,7 +114,7 @@ def main(app, artefacts):
             if not P.check(bool(ok_rows), "the alert shows no OK button"):
                 end(third)
                 return
-            third.xdo("mousemove", "--sync", str(x + w - 72), str(y + ok_rows[len(ok_rows) // 2]), "click", "1")
+            third.click_at(x + w - 72, y + ok_rows[len(ok_rows) // 2])
             P.check(rp.wait_until(lambda: not alert_windows(third), 30), "OK did not close the alert")
         P.check(third.quit() == 0, "animations on: the program did not end cleanly")
         P.check(rp.preference(home, "//Confirmation/Settings/@VisualFxSettingWarning") == "0",

@@ -23,7 +23,7 @@ import os
 import re
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -149,7 +149,7 @@ def switch_edition(program, shown, others):
     edition's window once it has taken the place, the only window of the program shown besides
     `others` (or "")."""
     x, y = content_box(program.env, shown)[:2]
-    program.xdo("mousemove", "--sync", str(x + EASY_OR_EXPERT[0]), str(y + EASY_OR_EXPERT[1]), "click", "1")
+    program.click_at(x + EASY_OR_EXPERT[0], y + EASY_OR_EXPERT[1])
     if not rp.wait_until(lambda: shown not in program.windows()):
         return ""
     # Not the picture of the edition that fades out.
@@ -170,23 +170,22 @@ def check_import_cd(program, tag, main_content, floating, shot):
     """File > Import CD...: the CD window, in the main window, is covered by no floating window while
     it is open; they come back stacked as they were when it closes."""
     before = stacking(program.env, floating)
-    program.focus()
     ox, oy = main_content[:2]
     known = program.windows()
 
     chosen = False
     for _ in range(3):
-        program.xdo("mousemove", "--sync", str(ox + FILE_MENU[0]), str(oy + FILE_MENU[1]), "click", "1")
+        program.click_at(ox + FILE_MENU[0], oy + FILE_MENU[1], focus=True)
         menu = program.new_window(known, seconds=5, accept=lambda w: content_box(program.env, w)[3] > 200)
         if menu:
             x, y, width, height = content_box(program.env, menu)
             # The menu's rows and separators have fixed heights: the entry's middle lies at 137 of 331.
             row = y + height * 137 // 331
             unlit = shot("menu")
-            program.xdo("mousemove", "--sync", str(x + 60), str(row))
+            program.move_to(x + 60, row)
             # Clicked once the menu has taken the pointer: the entry under it is lit.
             rp.wait_until(lambda: rp.changed_box(unlit, shot("menu"), (x, row - 4, x + width, row + 4)) is not None, 5)
-            program.xdo("click", "1")
+            program.click_at(x + 60, row)
             chosen = rp.wait_until(lambda: menu not in program.windows(), 5)
             if chosen:
                 break
@@ -217,7 +216,7 @@ def check_import_cd(program, tag, main_content, floating, shot):
 
     P.check(rp.wait_until(settled), "%s: the CD window is not to be seen whole at %s" % (tag, cd))
     # The window is there: its close button closes it.
-    program.xdo("mousemove", "--sync", str(cd[0] + CD_CLOSE[0]), str(cd[1] + CD_CLOSE[1]), "click", "1")
+    program.click_at(cd[0] + CD_CLOSE[0], cd[1] + CD_CLOSE[1])
     comes_back_in_order(program, tag, floating, before, "the CD window")
 
 
@@ -226,13 +225,12 @@ def check_login(program, tag, main_content, floating, shot):
     come back when it closes."""
     known = program.windows()
     before = stacking(program.env, floating)
-    program.focus()
     ox, oy = main_content[:2]
-    program.xdo("mousemove", "--sync", str(ox + HELP_MENU[0]), str(oy + HELP_MENU[1]), "click", "1")
+    program.click_at(ox + HELP_MENU[0], oy + HELP_MENU[1], focus=True)
     if not P.check(program.new_window(known, "^menu$"), "%s: the Help menu did not open" % tag):
         return
     # From the bottom of the Help menu up: the two site links, "My Page...", then "Login...".
-    program.press("Up", "Up", "Up", "Up", "Return", delay=150)
+    program.press("Up", "Up", "Up", "Up", "Return")
     login = program.new_window(known, "^Login$")
     if not P.check(login != "", "%s: the login window did not open" % tag):
         return

@@ -27,10 +27,9 @@ import xml.etree.ElementTree as ET
 from PIL import ImageStat
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "panes"))
-sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
-from take_folder_refused import compact, read_text  # noqa: E402
+from read_text import compact, read_words, window_text  # noqa: E402
 
 P = rp.Problems()
 ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
@@ -119,19 +118,15 @@ class Run(rp.Program):
         """Main-pane coordinates of a point given below the player area's top."""
         return at[0], rp.transport_top(self) + at[1]
 
-    def click_at(self, at, button=1):
-        self.focus()
-        x, y = self.pane_point(at)
-        ox, oy = self.origin
-        self.xdo("mousemove", "--sync", str(ox + x), str(oy + y))
-        rp.wait_until(lambda: not self.hint_over(ox + x, oy + y), step=0.05)
-        self.xdo("click", str(button))
+    def click_below_player(self, at, button=1):
+        """A click at a point given below the player area's top, the program made the active one."""
+        self.click(*self.pane_point(at), button=button, focus=True)
 
     def open_search_editor(self):
         """Clicks the search field; its in-place editor's window, once it stays ("" when none came)."""
         for _ in range(3):
             before = self.windows()
-            self.click_at(SEARCH)
+            self.click_below_player(SEARCH)
             editor = self.new_window(before, seconds=10)
             if editor:
                 return editor
@@ -139,11 +134,11 @@ class Run(rp.Program):
 
     def select_song(self):
         """All Music in the tree (the keys from its first row), then the song's row."""
-        self.click_at(TREE)
-        self.press("Home", "Down", delay=150)
+        self.click_below_player(TREE)
+        self.press("Home", "Down")
         # The table fills on the tree's selection: its row is clicked once the screen has settled.
         self.settled_shot(os.path.join(self.home, "table.png"))
-        self.click_at(ROW1)
+        self.click_below_player(ROW1)
 
 
 def new_named(program, before, title):
@@ -156,29 +151,21 @@ def menu_item(program, menu, position):
     below = (ox + menu[0] - 20, oy + 2 * menu[1] + 4, ox + menu[0] + 160, oy + 2 * menu[1] + 80)
     art = os.path.join(program.home, "menu.png")
     before = program.shot(art)
-    program.focus()
-    program.xdo("mousemove", "--sync", str(ox + menu[0]), str(oy + menu[1]), "click", "1")
+    program.click_at(ox + menu[0], oy + menu[1], focus=True)
     if program.wait_for_change(before, below, art) is None:
         return False
-    program.press(*(["Down"] * position + ["Return"]), window=program.focused_window(), delay=100)
+    program.press(*(["Down"] * position + ["Return"]), window=program.focused_window())
     return True
 
 
 def menu_lines(program, shown, box, path):
     """The lines of text of a menu's pixels in `box` of the screenshot `shown`, as tesseract reads
     them (enlarged three times): [(words without blanks, top, bottom on the screen)], top to bottom."""
-    crop = shown.crop(box)
-    crop.resize((crop.width * 3, crop.height * 3)).save(path)
-    out = subprocess.run(["tesseract", path, "-", "--psm", "6", "tsv"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         text=True, check=True).stdout
     lines = {}
-    for row in out.splitlines()[1:]:
-        cols = row.split("\t")
-        if len(cols) == 12 and cols[11].strip():
-            top, height = int(cols[7]), int(cols[9])
-            words, low, high = lines.get(tuple(cols[2:5]), ("", top, top + height))
-            lines[tuple(cols[2:5])] = (words + cols[11].strip(), min(low, top), max(high, top + height))
-    return sorted(((compact(w.lower()), box[1] + low // 3, box[1] + high // 3) for w, low, high in lines.values()),
+    for word, (_, top, _, bottom), line in read_words(shown.crop(box), path):
+        words, low, high = lines.get(line, ("", top, bottom))
+        lines[line] = (words + word, min(low, top), max(high, bottom))
+    return sorted(((compact(w.lower()), box[1] + low, box[1] + high) for w, low, high in lines.values()),
                   key=lambda line: line[1])
 
 
@@ -242,7 +229,7 @@ def the_alert(program, before, title, artefacts, name, folder):
     readings = [None]
 
     def settled():
-        text = read_text(program, window, os.path.join(artefacts, name))
+        text = window_text(program, window, os.path.join(artefacts, name))
         agreed = text == readings[0] and compact(folder.lower()) in compact(text)
         readings[0] = text
         return agreed
@@ -276,7 +263,7 @@ def main(app, strings, artefacts):
         # Ctrl+, in the search field's editor: the menu key reaches the program.
         editor = program.open_search_editor()
         if P.check(editor, "a click on the search field opened no editor"):
-            program.press("q", "u", "a", "r", "t", "z", window=editor, delay=60)
+            program.press("q", "u", "a", "r", "t", "z", window=editor)
             before = program.windows()
             P.check(program.press("ctrl+comma", window=editor), "the search field's editor never took the focus")
             prefs = new_named(program, before, t["Preferences_Window_Title"])
@@ -302,7 +289,7 @@ def main(app, strings, artefacts):
         program.select_song()
         before = program.windows()
         under = program.shot(os.path.join(artefacts, "song_menu.png"))
-        program.click_at(ROW1, button=3)
+        program.click_below_player(ROW1, button=3)
         # The menu: a window taller than a row (a click on a row's name opens its one-row editor).
         menu = program.new_window(before, accept=lambda w: (program.geometry(w) or (0, 0, 0, 0))[3] > 60)
         if P.check(menu, "a right click on the song opened no menu"):
@@ -323,7 +310,7 @@ def main(app, strings, artefacts):
         if P.check(question, "Delete on the song asked nothing"):
             box = box_place(program, question, artefacts)
             if P.check(box, "the question shows no readable \"Don't ask me again.\""):
-                program.xdo("mousemove", "--sync", str(box[0]), str(box[1]), "click", "1")
+                program.click_at(box[0], box[1])
                 program.settled_shot(os.path.join(artefacts, "question_box_clicked.png"))
                 P.check(program.press("Return", window=question), "the question never took the focus")
                 P.check(rp.wait_until(lambda: question not in program.windows(), 10),
@@ -339,10 +326,10 @@ def main(app, strings, artefacts):
             return
         editor = program.open_search_editor()
         if P.check(editor, "a click on the search field opened no editor in the second run"):
-            program.press(*list("quartz") + ["space"] + list("3275"), window=editor, delay=60)
+            program.press(*list("quartz") + ["space"] + list("3275"), window=editor)
             P.check(program.press("ctrl+q", window=editor), "the search field's editor never took the focus for Ctrl+Q")
             try:
-                code = program.process.wait(timeout=rp.running_program_support.WAIT_SECONDS * rp.running_program_support.wait_scale())
+                code = program.process.wait(timeout=rp.WAIT_SECONDS * rp.wait_scale())
             except subprocess.TimeoutExpired:
                 code = None
             P.check(code == 0, "Ctrl+Q in the search field did not quit the program (exit %r)" % code)
@@ -356,14 +343,9 @@ def box_place(program, window, artefacts):
     tesseract places it (the box's text is part of its button), or None."""
     x, y, w, h = program.geometry(window)
     path = os.path.join(artefacts, "question.png")
-    program.settled_shot(path).crop((x, y, x + w, y + h)).resize((w * 3, h * 3)).save(path)
-    out = subprocess.run(["tesseract", path, "-", "--psm", "6", "tsv"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         text=True, check=True).stdout
-    for line in out.splitlines()[1:]:
-        cols = line.split("\t")
-        if len(cols) == 12 and cols[11].strip().lower() == "ask":
-            left, top, width, height = (int(v) for v in cols[6:10])
-            return x + (left + width // 2) // 3, y + (top + height // 2) // 3
+    for word, (left, top, right, bottom), _ in read_words(program.settled_shot(path).crop((x, y, x + w, y + h)), path):
+        if word.lower() == "ask":
+            return x + (left + right) // 2, y + (top + bottom) // 2
     return None
 
 

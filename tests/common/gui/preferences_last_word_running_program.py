@@ -17,9 +17,8 @@ import os
 import shutil
 import struct
 import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -112,7 +111,7 @@ def main(app, artefacts):
             panel = panel_windows(second)[0]
             px, py = second.geometry(panel)[:2]
             before = second.shot(os.path.join(artefacts, "panel_easy.png"))
-            second.xdo("mousemove", "--sync", str(px + EXPERT[0]), str(py + EXPERT[1]), "click", "1")
+            second.click_at(px + EXPERT[0], py + EXPERT[1])
             box = (px, py, px + 512, py + 230)
             P.check(second.wait_for_change(before, box, os.path.join(artefacts, "panel_expert.png")) is not None,
                     "the Expert button changed nothing in the panel")

@@ -15,8 +15,8 @@ import re
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from running_program_support import Display, Program, remove_home, run, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from x_session import Display, Program, geometry, remove_home, wait_until  # noqa: E402
 
 PROBLEMS = []
 OLD = b"old voicing\n"
@@ -35,15 +35,6 @@ def preferences(home):
         if "Preferences.xml" in files:
             return os.path.join(folder, "Preferences.xml")
     return None
-
-
-def geometry(program, window):
-    text = run(program.env, "xdotool", "getwindowgeometry", window, capture=True)
-    at = re.search(r"Position: (-?\d+),(-?\d+)", text)
-    size = re.search(r"Geometry: (\d+)x(\d+)", text)
-    if not at or not size:
-        return None
-    return tuple(int(v) for v in at.groups() + size.groups())
 
 
 def file_name_box(shot, box):
@@ -85,15 +76,14 @@ def save_answered(program, artefacts, answer, tag):
     debug = program.new_window(set(), "^PKDebugWindow$")
     if not check(debug, "no debug window (%s)" % tag):
         return False
-    place = wait_until(lambda: geometry(program, debug))
+    place = wait_until(lambda: geometry(program.env, debug))
     before = program.windows()
     # The Save button lies at (148, 43, 96, 24) of the tab, whose top left is the window's.
-    program.xdo("mousemove", "--sync", str(place[0] + 196), str(place[1] + 55))
-    program.xdo("click", "1")
+    program.click_at(place[0] + 196, place[1] + 55)
     chooser = program.new_window(before)
     if not check(chooser, "Save opened no file chooser (%s)" % tag):
         return False
-    box = wait_until(lambda: geometry(program, chooser))
+    box = wait_until(lambda: geometry(program.env, chooser))
     field = [None]
 
     def field_drawn(shot):
@@ -106,10 +96,9 @@ def save_answered(program, artefacts, answer, tag):
     if not check(field[0], "no file name field found in the chooser (%s)" % tag):
         program.press("Escape", window=chooser)
         return False
-    program.xdo("mousemove", "--sync", str(field[0][0]), str(field[0][1]))
-    program.xdo("click", "1")
+    program.click_at(*field[0])
     check(program.press("ctrl+a", window=chooser), "the file chooser never took the focus (%s)" % tag)
-    program.xdo("type", "--delay", "40", "old")
+    program.type("old", window=chooser)
     before = program.windows()
     program.press("Return", window=chooser)
     question = program.new_window(before, "^Confirm Save As$")

@@ -11,10 +11,9 @@ view's rows above the racks); after each quit Preferences.xml holds the same pla
 the screen, so that the window manager keeps its place), before it quits.
 """
 import os
-import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -145,10 +144,10 @@ def main(app, artefacts):
                     P.check(until(lambda: content_place(program.env, program.window) == place),
                             "restoring the maximised window gave %s, not %s"
                             % (content_place(program.env, program.window), place))
-                    program.xdo("windowsize", "--sync", program.window, str(place[2]), "840")
+                    program.resize_window(program.window, place[2], 840)
                     until(lambda: content_place(program.env, program.window)[3] == 840, 20.0)
                     settled_rule(program, os.path.join(artefacts, "window_layout_taller.png"))
-                    program.xdo("windowsize", "--sync", program.window, str(place[2]), str(place[3]))
+                    program.resize_window(program.window, place[2], place[3])
                     until(lambda: content_place(program.env, program.window)[3] == place[3], 20.0)
                     after = settled_rule(program, os.path.join(artefacts, "window_layout_restored.png"))
                     P.check(after == FX_WHOLE, "after maximise and restore the player area starts at row %s, not %d"

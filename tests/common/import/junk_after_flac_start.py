@@ -16,19 +16,15 @@ import os
 import subprocess
 import sys
 
-import numpy
-
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "panes"))
-sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
-from loop_b_running_program import RATE, read_output, silence_file  # noqa: E402  (the file port's WAV files)
-from song_ended_start import display_box, name_last_song  # noqa: E402
+from file_port import heard_tone, read_output, silence_file  # noqa: E402
+from running_plektra import PLAY, display_box, name_last_song  # noqa: E402
 
 P = rp.Problems()
 SECONDS = 2.0
 HZ = 440.0
-PLAY = (145 + 50 + 18, 18 + 17)  # the strip's second button, from the strip's top
 # How long the run must stay up once its window is there: it ended 2 to 5 s after the start.
 STAYS_UP = 8.0
 
@@ -36,17 +32,6 @@ STAYS_UP = 8.0
 def flac(path, seconds):
     subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", str(seconds), "sine", str(HZ), "vol", "-12dB"],
                    check=True)
-
-
-def heard_tone(samples):
-    """How long the output is not silent (from the first sound to the last, in seconds) and the
-    strongest frequency in that stretch."""
-    loud = numpy.flatnonzero(numpy.abs(samples) > 0.01)
-    if len(loud) == 0:
-        return 0.0, None
-    part = samples[loud[0]:loud[-1] + 1]
-    spectrum = numpy.abs(numpy.fft.rfft(part * numpy.hanning(len(part))))
-    return len(part) / RATE, float(numpy.argmax(spectrum)) * RATE / len(part)
 
 
 def main(app, artefacts):
@@ -104,7 +89,7 @@ def main(app, artefacts):
             daemon.stop()
         if not P.check(os.path.exists(output), "plekdrvd wrote no output"):
             return
-        P.check("does not load it again" not in rp.running_program_support.startup_log(home),
+        P.check("does not load it again" not in rp.startup_log(home),
                 "a start says a run ended on the song")
         length, hz = heard_tone(read_output(output))
         print("the output holds %.2f s of sound, strongest at %s Hz" % (length, hz))

@@ -21,49 +21,19 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "panes"))
-sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
-from take_folder_refused import alert_window, compact, read_text  # noqa: E402  (the OCR of an alert)
+from read_text import compact, window_text  # noqa: E402
 
 P = rp.Problems()
 ALERT_TITLE = "The last song was not loaded."
-NULL_ID = "00000000000000000000000000000000"
 SONG_NAME = "ended song.wav"
-
-
-DISPLAY = (145 + 173, 6, 145 + 551, 60)  # the transport's display, from the strip's top
-
-
-def display_box(program, top):
-    ox, oy = program.origin
-    return (ox + DISPLAY[0], oy + top + DISPLAY[1], ox + DISPLAY[2], oy + top + DISPLAY[3])
-
-
-def name_last_song(program, home, song, art, problems):
-    """Adds the song through File > Add to Library, double clicks it in All Music so that it plays,
-    and quits: the song's ID, which the autoload then names; None when a step failed."""
-    if not rp.add_to_library(program, song, problems):
-        program.process.kill()
-        return None
-    program.shot(art("added.png"))
-    # All Music lists the song as its first row a while after the chooser has gone; the transport's
-    # display shows the song once it plays.
-    problems.check(rp.pick_song(program, rp.transport_top(program), art("played.png")) is not None,
-                   "the transport's display did not change after the double click")
-    problems.check(program.quit() == 0, "the run that added the song did not end cleanly")
-    song_id = rp.preference(home, "//Autoload/@SongID")
-    return song_id if problems.check(song_id not in ("", NULL_ID), "the autoload names no song after the run that played it") else None
-
-
-def data_folder(home):
-    return os.path.dirname(rp.preferences_file(home))
 
 
 def note_names(home, song):
     """Whether the program's note of the song being opened names `song`."""
     try:
-        with open(os.path.join(data_folder(home), "SongBeingOpened.xml"), errors="replace") as f:
+        with open(os.path.join(rp.data_folder(home), "SongBeingOpened.xml"), errors="replace") as f:
             return os.path.basename(song) in f.read()
     except OSError:
         return False
@@ -76,7 +46,7 @@ def tone(path, seconds):
 
 def in_library(home, song):
     """How many songs of the library file name `song`'s file, read with xmllint."""
-    return rp.xpath(os.path.join(data_folder(home), "Libraries.xml"), "count(//Item[@Type='Music'][@Path='%s'])" % song)
+    return rp.xpath(os.path.join(rp.data_folder(home), "Libraries.xml"), "count(//Item[@Type='Music'][@Path='%s'])" % song)
 
 
 def main(app, artefacts):
@@ -88,9 +58,9 @@ def main(app, artefacts):
         second, _ = rp.second_run(app, home, display, P)
         if second is None:
             return
-        if name_last_song(second, home, song, art, P) is None:
+        if rp.name_last_song(second, home, song, art, P) is None:
             return
-        P.check(not os.path.exists(os.path.join(data_folder(home), "SongBeingOpened.xml")),
+        P.check(not os.path.exists(os.path.join(rp.data_folder(home), "SongBeingOpened.xml")),
                 "a clean quit left the note of a song being opened")
 
         tone(song, 2)
@@ -100,7 +70,7 @@ def main(app, artefacts):
                    GSETTINGS_BACKEND="memory")
         env.pop("XDG_CURRENT_DESKTOP", None)
         third = subprocess.Popen([app, "--sound=null"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        noted = rp.wait_until(lambda: note_names(home, song) or third.poll() is not None, 2 * rp.running_program_support.WAIT_SECONDS,
+        noted = rp.wait_until(lambda: note_names(home, song) or third.poll() is not None, 2 * rp.WAIT_SECONDS,
                               step=0.01) and third.poll() is None
         if noted:
             third.send_signal(signal.SIGKILL)
@@ -123,7 +93,7 @@ def main(app, artefacts):
             readings = [None]
 
             def settled():
-                text = read_text(fourth, alert[0], art("alert.png"))
+                text = window_text(fourth, alert[0], art("alert.png"))
                 agreed = text == readings[0] and compact(SONG_NAME) in compact(text)
                 readings[0] = text
                 return agreed
@@ -134,19 +104,19 @@ def main(app, artefacts):
             P.check(compact(SONG_NAME) in compact(said), "the alert does not name %r: %s" % (SONG_NAME, said))
             P.check(compact("was not loaded") in compact(said), "the alert does not say the song was not loaded: %s" % said)
             fourth.keys("Return", window=alert[0])
-            P.check(rp.wait_until(lambda: alert_window(fourth) is None), "Return did not close the alert")
+            P.check(rp.wait_until(lambda: rp.alert_window(fourth) is None), "Return did not close the alert")
         with open(printed, errors="replace") as f:
             P.check([line for line in f if line.startswith("Plektra: ") and song in line and "not loaded" in line],
                     "the fourth run's output does not name the song it left out")
-        log = rp.running_program_support.startup_log(home).splitlines()
+        log = rp.startup_log(home).splitlines()
         P.check([line for line in log if song in line and "does not load it again" in line],
                 "the start log does not say which song the last run ended on")
         P.check(fourth.alive(), "the fourth run ended after its start")
         P.check(fourth.quit() == 0, "the fourth run did not end cleanly")
-        P.check(rp.preference(home, "//Autoload/@SongID") in ("", NULL_ID),
+        P.check(rp.preference(home, "//Autoload/@SongID") in ("", rp.NULL_ID),
                 "the autoload still names song %s after the fourth run" % rp.preference(home, "//Autoload/@SongID"))
         P.check(in_library(home, song) == "1", "the library holds the song %s times, not once" % in_library(home, song))
-        P.check(not os.path.exists(os.path.join(data_folder(home), "SongBeingOpened.xml")), "the note outlived the fourth run")
+        P.check(not os.path.exists(os.path.join(rp.data_folder(home), "SongBeingOpened.xml")), "the note outlived the fourth run")
 
         fifth = rp.Program(app, home, display.name)
         P.check(fifth.started and fifth.window != "", "the fifth run opened no main window")

@@ -26,12 +26,11 @@ import tempfile
 import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "panes"))
-sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
-from junk_after_flac_start import PLAY, heard_tone  # noqa: E402
-from loop_b_running_program import read_output, silence_file  # noqa: E402  (the file port's WAV files)
-from song_ended_start import NULL_ID, data_folder, display_box, name_last_song  # noqa: E402
+from file_port import heard_tone, read_output, silence_file  # noqa: E402
+from read_text import read_text  # noqa: E402
+from running_plektra import NULL_ID, PLAY, data_folder, display_box, name_last_song  # noqa: E402
 
 P = rp.Problems()
 SECONDS = 2.0
@@ -108,10 +107,7 @@ def total_time(program, top, path):
     readings = [None]
 
     def read():
-        part = program.shot(path).crop(box)
-        part.resize((part.width * 5, part.height * 5)).save(path)
-        text = subprocess.run(["tesseract", path, "-", "--psm", "7"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              text=True).stdout.strip()
+        text = read_text(program.shot(path).crop(box), path, scale=5, psm=7)
         found = re.search(r"(\d+):(\d\d)(?::(\d\d))?", text.replace(" ", ""))
         value = None
         if found:
@@ -125,7 +121,7 @@ def total_time(program, top, path):
 
 
 def media_lines(home):
-    return sum(1 for line in rp.running_program_support.startup_log(home).splitlines() if line.startswith("Media decoder: "))
+    return sum(1 for line in rp.startup_log(home).splitlines() if line.startswith("Media decoder: "))
 
 
 def one_start(app, plekdrvd, home, display, fmt, tail, art):
@@ -172,9 +168,8 @@ def play_and_quit(program, home, path):
     if not P.check(program.window != "", "a run to name the song again opened no window"):
         return False
     top = rp.transport_top(program)
-    ox, oy = program.origin
     before = program.shot(path)
-    program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
+    rp.open_row(program, top)
     P.check(program.wait_for_change(before, display_box(program, top), path) is not None,
             "the transport's display did not change after the double click")
     P.check(program.quit() == 0, "the run that named the song again did not end cleanly")
@@ -206,7 +201,7 @@ def run_format(app, plekdrvd, base, display, fmt, art):
                 if not play_and_quit(rp.Program(app, home, display.name, extra_env=own_daemon), home, art("%s_again.png" % fmt[0])):
                     return rows
     finally:
-        rp.running_program_support.remove_home(home)
+        rp.remove_home(home)
     return rows
 
 

@@ -25,7 +25,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -118,7 +118,7 @@ def main(app, artefacts, case):
             third.process.wait()
             return
         print("main window after %.1f s (the runs before: %s)" % (waited, ", ".join("%.1f s" % s for s in starts)))
-        P.check(waited < max(starts) + LATER_START * rp.running_program_support.wait_scale(),
+        P.check(waited < max(starts) + LATER_START * rp.wait_scale(),
                 "the start took %.1f s, the runs before at most %.1f s: it waited for the song's file" % (waited, max(starts)))
         alert = rp.wait_until(lambda: [w for w, name in rp.other_windows(third) if name == ALERT_TITLE])
         if P.check(alert, "no alert says the last song could not be loaded: %s" % rp.other_windows(third)):
@@ -140,16 +140,15 @@ def main(app, artefacts, case):
         # Picking the song in the library says that its file cannot be read; it never offers to
         # search for a file that is there.
         top = rp.transport_top(third)
-        ox, oy = third.origin
         picked = time.monotonic()
-        third.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + 98), "click", "--repeat", "2", "--delay", "80", "1")
+        rp.open_row(third, top)
         said = rp.wait_until(lambda: [(w, name) for w, name in rp.other_windows(third) if name])
         answered = time.monotonic() - picked
         third.shot(os.path.join(artefacts, "picked.png"))
         P.check([name for _, name in said] == [CANNOT_BE_READ],
                 "picking the song showed %s, not %r" % ([name for _, name in said], CANNOT_BE_READ))
         print("the library answered the pick after %.1f s" % answered)
-        P.check(answered < PICK_ANSWER * rp.running_program_support.wait_scale(),
+        P.check(answered < PICK_ANSWER * rp.wait_scale(),
                 "the library took %.1f s to answer the pick: it waited for the song's file" % answered)
         for w, _ in said:
             third.keys("Return", window=w)

@@ -18,7 +18,7 @@ import sys
 import time
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -81,7 +81,7 @@ def main(app, artefacts):
             third.process.kill()
             third.process.wait()
             return
-        P.check(waited < max(starts) + LATER_START * rp.running_program_support.wait_scale(),
+        P.check(waited < max(starts) + LATER_START * rp.wait_scale(),
                 "the start took %.1f s, the runs before at most %.1f s" % (waited, max(starts)))
         third.shot(os.path.join(artefacts, "started.png"))
         P.check(not [name for _, name in rp.other_windows(third) if name], "the start showed %s" % rp.other_windows(third))

@@ -16,73 +16,15 @@ the pedal moved to the toe for the maximum and to the heel for the minimum; each
 picture, and after Ctrl+Q Preferences.xml holds the calibration measured (Min 5, Max 250, Polarity 1:
 five raw units inside the ends the interface reported, 0 and 255).
 """
-import importlib.util
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-HEADER = os.path.join(HERE, "..", "..", "common", "panes", "effectheader")
-sys.path.insert(0, HEADER)
-sys.path.insert(0, os.path.join(HERE, "..", "..", "common", "panes", "effect"))
-
-
-def load_header_driver():
-    spec = importlib.util.spec_from_file_location("effectheader_running_program", os.path.join(HEADER, "running_program.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-header = load_header_driver()
-shared = header.shared
-check = shared.check
-from running_program_support import WAIT_SECONDS, remove_home, wait_until  # noqa: E402  (on the path the header driver set)
-
-
-def name_in(program, hx, hy, path):
-    box = header.NAME_BOX
-    return program.shot(path).crop((hx + box[0], hy + box[1], hx + box[2], hy + box[3]))
-
-
-def control(plekdrvd, socket, move):
-    """Moves the virtual interface; the daemon may still be coming up, so a refusal is tried again."""
-    result = [None]
-
-    def sent():
-        result[0] = subprocess.run([plekdrvd, socket, "--control", move], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        return result[0].returncode == 0
-
-    if wait_until(sent, WAIT_SECONDS, step=0.5):
-        return True
-    check(False, "plekdrvd --control %s: %s" % (move, result[0].stderr.strip()))
-    return False
-
-
-def settled_name(program, hx, hy, path):
-    """The program's name once two screenshots in a row show it alike: the header's flash over the
-    name is gone (None when it never settles by the deadline)."""
-    last = [None, None]
-
-    def settled():
-        now = name_in(program, hx, hy, path)
-        steady = last[0] is not None and header.same(last[0], now)
-        last[0] = now
-        last[1] = now if steady else None
-        return steady
-
-    wait_until(settled, WAIT_SECONDS, step=0.4)
-    return last[1]
-
-
-def changed_name(program, hx, hy, before, path):
-    """The name, settled, once it differs from `before`; None when it never changes by the deadline.
-    The device API polls the switches every 10 ms; the header follows on the message thread."""
-    if not wait_until(lambda: not header.same(before, name_in(program, hx, hy, path)), WAIT_SECONDS, step=0.3):
-        return None
-    return settled_name(program, hx, hy, path)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import effect_section as header  # noqa: E402
+from effect_section import check, remove_home, wait_until  # noqa: E402
+from virtual_interface import changed_name, control, settled_name  # noqa: E402
 
 
 def step_with(app, plekdrvd, home, display, move, artefacts, label):
@@ -106,7 +48,6 @@ def step_with(app, plekdrvd, home, display, move, artefacts, label):
 def programs_before(libraries, program_id):
     """The IDs of the guitar programs one and two places before `program_id` in the list that holds it
     (the list wraps), read from the library file; (None, None) when no list holds it."""
-    import xml.etree.ElementTree as ET
     if libraries is None:
         return None, None
     root = ET.parse(libraries).getroot()
@@ -117,12 +58,6 @@ def programs_before(libraries, program_id):
             at = ids.index(program_id)
             return ids[(at - 1) % len(ids)], ids[(at - 2) % len(ids)]
     return None, None
-
-
-def geometry(program, window):
-    out = header.run(program.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
-    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-    return int(values.get("X", 0)), int(values.get("Y", 0)), int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
 
 
 # The debug window's Hardware tab shows the raw pedal reading the program took (its label at (200,
@@ -137,7 +72,6 @@ RAW_LABEL = (200, 216, 272, 240)
 def open_debug_window_on_hardware(home):
     """The stored settings made to open the debug window at the next start, on its Hardware tab at
     DEBUG_PLACE (as a run that left it so would store them)."""
-    import xml.etree.ElementTree as ET
 
     def child(parent, tag):
         found = parent.find(tag)
@@ -156,7 +90,7 @@ def raw_label(program):
     stands at its place; None when it never did."""
     def placed():
         window = program.find_window("^PKDebugWindow$")
-        return window and geometry(program, window)[:2] == DEBUG_PLACE
+        return window and program.geometry(window)[:2] == DEBUG_PLACE
     if not wait_until(placed):
         return None
     x, y = DEBUG_PLACE
@@ -183,10 +117,10 @@ def calibrate(app, plekdrvd, home, display, artefacts):
         return
     # Without a window manager the pedal window stays where it opened, over the main window's
     # middle: it goes aside, clear of where the calibration opens.
-    program.xdo("windowmove", "--sync", pedal_window, "0", "0")
-    wait_until(lambda: geometry(program, pedal_window)[:2] == (0, 0))
-    px, py, _, _ = geometry(program, pedal_window)
-    wx, wy, ww, wh = geometry(program, program.window)
+    program.move_window(pedal_window, 0, 0)
+    wait_until(lambda: program.geometry(pedal_window)[:2] == (0, 0))
+    px, py, _, _ = program.geometry(pedal_window)
+    wx, wy, ww, wh = program.geometry(program.window)
     # Centred over the main pane, which lies below the menu bar: its gold top edge tells where, a
     # row across the pane's width that ends with it. The screen changes there by itself (the main
     # window draws again where the pedal window lay, the signal bar moves), so only that edge tells
@@ -204,7 +138,7 @@ def calibrate(app, plekdrvd, home, display, artefacts):
         return None
 
     program.shot(art("calibration_pedal_window.png"))
-    program.xdo("mousemove", "--sync", str(px + 260 + 37), str(py + 267 + 8), "click", "1")
+    program.click_at(px + 260 + 37, py + 267 + 8)
     edge = wait_until(lambda: top_edge(program.shot(art("calibration_step0.png"))), step=0.2)
     if not check(edge is not None, "Calibration opened nothing over the main pane"):
         program.quit()
@@ -221,7 +155,7 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     def primary(name, closes=False):
         # Each step draws another note and picture: the shot is taken once they have changed and the
         # pane has settled; the last click takes the pane away, edge and all.
-        program.xdo("mousemove", "--sync", str(cx + 238 + 39), str(cy + 279 + 11), "click", "1")
+        program.click_at(cx + 238 + 39, cy + 279 + 11)
         if closes:
             shown = [None]
 
@@ -255,7 +189,7 @@ def calibrate(app, plekdrvd, home, display, artefacts):
     primary("calibration_closed.png", closes=True)  # Quit
     check(top_edge(screens[-1]) is None, "Quit left the calibration open")
     check(program.quit() == 0, "the calibration run did not end cleanly")
-    got = tuple(shared.autoload(home, "//Calibration/Settings/@" + k) for k in ("Min", "Max", "Polarity"))
+    got = tuple(header.autoload(home, "//Calibration/Settings/@" + k) for k in ("Min", "Max", "Polarity"))
     check(got == ("5", "250", "1"), "calibration stored as Min, Max, Polarity = %s, not (5, 250, 1)" % (got,))
 
 
@@ -263,9 +197,9 @@ def main(app, artefacts):
     plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
     os.makedirs(artefacts, exist_ok=True)
     home = tempfile.mkdtemp(prefix="footswitch_run_")
-    display = shared.Display()
+    display = header.Display()
     try:
-        first = shared.Program(app, home, display.name)
+        first = header.Program(app, home, display.name)
         check(first.window != "", "the program opened no window")
         check(first.quit() == 0, "the first run did not end cleanly")
         start_id = header.effect_id(home)
@@ -296,4 +230,4 @@ def main(app, artefacts):
 
 
 if __name__ == "__main__":
-    header.routing_driver.run(main, shared)
+    header.run(main)

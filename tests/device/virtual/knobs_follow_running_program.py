@@ -11,16 +11,14 @@ changes), and foot switch 1 (switch1=press) applies the first program again: eve
 look exactly as it did at the start.
 """
 import os
-import shutil
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import footswitch_running_program as drive  # noqa: E402
-from running_program_support import changed_box, remove_home, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import effect_section as header  # noqa: E402
+from effect_section import changed_box, check, remove_home, wait_until  # noqa: E402
+from virtual_interface import control  # noqa: E402
 
-header, shared, check = drive.header, drive.shared, drive.check
 # From the main window's top-left corner (the window is 1280 x 1024's own, with no window manager):
 # the seven amp knobs (gain, power-amp gain, treble, middle, bass, presence, output), the Pedal FX 2
 # tile in the routing view and the rack's area where the pedal models draw their controls.
@@ -38,27 +36,27 @@ def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     home = tempfile.mkdtemp(prefix="knobs_follow_")
-    display = shared.Display()
+    display = header.Display()
     try:
         program, origin = header.start(app, home, display)
         if program is None:
             return
         socket = program.env["PLEKTRA_DEVICE_SOCKET"]
-        wx, wy, _, _ = drive.geometry(program, program.window)
+        wx, wy = program.window_origin()
         knobs = boxes_of(wx, wy, AMP_KNOBS)
         rack = boxes_of(wx, wy, [RACK_CONTROLS])[0]
 
         # The pedal's target in the rack; the pointer then waits outside the window.
         start = program.shot(art("knobs_start.png"))
-        program.xdo("mousemove", "--sync", str(wx + PEDAL_FX2_TILE[0]), str(wy + PEDAL_FX2_TILE[1]), "click", "1")
-        program.xdo("mousemove", "--sync", "2", "2")
+        program.click_at(wx + PEDAL_FX2_TILE[0], wy + PEDAL_FX2_TILE[1])
+        program.move_to(2, 2)
         shown = program.wait_for_change(start, rack, art("knobs_volume_in_rack.png"))
         check(shown is not None, "a click on Pedal FX 2's tile did not show it in the rack")
         last = shown or program.shot(art("knobs_volume_in_rack.png"))
         # The interface reports the heel from the start, and the volume stands at its top: half way
         # comes first, then the heel and the toe.
         for move in ("pedal=512", "pedal=0", "pedal=1023"):
-            if not drive.control(plekdrvd, socket, move):
+            if not control(plekdrvd, socket, move):
                 break
             moved = program.wait_for_change(last, rack, art("knobs_volume_%s.png" % move.replace("=", "_")))
             check(moved is not None, "the rack's volume slider did not follow %s" % move)
@@ -66,7 +64,7 @@ def main(app, artefacts):
 
         # A program applied turns every amp knob; the first applied again turns each back.
         first = program.shot(art("knobs_first_program.png"))
-        if drive.control(plekdrvd, socket, "switch2=press"):
+        if control(plekdrvd, socket, "switch2=press"):
             stepped = [None]
 
             def all_turned():
@@ -76,7 +74,7 @@ def main(app, artefacts):
             if not wait_until(all_turned):
                 still = [i for i, box in enumerate(knobs) if changed_box(first, stepped[0], box) is None]
                 check(False, "the next program left amp knobs %s as they were" % still)
-        if drive.control(plekdrvd, socket, "switch1=press"):
+        if control(plekdrvd, socket, "switch1=press"):
             back = [None]
 
             def all_back():
@@ -93,4 +91,4 @@ def main(app, artefacts):
 
 
 if __name__ == "__main__":
-    header.routing_driver.run(main, shared)
+    header.run(main)

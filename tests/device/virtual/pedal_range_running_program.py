@@ -16,14 +16,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+import xml.etree.ElementTree as ET
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import footswitch_running_program as drive  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import effect_section as shared  # noqa: E402
+from effect_section import changed_box, check, wait_until  # noqa: E402
+from virtual_interface import control  # noqa: E402
 
-shared, check = drive.shared, drive.check
-from running_program_support import changed_box, wait_until  # noqa: E402  (on the path the drivers set)
 EDITED = "//Autoload/EditedState/Item"
 
 
@@ -45,7 +44,6 @@ def value(path, expression):
 
 def widen_the_range(path):
     """The stored program's pedal range made as wide as a file may hold it, Pedal FX 2 selected."""
-    import xml.etree.ElementTree as ET
     tree = ET.parse(path)
     item = tree.getroot().find("./Autoload/EditedState/Item")
     if item is None:
@@ -77,21 +75,20 @@ def main(app, artefacts):
         program = shared.Program(app, home, display.name)
         if not check(program.window != "", "the second run opened no window"):
             return
-        x, y, w, h = drive.geometry(program, program.window)
+        x, y, w, h = program.geometry(program.window)
         # The effect section's lower rack, where the selected Pedal FX 2 shows its pedal.
         rack = (x + 140, y + 330, x + w - 20, y + 460)
         # The rack as it stands once the start has settled: the same in two shots a second apart.
-        shots = [program.shot(os.path.join(artefacts, "pedal_range_before.png"))]
+        shots = []
 
         def settled():
-            time.sleep(1.0)
             shots.append(program.shot(os.path.join(artefacts, "pedal_range_before.png")))
-            return changed_box(shots[-2], shots[-1], rack) is None
+            return len(shots) > 1 and changed_box(shots[-2], shots[-1], rack) is None
 
-        check(wait_until(settled), "the rack never settled")
+        check(wait_until(settled, step=1.0), "the rack never settled")
         before = shots[-1]
         moved = None
-        if drive.control(plekdrvd, program.env["PLEKTRA_DEVICE_SOCKET"], "pedal=512"):
+        if control(plekdrvd, program.env["PLEKTRA_DEVICE_SOCKET"], "pedal=512"):
             moved = program.wait_for_change(before, rack, os.path.join(artefacts, "pedal_range_moved.png"))
         check(moved is not None, "the rack did not show the pedal's move")
         check(program.quit() == 0, "the second run did not end cleanly")
@@ -109,4 +106,4 @@ def main(app, artefacts):
 
 
 if __name__ == "__main__":
-    drive.header.routing_driver.run(main, shared)
+    shared.run(main)

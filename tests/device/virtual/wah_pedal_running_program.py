@@ -19,21 +19,20 @@ leaves the file behind the wall clock.
 """
 import os
 import re
-import shutil
 import sys
 import tempfile
 import time
 import wave
+import xml.etree.ElementTree as ET
 
 import numpy
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import footswitch_running_program as drive  # noqa: E402
-from running_program_support import FilePortDaemon, remove_home, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import effect_section as header  # noqa: E402
+from effect_section import FilePortDaemon, check, remove_home, wait_until  # noqa: E402
+from file_port import RATE, read_output, seconds_written  # noqa: E402
+from virtual_interface import changed_name, control, settled_name  # noqa: E402
 
-header, shared, check = drive.header, drive.shared, drive.check
-RATE = 44100
 # Where the default program's Pedal FX 1 model name and the catalog's ALDOR WAH and OK lie, from
 # the main window's top-left corner (the window is 1280 x 1024's own, with no window manager).
 PEDAL_FX1_NAME = (305, 196)
@@ -57,13 +56,6 @@ def noise_file(path, seconds):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(samples.tobytes())
-
-
-def read_output(path):
-    with wave.open(path, "rb") as w:
-        width, channels, frames = w.getsampwidth(), w.getnchannels(), w.getnframes()
-        data = numpy.frombuffer(w.readframes(frames), dtype={2: "<i2", 4: "<i4"}[width]).reshape(-1, channels)
-    return data[:, 0].astype(numpy.float64) / float(2 ** (8 * width - 1))
 
 
 def peak_frequency(signal_, start, end):
@@ -91,7 +83,6 @@ def tile_top(image, wx, wy):
 
 def stored_pedal_slot(home):
     """The attributes of Pedal1 in the program the quit stored for the next start ({} when missing)."""
-    import xml.etree.ElementTree as ET
     for folder, _, files in os.walk(home):
         if "Preferences.xml" in files:
             root = ET.parse(os.path.join(folder, "Preferences.xml")).getroot()
@@ -102,26 +93,21 @@ def stored_pedal_slot(home):
     return {}
 
 
-def window_origin(program):
-    x, y, _, _ = drive.geometry(program, program.window)
-    return x, y
-
-
-def sweep_wah(program, plekdrvd, socket, wx, wy, shot, label):
+def sweep_wah(program, plekdrvd, socket, output, wx, wy, shot, label):
     """Chooses ALDOR WAH for Pedal FX 1 from its catalog, turns the slot on and moves the pedal to
-    the toe, the heel, the toe and the heel, each held HOLD_SECONDS: for the last three, the move
-    and the seconds from its reaching the daemon to the rack showing it; None when a step did not
-    happen."""
+    the toe, the heel, the toe and the heel, each held for HOLD_SECONDS of the daemon's `output`:
+    for the last three, the move and the seconds from its reaching the daemon to the rack showing
+    it; None when a step did not happen."""
     before = program.shot(shot("wah_%s_start.png" % label))
-    program.xdo("mousemove", "--sync", str(wx + PEDAL_FX1_NAME[0]), str(wy + PEDAL_FX1_NAME[1]), "click", "1")
+    program.click_at(wx + PEDAL_FX1_NAME[0], wy + PEDAL_FX1_NAME[1])
     title = (wx + CATALOG_TITLE[0], wy + CATALOG_TITLE[1], wx + CATALOG_TITLE[2], wy + CATALOG_TITLE[3])
     catalog = program.wait_for_change(before, title, shot("wah_%s_catalog.png" % label))
     if not check(catalog is not None, "no catalog opened on Pedal FX 1's model name (%s program)" % label):
         return None
-    program.xdo("mousemove", "--sync", str(wx + CATALOG_WAH[0]), str(wy + CATALOG_WAH[1]), "click", "1")
+    program.click_at(wx + CATALOG_WAH[0], wy + CATALOG_WAH[1])
     chosen = program.wait_for_change(catalog, (wx + 90, wy + 90, wx + 860, wy + 600), shot("wah_%s_in_catalog.png" % label))
     check(chosen is not None, "the catalog did not show ALDOR WAH as its choice (%s program)" % label)
-    program.xdo("mousemove", "--sync", str(wx + CATALOG_OK[0]), str(wy + CATALOG_OK[1]), "click", "1")
+    program.click_at(wx + CATALOG_OK[0], wy + CATALOG_OK[1])
     closed = program.wait_for_change(chosen or catalog, title, shot("wah_%s_chosen.png" % label))
     if not check(closed is not None, "the catalog did not close on OK (%s program)" % label):
         return None
@@ -130,7 +116,7 @@ def sweep_wah(program, plekdrvd, socket, wx, wy, shot, label):
     check(top is not None and top < UPRIGHT_TOP, "the slot out of the chain shows its tile upright (row %s)" % top)
 
     # The rack's switch turns the wah on: its tile stands up in the chain.
-    program.xdo("mousemove", "--sync", str(wx + RACK_SWITCH[0]), str(wy + RACK_SWITCH[1]), "click", "1")
+    program.click_at(wx + RACK_SWITCH[0], wy + RACK_SWITCH[1])
     last = [closed]
 
     def upright():
@@ -141,7 +127,7 @@ def sweep_wah(program, plekdrvd, socket, wx, wy, shot, label):
     check(wait_until(upright), "the rack's switch did not put the wah's tile upright in the chain (row %s)"
           % tile_top(last[0], wx, wy))
     # Out of the way of the pictures that are compared below.
-    program.xdo("mousemove", "--sync", str(wx + 5), str(wy + 5))
+    program.move_to(wx + 5, wy + 5)
 
     stretches = []
     pedal = (wx + RACK_PEDAL[0], wy + RACK_PEDAL[1], wx + RACK_PEDAL[2], wy + RACK_PEDAL[3])
@@ -149,14 +135,18 @@ def sweep_wah(program, plekdrvd, socket, wx, wy, shot, label):
     # that the heel measured is a move.
     for number, move in enumerate(("pedal=1023", "pedal=0", "pedal=1023", "pedal=0")):
         before = program.shot(shot("wah_%s_before_%d.png" % (label, number)))
-        if not drive.control(plekdrvd, socket, move):
+        if not control(plekdrvd, socket, move):
             return None
         sent = time.monotonic()
         moved = program.wait_for_change(before, pedal, shot("wah_%s_%d.png" % (label, number)))
         # The sound is measured all the same: it tells whether the pedal reached the wah.
         check(moved is not None, "the rack's pedal picture did not follow %s (%s program)" % (move, label))
         seen = time.monotonic() - sent
-        time.sleep(HOLD_SECONDS)  # the stretch of sound measured, not a wait for a condition
+        # The stretch measured: the pedal stays until the output holds HOLD_SECONDS more, on its own
+        # time line (a daemon's clock that stalls on a loaded machine writes less than the wall
+        # clock passes).
+        shown_at = seconds_written(output)
+        wait_until(lambda: seconds_written(output) >= shown_at + HOLD_SECONDS, step=0.2)
         if number > 0:
             stretches.append((move, seen))
     return stretches
@@ -166,7 +156,7 @@ def main(app, artefacts):
     plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
     os.makedirs(artefacts, exist_ok=True)
     home = tempfile.mkdtemp(prefix="wah_run_")
-    display = shared.Display()
+    display = header.Display()
     noise, output = os.path.join(home, "noise.wav"), os.path.join(artefacts, "wah_output.wav")
     noise_file(noise, 300)
     socket = os.path.join(home, "plekdrv.sock")
@@ -178,22 +168,22 @@ def main(app, artefacts):
         program, origin = header.start(app, home, display, args=())
         if program is None:
             return
-        wx, wy = window_origin(program)
+        wx, wy = program.window_origin()
         print("window at %d, %d" % (wx, wy))
         shot = lambda name: os.path.join(artefacts, name)  # noqa: E731
         programs = []
-        first = sweep_wah(program, plekdrvd, socket, wx, wy, shot, "first")
+        first = sweep_wah(program, plekdrvd, socket, output, wx, wy, shot, "first")
         if first is None:
             program.quit()
             return
         programs.append(("first", first))
         # Foot switch 2: the next program, whose Pedal FX 1 stands where the first one's did.
         hx, hy = origin
-        name = drive.settled_name(program, hx, hy, shot("wah_name_first.png"))
-        if check(name is not None, "the first program's name never settled") and drive.control(plekdrvd, socket, "switch2=press"):
-            stepped = drive.changed_name(program, hx, hy, name, shot("wah_name_second.png"))
+        name = settled_name(program, hx, hy, shot("wah_name_first.png"))
+        if check(name is not None, "the first program's name never settled") and control(plekdrvd, socket, "switch2=press"):
+            stepped = changed_name(program, hx, hy, name, shot("wah_name_second.png"))
             if check(stepped is not None, "foot switch 2 did not step to another program"):
-                second = sweep_wah(program, plekdrvd, socket, wx, wy, shot, "second")
+                second = sweep_wah(program, plekdrvd, socket, output, wx, wy, shot, "second")
                 if second is not None:
                     programs.append(("second", second))
         check(program.quit() == 0, "the program did not end cleanly")
@@ -203,7 +193,7 @@ def main(app, artefacts):
               "the stored program does not hold the wah on in Pedal FX 1: %s" % slot)
         again, _ = header.start(app, home, display, args=())
         if again is not None:
-            ax, ay = window_origin(again)
+            ax, ay = again.window_origin()
             top = tile_top(again.shot(os.path.join(artefacts, "wah_second_start.png")), ax, ay)
             check(top is not None and top >= UPRIGHT_TOP, "the second start shows the wah's tile out of the chain (row %s)" % top)
             check(again.quit() == 0, "the second start did not end cleanly")
@@ -243,4 +233,4 @@ def main(app, artefacts):
 
 
 if __name__ == "__main__":
-    header.routing_driver.run(main, shared)
+    header.run(main)

@@ -15,7 +15,7 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -61,12 +61,12 @@ def choose_help_item(program, position, artefacts):
     ox, oy = program.window_origin()
     below = (ox + HELP_MENU[0] - 20, oy + 2 * HELP_MENU[1] + 4, ox + HELP_MENU[0] + 160, oy + 2 * HELP_MENU[1] + 80)
     before = program.shot(os.path.join(artefacts, "before_menu.png"))
-    program.xdo("mousemove", "--sync", str(ox + HELP_MENU[0]), str(oy + HELP_MENU[1]), "click", "1")
+    program.click_at(ox + HELP_MENU[0], oy + HELP_MENU[1])
     if program.wait_for_change(before, below, os.path.join(artefacts, "menu.png")) is None:
         program.press("Escape")
         return False
     # The menu leaves the focus with the main window, which hands it the keys.
-    program.press(*(["Down"] * position + ["Return"]), delay=100)
+    program.press(*(["Down"] * position + ["Return"]))
     shot = os.path.join(artefacts, "after_return.png")
     rp.wait_until(lambda: rp.changed_box(before, program.shot(shot), below) is None, step=0.5)
     return True

@@ -8,8 +8,8 @@ import math
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_oracle import DECIM, INTERP, clip, f32, flush, peaking  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from pedal_stages import DECIM, INTERP, clip, f32, flush, peaking  # noqa: E402
 
 
 def band_pass(fs, fc, q):

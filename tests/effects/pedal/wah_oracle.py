@@ -12,8 +12,8 @@ import math
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_oracle import f32, flush, peaking  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from pedal_stages import f32, flush, peaking  # noqa: E402
 
 CURVES = [(0.9572673, 0.9983715, 0.86777186, 0.9936954, 0.2348328),
           (0.95282006, 0.9984298, 0.9299284, 0.99515843, 0.2727051)]

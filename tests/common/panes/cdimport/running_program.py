@@ -6,7 +6,7 @@ Usage: running_program.py <Plektra> <artefact folder>
 
 sox makes two tracks of tones (whole sectors of 16-bit little-endian stereo) that become one BIN
 file with a cue sheet; cuetools (cueprint, cuebreakpoints) read the sheet back as a second opinion
-of its layout. A first run from an empty settings folder only quits. The second opens File > Import
+of its layout (tests/support/cd_image.py). A first run from an empty settings folder only quits. The second opens File > Import
 CD... from the menu, clicks the window's "Open Image...", types the sheet's path into the file
 chooser, clicks Import, closes the completion question and quits. The third is started with the
 sheet on its command line, which opens the window on the image; it clicks Import again and quits.
@@ -17,189 +17,27 @@ separate rip folders.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import wave
 
-import numpy as np
-from lxml import etree
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
+import takes  # noqa: E402
+from cd_image import OPEN_IMAGE, Window, check_ripped, make_image, music_paths  # noqa: E402
 
-ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
-SECTORS = (225, 150)  # 3 s and 2 s
-FRAMES_PER_SECTOR = 588
-PANE = (661, 481)
-# The window's controls and table, in its own coordinates.
-OPEN_IMAGE = (330, 419)
-IMPORT = (556, 419)
-# The table's body below the rows of the image's tracks.
-TABLE_BODY = (60, 200, 600, 390)
-TABLE_COLOUR = (25, 25, 27)
-FIRST_ROW_TOP, ROW_HEIGHT = 122, 22
-NAME_COLUMN = (140, 380)
-COMPLETED_TITLE = "Importing the CD has been completed"
 P = rp.Problems()
-
-
-def config(home, name):
-    return os.path.join(home, "config", "ALDOR", "Plektra", name)
-
-
-def make_image(folder):
-    """Two tracks of tones in disc.bin with disc.cue; answers the sheet and each track's samples."""
-    tracks = []
-    with open(os.path.join(folder, "disc.bin"), "wb") as bin_file:
-        for number, sectors in enumerate(SECTORS, start=1):
-            raw = os.path.join(folder, "track%d.raw" % number)
-            subprocess.run(["sox", "-r", "44100", "-c", "2", "-n", "-b", "16", "-e", "signed", "-L", "-t", "raw", raw, "synth",
-                            "%ds" % (sectors * FRAMES_PER_SECTOR), "sine", str(300 * number), "sine", str(450 * number), "vol",
-                            "0.6"], check=True)
-            data = open(raw, "rb").read()
-            tracks.append(np.frombuffer(data, dtype="<i2").reshape(-1, 2))
-            bin_file.write(data)
-    second = SECTORS[0]
-    cue = os.path.join(folder, "disc.cue")
-    with open(cue, "w") as f:
-        f.write('FILE "disc.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n'
-                '  TRACK 02 AUDIO\n    INDEX 01 %02d:%02d:%02d\n' % (second // 75 // 60, second // 75 % 60, second % 75))
-    count = subprocess.run(["cueprint", "-d", "%N", cue], stdout=subprocess.PIPE, text=True).stdout.strip()
-    breaks = subprocess.run(["cuebreakpoints", cue], stdout=subprocess.PIPE, text=True).stdout.split()
-    P.check(count == "2" and breaks == ["0:03.00"], "cuetools read the sheet as %s tracks breaking at %s" % (count, breaks))
-    return cue, tracks
-
-
-def wav_samples(path):
-    with wave.open(path, "rb") as w:
-        if w.getsampwidth() != 2 or w.getnchannels() != 2 or w.getframerate() != 44100:
-            return None
-        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").reshape(-1, 2)
-
-
-def music_paths(home):
-    library = etree.parse(config(home, "Libraries.xml"))
-    music = library.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC)
-    return [] if music is None else [e.get("Path") for e in music.findall("Item")]
-
-
-def check_ripped(home, before, tracks, what):
-    """The songs the run added to All Music hold the image's tracks, sample for sample."""
-    added = [p for p in music_paths(home) if p not in before]
-    if not P.check(len(added) == 2, "%s: All Music gained %s instead of two songs" % (what, added)):
-        return added
-    for number, source in enumerate(tracks, start=1):
-        found = [p for p in added if os.path.basename(p) == "Track %d.wav" % number]
-        if not P.check(len(found) == 1 and os.path.isfile(found[0]), "%s: no file Track %d.wav in %s" % (what, number, added)):
-            continue
-        got = wav_samples(found[0])
-        if not P.check(got is not None and got.shape == source.shape,
-                       "%s: track %d has %s frames, the image %d" % (what, number, None if got is None else got.shape,
-                                                                    len(source))):
-            continue
-        worst = int(np.max(np.abs(got.astype(np.int32) - source.astype(np.int32))))
-        P.check(worst == 0, "%s: track %d differs from the image by up to %d" % (what, number, worst))
-    P.check(len({os.path.dirname(p) for p in added}) == 1, "%s: the tracks went to different folders" % what)
-    return added
-
-
-class Window(rp.Program):
-    def pane_click(self, point):
-        """A click at the CD window's coordinates: it is centred on the main pane."""
-        width, height = self.geometry(self.window)[2:]
-        height -= rp.MENU_BAR_HEIGHT
-        self.click((width - PANE[0]) // 2 + point[0], (height - PANE[1]) // 2 + point[1])
-
-    def pane_pixels(self, artefacts, box, step):
-        """The colours of the screen in a box of the CD window's coordinates, every `step` pixels."""
-        img = self.shot(os.path.join(artefacts, "probe.png"))
-        width, height = self.geometry(self.window)[2:]
-        ox = self.origin[0] + (width - PANE[0]) // 2
-        oy = self.origin[1] + (height - rp.MENU_BAR_HEIGHT - PANE[1]) // 2
-        px = img.load()
-        return [px[ox + x, oy + y] for x in range(box[0], box[2], step) for y in range(box[1], box[3], step)]
-
-    def window_shown(self, artefacts):
-        """The CD window is up, and nothing covers its table: the table's body is its one dark colour."""
-        body = self.pane_pixels(artefacts, TABLE_BODY, 7)
-        return sum(1 for c in body if all(abs(v - t) <= 3 for v, t in zip(c, TABLE_COLOUR))) >= 0.95 * len(body)
-
-    def tracks_listed(self, artefacts, count):
-        """Each of the first `count` rows shows its name in white, and the table's body below them is
-        its dark colour: a slow program repaints the window a while after the file chooser over it has
-        gone, and the chooser's white left on the screen meanwhile would read as names, while the
-        window has not listed the image yet and a click on Import is lost."""
-        if not self.window_shown(artefacts):
-            return False
-        for row in range(count):
-            top = FIRST_ROW_TOP + row * ROW_HEIGHT
-            cells = self.pane_pixels(artefacts, (NAME_COLUMN[0], top, NAME_COLUMN[1], top + 16), 1)
-            if not any(min(c) > 200 for c in cells):
-                return False
-        return True
-
-    def other_window(self):
-        """A visible top-level window of the program besides the main one (a dialog), or ""."""
-        out = rp.run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", ".*",
-                     capture=True).split()
-        others = [w for w in out if w != self.window]
-        return others[-1] if others else ""
-
-    def open_import_cd(self):
-        """File > Import CD... with the mouse: the sixth entry of the File menu, after two separators
-        (the keys would skip the entries that are off, which depends on the library's state)."""
-        for _ in range(3):
-            before = self.windows()
-            self.click(20, -12)  # the menu bar's File
-            menu = self.new_window(before, seconds=10)
-            if menu:
-                x, y, width, height = self.geometry(menu)
-                # The menu's rows and separators have fixed heights: the entry's middle lies at 137 of 331.
-                self.xdo("mousemove", "--sync", str(x + 60), str(y + height * 137 // 331), "click", "1")
-                return
-            self.keys("Escape")
-
-    def wait_for(self, condition, seconds=60.0):
-        return rp.wait_until(condition, seconds, step=0.25)
-
-    def rip(self, artefacts, name):
-        """Import with every track ticked; the completion question is closed with Close."""
-        if not P.check(self.wait_for(lambda: self.tracks_listed(artefacts, len(SECTORS)), 60),
-                       "%s: the image's tracks were not listed" % name):
-            self.shot(os.path.join(artefacts, name + "_not_listed.png"))
-            return
-        self.shot(os.path.join(artefacts, name + "_listed.png"))
-        self.pane_click(IMPORT)
-        # The progress window comes first; the question is the window with the completion's title.
-        question = lambda: self.find_window("^" + COMPLETED_TITLE)
-        if not P.check(self.wait_for(lambda: question() != "", 120), "%s: no completion question came" % name):
-            self.shot(os.path.join(artefacts, name + "_no_question.png"))
-            return
-        self.settled_shot(os.path.join(artefacts, name + "_completed.png"), self.box(question()))
-        # Continue, Close: the second button closes the window.
-        self.keys("Tab", "Return", window=question())
-        P.check(self.wait_for(lambda: question() == "", 20), "%s: the completion question stayed" % name)
 
 
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     work = tempfile.mkdtemp(prefix="cdimage_run_")
     try:
-        cue, tracks = make_image(work)
+        cue, tracks = make_image(work, P)
         with rp.session("cdimage_home_") as (home, display):
             rp.first_run(app, home, display, P)
             before = music_paths(home)
             # WAVE rippings, so that the samples can be compared whole.
-            prefs = etree.parse(config(home, "Preferences.xml"))
-            recording = prefs.getroot().find("Recording")
-            if recording is None:
-                recording = etree.SubElement(prefs.getroot(), "Recording")
-            settings = recording.find("Settings")
-            if settings is None:
-                settings = etree.SubElement(recording, "Settings")
-            settings.set("Format", "0")
-            prefs.write(config(home, "Preferences.xml"), xml_declaration=True, encoding="UTF-8")
+            takes.choose_wave(home)
 
             # Through the window's own control.
             program = Window(app, home, display.name)
@@ -207,7 +45,7 @@ def main(app, artefacts):
                 return
             # The main window drawn, its menu bar too: the screen reads the same twice in a row.
             program.settled_shot(os.path.join(artefacts, "start.png"), program.box())
-            program.xdo("windowfocus", "--sync", program.window)
+            program.focus()
             program.open_import_cd()
             P.check(program.wait_for(lambda: program.window_shown(artefacts), 30), "File > Import CD... showed no CD window")
             program.shot(os.path.join(artefacts, "cd_window.png"))
@@ -216,24 +54,18 @@ def main(app, artefacts):
             chooser = program.other_window()
             if P.check(chooser != "", "\"Open Image...\" opened no file chooser"):
                 program.shot(os.path.join(artefacts, "chooser.png"))
-                program.xdo("windowfocus", "--sync", chooser)
-                # Its file name box runs along the bottom, above the buttons.
-                x, y, width, height = program.geometry(chooser)
-                program.xdo("mousemove", "--sync", str(x + width // 2), str(y + height - 62), "click", "1")
-                # The chooser's file name box: a path typed there goes to its folder, Return again opens it.
-                program.type(cue)
-                program.keys("Return", "Return", window=chooser)
+                P.check(rp.open_in_chooser(program, chooser, cue), "the file chooser never took the focus")
                 P.check(program.wait_for(lambda: program.other_window() == "", 20), "the file chooser stayed open")
-                program.rip(artefacts, "button")
+                program.rip(artefacts, "button", P)
             P.check(program.quit() == 0, "the second run did not end cleanly")
-            first = check_ripped(home, before, tracks, "Open Image...")
+            first = check_ripped(home, before, tracks, "Open Image...", P)
 
             # From the command line.
             program = Window(app, home, display.name, args=("--sound=null", cue))
             if P.check(program.window != "", "the third run opened no window"):
-                program.rip(artefacts, "command_line")
+                program.rip(artefacts, "command_line", P)
                 P.check(program.quit() == 0, "the third run did not end cleanly")
-            second = check_ripped(home, before + first, tracks, "command line")
+            second = check_ripped(home, before + first, tracks, "command line", P)
             P.check(not first or not second or os.path.dirname(first[0]) != os.path.dirname(second[0]),
                     "the second rip went into the first rip's folder")
     finally:

@@ -13,13 +13,13 @@ changed gain, and the tuner settings the calibration and the mute (read with xml
 """
 import os
 import shutil
+import sys
 import tempfile
 
-import routing_driver  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import effect_section as shared  # noqa: E402
+from effect_section import check, wait_until  # noqa: E402
 
-shared = routing_driver.load()
-from running_program_support import wait_until  # noqa: E402  (loading the routing driver puts it on the path)
-check = shared.check
 AMP = "//Autoload/EditedState[1]/*[1]/Amp"
 RED_TOP_IN_RACK = 26  # the first red row of the amp's model name, in the amp rack's coordinates
 
@@ -67,10 +67,6 @@ def knob_centre(img, rack_x, rack_y):
     return None
 
 
-def click(program, x, y):
-    program.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
-
-
 def start(app, home, display, artefacts, name):
     """A run of the program with the routing view's and the amp rack's places found."""
     program = shared.Program(app, home, display.name)
@@ -116,11 +112,8 @@ def main(app, artefacts):
             program.quit()
             return
         kx, ky = knob
-        program.xdo("mousemove", "--sync", str(kx), str(ky), "mousedown", "1")
-        for step in range(1, 7):
-            program.xdo("mousemove", "--sync", str(kx), str(ky - 10 * step))
-        program.xdo("mouseup", "1")
-        click(program, ox + 37 + 10, rack_y + 15 + 5)  # bypass switch
+        program.drag_along([(kx, ky - 10 * step) for step in range(7)])
+        program.click_at(ox + 37 + 10, rack_y + 15 + 5)  # bypass switch
         rack = (ox, rack_y, ox + 812, rack_y + 95)
         after = program.wait_for_change(before, rack, os.path.join(artefacts, "effect_run_amp_changed.png"))
         check(after is not None, "the amp rack looks as before after the knob and switch")
@@ -137,19 +130,19 @@ def main(app, artefacts):
         ox, oy = origin
         tuner_y = rack_y + 95  # the effect rack lies over the amp rack's last three rows
         shown = program.shot(os.path.join(artefacts, "effect_run_third.png"))
-        click(program, ox + 216 + 8, rack_y + 30 + 5)  # model-down: the next amp in the catalog
+        program.click_at(ox + 216 + 8, rack_y + 30 + 5)  # model-down: the next amp in the catalog
         # The amp's new model name tells that the window takes input before the tuner is clicked.
         amp_rack = (ox, rack_y, ox + 812, rack_y + 95)
         check(program.wait_for_change(shown, amp_rack, os.path.join(artefacts, "effect_run_model_down.png")) is not None,
               "the amp rack looks as before after its model-down arrow")
-        click(program, ox + 40, oy + 120)  # the Tuner's button in the routing view
-        click(program, ox + 90 + 18, tuner_y + 64 + 8)
+        program.click_at(ox + 40, oy + 120)  # the Tuner's button in the routing view
+        program.click_at(ox + 90 + 18, tuner_y + 64 + 8)
         # The click gave the field the focus; a text field may type in a window of its own.
         field = program.window_with_focus() or None
         check(program.press("ctrl+a", window=field), "the calibration field never took the focus")
-        program.xdo("type", "--delay", "60", "442")
+        program.type("442", window=field)
         program.press("Return", window=field)
-        click(program, ox + 38 + 15, tuner_y + 70 + 5)
+        program.click_at(ox + 38 + 15, tuner_y + 70 + 5)
         program.shot(os.path.join(artefacts, "effect_run_tuner_changed.png"))
         check(program.quit() == 0, "the third run did not end cleanly")
 
@@ -165,4 +158,4 @@ def main(app, artefacts):
 
 
 if __name__ == "__main__":
-    routing_driver.run(main, shared)
+    shared.run(main)

@@ -14,41 +14,16 @@ library with the first run's programs.
 """
 import glob
 import os
-import subprocess
 import sys
 
-from PIL import Image
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import autosave_then_kill as crash  # noqa: E402
-
-shared = crash.shared
-check = crash.check
-
-
-def program_shot(display, path):
-    crash.header.run(dict(os.environ, DISPLAY=display.name), "import", "-window", "root", path)
-    return Image.open(path).convert("RGB")
-
-
-def window_box(display, window):
-    out = crash.header.run(dict(os.environ, DISPLAY=display.name), "xdotool", "getwindowgeometry", "--shell", window, capture=True)
-    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-    x, y, w, h = (int(values.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-    return (x, y, x + w, y + h)
-
-
-def read_text(image, path):
-    """The words tesseract reads in `image` (enlarged three times), in lower case on one line."""
-    image.resize((image.width * 3, image.height * 3)).save(path)
-    out = subprocess.run(["tesseract", path, "-", "--psm", "6"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         text=True, check=True).stdout
-    return " ".join(out.lower().split())
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import effect_section as header  # noqa: E402
+from effect_section import check, edit_then_kill, geometry, in_session, start_with_alert, wait_until, x_session  # noqa: E402
+from read_text import read_text  # noqa: E402
 
 
 def checks(app, art, home, display):
-    edited, _ = crash.edit_then_kill(app, art, home, display)
+    edited, _ = edit_then_kill(app, art, home, display)
     if edited is None:
         return
     folder = os.path.join(home, "config", "ALDOR", "Plektra")
@@ -70,14 +45,17 @@ def checks(app, art, home, display):
     def read_alert(window):
         # The alert's window is up a while before it is drawn, and until then its place still shows
         # what was there, the start's splash: it is read until it speaks of the auto-save copy.
+        env = dict(os.environ, DISPLAY=display.name)
+
         def reading():
-            shot = program_shot(display, art("damaged_copy_alert.png"))
-            said[:] = [read_text(shot.crop(window_box(display, window)), art("damaged_copy_alert_text.png"))]
+            screen = x_session.shot(env, art("damaged_copy_alert.png"))
+            x, y, w, h = geometry(env, window) or (0, 0, 0, 0)
+            said[:] = [read_text(screen.crop((x, y, x + w, y + h)), art("damaged_copy_alert_text.png"))]
             return "auto-save" in said[0]
 
-        crash.wait_until(reading, step=0.5)
+        wait_until(reading, step=0.5)
 
-    program = crash.start_with_alert(app, home, display, read_alert)
+    program = start_with_alert(app, home, display, read_alert)
     if not check(said, "the start showed no alert about the damaged copy"):
         program.quit()
         return
@@ -97,4 +75,4 @@ def checks(app, art, home, display):
 
 
 if __name__ == "__main__":
-    crash.routing_driver.run(crash.in_session("damaged_copy_", checks), shared)
+    header.run(in_session("damaged_copy_", checks))

@@ -17,21 +17,10 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "effect"))
-sys.path.insert(0, HERE)
-import importlib.util  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import effect_section as header  # noqa: E402
+from effect_section import check, wait_until  # noqa: E402
 
-import routing_driver  # noqa: E402
-
-# This folder's header driver, loaded by its path: the routing driver's folder holds a file of that name.
-_spec = importlib.util.spec_from_file_location("header_running_program", os.path.join(HERE, "running_program.py"))
-header = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(header)
-from running_program_support import wait_until  # noqa: E402  (on the path once the drivers are loaded)
-
-shared = header.shared
-check = shared.check
 SAVE = (380, 32, 66, 19)
 
 
@@ -49,7 +38,7 @@ def program_elements(path, program_id):
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     home = tempfile.mkdtemp(prefix="save_kill_")
-    display = shared.Display()
+    display = header.Display()
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     try:
         program_id, libraries = header.first_run(app, home, display)
@@ -60,9 +49,10 @@ def main(app, artefacts):
         if not check(before, "the library holds no element of program %s" % program_id):
             return
 
-        program, (hx, hy) = header.start(app, home, display)
+        program, origin = header.start(app, home, display)
         if program is None:
             return
+        hx, hy = origin
         # The level field's up button, right of the routing view's top: an edit Save can keep.
         check(header.raise_level(program, hx, hy, art("save_kill_edited.png")), "the level field did not change on its up button")
         shown = header.windows(program)
@@ -84,7 +74,7 @@ def main(app, artefacts):
         shutil.copy(libraries, art("library_after_kill.xml"))
         check(after and after != before, "the library file does not hold the saved program after the kill")
 
-        third = shared.Program(app, home, display.name)
+        third = header.Program(app, home, display.name)
         check(third.window != "", "the run after the kill opened no window")
         third.settled_shot(art("save_kill_after.png"))
         check(third.quit() == 0, "the run after the kill did not end cleanly")
@@ -95,4 +85,4 @@ def main(app, artefacts):
 
 
 if __name__ == "__main__":
-    routing_driver.run(main, shared)
+    header.run(main)

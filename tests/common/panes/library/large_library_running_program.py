@@ -23,7 +23,7 @@ import time
 from lxml import etree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -107,10 +107,10 @@ def search(program, artefacts, name):
     P.check(program.settled_shot(shot, box, shows=lambda img: white_field(img, box), or_none=True) is not None,
             "the search field's window never showed the field open (%s)" % name)
     P.check(program.focus(field), "the search field lost the focus before the typing began")
-    program.type(WORD.lower())
+    program.type(WORD.lower(), window=field)
     # Keys sent on now would give the field the focus again: a focus the program took away while
     # the word was typed is a fault, seen here.
-    P.check(rp.running_program_support.has_focus(program.env, field),
+    P.check(rp.x_session.has_focus(program.env, field),
             "the search field lost the focus while the word was typed")
     program.keys("Return", window=field)
 
@@ -157,7 +157,7 @@ def main(app, artefacts):
         P.check(third.quit() == 0, "the third run did not end cleanly")
         P.check(sorted(song_ids(path)) == sorted(before), "the third run lost songs")
     # Nothing stays in the shared temporary folder, also once the device daemon has ended.
-    rp.wait_until(lambda: not rp.running_program_support.daemons_serving(home), 2 * rp.running_program_support.WAIT_SECONDS)
+    rp.wait_until(lambda: not rp.x_session.daemons_serving(home), 2 * rp.WAIT_SECONDS)
     P.check(not os.path.exists(home), "the settings folder %s stayed behind" % home)
 
 

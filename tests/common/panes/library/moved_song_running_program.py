@@ -16,7 +16,7 @@ import sys
 
 from lxml import etree
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -63,10 +63,8 @@ def main(app, artefacts):
         # All Music, the library tree's second row, reached with the keys from a click into the tree;
         # it shows the song as its first row, under the transport strip.
         top = rp.transport_top(program)
-        ox, oy = program.origin
         empty = program.settled_shot(os.path.join(artefacts, "moved_start.png"), program.box())
-        program.xdo("windowfocus", "--sync", program.window)
-        program.click(230, top + 160)
+        program.click(230, top + 160, focus=True)
         program.keys("Home", "Down")
         # All Music holds the one song; the list the click into the tree shows before the keys have
         # come (All Guitar Programs) has more rows.
@@ -74,7 +72,7 @@ def main(app, artefacts):
         if not P.check(listed is not None, "All Music listed no song"):
             program.quit()
             return
-        program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + rp.FIRST_ROW_Y), "click", "--repeat", "2", "--delay", "80", "1")
+        rp.open_row(program, top)
         question = rp.wait_until(lambda: named(program, NOT_FOUND))
         program.shot(os.path.join(artefacts, "moved_question.png"))
         if not P.check(question, "picking the moved song asked nothing: %s" % windows(program)):
@@ -87,10 +85,9 @@ def main(app, artefacts):
             return
         asking = program.settled_shot(os.path.join(artefacts, "moved_chooser.png"), program.box(chooser[0]))
         x, y, w, h = program.geometry(chooser[0])
-        program.xdo("windowfocus", "--sync", chooser[0])
         # The file box runs along the chooser's foot, above its Open and Cancel buttons.
-        program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
-        program.type("found again.wav")
+        program.click_at(x + w // 2, y + h - 62, focus=chooser[0])
+        program.type("found again.wav", window=chooser[0])
         program.keys("Return", window=chooser[0])
         closed = rp.wait_until(lambda: not named(program, CHOOSER))
         if not P.check(closed, "the file's name in the home folder did not open it: the chooser stayed"):
@@ -100,7 +97,7 @@ def main(app, artefacts):
             # The song found plays: the display above the table shows it, once the main window has
             # drawn itself again where the chooser stood. A playing song's time moves, so the
             # display is read as it is, not once it stands still.
-            shown = (ox + rp.DISPLAY_TEXT[0], oy + top + rp.DISPLAY_TEXT[1], ox + rp.DISPLAY_TEXT[2], oy + top + rp.DISPLAY_TEXT[3])
+            shown = rp.display_text_box(program, top)
 
             def playing():
                 shot = program.shot(os.path.join(artefacts, "moved_found.png"))

@@ -26,10 +26,8 @@ import tempfile
 from lxml import etree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
-import running_program_support  # noqa: E402
-from running_program_support import WAIT_SECONDS, Display, wait_until  # noqa: E402
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import running_plektra as rp  # noqa: E402
+from running_plektra import WAIT_SECONDS, Display, remove_home, wait_until  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVER = os.path.join(HERE, "..", "..", "online", "online_server.py")
@@ -99,38 +97,28 @@ class Service:
         self.out.close()
 
 
-class Program(running_program_support.Program):
+class Program(rp.Program):
     def __init__(self, app, home, display):
         # The account record goes into the test's own key file, never a keyring of this machine.
         super().__init__(app, home, display, unset=("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"))
 
-    def geometry(self, window):
-        return rp.Program.geometry(self, window)
-
     def player_top(self):
         # The main pane lies under the menu bar; its player area's top is its lowest gold rule.
-        x, y = self.geometry(self.window)[:2]
+        x, y = self.geometry(self.current_window())[:2]
         self.origin = (x, y + rp.MENU_BAR_HEIGHT)
         return self.origin[1] + rp.transport_top(self)
 
-    def click(self, at, button=1, times=1):
-        self.window = self.find_window() or self.window
-        self.xdo("windowfocus", "--sync", self.window)
-        at = (at[0], at[1] + self.player_top() - PLAYER_TOP)
-        self.xdo("mousemove", "--sync", str(at[0]), str(at[1]))
-        self.xdo("click", "--repeat", str(times), "--delay", "80", str(button))
-
-    def keys(self, *names, window=None):
-        # Through the server once the window has the focus, a little apart, as a hand presses them: by
-        # default the program's window that has it (the search field types in a window of its own).
-        self.press(*names, window=window or self.window_with_focus() or None, delay=150)
+    def click_placed(self, at, button=1, times=1):
+        """A click at a screen point given for the player area's top at PLAYER_TOP, where it stands
+        now, the program made the active one."""
+        self.click_at(at[0], at[1] + self.player_top() - PLAYER_TOP, button=button, times=times, focus=True)
 
     def select_tree_row(self, index, path, row_y=rp.FIRST_ROW_Y):
         """The tree's row `index`, reached with the keys from a click into the tree; the screenshot
         once the table's row at `row_y` shows another name than before (see rp.row_listed), None when
         it never did."""
         before = self.shot(path)
-        self.click(TREE)
+        self.click_placed(TREE)
         self.keys("Home", *(["Down"] * index))
         return rp.row_listed(self, self.player_top() - self.origin[1], path, row_y, before)
 
@@ -220,10 +208,9 @@ def main(app, artefacts):
         # The search field types in a window of its own, which a slow program maps a while after
         # the click: keys typed before it has the focus go to the main window.
         fields = program.windows()
-        program.click(SEARCH)
+        program.click_placed(SEARCH)
         field = program.new_window(fields)
-        check(program.focus(field), "the search field opened no window of its own to type in")
-        program.xdo("type", "--delay", "60", "Program")
+        check(program.type("Program", window=field), "the search field opened no window of its own to type in")
         program.keys("Return", window=field)
         searches = service.wait_for("/search/index.aspx")
         check(any(r["query"].get("q") == ["Program"] for r in searches), "the typed search did not reach the service: %s"
@@ -234,16 +221,16 @@ def main(app, artefacts):
         check(found is not None, "the search listed no result in place of the top hits")
 
         width_before = red_text_width(before, name_box)
-        program.click(ROW2, times=2)
+        program.click_placed(ROW2, times=2)
 
         def picked_name_shown():
             shot = program.shot(os.path.join(artefacts, "online_picked.png"))
             return red_text_width(shot, name_box) != width_before
 
-        check(running_program_support.wait_until(picked_name_shown, step=0.5),
+        check(wait_until(picked_name_shown, step=0.5),
               "the picked program's name did not replace the shown one")
 
-        program.click(DOWNLOAD_ROW2)
+        program.click_placed(DOWNLOAD_ROW2)
         favourites = service.wait_for("/search/favorite/index.aspx")
         check(any(r["query"].get("id") == [PICKED_ID] for r in favourites), "no favourite request with the program's ID: %s"
               % [r.get("rawQuery") for r in favourites])
@@ -255,16 +242,14 @@ def main(app, artefacts):
 
         listed = program.select_tree_row(TREE_ALL_MUSIC, os.path.join(artefacts, "online_all_music.png"))
         check(listed is not None, "All Music listed no song")
-        program.click(ROW1, times=2)
-        top = program.player_top() - program.origin[1]
-        ox, oy = program.origin
-        shown = (ox + rp.DISPLAY_TEXT[0], oy + top + rp.DISPLAY_TEXT[1], ox + rp.DISPLAY_TEXT[2], oy + top + rp.DISPLAY_TEXT[3])
+        program.click_placed(ROW1, times=2)
+        shown = rp.display_text_box(program, program.player_top() - program.origin[1])
         check(listed is None or program.wait_for_change(listed, shown, os.path.join(artefacts, "online_song.png")) is not None,
               "the display did not show the double-clicked song")
         check(program.select_tree_row(TREE_ALL_GUITAR, os.path.join(artefacts, "online_all_guitar.png")) is not None,
               "All Guitar Programs listed no program")
         menus = program.windows()
-        program.click(ROW1, button=3)
+        program.click_placed(ROW1, button=3)
         menu = program.new_window(menus)
         check(menu != "", "a right click on the program opened no menu")
         program.shot(os.path.join(artefacts, "online_item_menu.png"))
@@ -291,7 +276,7 @@ def main(app, artefacts):
         display.close()
         service.close()
         # Once the device daemon serving in the settings folder has written its own and ended.
-        running_program_support.remove_home(work)
+        remove_home(work)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ import sys
 
 from lxml import etree
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -60,8 +60,7 @@ def main(app, artefacts):
         y = pane_height - 90
         second.drag([(start + 2, y)] + [(start + 2 + d, y) for d in range(20, DRAG + 1, 20)])
         # The bar lights up under the pointer: it is read with the pointer away.
-        ox, oy = second.origin
-        second.xdo("mousemove", "--sync", str(ox + start + DRAG + 100), str(oy + y))
+        second.move_to(*second.on_screen(start + DRAG + 100, y))
         def moved():
             x = bar_x(second, artefacts, "split_dragged.png")
             return x if x not in (None, start) else None

@@ -13,9 +13,9 @@ went 70 and 50 pixels further than the pointer.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
-from running_program_support import geometry  # noqa: E402  (None for a window the display no longer knows)
+from running_plektra import x_session  # noqa: E402
 
 P = rp.Problems()
 # The pointer's moves from the press; each window's key and a point of its background, from its
@@ -34,20 +34,17 @@ def drag_by_background(program, artefacts, name, key, grip):
         return
     # The window the program keeps above the main window, larger than a hint's placeholder: not the
     # fading picture of the one closed before.
-    window = program.new_floating_window(known, accept=lambda w: min((geometry(program.env, w) or (0, 0, 0, 0))[2:]) > 40)
-    placed = window and geometry(program.env, window)
+    window = program.new_floating_window(known, accept=lambda w: min((x_session.geometry(program.env, w) or (0, 0, 0, 0))[2:]) > 40)
+    placed = window and x_session.geometry(program.env, window)
     if not P.check(placed, "%s opened no window for %s" % (key, name)):
         return
     x, y, width, _ = placed
     gx, gy = x + (width // 2 if grip[0] is None else grip[0]), y + grip[1]
-    argv = ["mousemove", "--sync", str(gx), str(gy), "mousedown", "1"]
-    for dx, dy in DRAG:
-        argv += ["mousemove", "--sync", str(gx + dx), str(gy + dy)]
-    program.xdo(*(argv + ["mouseup", "1"]))
+    program.drag_along([(gx, gy)] + [(gx + dx, gy + dy) for dx, dy in DRAG])
     wanted = (x + DRAG[-1][0], y + DRAG[-1][1])
 
     def stands():
-        now = geometry(program.env, window)
+        now = x_session.geometry(program.env, window)
         return now[:2] if now else "nowhere (its window is gone)"
 
     moved = rp.wait_until(lambda: stands() == wanted)

@@ -11,7 +11,7 @@ and the interface fill its lower part, where an empty framed box shows only its 
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -52,7 +52,7 @@ def main(app, artefacts):
             return
         sx, sy = program.geometry(settings)[:2]
         before = program.shot(os.path.join(artefacts, "pedal_settings.png"))
-        program.xdo("mousemove", "--sync", str(sx + CALIBRATION_BUTTON[0]), str(sy + CALIBRATION_BUTTON[1]), "click", "1")
+        program.click_at(sx + CALIBRATION_BUTTON[0], sy + CALIBRATION_BUTTON[1])
 
         # The calibration pane, centred on the main pane under the menu bar.
         mx, my, mw, mh = program.geometry(program.current_window())

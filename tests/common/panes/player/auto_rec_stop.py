@@ -16,7 +16,7 @@ import sys
 import numpy
 from lxml import etree
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 import takes  # noqa: E402
 
@@ -61,7 +61,6 @@ def main(app, artefacts):
         program = rp.Program(app, home, display.name)
         if not P.check(program.window != "", "the program opened no window"):
             return
-        program.xdo("windowfocus", "--sync", program.current_window())
         program.keys("r")
         program.keys("space")
         rp.wait_until(lambda: takes.recordings(home) and not takes.raw_takes(home))

@@ -16,9 +16,8 @@ import glob
 import os
 import signal
 import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 import takes  # noqa: E402
 
@@ -48,8 +47,9 @@ def checks(app, artefacts, home, display):
         if not P.check(filed, "the stop did not file the take: recordings %s, raw takes %s, notes %s"
                        % (takes.recordings(home), takes.raw_takes(home), filing_notes(home))):
             return
-        time.sleep(AFTER_FILING_S)
-        P.check(program.alive(), "the program ended before the kill")
+        # The program runs on a while after the filing, as it would under a user, and is watched
+        # meanwhile: it must stay up until the kill.
+        P.check(not rp.wait_until(lambda: not program.alive(), AFTER_FILING_S), "the program ended before the kill")
         os.kill(program.process.pid, signal.SIGKILL)
         program.process.wait(timeout=30)
         listed_at_kill = takes.listed(home)

@@ -7,25 +7,25 @@ plekdrvd serves the program's socket with a file port: silence in, the interface
 file. A song whose pitch climbs steadily (a linear sweep from 300 Hz to 3300 Hz over 30 s) is added
 to All Music as the library browser would add it; the running program plays it (a double click on its
 row), and the display's A and B buttons set the loop a few seconds apart while it plays: B jumps
-back to A. The jump is found in the output itself, where the pitch falls: under load the output's
-frames do not keep to the test's clock (in one loaded run the pitch the clock put before B was
-already lower than the one at A). Around the jump numpy finds no silent stretch longer than 30 ms
+back to A. The clicks wait for the output the daemon has written, and where they fall is told on
+its time line: under load the output's frames do not keep to the test's clock (in one loaded run
+the pitch the clock put before B was already lower than the one at A). The jump is found in the
+output itself, where the pitch falls. Around the jump numpy finds no silent stretch longer than 30 ms
 from a second before it to three seconds after, and the jump goes back by as much of the song as
 played between the clicks on A and B: the pitch after it is the one heard at A.
 """
 import os
 import sys
-import time
 import wave
 
 import numpy
 from lxml import etree
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
+from file_port import RATE, read_output, seconds_written, silence_file  # noqa: E402
 
 P = rp.Problems()
-RATE = 44100
 ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 SONG_ID = "5eed000000000000000000000000100b"
 LOW, HIGH, SECONDS = 300.0, 3300.0, 30.0
@@ -35,14 +35,6 @@ BUTTON_B = (145 + 173 + 338 + 9, 6 + 7 + 6)
 LONGEST_GAP = 0.030
 HZ_PER_SECOND = (HIGH - LOW) / SECONDS
 STEP = 0.05                  # the pitch track's step, in seconds
-
-
-def silence_file(path, seconds):
-    with wave.open(path, "wb") as w:
-        w.setnchannels(2)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(b"\0\0\0\0" * int(seconds * RATE))
 
 
 def sweep_file(path):
@@ -64,13 +56,6 @@ def add_song(library, path):
                             Time="%.3f" % SECONDS, Path=path, Order="0", DateAdded="2026/01/01 00:00:00")
     item.tail = "\n"
     tree.write(library, xml_declaration=True, encoding="UTF-8")
-
-
-def read_output(path):
-    with wave.open(path, "rb") as w:
-        width, channels, frames = w.getsampwidth(), w.getnchannels(), w.getnframes()
-        data = numpy.frombuffer(w.readframes(frames), dtype={2: "<i2", 4: "<i4"}[width]).reshape(-1, channels)
-    return data[:, 0].astype(numpy.float64) / float(2 ** (8 * width - 1))
 
 
 def longest_silence(part):
@@ -128,9 +113,8 @@ def checks(app, artefacts, home, display):
     quiet, output = os.path.join(home, "silence.wav"), art("loop_b_output.wav")
     silence_file(quiet, 120)
     daemon = rp.FilePortDaemon(plekdrvd, os.path.join(home, "plekdrv.sock"), quiet, output, art("loop_b_plekdrvd.log"))
-    began = daemon.began
     try:
-        if not P.check(began is not None, "plekdrvd did not serve: %s" % daemon.said()):
+        if not P.check(daemon.began is not None, "plekdrvd did not serve: %s" % daemon.said()):
             return
         # The daemon is the test's own: the program asks for no sound system and uses it as it is.
         program = rp.Program(app, home, display.name, args=())
@@ -147,13 +131,20 @@ def checks(app, artefacts, home, display):
             return
         P.check(rp.pick_song(program, top, art("loop_b_playing.png"), ROW_Y) is not None,
                 "the display did not show the double-clicked song")
-        time.sleep(3.0)  # the song plays on before A is set
+        # Where the clicks fall is told on the output's own time line, which is also what the song
+        # plays on: 3 s of the song before A is set, 3 s between A and B, then 4 s of the loop, the
+        # stretch measured.
+        def played(seconds):
+            since = seconds_written(output)
+            return rp.wait_until(lambda: seconds_written(output) >= since + seconds, step=0.05)
+
+        P.check(played(3.0), "the output did not go on while the song played")
         program.click(BUTTON_A[0], top + BUTTON_A[1])
-        at_a = time.monotonic() - began
-        time.sleep(3.0)  # and between A and B
+        at_a = seconds_written(output)
+        played(3.0)
         program.click(BUTTON_B[0], top + BUTTON_B[1])
-        at_b = time.monotonic() - began
-        time.sleep(4.0)  # the loop plays: the stretch measured
+        at_b = seconds_written(output)
+        played(4.0)
         program.shot(art("loop_b_looping.png"))
         P.check(program.quit() == 0, "the program did not end cleanly")
     finally:

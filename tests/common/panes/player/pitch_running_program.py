@@ -19,7 +19,7 @@ import sys
 
 from lxml import etree
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -92,8 +92,7 @@ def knob_turned(program, box, turned, path):
 
 def pick(program, top, row):
     """A double click on the song's row in the list: the song loads and plays."""
-    ox, oy = program.origin
-    program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + ROW_Y[row]), "click", "--repeat", "2", "--delay", "80", "1")
+    rp.open_row(program, top, ROW_Y[row])
 
 
 def songs_listed(program, top, path, before):
@@ -142,7 +141,7 @@ def checks(app, artefacts, home, display):
     # The knob shows its pointer with no song as well: the song has loaded once the display above
     # the list shows it.
     ox, oy = program.origin
-    song_shown = (ox + rp.DISPLAY_TEXT[0], oy + top + rp.DISPLAY_TEXT[1], ox + rp.DISPLAY_TEXT[2], oy + top + rp.DISPLAY_TEXT[3])
+    song_shown = rp.display_text_box(program, top)
     unturned = program.wait_for_change(listed, song_shown, art("pitch_song_a.png"))
     if not P.check(unturned is not None, "picking song A showed no song in the display"):
         program.quit()
@@ -151,11 +150,8 @@ def checks(app, artefacts, home, display):
     zero = pointer_angle(unturned, box)
     # A drag up the knob raises the pitch (1200 pixels cover its whole range).
     cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
-    program.xdo("mousemove", "--sync", str(cx), str(cy), "mousedown", "1")
-    for step in range(1, 9):
-        program.xdo("mousemove", "--sync", str(cx), str(cy - 20 * step))
-    program.xdo("mouseup", "1")
-    program.xdo("mousemove", "--sync", str(box[0] - 60), str(cy))
+    program.drag_along([(cx, cy - 20 * step) for step in range(9)])
+    program.move_to(box[0] - 60, cy)
     # A slow program draws the knob's pressed face and hint before it has taken the whole drag: the
     # pointer is watched until it has turned.
     raised = None

@@ -31,7 +31,7 @@ import sys
 
 import numpy
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 import takes  # noqa: E402
 
@@ -94,7 +94,7 @@ def end_slowed(tracer, pid):
     if isinstance(pid, int):
         os.kill(pid, signal.SIGKILL)
     try:
-        tracer.wait(timeout=10 * rp.running_program_support.wait_scale())
+        tracer.wait(timeout=10 * rp.wait_scale())
     except subprocess.TimeoutExpired:
         tracer.kill()
         tracer.wait()
@@ -193,7 +193,7 @@ def checks(app, artefacts, home, display, mode):
         P.check(glob.glob(os.path.join(folder, ".*")) == [], "left in My Recordings: %s" % glob.glob(os.path.join(folder, ".*")))
         notes = glob.glob(os.path.join(home, "**", "*.filing"), recursive=True)
         P.check(notes == [], "filing notes left: %s" % notes)
-        log = rp.running_program_support.startup_log(home)
+        log = rp.startup_log(home)
         if mode == "converting":
             P.check("Removed the half-made copy" in log and ".My Recording 1.wav.converting" in log,
                     "the start log does not tell of the half-made copy that went")

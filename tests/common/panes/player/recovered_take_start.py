@@ -19,7 +19,7 @@ import sys
 
 import numpy
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 import takes  # noqa: E402
 
@@ -61,7 +61,7 @@ def checks(app, artefacts, home, display):
                         "the filed take's samples are not the raw take's")
                 P.check(numpy.abs(recorded.astype(numpy.int32)).max() > 1000, "the take holds no sound of the guitar")
         takes.expect_filed_as_first_recording(home, P)
-        P.check("Recovered take" in rp.running_program_support.startup_log(home), "the start log does not tell of the recovered take")
+        P.check("Recovered take" in rp.startup_log(home), "the start log does not tell of the recovered take")
 
         takes.expect_a_further_run_files_nothing(app, home, display, P, "third")
     finally:

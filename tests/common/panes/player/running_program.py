@@ -17,7 +17,7 @@ import sys
 from lxml import etree
 from PIL import ImageChops
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()

@@ -15,12 +15,12 @@ import difflib
 import os
 import re
 import shutil
-import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 import takes  # noqa: E402
+from read_text import compact, window_text  # noqa: E402
 
 P = rp.Problems()
 
@@ -44,23 +44,6 @@ CASES = [
 ]
 
 
-def alert_window(program):
-    """A visible window of the program narrower than its main window: the alert."""
-    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible",
-                 "--name", ".", capture=True)
-    for window in out.split():
-        width = program.geometry(window)[2]
-        if 0 < width < 900:
-            return window
-    return None
-
-
-def compact(text):
-    """The text without its blanks: tesseract puts blanks between narrow letters ("1537 l" for
-    "15371") and leaves them out between short words ("tmpisa link" for "tmp is a link")."""
-    return text.replace(" ", "")
-
-
 def named_folder(text):
     """The folder the alert's text names, as tesseract read it: what stands between "take folder" and
     the words after the path, the blanks left out (the path has none)."""
@@ -81,16 +64,6 @@ def names(text, folder):
     return named.endswith(last) and difflib.SequenceMatcher(None, named, folder.lower()).ratio() >= 0.9
 
 
-def read_text(program, window, path):
-    """The words tesseract reads in the window's pixels (enlarged three times), in lower case on one line."""
-    x, y, w, h = program.geometry(window)
-    shot = program.shot(path).crop((x, y, x + w, y + h))
-    shot.resize((shot.width * 3, shot.height * 3)).save(path)
-    out = subprocess.run(["tesseract", path, "-", "--psm", "6"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         text=True, check=True).stdout
-    return " ".join(out.lower().split())
-
-
 def case(app, artefacts, home, display, name, make, words):
     art = lambda what: os.path.join(artefacts, "%s_%s" % (name, what))  # noqa: E731
     folder = os.path.join(home, "tmp")
@@ -106,7 +79,7 @@ def case(app, artefacts, home, display, name, make, words):
         readings = [None]
 
         def settled():
-            text = read_text(program, window, art("alert.png"))
+            text = window_text(program, window, art("alert.png"))
             agreed = text == readings[0] and names(text, folder) and all(says(text, w) for w in words)
             readings[0] = text
             return agreed
@@ -118,7 +91,7 @@ def case(app, artefacts, home, display, name, make, words):
         for w in words:
             P.check(says(said, w), "%s: the alert does not say %r: %s" % (name, w, said))
         P.check(program.press("Return", window=window), "%s: the alert never took the focus" % name)
-        P.check(rp.wait_until(lambda: alert_window(program) is None), "%s: the alert stayed after Return" % name)
+        P.check(rp.wait_until(lambda: rp.alert_window(program) is None), "%s: the alert stayed after Return" % name)
     P.check(takes.raw_takes(home) == [], "%s: a take was begun: %s" % (name, takes.raw_takes(home)))
     P.check(program.quit() == 0, "%s: the program did not end cleanly" % name)
     P.check(takes.recordings(home) == [], "%s: something was filed: %s" % (name, takes.recordings(home)))

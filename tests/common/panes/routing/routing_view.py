@@ -8,17 +8,16 @@ slot, whether it is connected, its button's y and its picture's width. The slots
 again from the widths (single-precision scale, truncations, caps 180 for the Amp and 140 otherwise,
 the excess shared equally) and every connected button's amber rim must be centred in its slot.
 """
-import struct
+import os
 import sys
 
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+from routing_slots import slots  # noqa: E402
+
 AMBER = (0xC5, 0x9B, 0x0A)
 BORDER = 20
-
-
-def f32(x):
-    return struct.unpack("f", struct.pack("f", x))[0]
 
 
 def read_facts(path):
@@ -35,29 +34,6 @@ def read_facts(path):
         else:
             facts[words[0]] = int(words[1])
     return facts
-
-
-def slots(facts):
-    mods = facts["modules"]
-    slotted = [m for m in range(9) if mods[m]["slotted"]]
-    total = sum(mods[m]["width"] for m in slotted)
-    scale = f32(f32(facts["width"]) / f32(total))
-    widths, excess = {}, 0
-    for m in slotted:
-        w = int(f32(mods[m]["width"] * scale))
-        cap = 180 if m == 3 else 140
-        if w > cap:
-            excess += w - cap
-            w = cap
-        widths[m] = w
-    for m in slotted:
-        widths[m] += excess // len(slotted)
-    x, out = 0, {}
-    for m in facts["order"]:
-        if m in widths:
-            out[m] = (x, widths[m])
-            x += widths[m]
-    return out
 
 
 def is_amber(p):

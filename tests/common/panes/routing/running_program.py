@@ -13,33 +13,16 @@ xmllint), Pedal FX 2 as the selected module and the raised level.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
-from PIL import Image, ImageChops
-
-import routing_view
+from PIL import ImageChops
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
-from running_program_support import Display, Program, wait_until  # noqa: E402
+import routing_slots  # noqa: E402
+from effect_section import BAR_ROW, PROBLEMS, Display, Program, autoload, check, find_routing, wait_until  # noqa: E402
 
 MODULE_TAGS = ["Tuner", "Pedal1", "Pedal2", "Amp", "Cabinet", "NoiseReduction", "Modulation", "Delay", "Reverb"]
-BAR_ROW = 130  # the first wholly black row of the signal bar in the routing view
-PROBLEMS = []
-
-
-def check(ok, what):
-    if not ok:
-        PROBLEMS.append(what)
-    return ok
-
-
-def autoload(home, xpath):
-    prefs = os.path.join(home, "config", "ALDOR", "Plektra", "Preferences.xml")
-    result = subprocess.run(["xmllint", "--xpath", "string(" + xpath + ")", prefs], stdout=subprocess.PIPE, text=True)
-    return result.stdout.strip()
 
 
 def chain_of(home):
@@ -49,29 +32,6 @@ def chain_of(home):
     selected = int(autoload(home, base + "/Routing/@Module"))
     level = float(autoload(home, base + "/ProgramLevel/@Param"))
     return order, connected, selected, level
-
-
-def find_routing(img, window_box):
-    """The routing view's top-left corner, from the right end of the signal bar (pixel 810 of its
-    first wholly black row, 130): pictures and the selection frame may cover its left end. The
-    outline rows above and below it tell it from the black around the window."""
-    x0, y0, x1, y1 = window_box
-    px = img.load()
-
-    def black(x, y):
-        return max(px[x, y]) <= 3
-
-    for y in range(y0 + 1, y1 - 4):
-        for end in range(x1 - 2, x0 + 812, -1):
-            if black(end + 1, y) or not black(end, y):
-                continue
-            if not (black(end, y + 1) and black(end, y + 2)) or not all(black(end - d, y) for d in range(1, 30)):
-                continue
-            outline = [max(px[end, y - 1]), max(px[end, y + 3]), max(px[end + 1, y])]
-            if all(0 < v < 120 for v in outline):
-                # The bar's outline also lightens its last fill column, 810.
-                return end - 809, y - BAR_ROW
-    return None
 
 
 def slot_starts(img, origin):
@@ -134,7 +94,7 @@ def main(app, artefacts):
             for m in range(9):
                 drawn = 76 if m in (3, 4) else (62 if state["connected"][m] else int(62 * 1.6))
                 facts["modules"][m] = {"width": drawn + 40, "slotted": m != 4}
-            state["bounds"] = {m: (x, x + w) for m, (x, w) in routing_view.slots(facts).items()}
+            state["bounds"] = {m: (x, x + w) for m, (x, w) in routing_slots.slots(facts).items()}
             computed = sorted(x for x, _ in state["bounds"].values())
             drawn = slot_starts(img, origin)
             strays = [x for x in drawn if not any(abs(x - c) <= 1 for c in computed)]
@@ -168,14 +128,10 @@ def main(app, artefacts):
             return oy + (120 if state["connected"][m] else 61)
 
         # What a click or a drag brings about is waited for in the screenshots (shot_when).
-        def click(x, y):
-            program.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
+        click = program.click_at
 
         def drag(m, path):
-            argv = ["mousemove", "--sync", str(centre_x(m)), str(picture_y(m)), "mousedown", "1"]
-            for x, y in path:
-                argv += ["mousemove", "--sync", str(x), str(y)]
-            program.xdo(*(argv + ["mouseup", "1"]))
+            program.drag_along([(centre_x(m), picture_y(m))] + list(path))
 
         # A click on a button shows the module's rack at the bottom of the effect section: Noise
         # Reduction's, then the Tuner's.
@@ -191,9 +147,7 @@ def main(app, artefacts):
 
         # The level field's up button held for 1.2 s, the hold being what is measured: one step at
         # once, more after half a second.
-        program.xdo("mousemove", "--sync", str(ox + 700 + 85 + 5), str(oy + 3 + 6 + 5), "mousedown", "1")
-        time.sleep(1.2)
-        program.xdo("mouseup", "1")
+        program.hold_at(ox + 700 + 85 + 5, oy + 3 + 6 + 5, 1.2)
 
         # Delay dragged leftwards in the lower half, over Modulation when it stands before Delay, else
         # over the module just before Delay: it lands at that module's place, before Modulation, and

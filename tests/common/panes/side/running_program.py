@@ -14,7 +14,7 @@ import os
 import shutil
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -65,10 +65,11 @@ def pick_from_menu(program, selector, entry, count):
     top = int(y + 2 + entry * row)
     path = os.path.join(rp.tempfile.gettempdir(), "side_menu_%d.png" % os.getpid())
     unlit = program.shot(path)
-    program.xdo("mousemove", "--sync", str(x + w // 2), str(int(y + 2 + (entry + 0.5) * row)))
+    middle = (x + w // 2, int(y + 2 + (entry + 0.5) * row))
+    program.move_to(*middle)
     P.check(program.wait_for_change(unlit, (x + 2, top + 1, x + w - 2, int(top + row) - 1), path) is not None,
             "the menu of the selector at %s did not light the row under the pointer" % (selector,))
-    program.xdo("click", "1")
+    program.click_at(*middle)
     return P.check(rp.wait_until(lambda: menu_window(program, program.window) != box),
                    "the menu of the selector at %s stayed open after a click on a row" % (selector,))
 
@@ -111,11 +112,11 @@ def full_layout(app, artefacts):
         program.click(*TEMPO_FIELD)
         P.check(program.wait_for_change(unedited, field, field_path) is not None, "a click on the tempo field did not open it")
         # Keys go to the window with the input focus, which a click does not give without a window
-        # manager: the splash screen may have had it.
-        program.xdo("windowfocus", "--sync", program.current_window())
-        program.keys("ctrl+a")
-        program.type("90")
-        program.keys("Return")
+        # manager: the splash screen may have had it. They go to the main window.
+        main_window = program.current_window()
+        program.keys("ctrl+a", window=main_window)
+        program.type("90", window=main_window)
+        program.keys("Return", window=main_window)
         pick_from_menu(program, RHYTHM_SELECTOR, 2, 6)
         pick_from_menu(program, SOUND_SELECTOR, 2, 4)
         # The guitar fader from its upper quarter to near its foot.
@@ -175,7 +176,7 @@ def compact_layout(app, artefacts):
         # The switch buttons under the logo: "Pickup" (11, 75) and "Metronome" (74, 75), 64 x 24.
         program.click(74 + 32, 75 + 12)
         # The pointer leaves the button, so that its tooltip does not stand over the column.
-        program.xdo("mousemove", "--sync", "2", "598")
+        program.move_to(2, 598)
         # The metronome's pane in place of the pickup selector's changes most of the column (a button's
         # light or a hint changes a small part of it).
         switched_path = os.path.join(artefacts, "side_compact_switched.png")

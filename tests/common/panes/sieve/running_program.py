@@ -16,7 +16,7 @@ import os
 import shutil
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
@@ -30,15 +30,9 @@ GRAPH_CENTRE = (31 + 101, 67 + 55)
 BACKGROUND = (150, 203)
 
 
-def geometry(program, window):
-    out = rp.run(program.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
-    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-    return tuple(int(values.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
-
 def is_page(program, window):
     """Whether `window` is wide and tall as a Sieve page, wider than a menu and smaller than the main window."""
-    g = geometry(program, window)
+    g = program.geometry(window)
     return 400 <= g[2] <= 700 and 150 <= g[3] <= 400
 
 
@@ -46,12 +40,12 @@ def sieve_window(program, before=()):
     """The visible page that came and stays, a window of the program not in `before` (the main
     one never) the size of a page, and its geometry; (None, None) when none came by the deadline."""
     window = program.new_window(set(before) | {program.window}, accept=lambda w: is_page(program, w))
-    return (window, geometry(program, window)) if window else (None, None)
+    return (window, program.geometry(window)) if window else (None, None)
 
 
 def page_changed(program, page, before, path):
     """A screenshot once the page `page` differs from the screenshot `before`; None when it never did."""
-    x, y, w, h = geometry(program, page.window)
+    x, y, w, h = program.geometry(page.window)
     return program.wait_for_change(before, (x, y, x + w, y + h), path)
 
 
@@ -125,8 +119,8 @@ def main(app, artefacts):
         bx, by = BACKGROUND
         page.drag([(bx, by), (bx - 10, by - 5), (bx - 60, by - 45), (bx - 120, by - 90)])
         wanted = (g2[0] - 120, g2[1] - 90)
-        rp.wait_until(lambda: geometry(program, expert_window)[:2] == wanted)
-        g3 = geometry(program, expert_window) if expert_window in program.windows() else None
+        rp.wait_until(lambda: program.geometry(expert_window)[:2] == wanted)
+        g3 = program.geometry(expert_window) if expert_window in program.windows() else None
         P.check(g3 is not None and (g3[0], g3[1]) == wanted, "the dragged window stands at %s, expected %s" % (g3, wanted))
         P.check(program.alive(), "the program ended while the Sieve window was used")
         # The place is kept from the main window's top left.

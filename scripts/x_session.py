@@ -1,6 +1,8 @@
-"""The running program under tests' own X servers: the display, the program and its window, input
-through xdotool, screenshots and a clean quit. Shared by the tests that follow a feature in the
-running program (tests/common/panes/*/running_program.py)."""
+"""Plektra on an X server of its own: the display, the program and its windows, input through
+xdotool (the one road of clicks, keys and typed text, which waits for the focus and for a hint to
+clear), screenshots, waits with deadlines and a clean quit. Used by the running-program tests
+(through tests/support/running_plektra.py and beside it), by the owner's manual's pictures
+(docs/manual/take_screenshots.py) and by the start-up benchmark (bench/app/startup_to_window.py)."""
 import atexit
 import contextlib
 import os
@@ -15,6 +17,10 @@ from PIL import Image, ImageChops
 # The deadline of every wait in these checks, in seconds: generous, because a loaded machine needs it
 # and a wait whose condition holds returns at once. PLEKTRA_TEST_WAIT_SCALE (a factor) stretches it.
 WAIT_SECONDS = 30
+# The pace of input, in milliseconds between keys and between typed letters: a hand's, one for every
+# check, so that no check keeps a pace of its own.
+KEY_DELAY_MS = 100
+TYPE_DELAY_MS = 40
 STARTED = "908D50B7-3439-4199-9E41-59FD1994B12D"  # the start-up log's last line of a finished start
 
 
@@ -232,12 +238,22 @@ def press(env, window, *keys, delay=None, seconds=10):
     Keys go through the server, never to a window alone (xdotool's --window): xdotool presses
     through the server only while the window has the focus and sends the rest to the window alone,
     and a key that moves the focus between its press and its release (Return closing a box, the
-    debug window's shortcut) stayed held and repeated. `delay` puts milliseconds between keys."""
+    debug window's shortcut) stayed held and repeated. `delay` puts milliseconds between keys (the
+    shared pace, KEY_DELAY_MS, by default)."""
     if not focus(env, window, seconds):
         return False
-    argv = ["xdotool", "key", "--clearmodifiers"] + (["--delay", str(delay)] if delay is not None else [])
+    argv = ["xdotool", "key", "--clearmodifiers", "--delay", str(KEY_DELAY_MS if delay is None else delay)]
     run(env, *(argv + list(keys)))
     return True
+
+
+def hint_over(env, pid, x, y):
+    """Whether one of the hint windows (named "Tooltip") of process `pid` covers the screen point (x, y)."""
+    for window in windows(env, pid, "^Tooltip$"):
+        wx, wy, w, h = geometry(env, window) or (0, 0, 0, 0)
+        if wx <= x < wx + w and wy <= y < wy + h:
+            return True
+    return False
 
 
 def windows(env, pid=None, name=None):
@@ -361,6 +377,22 @@ class Program:
 
         return wait_until(settled, 2 * WAIT_SECONDS, step=0.5)
 
+    def geometry(self, window):
+        """(x, y, width, height) of `window` on the screen; zeros for a window the display does not know."""
+        return geometry(self.env, window) or (0, 0, 0, 0)
+
+    def window_origin(self):
+        """The main window's top-left corner on the screen."""
+        return self.geometry(self.window)[:2] if self.window else (0, 0)
+
+    def box(self, window=None):
+        """The screen's box (left, top, right, bottom) of `window`, the main window by default."""
+        x, y, w, h = self.geometry(window or self.window)
+        return (x, y, x + w, y + h)
+
+    def alive(self):
+        return self.process.poll() is None
+
     def current_window(self):
         """The main window looked up again: the window manager or the program may have replaced it."""
         self.window = self.find_window() or self.window
@@ -379,6 +411,91 @@ class Program:
 
     def xdo(self, *args):
         run(self.env, "xdotool", *args)
+
+    # Input, the one road of every check. The program takes X's events in the order they come, so
+    # input that follows input needs no pause. What an input brings about (a window, a repaint, a
+    # file) is waited for: the input methods below wait for `until` when given (see wait_until) and
+    # give its value, True without. The coordinates given to click, drag and hold count from
+    # `origin`: the screen's corner here, the main pane's in a program that sets it so.
+    origin = (0, 0)
+
+    def _then(self, until, seconds):
+        return wait_until(until, seconds) if until else True
+
+    def on_screen(self, x, y):
+        """The screen point of the point (x, y) counted from `origin`."""
+        return self.origin[0] + x, self.origin[1] + y
+
+    def hint_over(self, x, y):
+        """Whether one of the program's hint windows covers the screen point (x, y)."""
+        return hint_over(self.env, self.process.pid, x, y)
+
+    def move_to(self, x, y):
+        """The pointer to the screen point (x, y), once the display has moved it there."""
+        self.xdo("mousemove", "--sync", str(x), str(y))
+
+    def click_at(self, x, y, until=None, seconds=WAIT_SECONDS, button=1, times=1, focus=None):
+        """A click (`times` in a row, a double click with 2) of `button` at the screen point (x, y).
+        The hint of the widget the pointer left stays until the program's next tick has seen the
+        pointer go, and a click that lands on it is lost: the click comes once no hint covers the
+        point. A program that is not the active one closes its menus and shows no hints: `focus`
+        (a window, or True for the main window) is given the input focus first."""
+        if focus:
+            self.focus(None if focus is True else focus)
+        self.move_to(x, y)
+        wait_until(lambda: not self.hint_over(x, y), step=0.05)
+        self.xdo(*(["click"] + (["--repeat", str(times), "--delay", "80"] if times > 1 else []) + [str(button)]))
+        return self._then(until, seconds)
+
+    def click(self, x, y, until=None, seconds=WAIT_SECONDS, button=1, times=1, focus=None):
+        """A click at (x, y) counted from `origin` (see click_at)."""
+        return self.click_at(*self.on_screen(x, y), until=until, seconds=seconds, button=button, times=times, focus=focus)
+
+    def drag_along(self, points, until=None, seconds=WAIT_SECONDS, button=1):
+        """A drag along screen points: pressed at the first, moved through the others, released at
+        the last."""
+        argv = []
+        for i, (x, y) in enumerate(points):
+            argv += ["mousemove", "--sync", str(x), str(y)] + (["mousedown", str(button)] if i == 0 else [])
+        self.xdo(*(argv + ["mouseup", str(button)]))
+        return self._then(until, seconds)
+
+    def drag(self, path, until=None, seconds=WAIT_SECONDS):
+        """A drag along points counted from `origin` (see drag_along)."""
+        return self.drag_along([self.on_screen(x, y) for x, y in path], until=until, seconds=seconds)
+
+    def hold_at(self, x, y, seconds, button=1):
+        """A press of `button` at the screen point (x, y) that lasts `seconds`, then its release
+        there: the length of the press is the input (a button that repeats while held, a press that
+        lasts a moment as a hand's does), not a wait for a condition."""
+        self.move_to(x, y)
+        self.xdo("mousedown", str(button))
+        time.sleep(seconds)
+        self.xdo("mouseup", str(button))
+
+    def keys(self, *keys, window=None, until=None, seconds=WAIT_SECONDS):
+        """Presses `keys` in `window`: by default the program's window that has the focus, or the
+        main window when none of them has it (see press). Whether the focus was seen, or the value
+        of `until` when given."""
+        pressed = self.press(*keys, window=window or self.window_with_focus() or None)
+        return self._then(until, seconds) if pressed else False
+
+    def type(self, text, until=None, seconds=WAIT_SECONDS, window=None):
+        """Types `text` through the X server once `window` (by default the program's window that
+        has the focus, or the main window) has the input focus, at the shared pace; whether the
+        focus was seen, or the value of `until` when given."""
+        if not self.focus(window or self.window_with_focus() or None):
+            return False
+        self.xdo("type", "--delay", str(TYPE_DELAY_MS), text)
+        return self._then(until, seconds)
+
+    def move_window(self, window, x, y):
+        """Moves `window` to the screen point (x, y), as a window manager would, once the display has."""
+        self.xdo("windowmove", "--sync", str(window), str(x), str(y))
+
+    def resize_window(self, window, width, height):
+        """Sizes `window` to width x height, as a window manager would, once the display has."""
+        self.xdo("windowsize", "--sync", str(window), str(width), str(height))
 
     def focused_window(self):
         """The window that has X's input focus (its id as xdotool gives it)."""

@@ -1,8 +1,9 @@
-"""The running program on an X server of its own, driven with real input (xdotool) and read back
-from screenshots (ImageMagick's import) and from its stored files (xmllint).
+"""The running program's main window on an X server of its own, driven with real input through the
+shared road (scripts/x_session.py) and read back from screenshots (ImageMagick's import) and from
+its stored files (xmllint): the main pane's places, the library table, the transport strip, the
+window manager, the settings.
 
-Used by the pane areas' running-program checks; each keeps its list of problems and exits 1 when
-any was found.
+Used by the running-program checks; each keeps its list of problems and exits 1 when any was found.
 """
 import contextlib
 import ctypes
@@ -11,10 +12,12 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-import running_program_support  # noqa: E402
-from running_program_support import WAIT_SECONDS, Display, FilePortDaemon, remove_home, run, wait_until, changed_box  # noqa: E402,F401  (the pane checks take these from here)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import x_session  # noqa: E402
+from x_session import (WAIT_SECONDS, Display, FilePortDaemon, changed_box, remove_home, run, startup_log,  # noqa: E402,F401
+                       wait_scale, wait_until)  # (the checks take these from here)
 
 
 MENU_BAR_HEIGHT = 24
@@ -44,7 +47,7 @@ def session(prefix, width=1280, height=1024):
         yield home, display
     finally:
         display.close()
-        running_program_support.remove_home(home)
+        remove_home(home)
 
 
 def first_run(app, home, display, problems, extra_env=None):
@@ -70,9 +73,9 @@ def second_run(app, home, display, problems):
     return second, starts
 
 
-class Program(running_program_support.Program):
-    def __init__(self, app, home, display, extra_env=None, args=("--sound=null",), output=None):
-        super().__init__(app, home, display, extra_env=extra_env, args=args, output=output)
+class Program(x_session.Program):
+    def __init__(self, app, home, display, extra_env=None, args=("--sound=null",), output=None, unset=()):
+        super().__init__(app, home, display, unset=unset, extra_env=extra_env, args=args, output=output)
         # Coordinates given to click and drag are the main pane's: it lies under the window's menu
         # bar (the look and feel's default height, 24) with no border at the left.
         ox, oy = self.window_origin()
@@ -82,67 +85,6 @@ class Program(running_program_support.Program):
         # The splash screen comes first, and the main window can be made again while the main pane
         # settles: a window as wide as the main pane whose id stays for a while.
         return super().settled_window(lambda window: self.geometry(window)[2] >= 900)
-
-    def geometry(self, window):
-        out = run(self.env, "xdotool", "getwindowgeometry", "--shell", window, capture=True)
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return tuple(int(values.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
-    def window_origin(self):
-        return self.geometry(self.window)[:2] if self.window else (0, 0)
-
-    def box(self, window=None):
-        """The screen's box (left, top, right, bottom) of `window`, the main window by default."""
-        x, y, w, h = self.geometry(window or self.window)
-        return (x, y, x + w, y + h)
-
-    # The program takes X's events in the order they come, so input that follows input needs no
-    # pause. What an input brings about (a window, a repaint, a file) is waited for: the input
-    # helpers below wait for `until` when given (see wait_until) and give its value, True without.
-    def _then(self, until, seconds):
-        return wait_until(until, seconds) if until else True
-
-    def click(self, x, y, until=None, seconds=WAIT_SECONDS):
-        """A click at main-pane coordinates (the origin's)."""
-        ox, oy = self.origin
-        self.xdo("mousemove", "--sync", str(ox + x), str(oy + y))
-        # The hint of the widget the pointer left stays until the program's next tick has seen the
-        # pointer go, and a click that lands on it is lost: click once no hint covers the point.
-        wait_until(lambda: not self.hint_over(ox + x, oy + y), step=0.05)
-        self.xdo("click", "1")
-        return self._then(until, seconds)
-
-    def hint_over(self, x, y):
-        """Whether one of the program's hint windows covers the screen point (x, y)."""
-        for window in run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible",
-                          "--name", "^Tooltip$", capture=True).split():
-            wx, wy, w, h = self.geometry(window)
-            if wx <= x < wx + w and wy <= y < wy + h:
-                return True
-        return False
-
-    def drag(self, path, until=None, seconds=WAIT_SECONDS):
-        """A drag along main-pane coordinates: pressed at the first point, released at the last."""
-        ox, oy = self.origin
-        x, y = path[0]
-        argv = ["mousemove", "--sync", str(ox + x), str(oy + y), "mousedown", "1"]
-        for x, y in path[1:]:
-            argv += ["mousemove", "--sync", str(ox + x), str(oy + y)]
-        self.xdo(*(argv + ["mouseup", "1"]))
-        return self._then(until, seconds)
-
-    def keys(self, *keys, window=None, until=None, seconds=WAIT_SECONDS):
-        """Presses `keys` in `window`: by default the program's window that has the focus, or the main
-        window when none of them has it (see running_program_support.press)."""
-        self.press(*keys, window=window or self.window_with_focus() or None)
-        return self._then(until, seconds)
-
-    def type(self, text, until=None, seconds=WAIT_SECONDS):
-        self.xdo("type", "--delay", "40", text)
-        return self._then(until, seconds)
-
-    def alive(self):
-        return self.process.poll() is None
 
 
 class WindowManager:
@@ -281,6 +223,12 @@ def row_listed(program, top, path, row_y=FIRST_ROW_Y, before=None, alone=False):
     return wait_until(listed)
 
 
+def open_row(program, top, row_y=FIRST_ROW_Y):
+    """A double click on the Name cell of the table's row at `row_y` from the transport strip's top
+    `top`: a song loads and plays, a program is applied."""
+    program.click(424, top + row_y, times=2)
+
+
 def pick_song(program, top, path, row_y=FIRST_ROW_Y, before=None):
     """A double click on the song of the table's row at `row_y` once the row lists it (see
     row_listed): the song loads and plays. The screenshot once the display above the table shows
@@ -288,10 +236,36 @@ def pick_song(program, top, path, row_y=FIRST_ROW_Y, before=None):
     listed = row_listed(program, top, path, row_y, before)
     if listed is None:
         return None
+    open_row(program, top, row_y)
+    return program.wait_for_change(listed, display_text_box(program, top), path)
+
+
+def display_text_box(program, top):
+    """The screen's box of the display's song and time, above the table."""
     ox, oy = program.origin
-    program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + row_y), "click", "--repeat", "2", "--delay", "80", "1")
-    shown = (ox + DISPLAY_TEXT[0], oy + top + DISPLAY_TEXT[1], ox + DISPLAY_TEXT[2], oy + top + DISPLAY_TEXT[3])
-    return program.wait_for_change(listed, shown, path)
+    return (ox + DISPLAY_TEXT[0], oy + top + DISPLAY_TEXT[1], ox + DISPLAY_TEXT[2], oy + top + DISPLAY_TEXT[3])
+
+
+# The transport's display, from the strip's top, and the strip's second button, Play.
+DISPLAY = (145 + 173, 6, 145 + 551, 60)
+PLAY = (145 + 50 + 18, 18 + 17)
+
+
+def display_box(program, top):
+    """The screen's box of the transport's display for the strip's top `top`."""
+    ox, oy = program.origin
+    return (ox + DISPLAY[0], oy + top + DISPLAY[1], ox + DISPLAY[2], oy + top + DISPLAY[3])
+
+
+def open_in_chooser(program, dialog, path):
+    """Opens `path` in the file chooser `dialog`: the path typed into its file box, which runs
+    along the chooser's foot above its Open and Cancel buttons, then Return twice. The first Return
+    takes the chooser to the file's folder and names the file there, the second opens it; the
+    chooser does both on the key itself, so the second needs no wait for the first. Whether the
+    chooser had the focus for the keys."""
+    x, y, w, h = program.geometry(dialog)
+    program.click_at(x + w // 2, y + h - 62)
+    return program.type(path, window=dialog) and program.keys("Return", "Return", window=dialog)
 
 
 def add_to_library(program, path, problems):
@@ -301,15 +275,36 @@ def add_to_library(program, path, problems):
     dialog = program.new_window(before)
     if not problems.check(dialog, "Ctrl+O opened no file chooser"):
         return False
-    x, y, w, h = program.geometry(dialog)
-    # The file box runs along the chooser's foot, above its Open and Cancel buttons.
-    program.xdo("mousemove", "--sync", str(x + w // 2), str(y + h - 62), "click", "1")
-    program.focus(dialog)
-    program.type(path)
-    # The first Return takes the chooser to the file's folder and names the file there, the second
-    # opens it; the chooser does both on the key itself, so the second needs no wait for the first.
-    program.keys("Return", "Return", window=dialog)
+    open_in_chooser(program, dialog, path)
     return problems.check(wait_until(lambda: not other_windows(program)), "the file chooser stayed open")
+
+
+NULL_ID = "00000000000000000000000000000000"
+
+
+def name_last_song(program, home, song, art, problems):
+    """Adds the song through File > Add to Library, double clicks it in All Music so that it plays,
+    and quits: the song's ID, which the autoload then names; None when a step failed."""
+    if not add_to_library(program, song, problems):
+        program.process.kill()
+        return None
+    program.shot(art("added.png"))
+    # All Music lists the song as its first row a while after the chooser has gone; the transport's
+    # display shows the song once it plays.
+    problems.check(pick_song(program, transport_top(program), art("played.png")) is not None,
+                   "the transport's display did not change after the double click")
+    problems.check(program.quit() == 0, "the run that added the song did not end cleanly")
+    song_id = preference(home, "//Autoload/@SongID")
+    return song_id if problems.check(song_id not in ("", NULL_ID), "the autoload names no song after the run that played it") else None
+
+
+def alert_window(program):
+    """A visible window of the program narrower than its main window: the alert."""
+    for window in sorted(program.windows("."), key=int):
+        width = program.geometry(window)[2]
+        if 0 < width < 900:
+            return window
+    return None
 
 
 def preferences_file(home):
@@ -324,3 +319,18 @@ def xpath(path, expression):
 
 def preference(home, expression):
     return xpath(preferences_file(home), expression)
+
+
+def data_folder(home):
+    """The folder of the program's own files (settings, library, notes)."""
+    return os.path.dirname(preferences_file(home))
+
+
+def debug_element(home):
+    """The stored settings' debug window element: (the parsed settings, their file, the element),
+    with None for what is not there."""
+    path = next((os.path.join(folder, "Preferences.xml") for folder, _, files in os.walk(home) if "Preferences.xml" in files), None)
+    if path is None:
+        return None, None, None
+    tree = ET.parse(path)
+    return tree, path, tree.getroot().find("Debug/DebugWindow")

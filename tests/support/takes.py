@@ -1,6 +1,6 @@
 """Takes in the running program: recorded with the program's own keys, found where the program says
-it keeps them, and read back from My Recordings and the library file. Shared by the take checks of
-this folder.
+it keeps them, and read back from My Recordings and the library file. Shared by the take checks
+(tests/common/panes/player/).
 """
 import glob
 import os
@@ -134,7 +134,6 @@ def daemon(app, home, artefacts, name, seconds=300):
 def record(program, home, seconds, keys=("ctrl+r", "space")):
     """Arms a take and starts it with the program's keys, then waits until the raw take holds
     `seconds` of sound; the raw take's path, or None when none grew that far."""
-    program.xdo("windowfocus", "--sync", program.current_window())
     for key in keys:
         program.keys(key)
     wanted = int(seconds * RATE) * 4
