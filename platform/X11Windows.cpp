@@ -237,6 +237,53 @@ bool holdSize (void* connection, unsigned long window, int width, int height)
     return true;
 }
 
+bool offerNeitherResizeNorMaximise (void* connection, unsigned long window, bool titleBar, bool closeButton, bool minimiseButton)
+{
+    const auto& x = xlib();
+    auto* display = static_cast<Display*> (connection);
+    if (! x.complete() || display == nullptr || window == 0)
+        return false;
+    // The Motif layout: flags, functions, decorations, input mode, status.
+    enum : long
+    {
+        hasFunctions = 1,
+        hasDecorations = 2,
+        functionMove = 4,
+        functionMinimise = 8,
+        functionClose = 32,
+        decorBorder = 2,
+        decorTitle = 8,
+        decorMenu = 16,
+        decorMinimise = 32
+    };
+    long hints[5] = { hasFunctions | hasDecorations, functionMove, 0, 0, 0 };
+    if (closeButton)
+        hints[1] |= functionClose;
+    if (minimiseButton)
+        hints[1] |= functionMinimise;
+    if (titleBar)
+        hints[2] = decorBorder | decorTitle | decorMenu | (minimiseButton ? decorMinimise : 0);
+    const Atom motif = x.internAtom (display, "_MOTIF_WM_HINTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool same = false;
+    if (x.getWindowProperty (display, (Window) window, motif, 0, 5, False, motif, &type, &format, &count, &after, &data) == Success
+        && data != nullptr)
+    {
+        same = type == motif && format == 32 && count == 5 && std::equal (hints, hints + 5, reinterpret_cast<const long*> (data));
+        x.free (data);
+    }
+    // As with the size hints: a window manager reads the property again at each change.
+    if (! same)
+    {
+        x.changeProperty (display, (Window) window, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (hints), 5);
+        x.flush (display);
+    }
+    return true;
+}
+
 std::vector<int> stackingPlaces (const std::vector<unsigned long>& windows)
 {
     std::vector<int> places (windows.size(), -1);

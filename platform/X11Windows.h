@@ -34,6 +34,13 @@ bool askToMaximise (unsigned long window);
 // connection keep their order, so the toolkit's own later rewrite of the hints cannot be overtaken
 // by this one, nor overtake it unseen. False without Xlib, display or window. [message]
 bool holdSize (void* display, unsigned long window, int width, int height);
+// Tells the window manager, in the window's Motif hints (_MOTIF_WM_HINTS), that the window can be
+// moved, and closed and minimised when it has those buttons, but neither resized nor maximised; a
+// window with a title bar gets a border, its title and its window menu, one without no decoration.
+// The toolkit writes these hints only when some client has made their atom before the program
+// opened its display (a window manager started earlier), so a window manager started later found
+// none. `display` as for holdSize. False without Xlib, display or window. [message]
+bool offerNeitherResizeNorMaximise (void* display, unsigned long window, bool titleBar, bool closeButton, bool minimiseButton);
 // Where each window lies in the screen's stack, by the root window's child that holds it (its frame
 // under a window manager): 0 at the bottom, higher above; -1 for a window not found or without a
 // display. [message]

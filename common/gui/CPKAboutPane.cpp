@@ -1,5 +1,6 @@
 #include "common/gui/CPKAboutPane.h"
 
+#include "common/gui/CPKGuiManager.h"
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKVersion.h"
 #include "common/widgets/CPKFontManager.h"
@@ -56,12 +57,19 @@ CPKAboutPane::CPKAboutPane() : juce::Component ("PKAboutPane")
     versionLabel.addMouseListener (this, false);
     copyrightLabel.addMouseListener (this, false);
     setWantsKeyboardFocus (true);
+    // The box lies on the main pane, inside the main window, and the floating windows stand above
+    // that window: they leave while it is open, as they do for the other modal panes.
+    if (auto* gui = CPKGuiManager::instance())
+        gui->suspendFloatingWindows();
 }
 
 CPKAboutPane::~CPKAboutPane()
 {
     versionLabel.removeMouseListener (this);
     copyrightLabel.removeMouseListener (this);
+    // At shutdown the manager may be gone before the box.
+    if (auto* gui = CPKGuiManager::instance())
+        gui->resumeFloatingWindows();
 }
 
 void CPKAboutPane::askToClose()

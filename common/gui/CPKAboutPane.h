@@ -15,7 +15,8 @@ public:
 };
 
 // The about box: picture, version, build and copyright. A click or Return, Escape or Space asks
-// its owner to close it; the owner deletes it, so nothing here runs after that call.
+// its owner to close it; the owner deletes it, so nothing here runs after that call. The floating
+// windows are off the screen while it exists.
 class CPKAboutPane : public juce::Component
 {
 public:

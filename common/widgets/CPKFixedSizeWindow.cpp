@@ -24,6 +24,10 @@ void CPKFixedSizeHints::write()
     const double scale = peer->getPlatformScaleFactor();
     // The toolkit's own connection: its rewrite of the hints and this one arrive in the order made.
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    plektra::platform::x11::holdSize (display, (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
-                                      juce::roundToInt (size.getWidth() * scale), juce::roundToInt (size.getHeight() * scale));
+    const auto handle = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+    plektra::platform::x11::holdSize (display, handle, juce::roundToInt (size.getWidth() * scale), juce::roundToInt (size.getHeight() * scale));
+    const int style = peer->getStyleFlags();
+    plektra::platform::x11::offerNeitherResizeNorMaximise (display, handle, (style & juce::ComponentPeer::windowHasTitleBar) != 0,
+                                                           (style & juce::ComponentPeer::windowHasCloseButton) != 0,
+                                                           (style & juce::ComponentPeer::windowHasMinimiseButton) != 0);
 }

@@ -3,11 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Tells the window manager that a window keeps its size: equal least and greatest sizes in its size
-// hints, so that no maximise button and no resizing are offered. JUCE 7 writes such limits for a
+// hints, and Motif hints that offer neither resizing nor maximising. JUCE 7 writes such limits for a
 // window that is not resizable and at once overwrites them with the place and size alone, each time
 // it places the native window: on every move and resize, and as it paints a window whose picture it
 // had let go (the first paint, and any after a few idle seconds). The hints are written again after
-// each of those. A member of the window, which calls `painted` from its paint. [message]
+// each of those. Its Motif hints it writes only where a window manager made their atom before the
+// program started. Both go on before the window is first mapped, which is when a window manager
+// reads them: a component tells of its visibility before its window shows. A member of the window,
+// which calls `painted` from its paint. [message]
 class CPKFixedSizeHints : private juce::ComponentListener, private juce::AsyncUpdater
 {
 public:

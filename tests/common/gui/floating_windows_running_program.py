@@ -8,14 +8,16 @@ At 1024x768 and at 1920x1080: pedal settings (Ctrl+P), the marker list (Ctrl+M) 
 (E) are opened one after the other, and the Sieve panel is switched to its expert edition (its
 Easy/Expert button); then Preferences (Ctrl+,), which is closed again, then the debug window
 (Ctrl+Alt+Shift+D); the Sieve panel is switched back to its easy edition and Preferences opened
-once more; then the login window (Help > Login...) and File > Import CD..., which each take the
-floating windows off the screen until they close. Every window lies wholly on the screen; the three
-floating windows leave the main window's title bar and menu bar free and never cover the top of one
-opened before them (on a screen with room for all three, they do not overlap at all); each edition
-of the Sieve panel shows at the other's place; Preferences opens centred over the main window; each
-window opened after the floating ones is stacked above all three, whichever edition of the Sieve
-panel is shown; no floating window covers the CD window; and after the login window and the CD
-window close the floating windows come back stacked in the order they had.
+once more; then the login window (Help > Login...), the about box (a click on the side column's
+logo) and File > Import CD..., which each take the floating windows off the screen until they
+close. Every window lies wholly on the screen; the three floating windows leave the main window's
+title bar and menu bar free and never cover the top of one opened before them (on a screen with room
+for all three, they do not overlap at all); each edition of the Sieve panel shows at the other's
+place; Preferences opens centred over the main window; each window opened after the floating ones
+is stacked above all three, whichever edition of the Sieve panel is shown; no floating window covers
+the about box or the CD window, and the about box's pixels stand where the floating windows
+overlapped it; and after the login window, the about box and the CD window close the floating
+windows come back stacked in the order they had.
 The stacking is the X server's: the root's children from the top, each window found by its frame.
 Screenshots: floating_windows_<width>x<height>_<step>.png in the artefact folder.
 """
@@ -40,6 +42,8 @@ EASY_OR_EXPERT = (20 + 35, 195 + 8)  # the Sieve panel's edition button, in both
 CD_PANE = (661, 481)  # the CD window, centred on the main pane
 CD_CLOSE = (661 - 57 + 6, 30 + 6)
 CD_TABLE_BODY, CD_TABLE_COLOUR = (60, 200, 600, 390), (25, 25, 27)  # its empty track table: one dark colour
+LOGO = (9 + 64, 11 + 24)  # the side column's logo, which opens the about box, in the main pane
+ABOUT = (600, 440)  # the about box, centred on the main pane
 
 
 def root_children(env):
@@ -244,6 +248,80 @@ def check_login(program, tag, main_content, floating, shot):
     comes_back_in_order(program, tag, floating, before, "the login window")
 
 
+def intersection(a, b):
+    """The box (left, top, right, bottom) where the boxes a and b (x, y, w, h) overlap."""
+    return max(a[0], b[0]), max(a[1], b[1]), min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+
+
+def share_changed(before, after, box):
+    """The share of the pixels in `box` (left, top, right, bottom) that differ between two
+    screenshots by more than a little in some channel."""
+    a, b = before.crop(box).load(), after.crop(box).load()
+    w, h = box[2] - box[0], box[3] - box[1]
+    points = [(x, y) for x in range(0, w, 2) for y in range(0, h, 2)]
+    return sum(1 for p in points if max(abs(u - v) for u, v in zip(a[p], b[p])) > 24) / max(1, len(points))
+
+
+def about_box(main_content):
+    """The about box's place on the screen (x, y, w, h): centred on the main pane."""
+    ox, oy = main_content[0], main_content[1] + rp.MENU_BAR_HEIGHT
+    pane = (main_content[2], main_content[3] - rp.MENU_BAR_HEIGHT)
+    return (ox + (pane[0] - ABOUT[0]) // 2, oy + (pane[1] - ABOUT[1]) // 2) + ABOUT
+
+
+def open_about(program, main_content, path):
+    """Clicks the side column's logo until the about box's place changes on the screen; the
+    screenshot once it has settled there (kept at `path`), None when the box never showed. The
+    pointer then rests inside the box, where no hint comes up over it."""
+    about = about_box(main_content)
+    area = (about[0], about[1], about[0] + about[2], about[1] + about[3])
+    logo = (main_content[0] + LOGO[0], main_content[1] + rp.MENU_BAR_HEIGHT + LOGO[1])
+    for _ in range(3):
+        under = program.shot(path)
+        program.focus()
+        program.xdo("mousemove", "--sync", str(logo[0]), str(logo[1]), "click", "1")
+        if program.wait_for_change(under, area, path, seconds=10) is not None:
+            program.xdo("mousemove", "--sync", str(about[0] + about[2] // 2), str(about[1] + about[3] // 2))
+            return program.settled_shot(path, area)
+    return None
+
+
+def close_about(program, main_content, shown, path):
+    """Escape in the main window; whether the about box's place changed on the screen after it."""
+    about = about_box(main_content)
+    area = (about[0], about[1], about[0] + about[2], about[1] + about[3])
+    return program.press("Escape") and program.wait_for_change(shown, area, path) is not None
+
+
+def check_about(program, tag, main_content, floating, art, alone):
+    """A click on the side column's logo: the about box, on the main pane, is covered by no floating
+    window while it is open: where they overlap it, the screen shows the box as it is drawn with no
+    floating window open (`alone`, a screenshot); they come back stacked as they were when Escape
+    closes it."""
+    before = stacking(program.env, floating)
+    about = about_box(main_content)
+    boxes = {name: outer_box(program.env, w) for name, w in floating.items()}
+    logo = (main_content[0] + LOGO[0], main_content[1] + rp.MENU_BAR_HEIGHT + LOGO[1])
+    if not P.check(not any(overlap(box, logo + (1, 1)) for box in boxes.values()), "%s: a floating window covers the logo" % tag):
+        return
+    if not P.check(open_about(program, main_content, art("about")) is not None, "%s: a click on the logo showed no about box" % tag):
+        return
+    covering = lambda: sorted(name for name, w in floating.items()  # noqa: E731
+                              if w in program.visible_windows() and overlap(outer_box(program.env, w), about))
+    P.check(rp.wait_until(lambda: not covering(), 10), "%s: %s cover the about box at %s" % (tag, covering(), about))
+    area = (about[0], about[1], about[0] + about[2], about[1] + about[3])
+    shown = program.settled_shot(art("about"), area)
+    for name, box in boxes.items():
+        if overlap(box, about):
+            part = intersection(box, about)
+            differ = share_changed(alone, shown, part) if alone is not None else 1.0
+            print(tag, "the about box where %s overlaps it %s: %.1f %% of its pixels differ from the box alone" % (name, part, 100 * differ))
+            P.check(differ < 0.02, "%s: where %s overlaps the about box %s, %.0f %% of the pixels are not the box's"
+                    % (tag, name, part, 100 * differ))
+    P.check(close_about(program, main_content, shown, art("about_closed")), "%s: Escape did not close the about box" % tag)
+    comes_back_in_order(program, tag, floating, before, "the about box")
+
+
 def check_screen(app, artefacts, width, height):
     tag = "%dx%d" % (width, height)
     with rp.session("floating_windows_", width, height) as (home, display):
@@ -254,11 +332,17 @@ def check_screen(app, artefacts, width, height):
             program = Program(app, home, display.name)
             if not P.check(program.window != "", "%s: no main window" % tag):
                 return
-            shot = lambda step: program.shot(os.path.join(artefacts, "floating_windows_%s_%s.png" % (tag, step)))
+            art = lambda step: os.path.join(artefacts, "floating_windows_%s_%s.png" % (tag, step))  # noqa: E731
+            shot = lambda step: program.shot(art(step))  # noqa: E731
             placed = placed_main_window(program, width, height)
             if not P.check(placed, "%s: the main window did not settle centred on the screen" % tag):
                 return
             main, main_outer, main_content = placed
+            # The about box as it is drawn with no floating window open: what the screen must show
+            # of it later, over the floating windows' places.
+            alone = open_about(program, main_content, art("about_alone"))
+            P.check(alone is not None and close_about(program, main_content, alone, art("about_alone_closed")),
+                    "%s: the about box did not open and close before the floating windows" % tag)
             # The main window is none of the windows to come, even if a reading missed it.
             known = sorted(set(program.visible_windows()) | {main}, key=int)
             floating = {}
@@ -333,6 +417,7 @@ def check_screen(app, artefacts, width, height):
                     # Closed with its title bar's close button: the panel just shown has the focus.
                     opened_above("Preferences", "ctrl+comma", "title bar")
             check_login(program, tag, main_content, floating, shot)
+            check_about(program, tag, main_content, floating, art, alone)
             check_import_cd(program, tag, main_content, floating, shot)
             P.check(program.quit() == 0, "%s: the program did not end cleanly" % tag)
         finally:

@@ -9,7 +9,9 @@ browser (empty desktop folders, a browser that does not exist), as in a bare ses
 - a click on the transport strip's search field opens its in-place editor; with "quartz" typed
   there, Ctrl+, brings up the Preferences window;
 - the Preferences, Login and Item Information windows tell X a fixed size: their WM_NORMAL_HINTS,
-  read with xprop, give a least and a greatest size equal to the window's own;
+  read with xprop, give a least and a greatest size equal to the window's own, and their Motif
+  hints (_MOTIF_WM_HINTS) list neither resizing nor maximising among their functions and
+  decorations;
 - the song's "Show in File Manager" brings up an alert titled "Cannot open the folder." that names
   the song's folder (read off the screen by tesseract);
 - the song's deletion question, its "Don't ask me again." box clicked, is answered by Return: the
@@ -90,9 +92,40 @@ def normal_hints(program, window):
     return found
 
 
+# The Motif hints' flags and the bits of their functions and decorations that a window of a fixed
+# size must not offer: all (which reverses the list), resizing and maximising.
+MWM_FUNCTIONS, MWM_DECORATIONS = 1, 2
+MWM_FUNC_ALL, MWM_FUNC_RESIZE, MWM_FUNC_MAXIMIZE = 1, 2, 16
+MWM_DECOR_ALL, MWM_DECOR_RESIZEH, MWM_DECOR_MAXIMIZE = 1, 4, 64
+
+
+def motif_hints(program, window):
+    """_MOTIF_WM_HINTS as xprop reads them: (flags, functions, decorations, input mode, status), or
+    None when the window has none."""
+    out = rp.run(program.env, "xprop", "-id", str(window), "_MOTIF_WM_HINTS", capture=True)
+    m = re.search(r"_MOTIF_WM_HINTS\([^)]*\) = (.*)", out)
+    if not m:
+        return None
+    values = [int(v.strip(), 0) for v in m.group(1).split(",")]
+    return tuple(values) if len(values) == 5 else None
+
+
+def offers_neither_resize_nor_maximise(hints):
+    """Whether the Motif hints give a list of functions and of decorations, neither with resizing
+    nor maximising in it."""
+    if hints is None:
+        return False
+    flags, functions, decorations = hints[:3]
+    return flags & MWM_FUNCTIONS and flags & MWM_DECORATIONS \
+        and not functions & (MWM_FUNC_ALL | MWM_FUNC_RESIZE | MWM_FUNC_MAXIMIZE) \
+        and not decorations & (MWM_DECOR_ALL | MWM_DECOR_RESIZEH | MWM_DECOR_MAXIMIZE)
+
+
 def check_fixed_size(program, window, what):
     """The window tells X its own size as its least and its greatest (once the program has settled
-    the hints, which it writes again after the toolkit's own)."""
+    the hints, which it writes again after the toolkit's own), and Motif hints that offer neither
+    resizing nor maximising: a window manager that reads them offers neither. The display has no
+    window manager, as when one starts after the program."""
     def fixed():
         size = program.geometry(window)[2:]
         hints = normal_hints(program, window)
@@ -102,6 +135,10 @@ def check_fixed_size(program, window, what):
     print("%s: size %s, hints %s" % (what, size, hints))
     P.check(hints.get("minimum") == size and hints.get("maximum") == size,
             "%s tells X no fixed size: its size is %s, its hints %s" % (what, size, hints))
+    motif = motif_hints(program, window)
+    print("%s: Motif hints %s" % (what, motif))
+    P.check(offers_neither_resize_nor_maximise(motif),
+            "%s's Motif hints offer resizing or maximising, or are missing: %s" % (what, motif))
 
 
 def fixed_window_closed(program, window, what, artefacts):
