@@ -52,5 +52,9 @@ bool CPKFileImporter::runImport()
     window.setStatusMessage ({});
     const bool ended = window.runThread (juce::Thread::Priority::normal);
     requestSelection();
+    // Every file the import passed over is named, in one notice for however many there were.
+    if (const auto notice = describeNotTaken (notTaken); notice.message.isNotEmpty())
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, notice.title, notice.message,
+                                           localised ("Common_Action_OK"));
     return ended;
 }

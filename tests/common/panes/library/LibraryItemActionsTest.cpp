@@ -331,7 +331,7 @@ TEST_F (LibraryItemActions, RelocationWritesOnlyAPathThatOpens)
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].title, CMBXResource::instance()->getString ("AlertDialogWindow_RelocatedSongCannotOpen_Title"));
     ASSERT_EQ (dialogs.openPatterns.size(), 1u);
-    EXPECT_EQ (dialogs.openPatterns[0], "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma;*.flac;*.ogg;*.oga;*.opus");
+    EXPECT_EQ (dialogs.openPatterns[0], "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma;*.flac;*.ogg;*.oga;*.opus;*.dsf;*.dff");
     EXPECT_EQ (dialogs.chooserTitles[0], "Please select the audio file you want to play...");
     EXPECT_EQ (dialogs.openStartFolders[0], juce::File::getSpecialLocation (juce::File::userHomeDirectory)) << "the chooser opens at home";
 
