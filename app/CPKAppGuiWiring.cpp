@@ -16,6 +16,7 @@
 #include "common/panes/shell/CPKShellPanes.h"
 #include "common/widgets/CPKModalBasePane.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
+#include "marlow_juce/common/CMBXResource.h"
 
 void wireItemInfoHooks (bool wire);
 void wireSoftwareUpdateHook();
@@ -39,6 +40,11 @@ void wireGuiHooks (CPKApp& app)
     wirePedalAndCdHooks (app);
     wireDebugWindowHooks (&app);
     CPKImportAlerts::get().incompatibleProgram = [] { showIncompatibleProgramAlert(); };
+    CPKImportAlerts::get().filesNotTaken = [] (const juce::String& title, const juce::String& message) {
+        auto* strings = CMBXResource::instance();
+        CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, message,
+                                             strings != nullptr ? strings->getString ("Common_Action_OK") : juce::String ("OK"));
+    };
     if (auto* library = CPKLibraryManager::instance())
         library->setSaveFailureTeller (tellLibraryNotSaved);
 

@@ -54,7 +54,6 @@ bool CPKFileImporter::runImport()
     requestSelection();
     // Every file the import passed over is named, in one notice for however many there were.
     if (const auto notice = describeNotTaken (notTaken); notice.message.isNotEmpty())
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, notice.title, notice.message,
-                                           localised ("Common_Action_OK"));
+        CPKImportAlerts::get().showFilesNotTaken (notice.title, notice.message);
     return ended;
 }
