@@ -22,7 +22,8 @@ public:
     CPKFileImporter();
     virtual ~CPKFileImporter();
 
-    // [message] Modal; true when the work ended by itself, false after Cancel.
+    // [message] Modal; true when the work ended by itself, false after Cancel. The files the work
+    // did not take are named afterwards, in one notice (CPKImportAlerts).
     bool runImport();
 
     // What the work tells its window; every member may be empty.
