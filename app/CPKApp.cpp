@@ -8,6 +8,7 @@
 #include "common/gui/CPKSplashScreen.h"
 #include "common/panes/prefs/CPKPreferencesWindow.h"
 #include "common/widgets/CPKTooltipWindow.h"
+#include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKVersion.h"
 #include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -33,7 +34,14 @@ void CPKApp::anotherInstanceStarted (const juce::String& handedOver)
     openCdImportWindow (image);
 }
 
-void CPKApp::systemRequestedQuit() { quit(); }
+void CPKApp::systemRequestedQuit()
+{
+    // A library file that its last write could not reach is tried once more, and said again while
+    // the user can still read it: after quit() no box can be shown.
+    if (auto* library = CPKLibraryManager::instance())
+        library->saveBeforeQuit();
+    quit();
+}
 
 void CPKApp::writeStartupLog (const juce::String& text, bool appendLineEnd)
 {

@@ -6,6 +6,7 @@
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKLibrarySaveAlert.h"
 #include "common/import/CPKHardwareProgramImporter.h"
 #include "common/import/CPKImportAlerts.h"
 #include "common/import/CPKItunesLibraryImporter.h"
@@ -15,6 +16,7 @@
 #include "common/panes/shell/CPKShellPanes.h"
 #include "common/widgets/CPKModalBasePane.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
+#include "marlow_juce/common/CMBXResource.h"
 
 void wireItemInfoHooks (bool wire);
 void wireSoftwareUpdateHook();
@@ -26,7 +28,7 @@ void wireGuiHooks (CPKApp& app)
     CPKGuiManager::hooks().hasMainWindow = [&app] { return app.hasMainWindow(); };
     installFloatingWindowPanes (CPKGuiManager::hooks());
     auto& commands = CPKCommandManager::hooks();
-    commands.quit = [] { juce::JUCEApplicationBase::quit(); };
+    commands.quit = [&app] { app.systemRequestedQuit(); };
     commands.isPreferencesWindowOpen = [&app] { return app.isPreferencesWindowOpen(); };
     commands.showPreferencesWindow = [&app] { app.showPreferencesWindow(); };
     commands.closePreferencesWindow = [&app] { app.closePreferencesWindow(); };
@@ -38,6 +40,13 @@ void wireGuiHooks (CPKApp& app)
     wirePedalAndCdHooks (app);
     wireDebugWindowHooks (&app);
     CPKImportAlerts::get().incompatibleProgram = [] { showIncompatibleProgramAlert(); };
+    CPKImportAlerts::get().filesNotTaken = [] (const juce::String& title, const juce::String& message) {
+        auto* strings = CMBXResource::instance();
+        CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, message,
+                                             strings != nullptr ? strings->getString ("Common_Action_OK") : juce::String ("OK"));
+    };
+    if (auto* library = CPKLibraryManager::instance())
+        library->setSaveFailureTeller (tellLibraryNotSaved);
 
     // Files dropped on the library tree or a library view.
     // A CD image among them opens the CD importer window on it; the rest is imported as files.
@@ -83,6 +92,8 @@ void unwireGuiHooks()
     CPKCommandManager::hooks() = {};
     CPKLibraryImports::hook() = {};
     CPKImportAlerts::get() = {};
+    if (auto* library = CPKLibraryManager::instance())
+        library->setSaveFailureTeller ({});
     wireItemInfoHooks (false);
     unwirePrefsHooks();
     wireDebugWindowHooks (nullptr);

@@ -1,6 +1,7 @@
 #include "app/CPKAppPlayerWiring.h"
 
 #include "common/app/CPKPreferences.h"
+#include "common/app/CPKTextHelpers.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/library/CPKLibraryManager.h"
@@ -73,17 +74,7 @@ void wirePlayerManager()
     // from inside a command whose caller is still in the middle of its own work.
     player->setAlertSink ([] (const char* titleKey, const char* messageKey, const juce::StringArray& fills) {
         const auto title = localText (titleKey);
-        auto message = localText (messageKey);
-        // Each fill replaces the next "***" after the last fill, so a fill that holds "***" stays as it is.
-        int from = 0;
-        for (const auto& fill : fills)
-        {
-            const int at = message.indexOf (from, "***");
-            if (at < 0)
-                break;
-            message = message.replaceSection (at, 3, fill);
-            from = at + fill.length();
-        }
+        const auto message = fillPlaceholders (localText (messageKey), fills);
         juce::MessageManager::callAsync ([title, message] {
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message,
                                                     localText ("Common_Action_OK"));

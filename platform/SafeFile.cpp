@@ -31,20 +31,29 @@ void syncFolder (const juce::File& folder)
 }
 } // namespace
 
-bool writeAtomically (const juce::File& target, const void* bytes, size_t size, mode_t mode, juce::String* error)
+bool writeAtomically (const juce::File& target, const void* bytes, size_t size, mode_t mode, juce::String* error,
+                      int* errorNumber)
 {
-    auto fail = [error] (juce::String message)
+    // The number is taken before the clean-up below can change errno.
+    int failedWith = 0;
+    auto fail = [error, errorNumber, &failedWith] (juce::String message)
     {
         if (error != nullptr)
             *error = std::move (message);
+        if (errorNumber != nullptr)
+            *errorNumber = failedWith;
         return false;
     };
+    auto failedNow = [&failedWith] { failedWith = errno; };
 
     if (target == juce::File())
         return fail ("no file name");
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory())
+    {
+        failedWith = folder.exists() ? ENOTDIR : errno;
         return fail ("cannot create folder " + folder.getFullPathName());
+    }
 
     struct stat existing {};
     if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
@@ -54,7 +63,10 @@ bool writeAtomically (const juce::File& target, const void* bytes, size_t size, 
     std::string pattern = (target.getFullPathName() + ".tmp-XXXXXX").toStdString();
     const int fd = ::mkostemp (pattern.data(), O_CLOEXEC);
     if (fd < 0)
+    {
+        failedNow();
         return fail (errnoText ("cannot create a temporary file beside", target));
+    }
     const juce::File temp (juce::String (juce::CharPointer_UTF8 (pattern.c_str())));
 
     bool ok = ::fchmod (fd, mode) == 0;
@@ -62,6 +74,7 @@ bool writeAtomically (const juce::File& target, const void* bytes, size_t size, 
     ok = ok && ::fsync (fd) == 0;
     if (! ok)
     {
+        failedNow();
         const auto message = errnoText ("cannot write", temp);
         ::close (fd);
         ::unlink (pattern.c_str());
@@ -69,12 +82,14 @@ bool writeAtomically (const juce::File& target, const void* bytes, size_t size, 
     }
     if (::close (fd) != 0)
     {
+        failedNow();
         const auto message = errnoText ("cannot write", temp);
         ::unlink (pattern.c_str());
         return fail (message);
     }
     if (::rename (pattern.c_str(), target.getFullPathName().toRawUTF8()) != 0)
     {
+        failedNow();
         const auto message = errnoText ("cannot replace", target);
         ::unlink (pattern.c_str());
         return fail (message);
@@ -83,9 +98,10 @@ bool writeAtomically (const juce::File& target, const void* bytes, size_t size, 
     return true;
 }
 
-bool writeAtomically (const juce::File& target, const juce::String& utf8Text, mode_t mode, juce::String* error)
+bool writeAtomically (const juce::File& target, const juce::String& utf8Text, mode_t mode, juce::String* error,
+                      int* errorNumber)
 {
-    return writeAtomically (target, utf8Text.toRawUTF8(), utf8Text.getNumBytesAsUTF8(), mode, error);
+    return writeAtomically (target, utf8Text.toRawUTF8(), utf8Text.getNumBytesAsUTF8(), mode, error, errorNumber);
 }
 
 namespace

@@ -9,12 +9,13 @@
 namespace plektra::platform::safefile
 {
 // Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames it over
-// `target`. On failure the old file is untouched and `error` (when given) says why. A new file gets
-// `mode`; an existing file keeps its own permissions.
+// `target`. On failure the old file is untouched, `error` (when given) says why and `errorNumber`
+// (when given) holds the system's errno of the step that failed (0 when none gave one). A new file
+// gets `mode`; an existing file keeps its own permissions.
 bool writeAtomically (const juce::File& target, const void* bytes, size_t size, mode_t mode = 0644,
-                      juce::String* error = nullptr);
+                      juce::String* error = nullptr, int* errorNumber = nullptr);
 bool writeAtomically (const juce::File& target, const juce::String& utf8Text, mode_t mode = 0644,
-                      juce::String* error = nullptr);
+                      juce::String* error = nullptr, int* errorNumber = nullptr);
 
 // Removes from `folder` (not its subfolders) the temporary files writeAtomically leaves when its
 // process is killed mid-write: "<name>.tmp-" and six letters or digits, a regular file of this user

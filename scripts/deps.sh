@@ -13,7 +13,7 @@ packages=(
   libudev-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool fonts-dejavu-core
-  sox python3 python3-numpy python3-scipy libxml2-utils xdg-utils xdg-user-dirs coreutils locales
+  sox python3 python3-numpy python3-scipy libxml2-utils xdg-utils xdg-user-dirs coreutils e2fsprogs locales
   libsoxr-dev libsamplerate0-dev libfftw3-dev python3-mutagen sndfile-programs
   libasound2-dev libasound2-plugins
   liblilv-dev calf-plugins guitarix-lv2

@@ -67,6 +67,20 @@ bool decideShortMainWindow (std::optional<int> mainWindowHeight, const juce::Str
     return false;
 }
 
+juce::String fillPlaceholders (juce::String text, const juce::StringArray& fills)
+{
+    int from = 0;
+    for (const auto& fill : fills)
+    {
+        const int at = text.indexOf (from, "***");
+        if (at < 0)
+            break;
+        text = text.replaceSection (at, 3, fill);
+        from = at + fill.length();
+    }
+    return text;
+}
+
 juce::String damagedFileNotice (const juce::String& message, const juce::File& keptFile, const juce::String& reason)
 {
     auto notice = message;

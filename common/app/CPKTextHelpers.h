@@ -10,6 +10,10 @@
 // Every "##" becomes one line feed (so "####" separates paragraphs).
 juce::String replaceLineBreakMarkers (const juce::String& text);
 
+// The text with each "***" in turn taken by the next of `fills`; a fill that holds "***" stays as
+// it is, and "***" left over when the fills run out stay too.
+juce::String fillPlaceholders (juce::String text, const juce::StringArray& fills);
+
 // The whole text parsed as an XML document; null when it does not parse.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 

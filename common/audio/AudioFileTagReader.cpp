@@ -2,6 +2,7 @@
 
 #include "common/audio/CPKAACFile.h"
 #include "common/audio/CPKAIFFFile.h"
+#include "common/audio/CPKDsdAudioFile.h"
 #include "common/audio/CPKMP3File.h"
 #include "common/audio/CPKMediaFile.h"
 #include "common/audio/CPKWMAFile.h"
@@ -59,6 +60,9 @@ juce::String detectAudioFileType (const juce::String& path)
         return "WAVE";
     if (format.equalsIgnoreCase ("AIFF"))
         return "AIFF";
+    // DSD songs, which the player converts as it plays them.
+    if (format == "DSF" || format == "DSDIFF")
+        return format;
     // Files only the general media reader opens (FLAC, Ogg, Opus) take its format name, the
     // container's in capitals.
     if (dynamic_cast<CMediaFileRead*> (reader.get()) != nullptr)
@@ -80,6 +84,8 @@ std::unique_ptr<CPKAudioFile> createAudioFileTagReader (const juce::String& path
         reader = std::make_unique<CPKAACFile> (path);
     else if (type == "WMA")
         reader = std::make_unique<CPKWMAFile> (path);
+    else if (type == "DSF" || type == "DSDIFF")
+        reader = std::make_unique<CPKDsdAudioFile> (path, type);
     else if (type.isNotEmpty())
         reader = std::make_unique<CPKMediaFile> (path);
     // A file its own tag reader refuses gets the general reader's tags when that reader opens it; a

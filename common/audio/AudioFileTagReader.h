@@ -7,7 +7,8 @@
 class CPKAudioFile;
 
 // The type word of a music file from its first 32 bytes ("MP3", "AAC", "WMA", "AIFF", "WAVE"), else
-// from the format name of the reader the audio library opens it with; empty when neither tells.
+// from the format name of the reader the audio library opens it with ("DSF", "DSDIFF", a media
+// container's name in capitals); empty when neither tells.
 juce::String detectAudioFileType (const juce::String& path);
 // The tag reader of the file's type, owned by the caller; null for another type or a file its reader
 // cannot open.

@@ -19,7 +19,7 @@ public:
     // Whether the reader could open its file.
     virtual bool isValid() const = 0;
     virtual int32_t reservedQuery (int32_t) const { return 0; }
-    // "AAC", "MP3", "AIFF", "WAVE" or "WMA".
+    // "AAC", "MP3", "AIFF", "WAVE", "WMA", "DSF", "DSDIFF" or a media container's name.
     virtual juce::String getKind() const = 0;
     // The value of a library attribute name ("Album", "TrackNumber", "Time", ...); empty when absent.
     virtual juce::String getValue (const juce::String& name) const;

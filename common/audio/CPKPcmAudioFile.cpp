@@ -1,9 +1,12 @@
 #include "common/audio/CPKPcmAudioFile.h"
 
 #include "common/audio/CPKAIFFFile.h"
+#include "common/audio/CPKDsdAudioFile.h"
 #include "common/audio/CPKWaveFile.h"
 #include "externals/Kelpie/library/CAiffFileRead.h"
 #include "externals/Kelpie/library/CAudioMetaData.h"
+#include "externals/Kelpie/library/CDsdiffFileRead.h"
+#include "externals/Kelpie/library/CDsfFileRead.h"
 #include "externals/Kelpie/library/CMultiString.h"
 #include "externals/Kelpie/library/CWavFileRead.h"
 
@@ -46,7 +49,7 @@ juce::String CPKPcmAudioFile::getValue (const juce::String& name) const
     if (name == "Time")
         return getTimeText();
     // The texts the format's reader found in the file (WAV: LIST/INFO and an "id3 " chunk; AIFF: its
-    // "ID3 " chunk).
+    // "ID3 " chunk; DSF: the ID3v2 tag its header points to; DSDIFF: "DIIN").
     static constexpr struct
     {
         const char* name;
@@ -74,3 +77,8 @@ int64_t CPKPcmAudioFile::getLengthFrames() const
 CPKAIFFFile::CPKAIFFFile (const juce::String& path) : CPKPcmAudioFile (path, openReader<CAiffFileRead> (path)) {}
 
 CPKWaveFile::CPKWaveFile (const juce::String& path) : CPKPcmAudioFile (path, openReader<CWavFileRead> (path)) {}
+
+CPKDsdAudioFile::CPKDsdAudioFile (const juce::String& path, const juce::String& k)
+    : CPKPcmAudioFile (path, k == "DSF" ? openReader<CDsfFileRead> (path) : openReader<CDsdiffFileRead> (path)), kind (k)
+{
+}

@@ -6,7 +6,7 @@
 
 class CAudioFileReadBase;
 
-// Base of the WAV and AIFF tag readers: rate and length from the library's reader of the format, and
+// Base of the WAV, AIFF and DSD tag readers: rate and length from the library's reader of the format, and
 // "Name", "Artist", "Album" and "Genre" from the texts that reader found in the file.
 class CPKPcmAudioFile : public CPKAudioFile
 {

@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <vector>
 
+class CMBXResource;
 class CPKLibData;
 
 // The base of the background importers: collects a list of files, hands each to the library
@@ -20,7 +22,8 @@ public:
     CPKFileImporter();
     virtual ~CPKFileImporter();
 
-    // [message] Modal; true when the work ended by itself, false after Cancel.
+    // [message] Modal; true when the work ended by itself, false after Cancel. The files the work
+    // did not take are named afterwards, in one notice (CPKImportAlerts).
     bool runImport();
 
     // What the work tells its window; every member may be empty.
@@ -39,6 +42,33 @@ public:
     // [message, after the work] Asks the library views to select the last imported entry.
     void requestSelection();
 
+    // A file the import did not take, and why: a kind of file the library does not take (a text
+    // file in a dropped folder), a path with nothing there, a song no reader can read (damaged, or
+    // not audio), a program file the library refused.
+    enum class NotTakenReason
+    {
+        kind,
+        missing,
+        unreadable,
+        program
+    };
+    struct NotTaken
+    {
+        juce::File file;
+        NotTakenReason reason = NotTakenReason::kind;
+    };
+    // [after the work] In the order they were met.
+    const std::vector<NotTaken>& getNotTaken() const noexcept { return notTaken; }
+    // The one notice that names them all, in the language of `strings` (the program's table when
+    // null): each file's name with why, the first maxNamed of them and how many more. Empty texts
+    // when every file was taken.
+    struct Notice
+    {
+        juce::String title, message;
+    };
+    static constexpr int maxNamed = 12;
+    static Notice describeNotTaken (const std::vector<NotTaken>& files, const CMBXResource* strings = nullptr);
+
     const juce::Array<juce::File>& getFiles() const noexcept { return files; }
     juce::Uuid getLastImportedId() const noexcept { return lastImportedId; }
     int getImportedCount() const noexcept { return importedCount; }
@@ -47,7 +77,9 @@ public:
     CPKLibData* getTarget() const noexcept { return target; }
 
 protected:
+    // Fills `list` with the files to import; a file it passes over goes into notTaken with why.
     virtual void collectFiles (juce::Array<juce::File>& list, const std::function<bool()>& shouldExit) = 0;
+    std::vector<NotTaken> notTaken;
     virtual CPKLibData* getTargetLibrary() = 0;
     virtual juce::String getTitle() { return {}; }
 

@@ -52,5 +52,8 @@ bool CPKFileImporter::runImport()
     window.setStatusMessage ({});
     const bool ended = window.runThread (juce::Thread::Priority::normal);
     requestSelection();
+    // Every file the import passed over is named, in one notice for however many there were.
+    if (const auto notice = describeNotTaken (notTaken); notice.message.isNotEmpty())
+        CPKImportAlerts::get().showFilesNotTaken (notice.title, notice.message);
     return ended;
 }

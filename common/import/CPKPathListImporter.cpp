@@ -11,9 +11,14 @@
 
 CPKPathListImporter::CPKPathListImporter (const juce::StringArray& p, CPKLibData* l) : paths (p), library (l) {}
 
-void CPKPathListImporter::collectPaths (const juce::StringArray& paths, juce::Array<juce::File>& list, const std::function<bool()>& shouldExit)
+void CPKPathListImporter::collectPaths (const juce::StringArray& paths, juce::Array<juce::File>& list, const std::function<bool()>& shouldExit,
+                                        std::vector<NotTaken>* notTaken)
 {
     namespace fs = std::filesystem;
+    auto passOver = [notTaken] (const juce::File& file, NotTakenReason reason) {
+        if (notTaken != nullptr)
+            notTaken->push_back ({ file, reason });
+    };
     for (const auto& path : paths)
     {
         const fs::path p (path.toStdString());
@@ -37,8 +42,13 @@ void CPKPathListImporter::collectPaths (const juce::StringArray& paths, juce::Ar
                     return;
                 std::error_code entryError;
                 const bool link = it->is_symlink (entryError);
-                if (! it->is_regular_file (entryError) || ! isImportableFile (juce::File (juce::String (it->path().string())), {}))
+                if (! it->is_regular_file (entryError))
                     continue;
+                if (const juce::File file (juce::String (it->path().string())); ! isImportableFile (file, {}))
+                {
+                    passOver (file, NotTakenReason::kind);
+                    continue;
+                }
                 struct stat st {};
                 if (::stat (it->path().c_str(), &st) != 0)
                     continue;
@@ -54,12 +64,14 @@ void CPKPathListImporter::collectPaths (const juce::StringArray& paths, juce::Ar
         }
         else if (isImportableFile (juce::File (path), {}))
             list.add (juce::File (path));
+        else
+            passOver (juce::File (path), fs::exists (p, ec) ? NotTakenReason::kind : NotTakenReason::missing);
     }
 }
 
 void CPKPathListImporter::collectFiles (juce::Array<juce::File>& list, const std::function<bool()>& shouldExit)
 {
-    collectPaths (paths, list, shouldExit);
+    collectPaths (paths, list, shouldExit, &notTaken);
 }
 
 CPKLibData* CPKPathListImporter::getTargetLibrary()

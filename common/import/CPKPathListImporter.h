@@ -10,8 +10,10 @@ class CPKPathListImporter : public CPKFileImporter
 public:
     CPKPathListImporter (const juce::StringArray& paths, CPKLibData* library);
 
-    // The importable files of the paths, in walk order.
-    static void collectPaths (const juce::StringArray& paths, juce::Array<juce::File>& list, const std::function<bool()>& shouldExit = {});
+    // The importable files of the paths, in walk order; with `notTaken`, the files it passes over
+    // (of a kind the library does not take, or named and not there) go into it with why.
+    static void collectPaths (const juce::StringArray& paths, juce::Array<juce::File>& list, const std::function<bool()>& shouldExit = {},
+                              std::vector<NotTaken>* notTaken = nullptr);
 
 protected:
     void collectFiles (juce::Array<juce::File>& list, const std::function<bool()>& shouldExit) override;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CPKListData;
@@ -86,12 +87,34 @@ public:
 
     // [message] Tells the listeners (libraryWillBeSaved), then writes the whole tree through a
     // temporary file, flushed and renamed. False when it could not be written: the old file stays.
+    // A library file made read-only is not replaced. Every write of the library ends here, so a
+    // failed one is said here, once for the writes that fail in a row (see setSaveFailureTeller).
     bool saveToFile (const juce::File& file);
 
     // [message] Writes the tree to the library file now, for what the user asked to keep (a program
     // saved or saved as new, an item renamed or deleted): a crash or a kill reaches neither the quit
     // nor the next auto-save copy. The auto-save copy, older than the file then, goes.
     bool saveUserChange();
+
+    // What a write of the library could not do, as the user is told it.
+    struct SaveFailure
+    {
+        juce::File file;      // the file that was not written
+        int errorNumber = 0;  // the system's errno of the step that failed; 0 when it gave none
+        juce::String detail;  // the writer's own words, for the log
+        bool atQuit = false;  // said as the program quits (saveBeforeQuit)
+        juce::File keptIn;    // at quitting: the auto-save copy that holds the tree instead, if written
+    };
+    using SaveFailureTeller = std::function<void (const SaveFailure&)>;
+    // [message] Who tells the user; the GUI installs one. It is called on the thread of the write,
+    // outside the manager's locks. Without one a failure is only logged.
+    void setSaveFailureTeller (SaveFailureTeller teller);
+    // [any] Whether the library file's last write failed: it lacks what changed since.
+    bool isUnsaved() const;
+    // [message] As the program is asked to quit. When the library file's last write failed, it is
+    // written again; when that fails too, the tree goes into the auto-save copy (which the next start
+    // loads), and the failure is said once more. True when the library file holds the tree.
+    bool saveBeforeQuit();
 
     // [any] The whole library document as saveToFile writes it.
     std::unique_ptr<juce::XmlElement> createLibraryDocument();
@@ -125,8 +148,9 @@ public:
     juce::File getStaleAutosaveBackup() const { return staleAutosaveBackup; }
     juce::String getDataVersion() const { return dataVersion; }
 
-    // Replaces the file writer (tests inject a full disk). The default writes through SafeFile.
-    using FileWriter = std::function<bool (const juce::File&, const juce::String&, juce::String*)>;
+    // Replaces the file writer (tests inject a full disk). The default writes through SafeFile. On
+    // failure it says why in words and, where the system gave one, as an errno.
+    using FileWriter = std::function<bool (const juce::File&, const juce::String&, juce::String* error, int* errorNumber)>;
     void setFileWriter (FileWriter writer) { fileWriter = std::move (writer); }
 
     //==============================================================================================
@@ -275,6 +299,10 @@ private:
     void recomputeLibraryIcon (CPKLibData* library);
     CPKItemData* stepInDisplayed (const juce::Uuid& itemId, bool forwards, bool wrap);
     juce::XmlElement* writeNode (CPKLibData* node);
+    // The tree written to `file`; false with `failure` filled in when it was not.
+    bool writeTree (const juce::File& file, SaveFailure& failure);
+    // Keeps which files' last writes failed; true when this failure begins a run of them.
+    bool noteWrite (const juce::File& file, bool written);
     void releaseTree();
     // Every master item of the tree into a fresh search index.
     void rebuildSearchIndex();
@@ -296,4 +324,10 @@ private:
     juce::String loadError;
     FileWriter fileWriter;
     TagReader tagReader;
+
+    // The files whose last write failed, under saveLock; the teller is read under it too.
+    mutable std::mutex saveLock;
+    juce::Array<juce::File> unwrittenFiles;
+    SaveFailureTeller saveFailureTeller;
+    bool quitCheckRunning = false;
 };

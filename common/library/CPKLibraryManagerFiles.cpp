@@ -8,11 +8,13 @@
 #include "platform/Processes.h"
 #include "platform/SafeFile.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 #include <unordered_map>
 
 using namespace plektra::librarydetail;
@@ -890,18 +892,121 @@ bool CPKLibraryManager::saveUserChange()
     return written;
 }
 
-bool CPKLibraryManager::saveToFile (const juce::File& file)
+namespace
+{
+// A library file the user made read-only is theirs to keep as it is: the atomic rename would replace
+// it all the same (a rename asks only the folder). The errno of the refusal, 0 when it may be replaced.
+int refusalToReplace (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return 0;
+    return ::access (file.getFullPathName().toRawUTF8(), W_OK) == 0 ? 0 : errno;
+}
+} // namespace
+
+bool CPKLibraryManager::writeTree (const juce::File& file, SaveFailure& failure)
 {
     callListeners ([this] (CPKLibraryListener& l) { l.libraryWillBeSaved (this); });
+    failure = {};
+    failure.file = file;
     auto document = createLibraryDocument();
     if (document == nullptr)
+    {
+        failure.detail = "there is no library to write";
         return false;
+    }
     const auto text = document->toString();
     document.reset();
-    juce::String error;
-    const bool written = fileWriter ? fileWriter (file, text, &error)
-                                    : plektra::platform::safefile::writeAtomically (file, text, 0644, &error);
-    if (! written)
-        logLoad ("cannot save to " + file.getFullPathName() + ": " + error + " (the old file is unchanged)");
+    if (const int refused = refusalToReplace (file); refused != 0)
+    {
+        failure.errorNumber = refused;
+        failure.detail = "the file is not writable: " + juce::String (std::strerror (refused));
+        return false;
+    }
+    return fileWriter ? fileWriter (file, text, &failure.detail, &failure.errorNumber)
+                      : plektra::platform::safefile::writeAtomically (file, text, 0644, &failure.detail, &failure.errorNumber);
+}
+
+bool CPKLibraryManager::noteWrite (const juce::File& file, bool written)
+{
+    std::lock_guard<std::mutex> guard (saveLock);
+    if (written)
+    {
+        // The library file holds the whole tree: nothing is left unsaved once it is written.
+        if (file == getLibraryFilePath (false))
+            unwrittenFiles.clear();
+        else
+            unwrittenFiles.removeAllInstancesOf (file);
+        return false;
+    }
+    const bool first = unwrittenFiles.isEmpty();
+    unwrittenFiles.addIfNotAlreadyThere (file);
+    return first;
+}
+
+bool CPKLibraryManager::saveToFile (const juce::File& file)
+{
+    SaveFailure failure;
+    const bool written = writeTree (file, failure);
+    // Writes that fail in a row fail for one cause (a read-only file, a full disk): the user hears
+    // of the first; the rest are logged, and the quit says it once more while the file lacks them.
+    const bool tell = noteWrite (file, written);
+    if (written)
+        return true;
+    logLoad ("cannot save to " + file.getFullPathName() + ": " + failure.detail + " (the old file is unchanged)");
+    SaveFailureTeller teller;
+    {
+        std::lock_guard<std::mutex> guard (saveLock);
+        teller = saveFailureTeller;
+    }
+    if (tell && teller)
+        teller (failure);
+    return false;
+}
+
+void CPKLibraryManager::setSaveFailureTeller (SaveFailureTeller teller)
+{
+    std::lock_guard<std::mutex> guard (saveLock);
+    saveFailureTeller = std::move (teller);
+}
+
+bool CPKLibraryManager::isUnsaved() const
+{
+    std::lock_guard<std::mutex> guard (saveLock);
+    return unwrittenFiles.contains (getLibraryFilePath (false));
+}
+
+bool CPKLibraryManager::saveBeforeQuit()
+{
+    const auto file = getLibraryFilePath (false);
+    SaveFailureTeller teller;
+    {
+        std::lock_guard<std::mutex> guard (saveLock);
+        // A quit asked again while the box of the first one is open waits for that one.
+        if (! unwrittenFiles.contains (file) || quitCheckRunning)
+            return ! unwrittenFiles.contains (file);
+        quitCheckRunning = true;
+        teller = saveFailureTeller;
+    }
+    SaveFailure failure;
+    bool written = writeTree (file, failure);
+    noteWrite (file, written);
+    if (written)
+        getAutosaveFile().deleteFile();
+    else
+    {
+        logLoad ("cannot save to " + file.getFullPathName() + " as the program quits: " + failure.detail);
+        // The next start loads the auto-save copy before the library file.
+        SaveFailure ignored;
+        const auto copy = getAutosaveFile();
+        const bool copied = writeTree (copy, ignored);
+        noteWrite (copy, copied);
+        failure.atQuit = true;
+        failure.keptIn = copied ? copy : juce::File();
+        if (teller)
+            teller (failure);
+    }
+    std::lock_guard<std::mutex> guard (saveLock);
+    quitCheckRunning = false;
     return written;
 }

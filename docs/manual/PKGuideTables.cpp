@@ -1,6 +1,6 @@
 // Prints the tables the printed guides are made from, as JSON: every module with its models and
-// each model's parameters (name, range, unit, default, hint), and every menu command that has a key,
-// in each language the program has a string table for. The guides are typeset from this output, so
+// each model's parameters (name, range, unit, default, hint), every menu command that has a key and
+// the entries of the library views' item menu, in each language the program has a string table for. The guides are typeset from this output, so
 // they always list what the program itself builds and registers.
 //
 //   PKGuideTables <output.json>
@@ -8,6 +8,7 @@
 #include "common/effecttables/CPKEffectManagerTables.h"
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKMenuShortcut.h"
+#include "common/panes/library/CPKLocalListViewBase.h"
 #include "effects/framework/ParameterRecord.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/vst/AudioEffectX.h"
@@ -225,7 +226,7 @@ int main (int argc, char** argv)
     juce::Array<juce::var> out;
     for (const auto& language : languages)
     {
-        const CMBXResource strings (CMBXResource::embeddedFinder (language.id), true);
+        CMBXResource strings (CMBXResource::embeddedFinder (language.id), true);
         auto* entry = new juce::DynamicObject();
         entry->setProperty ("id", language.id);
         entry->setProperty ("code", juce::String (language.code));
@@ -243,6 +244,11 @@ int main (int argc, char** argv)
         entry->setProperty ("texts", juce::var (texts));
         entry->setProperty ("modules", modulesOf (*engine, strings));
         entry->setProperty ("shortcuts", shortcutsOf (*menu, strings));
+        // As the views build the menu, so the manual lists what a right click offers.
+        juce::Array<juce::var> itemMenu;
+        for (const auto& text : CPKLocalListViewBase::itemMenuTexts (strings))
+            itemMenu.add (text);
+        entry->setProperty ("itemMenu", itemMenu);
         out.add (juce::var (entry));
     }
     auto* root = new juce::DynamicObject();

@@ -5,7 +5,8 @@ The effect guide and the keyboard shortcuts come from the tables PKGuideTables p
 string-table language); the owner's manual from owners-manual.md; the installation/setup guide from
 the README's installation steps. The owner's manual names what the program shows through the program's
 own string table: "{{Key}}" stands for the table's text of that key, "{{menu:Key}}" for the menu command
-of that key with its menu ("File > New Source List"), so the manual always uses the program's words. The output is the same for the same input (no dates, no random
+of that key with its menu ("File > New Source List"), "{{itemmenu}}" for the entries of the library
+views' item menu as the program builds it (from the tables), so the manual always uses the program's words. The output is the same for the same input (no dates, no random
 document ids), so an unchanged tree builds the same files.
 
   make_guides.py --tables guide-tables.json --manual owners-manual.md --readme README.md
@@ -344,8 +345,9 @@ def setup_guide(readme, version, s, screens):
 class ProgramTexts:
     """The program's words for the manual: its string table and its menu table."""
 
-    def __init__(self, strings, menu):
+    def __init__(self, strings, menu, item_menu=()):
         self.strings = {e.tag: e.get("Text", "") for e in ElementTree.parse(strings).getroot()}
+        self.item_menu = list(item_menu)
         self.menus = {}
         for top in ElementTree.parse(menu).getroot():
             name = self.word(top.get("LocalizedKey"))
@@ -360,7 +362,21 @@ class ProgramTexts:
         # A table text's "##" is a line break in a window; in running text it is a blank.
         return " ".join(self.strings.get(key, "").replace("##", " ").split()) if key else ""
 
+    def listed(self):
+        """The item menu's entries in running text: "A", "B" and "C"."""
+        quoted = ['"%s"' % self.word_of(e) for e in self.item_menu]
+        return quoted[0] if len(quoted) == 1 else ", ".join(quoted[:-1]) + " and " + quoted[-1]
+
+    @staticmethod
+    def word_of(text):
+        return " ".join(text.replace("##", " ").split())
+
     def fill(self, line, where):
+        if "{{itemmenu}}" in line:
+            if not self.item_menu:
+                sys.exit("make_guides: %s names the item menu, which the tables do not list" % where)
+            line = line.replace("{{itemmenu}}", self.listed())
+
         def one(match):
             kind, key = match.group(1), match.group(2)
             text = self.menus.get(key) if kind == "menu:" else (self.word(key) if key in self.strings else None)
@@ -392,7 +408,8 @@ def main():
 
     with open(a.tables, encoding="utf-8") as f:
         tables = json.load(f)
-    texts = ProgramTexts(a.strings, a.menu)
+    english = next((l for l in tables["languages"] if l["code"] == "en"), {})
+    texts = ProgramTexts(a.strings, a.menu, english.get("itemMenu", ()))
     for language in tables["languages"]:
         fonts = Fonts(language["code"] == "ja")
         s = styles(fonts)

@@ -14,7 +14,7 @@ const char* const brandProduct = "Plektra";
 
 // In the order the file choosers list them.
 const char* const musicExtensions[] = { ".aif", ".aiff", ".wav", ".wave", ".mp3", ".m4a", ".wma",
-                                         ".flac", ".ogg", ".oga", ".opus" };
+                                         ".flac", ".ogg", ".oga", ".opus", ".dsf", ".dff" };
 
 std::atomic<AudioFileTypeDetector> audioFileTypeDetector { nullptr };
 
@@ -221,7 +221,7 @@ bool isImportableFile (const juce::File& file, const juce::String& libraryType)
 juce::String songFilePatterns()
 {
     juce::StringArray patterns { "*.aif", "*.aiff", "*.wav", "*.wave", "*.mp3", "*.m4a", "*.wma" };
-    for (const char* more : { ".flac", ".ogg", ".oga", ".opus" })
+    for (const char* more : { ".flac", ".ogg", ".oga", ".opus", ".dsf", ".dff" })
         if (isImportableExtension (more, "Music"))
             patterns.addIfNotAlreadyThere ("*" + juce::String (more));
     return patterns.joinIntoString (";");

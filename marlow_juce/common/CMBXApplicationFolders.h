@@ -57,7 +57,7 @@ juce::String detectFileKind (const juce::File& file);
 bool isImportableFile (const juce::File& file, const juce::String& libraryType);
 
 // The song files a music library takes, as a chooser's filter text ("*.aif;*.aiff;..."): the
-// original seven, then every further kind the audio library reads (FLAC, Ogg, Opus).
+// original seven, then every further kind the audio library reads (FLAC, Ogg, Opus, DSF, DSDIFF).
 juce::String songFilePatterns();
 
 // A CD image's cue sheet (".cue"), by its extension: dropped on a library it opens the CD

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace plektra::platform;
@@ -40,10 +41,18 @@ TEST (SafeFile, WriteReplacesWholeAndKeepsPermissions)
     // A target that cannot be replaced (a folder stands there) fails, says why and leaves no temporary.
     const auto blocked = folder.getChildFile ("blocked");
     ASSERT_TRUE (blocked.getChildFile ("inside").create());
-    EXPECT_FALSE (safefile::writeAtomically (blocked, juce::String ("x"), 0644, &error));
+    int number = 0;
+    EXPECT_FALSE (safefile::writeAtomically (blocked, juce::String ("x"), 0644, &error, &number));
     EXPECT_TRUE (error.isNotEmpty());
+    EXPECT_EQ (number, EISDIR) << "the system's reason, for the user's alert";
     EXPECT_TRUE (blocked.getChildFile ("inside").existsAsFile());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+
+    // A file where its folder should be: the folder cannot be made.
+    ASSERT_TRUE (folder.getChildFile ("plain").create());
+    number = 0;
+    EXPECT_FALSE (safefile::writeAtomically (folder.getChildFile ("plain/Libraries.xml"), juce::String ("x"), 0644, &error, &number));
+    EXPECT_EQ (number, ENOTDIR) << error;
 }
 
 TEST (SafeFile, KeepAsideNeverReplacesAnEarlierCopy)

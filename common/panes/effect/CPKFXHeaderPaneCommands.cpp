@@ -133,11 +133,14 @@ void CPKFXHeaderPane::saveProgram()
     const juce::Uuid capturedId = captured != nullptr ? captured->id : juce::Uuid::null();
     if (captured != nullptr)
         captured->release();
-    if (! replaced || ! libraryManager->saveUserChange())
+    if (! replaced)
     {
         showSaveFailedAlert();
         return;
     }
+    // A library file that cannot be written is said where every write of the library is.
+    if (! libraryManager->saveUserChange())
+        return;
 
     programSelector->setStatusTextSuppressed (true);
     CPKLibData* item = nullptr;

@@ -56,12 +56,37 @@ std::unique_ptr<juce::PopupMenu> CPKLocalListViewBase::buildItemPopupMenu (const
     const bool songLoaded = playerManager != nullptr && ! playerManager->getCurrentSongId().isNull();
     return itemMenuFromResource (
         [] (const juce::XmlElement& entry, int id) {
-            return id == showFileEntry ? text ("Menu_ListItem_ShowInFileManager") : getLocalizedAttribute (&entry, "LocalizedKey", "Name");
+            auto* strings = CMBXResource::instance();
+            return strings != nullptr ? itemMenuText (entry, id, *strings) : getLocalizedAttribute (&entry, "LocalizedKey", "Name");
         },
         [&] (const juce::XmlElement& entry, int id) {
             return ! (entry.getBoolAttribute ("SongOnly", false) && ! song) && ! (entry.getBoolAttribute ("EffectOnly", false) && ! program)
                    && ! (! entry.getBoolAttribute ("AllowMultiSelection", false) && several) && ! (id == 4 && ! songLoaded);
         });
+}
+
+juce::String CPKLocalListViewBase::itemMenuText (const juce::XmlElement& entry, int id, const CMBXResource& strings)
+{
+    if (id == showFileEntry)
+        return strings.getString ("Menu_ListItem_ShowInFileManager");
+    const auto key = entry.getStringAttribute ("LocalizedKey");
+    const auto word = key.isNotEmpty() ? strings.getString (key) : juce::String();
+    return word.isNotEmpty() ? word : entry.getStringAttribute ("Name");
+}
+
+juce::StringArray CPKLocalListViewBase::itemMenuTexts (CMBXResource& strings)
+{
+    juce::StringArray texts;
+    const auto columns = strings.loadXml ("TableListBoxColumns", "xml");
+    auto* section = columns != nullptr ? columns->getChildByName ("LocalLibrary") : nullptr;
+    auto* popup = section != nullptr ? section->getChildByName ("ItemPopup") : nullptr;
+    if (popup == nullptr)
+        return texts;
+    for (auto* entry : popup->getChildWithTagNameIterator ("MenuItem"))
+        if (const int id = entry->getIntAttribute ("ID", -1); id >= 1)
+            if (const auto word = itemMenuText (*entry, id, strings); word.isNotEmpty())
+                texts.add (word);
+    return texts;
 }
 
 void CPKLocalListViewBase::showItemMenu (int clickedRow)

@@ -22,6 +22,8 @@ class CPKAudioPlayerManager;
 // again, so an import of many files costs one rebuild a turn of the message loop. The working list
 // is replaced, sorted and read on the message thread only; `viewLock` guards the row list pointers
 // and the search results handed over from a search thread, and no manager is called while it is held.
+class CMBXResource;
+
 class CPKLocalListViewBase : public CPKLibraryListViewBase,
                              public juce::TableListBoxModel,
                              public juce::TableHeaderComponent::Listener,
@@ -117,6 +119,12 @@ public:
     // ---- the item popup menu and its actions [message]
     // The menu for the selected rows from the view's "ItemPopup" entries; never null, maybe empty.
     std::unique_ptr<juce::PopupMenu> buildItemPopupMenu (const juce::SparseSet<int>& selectedRows);
+    // The text of an "ItemPopup" entry in the language of `strings`: the one that shows a song's
+    // file has one text on every desktop here, the others their key's text (else their Name).
+    static juce::String itemMenuText (const juce::XmlElement& entry, int id, const CMBXResource& strings);
+    // Every entry's text of the library views' item menu, in the menu's order, whatever the
+    // selection enables: what the owner's manual lists.
+    static juce::StringArray itemMenuTexts (CMBXResource& strings);
     // Shows the item menu at the mouse and carries out the chosen entry.
     void showItemMenu (int clickedRow);
     // Carries out an entry of the item menu; `clickedRow` is the row the right click hit.

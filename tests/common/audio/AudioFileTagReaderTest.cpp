@@ -136,11 +136,17 @@ TEST (AudioFileTagReader, TypeFromFirstBytesThenFromTheReader)
         EXPECT_EQ (detectAudioFileType ((dir / c.name).string()), c.type) << c.name;
     }
 
-    // DSD files open in the audio library but are no music the library imports.
-    std::unique_ptr<CAudioFileWriteBase> w (createAudioFileWriter ((dir / "x.dsf").wstring().c_str(), "DSF"));
-    ASSERT_NE (w, nullptr);
-    w->close();
-    EXPECT_EQ (detectAudioFileType ((dir / "x.dsf").string()), "");
+    // DSD files, which the player plays, are music the library imports, by their reader's format.
+    for (const char* type : { "DSF", "DSDIFF" })
+    {
+        const auto file = dir / (std::string ("x.") + (juce::String (type) == "DSF" ? "dsf" : "dff"));
+        std::unique_ptr<CAudioFileWriteBase> w (createAudioFileWriter (file.wstring().c_str(), type));
+        ASSERT_NE (w, nullptr);
+        w->setSampleRate (2822400);
+        w->setNumChannels (2);
+        w->close();
+        EXPECT_EQ (detectAudioFileType (file.string()), type);
+    }
 
     // Installed as the application's detector, it makes a WAV without extension a music file.
     installAudioFileTypeDetector();

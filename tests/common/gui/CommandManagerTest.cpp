@@ -88,7 +88,7 @@ TEST_F (CommandShell, EveryCommandOfTheMenuDoesWhatItsEntrySays)
     const std::map<int, std::function<void()>> effects = {
         { 101, [&] { EXPECT_TRUE (called ("list view 101")); } },
         // Each chooser is titled by its command, and offers every kind of song the program reads.
-        { 103, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma;*.flac;*.ogg;*.oga;*.opus");
+        { 103, [&] { EXPECT_EQ (dialogs.openPatterns.back(), "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma;*.flac;*.ogg;*.oga;*.opus;*.dsf;*.dff");
                      EXPECT_EQ (dialogs.chooserTitles.back(), menuText ("Menu_System_File_AddToLibrary")); } },
         { 104, [&] { EXPECT_TRUE (called ("iTunes")); } },
         { 105, [&] { EXPECT_TRUE (called ("import CD")); EXPECT_FALSE (commands->commandsEnabled); commands->commandsEnabled = true; } },

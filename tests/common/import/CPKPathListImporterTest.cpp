@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -34,7 +35,7 @@ std::set<std::string> findImportable (const fs::path& root)
     EXPECT_EQ (plektra::test::runProgram ({ "find", root.string(), "-type", "f" }, &out), 0);
     // The ten of the import, and the open formats that the audio library reads as music as well.
     static const std::set<std::string> extensions { ".aif", ".aiff", ".wav", ".wave", ".mp3", ".m4a", ".wma", ".pkq", ".sieve", ".xml",
-                                                    ".flac", ".ogg", ".oga", ".opus" };
+                                                    ".flac", ".ogg", ".oga", ".opus", ".dsf", ".dff" };
     std::set<std::string> files;
     std::istringstream lines (out);
     for (std::string l; std::getline (lines, l);)
@@ -52,7 +53,8 @@ TEST (CPKPathListImporter, FolderWalkEqualsFindForTheTenExtensionsAndSurvivesALi
 {
     const auto root = plektra::test::freshDir ("pathlist");
     for (const char* name : { "a.wav", "B.WAV", "c.Aiff", "d.aif", "e.wave", "f.mp3", "g.M4A", "h.wma", "i.pkq", "j.sieve", "k.xml",
-                              ".hidden.wav", "notes.txt", "no_extension", "sub/deeper/l.mp3", "sub/.hiddendir/m.wav", "sub/n.flac", "sub/o.mid" })
+                              ".hidden.wav", "notes.txt", "no_extension", "sub/deeper/l.mp3", "sub/.hiddendir/m.wav", "sub/n.flac", "sub/o.mid",
+                              "p.dsf", "sub/q.DFF" })
         touch (root / name);
     fs::create_directory_symlink (root, root / "sub" / "loop");
     fs::create_symlink (root / "a.wav", root / "link.wav");
@@ -64,10 +66,93 @@ TEST (CPKPathListImporter, FolderWalkEqualsFindForTheTenExtensionsAndSurvivesALi
     EXPECT_EQ (got.size(), size_t (files.size())) << "each file once";
     EXPECT_EQ (got, findImportable (root));
 
-    // A file named directly is taken when importable; a text file and a missing path are not.
+    // A file named directly is taken when importable; a text file and a missing path are not, and
+    // each is noted with why, as are the files of a kind the library does not take in a folder.
     files.clear();
-    CPKPathListImporter::collectPaths ({ juce::String ((root / "B.WAV").string()), juce::String ((root / "notes.txt").string()), "/no/such" }, files);
+    std::vector<CPKFileImporter::NotTaken> passed;
+    CPKPathListImporter::collectPaths ({ juce::String ((root / "B.WAV").string()), juce::String ((root / "notes.txt").string()), "/no/such" },
+                                       files, {}, &passed);
     ASSERT_EQ (files.size(), 1);
+    ASSERT_EQ (passed.size(), 2u);
+    EXPECT_EQ (passed[0].file.getFileName(), "notes.txt");
+    EXPECT_EQ (passed[0].reason, CPKFileImporter::NotTakenReason::kind);
+    EXPECT_EQ (passed[1].file.getFullPathName(), "/no/such");
+    EXPECT_EQ (passed[1].reason, CPKFileImporter::NotTakenReason::missing);
+    passed.clear();
+    files.clear();
+    CPKPathListImporter::collectPaths ({ juce::String (root.string()) }, files, {}, &passed);
+    std::set<std::string> passedNames;
+    for (const auto& p : passed)
+        passedNames.insert (p.file.getFileName().toStdString());
+    EXPECT_EQ (passedNames, (std::set<std::string> { "notes.txt", "no_extension", "o.mid" }));
+}
+
+// DSF and DSDIFF songs enter the library as FLAC does, with the tags their files carry; what an
+// import does not take (a text file, a damaged song, a path with nothing there) is named with why,
+// in one notice however many there are.
+TEST (CPKPathListImporter, DsdSongsComeInWithTheirTagsAndWhatIsNotTakenIsNamed)
+{
+    importtest::Program program;
+    const auto root = plektra::test::freshDir ("pathlist-dsd");
+    std::string made;
+    ASSERT_EQ (plektra::test::runProgram ({ PLEKTRA_PYTHON, (plektra::test::sourceDir() / "tests/common/import/make_dsd_songs.py").string(),
+                                            (root / "songs").string(), "0.5" },
+                                          &made),
+               0)
+        << made;
+    touch (root / "songs" / "liner notes.txt", "words");
+    touch (root / "songs" / "Broken.dsf", "DSD not really");
+    CPKPathListImporter importer ({ juce::String ((root / "songs").string()), juce::String ((root / "gone.dff").string()) }, nullptr);
+    importer.prepareTarget();
+    CPKFileImporter::Progress p;
+    p.pauseMs = 0;
+    importer.runJob (p);
+    EXPECT_EQ (importer.getImportedCount(), 2);
+
+    // The tags as the library stored them, beside what the independent reader found.
+    const auto tags = juce::JSON::parse (juce::String (made));
+    int songs = 0;
+    for (auto* e : importer.getTarget()->children)
+    {
+        auto* xml = e->getXml();
+        if (xml == nullptr || ! xml->getStringAttribute ("Path").startsWith (juce::String ((root / "songs").string())))
+            continue;
+        ++songs;
+        const auto path = xml->getStringAttribute ("Path");
+        SCOPED_TRACE (path);
+        auto* expected = tags[juce::Identifier (path)].getDynamicObject();
+        ASSERT_NE (expected, nullptr) << made;
+        for (const auto& [name, value] : expected->getProperties())
+            EXPECT_EQ (xml->getStringAttribute (name.toString()), value.toString()) << name.toString();
+        EXPECT_EQ (xml->getStringAttribute ("Kind"), path.endsWith (".dsf") ? "DSF" : "DSDIFF");
+        EXPECT_NEAR (xml->getDoubleAttribute ("Time"), 0.5, 0.01);
+    }
+    EXPECT_EQ (songs, 2);
+
+    std::map<std::string, CPKFileImporter::NotTakenReason> passed;
+    for (const auto& n : importer.getNotTaken())
+        passed[n.file.getFileName().toStdString()] = n.reason;
+    using R = CPKFileImporter::NotTakenReason;
+    EXPECT_EQ (passed, (std::map<std::string, R> { { "liner notes.txt", R::kind }, { "Broken.dsf", R::unreadable }, { "gone.dff", R::missing } }));
+
+    // One notice: each file with why, in the alert's language.
+    const CMBXResource english (CMBXResource::embeddedFinder (1033), true);
+    const auto notice = CPKFileImporter::describeNotTaken (importer.getNotTaken(), &english);
+    EXPECT_EQ (notice.title, "Some files were not added to the library.");
+    for (const char* line : { "liner notes.txt: not a kind of file the library takes", "Broken.dsf: not readable as a song: damaged, or not audio",
+                              "gone.dff: no such file" })
+        EXPECT_TRUE (notice.message.contains (line)) << notice.message;
+
+    // Many: the first ones named, the rest counted.
+    std::vector<CPKFileImporter::NotTaken> many;
+    for (int i = 0; i < CPKFileImporter::maxNamed + 8; ++i)
+        many.push_back ({ juce::File ("/drop/n" + juce::String (i) + ".txt"), R::kind });
+    const CMBXResource german (CMBXResource::embeddedFinder (1031), true);
+    const auto counted = CPKFileImporter::describeNotTaken (many, &german);
+    EXPECT_TRUE (counted.message.contains ("n11.txt: keine Dateiart")) << counted.message;
+    EXPECT_FALSE (counted.message.contains ("n12.txt"));
+    EXPECT_TRUE (counted.message.endsWith ("und 8 weitere")) << counted.message;
+    EXPECT_TRUE (CPKFileImporter::describeNotTaken ({}, &english).message.isEmpty());
 }
 
 TEST (CPKPathListImporter, ALinkedSongIsImportedOnceAndALinkedFolderNeverEntered)

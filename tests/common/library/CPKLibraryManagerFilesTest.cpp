@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,7 +217,7 @@ TEST (CPKLibraryManagerFiles, AFailedWriteKeepsTheOldFileAndSaysSo)
     lib.add ("Music", 1);
 
     // The disk is full: the writer's temporary file cannot be completed.
-    lib->setFileWriter ([] (const juce::File&, const juce::String&, juce::String* error)
+    lib->setFileWriter ([] (const juce::File&, const juce::String&, juce::String* error, int*)
                         {
                             *error = "No space left on device";
                             return false;
@@ -222,6 +225,88 @@ TEST (CPKLibraryManagerFiles, AFailedWriteKeepsTheOldFileAndSaysSo)
     EXPECT_FALSE (lib->saveToFile (file));
     EXPECT_EQ (readBytes (file), before);
     EXPECT_TRUE (lib.folder.findChildFiles (juce::File::findFiles, false, "*.tmp-*").isEmpty());
+}
+
+// Every write of the library reports a failure in one place: the first of a run of failures is told
+// with the file and the system's reason, the next ones only logged; the quit writes again and tells
+// once more, keeping the tree in the auto-save copy; a write that succeeds ends the run. The old file
+// stays as it was throughout.
+TEST (CPKLibraryManagerFiles, AFailedWriteIsToldOnceWithItsFileAndReasonAndAgainAtTheQuit)
+{
+    struct Case
+    {
+        const char* name;
+        int errorNumber;
+        // Makes the library file unwritable; the second undoes it.
+        std::function<void (const juce::File&)> block, unblock;
+    };
+    std::vector<Case> cases {
+        { "a full disk", ENOSPC, nullptr, nullptr },
+        // The rename onto a folder fails, whoever runs the test (root may write a read-only file).
+        { "a folder where the file should be", EISDIR,
+          [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile() && f.createDirectory()); },
+          [] (const juce::File& f) { ASSERT_TRUE (f.deleteRecursively()); } },
+    };
+    if (::geteuid() != 0)
+        cases.push_back ({ "a read-only file", EACCES, [] (const juce::File& f) { ::chmod (f.getFullPathName().toRawUTF8(), 0444); },
+                           [] (const juce::File& f) { ::chmod (f.getFullPathName().toRawUTF8(), 0644); } });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Library lib ("libtold");
+        const auto file = lib->getLibraryFilePath (false);
+        ASSERT_TRUE (lib->saveUserChange());
+        const auto before = readBytes (file);
+        std::vector<M::SaveFailure> told;
+        lib->setSaveFailureTeller ([&told] (const M::SaveFailure& f) { told.push_back (f); });
+        bool full = c.block == nullptr;
+        lib->setFileWriter ([&full] (const juce::File& target, const juce::String& text, juce::String* error, int* number) {
+            if (full && target.getFileName() == "Libraries.xml")
+            {
+                *error = "No space left on device";
+                *number = ENOSPC;
+                return false;
+            }
+            return plektra::platform::safefile::writeAtomically (target, text, 0644, error, number);
+        });
+        if (c.block)
+            c.block (file);
+
+        lib.add ("Music", 1);
+        EXPECT_FALSE (lib->saveUserChange());
+        lib.add ("Music", 2);
+        EXPECT_FALSE (lib->saveUserChange());
+        ASSERT_EQ (told.size(), 1u) << "the second failure of the run is not told again";
+        EXPECT_EQ (told[0].file, file);
+        EXPECT_EQ (told[0].errorNumber, c.errorNumber) << told[0].detail;
+        EXPECT_FALSE (told[0].atQuit);
+        EXPECT_TRUE (lib->isUnsaved());
+        if (c.block == nullptr)
+            EXPECT_EQ (readBytes (file), before);
+
+        // The quit: the file still cannot be written, so the tree goes into the auto-save copy.
+        EXPECT_FALSE (lib->saveBeforeQuit());
+        ASSERT_EQ (told.size(), 2u);
+        EXPECT_TRUE (told[1].atQuit);
+        EXPECT_EQ (told[1].errorNumber, c.errorNumber);
+        const auto copy = lib->getAutosaveFile();
+        EXPECT_EQ (told[1].keptIn, copy);
+        EXPECT_NE (readBytes (copy).find (libtest::hexOf (2)), std::string::npos) << "the copy holds the last change";
+
+        // Writable again: the next write ends the run, and a later failure is told again.
+        if (c.unblock)
+            c.unblock (file);
+        full = false;
+        EXPECT_TRUE (lib->saveUserChange());
+        EXPECT_FALSE (lib->isUnsaved());
+        EXPECT_TRUE (lib->saveBeforeQuit());
+        EXPECT_EQ (told.size(), 2u) << "nothing left to tell at the quit";
+        EXPECT_NE (readBytes (file).find (libtest::hexOf (2)), std::string::npos);
+        full = true;
+        EXPECT_FALSE (lib->saveToFile (file));
+        EXPECT_EQ (told.size(), 3u);
+        EXPECT_TRUE (lib.folder.findChildFiles (juce::File::findFiles, false, "*.tmp-*").isEmpty());
+    }
 }
 
 TEST (CPKLibraryManagerFiles, IdsAreCheckedAndItemsUpgraded)

@@ -543,7 +543,7 @@ TEST (CPKTakeConversion, AFilingWhoseLibraryCannotBeWrittenIsFinishedAtTheNextSt
     CMBXResource::getInstance();
     auto* library = CPKLibraryManager::getInstance();
     library->initialise();
-    library->setFileWriter ([] (const juce::File&, const juce::String&, juce::String* error) {
+    library->setFileWriter ([] (const juce::File&, const juce::String&, juce::String* error, int*) {
         if (error != nullptr)
             *error = "No space left on device";
         return false;

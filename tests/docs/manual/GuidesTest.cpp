@@ -2,6 +2,7 @@
 #include "common/engine/CPKEffectManager.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKMenuShortcut.h"
+#include "common/panes/library/CPKLocalListViewBase.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/vst/AudioEffectX.h"
 #include "tests/support/TestSupport.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 // The guides as a reader gets them: their text read back with pdftotext (poppler-utils, in the
 // order it is drawn: heading, then each table row), checked
@@ -164,6 +166,38 @@ TEST (Guides, ShortcutListNamesEveryKeyTheMenusRegisterInEveryLanguage)
     }
 }
 
+// Every key of the menu table, those of the commands no menu shows as well, is listed under the
+// command's name in the guide's own language: each has a text in every table.
+TEST (Guides, ShortcutListNamesEveryCommandInTheGuidesLanguage)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE (language.locale);
+        ProgramLanguage inUse (language.locale);
+        const auto text = pdfText (textIn (language.id, "PDFManual_FileName_Shortcut"));
+        const auto menu = CMBXResource::getInstance()->loadXml ("MenuBar", "xml");
+        ASSERT_NE (menu, nullptr);
+        int keys = 0;
+        std::function<void (const juce::XmlElement&)> walk = [&] (const juce::XmlElement& parent) {
+            for (auto* item : parent.getChildIterator())
+            {
+                walk (*item);
+                const auto key = CPKMenuShortcut::keyPressOf (*item);
+                if (! key.isValid() || item->getBoolAttribute ("DontShowOnWindows"))
+                    continue;
+                ++keys;
+                const auto name = textIn (language.id, item->getStringAttribute ("LocalizedKeyDefault").toRawUTF8());
+                ASSERT_TRUE (name.isNotEmpty()) << item->getStringAttribute ("Name") << " has no text in this table";
+                const auto row = normalised (name) + " " + CPKMenuShortcut::describe (key);
+                EXPECT_TRUE (text.contains (row)) << row;
+            }
+        };
+        walk (*menu);
+        EXPECT_GT (keys, 20);
+    }
+}
+
 TEST (Guides, OwnersManualAndSetupGuideAreThereInEnglish)
 {
     const auto manual = pdfText (textIn (1033, "PDFManual_FileName_OwnersManual"));
@@ -199,6 +233,18 @@ TEST (Guides, OwnersManualAndSetupGuideAreThereInEnglish)
     }
     // The menu bar's old names for the library's commands are gone.
     EXPECT_FALSE (manual.contains ("New Playlist"));
+    // An item's menu as the library views build it, every entry in their order.
+    {
+        CMBXResource english (CMBXResource::embeddedFinder (1033), true);
+        const auto entries = CPKLocalListViewBase::itemMenuTexts (english);
+        ASSERT_GE (entries.size(), 5);
+        EXPECT_TRUE (entries.contains ("Show in File Manager"));
+        juce::StringArray quoted;
+        for (const auto& e : entries)
+            quoted.add ("\"" + e + "\"");
+        const auto listed = quoted.joinIntoString (", ", 0, quoted.size() - 1) + " and " + quoted[quoted.size() - 1];
+        EXPECT_TRUE (manual.contains ("(a right click) offers " + normalised (listed) + ".")) << listed;
+    }
     // The set-up guide carries the README's installation steps.
     const auto setup = pdfText (textIn (1033, "PDFManual_FileName_InstallSetupGuide"));
     juce::StringArray readme;

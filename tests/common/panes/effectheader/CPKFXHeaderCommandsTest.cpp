@@ -3,6 +3,9 @@
 #include "common/gui/CPKAlerts.h"
 #include "tests/common/gui/OwnXServer.h"
 
+#include <cerrno>
+#include <vector>
+
 using namespace headerfixture;
 
 namespace
@@ -93,6 +96,36 @@ TEST_F (HeaderCommands, SaveWithoutItsLibraryItemSaysSoAndChangesNothing)
     EXPECT_TRUE (program()->isEdited);
     EXPECT_EQ (header->getProgramSelector()->getFlashCount(), 0);
     EXPECT_NE (header->getProgramSelector()->getLastStatusText(), "Saving...");
+}
+
+// A Save whose library file cannot be written is said where every write of the library is, once:
+// the header adds no box of its own, least of all one that calls the program gone from the library.
+TEST_F (HeaderCommands, ASaveTheDiskRefusesIsSaidOnceByTheLibrary)
+{
+    makeHeader();
+    editLevel (level() + 2.0);
+    std::vector<CPKLibraryManager::SaveFailure> told;
+    library->setSaveFailureTeller ([&told] (const CPKLibraryManager::SaveFailure& f) { told.push_back (f); });
+    library->setFileWriter ([] (const juce::File&, const juce::String&, juce::String* error, int* number) {
+        *error = "No space left on device";
+        *number = ENOSPC;
+        return false;
+    });
+    juce::String boxed;
+    auto answer = answerNextModal ([&] (juce::Component& modal) {
+        boxed = modal.getName();
+        clickOk (modal);
+    });
+    header->saveProgram();
+    pump (40);
+    EXPECT_EQ (boxed, "") << "the header said it too";
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_EQ (told[0].file, library->getLibraryFilePath (false));
+    EXPECT_EQ (told[0].errorNumber, ENOSPC);
+    library->setSaveFailureTeller ({});
+    library->setFileWriter ({});
+    if (auto* modal = juce::Component::getCurrentlyModalComponent())
+        modal->exitModalState (0);
 }
 
 TEST_F (HeaderCommands, CancelWritesNothingAndDontAskAgainPersists)

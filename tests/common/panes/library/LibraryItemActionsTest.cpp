@@ -5,6 +5,7 @@
 #include "tests/common/panes/library/LibraryBrowserFixture.h"
 
 #include "marlow_juce/common/CMBXApplicationFolders.h"
+#include "marlow_juce/common/CMBXResource.h"
 
 #include <cstdlib>
 #include <map>
@@ -157,11 +158,17 @@ TEST_F (LibraryItemActions, MenuEnablingFollowsTheSelection)
         EXPECT_EQ (entries[4], c.setToSong);
         EXPECT_EQ (entries[5], c.upload);
     }
-    // The entry that shows a file has the one text for every desktop here.
+    // The entry that shows a file has the one text for every desktop here; the menu holds the entries
+    // the owner's manual lists, in their order.
     auto menu = view.buildItemPopupMenu ({});
+    juce::StringArray texts;
     for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
+    {
         if (it.getItem().itemID == 2)
             EXPECT_EQ (it.getItem().text, "Show in File Manager");
+        texts.add (it.getItem().text);
+    }
+    EXPECT_EQ (texts, CPKLocalListViewBase::itemMenuTexts (*CMBXResource::instance()));
 }
 
 // Set to Song from the menu: the clicked row's program at the player's position, kind 0 for a guitar
@@ -331,7 +338,7 @@ TEST_F (LibraryItemActions, RelocationWritesOnlyAPathThatOpens)
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].title, CMBXResource::instance()->getString ("AlertDialogWindow_RelocatedSongCannotOpen_Title"));
     ASSERT_EQ (dialogs.openPatterns.size(), 1u);
-    EXPECT_EQ (dialogs.openPatterns[0], "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma;*.flac;*.ogg;*.oga;*.opus");
+    EXPECT_EQ (dialogs.openPatterns[0], "*.aif;*.aiff;*.wav;*.wave;*.mp3;*.m4a;*.wma;*.flac;*.ogg;*.oga;*.opus;*.dsf;*.dff");
     EXPECT_EQ (dialogs.chooserTitles[0], "Please select the audio file you want to play...");
     EXPECT_EQ (dialogs.openStartFolders[0], juce::File::getSpecialLocation (juce::File::userHomeDirectory)) << "the chooser opens at home";
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common/library/CPKLibraryManager.h"
+
+#include <juce_core/juce_core.h>
+
+class CMBXResource;
+
+// Tells the user that the library could not be written: which file, the system's reason in the
+// alert's language, and what becomes of the changes. The library manager calls it for every write
+// of the library that fails (saves, renames, deletions, filed takes, the auto-save, the quit).
+
+// The alert's title and message for `failure` from `strings` (the program's table when null).
+struct CPKLibrarySaveNotice
+{
+    juce::String title, message;
+};
+CPKLibrarySaveNotice describeLibrarySaveFailure (const CPKLibraryManager::SaveFailure& failure,
+                                                 const CMBXResource* strings = nullptr);
+
+// [any] A write that failed while the program runs gets a box that holds nobody up, shown on the
+// message thread; one said as the program quits is shown there and then, until it is answered
+// (not when the system asked the program to end: nobody may be there to answer). Once the message
+// loop has ended nothing can be shown, and the failure stays in the log.
+void tellLibraryNotSaved (const CPKLibraryManager::SaveFailure& failure);

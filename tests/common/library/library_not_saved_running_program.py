@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""A library that cannot be written is said at once and again at the quit, in the running program.
+
+Usage: library_not_saved_running_program.py <Plektra> <artefact folder>   (plekdrvd beside Plektra)
+
+For each case of the table a first run writes the settings and the library file; then the library
+file (or the folder it lies in) is made unwritable: read-only by chmod, or, for root, whom a mode
+does not stop, immutable (chattr +i). The second run records a take without a song as a user does
+(Ctrl+R, Space; a 220 Hz tone on the virtual interface's guitar input) and stops it (Space): the
+take is filed in My Recordings, and the alert that comes up, read off the screen by tesseract, must
+say that the library could not be saved, name the library file and give the system's reason in the
+alert's words. Ctrl+Q then brings the alert up again: the library still cannot be saved, and the
+changes were kept in the auto-save copy beside it, or, when the folder takes no copy either, are
+lost. The library file stays byte for byte what the first run wrote. Once it is writable again, a
+third run starts and quits: the library file, read by lxml, lists the take in My Recordings once
+and everything the first run wrote, and no auto-save copy, temporary file or filing note is left.
+"""
+import difflib
+import glob
+import os
+import re
+import subprocess
+import sys
+
+from lxml import etree
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "panes"))
+sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
+import running_plektra as rp  # noqa: E402
+import takes  # noqa: E402
+
+P = rp.Problems()
+ROOT = os.geteuid() == 0
+
+
+def library_folder(home):
+    return os.path.dirname(rp.preferences_file(home))
+
+
+def block(path):
+    """Makes `path` unwritable for the program: a mode for a user, immutable for root."""
+    if ROOT:
+        subprocess.run(["chattr", "+i", path], check=True)
+    else:
+        os.chmod(path, 0o555 if os.path.isdir(path) else 0o444)
+
+
+def unblock(path):
+    if ROOT:
+        subprocess.run(["chattr", "-i", path], check=True)
+    else:
+        os.chmod(path, 0o755 if os.path.isdir(path) else 0o644)
+
+
+# The system's reason as the English table words it: root meets the immutable file (EPERM), a user
+# the mode (EACCES).
+REASON = "the operation is not permitted" if ROOT else "access is denied"
+
+# (name, what is made unwritable, what the quit's alert says became of the changes)
+CASES = [
+    ("read_only_file", lambda home: os.path.join(library_folder(home), "Libraries.xml"), "kept in"),
+    ("read_only_folder", library_folder, "are lost"),
+]
+
+
+def read_text(program, window, path):
+    """The words tesseract reads in the window's pixels (enlarged three times), in lower case on one
+    line: the one place this check reads the screen."""
+    x, y, w, h = program.geometry(window)
+    shot = program.shot(path).crop((x, y, x + w, y + h))
+    shot.resize((shot.width * 3, shot.height * 3)).save(path)
+    out = subprocess.run(["tesseract", path, "-", "--psm", "6"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         text=True, check=True).stdout
+    return " ".join(out.lower().split())
+
+
+def compact(text):
+    """Without blanks: tesseract puts blanks inside a path a line break cut, and drops some between words."""
+    return text.replace(" ", "")
+
+
+def says(text, words):
+    return compact(words) in compact(text)
+
+
+def names(text, path, before, after):
+    """Whether the text names `path` between the words `before` and `after`: tesseract may misread a
+    letter or two of the random folder names, but no other path reads this close and ends as this."""
+    found = re.search(re.escape(compact(before)) + r"(/.+?)" + re.escape(compact(after)), compact(text))
+    named = found.group(1) if found else ""
+    return named.endswith("/plektra/libraries.xml") and difflib.SequenceMatcher(None, named, path.lower()).ratio() >= 0.9
+
+
+def alert_windows(program):
+    """The program's visible windows narrower than its main window: its boxes."""
+    return [w for w in program.windows() if 0 < program.geometry(w)[2] < 900]
+
+
+def alert_saying(program, art, words, seconds=rp.WAIT_SECONDS):
+    """The box whose text holds `words` once two readings of it agree: (window, text); (None, last
+    text read) by the deadline. Other boxes (the take's progress window) come and go meanwhile."""
+    seen = {}
+    last = [""]
+
+    def settled():
+        for window in alert_windows(program):
+            text = read_text(program, window, art)
+            last[0] = text
+            if says(text, words) and seen.get(window) == text:
+                return window
+            seen[window] = text
+        return None
+
+    window = rp.wait_until(settled, seconds, step=0.5)
+    return (window, seen.get(window, "")) if window else (None, last[0])
+
+
+def answer(program, window, what):
+    """Return on the box; whether it went."""
+    P.check(program.press("Return", window=window), "%s: the box never took the focus" % what)
+    return P.check(rp.wait_until(lambda: window not in program.windows()), "%s: the box stayed after Return" % what)
+
+
+def listed_once_with_the_first_run(home, first_ids, what):
+    library = os.path.join(library_folder(home), "Libraries.xml")
+    try:
+        root = etree.parse(library).getroot()
+    except (OSError, etree.XMLSyntaxError) as e:
+        P.check(False, "%s: the library file does not parse: %s" % (what, e))
+        return
+    listed = takes.listed(home)
+    P.check(listed.count("My Recording 1") == 1, "%s: My Recordings lists %s, not the take once" % (what, listed))
+    ids = {e.get("ID") for e in root.iter("Item")}
+    missing = sorted(first_ids - ids)
+    P.check(not missing, "%s: the library file lost %d items of the first run, such as %s" % (what, len(missing), missing[:3]))
+
+
+def case(app, artefacts, name, make_path, fate):
+    art = lambda what: os.path.join(artefacts, "%s_%s" % (name, what))  # noqa: E731
+    with rp.session("library_not_saved_%s_" % name) as (home, display):
+        if not takes.first_run_in_wave(app, home, display, P):
+            return
+        library = os.path.join(library_folder(home), "Libraries.xml")
+        with open(library, "rb") as f:
+            first = f.read()
+        first_ids = {e.get("ID") for e in etree.fromstring(first).iter("Item")}
+        blocked = make_path(home)
+        block(blocked)
+        server = takes.daemon(app, home, artefacts, name)
+        try:
+            if not P.check(server.began is not None, "%s: plekdrvd did not serve: %s" % (name, server.said())):
+                return
+            program = rp.Program(app, home, display.name, args=())
+            if not P.check(program.window != "", "%s: the second run opened no window" % name):
+                return
+            raw = takes.record(program, home, 3.0)
+            if not P.check(raw is not None, "%s: no take was recorded: %s" % (name, takes.raw_takes(home))):
+                program.process.kill()
+                return
+            P.check(program.press("space"), "%s: the main window did not take the focus for the stop" % name)
+            filed = rp.wait_until(lambda: [os.path.basename(f) for f in takes.recordings(home)] == ["My Recording 1.wav"]
+                                  and not takes.raw_takes(home))
+            P.check(filed, "%s: the take was not filed: %s" % (name, takes.recordings(home)))
+
+            window, said = alert_saying(program, art("alert.png"), "could not be saved")
+            print("%s: the alert after the take says: %s" % (name, said))
+            if P.check(window, "%s: no alert said that the library could not be saved (last read: %s)" % (name, said)):
+                P.check(names(said, library, "write the library to", "("), "%s: the alert does not name %s: %s" % (name, library, said))
+                P.check(says(said, "(" + REASON + ")"), "%s: the alert does not give the reason %r: %s" % (name, REASON, said))
+                answer(program, window, name + " (the first alert)")
+
+            # The quit says it again, and waits for the answer before it ends.
+            P.check(program.press("ctrl+q"), "%s: the main window did not take the focus for Ctrl+Q" % name)
+            window, said = alert_saying(program, art("quit_alert.png"), "still cannot write")
+            print("%s: the alert at the quit says: %s" % (name, said))
+            if P.check(window, "%s: the quit said nothing of the unsaved library (last read: %s)" % (name, said)):
+                P.check(names(said, library, "write the library to", "("), "%s: the quit's alert does not name %s: %s" % (name, library, said))
+                P.check(says(said, "(" + REASON + ")"), "%s: the quit's alert does not give the reason %r: %s" % (name, REASON, said))
+                P.check(says(said, fate), "%s: the quit's alert does not say the changes %r: %s" % (name, fate, said))
+                P.check(program.alive(), "%s: the program ended before the quit's alert was answered" % name)
+                answer(program, window, name + " (the quit's alert)")
+            try:
+                P.check(program.process.wait(timeout=60 * rp.running_program_support.wait_scale()) == 0,
+                        "%s: the second run did not end cleanly" % name)
+            except subprocess.TimeoutExpired:
+                P.check(False, "%s: the second run did not end after its quit" % name)
+                program.process.kill()
+                program.process.wait()
+            unblock(blocked)
+            with open(library, "rb") as f:
+                P.check(f.read() == first, "%s: the library file the first run wrote was changed" % name)
+
+            # Writable again: a start and a quit leave the library file right.
+            third = rp.Program(app, home, display.name, args=())
+            if not P.check(third.window != "", "%s: the third run opened no window" % name):
+                return
+            # The start names the auto-save copy it loaded, in a box of its own.
+            for window in rp.wait_until(lambda: alert_windows(third), 10) or []:
+                third.shot(art("third_start_alert.png"))
+                answer(third, window, name + " (the third start's box)")
+            P.check(third.quit() == 0, "%s: the third run did not end cleanly" % name)
+            listed_once_with_the_first_run(home, first_ids, name)
+            folder = library_folder(home)
+            left = [n for n in os.listdir(folder) if n == ".Libraries.xml" or ".tmp-" in n]
+            P.check(not left, "%s: left in the settings folder: %s" % (name, left))
+            notes = glob.glob(os.path.join(home, "**", "*.filing"), recursive=True)
+            P.check(not notes, "%s: filing notes left: %s" % (name, notes))
+        finally:
+            server.stop()
+            if os.path.exists(blocked):
+                subprocess.run(["chattr", "-i", blocked], stderr=subprocess.DEVNULL) if ROOT else os.chmod(blocked, 0o755)
+
+
+def main(app, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    for name, make_path, fate in CASES:
+        case(app, artefacts, name, make_path, fate)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
+    sys.exit(P.finish())
