@@ -278,7 +278,7 @@ EXPLICIT.update({
     "PaneBack_Ripping": (661, 481, "sideback", 0, "CD importer pane 661 x 481"),
     "Button_RippingCheckBox": (13, 12, "toggle", 0, "CD importer track cells, 39 x 24: 3 x 2 boxes of 13 x 12"),
 })
-SIDE_CAPTIONS["PaneBack_Ripping"] = [("IMPORT CD", 51, 14)]
+# Its title, "IMPORT CD" at (51, 14), is drawn by the window in the interface language.
 SIDE_FIELDS["PaneBack_Ripping"] = [(48, 92, 563, 308)]
 
 # Three-slice parts of the look and feel's push buttons and combo boxes: "Button_General" + part + size.
