@@ -23,7 +23,7 @@ packages=(
   python3-soundfile libsndfile1-dev
   python3-lxml
   python3-reportlab poppler-utils
-  tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn tesseract-ocr-deu
   desktop-file-utils appstream lintian
   openbox
   xxd

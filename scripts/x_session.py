@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from PIL import Image, ImageChops
+from PIL import Image, ImageChops, ImageOps
 
 # The deadline of every wait in these checks, in seconds: generous, because a loaded machine needs it
 # and a wait whose condition holds returns at once. PLEKTRA_TEST_WAIT_SCALE (a factor) stretches it.
@@ -334,6 +334,20 @@ def settled_shot(env, path, box=None, shows=lambda shot: True, seconds=WAIT_SECO
     if wait_until(settled, seconds, step=0.1):
         return readings[0]
     return None if or_none else readings[0]
+
+
+def read_text(shot, box, path, language="eng", line=False, scale=3):
+    """The words tesseract reads in `box` (left, top, right, bottom) of the screenshot `shot` with
+    the model of `language` ("eng", "deu", "jpn"), in lower case with single blanks: the box made
+    grey, dark on light and `scale` times larger first (the reader's best case), kept at `path`.
+    `line`: the box holds one line of text."""
+    crop = shot.crop(box).convert("L")
+    if sum(crop.getdata()) < 128 * crop.width * crop.height:
+        crop = ImageOps.invert(crop)
+    crop.resize((crop.width * scale, crop.height * scale), Image.LANCZOS).save(path)
+    out = subprocess.run(["tesseract", path, "-", "-l", language, "--psm", "7" if line else "6"], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, text=True, check=True).stdout
+    return " ".join(out.lower().split())
 
 
 class Program:

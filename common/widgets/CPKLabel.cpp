@@ -1,5 +1,7 @@
 #include "common/widgets/CPKLabel.h"
 
+#include "common/widgets/CPKTextField.h"
+
 CPKLabel::CPKLabel (const juce::String& componentName, const juce::String& text) : juce::Label (componentName, text) {}
 
 void CPKLabel::setText (const juce::String& text, bool broadcast)
@@ -84,7 +86,7 @@ void CPKLabel::mouseExit (const juce::MouseEvent& e)
 
 juce::TextEditor* CPKLabel::createEditorComponent()
 {
-    auto* editor = new juce::TextEditor (getName());
+    auto* editor = new CPKTextField (getName());
     dressEditor (*editor);
     return editor;
 }

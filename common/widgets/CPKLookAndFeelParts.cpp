@@ -1,7 +1,29 @@
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKLookAndFeel.h"
+#include "common/widgets/CPKTextField.h"
 
 // The sliders, scroll bars, tree views, tabs and table headers of the program's look.
+
+namespace
+{
+// A slider's text box: the toolkit's label, whose editor is one of the program's text fields.
+class LookSliderTextBox : public juce::Label
+{
+public:
+    LookSliderTextBox() : juce::Label ("n") {}
+
+protected:
+    juce::TextEditor* createEditorComponent() override
+    {
+        // The toolkit's editor for this label has the font and colours; the field takes them over.
+        const std::unique_ptr<juce::TextEditor> toolkit (juce::Label::createEditorComponent());
+        auto* field = new CPKTextField (getName());
+        field->applyFontToAllText (toolkit->getFont());
+        toolkit->copyAllExplicitColoursTo (*field);
+        return field;
+    }
+};
+} // namespace
 
 void CPKLookAndFeel::drawScrollbarButton (juce::Graphics& g, juce::ScrollBar& bar, int w, int h, int direction, bool, bool,
                                           bool isButtonDown)
@@ -162,7 +184,7 @@ void CPKLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int widt
 
 juce::Label* CPKLookAndFeel::createSliderTextBox (juce::Slider&)
 {
-    auto* label = new juce::Label ("n");
+    auto* label = new LookSliderTextBox();
     label->setJustificationType (juce::Justification::centred);
     if (auto* fonts = CPKFontManager::instance())
         label->setFont (fonts->getFont (18));

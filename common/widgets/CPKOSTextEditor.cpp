@@ -1,6 +1,6 @@
 #include "common/widgets/CPKOSTextEditor.h"
 
-#include "common/widgets/CPKTextEditor.h"
+#include "common/widgets/CPKTextField.h"
 
 // The wheel over the editor's own window never reaches the label beneath it. The edit ends on the
 // next turn of the message loop, not inside the editor's own event, which would delete the editor's
@@ -23,16 +23,13 @@ private:
 
 // The editor keeps every key it uses (text, Ctrl+A/C/V/X/Z, the caret keys, Return and Escape);
 // the others go on as they would from an editor inside the label.
-class CPKOSTextEditor::InPlaceEditor : public juce::TextEditor
+class CPKOSTextEditor::InPlaceEditor : public CPKTextField
 {
 public:
-    explicit InPlaceEditor (CPKOSTextEditor& o) : juce::TextEditor (o.getName()), owner (&o) {}
+    explicit InPlaceEditor (CPKOSTextEditor& o) : CPKTextField (o.getName()), owner (&o) {}
     bool keyPressed (const juce::KeyPress& key) override
     {
-        bool isCommand = false;
-        if (editorUsesCommandKey (*this, key, isCommand))
-            return true;
-        if (! isCommand && juce::TextEditor::keyPressed (key))
+        if (CPKTextField::keyPressed (key))
             return true;
         return owner != nullptr && unusedKeyRoute && unusedKeyRoute (key, *owner);
     }

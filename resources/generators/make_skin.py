@@ -278,7 +278,7 @@ EXPLICIT.update({
     "PaneBack_Ripping": (661, 481, "sideback", 0, "CD importer pane 661 x 481"),
     "Button_RippingCheckBox": (13, 12, "toggle", 0, "CD importer track cells, 39 x 24: 3 x 2 boxes of 13 x 12"),
 })
-SIDE_CAPTIONS["PaneBack_Ripping"] = [("IMPORT CD", 51, 14)]
+# Its title, "IMPORT CD" at (51, 14), is drawn by the window in the interface language.
 SIDE_FIELDS["PaneBack_Ripping"] = [(48, 92, 563, 308)]
 
 # Three-slice parts of the look and feel's push buttons and combo boxes: "Button_General" + part + size.
@@ -1443,9 +1443,7 @@ def draw_calibration_connect(name, w, h):
     """The first calibration step: the expression pedal at rest, pulled back (the first frame of the
     pedal's strip), on a framed plate, its cable running from the jack to the interface on the
     right, whose input is lit."""
-    img, d = plate(w, h, CHARCOAL_DARK)
-    d.rectangle([0, 0, w - 1, h - 1], outline=(0x4A, 0x4A, 0x50, 255))
-    d.rectangle([0, 0, w - 1, 1], fill=AMBER + (255,))
+    img, d = calibration_plate(w, h)
     pw, ph = 98, 124
     pedal = draw_pedal("ExpressionPedal", pw, ph, 10).crop((0, 0, pw, ph))
     # the pedal stands on the plate's floor, its housing low: only its lower part is needed
@@ -1466,16 +1464,15 @@ def draw_calibration_connect(name, w, h):
     d.line(cable, fill=(0x0C, 0x0C, 0x0E, 255), width=4, joint="curve")
     d.line(cable, fill=(0x5A, 0x5A, 0x60, 255), width=2, joint="curve")
     img.alpha_composite(pedal, (px, py))
-    centred_text(d, (6, 6, w - 6, 20), "CONNECT THE PEDAL", AMBER + (255,), 10)
     return img
 
 
-def calibration_plate(w, h, caption):
-    """The framed plate of the calibration steps with its amber rule and caption."""
+def calibration_plate(w, h):
+    """The framed plate of the calibration steps with its amber rule. The pane prints the caption in
+    the band under the rule, (6, 6) to (w - 6, 20), in the interface language."""
     img, d = plate(w, h, CHARCOAL_DARK)
     d.rectangle([0, 0, w - 1, h - 1], outline=(0x4A, 0x4A, 0x50, 255))
     d.rectangle([0, 0, w - 1, 1], fill=AMBER + (255,))
-    centred_text(d, (6, 6, w - 6, 20), caption, AMBER + (255,), 10)
     return img, d
 
 
@@ -1492,30 +1489,11 @@ def draw_arrow_head_line(d, points, colour, width):
     d.polygon([tip, left, right], fill=colour)
 
 
-def draw_travel_gauge(d, box, low, high, label_top, label_bottom):
-    """A vertical gauge of the pedal's travel: the share from `low` to `high` (0 at the bottom, 1 at
-    the top) lit in amber, its ends named."""
-    x0, y0, x1, y1 = box
-    d.rounded_rectangle([x0, y0, x1, y1], radius=3, fill=(0x0C, 0x0C, 0x0E, 255), outline=(0x8A, 0x8A, 0x90, 255))
-    inner = y1 - y0 - 4
-    top = y1 - 2 - int(round(inner * high))
-    bottom = y1 - 2 - int(round(inner * low))
-    if bottom > top:
-        d.rectangle([x0 + 2, top, x1 - 2, bottom], fill=AMBER + (255,))
-    for t in range(1, 8):
-        ty = y1 - 2 - int(round(inner * t / 8))
-        d.line([(x0 - 3, ty), (x0 - 1, ty)], fill=(0x8A, 0x8A, 0x90, 255))
-    if label_top:
-        centred_text(d, (x0 - 14, y0 - 12, x1 + 14, y0 - 1), label_top, TEXT + (255,), 8)
-    if label_bottom:
-        centred_text(d, (x0 - 14, y1 + 1, x1 + 14, y1 + 12), label_bottom, TEXT + (255,), 8)
-
-
 def draw_calibration_step(name, w, h, step):
     """The later calibration steps, on the plate of the first: step 2 the pedal pushed forward with
-    an arrow away from the player and the travel gauge full up to MAX; step 3 the pedal pulled back
-    with an arrow towards the player and the gauge down at MIN; step 4 the result, the pedal's two
-    end positions one over the other and the whole travel between MIN and MAX lit."""
+    an arrow away from the player; step 3 the pedal pulled back with an arrow towards the player;
+    step 4 the pedal's two end positions one over the other. The pane draws the travel gauge at the
+    right, (w - 34, 34) to (w - 20, h - 18), over the pictures: step 4's shows the ends measured."""
     frames = 10
     pw, ph = 98, 124
     top = 30
@@ -1524,21 +1502,17 @@ def draw_calibration_step(name, w, h, step):
     def pedal_frame(k):
         return strip.crop((0, k * ph + top, pw, (k + 1) * ph))
 
-    caption = {2: "PEDAL FORWARD: MAX", 3: "PEDAL BACK: MIN", 4: "MIN TO MAX"}[step]
-    img, d = calibration_plate(w, h, caption)
+    img, d = calibration_plate(w, h)
     px, py = 10, h - (ph - top) - 4
-    gauge = (w - 34, 34, w - 20, h - 18)
     arrow_colour = AMBER + (255,)
     if step == 2:
         img.alpha_composite(pedal_frame(frames - 1), (px, py))
         # away from the player, over the lowered treadle
         draw_arrow_head_line(d, [(px + 8, 46), (px + 72, 46)], arrow_colour, 3)
-        draw_travel_gauge(d, gauge, 0.0, 1.0, "MAX", "")
     elif step == 3:
         img.alpha_composite(pedal_frame(0), (px, py))
         # towards the player, beside the raised heel
         draw_arrow_head_line(d, [(px + 104, 34), (px + 56, 34)], arrow_colour, 3)
-        draw_travel_gauge(d, gauge, 0.0, 0.06, "", "MIN")
     else:
         # both end positions, the back one shown faint behind the forward one
         back = pedal_frame(0)
@@ -1546,10 +1520,6 @@ def draw_calibration_step(name, w, h, step):
         faint.putalpha(back.getchannel("A").point(lambda a: a * 45 // 100))
         img.alpha_composite(faint, (px, py))
         img.alpha_composite(pedal_frame(frames - 1), (px, py))
-        draw_travel_gauge(d, gauge, 0.0, 1.0, "MAX", "MIN")
-        # the measured ends, marked on the gauge
-        for ty in (gauge[1] + 2, gauge[3] - 2):
-            d.polygon([(gauge[0] - 9, ty - 4), (gauge[0] - 9, ty + 4), (gauge[0] - 3, ty)], fill=(0x40, 0xD0, 0x40, 255))
     return img
 
 

@@ -44,9 +44,9 @@ const std::set<juce::String> everywhere { "-", " ", "/", "Plektra", "Plektra-Onl
 #define TRAY_ENGLISH "About Plektra Executer", "Quit", "Close", "Are you sure to quit Plektra Executer? This makes auto launching feature disabled."
 
 const Language languages[] = {
-    { 1031, "ge", "G", { "Linear", "Pause", "Forum...", "FAQ...", "Snapshot", "Player", "OK", "Album", "Genre", "Name", "Song", "Loop", "Marker", "Info", "Pedal", TRAY_ENGLISH } },
-    { 1036, "fr", "F", { "GTR : ", "Pause", "Forum...", "FAQ...", "Options", "OK", "Album", "Compilation", "Genre", "Description", "Expert", "Ctrl", TRAY_ENGLISH } },
-    { 1041, "ja", "J", { "OK", "Ctrl", "Shift" } },
+    { 1031, "ge", "G", { "Linear", "Pause", "Forum...", "FAQ...", "Snapshot", "Player", "OK", "Album", "Genre", "Name", "Song", "Loop", "Marker", "Info", "Pedal", "MAX", "MIN", TRAY_ENGLISH } },
+    { 1036, "fr", "F", { "GTR : ", "Pause", "Forum...", "FAQ...", "Options", "OK", "Album", "Compilation", "Genre", "Description", "Expert", "Ctrl", "MAX", "MIN", TRAY_ENGLISH } },
+    { 1041, "ja", "J", { "OK", "Ctrl", "Shift", "MAX", "MIN" } },
     { 3082, "es", "S", { "GTR : ", "General", "No", "Pedal", "Ctrl" } },
 };
 

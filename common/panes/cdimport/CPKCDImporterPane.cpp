@@ -213,6 +213,8 @@ CPKCDImporterPane::CPKCDImporterPane (int watchIntervalMs, plektra::cd::CdDiscWa
     addAndMakeVisible (*sliderPercent);
 
     setUpAppearance();
+    setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     setSize (paneWidth, paneHeight);
     if (guiManager != nullptr)
         guiManager->addListener (this);
@@ -236,6 +238,7 @@ void CPKCDImporterPane::stopWatching() { watcher.reset(); }
 
 CPKCDImporterPane::~CPKCDImporterPane()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     watcher.reset();
     if (! imageDriveName.empty())
         plektra::cd::CdDrive::unregisterDrive (imageDriveName);
@@ -293,6 +296,8 @@ void CPKCDImporterPane::setUpAppearance()
     buttonDeselectAll->setButtonText (CPKSide::text ("ImportCD_DeselectAllButton"));
     buttonImport->setButtonText (CPKSide::text ("Common_Action_Import"));
     buttonCancel->setButtonText (CPKSide::text ("Common_Action_Cancel"));
+    buttonOpenImage->setButtonText (CPKSide::text ("ImportCD_OpenImageButton"));
+    titleText = CPKSide::text ("ImportCD_WindowTitle");
     for (auto* b : { buttonSelectAll.get(), buttonDeselectAll.get(), buttonImport.get(), buttonCancel.get(), buttonOpenImage.get() })
     {
         b->setTextOffset (0, 1);
@@ -644,6 +649,32 @@ void CPKCDImporterPane::buttonClicked (juce::Button* button)
     }
 }
 
+void CPKCDImporterPane::setCover (juce::Component* cover)
+{
+    coverGuard.setCover (cover);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void CPKCDImporterPane::globalFocusChanged (juce::Component* focused)
+{
+    // The main window gives the focus back to the control beneath the cover that had it before a
+    // menu or the file chooser took it: the keys typed while the window is open are its own.
+    if (focused == nullptr || focused == this || isParentOf (focused) || coverGuard.isClosing() || ! isShowing()
+        || focused->getTopLevelComponent() != getTopLevelComponent())
+        return;
+    grabKeyboardFocus();
+}
+
+bool CPKCDImporterPane::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::escapeKey))
+        return false;
+    if (buttonClose != nullptr && buttonClose->isEnabled())
+        buttonClicked (buttonClose.get());
+    return true;
+}
+
 void CPKCDImporterPane::takeFloatingWindows()
 {
     if (floatingWindowsTaken || guiManager == nullptr)
@@ -798,6 +829,7 @@ void CPKCDImporterPane::paint (juce::Graphics& g)
 {
     if (backgroundImage.isValid())
         g.drawImageAt (backgroundImage, 0, 0);
+    CPKCoveredPane::drawSkinCaption (g, titleText, { 51, 14, 400, 12 }, juce::Justification::topLeft, 10.0f);
 }
 
 void CPKCDImporterPane::resized()

@@ -29,7 +29,8 @@ class CPKCDImporterPane : public juce::Component,
                           public juce::MessageListener,
                           public CPKGuiManagerListener,
                           public CPKTableListBoxModel,
-                          public juce::Button::Listener
+                          public juce::Button::Listener,
+                          private juce::FocusChangeListener
 {
 public:
     using ImportState = CPKCDTrackList::ImportState;
@@ -45,7 +46,8 @@ public:
     ~CPKCDImporterPane() override;
 
     // The cover that holds the window; closing deletes it after the present call has returned.
-    void setCover (juce::Component* cover) { coverGuard.setCover (cover); }
+    // The window takes the keyboard focus then, so that its keys (Escape) reach it.
+    void setCover (juce::Component* cover);
     void close();
     // The window lies in the main window, which the floating windows stay above: they leave the
     // screen while it is open and come back, stacked as they were, when it closes.
@@ -105,6 +107,9 @@ public:
     void handleMessage (const juce::Message& message) override;
     void buttonClicked (juce::Button* button) override;
     void mouseDown (const juce::MouseEvent&) override {}
+    // Escape is the close box's key: it closes the window whenever the box would, and does nothing
+    // while the box is off (a rip running).
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -113,6 +118,8 @@ public:
 
 private:
     class RipThread;
+    // Keeps the main window's keyboard focus inside the window while it is open.
+    void globalFocusChanged (juce::Component* focused) override;
     void setUpAppearance();
     void releaseResources();
     void updateButtonStates();
@@ -133,6 +140,8 @@ private:
     const juce::XmlElement* columns = nullptr;
     const juce::XmlElement* columnsEx = nullptr;
     juce::Image checkBoxImage, backgroundImage;
+    // The window's title, which the background's plate carries at its top left.
+    juce::String titleText;
     juce::Font cellFont { 12.5f };
     ImportState importState = ImportState::NoDisc;
     // What the rip thread's messages said, for the cells (the model's own fields are the thread's).

@@ -4,11 +4,12 @@
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/panes/iteminfo/CPKItemInfoSupport.h"
+#include "common/widgets/CPKTextField.h"
 
 CPKGetInfoDescPane::CPKGetInfoDescPane (CPKLibData* it, int current, int m)
     : juce::Component ("PKGetInfoDescPane"), CPKItemInfoBase (it, current, m)
 {
-    editor = std::make_unique<juce::TextEditor> (juce::String(), (juce::juce_wchar) 0);
+    editor = std::make_unique<CPKTextField> (juce::String(), (juce::juce_wchar) 0);
     addAndMakeVisible (*editor);
     editor->setMultiLine (true, true);
     editor->setReturnKeyStartsNewLine (true);

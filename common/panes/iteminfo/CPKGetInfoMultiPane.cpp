@@ -58,7 +58,7 @@ CPKGetInfoMultiPane::CPKGetInfoMultiPane (const std::vector<CPKLibData*>& list)
         return e;
     };
     auto plainEditor = [&] {
-        auto* e = static_cast<juce::TextEditor*> (add (new juce::TextEditor (juce::String(), 0)));
+        auto* e = static_cast<juce::TextEditor*> (add (new CPKTextField (juce::String(), 0)));
         iteminfo::setUpFormEditor (*e, false, true);
         return e;
     };

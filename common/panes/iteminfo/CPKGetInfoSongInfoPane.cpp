@@ -37,7 +37,7 @@ CPKGetInfoSongInfoPane::CPKGetInfoSongInfoPane (CPKLibData* it, int current, int
     makeLabel (composerCaption, "LibItemAttr_Composer", "Composer");
     makeEditor (composerEditor, "EditorComposer");
     makeLabel (commentCaption, "LibItemAttr_Comment", "Comments");
-    makeEditor (commentEditor, "EditorComment", true);
+    makeEditor<CPKTextField> (commentEditor, "EditorComment", true);
     makeLabel (genreCaption, "LibItemAttr_Genre", "Genre");
     makeCompilationToggle();
     compilationToggle->setButtonText ("Part of a compilation");

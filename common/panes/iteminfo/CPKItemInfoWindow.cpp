@@ -1,5 +1,6 @@
 #include "common/panes/iteminfo/CPKItemInfoWindow.h"
 
+#include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
 #include "common/library/CPKLibData.h"
@@ -73,6 +74,14 @@ CPKItemInfoWindow::CPKItemInfoWindow (juce::Component* content, const juce::Stri
     // The first title is the dialog's own; the single-item page renames the window when it steps.
     setName (title);
     setWantsKeyboardFocus (false);
+    // The program's keys that its fields do not use (Ctrl+, for the preferences) act from here as
+    // they do from the main window.
+    if (auto* commands = CPKCommandManager::instance())
+        if (auto* mappings = commands->getApplicationCommandManager().getKeyMappings())
+        {
+            addKeyListener (mappings);
+            keyMappingsAdded = true;
+        }
     // On the desktop only now that it is placed: put there earlier, the change of title bar showed
     // it at the screen's top-left corner first.
     addToDesktop();
@@ -84,6 +93,10 @@ CPKItemInfoWindow::CPKItemInfoWindow (juce::Component* content, const juce::Stri
 
 CPKItemInfoWindow::~CPKItemInfoWindow()
 {
+    if (keyMappingsAdded)
+        if (auto* commands = CPKCommandManager::instance())
+            if (auto* mappings = commands->getApplicationCommandManager().getKeyMappings())
+                removeKeyListener (mappings);
     if (auto* gui = CPKGuiManager::instance())
         gui->resumeFloatingWindows();
     clearContentComponent();

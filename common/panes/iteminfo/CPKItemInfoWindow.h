@@ -47,4 +47,5 @@ public:
 private:
     CPKFixedSizeHints fixedSize { *this };
     juce::Component* page = nullptr;
+    bool keyMappingsAdded = false;
 };

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -30,6 +31,77 @@ constexpr StepTexts stepTexts[] = {
     { "Calibration_Message_Step3_SetMinValue", "Common_Action_Next", "Common_Action_Retry" },
     { "Calibration_Message_Step4_Completed", "Common_Action_Quit", "Common_Action_Retry" },
 };
+
+// The step pictures: where they stand, the captions printed in the band under their top rule.
+const juce::Point<int> picturePlace { 90, 70 };
+const juce::Rectangle<int> captionBand { 6, 6, 174, 14 };
+constexpr const char* pictureCaptions[] = { "Calibration_Picture_Step1_ConnectPedal", "Calibration_Picture_Step2_PedalForward",
+                                            "Calibration_Picture_Step3_PedalBack", "Calibration_Picture_Step4_Range" };
+
+// What the travel gauge of steps 1 to 3 lights, as shares of the travel from the heel (0) to the
+// toe (1), and the ends it marks.
+struct Travel
+{
+    bool lit = false;
+    float low = 0.0f, high = 0.0f;
+    std::vector<float> marks;
+};
+
+// Step 3's gauge: the readings taken, the toe upwards whichever way round the pedal is mounted.
+// A reading still untouched marks nothing, and without both there is no travel to light.
+Travel measuredTravel (int minimumReading, int maximumReading)
+{
+    const bool hasMinimum = minimumReading != CPKPedalCalibrationPane::untouchedMinimum;
+    const bool hasMaximum = maximumReading != CPKPedalCalibrationPane::untouchedMaximum;
+    const bool reversed = hasMinimum && hasMaximum && minimumReading > maximumReading;
+    auto share = [reversed] (int raw) {
+        const float s = (float) juce::jlimit (0, 255, raw) / 255.0f;
+        return reversed ? 1.0f - s : s;
+    };
+    Travel t;
+    if (hasMinimum)
+        t.marks.push_back (share (minimumReading));
+    if (hasMaximum)
+        t.marks.push_back (share (maximumReading));
+    if (hasMinimum && hasMaximum)
+    {
+        t.lit = true;
+        t.low = share (minimumReading);
+        t.high = share (maximumReading);
+    }
+    return t;
+}
+
+void paintGauge (juce::Graphics& g, juce::Rectangle<int> box, const Travel& travel, const juce::String& top, const juce::String& bottom)
+{
+    g.setColour (juce::Colour (0xFF0C0C0Eu));
+    g.fillRoundedRectangle (box.toFloat(), 3.0f);
+    g.setColour (juce::Colour (0xFF8A8A90u));
+    g.drawRoundedRectangle (box.toFloat().reduced (0.5f), 3.0f, 1.0f);
+    const int base = box.getBottom() - 3, inner = box.getHeight() - 5;
+    auto rowOf = [base, inner] (float share) { return base - juce::roundToInt (inner * juce::jlimit (0.0f, 1.0f, share)); };
+    if (travel.lit)
+    {
+        const int upper = rowOf (juce::jmax (travel.low, travel.high)), lower = rowOf (juce::jmin (travel.low, travel.high));
+        g.setColour (juce::Colour (CPKCoveredPane::skinAmber));
+        g.fillRect (box.getX() + 2, upper, box.getWidth() - 4, lower - upper + 1);
+    }
+    g.setColour (juce::Colour (0xFF8A8A90u));
+    for (int tick = 1; tick < 8; ++tick)
+        g.fillRect (box.getX() - 3, rowOf ((float) tick / 8.0f), 3, 1);
+    g.setColour (juce::Colour (0xFF40D040u));
+    for (const float mark : travel.marks)
+    {
+        const float y = (float) rowOf (mark), x = (float) box.getX();
+        juce::Path arrow;
+        arrow.addTriangle (x - 9.0f, y - 4.0f, x - 9.0f, y + 4.0f, x - 3.0f, y);
+        g.fillPath (arrow);
+    }
+    const juce::Colour ink (0xFFE8E4D8u);
+    const auto labels = box.expanded (14, 0);
+    CPKCoveredPane::drawSkinCaption (g, top, labels.withY (box.getY() - 12).withHeight (11), juce::Justification::centred, 9.0f, ink);
+    CPKCoveredPane::drawSkinCaption (g, bottom, labels.withY (box.getBottom() + 1).withHeight (11), juce::Justification::centred, 9.0f, ink);
+}
 } // namespace
 
 CPKPedalCalibrationPane::CPKPedalCalibrationPane()
@@ -251,7 +323,33 @@ void CPKPedalCalibrationPane::paint (juce::Graphics& g)
         g.drawImage (backdrop, 0, 0, getWidth(), getHeight(), 0, 0, backdrop.getWidth(), backdrop.getHeight());
     if (paneSkin.isValid())
         g.drawImage (paneSkin, 0, 0, getWidth(), getHeight(), 0, 0, getWidth(), getHeight());
-    const auto& picture = stepPictures[(size_t) juce::jlimit (0, 3, step.load())];
+    const int s = juce::jlimit (0, 3, step.load());
+    const auto& picture = stepPictures[(size_t) s];
     if (picture.isValid())
-        g.drawImageAt (picture, 90, 70);
+        g.drawImageAt (picture, picturePlace.x, picturePlace.y);
+    paintPictureTexts (g, s);
+}
+
+juce::Rectangle<int> CPKPedalCalibrationPane::gaugeBounds() noexcept { return { picturePlace.x + 152, picturePlace.y + 34, 15, 78 }; }
+
+void CPKPedalCalibrationPane::paintPictureTexts (juce::Graphics& g, int s)
+{
+    CPKCoveredPane::drawSkinCaption (g, CPKSide::text (pictureCaptions[s]), captionBand + picturePlace, juce::Justification::centred, 11.0f);
+    if (s == 0)
+        return;
+    Travel travel;
+    juce::String top = CPKSide::text ("Calibration_Picture_Max"), bottom = CPKSide::text ("Calibration_Picture_Min");
+    if (s == 1)
+    {
+        travel = { true, 0.0f, 1.0f, {} };
+        bottom = {};
+    }
+    else if (s == 2)
+    {
+        travel = { true, 0.0f, 0.06f, {} };
+        top = {};
+    }
+    else
+        travel = measuredTravel (minimumReading.load(), maximumReading.load());
+    paintGauge (g, gaugeBounds(), travel, top, bottom);
 }

@@ -67,6 +67,10 @@ public:
     void expressionPedalChanged (CPKAudioDeviceManager*, int position, int raw) override;
     void buttonClicked (juce::Button* button) override;
 
+    // Where the travel gauge of the later steps' pictures stands: the pedal's travel from the heel
+    // at its bottom to the toe at its top; in the result, the readings taken.
+    static juce::Rectangle<int> gaugeBounds() noexcept;
+
     CPKLabel* getNoteLabel() const noexcept { return noteLabel.get(); }
     CPKTextButton* getPrimaryButton() const noexcept { return primaryButton.get(); }
     CPKTextButton* getCloseButton() const noexcept { return closeButton.get(); }
@@ -77,6 +81,8 @@ private:
     void releaseImages();
     void applyCalibration();
     void resetReadings() noexcept;
+    // The step picture's caption and gauge, drawn over it in the interface language.
+    void paintPictureTexts (juce::Graphics& g, int shownStep);
 
     CPKGuiManager* guiManager = nullptr;
     CPKAudioDeviceManager* deviceManager = nullptr;

@@ -512,6 +512,32 @@ TEST_F (CdImport, TheTrackTableDrawsStripedRowsAndEachTracksBarInTheColourOfItsS
 }
 
 // Every text of the import window reads at 4.5 : 1 or more on what lies under it.
+// Escape is the close box's key: while a rip runs the box is off and Escape does nothing; other
+// keys are not the window's.
+TEST_F (CdImport, EscapeClosesTheWindowWheneverItsCloseBoxWould)
+{
+    auto& p = open();
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    // The rip's state, with no tick after it: the tick would list the drives' state again.
+    p.setImportState (State::Importing);
+    p.refreshControls();
+    ASSERT_FALSE (button ("ButtonClose").isEnabled());
+    EXPECT_TRUE (p.keyPressed (escape));
+    pump();
+    pump();
+    ASSERT_NE (pane.getComponent(), nullptr) << "Escape closed the window while its close box was off";
+    p.setImportState (State::NoDisc);
+    p.refreshControls();
+    ASSERT_TRUE (button ("ButtonClose").isEnabled());
+    EXPECT_FALSE (p.keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (p.keyPressed (escape));
+    pump();
+    pump();
+    EXPECT_EQ (pane.getComponent(), nullptr);
+    EXPECT_TRUE (CPKCommandManager::instance()->commandsEnabled);
+    EXPECT_TRUE (processor->processingEnabled.load());
+}
+
 TEST_F (CdImport, EveryTextReadsOnItsGround)
 {
     auto& p = open();

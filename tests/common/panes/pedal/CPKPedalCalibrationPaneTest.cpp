@@ -43,6 +43,19 @@ struct PedalCalibration : PedalPaneFixture
         devices->pedalValueChanged (nullptr, 0, raw == 77 ? 78 : 77);
         devices->pedalValueChanged (nullptr, 0, raw);
     }
+    // Opened and walked to the result, the pedal moved to each reading given (none: not moved).
+    void walkToResult (std::optional<int> maximum, std::optional<int> minimum)
+    {
+        open();
+        pane->setStep (1);
+        if (maximum)
+            pedal (*maximum);
+        pane->setStep (2);
+        if (minimum)
+            pedal (*minimum);
+        pane->setStep (3);
+        guiManager->tick();
+    }
     juce::String noteText() { return pane->getNoteLabel()->getText(); }
     static juce::String text (const char* key) { return CMBXResource::instance()->getString (key); }
     bool commandsOn() { return CPKCommandManager::instance()->commandsEnabled; }
@@ -132,15 +145,7 @@ TEST_F (PedalCalibration, ReadingsBecomeEndsFiveUnitsInsideOrTheErrorText)
         devices->setPedalPolarity (true);
         devices->setPedalCalibrationMin (10);
         devices->setPedalCalibrationMax (255);
-        open();
-        pane->setStep (1);
-        if (row.maximum)
-            pedal (*row.maximum);
-        pane->setStep (2);
-        if (row.minimum)
-            pedal (*row.minimum);
-        pane->setStep (3);
-        guiManager->tick();
+        walkToResult (row.maximum, row.minimum);
         EXPECT_EQ (noteText(), text (row.valid ? "Calibration_Message_Step4_Completed" : "Calibration_Message_Step4_Error"));
         EXPECT_EQ (pane->getPrimaryButton()->getButtonText(), "Quit");
         EXPECT_EQ (pane->getSecondaryButton()->getButtonText(), "Retry");
@@ -161,6 +166,53 @@ TEST_F (PedalCalibration, ReadingsBecomeEndsFiveUnitsInsideOrTheErrorText)
         pump();
         pump();
         EXPECT_EQ (pane.getComponent(), nullptr);
+    }
+}
+
+// The result's picture shows the travel the readings measured on its gauge (heel at the bottom, toe
+// at the top): the span between them lit, a mark at each end taken, nothing for an end never taken.
+TEST_F (PedalCalibration, TheResultsGaugeShowsTheTravelMeasured)
+{
+    struct Row
+    {
+        const char* what;
+        std::optional<int> maximum, minimum;
+        double lowerLit, upperLit; // the lit share of the gauge's lower and upper halves, give or take 0.1
+        int marks;
+    };
+    const Row rows[] = {
+        { "the whole travel", 255, 0, 1.0, 1.0, 2 },
+        { "the heel half", 128, 0, 1.0, 0.0, 2 },
+        { "the toe half", 255, 128, 0.0, 1.0, 2 },
+        { "a pedal the other way round: toe upwards still", 12, 231, 0.8, 0.95, 2 },
+        { "two readings too close for a range", 140, 122, 0.05, 0.05, 2 },
+        { "the pedal not moved", {}, {}, 0.0, 0.0, 0 },
+        { "only the toe taken", 230, {}, 0.0, 0.0, 1 },
+    };
+    const auto gauge = CPKPedalCalibrationPane::gaugeBounds();
+    // The marks point at the gauge: near their tips they are a few rows high, so that two close
+    // ends still make two marks there.
+    const int inside = gauge.getX() + gauge.getWidth() / 2, markTips = gauge.getX() - 6;
+    const int top = gauge.getY() + 3, bottom = gauge.getBottom() - 3, middle = (top + bottom) / 2;
+    auto amber = [] (juce::Colour c) { return c.getRed() > 150 && c.getBlue() < 60 && c.getGreen() > 110; };
+    auto green = [] (juce::Colour c) { return c.getGreen() > 150 && c.getRed() < 110 && c.getBlue() < 110; };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        walkToResult (row.maximum, row.minimum);
+        const auto image = drawntext::render (*pane);
+        drawntext::saveArtefact (image, "panes/pedal", juce::String ("calibration_result_") + row.what + ".png");
+        int lower = 0, upper = 0, marks = 0;
+        for (int y = top; y < bottom; ++y)
+            (y >= middle ? lower : upper) += amber (image.getPixelAt (inside, y)) ? 1 : 0;
+        for (int y = gauge.getY() - 8; y < gauge.getBottom() + 8; ++y)
+            marks += green (image.getPixelAt (markTips, y)) && ! green (image.getPixelAt (markTips, y - 1)) ? 1 : 0;
+        EXPECT_NEAR ((double) lower / (bottom - middle), row.lowerLit, 0.1);
+        EXPECT_NEAR ((double) upper / (middle - top), row.upperLit, 0.1);
+        EXPECT_EQ (marks, row.marks);
+        pane->close();
+        pump();
+        pump();
     }
 }
 

@@ -1,0 +1,142 @@
+#!/usr/bin/python3
+"""The text fields' one key rule in the running program, on an X server of its own: a printable key
+with Ctrl or Alt is a command, never a letter, and goes where it would go from the field's window.
+
+Usage: keys_running_program.py <Plektra> <strings folder> <artefact folder>
+
+A first run from an empty settings folder only quits. The second adds a song with File > Add to
+Library (Ctrl+O), opens its Item Information (Ctrl+I), then the effect header's Save As. In each
+field of FIELDS the keys go through the X server: Ctrl+A (the field's own command: its text
+selected), the first half of a word, Alt+1 (a command nothing answers), the second half, Ctrl+,
+(the Preferences window comes up) and Ctrl+, again from the field's window (it goes). The
+metronome's tempo field, a label edited in place in the main window, gets the same keys. OK and
+Save close the dialogs; Ctrl+Q quits.
+
+Checked: each Ctrl+, brought the Preferences window up and the second took it away, and after the
+quit the library file holds each field's word whole, with no "1" and no "," typed into it (the song's
+Description, Comment and Name; the saved program's Name and Description), and the settings file the
+tempo of the two digits typed (95, where a "1" typed between them gives 915).
+"""
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "gui"))
+import keys_windows_alerts_running_program as keys  # noqa: E402
+
+rp = keys.rp
+P = rp.Problems()
+
+# Places in the Item Information window (544 x 575, the same for Save As), in its own coordinates.
+INFO_TAB, DESCRIPTION_TAB = (222, 28), (318, 28)
+NAME, COMMENT, DESCRIPTION = (271, 134), (271, 410), (270, 250)
+OK = (471, 549)
+# The effect header's Save As and the metronome's tempo field, in main-pane coordinates.
+SAVE_AS = (145 + 445 + 33, 2 + 32 + 9)
+TEMPO = (45, 325)
+
+# What each field is, where it is, the word typed into it in two halves and where the word is kept.
+FIELDS = [
+    ("Item Information, Description (many lines)", "info", DESCRIPTION_TAB, DESCRIPTION, "Dusk", "light", "Description"),
+    ("Item Information, Comment (many lines)", "info", INFO_TAB, COMMENT, "Moon", "rise", "Comment"),
+    ("Item Information, Name (one line)", "info", INFO_TAB, NAME, "Quartz", "Etude", "Name"),
+    ("Save As, Description (many lines)", "save_as", DESCRIPTION_TAB, DESCRIPTION, "Sun", "down", "Description"),
+    ("Save As, Name (one line)", "save_as", INFO_TAB, NAME, "Fret", "board", "Name"),
+]
+TEMPO_HALVES = ("9", "5")
+
+
+def by_the_rule(program, window, first, second, prefs_title, what):
+    """The keys of the rule into the field that has the focus in `window`: Ctrl+A, the first half,
+    Alt+1, the second half, then Ctrl+, twice, the second once the Preferences window has come and
+    again from `window`."""
+    P.check(program.press(*(["ctrl+a"] + list(first) + ["alt+1"] + list(second)), window=window, delay=60),
+            "%s: its window never took the focus" % what)
+    before = program.windows()
+    program.press("ctrl+comma", window=window)
+    prefs = keys.new_named(program, before, prefs_title)
+    if not P.check(prefs, "%s: Ctrl+, brought up no Preferences window" % what):
+        return
+    program.press("ctrl+comma", window=window)
+    P.check(rp.wait_until(lambda: prefs not in program.windows()), "%s: Ctrl+, again left the Preferences window open" % what)
+
+
+def fill_dialog(program, dialog, kind, prefs_title, artefacts):
+    x, y = program.geometry(dialog)[:2]
+    at = lambda point: (str(x + point[0]), str(y + point[1]))  # noqa: E731
+    for what, window, tab, field, first, second, _ in FIELDS:
+        if window != kind:
+            continue
+        program.xdo("mousemove", "--sync", *at(tab), "click", "1")
+        program.settled_shot(os.path.join(artefacts, "tab.png"), program.box(dialog))
+        program.xdo("mousemove", "--sync", *at(field), "click", "1")
+        by_the_rule(program, dialog, first, second, prefs_title, what)
+    program.settled_shot(os.path.join(artefacts, kind + ".png"), program.box(dialog))
+    program.xdo("mousemove", "--sync", *at(OK), "click", "1")
+    P.check(rp.wait_until(lambda: dialog not in program.windows()), "%s: OK left the window open" % kind)
+
+
+def library(home):
+    return ET.parse(os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")).getroot()
+
+
+def main(app, strings, artefacts):
+    os.makedirs(artefacts, exist_ok=True)
+    t = keys.texts(strings)
+    prefs_title = t["Preferences_Window_Title"]
+    with rp.session("keys_rule_") as (home, display):
+        env = {"LANGUAGE": "en", "LC_ALL": "C.UTF-8"}
+        song = os.path.join(home, "etude.wav")
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", song, "synth", "3", "sine", "440", "vol", "-12dB"],
+                       check=True)
+        rp.first_run(app, home, display, P, env)
+        program = keys.Run(app, home, display.name, env)
+        if not P.check(program.started and program.window, "the second run did not start"):
+            return
+        program.settled_shot(os.path.join(artefacts, "start.png"), program.box())
+        if not rp.add_to_library(program, song, P):
+            program.quit()
+            return
+
+        # The song's Item Information.
+        program.select_song()
+        before = program.windows()
+        program.press("ctrl+i")
+        info = keys.new_named(program, before, t["DialogWindowTitle_GetInfo"])
+        if P.check(info, "Ctrl+I on the song brought up no Item Information window"):
+            fill_dialog(program, info, "info", prefs_title, artefacts)
+
+        # Save As of the program in the effect header.
+        before = program.windows()
+        program.click(*SAVE_AS)
+        save_as = keys.new_named(program, before, t["DialogWindowTitle_SavingAsNewGuitarProgram"])
+        if P.check(save_as, "Save As brought up no window"):
+            fill_dialog(program, save_as, "save_as", prefs_title, artefacts)
+
+        # The tempo field: the label's editor in the main window.
+        program.click(*TEMPO)
+        by_the_rule(program, program.window, TEMPO_HALVES[0], TEMPO_HALVES[1], prefs_title, "the metronome's tempo field")
+        program.settled_shot(os.path.join(artefacts, "tempo.png"), program.box())
+        P.check(program.quit() == 0, "the second run did not end cleanly")
+
+        root = library(home)
+        songs = [e for e in root.iter("Item") if e.get("Path") == song]
+        programs = [e for e in root.iter("Item") if e.get("Type") in ("Effect", "EffectEx") and e.get("Name") == "Fretboard"]
+        P.check(len(songs) == 1, "the library holds %d entries of the song" % len(songs))
+        P.check(len(programs) == 1, "the library holds %d programs saved as Fretboard" % len(programs))
+        for what, window, _, _, first, second, attribute in FIELDS:
+            items = songs if window == "info" else programs
+            got = items[0].get(attribute) if items else None
+            print("%s: %r" % (what, got))
+            P.check(got == first + second, "%s keeps %r, not %r: a key with Ctrl or Alt was typed" % (what, got, first + second))
+        tempo = rp.preference(home, "//Metronome/Settings/@Param1")
+        print("the tempo field: %r" % tempo)
+        P.check(re.fullmatch(r"95(\.0*)?", tempo or "") is not None, "the tempo is %r, not 95" % tempo)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2], sys.argv[3])
+    sys.exit(P.finish())
