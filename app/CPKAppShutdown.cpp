@@ -153,9 +153,10 @@ void CPKApp::shutdown()
     // Its place, size and tab reach the store as it goes.
     CPKDebugWindow::destroyShared();
     noteShutdownStep (shutdownstep::preferencesFile);
+    bool settingsWritten = false;
     if (auto* prefs = CPKPreferences::instance())
     {
-        prefs->save();
+        settingsWritten = prefs->save();
         // What is written here is the last word: nothing laid out or released later is stored.
         prefs->closeAfterShutdownSave();
     }
@@ -199,8 +200,17 @@ void CPKApp::shutdown()
     deleteMainWindow();
 
     noteShutdownStep (shutdownstep::singletons);
+    // The song-open note names a song while it opens or plays its first blocks, and the player's
+    // decoder reads the song until the player is released: the note is held past that.
+    const auto songOpenNote = CPKAudioPlayerManager::instance() != nullptr ? CPKAudioPlayerManager::instance()->getSongOpenNote()
+                                                                         : nullptr;
     releaseSingletons();
     unwireGuiHooks();
+    // The program has ended normally: no song ended it, whatever the note still names. When the
+    // settings file could not be written, the one on disk may still name the song the note names
+    // (the one this start left out), and the next start must leave it out again.
+    if (songOpenNote != nullptr && settingsWritten)
+        songOpenNote->remove();
 
     writeStartupLog (marker::shutdownEnd, true);
     CMBXLog::releaseInstance();

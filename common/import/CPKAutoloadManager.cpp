@@ -70,14 +70,7 @@ CPKAutoloadManager::CPKAutoloadManager()
     loadAtStartup();
 }
 
-CPKAutoloadManager::~CPKAutoloadManager()
-{
-    saveState();
-    // The program ends normally: no song ended it, whatever the note still names.
-    if (auto* player = CPKAudioPlayerManager::instance())
-        if (auto note = player->getSongOpenNote())
-            note->remove();
-}
+CPKAutoloadManager::~CPKAutoloadManager() { saveState(); }
 
 int CPKAutoloadManager::switchOf (const juce::String& type)
 {
@@ -137,13 +130,12 @@ bool CPKAutoloadManager::loadLastSong()
         || item->getXml()->getStringAttribute ("Type") != "Music")
         return false;
     // The last run ended while it opened or first played this song: loading it again would end
-    // this start the same way, before the user could reach anything. It stays in the library.
+    // this start the same way, before the user could reach anything. It stays in the library, and
+    // the start says which file it left out (the note names it). The note stays until this run ends
+    // normally: a start killed before its settings no longer name the song must find it again.
     const auto path = songFilePath (*item->getXml());
     if (auto note = player->getSongOpenNote(); note != nullptr && note->endedLastRun (path, item->id))
-    {
-        skippedSongPath = path;
         return false;
-    }
     player->setSourceList (list, false);
     // The result is not the step's: a song that did not open is reported once the window is up.
     if (! player->loadSong (item, false))

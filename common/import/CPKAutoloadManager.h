@@ -33,8 +33,7 @@ class CPKAutoloadManager : public CMBXSingleton<CPKAutoloadManager>, public CMBX
 public:
     // Runs the whole start-up load.
     CPKAutoloadManager();
-    // Records the state once more (into the preferences document in memory). Released as the
-    // program ends normally, it also removes the player's song-open note: no song ended this run.
+    // Records the state once more (into the preferences document in memory).
     ~CPKAutoloadManager() override;
 
     CMBXCriticalSection& getLock() override { return getClassLock(); }
@@ -55,9 +54,6 @@ public:
     // asked for): the start tells the user once its window is up.
     SongOpenFailure getSongLoadFailure() const noexcept { return songFailure; }
     const juce::String& getFailedSongPath() const noexcept { return failedSongPath; }
-    // The last song's file when it was not loaded because the last run ended while it opened or
-    // first played it (the player's song-open note named it); empty otherwise.
-    const juce::String& getSkippedSongPath() const noexcept { return skippedSongPath; }
 
     // The working copy of the section (tests, the preferences page).
     const juce::XmlElement& getWorkingElement() const noexcept { return *working; }
@@ -83,5 +79,4 @@ private:
     std::array<bool, 3> switches { true, true, true };
     SongOpenFailure songFailure = SongOpenFailure::none;
     juce::String failedSongPath;
-    juce::String skippedSongPath;
 };

@@ -4,7 +4,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -17,9 +16,7 @@ struct Route
 {
     std::mutex lock;
     MediaLogSink sink;
-    double secondStart = -1.0;
-    int linesThisSecond = 0;
-    long long dropped = 0;
+    MediaLogLimiter limiter;
     std::string pending; // a message FFmpeg hands over in parts, until its line break
     int printPrefix = 1;
 };
@@ -30,39 +27,13 @@ Route& route()
     return r;
 }
 
-void emit (Route& r, const std::string& line)
+void passLocked (Route& r, const std::string& line)
 {
-    if (r.sink)
-        r.sink (line);
-    else
-        std::fprintf (stderr, "%s\n", line.c_str());
-}
-
-void passLocked (Route& r, const std::string& line, double now)
-{
-    if (r.secondStart < 0 || now < r.secondStart || now - r.secondStart >= 1.0)
-    {
-        r.secondStart = now;
-        r.linesThisSecond = 0;
-    }
-    if (r.linesThisSecond >= mediaLogLinesPerSecond)
-    {
-        ++r.dropped;
-        return;
-    }
-    if (r.dropped > 0)
-    {
-        emit (r, "media decoder: " + std::to_string (r.dropped) + " more messages were not logged");
-        r.dropped = 0;
-        ++r.linesThisSecond;
-    }
-    emit (r, line);
-    ++r.linesThisSecond;
-}
-
-double secondsNow()
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    for (const auto& passed : r.limiter.pass (line))
+        if (r.sink)
+            r.sink (passed);
+        else
+            std::fprintf (stderr, "%s\n", passed.c_str());
 }
 
 void ffmpegCallback (void* avcl, int level, const char* format, va_list args)
@@ -79,11 +50,11 @@ void ffmpegCallback (void* avcl, int level, const char* format, va_list args)
         std::string line = r.pending.substr (0, end);
         r.pending.erase (0, end + 1);
         if (! line.empty())
-            passLocked (r, line, secondsNow());
+            passLocked (r, line);
     }
     if (r.pending.size() > 4096)
     {
-        passLocked (r, r.pending, secondsNow());
+        passLocked (r, r.pending);
         r.pending.clear();
     }
 }
@@ -98,10 +69,28 @@ void setMediaLogSink (MediaLogSink sink)
 
 void routeFfmpegMessages() { av_log_set_callback (ffmpegCallback); }
 
-void passMediaLogLine (const std::string& line, double nowSeconds)
+std::vector<std::string> MediaLogLimiter::pass (const std::string& line, Clock::time_point now)
 {
-    auto& r = route();
-    std::lock_guard<std::mutex> guard (r.lock);
-    passLocked (r, line, nowSeconds);
+    if (! started || now - secondStart >= std::chrono::seconds (1))
+    {
+        started = true;
+        secondStart = now;
+        passedThisSecond = 0;
+    }
+    if (passedThisSecond >= linesPerSecond)
+    {
+        ++heldBack;
+        return {};
+    }
+    std::vector<std::string> lines;
+    if (heldBack > 0)
+    {
+        lines.push_back ("media decoder: " + std::to_string (heldBack) + " more messages were not logged");
+        heldBack = 0;
+        ++passedThisSecond;
+    }
+    lines.push_back (line);
+    ++passedThisSecond;
+    return lines;
 }
 } // namespace plektra::media

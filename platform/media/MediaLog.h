@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Where FFmpeg's messages go. A damaged file can make FFmpeg report the same fault for every packet
 // it tries (millions of lines over a large file): lines pass at a bounded rate, and what was held back
@@ -14,12 +17,26 @@ namespace plektra::media
 using MediaLogSink = std::function<void (const std::string& line)>;
 void setMediaLogSink (MediaLogSink sink);
 
-// At most this many lines a second reach the sink.
-constexpr int mediaLogLinesPerSecond = 20;
-
 // Installs the rate-limited route as FFmpeg's log callback (done by the decoder before its first open).
 void routeFfmpegMessages();
 
-// The route's own entry, for tests: one message line as FFmpeg would hand it, at a given time.
-void passMediaLogLine (const std::string& line, double nowSeconds);
+// The route's limit: at most `linesPerSecond` lines a second pass, the count of what was held back
+// among them.
+class MediaLogLimiter
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int linesPerSecond = 20;
+
+    // The lines to pass for this one: none while this second's lines are used up; else the line,
+    // after a line that counts the ones held back since the last that passed. One caller at a time
+    // (the route holds its lock).
+    std::vector<std::string> pass (const std::string& line, Clock::time_point now = Clock::now());
+
+private:
+    bool started = false;
+    Clock::time_point secondStart {};
+    int passedThisSecond = 0;
+    std::uint64_t heldBack = 0;
+};
 } // namespace plektra::media

@@ -9,6 +9,7 @@
 #include "common/app/CPKPreferencesListener.h"
 #include "common/audio/CPKAudioDeviceManager.h"
 #include "common/engine/CPKEffectManager.h"
+#include "common/player/CPKAudioPlayerManager.h"
 #include "device/common/DeviceIo.h"
 #include "device/common/DeviceProtocol.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -122,6 +123,46 @@ TEST_F (InProcessRun, SwitchKeysReachTheEngineAndShutdownSavesThemBeforeTheSetti
     EXPECT_EQ (settingsOf ("Sieve")->getIntAttribute ("Bypass") != 0, ! sieveWasBypassed);
     app.reset();
 }
+
+// A song still opening as the user quits is named in the song-open note: a normal end removes the
+// note once the settings file no longer names a song for the next start. When that file could not be
+// written, the note stays, so that the next start, which reads the older file, still leaves out the
+// song a run ended on. (One start a process: the parameter says whether the settings file is written.)
+class InProcessEnd : public InProcessRun, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (InProcessEnd, RemovesTheSongOpenNoteOnlyOnceTheSettingsAreWritten)
+{
+    const bool settingsWritable = GetParam();
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto app = std::make_unique<CPKApp>();
+    app->initialise ({});
+    auto note = CPKAudioPlayerManager::instance()->getSongOpenNote();
+    ASSERT_NE (note, nullptr);
+    ASSERT_NE (note->write ((home / "opening.wav").string(), juce::Uuid()), 0u);
+    const auto settings = dataFolder (home) / "Preferences.xml";
+    if (! settingsWritable)
+    {
+        // A folder in the file's place: the new file cannot be renamed over it.
+        std::filesystem::remove (settings);
+        std::filesystem::create_directory (settings);
+    }
+    app->shutdown();
+    app.reset();
+    EXPECT_EQ (note->getFile().existsAsFile(), ! settingsWritable) << note->getFile().getFullPathName();
+    if (settingsWritable)
+    {
+        auto written = juce::XmlDocument::parse (juce::File (settings.string()));
+        ASSERT_NE (written, nullptr);
+        ASSERT_NE (written->getChildByName ("Autoload"), nullptr);
+        EXPECT_EQ (written->getChildByName ("Autoload")->getStringAttribute ("SongID"), juce::Uuid::null().toString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, InProcessEnd, testing::Bool(),
+                          [] (const testing::TestParamInfo<bool>& info) { return info.param ? "Written" : "NotWritten"; });
 
 namespace
 {

@@ -3,11 +3,20 @@
 // before anything is sent, and written down, so that a test that reaches for another host fails
 // instead of contacting it. Loopback addresses, "localhost" and local sockets (Unix, netlink) pass.
 //
+// It also sees a folder, file or socket made in the shared temporary folder (/tmp, and the folder the
+// run's parent named, $PLEKTRA_TEST_SHARED_TMP) outside a run's own folder. That call is not
+// refused: what the program does next stays what it would do anywhere, and the test fails on the
+// line written down, which names the path. (A program that loses the run's TMPDIR on its way, and
+// puts its files into /tmp where they outlive the run, would otherwise pass unseen.)
+//
 // What is written: one line a try in $PLEKTRA_TEST_OUTSIDE_LOG (the whole run's list) and in
 // <that file>-<pid> for the process the test runner started (the test's own process), found by
-// walking up the parents to $PLEKTRA_TEST_RUNNER_PID; the test support checks that file as the test
-// ends (tests/support/TestMain.cpp, running_program_support.py).
+// walking up the parents to $PLEKTRA_TEST_RUNNER_PID, or named in PLEKTRA_TEST_PROCESS, which that
+// process hands on to what it starts; the test support checks that file as the test ends
+// (tests/support/TestMain.cpp, running_program_support.py).
 #define _GNU_SOURCE
+// The guard defines the libc entries themselves: no fortified inline stands in their place.
+#undef _FORTIFY_SOURCE
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -17,10 +26,22 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stddef.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+// The guard's own files are opened past its own open(), which would look at them again.
+static int rawOpen (const char* path, int flags, mode_t mode)
+{
+    return (int) syscall (SYS_openat, AT_FDCWD, path, flags, mode);
+}
 
 static int isLocalAddress (const struct sockaddr* address, socklen_t length)
 {
@@ -64,7 +85,7 @@ static pid_t parentOf (pid_t pid)
 {
     char path[64], text[512];
     snprintf (path, sizeof path, "/proc/%d/stat", (int) pid);
-    const int fd = open (path, O_RDONLY | O_CLOEXEC);
+    const int fd = rawOpen (path, O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0)
         return 0;
     const ssize_t got = read (fd, text, sizeof text - 1);
@@ -81,8 +102,9 @@ static pid_t parentOf (pid_t pid)
     return (pid_t) parent;
 }
 
-// The process the test runner started for this test, or 0 when this one no longer descends from it.
-static pid_t testProcess (void)
+// The process the test runner started for this test, found by walking up the parents; 0 when this
+// one no longer descends from it.
+static pid_t testProcessAbove (void)
 {
     const char* runner = getenv ("PLEKTRA_TEST_RUNNER_PID");
     if (runner == NULL)
@@ -99,9 +121,29 @@ static pid_t testProcess (void)
     return 0;
 }
 
+// The test's own process tells what it starts which test they belong to: a daemon whose starter has
+// ended is no longer below it (0 when even that is not known).
+__attribute__ ((constructor)) static void nameTheTestProcess (void)
+{
+    const char* runner = getenv ("PLEKTRA_TEST_RUNNER_PID");
+    if (runner != NULL && getppid() == (pid_t) atoi (runner))
+    {
+        char pid[24];
+        snprintf (pid, sizeof pid, "%d", (int) getpid());
+        setenv ("PLEKTRA_TEST_PROCESS", pid, 1);
+    }
+}
+
+static pid_t testProcess (void)
+{
+    const pid_t above = testProcessAbove();
+    const char* named = getenv ("PLEKTRA_TEST_PROCESS");
+    return above != 0 || named == NULL ? above : (pid_t) atoi (named);
+}
+
 static void appendLine (const char* path, const char* line)
 {
-    const int fd = open (path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = rawOpen (path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     ssize_t ignored = write (fd, line, strlen (line));
@@ -109,11 +151,12 @@ static void appendLine (const char* path, const char* line)
     close (fd);
 }
 
+// Writes down one line, "<what>, by pid <pid> (<command line>)".
 static void report (const char* what)
 {
     const int saved = errno;
     char command[256] = "";
-    const int fd = open ("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    const int fd = rawOpen ("/proc/self/cmdline", O_RDONLY | O_CLOEXEC, 0);
     if (fd >= 0)
     {
         const ssize_t got = read (fd, command, sizeof command - 1);
@@ -124,8 +167,8 @@ static void report (const char* what)
                 command[i] = ' ';
         command[got > 0 ? got : 0] = '\0';
     }
-    char line[1024];
-    snprintf (line, sizeof line, "outside host refused: %s, by pid %d (%s)\n", what, (int) getpid(), command);
+    char line[PATH_MAX + 512];
+    snprintf (line, sizeof line, "%s, by pid %d (%s)\n", what, (int) getpid(), command);
     ssize_t ignored = write (STDERR_FILENO, line, strlen (line));
     (void) ignored;
     const char* log = getenv ("PLEKTRA_TEST_OUTSIDE_LOG");
@@ -160,14 +203,26 @@ static int refuseAddress (const struct sockaddr* address, socklen_t length)
 {
     if (isLocalAddress (address, length))
         return 0;
-    char what[128];
-    describe (address, what, sizeof what);
+    char where[128], what[160];
+    describe (address, where, sizeof where);
+    snprintf (what, sizeof what, "outside host refused: %s", where);
     report (what);
     errno = ENETUNREACH;
     return 1;
 }
 
-#define NEXT(name) ((__typeof__ (&name)) dlsym (RTLD_NEXT, #name))
+// The library's own entry behind the guard's, looked up once (open and its kind are called often).
+static void* nextOf (const char* name, void** cache)
+{
+    void* entry = __atomic_load_n (cache, __ATOMIC_ACQUIRE);
+    if (entry == NULL)
+    {
+        entry = dlsym (RTLD_NEXT, name);
+        __atomic_store_n (cache, entry, __ATOMIC_RELEASE);
+    }
+    return entry;
+}
+#define NEXT(name) ({ static void* cache_; (__typeof__ (&name)) nextOf (#name, &cache_); })
 
 int connect (int fd, const struct sockaddr* address, socklen_t length)
 {
@@ -194,8 +249,8 @@ int getaddrinfo (const char* node, const char* service, const struct addrinfo* h
 {
     if (! isLocalName (node))
     {
-        char what[320];
-        snprintf (what, sizeof what, "a look-up of \"%.256s\"", node);
+        char what[360];
+        snprintf (what, sizeof what, "outside host refused: a look-up of \"%.256s\"", node);
         report (what);
         return EAI_NONAME;
     }
@@ -206,11 +261,292 @@ struct hostent* gethostbyname (const char* name)
 {
     if (! isLocalName (name))
     {
-        char what[320];
-        snprintf (what, sizeof what, "a look-up of \"%.256s\"", name);
+        char what[360];
+        snprintf (what, sizeof what, "outside host refused: a look-up of \"%.256s\"", name);
         report (what);
         h_errno = HOST_NOT_FOUND;
         return NULL;
     }
     return NEXT (gethostbyname) (name);
+}
+
+//==============================================================================
+// The shared temporary folder.
+
+static int digitsBetween (const char* name, const char* prefix, const char* suffix)
+{
+    const size_t p = strlen (prefix), s = strlen (suffix), n = strlen (name);
+    if (n <= p + s || strncmp (name, prefix, p) != 0 || strcmp (name + n - s, suffix) != 0)
+        return 0;
+    for (size_t i = p; i < n - s; ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+    return 1;
+}
+
+// What may be made there: a run's own folder (its watcher removes it); and what programs make there
+// whatever TMPDIR says and remove again as they end: the X server's socket folder and display locks,
+// whose places the X protocol fixes, GoogleTest's file of a captured output stream, and the folders
+// of a systemd-analyze run.
+static int mayBeMadeThere (const char* first, size_t length)
+{
+    char name[NAME_MAX + 1];
+    if (length > NAME_MAX)
+        return 0;
+    memcpy (name, first, length);
+    name[length] = '\0';
+    static const char* const transient[] = { "gtest_captured_stream.", "systemd-analyze-", "systemd-temporary-" };
+    for (size_t i = 0; i < sizeof transient / sizeof transient[0]; ++i)
+        if (strlen (name) == strlen (transient[i]) + 6 && strncmp (name, transient[i], strlen (transient[i])) == 0)
+            return 1; // the name and mkstemp's six characters
+    return digitsBetween (name, "plektra-run-", "") || strcmp (name, ".X11-unix") == 0 || digitsBetween (name, ".X", "-lock")
+           || digitsBetween (name, ".tX", "-lock");
+}
+
+// The absolute path that `path` names from `dirfd` (AT_FDCWD: the working folder), its folder as
+// the system resolves it (links and ".." followed); empty when that cannot be told. Asked once the
+// call has made the entry, so its folder exists.
+static void resolvePath (int dirfd, const char* path, char* out, size_t size)
+{
+    out[0] = '\0';
+    if (path == NULL || *path == '\0')
+        return;
+    // The folder the path starts from, then the path.
+    char joined[PATH_MAX];
+    size_t start = 0;
+    if (path[0] != '/')
+    {
+        if (dirfd == AT_FDCWD)
+        {
+            if (getcwd (joined, sizeof joined) == NULL)
+                return;
+        }
+        else
+        {
+            char link[64];
+            snprintf (link, sizeof link, "/proc/self/fd/%d", dirfd);
+            const ssize_t got = readlink (link, joined, sizeof joined - 1);
+            if (got <= 0)
+                return;
+            joined[got] = '\0';
+        }
+        start = strlen (joined);
+        if (start + 1 >= sizeof joined)
+            return;
+        joined[start++] = '/';
+    }
+    if ((size_t) snprintf (joined + start, sizeof joined - start, "%s", path) >= sizeof joined - start)
+        return;
+    size_t n = strlen (joined);
+    while (n > 1 && joined[n - 1] == '/')
+        joined[--n] = '\0';
+    char* slash = strrchr (joined, '/');
+    const char* name = slash + 1;
+    if (strcmp (name, ".") == 0 || strcmp (name, "..") == 0)
+        return; // names a folder that was there already
+    *slash = '\0';
+    char folder[PATH_MAX];
+    if (realpath (slash == joined ? "/" : joined, folder) == NULL)
+        return;
+    if ((size_t) snprintf (out, size, "%s/%s", strcmp (folder, "/") == 0 ? "" : folder, name) >= size)
+        out[0] = '\0';
+}
+
+// How much of `path` is `root` and its slash, as the system resolves the root; 0 when the path
+// lies elsewhere.
+static size_t insideRoot (const char* path, const char* root)
+{
+    char real[PATH_MAX];
+    if (root == NULL || *root == '\0' || realpath (root, real) == NULL || strcmp (real, "/") == 0)
+        return 0;
+    const size_t n = strlen (real);
+    return strncmp (path, real, n) == 0 && path[n] == '/' ? n + 1 : 0;
+}
+
+// Whether `path` lies in `root` outside every folder that may be made there.
+static int strayIn (const char* path, const char* root)
+{
+    const size_t inside = insideRoot (path, root);
+    if (inside == 0)
+        return 0;
+    const char* first = path + inside;
+    const char* end = strchr (first, '/');
+    return ! mayBeMadeThere (first, end != NULL ? (size_t) (end - first) : strlen (first));
+}
+
+// `path` (from `dirfd`) has just been made: written down when it lies in the shared temporary folder
+// outside a run's own folder. (Either root may lie in the other: a run's parent may have named a
+// folder inside /tmp.)
+static void noteMade (int dirfd, const char* path, const char* kind)
+{
+    const int saved = errno;
+    char made[PATH_MAX];
+    resolvePath (dirfd, path, made, sizeof made);
+    if (made[0] != '\0' && (strayIn (made, "/tmp") || strayIn (made, getenv ("PLEKTRA_TEST_SHARED_TMP"))))
+    {
+        char what[PATH_MAX + 128];
+        snprintf (what, sizeof what, "made in the shared temporary folder, outside the run's own: %s (%s)", made, kind);
+        report (what);
+    }
+    errno = saved;
+}
+
+// Whether an open with these flags makes the file: O_CREAT, and nothing is there yet.
+static int opensNewFile (int dirfd, const char* path, int flags)
+{
+    if ((flags & O_CREAT) == 0 || path == NULL)
+        return 0;
+    const int saved = errno;
+    struct stat st;
+    const int absent = fstatat (dirfd, path, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    errno = saved;
+    return absent;
+}
+
+static int fopensNewFile (const char* path, const char* mode)
+{
+    return mode != NULL && (mode[0] == 'w' || mode[0] == 'a') && opensNewFile (AT_FDCWD, path, O_CREAT);
+}
+
+static mode_t modeArgument (int flags, va_list args)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? (mode_t) va_arg (args, unsigned int) : 0;
+}
+
+#define OPEN_AT(entry, dirfd, path, flags, ...)                   \
+    ({                                                              \
+        const int fresh_ = opensNewFile (dirfd, path, flags);       \
+        const int fd_ = NEXT (entry) (__VA_ARGS__);                 \
+        if (fd_ >= 0 && fresh_)                                     \
+            noteMade (dirfd, path, "a file");                       \
+        fd_;                                                        \
+    })
+
+// open() and openat() with their 64-bit names, which take the mode only with O_CREAT or O_TMPFILE.
+#define OPEN_ENTRY(entry)                                                  \
+    int entry (const char* path, int flags, ...)                           \
+    {                                                                      \
+        va_list args;                                                      \
+        va_start (args, flags);                                            \
+        const mode_t mode = modeArgument (flags, args);                    \
+        va_end (args);                                                     \
+        return OPEN_AT (entry, AT_FDCWD, path, flags, path, flags, mode);  \
+    }
+#define OPENAT_ENTRY(entry)                                                  \
+    int entry (int dirfd, const char* path, int flags, ...)                  \
+    {                                                                        \
+        va_list args;                                                        \
+        va_start (args, flags);                                              \
+        const mode_t mode = modeArgument (flags, args);                      \
+        va_end (args);                                                       \
+        return OPEN_AT (entry, dirfd, path, flags, dirfd, path, flags, mode); \
+    }
+OPEN_ENTRY (open)
+OPEN_ENTRY (open64)
+OPENAT_ENTRY (openat)
+OPENAT_ENTRY (openat64)
+
+int creat (const char* path, mode_t mode) { return OPEN_AT (creat, AT_FDCWD, path, O_CREAT, path, mode); }
+
+int creat64 (const char* path, mode_t mode) { return OPEN_AT (creat64, AT_FDCWD, path, O_CREAT, path, mode); }
+
+// The C library opens these streams inside, past open().
+#define FOPEN(entry, path, mode, ...)                      \
+    ({                                                      \
+        const int fresh_ = fopensNewFile (path, mode);      \
+        FILE* file_ = NEXT (entry) (__VA_ARGS__);           \
+        if (file_ != NULL && fresh_)                        \
+            noteMade (AT_FDCWD, path, "a file");            \
+        file_;                                              \
+    })
+
+FILE* fopen (const char* path, const char* mode) { return FOPEN (fopen, path, mode, path, mode); }
+
+FILE* fopen64 (const char* path, const char* mode) { return FOPEN (fopen64, path, mode, path, mode); }
+
+FILE* freopen (const char* path, const char* mode, FILE* stream) { return FOPEN (freopen, path, mode, path, mode, stream); }
+
+FILE* freopen64 (const char* path, const char* mode, FILE* stream) { return FOPEN (freopen64, path, mode, path, mode, stream); }
+
+int mkdir (const char* path, mode_t mode)
+{
+    const int result = NEXT (mkdir) (path, mode);
+    if (result == 0)
+        noteMade (AT_FDCWD, path, "a folder");
+    return result;
+}
+
+int mkdirat (int dirfd, const char* path, mode_t mode)
+{
+    const int result = NEXT (mkdirat) (dirfd, path, mode);
+    if (result == 0)
+        noteMade (dirfd, path, "a folder");
+    return result;
+}
+
+// The C library's temporary files and folders are made inside it, past open() and mkdir().
+#define MAKE_TEMP(entry, pattern, ...)                  \
+    ({                                                  \
+        const int fd_ = NEXT (entry) (__VA_ARGS__);     \
+        if (fd_ >= 0)                                   \
+            noteMade (AT_FDCWD, pattern, "a file");     \
+        fd_;                                            \
+    })
+
+int mkstemp (char* pattern) { return MAKE_TEMP (mkstemp, pattern, pattern); }
+int mkstemp64 (char* pattern) { return MAKE_TEMP (mkstemp64, pattern, pattern); }
+int mkostemp (char* pattern, int flags) { return MAKE_TEMP (mkostemp, pattern, pattern, flags); }
+int mkostemp64 (char* pattern, int flags) { return MAKE_TEMP (mkostemp64, pattern, pattern, flags); }
+int mkstemps (char* pattern, int suffix) { return MAKE_TEMP (mkstemps, pattern, pattern, suffix); }
+int mkstemps64 (char* pattern, int suffix) { return MAKE_TEMP (mkstemps64, pattern, pattern, suffix); }
+int mkostemps (char* pattern, int suffix, int flags) { return MAKE_TEMP (mkostemps, pattern, pattern, suffix, flags); }
+int mkostemps64 (char* pattern, int suffix, int flags) { return MAKE_TEMP (mkostemps64, pattern, pattern, suffix, flags); }
+
+char* mkdtemp (char* pattern)
+{
+    char* made = NEXT (mkdtemp) (pattern);
+    if (made != NULL)
+        noteMade (AT_FDCWD, made, "a folder");
+    return made;
+}
+
+int bind (int fd, const struct sockaddr* address, socklen_t length)
+{
+    const int result = NEXT (bind) (fd, address, length);
+    const size_t start = offsetof (struct sockaddr_un, sun_path);
+    // A named Unix socket only: an abstract one (a leading zero byte) is no file.
+    if (result == 0 && address != NULL && address->sa_family == AF_UNIX && length > start
+        && ((const struct sockaddr_un*) address)->sun_path[0] != '\0')
+    {
+        char path[sizeof (((struct sockaddr_un*) 0)->sun_path) + 1];
+        const size_t n = length - start < sizeof path - 1 ? length - start : sizeof path - 1;
+        memcpy (path, ((const struct sockaddr_un*) address)->sun_path, n);
+        path[n] = '\0';
+        noteMade (AT_FDCWD, path, "a socket");
+    }
+    return result;
+}
+
+int rename (const char* from, const char* to)
+{
+    const int result = NEXT (rename) (from, to);
+    if (result == 0)
+        noteMade (AT_FDCWD, to, "renamed into it");
+    return result;
+}
+
+int renameat (int fromDir, const char* from, int toDir, const char* to)
+{
+    const int result = NEXT (renameat) (fromDir, from, toDir, to);
+    if (result == 0)
+        noteMade (toDir, to, "renamed into it");
+    return result;
+}
+
+int renameat2 (int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    const int result = NEXT (renameat2) (fromDir, from, toDir, to, flags);
+    if (result == 0)
+        noteMade (toDir, to, "renamed into it");
+    return result;
 }

@@ -47,11 +47,12 @@ int main (int argc, char** argv)
         testing::AddGlobalTestEnvironment (new RequireDisplay);
     int rc = RUN_ALL_TESTS();
 
-    // What the run's outside-host guard refused to this process and the programs it started.
+    // What the run's outside-host guard refused to this process and the programs it started, and
+    // what they made in the shared temporary folder.
     const auto refused = plektra::test::outsideHostsTried (::getpid());
     if (! refused.empty())
     {
-        std::cerr << "The test reached for a host other than this machine (refused):\n" << refused;
+        std::cerr << "The test reached past its run (another host, refused, or the shared temporary folder):\n" << refused;
         rc = 1;
     }
 

@@ -116,6 +116,98 @@ print(" ".join(out), "%.1f" % (time.monotonic() - began))
         for left in os.listdir(scratch):
             check(not left.startswith("outside.log"), "the guard wrote %s too" % left)
 
+    if guard:
+        # What is made in the shared temporary folder outside a run's own is written down, naming it,
+        # whichever call made it; the call itself goes through. The shared folder here is one the run's
+        # parent would have named (PLEKTRA_TEST_SHARED_TMP), and /tmp is always one.
+        shared = os.path.join(scratch, "shared")
+        os.makedirs(os.path.join(shared, "plektra-run-1"))
+        open(os.path.join(shared, "there.log"), "w").close()
+        probe = r"""
+import ctypes, os, socket, subprocess, sys, time
+shared, tmp_name = sys.argv[1], sys.argv[2]
+libc = ctypes.CDLL(None)
+libc.mkdtemp.restype = ctypes.c_char_p
+libc.fopen.restype = ctypes.c_void_p
+libc.fclose.argtypes = [ctypes.c_void_p]
+def at(name):
+    return os.path.join(shared, name)
+made = []
+def made_by(kind, path):
+    made.append("%s\t%s\t%s" % (kind, path, os.path.lexists(path)))
+os.close(os.open(at("opened"), os.O_CREAT | os.O_WRONLY, 0o600)); made_by("a file", at("opened"))
+os.mkdir(at("folder")); made_by("a folder", at("folder"))
+os.close(os.open(at("folder/inner"), os.O_CREAT | os.O_WRONLY, 0o600)); made_by("a file", at("folder/inner"))
+fd = os.open(shared, os.O_RDONLY | os.O_DIRECTORY)
+os.mkdir("folder-at", dir_fd=fd); made_by("a folder", at("folder-at"))
+os.close(os.open("opened-at", os.O_CREAT | os.O_WRONLY, 0o600, dir_fd=fd)); made_by("a file", at("opened-at"))
+os.chdir(os.path.join(shared, "folder"))
+with open("../relative", "w"):
+    pass
+made_by("a file", at("relative"))
+os.close(fd)
+libc.fclose(libc.fopen(at("streamed").encode(), b"w")); made_by("a file", at("streamed"))
+pattern = ctypes.create_string_buffer(at("temp-XXXXXX").encode())
+os.close(libc.mkstemp(pattern)); made_by("a file", pattern.value.decode())
+made_by("a folder", libc.mkdtemp(ctypes.create_string_buffer(at("tempdir-XXXXXX").encode())).decode())
+with socket.socket(socket.AF_UNIX) as s:
+    s.bind(at("socket"))
+made_by("a socket", at("socket"))
+aside = os.path.join(os.environ["TMPDIR"], "aside-%d" % os.getpid())
+open(aside, "w").close()
+os.rename(aside, at("renamed")); made_by("renamed into it", at("renamed"))
+subprocess.run(["/bin/sh", "-c", 'touch "$0"', at("touched")], check=True); made_by("a file", at("touched"))
+with open(os.path.join("/tmp", tmp_name), "w"):
+    pass
+made_by("a file", os.path.join("/tmp", tmp_name))
+# A process whose starter has ended (as a daemon the program left running) still belongs to the test.
+done = os.path.join(os.environ["TMPDIR"], "orphan-done-%d" % os.getpid())
+starter = os.fork()
+if starter == 0:
+    starter = os.getpid()
+    if os.fork() == 0:
+        deadline = time.monotonic() + 60
+        while os.getppid() == starter and time.monotonic() < deadline:
+            time.sleep(0.01)
+        open(at("orphaned"), "w").close()
+        open(done, "w").close()
+    os._exit(0)
+os.waitpid(starter, 0)
+deadline = time.monotonic() + 60
+while not os.path.exists(done) and time.monotonic() < deadline:
+    time.sleep(0.01)
+os.remove(done)
+made_by("a file", at("orphaned"))
+# Not written down: what lies in a run's folder, in this run's TMPDIR, and what was there already.
+open(at("plektra-run-1/own"), "w").close()
+mine = os.path.join(os.environ["TMPDIR"], "mine-%d" % os.getpid())
+open(mine, "w").close(); os.remove(mine)
+with open(at("there.log"), "a"):
+    pass
+os.close(os.open(shared, os.O_RDONLY))
+print("\n".join(made))
+"""
+        tmp_name = "plektra-guard-probe-%d" % os.getpid()
+        try:
+            result = subprocess.run([sys.executable, "-c", probe, shared, tmp_name], env=dict(env, PLEKTRA_TEST_SHARED_TMP=shared),
+                                    capture_output=True, text=True, timeout=60)
+        finally:
+            if os.path.exists(os.path.join("/tmp", tmp_name)):
+                os.remove(os.path.join("/tmp", tmp_name))
+        made = [line.split("\t") for line in result.stdout.splitlines()]
+        check(result.returncode == 0 and made and all(there == "True" for _, _, there in made),
+              "the probe's calls did not all make what they make: %r %r" % (result.stdout, result.stderr))
+        lines = refused().splitlines()
+        for kind, path, _ in made:
+            named = [line for line in lines if "outside the run's own: %s (%s), by pid" % (path, kind) in line]
+            check(len(named) == 1, "the guard did not write down %s (%s) once: %r" % (path, kind, lines))
+        check(len(lines) == len(made), "the guard wrote down other lines than the probe's: %r" % lines)
+        own = log + "-%d" % os.getpid()
+        check(os.path.exists(own) and open(own).read().splitlines() == lines, "the test process's own list does not hold the same lines")
+        for written in (log, own):
+            if os.path.exists(written):
+                os.remove(written)
+
     # A test's own session bus (the keyring tests' private session) keeps its socket in the folder
     # the test gives as XDG_RUNTIME_DIR, not in the shared temporary folder where it would stay.
     conf = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-bus.conf")

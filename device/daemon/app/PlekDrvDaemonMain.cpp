@@ -285,7 +285,7 @@ constexpr int idleSecondsAfterStart = 15;
 int main (int argc, char** argv)
 {
     std::string pathError;
-    std::string path = plektra::daemon::DeviceDaemon::defaultPath (pathError);
+    std::string path; // the socket named on the command line, else the user's own (after the options)
     std::shared_ptr<plektra::device::SoundPort> port;
     std::shared_ptr<plektra::device::FileSoundPort> filePort;
     bool ramp = false;
@@ -428,6 +428,11 @@ int main (int argc, char** argv)
             return 2;
         }
     }
+    // Only a daemon named no socket takes the user's own socket folder, and makes it when missing: one
+    // handed its socket (by a program, a test or the socket unit) left an empty folder there, which,
+    // without TMPDIR and XDG_RUNTIME_DIR, lay in the shared temporary folder.
+    if (path.empty())
+        path = plektra::daemon::DeviceDaemon::defaultPath (pathError);
     if (! controls.empty())
     {
         if (path.empty())

@@ -353,9 +353,10 @@ TEST (CPKAutoloadManager, ASongThatFailedAtStartIsNotNamedAgain)
     }
 }
 
-// The song-open note an earlier run left names the last song: the start does not load it, says
-// which file it left out, and names no song for the next start; the song stays in the library, and
-// the note goes as the program ends normally. A note naming another file leaves the last song be.
+// The song-open note an earlier run left names the last song: the start does not load it and names
+// no song for the next start; the song stays in the library, and the note stays for the shutdown to
+// remove (a start killed before then must find it again). A note naming another file leaves the
+// last song be.
 TEST (CPKAutoloadManager, ASongTheLastRunEndedOnIsNotLoadedAgain)
 {
     for (const bool namesTheLastSong : { true, false })
@@ -378,7 +379,6 @@ TEST (CPKAutoloadManager, ASongTheLastRunEndedOnIsNotLoadedAgain)
         auto* manager = a.start();
         if (namesTheLastSong)
         {
-            EXPECT_EQ (manager->getSkippedSongPath(), juce::String (wav.string()));
             EXPECT_EQ (manager->getSongLoadFailure(), SongOpenFailure::none);
             EXPECT_FALSE (player->hasPendingSong());
             EXPECT_EQ (player->getCurrentSongId(), juce::Uuid::null());
@@ -386,18 +386,15 @@ TEST (CPKAutoloadManager, ASongTheLastRunEndedOnIsNotLoadedAgain)
             EXPECT_EQ (a.program.prefs->getDocument()->getChildByName ("Autoload")->getStringAttribute ("SongID"),
                        juce::Uuid::null().toString());
             EXPECT_NE (a.program.library->findItem (song->id, {}, nullptr, true), nullptr) << "the song left the library";
-            // Until this run ends normally the note stays: a start killed before it stored that the
-            // song is not to be loaded again must find it again.
-            EXPECT_TRUE (noteFile.existsAsFile());
         }
         else
         {
-            EXPECT_TRUE (manager->getSkippedSongPath().isEmpty());
             EXPECT_TRUE (plektra::test::waitUntil ([&] { return player->getCurrentSongId() == song->id; }));
         }
         CPKAutoloadManager::releaseInstance();
         a.manager = nullptr;
-        EXPECT_FALSE (noteFile.existsAsFile()) << "the note outlived a normal end";
+        if (namesTheLastSong)
+            EXPECT_TRUE (noteFile.existsAsFile()) << "the autoload took the note the shutdown removes";
         player->setSongOpenNote ({});
         CPKAudioPlayerManager::releaseInstance();
     }

@@ -179,7 +179,8 @@ TEST (DaemonPeer, ADaemonOfAnotherUserIsNotUsed)
 }
 
 // With no socket named, the daemon's socket goes into the user's own 0700 folder; one of that
-// name that is open to others, or someone else's, is refused and the daemon says why.
+// name that is open to others, or someone else's, is refused and the daemon says why. A daemon
+// handed its socket leaves that folder alone.
 TEST (DaemonPeer, TheDaemonStartsOnlyInASocketFolderOfItsUsersOwn)
 {
     const auto temp = test::freshDir ("peer-temp");
@@ -222,4 +223,16 @@ TEST (DaemonPeer, TheDaemonStartsOnlyInASocketFolderOfItsUsersOwn)
     EXPECT_TRUE (test::RawClient ((own / "plekdrv.sock").string()).listInterfaces());
     ::kill (daemon->pid, SIGTERM);
     daemon->waitForEnd();
+
+    // Handed its socket, it makes no folder of the user's besides: without TMPDIR that one lies in the
+    // shared temporary folder, where it stayed, empty.
+    std::filesystem::remove_all (own);
+    const auto handed = (temp / "handed.sock").string();
+    auto given = run ({ PLEKTRA_PLEKDRVD, handed, "--cpu", "none" });
+    ASSERT_TRUE (test::waitUntil ([&] { return given->err().find ("serving on " + handed) != std::string::npos || given->finished(); }))
+        << given->err();
+    EXPECT_TRUE (test::RawClient (handed).listInterfaces());
+    EXPECT_FALSE (std::filesystem::exists (own)) << "the daemon handed its socket made " << own;
+    ::kill (given->pid, SIGTERM);
+    given->waitForEnd();
 }
