@@ -122,7 +122,6 @@ std::string folderPath (Kind kind)
             case Kind::commonApplicationData: return base + "/data";
             case Kind::userMusic: return base + "/music";
             case Kind::machineSettings: return base + "/machine";
-            case Kind::runtime: return base + "/runtime";
             case Kind::userCache: return base + "/cache";
             case Kind::temporary: return base + "/tmp";
         }
@@ -151,12 +150,6 @@ std::string folderPath (Kind kind)
             if (auto m = absoluteEnv ("PLEKTRA_MACHINE_DIR"); ! m.empty())
                 return m;
             return "/etc/plektra";
-        }
-        case Kind::runtime:
-        {
-            if (auto r = absoluteEnv ("XDG_RUNTIME_DIR"); ! r.empty())
-                return r;
-            return std::filesystem::temp_directory_path().string();
         }
         case Kind::userCache:
         {
@@ -191,12 +184,11 @@ Use use (Kind kind, bool create)
         return result;
     }
     const auto path = folder.getFullPathName().toStdString();
-    const bool ownOnly = kind == Kind::runtime || kind == Kind::temporary;
     if (create && ! folder.isDirectory())
     {
         folder.createDirectory();
-        // The runtime folder holds sockets of this user only, the temporary one takes being recorded.
-        if (ownOnly)
+        // The temporary folder takes being recorded: this user's alone.
+        if (kind == Kind::temporary)
             ::chmod (path.c_str(), 0700);
     }
     result.folder = folder;

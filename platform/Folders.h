@@ -10,14 +10,14 @@
 //                                 machine-wide folder, since the program never runs as root
 //   the user's music folder    -> $XDG_MUSIC_DIR (from user-dirs.dirs) or ~/Music
 //   machine-wide settings      -> $PLEKTRA_MACHINE_DIR or /etc/plektra (the registry's machine hive)
-//   runtime (sockets)          -> $XDG_RUNTIME_DIR or the temporary folder
 //   the user's cache           -> $XDG_CACHE_HOME or ~/.cache
 //   temporary files            -> "plektra-<uid>" in $TMPDIR or /tmp, this user's alone (mode 0700;
 //                                 one of that name that is not is refused): takes being recorded
 // Relative values of these variables are ignored, as the XDG rules ask. user-dirs.dirs is read
 // from $XDG_CONFIG_HOME (~/.config); a music folder set to $HOME itself counts as unset.
-// PLEKTRA_HOME=<dir> moves all of them under <dir> (config/, data/, music/, machine/, runtime/, cache/, tmp/),
-// which is what the tests use.
+// PLEKTRA_HOME=<dir> moves all of them under <dir> (config/, data/, music/, machine/, cache/, tmp/),
+// which is what the tests use. Sockets have a folder of their own, checked as theirs alone
+// (privateSocketFolder, PrivateSockets.h).
 namespace plektra::platform::folders
 {
 enum class Kind
@@ -26,7 +26,6 @@ enum class Kind
     commonApplicationData,
     userMusic,
     machineSettings,
-    runtime,
     userCache,
     temporary
 };

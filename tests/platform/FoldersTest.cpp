@@ -38,7 +38,7 @@ TEST (Folders, PlektraHomeMovesEveryFolder)
     const std::pair<Kind, const char*> cases[] = {
         { Kind::userApplicationData, "config" }, { Kind::commonApplicationData, "data" },
         { Kind::userMusic, "music" },            { Kind::machineSettings, "machine" },
-        { Kind::runtime, "runtime" },            { Kind::userCache, "cache" },
+        { Kind::userCache, "cache" },
         { Kind::temporary, "tmp" },
     };
     for (auto [kind, sub] : cases)
@@ -132,11 +132,9 @@ TEST_F (FoldersXdg, DefaultsFollowTheXdgRules)
     env.set ("XDG_CONFIG_HOME", (home / "cfg").string());
     env.set ("XDG_DATA_HOME", (home / "share").string());
     env.set ("PLEKTRA_MACHINE_DIR", (home / "machine").string());
-    env.set ("XDG_RUNTIME_DIR", (home / "run").string());
     EXPECT_EQ (folders::get (Kind::userApplicationData, false), fileOf (home / "cfg"));
     EXPECT_EQ (folders::get (Kind::commonApplicationData, false), fileOf (home / "share"));
     EXPECT_EQ (folders::get (Kind::machineSettings, false), fileOf (home / "machine"));
-    EXPECT_EQ (folders::get (Kind::runtime, false), fileOf (home / "run"));
 
     // Relative values are not valid XDG folders and fall back to the defaults.
     env.set ("XDG_CONFIG_HOME", "cfg");

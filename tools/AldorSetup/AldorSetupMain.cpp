@@ -90,8 +90,7 @@ public:
 
         if (info.iniPath.empty())
         {
-            const auto runtime = plektra::platform::folders::get (plektra::platform::folders::Kind::runtime, true);
-            single = std::make_unique<plektra::platform::SingleInstance> (runtime.getChildFile ("aldorsetup.sock").getFullPathName().toStdString());
+            single = std::make_unique<plektra::platform::SingleInstance> (plektra::platform::defaultInstanceSocketPath ("aldorsetup"));
             if (single->handOverOrListen ("AldorSetup", [this] (const std::string&) {
                     juce::MessageManager::callAsync ([this] {
                         if (window != nullptr)

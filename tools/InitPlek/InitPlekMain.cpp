@@ -62,8 +62,7 @@ int main()
     sigaddset (&signals, SIGINT);
     sigaddset (&signals, SIGHUP);
     pthread_sigmask (SIG_BLOCK, &signals, nullptr);
-    const auto runtime = plektra::platform::folders::get (plektra::platform::folders::Kind::runtime, true);
-    plektra::platform::SingleInstance single (runtime.getChildFile ("initplek.sock").getFullPathName().toStdString());
+    plektra::platform::SingleInstance single (plektra::platform::defaultInstanceSocketPath ("initplek"));
     if (single.handOverOrListen ({}, [] (const std::string&) {}))
         return 0; // one runs already: it alone talks to the interface
 

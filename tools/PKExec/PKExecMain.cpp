@@ -457,8 +457,7 @@ juce::JUCEApplicationBase* createApp()
 int main (int argc, char** argv)
 {
     std::signal (SIGTERM, [] (int) { terminateRequested = true; });
-    const auto runtime = plektra::platform::folders::get (plektra::platform::folders::Kind::runtime, true);
-    plektra::platform::SingleInstance single (runtime.getChildFile ("pkexec.sock").getFullPathName().toStdString());
+    plektra::platform::SingleInstance single (plektra::platform::defaultInstanceSocketPath ("pkexec"));
     if (single.handOverOrListen ("PKExec", [] (const std::string&) {}))
         return 0;
     juce::JUCEApplicationBase::createInstance = &createApp;

@@ -193,8 +193,7 @@ int main (int argc, char** argv)
     product = words[0];
     verbose = juce::String (words[1]).equalsIgnoreCase ("verbose");
 
-    const auto runtime = plektra::platform::folders::get (plektra::platform::folders::Kind::runtime, true);
-    plektra::platform::SingleInstance single (runtime.getChildFile ("aldor-software-update.sock").getFullPathName().toStdString());
+    plektra::platform::SingleInstance single (plektra::platform::defaultInstanceSocketPath ("aldor-software-update"));
     if (single.handOverOrListen (product, [] (const std::string&) {}))
         return 0;
 

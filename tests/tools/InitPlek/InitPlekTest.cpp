@@ -22,6 +22,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -220,6 +221,32 @@ TEST (InitPlekProgram, SecondStartEndsAndSigtermEndsTheFirst)
     EXPECT_EQ (WEXITSTATUS (status), 0);
     ::unsetenv ("PLEKTRA_HOME");
     ::unsetenv ("PLEKTRA_DEVICE_SOCKET");
+}
+
+// Without a session's runtime folder the program's socket goes into this user's own folder in the
+// temporary folder, as every socket of ours does, never into the temporary folder itself, where
+// another user could have made that name first.
+TEST (InitPlekProgram, WithoutARuntimeFolderItsSocketLiesInAFolderOfItsUsersOwn)
+{
+    const auto home = plektra::test::freshDir ("initplek-no-runtime");
+    const auto temp = home / "tmp";
+    std::filesystem::create_directories (temp);
+    const auto own = temp / ("plektra-" + std::to_string (::geteuid()));
+    const std::string env[] = { "HOME=" + home.string(), "TMPDIR=" + temp.string(),
+                                "PLEKTRA_DEVICE_SOCKET=" + (home / "no-daemon.sock").string() };
+    std::vector<char*> envp;
+    for (const auto& e : env)
+        envp.push_back (const_cast<char*> (e.c_str()));
+    envp.push_back (nullptr);
+    pid_t program = -1;
+    const char* argv[] = { PLEKTRA_INITPLEK, nullptr };
+    ASSERT_EQ (posix_spawn (&program, PLEKTRA_INITPLEK, nullptr, nullptr, const_cast<char**> (argv), envp.data()), 0);
+    EXPECT_TRUE (waitFor ([&] { return std::filesystem::exists (own / "initplek.sock"); }));
+    EXPECT_FALSE (std::filesystem::exists (temp / "initplek.sock"));
+    ::kill (program, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE (waitFor ([&] { return ::waitpid (program, &status, WNOHANG) == program; }, 5));
+    EXPECT_TRUE (WIFEXITED (status));
 }
 
 // The program against a daemon that serves this test's bus: the virtual interface unplugged and
