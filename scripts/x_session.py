@@ -5,14 +5,17 @@ clear), screenshots, waits with deadlines and a clean quit. Used by the running-
 (docs/manual/take_screenshots.py) and by the start-up benchmark (bench/app/startup_to_window.py)."""
 import atexit
 import contextlib
+import ctypes
 import os
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import time
+import urllib.parse
 
-from PIL import Image, ImageChops, ImageOps
+from PIL import Image, ImageChops
 
 # The deadline of every wait in these checks, in seconds: generous, because a loaded machine needs it
 # and a wait whose condition holds returns at once. PLEKTRA_TEST_WAIT_SCALE (a factor) stretches it.
@@ -336,18 +339,124 @@ def settled_shot(env, path, box=None, shows=lambda shot: True, seconds=WAIT_SECO
     return None if or_none else readings[0]
 
 
-def read_text(shot, box, path, language="eng", line=False, scale=3):
-    """The words tesseract reads in `box` (left, top, right, bottom) of the screenshot `shot` with
-    the model of `language` ("eng", "deu", "jpn"), in lower case with single blanks: the box made
-    grey, dark on light and `scale` times larger first (the reader's best case), kept at `path`.
-    `line`: the box holds one line of text."""
-    crop = shot.crop(box).convert("L")
-    if sum(crop.getdata()) < 128 * crop.width * crop.height:
-        crop = ImageOps.invert(crop)
-    crop.resize((crop.width * scale, crop.height * scale), Image.LANCZOS).save(path)
-    out = subprocess.run(["tesseract", path, "-", "-l", language, "--psm", "7" if line else "6"], stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL, text=True, check=True).stdout
-    return " ".join(out.lower().split())
+# ---- X events sent by hand through Xlib: what another client (a window manager, a file manager)
+# sends the program ----------------------------------------------------------------------------
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _SelectionRequest(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("owner", ctypes.c_ulong), ("requestor", ctypes.c_ulong),
+                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong), ("property", ctypes.c_ulong),
+                ("time", ctypes.c_ulong)]
+
+
+class _Selection(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
+                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("xselectionrequest", _SelectionRequest),
+                ("xselection", _Selection), ("pad", ctypes.c_long * 24)]
+
+
+CLIENT_MESSAGE, SELECTION_REQUEST, SELECTION_NOTIFY = 33, 30, 31
+_IGNORE_X_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
+
+def xlib():
+    """libX11 with the calls these events need declared. X errors are ignored: a window the program
+    made again meanwhile (a new id) is a failure for the check to report, not the end of the test."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    p, ul, i = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
+    for name, res, args in (("XOpenDisplay", p, [ctypes.c_char_p]), ("XInternAtom", ul, [p, ctypes.c_char_p, i]),
+                            ("XDefaultRootWindow", ul, [p]), ("XConnectionNumber", i, [p]),
+                            ("XCreateSimpleWindow", ul, [p, ul, i, i, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ul, ul]),
+                            ("XSetSelectionOwner", i, [p, ul, ul, ul]), ("XSendEvent", i, [p, ul, i, ctypes.c_long, ctypes.POINTER(XEvent)]),
+                            ("XFlush", i, [p]), ("XPending", i, [p]), ("XNextEvent", i, [p, ctypes.POINTER(XEvent)]),
+                            ("XChangeProperty", i, [p, ul, ul, ul, i, i, ctypes.c_char_p, i]), ("XDestroyWindow", i, [p, ul]),
+                            ("XCloseDisplay", i, [p]), ("XSync", i, [p, i])):
+        getattr(x11, name).restype = res
+        getattr(x11, name).argtypes = args
+    x11.XSetErrorHandler(_IGNORE_X_ERRORS)
+    return x11
+
+
+def client_message(window, message_type, data, atom):
+    """A ClientMessage event about `window` of `message_type` (an atom) with up to five longs of data."""
+    ev = XEvent()
+    ev.xclient.type = CLIENT_MESSAGE
+    ev.xclient.window = int(window)
+    ev.xclient.message_type = message_type
+    ev.xclient.format = 32
+    for n, value in enumerate(data):
+        ev.xclient.data[n] = atom(value) if isinstance(value, bytes) else value
+    return ev
+
+
+def drop_files(display, target, x, y, paths, seconds=WAIT_SECONDS):
+    """Drops `paths` at the screen point (x, y) on the top-level window `target` as a file manager
+    does (XDND, version 3): XdndEnter and XdndPosition, the file list handed over as text/uri-list
+    when the target asks for the selection, XdndDrop once it has accepted; whether it said
+    XdndFinished by the deadline (`seconds` times the scale). The replies are waited for on the
+    connection itself."""
+    x11 = xlib()
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        return False
+    atom = lambda name: x11.XInternAtom(dpy, name, 0)  # noqa: E731
+    source = x11.XCreateSimpleWindow(dpy, x11.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
+    uri_list = atom(b"text/uri-list")
+    x11.XSetSelectionOwner(dpy, atom(b"XdndSelection"), source, 0)
+    body = "".join("file://" + urllib.parse.quote(p) + "\r\n" for p in paths).encode()
+
+    def send(kind, data):
+        x11.XSendEvent(dpy, int(target), 0, 0, ctypes.byref(client_message(target, atom(kind), data, atom)))
+        x11.XFlush(dpy)
+
+    send(b"XdndEnter", [source, 3 << 24, uri_list, 0, 0])
+    send(b"XdndPosition", [source, 0, (x << 16) | y, 0, b"XdndActionCopy"])
+    accepted = served = dropped = finished = False
+    deadline = time.monotonic() + seconds * wait_scale()
+    while not finished:
+        if not x11.XPending(dpy):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                break
+            select.select([x11.XConnectionNumber(dpy)], [], [], left)
+            continue
+        ev = XEvent()
+        x11.XNextEvent(dpy, ctypes.byref(ev))
+        if ev.type == SELECTION_REQUEST:  # the target asks for the file list
+            req = ev.xselectionrequest
+            x11.XChangeProperty(dpy, req.requestor, req.property, uri_list, 8, 0, body, len(body))
+            reply = XEvent()
+            reply.xselection.type = SELECTION_NOTIFY
+            reply.xselection.requestor = req.requestor
+            reply.xselection.selection = req.selection
+            reply.xselection.target = req.target
+            reply.xselection.property = req.property
+            reply.xselection.time = req.time
+            x11.XSendEvent(dpy, req.requestor, 0, 0, ctypes.byref(reply))
+            x11.XFlush(dpy)
+            served = True
+        elif ev.type == CLIENT_MESSAGE and ev.xclient.message_type == atom(b"XdndStatus"):
+            accepted = accepted or bool(ev.xclient.data[1] & 1)
+        elif ev.type == CLIENT_MESSAGE and ev.xclient.message_type == atom(b"XdndFinished"):
+            finished = True
+        if accepted and served and not dropped:
+            send(b"XdndDrop", [source, 0, 0, 0, 0])
+            dropped = True
+    x11.XDestroyWindow(dpy, source)
+    x11.XSync(dpy, 0)
+    x11.XCloseDisplay(dpy)
+    return finished
 
 
 class Program:
@@ -502,6 +611,11 @@ class Program:
             return False
         self.xdo("type", "--delay", str(TYPE_DELAY_MS), text)
         return self._then(until, seconds)
+
+    def drop_files(self, x, y, paths, window=None, seconds=WAIT_SECONDS):
+        """Drops `paths` at the screen point (x, y) on `window` (the main window, looked up again,
+        by default) as a file manager does (see drop_files); whether the program finished the drop."""
+        return drop_files(self.env["DISPLAY"], window or self.current_window(), x, y, paths, seconds)
 
     def move_window(self, window, x, y):
         """Moves `window` to the screen point (x, y), as a window manager would, once the display has."""

@@ -90,18 +90,25 @@ def check_ripped(home, before, tracks, what, problems):
 class Window(rp.Program):
     """The running program with its CD window's places."""
 
-    def pane_click(self, point):
-        """A click at the CD window's coordinates: it is centred on the main pane."""
+    def pane_origin(self):
+        """The screen point of the CD window's top left corner: it is centred on the main pane."""
         width, height = self.geometry(self.window)[2:]
-        height -= rp.MENU_BAR_HEIGHT
-        self.click((width - PANE[0]) // 2 + point[0], (height - PANE[1]) // 2 + point[1])
+        return (self.origin[0] + (width - PANE[0]) // 2, self.origin[1] + (height - rp.MENU_BAR_HEIGHT - PANE[1]) // 2)
+
+    def pane_box(self, box):
+        """The screen's box (left, top, right, bottom) of a box in the CD window's coordinates."""
+        ox, oy = self.pane_origin()
+        return (ox + box[0], oy + box[1], ox + box[2], oy + box[3])
+
+    def pane_click(self, point):
+        """A click at the CD window's coordinates."""
+        ox, oy = self.pane_origin()
+        self.click_at(ox + point[0], oy + point[1])
 
     def pane_pixels(self, artefacts, box, step):
         """The colours of the screen in a box of the CD window's coordinates, every `step` pixels."""
         img = self.shot(os.path.join(artefacts, "probe.png"))
-        width, height = self.geometry(self.window)[2:]
-        ox = self.origin[0] + (width - PANE[0]) // 2
-        oy = self.origin[1] + (height - rp.MENU_BAR_HEIGHT - PANE[1]) // 2
+        ox, oy = self.pane_origin()
         px = img.load()
         return [px[ox + x, oy + y] for x in range(box[0], box[2], step) for y in range(box[1], box[3], step)]
 

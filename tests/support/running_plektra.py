@@ -8,6 +8,7 @@ Used by the running-program checks; each keeps its list of problems and exits 1 
 import contextlib
 import ctypes
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -86,6 +87,34 @@ class Program(x_session.Program):
         # settles: a window as wide as the main pane whose id stays for a while.
         return super().settled_window(lambda window: self.geometry(window)[2] >= 900)
 
+    def below_player(self, at):
+        """Main-pane coordinates of a point given below the player area's top (see transport_top)."""
+        return at[0], transport_top(self) + at[1]
+
+    def click_below_player(self, at, button=1):
+        """A click at a point given below the player area's top, the program made the active one."""
+        self.click(*self.below_player(at), button=button, focus=True)
+
+    def open_search_editor(self):
+        """Clicks the transport strip's search field; its in-place editor's window, once it stays
+        ("" when none came)."""
+        for _ in range(3):
+            before = self.windows()
+            self.click_below_player(SEARCH_FIELD)
+            editor = self.new_window(before, seconds=10)
+            if editor:
+                return editor
+        return ""
+
+    def select_song(self):
+        """All Music in the tree (the keys from its first row), then the table's first row: the
+        song of a library that holds one."""
+        self.click_below_player(LIBRARY_TREE)
+        self.press("Home", "Down")
+        # The table fills on the tree's selection: its row is clicked once the screen has settled.
+        self.settled_shot(os.path.join(self.home, "table.png"))
+        self.click_below_player(FIRST_ROW_AFTER_NAME)
+
 
 class WindowManager:
     """openbox on the display, as on a desktop: it frames the windows and carries out the requests a
@@ -102,44 +131,15 @@ class WindowManager:
         self.process.wait()
 
 
-_IGNORE_X_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
-
-
 def _client_message(display, window, to_root, message_type, data):
     """Sends an X client message about `window`: to the root window (a request to the window manager)
     or to the window itself (what the window manager sends it)."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    # A window made again meanwhile (a new id) is an error to report, not the end of the test.
-    x11.XSetErrorHandler(_IGNORE_X_ERRORS)
+    x11 = x_session.xlib()
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         return False
-    ev = Event()
-    ev.xclient.type = 33  # ClientMessage
-    ev.xclient.window = int(window)
-    ev.xclient.message_type = x11.XInternAtom(dpy, message_type, 0)
-    ev.xclient.format = 32
-    for i, value in enumerate(data):
-        ev.xclient.data[i] = x11.XInternAtom(dpy, value, 0) if isinstance(value, bytes) else value
+    atom = lambda name: x11.XInternAtom(dpy, name, 0)  # noqa: E731
+    ev = x_session.client_message(window, atom(message_type), data, atom)
     target = x11.XDefaultRootWindow(dpy) if to_root else int(window)
     mask = (1 << 19) | (1 << 20) if to_root else 0  # SubstructureNotify | SubstructureRedirect
     x11.XSendEvent(dpy, target, 0, mask, ctypes.byref(ev))
@@ -198,6 +198,13 @@ DISPLAY_TEXT = (330, 10, 600, 50)
 
 # The table's rows stand 16 px apart (the list view's row height).
 ROW_HEIGHT = 16
+# Below the player area's top as well: the transport strip's search field, a point of the library
+# tree, and the table's first row in its Name cell right of the name: a click on the name of a row
+# that is still selected, as it is while a busy program has not refilled the table yet, opens the
+# name's editor.
+SEARCH_FIELD = (894, 40)
+LIBRARY_TREE = (189, 160)
+FIRST_ROW_AFTER_NAME = (489, FIRST_ROW_Y)
 
 
 def name_shown(shot, box):
@@ -298,13 +305,26 @@ def name_last_song(program, home, song, art, problems):
     return song_id if problems.check(song_id not in ("", NULL_ID), "the autoload names no song after the run that played it") else None
 
 
+def alert_windows(program, name=None):
+    """The program's visible windows (whose name matches `name`) narrower than its main window: its
+    boxes, oldest first."""
+    return [w for w in sorted(program.windows(name), key=int) if 0 < program.geometry(w)[2] < 900]
+
+
 def alert_window(program):
-    """A visible window of the program narrower than its main window: the alert."""
-    for window in sorted(program.windows("."), key=int):
-        width = program.geometry(window)[2]
-        if 0 < width < 900:
-            return window
-    return None
+    """A visible window of the program with a name, narrower than its main window: the alert."""
+    return next(iter(alert_windows(program, ".")), None)
+
+
+def new_window_titled(program, before, title):
+    """A window of the program titled `title` that was not in `before` and stays (see
+    x_session.new_window); "" when none came by the deadline."""
+    return program.new_window(before, "^%s$" % re.escape(title))
+
+
+def texts(strings, language="en"):
+    """The texts of a string table of the folder `strings` ("en", "ge", ...), by key."""
+    return {e.tag: e.get("Text") for e in ET.parse(os.path.join(strings, language + ".xml")).getroot()}
 
 
 def preferences_file(home):

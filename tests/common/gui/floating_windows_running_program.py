@@ -278,10 +278,9 @@ def open_about(program, main_content, path):
     logo = (main_content[0] + LOGO[0], main_content[1] + rp.MENU_BAR_HEIGHT + LOGO[1])
     for _ in range(3):
         under = program.shot(path)
-        program.focus()
-        program.xdo("mousemove", "--sync", str(logo[0]), str(logo[1]), "click", "1")
+        program.click_at(*logo, focus=True)
         if program.wait_for_change(under, area, path, seconds=10) is not None:
-            program.xdo("mousemove", "--sync", str(about[0] + about[2] // 2), str(about[1] + about[3] // 2))
+            program.move_to(about[0] + about[2] // 2, about[1] + about[3] // 2)
             return program.settled_shot(path, area)
     return None
 

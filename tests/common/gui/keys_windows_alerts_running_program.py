@@ -37,19 +37,8 @@ P = rp.Problems()
 ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 SONG_ID = "5e000000000000000000000000000003"
 SONG_FOLDER = "Practice Songs"
-# Places in the main pane, below the player area's top (found on the screen): the search field of
-# the transport strip, the library tree and the table's first row. The row is clicked in its name
-# cell right of the name: a click on the name of a row that is still selected, as it is while a busy
-# program has not refilled the table yet, opens the name's editor.
-SEARCH = (894, 40)
-TREE = (189, 160)
-ROW1 = (489, 98)
 HELP_MENU = (260, 12)  # the menu bar's "Help", in window coordinates
 LOGIN_ITEM = 9  # Help > Login..., counted in items below the menu's top
-
-
-def texts(strings):
-    return {e.tag: e.get("Text") for e in ET.parse(os.path.join(strings, "en.xml")).getroot()}
 
 
 def bare_desktop(home):
@@ -150,38 +139,6 @@ def fixed_window_closed(program, window, what, artefacts):
     P.check(rp.wait_until(lambda: window not in program.windows()), "Escape did not close %s" % what)
 
 
-class Run(rp.Program):
-    def pane_point(self, at):
-        """Main-pane coordinates of a point given below the player area's top."""
-        return at[0], rp.transport_top(self) + at[1]
-
-    def click_below_player(self, at, button=1):
-        """A click at a point given below the player area's top, the program made the active one."""
-        self.click(*self.pane_point(at), button=button, focus=True)
-
-    def open_search_editor(self):
-        """Clicks the search field; its in-place editor's window, once it stays ("" when none came)."""
-        for _ in range(3):
-            before = self.windows()
-            self.click_below_player(SEARCH)
-            editor = self.new_window(before, seconds=10)
-            if editor:
-                return editor
-        return ""
-
-    def select_song(self):
-        """All Music in the tree (the keys from its first row), then the song's row."""
-        self.click_below_player(TREE)
-        self.press("Home", "Down")
-        # The table fills on the tree's selection: its row is clicked once the screen has settled.
-        self.settled_shot(os.path.join(self.home, "table.png"))
-        self.click_below_player(ROW1)
-
-
-def new_named(program, before, title):
-    return program.new_window(before, "^%s$" % re.escape(title))
-
-
 def menu_item(program, menu, position):
     """Opens a menu of the menu bar with a click and takes its `position`-th item with the keys."""
     ox, oy = program.window_origin()
@@ -260,7 +217,7 @@ def the_alert(program, before, title, artefacts, name, folder):
     """The alert titled `title` that came up, read off the screen until two readings agree and
     name `folder` (its last part: the test's own folder above it has a random name, whose letters
     tesseract may misread); what it says."""
-    window = new_named(program, before, title)
+    window = rp.new_window_titled(program, before, title)
     if not P.check(window, "no alert titled %r came up" % title):
         return ""
     readings = [None]
@@ -281,7 +238,7 @@ def the_alert(program, before, title, artefacts, name, folder):
 
 def main(app, strings, artefacts):
     os.makedirs(artefacts, exist_ok=True)
-    t = texts(strings)
+    t = rp.texts(strings)
     with rp.session("keys_windows_") as (home, display):
         env = bare_desktop(home)
         folder = os.path.join(home, SONG_FOLDER)
@@ -293,7 +250,7 @@ def main(app, strings, artefacts):
         if not P.check(add_song(home, song), "the library has no All Music"):
             return
 
-        program = Run(app, home, display.name, env)
+        program = rp.Program(app, home, display.name, env)
         if not P.check(program.started and program.window, "the run did not start"):
             return
 
@@ -303,14 +260,14 @@ def main(app, strings, artefacts):
             program.press("q", "u", "a", "r", "t", "z", window=editor)
             before = program.windows()
             P.check(program.press("ctrl+comma", window=editor), "the search field's editor never took the focus")
-            prefs = new_named(program, before, t["Preferences_Window_Title"])
+            prefs = rp.new_window_titled(program, before, t["Preferences_Window_Title"])
             if P.check(prefs, "Ctrl+, in the search field brought up no Preferences window"):
                 fixed_window_closed(program, prefs, "the Preferences window", artefacts)
 
         # Help > Login...
         before = program.windows()
         if P.check(menu_item(program, HELP_MENU, LOGIN_ITEM), "the Help menu did not open"):
-            login = new_named(program, before, t["Login_Window_Title"])
+            login = rp.new_window_titled(program, before, t["Login_Window_Title"])
             if P.check(login, "Help > Login... brought up no Login window"):
                 fixed_window_closed(program, login, "the Login window", artefacts)
 
@@ -326,7 +283,7 @@ def main(app, strings, artefacts):
         program.select_song()
         before = program.windows()
         under = program.shot(os.path.join(artefacts, "song_menu.png"))
-        program.click_below_player(ROW1, button=3)
+        program.click_below_player(rp.FIRST_ROW_AFTER_NAME, button=3)
         # The menu: a window taller than a row (a click on a row's name opens its one-row editor).
         menu = program.new_window(before, accept=lambda w: (program.geometry(w) or (0, 0, 0, 0))[3] > 60)
         if P.check(menu, "a right click on the song opened no menu"):
@@ -343,7 +300,7 @@ def main(app, strings, artefacts):
         program.select_song()
         before = program.windows()
         program.press("Delete")
-        question = new_named(program, before, t["AlertDialogWindow_DeletingItemOnList_Title"])
+        question = rp.new_window_titled(program, before, t["AlertDialogWindow_DeletingItemOnList_Title"])
         if P.check(question, "Delete on the song asked nothing"):
             box = box_place(program, question, artefacts)
             if P.check(box, "the question shows no readable \"Don't ask me again.\""):
@@ -358,7 +315,7 @@ def main(app, strings, artefacts):
                 "the settings do not say to stop asking: %r" % rp.preference(home, "//Confirmation/Settings/@ListItemDeleteWarning"))
 
         # Ctrl+Q in the search field's editor quits.
-        program = Run(app, home, display.name, env)
+        program = rp.Program(app, home, display.name, env)
         if not P.check(program.started and program.window, "the second run did not start"):
             return
         editor = program.open_search_editor()

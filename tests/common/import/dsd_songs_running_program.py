@@ -16,22 +16,18 @@ display shows that title and its time runs. After the quit, the library file (re
 the four songs with the tags an independent reader (mutagen, or the DSDIFF's own chunk) finds, and
 the sound the program played (the daemon's output) is not silent.
 """
-import ctypes
 import difflib
 import os
-import subprocess
 import sys
-import time
-import urllib.parse
-import wave
 
 import numpy
 from lxml import etree
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "panes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import make_dsd_songs  # noqa: E402  (the fixture maker beside this check, which no test runs)
 import running_plektra as rp  # noqa: E402
-import make_dsd_songs  # noqa: E402
+from file_port import RATE, read_output, silence_file  # noqa: E402
+from read_text import compact, read_text  # noqa: E402
 
 P = rp.Problems()
 ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
@@ -39,18 +35,9 @@ SECONDS = 20.0  # long enough to be still playing while a busy machine reads the
 LIST_DROP = (640, 150)  # a point of the library's list, from the transport strip's top
 
 
-def read_text(program, box, path):
-    """The words tesseract reads in the screen's box (left, top, right, bottom; enlarged three
-    times), in lower case on one line: the one place this check reads the screen."""
-    shot = program.shot(path).crop(box)
-    shot.resize((shot.width * 3, shot.height * 3)).save(path)
-    out = subprocess.run(["tesseract", path, "-", "--psm", "6"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         text=True, check=True).stdout
-    return " ".join(out.lower().split())
-
-
-def compact(text):
-    return "".join(text.split())
+def screen_text(program, box, path):
+    """The words the reader takes from the screen's box (left, top, right, bottom) now (see read_text)."""
+    return read_text(program.shot(path).crop(box), path)
 
 
 def reads_as(text, words, ratio=0.8):
@@ -62,127 +49,7 @@ def reads_as(text, words, ratio=0.8):
     return any(difflib.SequenceMatcher(None, text[i:i + n], words).ratio() >= ratio for i in range(max(1, len(text) - n + 1)))
 
 
-# ---- a drop as a file manager makes it: the XDND protocol, version 3, text/uri-list -------------
-
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class _SelectionRequest(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("owner", ctypes.c_ulong), ("requestor", ctypes.c_ulong),
-                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong), ("property", ctypes.c_ulong),
-                ("time", ctypes.c_ulong)]
-
-
-class _Selection(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
-                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
-
-
-class _Event(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("xselectionrequest", _SelectionRequest),
-                ("xselection", _Selection), ("pad", ctypes.c_long * 24)]
-
-
-def _xlib():
-    x11 = ctypes.CDLL("libX11.so.6")
-    p, ul, i = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
-    for name, res, args in (("XOpenDisplay", p, [ctypes.c_char_p]), ("XInternAtom", ul, [p, ctypes.c_char_p, i]),
-                            ("XDefaultRootWindow", ul, [p]), ("XCreateSimpleWindow", ul, [p, ul, i, i, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ul, ul]),
-                            ("XSetSelectionOwner", i, [p, ul, ul, ul]), ("XSendEvent", i, [p, ul, i, ctypes.c_long, ctypes.POINTER(_Event)]),
-                            ("XFlush", i, [p]), ("XPending", i, [p]), ("XNextEvent", i, [p, ctypes.POINTER(_Event)]),
-                            ("XChangeProperty", i, [p, ul, ul, ul, i, i, ctypes.c_char_p, i]), ("XDestroyWindow", i, [p, ul]),
-                            ("XCloseDisplay", i, [p]), ("XSync", i, [p, i])):
-        getattr(x11, name).restype = res
-        getattr(x11, name).argtypes = args
-    return x11
-
-
-def drop_files(display, target, x, y, paths, seconds=rp.WAIT_SECONDS):
-    """Drops `paths` at the screen point (x, y) on the top-level window `target` as a file manager
-    does: XdndEnter and XdndPosition, the file list handed over as text/uri-list when the target asks
-    for the selection, XdndDrop once it accepted; whether it said XdndFinished by the deadline."""
-    x11 = _xlib()
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        return False
-    atom = lambda name: x11.XInternAtom(dpy, name.encode(), 0)  # noqa: E731
-    source = x11.XCreateSimpleWindow(dpy, x11.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
-    uri_list = atom("text/uri-list")
-    selection = atom("XdndSelection")
-    x11.XSetSelectionOwner(dpy, selection, source, 0)
-    body = "".join("file://" + urllib.parse.quote(p) + "\r\n" for p in paths).encode()
-
-    def send(kind, data):
-        ev = _Event()
-        ev.xclient.type = 33  # ClientMessage
-        ev.xclient.window = int(target)
-        ev.xclient.message_type = atom(kind)
-        ev.xclient.format = 32
-        for n, value in enumerate(data):
-            ev.xclient.data[n] = value
-        x11.XSendEvent(dpy, int(target), 0, 0, ctypes.byref(ev))
-        x11.XFlush(dpy)
-
-    send("XdndEnter", [source, 3 << 24, uri_list, 0, 0])
-    send("XdndPosition", [source, 0, (x << 16) | y, 0, atom("XdndActionCopy")])
-    accepted = served = dropped = finished = False
-    deadline = time.monotonic() + seconds * rp.running_program_support.wait_scale()
-    while not finished and time.monotonic() < deadline:
-        if not x11.XPending(dpy):
-            time.sleep(0.02)
-            continue
-        ev = _Event()
-        x11.XNextEvent(dpy, ctypes.byref(ev))
-        if ev.type == 30:  # SelectionRequest: the target asks for the file list
-            req = ev.xselectionrequest
-            x11.XChangeProperty(dpy, req.requestor, req.property, uri_list, 8, 0, body, len(body))
-            reply = _Event()
-            reply.xselection.type = 31  # SelectionNotify
-            reply.xselection.requestor = req.requestor
-            reply.xselection.selection = req.selection
-            reply.xselection.target = req.target
-            reply.xselection.property = req.property
-            reply.xselection.time = req.time
-            x11.XSendEvent(dpy, req.requestor, 0, 0, ctypes.byref(reply))
-            x11.XFlush(dpy)
-            served = True
-        elif ev.type == 33 and ev.xclient.message_type == atom("XdndStatus"):
-            accepted = accepted or bool(ev.xclient.data[1] & 1)
-        elif ev.type == 33 and ev.xclient.message_type == atom("XdndFinished"):
-            finished = True
-        if accepted and served and not dropped:
-            send("XdndDrop", [source, 0, 0, 0, 0])
-            dropped = True
-    x11.XDestroyWindow(dpy, source)
-    x11.XSync(dpy, 0)
-    x11.XCloseDisplay(dpy)
-    return finished
-
-
 # ---- the checks ---------------------------------------------------------------------------------
-
-def silence(path, seconds):
-    with wave.open(path, "wb") as w:
-        w.setnchannels(2)
-        w.setsampwidth(2)
-        w.setframerate(44100)
-        w.writeframes(bytes(int(seconds * 44100) * 4))
-
-
-def boxes(program):
-    """The program's visible windows narrower than its main window: its boxes."""
-    return [w for w in program.windows() if 0 < program.geometry(w)[2] < 900]
-
-
-def window_box(program, window):
-    x, y, w, h = program.geometry(window)
-    return (x, y, x + w, y + h)
-
 
 def import_ended(program, art, notice_words=None):
     """Waits until the import's windows are gone; with `notice_words`, the notice of the files not
@@ -192,8 +59,8 @@ def import_ended(program, art, notice_words=None):
         seen = {}
 
         def notice():
-            for window in boxes(program):
-                text = read_text(program, window_box(program, window), art)
+            for window in rp.alert_windows(program):
+                text = screen_text(program, program.box(window), art)
                 if "not added" in text and seen.get(window) == text:
                     return window
                 seen[window] = text
@@ -206,7 +73,7 @@ def import_ended(program, art, notice_words=None):
             for words in notice_words:
                 P.check(reads_as(said, words, 0.9), "the notice does not say %r: %s" % (words, said))
             P.check(program.press("Return", window=window), "the notice never took the focus")
-    P.check(rp.wait_until(lambda: not boxes(program)), "a box of the import stayed: %s" % boxes(program))
+    P.check(rp.wait_until(lambda: not rp.alert_windows(program)), "a box of the import stayed: %s" % rp.alert_windows(program))
     return said
 
 
@@ -218,7 +85,7 @@ def row_of(program, top, title, art, rows=6):
     def find():
         for row in range(rows):
             y = oy + top + rp.FIRST_ROW_Y + row * rp.ROW_HEIGHT
-            if reads_as(read_text(program, (ox + 398, y - 8, ox + 600, y + 8), art), title):
+            if reads_as(screen_text(program, (ox + 398, y - 8, ox + 600, y + 8), art), title):
                 return row + 1  # 0 is false to wait_until
         return None
 
@@ -228,16 +95,14 @@ def row_of(program, top, title, art, rows=6):
 
 def plays(program, top, row, title, art):
     """Double clicks the row; whether the display then shows the title and a time that runs."""
-    ox, oy = program.origin
-    program.xdo("mousemove", "--sync", str(ox + 424), str(oy + top + rp.FIRST_ROW_Y + row * rp.ROW_HEIGHT),
-                "click", "--repeat", "2", "--delay", "80", "1")
-    display = (ox + rp.DISPLAY_TEXT[0], oy + top + rp.DISPLAY_TEXT[1], ox + rp.DISPLAY_TEXT[2], oy + top + rp.DISPLAY_TEXT[3])
+    rp.open_row(program, top, rp.FIRST_ROW_Y + row * rp.ROW_HEIGHT)
+    display = rp.display_text_box(program, top)
     readings = []
 
     def running():
         # The display takes turns with the song's name and artist above its running time: the
         # title has been read, and a later reading differs from the one before it.
-        readings.append(read_text(program, display, art))
+        readings.append(screen_text(program, display, art))
         named = any(reads_as(text, title) for text in readings)
         return named and len(readings) > 1 and readings[-1] != readings[-2]
 
@@ -269,7 +134,7 @@ def checks(app, artefacts, home, display):
 
     rp.first_run(app, home, display, P, {"PLEKTRA_DEVICE_SOCKET": os.path.join(home, "first.sock")})
     guitar = os.path.join(home, "silence.wav")
-    silence(guitar, 600)
+    silence_file(guitar, 600)
     plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
     output = os.path.join(home, "played.wav")
     server = rp.FilePortDaemon(plekdrvd, os.path.join(home, "plekdrv.sock"), guitar, output, art("plekdrvd.log"))
@@ -296,7 +161,7 @@ def checks(app, artefacts, home, display):
                 ("folder", [album], "Night Ferry", ["liner notes.txt: not a kind of file the library takes",
                                                      "broken.dsf: not readable as a song"])):
             program.shot(art(name + "_before.png"))
-            dropped = drop_files(display.name, program.current_window(), ox + LIST_DROP[0], oy + top + LIST_DROP[1], paths)
+            dropped = program.drop_files(ox + LIST_DROP[0], oy + top + LIST_DROP[1], paths)
             if not P.check(dropped, "%s: the list did not take the drop" % name):
                 continue
             import_ended(program, art(name + "_box.png"), notice)
@@ -317,9 +182,8 @@ def checks(app, artefacts, home, display):
         P.check(song.get("Kind") == ("DSF" if path.endswith(".dsf") else "DSDIFF"), "%s: stored Kind %r" % (path, song.get("Kind")))
     for name in ("liner notes.txt", "broken.dsf"):
         P.check(os.path.join(album, name) not in stored, "the library took %s" % name)
-    with wave.open(output, "rb") as w:
-        samples = numpy.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(float)
-    windows = samples[:len(samples) // 44100 * 44100].reshape(-1, 44100)
+    samples = read_output(output) * 32767
+    windows = samples[:len(samples) // RATE * RATE].reshape(-1, RATE)
     loudest = float(numpy.sqrt((windows ** 2).mean(axis=1)).max()) if len(windows) else 0.0
     print("the loudest second of what the program played: RMS %.0f of 32767" % loudest)
     P.check(loudest > 100, "what the program played is silent (loudest second RMS %.1f)" % loudest)

@@ -24,11 +24,10 @@ import sys
 
 from lxml import etree
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "panes"))
-sys.path.insert(0, os.path.join(HERE, "..", "panes", "player"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 import takes  # noqa: E402
+from read_text import compact, window_text  # noqa: E402
 
 P = rp.Problems()
 ROOT = os.geteuid() == 0
@@ -64,22 +63,6 @@ CASES = [
 ]
 
 
-def read_text(program, window, path):
-    """The words tesseract reads in the window's pixels (enlarged three times), in lower case on one
-    line: the one place this check reads the screen."""
-    x, y, w, h = program.geometry(window)
-    shot = program.shot(path).crop((x, y, x + w, y + h))
-    shot.resize((shot.width * 3, shot.height * 3)).save(path)
-    out = subprocess.run(["tesseract", path, "-", "--psm", "6"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         text=True, check=True).stdout
-    return " ".join(out.lower().split())
-
-
-def compact(text):
-    """Without blanks: tesseract puts blanks inside a path a line break cut, and drops some between words."""
-    return text.replace(" ", "")
-
-
 def says(text, words):
     return compact(words) in compact(text)
 
@@ -92,11 +75,6 @@ def names(text, path, before, after):
     return named.endswith("/plektra/libraries.xml") and difflib.SequenceMatcher(None, named, path.lower()).ratio() >= 0.9
 
 
-def alert_windows(program):
-    """The program's visible windows narrower than its main window: its boxes."""
-    return [w for w in program.windows() if 0 < program.geometry(w)[2] < 900]
-
-
 def alert_saying(program, art, words, seconds=rp.WAIT_SECONDS):
     """The box whose text holds `words` once two readings of it agree: (window, text); (None, last
     text read) by the deadline. Other boxes (the take's progress window) come and go meanwhile."""
@@ -104,8 +82,8 @@ def alert_saying(program, art, words, seconds=rp.WAIT_SECONDS):
     last = [""]
 
     def settled():
-        for window in alert_windows(program):
-            text = read_text(program, window, art)
+        for window in rp.alert_windows(program):
+            text = window_text(program, window, art)
             last[0] = text
             if says(text, words) and seen.get(window) == text:
                 return window
@@ -181,7 +159,7 @@ def case(app, artefacts, name, make_path, fate):
                 P.check(program.alive(), "%s: the program ended before the quit's alert was answered" % name)
                 answer(program, window, name + " (the quit's alert)")
             try:
-                P.check(program.process.wait(timeout=60 * rp.running_program_support.wait_scale()) == 0,
+                P.check(program.process.wait(timeout=60 * rp.wait_scale()) == 0,
                         "%s: the second run did not end cleanly" % name)
             except subprocess.TimeoutExpired:
                 P.check(False, "%s: the second run did not end after its quit" % name)
@@ -196,7 +174,7 @@ def case(app, artefacts, name, make_path, fate):
             if not P.check(third.window != "", "%s: the third run opened no window" % name):
                 return
             # The start names the auto-save copy it loaded, in a box of its own.
-            for window in rp.wait_until(lambda: alert_windows(third), 10) or []:
+            for window in rp.wait_until(lambda: rp.alert_windows(third), 10) or []:
                 third.shot(art("third_start_alert.png"))
                 answer(third, window, name + " (the third start's box)")
             P.check(third.quit() == 0, "%s: the third run did not end cleanly" % name)

@@ -13,17 +13,12 @@ brings up the alert titled "Cannot open the Keyboard Shortcuts.", and Help > FAQ
 import os
 import subprocess
 import sys
-import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
 HELP_MENU = (260, 12)  # the menu bar's "Help", in window coordinates
-
-
-def texts(strings):
-    return {e.tag: e.get("Text") for e in ET.parse(os.path.join(strings, "en.xml")).getroot()}
 
 
 def desktop(home, with_viewer, standin):
@@ -96,7 +91,7 @@ def recorded(record):
 
 def main(app, strings, artefacts):
     os.makedirs(artefacts, exist_ok=True)
-    t = texts(strings)
+    t = rp.texts(strings)
     guide = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(app)), "..", "share", "plektra", "Manuals",
                                           t["PDFManual_FileName_Shortcut"] + ".pdf"))
     with rp.session("help_guides_") as (home, display):

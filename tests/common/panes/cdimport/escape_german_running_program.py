@@ -18,38 +18,17 @@ import os
 import shutil
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import running_program as cd  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import cd_image as cd  # noqa: E402
+import running_plektra as rp  # noqa: E402
+from read_text import letters, read_text  # noqa: E402
 
-rp = cd.rp
-from running_program_support import read_text  # noqa: E402  (on the path running_plektra sets)
-
-P = cd.P  # the problems its helpers find are this check's too
+P = rp.Problems()
 GERMAN = {"LANGUAGE": "de", "LC_ALL": "C.UTF-8"}
 # In the window's own coordinates: its title over the plate's top rule, and the "Open Image..." button.
 TITLE = (45, 8, 300, 28)
 OPEN_IMAGE = (275, 406, 385, 432)
-
-
-def texts(strings, language):
-    return {e.tag: e.get("Text") for e in ET.parse(os.path.join(strings, language + ".xml")).getroot()}
-
-
-def words(text):
-    """The letters and digits of a text in lower case, blanks and dots left out: tesseract spaces and
-    dots the narrow letters as it likes."""
-    return "".join(c for c in text.lower() if c.isalnum())
-
-
-def on_screen(program, box):
-    """The screen's box of a box in the window's coordinates (the window is centred on the main pane)."""
-    width, height = program.geometry(program.window)[2:]
-    ox = program.origin[0] + (width - cd.PANE[0]) // 2
-    oy = program.origin[1] + (height - rp.MENU_BAR_HEIGHT - cd.PANE[1]) // 2
-    return (ox + box[0], oy + box[1], ox + box[2], oy + box[3])
 
 
 def reads(program, artefacts, name, box, wanted):
@@ -58,14 +37,14 @@ def reads(program, artefacts, name, box, wanted):
 
     def settled():
         shot = program.shot(os.path.join(artefacts, name + "_screen.png"))
-        text = read_text(shot, on_screen(program, box), os.path.join(artefacts, name + ".png"), "deu", line=True)
-        agreed = text == readings[0] and words(wanted) in words(text)
+        text = read_text(shot.crop(program.pane_box(box)), os.path.join(artefacts, name + ".png"), psm=7, language="deu")
+        agreed = text == readings[0] and letters(wanted) in letters(text)
         readings[0] = text
         return agreed
 
     rp.wait_until(settled, step=0.5)
     print("%s reads %r" % (name, readings[0]))
-    return P.check(words(wanted) in words(readings[0] or ""), "the window's %s reads %r, not %r" % (name, readings[0], wanted))
+    return P.check(letters(wanted) in letters(readings[0] or ""), "the window's %s reads %r, not %r" % (name, readings[0], wanted))
 
 
 def closed_by_escape(program, artefacts, what):
@@ -77,10 +56,10 @@ def closed_by_escape(program, artefacts, what):
 
 def main(app, strings, artefacts):
     os.makedirs(artefacts, exist_ok=True)
-    german, english = texts(strings, "ge"), texts(strings, "en")
+    german, english = rp.texts(strings, "ge"), rp.texts(strings)
     work = tempfile.mkdtemp(prefix="cd_escape_")
     try:
-        cue, _ = cd.make_image(work)
+        cue, _ = cd.make_image(work, P)
         with rp.session("cd_escape_home_") as (home, display):
             rp.first_run(app, home, display, P, GERMAN)
             before = cd.music_paths(home)
@@ -96,7 +75,7 @@ def main(app, strings, artefacts):
                 closed_by_escape(program, artefacts, "the listed image")
 
             # The menu's commands are back: the window opens again, and Escape closes it again.
-            program.xdo("windowfocus", "--sync", program.window)
+            P.check(program.focus(), "the main window never took the focus back after Escape")
             program.open_import_cd()
             if P.check(program.wait_for(lambda: program.window_shown(artefacts), 30), "File > Import CD... showed no CD window after Escape"):
                 closed_by_escape(program, artefacts, "the window opened again")

@@ -23,11 +23,9 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "gui"))
-import keys_windows_alerts_running_program as keys  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import running_plektra as rp  # noqa: E402
 
-rp = keys.rp
 P = rp.Problems()
 
 # Places in the Item Information window (544 x 575, the same for Save As), in its own coordinates.
@@ -57,7 +55,7 @@ def by_the_rule(program, window, first, second, prefs_title, what):
             "%s: its window never took the focus" % what)
     before = program.windows()
     program.press("ctrl+comma", window=window)
-    prefs = keys.new_named(program, before, prefs_title)
+    prefs = rp.new_window_titled(program, before, prefs_title)
     if not P.check(prefs, "%s: Ctrl+, brought up no Preferences window" % what):
         return
     program.press("ctrl+comma", window=window)
@@ -66,16 +64,16 @@ def by_the_rule(program, window, first, second, prefs_title, what):
 
 def fill_dialog(program, dialog, kind, prefs_title, artefacts):
     x, y = program.geometry(dialog)[:2]
-    at = lambda point: (str(x + point[0]), str(y + point[1]))  # noqa: E731
+    at = lambda point: (x + point[0], y + point[1])  # noqa: E731
     for what, window, tab, field, first, second, _ in FIELDS:
         if window != kind:
             continue
-        program.xdo("mousemove", "--sync", *at(tab), "click", "1")
+        program.click_at(*at(tab))
         program.settled_shot(os.path.join(artefacts, "tab.png"), program.box(dialog))
-        program.xdo("mousemove", "--sync", *at(field), "click", "1")
+        program.click_at(*at(field))
         by_the_rule(program, dialog, first, second, prefs_title, what)
     program.settled_shot(os.path.join(artefacts, kind + ".png"), program.box(dialog))
-    program.xdo("mousemove", "--sync", *at(OK), "click", "1")
+    program.click_at(*at(OK))
     P.check(rp.wait_until(lambda: dialog not in program.windows()), "%s: OK left the window open" % kind)
 
 
@@ -85,7 +83,7 @@ def library(home):
 
 def main(app, strings, artefacts):
     os.makedirs(artefacts, exist_ok=True)
-    t = keys.texts(strings)
+    t = rp.texts(strings)
     prefs_title = t["Preferences_Window_Title"]
     with rp.session("keys_rule_") as (home, display):
         env = {"LANGUAGE": "en", "LC_ALL": "C.UTF-8"}
@@ -93,7 +91,7 @@ def main(app, strings, artefacts):
         subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", song, "synth", "3", "sine", "440", "vol", "-12dB"],
                        check=True)
         rp.first_run(app, home, display, P, env)
-        program = keys.Run(app, home, display.name, env)
+        program = rp.Program(app, home, display.name, env)
         if not P.check(program.started and program.window, "the second run did not start"):
             return
         program.settled_shot(os.path.join(artefacts, "start.png"), program.box())
@@ -105,14 +103,14 @@ def main(app, strings, artefacts):
         program.select_song()
         before = program.windows()
         program.press("ctrl+i")
-        info = keys.new_named(program, before, t["DialogWindowTitle_GetInfo"])
+        info = rp.new_window_titled(program, before, t["DialogWindowTitle_GetInfo"])
         if P.check(info, "Ctrl+I on the song brought up no Item Information window"):
             fill_dialog(program, info, "info", prefs_title, artefacts)
 
         # Save As of the program in the effect header.
         before = program.windows()
         program.click(*SAVE_AS)
-        save_as = keys.new_named(program, before, t["DialogWindowTitle_SavingAsNewGuitarProgram"])
+        save_as = rp.new_window_titled(program, before, t["DialogWindowTitle_SavingAsNewGuitarProgram"])
         if P.check(save_as, "Save As brought up no window"):
             fill_dialog(program, save_as, "save_as", prefs_title, artefacts)
 

@@ -14,11 +14,10 @@ travel was measured.
 """
 import os
 import sys
-import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
-from running_program_support import read_text  # noqa: E402  (on the path running_plektra sets)
+from read_text import letters, read_text  # noqa: E402
 
 P = rp.Problems()
 GERMAN = {"LANGUAGE": "de", "LC_ALL": "C.UTF-8"}
@@ -51,15 +50,9 @@ def spread(image, box):
     return (sum((v - mean) ** 2 for v in values) / len(values)) ** 0.5
 
 
-def words(text):
-    """The letters and digits in lower case: tesseract spaces the letters and colons as it likes."""
-    return "".join(c for c in text.lower() if c.isalnum())
-
-
 def main(app, strings, artefacts):
     os.makedirs(artefacts, exist_ok=True)
-    german = {e.tag: e.get("Text") for e in ET.parse(os.path.join(strings, "ge.xml")).getroot()}
-    english = {e.tag: e.get("Text") for e in ET.parse(os.path.join(strings, "en.xml")).getroot()}
+    german, english = rp.texts(strings, "ge"), rp.texts(strings)
     with rp.session("pedal_calibration_run_") as (home, display):
         program = rp.Program(app, home, display.name, extra_env=GERMAN)
         if not P.check(program.window != "", "the program opened no window"):
@@ -97,14 +90,14 @@ def main(app, strings, artefacts):
             if step > 0:
                 # Start, then Next: the next step's shot once its picture has changed and settled.
                 before = shot
-                program.xdo("mousemove", "--sync", str(left + PRIMARY[0]), str(top + PRIMARY[1]), "click", "1")
+                program.click_at(left + PRIMARY[0], top + PRIMARY[1])
                 shot = program.settled_shot(os.path.join(artefacts, "calibration_step%d.png" % (step + 1)), picture,
                                             lambda now: rp.changed_box(before, now, picture) is not None, threshold=24)
-            read = read_text(shot, pane(CAPTION), os.path.join(artefacts, "caption_step%d.png" % (step + 1)), "deu", line=True,
-                             scale=4)
+            read = read_text(shot.crop(pane(CAPTION)), os.path.join(artefacts, "caption_step%d.png" % (step + 1)), scale=4, psm=7,
+                             language="deu")
             print("step %d caption: %r" % (step + 1, read))
             P.check(german[key] != english[key], "%s: the German text is the English one" % key)
-            P.check(words(read) == words(german[key]), "step %d's caption reads %r, not %r" % (step + 1, read, german[key]))
+            P.check(letters(read) == letters(german[key]), "step %d's caption reads %r, not %r" % (step + 1, read, german[key]))
         # The result of a calibration that measured no end: the gauge lights no travel.
         lit = warm_ink(shot, pane(GAUGE_INSIDE))
         print("step 4 gauge: %d amber pixels" % lit)
