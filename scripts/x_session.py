@@ -42,10 +42,10 @@ def outside_hosts_tried(pid=None):
 
 @atexit.register
 def _fail_on_outside_hosts():
-    # A test that reached for another host fails, whatever it found otherwise.
+    # A test that reached past its run fails, whatever it found otherwise.
     refused = outside_hosts_tried()
     if refused:
-        sys.stderr.write("The test reached for a host other than this machine (refused):\n" + refused)
+        sys.stderr.write("The test reached past its run (another host, refused, or the shared temporary folder):\n" + refused)
         sys.stderr.flush()
         os._exit(1)
 

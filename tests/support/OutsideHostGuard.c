@@ -13,7 +13,7 @@
 // <that file>-<pid> for the process the test runner started (the test's own process), found by
 // walking up the parents to $PLEKTRA_TEST_RUNNER_PID, or named in PLEKTRA_TEST_PROCESS, which that
 // process hands on to what it starts; the test support checks that file as the test ends
-// (tests/support/TestMain.cpp, running_program_support.py).
+// (tests/support/TestMain.cpp, scripts/x_session.py).
 #define _GNU_SOURCE
 // The guard defines the libc entries themselves: no fortified inline stands in their place.
 #undef _FORTIFY_SOURCE
