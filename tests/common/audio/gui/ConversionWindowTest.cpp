@@ -186,15 +186,15 @@ TEST_F (ConversionWindow, ACancelledTakeLeavesNoRecordingBehind)
     ASSERT_TRUE (folder.createDirectory());
     const auto take = juce::File (juce::String ((dir / "Plektra Take.pcm").string()));
     bool cancelled = false;
-    for (int seconds = 60; seconds <= 480 && ! cancelled; seconds *= 2)
+    // Cancel and the converter race: on a loaded machine the window's first look can come after a
+    // whole take has been converted, so each try doubles the take until the cancel comes first. The
+    // takes are silent and sparse, so that a long one costs neither memory nor disk.
+    for (int seconds = 60; seconds <= 7680 && ! cancelled; seconds *= 2)
     {
         SCOPED_TRACE (seconds);
         {
-            std::vector<int16_t> frames (size_t (seconds) * 44100 * 2);
-            for (size_t i = 0; i < frames.size(); ++i)
-                frames[i] = static_cast<int16_t> (int (i % 2000) - 1000);
-            std::ofstream (take.getFullPathName().toStdString(), std::ios::binary)
-                .write (reinterpret_cast<const char*> (frames.data()), std::streamsize (frames.size() * 2));
+            std::ofstream (take.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+            std::filesystem::resize_file (take.getFullPathName().toStdString(), std::uintmax_t (seconds) * 44100 * 2 * 2);
         }
         const auto takeBytes = take.getSize();
         const auto target = recordingnames::makeRecordingPath (folder, "WAVE");
