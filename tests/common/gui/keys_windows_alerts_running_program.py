@@ -34,8 +34,6 @@ import running_plektra as rp  # noqa: E402
 from read_text import compact, read_words, window_text  # noqa: E402
 
 P = rp.Problems()
-ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
-SONG_ID = "5e000000000000000000000000000003"
 SONG_FOLDER = "Practice Songs"
 HELP_MENU = (260, 12)  # the menu bar's "Help", in window coordinates
 LOGIN_ITEM = 9  # Help > Login..., counted in items below the menu's top
@@ -55,19 +53,21 @@ def libraries(home):
     return os.path.join(os.path.dirname(rp.preferences_file(home)), "Libraries.xml")
 
 
-def add_song(home, path):
-    tree = ET.parse(libraries(home))
-    all_music = tree.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC)
-    if all_music is None:
+def first_run_with_song(app, home, display, env, song, artefacts):
+    """The first run: the song added through File > Add to Library, then a quit; whether the
+    library file it wrote lists the song."""
+    program = rp.Program(app, home, display.name, env)
+    if not P.check(program.started and program.window, "the first run did not start"):
         return False
-    ET.SubElement(all_music, "Item", Type="Music", ID=SONG_ID, OriginalID=SONG_ID, Name="Quartz Etude", Artist="Tester",
-                  Path=path, Time="3.000", Order="0")
-    tree.write(libraries(home), xml_declaration=True, encoding="UTF-8")
-    return True
+    added = rp.add_to_library(program, song, P) and P.check(
+        rp.row_listed(program, rp.transport_top(program), os.path.join(artefacts, "song_added.png")) is not None,
+        "All Music did not list the song added through File > Add to Library")
+    P.check(program.quit() == 0, "the first run did not end cleanly")
+    return added and P.check(song_listed(home, song), "the library file does not list the song added in the first run")
 
 
-def song_listed(home):
-    return any(e.get("ID") == SONG_ID for e in ET.parse(libraries(home)).getroot().iter("Item"))
+def song_listed(home, path):
+    return any(e.get("Path") == path for e in ET.parse(libraries(home)).getroot().iter("Item"))
 
 
 def normal_hints(program, window):
@@ -246,8 +246,7 @@ def main(app, strings, artefacts):
         song = os.path.join(folder, "etude.wav")
         subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", song, "synth", "3", "sine", "440", "vol", "-12dB"],
                        check=True)
-        rp.first_run(app, home, display, P, env)
-        if not P.check(add_song(home, song), "the library has no All Music"):
+        if not first_run_with_song(app, home, display, env, song, artefacts):
             return
 
         program = rp.Program(app, home, display.name, env)
@@ -310,7 +309,7 @@ def main(app, strings, artefacts):
                 P.check(rp.wait_until(lambda: question not in program.windows(), 10),
                         "Return did not answer the question once its box had been clicked")
         P.check(program.quit() == 0, "the run did not end cleanly")
-        P.check(not song_listed(home), "the library still holds the song after the confirmed deletion")
+        P.check(not song_listed(home, song), "the library still holds the song after the confirmed deletion")
         P.check(rp.preference(home, "//Confirmation/Settings/@ListItemDeleteWarning") == "0",
                 "the settings do not say to stop asking: %r" % rp.preference(home, "//Confirmation/Settings/@ListItemDeleteWarning"))
 
