@@ -27,17 +27,13 @@ class MapRecorder(threading.Thread):
 
     def __init__(self, display):
         super().__init__(daemon=True)
-        self.x11 = x11 = ctypes.CDLL("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-        x11.XPending.argtypes = [ctypes.c_void_p]
+        # The shared declarations (X errors ignored: a window may go before it is looked at), and
+        # the calls only this recorder makes (its events land in a plain buffer).
+        self.x11 = x11 = rp.x_session.xlib()
         x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
         x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
         x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
-        x11.XSetErrorHandler(rp._IGNORE_X_ERRORS)
         self.dpy = x11.XOpenDisplay(display.encode())
         x11.XSelectInput(self.dpy, x11.XDefaultRootWindow(self.dpy), SUBSTRUCTURE_NOTIFY)
         self.mapped = []
