@@ -2,6 +2,7 @@
 
 #include "common/engine/CPKEffectListener.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKLibraryListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -115,12 +116,12 @@ private:
     void setupImagesAndHints();
     bool hasCurrentProgram() const;
     bool currentProgramChanged() const;
+    void dragTo (const CPKWindowDrag::Step& step);
 
     std::unique_ptr<CPKSieveProgramSelector> programSelector;
     juce::Image backgroundPicture;
     std::vector<CPKTextButton*> frameButtons;
-    int dragOriginX = 0, dragOriginY = 0;
-    bool dragging = false;
+    CPKWindowDrag windowDrag;
     std::unique_ptr<CPKTextButton> programUpButton, programDownButton;
     std::unique_ptr<CPKTextButton> reduceButton, extractButton, easyOrExpertButton, closeButton, saveButton, saveAsButton,
         powerButton;
