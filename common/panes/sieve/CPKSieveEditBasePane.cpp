@@ -502,21 +502,7 @@ void CPKSieveEditBasePane::dragTo (const CPKWindowDrag::Step& step)
     x = x < minX ? minX : (x > maxX ? maxX : x);
     y = y < minY ? minY : (y > maxY ? maxY : y);
     guiManager->setSieveEditWindowPosition (x, y);
-    setTopLeftPosition (x, y);
-}
-
-void CPKSieveEditBasePane::moved()
-{
-    juce::Component::moved();
-    // A busy window manager may map the window before it reads the place the program gave it, and
-    // then places it itself (at the screen's top-left corner, over the main window's menus). The
-    // window has no frame to wait for: any move while it shows that the program did not ask for puts
-    // it back where it was asked to be, once, so that a later move stands.
-    if (! wantedPlace || ! isShowing() || getPosition() == *wantedPlace)
-        return;
-    const auto wanted = *wantedPlace;
-    wantedPlace.reset();
-    setTopLeftPosition (wanted);
+    placeAt ({ x, y });
 }
 
 bool CPKSieveEditBasePane::keyPressed (const juce::KeyPress& key) { return passKeyToShortcuts (key, this); }
