@@ -4,7 +4,6 @@
 
 #include "common/app/CPKPreferences.h"
 #include "common/debug/CPKDebugPane.h"
-#include "common/gui/CPKWindowHelpers.h"
 
 namespace
 {
@@ -159,10 +158,7 @@ void CPKDebugWindow::showShared()
     if (window == nullptr)
         window = std::make_unique<CPKDebugWindow>();
     if (! window->isOnDesktop())
-    {
-        window->wantedPlace = window->getPosition();
         window->addToDesktop();
-    }
     window->setVisible (true);
     window->toFront (true);
     storeDebugWindowShown (true);
@@ -177,18 +173,3 @@ void CPKDebugWindow::hideShared()
 
 void CPKDebugWindow::destroyShared() { sharedWindow().reset(); }
 
-void CPKDebugWindow::moved()
-{
-    juce::DialogWindow::moved();
-    // The library writes the size hints of a resizable window with a title bar again on its first
-    // configure event, without the place in them; a window manager that reads them after that
-    // places the window itself (at the screen's top-left corner, over the main window's menus).
-    // Once it has framed the window, the window is put where it was asked to be, once, so that a
-    // later move by the user stands.
-    if (! wantedPlace || ! isShowing() || ! isFramedByWindowManager (*this))
-        return;
-    const auto wanted = *wantedPlace;
-    wantedPlace.reset();
-    if (getPosition() != wanted)
-        setTopLeftPosition (wanted);
-}

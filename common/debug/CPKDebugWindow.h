@@ -1,10 +1,11 @@
 #pragma once
 
+#include "common/gui/CPKWindowPlacement.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 
 class CPKDebugPane;
@@ -61,10 +62,9 @@ public:
     static void hideShared();
     static void destroyShared();
 
-    void moved() override;
-
 private:
-    // Where the window was asked to be when it went on the desktop, until the window manager has
-    // framed it and the window stands there.
-    std::optional<juce::Point<int>> wantedPlace;
+    // The library writes the size hints of a resizable window with a title bar again on its first
+    // configure event, without the place in them; a window manager that reads them after that
+    // places the window itself (at the screen's top-left corner, over the main window's menus).
+    CPKWindowPlacement placement { *this, CPKWindowPlacement::Keeps::place };
 };

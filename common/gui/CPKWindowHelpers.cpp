@@ -77,6 +77,25 @@ std::optional<juce::Point<int>> pointerMovedSincePress (const juce::MouseEvent& 
     return std::nullopt;
 }
 
+std::optional<CPKWindowDrag::Step> CPKWindowDrag::dragged (const juce::MouseEvent& e, const std::function<juce::Point<int>()>& start)
+{
+    if (! origin)
+        origin = start();
+    const auto moved = pointerMovedSincePress (e);
+    if (! moved)
+        return std::nullopt;
+    return Step { *origin, *moved };
+}
+
+std::optional<CPKWindowDrag::Step> CPKWindowDrag::released (const juce::MouseEvent& e)
+{
+    if (! origin)
+        return std::nullopt;
+    const auto step = dragged (e, {});
+    origin.reset();
+    return step;
+}
+
 juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);

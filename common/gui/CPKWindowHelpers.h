@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 // Screen and window-size tests that pick the normal or compact layouts, monitor sums, and small
@@ -31,6 +32,32 @@ bool isFramedByWindowManager (juce::Component& window);
 // window past the pointer. Nothing when the display gave no place on any of its screens (the X
 // server tells a failed reading as (-1, -1)): a window moved by it would jump to the screen's corner.
 std::optional<juce::Point<int>> pointerMovedSincePress (const juce::MouseEvent& e);
+
+// A floating window dragged by its background (it has no title bar of the system's): where it stood
+// as the drag began and how far the pointer has moved on the screen since the press, for each drag
+// event and for the release.
+class CPKWindowDrag
+{
+public:
+    struct Step
+    {
+        juce::Point<int> start, moved;
+        juce::Point<int> place() const noexcept { return start + moved; }
+    };
+
+    // The step for the drag event `e`; `start` is asked for at the drag's first event (the place the
+    // program keeps for the window). Nothing without a reading of the pointer (see
+    // pointerMovedSincePress): the window stays where it is.
+    std::optional<Step> dragged (const juce::MouseEvent& e, const std::function<juce::Point<int>()>& start);
+    // The step for the release `e`, when a drag went on; the drag ends. The release puts the window
+    // where the pointer let go: the library sends no drag for a move that it measures at the place
+    // it measured the last one at, which a drag's stale places can be.
+    std::optional<Step> released (const juce::MouseEvent& e);
+
+private:
+    std::optional<juce::Point<int>> origin;
+};
+
 // The area of the display a window at `bounds` opens on (the one holding most of it, else the
 // nearest); empty without displays.
 juce::Rectangle<int> screenAreaFor (juce::Rectangle<int> bounds);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -407,6 +408,94 @@ bool waitUntil (const std::function<bool()>& condition, int seconds, const std::
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     return true;
+}
+
+std::optional<WindowArea> windowArea (const std::string& window)
+{
+    std::string out;
+    if (runProgram ({ "xwininfo", "-id", window }, &out) != 0)
+        return std::nullopt;
+    std::optional<int> x, y, width, height;
+    bool viewable = false;
+    std::istringstream lines (out);
+    for (std::string line; std::getline (lines, line);)
+    {
+        if (line.find ("Map State: IsViewable") != std::string::npos)
+            viewable = true;
+        const auto colon = line.find (':');
+        if (colon == std::string::npos)
+            continue;
+        const auto name = line.substr (line.find_first_not_of (' '), colon - line.find_first_not_of (' '));
+        const auto value = line.substr (colon + 1);
+        const auto number = value.find_first_not_of (' ') == std::string::npos ? std::string() : value.substr (value.find_first_not_of (' '));
+        if (! isNumber (number))
+            continue;
+        if (name == "Absolute upper-left X")
+            x = std::stoi (number);
+        else if (name == "Absolute upper-left Y")
+            y = std::stoi (number);
+        else if (name == "Width")
+            width = std::stoi (number);
+        else if (name == "Height")
+            height = std::stoi (number);
+    }
+    if (! x || ! y || ! width || ! height)
+        return std::nullopt;
+    return WindowArea { *x, *y, *width, *height, viewable };
+}
+
+namespace
+{
+int startProgram (const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back (const_cast<char*> (a.c_str()));
+    args.push_back (nullptr);
+    pid_t pid = 0;
+    return posix_spawnp (&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+}
+} // namespace
+
+RunningWindowManager::RunningWindowManager()
+{
+    if (! hasProgram ("openbox"))
+        return;
+    const std::vector<std::string> openbox { "openbox", "--sm-disable" };
+    pid = startProgram (openbox);
+    ready = waitUntil ([&] {
+        if (int status = 0; pid <= 0 || waitpid (pid, &status, WNOHANG) == pid)
+            pid = startProgram (openbox);
+        std::string out;
+        runProgram ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out);
+        return out.find ("window id") != std::string::npos;
+    }, 2 * waitSeconds, [] { std::this_thread::sleep_for (std::chrono::milliseconds (20)); });
+}
+
+bool RunningWindowManager::waitUntil (const std::function<bool()>& condition, int seconds, const std::function<void()>& between) const
+{
+    auto wake = std::chrono::steady_clock::now();
+    int wakes = 0;
+    return plektra::test::waitUntil (condition, seconds, [&] {
+        if (std::chrono::steady_clock::now() >= wake)
+        {
+            runProgram ({ "xprop", "-root", "-f", "_PLEKTRA_TEST_WAKE", "32c", "-set", "_PLEKTRA_TEST_WAKE", std::to_string (++wakes) });
+            wake = std::chrono::steady_clock::now() + std::chrono::milliseconds (200);
+        }
+        if (between)
+            between();
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+}
+
+RunningWindowManager::~RunningWindowManager()
+{
+    if (pid <= 0)
+        return;
+    kill (pid, SIGTERM);
+    int status = 0;
+    waitpid (pid, &status, 0);
 }
 
 std::string displayProblem()

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,41 @@ bool waitUntil (const std::function<bool()>& condition, int seconds = waitSecond
 
 // `seconds` times PLEKTRA_TEST_WAIT_SCALE, in milliseconds: for deadlines handed to other APIs.
 int scaledWaitMs (double seconds);
+
+// Where X shows `window` (as xwininfo names it): its top left on the screen and its size, without a
+// window manager's frame, and whether it is on the screen (mapped, and its parents too). Nothing
+// when xwininfo did not say (a window gone, a busy display).
+struct WindowArea
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+};
+std::optional<WindowArea> windowArea (const std::string& window);
+
+// A framing window manager (openbox) on DISPLAY while the object lives, started before the program
+// under test opens its display, as on a desktop (the toolkit looks its atoms up once). It is ready
+// once it has claimed the screen, within the shared deadline; one that a busy X server turned away,
+// and that ended, is started again meanwhile. Needs openbox and xprop.
+class RunningWindowManager
+{
+public:
+    RunningWindowManager();
+    ~RunningWindowManager();
+    RunningWindowManager (const RunningWindowManager&) = delete;
+    RunningWindowManager& operator= (const RunningWindowManager&) = delete;
+
+    bool isReady() const noexcept { return ready; }
+
+    // waitUntil, waking the window manager every fifth of a second meanwhile (a property of the
+    // root window changes): on a busy machine openbox now and then leaves a request it was sent (a
+    // window's map request) unhandled until its connection receives something more, for as long as
+    // nothing else happens on the screen.
+    bool waitUntil (const std::function<bool()>& condition, int seconds = waitSeconds, const std::function<void()>& between = {}) const;
+
+private:
+    int pid = -1;
+    bool ready = false;
+};
 
 // Empty when an X server answers on DISPLAY, else what is wrong ("needs an X display: ...").
 std::string displayProblem();

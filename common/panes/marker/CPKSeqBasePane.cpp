@@ -86,31 +86,25 @@ void CPKSeqBasePane::mouseDrag (const juce::MouseEvent& e)
 {
     if (guiManager == nullptr)
         return;
-    const auto offset = e.getOffsetFromDragStart();
     if (e.eventComponent == view.get() || e.eventComponent == this)
     {
-        if (! dragging)
-        {
-            dragging = true;
-            guiManager->getMarkerListPosition (dragStartX, dragStartY);
-        }
-        // (A resize keeps the window's corner, so the events' own offsets serve it.) Without a
-        // reading of the pointer the window stays where it is.
-        const auto moved = pointerMovedSincePress (e);
-        if (! moved)
-            return;
-        const int x = std::max (screenMargin, dragStartX + moved->x);
-        const int y = std::max (screenMargin, dragStartY + moved->y);
-        guiManager->setMarkerListPosition (x, y);
-        setTopLeftPosition (x, y);
+        // (A resize keeps the window's corner, so the events' own offsets serve it.)
+        const auto step = windowDrag.dragged (e, [this] {
+            int x = 0, y = 0;
+            guiManager->getMarkerListPosition (x, y);
+            return juce::Point<int> (x, y);
+        });
+        if (step)
+            dragTo (*step);
     }
     else if (e.eventComponent == resizeButton.get())
     {
-        if (! dragging)
+        if (! resizing)
         {
-            dragging = true;
+            resizing = true;
             guiManager->getMarkerListSize (dragStartWidth, dragStartHeight);
         }
+        const auto offset = e.getOffsetFromDragStart();
         const int w = std::max (minimumSize, std::min (maximumSize, dragStartWidth + offset.x));
         const int h = std::max (minimumSize, std::min (maximumSize, dragStartHeight + offset.y));
         guiManager->setMarkerListSize (w, h);
@@ -120,11 +114,17 @@ void CPKSeqBasePane::mouseDrag (const juce::MouseEvent& e)
 
 void CPKSeqBasePane::mouseUp (const juce::MouseEvent& e)
 {
-    // The release puts the window where the pointer let go: the library sends no drag for a move
-    // that it measures at the place it measured the last one at, which a drag's stale places can be.
-    if (dragging && (e.eventComponent == view.get() || e.eventComponent == this))
-        mouseDrag (e);
-    dragging = false;
+    if (const auto step = windowDrag.released (e))
+        dragTo (*step);
+    resizing = false;
+}
+
+void CPKSeqBasePane::dragTo (const CPKWindowDrag::Step& step)
+{
+    const int x = std::max (screenMargin, step.place().x);
+    const int y = std::max (screenMargin, step.place().y);
+    guiManager->setMarkerListPosition (x, y);
+    setTopLeftPosition (x, y);
 }
 
 bool CPKSeqBasePane::keyPressed (const juce::KeyPress& key)

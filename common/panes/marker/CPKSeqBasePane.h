@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/gui/CPKWindowHelpers.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -41,11 +43,14 @@ public:
     void buttonClicked (juce::Button*) override {}
 
 private:
+    void dragTo (const CPKWindowDrag::Step& step);
+
     CPKGuiManager* guiManager = nullptr;
     juce::Image* listPaneBackground = nullptr;
     juce::Image windowBackground;
-    bool dragging = false;
-    int dragStartX = 0, dragStartY = 0, dragStartWidth = 0, dragStartHeight = 0;
+    CPKWindowDrag windowDrag;
+    bool resizing = false;
+    int dragStartWidth = 0, dragStartHeight = 0;
     std::unique_ptr<CPKSeqView> view;
     std::unique_ptr<CPKTextButton> resizeButton;
 };

@@ -714,36 +714,29 @@ void CPKPedalSettingsPane::mouseDrag (const juce::MouseEvent& e)
 {
     if (isMenuLabel (e.eventComponent))
         return;
-    if (! isDragging)
-    {
-        isDragging = true;
+    const auto step = windowDrag.dragged (e, [this] {
+        int x = getX(), y = getY();
         if (guiManager != nullptr)
-            guiManager->getPedalSettingsPosition (dragStartX, dragStartY);
-        else
-        {
-            dragStartX = getX();
-            dragStartY = getY();
-        }
-    }
-    // Screen distances: the window moves under the mouse, so its own coordinates would not do.
-    // Without a reading of the pointer the window stays where it is.
-    const auto d = pointerMovedSincePress (e);
-    if (! d)
-        return;
-    const auto p = clampedDragPosition (dragStartX, dragStartY, d->x, d->y, getWidth(), getHeight(), getTotalDisplayWidth(),
-                                        getTotalDisplayHeight());
-    if (guiManager != nullptr)
-        guiManager->setPedalSettingsPosition (p.x, p.y);
-    setTopLeftPosition (p);
+            guiManager->getPedalSettingsPosition (x, y);
+        return juce::Point<int> (x, y);
+    });
+    if (step)
+        dragTo (*step);
 }
 
 void CPKPedalSettingsPane::mouseUp (const juce::MouseEvent& e)
 {
-    // The release puts the window where the pointer let go: the library sends no drag for a move
-    // that it measures at the place it measured the last one at, which a drag's stale places can be.
-    if (isDragging)
-        mouseDrag (e);
-    isDragging = false;
+    if (const auto step = windowDrag.released (e))
+        dragTo (*step);
+}
+
+void CPKPedalSettingsPane::dragTo (const CPKWindowDrag::Step& step)
+{
+    const auto p = clampedDragPosition (step.start.x, step.start.y, step.moved.x, step.moved.y, getWidth(), getHeight(),
+                                        getTotalDisplayWidth(), getTotalDisplayHeight());
+    if (guiManager != nullptr)
+        guiManager->setPedalSettingsPosition (p.x, p.y);
+    setTopLeftPosition (p);
 }
 
 //==================================================================================================

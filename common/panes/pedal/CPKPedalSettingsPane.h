@@ -2,6 +2,7 @@
 
 #include "common/engine/CPKEffectListener.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKProgramState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -151,6 +152,7 @@ private:
     int expPedalTextIndex (int module, int param) const;
     void openCalibration();
     void closeWindow();
+    void dragTo (const CPKWindowDrag::Step& step);
     CPKLabel* makeLabel (std::unique_ptr<CPKLabel>& label, const char* name, const char* text);
 
     CPKGuiManager* guiManager = nullptr;
@@ -163,8 +165,7 @@ private:
     std::vector<int> expPedalItemIds;
     std::vector<juce::String> expPedalItemTexts;
     std::vector<bool> expPedalItemStartsGroup;
-    int dragStartX = 0, dragStartY = 0;
-    bool isDragging = false;
+    CPKWindowDrag windowDrag;
     std::array<std::atomic<int>, 2> ledFlashTicks {};
     std::array<std::atomic<bool>, 2> ledRed {};
     std::array<bool, 2> ledShowsRed {};

@@ -190,8 +190,6 @@ CPKPreferencesWindow::CPKPreferencesWindow()
         const auto wanted = juce::Rectangle<int> (pane->getWidth(), pane->getLaidOutHeight()).withCentre (centre);
         const auto place = pullOntoScreen (wanted, screenAreaFor (main->getScreenBounds())).getPosition();
         setBounds (place.x, place.y, pane->getWidth(), pane->getContentHeight());
-        openingPlace = place;
-        keepOpeningPlaceUntil = juce::Time::getMillisecondCounter() + 2000;
     }
     setWantsKeyboardFocus (false);
     setName (CPKPrefs::text ("Preferences_Window_Title"));
@@ -202,11 +200,7 @@ CPKPreferencesWindow::CPKPreferencesWindow()
         pane->setSelectedTab (stored->getIntAttribute ("tab", 0));
         // A place stored on a display that has gone since (or a hand-edited one) keeps the centred place.
         if (isOnSomeDisplay ({ x, y, pane->getWidth(), pane->getHeight() }))
-        {
             setBounds (x, y, pane->getWidth(), pane->getContentHeight());
-            openingPlace = { x, y };
-            keepOpeningPlaceUntil = juce::Time::getMillisecondCounter() + 2000;
-        }
     }
     if (auto* commands = CPKCommandManager::instance())
     {
@@ -227,24 +221,6 @@ CPKPreferencesWindow::~CPKPreferencesWindow()
             if (auto* mapping = commands->getApplicationCommandManager().getKeyMappings())
                 removeKeyListener (mapping);
     clearContentComponent();
-}
-
-void CPKPreferencesWindow::moved()
-{
-    juce::DialogWindow::moved();
-    if (keepOpeningPlaceUntil == 0 || ! isOnDesktop() || getPosition() == openingPlace)
-        return;
-    if (juce::Time::getMillisecondCounter() > keepOpeningPlaceUntil)
-    {
-        keepOpeningPlaceUntil = 0;
-        return;
-    }
-    // Moved back after the event that told of the move, once.
-    keepOpeningPlaceUntil = 0;
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<CPKPreferencesWindow> (this)] {
-        if (safe != nullptr)
-            safe->setTopLeftPosition (safe->openingPlace);
-    });
 }
 
 bool CPKPreferencesWindow::isOnSomeDisplay (juce::Rectangle<int> bounds)

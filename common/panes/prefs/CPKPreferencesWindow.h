@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKWindowPlacement.h"
 #include "common/panes/prefs/CPKTabButtonComponent.h"
 #include "common/widgets/CPKFixedSizeWindow.h"
 
@@ -74,7 +75,6 @@ public:
     // on a display, else nowhere (the caller keeps the centred place).
     static bool isOnSomeDisplay (juce::Rectangle<int> bounds);
 
-    void moved() override;
     void paint (juce::Graphics& g) override
     {
         juce::DialogWindow::paint (g);
@@ -84,9 +84,8 @@ public:
 private:
     CPKFixedSizeHints fixedSize { *this };
     bool keyListenerAdded = false;
-    // Where the window opens, and until when it goes back there when the window manager puts it
-    // elsewhere: a window manager that reads the window's size limits after the toolkit has
-    // renewed them (without the place) places it by its own rule, in a corner of the screen.
-    juce::Point<int> openingPlace;
-    juce::uint32 keepOpeningPlaceUntil = 0;
+    // Where the window opens: a window manager that reads the window's size limits after the
+    // toolkit has renewed them (without the place) places it by its own rule, in a corner of the
+    // screen.
+    CPKWindowPlacement placement { *this, CPKWindowPlacement::Keeps::place };
 };

@@ -181,76 +181,7 @@ void CPKMainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
-void CPKMainWindow::placeAt (juce::Rectangle<int> bounds)
-{
-    setBounds (bounds);
-    wantedPlace = bounds;
-    keepWantedPlace();
-}
-
-void CPKMainWindow::keepWantedPlace()
-{
-    // A window placed before the window manager has framed it is put where its frame, not its
-    // content, was asked to be: once the window manager has framed it and moved it for its frame,
-    // the content is put back in place, once, so that a later move by the user stands.
-    if (! wantedPlace || ! isOnDesktop())
-        return;
-    if (isMaximised())
-    {
-        // A window manager may tell of the restore before it clears the maximised state: looked
-        // at again a little later.
-        juce::Timer::callAfterDelay (300, [safe = juce::Component::SafePointer<CPKMainWindow> (this)] {
-            if (safe != nullptr)
-                safe->keepWantedPlace();
-        });
-        return;
-    }
-    if (! isFramedByWindowManager (*this))
-    {
-        // The toolkit learns the frame's size from a property that a window manager may set only
-        // after it has moved the window for its frame, and tells no component of that property: a
-        // window moved away from its place before its frame is known looks again a little later.
-        if (getBounds() != *wantedPlace)
-            lookAgainForFrame();
-        return;
-    }
-    // Framed, and still where it was asked to be: the window manager's move for the frame is still
-    // to come, or the toolkit has not read it yet (it can learn the frame's size first).
-    if (getBounds() == *wantedPlace)
-        return;
-    const auto wanted = *wantedPlace;
-    wantedPlace.reset();
-    setBounds (wanted);
-}
-
-void CPKMainWindow::lookAgainForFrame()
-{
-    // One look waits at a time; a window manager that frames the window without ever telling the
-    // frame's size leaves the window where it put it once the looks are used up (half a minute).
-    constexpr int looks = 300;
-    if (frameLooksLeft > 0)
-        return;
-    frameLooksLeft = looks;
-    lookForFrameLater();
-}
-
-void CPKMainWindow::lookForFrameLater()
-{
-    juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<CPKMainWindow> (this)] {
-        if (safe == nullptr)
-            return;
-        auto& w = *safe;
-        if (! w.wantedPlace || ! w.isOnDesktop() || w.getBounds() == *w.wantedPlace || --w.frameLooksLeft <= 0)
-            w.frameLooksLeft = 0;
-        else if (isFramedByWindowManager (w))
-        {
-            w.frameLooksLeft = 0;
-            w.keepWantedPlace();
-        }
-        else
-            w.lookForFrameLater();
-    });
-}
+void CPKMainWindow::placeAt (juce::Rectangle<int> bounds) { placement.placeAt (bounds); }
 
 bool CPKMainWindow::isMaximised() const
 {
@@ -278,7 +209,6 @@ void CPKMainWindow::paintOverChildren (juce::Graphics& g)
 void CPKMainWindow::moved()
 {
     juce::DialogWindow::moved();
-    keepWantedPlace();
     if (! isMaximised())
         normalBounds = getBounds();
 }
@@ -286,7 +216,6 @@ void CPKMainWindow::moved()
 void CPKMainWindow::resized()
 {
     juce::DialogWindow::resized();
-    keepWantedPlace();
     if (! isMaximised())
         normalBounds = getBounds();
     if (auto* pane = getMainPane())

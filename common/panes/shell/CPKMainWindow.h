@@ -2,6 +2,7 @@
 
 #include "common/audio/CPKAudioDeviceListener.h"
 #include "common/gui/CPKWindowHelpers.h"
+#include "common/gui/CPKWindowPlacement.h"
 #include "common/widgets/CPKXEventReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -89,12 +90,9 @@ private:
     // it is, with the mark of that state, so that the next start opens maximised and restores there.
     juce::Rectangle<int> normalBounds;
     bool isMaximised() const;
-    std::optional<juce::Rectangle<int>> wantedPlace;
-    void keepWantedPlace();
-    // Looks, every tenth of a second, whether the frame's size has become known; how many are left.
-    void lookAgainForFrame();
-    void lookForFrameLater();
-    int frameLooksLeft = 0;
+    // The place it opens at, kept through the window manager's move for its frame; while it is
+    // maximised, until the user restores it.
+    CPKWindowPlacement placement { *this, CPKWindowPlacement::Keeps::placeAndSize, [this] { return isMaximised(); } };
     juce::Component* focusMoveOrigin = nullptr;
     int backKeyCode;
     int forwardKeyCode;

@@ -479,46 +479,30 @@ void CPKSieveEditBasePane::mouseDrag (const juce::MouseEvent& e)
 {
     if (guiManager == nullptr)
         return;
-    if (! dragging)
-    {
-        dragging = true;
-        guiManager->getSieveEditWindowPosition (dragOriginX, dragOriginY);
-    }
-    // Without a reading of the pointer the panel stays where it is.
-    const auto moved = pointerMovedSincePress (e);
-    if (! moved)
-        return;
-    int x = dragOriginX + moved->x;
-    int y = dragOriginY + moved->y;
+    const auto step = windowDrag.dragged (e, [this] {
+        int x = 0, y = 0;
+        guiManager->getSieveEditWindowPosition (x, y);
+        return juce::Point<int> (x, y);
+    });
+    if (step)
+        dragTo (*step);
+}
+
+void CPKSieveEditBasePane::mouseUp (const juce::MouseEvent& e)
+{
+    if (const auto step = windowDrag.released (e))
+        dragTo (*step);
+}
+
+void CPKSieveEditBasePane::dragTo (const CPKWindowDrag::Step& step)
+{
+    int x = step.place().x, y = step.place().y;
     const int minX = 60 - getWidth(), maxX = getTotalDisplayWidth() - 70;
     const int minY = 110 - getHeight(), maxY = getTotalDisplayHeight() - 50;
     x = x < minX ? minX : (x > maxX ? maxX : x);
     y = y < minY ? minY : (y > maxY ? maxY : y);
     guiManager->setSieveEditWindowPosition (x, y);
-    setTopLeftPosition (x, y);
-}
-
-void CPKSieveEditBasePane::mouseUp (const juce::MouseEvent& e)
-{
-    // The release puts the window where the pointer let go: the library sends no drag for a move
-    // that it measures at the place it measured the last one at, which a drag's stale places can be.
-    if (dragging)
-        mouseDrag (e);
-    dragging = false;
-}
-
-void CPKSieveEditBasePane::moved()
-{
-    juce::Component::moved();
-    // A busy window manager may map the window before it reads the place the program gave it, and
-    // then places it itself (at the screen's top-left corner, over the main window's menus). The
-    // window has no frame to wait for: any move while it shows that the program did not ask for puts
-    // it back where it was asked to be, once, so that a later move stands.
-    if (! wantedPlace || ! isShowing() || getPosition() == *wantedPlace)
-        return;
-    const auto wanted = *wantedPlace;
-    wantedPlace.reset();
-    setTopLeftPosition (wanted);
+    placeAt ({ x, y });
 }
 
 bool CPKSieveEditBasePane::keyPressed (const juce::KeyPress& key) { return passKeyToShortcuts (key, this); }

@@ -2,13 +2,14 @@
 
 #include "common/engine/CPKEffectListener.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKWindowHelpers.h"
+#include "common/gui/CPKWindowPlacement.h"
 #include "common/library/CPKLibraryListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CMBXResource;
@@ -62,7 +63,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
-    void moved() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
@@ -92,9 +92,9 @@ public:
     CPKTextButton* getProgramUpButton() const noexcept { return programUpButton.get(); }
     CPKTextButton* getProgramDownButton() const noexcept { return programDownButton.get(); }
 
-    // Where the window is asked to be while it shows, until it stands there after the window manager
-    // has taken it; empty once it has been put back there, or when the program did not ask.
-    std::optional<juce::Point<int>> wantedPlace;
+    // Puts the window's top left at `place`, where it waits to stand if the window manager has not
+    // taken it yet (see CPKWindowPlacement).
+    void placeAt (juce::Point<int> place) { placement.placeAt (place); }
 
 protected:
     // Sieve parameter access for the pages: kind 4, module -1.
@@ -115,12 +115,15 @@ private:
     void setupImagesAndHints();
     bool hasCurrentProgram() const;
     bool currentProgramChanged() const;
+    void dragTo (const CPKWindowDrag::Step& step);
 
     std::unique_ptr<CPKSieveProgramSelector> programSelector;
     juce::Image backgroundPicture;
     std::vector<CPKTextButton*> frameButtons;
-    int dragOriginX = 0, dragOriginY = 0;
-    bool dragging = false;
+    CPKWindowDrag windowDrag;
+    // A busy window manager may map the window before it reads the place the program gave it, and
+    // then places it itself (at the screen's top-left corner, over the main window's menus).
+    CPKWindowPlacement placement { *this, CPKWindowPlacement::Keeps::place };
     std::unique_ptr<CPKTextButton> programUpButton, programDownButton;
     std::unique_ptr<CPKTextButton> reduceButton, extractButton, easyOrExpertButton, closeButton, saveButton, saveAsButton,
         powerButton;

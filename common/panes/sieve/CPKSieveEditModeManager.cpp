@@ -62,12 +62,7 @@ void CPKSieveEditModeManager::setEditMode (int mode)
 void CPKSieveEditModeManager::setPanesPosition (int x, int y)
 {
     for (auto& pane : panes)
-    {
-        // A window still waiting for its place waits for this one instead.
-        if (pane->wantedPlace)
-            pane->wantedPlace = juce::Point<int> (x, y);
-        pane->setBounds (x, y, pane->getWidth(), pane->getHeight());
-    }
+        pane->placeAt ({ x, y });
 }
 
 bool CPKSieveEditModeManager::isCurrentPaneVisible() const { return getCurrentPane()->isVisible(); }
@@ -83,8 +78,6 @@ void CPKSieveEditModeManager::setCurrentPaneVisible (bool visible)
 
 void CPKSieveEditModeManager::showPane (CPKSieveEditBasePane& pane)
 {
-    if (! pane.isVisible())
-        pane.wantedPlace = pane.getPosition();
     // Each edition is a window of its own, stacked as the other floating windows are every time it
     // shows (a switch of editions shows the other one): before it is mapped, so that the window
     // manager maps it with that state, and after, for one that keeps the state of its last mapping.

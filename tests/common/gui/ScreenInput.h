@@ -22,6 +22,14 @@ inline bool settleUntil (const std::function<bool()>& condition, int seconds = w
     return waitUntil (condition, seconds, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); });
 }
 
+// The same, waking the window manager meanwhile when one runs (see RunningWindowManager::waitUntil).
+inline bool settleUntil (const std::function<bool()>& condition, const RunningWindowManager* windowManager, int seconds = waitSeconds)
+{
+    if (windowManager == nullptr)
+        return settleUntil (condition, seconds);
+    return windowManager->waitUntil (condition, seconds, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); });
+}
+
 inline void settle (int ms)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+
+// Puts a top-level window back where the program put it when the window manager moves it elsewhere
+// as it takes the window on: a window manager puts the frame, not the content, where a window was
+// asked to be and so moves it by the frame's size; a busy one, or one that reads the size hints
+// after the toolkit has written them again without the place, puts it by its own rule in a corner of
+// the screen. Each time the window is shown it waits for its place: where it stands then, or where
+// the program puts it through placeAt while it waits. A move of anyone else's while it waits puts it
+// back, once, so that a later move by the user stands; hiding it ends the wait (minimising does not
+// count as either).
+//
+// Driven by the window's own notices alone, never by a clock: its moves and resizes as the toolkit
+// tells them, and the window manager's notices on the window (its frame's size, its state, its
+// configure and map notices), which an X connection of the helper's own hears. A window with a title
+// bar is put back only once the window manager has told its frame's size, since before that the
+// toolkit would put the frame, not the content, at the place; the toolkit learns that size from a
+// property that it tells no component of, and that may come after the move. A member of the window
+// it places. [message]
+class CPKWindowPlacement : private juce::ComponentListener, private juce::AsyncUpdater
+{
+public:
+    // Whether the window's place alone is kept, or its size too (the main window's stored bounds).
+    enum class Keeps
+    {
+        place,
+        placeAndSize
+    };
+
+    // What the toolkit knows of a shown window as a notice comes.
+    struct Standing
+    {
+        juce::Rectangle<int> bounds;
+        // The window manager has told the frame's size, or the window has no frame to wait for.
+        bool frameKnown = true;
+        // Kept elsewhere on purpose (maximised): nothing is put back while it is.
+        bool held = false;
+    };
+
+    // The rule alone, fed the notices: where the window is asked to be, and where to put it back.
+    class Rule
+    {
+    public:
+        explicit Rule (Keeps keeps) : keeps (keeps) {}
+
+        // The window waits for `bounds`: as it shows, or when the program puts it there meanwhile.
+        void want (juce::Rectangle<int> bounds) { wanted = bounds; }
+        void forget() { wanted.reset(); }
+        bool isWaiting() const noexcept { return wanted.has_value(); }
+        const std::optional<juce::Rectangle<int>>& getWanted() const noexcept { return wanted; }
+
+        // A notice: the bounds to put the window at, once (the wait then ends); nothing while it
+        // stands where it was asked to be (the window manager's move for its frame may be still to
+        // come, or still to be read), while its frame's size is unknown or while it is held.
+        std::optional<juce::Rectangle<int>> noticed (const Standing& now);
+
+    private:
+        Keeps keeps;
+        std::optional<juce::Rectangle<int>> wanted;
+    };
+
+    // `held` tells whether the window is kept elsewhere on purpose (maximised); none: never.
+    CPKWindowPlacement (juce::Component& window, Keeps keeps, std::function<bool()> held = {});
+    ~CPKWindowPlacement() override;
+
+    // Puts the window at `bounds` (at its top left alone for Keeps::place): the program's own place,
+    // which a window still waiting for its place waits for instead.
+    void placeAt (juce::Rectangle<int> bounds);
+    void placeAt (juce::Point<int> topLeft) { placeAt (window.getBounds().withPosition (topLeft)); }
+
+    bool isWaiting() const noexcept { return rule.isWaiting(); }
+
+    // The window manager told of the window on the helper's connection (the toolkit has read its own
+    // copy of the notices sent so far): looked at again.
+    void windowManagerNoticed() { triggerAsyncUpdate(); }
+
+private:
+    void componentMovedOrResized (juce::Component&, bool, bool) override { triggerAsyncUpdate(); }
+    void componentVisibilityChanged (juce::Component&) override { shownOrHidden(); }
+    // On the desktop or off it, or a new native window, which the toolkit makes when some of its
+    // styles change.
+    void componentParentHierarchyChanged (juce::Component&) override
+    {
+        shownOrHidden();
+        triggerAsyncUpdate();
+    }
+    void handleAsyncUpdate() override;
+
+    void shownOrHidden();
+
+    bool isShown() const;
+    void listen();
+    void stopListening();
+
+    juce::Component& window;
+    Rule rule;
+    std::function<bool()> held;
+    // The native window whose notices the helper's connection hears (0: none).
+    unsigned long listenedTo = 0;
+    // Visible on the desktop, as last told.
+    bool shown = false;
+};
