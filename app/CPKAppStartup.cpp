@@ -24,6 +24,7 @@
 #include "common/gui/CPKAlerts.h"
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKModalFocus.h"
 #include "common/gui/CPKSplashScreen.h"
 #include "common/import/CPKAutoloadManager.h"
 #include "common/import/CPKSnapshotManager.h"
@@ -150,6 +151,9 @@ void CPKApp::initialise (const juce::String& arguments)
     });
 
     writeStartupLog (getApplicationName() + getApplicationVersion(), true);
+    // Every modal box from here on, the start's own alerts among them, takes the keyboard focus once
+    // it is on the screen.
+    CPKModalFocus::watch();
     startupCoreServices();
     if (! startupDriverCheck())
     {

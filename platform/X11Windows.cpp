@@ -33,6 +33,10 @@ struct Xlib
     decltype (&::XAllocSizeHints) allocSizeHints = nullptr;
     decltype (&::XGetWMNormalHints) getNormalHints = nullptr;
     decltype (&::XSetWMNormalHints) setNormalHints = nullptr;
+    decltype (&::XGetWindowAttributes) getWindowAttributes = nullptr;
+    decltype (&::XSetInputFocus) setInputFocus = nullptr;
+    decltype (&::XSync) sync = nullptr;
+    decltype (&::XCheckIfEvent) checkIfEvent = nullptr;
 
     Xlib()
     {
@@ -55,13 +59,18 @@ struct Xlib
         allocSizeHints = reinterpret_cast<decltype (allocSizeHints)> (dlsym (handle, "XAllocSizeHints"));
         getNormalHints = reinterpret_cast<decltype (getNormalHints)> (dlsym (handle, "XGetWMNormalHints"));
         setNormalHints = reinterpret_cast<decltype (setNormalHints)> (dlsym (handle, "XSetWMNormalHints"));
+        getWindowAttributes = reinterpret_cast<decltype (getWindowAttributes)> (dlsym (handle, "XGetWindowAttributes"));
+        setInputFocus = reinterpret_cast<decltype (setInputFocus)> (dlsym (handle, "XSetInputFocus"));
+        sync = reinterpret_cast<decltype (sync)> (dlsym (handle, "XSync"));
+        checkIfEvent = reinterpret_cast<decltype (checkIfEvent)> (dlsym (handle, "XCheckIfEvent"));
     }
     bool complete() const noexcept
     {
         return openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && changeProperty != nullptr
             && setTransientForHint != nullptr && sendEvent != nullptr && flush != nullptr && getWindowProperty != nullptr
             && free != nullptr && raiseWindow != nullptr && queryTree != nullptr && allocSizeHints != nullptr
-            && getNormalHints != nullptr && setNormalHints != nullptr;
+            && getNormalHints != nullptr && setNormalHints != nullptr && getWindowAttributes != nullptr && setInputFocus != nullptr
+            && sync != nullptr && checkIfEvent != nullptr;
     }
 };
 
@@ -311,5 +320,64 @@ std::vector<int> stackingPlaces (const std::vector<unsigned long>& windows)
         return true;
     });
     return places;
+}
+
+bool isViewable (void* connection, unsigned long window)
+{
+    const auto& x = xlib();
+    auto* display = static_cast<Display*> (connection);
+    if (! x.complete() || display == nullptr || window == 0)
+        return false;
+    XWindowAttributes attributes {};
+    return x.getWindowAttributes (display, (Window) window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+namespace
+{
+struct StampOf
+{
+    Window window;
+    Atom property;
+};
+
+// The PropertyNotify of the empty append that asked the server for its time, and no other event:
+// the rest of the queue stays for the toolkit.
+Bool isStamp (Display*, XEvent* e, XPointer argument)
+{
+    const auto* stamp = reinterpret_cast<const StampOf*> (argument);
+    return e->type == PropertyNotify && e->xproperty.window == stamp->window && e->xproperty.atom == stamp->property;
+}
+} // namespace
+
+bool askForFocus (void* connection, unsigned long window)
+{
+    const auto& x = xlib();
+    auto* display = static_cast<Display*> (connection);
+    if (! x.complete() || display == nullptr || window == 0)
+        return false;
+    const auto w = (Window) window;
+    // The server's time now: a change of one of the window's properties comes back stamped with it
+    // (the toolkit's windows hear of their properties' changes), once the server has done it.
+    const StampOf stamp { w, x.internAtom (display, "_PLEKTRA_FOCUS_STAMP", False) };
+    x.changeProperty (display, w, stamp.property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    x.sync (display, False);
+    XEvent e {};
+    if (x.checkIfEvent (display, &e, isStamp, reinterpret_cast<XPointer> (const_cast<StampOf*> (&stamp))) == 0)
+        return false;
+    const Time now = e.xproperty.time;
+    // The window manager is asked as an application asks, with the time of the request.
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = w;
+    request.xclient.message_type = x.internAtom (display, "_NET_ACTIVE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;
+    request.xclient.data.l[1] = (long) now;
+    x.sendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    // And X itself, for a window manager that gives new windows no focus and leaves the request; a
+    // focus that came after `now` (the user's click elsewhere) is newer, and X keeps that one.
+    x.setInputFocus (display, w, RevertToParent, now);
+    x.flush (display);
+    return true;
 }
 } // namespace plektra::platform::x11

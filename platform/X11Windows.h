@@ -41,6 +41,16 @@ bool holdSize (void* display, unsigned long window, int width, int height);
 // opened its display (a window manager started earlier), so a window manager started later found
 // none. `display` as for holdSize. False without Xlib, display or window. [message]
 bool offerNeitherResizeNorMaximise (void* display, unsigned long window, bool titleBar, bool closeButton, bool minimiseButton);
+// Whether the window is viewable: mapped, and so is every window that holds it (a window manager's
+// frame). `display` is the toolkit's connection. False without Xlib, display or window. [message]
+bool isViewable (void* display, unsigned long window);
+// Asks for the keyboard focus for `window` (viewable, one of the toolkit's: it hears of its
+// properties' changes), stamped with the server's time now: of a running window manager, through
+// _NET_ACTIVE_WINDOW as an application's request, and of X, which keeps a focus given after that
+// time (a click in another window) rather than this request. Events that arrived meanwhile wait in
+// Xlib's queue. `display` as for isViewable; false without Xlib, display or window, or when the
+// server's time did not come back (a window that is gone).
+bool askForFocus (void* display, unsigned long window);
 // Where each window lies in the screen's stack, by the root window's child that holds it (its frame
 // under a window manager): 0 at the bottom, higher above; -1 for a window not found or without a
 // display. [message]

@@ -245,9 +245,15 @@ def press(env, window, *keys, delay=None, seconds=10):
     shared pace, KEY_DELAY_MS, by default)."""
     if not focus(env, window, seconds):
         return False
-    argv = ["xdotool", "key", "--clearmodifiers", "--delay", str(KEY_DELAY_MS if delay is None else delay)]
-    run(env, *(argv + list(keys)))
+    press_where_focused(env, *keys, delay=delay)
     return True
+
+
+def press_where_focused(env, *keys, delay=None):
+    """Presses `keys` through the X server into whichever window has the input focus now, giving
+    none the focus first: for a check that the program put the focus where its keys go itself (a
+    box that takes it as it shows). `delay` as for press."""
+    run(env, *(["xdotool", "key", "--clearmodifiers", "--delay", str(KEY_DELAY_MS if delay is None else delay)] + list(keys)))
 
 
 def hint_over(env, pid, x, y):
@@ -633,6 +639,11 @@ class Program:
         """Presses `keys` once `window` (the main window, looked up again, by default) has the input
         focus (see press); whether the focus was seen."""
         return press(self.env, window or self.current_window(), *keys, delay=delay, seconds=seconds)
+
+    def press_where_focused(self, *keys, delay=None):
+        """Presses `keys` into whichever window has the input focus, giving none the focus first (see
+        press_where_focused)."""
+        press_where_focused(self.env, *keys, delay=delay)
 
     def focus(self, window=None, seconds=10):
         """Gives `window` (the main window, looked up again, by default) the input focus (see focus)."""
