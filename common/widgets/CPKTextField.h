@@ -29,6 +29,33 @@ public:
         bool isCommand = false;
         if (editorUsesCommandKey (*this, key, isCommand))
             return true;
-        return ! isCommand && juce::TextEditor::keyPressed (key);
+        if (isCommand)
+        {
+            holdEditedLabel (false);
+            return false;
+        }
+        const bool used = juce::TextEditor::keyPressed (key);
+        if (used)
+            holdEditedLabel (true);
+        return used;
+    }
+
+private:
+    // A label edited in place in this field is modal while the edit lasts, so that a click
+    // elsewhere in its window ends the edit. The toolkit raises a modal component's window over
+    // any other window that comes to the front, and hands it back the focus: a window that a
+    // command key brought up (the preferences, for Ctrl+,) went behind the label's window at once,
+    // and whether the edit ended depended on which of the two windows' focus notices came first. So
+    // a command key lets the hold go before it goes on, and the edit ends as on any loss of the
+    // focus; the next key the field takes holds its window again.
+    void holdEditedLabel (bool hold)
+    {
+        auto* label = dynamic_cast<juce::Label*> (getParentComponent());
+        if (label == nullptr || label->getCurrentTextEditor() != this || label->isCurrentlyModal (false) == hold)
+            return;
+        if (hold)
+            label->enterModalState (false);
+        else
+            label->exitModalState (0);
     }
 };

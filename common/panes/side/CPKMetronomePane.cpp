@@ -206,7 +206,11 @@ void CPKMetronomePane::updateFromEngine()
     onOffButton->pictureRow = truncated (effectManager->getParameterValue (metronomeKind, startParameter, -1));
     onOffButton->repaint();
     const auto tempo = valueText (tempoParameter);
-    tempoField->setText (tempo, false);
+    // A tempo being typed stays: the label's new text would close its editor and throw the typing
+    // away, and the read-back comes on any of the unit's notices, such as the knob mode the
+    // preferences store as they open. The typed tempo, once taken, is the unit's.
+    if (! tempoField->isBeingEdited())
+        tempoField->setText (tempo, false);
     volumeKnob->setValue (effectManager->getParameterValue (metronomeKind, levelParameter, -1), juce::dontSendNotification);
     onOffButton->setTooltip (valueText (startParameter));
     tempoField->setTooltip (tempo);

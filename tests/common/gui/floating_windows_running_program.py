@@ -2,7 +2,7 @@
 """The floating windows and the windows a user opens over them, under a window manager that frames
 windows (openbox), as the X server stacks and places them.
 
-Usage: floating_windows_running_program.py <Plektra> <artefact folder>
+Usage: floating_windows_running_program.py <Plektra> <artefact folder> <the skin's PaneBack_About.png>
 
 At 1024x768 and at 1920x1080: pedal settings (Ctrl+P), the marker list (Ctrl+M) and the Sieve panel
 (E) are opened one after the other, and the Sieve panel is switched to its expert edition (its
@@ -15,15 +15,17 @@ title bar and menu bar free and never cover the top of one opened before them (o
 for all three, they do not overlap at all); each edition of the Sieve panel shows at the other's
 place; Preferences opens centred over the main window; each window opened after the floating ones
 is stacked above all three, whichever edition of the Sieve panel is shown; no floating window covers
-the about box or the CD window, and the about box's pixels stand where the floating windows
-overlapped it; and after the login window, the about box and the CD window close the floating
-windows come back stacked in the order they had.
+the about box or the CD window, the about box's own picture (the skin's) stands whole on the screen
+and its pixels stand where the floating windows overlapped it; and after the login window, the
+about box and the CD window close the floating windows come back stacked in the order they had.
 The stacking is the X server's: the root's children from the top, each window found by its frame.
 Screenshots: floating_windows_<width>x<height>_<step>.png in the artefact folder.
 """
 import os
 import re
 import sys
+
+from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
@@ -269,20 +271,55 @@ def about_box(main_content):
     return (ox + (pane[0] - ABOUT[0]) // 2, oy + (pane[1] - ABOUT[1]) // 2) + ABOUT
 
 
-def open_about(program, main_content, path):
-    """Clicks the side column's logo until the about box's place changes on the screen; the
-    screenshot once it has settled there (kept at `path`), None when the box never showed. The
+# The about box's own picture (the skin's PaneBack_About) is drawn whole but for the rows of its
+# texts: the version and the build, and the copyright and the credit at its foot.
+ABOUT_TEXT_ROWS = ((220, 274), (410, ABOUT[1]))
+# Where the program puts the box may differ from about_box's arithmetic by a pixel of rounding.
+ABOUT_SLACK = 2
+
+
+def about_picture_missing(image, about, picture):
+    """The share of the about box's picture (an image of its size) that the screenshot does not show
+    at the box's place `about` (x, y, w, h), outside the rows of its texts, by more than a level or
+    two in some channel; the least share within ABOUT_SLACK pixels of the place."""
+    def masked(part):
+        part = part.copy()
+        for top, bottom in ABOUT_TEXT_ROWS:
+            part.paste((0, 0, 0), (0, top, about[2], bottom))
+        return part
+
+    wanted = masked(picture)
+    counted = about[2] * (about[3] - sum(bottom - top for top, bottom in ABOUT_TEXT_ROWS))
+    least = 1.0
+    for dx in range(-ABOUT_SLACK, ABOUT_SLACK + 1):
+        for dy in range(-ABOUT_SLACK, ABOUT_SLACK + 1):
+            x, y = about[0] + dx, about[1] + dy
+            seen = masked(image.crop((x, y, x + about[2], y + about[3])))
+            apart = ImageChops.difference(seen, wanted).convert("L").point(lambda v: 255 if v > 3 else 0).histogram()[255]
+            least = min(least, apart / counted)
+    return least
+
+
+def open_about(program, main_content, picture, path):
+    """A click on the side column's logo; the screenshot (kept at `path`) once the about box's own
+    picture (`picture`) stands whole at its place, or None when it did not by the deadline, and the
+    share of the picture missing from the last screenshot. A busy program paints the box some
+    seconds after the click, and the parts of it that windows above it uncover some time after they
+    go: until then the screen shows there what was there before or, once they have gone, black. The
     pointer then rests inside the box, where no hint comes up over it."""
     about = about_box(main_content)
-    area = (about[0], about[1], about[0] + about[2], about[1] + about[3])
     logo = (main_content[0] + LOGO[0], main_content[1] + rp.MENU_BAR_HEIGHT + LOGO[1])
-    for _ in range(3):
-        under = program.shot(path)
-        program.click_at(*logo, focus=True)
-        if program.wait_for_change(under, area, path, seconds=10) is not None:
-            program.move_to(about[0] + about[2] // 2, about[1] + about[3] // 2)
-            return program.settled_shot(path, area)
-    return None
+    program.click_at(*logo, focus=True)
+    readings = [None, 1.0]
+
+    def whole():
+        readings[0] = program.shot(path)
+        readings[1] = about_picture_missing(readings[0], about, picture)
+        return readings[1] <= 0.005
+
+    drawn = rp.wait_until(whole)
+    program.move_to(about[0] + about[2] // 2, about[1] + about[3] // 2)
+    return (readings[0] if drawn else None), readings[1]
 
 
 def close_about(program, main_content, shown, path):
@@ -292,24 +329,25 @@ def close_about(program, main_content, shown, path):
     return program.press("Escape") and program.wait_for_change(shown, area, path) is not None
 
 
-def check_about(program, tag, main_content, floating, art, alone):
+def check_about(program, tag, main_content, floating, art, alone, picture):
     """A click on the side column's logo: the about box, on the main pane, is covered by no floating
-    window while it is open: where they overlap it, the screen shows the box as it is drawn with no
-    floating window open (`alone`, a screenshot); they come back stacked as they were when Escape
-    closes it."""
+    window while it is open: its own picture stands whole on the screen, and where the floating
+    windows overlap it the screen shows the box as it is drawn with no floating window open
+    (`alone`, a screenshot), its texts too; they come back stacked as they were when Escape closes
+    it."""
     before = stacking(program.env, floating)
     about = about_box(main_content)
     boxes = {name: outer_box(program.env, w) for name, w in floating.items()}
     logo = (main_content[0] + LOGO[0], main_content[1] + rp.MENU_BAR_HEIGHT + LOGO[1])
     if not P.check(not any(overlap(box, logo + (1, 1)) for box in boxes.values()), "%s: a floating window covers the logo" % tag):
         return
-    if not P.check(open_about(program, main_content, art("about")) is not None, "%s: a click on the logo showed no about box" % tag):
-        return
+    shown, missing = open_about(program, main_content, picture, art("about"))
     covering = lambda: sorted(name for name, w in floating.items()  # noqa: E731
                               if w in program.visible_windows() and overlap(outer_box(program.env, w), about))
     P.check(rp.wait_until(lambda: not covering(), 10), "%s: %s cover the about box at %s" % (tag, covering(), about))
-    area = (about[0], about[1], about[0] + about[2], about[1] + about[3])
-    shown = program.settled_shot(art("about"), area)
+    if not P.check(shown is not None, "%s: after a click on the logo the about box does not stand whole at %s: %.0f %% of its "
+                   "picture is not to be seen" % (tag, about, 100 * missing)):
+        return
     for name, box in boxes.items():
         if overlap(box, about):
             part = intersection(box, about)
@@ -321,7 +359,7 @@ def check_about(program, tag, main_content, floating, art, alone):
     comes_back_in_order(program, tag, floating, before, "the about box")
 
 
-def check_screen(app, artefacts, width, height):
+def check_screen(app, artefacts, picture, width, height):
     tag = "%dx%d" % (width, height)
     with rp.session("floating_windows_", width, height) as (home, display):
         wm = rp.WindowManager(display.name)
@@ -339,7 +377,9 @@ def check_screen(app, artefacts, width, height):
             main, main_outer, main_content = placed
             # The about box as it is drawn with no floating window open: what the screen must show
             # of it later, over the floating windows' places.
-            alone = open_about(program, main_content, art("about_alone"))
+            alone, missing = open_about(program, main_content, picture, art("about_alone"))
+            P.check(alone is not None, "%s: before the floating windows open, a click on the logo showed no whole about box at %s: "
+                    "%.0f %% of its picture is not to be seen" % (tag, about_box(main_content), 100 * missing))
             P.check(alone is not None and close_about(program, main_content, alone, art("about_alone_closed")),
                     "%s: the about box did not open and close before the floating windows" % tag)
             # The main window is none of the windows to come, even if a reading missed it.
@@ -416,7 +456,7 @@ def check_screen(app, artefacts, width, height):
                     # Closed with its title bar's close button: the panel just shown has the focus.
                     opened_above("Preferences", "ctrl+comma", "title bar")
             check_login(program, tag, main_content, floating, shot)
-            check_about(program, tag, main_content, floating, art, alone)
+            check_about(program, tag, main_content, floating, art, alone, picture)
             check_import_cd(program, tag, main_content, floating, shot)
             P.check(program.quit() == 0, "%s: the program did not end cleanly" % tag)
         finally:
@@ -424,12 +464,13 @@ def check_screen(app, artefacts, width, height):
         rp.remove_home(home)
 
 
-def main(app, artefacts):
+def main(app, artefacts, about_picture):
     os.makedirs(artefacts, exist_ok=True)
+    picture = Image.open(about_picture).convert("RGB")
     for width, height in SCREENS:
-        check_screen(app, artefacts, width, height)
+        check_screen(app, artefacts, picture, width, height)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3])
     sys.exit(P.finish())

@@ -14,6 +14,32 @@ juce::KeyPress key (int code, int modifiers, juce::juce_wchar text)
 {
     return juce::KeyPress (code, juce::ModifierKeys (modifiers), text);
 }
+
+// The two kinds of label the widgets edit in place: the program's label and a slider's text box
+// in the program's look.
+struct LabelsEditedInPlace
+{
+    CPKLookAndFeel look;
+    CPKLabel label { "EditTextTempo", "120.0" };
+    juce::Slider slider;
+
+    LabelsEditedInPlace()
+    {
+        label.setEditable (true, false, false);
+        slider.setLookAndFeel (&look);
+        slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 20);
+        slider.setTextBoxIsEditable (true);
+    }
+    ~LabelsEditedInPlace() { slider.setLookAndFeel (nullptr); }
+
+    juce::Label& sliderBox()
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* l = dynamic_cast<juce::Label*> (child))
+                return *l;
+        throw std::runtime_error ("the slider shows no text box");
+    }
+};
 } // namespace
 
 // Every kind of text field the widgets make, one line or many, keeps the one key rule: a printable
@@ -22,34 +48,22 @@ juce::KeyPress key (int code, int modifiers, juce::juce_wchar text)
 TEST (CPKTextField, EveryKindOfFieldTypesLettersAndLeavesCommandsToItsWindow)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
-    CPKLookAndFeel look;
+    LabelsEditedInPlace labels;
     CPKTextField manyLines;
     manyLines.setMultiLine (true, true);
     manyLines.setReturnKeyStartsNewLine (true);
     CPKTextEditor oneLine;
-    CPKLabel label ("EditTextTempo", "120.0");
-    label.setEditable (true, false, false);
-    juce::Slider slider;
-    slider.setLookAndFeel (&look);
-    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 20);
-    slider.setTextBoxIsEditable (true);
 
     // Where each field's editor comes from: the field itself, or the editor a label opens.
     auto editorOfLabel = [] (juce::Label& l) {
         l.showEditor();
         return l.getCurrentTextEditor();
     };
-    auto sliderBox = [&slider] () -> juce::Label& {
-        for (auto* child : slider.getChildren())
-            if (auto* l = dynamic_cast<juce::Label*> (child))
-                return *l;
-        throw std::runtime_error ("the slider shows no text box");
-    };
     const std::pair<const char*, std::function<juce::TextEditor*()>> fields[] = {
         { "a field of many lines", [&] { return &manyLines; } },
         { "the one-line editor", [&] { return &oneLine; } },
-        { "a label edited in place", [&] { return editorOfLabel (label); } },
-        { "a slider's text box", [&] { return editorOfLabel (sliderBox()); } },
+        { "a label edited in place", [&] { return editorOfLabel (labels.label); } },
+        { "a slider's text box", [&] { return editorOfLabel (labels.sliderBox()); } },
     };
     const auto ctrl = juce::ModifierKeys::ctrlModifier, alt = juce::ModifierKeys::altModifier;
     struct Row
@@ -88,5 +102,37 @@ TEST (CPKTextField, EveryKindOfFieldTypesLettersAndLeavesCommandsToItsWindow)
         EXPECT_TRUE (editor->keyPressed (key ('z', juce::ModifierKeys::noModifiers, 'z')));
         EXPECT_EQ (editor->getText(), "z");
     }
-    slider.setLookAndFeel (nullptr);
+}
+
+// A label edited in place holds its window (the toolkit makes it modal, so that a click elsewhere
+// ends the edit), and the toolkit raised the held window over any window that came to the front,
+// handing it the focus back: the preferences that Ctrl+, typed in the field brought up went behind
+// the main window at once. A command key lets the hold go before it goes on; the next key the field
+// takes holds the window again.
+TEST (CPKTextField, ACommandKeyLetsALabelsHoldOnItsWindowGo)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    LabelsEditedInPlace labels;
+    juce::Component elsewhere; // a window of its own
+    const auto ctrl = juce::ModifierKeys::ctrlModifier, alt = juce::ModifierKeys::altModifier;
+    for (auto* edited : { static_cast<juce::Label*> (&labels.label), &labels.sliderBox() })
+    {
+        SCOPED_TRACE (edited == &labels.label ? "a label" : "a slider's text box");
+        edited->showEditor();
+        auto* editor = edited->getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (elsewhere.isCurrentlyBlockedByAnotherModalComponent());
+        for (const auto& command : { key (',', ctrl, ','), key ('1', alt, '1') })
+        {
+            EXPECT_FALSE (editor->keyPressed (command));
+            EXPECT_FALSE (edited->isCurrentlyModal (false));
+            EXPECT_FALSE (elsewhere.isCurrentlyBlockedByAnotherModalComponent());
+            EXPECT_TRUE (edited->isBeingEdited()) << "the edit ends only as the focus goes";
+            EXPECT_TRUE (editor->keyPressed (key ('9', juce::ModifierKeys::noModifiers, '9')));
+            EXPECT_TRUE (edited->isCurrentlyModal (false));
+            EXPECT_TRUE (elsewhere.isCurrentlyBlockedByAnotherModalComponent());
+        }
+        edited->hideEditor (false);
+        EXPECT_FALSE (elsewhere.isCurrentlyBlockedByAnotherModalComponent());
+    }
 }

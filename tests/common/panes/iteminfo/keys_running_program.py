@@ -9,8 +9,9 @@ Library (Ctrl+O), opens its Item Information (Ctrl+I), then the effect header's 
 field of FIELDS the keys go through the X server: Ctrl+A (the field's own command: its text
 selected), the first half of a word, Alt+1 (a command nothing answers), the second half, Ctrl+,
 (the Preferences window comes up) and Ctrl+, again from the field's window (it goes). The
-metronome's tempo field, a label edited in place in the main window, gets the same keys. OK and
-Save close the dialogs; Ctrl+Q quits.
+metronome's tempo field, a label edited in place in the main window, gets the same keys once a click
+has opened its editor; the Preferences window its Ctrl+, brings up takes the focus, and the field's
+edit ends, as on any loss of the focus. OK and Save close the dialogs; Ctrl+Q quits.
 
 Checked: each Ctrl+, brought the Preferences window up and the second took it away, and after the
 quit the library file holds each field's word whole, with no "1" and no "," typed into it (the song's
@@ -35,6 +36,9 @@ OK = (471, 549)
 # The effect header's Save As and the metronome's tempo field, in main-pane coordinates.
 SAVE_AS = (145 + 445 + 33, 2 + 32 + 9)
 TEMPO = (45, 325)
+# The right part of the tempo field, in main-pane coordinates: its editor fills it white, the tempo's
+# own text ("95.00") does not reach it.
+TEMPO_EDITOR_GROUND = (TEMPO[0] + 8, TEMPO[1] - 3, TEMPO[0] + 22, TEMPO[1] + 3)
 
 # What each field is, where it is, the word typed into it in two halves and where the word is kept.
 FIELDS = [
@@ -47,10 +51,10 @@ FIELDS = [
 TEMPO_HALVES = ("9", "5")
 
 
-def by_the_rule(program, window, first, second, prefs_title, what):
+def by_the_rule(program, window, first, second, prefs_title, what, when_up=None):
     """The keys of the rule into the field that has the focus in `window`: Ctrl+A, the first half,
-    Alt+1, the second half, then Ctrl+, twice, the second once the Preferences window has come and
-    again from `window`."""
+    Alt+1, the second half, then Ctrl+, twice, the second once the Preferences window has come (and
+    `when_up`, given its id, has looked at what it brought about) and again from `window`."""
     P.check(program.press(*(["ctrl+a"] + list(first) + ["alt+1"] + list(second)), window=window, delay=60),
             "%s: its window never took the focus" % what)
     before = program.windows()
@@ -58,6 +62,8 @@ def by_the_rule(program, window, first, second, prefs_title, what):
     prefs = rp.new_window_titled(program, before, prefs_title)
     if not P.check(prefs, "%s: Ctrl+, brought up no Preferences window" % what):
         return
+    if when_up is not None:
+        when_up(prefs)
     program.press("ctrl+comma", window=window)
     P.check(rp.wait_until(lambda: prefs not in program.windows()), "%s: Ctrl+, again left the Preferences window open" % what)
 
@@ -75,6 +81,31 @@ def fill_dialog(program, dialog, kind, prefs_title, artefacts):
     program.settled_shot(os.path.join(artefacts, kind + ".png"), program.box(dialog))
     program.click_at(*at(OK))
     P.check(rp.wait_until(lambda: dialog not in program.windows()), "%s: OK left the window open" % kind)
+
+
+def tempo_editor_white(program, shot):
+    """The share of the tempo field's right part (TEMPO_EDITOR_GROUND) that the screenshot shows
+    white: the ground of the field's editor while it is open."""
+    left, top = program.on_screen(*TEMPO_EDITOR_GROUND[:2])
+    right, bottom = program.on_screen(*TEMPO_EDITOR_GROUND[2:])
+    points = [(x, y) for x in range(left, right) for y in range(top, bottom)]
+    return sum(1 for p in points if min(shot.getpixel(p)) > 230) / len(points)
+
+
+def tempo_edit_ended(program, artefacts):
+    """What Ctrl+, typed in the tempo field brings about, once the Preferences window is up: that
+    window has the focus, and the field's editor has closed, the typed tempo taken, as on any loss
+    of the focus. While the field's edit held the main window, the focus went back to it at once
+    (and a window manager raised it over the Preferences window), and the edit stayed open or not
+    by the order in which a busy program read the two windows' notices."""
+    def check(prefs):
+        P.check(rp.wait_until(lambda: program.window_with_focus() == prefs),
+                "the metronome's tempo field: the Preferences window that Ctrl+, brought up never had the focus (%r had it)"
+                % program.window_with_focus())
+        path = os.path.join(artefacts, "tempo_preferences.png")
+        P.check(rp.wait_until(lambda: tempo_editor_white(program, program.shot(path)) < 0.1),
+                "the metronome's tempo field: its editor stayed open while the Preferences window was up")
+    return check
 
 
 def library(home):
@@ -114,9 +145,13 @@ def main(app, strings, artefacts):
         if P.check(save_as, "Save As brought up no window"):
             fill_dialog(program, save_as, "save_as", prefs_title, artefacts)
 
-        # The tempo field: the label's editor in the main window.
-        program.click(*TEMPO)
-        by_the_rule(program, program.window, TEMPO_HALVES[0], TEMPO_HALVES[1], prefs_title, "the metronome's tempo field")
+        # The tempo field: the label's editor in the main window, once a click has opened it (a busy
+        # program opens it a while after the click, and keys before then meet the main window).
+        editor_shot = os.path.join(artefacts, "tempo_editor.png")
+        opened = program.click(*TEMPO, until=lambda: tempo_editor_white(program, program.shot(editor_shot)) > 0.9)
+        if P.check(opened, "a click on the metronome's tempo field opened no editor"):
+            by_the_rule(program, program.window, TEMPO_HALVES[0], TEMPO_HALVES[1], prefs_title, "the metronome's tempo field",
+                        tempo_edit_ended(program, artefacts))
         program.settled_shot(os.path.join(artefacts, "tempo.png"), program.box())
         P.check(program.quit() == 0, "the second run did not end cleanly")
 

@@ -88,6 +88,35 @@ TEST_F (MetronomePane, SwitchAndKnobWriteTheUnitAndOutsideChangesArriveAtTheNext
         }
 }
 
+// A read-back that comes while a tempo is being typed (the preferences store the knob mode as they
+// open, a program brings metronome settings) leaves the typing alone; the typed tempo is the unit's
+// once the edit ends.
+TEST_F (MetronomePane, ATempoBeingTypedOutlastsAReadBackAndIsTakenWhenTheEditEnds)
+{
+    CPKMetronomePane pane;
+    set (3, 0, 120);
+    guiManager->tick();
+    auto& field = pane.getTempoField();
+    field.showEditor();
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("95", true);
+    pane.knobModeChanged (guiManager);
+    pane.metronomeSettingsChanged (engine);
+    guiManager->tick();
+    ASSERT_TRUE (field.isBeingEdited()) << "the read-back closed the editor";
+    EXPECT_EQ (field.getCurrentTextEditor()->getText(), "95");
+    EXPECT_NEAR (value (3, 0), 120.0, 1e-3);
+    field.hideEditor (false);
+    EXPECT_NEAR (value (3, 0), 95.0, 1e-3);
+    EXPECT_EQ (field.getText(), valueText (3, 0));
+    // Not being typed in, the field follows the read-back again.
+    set (3, 0, 133);
+    pane.metronomeSettingsChanged (engine);
+    guiManager->tick();
+    EXPECT_EQ (field.getText(), valueText (3, 0));
+}
+
 using PickupSelectorPane = SidePaneFixture;
 
 TEST_F (PickupSelectorPane, TheSwitchBypassesTheSimulatorAndTheSliderSetsTheTone)
