@@ -10,9 +10,13 @@ Reads from stdin one line of numbers per item:
 and prints one output sample per line.
 """
 import math
+import os
 import sys
 
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import pedal_stages  # noqa: E402
 
 f32 = np.float32
 C = f32(0.01)
@@ -27,16 +31,8 @@ def clip(v):
 
 
 def peaking(fs, fc, gain_db, q):
-    if gain_db == 0:
-        return [f32(1), f32(0), f32(0), f32(0), f32(0)]
-    a = 10.0 ** (gain_db / 20.0)
-    w = 2.0 * math.pi * fc / fs
-    qq = q if gain_db > 0 else q * a
-    d = 2.0 * qq + math.sin(w)
-    a1 = 4.0 * qq * math.cos(w) / d
-    a2 = -(2.0 * qq - math.sin(w)) / d
-    h = (a - 1.0) * (1.0 + a2)
-    return [f32(1.0 + h / 2.0), f32(-a1), f32(-h / 2.0 - a2), f32(a1), f32(a2)]
+    # The cabinet's bands are the pedals' peaking filter, its coefficients held in single precision.
+    return [f32(c) for c in pedal_stages.peaking(fs, fc, gain_db, q)]
 
 
 def main():
