@@ -266,18 +266,18 @@ bool isFlacFrameHeader (const uint8_t* h, int64_t available)
 }
 
 // Where the first valid frame header at `from` or after starts (an offset in the source), or -1 when
-// none starts before from + reach. Read a piece at a time: a real file has it in the first.
+// none starts before from + reach. Read a block at a time: a real file has it in the first.
 int64_t findFlacFrameHeader (MediaByteSource& source, int64_t from, int64_t reach)
 {
-    constexpr int64_t piece = 65536, longestHeader = 16;
-    std::vector<uint8_t> bytes (static_cast<size_t> (piece + longestHeader));
-    for (int64_t start = from; start < from + reach; start += piece)
+    constexpr int64_t block = 65536, longestHeader = 16;
+    std::vector<uint8_t> bytes (static_cast<size_t> (block + longestHeader));
+    for (int64_t start = from; start < from + reach; start += block)
     {
-        const int64_t got = readAt (source, start, bytes.data(), piece + longestHeader);
-        for (int64_t i = 0; i < std::min (got, piece); ++i)
+        const int64_t got = readAt (source, start, bytes.data(), block + longestHeader);
+        for (int64_t i = 0; i < std::min (got, block); ++i)
             if (bytes[static_cast<size_t> (i)] == 0xFF && isFlacFrameHeader (bytes.data() + i, got - i))
                 return start + i;
-        if (got < piece + longestHeader)
+        if (got < block + longestHeader)
             break; // the end of the file
     }
     return -1;
