@@ -158,7 +158,7 @@ TEST_P (SieveEditWindow, PageStaysAboveTakesKeysAndChangesInPlace)
     else
     {
         // Given to the page's window once the toolkit has taken X's focus there from the main window.
-        run ({ "xdotool", "windowfocus", "--sync", id });
+        ASSERT_TRUE (plektra::test::focusWindow (id, plektra::test::turningTheLoop())) << "X never gave the page's window the focus";
         ASSERT_TRUE (until ([page] { return page->getPeer()->isFocused() && page->hasKeyboardFocus (true); }))
             << "the page's window never had the focus";
         graph->grabKeyboardFocus();
