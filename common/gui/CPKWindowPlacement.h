@@ -73,6 +73,8 @@ public:
     void placeAt (juce::Point<int> topLeft) { placeAt (window.getBounds().withPosition (topLeft)); }
 
     bool isWaiting() const noexcept { return rule.isWaiting(); }
+    // Where the window waits to be put, while it waits.
+    const std::optional<juce::Rectangle<int>>& waitingFor() const noexcept { return rule.getWanted(); }
 
     // The window manager told of the window on the helper's connection (the toolkit has read its own
     // copy of the notices sent so far): looked at again.

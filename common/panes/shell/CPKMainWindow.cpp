@@ -206,18 +206,27 @@ void CPKMainWindow::paintOverChildren (juce::Graphics& g)
         juce::MessageManager::callAsync (std::exchange (afterFirstDrawing, nullptr));
 }
 
+void CPKMainWindow::noteNormalBounds()
+{
+    if (isMaximised())
+        return;
+    // While the window waits for its place, the window manager may have it a frame's size off that
+    // place: maximised before the program has put it back (a slow start, a quick user), it restores
+    // to the place it was given, not to the window manager's.
+    const auto& waiting = placement.waitingFor();
+    normalBounds = waiting ? *waiting : getBounds();
+}
+
 void CPKMainWindow::moved()
 {
     juce::DialogWindow::moved();
-    if (! isMaximised())
-        normalBounds = getBounds();
+    noteNormalBounds();
 }
 
 void CPKMainWindow::resized()
 {
     juce::DialogWindow::resized();
-    if (! isMaximised())
-        normalBounds = getBounds();
+    noteNormalBounds();
     if (auto* pane = getMainPane())
         pane->closeCatalogPane();
 }

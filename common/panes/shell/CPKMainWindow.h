@@ -89,6 +89,7 @@ private:
     // Where the window is when the window manager does not keep it maximised: what is stored while
     // it is, with the mark of that state, so that the next start opens maximised and restores there.
     juce::Rectangle<int> normalBounds;
+    void noteNormalBounds();
     bool isMaximised() const;
     // The place it opens at, kept through the window manager's move for its frame; while it is
     // maximised, until the user restores it.
