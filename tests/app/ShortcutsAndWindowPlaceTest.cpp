@@ -187,6 +187,10 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
         EXPECT_TRUE (keyToMainWindow (program.pid, keys)) << keys;
     EXPECT_EQ (waitpid (program.pid, nullptr, WNOHANG), 0);
 
+    // A quit while a floating window that has just closed fades out: its picture, a window of its
+    // own, goes with the program, which ends cleanly.
+    ASSERT_TRUE (keyToMainWindow (program.pid, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", true));
+    ASSERT_TRUE (keyToMainWindow (program.pid, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", false));
     ASSERT_TRUE (keyToMainWindow (program.pid, "ctrl+q"));
     // A loaded machine takes its time to save and close; the program is not killed before then.
     int status = 0;
