@@ -27,6 +27,7 @@
 #include "app/CPKAppPlayerWiring.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/player/CPKAuditionManager.h"
+#include "common/widgets/CPKFade.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "marlow_juce/common/CMBXLog.h"
@@ -195,6 +196,9 @@ void CPKApp::shutdown()
         audition->stopAudition();
 
     noteShutdownStep (shutdownstep::windows);
+    // A floating window closed just before the quit is still fading out as a picture in a window
+    // of its own.
+    CPKFade::endAll();
     closePreferencesWindow();
     deleteTooltipWindow();
     deleteMainWindow();

@@ -42,4 +42,6 @@ void flash (juce::Component& c, int ms, juce::ComponentAnimator& animator)
     showAgain (c, animator);
     fadeOut (c, ms, animator);
 }
+
+void endAll() { defaultAnimator().cancelAllAnimations (false); }
 } // namespace CPKFade

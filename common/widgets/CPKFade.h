@@ -20,4 +20,9 @@ void fadeOut (juce::Component& c, int ms, juce::ComponentAnimator& animator = de
 
 // Shows `c` again and fades it out at once: a flash, or a text that shows and goes.
 void flash (juce::Component& c, int ms, juce::ComponentAnimator& animator = defaultAnimator());
+
+// Ends every fade of the default animator at once, taking the pictures away: called as the program
+// quits, while the windowing system is still there. The desktop ends them only as it goes itself,
+// after the display is closed, and a picture's window then dies on the closed connection.
+void endAll();
 } // namespace CPKFade

@@ -5,13 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <array>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -19,6 +21,9 @@ extern char** environ;
 namespace
 {
 using plektra::test::runProgram;
+
+// The start-up log's last line of a finished start.
+constexpr const char* finishedStart = "908D50B7-3439-4199-9E41-59FD1994B12D";
 
 std::string trimmed (std::string s)
 {
@@ -45,40 +50,29 @@ struct OwnDisplay
     ~OwnDisplay() { server.finish(); }
 };
 
-// The program's window once its id has stayed the same for two seconds: while the program starts,
-// its window can be made again (a new id) when the main pane settles its size and decorations, and
-// on a machine busy with the rest of the suite that can come well after the first window shows.
-std::string settledWindow (pid_t pid, const std::string& name)
+bool waitForWindow (pid_t pid, const std::string& name, bool visible)
 {
-    std::string last;
-    int sameFor = 0;
-    for (int i = 0; i < 90; ++i)
-    {
-        const auto w = findWindow (pid, name);
-        sameFor = (! w.empty() && w == last) ? sameFor + 1 : 0;
-        if (sameFor == 4)
-            return w;
-        last = w;
-        std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    }
-    return last;
+    return plektra::test::waitUntil ([&] { return findWindow (pid, name).empty() != visible; });
 }
 
-bool waitForWindow (pid_t pid, const std::string& name, bool visible, int tenths = 100)
+// How many starts the start-up log of this settings folder tells as finished: keys sent before the
+// start has finished meet the splash screen or a window about to be made again.
+int startsFinished (const std::filesystem::path& home)
 {
-    for (int i = 0; i < tenths; ++i)
-    {
-        if (findWindow (pid, name).empty() != visible)
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    }
-    return false;
+    std::ifstream in (home / "config" / "ALDOR" / "Plektra" / "Startup.log");
+    const std::string text ((std::istreambuf_iterator<char> (in)), {});
+    int count = 0;
+    for (auto at = text.find (finishedStart); at != std::string::npos; at = text.find (finishedStart, at + 1))
+        ++count;
+    return count;
 }
 
 struct Program
 {
     pid_t pid = -1;
-    explicit Program (const std::filesystem::path& home)
+    std::filesystem::path home;
+    int startsBefore = 0;
+    explicit Program (const std::filesystem::path& folder) : home (folder), startsBefore (startsFinished (folder))
     {
         setenv ("PLEKTRA_HOME", home.c_str(), 1);
         setenv ("PLEKTRA_DEVICE_SOCKET", (home / "plekdrv.sock").c_str(), 1);
@@ -93,6 +87,11 @@ struct Program
             kill (pid, SIGTERM);
             waitForExit();
         }
+    }
+    // Whether this start has finished, within the shared deadline a loaded machine needs.
+    bool started() const
+    {
+        return plektra::test::waitUntil ([this] { return startsFinished (home) > startsBefore; }, 2 * plektra::test::waitSeconds);
     }
     // A loaded machine takes its time to save and close; the program is killed only after the
     // shared deadline.
@@ -125,34 +124,6 @@ bool keyToMainWindow (pid_t pid, const std::string& keys)
     plektra::test::waitUntil ([&] { return ! (window = findWindow (pid, "Plektra")).empty(); });
     return key (window, keys);
 }
-
-// Once the start-up log of this settings folder ends with a finished start: keys sent before then
-// meet the splash screen or a window about to be replaced.
-bool startFinished (const std::filesystem::path& home)
-{
-    const auto log = home / "config" / "ALDOR" / "Plektra" / "Startup.log";
-    return plektra::test::waitUntil ([&] {
-        std::ifstream in (log);
-        const std::string text ((std::istreambuf_iterator<char> (in)), {});
-        return text.find ("908D50B7-3439-4199-9E41-59FD1994B12D") != std::string::npos;
-    }, 2 * plektra::test::waitSeconds);
-}
-
-// "x y w h" of a window as xwininfo reports it.
-std::string placeOf (const std::string& window)
-{
-    // xwininfo with no id waits for a click on a window: a program that has gone has no place.
-    if (window.empty())
-        return {};
-    std::string out;
-    runProgram ({ "xwininfo", "-id", window }, &out);
-    auto value = [&] (const std::string& label) {
-        const auto at = out.find (label);
-        return at == std::string::npos ? std::string ("?") : trimmed (out.substr (at + label.size(), out.find ('\n', at) - at - label.size()));
-    };
-    return value ("Absolute upper-left X:  ") + " " + value ("Absolute upper-left Y:  ") + " " + value ("Width: ") + " "
-           + value ("Height: ");
-}
 } // namespace
 
 TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
@@ -162,8 +133,8 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     const auto home = plektra::test::freshDir ("shortcuts");
     Program program (home);
     ASSERT_GT (program.pid, 0);
-    ASSERT_TRUE (startFinished (home)) << "the program did not finish its start";
-    ASSERT_FALSE (settledWindow (program.pid, "Plektra").empty());
+    ASSERT_TRUE (program.started()) << "the program did not finish its start";
+    ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true));
 
     // Ctrl+M, Ctrl+P and E open the marker list, the pedal settings and the Sieve panel; again closes.
     for (auto [keys, name] : { std::pair { "ctrl+m", "PKSeqBasePane" }, { "ctrl+p", "PKPedalSettingsPane" }, { "e", "PKSieveEditBasePane" } })
@@ -174,7 +145,7 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
         auto toggleTo = [&] (bool shown) {
             for (int attempt = 0; attempt < 3; ++attempt)
             {
-                if (keyToMainWindow (program.pid, keys) && waitForWindow (program.pid, name, shown, 100))
+                if (keyToMainWindow (program.pid, keys) && waitForWindow (program.pid, name, shown))
                     return true;
             }
             return false;
@@ -187,6 +158,10 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
         EXPECT_TRUE (keyToMainWindow (program.pid, keys)) << keys;
     EXPECT_EQ (waitpid (program.pid, nullptr, WNOHANG), 0);
 
+    // A quit while a floating window that has just closed fades out: its picture, a window of its
+    // own, goes with the program, which ends cleanly.
+    ASSERT_TRUE (keyToMainWindow (program.pid, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", true));
+    ASSERT_TRUE (keyToMainWindow (program.pid, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", false));
     ASSERT_TRUE (keyToMainWindow (program.pid, "ctrl+q"));
     // A loaded machine takes its time to save and close; the program is not killed before then.
     int status = 0;
@@ -197,64 +172,82 @@ TEST (PlektraShortcuts, KeysSentToTheMainWindowAct)
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
 }
 
-// A window manager that frames windows, as on a desktop, started before the program opens the
-// display; it ends with the display.
-struct FramingWindowManager
+namespace
 {
-    std::unique_ptr<juce::ChildProcess> process = std::make_unique<juce::ChildProcess>();
-    bool ready = false;
-    FramingWindowManager()
-    {
-        if (! plektra::test::hasProgram ("openbox") || ! process->start (juce::StringArray { "openbox", "--sm-disable" }, 0))
-            return;
-        // openbox on a machine loaded twice over takes its time to claim the screen; a busy X server
-        // may turn its connection away, and openbox then ends: it is started again.
-        ready = plektra::test::waitUntil ([this] {
-            if (! process->isRunning())
-                process->start (juce::StringArray { "openbox", "--sm-disable" }, 0);
-            std::string out;
-            runProgram ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, &out);
-            return out.find ("window id") != std::string::npos;
-        }, 2 * plektra::test::waitSeconds);
-    }
-    ~FramingWindowManager() { process->kill(); }
-};
-
-// The window's place once it has stayed the same for a second (the window manager places it after
-// it shows, the program may put it back once it knows the frame).
-std::string settledPlace (const std::string& window)
+// The frame openbox draws around `window`: its left, right, top and bottom widths, as the window
+// manager tells them (_NET_FRAME_EXTENTS); nothing before it has told them.
+std::optional<std::array<int, 4>> frameOf (const std::string& window)
 {
-    std::string last;
-    int same = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-    while (same < 4 && std::chrono::steady_clock::now() < deadline)
-    {
-        const auto now = placeOf (window);
-        same = now == last ? same + 1 : 0;
-        last = now;
-        std::this_thread::sleep_for (std::chrono::milliseconds (250));
-    }
-    return last;
+    std::string out;
+    if (window.empty() || runProgram ({ "xprop", "-id", window, "_NET_FRAME_EXTENTS" }, &out) != 0)
+        return std::nullopt;
+    std::array<int, 4> sides {};
+    if (std::sscanf (out.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &sides[0], &sides[1], &sides[2], &sides[3]) != 4)
+        return std::nullopt;
+    return sides;
 }
+
+bool samePlace (const plektra::test::WindowArea& a, const plektra::test::WindowArea& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+std::string describe (const std::optional<plektra::test::WindowArea>& a)
+{
+    if (! a)
+        return "nowhere";
+    return std::to_string (a->x) + " " + std::to_string (a->y) + " " + std::to_string (a->width) + " " + std::to_string (a->height)
+           + (a->viewable ? "" : " (not on the screen)");
+}
+} // namespace
 
 TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
 {
     OwnDisplay display;
     ASSERT_TRUE (plektra::test::hasProgram ("openbox")) << "scripts/deps.sh installs openbox";
-    FramingWindowManager windowManager;
-    ASSERT_TRUE (windowManager.ready) << "openbox did not start";
+    plektra::test::RunningWindowManager windowManager;
+    ASSERT_TRUE (windowManager.isReady()) << "openbox did not claim the screen";
     const auto home = plektra::test::freshDir ("window_place");
-    std::string moved;
+
+    // The main window once it shows framed where `shows` wants it; its last reading in `seen`.
+    std::optional<plektra::test::WindowArea> seen;
+    auto mainWindowShown = [&] (const Program& program, const std::function<bool (const plektra::test::WindowArea&)>& shows) {
+        std::string main;
+        const bool ok = windowManager.waitUntil ([&] {
+            main = findWindow (program.pid, "Plektra");
+            seen = main.empty() ? std::nullopt : plektra::test::windowArea (main);
+            return seen && seen->viewable && frameOf (main) && shows (*seen);
+        });
+        return ok ? main : std::string();
+    };
+
+    plektra::test::WindowArea moved;
     {
         Program program (home);
-        ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
-        const auto main = settledWindow (program.pid, "Plektra");
-        ASSERT_FALSE (main.empty()) << "the program's window did not settle";
-        settledPlace (main);
+        ASSERT_TRUE (program.started()) << "the program did not finish its start";
+        // A first start leaves the place to openbox. While the program has not yet heard openbox
+        // tell the frame, it puts the window back after any move (openbox's own, for the frame): the
+        // move comes once the program has answered a key pressed after that, as a user's does. The
+        // marker list its Ctrl+M shows comes on a tick of the program's after the frame's notices.
+        const auto main = mainWindowShown (program, [] (const auto&) { return true; });
+        ASSERT_FALSE (main.empty()) << "the first start's window stands at " << describe (seen);
+        ASSERT_TRUE (key (main, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", true)) << "Ctrl+M showed no marker list";
+        ASSERT_TRUE (key (main, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", false)) << "Ctrl+M left the marker list up";
         // Moved as a user moves it: the window manager moves the frame, the content follows.
+        const auto frame = *frameOf (main);
+        // The program keeps its window, frame included, 978 wide: it fits the content to that as it
+        // hears of the move. The resize waits for that answer, which would otherwise come after the
+        // resize and put the old height back.
+        const juce::Point<int> content (37 + frame[0], 41 + frame[2]);
         runProgram ({ "xdotool", "windowmove", "--sync", main, "37", "41" });
+        ASSERT_FALSE (mainWindowShown (program, [&] (const auto& at) {
+                          return at.x == content.x && at.y == content.y && at.width + frame[0] + frame[1] == 978;
+                      }).empty())
+            << "moved to 37 41, its content stands at " << describe (seen) << ", not at " << content.toString();
         runProgram ({ "xdotool", "windowsize", "--sync", main, "978", "640" });
-        moved = settledPlace (main);
+        ASSERT_FALSE (mainWindowShown (program, [&] (const auto& at) { return at.x == content.x && at.y == content.y && at.height == 640; }).empty())
+            << "made 640 high, its content stands at " << describe (seen);
+        moved = *seen;
         EXPECT_TRUE (key (main, "ctrl+q")) << "the window never had the focus";
         EXPECT_EQ (program.waitForExit(), 0);
     }
@@ -263,11 +256,10 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
     {
         SCOPED_TRACE (restart);
         Program program (home);
-        ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
-        const auto main = settledWindow (program.pid, "Plektra");
-        ASSERT_FALSE (main.empty()) << "the program's window did not settle";
-        EXPECT_EQ (settledPlace (main), moved);
-        EXPECT_TRUE (key (main, "ctrl+q")) << "the window never had the focus";
+        ASSERT_TRUE (program.started()) << "the program did not finish its start";
+        const auto main = mainWindowShown (program, [&] (const auto& at) { return samePlace (at, moved); });
+        EXPECT_FALSE (main.empty()) << "the content stands at " << describe (seen) << ", not at " << describe (moved);
+        EXPECT_TRUE (key (main.empty() ? findWindow (program.pid, "Plektra") : main, "ctrl+q")) << "the window never had the focus";
         EXPECT_EQ (program.waitForExit(), 0);
     }
     // A place on a display that is gone opens on screen.
@@ -285,11 +277,8 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
         text.replace (at + 12, end - at - 12, "6000 5000 978 640");
         std::ofstream (prefs) << text;
         Program program (home);
-        ASSERT_TRUE (waitForWindow (program.pid, "Plektra", true, 300));
-        const auto place = placeOf (settledWindow (program.pid, "Plektra"));
-        ASSERT_FALSE (place.empty()) << "the program's window did not settle";
-        const int x = std::stoi (place.substr (0, place.find (' ')));
-        EXPECT_GE (x, 0);
-        EXPECT_LT (x, 1280);
+        ASSERT_TRUE (program.started()) << "the program did not finish its start";
+        EXPECT_FALSE (mainWindowShown (program, [] (const auto& at) { return at.x >= 0 && at.x < 1280 && at.y >= 0 && at.y < 1024; }).empty())
+            << "the window stands at " << describe (seen);
     }
 }

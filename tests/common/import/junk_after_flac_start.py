@@ -19,7 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
-from file_port import heard_tone, read_output, silence_file  # noqa: E402
+from file_port import heard_tone, read_output, seconds_written, silence_file  # noqa: E402
 from running_plektra import PLAY, display_box, name_last_song  # noqa: E402
 
 P = rp.Problems()
@@ -82,8 +82,13 @@ def main(app, artefacts):
             third.click(PLAY[0], top + PLAY[1])
             P.check(third.wait_for_change(before, display_box(third, top), art("playing.png")) is not None,
                     "the display did not change on Play")
-            # The song plays out (and the list, which holds nothing after it, stops).
-            P.check(not rp.wait_until(lambda: third.process.poll() is not None, SECONDS + 4.0), "the run ended while it played")
+            # The song plays out (and the list, which holds nothing after it, stops) on the daemon's
+            # time line: on a loaded machine its clock stalls, and a wait by the wall clock quit the
+            # run while the song was still to be heard.
+            playing = seconds_written(output)
+            past = rp.wait_until(lambda: third.process.poll() is not None or seconds_written(output) >= playing + SECONDS + 1.0)
+            P.check(third.process.poll() is None, "the run ended while it played")
+            P.check(past, "plekdrvd's output did not run %.0f s past Play: %.2f s of sound written" % (SECONDS + 1.0, seconds_written(output)))
             P.check(third.quit() == 0, "the third run did not end cleanly")
         finally:
             daemon.stop()

@@ -60,8 +60,10 @@ def main(app, strings, artefacts):
         P.check(program.started, "the program did not finish its start")
         known = program.windows()
         P.check(program.press("ctrl+p"), "the main window never took the focus for Ctrl+P")
-        # Larger than a tooltip's placeholder.
-        settings = program.new_window(known, accept=lambda w: min(program.geometry(w)[2:]) > 40)
+        # Larger than a tooltip's placeholder, and held above the main window as the floating windows
+        # are: any new window of the program would do otherwise, such as the main window made again
+        # by a busy program, and the click then went to the main pane.
+        settings = program.new_floating_window(known, accept=lambda w: min(program.geometry(w)[2:]) > 40)
         if not P.check(settings, "Ctrl+P opened no pedal settings window"):
             return
         sx, sy = program.geometry(settings)[:2]
