@@ -348,13 +348,24 @@ def check_about(program, tag, main_content, floating, art, alone, picture):
     if not P.check(shown is not None, "%s: after a click on the logo the about box does not stand whole at %s: %.0f %% of its "
                    "picture is not to be seen" % (tag, about, 100 * missing)):
         return
-    for name, box in boxes.items():
-        if overlap(box, about):
-            part = intersection(box, about)
-            differ = share_changed(alone, shown, part) if alone is not None else 1.0
-            print(tag, "the about box where %s overlaps it %s: %.1f %% of its pixels differ from the box alone" % (name, part, 100 * differ))
-            P.check(differ < 0.02, "%s: where %s overlaps the about box %s, %.0f %% of the pixels are not the box's"
-                    % (tag, name, part, 100 * differ))
+    # Where two windows overlapped each other over the box, a busy program paints the box last: a
+    # patch too small to count against the whole picture stays black a while after both have gone.
+    overlaps = {name: intersection(box, about) for name, box in boxes.items() if overlap(box, about)}
+    differs = {}
+
+    def as_alone():
+        nonlocal shown
+        shown = program.shot(art("about"))
+        for name, part in overlaps.items():
+            differs[name] = share_changed(alone, shown, part) if alone is not None else 1.0
+        return all(differ < 0.02 for differ in differs.values())
+
+    rp.wait_until(as_alone)
+    for name, part in overlaps.items():
+        differ = differs[name]
+        print(tag, "the about box where %s overlaps it %s: %.1f %% of its pixels differ from the box alone" % (name, part, 100 * differ))
+        P.check(differ < 0.02, "%s: where %s overlaps the about box %s, %.0f %% of the pixels are not the box's"
+                % (tag, name, part, 100 * differ))
     P.check(close_about(program, main_content, shown, art("about_closed")), "%s: Escape did not close the about box" % tag)
     comes_back_in_order(program, tag, floating, before, "the about box")
 
