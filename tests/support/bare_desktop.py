@@ -14,6 +14,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import x_session  # noqa: E402
+
 MAP_REQUEST = 20
 CONFIGURE_REQUEST = 23
 SUBSTRUCTURE_REDIRECT = 1 << 20
@@ -54,34 +57,22 @@ class _Attributes(ctypes.Structure):
 
 
 def _xlib():
-    x = ctypes.CDLL("libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XPending.argtypes = [ctypes.c_void_p]
+    """The shared declarations, X errors ignored (a window gone before it was mapped or placed is no
+    reason for a stand-in to end), and the calls only the stand-ins make; their events land in
+    buffers of their own."""
+    x = x_session.xlib()
     x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
     x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x.XConfigureWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_void_p]
-    x.XCreateSimpleWindow.restype = ctypes.c_ulong
-    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                                      ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
     x.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
     x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
     x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
     return x
 
 
-# A window gone before it was mapped or placed is no reason for the stand-in to end.
-_IGNORE_X_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
-
-
 def _run_window_manager(display, delay):
     x = _xlib()
-    x.XSetErrorHandler(_IGNORE_X_ERRORS)
     dpy = x.XOpenDisplay(display.encode())
     if not dpy:
         sys.exit(1)
