@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/CPKSliderRelay.h"
 #include "common/widgets/CPKTooltipCustomizer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,60 +8,32 @@
 #include <cmath>
 
 // A juce::Slider whose listeners join through it and hear of a change when the class above tells
-// them (tellValueListenersNow); from the first time it does, the notifications the toolkit sends of
-// its own, at once or queued for the message loop, reach nobody. Drag starts and ends pass as they
-// come. The base of CPKKnob.
+// them (tellValueListenersNow; see CPKSliderRelay). The base of CPKKnob.
 class CPKRelayedSlider : public juce::Slider
 {
 public:
-    explicit CPKRelayedSlider (const juce::String& componentName = {}) : juce::Slider (componentName)
-    {
-        juce::Slider::addListener (&relay);
-    }
-    ~CPKRelayedSlider() override { juce::Slider::removeListener (&relay); }
+    explicit CPKRelayedSlider (const juce::String& componentName = {}) : juce::Slider (componentName) {}
 
     // Listeners join here: one added through juce::Slider itself hears only what the toolkit sends.
     void addListener (juce::Slider::Listener* l) { listeners.add (l); }
     void removeListener (juce::Slider::Listener* l) { listeners.remove (l); }
 
 protected:
-    void tellValueListenersNow()
-    {
-        ownerTellsChanges = true;
-        tell ([this] (juce::Slider::Listener& l) { l.sliderValueChanged (this); });
-    }
+    void tellValueListenersNow() { relay.tellValueListenersNow(); }
 
 private:
-    struct Relay : juce::Slider::Listener
-    {
-        explicit Relay (CPKRelayedSlider& s) : slider (s) {}
-        void sliderValueChanged (juce::Slider*) override
-        {
-            if (! slider.ownerTellsChanges)
-                slider.tell ([this] (juce::Slider::Listener& l) { l.sliderValueChanged (&slider); });
-        }
-        void sliderDragStarted (juce::Slider*) override
-        {
-            slider.tell ([this] (juce::Slider::Listener& l) { l.sliderDragStarted (&slider); });
-        }
-        void sliderDragEnded (juce::Slider*) override
-        {
-            slider.tell ([this] (juce::Slider::Listener& l) { l.sliderDragEnded (&slider); });
-        }
-        CPKRelayedSlider& slider;
-    };
+    friend class CPKSliderRelay<CPKRelayedSlider>;
 
     // A listener may delete the slider.
     template <typename Fn>
-    void tell (Fn&& fn)
+    void tellListeners (Fn&& fn)
     {
         const juce::Component::BailOutChecker checker (this);
         listeners.callChecked (checker, fn);
     }
 
     juce::ListenerList<juce::Slider::Listener> listeners;
-    Relay relay { *this };
-    bool ownerTellsChanges = false;
+    CPKSliderRelay<CPKRelayedSlider> relay { *this };
 };
 
 // A knob drawn from a film strip (frames stacked vertically) that shows the frame of its value,
