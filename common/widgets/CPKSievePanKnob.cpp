@@ -82,7 +82,13 @@ void CPKSievePanKnob::sectorStep (juce::Point<int> p, bool draggedSincePress)
     if (dx * dx + dy * dy > 25)
     {
         const double raw = std::atan2 ((double) dx, (double) -dy);
-        const int sector = sectorValueForAngle (raw);
+        int sector = sectorValueForAngle (raw);
+        // Straight below lies between the two lower sectors and is the bottom position both of
+        // them give. The toolkit's rotary mapping stops such a pointer at the end of its travel
+        // on the side of the last angle, which after a press at the centre is the value's own: a
+        // drag from the centre straight down landed on "Left 4" from any position up to "Center".
+        if (sector < 0 && std::abs (raw) >= 3.14)
+            sector = 9;
         if (sector >= 0)
         {
             valueWhenLastDragged = sector;

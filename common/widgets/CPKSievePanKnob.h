@@ -29,7 +29,8 @@ public:
     ~CPKSievePanKnob() override;
 
     // The pan position for a raw pointer angle (atan2 (dx, -dy): 0 above, clockwise positive), or
-    // -1 where no sector holds (exactly on a border, or |angle| >= 3.14, i.e. straight below).
+    // -1 where no sector holds (exactly on a border, or |angle| >= 3.14, i.e. straight below,
+    // which a drag step takes for the bottom position of the sectors either side).
     static int sectorValueForAngle (double rawAngle) noexcept;
     // The fixed angle remembered after a sector step.
     static constexpr double sectorLastAngle = 8.79;
