@@ -69,6 +69,8 @@ public:
     // base's asynchronous notification too): the notification the base sends itself is dropped.
     void valueChanged() override
     {
+        // A change heard of takes the place of a position planted for a press.
+        press.planted = false;
         SliderBase::valueChanged();
         this->tellValueListenersNow();
     }
@@ -112,7 +114,28 @@ public:
         const auto text = SliderBase::getTextFromValue (v);
         return text.length() <= trailingCharsToDrop ? juce::String() : text.dropLastCharacters (trailingCharsToDrop);
     }
-    double snapValue (double attempted, juce::Slider::DragMode) override { return attempted; }
+    // What a drag step, a wheel step or a key step at `attempted` lands on (snapAttempt). A drag
+    // step whose position is the press's own shows the value the press found: the pointer has not
+    // moved the knob.
+    double snapValue (double attempted, juce::Slider::DragMode mode) final
+    {
+        if (mode == juce::Slider::notDragging)
+            return snapAttempt (attempted, mode);
+        if (press.active && std::abs (attempted - press.position) <= 1.0e-9 * juce::jmax (1.0, this->getMaximum() - this->getMinimum()))
+        {
+            // The base is about to set what this returns; the position it started from was never
+            // heard of, and it goes as it came.
+            if (press.planted)
+            {
+                press.planted = false;
+                SliderBase::setValue (press.shown, juce::dontSendNotification);
+            }
+            lastDragPosition = press.position;
+            return press.shown;
+        }
+        lastDragPosition = attempted;
+        return snapAttempt (attempted, mode);
+    }
     juce::Component* getTooltipComponent() override { return this; }
     int currentFrame() const { return frameFor (this->getValue(), this->getMinimum(), this->getMaximum(), frames); }
     bool isFineDragging() const noexcept { return fineDrag; }
@@ -178,7 +201,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override
     {
         if (operable)
-            SliderBase::mouseDown (e);
+            pressAt (e, dragPositionOf (this->getValue()));
     }
     void mouseDoubleClick (const juce::MouseEvent& e) override
     {
@@ -202,7 +225,8 @@ public:
             SliderBase::mouseUp (e);
             SliderBase::setMouseDragSensitivity (10 * dragSensitivity);
             e.source.enableUnboundedMouseMovement (true);
-            SliderBase::mouseDown (e);
+            // On from where the coarse drag had got to, the value shown unchanged.
+            pressAt (e, lastDragPosition);
             fineStart = e.getPosition();
         }
         SliderBase::mouseDrag (e);
@@ -212,6 +236,7 @@ public:
     {
         if (! operable)
             return;
+        press.active = false;
         if (fineDrag)
         {
             fineDrag = false;
@@ -235,6 +260,49 @@ public:
     bool operable = true;
 
 protected:
+    // What a step lands on: the drag's raw position (mode other than notDragging) or a wheel's or
+    // key's value mapped to the value shown.
+    virtual double snapAttempt (double attempted, juce::Slider::DragMode) { return attempted; }
+    // The raw drag position that snapAttempt maps onto `value` while dragging: a knob whose drag
+    // holds still over sticky zones gives the position its zones put the value at (the middle of
+    // a zone for the value it holds), so that a drag goes on from the value shown.
+    virtual double dragPositionOf (double value) const { return value; }
+
+    // [message] A press whose drag starts at the raw `position`. The slider base starts its drag
+    // from its own value, so in the drag styles it is given the position for the press and the
+    // value shown back at the press's own step (snapValue): a press alone changes nothing and tells
+    // nobody, and a drag moves the value the way the pointer goes. In the Rotary style the pointer's
+    // angle is the position, and the press takes it, as the base does.
+    void pressAt (const juce::MouseEvent& e, double position)
+    {
+        if (this->getSliderStyle() == juce::Slider::Rotary)
+        {
+            press.active = false;
+            SliderBase::mouseDown (e);
+            return;
+        }
+        // A press made again inside a press (the fine drag's, at the press's own step) keeps the
+        // value the first one found.
+        const double shown = press.planted ? press.shown : this->getValue();
+        press = { true, false, shown, shown };
+        if (position != shown)
+        {
+            SliderBase::setValue (position, juce::dontSendNotification);
+            // As the base keeps it: within the range, on the interval.
+            press.position = this->getValue();
+            press.planted = true;
+        }
+        lastDragPosition = press.position;
+        SliderBase::mouseDown (e);
+        // No drag began (a disabled knob, an empty range): the value shown stays as it was.
+        if (press.planted)
+        {
+            press.planted = false;
+            press.active = false;
+            SliderBase::setValue (shown, juce::dontSendNotification);
+        }
+    }
+
     juce::Rectangle<int> focusRect() const
     {
         const int w = strip != nullptr ? strip->getWidth() : 0;
@@ -251,4 +319,14 @@ protected:
     int dragSensitivity = 250;
     juce::Point<int> fineStart;
     bool wrapAround = false;
+
+private:
+    struct Press
+    {
+        bool active = false;  // from a press in a drag style to its release
+        bool planted = false; // the slider base holds `position` in place of the value shown
+        double shown = 0.0, position = 0.0;
+    };
+    Press press;
+    double lastDragPosition = 0.0;
 };
