@@ -3,6 +3,7 @@
 #include "common/app/CPKKeyEventTargets.h"
 #include "common/gui/CPKAboutPane.h"
 
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "tests/common/widgets/ScopedInterfaceLanguage.h"
 
@@ -105,6 +106,20 @@ TEST_F (HeaderPane, BuildsTheRowAsLaidOut)
     EXPECT_EQ (header->programUpButton()->getHintText(), "Selects previous guitar program.");
     EXPECT_EQ (header->pedalButton()->getHintText(), "Opens the pedal settings screen.");
     EXPECT_EQ (header->getProgramSelector()->tooltipOffsetX, 10 - 325);
+}
+
+// The step buttons mark the keyboard focus in the one drag-hover colour the widgets' clock keeps,
+// at half its alpha, whatever that colour is.
+TEST_F (HeaderPane, StepButtonsMarkTheFocusInTheWidgetsDragHoverColour)
+{
+    auto& clock = CPKWidgetClock::get();
+    const auto kept = clock.dragHoverColour;
+    clock.dragHoverColour = juce::Colour (0xFF1F6FA0u);
+    makeHeader();
+    for (auto* b : { header->programUpButton(), header->programDownButton() })
+        EXPECT_EQ (b->getFocusOutlineColour(), juce::Colour (0xFF1F6FA0u).withAlpha (0.5f)) << b->getName();
+    header.reset();
+    clock.dragHoverColour = kept;
 }
 
 // The refresh over the states a program can be in: what is enabled, and which rows are lit.
