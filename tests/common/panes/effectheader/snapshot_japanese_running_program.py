@@ -26,9 +26,10 @@ SNAPSHOT = (575, 14, 70, 19)
 
 def main(app, strings, artefacts):
     caption = rp.texts(strings, "ja")["Common_Action_Snapshot"]
+    os.makedirs(artefacts, exist_ok=True)
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
 
-    def checks(app, art, home, display):
+    def checks(home, display):
         first = rp.Program(app, home, display.name, extra_env=JAPANESE)
         check(first.started, "the first run did not finish its start")
         check(first.quit() == 0, "the first run did not end cleanly")
@@ -56,8 +57,9 @@ def main(app, strings, artefacts):
         check(readings[0] == caption, "the Snapshot button reads %r, not %r" % (readings[0], caption))
         check(program.quit() == 0, "the Japanese run did not end cleanly")
 
-    header.in_session("snapshot_ja_", checks)(app, artefacts)
-    del art
+    # The session's folder goes once the device daemon serving in it has ended.
+    with rp.session("snapshot_ja_") as (home, display):
+        checks(home, display)
 
 
 if __name__ == "__main__":
