@@ -15,7 +15,6 @@ which the program takes after it, must show the face one step up from the keys' 
 down the tempo knob must turn it down from 85 % (it went up to 92.6 %), and one of 20 pixels up
 the pitch knob (about 26 cents) up from +150 cents.
 """
-import math
 import os
 import sys
 
@@ -23,40 +22,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import running_plektra as rp  # noqa: E402
 
 P = rp.Problems()
-# The transport strip's knobs (33 x 33) in main-pane coordinates, from the strip's top.
-TEMPO_KNOB = (145 + 654, 29, 33, 33)
-PITCH_KNOB = (145 + 615, 29, 33, 33)
-
-
-def knob_box(program, top, knob):
-    ox, oy = program.origin
-    x, y, w, h = knob
-    return (ox + x, oy + top + y, ox + x + w, oy + top + y + h)
-
-
-def pointer_angle(image, box):
-    """The angle of the knob's pointer in degrees clockwise from straight up: the direction of the
-    bright gold pixels near the knob's middle (its rim and a focus tint are left out)."""
-    x0, y0, x1, y1 = box
-    cx, cy = (x0 + x1 - 1) / 2.0, (y0 + y1 - 1) / 2.0
-    px = image.convert("RGB").load()
-    sx = sy = n = 0
-    for y in range(y0, y1):
-        for x in range(x0, x1):
-            dx, dy = x - cx, y - cy
-            r, g, b = px[x, y]
-            if 3.0 <= math.hypot(dx, dy) <= 10.0 and r > 180 and g > 130 and b < 90:
-                sx, sy, n = sx + dx, sy + dy, n + 1
-    return math.degrees(math.atan2(sx, -sy)) if n >= 3 else None
-
-
 def settled_angle(program, box, path, accept=lambda angle: True):
     """The pointer's angle once two screenshots in a row read the same one (within a degree) and
     `accept` takes it; the last angle read (None when no pointer showed)."""
     seen = [None, None]
 
     def steady():
-        seen[0], seen[1] = seen[1], pointer_angle(program.shot(path), box)
+        seen[0], seen[1] = seen[1], rp.knob_pointer_angle(program.shot(path), box)
         return None not in seen and abs(seen[0] - seen[1]) <= 1.0 and accept(seen[1])
 
     rp.wait_until(steady, step=0.3)
@@ -64,7 +36,7 @@ def settled_angle(program, box, path, accept=lambda angle: True):
 
 
 def knob_checks(program, top, art, name, knob, keys, drag_dy, turned_way):
-    box = knob_box(program, top, knob)
+    box = rp.knob_box(program, top, knob)
     cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
     neutral = settled_angle(program, box, art("%s_neutral.png" % name))
     # At the neutral value the click changes nothing, old or new: it gives the knob the focus.
@@ -108,8 +80,8 @@ def checks(app, artefacts, home, display):
     if not P.check(program.window != "", "the program opened no window"):
         return
     top = rp.transport_top(program)
-    knob_checks(program, top, art, "tempo", TEMPO_KNOB, ["Down"] * 15, 5, lambda turn: turn < 0)
-    knob_checks(program, top, art, "pitch", PITCH_KNOB, ["Up"] + ["Right"] * 50, -20, lambda turn: turn > 0)
+    knob_checks(program, top, art, "tempo", rp.TEMPO_KNOB, ["Down"] * 15, 5, lambda turn: turn < 0)
+    knob_checks(program, top, art, "pitch", rp.PITCH_KNOB, ["Up"] + ["Right"] * 50, -20, lambda turn: turn > 0)
     P.check(program.quit() == 0, "the program did not end cleanly")
 
 
