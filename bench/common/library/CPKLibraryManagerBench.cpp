@@ -262,6 +262,31 @@ BENCHMARK (BM_SearchAllMusicEntries)->Arg (10000)->Arg (50000)->Arg (200000)->Un
 void BM_SearchAllMusicForNothing (benchmark::State& state) { searchAllMusic (state, "xylophone"); }
 BENCHMARK (BM_SearchAllMusicForNothing)->Arg (10000)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
 
+// Each round runs a python peer that prints the seconds it took (timed inside python), and with
+// `count` a number after them, and takes those seconds as the round's time.
+void timePythonRounds (benchmark::State& state, const std::string& command, double* count = nullptr)
+{
+    for (auto _ : state)
+    {
+        double seconds = 0, counted = 0;
+        if (FILE* p = popen (command.c_str(), "r"))
+        {
+            const int wanted = count != nullptr ? 2 : 1;
+            if (std::fscanf (p, "%lf %lf", &seconds, &counted) < wanted)
+                seconds = 0;
+            pclose (p);
+        }
+        if (seconds <= 0)
+        {
+            state.SkipWithError ("python3 did not run");
+            break;
+        }
+        if (count != nullptr)
+            *count = counted;
+        state.SetIterationTime (seconds);
+    }
+}
+
 // The peer of the search: python's own substring look ("in", C code) over the same texts a search
 // compares (Artist, Name, Album, SongName, Genre of every song in All Music, upper-cased, each ended
 // by a zero character), the matches' places gathered in order; the texts are made before the clock
@@ -279,22 +304,7 @@ void BM_PythonSearchAllMusic (benchmark::State& state)
                                 " best=min(best,time.perf_counter()-t)\n"
                                 "print(best,len(found))\" '" + path + "' 'river night'";
     double found = 0;
-    for (auto _ : state)
-    {
-        double seconds = 0;
-        if (FILE* p = popen (command.c_str(), "r"))
-        {
-            if (std::fscanf (p, "%lf %lf", &seconds, &found) != 2)
-                seconds = 0;
-            pclose (p);
-        }
-        if (seconds <= 0)
-        {
-            state.SkipWithError ("python3 did not run");
-            break;
-        }
-        state.SetIterationTime (seconds);
-    }
+    timePythonRounds (state, command, &found);
     state.counters["found"] = found;
 }
 BENCHMARK (BM_PythonSearchAllMusic)->Arg (50000)->Arg (200000)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
@@ -332,22 +342,7 @@ void pythonEtreeParse (benchmark::State& state, const juce::File& folder)
     const std::string command = "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
                                 "best=9\nfor _ in range(5):\n t=time.perf_counter(); ET.parse(sys.argv[1]); best=min(best,time.perf_counter()-t)\n"
                                 "print(best)\" '" + path + "'";
-    for (auto _ : state)
-    {
-        double seconds = 0;
-        if (FILE* p = popen (command.c_str(), "r"))
-        {
-            if (std::fscanf (p, "%lf", &seconds) != 1)
-                seconds = 0;
-            pclose (p);
-        }
-        if (seconds <= 0)
-        {
-            state.SkipWithError ("python3 did not run");
-            break;
-        }
-        state.SetIterationTime (seconds);
-    }
+    timePythonRounds (state, command);
 }
 void BM_PythonEtreeParse (benchmark::State& state) { pythonEtreeParse (state, libraryFolder()); }
 BENCHMARK (BM_PythonEtreeParse)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
