@@ -876,17 +876,18 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::copyForSearch (CPKLibData* 
         }
         if (words != nullptr)
             searchIndex.followLocale();
-        const size_t end = std::min (source->children.size(), next + slice);
+        const size_t first = next, end = std::min (source->children.size(), next + slice);
+        std::array<CPKSearchIndex::Verdict, slice> verdicts;
+        if (words != nullptr)
+            searchIndex.look (source->children.data() + first, end - first, *words, verdicts.data());
         for (; next < end; ++next)
         {
             auto* entry = source->children[next];
             // An entry the index holds is an item with an element (its master's): most are, and
             // are told by the index alone, without a look at the entry's type.
-            const char* text = nullptr;
-            size_t length = 0;
-            const CPKSearchPairs* pairs = nullptr;
-            const bool indexed = words != nullptr && searchIndex.textOf (*entry, text, length, pairs);
-            if (indexed && ! words->matchesFolded (text, length, *pairs))
+            const auto verdict = words != nullptr ? verdicts[next - first] : CPKSearchIndex::notHeld;
+            const bool indexed = verdict != CPKSearchIndex::notHeld;
+            if (verdict == CPKSearchIndex::fails)
             {
                 ++order;
                 continue;

@@ -200,6 +200,56 @@ bool CPKSearchIndex::textOf (CPKLibData& item, const char*& out, size_t& length,
     return true;
 }
 
+void CPKSearchIndex::look (CPKLibData* const* entries, size_t count, const CPKSearchWords& words, Verdict* verdicts)
+{
+    // A node a record names has no owner (an owner is given only to a new reference, and a
+    // reference never gets a slot: update folds its master), so it is its own holder: for such an
+    // entry, the most of a master list, its slot is all that is read of the node, one place in
+    // memory instead of two. Every other entry goes textOf's way.
+    auto heldAt = [this] (const CPKLibData& node) noexcept -> const Record* {
+        const auto slot = node.searchSlot;
+        if (slot >= records.size())
+            return nullptr;
+        const auto* record = &records[slot];
+        return record->owner == &node ? record : nullptr;
+    };
+    // The chain of an entry is node, record, text, each asked for some entries ahead of the one
+    // compared: the entries lie all over the heap of a large library.
+    constexpr size_t nodesAhead = 16, recordsAhead = 8, textsAhead = 3;
+    const auto& needed = words.neededPairs();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + nodesAhead < count)
+            __builtin_prefetch (&entries[i + nodesAhead]->searchSlot);
+        if (i + recordsAhead < count)
+            if (const auto slot = entries[i + recordsAhead]->searchSlot; slot < records.size())
+                __builtin_prefetch (&records[slot]);
+        if (i + textsAhead < count)
+            if (const auto* record = heldAt (*entries[i + textsAhead]); record != nullptr && record->pairs.holdsAll (needed))
+                __builtin_prefetch (text.data() + record->offset);
+        const char* at = nullptr;
+        size_t length = 0;
+        const CPKSearchPairs* pairs = nullptr;
+        if (const auto* record = heldAt (*entries[i]); record != nullptr && record->generation == generation)
+        {
+            if (! record->pairs.holdsAll (needed))
+            {
+                verdicts[i] = fails;
+                continue;
+            }
+            at = text.data() + record->offset;
+            length = record->length;
+            pairs = &record->pairs;
+        }
+        else if (! textOf (*entries[i], at, length, pairs))
+        {
+            verdicts[i] = notHeld;
+            continue;
+        }
+        verdicts[i] = words.matchesFolded (at, length, *pairs) ? matches : fails;
+    }
+}
+
 size_t CPKSearchIndex::bytesUsed() const noexcept
 {
     return text.capacity() + records.capacity() * sizeof (Record) + freeSlots.capacity() * sizeof (uint32_t);

@@ -41,6 +41,14 @@ public:
     // The same with the text's pairs of bytes (CPKSearchPairs), kept beside it.
     bool textOf (CPKLibData& item, const char*& text, size_t& length, const CPKSearchPairs*& pairs);
 
+    // What the index tells of each of `count` entries of a list for the words, one verdict an
+    // entry: notHeld (no text here: the caller looks at the entry itself), fails or matches, as
+    // textOf and CPKSearchWords::matchesFolded would tell them one by one. It reads ahead of the
+    // entry it compares, so that the nodes, records and texts a large library leaves all over the
+    // heap are on their way while the ones before are compared.
+    enum Verdict : uint8_t { notHeld, fails, matches };
+    void look (CPKLibData* const* entries, size_t count, const CPKSearchWords& words, Verdict* verdicts);
+
     // Whether the index holds a text for the item (its master).
     bool holds (CPKLibData& item) const noexcept { return holdsExactly (holderOf (item)); }
     // The bytes the texts and their records take (what the index costs beside the tree).

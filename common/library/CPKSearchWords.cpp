@@ -2,7 +2,6 @@
 
 #include <clocale>
 #include <cstring>
-#include <string_view>
 #include <type_traits>
 
 namespace
@@ -126,12 +125,27 @@ void CPKSearchWords::foldItem (const CPKSearchFolding& folding, const juce::XmlE
 // which makes it the same as a match of the characters.
 bool CPKSearchWords::matchesFolded (const char* text, size_t length) const noexcept
 {
-    // Values are short: a look for the word's first byte and a comparison there beat memmem's
-    // preparation for each value.
-    const std::string_view folded (text, length);
+    // Texts are a few dozen bytes: a plain look at each byte for the word's first two beats a
+    // call of memchr for every place the first byte occurs.
     for (const auto& word : words)
-        if (folded.find (word) == std::string_view::npos)
+    {
+        const size_t n = word.size();
+        if (n == 0)
+            continue;
+        if (n > length)
             return false;
+        const char first = word[0];
+        const char* const last = text + (length - n);
+        bool found = false;
+        for (const char* at = text; at <= last; ++at)
+            if (*at == first && std::memcmp (at + 1, word.data() + 1, n - 1) == 0)
+            {
+                found = true;
+                break;
+            }
+        if (! found)
+            return false;
+    }
     return true;
 }
 

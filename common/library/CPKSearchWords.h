@@ -71,6 +71,8 @@ public:
     {
         return pairs.holdsAll (needed) && matchesFolded (text, length);
     }
+    // The pairs every text that matches holds.
+    const CPKSearchPairs& neededPairs() const noexcept { return needed; }
     // [any thread] Reads the element only; folds its values anew each time.
     bool matches (const juce::XmlElement& item) const;
 

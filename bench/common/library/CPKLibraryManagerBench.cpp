@@ -262,6 +262,53 @@ BENCHMARK (BM_SearchAllMusicEntries)->Arg (10000)->Arg (50000)->Arg (200000)->Un
 void BM_SearchAllMusicForNothing (benchmark::State& state) { searchAllMusic (state, "xylophone"); }
 BENCHMARK (BM_SearchAllMusicForNothing)->Arg (10000)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
 
+// Each round runs a python peer that prints the seconds it took (timed inside python), and with
+// `count` a number after them, and takes those seconds as the round's time.
+void timePythonRounds (benchmark::State& state, const std::string& command, double* count = nullptr)
+{
+    for (auto _ : state)
+    {
+        double seconds = 0, counted = 0;
+        if (FILE* p = popen (command.c_str(), "r"))
+        {
+            const int wanted = count != nullptr ? 2 : 1;
+            if (std::fscanf (p, "%lf %lf", &seconds, &counted) < wanted)
+                seconds = 0;
+            pclose (p);
+        }
+        if (seconds <= 0)
+        {
+            state.SkipWithError ("python3 did not run");
+            break;
+        }
+        if (count != nullptr)
+            *count = counted;
+        state.SetIterationTime (seconds);
+    }
+}
+
+// The peer of the search: python's own substring look ("in", C code) over the same texts a search
+// compares (Artist, Name, Album, SongName, Genre of every song in All Music, upper-cased, each ended
+// by a zero character), the matches' places gathered in order; the texts are made before the clock
+// starts and the look is timed inside python (best of 20). "found" is the peer's count of matches.
+void BM_PythonSearchAllMusic (benchmark::State& state)
+{
+    const auto& folder = generatedFolderOf (static_cast<int> (state.range (0)));
+    const auto path = folder.getChildFile ("Libraries.xml").getFullPathName().toStdString();
+    const std::string command = "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
+                                "music=[e for e in ET.parse(sys.argv[1]).iter('Library') if e.get('ID')=='3f0a9d5e7c2b4e61a8d4b0c7e915f2a3'][0]\n"
+                                "texts=[''.join((i.get(a) or '').upper()+chr(0) for a in ('Artist','Name','Album','SongName','Genre')) for i in music if i.tag=='Item']\n"
+                                "words=sys.argv[2].upper().split()\nbest=9\n"
+                                "for _ in range(20):\n t=time.perf_counter(); found=range(len(texts))\n"
+                                " for w in words: found=[i for i in found if w in texts[i]]\n"
+                                " best=min(best,time.perf_counter()-t)\n"
+                                "print(best,len(found))\" '" + path + "' 'river night'";
+    double found = 0;
+    timePythonRounds (state, command, &found);
+    state.counters["found"] = found;
+}
+BENCHMARK (BM_PythonSearchAllMusic)->Arg (50000)->Arg (200000)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+
 void BM_AcquireLastSong (benchmark::State& state)
 {
     CPKLibraryManager m (libraryFolder());
@@ -295,22 +342,7 @@ void pythonEtreeParse (benchmark::State& state, const juce::File& folder)
     const std::string command = "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
                                 "best=9\nfor _ in range(5):\n t=time.perf_counter(); ET.parse(sys.argv[1]); best=min(best,time.perf_counter()-t)\n"
                                 "print(best)\" '" + path + "'";
-    for (auto _ : state)
-    {
-        double seconds = 0;
-        if (FILE* p = popen (command.c_str(), "r"))
-        {
-            if (std::fscanf (p, "%lf", &seconds) != 1)
-                seconds = 0;
-            pclose (p);
-        }
-        if (seconds <= 0)
-        {
-            state.SkipWithError ("python3 did not run");
-            break;
-        }
-        state.SetIterationTime (seconds);
-    }
+    timePythonRounds (state, command);
 }
 void BM_PythonEtreeParse (benchmark::State& state) { pythonEtreeParse (state, libraryFolder()); }
 BENCHMARK (BM_PythonEtreeParse)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);

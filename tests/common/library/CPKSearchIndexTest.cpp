@@ -398,3 +398,100 @@ TEST (CPKSearchIndex, ALargeListFoldedInPiecesIsTheListFoldedInOrder)
     for (auto* node : nodes)
         node->release();
 }
+
+// The look over a list tells every entry as textOf and matchesFolded tell it one by one: masters,
+// references to them, masters outside the index, a removed master and the one its slot went to,
+// texts from before a change of locale, in lists shorter and longer than the look reads ahead.
+TEST (CPKSearchIndex, TheLookOverAListTellsEachEntryAsItsOwnText)
+{
+    const LocaleScope c ("C");
+    const char* const names[] = { "River Night", "night", "RIVER of the night", "Beyonc\xc3\xa9", "rivernight", "Ni", "" };
+    std::vector<CPKLibData*> owned, masters, entries;
+    CPKSearchIndex index;
+    for (int i = 0; i < 700; ++i)
+    {
+        auto e = song ({ { "Name", names[i % 7] }, { "Artist", i % 3 == 0 ? "The River" : "\xc3\xa9t\xc3\xa9" } });
+        auto* master = CPKLibData::createFromXml (e.get());
+        ASSERT_NE (master, nullptr);
+        owned.push_back (master);
+        masters.push_back (master);
+        if (i % 11 != 5)
+            index.update (*master); // every eleventh stays outside the index
+        if (i % 4 == 1)
+        {
+            auto* reference = CPKLibData::createReference (master, juce::Uuid());
+            ASSERT_NE (reference, nullptr);
+            owned.push_back (reference);
+            entries.push_back (reference);
+        }
+        entries.push_back (master);
+    }
+    // A removed master's slot goes to a newcomer; the removed one still names it, as a node that
+    // outlived a cleared index does.
+    index.remove (*masters[40]);
+    ASSERT_FALSE (index.holds (*masters[40]));
+    auto e = song ({ { "Name", "night river" } });
+    auto* newcomer = CPKLibData::createFromXml (e.get());
+    owned.push_back (newcomer);
+    index.update (*newcomer);
+    masters[40]->searchSlot = newcomer->searchSlot;
+    entries.insert (entries.begin() + 3, newcomer);
+
+    auto oneByOne = [&] (const CPKSearchWords& words, size_t from, size_t count) {
+        std::vector<CPKSearchIndex::Verdict> verdicts;
+        for (size_t i = from; i < from + count; ++i)
+        {
+            const char* text = nullptr;
+            size_t length = 0;
+            const CPKSearchPairs* pairs = nullptr;
+            if (! index.textOf (*entries[i], text, length, pairs))
+                verdicts.push_back (CPKSearchIndex::notHeld);
+            else
+                verdicts.push_back (words.matchesFolded (text, length, *pairs) ? CPKSearchIndex::matches : CPKSearchIndex::fails);
+        }
+        return verdicts;
+    };
+    for (const char* locale : { "C", "C.UTF-8" })
+    {
+        // The texts are folded again, as the look reaches them, in the second round.
+        ASSERT_NE (std::setlocale (LC_CTYPE, locale), nullptr);
+        index.followLocale();
+        for (const char* text : { "river night", "NIGHT", "\xc3\x89T\xc3\x89", "ni ver", "xylophone", "e" })
+            for (const auto& [from, count] : std::vector<std::pair<size_t, size_t>> { { 0, 0 }, { 0, 1 }, { 5, 2 }, { 7, 3 },
+                                                                                      { 0, 17 }, { 100, 512 }, { 0, entries.size() } })
+            {
+                SCOPED_TRACE (std::string (locale) + " " + text + " " + std::to_string (from) + "+" + std::to_string (count));
+                const CPKSearchWords words (juce::String::fromUTF8 (text));
+                std::vector<CPKSearchIndex::Verdict> looked (count + 1, CPKSearchIndex::Verdict (99));
+                index.look (entries.data() + from, count, words, looked.data());
+                EXPECT_EQ (looked.back(), CPKSearchIndex::Verdict (99)); // nothing written past the list
+                looked.pop_back();
+                EXPECT_EQ (looked, oneByOne (words, from, count));
+            }
+    }
+    for (auto* node : owned)
+        node->release();
+}
+
+// The look through a folded text finds a word wherever a look for the whole word finds it: at the
+// start, at the end, the whole text, overlapping near-misses, beyond ASCII and beside zero bytes.
+TEST (CPKSearchWords, AWordIsFoundInAFoldedTextWhereverTheTextHoldsIt)
+{
+    juce::Random random (107);
+    const std::string alphabet ("AB\xc3\x89\0", 5);
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string text;
+        for (int n = random.nextInt (12); n > 0; --n)
+            text += alphabet[(size_t) random.nextInt ((int) alphabet.size())];
+        std::string word;
+        for (int n = 1 + random.nextInt (4); n > 0; --n)
+            word += alphabet[(size_t) random.nextInt (3)]; // no zero byte, no blank
+        // A word that is a whole UTF-8 character sequence only, as a folded word is.
+        if (! juce::CharPointer_UTF8::isValidString (word.c_str(), (int) word.size()))
+            continue;
+        const CPKSearchWords words (juce::String::fromUTF8 (word.c_str(), (int) word.size()));
+        const bool expected = std::string_view (text).find (word) != std::string_view::npos;
+        ASSERT_EQ (words.matchesFolded (text.data(), text.size()), expected) << juce::String::toHexString (text.data(), (int) text.size()) << " / " << word;
+    }
+}
