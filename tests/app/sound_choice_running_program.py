@@ -54,9 +54,7 @@ def jack_ports(server):
 
 
 def notice_window(program):
-    out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "--name", NOTICE_TITLE,
-              capture=True).split()
-    return out[0] if out else ""
+    return min(program.windows(NOTICE_TITLE), key=int, default="")
 
 
 def main(app, artefacts):
