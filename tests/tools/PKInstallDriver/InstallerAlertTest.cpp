@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/TakeAlong.h"
 #include "tests/tools/plektra/MessageBoxProbe.h"
 #include "tools/PKInstallDriver/DriverInstaller.h"
 
@@ -50,7 +51,9 @@ protected:
         root = shared / "root";
         fs::create_directories (shared / "bin");
         fs::create_directories (own);
-        fs::copy_file (PLEKTRA_PKINSTALLDRIVER, own / "PKInstallDriver");
+        // The build tree may be closed to that user (a checkout in a home only its owner enters).
+        taken = plektra::test::takeAlong (PLEKTRA_PKINSTALLDRIVER, own);
+        ASSERT_FALSE (taken.program.empty()) << "the installer and its libraries could not be copied";
         for (const auto& f : fs::directory_iterator (PLEKTRA_DRIVER_PACKAGE))
             fs::copy (f.path(), own / f.path().filename());
         // The user's session has no service manager here: the initialiser's start is refused.
@@ -78,13 +81,38 @@ protected:
     }
 
     // Starts the installer as user nobody, as the program starts it: no arguments, no terminal.
-    void start (juce::ChildProcess& installer, const std::string& language)
+    // `closed`: the checkout and its build tree are folders only their owner may enter, as in a
+    // clone in root's home, for the installer's run alone (a mount namespace of its own).
+    void start (juce::ChildProcess& installer, const std::string& language, bool closed = false)
     {
-        juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "env", "-i",
+        juce::StringArray command;
+        if (closed)
+        {
+            command.addArray ({ "unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                                "for d; do [ \"$d\" = -- ] && break; mount -t tmpfs -o mode=0700 plektra-closed \"$d\" || exit 126; "
+                                "shift; done; shift; exec \"$@\"",
+                                "sh" });
+            const auto source = fs::weakly_canonical (plektra::test::sourceDir());
+            const auto build = fs::weakly_canonical (plektra::test::binaryDir());
+            for (const auto& tree : { source, build })
+            {
+                const auto within = [] (const fs::path& inner, const fs::path& outer) {
+                    const auto rest = fs::relative (inner, outer);
+                    return ! rest.empty() && *rest.begin() != "..";
+                };
+                ASSERT_FALSE (within (fs::weakly_canonical (shared), tree)) << "the test's shared folder lies in " << tree;
+                if (tree == source || ! within (tree, source))
+                    command.add (tree.string());
+            }
+            command.add ("--");
+        }
+        command.addArray ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "env", "-i",
                                     "PATH=" + (shared / "bin").string() + ":/usr/bin:/bin",
                                     "DISPLAY=" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).toStdString(),
                                     "HOME=" + home.string(), "PLEKTRA_HOME=" + (home / "plektra").string(),
-                                    "PLEKTRA_SETUP_ROOT=" + root.string(), "LANG=" + language };
+                                    "PLEKTRA_SETUP_ROOT=" + root.string(), "LANG=" + language });
+        for (const auto& assignment : taken.environment)
+            command.add (assignment);
         // The user's environment is left behind, the test run's sanitizer settings are not: without
         // them a sanitizer tree's installer runs with the sanitizer's defaults, and LeakSanitizer's
         // check at exit takes what libX11 allocated for its display for leaks once the toolkit has
@@ -93,7 +121,12 @@ protected:
         for (const char* name : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
             if (const char* value = std::getenv (name); value != nullptr)
                 command.add (juce::String (name) + "=" + value);
-        command.add ((own / "PKInstallDriver").string());
+        command.add (taken.program.string());
+        // The programs on the way there (setpriv, env) load the copied guard too: the one in the
+        // build tree may be closed to them.
+        ScopedEnv env;
+        if (! taken.preload.empty())
+            env.set ("LD_PRELOAD", taken.preload);
         ASSERT_TRUE (installer.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     }
 
@@ -123,6 +156,7 @@ protected:
 
     plektra::test::OwnXServer x;
     fs::path shared, own, home, root;
+    plektra::test::TakenAlong taken;
 };
 
 TEST_F (InstallerAsUser, RefusedSystemStepIsAnAlertInTheUsersLanguage)
@@ -172,6 +206,26 @@ TEST_F (InstallerAsUser, AuthorisedRunLogsItsStepsAndTheSystemSteps)
         "0B9589C1-C8E8-4870-B0C8-E73DF194C124", "0B9589C1-C8E8-4870-B0C8-E73DF194C125", "E588CB43-F387-4fa9-9887-810CE4402E2A",
     };
     EXPECT_EQ (linesOf (stepLog()), fresh) << said;
+}
+
+// From a checkout in a home only its owner may enter (root's, mode 0700), the installer the user
+// starts still runs: what it loads from the build tree, and the run's guard, came along with it.
+TEST_F (InstallerAsUser, RunsFromACheckoutOnlyItsOwnerMayEnter)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("unshare"));
+    writeScript (shared / "bin/pkexec", "echo 'Error executing command as another user: Not authorized' >&2\nexit 127");
+
+    juce::ChildProcess installer;
+    start (installer, "C.UTF-8", true);
+    const auto caption = DriverInstaller::textIn (1033, 104);
+    std::string previous;
+    answerBox (caption, "driver-installer-closed-notice.png", previous);
+    answerBox (caption, "driver-installer-closed-refused.png", previous);
+    finish (installer, previous, caption);
+    const auto said = installer.readAllProcessOutput().toStdString();
+    EXPECT_EQ ((int) installer.getExitCode(), DriverInstaller::updateFailed) << said;
+    EXPECT_EQ (said.find ("cannot open shared object"), std::string::npos) << said;
+    EXPECT_EQ (said.find ("cannot be preloaded"), std::string::npos) << said;
 }
 
 // Every language the string tables have carries each message the installer shows, in words of its
