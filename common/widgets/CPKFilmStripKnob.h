@@ -94,6 +94,8 @@ public:
     }
     // Every change reaches the listeners before the change returns, however it was made (the slider
     // base's asynchronous notification too): the notification the base sends itself is dropped.
+    // Once, not twice for a synchronous setValue: a listener that counts steps, undoes or sends the
+    // value on would act on one change two times.
     void valueChanged() override
     {
         SliderBase::valueChanged();
