@@ -154,6 +154,26 @@ protected:
         })) << "the installer did not end";
     }
 
+    struct Ended
+    {
+        int exitCode = -1;
+        std::string said;
+    };
+    // Starts the installer, answers its two boxes (the notice, then the outcome) and waits for it
+    // to end; `notice` and `outcome` name the boxes' pictures.
+    Ended runAnswering (const std::string& language, int languageId, const std::string& notice, const std::string& outcome,
+                        bool closed = false)
+    {
+        juce::ChildProcess installer;
+        start (installer, language, closed);
+        const auto caption = DriverInstaller::textIn (languageId, 104);
+        std::string previous;
+        answerBox (caption, notice, previous); // the password may be asked for
+        answerBox (caption, outcome, previous);
+        finish (installer, previous, caption);
+        return { (int) installer.getExitCode(), installer.readAllProcessOutput().toStdString() };
+    }
+
     plektra::test::OwnXServer x;
     fs::path shared, own, home, root;
     plektra::test::TakenAlong taken;
@@ -165,16 +185,9 @@ TEST_F (InstallerAsUser, RefusedSystemStepIsAnAlertInTheUsersLanguage)
     ASSERT_TRUE (plektra::test::hasProgram ("setpriv"));
     writeScript (shared / "bin/pkexec", "echo 'Error executing command as another user: Not authorized' >&2\nexit 127");
 
-    juce::ChildProcess installer;
-    start (installer, "de_DE.UTF-8");
-    const auto caption = DriverInstaller::textIn (1031, 104);
-    ASSERT_EQ (caption, "Plektra USB-Treiberinstallation");
-    std::string previous;
-    answerBox (caption, "driver-installer-notice.png", previous); // the password may be asked for
-    answerBox (caption, "driver-installer-refused.png", previous);
-    finish (installer, previous, caption);
-    const auto said = installer.readAllProcessOutput().toStdString();
-    EXPECT_EQ ((int) installer.getExitCode(), DriverInstaller::updateFailed) << said;
+    ASSERT_EQ (DriverInstaller::textIn (1031, 104), "Plektra USB-Treiberinstallation");
+    const auto [exitCode, said] = runAnswering ("de_DE.UTF-8", 1031, "driver-installer-notice.png", "driver-installer-refused.png");
+    EXPECT_EQ (exitCode, DriverInstaller::updateFailed) << said;
     EXPECT_NE (said.find (DriverInstaller::textIn (1031, 109)), std::string::npos) << said;
     EXPECT_NE (said.find ("Die Installation des Plektra USB-Treibers ist fehlgeschlagen."), std::string::npos) << said;
 
@@ -187,15 +200,8 @@ TEST_F (InstallerAsUser, AuthorisedRunLogsItsStepsAndTheSystemSteps)
     // The stand-in grants the rights: the system step runs as the same user, on the test's root.
     writeScript (shared / "bin/pkexec", "exec \"$@\"");
 
-    juce::ChildProcess installer;
-    start (installer, "C.UTF-8");
-    const auto caption = DriverInstaller::textIn (1033, 104);
-    std::string previous;
-    answerBox (caption, "driver-installer-notice-en.png", previous);
-    answerBox (caption, "driver-installer-done.png", previous);
-    finish (installer, previous, caption);
-    const auto said = installer.readAllProcessOutput().toStdString();
-    EXPECT_EQ ((int) installer.getExitCode(), 0) << said;
+    const auto [exitCode, said] = runAnswering ("C.UTF-8", 1033, "driver-installer-notice-en.png", "driver-installer-done.png");
+    EXPECT_EQ (exitCode, 0) << said;
     EXPECT_NE (said.find ("The Plektra USB Driver has been installed successfully."), std::string::npos) << said;
 
     // The fresh path, in the order its steps were taken, whichever of the two runs took them.
@@ -215,15 +221,9 @@ TEST_F (InstallerAsUser, RunsFromACheckoutOnlyItsOwnerMayEnter)
     ASSERT_TRUE (plektra::test::hasProgram ("unshare"));
     writeScript (shared / "bin/pkexec", "echo 'Error executing command as another user: Not authorized' >&2\nexit 127");
 
-    juce::ChildProcess installer;
-    start (installer, "C.UTF-8", true);
-    const auto caption = DriverInstaller::textIn (1033, 104);
-    std::string previous;
-    answerBox (caption, "driver-installer-closed-notice.png", previous);
-    answerBox (caption, "driver-installer-closed-refused.png", previous);
-    finish (installer, previous, caption);
-    const auto said = installer.readAllProcessOutput().toStdString();
-    EXPECT_EQ ((int) installer.getExitCode(), DriverInstaller::updateFailed) << said;
+    const auto [exitCode, said] = runAnswering ("C.UTF-8", 1033, "driver-installer-closed-notice.png",
+                                                "driver-installer-closed-refused.png", true);
+    EXPECT_EQ (exitCode, DriverInstaller::updateFailed) << said;
     EXPECT_EQ (said.find ("cannot open shared object"), std::string::npos) << said;
     EXPECT_EQ (said.find ("cannot be preloaded"), std::string::npos) << said;
 }
