@@ -4,7 +4,8 @@
 // instead of contacting it. Loopback addresses, "localhost" and local sockets (Unix, netlink) pass.
 //
 // It also sees a folder, file or socket made in the shared temporary folder (/tmp, and the folder the
-// run's parent named, $PLEKTRA_TEST_SHARED_TMP) outside a run's own folder. That call is not
+// run's parent named, $PLEKTRA_TEST_SHARED_TMP) outside a run's own folder and the run's own trees
+// ($PLEKTRA_TEST_OWN_TREES: the checkout and its build tree, which may lie in /tmp). That call is not
 // refused: what the program does next stays what it would do anywhere, and the test fails on the
 // line written down, which names the path. (A program that loses the run's TMPDIR on its way, and
 // puts its files into /tmp where they outlive the run, would otherwise pass unseen.)
