@@ -45,6 +45,8 @@ std::string installedVersion (const std::string& product)
 
 std::string product;
 bool verbose = false;
+// Whether there is a display to show anything on, read once before the toolkit starts.
+bool desktop = false;
 
 // The program as the library's application: its X error handling and quit requests come with it.
 class UpdateApp : public juce::JUCEApplication
@@ -58,8 +60,14 @@ public:
     void initialise (const juce::String&) override
     {
         CMBXResource::getInstance();
-        look = std::make_unique<su::UpdateLookAndFeel>(); // its pictures come from the resources just opened
-        juce::LookAndFeel::setDefaultLookAndFeel (look.get());
+        // The default look is the toolkit's desktop's, and the desktop opens a display: without
+        // DISPLAY the toolkit would open ":0.0", whoever serves it, and a server that goes away
+        // there ends this program with Xlib's exit status 1 in place of its own.
+        if (desktop)
+        {
+            look = std::make_unique<su::UpdateLookAndFeel>(); // its pictures come from the resources just opened
+            juce::LookAndFeel::setDefaultLookAndFeel (look.get());
+        }
         const int status = offer();
         if (window == nullptr)
         {
@@ -74,7 +82,8 @@ public:
         if (source != nullptr)
             CRssDataSource::releaseInstance();
         source = nullptr;
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        if (look != nullptr)
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         look.reset();
         CMBXResource::releaseInstance();
     }
@@ -85,8 +94,6 @@ private:
     // the program ends with: 2 no answer, 3 no feed, 0 nothing to offer.
     int offer()
     {
-        const char* display = std::getenv ("DISPLAY");
-        const bool desktop = display != nullptr && *display != '\0';
         const auto feed = su::fetchFeed (su::feedAddress (product), su::text ("Common_Language"));
         if (feed.problem != su::FeedProblem::none)
         {
@@ -199,6 +206,8 @@ int main (int argc, char** argv)
     }
     product = words[0];
     verbose = juce::String (words[1]).equalsIgnoreCase ("verbose");
+    const char* display = std::getenv ("DISPLAY");
+    desktop = display != nullptr && *display != '\0';
 
     plektra::platform::SingleInstance single (plektra::platform::defaultInstanceSocketPath ("aldor-software-update"));
     if (single.handOverOrListen (product, [] (const std::string&) {}))

@@ -1,6 +1,8 @@
 #include "tests/tools/softwareupdate/FeedServerFixture.h"
 #include "tools/softwareupdate/CRssParser.h"
 #include "tools/softwareupdate/UpdateTexts.h"
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -251,16 +253,26 @@ TEST_F (FeedServer, OnlyVerifiedDownloadsAreKept)
 
 // The program in silent mode shows nothing and tells by its status: 2 no answer, 3 no feed, 0 nothing
 // to offer. A private HOME keeps its single-instance socket and downloads away from the user's.
+// Without DISPLAY it opens no display at all: the toolkit would take ":0.0", which a test's own X
+// server may be serving or leaving, and a server gone under it ended the program with status 1.
 TEST_F (FeedServer, SilentProgramStatuses)
 {
     const auto home = plektra::test::freshDir ("update-home");
+    const auto calls = home / "connects.txt";
     const std::vector<std::pair<std::string, int>> cases {
         { "https://127.0.0.1:1/feed.xml", 2 }, { base + "page.html", 3 }, { base + "nochannel.xml", 3 }, { base + "filtered.xml", 0 } };
     for (const auto& [feed, status] : cases)
-        EXPECT_EQ (plektra::test::runProgram ({ "env", "-u", "DISPLAY", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(),
+    {
+        EXPECT_EQ (plektra::test::runProgram ({ "strace", "-f", "-qq", "-e", "trace=connect", "-o", calls.string(), "env", "-u",
+                                                "DISPLAY", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(),
                                                 "PLEKTRA_UPDATE_FEED=" + feed, PLEKTRA_SOFTWAREUPDATE, "Plektra", "silent" }),
                    status)
             << feed;
+        std::ifstream in (calls);
+        const std::string traced ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        EXPECT_NE (traced.find ("connect("), std::string::npos) << "strace saw no connection at all: " << feed;
+        EXPECT_EQ (traced.find ("X11-unix"), std::string::npos) << feed << " opened a display:\n" << traced;
+    }
 }
 
 // The command line is two words wherever the blanks fall; anything else ends at once, without
