@@ -271,7 +271,7 @@ bool offerNeitherResizeNorMaximise (void* connection, unsigned long window, bool
     if (minimiseButton)
         hints[1] |= functionMinimise;
     if (titleBar)
-        hints[2] = decorBorder | decorTitle | decorMenu | (minimiseButton ? decorMinimise : 0);
+        hints[2] = decorBorder | decorTitle | decorMenu | (minimiseButton ? long (decorMinimise) : 0L);
     const Atom motif = x.internAtom (display, "_MOTIF_WM_HINTS", False);
     Atom type = None;
     int format = 0;

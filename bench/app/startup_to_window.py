@@ -35,7 +35,7 @@ import wave
 from PIL import ImageGrab
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from x_session import Display, Program, remove_home  # noqa: E402
+from x_session import Display, Program, geometry, remove_home, windows  # noqa: E402
 
 ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 
@@ -45,14 +45,9 @@ def env_for(home, display):
 
 
 def main_window(env, pid):
-    out = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--onlyvisible", "--name", "^Plektra$"], env=env,
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
-    for window in out:
-        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, text=True).stdout
-        values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
-        box = tuple(int(values.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-        if box[2] >= 900:
+    for window in sorted(windows(env, pid, "^Plektra$"), key=int):
+        box = geometry(env, window)
+        if box is not None and box[2] >= 900:
             return box
     return None
 

@@ -44,12 +44,6 @@ CPKLibraryManager* library() { return CPKLibraryManager::instance(); }
 CPKEffectManager* engine() { return CPKEffectManager::instance(); }
 CPKGuiManager* gui() { return CPKGuiManager::instance(); }
 
-bool isOnlineItem (CPKLibData* item)
-{
-    auto* e = item != nullptr ? item->getXml() : nullptr;
-    return e != nullptr && CPKXml::getString (*e, "Place") == "Online";
-}
-
 // Writes the document over `file` through a temporary file beside it, so a failed write leaves the
 // old content in place.
 bool writeDocument (const juce::XmlElement& root, const juce::File& file)

@@ -61,7 +61,9 @@ TEST (CPKCommandLineHandOver, ALaterStartsFilesReachTheRunningProgramAsFullPaths
         // Options go as they are.
         for (const auto& a : c.arguments)
             if (a.rfind ("-", 0) == 0)
+            {
                 EXPECT_TRUE (line.contains (juce::String (a)));
+            }
     }
     // A start of its own reads a relative image against its own folder.
     EXPECT_EQ (CPKCommandLineHandOver::cdImageIn ("\"my disc.cue\"", elsewhere), elsewhere.getChildFile ("my disc.cue"));

@@ -235,7 +235,9 @@ TEST_F (ProgramRun, DeeplyNestedSettingsAndLibraryAreKeptAsideAndTheProgramStart
         }
         ASSERT_TRUE (folder.getChildFile ("Preferences.xml").replaceWithData (prefs.data(), prefs.size()));
         if (withLibrary)
+        {
             ASSERT_TRUE (folder.getChildFile ("Libraries.xml").replaceWithData (library.data(), library.size()));
+        }
 
         ASSERT_EQ (runOnce (home), 0);
         EXPECT_EQ (logLines (home).size(), (int) (std::size (kStartupLines) + std::size (kShutdownLines)));

@@ -54,9 +54,7 @@ def jack_ports(server):
 
 
 def notice_window(program):
-    out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "--name", NOTICE_TITLE,
-              capture=True).split()
-    return out[0] if out else ""
+    return min(program.windows(NOTICE_TITLE), key=int, default="")
 
 
 def main(app, artefacts):
@@ -70,15 +68,19 @@ def main(app, artefacts):
     display = Display()
     hand = None
     try:
-        # A server that finds every slot of JACK's registry taken exits at once: it is started again,
-        # a poll step after the last one ended, until the deadline.
+        # A server that ends as it starts is started again, a poll step after the last one ended,
+        # until the deadline; one that finds every slot of JACK's registry held by live servers
+        # fails the test at once, in jackd's words: none of them will end for it.
         def server_up():
             nonlocal jackd
             if jackd.poll() is not None:
+                if "Too many servers already active" in read(jack_log.name):
+                    return "full"
                 jackd = subprocess.Popen(jack_args, stdout=jack_log, stderr=jack_log)
                 return False
             return os.path.exists("/dev/shm/jack_%s_0_0" % server)
-        if not check(wait_until(server_up, 2 * WAIT_SECONDS, step=0.2), "the JACK dummy server did not start: %s" % read(jack_log.name)):
+        up = wait_until(server_up, 2 * WAIT_SECONDS, step=0.2)
+        if not check(up is True, "the JACK dummy server did not start: %s" % read(jack_log.name)):
             return
         # Its ports come a moment after its socket.
         check(wait_until(lambda: "system:" in jack_ports(server)), "the JACK dummy server showed no ports of its own")

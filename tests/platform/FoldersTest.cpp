@@ -71,7 +71,7 @@ TEST (Folders, PlektraHomeMovesSocketsAndTheDriverKeyAlike)
     ScopedEnv env;
     env.unset ("PLEKTRA_DRIVER_KEY_DIR");
     env.set ("XDG_RUNTIME_DIR", (base / "elsewhere").string());
-    for (const std::string value : { (base / "abs").string(), std::string ("rel/home"), std::string ("./rel/../dot") })
+    for (const std::string& value : { (base / "abs").string(), std::string ("rel/home"), std::string ("./rel/../dot") })
     {
         SCOPED_TRACE (value);
         env.set ("PLEKTRA_HOME", value);
@@ -247,7 +247,9 @@ TEST (Folders, TheTemporaryFolderSaysWhyItIsRefused)
         EXPECT_EQ (use.folder == fileOf (home / "tmp"), c.used) << use.folder.getFullPathName();
         EXPECT_EQ (folders::get (Kind::temporary, c.create) == fileOf (home / "tmp"), c.used);
         if (c.fault != FolderFault::none)
+        {
             EXPECT_NE (use.refusal.why.find ((home / "tmp").string()), std::string::npos) << use.refusal.why;
+        }
         std::filesystem::remove_all (home);
     }
 }

@@ -4,7 +4,8 @@
 // instead of contacting it. Loopback addresses, "localhost" and local sockets (Unix, netlink) pass.
 //
 // It also sees a folder, file or socket made in the shared temporary folder (/tmp, and the folder the
-// run's parent named, $PLEKTRA_TEST_SHARED_TMP) outside a run's own folder. That call is not
+// run's parent named, $PLEKTRA_TEST_SHARED_TMP) outside a run's own folder and the run's own trees
+// ($PLEKTRA_TEST_OWN_TREES: the checkout and its build tree, which may lie in /tmp). That call is not
 // refused: what the program does next stays what it would do anywhere, and the test fails on the
 // line written down, which names the path. (A program that loses the run's TMPDIR on its way, and
 // puts its files into /tmp where they outlive the run, would otherwise pass unseen.)
@@ -381,15 +382,51 @@ static int strayIn (const char* path, const char* root)
     return ! mayBeMadeThere (first, end != NULL ? (size_t) (end - first) : strlen (first));
 }
 
+// Whether `path` lies in one of the run's own trees, $PLEKTRA_TEST_OWN_TREES (colon-separated: the
+// checkout, its build tree, and what the run's parent named): a checkout may well lie in /tmp, as
+// many a CI runner puts it, and what the build and its tests make there is theirs. A tree that is
+// a shared folder itself, or holds one, would hide every stray: it counts for nothing.
+static int inOwnTree (const char* path)
+{
+    const char* trees = getenv ("PLEKTRA_TEST_OWN_TREES");
+    if (trees == NULL)
+        return 0;
+    const char* const shared[] = { "/tmp", getenv ("PLEKTRA_TEST_SHARED_TMP") };
+    while (*trees != '\0')
+    {
+        const char* end = strchr (trees, ':');
+        const size_t n = end != NULL ? (size_t) (end - trees) : strlen (trees);
+        char tree[PATH_MAX], real[PATH_MAX];
+        if (n > 0 && n < sizeof tree)
+        {
+            memcpy (tree, trees, n);
+            tree[n] = '\0';
+            int counts = realpath (tree, real) != NULL;
+            for (size_t i = 0; counts && i < sizeof shared / sizeof shared[0]; ++i)
+            {
+                char folder[PATH_MAX];
+                if (shared[i] != NULL && *shared[i] != '\0' && realpath (shared[i], folder) != NULL)
+                    counts = strcmp (folder, real) != 0 && insideRoot (folder, real) == 0;
+            }
+            if (counts && insideRoot (path, real) != 0)
+                return 1;
+        }
+        trees += n;
+        if (*trees == ':')
+            ++trees;
+    }
+    return 0;
+}
+
 // `path` (from `dirfd`) has just been made: written down when it lies in the shared temporary folder
-// outside a run's own folder. (Either root may lie in the other: a run's parent may have named a
-// folder inside /tmp.)
+// outside a run's own folder and the run's own trees. (Either root may lie in the other: a run's
+// parent may have named a folder inside /tmp.)
 static void noteMade (int dirfd, const char* path, const char* kind)
 {
     const int saved = errno;
     char made[PATH_MAX];
     resolvePath (dirfd, path, made, sizeof made);
-    if (made[0] != '\0' && (strayIn (made, "/tmp") || strayIn (made, getenv ("PLEKTRA_TEST_SHARED_TMP"))))
+    if (made[0] != '\0' && (strayIn (made, "/tmp") || strayIn (made, getenv ("PLEKTRA_TEST_SHARED_TMP"))) && ! inOwnTree (made))
     {
         char what[PATH_MAX + 128];
         snprintf (what, sizeof what, "made in the shared temporary folder, outside the run's own: %s (%s)", made, kind);

@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "tests/support/TakeAlong.h"
 
 #include <chrono>
 #include <algorithm>
@@ -77,6 +78,70 @@ std::filesystem::path binaryDir()
 {
     const char* s = std::getenv ("PLEKTRA_BINARY_DIR");
     return s != nullptr ? std::filesystem::path (s) : std::filesystem::path (PLEKTRA_BINARY_DIR_DEFAULT);
+}
+
+namespace
+{
+// The system's own libraries, which every user may load.
+bool systemLibrary (const std::string& path)
+{
+    return path.rfind ("/usr/", 0) == 0 || path.rfind ("/lib", 0) == 0;
+}
+
+bool copyInto (const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    std::error_code e;
+    const auto to = folder / file.filename();
+    std::filesystem::copy_file (file, to, std::filesystem::copy_options::overwrite_existing, e);
+    if (! e)
+        std::filesystem::permissions (to, std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+                                              | std::filesystem::perms::group_exec | std::filesystem::perms::others_read
+                                              | std::filesystem::perms::others_exec, e);
+    return ! e;
+}
+} // namespace
+
+TakenAlong takeAlong (const std::filesystem::path& program, const std::filesystem::path& folder)
+{
+    TakenAlong taken;
+    std::string listed;
+    if (! copyInto (program, folder) || runProgram ({ "ldd", program.string() }, &listed) != 0)
+        return taken;
+    // "libHarve.so => /home/.../build/default/device/setup/libHarve.so (0x...)"
+    std::istringstream lines (listed);
+    for (std::string line; std::getline (lines, line);)
+    {
+        const auto arrow = line.find ("=> /");
+        if (arrow == std::string::npos)
+            continue;
+        const auto path = line.substr (arrow + 3, line.find (" (", arrow) - arrow - 3);
+        if (! systemLibrary (path) && ! copyInto (path, folder))
+            return taken;
+    }
+    taken.environment.push_back ("LD_LIBRARY_PATH=" + folder.string());
+    if (const char* preload = std::getenv ("LD_PRELOAD"); preload != nullptr)
+    {
+        std::istringstream entries (preload);
+        for (std::string entry; std::getline (entries, entry, ':');)
+        {
+            if (entry.empty())
+                continue;
+            if (! systemLibrary (entry))
+            {
+                if (! copyInto (entry, folder))
+                    return taken;
+                entry = (folder / std::filesystem::path (entry).filename()).string();
+            }
+            taken.preload += (taken.preload.empty() ? "" : ":") + entry;
+        }
+        if (! taken.preload.empty())
+            taken.environment.push_back ("LD_PRELOAD=" + taken.preload);
+    }
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp (*e, "PLEKTRA_TEST_", 13) == 0)
+            taken.environment.push_back (*e);
+    taken.program = folder / program.filename();
+    return taken;
 }
 
 namespace

@@ -133,9 +133,7 @@ class Window(rp.Program):
 
     def other_window(self):
         """A visible top-level window of the program besides the main one (a dialog), or ""."""
-        out = rp.run(self.env, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--onlyvisible", "--name", ".*",
-                     capture=True).split()
-        others = [w for w in out if w != self.window]
+        others = [w for w in sorted(self.windows(), key=int) if w != self.window]
         return others[-1] if others else ""
 
     def open_import_cd(self):

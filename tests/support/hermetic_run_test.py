@@ -4,6 +4,7 @@ outside-host guard refuses a connection or look-up of any other host, at once, a
 Arguments: the build tree, the update program, the guard library (empty in a sanitizer's tree)."""
 import errno
 import os
+import shutil
 import socket
 import subprocess
 import sys
@@ -32,10 +33,16 @@ with tempfile.TemporaryDirectory(prefix="nested-run-") as tree:
     with open(os.path.join(tree, "CTestTestfile.cmake"), "w") as f:
         f.write('include("%s/tests/support/HermeticRun.cmake")\n' % binary_dir)
         f.write('add_test(leaves "/bin/sh" "-c" "echo $TMPDIR $PLEKTRA_UPDATE_ENDPOINT $LD_PRELOAD > %s; '
-                'mkdir $TMPDIR/folder; touch $TMPDIR/folder/picture.png $TMPDIR/take.part.pcm")\n' % seen)
+                'echo $PLEKTRA_TEST_OWN_TREES > %s.trees; '
+                'mkdir $TMPDIR/folder; touch $TMPDIR/folder/picture.png $TMPDIR/take.part.pcm")\n' % (seen, seen))
+    named = os.path.join(tree, "named-by-the-parent")
     system_tmp = os.path.dirname(tmp) if os.path.basename(tmp).startswith("plektra-run-") else "/tmp"
-    nested = subprocess.run(["ctest", "--test-dir", tree], env=dict(os.environ, TMPDIR=system_tmp), capture_output=True,
-                            text=True, timeout=120)
+    nested = subprocess.run(["ctest", "--test-dir", tree], env=dict(os.environ, TMPDIR=system_tmp, PLEKTRA_TEST_OWN_TREES=named),
+                            capture_output=True, text=True, timeout=120)
+    # The run's own trees: what its parent named, and the checkout's build tree.
+    trees = open(seen + ".trees").read().strip().split(":") if os.path.exists(seen + ".trees") else []
+    check(trees[:1] == [named] and os.path.realpath(binary_dir) in [os.path.realpath(t) for t in trees],
+          "the nested run's own trees were %r" % trees)
     words = open(seen).read().split() if os.path.exists(seen) else []
     check(nested.returncode == 0 and len(words) >= 2, "the nested run failed: %s %s" % (nested.stdout, nested.stderr))
     if len(words) >= 2:
@@ -207,6 +214,44 @@ print("\n".join(made))
         for written in (log, own):
             if os.path.exists(written):
                 os.remove(written)
+
+    if guard:
+        # A checkout under /tmp, as a CI runner puts it: what its build and tests make in it is the
+        # run's own, as the run names it (PLEKTRA_TEST_OWN_TREES); what is left in /tmp itself is
+        # still written down, and so is all of it where a tree named is /tmp itself.
+        checkout = os.path.join("/tmp", "plektra-guard-checkout-%d" % os.getpid())
+        left = os.path.join("/tmp", "plektra-guard-left-%d" % os.getpid())
+        probe = r"""
+import os, sys
+checkout, left = sys.argv[1], sys.argv[2]
+os.makedirs(os.path.join(checkout, "build", "default", "test-fixtures"))
+open(os.path.join(checkout, "build", "default", "test-fixtures", "take.wav"), "w").close()
+open(os.path.join(checkout, "notes.txt"), "w").close()
+open(left, "w").close()
+"""
+        try:
+            fixtures = os.path.join(checkout, "build", "default", "test-fixtures")
+            everything = [checkout, os.path.join(checkout, "build"), os.path.dirname(fixtures), fixtures,
+                          os.path.join(fixtures, "take.wav"), os.path.join(checkout, "notes.txt"), left]
+            for trees, strays in ((checkout, [checkout, left]), ("/tmp", everything), ("/tmp:" + checkout, [checkout, left])):
+                result = subprocess.run([sys.executable, "-c", probe, checkout, left],
+                                        env=dict(env, PLEKTRA_TEST_OWN_TREES=trees), capture_output=True, text=True, timeout=60)
+                check(result.returncode == 0, "the checkout probe failed: %r" % result.stderr)
+                lines = refused().splitlines()
+                for path in strays:
+                    check(len([line for line in lines if "outside the run's own: %s (" % path in line]) == 1,
+                          "with the trees %s the guard did not write down %s once: %r" % (trees, path, lines))
+                check(len(lines) == len(strays), "with the trees %s the guard wrote down %r" % (trees, lines))
+                for written in (log, log + "-%d" % os.getpid()):
+                    if os.path.exists(written):
+                        os.remove(written)
+                shutil.rmtree(checkout, ignore_errors=True)
+                if os.path.exists(left):
+                    os.remove(left)
+        finally:
+            shutil.rmtree(checkout, ignore_errors=True)
+            if os.path.exists(left):
+                os.remove(left)
 
     # A test's own session bus (the keyring tests' private session) keeps its socket in the folder
     # the test gives as XDG_RUNTIME_DIR, not in the shared temporary folder where it would stay.

@@ -163,9 +163,7 @@ def close_as_the_window_manager_does(display, window):
 def other_windows(program):
     """The program's visible windows other than its main window (its boxes and choosers), each with
     its name."""
-    out = run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible", "",
-              capture=True).split()
-    return [(w, run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in out
+    return [(w, run(program.env, "xdotool", "getwindowname", w, capture=True).strip()) for w in sorted(program.windows(), key=int)
             if w != program.current_window()]
 
 
@@ -339,6 +337,11 @@ def alert_windows(program, name=None):
     """The program's visible windows (whose name matches `name`) narrower than its main window: its
     boxes, oldest first."""
     return [w for w in sorted(program.windows(name), key=int) if 0 < program.geometry(w)[2] < 900]
+
+
+def panel_windows(program):
+    """The Sieve edit panel's windows, oldest first: the program's windows of its name and width."""
+    return [w for w in sorted(program.windows("^PKSieveEditBasePane$"), key=int) if program.geometry(w)[2] == 512]
 
 
 def alert_window(program):

@@ -9,6 +9,11 @@ mended for every check:
 - no Python file but scripts/x_session.py gives the program input through xdotool (keys, typing,
   clicks, pointer moves, the focus, window moves): Program's methods are the one road, which waits
   for the focus and for a hint to clear;
+- no Python file but scripts/x_session.py looks windows up with xdotool search: Program.windows
+  (x_session.windows) is the one look-up, whose matches all hold (xdotool's own default takes a
+  window that meets any one of the criteria);
+- a call counts as xdotool's however it gets there: through a name bound to the command or its
+  words, or through a function of the file that runs xdotool with what it is given;
 - no Python file but tests/support/read_text.py runs tesseract: one reader, which prepares the
   picture one way for every check.
 
@@ -124,30 +129,82 @@ def imported(tree):
             yield node.lineno, node.module.split(".")[0]
 
 
-def words(node):
+def bound_names(tree):
+    """The expressions the file binds to plain names (NAME = ..., NAME += ...), by name: a command
+    kept in a name ("XDO = ['xdotool', 'key']") is given where the name is."""
+    bound = {}
+    for node in ast.walk(tree):
+        if isinstance(node, ast.Assign):
+            for target in node.targets:
+                if isinstance(target, ast.Name):
+                    bound.setdefault(target.id, []).append(node.value)
+        elif isinstance(node, (ast.AugAssign, ast.AnnAssign)) and isinstance(node.target, ast.Name) and node.value is not None:
+            bound.setdefault(node.target.id, []).append(node.value)
+    return bound
+
+
+def words(node, bound=None, seen=()):
     """The strings a call is given: its arguments and the items of the lists, tuples and sums it is
-    given, the calls among them left out."""
+    given, and what the names among them are bound to, the calls among them left out."""
     if isinstance(node, ast.Constant) and isinstance(node.value, str):
         yield node.value
     elif isinstance(node, (ast.List, ast.Tuple, ast.Set)):
         for item in node.elts:
-            yield from words(item)
+            yield from words(item, bound, seen)
     elif isinstance(node, ast.BinOp):
-        yield from words(node.left)
-        yield from words(node.right)
+        yield from words(node.left, bound, seen)
+        yield from words(node.right, bound, seen)
     elif isinstance(node, ast.Starred):
-        yield from words(node.value)
+        yield from words(node.value, bound, seen)
+    elif isinstance(node, ast.Name) and bound and node.id in bound and node.id not in seen:
+        for value in bound[node.id]:
+            yield from words(value, bound, seen + (node.id,))
+
+
+def called_name(node):
+    """The name a call calls: f(...) and something.f(...) both give "f"."""
+    if isinstance(node.func, ast.Name):
+        return node.func.id
+    return node.func.attr if isinstance(node.func, ast.Attribute) else None
 
 
 def tools_run(tree):
-    """(line, the call's strings, whether it is a Program's xdo) of each call given strings."""
+    """(line, the call's strings, whether it runs xdotool) of each call given strings. A call runs
+    xdotool when it is given the word, is a Program's xdo, or calls a function of this file that
+    runs it with the function's own parameters (a wrapper: "def xdo(*args): run('xdotool', *args)");
+    a wrapper's call is given "xdotool" before its own words."""
+    bound = bound_names(tree)
+    wrappers = set()
+    functions = [f for f in ast.walk(tree) if isinstance(f, (ast.FunctionDef, ast.AsyncFunctionDef))]
+    # A wrapper of a wrapper too: again until no new one is found.
+    while True:
+        found = set()
+        for function in functions:
+            if function.name in wrappers:
+                continue
+            arguments = function.args
+            parameters = {a.arg for a in arguments.posonlyargs + arguments.args + arguments.kwonlyargs}
+            parameters |= {a.arg for a in (arguments.vararg, arguments.kwarg) if a is not None}
+            for node in ast.walk(function):
+                if isinstance(node, ast.Call) and node is not function:
+                    given = [w for a in node.args for w in words(a, bound)]
+                    passes = any(isinstance(n, ast.Name) and n.id in parameters for a in node.args for n in ast.walk(a))
+                    if passes and ("xdotool" in [w for text in given for w in shell_words(text)] or called_name(node) in wrappers):
+                        found.add(function.name)
+                        break
+        if not found:
+            break
+        wrappers |= found
     for node in ast.walk(tree):
         if isinstance(node, ast.Call):
-            given = [w for a in node.args for w in words(a)]
-            given += [w for k in node.keywords for w in words(k.value)]
-            xdo = isinstance(node.func, ast.Attribute) and node.func.attr == "xdo"
+            given = [w for a in node.args for w in words(a, bound)]
+            given += [w for k in node.keywords for w in words(k.value, bound)]
+            name = called_name(node)
+            if name in wrappers:
+                given = ["xdotool"] + given
+            xdo = name == "xdo" and isinstance(node.func, ast.Attribute) or name in wrappers
             if given or xdo:
-                yield node.lineno, given, xdo
+                yield node.lineno, given, xdo or "xdotool" in [w for text in given for w in shell_words(text)]
 
 
 def shell_words(text):
@@ -189,8 +246,10 @@ def check(path, scripts):
         run = [w for text in given for w in shell_words(text)]
         if "tesseract" in run and path != READER:
             report(path, line, "runs tesseract: the screen's text is read by tests/support/read_text.py (read_text, read_words, window_text)")
-        if path == INPUT_ROAD or not (xdo or "xdotool" in run):
+        if path == INPUT_ROAD or not xdo:
             continue
+        if "search" in run:
+            report(path, line, "looks windows up with xdotool search: Program.windows (x_session.windows) is the one look-up")
         commands = sorted(set(run) & INPUT_COMMANDS)
         if "windowfocus" in commands and "--sync" in run:
             report(path, line, "runs xdotool windowfocus --sync, which waits for the focus with no deadline of the check's: "

@@ -16,7 +16,9 @@ inline std::atomic<bool> counting { false };
 inline std::atomic<long> allocations { 0 };
 } // namespace guibench
 
-void* operator new (std::size_t size)
+// Kept out of line: inlined where a container frees, the compiler sees free() given what operator
+// new returned and warns of a mismatched pair, which this replacement pair is not.
+__attribute__ ((noinline)) void* operator new (std::size_t size)
 {
     if (guibench::counting.load (std::memory_order_relaxed))
         guibench::allocations.fetch_add (1, std::memory_order_relaxed);
@@ -24,5 +26,5 @@ void* operator new (std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+__attribute__ ((noinline)) void operator delete (void* p) noexcept { std::free (p); }
+__attribute__ ((noinline)) void operator delete (void* p, std::size_t) noexcept { std::free (p); }

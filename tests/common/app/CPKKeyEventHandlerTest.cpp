@@ -123,7 +123,9 @@ TEST (CPKKeyEventHandler, KeyTable)
         const auto before = targets->log;
         EXPECT_EQ (handler.handleKeyPress (c.key, nullptr), c.handled);
         if (! c.withSong)
+        {
             EXPECT_EQ (targets->log, before); // nothing changed
+        }
     }
 }
 

@@ -34,7 +34,9 @@ TEST (CPKPreferences, FirstStartHoldsEveryTemplateSectionWithFormatAndVersion)
     int i = 0;
     for (auto* child : doc->getChildIterator())
         if (i < 17)
+        {
             EXPECT_EQ (child->getTagName(), sections[i++]);
+        }
     EXPECT_EQ (i, 17);
     EXPECT_EQ (prefs.getIntValue ("Recording", "Settings", "Format", -1), 2);
     EXPECT_EQ (doc->getChildByName ("Version")->getStringAttribute ("Version"), "1.52.4");

@@ -144,7 +144,9 @@ TEST_F (StreamingInterface, TheCpuTableMeasuresEveryRunningStageAndAgreesWithThe
     }
     for (auto* child : pane.getChildren())
         if (child->getName() == "LabelTotalByMARLOWAvgPercent")
+        {
             EXPECT_EQ (dynamic_cast<juce::Label*> (child)->getText(), juce::String (byMarlow.average * 100.0, 1) + "%");
+        }
 
     // Off the screen, the processor stops counting.
     pane.setVisible (false);

@@ -23,9 +23,7 @@ def until(condition, deadline=DEADLINE):
 
 
 def debug_window(program):
-    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible",
-                 "--name", "^PKDebugWindow$", capture=True).split()
-    return out[0] if out else ""
+    return min(program.windows("^PKDebugWindow$"), key=int, default="")
 
 
 def shown_attribute(home):

@@ -157,8 +157,7 @@ def tab_menu(first, origin, artefacts):
 
     if not check(wait_until(menu_shown, step=0.3), "the \"+\" of the tab bar opened no menu of the other tabs"):
         # What the screen held then, for the cause: X's focus and every window of the program.
-        windows = run(first.env, "xdotool", "search", "--all", "--pid", str(first.process.pid), "--onlyvisible", "--name", ".",
-                      capture=True).split()
+        windows = sorted(first.windows("."), key=int)
         print("focus %s, pointer %s, windows %s" % (first.focused_window(), x_session.pointer(first.env),
               [(w, run(first.env, "xdotool", "getwindowname", w, capture=True).strip(),
                " ".join(run(first.env, "xdotool", "getwindowgeometry", w, capture=True).split()[3:])) for w in windows]))

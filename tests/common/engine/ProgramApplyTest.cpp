@@ -615,8 +615,11 @@ TEST_F (ProgramFixture, LoadedValuesAreBroughtIntoEachParametersRange)
                 juce::String shown, ofTheEnd;
                 engine->getParameterValueText (shown, 0, k, m);
                 engine->getParameterValueTextFor (ofTheEnd, 0, k, expected, m);
-                if (ofTheEnd.isNotEmpty()) // units without the text request show their display text
+                if (ofTheEnd.isNotEmpty())
+                {
+                    // units without the text request show their display text
                     EXPECT_EQ (shown, ofTheEnd);
+                }
                 ++checked;
             }
         }

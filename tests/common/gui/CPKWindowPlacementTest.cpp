@@ -81,12 +81,16 @@ TEST (CPKWindowPlacementRule, PutsTheWindowBackOnceWhereItWasAsked)
             const auto back = rule.noticed (c.notices[i].now);
             EXPECT_EQ (back.has_value(), c.notices[i].putBack.has_value());
             if (back && c.notices[i].putBack)
+            {
                 EXPECT_EQ (*back, *c.notices[i].putBack) << back->toString();
+            }
         }
         // Once put back, hidden, or never asked, the window waits for nothing more.
         const bool putBack = std::any_of (c.notices.begin(), c.notices.end(), [] (const RuleNotice& n) { return n.putBack.has_value(); });
         if (putBack || c.asked.empty() || c.forgotten)
+        {
             EXPECT_FALSE (rule.isWaiting());
+        }
     }
 }
 

@@ -471,7 +471,9 @@ TEST_F (CommandShell, LoadedProgramsAreNewItemsAndUnreadableFilesAreReported)
         ASSERT_EQ (dialogs.messages.size(), 1u) << shown;
         EXPECT_TRUE (dialogs.messages[0].message.startsWith (broken.getFullPathName())) << dialogs.messages[0].message;
         if (c.saysWhy)
+        {
             EXPECT_GT (dialogs.messages[0].message.length(), broken.getFullPathName().length() + 5) << dialogs.messages[0].message;
+        }
         EXPECT_EQ (broken.getSize(), before) << shown;
     }
     EXPECT_EQ (library->findMasterLibrary ("Effect")->children.size(), programs);

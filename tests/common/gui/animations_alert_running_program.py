@@ -34,9 +34,7 @@ def desktop_settings(home, animations):
 
 
 def alert_windows(program):
-    out = rp.run(program.env, "xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid), "--name", "^%s$" % ALERT,
-                 capture=True)
-    return [w for w in out.split() if program.geometry(w)[2] == 512]
+    return rp.alert_windows(program, "^%s$" % ALERT)
 
 
 def end(program):

@@ -86,13 +86,6 @@ def quit_watched(program, home, what, artefacts):
     P.check(not late, what + ": stores after the shutdown save: %s" % late)
 
 
-def panel_windows(program):
-    """The Sieve edit panel's windows (the search by name can also give the main window)."""
-    out = rp.run(program.env, "xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid), "--name",
-                 "PKSieveEditBasePane", capture=True)
-    return [w for w in out.split() if program.geometry(w)[2] == 512]
-
-
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     with rp.session("prefs_last_word_") as (home, display):
@@ -107,8 +100,8 @@ def main(app, artefacts):
             return
         top = rp.transport_top(second)
         second.click(145 + EDIT[0], top + EDIT[1])
-        if P.check(rp.wait_until(lambda: panel_windows(second), 30), "Edit opened no Sieve edit panel"):
-            panel = panel_windows(second)[0]
+        if P.check(rp.wait_until(lambda: rp.panel_windows(second), 30), "Edit opened no Sieve edit panel"):
+            panel = rp.panel_windows(second)[0]
             px, py = second.geometry(panel)[:2]
             before = second.shot(os.path.join(artefacts, "panel_easy.png"))
             second.click_at(px + EXPERT[0], py + EXPERT[1])

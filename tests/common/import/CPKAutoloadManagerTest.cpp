@@ -394,7 +394,9 @@ TEST (CPKAutoloadManager, ASongTheLastRunEndedOnIsNotLoadedAgain)
         CPKAutoloadManager::releaseInstance();
         a.manager = nullptr;
         if (namesTheLastSong)
+        {
             EXPECT_TRUE (noteFile.existsAsFile()) << "the autoload took the note the shutdown removes";
+        }
         player->setSongOpenNote ({});
         CPKAudioPlayerManager::releaseInstance();
     }

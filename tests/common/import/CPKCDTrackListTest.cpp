@@ -79,7 +79,9 @@ TEST (CPKCDTrackList, RecognitionAcceptsEightSecondsEitherWayAndNotMore)
             EXPECT_EQ (tuning->getStringAttribute ("TrackNumber"), "0");
         }
         if (row.album == 1)
+        {
             EXPECT_FALSE (list.albumRecognised[0]);
+        }
     }
 }
 

@@ -282,7 +282,9 @@ TEST (CPKLibraryManagerFiles, AFailedWriteIsToldOnceWithItsFileAndReasonAndAgain
         EXPECT_FALSE (told[0].atQuit);
         EXPECT_TRUE (lib->isUnsaved());
         if (c.block == nullptr)
+        {
             EXPECT_EQ (readBytes (file), before);
+        }
 
         // The quit: the file still cannot be written, so the tree goes into the auto-save copy.
         EXPECT_FALSE (lib->saveBeforeQuit());

@@ -82,7 +82,7 @@ TEST (SkinPictures, PngcheckPassesEveryPictureAndIdentifySizesMatchTheTable)
     std::vector<std::string> identify { "identify", "-format", "%f %w %h\\n" };
     for (auto& [name, row] : manifest)
     {
-        const auto path = std::string (PLEKTRA_SKIN_DIR) + "/" + name + ".png";
+        const auto path = std::string (PLEKTRA_SKIN_DIR "/").append (name).append (".png");
         pngcheck.push_back (path);
         identify.push_back (path);
     }
@@ -105,9 +105,13 @@ TEST (SkinPictures, PngcheckPassesEveryPictureAndIdentifySizesMatchTheTable)
         EXPECT_EQ (f[2].getIntValue(), row.height);
         // Strips: knobs stack their frames, buttons have three state columns by their rows.
         if (row.layout == "knob")
+        {
             EXPECT_EQ (row.height % row.count, 0);
+        }
         if (row.layout == "button")
+        {
             EXPECT_EQ (row.width % 3, 0);
+        }
         ++checked;
     }
     EXPECT_EQ (checked, (int) manifest.size());

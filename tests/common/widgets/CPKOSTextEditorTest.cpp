@@ -84,7 +84,9 @@ struct OnScreenLabel : ::testing::Test
         auto* editor = label->getInPlaceEditor();
         EXPECT_NE (editor, nullptr);
         if (editor != nullptr)
+        {
             EXPECT_TRUE (settleUntil ([editor] { return editor->hasKeyboardFocus (false); }, 10)) << "the editor took no keys";
+        }
         return editor;
     }
     bool editing() const { return label->getInPlaceEditor() != nullptr; }

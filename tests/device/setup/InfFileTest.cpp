@@ -25,7 +25,7 @@ TEST (InfFile, SectionsFieldsQuotesAndStrings)
 
 TEST (InfFile, DamagedTextIsRefusedWhole)
 {
-    for (const std::string text : { std::string ("[A]\nx = \"open\n"), std::string ("[A\n"), "[A]\n" + std::string (4097, 'y') + "\n",
+    for (const std::string& text : { std::string ("[A]\nx = \"open\n"), std::string ("[A\n"), "[A]\n" + std::string (4097, 'y') + "\n",
                                     std::string ("[A]\nx = %a%\n[Strings]\na = %b%\nb = %a%\n"), std::string ("[A]\nx\0y\n", 9) })
     {
         std::string why;

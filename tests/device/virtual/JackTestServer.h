@@ -30,8 +30,10 @@ extern char** environ;
 // killed outright (a test run cut short) holds one for good, and a server that finds them all
 // taken exits at once with "Too many servers already active". Before a start the slots of
 // earlier test servers that are gone are handed back through jackd itself, and a server that
-// exits before its socket appears is started again until the deadline. The suite's own servers
-// take turns (the tests that start one share a test lock).
+// exits before its socket appears is started again only when such a slot was found meanwhile:
+// with every slot held by a live server (others of this machine's), the start fails at once in
+// jackd's own words, where waiting would only take the test's time. The suite's own servers take
+// turns (the tests that start one share a test lock).
 namespace plektra::test
 {
 namespace jackregistry
@@ -127,7 +129,7 @@ public:
     // `log`: where jackd's own messages go (none when empty); it names the client that was late at
     // each xrun.
     JackTestServer (const std::string& serverName, int rate, int period, bool realtime = false, const std::string& log = {})
-        : name (serverName), logFile (log)
+        : name (serverName), logFile (log.empty() ? (home() / ("jackd-" + serverName + ".log")).string() : log)
     {
         args = { "jackd", "-n", name };
         if (! realtime)
@@ -137,8 +139,7 @@ public:
         args.push_back (std::to_string (rate));
         args.push_back ("-p");
         args.push_back (std::to_string (period));
-        if (! log.empty())
-            std::ofstream (log, std::ios::trunc);
+        std::ofstream (logFile, std::ios::trunc);
         jackregistry::reclaimLeakedSlots();
         pid = jackregistry::spawn (args, logFile);
     }
@@ -146,19 +147,21 @@ public:
 
     bool started() const { return pid > 0; }
     // Waits until the server's request socket is there and a moment more for its ports, at most
-    // `seconds`; a server that gave up at its start (every slot of the registry taken) is started
-    // again meanwhile.
-    bool waitUntilUp (int seconds = 60)
+    // `seconds`. A server that gave up at its start is started again when a slot of a test server
+    // that is gone could be handed back; else the wait ends there, failed, with what jackd said.
+    testing::AssertionResult waitUntilUp (int seconds = 60)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
         while (std::chrono::steady_clock::now() < deadline)
         {
             if (pid <= 0)
-                return false;
+                return testing::AssertionFailure() << "jackd could not be started for the server " << name;
             int status = 0;
             if (::waitpid (pid, &status, WNOHANG) == pid)
             {
-                std::this_thread::sleep_for (std::chrono::milliseconds (200));
+                pid = 0;
+                if (jackregistry::leakedTestServers().empty())
+                    return testing::AssertionFailure() << "jackd -n " << name << " ended as it started: " << said();
                 jackregistry::reclaimLeakedSlots();
                 pid = jackregistry::spawn (args, logFile);
                 continue;
@@ -166,11 +169,21 @@ public:
             if (jackregistry::socketOf (name))
             {
                 std::this_thread::sleep_for (std::chrono::milliseconds (300));
-                return true;
+                return testing::AssertionSuccess();
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
         }
-        return false;
+        return testing::AssertionFailure() << "jackd -n " << name << " made no socket in " << seconds << " s: " << said();
+    }
+    // The end of jackd's messages, on one line.
+    std::string said() const
+    {
+        std::ifstream in (logFile, std::ios::binary);
+        std::string text ((std::istreambuf_iterator<char> (in)), {});
+        if (text.size() > 2000)
+            text.erase (0, text.size() - 2000);
+        std::replace (text.begin(), text.end(), '\n', ' ');
+        return text.empty() ? std::string ("(jackd said nothing)") : text;
     }
     void stop()
     {

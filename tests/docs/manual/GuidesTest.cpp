@@ -158,7 +158,9 @@ TEST (Guides, ShortcutListNamesEveryKeyTheMenusRegisterInEveryLanguage)
                 // Nor the toolkit's own words for it ("ctrl + shift + alt + N", "spacebar", "cursor right").
                 const auto toolkitWords = key.getTextDescription();
                 if (toolkitWords != CPKMenuShortcut::describe (key))
+                {
                     EXPECT_FALSE (text.contains (" " + toolkitWords + " ")) << id << ": " << toolkitWords;
+                }
                 ++keys;
             }
         }

@@ -77,9 +77,7 @@ def choose_until(program, position, artefacts, outcome):
 
 
 def window_named(program, title):
-    out = rp.run(program.env, "xdotool", "search", "--onlyvisible", "--name", "^%s$" % title.replace(".", "\\."),
-                 capture=True)
-    return out.split()[0] if out.split() else ""
+    return min(program.windows("^%s$" % title.replace(".", "\\.")), key=int, default="")
 
 
 def recorded(record):

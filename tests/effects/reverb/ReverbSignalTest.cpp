@@ -282,14 +282,18 @@ TEST (CalyxNetwork, SizeScalesTheTwentyTwoLengths)
     auto c = unit->designedCoefficients();
     for (int k = 0; k < 22; ++k)
         if (k != 4 && k != 5)
+        {
             EXPECT_EQ (c.lengths[k], at100[k]) << k;
+        }
     EXPECT_NEAR (c.modulatedLengthLeft, 995.9094f, 1e-3f);
     EXPECT_NEAR (c.modulatedLengthRight, 1345.0343f, 1e-3f);
     setValue (*unit, 17, 0.0f); // limited to 5
     c = unit->designedCoefficients();
     for (int k = 0; k < 22; ++k)
         if (k != 4 && k != 5)
+        {
             EXPECT_EQ (c.lengths[k], at5[k]) << k;
+        }
     EXPECT_NEAR (c.modulatedLengthLeft, 49.7806f, 1e-3f);
     EXPECT_NEAR (c.modulatedLengthRight, 67.2369f, 1e-3f);
     EXPECT_EQ (c.inputLengths[0], 410);

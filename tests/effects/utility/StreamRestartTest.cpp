@@ -101,7 +101,9 @@ TEST (StreamRestart, WithinAStreamTheMemoriesRunOn)
             const float step = stepAfterSteadyInput (*u, unit.channels, change.apply);
             EXPECT_GT (step, 0.05f) << "the memories were cleared within the stream";
             if (unit.name == "high-pass")
+            {
                 EXPECT_NEAR (step, 0.5 * (1.0 - std::pow (0.99987, 4000.0)), 0.002);
+            }
         }
     }
 }

@@ -396,7 +396,9 @@ TEST (MediaDecoder, ATagOfMoreFramesThanAnyRealOneIsPassedOverAndTheAudioPlays)
         const auto tag = id3WithTextFrames (frames);
         std::ofstream (tagged, std::ios::binary | std::ios::trunc) << tag << audio;
         if (frames == 200000)
+        {
             ASSERT_GT (tag.size(), 3800000u);
+        }
         MediaDecoder d;
         ASSERT_EQ (d.open (fileSource (tagged)), MediaDecoder::openOk);
         EXPECT_EQ (d.getInfo().containerName, "mp3");

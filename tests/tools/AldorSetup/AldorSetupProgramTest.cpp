@@ -22,7 +22,7 @@ const char* const caption = "ALDOR Application Installer";
 std::vector<std::string> visibleWindows()
 {
     std::string out;
-    runProgram ({ "xdotool", "search", "--onlyvisible", "--name", std::string ("^") + caption + "$" }, &out);
+    runProgram ({ "xdotool", "search", "--onlyvisible", "--name", std::string ("^").append (caption).append ("$") }, &out);
     std::vector<std::string> ids;
     std::istringstream in (out);
     for (std::string id; in >> id;)

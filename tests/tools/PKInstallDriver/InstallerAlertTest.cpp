@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 #include "tests/common/gui/OwnXServer.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/TakeAlong.h"
 #include "tests/tools/plektra/MessageBoxProbe.h"
 #include "tools/PKInstallDriver/DriverInstaller.h"
 
@@ -50,7 +51,9 @@ protected:
         root = shared / "root";
         fs::create_directories (shared / "bin");
         fs::create_directories (own);
-        fs::copy_file (PLEKTRA_PKINSTALLDRIVER, own / "PKInstallDriver");
+        // The build tree may be closed to that user (a checkout in a home only its owner enters).
+        taken = plektra::test::takeAlong (PLEKTRA_PKINSTALLDRIVER, own);
+        ASSERT_FALSE (taken.program.empty()) << "the installer and its libraries could not be copied";
         for (const auto& f : fs::directory_iterator (PLEKTRA_DRIVER_PACKAGE))
             fs::copy (f.path(), own / f.path().filename());
         // The user's session has no service manager here: the initialiser's start is refused.
@@ -78,13 +81,38 @@ protected:
     }
 
     // Starts the installer as user nobody, as the program starts it: no arguments, no terminal.
-    void start (juce::ChildProcess& installer, const std::string& language)
+    // `closed`: the checkout and its build tree are folders only their owner may enter, as in a
+    // clone in root's home, for the installer's run alone (a mount namespace of its own).
+    void start (juce::ChildProcess& installer, const std::string& language, bool closed = false)
     {
-        juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "env", "-i",
+        juce::StringArray command;
+        if (closed)
+        {
+            command.addArray ({ "unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                                "for d; do [ \"$d\" = -- ] && break; mount -t tmpfs -o mode=0700 plektra-closed \"$d\" || exit 126; "
+                                "shift; done; shift; exec \"$@\"",
+                                "sh" });
+            const auto source = fs::weakly_canonical (plektra::test::sourceDir());
+            const auto build = fs::weakly_canonical (plektra::test::binaryDir());
+            for (const auto& tree : { source, build })
+            {
+                const auto within = [] (const fs::path& inner, const fs::path& outer) {
+                    const auto rest = fs::relative (inner, outer);
+                    return ! rest.empty() && *rest.begin() != "..";
+                };
+                ASSERT_FALSE (within (fs::weakly_canonical (shared), tree)) << "the test's shared folder lies in " << tree;
+                if (tree == source || ! within (tree, source))
+                    command.add (tree.string());
+            }
+            command.add ("--");
+        }
+        command.addArray ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "env", "-i",
                                     "PATH=" + (shared / "bin").string() + ":/usr/bin:/bin",
                                     "DISPLAY=" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).toStdString(),
                                     "HOME=" + home.string(), "PLEKTRA_HOME=" + (home / "plektra").string(),
-                                    "PLEKTRA_SETUP_ROOT=" + root.string(), "LANG=" + language };
+                                    "PLEKTRA_SETUP_ROOT=" + root.string(), "LANG=" + language });
+        for (const auto& assignment : taken.environment)
+            command.add (assignment);
         // The user's environment is left behind, the test run's sanitizer settings are not: without
         // them a sanitizer tree's installer runs with the sanitizer's defaults, and LeakSanitizer's
         // check at exit takes what libX11 allocated for its display for leaks once the toolkit has
@@ -93,7 +121,12 @@ protected:
         for (const char* name : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
             if (const char* value = std::getenv (name); value != nullptr)
                 command.add (juce::String (name) + "=" + value);
-        command.add ((own / "PKInstallDriver").string());
+        command.add (taken.program.string());
+        // The programs on the way there (setpriv, env) load the copied guard too: the one in the
+        // build tree may be closed to them.
+        ScopedEnv env;
+        if (! taken.preload.empty())
+            env.set ("LD_PRELOAD", taken.preload);
         ASSERT_TRUE (installer.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     }
 
@@ -121,8 +154,29 @@ protected:
         })) << "the installer did not end";
     }
 
+    struct Ended
+    {
+        int exitCode = -1;
+        std::string said;
+    };
+    // Starts the installer, answers its two boxes (the notice, then the outcome) and waits for it
+    // to end; `notice` and `outcome` name the boxes' pictures.
+    Ended runAnswering (const std::string& language, int languageId, const std::string& notice, const std::string& outcome,
+                        bool closed = false)
+    {
+        juce::ChildProcess installer;
+        start (installer, language, closed);
+        const auto caption = DriverInstaller::textIn (languageId, 104);
+        std::string previous;
+        answerBox (caption, notice, previous); // the password may be asked for
+        answerBox (caption, outcome, previous);
+        finish (installer, previous, caption);
+        return { (int) installer.getExitCode(), installer.readAllProcessOutput().toStdString() };
+    }
+
     plektra::test::OwnXServer x;
     fs::path shared, own, home, root;
+    plektra::test::TakenAlong taken;
 };
 
 TEST_F (InstallerAsUser, RefusedSystemStepIsAnAlertInTheUsersLanguage)
@@ -131,16 +185,9 @@ TEST_F (InstallerAsUser, RefusedSystemStepIsAnAlertInTheUsersLanguage)
     ASSERT_TRUE (plektra::test::hasProgram ("setpriv"));
     writeScript (shared / "bin/pkexec", "echo 'Error executing command as another user: Not authorized' >&2\nexit 127");
 
-    juce::ChildProcess installer;
-    start (installer, "de_DE.UTF-8");
-    const auto caption = DriverInstaller::textIn (1031, 104);
-    ASSERT_EQ (caption, "Plektra USB-Treiberinstallation");
-    std::string previous;
-    answerBox (caption, "driver-installer-notice.png", previous); // the password may be asked for
-    answerBox (caption, "driver-installer-refused.png", previous);
-    finish (installer, previous, caption);
-    const auto said = installer.readAllProcessOutput().toStdString();
-    EXPECT_EQ ((int) installer.getExitCode(), DriverInstaller::updateFailed) << said;
+    ASSERT_EQ (DriverInstaller::textIn (1031, 104), "Plektra USB-Treiberinstallation");
+    const auto [exitCode, said] = runAnswering ("de_DE.UTF-8", 1031, "driver-installer-notice.png", "driver-installer-refused.png");
+    EXPECT_EQ (exitCode, DriverInstaller::updateFailed) << said;
     EXPECT_NE (said.find (DriverInstaller::textIn (1031, 109)), std::string::npos) << said;
     EXPECT_NE (said.find ("Die Installation des Plektra USB-Treibers ist fehlgeschlagen."), std::string::npos) << said;
 
@@ -153,15 +200,8 @@ TEST_F (InstallerAsUser, AuthorisedRunLogsItsStepsAndTheSystemSteps)
     // The stand-in grants the rights: the system step runs as the same user, on the test's root.
     writeScript (shared / "bin/pkexec", "exec \"$@\"");
 
-    juce::ChildProcess installer;
-    start (installer, "C.UTF-8");
-    const auto caption = DriverInstaller::textIn (1033, 104);
-    std::string previous;
-    answerBox (caption, "driver-installer-notice-en.png", previous);
-    answerBox (caption, "driver-installer-done.png", previous);
-    finish (installer, previous, caption);
-    const auto said = installer.readAllProcessOutput().toStdString();
-    EXPECT_EQ ((int) installer.getExitCode(), 0) << said;
+    const auto [exitCode, said] = runAnswering ("C.UTF-8", 1033, "driver-installer-notice-en.png", "driver-installer-done.png");
+    EXPECT_EQ (exitCode, 0) << said;
     EXPECT_NE (said.find ("The Plektra USB Driver has been installed successfully."), std::string::npos) << said;
 
     // The fresh path, in the order its steps were taken, whichever of the two runs took them.
@@ -172,6 +212,20 @@ TEST_F (InstallerAsUser, AuthorisedRunLogsItsStepsAndTheSystemSteps)
         "0B9589C1-C8E8-4870-B0C8-E73DF194C124", "0B9589C1-C8E8-4870-B0C8-E73DF194C125", "E588CB43-F387-4fa9-9887-810CE4402E2A",
     };
     EXPECT_EQ (linesOf (stepLog()), fresh) << said;
+}
+
+// From a checkout in a home only its owner may enter (root's, mode 0700), the installer the user
+// starts still runs: what it loads from the build tree, and the run's guard, came along with it.
+TEST_F (InstallerAsUser, RunsFromACheckoutOnlyItsOwnerMayEnter)
+{
+    ASSERT_TRUE (plektra::test::hasProgram ("unshare"));
+    writeScript (shared / "bin/pkexec", "echo 'Error executing command as another user: Not authorized' >&2\nexit 127");
+
+    const auto [exitCode, said] = runAnswering ("C.UTF-8", 1033, "driver-installer-closed-notice.png",
+                                                "driver-installer-closed-refused.png", true);
+    EXPECT_EQ (exitCode, DriverInstaller::updateFailed) << said;
+    EXPECT_EQ (said.find ("cannot open shared object"), std::string::npos) << said;
+    EXPECT_EQ (said.find ("cannot be preloaded"), std::string::npos) << said;
 }
 
 // Every language the string tables have carries each message the installer shows, in words of its

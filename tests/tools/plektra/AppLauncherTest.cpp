@@ -112,7 +112,9 @@ TEST (AppLauncher, SaysFileNotFoundInFiveLanguages)
     std::getline (in, line);
     // dpkg may list a real installation on the machine running the tests; then nothing is said.
     if (products::fromDpkg ({ "plektra" }, "Plektra").empty())
+    {
         EXPECT_EQ (line, "Fehler: Datei nicht gefunden.");
+    }
 }
 // The setup notice: the caption and the two lines in the user's language, then exit status 0.
 TEST (SetupNotice, TellsInFiveLanguagesAndEnds)

@@ -17,7 +17,7 @@ public:
     virtual void clear();
 
     uint8_t** getBuffers() noexcept { return channels; }
-    uint8_t* getChannel (uint16_t index) noexcept { return index < channelCount ? channels[index] : nullptr; }
+    uint8_t* getChannel (uint16_t index) noexcept { return index < channelCount && index < maxChannels ? channels[index] : nullptr; }
     unsigned getChannelCount() const noexcept { return channelCount; }
     unsigned getSize() const noexcept { return size; }
 

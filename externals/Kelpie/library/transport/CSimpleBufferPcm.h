@@ -17,7 +17,7 @@ public:
     virtual void clear();
 
     float** getBuffers() noexcept { return channels; }
-    float* getChannel (uint16_t index) noexcept { return index < channelCount ? channels[index] : nullptr; }
+    float* getChannel (uint16_t index) noexcept { return index < channelCount && index < maxChannels ? channels[index] : nullptr; }
     unsigned getChannelCount() const noexcept { return channelCount; }
     unsigned getSize() const noexcept { return size; }
     void clearChannel (uint16_t index);

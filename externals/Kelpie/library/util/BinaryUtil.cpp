@@ -154,8 +154,7 @@ size_t copyFixedText (char* dst, size_t dstSize, const char* src, size_t srcLeng
 
 int parseFixedInt (const char* field, size_t width)
 {
-    std::string tmp (width + 1, '\0');
-    std::memcpy (tmp.data(), field, width);
+    std::string tmp (field, width);
     for (size_t k = width; k > 0 && tmp[k - 1] == ' '; --k)
         tmp[k - 1] = 0;
     return std::atoi (tmp.c_str());

@@ -362,7 +362,9 @@ TEST_F (CalyxTab, ASaveOverAnExistingFileAsksFirstAndNoKeepsIt)
         EXPECT_TRUE (dialogs.questions[0].contains ("old.calyx")) << dialogs.questions[0];
         EXPECT_EQ (old.loadFileAsString().startsWith ("<?xml"), r.replaced);
         if (! r.replaced)
+        {
             EXPECT_EQ (old.loadFileAsString(), "old voicing");
+        }
     }
     EXPECT_TRUE (dialogs.messages.empty());
     // A new name is written without a question.

@@ -34,7 +34,9 @@ inline void expectRow (juce::Component* c, const TabRow& row, int index)
     ASSERT_NE (c, nullptr);
     EXPECT_EQ (c->getName(), juce::String (row.name));
     if (row.text != nullptr)
+    {
         EXPECT_EQ (shownText (*c), juce::String (row.text));
+    }
     EXPECT_EQ (c->getBounds(), juce::Rectangle<int> (row.x, row.y, row.w, row.h));
 }
 

@@ -333,7 +333,9 @@ TEST_F (EffectPanes, AKnobTurnReachesTheEngineOnceAndARefreshEchoesNothing)
     gui->setKnobMode (1);
     pump();
     if (engine->getControlType (0, 8, -1) == 0)
+    {
         ASSERT_EQ (edit.getKnob (0)->getSliderStyle(), (juce::Slider::SliderStyle) gui->getKnobMode (true));
+    }
     gui->setKnobMode (0);
     pump();
 }

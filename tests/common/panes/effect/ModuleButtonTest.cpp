@@ -137,9 +137,11 @@ TEST_F (EffectPanes, ModelNamesInTheRoutingViewNeverOverlap)
                     const auto* la = routing->getModelNameLabel (a);
                     const auto* lb = routing->getModelNameLabel (b);
                     if (la->isVisible() && lb->isVisible())
+                    {
                         EXPECT_FALSE (la->getBounds().intersects (lb->getBounds()))
                             << "out " << out << ": " << la->getText() << " " << la->getBounds().toString() << " and "
                             << lb->getText() << " " << lb->getBounds().toString();
+                    }
                 }
         }
 }

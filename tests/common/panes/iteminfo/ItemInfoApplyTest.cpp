@@ -259,7 +259,9 @@ TEST_F (ItemInfoApply, WindowChoosesPageAndTitle)
         EXPECT_EQ (page != nullptr, juce::String (c.titleKey).isNotEmpty());
         EXPECT_EQ (dynamic_cast<CPKGetInfoMultiPane*> (page.get()) != nullptr, c.multi);
         if (page != nullptr)
+        {
             EXPECT_EQ (page->getWidth(), c.multi ? 560 : 544);
+        }
     }
     dialogs.messages.clear();
     EXPECT_EQ (CPKItemInfoWindow::showModal (nullptr, { itemById (song) }, 0, 2), 0);

@@ -217,7 +217,9 @@ TEST_F (ItemInfoLayout, TabButtonsDrawRoundedOuterCornersAndTheOnTabsDarkerOutli
                 for (int y = 2; y <= 5; ++y)
                     for (int x = 2; x <= 5; ++x)
                         if (std::hypot (x + 0.5 - 5.85, y + 0.5 - 5.85) <= 4.0)
+                        {
                             EXPECT_NEAR (at (x, row (y)), at (10, row (y)), 0.25f) << x << ", " << y;
+                        }
             }
         }
 

@@ -165,7 +165,9 @@ TEST_F (LibraryItemActions, MenuEnablingFollowsTheSelection)
     for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
     {
         if (it.getItem().itemID == 2)
+        {
             EXPECT_EQ (it.getItem().text, "Show in File Manager");
+        }
         texts.add (it.getItem().text);
     }
     EXPECT_EQ (texts, CPKLocalListViewBase::itemMenuTexts (*CMBXResource::instance()));

@@ -83,7 +83,9 @@ TEST_F (LibrarySearch, TypedTextFiltersListsAndFoldersAsPythonReadsTheFile)
         EXPECT_LT (expected.size(), everything.size());
         EXPECT_EQ (waitForRows (*view, expected), expected);
         if (expected.isEmpty())
+        {
             EXPECT_EQ (view->getEmptyListText(), CMBXResource::instance()->getString ("ListView_DataNotFound"));
+        }
 
         editor->setText ({}, true);
         pump();
@@ -195,7 +197,9 @@ TEST_F (LibrarySearch, AnswersFromItemsInPlaceAreTheAnswersOfTheWholeCopy)
         SCOPED_TRACE (locale);
         ASSERT_NE (std::setlocale (LC_CTYPE, locale), nullptr);
         if (std::string (locale) != "C")
+        {
             EXPECT_EQ (juce::CharacterFunctions::toUpperCase (0x3c3), 0x3a3); // the folding is really there
+        }
         auto whole = CPKLocalListViewBase::makeSearchCopy (*library, source);
         ASSERT_NE (whole, nullptr);
         // Every song of the copy names the entry it is (a list's reference, not its master), the

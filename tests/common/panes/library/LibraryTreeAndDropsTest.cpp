@@ -100,10 +100,10 @@ TEST_F (LibraryTree, RenameGoesIntoTheNodeAndTellsTheLibrary)
     auto* rowComponent = dynamic_cast<CPKLibraryTreeViewItemComponent*> (component.get());
     ASSERT_NE (rowComponent, nullptr);
     EXPECT_TRUE (rowComponent->editable);
-    rowComponent->getLabel().setText ("Renamed", juce::sendNotificationSync);
+    rowComponent->getLabel().setText ("Renamed", true);
     EXPECT_EQ (node (generatedFolder)->getXml()->getStringAttribute ("Name"), "Renamed");
     EXPECT_EQ (heard.contents, 1);
-    rowComponent->getLabel().setText ("Renamed", juce::sendNotificationSync);
+    rowComponent->getLabel().setText ("Renamed", true);
     EXPECT_EQ (heard.contents, 1);
     library->removeListener (&heard);
 }

@@ -221,7 +221,9 @@ TEST_F (LibraryViews, VerticalPositionIsClampedAndBadTextReadsAsTop)
         const double written = list->getXml()->getDoubleAttribute ("VerticalPosition");
         EXPECT_EQ (juce::roundToInt (written * scrollable), y) << written;
         if (c.expected * scrollable == (double) y)
+        {
             EXPECT_EQ (written, c.expected);
+        }
     }
 }
 
@@ -399,9 +401,9 @@ TEST_F (LibraryViews, NameCellEditWritesTheSongAndOnlyARealChangeTellsTheListene
     cell.setAttributeName ("Name");
     cell.setItem (entry);
     const auto old = entry->owner->getXml()->getStringAttribute ("Name");
-    cell.getLabel().setText (old, juce::sendNotificationSync);
+    cell.getLabel().setText (old, true);
     EXPECT_EQ (heard.modified.load(), 0);
-    cell.getLabel().setText ("Renamed song", juce::sendNotificationSync);
+    cell.getLabel().setText ("Renamed song", true);
     EXPECT_EQ (entry->owner->getXml()->getStringAttribute ("Name"), "Renamed song");
     EXPECT_TRUE (entry->owner->getXml()->hasAttribute ("DateModified"));
     EXPECT_EQ (heard.modified.load(), 1);

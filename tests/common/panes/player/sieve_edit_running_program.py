@@ -17,12 +17,6 @@ P = rp.Problems()
 EDIT = (563 + 21, 45 + 8)  # the button's middle in the strip, whose left edge is at 145
 
 
-def panel_windows(program):
-    out = rp.run(program.env, "xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid), "--name",
-                 "PKSieveEditBasePane", capture=True)
-    return out.split()
-
-
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     with rp.session("sieve_edit_run_") as (home, display):
@@ -35,8 +29,8 @@ def main(app, artefacts):
         ox, oy = program.origin
         before = program.shot(os.path.join(artefacts, "before.png"))
         program.click(x, y)
-        if P.check(rp.wait_until(lambda: panel_windows(program)), "Edit opened no Sieve edit panel"):
-            wx, wy, ww, wh = program.geometry(panel_windows(program)[0])
+        if P.check(rp.wait_until(lambda: rp.panel_windows(program)), "Edit opened no Sieve edit panel"):
+            wx, wy, ww, wh = program.geometry(rp.panel_windows(program)[0])
             panel = (wx, wy, wx + ww, wy + wh)
             button = (ox + x, oy + y - 6)
             hidden = wx <= ox + x < wx + ww and wy <= oy + y < wy + wh

@@ -37,16 +37,12 @@ changed_box = rp.changed_box
 
 def menu_window(program, main):
     """The pop-up menu: a visible window of the program other than the main window, or None."""
-    out = rp.run(program.env, "xdotool", "search", "--all", "--pid", str(program.process.pid), "--onlyvisible",
-                 "--name", ".*", capture=True).split()
-    for w in out:
+    for w in sorted(program.windows(), key=int):
         if w == main:
             continue
-        geometry = rp.run(program.env, "xdotool", "getwindowgeometry", "--shell", w, capture=True)
-        values = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
-        width, height = int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+        x, y, width, height = program.geometry(w)
         if 20 < width < 600 and 20 < height < 600:
-            return int(values["X"]), int(values["Y"]), width, height
+            return x, y, width, height
     return None
 
 

@@ -42,8 +42,8 @@ struct SieveEasyPage : SievePaneOf<CPKSieveEasyPane>
     // Param2 ... Param9 of the easy preset (part, pan) of a mode's set, as Python reads the file.
     std::vector<double> presetFromFile (bool extract, int part, int pan)
     {
-        const std::string file = std::string (PLEKTRA_SOURCE_DIR) + "/resources/xml/SieveEasyEditPresets_"
-                                 + (extract ? "Extract" : "Reduce") + ".xml";
+        std::string file = PLEKTRA_SOURCE_DIR "/resources/xml/SieveEasyEditPresets_";
+        file.append (extract ? "Extract" : "Reduce").append (".xml");
         std::ostringstream script;
         script << "import xml.etree.ElementTree as ET\n"
                << "for i in ET.parse('" << file << "').getroot():\n"

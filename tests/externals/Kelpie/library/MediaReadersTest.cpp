@@ -122,7 +122,9 @@ TEST (MediaReaders, OpenCodesFormatNamesAndSamples)
         const std::string name (row.file);
         const bool delayedCodec = name.find (".mp3") != std::string::npos || name.find (".wma") != std::string::npos;
         if (delayedCodec && ! converted)
+        {
             EXPECT_EQ (lengthAtOpen * channels, int64_t (ref.size())) << "the length known at open is what plays";
+        }
         if (converted)
         {
             ASSERT_NEAR (double (ours.size()), double (ref.size()), 4096.0);

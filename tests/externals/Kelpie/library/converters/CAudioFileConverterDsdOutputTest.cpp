@@ -110,7 +110,9 @@ TEST (CAudioFileConverterDsdOutput, SameRateWithoutFadesKeepsEveryBit)
         EXPECT_EQ (l.finished, 1);
         EXPECT_EQ (out.dsd[0], left);
         if (outChannels == 2)
+        {
             EXPECT_EQ (out.dsd[1], left);
+        }
     }
     MemoryDsdInput in (2822400, {left, right});
     MemoryOutput out (2822400, 2, 1);

@@ -100,9 +100,13 @@ TEST (ConverterFamily, EveryMemberRunsItsRatesFactorsGainsAndAttenuations)
             // (77 taps of one member's first stage excepted).
             EXPECT_EQ (d.taps % 2, 1);
             if ((d.kind == StageKind::decimation || d.kind == StageKind::oversampling) && d.taps != 77)
+            {
                 EXPECT_EQ (d.taps % 8, 1) << k;
+            }
             if (d.kind != StageKind::dsdFilter)
+            {
                 EXPECT_DOUBLE_EQ (st.stage[k]->getDesigner()->getAttenuation(), d.attenuationDb) << k;
+            }
         }
         if (st.sdm != nullptr)
             running *= st.sdm->getUpFactor();
@@ -124,7 +128,9 @@ TEST (ConverterFamily, EveryMemberRunsItsRatesFactorsGainsAndAttenuations)
             else if (row.variant && k == 1)
                 expected = 138.0;
             if (d.kind != StageKind::none)
+            {
                 EXPECT_EQ (d.attenuationDb, expected) << k;
+            }
         }
     }
 }

@@ -123,7 +123,9 @@ TEST (CRealTimeFsConverterPcmOutput, QualityAgainstNumpyAndPeers)
         SCOPED_TRACE (rs);
         EXPECT_GE (results["design/" + rs + "/ours"], 85.0);
         if (results.count ("reject/" + rs + "/ours") != 0)
+        {
             EXPECT_GE (results["reject/" + rs + "/ours"], 85.0);
+        }
         // The cut-off is the -6 dB point at 22 kHz with a transition some 10 kHz wide, so the response
         // is flat to about 16 kHz and falls by up to 1.5 dB at 20 kHz.
         EXPECT_LE (results["ripple/" + rs + "/ours"], 1.6);

@@ -214,7 +214,9 @@ TEST (CRealTimeFsConverterPcmOutput, PlanLatencyAndCountsByRatePair)
             EXPECT_EQ (c.getInterpolator().getCoefficientsPerPhase(), r.perPhase);
         }
         if (r.decimating)
+        {
             EXPECT_EQ (c.getDecimator().getTaps(), r.decimatorTaps);
+        }
         EXPECT_NEAR (c.getLatency(), r.latency, 1e-15);
     }
     CRealTimeFsConverterPcmOutput c (2);

@@ -173,7 +173,9 @@ TEST (CSongWrite, RoundTripThroughPartsAndTracksAgainstSoundfileAndSox)
         plektra::test::runProgram ({"ffprobe", "-v", "error", "-show_entries", "stream=channels", "-of", "csv=p=0", first.string()}, &out);
         EXPECT_EQ (std::stoi (out), c.perTrack);
         if (c.type == std::string ("WAVE") && c.perTrack == 4)
+        {
             EXPECT_EQ (oracle ({"cues", first.string()}).at ("cue"), std::to_string (cueFrame (1.0)));
+        }
     }
 }
 

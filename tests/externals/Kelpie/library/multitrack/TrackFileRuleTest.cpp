@@ -33,7 +33,9 @@ TEST (TrackFileRule, CountsAndNamesTrackFiles)
         const auto names = trackFileNames (L"/s/take", L".wav", c.channels, c.perTrack);
         ASSERT_EQ (names.size(), static_cast<size_t> (c.count));
         if (! c.names.empty())
+        {
             EXPECT_EQ (names, c.names);
+        }
     }
     const auto twelve = trackFileNames (L"/s/take", L".wav", 12, 1);
     EXPECT_EQ (twelve[0], L"/s/take.trk1.wav");
