@@ -337,6 +337,8 @@ private:
     };
     // [player lock] Why no take folder can be had, in the report and, through the message loop, in an alert.
     void refuseTakeFolder (const plektra::platform::FolderCheck& why);
+    // [any] The take folder refused the take's file (errno `error`): said in an alert, through the message loop.
+    void sayTakeNotWritten (const juce::File& folder, int error);
 
     struct PendingSong
     {
