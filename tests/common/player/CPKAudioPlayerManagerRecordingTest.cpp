@@ -1,5 +1,6 @@
 #include "PlayerTestUtil.h"
 
+#include "common/app/CPKSystemErrorText.h"
 #include "common/audio/CPKAudioFileConverter.h"
 #include "common/audio/CPKRecordingConverter.h"
 #include "common/library/CPKLibData.h"
@@ -702,7 +703,8 @@ TEST (CPKAudioPlayerManager, ATakeThatCannotBeWrittenIsSaidAndTheRecorderRests)
     EXPECT_EQ (alert[0], "AlertDialogWindow_TakeCannotBeWritten_Title");
     EXPECT_EQ (alert[1], "AlertDialogWindow_TakeCannotBeWritten_Message");
     EXPECT_EQ (alert[2], folder.getFullPathName());
-    EXPECT_EQ (alert[3], "the file is too large");
+    EXPECT_EQ (alert[3], systemErrorText (EFBIG)) << "not the system's reason in the user's words";
+    EXPECT_FALSE (alert[3].contains (std::strerror (EFBIG)));
     EXPECT_TRUE (recordingnames::findUnfiledTakes (folder).isEmpty()) << "the empty raw take stayed";
     CMBXResource::releaseInstance();
     juce::MessageManager::deleteInstance();
