@@ -13,6 +13,7 @@
 #include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/Termination.h"
+#include "platform/X11Windows.h"
 
 CPKApp::CPKApp() = default;
 CPKApp::~CPKApp() = default;
@@ -105,7 +106,18 @@ void CPKApp::showPreferencesWindow()
     if (preferencesWindow == nullptr)
     {
         auto window = std::make_unique<CPKPreferencesWindow>();
+        // Asked for from a modal box (Ctrl+, in Item Information or Save As), the window is modal
+        // over it, and a window manager keeps it above the box as the box's own: opened as an
+        // ordinary window, it came up behind the box (or the box took the front back at the first
+        // click into it), and its keys, Escape too, went to the box, which Escape cancelled.
+        auto* box = juce::Component::getCurrentlyModalComponent();
+        auto* boxWindow = box != nullptr ? box->getTopLevelComponent() : nullptr;
+        if (boxWindow != nullptr && boxWindow->getPeer() != nullptr)
+            plektra::platform::x11::keepAboveOwnerOnly ((unsigned long) (juce::pointer_sized_uint) window->getWindowHandle(),
+                                                        (unsigned long) (juce::pointer_sized_uint) boxWindow->getWindowHandle());
         window->setVisible (true);
+        if (box != nullptr)
+            window->enterModalState (true);
         preferencesWindow = std::move (window);
     }
     preferencesWindow->toFront (true);

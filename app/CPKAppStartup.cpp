@@ -461,7 +461,7 @@ void CPKApp::startupFinish()
             failure == SongOpenFailure::unreadable || failure == SongOpenFailure::flacWithoutAudio
             || failure == SongOpenFailure::timedOut || failure == SongOpenFailure::damaged)
         {
-            const auto said = describeSongOpenFailure (failure, autoload->getFailedSongPath());
+            const auto said = describeSongOpenFailure (failure, autoload->getFailedSongPath(), autoload->getSongLoadRefusal());
             std::fprintf (stderr, "Plektra: %s\n", said.message.toRawUTF8());
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, text ("AlertDialogWindow_AutoloadSongFailed_Title"),
                                                     said.message, text ("Common_Action_OK"));

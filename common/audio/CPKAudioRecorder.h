@@ -66,7 +66,8 @@ public:
     // write error).
     int64_t getDroppedFrames() const noexcept { return droppedFrames.load (std::memory_order_relaxed); }
     bool isMaximumReached() const noexcept { return maximumReached.load (std::memory_order_acquire); }
-    // errno of the first failed write (0: none); set on the recorder's thread, read after `stop`.
+    // errno of the first failed write, or of the file's creation for a recorder that is not valid
+    // (0: none); set on the recorder's thread, read after `stop`.
     int getWriteError() const noexcept { return writeError.load (std::memory_order_acquire); }
     // Empty when all went well; otherwise what went wrong, for the owner to show or log.
     juce::String getErrorText() const;
@@ -122,6 +123,8 @@ private:
 };
 
 // A recorder for `formatWord` ("PCM", "WAVE", "AIFF", "WMA"), compared
-// exactly; null for any other word, or when the file cannot be set up. The caller owns the result.
+// exactly; null for any other word, or when the file cannot be set up, and then `error` (when given)
+// holds the system's errno of the refused file, 0 when there was none to tell. The caller owns the result.
 std::unique_ptr<CPKAudioRecorder> createAudioRecorder (const juce::String& formatWord, const juce::String& path,
-                                                       double sampleRate, int numChannels, double maximumMinutes);
+                                                       double sampleRate, int numChannels, double maximumMinutes,
+                                                       int* error = nullptr);

@@ -6,8 +6,11 @@
 #include "common/audio/CPKWavAudioRecorder.h"
 
 std::unique_ptr<CPKAudioRecorder> createAudioRecorder (const juce::String& formatWord, const juce::String& path,
-                                                       double sampleRate, int numChannels, double maximumMinutes)
+                                                       double sampleRate, int numChannels, double maximumMinutes,
+                                                       int* error)
 {
+    if (error != nullptr)
+        *error = 0;
     std::unique_ptr<CPKAudioRecorder> recorder;
     if (formatWord == "PCM")
         recorder = std::make_unique<CPKRawPcmAudioRecorder> (path, sampleRate, numChannels, maximumMinutes);
@@ -18,6 +21,10 @@ std::unique_ptr<CPKAudioRecorder> createAudioRecorder (const juce::String& forma
     else if (formatWord == "WMA")
         recorder = std::make_unique<CPKWMAAudioRecorder> (path, sampleRate, numChannels, maximumMinutes);
     if (recorder != nullptr && ! recorder->isValid())
+    {
+        if (error != nullptr)
+            *error = recorder->getWriteError();
         recorder.reset();
+    }
     return recorder;
 }

@@ -31,9 +31,15 @@ bool CPKRawPcmAudioRecorder::openFile()
     if (getNumChannels() < 1)
         return false;
     if (file.open (getTemporaryFile().getFullPathName().toWideCharPointer()) == -1)
+    {
+        // Why the take cannot even begin (a full disk, a folder that refuses new files): the owner
+        // says so where the user pressed Record.
+        noteWriteError (file.getLastError());
         return false;
+    }
     if (! writeHeader (0, false))
     {
+        noteWriteError (file.getLastError());
         file.close();
         getTemporaryFile().deleteFile();
         return false;

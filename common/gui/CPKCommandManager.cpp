@@ -56,6 +56,32 @@ bool writeDocument (const juce::XmlElement& root, const juce::File& file)
     return temp.overwriteTargetFileWithTemporary();
 }
 
+// Runs `work` on the message thread once no modal box is up; at once when none is. A floating
+// window asked for from a modal dialog (Ctrl+M in Item Information) came up behind the dialog, where
+// every click into it brought the dialog back over it; the dialog parks the floating windows while
+// it is up, and the one asked for comes with them when it closes.
+void onceNoModalBox (std::function<void()> work)
+{
+    struct Waiter : private juce::Timer
+    {
+        explicit Waiter (std::function<void()> w) : work (std::move (w)) { startTimer (50); }
+        void timerCallback() override
+        {
+            if (juce::Component::getNumCurrentlyModalComponents() != 0)
+                return;
+            stopTimer();
+            const auto w = std::move (work);
+            delete this;
+            w();
+        }
+        std::function<void()> work;
+    };
+    if (juce::Component::getNumCurrentlyModalComponents() == 0)
+        work();
+    else
+        new Waiter (std::move (work)); // deletes itself once it has run the work
+}
+
 struct ManualEntry
 {
     int id;
@@ -403,9 +429,14 @@ bool CPKCommandManager::performCommand (int id, bool isKeyDown)
         case 212: return onPlayer ([id] (CPKAudioPlayerManager& pl) { pl.setRepeatMode (id - 210); });
         case 213: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.toggleLoop(); pl.setRepeatMode (2); });
         case 214: return onPlayer ([] (CPKAudioPlayerManager& pl) { pl.setMarkerPlayback (! pl.isAutoChangeOn()); });
-        case 300: return onGui ([] (CPKGuiManager& gm) { gm.toggleSieveEditPanelShown(); });
-        case 301: return onGui ([] (CPKGuiManager& gm) { gm.toggleMarkerListShown(); });
-        case 302: return onGui ([] (CPKGuiManager& gm) { gm.togglePedalSettingsShown(); });
+        case 300:
+        case 301:
+        case 302:
+            onceNoModalBox ([id] {
+                if (auto* gm = gui())
+                    id == 300 ? gm->toggleSieveEditPanelShown() : id == 301 ? gm->toggleMarkerListShown() : gm->togglePedalSettingsShown();
+            });
+            return true;
         case 303: return onGui ([] (CPKGuiManager& gm) { gm.setPlayerZoomEnabled (! gm.isPlayerZoomEnabled(), true); });
         case 304: showCurrentSong(); return true;
         case 305: showCurrentProgram (false); return true;

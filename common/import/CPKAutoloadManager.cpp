@@ -141,6 +141,7 @@ bool CPKAutoloadManager::loadLastSong()
     if (! player->loadSong (item, false))
     {
         songFailure = player->getLastLoadFailure();
+        songRefusal = player->getLastLoadRefusal();
         failedSongPath = path;
         // Not even a song that timed out stays named: the next start would wait for it again, or
         // read the same damaged file again. It stays in the library, to be picked when it answers.

@@ -54,6 +54,8 @@ public:
     // asked for): the start tells the user once its window is up.
     SongOpenFailure getSongLoadFailure() const noexcept { return songFailure; }
     const juce::String& getFailedSongPath() const noexcept { return failedSongPath; }
+    // The system's errno when the file could not even be opened for reading (0: none).
+    int getSongLoadRefusal() const noexcept { return songRefusal; }
 
     // The working copy of the section (tests, the preferences page).
     const juce::XmlElement& getWorkingElement() const noexcept { return *working; }
@@ -79,4 +81,5 @@ private:
     std::array<bool, 3> switches { true, true, true };
     SongOpenFailure songFailure = SongOpenFailure::none;
     juce::String failedSongPath;
+    int songRefusal = 0;
 };

@@ -1,5 +1,7 @@
 #include "common/player/CPKAudioPlayerFactory.h"
 
+#include "common/app/CPKSystemErrorText.h"
+#include "common/app/CPKTextHelpers.h"
 #include "common/audio/CPKAudioFileConverter.h"
 #include "common/player/CPKFileReaderAudioPlayer.h"
 #include "common/player/CPKRawPcmAudioPlayer.h"
@@ -14,11 +16,13 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 std::unique_ptr<CAudioPlayerInput> openSongFile (const juce::String& path)
 {
@@ -76,7 +80,18 @@ SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, Song
             {
                 r.input = opener (path);
                 if (r.input == nullptr && ! plektra::media::openStopped())
+                {
                     r.failure = isFlacWithoutAudio (narrow, st) ? SongOpenFailure::flacWithoutAudio : SongOpenFailure::unreadable;
+                    // Why the readers got nothing, when the system refused them the file: one open
+                    // that does not wait (a FIFO's neither), after the readers', on this watched thread.
+                    if (r.failure == SongOpenFailure::unreadable)
+                    {
+                        if (const int fd = ::open (narrow.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                            ::close (fd);
+                        else if (errno != ENOENT && errno != ENOTDIR)
+                            r.refusal = errno;
+                    }
+                }
             }
             // A reader opened while it was told to stop read only part of its file: it goes here,
             // on this thread, and nobody gets it.
@@ -118,10 +133,13 @@ SongOpenResult openSongFileWithin (const juce::String& path, int timeoutMs, Song
     return { nullptr, classifyLateOpen (reading) };
 }
 
-SongOpenFailureText describeSongOpenFailure (SongOpenFailure failure, const juce::String& path)
+SongOpenFailureText describeSongOpenFailure (SongOpenFailure failure, const juce::String& path, int refusal)
 {
     auto* resources = CMBXResource::instance();
     auto text = [resources] (const char* key) { return resources != nullptr ? resources->getString (key) : juce::String(); };
+    if (failure == SongOpenFailure::unreadable && refusal != 0)
+        return { text ("AlertDialogWindow_SongCannotBeRead_Title"),
+                 fillPlaceholders (text ("AlertDialogWindow_SongCannotBeOpened_Message"), { path, systemErrorText (refusal, resources) }) };
     if (failure == SongOpenFailure::unreadable)
         return { text ("AlertDialogWindow_SongCannotBeRead_Title"), text ("AlertDialogWindow_SongCannotBeRead_Message").replace ("***", path) };
     if (failure == SongOpenFailure::flacWithoutAudio)

@@ -33,6 +33,9 @@ struct SongOpenResult
 {
     std::unique_ptr<CAudioPlayerInput> input;
     SongOpenFailure failure = SongOpenFailure::none;
+    // For an unreadable file: the system's errno when the file itself cannot be opened for reading
+    // (its permission refused), 0 when it opens and only its contents are not audio.
+    int refusal = 0;
 };
 
 // How long a caller waits for a song's file to open.
@@ -62,13 +65,15 @@ SongOpenFailure classifyLateOpen (const LateOpenReading& reading);
 
 // What a user is told about a song whose file is there but did not open (unreadable, a FLAC file
 // without audio, or timed out), from the string table; the path stands for the "***" of the
-// message. Empty for the other failures (a missing file is offered for search instead).
+// message. An unreadable file the system refused to open (`refusal`, its errno) is said with the
+// system's reason, not as one that may be damaged. Empty for the other failures (a missing file is
+// offered for search instead).
 struct SongOpenFailureText
 {
     juce::String title;
     juce::String message;
 };
-SongOpenFailureText describeSongOpenFailure (SongOpenFailure failure, const juce::String& path);
+SongOpenFailureText describeSongOpenFailure (SongOpenFailure failure, const juce::String& path, int refusal = 0);
 
 // The file of a song element: "Path", behind the rhythm-patterns folder when "ParentPath" is
 // "Rhythm Patterns".

@@ -169,6 +169,8 @@ public:
     juce::String getLastLoadError() const;
     // Why the last load failed (none after a load that worked): what the user is told depends on it.
     SongOpenFailure getLastLoadFailure() const;
+    // The system's errno when the last song's file could not even be opened for reading (0: none).
+    int getLastLoadRefusal() const;
     // What opens a song's file (openSongFile unless set), and how long a load waits for it. Tests
     // set them: a folder that does not answer cannot be made here.
     void setSongOpener (SongOpener opener, int timeoutMs = songOpenTimeoutMs);
@@ -337,6 +339,8 @@ private:
     };
     // [player lock] Why no take folder can be had, in the report and, through the message loop, in an alert.
     void refuseTakeFolder (const plektra::platform::FolderCheck& why);
+    // [any] The take folder refused the take's file (errno `error`): said in an alert, through the message loop.
+    void sayTakeNotWritten (const juce::File& folder, int error);
 
     struct PendingSong
     {
@@ -410,6 +414,7 @@ private:
     std::unique_ptr<CAudioPlayerInput> currentInput;
     juce::String lastLoadError;
     SongOpenFailure lastLoadFailure = SongOpenFailure::none;
+    int lastLoadRefusal = 0;
     SongOpener songOpener;
     int songOpenMs = songOpenTimeoutMs;
     std::shared_ptr<CPKSongOpenNote> songOpenNote;

@@ -11,6 +11,8 @@
 #include "platform/PrivateSockets.h"
 #include "platform/Processes.h"
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -106,6 +108,15 @@ void CPKAudioPlayerManager::refuseTakeFolder (const plektra::platform::FolderChe
         postMessage (new AlertMessage (this, "AlertDialogWindow_TakeFolderRefused_Title", messageKey, fills));
 }
 
+void CPKAudioPlayerManager::sayTakeNotWritten (const juce::File& folder, int error)
+{
+    // The user is told at once, where the take stopped, which folder refused it and why; the
+    // recorder is at rest already and Record can be pressed again once there is room.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        postMessage (new AlertMessage (this, "AlertDialogWindow_TakeCannotBeWritten_Title", "AlertDialogWindow_TakeCannotBeWritten_Message",
+                                       { folder.getFullPathName(), systemErrorText (error != 0 ? error : EIO) }));
+}
+
 juce::String CPKAudioPlayerManager::getLastRecordingReport() const
 {
     CMBXScopedLock guard (getClassLock());
@@ -154,10 +165,13 @@ bool CPKAudioPlayerManager::prepareRecording (bool noSong)
             return false;
         }
         const auto path = recordingnames::makeTempRecordingPath (folder);
-        auto created = createAudioRecorder ("PCM", path.getFullPathName(), outputRate, 2, maxMinutes);
+        int refused = 0;
+        auto created = createAudioRecorder ("PCM", path.getFullPathName(), outputRate, 2, maxMinutes, &refused);
         if (created == nullptr || ! created->isValid())
         {
-            lastRecordingReport = "The recording file cannot be created: " + path.getFullPathName();
+            lastRecordingReport = "The recording file cannot be created: " + path.getFullPathName()
+                                  + (refused != 0 ? " (" + juce::String (std::strerror (refused)) + ")" : juce::String());
+            sayTakeNotWritten (folder, refused);
             return false;
         }
         // The size limit or a write error ends the take from the recorder's thread: the stop runs
@@ -223,6 +237,8 @@ void CPKAudioPlayerManager::stopRecording()
     // player lock, so the transport stays usable meanwhile.
     finished->stop();
     const juce::File take (finished->getFilePath());
+    if (const int refused = finished->getWriteError(); refused != 0)
+        sayTakeNotWritten (take.getParentDirectory(), refused);
     juce::String report;
     if (finished->isMaximumReached())
         report = "The recording reached its longest length and was stopped. ";

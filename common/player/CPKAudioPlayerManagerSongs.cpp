@@ -44,6 +44,12 @@ SongOpenFailure CPKAudioPlayerManager::getLastLoadFailure() const
     return lastLoadFailure;
 }
 
+int CPKAudioPlayerManager::getLastLoadRefusal() const
+{
+    CMBXScopedLock guard (getClassLock());
+    return lastLoadRefusal;
+}
+
 void CPKAudioPlayerManager::setSongOpener (SongOpener opener, int timeoutMs)
 {
     CMBXScopedLock guard (getClassLock());
@@ -165,6 +171,7 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
             note->removeIf (noteNumber); // the open failed and said so: it did not end the program
         CMBXScopedLock guard (getClassLock());
         lastLoadFailure = opened.failure;
+        lastLoadRefusal = opened.refusal;
         lastLoadError = (opened.failure == SongOpenFailure::missing              ? "The song file is not there: "
                          : opened.failure == SongOpenFailure::timedOut         ? "The song file did not open in time: "
                          : opened.failure == SongOpenFailure::damaged          ? "The song file read on past its time, damaged: "
@@ -179,6 +186,7 @@ bool CPKAudioPlayerManager::loadSong (CPKLibData* entry, bool autoplay)
         CMBXScopedLock guard (getClassLock());
         lastLoadError.clear();
         lastLoadFailure = SongOpenFailure::none;
+        lastLoadRefusal = 0;
         loadInput (std::move (input), song, entry->id, entry->getEffectiveOriginalId(), autoplay, length);
         if (noteNumber != 0)
             notedSong = { entry->id, noteNumber, -1.0 };

@@ -2,6 +2,7 @@
 it keeps them, and read back from My Recordings and the library file. Shared by the take checks
 (tests/common/panes/player/).
 """
+import difflib
 import glob
 import os
 import subprocess
@@ -11,6 +12,7 @@ import numpy
 from lxml import etree
 
 import running_plektra as rp
+from read_text import window_text
 
 RATE = 44100
 MY_RECORDINGS = "a46c1e08d39b4f2c9e7a5b3d60f81c24"
@@ -163,3 +165,25 @@ def start_take(app, artefacts, home, display, problems, name, seconds=3.0, keys=
     program.shot(os.path.join(artefacts, name + "_recording.png"))
     problems.check(raw is not None, "no raw take grew to %.1f seconds: %s" % (seconds, raw_takes(home)))
     return server, program, raw
+
+
+def read_alert(program, window, path, says):
+    """The text of the alert `window` as tesseract reads it, once two readings in a row agree and
+    `says` holds of them (the last reading when that did not come by the deadline)."""
+    readings = [None]
+
+    def settled():
+        text = window_text(program, window, path)
+        agreed = text == readings[0] and says(text)
+        readings[0] = text
+        return agreed
+
+    rp.wait_until(settled, step=0.5)
+    return readings[0] or ""
+
+
+def reads_as_folder(named, folder):
+    """Whether `named` (a path as tesseract read it, in lower case, blanks left out) is `folder`:
+    tesseract may misread a letter or two of a path made of random letters (0 as o, / as i), but no
+    other folder reads this close and ends as it does."""
+    return named.endswith(os.path.basename(folder).lower()) and difflib.SequenceMatcher(None, named, folder.lower()).ratio() >= 0.9

@@ -3,6 +3,7 @@
 #include "common/gui/CPKCommandManager.h"
 #include "common/gui/CPKDialogService.h"
 #include "common/gui/CPKGuiManager.h"
+#include "common/gui/CPKWindowHelpers.h"
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKListData.h"
 #include "common/panes/iteminfo/CPKGetInfoMultiPane.h"
@@ -85,6 +86,9 @@ CPKItemInfoWindow::CPKItemInfoWindow (juce::Component* content, const juce::Stri
     // On the desktop only now that it is placed: put there earlier, the change of title bar showed
     // it at the screen's top-left corner first.
     addToDesktop();
+    // Kept above the main window by a window manager, as the box over it that it is, and a window
+    // opened from it (Preferences) above it in turn: a main window raised meanwhile covered both.
+    keepAboveMainWindow (*this);
     setVisible (true);
     toFront (false);
     if (runModal)

@@ -272,7 +272,7 @@ void CPKLocalLibraryView::songFailedToLoad (CPKLibData* song)
         if (auto* e = song->getXml())
             path = songFilePath (*e);
     }
-    const auto said = describeSongOpenFailure (failure, path);
+    const auto said = describeSongOpenFailure (failure, path, player->getLastLoadRefusal());
     CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, said.title, said.message, text ("Common_Action_OK"));
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A last song whose file became unreadable neither holds the start nor goes unsaid, in the running program.
 
-Usage: unreadable_song_start.py <Plektra> <artefact folder> [fifo|sparse-flac]
+Usage: unreadable_song_start.py <Plektra> <artefact folder> [fifo|sparse-flac|refused]
 
 A first run writes the settings and the library. The second run adds a 20 s song made by sox (a WAV,
 or a FLAC) through File > Add to Library (Ctrl+O, the path typed into the file chooser), double clicks
@@ -12,7 +12,10 @@ is then spoilt, as the case says:
   sparse-flac  it keeps its FLAC header (the STREAMINFO block) and is then zeros, 8 GB of them in a
                sparse file (the reader searched them for a frame: the start waited the 10 s the
                opening is given, said the folder was on a network or a disk that does not answer,
-               and tried again at every start; a double click froze the window as long).
+               and tried again at every start; a double click froze the window as long);
+  refused      its permission lets nobody read it (mode 0000; root, whom no mode refuses, runs the
+               third run without its right to read past the modes, through setpriv), and the start
+               and the double click say the system's reason, not that the file may be damaged.
 The third run must finish its start within a few seconds of the second's, and show the alert that
 the last song could not be loaded, with a message (the one the program prints as well) that says
 what the file is; Return closes it. A double click on the song in All Music then says within a few
@@ -27,6 +30,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
+from read_text import compact, window_text  # noqa: E402
 
 P = rp.Problems()
 ALERT_TITLE = "The last song could not be loaded."
@@ -77,15 +81,33 @@ def outline_shown(program, window, path):
     return box if outlined(program.shot(path), box) else None
 
 
-# name: (the song's file, its sox arguments, how it is spoilt, what the start's message says of it)
+def unreadable(path):
+    os.chmod(path, 0)
+
+
+# The system's reason for a file that may not be read, as the English table words EACCES.
+REFUSED = "cannot be opened (access is denied)"
+
+# name: (the song's file, its sox arguments, how it is spoilt, what the start's message says of it,
+# what the double click's alert says besides its title, or None when its words are not read)
 CASES = {
-    "fifo": ("last song.wav", ["-b", "16"], make_fifo, "does not open as audio"),
-    "sparse-flac": ("last song.flac", ["-b", "16"], flac_header_before_zeros, "is a FLAC file, but no audio follows its header"),
+    "fifo": ("last song.wav", ["-b", "16"], make_fifo, "does not open as audio", None),
+    "sparse-flac": ("last song.flac", ["-b", "16"], flac_header_before_zeros, "is a FLAC file, but no audio follows its header", None),
+    "refused": ("last song.wav", ["-b", "16"], unreadable, REFUSED, REFUSED),
 }
 
 
+def third_run(app, home, display, case, output):
+    """The run that meets the spoilt song: for a refused file and root, without the capabilities
+    that read past a file's mode."""
+    if case == "refused" and os.geteuid() == 0:
+        return rp.Program("/usr/bin/setpriv", home, display.name, output=output,
+                          args=("--bounding-set=-dac_override,-dac_read_search", "--", app, "--sound=null"))
+    return rp.Program(app, home, display.name, output=output)
+
+
 def main(app, artefacts, case):
-    name, sox_args, spoil, said_of_it = CASES[case]
+    name, sox_args, spoil, said_of_it, picked_says = CASES[case]
     os.makedirs(artefacts, exist_ok=True)
     with rp.session("unreadable_song_") as (home, display):
         song = os.path.join(home, name)
@@ -110,7 +132,7 @@ def main(app, artefacts, case):
         printed = os.path.join(artefacts, "third_run.txt")
         started = time.monotonic()
         with open(printed, "w") as output:
-            third = rp.Program(app, home, display.name, output=output)
+            third = third_run(app, home, display, case, output)
         waited = time.monotonic() - started
         if not P.check(third.started and third.window != "",
                        "no main window after %.0f s: the song's file held the start" % waited):
@@ -147,6 +169,16 @@ def main(app, artefacts, case):
         third.shot(os.path.join(artefacts, "picked.png"))
         P.check([name for _, name in said] == [CANNOT_BE_READ],
                 "picking the song showed %s, not %r" % ([name for _, name in said], CANNOT_BE_READ))
+        if picked_says is not None and said:
+            text = [""]
+
+            def read():
+                text[0] = window_text(third, said[0][0], os.path.join(artefacts, "picked_alert.png"))
+                return compact(picked_says) in compact(text[0])
+
+            rp.wait_until(read, step=0.5)
+            print("the double click's alert says: %s" % text[0])
+            P.check(compact(picked_says) in compact(text[0]), "the double click's alert does not say %r: %s" % (picked_says, text[0]))
         print("the library answered the pick after %.1f s" % answered)
         P.check(answered < PICK_ANSWER * rp.wait_scale(),
                 "the library took %.1f s to answer the pick: it waited for the song's file" % answered)

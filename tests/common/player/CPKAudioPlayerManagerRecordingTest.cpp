@@ -1,5 +1,6 @@
 #include "PlayerTestUtil.h"
 
+#include "common/app/CPKSystemErrorText.h"
 #include "common/audio/CPKAudioFileConverter.h"
 #include "common/audio/CPKRecordingConverter.h"
 #include "common/library/CPKLibData.h"
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -658,4 +660,52 @@ TEST (CPKAudioPlayerManager, ATakeFolderThatCannotBeMadeIsRefusedInTheAlertsLang
         ::unsetenv ("LANG");
     else
         ::setenv ("LANG", previousLang.c_str(), 1);
+}
+
+// A take whose file the system refuses to grow (here past a file size limit of nothing, as a full
+// disk refuses it) stops on its own from the recorder's thread, and the user is told at once which
+// folder refused it and why; the recorder is at rest and the empty raw take is gone.
+TEST (CPKAudioPlayerManager, ATakeThatCannotBeWrittenIsSaidAndTheRecorderRests)
+{
+    ScratchFolder scratch;
+    TempFolder home (scratch.folder);
+    CMBXResource::getInstance();
+    juce::MessageManager::getInstance();
+    std::vector<juce::StringArray> alerts;
+    const auto folder = CPKAudioPlayerManager::getRecordingTempFolder (true);
+    {
+        auto p = makePlayer();
+        p->setAlertSink ([&] (const char* title, const char* message, const juce::StringArray& fills) {
+            alerts.push_back (juce::StringArray { title, message });
+            alerts.back().addArray (fills);
+        });
+        ASSERT_TRUE (p->prepareRecording (true));
+        rlimit previous {};
+        ASSERT_EQ (0, ::getrlimit (RLIMIT_FSIZE, &previous));
+        const auto previousSignal = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit none = previous;
+        none.rlim_cur = 0;
+        ASSERT_EQ (0, ::setrlimit (RLIMIT_FSIZE, &none));
+        p->startRecording();
+        for (int i = 0; i < 500 && alerts.empty(); ++i)
+        {
+            pushBlocks (*p, 4, 0.5f);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousSignal);
+        EXPECT_EQ (0, p->getRecordState()) << "the recorder did not go back to rest";
+        p->setAlertSink ({});
+    }
+    ASSERT_EQ (alerts.size(), 1u);
+    const auto& alert = alerts[0];
+    ASSERT_EQ (alert.size(), 4);
+    EXPECT_EQ (alert[0], "AlertDialogWindow_TakeCannotBeWritten_Title");
+    EXPECT_EQ (alert[1], "AlertDialogWindow_TakeCannotBeWritten_Message");
+    EXPECT_EQ (alert[2], folder.getFullPathName());
+    EXPECT_EQ (alert[3], systemErrorText (EFBIG)) << "not the system's reason in the user's words";
+    EXPECT_FALSE (alert[3].contains (std::strerror (EFBIG)));
+    EXPECT_TRUE (recordingnames::findUnfiledTakes (folder).isEmpty()) << "the empty raw take stayed";
+    CMBXResource::releaseInstance();
+    juce::MessageManager::deleteInstance();
 }

@@ -8,7 +8,8 @@ A first run from an empty settings folder only quits. The second adds a song wit
 Library (Ctrl+O), opens its Item Information (Ctrl+I), then the effect header's Save As. In each
 field of FIELDS the keys go through the X server: Ctrl+A (the field's own command: its text
 selected), the first half of a word, Alt+1 (a command nothing answers), the second half, Ctrl+,
-(the Preferences window comes up) and Ctrl+, again from the field's window (it goes). The
+(the Preferences window comes up) and Ctrl+, again (it goes): from the field's window, or, over a
+dialog, from the Preferences window, which is modal in front of the dialog and has its keys. The
 metronome's tempo field, a label edited in place in the main window, gets the same keys once a click
 has opened its editor; the Preferences window its Ctrl+, brings up takes the focus, and the field's
 edit ends, as on any loss of the focus. OK and Save close the dialogs; Ctrl+Q quits.
@@ -20,12 +21,12 @@ tempo of the two digits typed (95, where a "1" typed between them gives 915).
 """
 import os
 import re
-import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
+from song_in_library import second_run_with_song  # noqa: E402
 
 P = rp.Problems()
 
@@ -51,10 +52,11 @@ FIELDS = [
 TEMPO_HALVES = ("9", "5")
 
 
-def by_the_rule(program, window, first, second, prefs_title, what, when_up=None):
+def by_the_rule(program, window, first, second, prefs_title, what, when_up=None, again_in_front=False):
     """The keys of the rule into the field that has the focus in `window`: Ctrl+A, the first half,
     Alt+1, the second half, then Ctrl+, twice, the second once the Preferences window has come (and
-    `when_up`, given its id, has looked at what it brought about) and again from `window`."""
+    `when_up`, given its id, has looked at what it brought about) and again from `window`, or from
+    the Preferences window when it came in front of `window` (a modal dialog's) with its keys."""
     P.check(program.press(*(["ctrl+a"] + list(first) + ["alt+1"] + list(second)), window=window, delay=60),
             "%s: its window never took the focus" % what)
     before = program.windows()
@@ -64,7 +66,8 @@ def by_the_rule(program, window, first, second, prefs_title, what, when_up=None)
         return
     if when_up is not None:
         when_up(prefs)
-    program.press("ctrl+comma", window=window)
+    P.check(program.press("ctrl+comma", window=prefs if again_in_front else window),
+            "%s: the window for the second Ctrl+, never took the focus" % what)
     P.check(rp.wait_until(lambda: prefs not in program.windows()), "%s: Ctrl+, again left the Preferences window open" % what)
 
 
@@ -77,7 +80,7 @@ def fill_dialog(program, dialog, kind, prefs_title, artefacts):
         program.click_at(*at(tab))
         program.settled_shot(os.path.join(artefacts, "tab.png"), program.box(dialog))
         program.click_at(*at(field))
-        by_the_rule(program, dialog, first, second, prefs_title, what)
+        by_the_rule(program, dialog, first, second, prefs_title, what, again_in_front=True)
     program.settled_shot(os.path.join(artefacts, kind + ".png"), program.box(dialog))
     program.click_at(*at(OK))
     P.check(rp.wait_until(lambda: dialog not in program.windows()), "%s: OK left the window open" % kind)
@@ -117,17 +120,8 @@ def main(app, strings, artefacts):
     t = rp.texts(strings)
     prefs_title = t["Preferences_Window_Title"]
     with rp.session("keys_rule_") as (home, display):
-        env = {"LANGUAGE": "en", "LC_ALL": "C.UTF-8"}
-        song = os.path.join(home, "etude.wav")
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", song, "synth", "3", "sine", "440", "vol", "-12dB"],
-                       check=True)
-        rp.first_run(app, home, display, P, env)
-        program = rp.Program(app, home, display.name, env)
-        if not P.check(program.started and program.window, "the second run did not start"):
-            return
-        program.settled_shot(os.path.join(artefacts, "start.png"), program.box())
-        if not rp.add_to_library(program, song, P):
-            program.quit()
+        program, song = second_run_with_song(app, home, display, artefacts, P)
+        if program is None:
             return
 
         # The song's Item Information.

@@ -11,7 +11,6 @@ off the screen by tesseract, until two readings agree: it names the folder (a le
 random name may be misread) and says what is wrong with it. Once it is answered, no take lies anywhere under the home, nothing was filed, and the
 program ends cleanly.
 """
-import difflib
 import os
 import re
 import shutil
@@ -20,7 +19,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 import takes  # noqa: E402
-from read_text import compact, window_text  # noqa: E402
+from read_text import compact  # noqa: E402
 
 P = rp.Problems()
 
@@ -57,11 +56,8 @@ def says(text, words):
 
 
 def names(text, folder):
-    """Whether the text names the folder: tesseract may misread a letter or two of a path made of
-    random letters (0 as o, / as i), but no other folder reads this close and ends as it does."""
-    named = named_folder(text)
-    last = os.path.basename(folder).lower()
-    return named.endswith(last) and difflib.SequenceMatcher(None, named, folder.lower()).ratio() >= 0.9
+    """Whether the text names the folder (see takes.reads_as_folder)."""
+    return takes.reads_as_folder(named_folder(text), folder)
 
 
 def case(app, artefacts, home, display, name, make, words):
@@ -76,16 +72,7 @@ def case(app, artefacts, home, display, name, make, words):
     # The alert: a window of the program narrower than its main window.
     window = program.new_window(before, ".", accept=lambda w: 0 < program.geometry(w)[2] < 900)
     if P.check(window, "%s: Record brought up no alert" % name):
-        readings = [None]
-
-        def settled():
-            text = window_text(program, window, art("alert.png"))
-            agreed = text == readings[0] and names(text, folder) and all(says(text, w) for w in words)
-            readings[0] = text
-            return agreed
-
-        rp.wait_until(settled, step=0.5)
-        said = readings[0] or ""
+        said = takes.read_alert(program, window, art("alert.png"), lambda text: names(text, folder) and all(says(text, w) for w in words))
         print("%s: the alert says: %s" % (name, said))
         P.check(names(said, folder), "%s: the alert names %r, not the take folder %s" % (name, named_folder(said), folder))
         for w in words:
