@@ -1,0 +1,365 @@
+#include "common/library/CPKLibraryWriter.h"
+
+#include "common/library/CPKLibraryManagerDetail.h"
+#include "platform/XmlReader.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+using namespace plektra::librarydetail;
+
+namespace
+{
+// Writes into the string's own storage, grown by doubling, and cuts it to what was written at the
+// end: an append per attribute piece through std::string checked and moved its end each time.
+class Sink
+{
+public:
+    explicit Sink (std::string& target) : out (target)
+    {
+        used = out.size();
+        out.resize (std::max<size_t> (out.capacity(), used + 4096));
+    }
+    ~Sink() { out.resize (used); }
+
+    char* room (size_t bytes)
+    {
+        if (used + bytes > out.size())
+            out.resize (std::max (out.size() * 2, used + bytes));
+        return out.data() + used;
+    }
+    void advance (size_t bytes) noexcept { used += bytes; }
+    void put (const char* text, size_t bytes)
+    {
+        std::memcpy (room (bytes), text, bytes);
+        used += bytes;
+    }
+    template <size_t n>
+    void put (const char (&text)[n])
+    {
+        put (text, n - 1);
+    }
+    void put (char c)
+    {
+        *room (1) = c;
+        ++used;
+    }
+    void put (const juce::String& text) { put (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
+
+    void putInt (int value)
+    {
+        char digits[16];
+        const auto end = std::to_chars (digits, digits + sizeof digits, value).ptr;
+        put (digits, static_cast<size_t> (end - digits));
+    }
+
+    void putId (const juce::Uuid& id)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        char* to = room (32);
+        const auto* bytes = id.getRawData();
+        for (int i = 0; i < 16; ++i)
+        {
+            to[2 * i] = hex[bytes[i] >> 4];
+            to[2 * i + 1] = hex[bytes[i] & 15];
+        }
+        used += 32;
+    }
+
+    // The text with the five characters markup uses, and the control characters (as numbered
+    // references; in an attribute line ends too, which a reader would otherwise fold into spaces),
+    // escaped. Other characters go as UTF-8: as a numbered reference each took up to eight bytes.
+    // A sequence that is no well-formed UTF-8 (the string was made of broken bytes) goes as the
+    // number the toolkit reads from it, as it always went.
+    void putEscaped (const juce::String& text, bool attribute)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
+        const auto& kinds = attribute ? attributeKinds() : textKinds();
+        for (;;)
+        {
+            const auto* run = p;
+            while (kinds[*p] == plain)
+                ++p;
+            if (p > run)
+                put (reinterpret_cast<const char*> (run), static_cast<size_t> (p - run));
+            const auto c = *p;
+            switch (kinds[c])
+            {
+                case end:
+                    return;
+                case amp: put ("&amp;"); ++p; break;
+                case quot: put ("&quot;"); ++p; break;
+                case lt: put ("&lt;"); ++p; break;
+                case gt: put ("&gt;"); ++p; break;
+                case numbered:
+                    putReference (c);
+                    ++p;
+                    break;
+                case wide:
+                {
+                    const size_t length = wellFormedLength (p);
+                    if (length > 0)
+                    {
+                        put (reinterpret_cast<const char*> (p), length);
+                        p += length;
+                        break;
+                    }
+                    juce::CharPointer_UTF8 at (reinterpret_cast<const char*> (p));
+                    const auto code = static_cast<juce::uint32> (at.getAndAdvance());
+                    putReference (code);
+                    p = reinterpret_cast<const unsigned char*> (at.getAddress());
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+
+private:
+    enum Kind : unsigned char { plain, end, amp, quot, lt, gt, numbered, wide };
+    using Kinds = std::array<Kind, 256>;
+
+    static Kinds makeKinds (bool attribute)
+    {
+        Kinds k {};
+        k.fill (plain);
+        for (int c = 1; c < 32; ++c)
+            k[static_cast<size_t> (c)] = numbered;
+        if (! attribute)
+            k['\n'] = k['\r'] = plain;
+        k[0] = end;
+        k[127] = numbered;
+        k['&'] = amp;
+        k['"'] = quot;
+        k['<'] = lt;
+        k['>'] = gt;
+        for (int c = 128; c < 256; ++c)
+            k[static_cast<size_t> (c)] = wide;
+        return k;
+    }
+    static const Kinds& attributeKinds()
+    {
+        static const Kinds k = makeKinds (true);
+        return k;
+    }
+    static const Kinds& textKinds()
+    {
+        static const Kinds k = makeKinds (false);
+        return k;
+    }
+
+    void putReference (juce::uint32 code)
+    {
+        char text[24];
+        const int n = std::snprintf (text, sizeof text, "&#%u;", static_cast<unsigned> (code));
+        put (text, static_cast<size_t> (n));
+    }
+
+    // The bytes of the well-formed UTF-8 sequence at `p` of a character a document may hold; 0 for
+    // anything else (overlong forms, surrogates, beyond U+10FFFF, U+FFFE and U+FFFF).
+    static size_t wellFormedLength (const unsigned char* p) noexcept
+    {
+        const unsigned c = p[0];
+        auto follows = [p] (int i) { return (p[i] & 0xC0u) == 0x80u; };
+        if (c >= 0xC2 && c <= 0xDF)
+            return follows (1) ? 2 : 0;
+        if (c >= 0xE0 && c <= 0xEF)
+        {
+            if (! follows (1) || ! follows (2))
+                return 0;
+            const unsigned code = (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+                return 0;
+            return 3;
+        }
+        if (c >= 0xF0 && c <= 0xF4)
+        {
+            if (! follows (1) || ! follows (2) || ! follows (3))
+                return 0;
+            const unsigned code = (c & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+            return code >= 0x10000 && code <= 0x10FFFF ? 4 : 0;
+        }
+        return 0;
+    }
+
+    std::string& out;
+    size_t used = 0;
+};
+
+// "ID" and "Order" are the tree's, whatever the element says: written in the element's place of
+// them, or after its other attributes when it has none (as the library's setters would add them).
+struct Overrides
+{
+    const juce::Uuid* id = nullptr;
+    int order = -1;
+};
+
+bool isNamed (const juce::Identifier& name, const char* wanted, size_t length) noexcept
+{
+    const auto& text = name.toString();
+    return static_cast<size_t> (text.getNumBytesAsUTF8()) == length && text.equalsIgnoreCase (wanted);
+}
+
+void putAttributes (Sink& sink, const juce::XmlElement& e, const Overrides& overrides)
+{
+    bool idWritten = overrides.id == nullptr, orderWritten = overrides.order < 0;
+    for (plektra::platform::xml::AttributeCursor a (e); a.valid(); a.next())
+    {
+        const auto& name = a.name();
+        sink.put (' ');
+        sink.put (name.toString());
+        sink.put ("=\"");
+        if (! idWritten && isNamed (name, "ID", 2))
+        {
+            sink.putId (*overrides.id);
+            idWritten = true;
+        }
+        else if (! orderWritten && isNamed (name, "Order", 5))
+        {
+            sink.putInt (overrides.order);
+            orderWritten = true;
+        }
+        else
+            sink.putEscaped (a.value(), true);
+        sink.put ('"');
+    }
+    if (! idWritten)
+    {
+        sink.put (" ID=\"");
+        sink.putId (*overrides.id);
+        sink.put ('"');
+    }
+    if (! orderWritten)
+    {
+        sink.put (" Order=\"");
+        sink.putInt (overrides.order);
+        sink.put ('"');
+    }
+}
+
+// An element and all it holds. A line ends after each element, except where text stands beside it:
+// there a line end would become part of the text.
+void putElement (Sink& sink, const juce::XmlElement& e, const Overrides& overrides = {})
+{
+    sink.put ('<');
+    sink.put (e.getTagName());
+    putAttributes (sink, e, overrides);
+    if (e.getFirstChildElement() == nullptr)
+    {
+        sink.put ("/>");
+        return;
+    }
+    sink.put ('>');
+    bool lastWasText = false;
+    for (auto* child = e.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            sink.putEscaped (child->getText(), false);
+            lastWasText = true;
+            continue;
+        }
+        if (! lastWasText)
+            sink.put ('\n');
+        putElement (sink, *child);
+        lastWasText = false;
+    }
+    if (! lastWasText)
+        sink.put ('\n');
+    sink.put ("</");
+    sink.put (e.getTagName());
+    sink.put ('>');
+}
+
+bool isOnline (const juce::XmlElement* e)
+{
+    return e != nullptr && e->getTagName() == "Library" && CPKXml::getString (*e, "Place") == "Online";
+}
+
+// A folder or library: its own attributes (its children are nodes), then its entries, each with its
+// place among the entries as "Order".
+void putList (Sink& sink, const CPKLibData& node)
+{
+    const auto* source = node.getXml();
+    const juce::String tag = source != nullptr ? source->getTagName() : juce::String ("Folder");
+    sink.put ('<');
+    sink.put (tag);
+    if (source != nullptr)
+        putAttributes (sink, *source, { &node.id, -1 });
+    else
+    {
+        sink.put (" ID=\"");
+        sink.putId (node.id);
+        sink.put ('"');
+    }
+    // An online library's entries are search results of this run: the file keeps the library only.
+    bool any = false;
+    int order = 0;
+    if (! isOnline (source))
+        for (const auto* child : node.children)
+        {
+            const bool list = isList (child);
+            const bool reference = ! list && child->owner != nullptr && child->xml == nullptr;
+            const auto* data = list || reference ? nullptr : child->getXml();
+            if (! list && ! reference && data == nullptr)
+                continue;
+            sink.put (any ? "\n" : ">\n");
+            any = true;
+            if (list)
+                putList (sink, *child);
+            else if (reference)
+            {
+                sink.put ("<Item ID=\"");
+                sink.putId (child->id);
+                sink.put ("\" OriginalID=\"");
+                sink.putId (child->owner->id);
+                sink.put ("\" Order=\"");
+                sink.putInt (order++);
+                sink.put ("\"/>");
+            }
+            else
+                putElement (sink, *data, { &child->id, order++ });
+        }
+    if (! any)
+    {
+        sink.put ("/>");
+        return;
+    }
+    sink.put ("\n</");
+    sink.put (tag);
+    sink.put ('>');
+}
+} // namespace
+
+namespace plektra::librarywriter
+{
+void appendDocument (std::string& out, const CPKLibData& root, const DocumentNotes& notes)
+{
+    Sink sink (out);
+    sink.put ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root");
+    if (notes.keptFor.isNotEmpty())
+    {
+        sink.put (" KeptFor=\"");
+        sink.putEscaped (notes.keptFor, true);
+        sink.put ("\" KeptBecause=\"");
+        sink.putEscaped (notes.keptBecause, true);
+        sink.put ("\" KeptErrorNumber=\"");
+        sink.putInt (notes.keptErrorNumber);
+        sink.put ('"');
+    }
+    sink.put (">\n<Version Version=\"");
+    sink.putEscaped (notes.version, true);
+    sink.put ("\"/>\n");
+    putList (sink, root);
+    sink.put ("\n</Root>\n");
+}
+
+void appendElement (std::string& out, const juce::XmlElement& element)
+{
+    Sink sink (out);
+    putElement (sink, element);
+}
+} // namespace plektra::librarywriter
