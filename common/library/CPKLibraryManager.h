@@ -344,6 +344,11 @@ private:
     // Whether the library file was written with these very bytes (or loaded as this tree).
     bool libraryFileHolds (const std::string& bytes) const;
     plektra::librarywriter::DocumentNotes keptNotesNow();
+    // The library file made of the copy that holds the job's bytes.
+    enum class Promotion { done, failed, superseded, notTried };
+    Promotion promoteCopy (const std::string& bytes, std::uint64_t generationOfBytes, SaveFailure& failure);
+    // Keeps a written document's memory for the next one.
+    void recycleText (std::string&& text);
     // Keeps which files' last writes failed; true when this failure begins a run of them.
     bool noteWrite (const juce::File& file, bool written);
     void releaseTree();
@@ -384,6 +389,8 @@ private:
     // Of the bytes the library file holds as far as this run knows; 0 when unknown.
     std::atomic<size_t> writtenHash { 0 };
     size_t lastTextBytes = 0;
+    std::mutex spareLock;
+    std::string spareText;
     juce::Array<juce::File> fallbackFolders;
     juce::File loadedCopy;
     plektra::librarywriter::DocumentNotes loadedNotes;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -926,8 +927,14 @@ std::string CPKLibraryManager::writeLibraryText (const plektra::librarywriter::D
     std::string out;
     if (root == nullptr)
         return out;
-    // Room for what the last document took and a little more: grown by doubling, a document of
-    // 100 MB was copied some ten times on the way.
+    // The memory of a document written before: fresh memory of 100 MB cost the system a fault per
+    // page, more than a third of the whole write. Else room for what the last document took and a
+    // little more: grown by doubling, such a document was copied some ten times on the way.
+    {
+        std::lock_guard<std::mutex> guard (spareLock);
+        out.swap (spareText);
+    }
+    out.clear();
     out.reserve (lastTextBytes + lastTextBytes / 16 + 4096);
     auto withVersion = notes;
     withVersion.version = getVersionString (true);
@@ -954,7 +961,7 @@ bool writeUnflushed (const juce::File& target, const std::string& bytes, juce::S
 {
     auto fail = [&] (const char* what, const std::string& temporary) {
         errorNumber = errno;
-        detail = juce::String (what) + ": " + std::strerror (errorNumber);
+        detail = juce::String (what) + ": " + juce::String (std::strerror (errorNumber));
         if (! temporary.empty())
             ::unlink (temporary.c_str());
         return false;
@@ -1129,7 +1136,7 @@ bool CPKLibraryManager::saveUserChange()
 {
     callListeners ([this] (CPKLibraryListener& l) { l.libraryWillBeSaved (this); });
     const auto file = getLibraryFilePath (false);
-    auto bytes = std::make_shared<const std::string> (writeLibraryText (keptNotesNow()));
+    auto bytes = std::make_shared<std::string> (writeLibraryText (keptNotesNow()));
     SaveFailure failure;
     failure.file = file;
     if (bytes->empty())
@@ -1147,11 +1154,82 @@ bool CPKLibraryManager::saveUserChange()
     if (saveQueue == nullptr)
         saveQueue = std::make_unique<CPKLibrarySaveQueue> ([this] (const CPKLibrarySaveQueue::Job& job) {
             SaveFailure f;
-            const bool written = writeLibraryFile (*job.bytes, job.generation, f);
+            const auto promoted = promoteCopy (*job.bytes, job.generation, f);
+            if (promoted == Promotion::superseded)
+                return; // a later change's copy took its place, and its own job comes next
+            const bool written = promoted == Promotion::done
+                                 || (promoted == Promotion::notTried && writeLibraryFile (*job.bytes, job.generation, f));
+            if (job.bytes.use_count() == 1)
+                recycleText (std::move (*job.bytes));
             tellIfFailed (f.file, written, f);
         });
     saveQueue->post ({ bytes, generationOfBytes });
     return inCopy;
+}
+
+CPKLibraryManager::Promotion CPKLibraryManager::promoteCopy (const std::string& bytes, std::uint64_t generationOfBytes,
+                                                             SaveFailure& failure)
+{
+    // The copy beside the library file already holds these bytes: flushed and renamed, it becomes
+    // the library file, and nothing is written twice. A copy elsewhere, or one that carries the
+    // quit's note, is left where it is, and the file is written from the bytes.
+    const auto copy = getAutosaveFile();
+    const auto file = getLibraryFilePath (false);
+    failure = {};
+    failure.file = file;
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> guard (copyLock);
+        if (fileWriter || copyGeneration != generationOfBytes || newestCopy != copy || keptNotes.keptFor.isNotEmpty())
+            return Promotion::notTried;
+        fd = ::open (copy.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Promotion::notTried;
+    }
+    auto fail = [&] (int number, const juce::String& what) {
+        failure.errorNumber = number;
+        failure.detail = what + ": " + juce::String (std::strerror (number));
+        if (fd >= 0)
+            ::close (fd);
+        return Promotion::failed;
+    };
+    if (const int refused = refusalToReplace (file); refused != 0)
+        return fail (refused, "the file is not writable");
+    // An existing file keeps its own permissions, as a write through the temporary file keeps them.
+    struct stat existing {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &existing) == 0)
+        ::fchmod (fd, existing.st_mode & 07777);
+    if (::fsync (fd) != 0)
+        return fail (errno, "cannot flush the file to disk");
+    ::close (fd);
+    fd = -1;
+    {
+        std::lock_guard<std::mutex> guard (copyLock);
+        if (copyGeneration != generationOfBytes || newestCopy != copy)
+            return Promotion::superseded;
+        if (::rename (copy.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+            return fail (errno, "cannot rename the copy onto the file");
+        for (const auto& place : getCopyPlaces())
+            if (place != copy)
+                place.deleteFile();
+        copyGeneration = 0;
+        newestCopy = juce::File();
+    }
+    // The rename itself reaches the disk with the folder.
+    if (const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
+    {
+        ::fsync (dir);
+        ::close (dir);
+    }
+    writtenHash = hashOf (bytes);
+    return Promotion::done;
+}
+
+void CPKLibraryManager::recycleText (std::string&& text)
+{
+    std::lock_guard<std::mutex> guard (spareLock);
+    if (text.capacity() > spareText.capacity())
+        spareText = std::move (text);
 }
 
 void CPKLibraryManager::waitForWrites()
@@ -1196,9 +1274,10 @@ bool CPKLibraryManager::saveToFile (const juce::File& file)
     bool written = false;
     if (isCopyPlace (file))
     {
-        const auto bytes = writeLibraryText (keptNotesNow());
+        auto bytes = writeLibraryText (keptNotesNow());
         juce::File kept;
         written = ! bytes.empty() && writeCopy (bytes, ++generation, kept, failure);
+        recycleText (std::move (bytes));
         if (written)
             return tellIfFailed (file, true, failure);
         if (bytes.empty())
@@ -1209,13 +1288,12 @@ bool CPKLibraryManager::saveToFile (const juce::File& file)
     {
         // An older tree still on its way to the file must not land after this one.
         waitForWrites();
-        const auto bytes = writeLibraryText();
-        if (libraryFileHolds (bytes))
-            return true;
-        written = writeLibraryFile (bytes, ++generation, failure);
+        auto bytes = writeLibraryText();
+        written = libraryFileHolds (bytes) || writeLibraryFile (bytes, ++generation, failure);
+        recycleText (std::move (bytes));
         return tellIfFailed (file, written, failure);
     }
-    const auto bytes = writeLibraryText();
+    auto bytes = writeLibraryText();
     if (bytes.empty())
         failure.detail = "there is no library to write";
     else if (const int refused = refusalToReplace (file); refused != 0)
@@ -1225,6 +1303,7 @@ bool CPKLibraryManager::saveToFile (const juce::File& file)
     }
     else
         written = writeBytes (file, bytes, true, failure);
+    recycleText (std::move (bytes));
     return tellIfFailed (file, written, failure);
 }
 

@@ -19,7 +19,7 @@ class CPKLibrarySaveQueue
 public:
     struct Job
     {
-        std::shared_ptr<const std::string> bytes;
+        std::shared_ptr<std::string> bytes; // not changed while the job lives
         std::uint64_t generation = 0;
     };
     // Runs on the queue's thread, one job at a time.

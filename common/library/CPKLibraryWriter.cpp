@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -197,10 +198,37 @@ struct Overrides
     int order = -1;
 };
 
-bool isNamed (const juce::Identifier& name, const char* wanted, size_t length) noexcept
+// What the writer needs of an attribute or tag name: its bytes, and whether it is "ID" or "Order"
+// (in any case). A small table by the text's address answers without measuring or comparing the
+// name with both again; the name is kept in the slot and compared, as a text may be freed and its
+// address given to another one.
+struct NameFacts
 {
-    const auto& text = name.toString();
-    return static_cast<size_t> (text.getNumBytesAsUTF8()) == length && text.equalsIgnoreCase (wanted);
+    const char* text = nullptr;
+    size_t bytes = 0;
+    bool isId = false, isOrder = false;
+    char copy[24] {};
+};
+
+const NameFacts& factsOf (const juce::String& name)
+{
+    thread_local std::array<NameFacts, 256> table {};
+    thread_local NameFacts longName;
+    const char* text = name.toRawUTF8();
+    auto& slot = table[(reinterpret_cast<uintptr_t> (text) >> 4) & 255];
+    if (slot.text == text && std::memcmp (text, slot.copy, slot.bytes + 1) == 0)
+        return slot;
+    const size_t bytes = std::strlen (text);
+    auto& facts = bytes < sizeof slot.copy ? slot : longName;
+    facts.text = text;
+    facts.bytes = bytes;
+    facts.isId = name.equalsIgnoreCase ("ID");
+    facts.isOrder = name.equalsIgnoreCase ("Order");
+    if (&facts == &slot)
+        std::memcpy (slot.copy, text, bytes + 1);
+    else
+        slot.text = nullptr;
+    return facts;
 }
 
 void putAttributes (Sink& sink, const juce::XmlElement& e, const Overrides& overrides)
@@ -208,16 +236,16 @@ void putAttributes (Sink& sink, const juce::XmlElement& e, const Overrides& over
     bool idWritten = overrides.id == nullptr, orderWritten = overrides.order < 0;
     for (plektra::platform::xml::AttributeCursor a (e); a.valid(); a.next())
     {
-        const auto& name = a.name();
+        const auto& name = factsOf (a.name().toString());
         sink.put (' ');
-        sink.put (name.toString());
+        sink.put (name.text, name.bytes);
         sink.put ("=\"");
-        if (! idWritten && isNamed (name, "ID", 2))
+        if (! idWritten && name.isId)
         {
             sink.putId (*overrides.id);
             idWritten = true;
         }
-        else if (! orderWritten && isNamed (name, "Order", 5))
+        else if (! orderWritten && name.isOrder)
         {
             sink.putInt (overrides.order);
             orderWritten = true;
@@ -244,8 +272,10 @@ void putAttributes (Sink& sink, const juce::XmlElement& e, const Overrides& over
 // there a line end would become part of the text.
 void putElement (Sink& sink, const juce::XmlElement& e, const Overrides& overrides = {})
 {
+    // A copy: the children's names may take the slot before the end tag is written.
+    const NameFacts tag = factsOf (e.getTagName());
     sink.put ('<');
-    sink.put (e.getTagName());
+    sink.put (tag.text, tag.bytes);
     putAttributes (sink, e, overrides);
     if (e.getFirstChildElement() == nullptr)
     {
@@ -270,7 +300,7 @@ void putElement (Sink& sink, const juce::XmlElement& e, const Overrides& overrid
     if (! lastWasText)
         sink.put ('\n');
     sink.put ("</");
-    sink.put (e.getTagName());
+    sink.put (tag.text, tag.bytes);
     sink.put ('>');
 }
 
@@ -298,8 +328,24 @@ void putList (Sink& sink, const CPKLibData& node)
     // An online library's entries are search results of this run: the file keeps the library only.
     bool any = false;
     int order = 0;
-    if (! isOnline (source))
-        for (const auto* child : node.children)
+    const auto& children = node.children;
+    const size_t count = isOnline (source) ? 0 : children.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        // The entries lie all over the memory, and a reference's ID is in its master, further
+        // still: what the entries a few places ahead need is asked for early, so that the misses
+        // overlap rather than follow each other.
+        if (i + 16 < count)
+            __builtin_prefetch (children[i + 16]);
+        if (i + 8 < count)
+        {
+            const auto* ahead = children[i + 8];
+            if (ahead->owner != nullptr)
+                __builtin_prefetch (&ahead->owner->id);
+            else if (ahead->xml != nullptr)
+                __builtin_prefetch (ahead->xml.get());
+        }
+        const auto* child = children[i];
         {
             const bool list = isList (child);
             const bool reference = ! list && child->owner != nullptr && child->xml == nullptr;
@@ -323,6 +369,7 @@ void putList (Sink& sink, const CPKLibData& node)
             else
                 putElement (sink, *data, { &child->id, order++ });
         }
+    }
     if (! any)
     {
         sink.put ("/>");

@@ -409,9 +409,7 @@ void BM_SaveUserChangeHold (benchmark::State& state)
         if (! m->saveUserChange())
             state.SkipWithError ("the change was not kept");
     }
-    state.PauseTiming();
     m->waitForWrites();
-    state.ResumeTiming();
     state.counters["songs"] = count;
 }
 BENCHMARK (BM_SaveUserChangeHold)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
