@@ -32,6 +32,8 @@ CPKLibraryManager::~CPKLibraryManager()
 {
     // What waits for the library file is written before anything of the manager goes.
     saveQueue.reset();
+    if (spareWarmer.joinable())
+        spareWarmer.join();
     CMBXScopedLock classGuard (getClassLock());
     // The online library's entries are this run's search results: the views hear them go.
     if (auto* online = findNode (juce::Uuid (topHitId), nullptr, true); online != nullptr && tagOf (online) == "Library")

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 class CPKListData;
@@ -391,6 +393,7 @@ private:
     size_t lastTextBytes = 0;
     std::mutex spareLock;
     std::string spareText;
+    std::thread spareWarmer;
     juce::Array<juce::File> fallbackFolders;
     juce::File loadedCopy;
     plektra::librarywriter::DocumentNotes loadedNotes;

@@ -773,12 +773,23 @@ int CPKLibraryManager::initialise()
     // bytes it holds, which are this tree's as this run writes it unless the load mended or
     // completed anything, or an earlier build wrote it (the quit then writes it once).
     writtenHash = 0;
+    size_t fileBytes = 0;
     if (fromLibraryFile)
     {
         juce::MemoryBlock held;
         if (getLibraryFilePath (false).loadFileAsData (held))
             writtenHash = hashOf (std::string_view (static_cast<const char*> (held.getData()), held.getSize()));
+        fileBytes = held.getSize();
     }
+    // The first save's memory is made ready on a thread of its own: fresh, each of its pages cost
+    // the system a fault while the save held the window.
+    lastTextBytes = std::max (lastTextBytes, fileBytes);
+    if (! spareWarmer.joinable() && lastTextBytes > (size_t (1) << 20))
+        spareWarmer = std::thread ([this, bytes = lastTextBytes + lastTextBytes / 16 + 4096] {
+            std::string text;
+            text.resize (bytes);
+            recycleText (std::move (text));
+        });
     return result;
 }
 
