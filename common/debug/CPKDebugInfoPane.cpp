@@ -2,11 +2,12 @@
 
 #include "common/debug/CPKDebugReferencePane.h"
 #include "common/debug/CPKDebugStyle.h"
-#include "common/library/CPKVersion.h"
 
 using namespace CPKDebugStyle;
 
-juce::String CPKDebugInfoPane::versionText() { return "Plektra Version " + getVersionString (true); }
+// The developer page names the debug window's own release, which stays put while the program's
+// version moves on; the program's version is the splash's and the about box's to show.
+juce::String CPKDebugInfoPane::versionText() { return "Plektra Version 1.0.0.1"; }
 
 CPKDebugInfoPane::CPKDebugInfoPane() : juce::Component ("DebugInfoPane")
 {

@@ -8,12 +8,12 @@
 
 class CPKDebugLink;
 
-// The developer window's first page: a title and the program's version line. A hint and a
+// The developer window's first page: a title and a fixed version line. A hint and a
 // change-list link sit above the page's top edge, where the page clips them away.
 class CPKDebugInfoPane : public juce::Component
 {
 public:
-    // "Plektra Version " and the build's version, the one the splash and saved programs show.
+    // A fixed line, whatever version the build carries.
     static juce::String versionText();
 
     CPKDebugInfoPane();

@@ -65,9 +65,10 @@ CPKDebugMixerPane::CPKDebugMixerPane() : juce::Component ("DebugMixerPane")
 
 CPKDebugMixerPane::~CPKDebugMixerPane()
 {
-    if (levelMoved)
-        if (auto* prefs = CPKPreferences::instance())
-            prefs->setDoubleValue ("Mixer2", "Settings", "AuditionLevel", auditionSlider->getValue());
+    // The level the page showed is the one kept, moved or not: a first visit leaves the key written,
+    // and a stored level the unit could not take is put back as the level it took.
+    if (auto* prefs = CPKPreferences::instance())
+        prefs->setDoubleValue ("Mixer2", "Settings", "AuditionLevel", auditionSlider->getValue());
     saturationToggle.reset();
     bypassToggle.reset();
     clipperToggle.reset();
@@ -153,7 +154,6 @@ void CPKDebugMixerPane::sliderValueChanged (juce::Slider* slider)
 {
     if (slider != auditionSlider.get())
         return;
-    levelMoved = true;
     if (auto* engine = CPKEffectManager::instance())
         engine->setParameterValue (inputMixerKind, auditionVolume, (float) slider->getValue(), 0, false);
     showLevelText();

@@ -11,7 +11,7 @@ class CPKDragEditLabel;
 
 // The developer window's mixer page: the output mixer's post-processing type, the audio
 // processor's "Bypass Mixer" (the player's sound alone) and the audition volume of the input mixer,
-// kept in the settings when the user moved it.
+// kept in the settings as the slider shows it whenever the page goes.
 class CPKDebugMixerPane : public juce::Component, public juce::Button::Listener, public juce::Slider::Listener
 {
 public:
@@ -54,7 +54,4 @@ private:
     std::unique_ptr<juce::Slider> auditionSlider;
     std::unique_ptr<juce::Label> captionLabel;
     std::unique_ptr<juce::Label> levelLabel;
-    // Only a level the user chose is stored: an untouched slider would overwrite the stored level
-    // with its own rounding, or with a level an audition riff set meanwhile.
-    bool levelMoved = false;
 };

@@ -7,22 +7,43 @@
 #include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <utility>
 
 juce::String CPKListData::currentSortAttribute;
 
 namespace
 {
-// Case-insensitive order of the list views: both texts folded to lower case unit by unit, the
-// first difference deciding, a text that ends first sorting first. (juce::String folds to upper
-// case, which would put "_" after the letters.)
+// A text's UTF-16 units one by one: a character beyond U+FFFF gives its two surrogates.
+struct Utf16Units
+{
+    juce::String::CharPointerType p;
+    juce::juce_wchar pendingLow = 0;
+
+    juce::juce_wchar next() noexcept
+    {
+        if (pendingLow != 0)
+            return std::exchange (pendingLow, 0);
+        const auto c = p.getAndAdvance();
+        if (c < 0x10000)
+            return c;
+        pendingLow = 0xDC00 + ((c - 0x10000) & 0x3FF);
+        return 0xD800 + ((c - 0x10000) >> 10);
+    }
+};
+
+// Case-insensitive order of the list views: both texts folded to lower case UTF-16 unit by unit,
+// the first difference deciding, a text that ends first sorting first. The units, not the code
+// points, as the lists have always been ordered on every platform: a name beyond U+FFFF (its
+// surrogates) comes before one in U+E000-U+FFFF. (juce::String folds to upper case, which would
+// put "_" after the letters.)
 int compareFoldedLower (const juce::String& a, const juce::String& b) noexcept
 {
-    auto p = a.getCharPointer();
-    auto q = b.getCharPointer();
+    Utf16Units p { a.getCharPointer() };
+    Utf16Units q { b.getCharPointer() };
     for (;;)
     {
-        const auto ca = static_cast<juce::juce_wchar> (std::towlower (static_cast<wint_t> (p.getAndAdvance())));
-        const auto cb = static_cast<juce::juce_wchar> (std::towlower (static_cast<wint_t> (q.getAndAdvance())));
+        const auto ca = static_cast<juce::juce_wchar> (std::towlower (static_cast<wint_t> (p.next())));
+        const auto cb = static_cast<juce::juce_wchar> (std::towlower (static_cast<wint_t> (q.next())));
         if (ca != cb)
             return ca < cb ? -1 : 1;
         if (ca == 0)

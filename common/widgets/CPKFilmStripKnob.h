@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/CPKSliderRelay.h"
 #include "common/widgets/CPKTooltipCustomizer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,60 +8,32 @@
 #include <cmath>
 
 // A juce::Slider whose listeners join through it and hear of a change when the class above tells
-// them (tellValueListenersNow); from the first time it does, the notifications the toolkit sends of
-// its own, at once or queued for the message loop, reach nobody. Drag starts and ends pass as they
-// come. The base of CPKKnob.
+// them (tellValueListenersNow; see CPKSliderRelay). The base of CPKKnob.
 class CPKRelayedSlider : public juce::Slider
 {
 public:
-    explicit CPKRelayedSlider (const juce::String& componentName = {}) : juce::Slider (componentName)
-    {
-        juce::Slider::addListener (&relay);
-    }
-    ~CPKRelayedSlider() override { juce::Slider::removeListener (&relay); }
+    explicit CPKRelayedSlider (const juce::String& componentName = {}) : juce::Slider (componentName) {}
 
     // Listeners join here: one added through juce::Slider itself hears only what the toolkit sends.
     void addListener (juce::Slider::Listener* l) { listeners.add (l); }
     void removeListener (juce::Slider::Listener* l) { listeners.remove (l); }
 
 protected:
-    void tellValueListenersNow()
-    {
-        ownerTellsChanges = true;
-        tell ([this] (juce::Slider::Listener& l) { l.sliderValueChanged (this); });
-    }
+    void tellValueListenersNow() { relay.tellValueListenersNow(); }
 
 private:
-    struct Relay : juce::Slider::Listener
-    {
-        explicit Relay (CPKRelayedSlider& s) : slider (s) {}
-        void sliderValueChanged (juce::Slider*) override
-        {
-            if (! slider.ownerTellsChanges)
-                slider.tell ([this] (juce::Slider::Listener& l) { l.sliderValueChanged (&slider); });
-        }
-        void sliderDragStarted (juce::Slider*) override
-        {
-            slider.tell ([this] (juce::Slider::Listener& l) { l.sliderDragStarted (&slider); });
-        }
-        void sliderDragEnded (juce::Slider*) override
-        {
-            slider.tell ([this] (juce::Slider::Listener& l) { l.sliderDragEnded (&slider); });
-        }
-        CPKRelayedSlider& slider;
-    };
+    friend class CPKSliderRelay<CPKRelayedSlider>;
 
     // A listener may delete the slider.
     template <typename Fn>
-    void tell (Fn&& fn)
+    void tellListeners (Fn&& fn)
     {
         const juce::Component::BailOutChecker checker (this);
         listeners.callChecked (checker, fn);
     }
 
     juce::ListenerList<juce::Slider::Listener> listeners;
-    Relay relay { *this };
-    bool ownerTellsChanges = false;
+    CPKSliderRelay<CPKRelayedSlider> relay { *this };
 };
 
 // A knob drawn from a film strip (frames stacked vertically) that shows the frame of its value,
@@ -94,8 +67,12 @@ public:
     }
     // Every change reaches the listeners before the change returns, however it was made (the slider
     // base's asynchronous notification too): the notification the base sends itself is dropped.
+    // Once, not twice for a synchronous setValue: a listener that counts steps, undoes or sends the
+    // value on would act on one change two times.
     void valueChanged() override
     {
+        // A change heard of takes the place of a position planted for a press.
+        press.planted = false;
         SliderBase::valueChanged();
         this->tellValueListenersNow();
     }
@@ -139,7 +116,28 @@ public:
         const auto text = SliderBase::getTextFromValue (v);
         return text.length() <= trailingCharsToDrop ? juce::String() : text.dropLastCharacters (trailingCharsToDrop);
     }
-    double snapValue (double attempted, juce::Slider::DragMode) override { return attempted; }
+    // What a drag step, a wheel step or a key step at `attempted` lands on (snapAttempt). A drag
+    // step whose position is the press's own shows the value the press found: the pointer has not
+    // moved the knob.
+    double snapValue (double attempted, juce::Slider::DragMode mode) final
+    {
+        if (mode == juce::Slider::notDragging)
+            return snapAttempt (attempted, mode);
+        if (press.active && std::abs (attempted - press.position) <= 1.0e-9 * juce::jmax (1.0, this->getMaximum() - this->getMinimum()))
+        {
+            // The base is about to set what this returns; the position it started from was never
+            // heard of, and it goes as it came.
+            if (press.planted)
+            {
+                press.planted = false;
+                SliderBase::setValue (press.shown, juce::dontSendNotification);
+            }
+            lastDragPosition = press.position;
+            return press.shown;
+        }
+        lastDragPosition = attempted;
+        return snapAttempt (attempted, mode);
+    }
     juce::Component* getTooltipComponent() override { return this; }
     int currentFrame() const { return frameFor (this->getValue(), this->getMinimum(), this->getMaximum(), frames); }
     bool isFineDragging() const noexcept { return fineDrag; }
@@ -205,7 +203,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override
     {
         if (operable)
-            SliderBase::mouseDown (e);
+            pressAt (e, dragPositionOf (this->getValue()));
     }
     void mouseDoubleClick (const juce::MouseEvent& e) override
     {
@@ -229,7 +227,8 @@ public:
             SliderBase::mouseUp (e);
             SliderBase::setMouseDragSensitivity (10 * dragSensitivity);
             e.source.enableUnboundedMouseMovement (true);
-            SliderBase::mouseDown (e);
+            // On from where the coarse drag had got to, the value shown unchanged.
+            pressAt (e, lastDragPosition);
             fineStart = e.getPosition();
         }
         SliderBase::mouseDrag (e);
@@ -239,6 +238,7 @@ public:
     {
         if (! operable)
             return;
+        press.active = false;
         if (fineDrag)
         {
             fineDrag = false;
@@ -262,6 +262,49 @@ public:
     bool operable = true;
 
 protected:
+    // What a step lands on: the drag's raw position (mode other than notDragging) or a wheel's or
+    // key's value mapped to the value shown.
+    virtual double snapAttempt (double attempted, juce::Slider::DragMode) { return attempted; }
+    // The raw drag position that snapAttempt maps onto `value` while dragging: a knob whose drag
+    // holds still over sticky zones gives the position its zones put the value at (the middle of
+    // a zone for the value it holds), so that a drag goes on from the value shown.
+    virtual double dragPositionOf (double value) const { return value; }
+
+    // [message] A press whose drag starts at the raw `position`. The slider base starts its drag
+    // from its own value, so in the drag styles it is given the position for the press and the
+    // value shown back at the press's own step (snapValue): a press alone changes nothing and tells
+    // nobody, and a drag moves the value the way the pointer goes. In the Rotary style the pointer's
+    // angle is the position, and the press takes it, as the base does.
+    void pressAt (const juce::MouseEvent& e, double position)
+    {
+        if (this->getSliderStyle() == juce::Slider::Rotary)
+        {
+            press.active = false;
+            SliderBase::mouseDown (e);
+            return;
+        }
+        // A press made again inside a press (the fine drag's, at the press's own step) keeps the
+        // value the first one found.
+        const double shown = press.planted ? press.shown : this->getValue();
+        press = { true, false, shown, shown };
+        if (position != shown)
+        {
+            SliderBase::setValue (position, juce::dontSendNotification);
+            // As the base keeps it: within the range, on the interval.
+            press.position = this->getValue();
+            press.planted = true;
+        }
+        lastDragPosition = press.position;
+        SliderBase::mouseDown (e);
+        // No drag began (a disabled knob, an empty range): the value shown stays as it was.
+        if (press.planted)
+        {
+            press.planted = false;
+            press.active = false;
+            SliderBase::setValue (shown, juce::dontSendNotification);
+        }
+    }
+
     juce::Rectangle<int> focusRect() const
     {
         const int w = strip != nullptr ? strip->getWidth() : 0;
@@ -278,4 +321,14 @@ protected:
     int dragSensitivity = 250;
     juce::Point<int> fineStart;
     bool wrapAround = false;
+
+private:
+    struct Press
+    {
+        bool active = false;  // from a press in a drag style to its release
+        bool planted = false; // the slider base holds `position` in place of the value shown
+        double shown = 0.0, position = 0.0;
+    };
+    Press press;
+    double lastDragPosition = 0.0;
 };

@@ -33,13 +33,17 @@ void CPKLookAndFeelCatalog::drawScrollbar (juce::Graphics& g, juce::ScrollBar& b
     const int s = juce::jmin (w, h) < 16 ? 0 : 1, t = s + 1;
     g.setColour (catalogGold);
     g.drawRect ((float) (x + s), (float) (y + s), (float) (w - 2 * s), (float) (h - 2 * s), 1.0f);
-    // A horizontal bar (the overview wraps its lines and never shows one) or a bar without thumb
-    // shows its track alone: grip lines of an empty thumb would land in its corner.
-    if (! isVertical || thumbSize <= 0)
+    // A horizontal bar shows its track alone: the overview wraps its lines and never shows one.
+    if (! isVertical)
         return;
     const juce::Rectangle<int> thumb { x + t, thumbStart - 1 + t, w - 2 * t, thumbSize + 1 - 2 * t };
-    g.fillRect (thumb);
-    g.drawRect (thumb.toFloat(), 1.0f);
+    // A bar too short for a thumb keeps its grip, where the thumb would start: the catalog's bar
+    // looks the same whether or not it can scroll.
+    if (thumbSize > 0)
+    {
+        g.fillRect (thumb);
+        g.drawRect (thumb.toFloat(), 1.0f);
+    }
     g.setColour (juce::Colours::black.withAlpha (0.9f));
     const float cy = (float) thumb.getY() + (float) thumb.getHeight() / 2.0f;
     for (int d = -3; d <= 3; d += 3)

@@ -2,33 +2,15 @@
 
 #include <cmath>
 
-class CPKSievePanKnob::Forwarder : public juce::Slider::Listener
-{
-public:
-    explicit Forwarder (CPKSievePanKnob& k) : knob (k) {}
-    void sliderValueChanged (juce::Slider*) override
-    {
-        if (! knob.subclassTellsChanges)
-            knob.each ([this] (auto* l) { l->sliderValueChanged (&knob); });
-    }
-    // The toolkit has already called the knob's own startedDragging and stoppedDragging by now.
-    void sliderDragStarted (juce::Slider*) override { knob.each ([this] (auto* l) { l->sliderDragStarted (&knob); }); }
-    void sliderDragEnded (juce::Slider*) override { knob.each ([this] (auto* l) { l->sliderDragEnded (&knob); }); }
-
-private:
-    CPKSievePanKnob& knob;
-};
-
 CPKSievePanKnob::CPKSievePanKnob (const juce::String& componentName)
-    : juce::Slider (componentName), forwarder (std::make_unique<Forwarder> (*this))
+    : juce::Slider (componentName)
 {
     setWantsKeyboardFocus (false);
     setRepaintsOnMouseActivity (true);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 80, 20);
-    juce::Slider::addListener (forwarder.get());
 }
 
-CPKSievePanKnob::~CPKSievePanKnob() { juce::Slider::removeListener (forwarder.get()); }
+CPKSievePanKnob::~CPKSievePanKnob() = default;
 
 void CPKSievePanKnob::addListener (CPKSievePanKnobListener* l)
 {
@@ -37,12 +19,6 @@ void CPKSievePanKnob::addListener (CPKSievePanKnobListener* l)
 }
 
 void CPKSievePanKnob::removeListener (CPKSievePanKnobListener* l) { panListeners.erase (l); }
-
-void CPKSievePanKnob::tellValueListenersNow()
-{
-    subclassTellsChanges = true;
-    each ([this] (auto* l) { l->sliderValueChanged (this); });
-}
 
 int CPKSievePanKnob::sectorValueForAngle (double raw) noexcept
 {
@@ -106,7 +82,13 @@ void CPKSievePanKnob::sectorStep (juce::Point<int> p, bool draggedSincePress)
     if (dx * dx + dy * dy > 25)
     {
         const double raw = std::atan2 ((double) dx, (double) -dy);
-        const int sector = sectorValueForAngle (raw);
+        int sector = sectorValueForAngle (raw);
+        // Straight below lies between the two lower sectors and is the bottom position both of
+        // them give. The toolkit's rotary mapping stops such a pointer at the end of its travel
+        // on the side of the last angle, which after a press at the centre is the value's own: a
+        // drag from the centre straight down landed on "Left 4" from any position up to "Center".
+        if (sector < 0 && std::abs (raw) >= 3.14)
+            sector = 9;
         if (sector >= 0)
         {
             valueWhenLastDragged = sector;
@@ -158,16 +140,17 @@ void CPKSievePanKnob::mouseUp (const juce::MouseEvent& e)
     sendDragEnd();
 }
 
+// As the toolkit does for its own drags: the knob's own hook first, then the listeners.
 void CPKSievePanKnob::sendDragStart()
 {
     startedDragging();
-    forwarder->sliderDragStarted (this);
+    relay.tellDragStarted();
 }
 
 void CPKSievePanKnob::sendDragEnd()
 {
     stoppedDragging();
-    forwarder->sliderDragEnded (this);
+    relay.tellDragEnded();
 }
 
 void CPKSievePanKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/CPKSliderRelay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <set>
@@ -27,7 +29,8 @@ public:
     ~CPKSievePanKnob() override;
 
     // The pan position for a raw pointer angle (atan2 (dx, -dy): 0 above, clockwise positive), or
-    // -1 where no sector holds (exactly on a border, or |angle| >= 3.14, i.e. straight below).
+    // -1 where no sector holds (exactly on a border, or |angle| >= 3.14, i.e. straight below,
+    // which a drag step takes for the bottom position of the sectors either side).
     static int sectorValueForAngle (double rawAngle) noexcept;
     // The fixed angle remembered after a sector step.
     static constexpr double sectorLastAngle = 8.79;
@@ -49,13 +52,12 @@ public:
     double getLastAngle() const noexcept { return lastAngle; }
 
 protected:
-    // For a subclass that tells the listeners of a change itself, from valueChanged: they hear of
-    // it now, and from then on the notifications the slider base sends of its own (at once or
-    // queued for the message loop) reach nobody.
-    void tellValueListenersNow();
+    // For a subclass that tells the listeners of a change itself, from valueChanged (see
+    // CPKSliderRelay).
+    void tellValueListenersNow() { relay.tellValueListenersNow(); }
 
 private:
-    class Forwarder;
+    friend class CPKSliderRelay<CPKSievePanKnob>;
     // One rotary step at a pointer position in the knob's coordinates.
     void sectorStep (juce::Point<int> position, bool draggedSincePress);
     // JUCE's own rotary mapping, for a pointer in no sector.
@@ -66,19 +68,18 @@ private:
 
     // Listeners hear of changes from the last to the first; one may remove itself meanwhile.
     template <typename Fn>
-    void each (Fn fn)
+    void tellListeners (Fn&& fn)
     {
         std::vector<CPKSievePanKnobListener*> order (panListeners.rbegin(), panListeners.rend());
         for (auto* l : order)
             if (panListeners.count (l) != 0)
-                fn (l);
+                fn (*l);
     }
 
     std::set<CPKSievePanKnobListener*> panListeners;
-    std::unique_ptr<Forwarder> forwarder;
+    CPKSliderRelay<CPKSievePanKnob> relay { *this };
     double valueWhenLastDragged = 0.0;
     double lastAngle = 0.0;
     bool sectorDragging = false;
-    bool subclassTellsChanges = false;
     juce::Time lastWheelTime;
 };

@@ -118,8 +118,16 @@ void CPKTextButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isBut
     const int right = juce::jmin (fh, corner / (isConnectedOnRight() ? 4 : 2) + 2);
     if (! isEnabled())
         g.setOpacity (disabledAlpha);
-    g.drawFittedText (getButtonText(), textOffsetX + left, textOffsetY + (int) ((h - f.getHeight()) * 0.5f) + 2, w - left - right,
-                      (int) f.getHeight(), justification, 2, 0.7f);
+    // The offset moves the caption's box, and a box moved past the button's edge cut the first or
+    // last letters of a caption long enough to fill it (the Japanese "Snapshot" of the effect
+    // header): the box is narrowed evenly at both ends as far as it reaches past an edge, so that
+    // it keeps the centre the offset gives it and a long caption is narrowed to fit, not cut.
+    int boxX = textOffsetX + left, boxW = w - left - right;
+    const int over = juce::jmax (0, 1 - boxX, boxX + boxW - (w - 1));
+    boxX += over;
+    boxW = juce::jmax (1, boxW - 2 * over);
+    g.drawFittedText (getButtonText(), boxX, textOffsetY + (int) ((h - f.getHeight()) * 0.5f) + 2, boxW, (int) f.getHeight(), justification,
+                      2, 0.7f);
 }
 
 void CPKTextButton::widgetTick()

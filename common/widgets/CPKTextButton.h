@@ -33,6 +33,7 @@ public:
     void setMouseOverTextColour (juce::uint32 argb) { mouseOverCaptionColour = argb; }
     void setDisabledAlpha (float alpha) { disabledAlpha = alpha; }
     void setFocusOutlineColour (juce::Colour c) { focusColour = c; }
+    juce::Colour getFocusOutlineColour() const noexcept { return focusColour; }
     void setFont (const juce::Font& f) { font = f; }
     juce::Font getFont() const { return font; }
     void setTextJustification (juce::Justification j);

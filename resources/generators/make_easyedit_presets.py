@@ -5,7 +5,9 @@ _Extract.xml): 90 presets each, one per instrument part (0..8) and pan position 
 The given Vocal rows (easyedit_given_rows.csv) stand verbatim. The other rows follow the rules of
 the sets: Param1 the mode, Param2 on, Param3 by pan, Param6 and Param9 by their exceptions, Param4
 and Param5 taken from the given row of the same pan and set, Param7 and Param8 the FFT bins of the
-instrument's band (easyedit_instrument_ranges.csv) widened off centre by the given rows' ratios.
+instrument's band (easyedit_instrument_ranges.csv) widened off centre by the given rows' ratios;
+one preset of the Extract set starts its band elsewhere (EXTRACT_LOW_HZ), so that the two sets
+agree in Param7 for every key but that one.
 Values are written as 32-bit floats with "%.9g", as the given texts are. IDs come from a
 name-based hash, so every run writes the same files. Refuses to write sets whose 180 parameter
 vectors are not all different.
@@ -25,6 +27,10 @@ SAMPLE_RATE = 44100.0
 CENTRE = 4
 PAN_NAMES = ["Left 4", "Left 3", "Left 2", "Left 1", "Center", "Right 1", "Right 2", "Right 3", "Right 4", "Left & Right"]
 ID_NAMESPACE = uuid.UUID("5d8f6d0e-1c2b-4f57-9a59-3e5e0c1f7a21")
+# The centred metal solo, taken out of the mix (the one Extract preset that leaves the rest of the
+# band alone, Param9 0), starts above the palm-muted rhythm guitars that share its low end: in
+# Reduce the same low end goes with the solo, in Extract it would come along with it.
+EXTRACT_LOW_HZ = {(2, CENTRE): 400}
 
 
 def rows(name):
@@ -85,7 +91,8 @@ def build():
                     values = list(given[(extract, pan)])
                 else:
                     g = given[(extract, pan)]
-                    p7 = int(round(lo * int(g[6]) / centre_lo))
+                    low = hz_to_bin(EXTRACT_LOW_HZ[(inst, pan)]) if extract and (inst, pan) in EXTRACT_LOW_HZ else lo
+                    p7 = int(round(low * int(g[6]) / centre_lo))
                     p8 = int(round(hi * int(g[7]) / centre_hi))
                     values = ["1" if extract else "0", "1", str(param3(pan)), g[3], g[4], param6(inst, pan),
                               text(p7), text(p8), param9(extract, inst, pan)]

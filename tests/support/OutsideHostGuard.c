@@ -14,6 +14,12 @@
 // walking up the parents to $PLEKTRA_TEST_RUNNER_PID, or named in PLEKTRA_TEST_PROCESS, which that
 // process hands on to what it starts; the test support checks that file as the test ends
 // (tests/support/TestMain.cpp, scripts/x_session.py).
+//
+// A test may also make a disk look full without mounting one: $PLEKTRA_TEST_FULL_DISK names folders
+// (':' between them) where every write to a file, every growth of one and every new folder fails
+// with ENOSPC, as on a file system with no block left. Opening or making an empty file still works
+// there, as it does on a full ext4, so a program's failure comes at its first write, where a real
+// one meets it.
 #define _GNU_SOURCE
 // The guard defines the libc entries themselves: no fortified inline stands in their place.
 #undef _FORTIFY_SOURCE
@@ -33,6 +39,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -468,8 +475,13 @@ FILE* freopen (const char* path, const char* mode, FILE* stream) { return FOPEN 
 
 FILE* freopen64 (const char* path, const char* mode, FILE* stream) { return FOPEN (freopen64, path, mode, path, mode, stream); }
 
+static int makesFolderOnFullDisk (int dirfd, const char* path);
+static int noSpace (void);
+
 int mkdir (const char* path, mode_t mode)
 {
+    if (makesFolderOnFullDisk (AT_FDCWD, path))
+        return noSpace();
     const int result = NEXT (mkdir) (path, mode);
     if (result == 0)
         noteMade (AT_FDCWD, path, "a folder");
@@ -478,6 +490,8 @@ int mkdir (const char* path, mode_t mode)
 
 int mkdirat (int dirfd, const char* path, mode_t mode)
 {
+    if (makesFolderOnFullDisk (dirfd, path))
+        return noSpace();
     const int result = NEXT (mkdirat) (dirfd, path, mode);
     if (result == 0)
         noteMade (dirfd, path, "a folder");
@@ -549,4 +563,151 @@ int renameat2 (int fromDir, const char* from, int toDir, const char* to, unsigne
     if (result == 0)
         noteMade (toDir, to, "renamed into it");
     return result;
+}
+
+// --- a full disk ------------------------------------------------------------------------------------
+// The folders are read once, resolved as the kernel names them, so that a descriptor's path from
+// /proc compares with them; no allocation, so that a write on any thread may ask.
+#define FULL_DISK_FOLDERS 8
+static char fullDiskFolders[FULL_DISK_FOLDERS][PATH_MAX];
+static int fullDiskCount = -1;
+
+static void readFullDiskFolders (void)
+{
+    int count = 0;
+    const char* named = getenv ("PLEKTRA_TEST_FULL_DISK");
+    while (named != NULL && *named != '\0' && count < FULL_DISK_FOLDERS)
+    {
+        const char* end = strchr (named, ':');
+        const size_t length = end != NULL ? (size_t) (end - named) : strlen (named);
+        char folder[PATH_MAX];
+        if (length > 0 && length < sizeof folder)
+        {
+            memcpy (folder, named, length);
+            folder[length] = '\0';
+            resolvePath (AT_FDCWD, folder, fullDiskFolders[count], PATH_MAX);
+            if (fullDiskFolders[count][0] != '\0')
+                ++count;
+        }
+        named = end != NULL ? end + 1 : NULL;
+    }
+    __atomic_store_n (&fullDiskCount, count, __ATOMIC_RELEASE);
+}
+
+static int onFullDisk (const char* path)
+{
+    if (__atomic_load_n (&fullDiskCount, __ATOMIC_ACQUIRE) < 0)
+        readFullDiskFolders();
+    for (int i = 0; i < fullDiskCount; ++i)
+        if (insideRoot (path, fullDiskFolders[i]) > 0)
+            return 1;
+    return 0;
+}
+
+// Whether a write to `fd` lands on a full disk: a regular file under one of the folders.
+static int fdOnFullDisk (int fd)
+{
+    if (__atomic_load_n (&fullDiskCount, __ATOMIC_ACQUIRE) == 0)
+        return 0;
+    const int saved = errno;
+    struct stat st;
+    int full = 0;
+    if (fstat (fd, &st) == 0 && S_ISREG (st.st_mode))
+    {
+        char link[64], path[PATH_MAX];
+        snprintf (link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink (link, path, sizeof path - 1);
+        if (n > 0)
+        {
+            path[n] = '\0';
+            full = onFullDisk (path);
+        }
+    }
+    errno = saved;
+    return full;
+}
+
+static int noSpace (void)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+#define REFUSED_ON_FULL_DISK(fd, entry, ...) \
+    (fdOnFullDisk (fd) ? noSpace() : NEXT (entry) (__VA_ARGS__))
+
+ssize_t write (int fd, const void* data, size_t size) { return REFUSED_ON_FULL_DISK (fd, write, fd, data, size); }
+ssize_t pwrite (int fd, const void* data, size_t size, off_t at) { return REFUSED_ON_FULL_DISK (fd, pwrite, fd, data, size, at); }
+ssize_t pwrite64 (int fd, const void* data, size_t size, off64_t at) { return REFUSED_ON_FULL_DISK (fd, pwrite64, fd, data, size, at); }
+ssize_t writev (int fd, const struct iovec* parts, int count) { return REFUSED_ON_FULL_DISK (fd, writev, fd, parts, count); }
+ssize_t pwritev (int fd, const struct iovec* parts, int count, off_t at) { return REFUSED_ON_FULL_DISK (fd, pwritev, fd, parts, count, at); }
+ssize_t pwritev64 (int fd, const struct iovec* parts, int count, off64_t at) { return REFUSED_ON_FULL_DISK (fd, pwritev64, fd, parts, count, at); }
+int fallocate (int fd, int mode, off_t at, off_t size) { return REFUSED_ON_FULL_DISK (fd, fallocate, fd, mode, at, size); }
+int fallocate64 (int fd, int mode, off64_t at, off64_t size) { return REFUSED_ON_FULL_DISK (fd, fallocate64, fd, mode, at, size); }
+
+// Cutting a file back needs no block; only a growth fails.
+static int growsOnFullDisk (int fd, off64_t size)
+{
+    struct stat st;
+    return fstat (fd, &st) == 0 && size > st.st_size && fdOnFullDisk (fd);
+}
+int ftruncate (int fd, off_t size) { return growsOnFullDisk (fd, size) ? noSpace() : NEXT (ftruncate) (fd, size); }
+int ftruncate64 (int fd, off64_t size) { return growsOnFullDisk (fd, size) ? noSpace() : NEXT (ftruncate64) (fd, size); }
+
+// posix_fallocate gives its error as its result, not in errno.
+int posix_fallocate (int fd, off_t at, off_t size) { return fdOnFullDisk (fd) ? ENOSPC : NEXT (posix_fallocate) (fd, at, size); }
+int posix_fallocate64 (int fd, off64_t at, off64_t size) { return fdOnFullDisk (fd) ? ENOSPC : NEXT (posix_fallocate64) (fd, at, size); }
+
+// A stream writes through the C library's own write, past the guard's: it is refused at its entry,
+// with the stream's error flag set as a failed write of its own would.
+static size_t refusedStream (FILE* stream)
+{
+    stream->_flags |= _IO_ERR_SEEN;
+    errno = ENOSPC;
+    return 0;
+}
+
+size_t fwrite (const void* data, size_t size, size_t count, FILE* stream)
+{
+    if (stream != NULL && size > 0 && count > 0 && fdOnFullDisk (fileno (stream)))
+        return refusedStream (stream);
+    return NEXT (fwrite) (data, size, count, stream);
+}
+
+int fputs (const char* text, FILE* stream)
+{
+    if (stream != NULL && text != NULL && *text != '\0' && fdOnFullDisk (fileno (stream)))
+        return (int) refusedStream (stream) - 1;
+    return NEXT (fputs) (text, stream);
+}
+
+int fputc (int c, FILE* stream)
+{
+    if (stream != NULL && fdOnFullDisk (fileno (stream)))
+        return (int) refusedStream (stream) - 1;
+    return NEXT (fputc) (c, stream);
+}
+
+int fprintf (FILE* stream, const char* format, ...)
+{
+    if (stream != NULL && fdOnFullDisk (fileno (stream)))
+        return (int) refusedStream (stream) - 1;
+    va_list args;
+    va_start (args, format);
+    const int written = vfprintf (stream, format, args);
+    va_end (args);
+    return written;
+}
+
+// A new folder needs a block of its own.
+static int makesFolderOnFullDisk (int dirfd, const char* path)
+{
+    if (__atomic_load_n (&fullDiskCount, __ATOMIC_ACQUIRE) == 0)
+        return 0;
+    const int saved = errno;
+    char made[PATH_MAX];
+    resolvePath (dirfd, path, made, sizeof made);
+    const int full = made[0] != '\0' && onFullDisk (made);
+    errno = saved;
+    return full;
 }

@@ -7,6 +7,7 @@ Used by the running-program checks; each keeps its list of problems and exits 1 
 """
 import contextlib
 import ctypes
+import math
 import os
 import re
 import subprocess
@@ -205,6 +206,35 @@ ROW_HEIGHT = 16
 SEARCH_FIELD = (894, 40)
 LIBRARY_TREE = (189, 160)
 FIRST_ROW_AFTER_NAME = (489, FIRST_ROW_Y)
+
+
+# The transport strip's knobs (33 x 33) in main-pane coordinates, counted from the strip's top.
+PITCH_KNOB = (145 + 615, 29, 33, 33)
+TEMPO_KNOB = (145 + 654, 29, 33, 33)
+
+
+def knob_box(program, top, knob):
+    """The screen's box (left, top, right, bottom) of one of the transport strip's knobs."""
+    ox, oy = program.origin
+    x, y, w, h = knob
+    return (ox + x, oy + top + y, ox + x + w, oy + top + y + h)
+
+
+def knob_pointer_angle(image, box):
+    """The angle of a transport knob's pointer in degrees clockwise from straight up: the direction
+    of the bright gold pixels near the knob's middle (its rim and a focus tint are left out); None
+    when too few show."""
+    x0, y0, x1, y1 = box
+    cx, cy = (x0 + x1 - 1) / 2.0, (y0 + y1 - 1) / 2.0
+    px = image.convert("RGB").load()
+    sx = sy = n = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            dx, dy = x - cx, y - cy
+            r, g, b = px[x, y]
+            if 3.0 <= math.hypot(dx, dy) <= 10.0 and r > 180 and g > 130 and b < 90:
+                sx, sy, n = sx + dx, sy + dy, n + 1
+    return math.degrees(math.atan2(sx, -sy)) if n >= 3 else None
 
 
 def name_shown(shot, box):

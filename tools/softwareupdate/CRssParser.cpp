@@ -77,6 +77,7 @@ juce::String CRssParser::getLength (int item) const { return enclosureAttribute 
 juce::String CRssParser::getDescription (int item) const { return textOf (firstChild (getItemElement (item), "description")); }
 juce::String CRssParser::getCategory (int item) const { return textOf (firstChild (getItemElement (item), "category")); }
 juce::String CRssParser::getPubDate (int item) const { return textOf (firstChild (getItemElement (item), "pubDate")); }
+juce::String CRssParser::getSha256 (int item) const { return textOf (firstChild (getItemElement (item), "plektra:sha256")).trim().toLowerCase(); }
 
 CASURssParser::CASURssParser (const juce::XmlElement* root, juce::String lang) : CRssParser (root), language (std::move (lang)) {}
 

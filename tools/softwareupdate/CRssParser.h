@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The feed as the update program reads it: its own deep copy of the feed's root element, read item
 // by item. Names are compared without regard to case and without namespaces ("sparkle:version" is
@@ -24,9 +25,13 @@ public:
     virtual juce::String getCategory (int item) const;
     virtual juce::String getPubDate (int item) const;
 
+    // The package's SHA-256, the enclosure's "plektra:sha256" sibling, trimmed and in lower case.
+    juce::String getSha256 (int item) const;
+
     int getNumItems() const;
     // The item element of the copy, or null.
     const juce::XmlElement* getItemElement (int item) const;
+    juce::XmlElement* getItemElement (int item) { return const_cast<juce::XmlElement*> (std::as_const (*this).getItemElement (item)); }
 
     // An element's direct text and CDATA, joined; empty for null.
     static juce::String textOf (const juce::XmlElement* element);

@@ -45,6 +45,8 @@ std::string installedVersion (const std::string& product)
 
 std::string product;
 bool verbose = false;
+// Whether there is a display to show anything on, read once before the toolkit starts.
+bool desktop = false;
 
 // The program as the library's application: its X error handling and quit requests come with it.
 class UpdateApp : public juce::JUCEApplication
@@ -58,8 +60,14 @@ public:
     void initialise (const juce::String&) override
     {
         CMBXResource::getInstance();
-        look = std::make_unique<su::UpdateLookAndFeel>(); // its pictures come from the resources just opened
-        juce::LookAndFeel::setDefaultLookAndFeel (look.get());
+        // The default look is the toolkit's desktop's, and the desktop opens a display: without
+        // DISPLAY the toolkit would open ":0.0", whoever serves it, and a server that goes away
+        // there ends this program with Xlib's exit status 1 in place of its own.
+        if (desktop)
+        {
+            look = std::make_unique<su::UpdateLookAndFeel>(); // its pictures come from the resources just opened
+            juce::LookAndFeel::setDefaultLookAndFeel (look.get());
+        }
         const int status = offer();
         if (window == nullptr)
         {
@@ -71,8 +79,11 @@ public:
     void shutdown() override
     {
         window.reset();
-        choice.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        if (source != nullptr)
+            CRssDataSource::releaseInstance();
+        source = nullptr;
+        if (look != nullptr)
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         look.reset();
         CMBXResource::releaseInstance();
     }
@@ -83,8 +94,6 @@ private:
     // the program ends with: 2 no answer, 3 no feed, 0 nothing to offer.
     int offer()
     {
-        const char* display = std::getenv ("DISPLAY");
-        const bool desktop = display != nullptr && *display != '\0';
         const auto feed = su::fetchFeed (su::feedAddress (product), su::text ("Common_Language"));
         if (feed.problem != su::FeedProblem::none)
         {
@@ -101,8 +110,13 @@ private:
             std::fprintf (stderr, "%s: %s\n", appName, feed.detail.c_str());
             return noAnswer ? 2 : 3;
         }
-        const auto items = su::offered (feed.items, product, installedVersion (product));
-        if (items.empty() && ! (verbose && desktop))
+        // Only the product asked about is looked up; an item of any other title counts as not installed.
+        const auto installed = installedVersion (product);
+        source = CRssDataSource::getInstance();
+        source->setFeed (feed.root.get(), juce::String::fromUTF8 (su::text ("Common_Language").c_str()),
+                         [&installed] (const std::string& title) { return title == product ? installed : std::string(); });
+        const int offers = source->getNumItems();
+        if (offers == 0 && ! (verbose && desktop))
         {
             // The same pause as before the list: a silent check ends as quietly as it would have shown.
             juce::Thread::sleep (1000);
@@ -111,13 +125,13 @@ private:
         // Without a desktop nobody can be asked: the offers are only listed.
         if (! desktop)
         {
-            for (const auto& i : items)
-                std::printf ("%s %s %s\n", i.title.c_str(), i.version.c_str(), i.url.c_str());
+            for (int row = 0; row < offers; ++row)
+                std::printf ("%s %s %s\n", source->getValue ("title", row).trim().toRawUTF8(), source->getValue ("version", row).toRawUTF8(),
+                             source->getValue ("url", row).toRawUTF8());
             return 0;
         }
 
-        choice = std::make_unique<su::UpdateChoice> (items);
-        window = std::make_unique<su::UpdateMainWindow> (*choice);
+        window = std::make_unique<su::UpdateMainWindow> (*source);
         window->onClose = [] { quit(); };
         window->getPane().onQuit = [] { quit(); };
         window->getPane().onDownload = [this] { downloadTicked(); };
@@ -125,7 +139,7 @@ private:
         // front (without the always-on-top toggle: a display without a window manager lacks its atoms).
         // With nothing to offer, the window that says the software is up to date stands behind the
         // box that says so, and the program ends once it is closed.
-        juce::Timer::callAfterDelay (1000, [w = juce::Component::SafePointer<su::UpdateMainWindow> (window.get()), nothing = items.empty()] {
+        juce::Timer::callAfterDelay (1000, [w = juce::Component::SafePointer<su::UpdateMainWindow> (window.get()), nothing = offers == 0] {
             if (w == nullptr)
                 return;
             w->setVisible (true);
@@ -148,7 +162,7 @@ private:
                                                "No folder for the downloads could be made in " + juce::String (su::userDownloads().string()));
             return;
         }
-        su::DownloaderWindow downloader (*choice, *folder);
+        su::DownloaderWindow downloader (*source, *folder);
         if (! downloader.runThread())
             return; // cancelled: the list again, with what was stored kept
         if (! downloader.getFailures().isEmpty())
@@ -167,7 +181,7 @@ private:
     // X events read along with the toolkit's own replies are handled at once (CPKXEventReader.h).
     CPKXEventReader xEvents;
     std::unique_ptr<su::UpdateLookAndFeel> look;
-    std::unique_ptr<su::UpdateChoice> choice;
+    CRssDataSource* source = nullptr; // the process's one, held from the feed's arrival to the end
     std::unique_ptr<su::UpdateMainWindow> window;
 };
 
@@ -192,6 +206,8 @@ int main (int argc, char** argv)
     }
     product = words[0];
     verbose = juce::String (words[1]).equalsIgnoreCase ("verbose");
+    const char* display = std::getenv ("DISPLAY");
+    desktop = display != nullptr && *display != '\0';
 
     plektra::platform::SingleInstance single (plektra::platform::defaultInstanceSocketPath ("aldor-software-update"));
     if (single.handOverOrListen (product, [] (const std::string&) {}))

@@ -19,9 +19,7 @@ namespace fs = std::filesystem;
 
 namespace plektra::tools::softwareupdate
 {
-namespace
-{
-bool isHex64 (const std::string& s)
+bool isChecksum (const std::string& s)
 {
     if (s.size() != 64)
         return false;
@@ -30,7 +28,6 @@ bool isHex64 (const std::string& s)
             return false;
     return true;
 }
-} // namespace
 
 std::vector<std::string> splitAndTrim (const std::string& text, const std::string& separator)
 {
@@ -60,7 +57,7 @@ Feed parseFeed (const std::string& bytes, const std::string& language)
     Feed feed;
     // The reply is outside input: the checked reader (UTF-16 by its mark, no entities, bounded depth).
     juce::String error;
-    const auto root = platform::xml::parse (bytes.data(), bytes.size(), &error);
+    auto root = platform::xml::parse (bytes.data(), bytes.size(), &error);
     if (root == nullptr || root->getTagName().equalsIgnoreCase ("html"))
     {
         feed.problem = FeedProblem::notAFeed;
@@ -82,14 +79,13 @@ Feed parseFeed (const std::string& bytes, const std::string& language)
         i.category = parser.getCategory (n).trim().toStdString();
         i.pubDate = parser.getPubDate (n).trim().toStdString();
         i.description = parser.getDescription (n).trim().toStdString();
-        i.sha256 = CRssParser::textOf (CRssParser::firstChild (parser.getItemElement (n), "plektra:sha256")).trim().toLowerCase().toStdString();
+        i.sha256 = parser.getSha256 (n).toStdString();
         i.url = parser.getUrl (n).toStdString();
         i.version = parser.getVersion (n).toStdString();
-        const auto length = parser.getLength (n).trim();
-        if (length.isNotEmpty() && length.length() <= 19 && length.containsOnly ("0123456789"))
-            i.length = static_cast<std::uint64_t> (length.getLargeIntValue());
+        i.length = packageLength (parser.getLength (n).toStdString());
         feed.items.push_back (std::move (i));
     }
+    feed.root = std::move (root);
     return feed;
 }
 
@@ -126,9 +122,15 @@ std::string feedAddress (const std::string& product)
     return endpoint + feedPath + "?c=" + formEncode (product);
 }
 
-namespace
+std::uint64_t packageLength (const std::string& text)
 {
-bool allowedAddress (const std::string& url)
+    const auto length = juce::String::fromUTF8 (text.c_str()).trim();
+    if (length.isNotEmpty() && length.length() <= 19 && length.containsOnly ("0123456789"))
+        return static_cast<std::uint64_t> (length.getLargeIntValue());
+    return 0;
+}
+
+bool isDownloadAddress (const std::string& url)
 {
     std::string scheme, host;
     long port = 0;
@@ -136,12 +138,11 @@ bool allowedAddress (const std::string& url)
         return false;
     return scheme == "https" || (scheme == "http" && platform::http::isLoopbackHost (host));
 }
-} // namespace
 
 Feed fetchFeed (const std::string& address, const std::string& language)
 {
     Feed feed;
-    if (! allowedAddress (address))
+    if (! isDownloadAddress (address))
     {
         feed.problem = FeedProblem::noConnection;
         feed.detail = "only https addresses are asked: " + address;
@@ -225,16 +226,6 @@ bool isInstalledUpToDate (const std::string& installedVersion, const std::string
             return y < x;
     }
     return true;
-}
-
-std::vector<Item> offered (const std::vector<Item>& items, const std::string& product, const std::string& installedVersion)
-{
-    std::vector<Item> out;
-    for (const auto& i : items)
-        if (i.title == product && juce::String (juce::CharPointer_UTF8 (i.category.c_str())).equalsIgnoreCase (platformCategory)
-            && ! isInstalledUpToDate (installedVersion, i.version) && i.length > 0 && isHex64 (i.sha256) && allowedAddress (i.url))
-            out.push_back (i);
-    return out;
 }
 
 std::string safeFileName (const std::string& url)
@@ -384,7 +375,7 @@ DownloadResult download (const Item& item, const fs::path& folder, const std::fu
                          const std::function<void (std::uint64_t)>& onBytes)
 {
     DownloadResult r;
-    if (! allowedAddress (item.url))
+    if (! isDownloadAddress (item.url))
     {
         r.error = "the address is not https: " + item.url;
         return r;

@@ -3,9 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace juce
+{
+class XmlElement;
+}
 
 // The update feed (RSS of the appcast kind) and the verified download of what it offers.
 namespace plektra::tools::softwareupdate
@@ -38,6 +44,7 @@ struct Feed
     FeedProblem problem = FeedProblem::none;
     std::string detail; // what went wrong, in a few words; empty without a problem
     std::vector<Item> items;
+    std::shared_ptr<const juce::XmlElement> root; // the document as read, without a problem
 };
 
 // The parts of `text` between the separators, each trimmed of white space, empty ones dropped.
@@ -65,10 +72,12 @@ Feed fetchFeed (const std::string& address, const std::string& language = "en");
 // by part as decimal numbers read up to their first other character (4b reads 4).
 bool isInstalledUpToDate (const std::string& installedVersion, const std::string& feedVersion);
 
-// The items offered: titled `product`, of this platform's category, newer than the installed
-// version (see isInstalledUpToDate; an empty one means not installed), with a well-formed length and
-// checksum.
-std::vector<Item> offered (const std::vector<Item>& items, const std::string& product, const std::string& installedVersion);
+// An address a package or the feed is fetched from: https, or http to the local machine (tests).
+bool isDownloadAddress (const std::string& url);
+// A SHA-256 as the feed gives it: 64 lower-case hex digits.
+bool isChecksum (const std::string& text);
+// A package's declared length: its decimal digits (blanks around them aside); 0 for anything else.
+std::uint64_t packageLength (const std::string& text);
 
 // True when dotted version `a` is numerically greater than `b` (missing parts count as 0).
 bool isNewer (const std::string& a, const std::string& b);

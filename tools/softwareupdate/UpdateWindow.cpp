@@ -5,16 +5,6 @@
 
 namespace plektra::tools::softwareupdate
 {
-UpdateChoice::UpdateChoice (std::vector<Item> offeredItems) : items (std::move (offeredItems)), ticked (items.size(), 1) {}
-
-int UpdateChoice::tickedCount() const
-{
-    int n = 0;
-    for (char t : ticked)
-        n += t != 0 ? 1 : 0;
-    return n;
-}
-
 juce::String updateText (const char* key)
 {
     return juce::String::fromUTF8 (text (key).c_str());
@@ -42,8 +32,7 @@ public:
     {
         row = newRow;
         setComponentID (juce::String (row));
-        setToggleState (row >= 0 && row < (int) pane.choice.ticked.size() && pane.choice.ticked[(std::size_t) row] != 0,
-                        juce::dontSendNotification);
+        setToggleState (pane.isTicked (row), juce::dontSendNotification);
     }
 
 private:
@@ -51,7 +40,7 @@ private:
     int row = -1;
 };
 
-UpdateListPane::UpdateListPane (UpdateChoice& c) : choice (c)
+UpdateListPane::UpdateListPane (CRssDataSource& s) : source (s)
 {
     description.setMultiLine (true, true);
     description.setReadOnly (true);
@@ -96,7 +85,7 @@ UpdateListPane::UpdateListPane (UpdateChoice& c) : choice (c)
 
     // With nothing to offer the window says only that: no heading over an empty table, no box for a
     // description and no Download, only the word that the software is up to date and Quit.
-    if (choice.items.empty())
+    if (source.getNumItems() == 0)
     {
         heading.setText (updateText ("AldorSoftwareUpdate_AlreadyLatest_Title"), juce::dontSendNotification);
         for (juce::Component* c : { static_cast<juce::Component*> (&table), static_cast<juce::Component*> (&description),
@@ -136,7 +125,12 @@ void UpdateListPane::resized()
 
 int UpdateListPane::getNumRows()
 {
-    return (int) choice.items.size();
+    return source.getNumItems();
+}
+
+bool UpdateListPane::isTicked (int row) const
+{
+    return source.getFlag (row, "ticked").getIntValue() != 0;
 }
 
 void UpdateListPane::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
@@ -149,14 +143,13 @@ void UpdateListPane::paintCell (juce::Graphics& g, int row, int column, int widt
 {
     if (row < 0 || row >= getNumRows())
         return;
-    const auto& item = choice.items[(std::size_t) row];
     juce::String text;
     switch (column)
     {
-        case name: text = juce::String::fromUTF8 (item.title.c_str()); break;
-        case version: text = juce::String::fromUTF8 (item.version.c_str()); break;
-        case size: text = sizeText (item.length); break;
-        case release: text = releaseText (item.pubDate); break;
+        case name: text = source.getValue ("title", row).trim(); break;
+        case version: text = source.getValue ("version", row); break;
+        case size: text = sizeText (packageLength (source.getValue ("size", row).toStdString())); break;
+        case release: text = releaseText (source.getValue ("date", row).trim().toStdString()); break;
         default: return;
     }
     g.setColour (juce::Colours::black);
@@ -189,27 +182,29 @@ void UpdateListPane::backgroundClicked (const juce::MouseEvent&)
 void UpdateListPane::selectedRowsChanged (int lastRowSelected)
 {
     const bool valid = lastRowSelected >= 0 && lastRowSelected < getNumRows();
-    description.setText (valid ? juce::String::fromUTF8 (choice.items[(std::size_t) lastRowSelected].description.c_str()) : juce::String(),
-                         false);
+    description.setText (valid ? source.getValue ("description", lastRowSelected).trim() : juce::String(), false);
 }
 
 void UpdateListPane::setTicked (int row, bool on)
 {
     if (row < 0 || row >= getNumRows())
         return;
-    choice.ticked[(std::size_t) row] = on ? 1 : 0;
+    source.setFlag (row, "ticked", on ? "1" : "0");
     updateDownloadButton();
 }
 
 void UpdateListPane::updateDownloadButton()
 {
-    downloadButton.setEnabled (choice.tickedCount() != 0);
+    int ticked = 0;
+    for (int row = 0; row < getNumRows(); ++row)
+        ticked += isTicked (row) ? 1 : 0;
+    downloadButton.setEnabled (ticked != 0);
 }
 
-DownloaderWindow::DownloaderWindow (const UpdateChoice& c, std::filesystem::path f)
+DownloaderWindow::DownloaderWindow (const CRssDataSource& s, std::filesystem::path f)
     : CMBXProgressWindow (updateText ("AldorSoftwareUpdate_Progress_Window_Title"), true, true, 10000,
                           updateText ("Menu_System_File_Cancel")),
-      choice (c),
+      source (s),
       folder (std::move (f))
 {
 }
@@ -217,13 +212,18 @@ DownloaderWindow::DownloaderWindow (const UpdateChoice& c, std::filesystem::path
 void DownloaderWindow::run()
 {
     setStatusMessage (updateText ("AldorSoftwareUpdate_Progress_AboutToDownload"));
-    for (std::size_t row = 0; row < choice.items.size(); ++row)
+    for (int row = 0, rows = source.getNumItems(); row < rows; ++row)
     {
         if (threadShouldExit())
             return;
-        if (choice.ticked[row] == 0)
+        if (source.getFlag (row, "ticked").getIntValue() == 0)
             continue;
-        const auto& item = choice.items[row];
+        Item item;
+        item.title = source.getValue ("title", row).trim().toStdString();
+        item.version = source.getValue ("version", row).toStdString();
+        item.url = source.getValue ("url", row).toStdString();
+        item.length = packageLength (source.getValue ("size", row).toStdString());
+        item.sha256 = source.getValue ("sha256", row).toStdString();
         setStatusMessage (juce::String::fromUTF8 (safeFileName (item.url).c_str()));
         setProgress (0.0);
         const auto result = download (
@@ -236,13 +236,13 @@ void DownloaderWindow::run()
     }
 }
 
-UpdateMainWindow::UpdateMainWindow (UpdateChoice& choice)
+UpdateMainWindow::UpdateMainWindow (CRssDataSource& source)
     // On the desktop only once its title bar and limits are set: each of those made while it is there
     // makes a new native window, which the toolkit maps at once, drawn, while the window is still
     // hidden and takes no clicks.
     : juce::DocumentWindow ("ALDOR Software Update", juce::Colours::white, juce::DocumentWindow::allButtons, false)
 {
-    pane = new UpdateListPane (choice);
+    pane = new UpdateListPane (source);
     setContentOwned (pane, true);
     setUsingNativeTitleBar (true);
     setResizable (true, true);

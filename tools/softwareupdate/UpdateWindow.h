@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marlow_juce/common/gui/CMBXProgressWindow.h"
+#include "tools/softwareupdate/CRssDataSource.h"
 #include "tools/softwareupdate/UpdateFeed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,19 +12,10 @@
 #include <vector>
 
 // The update program's windows: the list of offered packages with their Install boxes, and the
-// download window over it.
+// download window over it. Both read the offers through the data source, and the Install boxes
+// keep their ticks in it.
 namespace plektra::tools::softwareupdate
 {
-// The offered items and the user's choice of them; every item starts ticked.
-struct UpdateChoice
-{
-    explicit UpdateChoice (std::vector<Item> offeredItems);
-
-    std::vector<Item> items;
-    std::vector<char> ticked;
-    int tickedCount() const;
-};
-
 // The text of a key in the program's own text table, in the user's language; empty when missing.
 juce::String updateText (const char* key);
 
@@ -43,7 +35,7 @@ public:
         release,
     };
 
-    explicit UpdateListPane (UpdateChoice& choice);
+    explicit UpdateListPane (CRssDataSource& source);
     ~UpdateListPane() override;
 
     std::function<void()> onQuit, onDownload;
@@ -70,7 +62,9 @@ private:
     void setTicked (int row, bool on);
     void updateDownloadButton();
 
-    UpdateChoice& choice;
+    bool isTicked (int row) const;
+
+    CRssDataSource& source;
     juce::TextEditor description;
     juce::TableListBox table { "tableListBox", this };
     juce::Label heading { "lbl" };
@@ -81,7 +75,7 @@ private:
 class DownloaderWindow : public CMBXProgressWindow
 {
 public:
-    DownloaderWindow (const UpdateChoice& choice, std::filesystem::path folder);
+    DownloaderWindow (const CRssDataSource& source, std::filesystem::path folder);
 
     void run() override;
 
@@ -90,7 +84,7 @@ public:
     int getStoredCount() const noexcept { return stored; }
 
 private:
-    const UpdateChoice& choice;
+    const CRssDataSource& source;
     std::filesystem::path folder;
     juce::StringArray failures;
     int stored = 0;
@@ -99,7 +93,7 @@ private:
 class UpdateMainWindow : public juce::DocumentWindow
 {
 public:
-    explicit UpdateMainWindow (UpdateChoice& choice);
+    explicit UpdateMainWindow (CRssDataSource& source);
     void closeButtonPressed() override;
 
     UpdateListPane& getPane() noexcept { return *pane; }

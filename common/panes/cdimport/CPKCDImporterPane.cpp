@@ -7,6 +7,7 @@
 #include "common/gui/CPKPostedMessage.h"
 #include "common/panes/side/CPKSideHelpers.h"
 #include "common/widgets/CPKLabel.h"
+#include "common/widgets/CPKSkinCaption.h"
 #include "common/widgets/CPKSlider.h"
 #include "common/widgets/CPKTextButton.h"
 #include "marlow_juce/common/CMBXResource.h"
@@ -829,7 +830,7 @@ void CPKCDImporterPane::paint (juce::Graphics& g)
 {
     if (backgroundImage.isValid())
         g.drawImageAt (backgroundImage, 0, 0);
-    CPKCoveredPane::drawSkinCaption (g, titleText, { 51, 14, 400, 12 }, juce::Justification::topLeft, 10.0f);
+    CPKSkinCaption::draw (g, titleText, { 51, 14, 400, 12 }, juce::Justification::topLeft, 10.0f);
 }
 
 void CPKCDImporterPane::resized()

@@ -14,6 +14,7 @@
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKModalBasePane.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -197,7 +198,7 @@ void CPKFXHeaderPane::setupImagesAndHints()
         if (i != programUpIndex && i != programDownIndex)
             setComponentWantsFocus (buttons[i].get(), false);
 
-    const juce::Colour focus = juce::Colour (0x1FC59B0Au).withAlpha (0.5f);
+    const juce::Colour focus = CPKWidgetClock::get().dragHoverColour.withAlpha (0.5f);
     for (int i : { programUpIndex, programDownIndex })
     {
         buttons[i]->setFocusOutlineColour (focus);

@@ -1,12 +1,12 @@
 #include "common/panes/effect/CPKFXPaneSupport.h"
 
 #include "common/engine/CPKEffectManager.h"
-#include "common/gui/CPKGuiManager.h"
 #include "common/panes/shell/CPKMainPane.h"
 #include "common/panes/shell/CPKMainWindow.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXLog.h"
 
 #include <mutex>
@@ -165,8 +165,7 @@ void paintKnobCaptions (juce::Graphics& g, const juce::Component& pane)
 
 juce::Colour guiFocusColour (bool halfAlpha)
 {
-    auto* gui = CPKGuiManager::instance();
-    const auto colour = gui != nullptr ? gui->getDragHoverColour() : juce::Colour (0x1FC59B0A);
+    const auto colour = CPKWidgetClock::get().dragHoverColour;
     return halfAlpha ? colour.withAlpha ((juce::uint8) 0x80) : colour;
 }
 std::unique_ptr<CPKTextButton> makeRackButton (juce::Component& rack, juce::Button::Listener& listener, int focusOrder,

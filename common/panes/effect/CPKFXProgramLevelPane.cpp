@@ -6,6 +6,7 @@
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -126,7 +127,7 @@ void CPKFXProgramLevelPane::setupImagesAndHints()
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
 
-    const auto base = guiManager != nullptr ? guiManager->getDragHoverColour() : juce::Colour (0x1FC59B0A);
+    const auto base = CPKWidgetClock::get().dragHoverColour;
     levelEditor->setColour (juce::TextEditor::focusedOutlineColourId, base);
     levelUpButton->setFocusOutlineColour (base.withAlpha ((juce::uint8) 0));
     levelDownButton->setFocusOutlineColour (base.withAlpha ((juce::uint8) 0));

@@ -1,11 +1,11 @@
 #include "common/panes/iteminfo/CPKItemInfoSupport.h"
 
 #include "common/app/CPKLocalization.h"
-#include "common/gui/CPKGuiManager.h"
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/online/CPKAccountValidator.h"
 #include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace iteminfo
@@ -24,8 +24,7 @@ juce::Font font (int kind)
 
 juce::Colour highlightColour()
 {
-    auto* gui = CPKGuiManager::instance();
-    return gui != nullptr ? gui->getDragHoverColour() : juce::Colour (0x1FC59B0Au);
+    return CPKWidgetClock::get().dragHoverColour;
 }
 
 juce::Image* loadPicture (const juce::String& name)

@@ -8,6 +8,7 @@
 #include "common/online/CPKSearchManager.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -43,8 +44,7 @@ void releaseNode (CPKLibData* node)
 
 juce::Colour focusColour()
 {
-    auto* gui = CPKGuiManager::instance();
-    return gui != nullptr ? gui->getDragHoverColour() : juce::Colour (0x1FC59B0A);
+    return CPKWidgetClock::get().dragHoverColour;
 }
 
 constexpr juce::uint32 separatorColour = 0x50000000;

@@ -1,8 +1,8 @@
 #include "common/panes/library/CPKTreeView.h"
 
-#include "common/gui/CPKGuiManager.h"
 #include "common/gui/CPKPostedMessage.h"
 #include "common/widgets/CPKFontManager.h"
+#include "common/widgets/CPKWidgetClock.h"
 
 namespace
 {
@@ -12,8 +12,7 @@ constexpr int cursorMessage = 0x7EE0C003;
 
 juce::Colour focusColour()
 {
-    auto* gui = CPKGuiManager::instance();
-    return gui != nullptr ? gui->getDragHoverColour() : juce::Colour (0x1FC59B0A);
+    return CPKWidgetClock::get().dragHoverColour;
 }
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "common/panes/marker/CPKMarkerComponent.h"
 
-#include "common/gui/CPKGuiManager.h"
 #include "common/panes/marker/CPKMarkerDragText.h"
 #include "common/player/CPKAudioPlayerManager.h"
+#include "common/widgets/CPKWidgetClock.h"
 
 namespace
 {
@@ -57,8 +57,7 @@ void CPKMarkerComponent::paintButton (juce::Graphics& g, bool isMouseOver, bool 
     }
     if (dropHighlight)
     {
-        auto* gui = CPKGuiManager::instance();
-        g.setColour (gui != nullptr ? gui->getDragHoverColour() : juce::Colour (0x1FC59B0Au));
+        g.setColour (CPKWidgetClock::get().dragHoverColour);
         g.fillRect (getLocalBounds());
     }
 }

@@ -12,6 +12,7 @@
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKLookAndFeel.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <cmath>
@@ -89,7 +90,7 @@ void CPKPlayerDisplayMarkerLinePane::createMarkerComponents()
             c->listener = this;
             c->setButtonText ({});
             c->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF707070));
-            c->setFocusOutlineColour (guiManager != nullptr ? guiManager->getDragHoverColour() : juce::Colour (0x1FC59B0Au));
+            c->setFocusOutlineColour (CPKWidgetClock::get().dragHoverColour);
             c->setRepeatSpeed (200, 300, 100);
             c->setVisible (false);
             c->addKeyListener (this);
@@ -120,7 +121,7 @@ void CPKPlayerDisplayMarkerLinePane::paint (juce::Graphics& g)
         g.drawImage (*backgroundImage, 0, getHeight() - 15, getWidth(), 14, 0, 0, backgroundImage->getWidth(), backgroundImage->getHeight());
     if (dropHighlightShown)
     {
-        g.setColour (guiManager != nullptr ? guiManager->getDragHoverColour() : juce::Colour (0x1FC59B0Au));
+        g.setColour (CPKWidgetClock::get().dragHoverColour);
         g.fillRect (dropHighlightArea);
     }
 }

@@ -1,18 +1,17 @@
 #include "common/panes/marker/CPKSeqCells.h"
 
-#include "common/gui/CPKGuiManager.h"
 #include "common/panes/marker/CPKSeqView.h"
 #include "common/widgets/CPKComboBox.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
 {
 juce::Colour highlightColour()
 {
-    auto* gui = CPKGuiManager::instance();
-    return gui != nullptr ? gui->getDragHoverColour() : juce::Colour (0x1FC59B0Au);
+    return CPKWidgetClock::get().dragHoverColour;
 }
 
 juce::String text (const char* key)

@@ -8,6 +8,7 @@
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "marlow_juce/common/CMBXTimeTexts.h"
 
@@ -328,7 +329,7 @@ juce::Component* CPKSeqView::refreshComponentForCell (int row, int column, bool 
         label = new CPKSeqListItemLabel ({});
         label->addListener (this);
         label->labelListener = this;
-        const auto highlight = guiManager != nullptr ? guiManager->getDragHoverColour() : juce::Colour (0x1FC59B0Au);
+        const auto highlight = CPKWidgetClock::get().dragHoverColour;
         label->setColour (juce::TextEditor::focusedOutlineColourId, highlight);
         label->setColour (juce::TextEditor::highlightColourId, highlight.withAlpha (0.7f));
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/gui/CPKCommandManager.h"
-#include "common/widgets/CPKFontManager.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,20 +66,6 @@ inline juce::Image loadPicture (const char* name)
 {
     auto* resources = CMBXResource::instance();
     return resources != nullptr ? resources->loadImage (name, "png") : juce::Image();
-}
-
-// The amber the skin's pictures print their captions in.
-constexpr juce::uint32 skinAmber = 0xFFC59B0Au;
-
-// A caption that a picture of the skin carries, drawn over it at run time so that it reads in the
-// interface language: the skin's bold face (the Japanese face in Japanese) at `height`, narrowed
-// to fit `box` on one line.
-inline void drawSkinCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> box, juce::Justification justification,
-                             float height, juce::Colour colour = juce::Colour (skinAmber))
-{
-    g.setColour (colour);
-    g.setFont (CPKFontManager::fontFor (45).withHeight (height));
-    g.drawFittedText (text, box, justification, 1, 0.6f);
 }
 
 // Every menu command and shortcut on or off, the menus told at once.

@@ -5,6 +5,7 @@
 #include "common/panes/side/CPKSideHelpers.h"
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKModalBasePane.h"
+#include "common/widgets/CPKSkinCaption.h"
 #include "common/widgets/CPKTextButton.h"
 #include "marlow_juce/common/CMBXResource.h"
 
@@ -83,7 +84,7 @@ void paintGauge (juce::Graphics& g, juce::Rectangle<int> box, const Travel& trav
     if (travel.lit)
     {
         const int upper = rowOf (juce::jmax (travel.low, travel.high)), lower = rowOf (juce::jmin (travel.low, travel.high));
-        g.setColour (juce::Colour (CPKCoveredPane::skinAmber));
+        g.setColour (juce::Colour (CPKSkinCaption::amber));
         g.fillRect (box.getX() + 2, upper, box.getWidth() - 4, lower - upper + 1);
     }
     g.setColour (juce::Colour (0xFF8A8A90u));
@@ -99,8 +100,8 @@ void paintGauge (juce::Graphics& g, juce::Rectangle<int> box, const Travel& trav
     }
     const juce::Colour ink (0xFFE8E4D8u);
     const auto labels = box.expanded (14, 0);
-    CPKCoveredPane::drawSkinCaption (g, top, labels.withY (box.getY() - 12).withHeight (11), juce::Justification::centred, 9.0f, ink);
-    CPKCoveredPane::drawSkinCaption (g, bottom, labels.withY (box.getBottom() + 1).withHeight (11), juce::Justification::centred, 9.0f, ink);
+    CPKSkinCaption::draw (g, top, labels.withY (box.getY() - 12).withHeight (11), juce::Justification::centred, 9.0f, ink);
+    CPKSkinCaption::draw (g, bottom, labels.withY (box.getBottom() + 1).withHeight (11), juce::Justification::centred, 9.0f, ink);
 }
 } // namespace
 
@@ -334,7 +335,7 @@ juce::Rectangle<int> CPKPedalCalibrationPane::gaugeBounds() noexcept { return { 
 
 void CPKPedalCalibrationPane::paintPictureTexts (juce::Graphics& g, int s)
 {
-    CPKCoveredPane::drawSkinCaption (g, CPKSide::text (pictureCaptions[s]), captionBand + picturePlace, juce::Justification::centred, 11.0f);
+    CPKSkinCaption::draw (g, CPKSide::text (pictureCaptions[s]), captionBand + picturePlace, juce::Justification::centred, 11.0f);
     if (s == 0)
         return;
     Travel travel;

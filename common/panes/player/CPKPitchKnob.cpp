@@ -22,3 +22,15 @@ double CPKPitchKnob::snapDrag (double r) noexcept
     const double within = u - 160.0 * semitone;
     return 100.0 * semitone + (semitone < 4.0 ? std::min (within, 100.0) : within);
 }
+
+double CPKPitchKnob::dragStart (double value) noexcept
+{
+    if (value < 0.0)
+        return -dragStart (-value);
+    // Semitone s holds over 160 s - 30 to 160 s + 30; between two held semitones the drag
+    // follows 60 units further out for each semitone passed, and on past the fourth.
+    const double semitone = std::min (std::floor (value / 100.0), 4.0);
+    if (value == 100.0 * semitone)
+        return 160.0 * semitone;
+    return value + 30.0 + 60.0 * semitone;
+}

@@ -10,9 +10,11 @@ public:
     explicit CPKPitchKnob (const juce::String& componentName = {}, juce::Image* filmStrip = nullptr, int numFrames = 0);
 
     static double snapDrag (double r) noexcept;
+    static double dragStart (double value) noexcept;
 
 protected:
     double snapWhileDragging (double r) const override { return snapDrag (r); }
+    double rawPositionOf (double value) const override { return dragStart (value); }
     double upStep (double v) const override { return v + 100.0 * getInterval(); }
     double rightStep (double v) const override { return v + getInterval(); }
 };

@@ -12,6 +12,7 @@
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKWidgetClock.h"
 
 #include <cmath>
 
@@ -182,7 +183,7 @@ void CPKPlayerTransportPane::loadPicturesCommandsAndHints()
     for (auto* b : { buttonPitch.get(), buttonTempo.get(), buttonSieveEdit.get() })
         b->setTextOffset (0, captionY);
 
-    const auto focus = guiManager != nullptr ? guiManager->getDragHoverColour() : juce::Colour (0x1FC59B0Au);
+    const auto focus = CPKWidgetClock::get().dragHoverColour;
     tempoKnob->focusColour = focus.withAlpha (0.5f);
     pitchKnob->focusColour = focus.withAlpha (0.5f);
     for (auto* b : { buttonPlay.get(), buttonPrev.get(), buttonNext.get(), buttonRec.get(), buttonPitch.get(), buttonTempo.get(),

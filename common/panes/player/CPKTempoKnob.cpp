@@ -13,3 +13,12 @@ double CPKTempoKnob::snapDrag (double r) noexcept
         return r - 10.0;
     return 100.0;
 }
+
+double CPKTempoKnob::dragStart (double value) noexcept
+{
+    if (value < 100.0)
+        return value - 10.0;
+    if (value > 100.0)
+        return value + 10.0;
+    return 100.0;
+}

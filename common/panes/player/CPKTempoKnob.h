@@ -10,9 +10,11 @@ public:
     explicit CPKTempoKnob (const juce::String& componentName = {}, juce::Image* filmStrip = nullptr, int numFrames = 0);
 
     static double snapDrag (double r) noexcept;
+    static double dragStart (double value) noexcept;
 
 protected:
     double snapWhileDragging (double r) const override { return snapDrag (r); }
+    double rawPositionOf (double value) const override { return dragStart (value); }
     // The slider is continuous (interval 0): steps of one percent and a tenth of one.
     double upStep (double v) const override { return v + keyPageStep * 0.1; }
     double rightStep (double v) const override { return v + 0.1; }

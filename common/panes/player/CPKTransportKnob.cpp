@@ -6,7 +6,7 @@ CPKTransportKnob::CPKTransportKnob (const juce::String& componentName, juce::Ima
 {
 }
 
-double CPKTransportKnob::snapValue (double attempted, juce::Slider::DragMode mode)
+double CPKTransportKnob::snapAttempt (double attempted, juce::Slider::DragMode mode)
 {
     if (mode != juce::Slider::notDragging)
         return snapWhileDragging (attempted);

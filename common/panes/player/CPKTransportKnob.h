@@ -13,8 +13,6 @@ public:
     double getLowerLimit() const noexcept { return lowerLimit; }
     double getUpperLimit() const noexcept { return upperLimit; }
 
-    // What a drag or a step at `attempted` lands on; a value set by the owner is never snapped.
-    double snapValue (double attempted, juce::Slider::DragMode mode) override;
     // [message] The film-strip frame shown for a value; a value beyond the limits shows an end frame.
     int frameForValue (double value) const noexcept;
 
@@ -22,8 +20,14 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
 protected:
-    // The value a drag at raw position r shows (the sticky zones).
+    // What a drag or a step at `attempted` lands on; a value set by the owner is never snapped.
+    double snapAttempt (double attempted, juce::Slider::DragMode mode) override;
+    double dragPositionOf (double value) const override { return rawPositionOf (value); }
+    // The value a drag at raw position r shows (the sticky zones), and the raw position a drag
+    // from `value` starts at: one that the zones map onto the value, the middle of the zone for
+    // the value a zone holds.
     virtual double snapWhileDragging (double r) const = 0;
+    virtual double rawPositionOf (double value) const = 0;
     // Where the up and right arrows take v; down and left go the same distance the other way.
     virtual double upStep (double v) const = 0;
     virtual double rightStep (double v) const = 0;

@@ -1,6 +1,5 @@
 #include "common/panes/prefs/CPKLoginPane.h"
 
-#include "common/gui/CPKGuiManager.h"
 #include "common/app/CPKTextHelpers.h"
 #include "common/online/CPKAccountValidator.h"
 #include "common/panes/prefs/CPKPrefsHelpers.h"
@@ -8,6 +7,7 @@
 #include "common/widgets/CPKModalBasePane.h"
 #include "common/widgets/CPKTextButton.h"
 #include "common/widgets/CPKTextEditor.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "platform/Processes.h"
 
 namespace
@@ -83,7 +83,7 @@ void CPKLoginPane::setupControls()
     registration->setFont (f, false, juce::Justification::centredLeft);
     forgotPassword->setButtonText (text ("Preferences_PlektraNET_ForgotYourPasswordLink"));
     forgotPassword->setFont (f, false, juce::Justification::centredRight);
-    const auto accent = CPKGuiManager::instance() != nullptr ? CPKGuiManager::instance()->getDragHoverColour() : juce::Colour (0x1FC59B0Au);
+    const auto accent = CPKWidgetClock::get().dragHoverColour;
     for (auto* e : { userName.get(), password.get() })
     {
         e->setMultiLine (false);

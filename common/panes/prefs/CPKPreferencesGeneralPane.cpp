@@ -8,6 +8,7 @@
 #include "common/widgets/CPKComboBox.h"
 #include "common/widgets/CPKTextButton.h"
 #include "common/widgets/CPKToggleButton.h"
+#include "common/widgets/CPKWidgetClock.h"
 
 namespace
 {
@@ -155,7 +156,7 @@ void CPKPreferencesGeneralContent::setupControls()
             b->setButtonText (text (key));
     }
     knobMode->setColour (juce::ComboBox::textColourId, white);
-    const auto highlight = gui != nullptr ? gui->getDragHoverColour() : juce::Colour (0x1FC59B0Au);
+    const auto highlight = CPKWidgetClock::get().dragHoverColour;
     urlField->setColour (juce::TextEditor::highlightColourId, highlight.withAlpha (0.7f));
     urlField->setColour (juce::TextEditor::focusedOutlineColourId, highlight);
     knobMode->addItem (text ("Menu_Preferences_General_BasicOperation_KnobMode_Linear"), 1);

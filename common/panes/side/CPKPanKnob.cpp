@@ -12,7 +12,7 @@ void CPKPanKnob::mouseDown (const juce::MouseEvent& e)
     if (! operable)
         return;
     justPressed = true;
-    juce::Slider::mouseDown (e);
+    CPKKnob::mouseDown (e);
 }
 
 void CPKPanKnob::mouseDrag (const juce::MouseEvent& e)
@@ -26,7 +26,7 @@ void CPKPanKnob::mouseDrag (const juce::MouseEvent& e)
         setTooltipImmediate (true);
 }
 
-double CPKPanKnob::snapValue (double v, juce::Slider::DragMode mode)
+double CPKPanKnob::snapAttempt (double v, juce::Slider::DragMode mode)
 {
     if (mode != juce::Slider::notDragging)
     {

@@ -12,11 +12,15 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    double snapValue (double attempted, juce::Slider::DragMode mode) override;
 
     // The film-strip frame of a pan value; a strip of one frame always shows that frame.
     static int panFrame (double value, int frames) noexcept;
     bool isJustPressed() const noexcept { return justPressed; }
+
+protected:
+    double snapAttempt (double attempted, juce::Slider::DragMode mode) override;
+    // The centre 64 holds over 44 to 84: a drag from it starts in the middle, 64.
+    double dragPositionOf (double value) const override { return value < 64.0 ? value - 20.0 : (value > 64.0 ? value + 20.0 : 64.0); }
 
 private:
     bool justPressed = false;

@@ -3,6 +3,7 @@
 #include "common/gui/CPKGuiManager.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKImageManager.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace CPKSide
@@ -27,8 +28,7 @@ juce::Font font (int kind)
 
 juce::Colour focusColour()
 {
-    auto* gui = CPKGuiManager::instance();
-    return gui != nullptr ? gui->getDragHoverColour() : juce::Colour (0x1FC59B0Au);
+    return CPKWidgetClock::get().dragHoverColour;
 }
 
 juce::Slider::SliderStyle knobStyle()

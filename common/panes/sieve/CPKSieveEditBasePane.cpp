@@ -17,6 +17,7 @@
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKImageManager.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -154,7 +155,7 @@ void CPKSieveEditBasePane::setupImagesAndHints()
     frameButtons = { powerButton.get(), reduceButton.get(), extractButton.get(), easyOrExpertButton.get(),
                      closeButton.get(), saveButton.get(), saveAsButton.get() };
 
-    const auto focus = (guiManager != nullptr ? guiManager->getDragHoverColour() : juce::Colour (0x1FC59B0Au)).withAlpha ((juce::uint8) 0x80);
+    const auto focus = CPKWidgetClock::get().dragHoverColour.withAlpha ((juce::uint8) 0x80);
     programUpButton->setFocusOutlineColour (focus);
     programDownButton->setFocusOutlineColour (focus);
     for (auto* b : { reduceButton.get(), extractButton.get(), saveButton.get(), saveAsButton.get(), easyOrExpertButton.get() })

@@ -9,6 +9,7 @@
 #include "common/widgets/CPKLabel.h"
 #include "common/widgets/CPKSlider.h"
 #include "common/widgets/CPKTextButton.h"
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -160,7 +161,7 @@ CPKSieveExpertPane::CPKSieveExpertPane()
     for (auto* s : { directionSlider.get(), widthSlider.get(), gainSlider.get() })
         s->setTooltipOffset (-(s->getWidth() + 40) - 5, 5);
 
-    const auto hover = guiManager != nullptr ? guiManager->getDragHoverColour() : juce::Colour (0x1FC59B0Au);
+    const auto hover = CPKWidgetClock::get().dragHoverColour;
     for (auto& s : sliders)
     {
         s.slider->fixedTextMode = true;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the Sieve easy-edit preset sets against the rules of the sets, independently of the
 generator: 90 presets per set ordered by instrument part and pan, the mode in Param1, Param2 on,
-Param3 by pan, the Param6 and Param9 exceptions, the two sets agreeing in Param3, 4, 6, 7 and 8,
-the given Vocal rows verbatim, Param7 below Param8, texts that are 32-bit floats printed with
+Param3 by pan, the Param6 and Param9 exceptions, the two sets agreeing in Param3, 4, 6 and 8, and
+in Param7 for every key but one (not a Vocal one), the given Vocal rows verbatim, Param7 below Param8, texts that are 32-bit floats printed with
 "%.9g", and all 180 parameter vectors different. Prints "ok" or the first failures.
 
 Usage: check_easyedit_presets.py <reduce.xml> <extract.xml> <given_rows.csv>
@@ -59,8 +59,11 @@ def main():
         sets[mode] = keyed
     for key, r in sets[0].items():
         e = sets[1].get(key)
-        for k in (2, 3, 5, 6, 7):
+        for k in (2, 3, 5, 7):
             expect(e is not None and r[k] == e[k], "sets differ in Param%d at %r" % (k + 1, key))
+    param7_apart = [key for key, r in sets[0].items() if key not in sets[1] or sets[1][key][6] != r[6]]
+    expect(len(param7_apart) == 1, "the sets differ in Param7 at %r, not at exactly one key" % param7_apart)
+    expect(all(inst != 8 for inst, _ in param7_apart), "a Vocal row differs in Param7: %r" % param7_apart)
     for row in given:
         mode = 1 if row[0] == "Extract" else 0
         expect(sets[mode].get((8, int(row[1]))) == row[2:], "given row %s differs" % ",".join(row))

@@ -95,6 +95,23 @@ TEST (CPKListDataSort, TextKeysFoldToLowerCase)
     EXPECT_EQ (dates.names(), (Names { "a", "b" }));
 }
 
+// Walked one UTF-16 unit at a time: a name beyond U+FFFF begins with a surrogate (D800-DFFF), so it
+// comes before a name in U+E000-U+FFFF, and after one below U+D800.
+TEST (CPKListDataSort, TextKeysCompareByUtf16Units)
+{
+    ListFixture f;
+    const std::string emoji = "\xF0\x9F\x8E\xB8 guitar"; // U+1F3B8
+    const std::string privateUse = "\xEE\x80\x80 mark";   // U+E000
+    const std::string fullwidth = "\xEF\xBC\xA1 wide";    // U+FF21, folds to U+FF41
+    const std::string hangul = "\xED\x9E\xA3 last";       // U+D7A3
+    for (const auto& n : { fullwidth, privateUse, emoji, hangul })
+        f.add ("Type=\"Music\" Name=\"" + n + "\"");
+    f->sortByAttribute ("Name", true);
+    EXPECT_EQ (f.names(), (Names { hangul, emoji, privateUse, fullwidth }));
+    f->sortByAttribute ("Name", false);
+    EXPECT_EQ (f.names(), (Names { fullwidth, privateUse, emoji, hangul }));
+}
+
 TEST (CPKListDataSort, OrderIndexRestoresTheListsOwnOrder)
 {
     ListFixture f;

@@ -276,7 +276,7 @@ TEST_F (GuiFixture, APressSetsTheValueOfTheSectorUnderThePointer)
         float x, y;
         double expected;
     };
-    // above, right, left, lower left, straight below (no sector: JUCE's mapping gives the maximum)
+    // above, right, left, lower left, straight below (between the two lower sectors: their bottom position)
     for (auto r : { Row { 20, 2, 4 }, Row { 38, 20, 8 }, Row { 2, 20, 0 }, Row { 6, 38, 9 }, Row { 20, 39, 9 } })
     {
         SCOPED_TRACE (juce::String (r.x) + "," + juce::String (r.y));
@@ -377,4 +377,34 @@ TEST_F (GuiFixture, EncoderKnobPaintsTheFrameOfItsSector)
     EXPECT_EQ (knob.currentFrame(), 9);
     const auto shot = knob.createComponentSnapshot (knob.getLocalBounds());
     EXPECT_EQ (shot.getPixelAt (5, 5).getRed(), 180);
+}
+
+// A drag that leaves the centre straight down (the pointer's x never leaves the centre's) lies
+// between the two lower sectors, "Left & Right" on either side: it lands there from every
+// position, as a press there does. Straight up stays "Center". Both the bare knob and the encoder
+// knob on it, at the easy pane's size.
+TEST_F (GuiFixture, ADragFromTheCentreStraightDownLandsOnTheBottomPosition)
+{
+    CPKSievePanKnob bare ("pan");
+    CPKEncoderKnob encoder ("enc");
+    for (CPKSievePanKnob* knob : { &bare, (CPKSievePanKnob*) &encoder })
+    {
+        knob->setSliderStyle (juce::Slider::Rotary);
+        knob->setRange (0.0, 9.0, 1.0);
+        knob->setSize (133, 130);
+        const juce::Point<float> centre (66.0f, 65.0f);
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        for (int dy : { 1, -1 })
+            for (int from = 0; from <= 9; ++from)
+            {
+                SCOPED_TRACE (knob->getName() + " from " + juce::String (from) + (dy > 0 ? " down" : " up"));
+                knob->setValue (from, juce::dontSendNotification);
+                knob->mouseDown (mouseAt (*knob, centre, left, centre, false));
+                EXPECT_DOUBLE_EQ (knob->getValue(), from) << "the press at the centre moved it";
+                for (int step = 1; step <= 40; ++step)
+                    knob->mouseDrag (mouseAt (*knob, centre.translated (0.0f, (float) (dy * step)), left, centre, true));
+                knob->mouseUp (mouseAt (*knob, centre.translated (0.0f, (float) (dy * 40)), {}, centre, true));
+                EXPECT_DOUBLE_EQ (knob->getValue(), dy > 0 ? 9.0 : 4.0);
+            }
+    }
 }

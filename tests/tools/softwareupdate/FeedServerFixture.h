@@ -3,6 +3,7 @@
 // packages; PLEKTRA_UPDATE_CA names the authority for the program and the library.
 #include "platform/InstalledProducts.h"
 #include "tests/support/TestSupport.h"
+#include "tools/softwareupdate/CRssDataSource.h"
 #include "tools/softwareupdate/UpdateFeed.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,35 @@ inline std::string sha256sum (const fs::path& p)
 
 // A well-formed checksum for items that are never downloaded.
 inline const std::string sha (64, 'a');
+
+// A feed of `items` (their title, version, address, length, date, English description and checksum,
+// `sha` when they have none), all of this platform, read by a data source of its own with every
+// product installed at 1.0: the items newer than that are its rows.
+inline std::unique_ptr<CRssDataSource> offerOf (const std::vector<su::Item>& items)
+{
+    juce::XmlElement rss ("rss");
+    auto* channel = rss.createNewChildElement ("channel");
+    for (const auto& i : items)
+    {
+        auto* item = channel->createNewChildElement ("item");
+        const auto add = [item] (const char* name, const std::string& text) {
+            item->createNewChildElement (name)->addTextElement (juce::String::fromUTF8 (text.c_str()));
+        };
+        add ("title", i.title);
+        add ("category", su::platformCategory);
+        add ("pubDate", i.pubDate);
+        add ("description", i.description);
+        item->getChildByName ("description")->setAttribute ("lang", "en");
+        auto* enclosure = item->createNewChildElement ("enclosure");
+        enclosure->setAttribute ("url", juce::String::fromUTF8 (i.url.c_str()));
+        enclosure->setAttribute ("length", juce::String ((juce::int64) i.length));
+        enclosure->setAttribute ("sparkle:version", juce::String::fromUTF8 (i.version.c_str()));
+        add ("plektra:sha256", i.sha256.empty() ? sha : i.sha256);
+    }
+    auto source = std::make_unique<CRssDataSource>();
+    source->setFeed (&rss, "en", [] (const std::string&) { return std::string ("1.0"); });
+    return source;
+}
 
 // A throw-away certificate authority, a certificate for 127.0.0.1 and Python's HTTPS server on it.
 class FeedServer : public ::testing::Test

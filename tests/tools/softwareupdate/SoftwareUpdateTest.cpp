@@ -1,6 +1,8 @@
 #include "tests/tools/softwareupdate/FeedServerFixture.h"
 #include "tools/softwareupdate/CRssParser.h"
 #include "tools/softwareupdate/UpdateTexts.h"
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -16,10 +18,104 @@ TEST_F (FeedServer, FeedFailuresAndFilters)
     const auto feed = su::fetchFeed (base + "filtered.xml");
     ASSERT_EQ (feed.problem, su::FeedProblem::none);
     EXPECT_EQ (feed.items.size(), 7u);
-    const auto offered = su::offered (feed.items, "Plektra", "1.52.4");
-    ASSERT_EQ (offered.size(), 1u);
-    EXPECT_EQ (offered[0].url, base + "b.zip");
-    EXPECT_TRUE (su::offered (feed.items, "Plektra", "1.53").empty());
+    CRssDataSource source;
+    const auto installedAt = [] (std::string version) {
+        return [version] (const std::string& title) { return title == "Plektra" ? version : std::string(); };
+    };
+    source.setFeed (feed.root.get(), "en", installedAt ("1.52.4"));
+    ASSERT_EQ (source.getNumItems(), 1);
+    EXPECT_EQ (source.getValue ("url", 0), juce::String (base + "b.zip"));
+    EXPECT_EQ (source.getVisibleIndices(), juce::Array<int> { 6 });
+    source.setFeed (feed.root.get(), "en", installedAt ("1.53"));
+    EXPECT_EQ (source.getNumItems(), 0);
+}
+
+// The list's rows are the items whose "visible" flag reads 1; values by key and row, and the ticks
+// as attributes of the program's own copy of the feed.
+TEST (CRssDataSource, RowsKeysAndFlags)
+{
+    CRssDataSource source;
+    // Before a feed: no rows, nothing read, nothing written.
+    EXPECT_EQ (source.getNumItems(), 0);
+    EXPECT_EQ (source.getValue ("title", 0), "");
+    EXPECT_EQ (source.getFlag (0, "ticked"), "");
+    source.setFlag (0, "ticked", "0");
+    EXPECT_EQ (source.getItemElement (0), nullptr);
+
+    const auto item = [] (const std::string& title, const std::string& category, const std::string& extra = {}) {
+        return "<item" + extra + "><title>" + title + "</title><category>" + category
+               + "</category><pubDate>2026-12-01 10:00</pubDate><description lang=\"en\">" + title
+               + " notes</description><description lang=\"de\">" + title + " Hinweise</description><enclosure url=\"https://127.0.0.1/" + title
+               + ".zip\" length=\"5120000\" sparkle:version=\"2.0\"/><plektra:sha256> " + std::string (64, 'A') + " </plektra:sha256></item>";
+    };
+    // A feed's own "visible" and "ticked" are no flags of the program's: dropped, not obeyed.
+    const auto text = "<rss><channel>" + item ("First", "Linux") + item ("Elsewhere", "Windows") + item ("Second", "linux", " visible=\"7\" ticked=\"0\"")
+                      + item ("Fourth", "Linux", " VISIBLE=\"0\"") + "</channel></rss>";
+    const auto root = juce::parseXML (juce::String (text));
+    ASSERT_NE (root, nullptr);
+    source.setFeed (root.get(), "de", [] (const std::string&) { return std::string ("1.0"); });
+
+    EXPECT_EQ (source.getVisibleIndices(), (juce::Array<int> { 0, 2, 3 }));
+    ASSERT_EQ (source.getNumItems(), 3);
+    const struct
+    {
+        const char* key;
+        const char* row0;
+        const char* row1;
+    } keys[] = {
+        { "title", "First", "Second" },
+        { "description", "First Hinweise", "Second Hinweise" },
+        { "version", "2.0", "2.0" },
+        { "size", "5120000", "5120000" },
+        { "url", "https://127.0.0.1/First.zip", "https://127.0.0.1/Second.zip" },
+        { "date", "2026-12-01 10:00", "2026-12-01 10:00" },
+        { "sha256", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" },
+        { "Title", "", "" }, // keys are compared exactly
+        { "category", "", "" },
+    };
+    for (const auto& k : keys)
+    {
+        EXPECT_EQ (source.getValue (k.key, 0), k.row0) << k.key;
+        EXPECT_EQ (source.getValue (k.key, 1), k.row1) << k.key;
+    }
+    EXPECT_EQ (source.getValue ("title", 2), "Fourth");
+
+    // A row at getNumItems, or before 0, reads nothing and changes nothing.
+    for (const int row : { 3, -1 })
+    {
+        EXPECT_EQ (source.getValue ("title", row), "") << row;
+        EXPECT_EQ (source.getFlag (row, "ticked"), "") << row;
+        EXPECT_EQ (source.getFlag (row, "visible"), "") << row;
+        source.setFlag (row, "ticked", "0");
+    }
+    for (int n = 0; n < 4; ++n)
+        EXPECT_FALSE (source.getItemElement (n)->hasAttribute ("ticked")) << n;
+
+    EXPECT_EQ (source.getFlag (1, "ticked"), "1") << "never touched, whatever the feed said";
+    EXPECT_EQ (source.getFlag (1, "visible"), "1");
+    EXPECT_EQ (source.getFlag (1, "Ticked"), "");
+    const struct
+    {
+        const char* value;
+        const char* reads;
+    } ticks[] = { { "0", "0" }, { "7", "1" }, { "abc", "0" }, { " -3", "1" }, { "00", "0" }, { "99999999999999999999", "1" }, { "", "0" }, { "1", "1" } };
+    for (const auto& t : ticks)
+    {
+        source.setFlag (1, "ticked", t.value);
+        EXPECT_EQ (source.getFlag (1, "ticked"), t.reads) << "set to \"" << t.value << "\"";
+        EXPECT_EQ (source.getItemElement (2)->getStringAttribute ("ticked"), t.reads) << "the flag is the item's attribute";
+    }
+    source.setFlag (0, "ticked", "0");
+    EXPECT_EQ (source.getFlag (0, "ticked"), "0");
+    EXPECT_EQ (source.getFlag (1, "ticked"), "1") << "each row its own item";
+    // Only "ticked" is written: the offer is the filter's alone.
+    source.setFlag (0, "visible", "0");
+    source.setFlag (0, "colour", "red");
+    EXPECT_EQ (source.getNumItems(), 3);
+    EXPECT_FALSE (source.getItemElement (0)->hasAttribute ("colour"));
+    EXPECT_EQ (source.getFlag (0, "colour"), "");
+    // The caller's feed is copied, never written to.
+    EXPECT_FALSE (root->getChildByName ("channel")->getChildByName ("item")->hasAttribute ("ticked"));
 }
 
 TEST_F (FeedServer, Utf16FeedsAreFoundByTheirMark)
@@ -157,16 +253,26 @@ TEST_F (FeedServer, OnlyVerifiedDownloadsAreKept)
 
 // The program in silent mode shows nothing and tells by its status: 2 no answer, 3 no feed, 0 nothing
 // to offer. A private HOME keeps its single-instance socket and downloads away from the user's.
+// Without DISPLAY it opens no display at all: the toolkit would take ":0.0", which a test's own X
+// server may be serving or leaving, and a server gone under it ended the program with status 1.
 TEST_F (FeedServer, SilentProgramStatuses)
 {
     const auto home = plektra::test::freshDir ("update-home");
+    const auto calls = home / "connects.txt";
     const std::vector<std::pair<std::string, int>> cases {
         { "https://127.0.0.1:1/feed.xml", 2 }, { base + "page.html", 3 }, { base + "nochannel.xml", 3 }, { base + "filtered.xml", 0 } };
     for (const auto& [feed, status] : cases)
-        EXPECT_EQ (plektra::test::runProgram ({ "env", "-u", "DISPLAY", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(),
+    {
+        EXPECT_EQ (plektra::test::runProgram ({ "strace", "-f", "-qq", "-e", "trace=connect", "-o", calls.string(), "env", "-u",
+                                                "DISPLAY", "HOME=" + home.string(), "PLEKTRA_HOME=" + home.string(),
                                                 "PLEKTRA_UPDATE_FEED=" + feed, PLEKTRA_SOFTWAREUPDATE, "Plektra", "silent" }),
                    status)
             << feed;
+        std::ifstream in (calls);
+        const std::string traced ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        EXPECT_NE (traced.find ("connect("), std::string::npos) << "strace saw no connection at all: " << feed;
+        EXPECT_EQ (traced.find ("X11-unix"), std::string::npos) << feed << " opened a display:\n" << traced;
+    }
 }
 
 // The command line is two words wherever the blanks fall; anything else ends at once, without
@@ -290,8 +396,10 @@ TEST_F (FeedServer, OffersFollowTheInstalledVersion)
         writeBytes (servicePath(), feedText (itemText ("Plektra", "Linux", c.feed, base + "p.zip", "10", sha)));
         const auto listed = offersOf (program, home, endpoint);
         EXPECT_EQ (listed, c.offered ? "Plektra " + c.feed + " " + base + "p.zip\n" : std::string());
-        EXPECT_EQ (su::offered (su::fetchFeed (base + std::string (su::feedPath).substr (1)).items, "Plektra", c.installed.value_or ("")).size(),
-                   c.offered ? 1u : 0u);
+        CRssDataSource source;
+        source.setFeed (su::fetchFeed (base + std::string (su::feedPath).substr (1)).root.get(), "en",
+                        [&c] (const std::string& title) { return title == "Plektra" ? c.installed.value_or ("") : std::string(); });
+        EXPECT_EQ (source.getNumItems(), c.offered ? 1 : 0);
     }
 
     // The category is compared without regard to case; another platform, none, or a title in other

@@ -61,8 +61,8 @@ TEST_F (UpdatePane, CellsColumnsAndSkin)
     for (const auto& [date, text] : dates)
         EXPECT_EQ (su::releaseText (date), text) << date;
 
-    su::UpdateChoice choice ({ item ("Plektra", "1.60.0", 5120000, "2026-12-01 10:00") });
-    su::UpdateListPane pane (choice);
+    const auto source = offerOf ({ item ("Plektra", "1.60.0", 5120000, "2026-12-01 10:00") });
+    su::UpdateListPane pane (*source);
     auto& header = pane.getTable().getHeader();
     const std::vector<std::tuple<int, const char*, int>> columns { { 1, "Install", 60 }, { 2, "Name", 200 }, { 3, "Version", 80 },
                                                                    { 4, "Size", 60 }, { 5, "Release", 90 } };
@@ -98,8 +98,8 @@ TEST_F (UpdatePane, NothingToOfferSaysOnlyThatTheSoftwareIsUpToDate)
     su::UpdateLookAndFeel look;
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     {
-        su::UpdateChoice none ({});
-        su::UpdateListPane empty (none);
+        const auto none = offerOf ({});
+        su::UpdateListPane empty (*none);
         const auto picture = empty.createComponentSnapshot (empty.getLocalBounds(), true, 1.0f);
         const auto heading = plektra::test::readText (picture.getClippedImage ({ 126, 4, 540 - 126, 100 }), "nothing-heading");
         EXPECT_NE (heading.find ("up to date"), std::string::npos) << "read: " << heading;
@@ -112,8 +112,8 @@ TEST_F (UpdatePane, NothingToOfferSaysOnlyThatTheSoftwareIsUpToDate)
         EXPECT_TRUE (empty.getQuitButton().isVisible());
 
         // The same reader finds what the list with an offer shows, so the absent words are no blind spot.
-        su::UpdateChoice one ({ item ("Plektra", "1.60.0", 5120000, "2026-12-01 10:00") });
-        su::UpdateListPane list (one);
+        const auto one = offerOf ({ item ("Plektra", "1.60.0", 5120000, "2026-12-01 10:00") });
+        su::UpdateListPane list (*one);
         const auto offered = plektra::test::readText (list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f), "offer-window");
         for (const char* present : { "new software", "version", "download" })
             EXPECT_NE (offered.find (present), std::string::npos) << present << " is not read; read: " << offered;
@@ -129,8 +129,8 @@ TEST_F (UpdatePane, GermanButtonsAndHeading)
     CMBXResource::releaseInstance();
     CMBXResource::getInstance();
     {
-        su::UpdateChoice choice ({ item ("Plektra", "1.60.0", 10, "d") });
-        su::UpdateListPane pane (choice);
+        const auto source = offerOf ({ item ("Plektra", "1.60.0", 10, "d") });
+        su::UpdateListPane pane (*source);
         EXPECT_EQ (pane.getDownloadButton().getButtonText(), "Download");
         EXPECT_EQ (pane.getQuitButton().getButtonText(), "Beenden");
         EXPECT_EQ (su::updateText ("AldorSoftwareUpdate_Progress_Window_Title"), juce::String::fromUTF8 ("Download läuft…"));
@@ -143,15 +143,21 @@ TEST_F (UpdatePane, GermanButtonsAndHeading)
 // The table hands a box on to another row when it scrolls: the box then ticks the row it shows.
 TEST_F (UpdatePane, ReusedInstallBoxActsOnTheRowItShows)
 {
-    su::UpdateChoice choice ({ item ("Plektra", "1.60.0", 10, "d"), item ("Plektra", "1.61.0", 10, "d"), item ("Plektra", "1.62.0", 10, "d") });
-    su::UpdateListPane pane (choice);
+    const auto source = offerOf ({ item ("Plektra", "1.60.0", 10, "d"), item ("Plektra", "1.61.0", 10, "d"), item ("Plektra", "1.62.0", 10, "d") });
+    su::UpdateListPane pane (*source);
+    const auto ticks = [&source] {
+        std::vector<char> t;
+        for (int row = 0; row < source->getNumItems(); ++row)
+            t.push_back ((char) source->getFlag (row, "ticked").getIntValue());
+        return t;
+    };
     std::unique_ptr<juce::Component> owned (pane.refreshCell (0, su::UpdateListPane::install, nullptr));
     auto* box = dynamic_cast<juce::ToggleButton*> (owned.get());
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (box->getToggleState()) << "every offered item starts ticked";
     box->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (choice.ticked, (std::vector<char> { 0, 1, 1 }));
+    EXPECT_EQ (ticks(), (std::vector<char> { 0, 1, 1 }));
 
     auto* again = pane.refreshCell (2, su::UpdateListPane::install, owned.release());
     owned.reset (again);
@@ -159,7 +165,7 @@ TEST_F (UpdatePane, ReusedInstallBoxActsOnTheRowItShows)
     EXPECT_TRUE (box->getToggleState()) << "it shows row 2's tick, not row 0's";
     box->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (choice.ticked, (std::vector<char> { 0, 1, 0 }));
+    EXPECT_EQ (ticks(), (std::vector<char> { 0, 1, 0 }));
     EXPECT_TRUE (pane.getDownloadButton().isEnabled());
 
     owned.reset (pane.refreshCell (1, su::UpdateListPane::install, owned.release()));
@@ -203,15 +209,33 @@ TEST_F (DownloadWindow, StoredNamesKeepTheirBlanks)
     std::vector<su::Item> items;
     for (const auto& [served, asked] : names)
         items.push_back (serve (served, "package " + served + "\n", asked));
-    su::UpdateChoice choice (items);
+    const auto source = offerOf (items);
     const auto folder = plektra::test::freshDir ("download-names");
-    su::DownloaderWindow window (choice, folder);
+    su::DownloaderWindow window (*source, folder);
     ASSERT_TRUE (window.runThread()) << "the download was cancelled";
     EXPECT_TRUE (window.getFailures().isEmpty()) << window.getFailures().joinIntoString ("; ");
     EXPECT_EQ (window.getStoredCount(), 2);
     EXPECT_EQ (sha256sum (folder / "Update 1.53.zip"), items[0].sha256);
     EXPECT_EQ (sha256sum (folder / "Notes more.txt"), items[1].sha256);
     EXPECT_EQ (std::distance (fs::directory_iterator (folder), fs::directory_iterator()), 2);
+}
+
+// The window fetches the rows the data source offers and still has ticked, nothing else: neither the
+// unticked row nor an item the feed holds but does not offer.
+TEST_F (DownloadWindow, OnlyTheTickedOffersAreFetched)
+{
+    std::vector<su::Item> items { serve ("first.zip", "first\n"), serve ("second.zip", "second\n"), serve ("third.zip", "third\n") };
+    items[2].version = "0.9"; // not newer than the installed 1.0: in the feed, not offered
+    const auto source = offerOf (items);
+    ASSERT_EQ (source->getNumItems(), 2);
+    source->setFlag (1, "ticked", "0");
+    const auto folder = plektra::test::freshDir ("download-ticked");
+    su::DownloaderWindow window (*source, folder);
+    ASSERT_TRUE (window.runThread()) << "the download was cancelled";
+    EXPECT_TRUE (window.getFailures().isEmpty()) << window.getFailures().joinIntoString ("; ");
+    EXPECT_EQ (window.getStoredCount(), 1);
+    EXPECT_EQ (sha256sum (folder / "first.zip"), items[0].sha256);
+    EXPECT_EQ (std::distance (fs::directory_iterator (folder), fs::directory_iterator()), 1);
 }
 
 class UpdateProgram : public FeedServer

@@ -32,7 +32,7 @@ struct MixerTab : DebugTabs
 };
 } // namespace
 
-TEST_F (MixerTab, ANewTabShowsTheUnitsStateAndStoresTheLevelOnlyWhenItWasMoved)
+TEST_F (MixerTab, ANewTabShowsTheUnitsStateAndStoresTheSlidersLevelMovedOrNot)
 {
     {
         CPKDebugMixerPane mixer;
@@ -73,7 +73,7 @@ TEST_F (MixerTab, ANewTabShowsTheUnitsStateAndStoresTheLevelOnlyWhenItWasMoved)
         EXPECT_TRUE (text.endsWith ("dB"));
         EXPECT_GT (inkedPixels (shoot (mixer, "mixer")), 300);
     }
-    EXPECT_EQ (storedLevel(), -1.0) << "an untouched slider stores nothing";
+    EXPECT_NEAR (storedLevel(), 0.8, 1e-9) << "a first visit stores the level the untouched slider shows";
 
     {
         CPKDebugMixerPane mixer;
@@ -82,7 +82,16 @@ TEST_F (MixerTab, ANewTabShowsTheUnitsStateAndStoresTheLevelOnlyWhenItWasMoved)
     }
     EXPECT_DOUBLE_EQ (storedLevel(), 0.5);
 
-    // A stored level beyond the range reaches the unit, which holds it at 1.
+    // A stored level beyond the range reaches the unit, which holds it at 1; the page, left alone,
+    // stores the level it took.
+    CPKPreferences::instance()->setDoubleValue ("Mixer2", "Settings", "AuditionLevel", 1.5);
+    {
+        CPKDebugMixerPane mixer;
+        EXPECT_FLOAT_EQ (unitLevel(), 1.0f);
+        EXPECT_DOUBLE_EQ (mixer.getAuditionSlider()->getValue(), 1.0);
+    }
+    EXPECT_DOUBLE_EQ (storedLevel(), 1.0);
+
     CPKPreferences::instance()->setDoubleValue ("Mixer2", "Settings", "AuditionLevel", 1.5);
     {
         CPKDebugMixerPane mixer;

@@ -12,13 +12,14 @@
 
 // The pages that only show things: Info, Dialog, Reference and List.
 
-TEST_F (DebugTabs, InfoShowsTheTitleAndTheProgramsVersionAndHidesTheHintAboveTheTop)
+TEST_F (DebugTabs, InfoShowsTheTitleAndAFixedVersionLineAndHidesTheHintAboveTheTop)
 {
     CPKDebugInfoPane info;
     EXPECT_EQ (info.getName(), "DebugInfoPane");
     EXPECT_EQ (info.getBounds(), juce::Rectangle<int> (0, 0, 450, 350));
-    // The version the splash, the about box and saved programs carry.
-    const auto version = ("Plektra Version " + getVersionString (true)).toStdString();
+    // The same line whatever version the build carries.
+    const std::string version = "Plektra Version 1.0.0.1";
+    ASSERT_NE (getVersionString (true), "1.0.0.1") << "a build of this version could not tell the fixed line from its own";
     const TabRow rows[] = {
         { "LabelPlaybaskBuffer", "INFO\n", 5, 5, 100, 25 },
         { "new label", "Click the next link if you want to know a change of Plektra.", 10, -75, 395, 24 },

@@ -3,6 +3,7 @@
 #include "common/app/CPKKeyEventTargets.h"
 #include "common/gui/CPKAboutPane.h"
 
+#include "common/widgets/CPKWidgetClock.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "tests/common/widgets/ScopedInterfaceLanguage.h"
 
@@ -105,6 +106,20 @@ TEST_F (HeaderPane, BuildsTheRowAsLaidOut)
     EXPECT_EQ (header->programUpButton()->getHintText(), "Selects previous guitar program.");
     EXPECT_EQ (header->pedalButton()->getHintText(), "Opens the pedal settings screen.");
     EXPECT_EQ (header->getProgramSelector()->tooltipOffsetX, 10 - 325);
+}
+
+// The step buttons mark the keyboard focus in the one drag-hover colour the widgets' clock keeps,
+// at half its alpha, whatever that colour is.
+TEST_F (HeaderPane, StepButtonsMarkTheFocusInTheWidgetsDragHoverColour)
+{
+    auto& clock = CPKWidgetClock::get();
+    const auto kept = clock.dragHoverColour;
+    clock.dragHoverColour = juce::Colour (0xFF1F6FA0u);
+    makeHeader();
+    for (auto* b : { header->programUpButton(), header->programDownButton() })
+        EXPECT_EQ (b->getFocusOutlineColour(), juce::Colour (0xFF1F6FA0u).withAlpha (0.5f)) << b->getName();
+    header.reset();
+    clock.dragHoverColour = kept;
 }
 
 // The refresh over the states a program can be in: what is enabled, and which rows are lit.
@@ -375,4 +390,49 @@ TEST_F (HeaderPane, CaptionsAreInTheInterfaceLanguage)
         for (int x = 0; x < englishPixels.getWidth(); ++x)
             differing += englishPixels.getPixelAt (x, y) != germanPixels.getPixelAt (x, y);
     EXPECT_GT (differing, 20) << "the German caption is drawn, not the English one";
+}
+
+// Every caption of the header stands whole in every language: what the caption adds to its
+// button's picture lies inside the part of the button that shows (the snapshot and audition
+// buttons lie under their menu buttons from x 70 on), clear of its left edge, and is as wide as
+// the caption's text in the button's font, narrowed at most as far as the button lets it (70 %).
+TEST_F (HeaderPane, EveryCaptionStandsWholeInEveryLanguage)
+{
+    auto render = [] (CPKTextButton* b) {
+        juce::Image img (juce::Image::ARGB, b->getWidth(), b->getHeight(), true);
+        juce::Graphics g (img);
+        b->paintEntireComponent (g, true);
+        return img;
+    };
+    // The header's pictures are loaded in the language the run started in, before it changes.
+    makeHeader();
+    header.reset();
+    for (const char* language : { "en", "de", "fr", "es", "ja" })
+    {
+        SCOPED_TRACE (language);
+        ScopedInterfaceLanguage interfaceLanguage (language);
+        makeHeader();
+        for (auto* b : { header->compareButton(), header->saveButton(), header->saveAsButton(), header->infoButton(),
+                         header->snapshotButton(), header->uploadButton(), header->auditionButton(), header->pedalButton() })
+        {
+            const auto caption = b->getButtonText();
+            SCOPED_TRACE (b->getName() + " \"" + caption + "\"");
+            ASSERT_TRUE (caption.isNotEmpty());
+            const auto shown = render (b);
+            b->setButtonText ({});
+            const auto bare = render (b);
+            b->setButtonText (caption);
+            int left = b->getWidth(), right = -1;
+            for (int y = 0; y < shown.getHeight(); ++y)
+                for (int x = 0; x < shown.getWidth(); ++x)
+                    if (shown.getPixelAt (x, y) != bare.getPixelAt (x, y))
+                        left = juce::jmin (left, x), right = juce::jmax (right, x);
+            const int showing = b == header->snapshotButton() || b == header->auditionButton() ? 70 : b->getWidth();
+            const float natural = b->getFont().getStringWidthFloat (caption);
+            EXPECT_GT (left, 0) << "cut at the left edge";
+            EXPECT_LT (right, showing - 1) << "under the edge of what shows";
+            EXPECT_GE (right - left + 1, 0.7f * natural - 2.0f) << "not the whole text";
+        }
+        header.reset();
+    }
 }

@@ -6,11 +6,73 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace
 {
 struct Case
 {
     double raw, expected;
+};
+
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, juce::Point<float> down, juce::ModifierKeys mods, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, juce::MouseInputSource::defaultPressure, 0.0f,
+                             0.0f, 0.0f, 0.0f, &c, &c, now, down, now, 1, dragged);
+}
+
+const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+
+// The two knobs as the transport pane sets them up, in the default knob mode (rotary, driven by
+// vertical drags): ranges, intervals and drag distances.
+struct TransportKnobs : ::testing::Test
+{
+    TransportKnobs()
+    {
+        for (CPKKnob* knob : { (CPKKnob*) &tempo, (CPKKnob*) &pitch })
+        {
+            knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+            knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 16);
+            knob->setSize (33, 33);
+            knob->addListener (&heard);
+        }
+        tempo.setRange (40.0, 160.0, 0.0);
+        pitch.setRange (-770.0, 770.0, 1.0);
+        pitch.setMouseDragSensitivity (1200);
+    }
+    ~TransportKnobs() override
+    {
+        tempo.removeListener (&heard);
+        pitch.removeListener (&heard);
+    }
+
+    // A press at the knob's middle, moves `dy` pixels (up is negative) in whole-pixel steps, the
+    // release: the value at each step, the last one the value after the release.
+    std::vector<double> drag (CPKKnob& knob, int dy)
+    {
+        const juce::Point<float> start (16.0f, 16.0f);
+        std::vector<double> seen;
+        knob.mouseDown (mouseAt (knob, start, start, leftButton, false));
+        seen.push_back (knob.getValue());
+        for (int step = 1; step <= std::abs (dy); ++step)
+        {
+            knob.mouseDrag (mouseAt (knob, start.translated (0.0f, (float) (dy < 0 ? -step : step)), start, leftButton, true));
+            seen.push_back (knob.getValue());
+        }
+        knob.mouseUp (mouseAt (knob, start.translated (0.0f, (float) dy), start, {}, dy != 0));
+        seen.push_back (knob.getValue());
+        return seen;
+    }
+
+    struct Heard : juce::Slider::Listener
+    {
+        int changes = 0;
+        void sliderValueChanged (juce::Slider*) override { ++changes; }
+    } heard;
+    juce::ScopedJuceInitialiser_GUI gui;
+    CPKTempoKnob tempo { "KnobTIme" };
+    CPKPitchKnob pitch { "KnobPitch" };
 };
 } // namespace
 
@@ -115,4 +177,106 @@ TEST (CPKTransportKnob, FramesFollowTheOwnLimits)
     EXPECT_EQ (tempo.frameForValue (50.0), 0);
     EXPECT_EQ (tempo.frameForValue (150.0), 100);
     EXPECT_EQ (tempo.frameForValue (40.0), 0);
+}
+
+// A drag from a value starts where the zones put it, so that nothing moves until the pointer does:
+// the start of every band of both tables, and the middle of every zone that holds.
+TEST (CPKTransportKnob, ADragStartsWhereTheZonesShowTheValue)
+{
+    const Case pitchStarts[] = { { 0, 0 },     { 1, 31 },    { 99, 129 },  { 100, 160 }, { 150, 240 }, { 200, 320 },
+                                 { 250, 400 }, { 300, 480 }, { 399, 609 }, { 400, 640 }, { 450, 720 }, { 500, 770 } };
+    for (const auto& c : pitchStarts)
+    {
+        SCOPED_TRACE (c.raw);
+        EXPECT_DOUBLE_EQ (CPKPitchKnob::dragStart (c.raw), c.expected);
+        EXPECT_DOUBLE_EQ (CPKPitchKnob::dragStart (-c.raw), -c.expected);
+        EXPECT_DOUBLE_EQ (CPKPitchKnob::snapDrag (CPKPitchKnob::dragStart (c.raw)), c.raw);
+    }
+    const Case tempoStarts[] = { { 50, 40 }, { 85, 75 }, { 99.9, 89.9 }, { 100, 100 }, { 100.1, 110.1 }, { 120, 130 }, { 150, 160 } };
+    for (const auto& c : tempoStarts)
+    {
+        SCOPED_TRACE (c.raw);
+        EXPECT_NEAR (CPKTempoKnob::dragStart (c.raw), c.expected, 1e-9);
+        EXPECT_NEAR (CPKTempoKnob::snapDrag (CPKTempoKnob::dragStart (c.raw)), c.raw, 1e-9);
+    }
+}
+
+// A press and release without a move leaves every value where it was, in a zone and between
+// zones, and tells the listener nothing.
+TEST_F (TransportKnobs, APlainClickChangesNothing)
+{
+    struct Row
+    {
+        CPKKnob* knob;
+        double value;
+    };
+    const Row rows[] = { { &tempo, 85 },  { &tempo, 80 },   { &tempo, 110 }, { &tempo, 120 },  { &tempo, 100 },
+                         { &tempo, 50 },  { &tempo, 150 },  { &tempo, 93.7 }, { &pitch, 150 }, { &pitch, 250 },
+                         { &pitch, -150 }, { &pitch, 0 },   { &pitch, 100 }, { &pitch, -300 }, { &pitch, 500 },
+                         { &pitch, -500 }, { &pitch, 437 } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.knob->getName() + " at " + juce::String (r.value));
+        r.knob->setValue (r.value, juce::dontSendNotification);
+        heard.changes = 0;
+        const auto seen = drag (*r.knob, 0);
+        EXPECT_EQ (seen.front(), r.value) << "after the press";
+        EXPECT_EQ (seen.back(), r.value) << "after the release";
+        EXPECT_TRUE (plektra::test::deliverPostedMessages());
+        EXPECT_EQ (r.knob->getValue(), r.value);
+        EXPECT_EQ (heard.changes, 0);
+    }
+}
+
+// A drag goes the pointer's way from the value shown, by the drag distance's share of the range
+// (tempo 120 units over 250 pixels, pitch 1540 over 1200), through the zones as they lie ahead.
+TEST_F (TransportKnobs, ADragMovesTheValueThePointersWayFromTheValueShown)
+{
+    struct Row
+    {
+        CPKKnob* knob;
+        double from;
+        int dy;
+        double expected;
+    };
+    const Row rows[] = {
+        { &tempo, 85, 5, 82.6 },    { &tempo, 120, -5, 122.4 }, { &tempo, 85, -5, 87.4 },   { &tempo, 120, 5, 117.6 },
+        // 100 holds for 10 units either side of the zone's middle (21 pixels), then follows.
+        { &tempo, 100, -20, 100 },  { &tempo, 100, -25, 102 },  { &tempo, 100, 25, 98 },    { &tempo, 95, -5, 97.4 },
+        { &tempo, 95, -20, 100 },   { &tempo, 150, -5, 150 },   { &tempo, 50, 5, 50 },
+        // 6.42 units for 5 pixels; the slider keeps whole cents. 100 holds for 30 units either side.
+        { &pitch, 150, -5, 156 },   { &pitch, 150, 5, 144 },    { &pitch, -150, 5, -156 },  { &pitch, 250, -5, 256 },
+        { &pitch, 100, -20, 100 },  { &pitch, 100, -40, 121 },  { &pitch, 0, 40, -21 },     { &pitch, 500, -5, 500 },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.knob->getName() + " from " + juce::String (r.from) + " by " + juce::String (r.dy));
+        r.knob->setValue (r.from, juce::dontSendNotification);
+        heard.changes = 0;
+        const auto seen = drag (*r.knob, r.dy);
+        EXPECT_EQ (seen.front(), r.from) << "the press moved it";
+        EXPECT_NEAR (seen.back(), r.expected, 1e-6);
+        // Never against the pointer on the way.
+        for (size_t i = 1; i < seen.size(); ++i)
+            EXPECT_TRUE (r.dy < 0 ? seen[i] >= seen[i - 1] : seen[i] <= seen[i - 1]) << "step " << i << ": " << seen[i - 1] << " to " << seen[i];
+        EXPECT_EQ (heard.changes > 0, r.expected != r.from);
+    }
+}
+
+// Shift pressed halfway through a drag goes on from where the drag had got to, ten times finer,
+// without a jump.
+TEST_F (TransportKnobs, AFineDragGoesOnFromTheValueReached)
+{
+    tempo.setValue (85.0, juce::dontSendNotification);
+    const juce::Point<float> start (16.0f, 16.0f);
+    const juce::ModifierKeys shift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    tempo.mouseDown (mouseAt (tempo, start, start, leftButton, false));
+    tempo.mouseDrag (mouseAt (tempo, start.translated (0.0f, -10.0f), start, leftButton, true));
+    EXPECT_NEAR (tempo.getValue(), 89.8, 1e-6);
+    tempo.mouseDrag (mouseAt (tempo, start.translated (0.0f, -10.0f), start, shift, true));
+    EXPECT_NEAR (tempo.getValue(), 89.8, 1e-6) << "the fine drag's start moved the knob";
+    tempo.mouseDrag (mouseAt (tempo, start.translated (0.0f, -20.0f), start, shift, true));
+    EXPECT_NEAR (tempo.getValue(), 90.28, 1e-6);
+    tempo.mouseUp (mouseAt (tempo, start.translated (0.0f, -20.0f), start, shift, true));
+    EXPECT_FALSE (tempo.isFineDragging());
 }

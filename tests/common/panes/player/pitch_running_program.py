@@ -12,7 +12,6 @@ After Ctrl+Q the library file holds A's pitch factor (above 1) and none other th
 start, which loads A again, shows A's pitch on the knob.
 """
 import os
-import math
 import shutil
 import subprocess
 import sys
@@ -25,8 +24,7 @@ import running_plektra as rp  # noqa: E402
 P = rp.Problems()
 ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 SONGS = (("5eed00000000000000000000000000a1", "Song A", 440), ("5eed00000000000000000000000000b2", "Song B", 660))
-# The transport strip's pitch knob (33 x 33) and the list's rows, from the strip's top.
-PITCH_KNOB = (145 + 615, 29, 33, 33)
+# The list's rows, from the transport strip's top.
 ROW_Y = (98, 114)
 
 
@@ -44,25 +42,7 @@ def add_songs(library, folder):
 
 
 def knob_box(program, top):
-    ox, oy = program.origin
-    x, y, w, h = PITCH_KNOB
-    return (ox + x, oy + top + y, ox + x + w, oy + top + y + h)
-
-
-def pointer_angle(image, box):
-    """The angle of the knob's pointer in degrees clockwise from straight up: the direction of the
-    bright gold pixels near the knob's middle (its rim and a focus tint are left out)."""
-    x0, y0, x1, y1 = box
-    cx, cy = (x0 + x1 - 1) / 2.0, (y0 + y1 - 1) / 2.0
-    px = image.convert("RGB").load()
-    sx = sy = n = 0
-    for y in range(y0, y1):
-        for x in range(x0, x1):
-            dx, dy = x - cx, y - cy
-            r, g, b = px[x, y]
-            if 3.0 <= math.hypot(dx, dy) <= 10.0 and r > 180 and g > 130 and b < 90:
-                sx, sy, n = sx + dx, sy + dy, n + 1
-    return math.degrees(math.atan2(sx, -sy)) if n >= 3 else None
+    return rp.knob_box(program, top, rp.PITCH_KNOB)
 
 
 def knob_shows(program, top, angle, path):
@@ -71,7 +51,7 @@ def knob_shows(program, top, angle, path):
     seen = [None]
 
     def at():
-        seen[0] = pointer_angle(program.shot(path), box)
+        seen[0] = rp.knob_pointer_angle(program.shot(path), box)
         return seen[0] is not None and angle is not None and abs(seen[0] - angle) <= 6.0
 
     rp.wait_until(at)
@@ -83,7 +63,7 @@ def knob_turned(program, box, turned, path):
     seen = [None]
 
     def at():
-        seen[0] = pointer_angle(program.shot(path), box)
+        seen[0] = rp.knob_pointer_angle(program.shot(path), box)
         return seen[0] is not None and turned(seen[0])
 
     rp.wait_until(at)
@@ -147,7 +127,7 @@ def checks(app, artefacts, home, display):
         program.quit()
         return
     box = knob_box(program, top)
-    zero = pointer_angle(unturned, box)
+    zero = rp.knob_pointer_angle(unturned, box)
     # A drag up the knob raises the pitch (1200 pixels cover its whole range).
     cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
     program.drag_along([(cx, cy - 20 * step) for step in range(9)])

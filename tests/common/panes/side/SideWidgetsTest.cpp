@@ -174,3 +174,38 @@ TEST_F (SideWidgets, FadeInRevealsItsTargetAndDeletesItself)
     EXPECT_FALSE (fade->advance (1));
     EXPECT_TRUE (orphan.isVisible());
 }
+
+// A press without a move leaves the pan where it was, in the centre's hold and beside it; a drag
+// goes the pointer's way from there (167 units over the default 250 pixels, whole steps).
+TEST_F (SideWidgets, PanKnobMovesOnlyWithThePointerFromTheValueShown)
+{
+    CPKPanKnob knob ("KnobGuitarPan");
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setRange (-20.0, 147.0, 1.0);
+    knob.setSize (33, 37);
+    const juce::Point<float> start (16.0f, 18.0f);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    auto event = [&] (float dy, bool button) {
+        return juce::MouseEvent (source, start.translated (0.0f, dy),
+                                 button ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(), 1.0f, 0,
+                                 0, 0, 0, &knob, &knob, juce::Time::getCurrentTime(), start, juce::Time::getCurrentTime(), 1, dy != 0.0f);
+    };
+    const struct
+    {
+        double from;
+        int dy;
+        double expected;
+    } rows[] = { { 30, 0, 30 }, { 64, 0, 64 },  { 100, 0, 100 }, { 0, 0, 0 },     { 127, 0, 127 },
+                 { 30, 5, 27 }, { 30, -5, 33 }, { 100, -5, 103 }, { 64, -5, 64 }, { 64, -40, 71 } };
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.from) + " by " + juce::String (row.dy));
+        knob.setValue (row.from, juce::dontSendNotification);
+        knob.mouseDown (event (0.0f, true));
+        EXPECT_EQ (knob.getValue(), row.from) << "the press moved it";
+        for (int step = 1; step <= std::abs (row.dy); ++step)
+            knob.mouseDrag (event ((float) (row.dy < 0 ? -step : step), true));
+        knob.mouseUp (event ((float) row.dy, false));
+        EXPECT_EQ (knob.getValue(), row.expected);
+    }
+}
