@@ -139,8 +139,8 @@ public:
     // [any] The library document's bytes as the writes give them to the file.
     std::string writeLibraryText (const plektra::librarywriter::DocumentNotes& notes = {});
     // Where the copy goes when the settings folder takes none (the program's manager: the user's
-    // XDG state and cache folders, each with a "Plektra" folder; none for a manager over another
-    // folder unless given). The next start looks there too.
+    // XDG state and cache folders, each with a "Plektra" folder, under PLEKTRA_HOME when that is
+    // set; none for a manager over another folder unless given). The next start looks there too.
     void setFallbackCopyFolders (const juce::Array<juce::File>& folders) { fallbackFolders = folders; }
     static juce::Array<juce::File> userFallbackFolders();
     // Every place a copy may be, the settings folder's first.

@@ -6,6 +6,7 @@
 #include "common/library/CPKVersion.h"
 
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "platform/SafeFile.h"
 
@@ -1013,17 +1014,21 @@ bool writeUnflushed (const juce::File& target, const std::string& bytes, juce::S
 
 juce::Array<juce::File> CPKLibraryManager::userFallbackFolders()
 {
-    juce::Array<juce::File> folders;
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    for (auto [variable, below] : { std::pair<const char*, const char*> { "XDG_STATE_HOME", ".local/state" },
-                                    std::pair<const char*, const char*> { "XDG_CACHE_HOME", ".cache" } })
-    {
-        const char* set = std::getenv (variable);
-        // Only a full path counts, as the base directory rules say; anything else means the default.
-        const juce::File base = set != nullptr && set[0] == '/' ? juce::File (juce::String::fromUTF8 (set)) : home.getChildFile (below);
-        folders.add (base.getChildFile ("Plektra"));
-    }
-    return folders;
+    namespace folders = plektra::platform::folders;
+    juce::Array<juce::File> places;
+    // The XDG state folder (which the folders of the platform do not name), moved under PLEKTRA_HOME
+    // as every other folder of the program is; then the user's cache folder.
+    juce::File state;
+    if (const auto home = folders::plektraHome(); ! home.empty())
+        state = juce::File (juce::String::fromUTF8 (home.c_str())).getChildFile ("state");
+    else if (const char* set = std::getenv ("XDG_STATE_HOME"); set != nullptr && set[0] == '/')
+        state = juce::File (juce::String::fromUTF8 (set)); // only a full path counts, as the XDG rules ask
+    else
+        state = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/state");
+    places.add (state.getChildFile ("Plektra"));
+    if (const auto cache = folders::pathOf (folders::Kind::userCache); cache != juce::File())
+        places.add (cache.getChildFile ("Plektra"));
+    return places;
 }
 
 juce::Array<juce::File> CPKLibraryManager::getCopyPlaces() const

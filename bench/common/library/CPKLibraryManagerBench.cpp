@@ -288,13 +288,10 @@ void BM_CreateLibraryXmlOfAllMusic (benchmark::State& state)
 }
 BENCHMARK (BM_CreateLibraryXmlOfAllMusic)->Unit (benchmark::kMillisecond);
 
-// The peer: python's xml.etree parse of the same file, timed inside python (best of the runs).
-void pythonEtreeParse (benchmark::State& state, const juce::File& folder)
+// A peer timed inside python: each round runs `command`, which prints the best of its own runs in
+// seconds, and takes that as the round's time.
+void pythonPeerRounds (benchmark::State& state, const std::string& command, const char* whenItFails)
 {
-    const auto path = folder.getChildFile ("Libraries.xml").getFullPathName().toStdString();
-    const std::string command = "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
-                                "best=9\nfor _ in range(5):\n t=time.perf_counter(); ET.parse(sys.argv[1]); best=min(best,time.perf_counter()-t)\n"
-                                "print(best)\" '" + path + "'";
     for (auto _ : state)
     {
         double seconds = 0;
@@ -306,11 +303,21 @@ void pythonEtreeParse (benchmark::State& state, const juce::File& folder)
         }
         if (seconds <= 0)
         {
-            state.SkipWithError ("python3 did not run");
+            state.SkipWithError (whenItFails);
             break;
         }
         state.SetIterationTime (seconds);
     }
+}
+
+// The peer: python's xml.etree parse of the same file, timed inside python (best of the runs).
+void pythonEtreeParse (benchmark::State& state, const juce::File& folder)
+{
+    const auto path = folder.getChildFile ("Libraries.xml").getFullPathName().toStdString();
+    const std::string command = "/usr/bin/python3 -c \"import sys,time,xml.etree.ElementTree as ET\n"
+                                "best=9\nfor _ in range(5):\n t=time.perf_counter(); ET.parse(sys.argv[1]); best=min(best,time.perf_counter()-t)\n"
+                                "print(best)\" '" + path + "'";
+    pythonPeerRounds (state, command, "python3 did not run");
 }
 void BM_PythonEtreeParse (benchmark::State& state) { pythonEtreeParse (state, libraryFolder()); }
 BENCHMARK (BM_PythonEtreeParse)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
@@ -432,22 +439,7 @@ void BM_LxmlWrite (benchmark::State& state)
                                 " t=time.perf_counter(); tree.write(sys.argv[2], xml_declaration=True, encoding='UTF-8'); "
                                 "best=min(best,time.perf_counter()-t)\nprint(best)\" '"
                                 + source.getFullPathName().toStdString() + "' '" + out + "'";
-    for (auto _ : state)
-    {
-        double seconds = 0;
-        if (FILE* p = popen (command.c_str(), "r"))
-        {
-            if (std::fscanf (p, "%lf", &seconds) != 1)
-                seconds = 0;
-            pclose (p);
-        }
-        if (seconds <= 0)
-        {
-            state.SkipWithError ("python3-lxml did not run");
-            break;
-        }
-        state.SetIterationTime (seconds);
-    }
+    pythonPeerRounds (state, command, "python3-lxml did not run");
     state.counters["bytes"] = static_cast<double> (juce::File (out).getSize());
 }
 BENCHMARK (BM_LxmlWrite)->Arg (50000)->Arg (200000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);

@@ -25,13 +25,7 @@ using M = CPKLibraryManager;
 
 namespace
 {
-std::string readBytes (const juce::File& f)
-{
-    std::ifstream in (f.getFullPathName().toStdString(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using libtest::readBytes;
 
 void writeBytes (const juce::File& f, const std::string& bytes)
 {

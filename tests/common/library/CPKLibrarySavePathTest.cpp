@@ -12,22 +12,14 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 using libtest::Library;
 using M = CPKLibraryManager;
 
 namespace
 {
-std::string readBytes (const juce::File& f)
-{
-    std::ifstream in (f.getFullPathName().toStdString(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using libtest::readBytes;
 
 // A tree with what the writer must escape or keep: markup characters, line ends and tabs in
 // attributes, control characters, text beyond ASCII, an item with child elements and text, a
