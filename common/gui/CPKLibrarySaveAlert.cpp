@@ -25,6 +25,8 @@ juce::String reasonFor (int errorNumber, const CMBXResource* strings)
 
 CPKLibrarySaveNotice describeLibrarySaveFailure (const CPKLibraryManager::SaveFailure& failure, const CMBXResource* strings)
 {
+    if (strings == nullptr)
+        strings = CMBXResource::instance();
     auto text = [strings] (const char* key) { return textOrKey (strings, key); };
     const auto reason = reasonFor (failure.errorNumber, strings);
     const auto path = failure.file.getFullPathName();
@@ -42,6 +44,8 @@ CPKLibrarySaveNotice describeLibrarySaveFailure (const CPKLibraryManager::SaveFa
 juce::String describeKeptCopyLoaded (const plektra::librarywriter::DocumentNotes& notes, const juce::File& copy,
                                      const CMBXResource* strings)
 {
+    if (strings == nullptr)
+        strings = CMBXResource::instance();
     return fillPlaceholders (textOrKey (strings, "AlertDialogWindow_LibraryKeptCopyLoaded_Message"),
                              { notes.keptFor, reasonFor (notes.keptErrorNumber, strings), copy.getFullPathName() });
 }

@@ -1,6 +1,7 @@
 #include "common/library/CPKLibraryWriter.h"
 
 #include "common/library/CPKLibraryManagerDetail.h"
+#include "platform/Processes.h"
 #include "platform/XmlReader.h"
 
 #include <algorithm>
@@ -33,6 +34,8 @@ public:
         return out.data() + used;
     }
     void advance (size_t bytes) noexcept { used += bytes; }
+    // Takes back the last bytes written.
+    void unput (size_t bytes) noexcept { used -= std::min (bytes, used); }
     void put (const char* text, size_t bytes)
     {
         std::memcpy (room (bytes), text, bytes);
@@ -309,9 +312,111 @@ bool isOnline (const juce::XmlElement* e)
     return e != nullptr && e->getTagName() == "Library" && CPKXml::getString (*e, "Place") == "Online";
 }
 
+enum class Entry : unsigned char
+{
+    none,      // written as nothing (no data of its own or of a master)
+    list,      // a folder or library inside
+    reference, // its two IDs and its place
+    data       // its own element
+};
+
+Entry kindOf (const CPKLibData* child)
+{
+    if (isList (child))
+        return Entry::list;
+    if (child->owner != nullptr && child->xml == nullptr)
+        return Entry::reference;
+    return child->getXml() != nullptr ? Entry::data : Entry::none;
+}
+
+void putList (Sink& sink, const CPKLibData& node, bool inPieces);
+
+// The entries [from, to) of a list, each after a line end; `order` is the place of the first item
+// among the list's items; `inPieces` is given on to the lists inside. Answers whether any was written.
+bool putEntries (Sink& sink, const std::vector<CPKLibData*>& children, size_t from, size_t to, int order, bool inPieces)
+{
+    bool any = false;
+    for (size_t i = from; i < to; ++i)
+    {
+        // The entries lie all over the memory, and a reference's ID is in its master, further
+        // still: what the entries a few places ahead need is asked for early, so that the misses
+        // overlap rather than follow each other.
+        if (i + 16 < to)
+            __builtin_prefetch (children[i + 16]);
+        if (i + 8 < to)
+        {
+            const auto* ahead = children[i + 8];
+            if (ahead->owner != nullptr)
+                __builtin_prefetch (&ahead->owner->id);
+            else if (ahead->xml != nullptr)
+                __builtin_prefetch (ahead->xml.get());
+        }
+        const auto* child = children[i];
+        const auto kind = kindOf (child);
+        if (kind == Entry::none)
+            continue;
+        sink.put ('\n');
+        any = true;
+        if (kind == Entry::list)
+            putList (sink, *child, inPieces);
+        else if (kind == Entry::reference)
+        {
+            sink.put ("<Item ID=\"");
+            sink.putId (child->id);
+            sink.put ("\" OriginalID=\"");
+            sink.putId (child->owner->id);
+            sink.put ("\" Order=\"");
+            sink.putInt (order++);
+            sink.put ("\"/>");
+        }
+        else
+            putElement (sink, *child->getXml(), { &child->id, order++ });
+    }
+    return any;
+}
+
+// A list of many entries is written in pieces side by side, each into its own bytes, joined in
+// their order: the writing waits on the memory of entries and masters far apart, which several
+// processors wait on together. Each piece's first place among the items is counted first.
+bool putEntriesInPieces (Sink& sink, const std::vector<CPKLibData*>& children)
+{
+    constexpr size_t perPiece = 16384;
+    const size_t count = children.size();
+    const size_t pieces = std::clamp<size_t> (count / perPiece, 1, std::min (4, plektra::platform::processes::processorCount()));
+    if (pieces < 2)
+        return putEntries (sink, children, 0, count, 0, true);
+    auto from = [&] (size_t k) { return count * k / pieces; };
+    std::vector<int> items (pieces, 0);
+    std::vector<std::string> written (pieces);
+    std::vector<char> anyIn (pieces, 0);
+    plektra::platform::processes::sideBySide (pieces, [&] (size_t k) {
+        int n = 0;
+        for (size_t i = from (k); i < from (k + 1); ++i)
+        {
+            const auto kind = kindOf (children[i]);
+            n += kind == Entry::reference || kind == Entry::data ? 1 : 0;
+        }
+        items[k] = n;
+    });
+    std::vector<int> firstOrder (pieces, 0);
+    for (size_t k = 1; k < pieces; ++k)
+        firstOrder[k] = firstOrder[k - 1] + items[k - 1];
+    plektra::platform::processes::sideBySide (pieces, [&] (size_t k) {
+        Sink piece (written[k]);
+        anyIn[k] = putEntries (piece, children, from (k), from (k + 1), firstOrder[k], false) ? 1 : 0;
+    });
+    bool any = false;
+    for (size_t k = 0; k < pieces; ++k)
+    {
+        sink.put (written[k].data(), written[k].size());
+        any = any || anyIn[k] != 0;
+    }
+    return any;
+}
+
 // A folder or library: its own attributes (its children are nodes), then its entries, each with its
-// place among the entries as "Order".
-void putList (Sink& sink, const CPKLibData& node)
+// place among the entries as "Order". `inPieces`: a long list may be written in pieces side by side.
+void putList (Sink& sink, const CPKLibData& node, bool inPieces)
 {
     const auto* source = node.getXml();
     const juce::String tag = source != nullptr ? source->getTagName() : juce::String ("Folder");
@@ -325,53 +430,16 @@ void putList (Sink& sink, const CPKLibData& node)
         sink.putId (node.id);
         sink.put ('"');
     }
+    sink.put ('>');
     // An online library's entries are search results of this run: the file keeps the library only.
     bool any = false;
-    int order = 0;
-    const auto& children = node.children;
-    const size_t count = isOnline (source) ? 0 : children.size();
-    for (size_t i = 0; i < count; ++i)
+    if (! isOnline (source))
     {
-        // The entries lie all over the memory, and a reference's ID is in its master, further
-        // still: what the entries a few places ahead need is asked for early, so that the misses
-        // overlap rather than follow each other.
-        if (i + 16 < count)
-            __builtin_prefetch (children[i + 16]);
-        if (i + 8 < count)
-        {
-            const auto* ahead = children[i + 8];
-            if (ahead->owner != nullptr)
-                __builtin_prefetch (&ahead->owner->id);
-            else if (ahead->xml != nullptr)
-                __builtin_prefetch (ahead->xml.get());
-        }
-        const auto* child = children[i];
-        {
-            const bool list = isList (child);
-            const bool reference = ! list && child->owner != nullptr && child->xml == nullptr;
-            const auto* data = list || reference ? nullptr : child->getXml();
-            if (! list && ! reference && data == nullptr)
-                continue;
-            sink.put (any ? "\n" : ">\n");
-            any = true;
-            if (list)
-                putList (sink, *child);
-            else if (reference)
-            {
-                sink.put ("<Item ID=\"");
-                sink.putId (child->id);
-                sink.put ("\" OriginalID=\"");
-                sink.putId (child->owner->id);
-                sink.put ("\" Order=\"");
-                sink.putInt (order++);
-                sink.put ("\"/>");
-            }
-            else
-                putElement (sink, *data, { &child->id, order++ });
-        }
+        any = inPieces ? putEntriesInPieces (sink, node.children) : putEntries (sink, node.children, 0, node.children.size(), 0, false);
     }
     if (! any)
     {
+        sink.unput (1);
         sink.put ("/>");
         return;
     }
@@ -400,7 +468,7 @@ void appendDocument (std::string& out, const CPKLibData& root, const DocumentNot
     sink.put (">\n<Version Version=\"");
     sink.putEscaped (notes.version, true);
     sink.put ("\"/>\n");
-    putList (sink, root);
+    putList (sink, root, true);
     sink.put ("\n</Root>\n");
 }
 

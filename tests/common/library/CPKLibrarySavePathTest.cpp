@@ -211,3 +211,34 @@ TEST (CPKLibrarySavePath, TheQuitWritesWhatTheFileLacksAndKeepsACopyThatSaysWhy)
         EXPECT_FALSE (lib->getAutosaveFile().existsAsFile());
     }
 }
+
+// The browser generator's library of 200,000 songs and ten lists of 40,000 references (written by
+// python3-lxml): its tree written (the long lists in pieces side by side) is, element for element,
+// the toolkit's copy of the tree; loaded back, it writes the same bytes again.
+TEST (CPKLibrarySavePath, TheLargeLibraryRoundTripsToTheSameTree)
+{
+    libtest::ResourceScope resources;
+    const auto folder = libtest::freshFolder ("savepath-large");
+    const auto file = folder.getChildFile ("Libraries.xml");
+    const auto source = plektra::test::sourceDir();
+    ASSERT_EQ (plektra::test::runProgram ({ "/usr/bin/python3", (source / "tests/common/panes/library/make_library.py").string(),
+                                            (source / "resources/xml/Libraries2_Template.xml").string(),
+                                            file.getFullPathName().toStdString(), "200000", "10", "11" }),
+               0)
+        << "the generator (python3-lxml) did not run";
+    std::string bytes;
+    {
+        M first (folder);
+        ASSERT_EQ (first.initialise(), M::loadedNormally);
+        ASSERT_EQ (first.findMasterLibrary ("Music")->children.size(), 200000u);
+        bytes = first.writeLibraryText();
+        const auto copy = first.createLibraryDocument();
+        auto back = parsed (bytes);
+        ASSERT_NE (back, nullptr);
+        EXPECT_TRUE (back->isEquivalentTo (copy.get(), false));
+    }
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    M second (folder);
+    ASSERT_EQ (second.initialise(), M::loadedNormally);
+    EXPECT_TRUE (second.writeLibraryText() == bytes) << "the tree loaded back writes other bytes";
+}

@@ -179,7 +179,7 @@ def case(app, artefacts, name, make_path, reason, kept_in):
                 P.check(names(said, library, "write the library to", "("), "%s: the quit's alert does not name %s: %s" % (name, library, said))
                 P.check(says(said, "(" + reason + ")"), "%s: the quit's alert does not give the reason %r: %s" % (name, reason, said))
                 P.check(says(said, "kept in"), "%s: the quit's alert does not say where the changes were kept: %s" % (name, said))
-                P.check(compact(os.path.basename(os.path.dirname(kept)) + "/.libraries.xml") in compact(said).lower(),
+                P.check(compact(os.path.basename(os.path.dirname(kept)) + "/.libraries.xml").lower() in compact(said).lower(),
                         "%s: the quit's alert does not name the copy %s: %s" % (name, kept, said))
                 P.check(program.alive(), "%s: the program ended before the quit's alert was answered" % name)
                 answer(program, window, name + " (the quit's alert)")
@@ -208,7 +208,7 @@ def case(app, artefacts, name, make_path, reason, kept_in):
             print("%s: the third start says: %s" % (name, said))
             if P.check(window, "%s: the third start did not say it loaded the kept copy (last read: %s)" % (name, said)):
                 P.check(not says(said, "not shutdown properly"), "%s: the third start calls the clean quit a crash: %s" % (name, said))
-                P.check(compact(os.path.basename(os.path.dirname(kept)) + "/.libraries.xml") in compact(said).lower(),
+                P.check(compact(os.path.basename(os.path.dirname(kept)) + "/.libraries.xml").lower() in compact(said).lower(),
                         "%s: the third start does not name the copy %s: %s" % (name, kept, said))
                 answer(third, window, name + " (the third start's box)")
             P.check(third.quit() == 0, "%s: the third run did not end cleanly" % name)
