@@ -449,9 +449,10 @@ void CPKApp::startupFinish()
     else if (libraryLoadResult == CPKLibraryManager::loadedFromKeptCopy)
         if (auto* library = CPKLibraryManager::instance())
             showStartupWarning (describeKeptCopyLoaded (library->getKeptCopyNotes(), library->getLoadedCopy()));
-    // What a copy brought back goes into the library file as soon as it can: now, and if that
-    // fails, the failure is said and every later save tries again.
-    if (libraryLoadResult == CPKLibraryManager::loadedFromKeptCopy || libraryLoadResult == CPKLibraryManager::loadedFromAutosaveCopy)
+    // What a quit kept in a copy goes into the library file as soon as it can: now, and if that
+    // fails, the failure is said and every later save tries again. (A copy left by a crash is
+    // written by the next save or the quit, as before.)
+    if (libraryLoadResult == CPKLibraryManager::loadedFromKeptCopy)
         if (auto* library = CPKLibraryManager::instance())
             library->saveUserChange();
 

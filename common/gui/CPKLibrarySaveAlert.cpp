@@ -8,8 +8,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
 namespace
 {
+// Counts the program's runs in this process (a test may start it again in place): a box asked for
+// in one run and not shown by its end is not shown in the next, whose strings and look it would meet
+// half made.
+std::atomic<unsigned> runOfTheBoxes { 0 };
+
 bool messageLoopEnded()
 {
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
@@ -50,13 +57,17 @@ juce::String describeKeptCopyLoaded (const plektra::librarywriter::DocumentNotes
                              { notes.keptFor, reasonFor (notes.keptErrorNumber, strings), copy.getFullPathName() });
 }
 
+void forgetUnshownLibrarySaveAlerts() { ++runOfTheBoxes; }
+
 void tellLibraryNotSaved (const CPKLibraryManager::SaveFailure& failure)
 {
     if (messageLoopEnded())
         return;
     const auto notice = describeLibrarySaveFailure (failure);
     const auto ok = textOrKey (nullptr, "Common_Action_OK");
-    auto show = [notice, ok] {
+    auto show = [notice, ok, run = runOfTheBoxes.load()] {
+        if (run != runOfTheBoxes.load() || messageLoopEnded())
+            return;
         CPKDialogService::get().showMessage (juce::MessageBoxIconType::WarningIcon, notice.title, notice.message, ok);
     };
     auto* messages = juce::MessageManager::getInstance();

@@ -28,3 +28,6 @@ juce::String describeKeptCopyLoaded (const plektra::librarywriter::DocumentNotes
 // then, until it is answered (not when the system asked the program to end: nobody may be there to
 // answer). Once the message loop has ended nothing can be shown, and the failure stays in the log.
 void tellLibraryNotSaved (const CPKLibraryManager::SaveFailure& failure);
+
+// [any] Boxes asked for and not shown yet are not shown: the run that asked for them is ending.
+void forgetUnshownLibrarySaveAlerts();
