@@ -10,6 +10,7 @@
 #include "common/widgets/CPKTooltipWindow.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKVersion.h"
+#include "common/player/CPKAudioPlayerManager.h"
 #include "marlow_juce/common/CMBXLog.h"
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/Termination.h"
@@ -39,6 +40,9 @@ void CPKApp::systemRequestedQuit()
 {
     // A library file that its last write could not reach is tried once more, and said again while
     // the user can still read it: after quit() no box can be shown.
+    // The player's place in the song is part of the tree the quit's write must hold.
+    if (auto* player = CPKAudioPlayerManager::instance())
+        player->saveCurrentSongToItem();
     if (auto* library = CPKLibraryManager::instance())
         library->saveBeforeQuit();
     quit();

@@ -94,6 +94,7 @@ void unwireGuiHooks()
     CPKImportAlerts::get() = {};
     if (auto* library = CPKLibraryManager::instance())
         library->setSaveFailureTeller ({});
+    forgetUnshownLibrarySaveAlerts();
     wireItemInfoHooks (false);
     unwirePrefsHooks();
     wireDebugWindowHooks (nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/CPKAppKeyTargets.h"
 #include "app/CPKAppMarkers.h"
+#include "common/gui/CPKLibrarySaveAlert.h"
 #include "app/CPKAppPedalCdWiring.h"
 #include "app/CPKCommandLineHandOver.h"
 #include "app/CPKDeviceDaemonStart.h"
@@ -445,6 +446,15 @@ void CPKApp::startupFinish()
         showStartupWarning (text ("AlertDialogWindow_DataHasBeenLoadedFromCache_Message"));
     else if (libraryLoadResult == CPKLibraryManager::damagedAutosaveCopyKeptAside)
         showStartupWarning (libraryDamage ("AlertDialogWindow_DamagedAutosaveCopy_Message"));
+    else if (libraryLoadResult == CPKLibraryManager::loadedFromKeptCopy)
+        if (auto* library = CPKLibraryManager::instance())
+            showStartupWarning (describeKeptCopyLoaded (library->getKeptCopyNotes(), library->getLoadedCopy()));
+    // What a quit kept in a copy goes into the library file as soon as it can: now, and if that
+    // fails, the failure is said and every later save tries again. (A copy left by a crash is
+    // written by the next save or the quit, as before.)
+    if (libraryLoadResult == CPKLibraryManager::loadedFromKeptCopy)
+        if (auto* library = CPKLibraryManager::instance())
+            library->saveUserChange();
 
     // A damaged settings file was kept aside at load; say so once, without holding up the start.
     if (auto* prefs = CPKPreferences::instance(); prefs->getDamagedFileBackup() != juce::File())

@@ -1,6 +1,14 @@
 #include "common/app/CPKTextHelpers.h"
 
+#include "marlow_juce/common/CMBXResource.h"
 #include "platform/XmlReader.h"
+
+juce::String textOrKey (const CMBXResource* strings, const char* key)
+{
+    if (strings == nullptr)
+        strings = CMBXResource::instance();
+    return strings != nullptr ? strings->getString (key) : juce::String (key);
+}
 
 juce::String replaceLineBreakMarkers (const juce::String& text) { return text.replace ("##", "\n"); }
 

@@ -7,6 +7,12 @@
 
 // Small text and data helpers shared by panes and managers.
 
+class CMBXResource;
+
+// The text of `key` in `strings` (the program's table when null); the key itself when there is no
+// table, so that a message built without one still says which text it wanted.
+juce::String textOrKey (const CMBXResource* strings, const char* key);
+
 // Every "##" becomes one line feed (so "####" separates paragraphs).
 juce::String replaceLineBreakMarkers (const juce::String& text);
 

@@ -1,5 +1,6 @@
 #include "common/import/CPKFileImporter.h"
 
+#include "common/app/CPKTextHelpers.h"
 #include "common/library/CPKLibData.h"
 #include "common/library/CPKLibraryManager.h"
 #include "common/library/CPKItemData.h"
@@ -88,9 +89,7 @@ CPKFileImporter::Notice CPKFileImporter::describeNotTaken (const std::vector<Not
 {
     if (files.empty())
         return {};
-    if (strings == nullptr)
-        strings = CMBXResource::instance();
-    auto text = [strings] (const char* key) { return strings != nullptr ? strings->getString (key) : juce::String (key); };
+    auto text = [strings] (const char* key) { return textOrKey (strings, key); };
     Notice notice;
     notice.title = text ("AlertDialogWindow_FilesNotImported_Title");
     juce::StringArray lines { text ("AlertDialogWindow_FilesNotImported_Message") };
@@ -98,7 +97,7 @@ CPKFileImporter::Notice CPKFileImporter::describeNotTaken (const std::vector<Not
     for (size_t i = 0; i < named; ++i)
         lines.add (files[i].file.getFileName() + ": " + text (reasonKey (files[i].reason)));
     if (files.size() > named)
-        lines.add (text ("AlertDialogWindow_FilesNotImported_More").replace ("***", juce::String (files.size() - named)));
+        lines.add (fillPlaceholders (text ("AlertDialogWindow_FilesNotImported_More"), { juce::String (files.size() - named) }));
     notice.message = lines.joinIntoString ("\n");
     return notice;
 }

@@ -1,4 +1,5 @@
 #include "common/library/CPKLibraryManager.h"
+#include "common/library/CPKLibrarySaveQueue.h"
 
 #include "common/library/CPKItemData.h"
 #include "common/library/CPKLibraryManagerDetail.h"
@@ -21,12 +22,18 @@ juce::File defaultFolder()
 }
 } // namespace
 
-CPKLibraryManager::CPKLibraryManager() : CPKLibraryManager (defaultFolder()) {}
+// The program's own manager keeps a copy in the user's own folders when the settings folder takes
+// none.
+CPKLibraryManager::CPKLibraryManager() : CPKLibraryManager (defaultFolder()) { fallbackFolders = userFallbackFolders(); }
 
 CPKLibraryManager::CPKLibraryManager (const juce::File& f) : folder (f) {}
 
 CPKLibraryManager::~CPKLibraryManager()
 {
+    // What waits for the library file is written before anything of the manager goes.
+    saveQueue.reset();
+    if (spareWarmer.joinable())
+        spareWarmer.join();
     CMBXScopedLock classGuard (getClassLock());
     // The online library's entries are this run's search results: the views hear them go.
     if (auto* online = findNode (juce::Uuid (topHitId), nullptr, true); online != nullptr && tagOf (online) == "Library")

@@ -2,18 +2,24 @@
 
 #include "common/library/CPKDataProvider.h"
 #include "common/library/CPKLibraryListener.h"
+#include "common/library/CPKLibraryWriter.h"
 #include "common/library/CPKSearchIndex.h"
 #include "marlow_juce/common/CMBXListenerOwner.h"
 #include "marlow_juce/common/CMBXSingleton.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 class CPKListData;
+class CPKLibrarySaveQueue;
 
 // How addItem and its relatives treat one item. A named value rather than two bools, so that no
 // caller can swap the two.
@@ -49,7 +55,10 @@ public:
         loadedFromAutosaveCopy = 2,
         // The auto-save copy was damaged and kept aside (getDamagedFileBackup); the library file
         // was loaded in its place.
-        damagedAutosaveCopyKeptAside = 3
+        damagedAutosaveCopyKeptAside = 3,
+        // A copy that a quit kept because the library file could not be written, loaded; the
+        // file, the reason and the copy are named by getKeptCopyNotes and getLoadedCopy.
+        loadedFromKeptCopy = 4
     };
 
     // IDs of built-in nodes other parts of the program name.
@@ -85,16 +94,24 @@ public:
     // selected library. 0 normally, 1 when a damaged file was set aside, 2 from the auto-save copy.
     int initialise();
 
-    // [message] Tells the listeners (libraryWillBeSaved), then writes the whole tree through a
-    // temporary file, flushed and renamed. False when it could not be written: the old file stays.
-    // A library file made read-only is not replaced. Every write of the library ends here, so a
-    // failed one is said here, once for the writes that fail in a row (see setSaveFailureTeller).
+    // [message] Tells the listeners (libraryWillBeSaved), then writes the whole tree to `file`
+    // through a temporary file, flushed and renamed, and returns once it is written. False when it
+    // could not be written: the old file stays. A library file made read-only is not replaced. The
+    // library file that already holds this tree is not written again. The auto-save copy's place
+    // takes the copy (unflushed, as saveUserChange writes it). Every write of the library ends in
+    // the one teller, once for the writes that fail in a row (see setSaveFailureTeller).
     bool saveToFile (const juce::File& file);
 
-    // [message] Writes the tree to the library file now, for what the user asked to keep (a program
-    // saved or saved as new, an item renamed or deleted): a crash or a kill reaches neither the quit
-    // nor the next auto-save copy. The auto-save copy, older than the file then, goes.
+    // [message] Keeps what the user asked to keep (a program saved or saved as new, an item renamed
+    // or deleted, a take filed): the tree as it is now goes into the auto-save copy before this
+    // returns (written, not flushed: a kill of the program cannot take it, and the next start loads
+    // the copy), then into the library file on a thread of its own (flushed and renamed; a newer
+    // tree given meanwhile takes the place of one still waiting), after which the copy goes. True
+    // when the copy was written, in the settings folder or, when that refuses it, in the first of the
+    // fallback folders that takes it. A failure of either write is told at once.
     bool saveUserChange();
+    // [any] Returns once the library file's writes given so far are done.
+    void waitForWrites();
 
     // What a write of the library could not do, as the user is told it.
     struct SaveFailure
@@ -103,20 +120,37 @@ public:
         int errorNumber = 0;  // the system's errno of the step that failed; 0 when it gave none
         juce::String detail;  // the writer's own words, for the log
         bool atQuit = false;  // said as the program quits (saveBeforeQuit)
-        juce::File keptIn;    // at quitting: the auto-save copy that holds the tree instead, if written
+        juce::File keptIn;    // at quitting: the copy that holds the tree instead, if written
     };
     using SaveFailureTeller = std::function<void (const SaveFailure&)>;
-    // [message] Who tells the user; the GUI installs one. It is called on the thread of the write,
-    // outside the manager's locks. Without one a failure is only logged.
+    // [message] Who tells the user; the GUI installs one. It is called on the thread of the write
+    // (the save queue's for the library file), outside the manager's locks. Without one a failure
+    // is only logged.
     void setSaveFailureTeller (SaveFailureTeller teller);
     // [any] Whether the library file's last write failed: it lacks what changed since.
     bool isUnsaved() const;
-    // [message] As the program is asked to quit. When the library file's last write failed, it is
-    // written again; when that fails too, the tree goes into the auto-save copy (which the next start
-    // loads), and the failure is said once more. True when the library file holds the tree.
+    // [message] As the program is asked to quit, while a box can still be shown. Whenever the
+    // library file lacks anything of this run's tree (a write failed, or a change was never saved)
+    // it is written now; when that fails, the tree goes into the auto-save copy with a note of the
+    // file and the reason (which the next start loads and tells of), and the failure is said. True
+    // when the library file holds the tree.
     bool saveBeforeQuit();
 
-    // [any] The whole library document as saveToFile writes it.
+    // [any] The library document's bytes as the writes give them to the file.
+    std::string writeLibraryText (const plektra::librarywriter::DocumentNotes& notes = {});
+    // Where the copy goes when the settings folder takes none (the program's manager: the user's
+    // XDG state and cache folders, each with a "Plektra" folder, under PLEKTRA_HOME when that is
+    // set; none for a manager over another folder unless given). The next start looks there too.
+    void setFallbackCopyFolders (const juce::Array<juce::File>& folders) { fallbackFolders = folders; }
+    static juce::Array<juce::File> userFallbackFolders();
+    // Every place a copy may be, the settings folder's first.
+    juce::Array<juce::File> getCopyPlaces() const;
+    // The copy the last initialise loaded (empty when none), and, for loadedFromKeptCopy, what
+    // the quit that kept it noted: the library file and why it could not be written.
+    juce::File getLoadedCopy() const { return loadedCopy; }
+    plektra::librarywriter::DocumentNotes getKeptCopyNotes() const { return loadedNotes; }
+
+    // [any] The whole library document as a juce::XmlElement copy of the tree.
     std::unique_ptr<juce::XmlElement> createLibraryDocument();
 
     void saveSelectedLibrarySetting();
@@ -148,8 +182,9 @@ public:
     juce::File getStaleAutosaveBackup() const { return staleAutosaveBackup; }
     juce::String getDataVersion() const { return dataVersion; }
 
-    // Replaces the file writer (tests inject a full disk). The default writes through SafeFile. On
-    // failure it says why in words and, where the system gave one, as an errno.
+    // Replaces the file writer of the library file and its copies (tests inject a full disk). The
+    // default writes through SafeFile (the copies unflushed). On failure it says why in words and,
+    // where the system gave one, as an errno.
     using FileWriter = std::function<bool (const juce::File&, const juce::String&, juce::String* error, int* errorNumber)>;
     void setFileWriter (FileWriter writer) { fileWriter = std::move (writer); }
 
@@ -299,8 +334,23 @@ private:
     void recomputeLibraryIcon (CPKLibData* library);
     CPKItemData* stepInDisplayed (const juce::Uuid& itemId, bool forwards, bool wrap);
     juce::XmlElement* writeNode (CPKLibData* node);
-    // The tree written to `file`; false with `failure` filled in when it was not.
-    bool writeTree (const juce::File& file, SaveFailure& failure);
+    // The bytes to `file` through the file writer, flushed or not; false with `failure` filled in.
+    bool writeBytes (const juce::File& file, const std::string& bytes, bool flushed, SaveFailure& failure);
+    // The bytes into the first copy place that takes them; `where` is that place.
+    bool writeCopy (const std::string& bytes, std::uint64_t generationOfBytes, juce::File& where, SaveFailure& failure);
+    // The bytes into the library file; the copies go when no later change is kept in them.
+    bool writeLibraryFile (const std::string& bytes, std::uint64_t generationOfBytes, SaveFailure& failure);
+    // Notes the write and tells of a failure that begins a run of them; answers `written`.
+    bool tellIfFailed (const juce::File& file, bool written, const SaveFailure& failure);
+    bool isCopyPlace (const juce::File& file) const;
+    // Whether the library file was written with these very bytes (or loaded as this tree).
+    bool libraryFileHolds (const std::string& bytes) const;
+    plektra::librarywriter::DocumentNotes keptNotesNow();
+    // The library file made of the copy that holds the job's bytes.
+    enum class Promotion { done, failed, superseded, notTried };
+    Promotion promoteCopy (const std::string& bytes, std::uint64_t generationOfBytes, SaveFailure& failure);
+    // Keeps a written document's memory for the next one.
+    void recycleText (std::string&& text);
     // Keeps which files' last writes failed; true when this failure begins a run of them.
     bool noteWrite (const juce::File& file, bool written);
     void releaseTree();
@@ -330,4 +380,23 @@ private:
     juce::Array<juce::File> unwrittenFiles;
     SaveFailureTeller saveFailureTeller;
     bool quitCheckRunning = false;
+
+    // The save path: each tree written gets the next generation; the copy lock keeps the copies,
+    // the generation the newest one holds and the quit's note apart from the queue's writes.
+    std::atomic<std::uint64_t> generation { 0 };
+    std::mutex copyLock;
+    std::uint64_t copyGeneration = 0;
+    juce::File newestCopy;
+    plektra::librarywriter::DocumentNotes keptNotes;
+    // Of the bytes the library file holds as far as this run knows; 0 when unknown.
+    std::atomic<size_t> writtenHash { 0 };
+    size_t lastTextBytes = 0;
+    std::mutex spareLock;
+    std::string spareText;
+    std::thread spareWarmer;
+    juce::Array<juce::File> fallbackFolders;
+    juce::File loadedCopy;
+    plektra::librarywriter::DocumentNotes loadedNotes;
+    // Last: it ends (writing what waits) before the rest of the manager goes.
+    std::unique_ptr<CPKLibrarySaveQueue> saveQueue;
 };

@@ -1,10 +1,12 @@
 #include "common/library/CPKLibraryManager.h"
 
 #include "common/library/CPKLibraryManagerDetail.h"
+#include "common/library/CPKLibrarySaveQueue.h"
 #include "common/library/CPKSongData.h"
 #include "common/library/CPKVersion.h"
 
 #include "marlow_juce/common/CMBXResource.h"
+#include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "platform/SafeFile.h"
 
@@ -14,6 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -126,6 +131,8 @@ private:
     std::vector<Slot> slots;
     size_t used = 0;
 };
+
+size_t hashOf (std::string_view bytes) { return std::hash<std::string_view>() (bytes); }
 
 void logLoad (const juce::String& message)
 {
@@ -662,6 +669,7 @@ int CPKLibraryManager::initialise()
     damagedBackup = juce::File();
     staleAutosaveBackup = juce::File();
     std::unique_ptr<juce::XmlElement> loaded;
+    bool loadedLibraryFile = false; // Libraries.xml itself, not the second file or a copy
     LoadState state;
     state.manager = this;
 
@@ -670,8 +678,15 @@ int CPKLibraryManager::initialise()
     for (const auto& name : plektra::platform::safefile::removeLeftovers (folder))
         logLoad ("removed " + name + ", left by a save that did not finish");
 
-    const auto autosave = getAutosaveFile();
-    if (autosave.existsAsFile())
+    // The newest copy of those kept (beside the library file, or in a fallback folder when the
+    // settings folder took none) stands for the last run's tree, unless the library file is newer.
+    loadedCopy = juce::File();
+    loadedNotes = {};
+    juce::File autosave;
+    for (const auto& place : getCopyPlaces())
+        if (place.existsAsFile() && (autosave == juce::File() || place.getLastModificationTime() > autosave.getLastModificationTime()))
+            autosave = place;
+    if (autosave != juce::File())
     {
         // A copy older than the library file lost the race to a normal save: the file is newer.
         juce::File newest;
@@ -689,7 +704,16 @@ int CPKLibraryManager::initialise()
             loaded = tryLoad (autosave, state);
             copyDamaged = loaded == nullptr;
             if (loaded != nullptr)
+            {
                 result = loadedFromAutosaveCopy;
+                loadedCopy = autosave;
+                // A quit that could not write the library file said so in the copy it kept.
+                loadedNotes.keptFor = CPKXml::getString (*loaded, "KeptFor");
+                loadedNotes.keptBecause = CPKXml::getString (*loaded, "KeptBecause");
+                loadedNotes.keptErrorNumber = CPKXml::getInt (*loaded, "KeptErrorNumber");
+                if (loadedNotes.keptFor.isNotEmpty())
+                    result = loadedFromKeptCopy;
+            }
         }
     }
     for (bool second : { false, true })
@@ -701,15 +725,18 @@ int CPKLibraryManager::initialise()
             continue;
         loaded = tryLoad (file, state);
         damaged = damaged || loaded == nullptr;
+        loadedLibraryFile = loaded != nullptr && ! second;
     }
     // A damaged file costs the user data, even when an older file could stand in for it; a damaged
     // copy with a good library file behind it costs only what the copy held beyond that file.
-    if (result != loadedFromAutosaveCopy && (damaged || (copyDamaged && loaded == nullptr)))
+    if (result != loadedFromAutosaveCopy && result != loadedFromKeptCopy && (damaged || (copyDamaged && loaded == nullptr)))
         result = damagedFileReplacedByTemplate;
     else if (copyDamaged)
         result = damagedAutosaveCopyKeptAside;
 
     const bool fromFile = loaded != nullptr;
+    // Loaded from the library file itself, the tree is what the file holds until it changes.
+    const bool fromLibraryFile = loadedLibraryFile && result == loadedNormally;
     if (loaded == nullptr)
     {
         state.taker.clear();
@@ -743,6 +770,27 @@ int CPKLibraryManager::initialise()
             selected = juce::Uuid (stored);
     }
     setSelectedLibrary (findNode (selected, nullptr, true), true);
+    // What this run's saves and the quit compare with to know whether the file lacks anything: the
+    // bytes it holds, which are this tree's as this run writes it unless the load mended or
+    // completed anything, or an earlier build wrote it (the quit then writes it once).
+    writtenHash = 0;
+    size_t fileBytes = 0;
+    if (fromLibraryFile)
+    {
+        juce::MemoryBlock held;
+        if (getLibraryFilePath (false).loadFileAsData (held))
+            writtenHash = hashOf (std::string_view (static_cast<const char*> (held.getData()), held.getSize()));
+        fileBytes = held.getSize();
+    }
+    // The first save's memory is made ready on a thread of its own: fresh, each of its pages cost
+    // the system a fault while the save held the window.
+    lastTextBytes = std::max (lastTextBytes, fileBytes);
+    if (! spareWarmer.joinable() && lastTextBytes > (size_t (1) << 20))
+        spareWarmer = std::thread ([this, bytes = lastTextBytes + lastTextBytes / 16 + 4096] {
+            std::string text;
+            text.resize (bytes);
+            recycleText (std::move (text));
+        });
     return result;
 }
 
@@ -884,12 +932,27 @@ std::unique_ptr<juce::XmlElement> CPKLibraryManager::createLibraryDocument()
     return document;
 }
 
-bool CPKLibraryManager::saveUserChange()
+std::string CPKLibraryManager::writeLibraryText (const plektra::librarywriter::DocumentNotes& notes)
 {
-    const bool written = saveToFile (getLibraryFilePath (false));
-    if (written)
-        getAutosaveFile().deleteFile();
-    return written;
+    CMBXScopedLock itemGuard (itemLock);
+    CMBXScopedLock guard (treeLock);
+    std::string out;
+    if (root == nullptr)
+        return out;
+    // The memory of a document written before: fresh memory of 100 MB cost the system a fault per
+    // page, more than a third of the whole write. Else room for what the last document took and a
+    // little more: grown by doubling, such a document was copied some ten times on the way.
+    {
+        std::lock_guard<std::mutex> guard (spareLock);
+        out.swap (spareText);
+    }
+    out.clear();
+    out.reserve (lastTextBytes + lastTextBytes / 16 + 4096);
+    auto withVersion = notes;
+    withVersion.version = getVersionString (true);
+    plektra::librarywriter::appendDocument (out, *root, withVersion);
+    lastTextBytes = out.size();
+    return out;
 }
 
 namespace
@@ -902,29 +965,299 @@ int refusalToReplace (const juce::File& file)
         return 0;
     return ::access (file.getFullPathName().toRawUTF8(), W_OK) == 0 ? 0 : errno;
 }
+
+// The copy's write: a temporary file renamed over the copy, not flushed. Once the bytes are written
+// they are the system's, which a kill of the program cannot take back; the flush, the part that
+// waits for the disk, is the library file's own write, later and elsewhere.
+bool writeUnflushed (const juce::File& target, const std::string& bytes, juce::String& detail, int& errorNumber)
+{
+    auto fail = [&] (const char* what, const std::string& temporary) {
+        errorNumber = errno;
+        detail = juce::String (what) + ": " + juce::String (std::strerror (errorNumber));
+        if (! temporary.empty())
+            ::unlink (temporary.c_str());
+        return false;
+    };
+    // The name removeLeftovers knows, so that a kill during the write leaves nothing for good.
+    std::string temporary = (target.getFullPathName() + ".tmp-XXXXXX").toStdString();
+    const int fd = ::mkstemp (temporary.data());
+    if (fd < 0)
+        return fail ("cannot create a temporary file", {});
+    ::fchmod (fd, 0644);
+    const char* at = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0)
+    {
+        const auto n = ::write (fd, at, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            const int saved = errno;
+            ::close (fd);
+            errno = saved;
+            return fail ("cannot write the temporary file", temporary);
+        }
+        at += n;
+        left -= static_cast<size_t> (n);
+    }
+    if (::close (fd) != 0)
+        return fail ("cannot close the temporary file", temporary);
+    if (::rename (temporary.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        return fail ("cannot rename the temporary file", temporary);
+    return true;
+}
+
 } // namespace
 
-bool CPKLibraryManager::writeTree (const juce::File& file, SaveFailure& failure)
+juce::Array<juce::File> CPKLibraryManager::userFallbackFolders()
 {
-    callListeners ([this] (CPKLibraryListener& l) { l.libraryWillBeSaved (this); });
+    namespace folders = plektra::platform::folders;
+    juce::Array<juce::File> places;
+    // The XDG state folder (which the folders of the platform do not name), moved under PLEKTRA_HOME
+    // as every other folder of the program is; then the user's cache folder.
+    juce::File state;
+    if (const auto home = folders::plektraHome(); ! home.empty())
+        state = juce::File (juce::String::fromUTF8 (home.c_str())).getChildFile ("state");
+    else if (const char* set = std::getenv ("XDG_STATE_HOME"); set != nullptr && set[0] == '/')
+        state = juce::File (juce::String::fromUTF8 (set)); // only a full path counts, as the XDG rules ask
+    else
+        state = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/state");
+    places.add (state.getChildFile ("Plektra"));
+    if (const auto cache = folders::pathOf (folders::Kind::userCache); cache != juce::File())
+        places.add (cache.getChildFile ("Plektra"));
+    return places;
+}
+
+juce::Array<juce::File> CPKLibraryManager::getCopyPlaces() const
+{
+    juce::Array<juce::File> places { getAutosaveFile() };
+    for (const auto& f : fallbackFolders)
+        places.addIfNotAlreadyThere (f.getChildFile (".Libraries.xml"));
+    return places;
+}
+
+bool CPKLibraryManager::isCopyPlace (const juce::File& file) const
+{
+    return getCopyPlaces().contains (file) || file == getAutosaveFilePath();
+}
+
+bool CPKLibraryManager::writeBytes (const juce::File& file, const std::string& bytes, bool flushed, SaveFailure& failure)
+{
+    failure.detail.clear();
+    failure.errorNumber = 0;
+    if (fileWriter)
+        return fileWriter (file, juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())), &failure.detail,
+                           &failure.errorNumber);
+    if (! flushed)
+        return writeUnflushed (file, bytes, failure.detail, failure.errorNumber);
+    return plektra::platform::safefile::writeAtomically (file, bytes.data(), bytes.size(), 0644, &failure.detail,
+                                                         &failure.errorNumber);
+}
+
+bool CPKLibraryManager::writeCopy (const std::string& bytes, std::uint64_t generationOfBytes, juce::File& where,
+                                   SaveFailure& failure)
+{
+    std::lock_guard<std::mutex> guard (copyLock);
+    where = juce::File();
+    SaveFailure first;
+    for (const auto& place : getCopyPlaces())
+    {
+        SaveFailure attempt;
+        const bool made = place.getParentDirectory().isDirectory() || place.getParentDirectory().createDirectory();
+        if (made && writeBytes (place, bytes, false, attempt))
+        {
+            where = place;
+            copyGeneration = generationOfBytes;
+            newestCopy = place;
+            // The next start takes the newest copy; older ones elsewhere only confuse who looks.
+            for (const auto& other : getCopyPlaces())
+                if (other != place)
+                    other.deleteFile();
+            return true;
+        }
+        if (! made)
+        {
+            attempt.errorNumber = EACCES;
+            attempt.detail = "cannot make the folder " + place.getParentDirectory().getFullPathName();
+        }
+        logLoad ("cannot keep a copy in " + place.getFullPathName() + ": " + attempt.detail);
+        if (first.detail.isEmpty())
+            first = attempt;
+    }
+    failure.errorNumber = first.errorNumber;
+    failure.detail = first.detail;
+    return false;
+}
+
+bool CPKLibraryManager::writeLibraryFile (const std::string& bytes, std::uint64_t generationOfBytes, SaveFailure& failure)
+{
+    const auto file = getLibraryFilePath (false);
     failure = {};
     failure.file = file;
-    auto document = createLibraryDocument();
-    if (document == nullptr)
+    if (bytes.empty())
     {
         failure.detail = "there is no library to write";
         return false;
     }
-    const auto text = document->toString();
-    document.reset();
     if (const int refused = refusalToReplace (file); refused != 0)
     {
         failure.errorNumber = refused;
         failure.detail = "the file is not writable: " + juce::String (std::strerror (refused));
         return false;
     }
-    return fileWriter ? fileWriter (file, text, &failure.detail, &failure.errorNumber)
-                      : plektra::platform::safefile::writeAtomically (file, text, 0644, &failure.detail, &failure.errorNumber);
+    if (! writeBytes (file, bytes, true, failure))
+        return false;
+    writtenHash = hashOf (bytes);
+    std::lock_guard<std::mutex> guard (copyLock);
+    if (copyGeneration <= generationOfBytes)
+    {
+        // The file holds all the copies held: they go, wherever they were kept.
+        for (const auto& place : getCopyPlaces())
+            place.deleteFile();
+        copyGeneration = 0;
+        newestCopy = juce::File();
+        keptNotes = {};
+    }
+    else if (newestCopy.existsAsFile())
+    {
+        // A later change's copy was written while this write ran: it must stay newer than the file,
+        // or the next start would take it for a copy the file has overtaken.
+        newestCopy.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds (1));
+    }
+    return true;
+}
+
+bool CPKLibraryManager::tellIfFailed (const juce::File& file, bool written, const SaveFailure& failure)
+{
+    // Writes that fail in a row fail for one cause (a read-only file, a full disk): the user hears
+    // of the first; the rest are logged, and the quit says it once more while the file lacks them.
+    const bool tell = noteWrite (file, written);
+    if (written)
+        return true;
+    logLoad ("cannot save to " + file.getFullPathName() + ": " + failure.detail + " (the old file is unchanged)");
+    SaveFailureTeller teller;
+    {
+        std::lock_guard<std::mutex> guard (saveLock);
+        teller = saveFailureTeller;
+    }
+    if (tell && teller)
+        teller (failure);
+    return false;
+}
+
+bool CPKLibraryManager::saveUserChange()
+{
+    callListeners ([this] (CPKLibraryListener& l) { l.libraryWillBeSaved (this); });
+    const auto file = getLibraryFilePath (false);
+    auto bytes = std::make_shared<std::string> (writeLibraryText (keptNotesNow()));
+    SaveFailure failure;
+    failure.file = file;
+    if (bytes->empty())
+    {
+        failure.detail = "there is no library to write";
+        return tellIfFailed (file, false, failure);
+    }
+    // The copy first, on this thread: once it is written a kill finds the change at the next start.
+    const auto generationOfBytes = ++generation;
+    juce::File kept;
+    const bool inCopy = writeCopy (*bytes, generationOfBytes, kept, failure);
+    if (! inCopy)
+        tellIfFailed (file, false, failure);
+    // The file itself, flushed and renamed, on the queue's thread.
+    if (saveQueue == nullptr)
+        saveQueue = std::make_unique<CPKLibrarySaveQueue> ([this] (const CPKLibrarySaveQueue::Job& job) {
+            SaveFailure f;
+            const auto promoted = promoteCopy (*job.bytes, job.generation, f);
+            if (promoted == Promotion::superseded)
+                return; // a later change's copy took its place, and its own job comes next
+            const bool written = promoted == Promotion::done
+                                 || (promoted == Promotion::notTried && writeLibraryFile (*job.bytes, job.generation, f));
+            if (job.bytes.use_count() == 1)
+                recycleText (std::move (*job.bytes));
+            tellIfFailed (f.file, written, f);
+        });
+    saveQueue->post ({ bytes, generationOfBytes });
+    return inCopy;
+}
+
+CPKLibraryManager::Promotion CPKLibraryManager::promoteCopy (const std::string& bytes, std::uint64_t generationOfBytes,
+                                                             SaveFailure& failure)
+{
+    // The copy beside the library file already holds these bytes: flushed and renamed, it becomes
+    // the library file, and nothing is written twice. A copy elsewhere, or one that carries the
+    // quit's note, is left where it is, and the file is written from the bytes.
+    const auto copy = getAutosaveFile();
+    const auto file = getLibraryFilePath (false);
+    failure = {};
+    failure.file = file;
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> guard (copyLock);
+        if (fileWriter || copyGeneration != generationOfBytes || newestCopy != copy || keptNotes.keptFor.isNotEmpty())
+            return Promotion::notTried;
+        fd = ::open (copy.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Promotion::notTried;
+    }
+    auto fail = [&] (int number, const juce::String& what) {
+        failure.errorNumber = number;
+        failure.detail = what + ": " + juce::String (std::strerror (number));
+        if (fd >= 0)
+            ::close (fd);
+        return Promotion::failed;
+    };
+    if (const int refused = refusalToReplace (file); refused != 0)
+        return fail (refused, "the file is not writable");
+    // An existing file keeps its own permissions, as a write through the temporary file keeps them.
+    struct stat existing {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &existing) == 0)
+        ::fchmod (fd, existing.st_mode & 07777);
+    if (::fsync (fd) != 0)
+        return fail (errno, "cannot flush the file to disk");
+    ::close (fd);
+    fd = -1;
+    {
+        std::lock_guard<std::mutex> guard (copyLock);
+        if (copyGeneration != generationOfBytes || newestCopy != copy)
+            return Promotion::superseded;
+        if (::rename (copy.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+            return fail (errno, "cannot rename the copy onto the file");
+        for (const auto& place : getCopyPlaces())
+            if (place != copy)
+                place.deleteFile();
+        copyGeneration = 0;
+        newestCopy = juce::File();
+    }
+    // The rename itself reaches the disk with the folder.
+    if (const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
+    {
+        ::fsync (dir);
+        ::close (dir);
+    }
+    writtenHash = hashOf (bytes);
+    return Promotion::done;
+}
+
+void CPKLibraryManager::recycleText (std::string&& text)
+{
+    std::lock_guard<std::mutex> guard (spareLock);
+    if (text.capacity() > spareText.capacity())
+        spareText = std::move (text);
+}
+
+void CPKLibraryManager::waitForWrites()
+{
+    if (saveQueue != nullptr)
+        saveQueue->waitUntilIdle();
+}
+
+plektra::librarywriter::DocumentNotes CPKLibraryManager::keptNotesNow()
+{
+    std::lock_guard<std::mutex> guard (copyLock);
+    return keptNotes;
 }
 
 bool CPKLibraryManager::noteWrite (const juce::File& file, bool written)
@@ -944,24 +1277,50 @@ bool CPKLibraryManager::noteWrite (const juce::File& file, bool written)
     return first;
 }
 
+bool CPKLibraryManager::libraryFileHolds (const std::string& bytes) const
+{
+    return ! isUnsaved() && writtenHash.load() != 0 && writtenHash.load() == hashOf (bytes);
+}
+
 bool CPKLibraryManager::saveToFile (const juce::File& file)
 {
+    callListeners ([this] (CPKLibraryListener& l) { l.libraryWillBeSaved (this); });
     SaveFailure failure;
-    const bool written = writeTree (file, failure);
-    // Writes that fail in a row fail for one cause (a read-only file, a full disk): the user hears
-    // of the first; the rest are logged, and the quit says it once more while the file lacks them.
-    const bool tell = noteWrite (file, written);
-    if (written)
-        return true;
-    logLoad ("cannot save to " + file.getFullPathName() + ": " + failure.detail + " (the old file is unchanged)");
-    SaveFailureTeller teller;
+    failure.file = file;
+    bool written = false;
+    if (isCopyPlace (file))
     {
-        std::lock_guard<std::mutex> guard (saveLock);
-        teller = saveFailureTeller;
+        auto bytes = writeLibraryText (keptNotesNow());
+        juce::File kept;
+        written = ! bytes.empty() && writeCopy (bytes, ++generation, kept, failure);
+        recycleText (std::move (bytes));
+        if (written)
+            return tellIfFailed (file, true, failure);
+        if (bytes.empty())
+            failure.detail = "there is no library to write";
+        return tellIfFailed (file, false, failure);
     }
-    if (tell && teller)
-        teller (failure);
-    return false;
+    if (file == getLibraryFilePath (false))
+    {
+        // An older tree still on its way to the file must not land after this one.
+        waitForWrites();
+        auto bytes = writeLibraryText();
+        written = libraryFileHolds (bytes) || writeLibraryFile (bytes, ++generation, failure);
+        recycleText (std::move (bytes));
+        return tellIfFailed (file, written, failure);
+    }
+    auto bytes = writeLibraryText();
+    if (bytes.empty())
+        failure.detail = "there is no library to write";
+    else if (const int refused = refusalToReplace (file); refused != 0)
+    {
+        failure.errorNumber = refused;
+        failure.detail = "the file is not writable: " + juce::String (std::strerror (refused));
+    }
+    else
+        written = writeBytes (file, bytes, true, failure);
+    recycleText (std::move (bytes));
+    return tellIfFailed (file, written, failure);
 }
 
 void CPKLibraryManager::setSaveFailureTeller (SaveFailureTeller teller)
@@ -983,26 +1342,41 @@ bool CPKLibraryManager::saveBeforeQuit()
     {
         std::lock_guard<std::mutex> guard (saveLock);
         // A quit asked again while the box of the first one is open waits for that one.
-        if (! unwrittenFiles.contains (file) || quitCheckRunning)
+        if (quitCheckRunning)
             return ! unwrittenFiles.contains (file);
         quitCheckRunning = true;
         teller = saveFailureTeller;
     }
+    // Whatever this run changed and the file lacks, saved by a command or not, is written now,
+    // while a box can still say it failed: after the quit none can.
+    callListeners ([this] (CPKLibraryListener& l) { l.libraryWillBeSaved (this); });
+    waitForWrites();
+    const auto bytes = writeLibraryText();
     SaveFailure failure;
-    bool written = writeTree (file, failure);
-    noteWrite (file, written);
-    if (written)
-        getAutosaveFile().deleteFile();
-    else
+    bool written = libraryFileHolds (bytes);
+    if (! written)
+    {
+        written = writeLibraryFile (bytes, ++generation, failure);
+        noteWrite (file, written);
+    }
+    if (! written)
     {
         logLoad ("cannot save to " + file.getFullPathName() + " as the program quits: " + failure.detail);
-        // The next start loads the auto-save copy before the library file.
+        // The copy says why it was kept, so that the next start can tell the user what happened.
+        {
+            std::lock_guard<std::mutex> guard (copyLock);
+            keptNotes.keptFor = file.getFullPathName();
+            keptNotes.keptBecause = failure.detail;
+            keptNotes.keptErrorNumber = failure.errorNumber;
+        }
+        const auto copyBytes = writeLibraryText (keptNotesNow());
         SaveFailure ignored;
-        const auto copy = getAutosaveFile();
-        const bool copied = writeTree (copy, ignored);
-        noteWrite (copy, copied);
+        juce::File kept;
+        const bool copied = writeCopy (copyBytes, ++generation, kept, ignored);
+        if (copied)
+            noteWrite (kept, true);
         failure.atQuit = true;
-        failure.keptIn = copied ? copy : juce::File();
+        failure.keptIn = copied ? kept : juce::File();
         if (teller)
             teller (failure);
     }

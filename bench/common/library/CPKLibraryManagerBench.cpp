@@ -264,7 +264,8 @@ BENCHMARK (BM_SearchAllMusicForNothing)->Arg (10000)->Arg (50000)->Arg (200000)-
 
 // Each round runs a python peer that prints the seconds it took (timed inside python), and with
 // `count` a number after them, and takes those seconds as the round's time.
-void timePythonRounds (benchmark::State& state, const std::string& command, double* count = nullptr)
+void timePythonRounds (benchmark::State& state, const std::string& command, double* count = nullptr,
+                       const char* whenItFails = "python3 did not run")
 {
     for (auto _ : state)
     {
@@ -278,7 +279,7 @@ void timePythonRounds (benchmark::State& state, const std::string& command, doub
         }
         if (seconds <= 0)
         {
-            state.SkipWithError ("python3 did not run");
+            state.SkipWithError (whenItFails);
             break;
         }
         if (count != nullptr)
@@ -350,4 +351,122 @@ void BM_PythonEtreeParse50000 (benchmark::State& state) { pythonEtreeParse (stat
 BENCHMARK (BM_PythonEtreeParse50000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
 void BM_PythonEtreeParseGenerated (benchmark::State& state) { pythonEtreeParse (state, generatedFolderOf (static_cast<int> (state.range (0)))); }
 BENCHMARK (BM_PythonEtreeParseGenerated)->Arg (10000)->Arg (200000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+// Saving the generated libraries of 50,000 and 200,000 songs. Beside them the peer, lxml's write of
+// the same tree (the file ours wrote, parsed by lxml and written back by it, timed inside python,
+// best of its runs): run them in one process, e.g. with --benchmark_enable_random_interleaving.
+struct LoadedGenerated
+{
+    std::unique_ptr<CPKLibraryManager> manager;
+    int count = 0;
+};
+
+CPKLibraryManager* loadedGenerated (int count)
+{
+    static LoadedGenerated loaded;
+    if (loaded.count != count)
+    {
+        loaded.manager.reset();
+        const auto& folder = generatedFolderOf (count);
+        if (! folder.getChildFile ("Libraries.xml").existsAsFile())
+            return nullptr;
+        loaded.manager = std::make_unique<CPKLibraryManager> (folder);
+        loaded.manager->initialise();
+        loaded.count = count;
+    }
+    return loaded.manager.get();
+}
+
+// The whole save to a file of its own: the document written from the tree, the temporary file
+// written, flushed and renamed.
+void BM_SaveLibrary (benchmark::State& state)
+{
+    const int count = static_cast<int> (state.range (0));
+    auto* m = loadedGenerated (count);
+    if (m == nullptr)
+    {
+        state.SkipWithError ("the generator (python3-lxml) did not write the file");
+        return;
+    }
+    const auto target = generatedFolderOf (count).getChildFile ("Saved.xml");
+    for (auto _ : state)
+        if (! m->saveToFile (target))
+            state.SkipWithError ("the save failed");
+    state.counters["songs"] = count;
+    state.counters["bytes"] = static_cast<double> (target.getSize());
+    state.counters["generated_bytes"] = static_cast<double> (generatedFolderOf (count).getChildFile ("Libraries.xml").getSize());
+}
+BENCHMARK (BM_SaveLibrary)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
+
+// The document alone, into memory.
+void BM_WriteLibraryText (benchmark::State& state)
+{
+    auto* m = loadedGenerated (static_cast<int> (state.range (0)));
+    if (m == nullptr)
+    {
+        state.SkipWithError ("the generator (python3-lxml) did not write the file");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = m->writeLibraryText().size();
+    state.counters["bytes"] = static_cast<double> (bytes);
+}
+BENCHMARK (BM_WriteLibraryText)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
+
+// What one change's save holds the caller (the message thread) for: an item renamed, the document
+// written and the auto-save copy written; the library file's own write is waited for outside the
+// timing, as the next change would find it done or replace it.
+void BM_SaveUserChangeHold (benchmark::State& state)
+{
+    const int count = static_cast<int> (state.range (0));
+    auto* m = loadedGenerated (count);
+    if (m == nullptr)
+    {
+        state.SkipWithError ("the generator (python3-lxml) did not write the file");
+        return;
+    }
+    auto* allMusic = m->findMasterLibrary ("Music");
+    auto* song = allMusic != nullptr && ! allMusic->children.empty() ? allMusic->children.front() : nullptr;
+    int round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        m->waitForWrites();
+        if (song != nullptr && song->getXml() != nullptr)
+            song->getXml()->setAttribute ("Name", "Renamed " + juce::String (++round));
+        state.ResumeTiming();
+        if (! m->saveUserChange())
+            state.SkipWithError ("the change was not kept");
+    }
+    m->waitForWrites();
+    state.counters["songs"] = count;
+}
+BENCHMARK (BM_SaveUserChangeHold)->Arg (50000)->Arg (200000)->Unit (benchmark::kMillisecond);
+
+// The peer: lxml writes the tree of the file ours wrote (parsed once, outside the timing).
+void BM_LxmlWrite (benchmark::State& state)
+{
+    const int count = static_cast<int> (state.range (0));
+    auto* m = loadedGenerated (count);
+    const auto folder = generatedFolderOf (count);
+    const auto source = folder.getChildFile ("Saved.xml");
+    if (m == nullptr || (! source.existsAsFile() && ! m->saveToFile (source)))
+    {
+        state.SkipWithError ("no file to give lxml");
+        return;
+    }
+    const auto out = folder.getChildFile ("lxml.xml").getFullPathName().toStdString();
+    const std::string command = "/usr/bin/python3 -c \"import sys,time\nfrom lxml import etree\n"
+                                "tree=etree.parse(sys.argv[1])\nbest=99\nfor _ in range(5):\n"
+                                " t=time.perf_counter(); tree.write(sys.argv[2], xml_declaration=True, encoding='UTF-8'); "
+                                "best=min(best,time.perf_counter()-t)\nprint(best)\" '"
+                                + source.getFullPathName().toStdString() + "' '" + out + "'";
+    timePythonRounds (state, command, nullptr, "python3-lxml did not run");
+    state.counters["bytes"] = static_cast<double> (juce::File (out).getSize());
+}
+BENCHMARK (BM_LxmlWrite)->Arg (50000)->Arg (200000)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
 } // namespace

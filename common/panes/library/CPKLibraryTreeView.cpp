@@ -444,9 +444,12 @@ void CPKLibraryTreeViewItemComponent::labelTextChanged (juce::Label* l)
                 changed = true;
             }
     }
-    // Tells the library's listeners that something changed, so the auto-save keeps the name.
+    // A name typed in is kept as a Save is; the listeners hear of it first.
     if (changed)
+    {
         manager->notifyLibraryContentsChanged (nullptr);
+        manager->saveUserChange();
+    }
 }
 
 bool CPKLibraryTreeViewItemComponent::acceptsDescription (CPKLibraryManager& m, CPKLibData* target, const juce::String& description)

@@ -25,13 +25,7 @@ using M = CPKLibraryManager;
 
 namespace
 {
-std::string readBytes (const juce::File& f)
-{
-    std::ifstream in (f.getFullPathName().toStdString(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using libtest::readBytes;
 
 void writeBytes (const juce::File& f, const std::string& bytes)
 {
@@ -195,8 +189,12 @@ TEST (CPKLibraryManagerFiles, StaleAutosaveCopyLosesToANewerLibraryFile)
     const auto file = lib.folder.getChildFile ("Libraries.xml");
     lib.add ("Music", 1, nullptr, "only in the copy");
     ASSERT_TRUE (lib->saveToFile (autosave));
+    const auto written = readBytes (autosave);
     lib.add ("Music", 2, nullptr, "in the newer file");
     ASSERT_TRUE (lib->saveToFile (file));
+    // The write of the file takes the copy away; a run killed between the two leaves it behind.
+    EXPECT_FALSE (autosave.existsAsFile());
+    writeBytes (autosave, written);
     ASSERT_TRUE (autosave.setLastModificationTime (file.getLastModificationTime() - juce::RelativeTime::seconds (60)));
     const auto copyBytes = readBytes (autosave);
 
@@ -272,10 +270,15 @@ TEST (CPKLibraryManagerFiles, AFailedWriteIsToldOnceWithItsFileAndReasonAndAgain
         if (c.block)
             c.block (file);
 
+        // Each change is kept in the copy before its save returns; the library file's write,
+        // on the save queue's thread, fails.
         lib.add ("Music", 1);
-        EXPECT_FALSE (lib->saveUserChange());
+        EXPECT_TRUE (lib->saveUserChange());
+        lib->waitForWrites();
+        ASSERT_EQ (told.size(), 1u) << "the failure was not told at once";
         lib.add ("Music", 2);
-        EXPECT_FALSE (lib->saveUserChange());
+        EXPECT_TRUE (lib->saveUserChange());
+        lib->waitForWrites();
         ASSERT_EQ (told.size(), 1u) << "the second failure of the run is not told again";
         EXPECT_EQ (told[0].file, file);
         EXPECT_EQ (told[0].errorNumber, c.errorNumber) << told[0].detail;
@@ -300,11 +303,14 @@ TEST (CPKLibraryManagerFiles, AFailedWriteIsToldOnceWithItsFileAndReasonAndAgain
             c.unblock (file);
         full = false;
         EXPECT_TRUE (lib->saveUserChange());
+        lib->waitForWrites();
         EXPECT_FALSE (lib->isUnsaved());
         EXPECT_TRUE (lib->saveBeforeQuit());
         EXPECT_EQ (told.size(), 2u) << "nothing left to tell at the quit";
         EXPECT_NE (readBytes (file).find (libtest::hexOf (2)), std::string::npos);
+        EXPECT_FALSE (copy.existsAsFile()) << "the copy stayed once the file held the tree";
         full = true;
+        lib.add ("Music", 3);
         EXPECT_FALSE (lib->saveToFile (file));
         EXPECT_EQ (told.size(), 3u);
         EXPECT_TRUE (lib.folder.findChildFiles (juce::File::findFiles, false, "*.tmp-*").isEmpty());

@@ -9,7 +9,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,15 @@
 // writes down what it hears.
 namespace libtest
 {
+// The file's bytes as they are on the disk; empty when it cannot be read.
+inline std::string readBytes (const juce::File& f)
+{
+    std::ifstream in (f.getFullPathName().toStdString(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 inline juce::File freshFolder (const char* stem)
 {
     return juce::File (juce::String (plektra::test::freshDir (stem).string()));

@@ -501,8 +501,8 @@ TEST (CPKAudioPlayerManager, ATakeFolderNotOursAloneIsRefusedAndNamed)
     }
 }
 
-// The filing writes the library file before it returns: a run killed at any moment after it (here
-// the manager is let go unsaved, as a kill leaves it) lists the take at the next start, once.
+// The filing keeps the take in the library before it returns (the auto-save copy at once, the
+// library file once the save queue has written it): the next start lists it, once.
 TEST (CPKTakeConversion, AFiledTakeIsInTheLibraryFileWhenTheFilingReturns)
 {
     ScratchFolder scratch;
@@ -518,6 +518,7 @@ TEST (CPKTakeConversion, AFiledTakeIsInTheLibraryFileWhenTheFilingReturns)
     EXPECT_TRUE (filing.listed);
     EXPECT_TRUE (filing.saved) << filing.error;
     EXPECT_EQ (filing.recording.getFileName(), "My Recording 1.wav");
+    library->waitForWrites();
     ASSERT_TRUE (file.existsAsFile()) << "the filing did not write the library file";
     EXPECT_EQ (listedInMyRecordings (file), juce::StringArray (filing.recording.getFullPathName()));
     const auto takes = CPKAudioPlayerManager::getRecordingTempFolder (false);
@@ -565,6 +566,7 @@ TEST (CPKTakeConversion, AFilingWhoseLibraryCannotBeWrittenIsFinishedAtTheNextSt
     library = CPKLibraryManager::getInstance();
     library->initialise();
     EXPECT_EQ (finishEndedFilings(), juce::StringArray ("My Recording 1.wav"));
+    library->waitForWrites();
     EXPECT_EQ (listedInMyRecordings (file), juce::StringArray (filing.recording.getFullPathName()));
     EXPECT_TRUE (takes.findChildFiles (juce::File::findFiles, false, "*").isEmpty());
     EXPECT_TRUE (finishEndedFilings().isEmpty()) << "finished twice";

@@ -1,9 +1,11 @@
 #include "HeaderFixture.h"
 
 #include "common/gui/CPKAlerts.h"
+#include "platform/SafeFile.h"
 #include "tests/common/gui/OwnXServer.h"
 
 #include <cerrno>
+#include <future>
 #include <vector>
 
 using namespace headerfixture;
@@ -308,18 +310,32 @@ TEST_F (HeaderCommands, AnEditedCurrentProgramIsTheUsersOwnWhenTheCurrentProgram
     EXPECT_TRUE (confirmProgramOwnership (item, false, false, &validator));
 }
 
-// Save reaches the library file before it returns, through the temporary file and rename: a kill
-// right after it loses nothing. The file on disk, read by the oracle, holds the saved chain.
+// Save is on the disk before it returns: in the auto-save copy, which the next start loads, so a
+// kill right after it loses nothing; then in the library file, written off the caller's thread,
+// after which the copy goes. Each file, read by the oracle, holds the saved chain.
 TEST_F (HeaderCommands, SaveIsOnDiskWhenItReturns)
 {
     CPKPreferences::instance()->setStringValue ("UserInfo", "Settings", "UserName", "tester");
     const auto onDisk = library->getLibraryFilePath (false);
     const auto before = onDisk.loadFileAsString();
+    // The library file's write waits until the copy has been read, as a kill would find it.
+    std::promise<void> copyRead;
+    auto read = copyRead.get_future().share();
+    library->setFileWriter ([&onDisk, read] (const juce::File& target, const juce::String& text, juce::String* error, int* number) {
+        if (target == onDisk)
+            read.wait();
+        return plektra::platform::safefile::writeAtomically (target, text, 0644, error, number);
+    });
     makeHeader();
     editLevel (level() + 5.0);
     header->saveProgram();
     ASSERT_FALSE (program()->isEdited);
+    const auto copy = library->getAutosaveFile();
+    expectTheLibraryHoldsTheChain (*engine, copy, "expected-in-copy");
+    copyRead.set_value();
+    library->waitForWrites();
+    library->setFileWriter ({});
     ASSERT_NE (onDisk.loadFileAsString(), before) << "Save left the library file as it was";
     expectTheLibraryHoldsTheChain (*engine, onDisk, "expected-on-disk");
-    EXPECT_FALSE (library->getAutosaveFile().exists());
+    EXPECT_FALSE (copy.exists());
 }
