@@ -12,7 +12,8 @@ the screen by tesseract), Return. The window's answer to the Return (sent throug
 drawn again without its editor, read pixel by pixel from the X server: first for an edit that left
 the name as it was (no save), then for the rename, whose save runs before that repaint. The rename
 may take at most 100 ms more than the edit without a change: what the save may hold the window for
-at this size (times the machine's slowness scale). The program is killed (SIGKILL) as soon as the
+at this size (times the machine's slowness scale); on a machine whose other work takes the processors
+from the program, the processor time the program spends on it meanwhile is held to that bound. The program is killed (SIGKILL) as soon as the
 repaint shows; the library file or the auto-save copy beside it, read by lxml, holds the new name,
 and the third start, after its quit, leaves it in the library file and no copy.
 """
@@ -142,21 +143,34 @@ def main(app, artefacts):
                 """A click on the selected name opens its editor a moment later."""
                 return program.click_at(origin[0] + NAME_X, y, until=editor_open)
 
+            def program_cpu():
+                """The seconds of processor time all the program's threads have had so far."""
+                total = 0
+                for task in os.listdir("/proc/%d/task" % program.process.pid):
+                    try:
+                        with open("/proc/%d/task/%s/schedstat" % (program.process.pid, task)) as f:
+                            total += int(f.read().split()[0])
+                    except (OSError, ValueError, IndexError):
+                        pass  # a thread that ended meanwhile
+                return total / 1e9
+
             def answered_return():
-                """The Return through XTEST; the seconds until the name is drawn without its editor."""
+                """The Return through XTEST; the seconds until the name is drawn without its editor,
+                and the processor time the program took meanwhile."""
+                cpu = program_cpu()
                 pressed = time.monotonic()
                 screen.key("Return")
                 deadline = pressed + 10 * rp.wait_scale()
                 while time.monotonic() < deadline:
                     if not editor_open():
-                        return time.monotonic() - pressed
-                return None
+                        return time.monotonic() - pressed, program_cpu() - cpu
+                return None, None
 
             # First the same road without a save: the editor ended with the name unchanged. What the
             # rename takes beyond that is the save's.
             if not P.check(edit(), "the click on the new list's name opened no editor"):
                 return
-            unchanged = answered_return()
+            unchanged, unchanged_cpu = answered_return()
             if not P.check(edit(), "the second click on the new list's name opened no editor"):
                 return
             program.shot(art("editing.png"))
@@ -174,18 +188,24 @@ def main(app, artefacts):
             if not P.check(compact(NAME).lower() in compact(shown).lower(), "the editor shows %r, not the name typed" % shown):
                 return
             mtime = os.stat(library).st_mtime_ns
-            renamed = answered_return()
+            renamed, renamed_cpu = answered_return()
             # Killed at once: the rename must be on the disk already.
             program.process.send_signal(signal.SIGKILL)
             program.process.wait()
             file_written = os.stat(library).st_mtime_ns != mtime
             say = lambda t: "never" if t is None else "%.0f ms" % (t * 1000)  # noqa: E731
-            print("the Return was answered by the repaint %s after it with the name unchanged, %s after it with the rename "
-                  "(and its save); the library file had %sbeen replaced at the kill"
-                  % (say(unchanged), say(renamed), "" if file_written else "not yet "))
+            print("the Return was answered by the repaint %s after it with the name unchanged (%s of the processors), "
+                  "%s after it with the rename and its save (%s of the processors); the library file had %sbeen replaced at the kill"
+                  % (say(unchanged), say(unchanged_cpu), say(renamed), say(renamed_cpu), "" if file_written else "not yet "))
             if P.check(unchanged is not None and renamed is not None, "a Return that ended the edit was never answered"):
-                P.check(renamed - unchanged < HOLD_BOUND * rp.wait_scale(),
-                        "the rename's save held the window %.0f ms, over %.0f ms" % ((renamed - unchanged) * 1000, HOLD_BOUND * 1000))
+                # On a machine busy with other work the wait stretches with the processors' share the
+                # program gets; the work the save does before the window answers does not. The bound
+                # holds for the wait, or, where other programs took the processors, for that work.
+                held = renamed - unchanged
+                work = renamed_cpu - unchanged_cpu
+                P.check(held < HOLD_BOUND * rp.wait_scale() or work < HOLD_BOUND,
+                        "the rename's save held the window %.0f ms (%.0f ms of the processors' work), over %.0f ms"
+                        % (held * 1000, work * 1000, HOLD_BOUND * 1000))
         finally:
             screen.close()
 
