@@ -282,3 +282,101 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
             << "the window stands at " << describe (seen);
     }
 }
+
+namespace
+{
+// The window manager asked to maximise `window` or to restore it, as a task bar asks, through the
+// shared session's road for it (tests/support/running_plektra.py); whether the request was sent.
+bool askToMaximise (const std::string& window, bool maximise)
+{
+    const auto support = (plektra::test::sourceDir() / "tests" / "support").string();
+    const std::string script = "import os, sys; sys.path.insert (0, sys.argv[1]); import running_plektra as rp; "
+                               "sys.exit (0 if rp.set_maximised (os.environ['DISPLAY'], sys.argv[2], sys.argv[3] == '1') else 1)";
+    return runProgram ({ "/usr/bin/python3", "-c", script, support, window, maximise ? "1" : "0" }) == 0;
+}
+
+// Whether the window manager says it keeps `window` maximised (both of its states).
+bool saysMaximised (const std::string& window)
+{
+    std::string out;
+    runProgram ({ "xprop", "-id", window, "_NET_WM_STATE" }, &out);
+    return out.find ("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos && out.find ("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+}
+} // namespace
+
+// Maximised, quit, started again and restored, five times over: the window comes back each time
+// where it was and as large, as X tells them, and stays 978 wide, frame included.
+TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAndSizeAcrossQuitsWhileMaximised)
+{
+    OwnDisplay display;
+    ASSERT_TRUE (plektra::test::hasProgram ("openbox")) << "scripts/deps.sh installs openbox";
+    plektra::test::RunningWindowManager windowManager;
+    ASSERT_TRUE (windowManager.isReady()) << "openbox did not claim the screen";
+    const auto home = plektra::test::freshDir ("window_maximised");
+
+    std::optional<plektra::test::WindowArea> seen;
+    // The main window once it shows framed, not maximised, where `shows` wants it.
+    auto normalWindow = [&] (const Program& program, const std::function<bool (const plektra::test::WindowArea&)>& shows) {
+        std::string main;
+        const bool ok = windowManager.waitUntil ([&] {
+            main = findWindow (program.pid, "Plektra");
+            seen = main.empty() ? std::nullopt : plektra::test::windowArea (main);
+            return seen && seen->viewable && frameOf (main) && ! saysMaximised (main) && shows (*seen);
+        });
+        return ok ? main : std::string();
+    };
+    auto maximisedWindow = [&] (const Program& program) {
+        std::string main;
+        const bool ok = windowManager.waitUntil ([&] {
+            main = findWindow (program.pid, "Plektra");
+            return ! main.empty() && saysMaximised (main);
+        });
+        return ok ? main : std::string();
+    };
+    auto quit = [&] (Program& program, const std::string& window) {
+        EXPECT_TRUE (key (window.empty() ? findWindow (program.pid, "Plektra") : window, "ctrl+q")) << "the window never had the focus";
+        EXPECT_EQ (program.waitForExit(), 0);
+    };
+
+    // The place a first start gives, read once the window has settled there framed.
+    plektra::test::WindowArea left;
+    {
+        Program program (home);
+        ASSERT_TRUE (program.started()) << "the program did not finish its start";
+        const auto main = normalWindow (program, [] (const auto&) { return true; });
+        ASSERT_FALSE (main.empty()) << "the first start's window stands at " << describe (seen);
+        const auto frame = *frameOf (main);
+        // A frame told now and then a put-back still to come: the place is read once it stays.
+        std::optional<plektra::test::WindowArea> last;
+        ASSERT_TRUE (windowManager.waitUntil ([&] {
+            const auto now = plektra::test::windowArea (main);
+            const bool same = now && last && samePlace (*now, *last);
+            last = now;
+            return same;
+        }));
+        left = *last;
+        EXPECT_EQ (left.width + frame[0] + frame[1], 978) << "the first start's window, frame included, is not 978 wide: " << describe (left);
+        quit (program, main);
+    }
+    for (int cycle = 1; cycle <= 5; ++cycle)
+    {
+        SCOPED_TRACE ("cycle " + std::to_string (cycle));
+        {
+            Program program (home);
+            ASSERT_TRUE (program.started()) << "the program did not finish its start";
+            const auto main = normalWindow (program, [&] (const auto& at) { return samePlace (at, left); });
+            ASSERT_FALSE (main.empty()) << "started, the window stands at " << describe (seen) << ", not at " << describe (left);
+            ASSERT_TRUE (askToMaximise (main, true));
+            ASSERT_FALSE (maximisedWindow (program).empty()) << "openbox did not maximise the window";
+            quit (program, main);
+        }
+        Program program (home);
+        ASSERT_TRUE (program.started()) << "the program did not finish its start";
+        const auto main = maximisedWindow (program);
+        ASSERT_FALSE (main.empty()) << "the start after a quit while maximised is not maximised";
+        ASSERT_TRUE (askToMaximise (main, false));
+        const auto restored = normalWindow (program, [&] (const auto& at) { return samePlace (at, left); });
+        EXPECT_FALSE (restored.empty()) << "restored, the window stands at " << describe (seen) << ", not at " << describe (left);
+        quit (program, main);
+    }
+}
