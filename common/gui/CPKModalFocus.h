@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <set>
-
 // Every modal box (an alert, a question, a chooser, a modal window or a pane over the main pane)
 // takes the keyboard focus once its window is on the screen. The toolkit asks X for the focus as it
 // shows the box, while the window still waits for the window manager to map it; X gives none to a
@@ -12,49 +10,37 @@
 // and X turns away a request stamped older than a focus given since. The keys then went to whatever
 // window had the focus, another program's as well.
 //
-// Driven by the boxes' own notices, never by a clock: an X connection of the watch's own hears the
-// toolkit's top-level windows come (the root window's new children), become viewable (their first
-// visibility notice after being mapped, a frame's as well), go, and take the focus. When the
-// topmost modal box's window has become viewable without the focus, or another of the program's
-// windows took the focus from it before it had it, the watch asks for the focus, stamped with the
-// server's time, of the window manager and of X (platform::x11::askForFocus); once the window has
-// the focus, the box takes the toolkit's keyboard focus unless it holds it. Once a showing of a box
-// has had the focus it is left alone, so that a user who turns to another window keeps that window;
-// a few requests at most are made for one showing, so that a window manager that keeps giving the
-// focus elsewhere is not fought. Menus, which take no keys of their own (the window they open from
-// keeps the focus), are left alone. [message]
-class CPKModalFocus : private juce::DeletedAtShutdown
+// The watch looks at the topmost modal box every tick. Once the box's window is viewable and the
+// focus is elsewhere, it asks for the focus, stamped with the server's time, of the window manager
+// and of X (platform::x11::askForFocus); once the window has the focus, the box takes the toolkit's
+// keyboard focus unless it holds it. It asks a few times at most for one showing of a box, so that a
+// user who turns to another window while the box shows keeps that window. Menus, which take no
+// keys of their own (the window they open from keeps the focus), are left alone. [message]
+class CPKModalFocus : private juce::Timer, private juce::DeletedAtShutdown
 {
 public:
-    // Starts the watch of this process; later calls do nothing, as does a start without a display.
+    // Starts the watch of this process; later calls do nothing.
     static void watch();
 
     ~CPKModalFocus() override;
 
-    // How many requests one showing of a box makes at most.
+    // How many requests one showing of a box makes at most, and how long each waits for the focus
+    // before the next, in ticks.
     static constexpr int maxRequests = 4;
+    static constexpr int ticksPerRequest = 15;
+    static constexpr int tickMs = 20;
 
 private:
-    CPKModalFocus() = default;
-    bool open();
-    void close();
-    // The notices heard so far, and the look at the box on top they call for.
-    void read();
-    // Follows one of the toolkit's windows: whether it is viewable already.
-    bool follow (unsigned long window);
-    // One look at the box on top; `mayAsk`: a notice that calls for a request came.
-    void look (bool mayAsk);
-
-    // The watch's own X connection (a Display), null without one.
-    void* display = nullptr;
-    unsigned long root = 0;
-    // The toolkit's windows followed, and those of them viewable as last told.
-    std::set<unsigned long> followed, viewable;
+    CPKModalFocus();
+    void timerCallback() override;
+    // One look at the box on top; whether there is one.
+    bool look();
 
     juce::Component::SafePointer<juce::Component> box;
-    unsigned long window = 0;
+    void* window = nullptr;
     bool settled = false;
     int requests = 0;
+    int ticksSinceRequest = 0;
 
     static inline CPKModalFocus* instance = nullptr;
 };
