@@ -343,19 +343,18 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAndSizeAcrossQuitsWhileMaximised)
     {
         Program program (home);
         ASSERT_TRUE (program.started()) << "the program did not finish its start";
-        const auto main = normalWindow (program, [] (const auto&) { return true; });
-        ASSERT_FALSE (main.empty()) << "the first start's window stands at " << describe (seen);
-        const auto frame = *frameOf (main);
-        // A frame told now and then a put-back still to come: the place is read once it stays.
-        std::optional<plektra::test::WindowArea> last;
-        ASSERT_TRUE (windowManager.waitUntil ([&] {
-            const auto now = plektra::test::windowArea (main);
-            const bool same = now && last && samePlace (*now, *last);
-            last = now;
-            return same;
-        }));
-        left = *last;
-        EXPECT_EQ (left.width + frame[0] + frame[1], 978) << "the first start's window, frame included, is not 978 wide: " << describe (left);
+        // Framed, the window is 978 wide with its frame once the program has heard of the frame;
+        // the place is read once the program has answered keys pressed after that (the marker list
+        // Ctrl+M shows and hides), since a slow program puts the window back in its place later.
+        const auto main = normalWindow (program, [&] (const auto& at) {
+            const auto frame = frameOf (findWindow (program.pid, "Plektra"));
+            return frame && at.width + (*frame)[0] + (*frame)[1] == 978;
+        });
+        ASSERT_FALSE (main.empty()) << "the first start's window, frame included, is not 978 wide: " << describe (seen);
+        ASSERT_TRUE (key (main, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", true)) << "Ctrl+M showed no marker list";
+        ASSERT_TRUE (key (main, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", false)) << "Ctrl+M left the marker list up";
+        ASSERT_TRUE (normalWindow (program, [] (const auto&) { return true; }) == main);
+        left = *seen;
         quit (program, main);
     }
     for (int cycle = 1; cycle <= 5; ++cycle)
