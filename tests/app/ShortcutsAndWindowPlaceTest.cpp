@@ -338,44 +338,59 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAndSizeAcrossQuitsWhileMaximised)
         EXPECT_EQ (program.waitForExit(), 0);
     };
 
-    // The place a first start gives, read once the window has settled there framed.
+    // The place the program stored as the first start quit: a slow program puts its window in its
+    // place a while after openbox has framed it, so X is read for that place, not for the first
+    // one it shows.
     plektra::test::WindowArea left;
+    std::array<int, 4> frame {};
+    const auto prefs = home / "config" / "ALDOR" / "Plektra" / "Preferences.xml";
+    auto stored = [&prefs] {
+        std::ifstream in (prefs);
+        const std::string text ((std::istreambuf_iterator<char> (in)), {});
+        const auto at = text.find ("PosAndSize=\"");
+        return at == std::string::npos ? std::string() : text.substr (at + 12, text.find ('"', at + 12) - at - 12);
+    };
     {
         Program program (home);
         ASSERT_TRUE (program.started()) << "the program did not finish its start";
-        // Framed, the window is 978 wide with its frame once the program has heard of the frame;
-        // the place is read once the program has answered keys pressed after that (the marker list
-        // Ctrl+M shows and hides), since a slow program puts the window back in its place later.
-        const auto main = normalWindow (program, [&] (const auto& at) {
-            const auto frame = frameOf (findWindow (program.pid, "Plektra"));
-            return frame && at.width + (*frame)[0] + (*frame)[1] == 978;
-        });
-        ASSERT_FALSE (main.empty()) << "the first start's window, frame included, is not 978 wide: " << describe (seen);
-        ASSERT_TRUE (key (main, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", true)) << "Ctrl+M showed no marker list";
-        ASSERT_TRUE (key (main, "ctrl+m") && waitForWindow (program.pid, "PKSeqBasePane", false)) << "Ctrl+M left the marker list up";
-        ASSERT_TRUE (normalWindow (program, [] (const auto&) { return true; }) == main);
-        left = *seen;
+        const auto main = normalWindow (program, [] (const auto&) { return true; });
+        ASSERT_FALSE (main.empty()) << "the first start's window stands at " << describe (seen);
+        frame = *frameOf (main);
         quit (program, main);
+        ASSERT_EQ (std::sscanf (stored().c_str(), "%d %d %d %d", &left.x, &left.y, &left.width, &left.height), 4) << stored();
     }
+    // Its width is the fixed one, 978 with the frame, which the window manager holds it to once
+    // the program has heard of the frame; the stored width can be the program's ask before that.
+    auto standsAsLeft = [&] (const plektra::test::WindowArea& at) {
+        return at.x == left.x && at.y == left.y && at.height == left.height && at.width + frame[0] + frame[1] == 978;
+    };
+    auto storedAsLeft = [&] (const std::string& text, const std::string& mark) {
+        plektra::test::WindowArea s;
+        const auto prefix = text.substr (0, mark.size());
+        return prefix == mark && std::sscanf (text.c_str() + mark.size(), "%d %d %d %d", &s.x, &s.y, &s.width, &s.height) == 4
+            && s.x == left.x && s.y == left.y && s.height == left.height;
+    };
     for (int cycle = 1; cycle <= 5; ++cycle)
     {
         SCOPED_TRACE ("cycle " + std::to_string (cycle));
         {
             Program program (home);
             ASSERT_TRUE (program.started()) << "the program did not finish its start";
-            const auto main = normalWindow (program, [&] (const auto& at) { return samePlace (at, left); });
+            const auto main = normalWindow (program, standsAsLeft);
             ASSERT_FALSE (main.empty()) << "started, the window stands at " << describe (seen) << ", not at " << describe (left);
             ASSERT_TRUE (askToMaximise (main, true));
             ASSERT_FALSE (maximisedWindow (program).empty()) << "openbox did not maximise the window";
             quit (program, main);
+            EXPECT_TRUE (storedAsLeft (stored(), "fs ")) << "stored after a quit while maximised: " << stored();
         }
         Program program (home);
         ASSERT_TRUE (program.started()) << "the program did not finish its start";
         const auto main = maximisedWindow (program);
         ASSERT_FALSE (main.empty()) << "the start after a quit while maximised is not maximised";
         ASSERT_TRUE (askToMaximise (main, false));
-        const auto restored = normalWindow (program, [&] (const auto& at) { return samePlace (at, left); });
+        const auto restored = normalWindow (program, standsAsLeft);
         EXPECT_FALSE (restored.empty()) << "restored, the window stands at " << describe (seen) << ", not at " << describe (left);
         quit (program, main);
+        EXPECT_TRUE (storedAsLeft (stored(), "")) << "stored after the restore: " << stored();
     }
 }
