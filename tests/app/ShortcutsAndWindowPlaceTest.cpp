@@ -282,3 +282,115 @@ TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAcrossARestart)
             << "the window stands at " << describe (seen);
     }
 }
+
+namespace
+{
+// The window manager asked to maximise `window` or to restore it, as a task bar asks, through the
+// shared session's road for it (tests/support/running_plektra.py); whether the request was sent.
+bool askToMaximise (const std::string& window, bool maximise)
+{
+    const auto support = (plektra::test::sourceDir() / "tests" / "support").string();
+    const std::string script = "import os, sys; sys.path.insert (0, sys.argv[1]); import running_plektra as rp; "
+                               "sys.exit (0 if rp.set_maximised (os.environ['DISPLAY'], sys.argv[2], sys.argv[3] == '1') else 1)";
+    return runProgram ({ "/usr/bin/python3", "-c", script, support, window, maximise ? "1" : "0" }) == 0;
+}
+
+// Whether the window manager says it keeps `window` maximised (both of its states).
+bool saysMaximised (const std::string& window)
+{
+    std::string out;
+    runProgram ({ "xprop", "-id", window, "_NET_WM_STATE" }, &out);
+    return out.find ("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos && out.find ("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+}
+} // namespace
+
+// Maximised, quit, started again and restored, five times over: the window comes back each time
+// where it was and as large, as X tells them, and stays 978 wide, frame included.
+TEST (PlektraShortcuts, TheWindowKeepsItsPlaceAndSizeAcrossQuitsWhileMaximised)
+{
+    OwnDisplay display;
+    ASSERT_TRUE (plektra::test::hasProgram ("openbox")) << "scripts/deps.sh installs openbox";
+    plektra::test::RunningWindowManager windowManager;
+    ASSERT_TRUE (windowManager.isReady()) << "openbox did not claim the screen";
+    const auto home = plektra::test::freshDir ("window_maximised");
+
+    std::optional<plektra::test::WindowArea> seen;
+    // The main window once it shows framed, not maximised, where `shows` wants it.
+    auto normalWindow = [&] (const Program& program, const std::function<bool (const plektra::test::WindowArea&)>& shows) {
+        std::string main;
+        const bool ok = windowManager.waitUntil ([&] {
+            main = findWindow (program.pid, "Plektra");
+            seen = main.empty() ? std::nullopt : plektra::test::windowArea (main);
+            return seen && seen->viewable && frameOf (main) && ! saysMaximised (main) && shows (*seen);
+        });
+        return ok ? main : std::string();
+    };
+    auto maximisedWindow = [&] (const Program& program) {
+        std::string main;
+        const bool ok = windowManager.waitUntil ([&] {
+            main = findWindow (program.pid, "Plektra");
+            return ! main.empty() && saysMaximised (main);
+        });
+        return ok ? main : std::string();
+    };
+    auto quit = [&] (Program& program, const std::string& window) {
+        EXPECT_TRUE (key (window.empty() ? findWindow (program.pid, "Plektra") : window, "ctrl+q")) << "the window never had the focus";
+        EXPECT_EQ (program.waitForExit(), 0);
+    };
+
+    // The place the program stored as the first start quit: a slow program puts its window in its
+    // place a while after openbox has framed it, so X is read for that place, not for the first
+    // one it shows.
+    plektra::test::WindowArea left;
+    std::array<int, 4> frame {};
+    const auto prefs = home / "config" / "ALDOR" / "Plektra" / "Preferences.xml";
+    auto stored = [&prefs] {
+        std::ifstream in (prefs);
+        const std::string text ((std::istreambuf_iterator<char> (in)), {});
+        const auto at = text.find ("PosAndSize=\"");
+        return at == std::string::npos ? std::string() : text.substr (at + 12, text.find ('"', at + 12) - at - 12);
+    };
+    {
+        Program program (home);
+        ASSERT_TRUE (program.started()) << "the program did not finish its start";
+        const auto main = normalWindow (program, [] (const auto&) { return true; });
+        ASSERT_FALSE (main.empty()) << "the first start's window stands at " << describe (seen);
+        frame = *frameOf (main);
+        quit (program, main);
+        ASSERT_EQ (std::sscanf (stored().c_str(), "%d %d %d %d", &left.x, &left.y, &left.width, &left.height), 4) << stored();
+    }
+    // Its width is the fixed one, 978 with the frame, which the window manager holds it to once
+    // the program has heard of the frame; the stored width can be the program's ask before that.
+    auto standsAsLeft = [&] (const plektra::test::WindowArea& at) {
+        return at.x == left.x && at.y == left.y && at.height == left.height && at.width + frame[0] + frame[1] == 978;
+    };
+    auto storedAsLeft = [&] (const std::string& text, const std::string& mark) {
+        plektra::test::WindowArea s;
+        const auto prefix = text.substr (0, mark.size());
+        return prefix == mark && std::sscanf (text.c_str() + mark.size(), "%d %d %d %d", &s.x, &s.y, &s.width, &s.height) == 4
+            && s.x == left.x && s.y == left.y && s.height == left.height;
+    };
+    for (int cycle = 1; cycle <= 5; ++cycle)
+    {
+        SCOPED_TRACE ("cycle " + std::to_string (cycle));
+        {
+            Program program (home);
+            ASSERT_TRUE (program.started()) << "the program did not finish its start";
+            const auto main = normalWindow (program, standsAsLeft);
+            ASSERT_FALSE (main.empty()) << "started, the window stands at " << describe (seen) << ", not at " << describe (left);
+            ASSERT_TRUE (askToMaximise (main, true));
+            ASSERT_FALSE (maximisedWindow (program).empty()) << "openbox did not maximise the window";
+            quit (program, main);
+            EXPECT_TRUE (storedAsLeft (stored(), "fs ")) << "stored after a quit while maximised: " << stored();
+        }
+        Program program (home);
+        ASSERT_TRUE (program.started()) << "the program did not finish its start";
+        const auto main = maximisedWindow (program);
+        ASSERT_FALSE (main.empty()) << "the start after a quit while maximised is not maximised";
+        ASSERT_TRUE (askToMaximise (main, false));
+        const auto restored = normalWindow (program, standsAsLeft);
+        EXPECT_FALSE (restored.empty()) << "restored, the window stands at " << describe (seen) << ", not at " << describe (left);
+        quit (program, main);
+        EXPECT_TRUE (storedAsLeft (stored(), "")) << "stored after the restore: " << stored();
+    }
+}
