@@ -216,10 +216,10 @@ ROW_HEIGHT = 16
 # name's editor.
 SEARCH_FIELD = (894, 40)
 LIBRARY_TREE = (189, 160)
-# The library tree's rows stand 20 px apart under its Local row: All Music the first (through
-# ALL_MUSIC_TREE_Y below the strip's top), My Recordings (where LIBRARY_TREE falls) the fourth; their
-# names and selected grounds span TREE_TEXT_X.
-ALL_MUSIC_TREE_Y = 106
+# The library tree's rows stand 20 px apart from its Local row (through LOCAL_TREE_Y below the
+# strip's top): All Music the next, My Recordings (where LIBRARY_TREE falls) the fourth under it, and
+# seven in all; their names and selected grounds span TREE_TEXT_X.
+LOCAL_TREE_Y, ALL_MUSIC_TREE_Y, ALL_MUSIC_TREE_X = 86, 106, 225
 TREE_TEXT_X = (196, 262)
 FIRST_ROW_AFTER_NAME = (489, FIRST_ROW_Y)
 
@@ -260,6 +260,20 @@ def tree_row_selected(program, shot, top, row_y):
     points = [(ox + x, oy + top + row_y + dy) for x in range(TREE_TEXT_X[0], TREE_TEXT_X[1], 2) for dy in (-3, 0, 3)]
     rgb = [shot.getpixel(p)[:3] for p in points]
     return 2 * sum(1 for r, g, b in rgb if r - b > 50 and g - b > 40) > len(points)
+
+
+def show_all_music(program, top, path):
+    """A click on All Music in the library tree once the tree shows its selection: a busy program
+    leaves the splash screen's last picture on the screen for a while after its start, and a click
+    sent then has been lost. The screenshot (kept at `path`) taken before the click, once the tree
+    was drawn, and whether the tree then showed All Music selected."""
+    def drawn():
+        shot = program.shot(path)
+        return shot if any(tree_row_selected(program, shot, top, LOCAL_TREE_Y + 20 * row) for row in range(7)) else None
+
+    before = wait_until(drawn) or program.shot(path)
+    program.click(ALL_MUSIC_TREE_X, top + ALL_MUSIC_TREE_Y)
+    return before, bool(wait_until(lambda: tree_row_selected(program, program.shot(path), top, ALL_MUSIC_TREE_Y)))
 
 
 def open_row(program, top, row_y=FIRST_ROW_Y):
