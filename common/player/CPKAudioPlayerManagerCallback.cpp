@@ -231,9 +231,12 @@ void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
 void CPKAudioPlayerManager::processRecord (float** buffers, int frames) noexcept
 {
     // The stopper clears the pointer and waits for the count to drop before it touches the
-    // recorder, so a recorder is never used while it is being stopped.
+    // recorder, so a recorder is never used while it is being stopped. A take that must stop (the
+    // song's end with AutoRecStop, the size limit, a write error) takes nothing more while its stop
+    // waits for the message thread: a busy one files it seconds later, and the take would go on.
     recordersInUse.fetch_add (1, std::memory_order_acq_rel);
-    if (auto* r = liveRecorder.load (std::memory_order_acquire); r != nullptr && recordState.load() == 2 && buffers != nullptr)
+    if (auto* r = liveRecorder.load (std::memory_order_acquire);
+        r != nullptr && recordState.load() == 2 && buffers != nullptr && ! stopMessagePending.load (std::memory_order_acquire))
     {
         if (! converting.load (std::memory_order_acquire))
             r->pushSamples (buffers, frames);

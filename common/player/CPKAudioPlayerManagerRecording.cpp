@@ -223,6 +223,8 @@ void CPKAudioPlayerManager::stopRecording()
             while (recordersInUse.load() != 0)
                 std::this_thread::yield();
             finished = std::move (recorder);
+            // A stop still on its way (the song's end, the size limit) has been done here.
+            stopMessagePending.store (false);
             if (engine != nullptr)
                 engine->setCountInArmed (false);
             if (recordState.load() != 0)

@@ -109,11 +109,23 @@ class Program(x_session.Program):
 
     def select_song(self):
         """All Music in the tree (the keys from its first row), then the table's first row: the
-        song of a library that holds one."""
+        song of a library that holds one, and no recordings. A busy program takes the click and the
+        keys a while after they were sent, draws the tree's new selection before the table that
+        follows it, and may stand still for seconds on a row the keys pass (Local, which lists the
+        guitar programs too): the song is clicked once the tree shows All Music selected and the
+        table lists one row alone, after the click had moved the selection to My Recordings and
+        emptied the table, so that what stood there before the click counts for nothing."""
+        path = os.path.join(self.home, "table.png")
+        top = transport_top(self)
+
+        def shows(tree_row_y, table):
+            shot = self.shot(path)
+            return tree_row_selected(self, shot, top, tree_row_y) and table(shot)
+
         self.click_below_player(LIBRARY_TREE)
+        wait_until(lambda: shows(LIBRARY_TREE[1], lambda shot: not row_shows(self, shot, top)))
         self.press("Home", "Down")
-        # The table fills on the tree's selection: its row is clicked once the screen has settled.
-        self.settled_shot(os.path.join(self.home, "table.png"))
+        wait_until(lambda: shows(ALL_MUSIC_TREE_Y, lambda shot: row_shows(self, shot, top, alone=True)))
         self.click_below_player(FIRST_ROW_AFTER_NAME)
 
 
@@ -203,6 +215,11 @@ ROW_HEIGHT = 16
 # name's editor.
 SEARCH_FIELD = (894, 40)
 LIBRARY_TREE = (189, 160)
+# The library tree's rows stand 20 px apart from its Local row (through LOCAL_TREE_Y below the
+# strip's top): All Music the next, My Recordings (where LIBRARY_TREE falls) the fourth under it, and
+# seven in all; their names and selected grounds span TREE_TEXT_X.
+LOCAL_TREE_Y, ALL_MUSIC_TREE_Y, ALL_MUSIC_TREE_X = 86, 106, 225
+TREE_TEXT_X = (196, 262)
 FIRST_ROW_AFTER_NAME = (489, FIRST_ROW_Y)
 
 
@@ -246,16 +263,45 @@ def row_listed(program, top, path, row_y=FIRST_ROW_Y, before=None, alone=False):
     not show there, and with `alone` the row below it shows none (a list of that one row); None when
     none came by the deadline. A slow program fills the list a while after it was asked to, and a
     click on a row before it is drawn falls on nothing."""
-    ox, oy = program.origin
-    row = (ox + ROW_NAME_X[0], oy + top + row_y - 5, ox + ROW_NAME_X[1], oy + top + row_y + 5)
-
     def listed():
         shot = program.shot(path)
-        below = (row[0], row[1] + ROW_HEIGHT, row[2], row[3] + ROW_HEIGHT)
-        return shot if name_shown(shot, row) and (before is None or changed_box(before, shot, row) is not None) \
-            and not (alone and name_shown(shot, below)) else None
+        return shot if row_shows(program, shot, top, row_y, before, alone) else None
 
     return wait_until(listed)
+
+
+def row_shows(program, shot, top, row_y=FIRST_ROW_Y, before=None, alone=False):
+    """Whether the screenshot `shot` shows the table's row at `row_y` as row_listed waits for it."""
+    ox, oy = program.origin
+    row = (ox + ROW_NAME_X[0], oy + top + row_y - 5, ox + ROW_NAME_X[1], oy + top + row_y + 5)
+    below = (row[0], row[1] + ROW_HEIGHT, row[2], row[3] + ROW_HEIGHT)
+    return name_shown(shot, row) and (before is None or changed_box(before, shot, row) is not None) \
+        and not (alone and name_shown(shot, below))
+
+
+def tree_row_selected(program, shot, top, row_y):
+    """Whether the screenshot `shot` shows the library tree's row through `row_y` (below the
+    transport strip's top `top`) selected in the focused tree: most of its ground right of the
+    icons gold (about 111, 93, 31; a row selected in a tree without the focus is a dull 73, 65, 41,
+    an unselected one grey)."""
+    ox, oy = program.origin
+    points = [(ox + x, oy + top + row_y + dy) for x in range(TREE_TEXT_X[0], TREE_TEXT_X[1], 2) for dy in (-3, 0, 3)]
+    rgb = [shot.getpixel(p)[:3] for p in points]
+    return 2 * sum(1 for r, g, b in rgb if r - b > 50 and g - b > 40) > len(points)
+
+
+def show_all_music(program, top, path):
+    """A click on All Music in the library tree once the tree shows its selection: a busy program
+    leaves the splash screen's last picture on the screen for a while after its start, and a click
+    sent then has been lost. The screenshot (kept at `path`) taken before the click, once the tree
+    was drawn, and whether the tree then showed All Music selected."""
+    def drawn():
+        shot = program.shot(path)
+        return shot if any(tree_row_selected(program, shot, top, LOCAL_TREE_Y + 20 * row) for row in range(7)) else None
+
+    before = wait_until(drawn) or program.shot(path)
+    program.click(ALL_MUSIC_TREE_X, top + ALL_MUSIC_TREE_Y)
+    return before, bool(wait_until(lambda: tree_row_selected(program, program.shot(path), top, ALL_MUSIC_TREE_Y)))
 
 
 def open_row(program, top, row_y=FIRST_ROW_Y):

@@ -17,7 +17,9 @@ int flagOf (const juce::XmlElement& item, const char* name)
 // is not 0; no digits read 0. Any length of digits, without overflow.
 bool readsNonZero (const juce::String& text)
 {
-    auto p = text.trimStart().getCharPointer();
+    // The trimmed copy lives as long as the pointer into it.
+    const auto trimmed = text.trimStart();
+    auto p = trimmed.getCharPointer();
     if (*p == '+' || *p == '-')
         ++p;
     for (; p.isDigit(); ++p)

@@ -9,6 +9,7 @@
 #include "common/player/CPKTakeConversion.h"
 #include "marlow_juce/common/CMBXApplicationFolders.h"
 #include "marlow_juce/common/CMBXResource.h"
+#include "tests/support/PostedMessages.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,42 @@ TEST (CPKAudioPlayerManager, RecordingStopsWhileBlocksArrive)
     running.store (false);
     audio.join();
     EXPECT_EQ (0, p->getRecordState());
+}
+
+// A take armed with a song ends with it (AutoRecStop): the stop is the message thread's, and while a
+// busy one has not come to it, the final mix the audio thread goes on handing over is not taken.
+TEST (CPKAudioPlayerManager, ATakeEndingWithItsSongTakesNothingWhileItsStopWaits)
+{
+    ScratchFolder scratch;
+    TempFolder temp (scratch.folder);
+    const auto song = scratch.folder.getChildFile ("song.wav");
+    const auto x = tone (440.0, 1.0);
+    writeFloatWav (song, x, x);
+    juce::MessageManager::getInstance();
+    auto p = makePlayer();
+    int64_t takeFrames = -1;
+    p->setTakeFiler ([&] (const juce::File& take) {
+        takeFrames = take.getSize() / 4;
+        return CPKTakeFiling::filedAs (take);
+    });
+    ASSERT_TRUE (loadAndWait (*p, song));
+    ASSERT_TRUE (p->prepareRecording (false));
+    p->startRecordingAndPlay();
+    ASSERT_EQ (2, p->getRecordState());
+    int64_t handed = 0;
+    for (int block = 0; block < 400 && p->getPlayState() == 2; ++block)
+    {
+        play (*p, 512);
+        pushBlocks (*p, 1, 0.5f);
+        handed += 512;
+    }
+    ASSERT_TRUE (waitFor ([&] { return p->getPlayState() == 0; })) << "the song never ended";
+    EXPECT_EQ (2, p->getRecordState()) << "the take stopped without the message thread";
+    pushBlocks (*p, 172, 0.5f); // two seconds of the final mix before the message thread comes
+    ASSERT_TRUE (plektra::test::deliverPostedMessages());
+    EXPECT_EQ (0, p->getRecordState());
+    EXPECT_GT (takeFrames, 0);
+    EXPECT_LE (takeFrames, handed + 512) << "the take went on past its song's end";
 }
 
 // The program's filer: the take becomes "My Recording N.wav" in the recordings folder and is listed

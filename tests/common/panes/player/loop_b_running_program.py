@@ -121,8 +121,10 @@ def checks(app, artefacts, home, display):
         if not P.check(program.window != "", "the program opened no window"):
             return
         top = rp.transport_top(program)
-        empty = program.shot(art("loop_b_before_list.png"))
-        program.click(225, top + 103)  # All Music
+        empty, all_music = rp.show_all_music(program, top, art("loop_b_before_list.png"))
+        if not P.check(all_music, "a click on All Music did not select it in the tree"):
+            program.quit()
+            return
         # A slow program fills the list a while after the click; the song plays once the display
         # above shows it.
         listed = rp.row_listed(program, top, art("loop_b_list.png"), ROW_Y, before=empty)

@@ -107,8 +107,10 @@ def checks(app, artefacts, home, display):
     if not P.check(program.window != "", "the program opened no window"):
         return
     top = rp.transport_top(program)
-    before = program.shot(art("pitch_before_list.png"))
-    program.click(225, top + 103)  # All Music, the tree's second row
+    before, all_music = rp.show_all_music(program, top, art("pitch_before_list.png"))
+    if not P.check(all_music, "a click on All Music did not select it in the tree"):
+        program.quit()
+        return
     # A slow program fills the list a while after the click, and a double click before the row is
     # drawn falls on nothing; before it, the list of the tree's row selected at the start (the guitar
     # programs, many rows) can stand there, and a double click would load a program: All Music

@@ -61,12 +61,13 @@ def main(app, artefacts):
         play = (ox + 145 + 50, oy + top + 18, ox + 145 + 87, oy + top + 52)
         shown = (ox + 145 + 173, oy + top + 6, ox + 145 + 551, oy + top + 60)
         row = (ox + 300, oy + top + 98 - 5, ox + 700, oy + top + 98 + 5)
-        empty = program.settled_shot(os.path.join(artefacts, "player_run_start.png"), program.box())
         # The library browser under the strip: "All Music" is the tree's second row, the song the
         # list's first; Play is the strip's second button. A slow program still lists the guitar
         # programs a while after the click, and a click on the first row then selects a program, so
         # the song is clicked once All Music lists it and nothing under it.
-        program.click(225, top + 103)
+        empty, all_music = rp.show_all_music(program, top, os.path.join(artefacts, "player_run_start.png"))
+        if not P.check(all_music, "a click on All Music did not select it in the tree"):
+            return
         listed = rp.row_listed(program, top, os.path.join(artefacts, "player_run_listed.png"), before=empty, alone=True)
         if not P.check(listed is not None, "All Music listed no song"):
             return
