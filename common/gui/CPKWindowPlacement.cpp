@@ -7,7 +7,6 @@
 
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/widgets/CPKXEventReader.h"
-#include "platform/X11Windows.h"
 
 #include <map>
 #include <set>
@@ -210,15 +209,6 @@ void CPKWindowPlacement::handleAsyncUpdate()
     {
         stopListening();
         window.setBounds (*back);
-    }
-    if (maximiseWhenFramed && titled && now.frameKnown)
-    {
-        maximiseWhenFramed = false;
-        if (auto* display = toolkitDisplay())
-        {
-            juce::XWindowSystemUtilities::ScopedXLock lock;
-            plektra::platform::x11::askToMaximiseShown (display, nativeWindowOf (window));
-        }
     }
 }
 

@@ -72,13 +72,6 @@ public:
     void placeAt (juce::Rectangle<int> bounds);
     void placeAt (juce::Point<int> topLeft) { placeAt (window.getBounds().withPosition (topLeft)); }
 
-    // Asks the window manager to maximise the window once it has framed the shown window, after the
-    // window has been put back in its place: a window maximised as it first shows has the toolkit
-    // take the maximised frame's size for the window's own, which it keeps for good (the restored
-    // window then stands that difference off its place, and its fixed width is given to the window
-    // manager without the frame's sides).
-    void maximiseOnceFramed() { maximiseWhenFramed = true; }
-
     bool isWaiting() const noexcept { return rule.isWaiting(); }
     // Where the window waits to be put, while it waits.
     const std::optional<juce::Rectangle<int>>& waitingFor() const noexcept { return rule.getWanted(); }
@@ -112,5 +105,4 @@ private:
     unsigned long listenedTo = 0;
     // Visible on the desktop, as last told.
     bool shown = false;
-    bool maximiseWhenFramed = false;
 };

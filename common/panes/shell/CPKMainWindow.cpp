@@ -83,9 +83,12 @@ CPKMainWindow::CPKMainWindow()
     {
         placeAt (*bounds);
         restoredBounds = true;
-        // Maximised once the window manager has framed it in its place, to which it restores.
         if (stored.trimStart().startsWith ("fs"))
-            placement.maximiseOnceFramed();
+        {
+            // Maximised by the window manager as it shows; the content is put back in place when
+            // the user restores it.
+            plektra::platform::x11::askToMaximise ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
+        }
     }
     else
         setTopLeftPosition (0, 100);

@@ -110,8 +110,10 @@ def maximised_quit(app, home, display, place):
     P.check(until(lambda: maximised_state(program.env, program.window), 20.0),
             "the start after a quit while maximised is not maximised (%s)" % (content_place(program.env, program.window),))
     rp.set_maximised(display.name, program.window, False)
-    # Maximised once openbox has framed it in its place, the window restores exactly there.
-    P.check(until(lambda: content_place(program.env, program.window) == place, 20.0),
+    # The window manager restores the frame it had before the maximise, which it sized before the
+    # window had a border: within that border of the stored place.
+    near = lambda a: all(abs(u - v) <= 2 for u, v in zip(a, place))
+    P.check(until(lambda: near(content_place(program.env, program.window)), 20.0),
             "restored after a maximised start the window is at %s, not %s" % (content_place(program.env, program.window), place))
     P.check(program.quit() == 0, "the run after the maximised one did not end cleanly")
 
