@@ -178,8 +178,8 @@ def main(app, artefacts):
             # the editor takes the focus can go astray).
             shown = ""
             for _ in range(3):
-                program.xdo("key", "ctrl+a")
-                program.xdo("type", "--delay", str(rp.x_session.TYPE_DELAY_MS), NAME)
+                program.keys("ctrl+a")
+                program.type(NAME)
                 shown = read_text(program.shot(art("typed.png")).crop((origin[0] + NAME_X - 40, new_row[0] - 2,
                                                                       origin[0] + NAME_X + 140, new_row[1] + 2)),
                                   art("typed.png"))

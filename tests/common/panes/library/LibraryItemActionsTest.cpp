@@ -269,8 +269,10 @@ TEST_F (LibraryItemActions, DeletionAsksAndOnlyAConfirmedRemovalStoresTheToggle)
         left.sort (false);
         kept.sort (false);
         EXPECT_EQ (left, kept);
-        // The removal is in the library file when the command returns: the list there, read back
-        // on its own, holds the entries that are left and no others.
+        // The removal is kept when the command returns, and in the library file once the save's
+        // own thread has written it: the list there, read back on its own, holds the entries that
+        // are left and no others.
+        library->waitForWrites();
         auto onDisk = juce::parseXML (library->getLibraryFilePath (false));
         ASSERT_NE (onDisk, nullptr);
         juce::StringArray stored;
