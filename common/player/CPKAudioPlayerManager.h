@@ -345,7 +345,6 @@ private:
         juce::Uuid songId { juce::Uuid::null() }, originalId { juce::Uuid::null() };
         bool autoplay = false;
         double length = 0.0;
-        bool lengthFromEndOffset = false;
     };
 
     void construct (CPKEffectManager* engine, std::unique_ptr<CPKTimeStretcher> stretcher);
@@ -447,7 +446,7 @@ private:
     // The loop end the read-ahead is to be cut at (negative: none); set by setLoopEnd.
     std::atomic<double> loopEndCut { -1.0 };
     std::atomic<bool> refill { false }, songFinished { false }, endOfData { false }, holdFlag { false };
-    std::atomic<bool> stopMessagePending { false }, lengthFromEndOffset { false };
+    std::atomic<bool> stopMessagePending { false };
     std::atomic<int64_t> skippedBlocks { 0 };
     // Heard time of the next marker after the current one (infinity: none); set by the thread.
     std::atomic<double> nextMarkerTime { std::numeric_limits<double>::infinity() };

@@ -225,7 +225,6 @@ void CPKAudioPlayerManager::takeOverPendingSong()
     currentInput = std::move (pending.input);
     filePlayer->play();
     songLength.store (pending.length);
-    lengthFromEndOffset.store (pending.lengthFromEndOffset);
     currentSongId = pending.songId;
     songlessTake.store (false); // a song put in while a take runs plays into it
     currentSongOriginalId = pending.originalId;
