@@ -174,6 +174,7 @@ def run_format(app, plekdrvd, base, display, fmt, art):
         if not P.check(second.window != "", "%s: the second run opened no window" % fmt[0]):
             return rows
         if name_last_song(second, home, song, lambda name: art("%s_%s" % (fmt[0], name)), P) is None:
+            print("%s: the song could not be added and named for the next start" % fmt[0], flush=True)
             return rows
         for loop in ("off", "on"):
             if loop == "on":
@@ -184,6 +185,7 @@ def run_format(app, plekdrvd, base, display, fmt, art):
                     return rows
             make_song(song, fmt, SECONDS)
             rows.append(one_start(app, plekdrvd, home, display, fmt, loop, song, art))
+            print("%s, loop %s: heard %s of %d frames as the decoder's" % (fmt[0], loop, rows[-1]["exact"], int(SECONDS * RATE)), flush=True)
         P.check(not os.path.exists(os.path.join(data_folder(home), "SongBeingOpened.xml")), "%s: a start was left opening the song" % fmt[0])
     finally:
         rp.remove_home(home)
