@@ -164,7 +164,7 @@ def play_and_quit(app, home, display, own_daemon, art):
 
 def run_format(app, plekdrvd, base, display, fmt, art):
     rows = []
-    home = tempfile.mkdtemp(prefix="end_%s_" % fmt[0].lower(), dir=base)
+    home = tempfile.mkdtemp(prefix=fmt[0].lower(), dir=base)
     try:
         song = os.path.join(home, "song end.%s" % fmt[1])
         make_song(song, fmt, 20)
@@ -205,7 +205,9 @@ def main(app, artefacts, names):
     os.makedirs(artefacts, exist_ok=True)
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
-    base = tempfile.mkdtemp(prefix="homes_", dir=artefacts)
+    # The settings folders lie in the temporary folder, removed at the end: the daemon's socket in
+    # one must keep within a socket address's 108 bytes, which a folder among the artefacts can pass.
+    base = tempfile.mkdtemp(prefix="end_heard_")
     display = rp.Display()
     rows = []
     try:
