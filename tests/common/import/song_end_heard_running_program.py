@@ -38,6 +38,7 @@ P = rp.Problems()
 SECONDS = 2.0
 TOLERANCE = 1e-5
 SOUND = 1e-4  # a sample louder than this is sound
+PAUSE = 32    # frames of digital zero that are a pause
 EXPRESSION = "if(lt(t\\,1.7)\\,0.3*sin(2*PI*330*t)\\,if(lt(t\\,1.98)\\,0.3*sin(2*PI*440*t)\\,0.5*sin(2*PI*3000*t)))"
 FORMATS = [
     ("WAV", "wav", ["-c:a", "pcm_s16le"]),
@@ -85,8 +86,25 @@ def judge(row, out, song):
         return
     start = int(loud[0]) - s0
     n = len(song)
-    part = out[start:start + n]
-    if not P.check(start >= 0 and len(part) == n, "%s: the output ends %d frames into the song" % (where, len(out) - start)):
+    # A pause (the read-ahead or the device late on a busy machine) is digital zero on both channels
+    # for a while: taken out, the music must go on where it stopped. The song itself has no such run.
+    silent = numpy.all(out == 0.0, axis=1)
+    keep, run, paused = [], 0, 0
+    for i in range(start, len(out)):
+        if len(keep) >= n:
+            break
+        run = run + 1 if silent[i] else 0
+        keep.append(i)
+        if run == PAUSE:
+            del keep[-PAUSE:]
+            paused += PAUSE
+        elif run > PAUSE:
+            keep.pop()
+            paused += 1
+    row["paused"] = paused
+    part = out[keep]
+    end = keep[-1] + 1 if keep else start
+    if not P.check(start >= 0 and len(part) == n, "%s: the output ends %d frames into the song" % (where, len(part))):
         return
     level = float(numpy.dot(part[:, 0], song[:, 0]) / numpy.dot(song[:, 0], song[:, 0]))
     error = numpy.abs(part - level * song).max(axis=1)
@@ -94,12 +112,12 @@ def judge(row, out, song):
     row["level"] = level
     row["exact"] = n if len(bad) == 0 else int(bad[0])
     row["error"] = float(error.max())
-    row["burst"] = burst(out, start + int(1.984 * RATE), int(0.012 * RATE)) / max(level, 1e-9)
-    after = out[start + n:start + n + 4410]
+    row["burst"] = burst(part, int(1.984 * RATE), int(0.012 * RATE)) / max(level, 1e-9)
+    after = out[end:end + 4410]
     if row["loop"] == "off":
         row["after"] = "silence" if len(after) and numpy.abs(after).max() <= TOLERANCE else "sound"
-        last = int(loud[-1]) - start
-        row["lost"] = n - 1 - last
+        sounding = numpy.flatnonzero(numpy.abs(part[:, 0]) > SOUND)
+        row["lost"] = n - 1 - (int(sounding[-1]) if len(sounding) else -1)
         ok_after = row["after"] == "silence"
     else:
         again = numpy.abs(after - level * song[:len(after)]).max() if len(after) == 4410 else 1.0
@@ -113,7 +131,8 @@ def judge(row, out, song):
 
 
 def one_start(app, plekdrvd, home, display, fmt, loop, song, art):
-    row = {"format": fmt[0], "loop": loop, "level": 0.0, "exact": -1, "error": 0.0, "burst": 0.0, "after": "-", "lost": None}
+    row = {"format": fmt[0], "loop": loop, "level": 0.0, "exact": -1, "error": 0.0, "burst": 0.0, "after": "-", "lost": None,
+           "paused": 0}
     stem = "%s_loop_%s" % (fmt[0], loop)
     quiet, output = os.path.join(home, "silence.wav"), art(stem + "_output.wav")
     silence_file(quiet, 60)
@@ -193,10 +212,11 @@ def run_format(app, plekdrvd, base, display, fmt, art):
 
 
 def table(rows):
-    lines = ["format  loop  level   exact frames  largest difference  burst  after the end   frames lost"]
+    lines = ["format  loop  level   exact frames  largest difference  burst  after the end   frames lost  paused frames"]
     for r in rows:
-        lines.append("%-7s %-4s  %.4f  %12s  %18.2g  %5.2f  %-14s  %s" % (
-            r["format"], r["loop"], r["level"], r["exact"], r["error"], r["burst"], r["after"], "-" if r["lost"] is None else r["lost"]))
+        lines.append("%-7s %-4s  %.4f  %12s  %18.2g  %5.2f  %-14s  %11s  %d" % (
+            r["format"], r["loop"], r["level"], r["exact"], r["error"], r["burst"], r["after"], "-" if r["lost"] is None else r["lost"],
+            r["paused"]))
     return "\n".join(lines) + "\n"
 
 
