@@ -349,7 +349,6 @@ private:
         juce::Uuid songId { juce::Uuid::null() }, originalId { juce::Uuid::null() };
         bool autoplay = false;
         double length = 0.0;
-        bool lengthFromEndOffset = false;
     };
 
     void construct (CPKEffectManager* engine, std::unique_ptr<CPKTimeStretcher> stretcher);
@@ -376,6 +375,12 @@ private:
     // follows it directly, so the music goes on into the loop instead of falling silent for the
     // pre-roll a resynchronisation needs. False, with nothing changed, when it cannot be done so.
     bool jumpToLoopStartWithinReadAhead (double target);
+    // Keeps the first `framesToKeep()` frames of both rings (asked under the block lock) and reads on
+    // from the loop start after them; false, with nothing changed, when the rings do not hold them.
+    bool cutReadAheadAndGoRound (const std::function<int()>& framesToKeep);
+    // A loop end moved ahead of the position while the loop plays: what the read-ahead holds beyond
+    // it is dropped and the loop start follows it there, without a seek's silence.
+    void applyLoopEndCut();
     void takeOverPendingSong();
     void setRefill (bool on);
     void stopAndRewind();
@@ -443,8 +448,10 @@ private:
     std::atomic<bool> pitchChangeOn { false }, tempoChangeOn { false };
     std::atomic<double> position { 0.0 };
     std::atomic<double> seekTarget { -1.0 };
+    // The loop end the read-ahead is to be cut at (negative: none); set by setLoopEnd.
+    std::atomic<double> loopEndCut { -1.0 };
     std::atomic<bool> refill { false }, songFinished { false }, endOfData { false }, holdFlag { false };
-    std::atomic<bool> stopMessagePending { false }, lengthFromEndOffset { false };
+    std::atomic<bool> stopMessagePending { false };
     std::atomic<int64_t> skippedBlocks { 0 };
     // Heard time of the next marker after the current one (infinity: none); set by the thread.
     std::atomic<double> nextMarkerTime { std::numeric_limits<double>::infinity() };
@@ -489,6 +496,16 @@ private:
     // After such a jump: the canceller's outputs still due for what it was fed before it, dropped
     // so that the processed ring meets the loop start where the plain ring does.
     int sieveOutputToDrop = 0;
+    // Silence read in place of the song since the read-ahead last moved, once the file player's
+    // input had no more to give: it carries the song's last frames out of the canceller and lets
+    // the read-ahead reach the end it aims for (a stated length longer than the audio found).
+    int64_t padFrames = 0;
+
+    // ---- the song's tail (audio thread, block lock)
+    // The position stops at the end (the display's and the markers' clock) while the last frames
+    // still in the rings and the stretcher play out: how far the music went on past it, and the
+    // position it went on from (another value means the position was moved and this is void).
+    double pastEnd = 0.0, pastEndFrom = -1.0;
 
     sem_t wakeSemaphore;
     // Turns the thread's exit request into a post, so that a stop never waits out the 5 s sleep.

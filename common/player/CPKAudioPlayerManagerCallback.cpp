@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int nearEndFrames = 10240;
 constexpr double endTolerance = 0.001;
 constexpr double stallWindow = 1.0;
 constexpr int stallLimit = 10;
@@ -93,6 +92,15 @@ void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
     int played = 0;
     double pos = position.load();
     double t = 1.0;
+    // Past the end the position waits there while the tail plays; the music's own clock goes on.
+    if (pos != pastEndFrom)
+        pastEnd = 0.0;
+    // What reaches the output lags the position by the canceller's latency: without a repeat the
+    // music goes on that far past the end, so that the song's last frame is heard.
+    const double tail = mode == 2 ? 0.0 : latency / outputRate;
+    // Whether the read-ahead has all there is to give: then a dry ring is the end of the music, not
+    // a reader that is late.
+    const bool readerDone = endOfData.load();
 
     const bool refilling = refill.load();
     if (refilling || playState.load() != 2 || songlessTake.load (std::memory_order_relaxed) || out[0] == nullptr
@@ -115,11 +123,15 @@ void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
         stretcher->setFactors (static_cast<float> (stretch), static_cast<float> (p));
         const int need = std::min (stretcher->getFramesNeeded (frames), stretchBufferFrames);
         bool underrun = need > sieveRing->getFillCount();
-        // Truncated, with a hair of slack so that a clock summed from block lengths does not lose
-        // the last frame to rounding.
-        const int64_t remaining = static_cast<int64_t> (std::floor ((end - pos) * outputRate + 1e-6));
-        if (framesFed - stretcher->getInputPosition() > 0 && need > sieveRing->getFillCount() && remaining < nearEndFrames)
-            underrun = false; // close to the end the stretcher is flushed with silence
+        // Output frames until the last input frame has come out of the stretcher, with a hair of
+        // slack so that a clock summed from block lengths neither loses the last frame to rounding
+        // nor plays one more.
+        const double inputLeft = (end + tail - (pos + pastEnd)) * outputRate;
+        const int64_t remaining = static_cast<int64_t> (std::ceil (inputLeft / t - 1e-6));
+        // Once the read-ahead has read all there is, what is missing is silence: the stretcher is
+        // flushed with it. While more is to come a dry ring waits for it, however near the end.
+        if (readerDone && mode != 2)
+            underrun = false;
         if (! underrun)
         {
             if (bypass != lastBypass)
@@ -172,10 +184,14 @@ void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
         }
         zero (out, played, frames);
         pos += played / outputRate * t;
+        if (mode != 2 && pos > end)
+        {
+            pastEnd += pos - end;
+            pos = end;
+        }
 
         const double start = inLoop ? loopStart.load() : 0.0;
         const double length = end - start;
-        const bool loopEndIsSongEnd = std::fabs (loopEnd.load() - songEnd) <= endTolerance;
         if (mode == 2)
         {
             limit = end;
@@ -184,20 +200,21 @@ void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
                 if (length <= 0.0)
                     pos = start; // a loop of no length holds at its start instead of spinning
                 else
-                {
+                    // No seek: the read-ahead went round at the same end (its silence carries it
+                    // there where the file's audio stops short), and a re-synchronisation would throw
+                    // away the end's last frames, which are heard only after the position wrapped.
                     pos = start + std::fmod (pos - start, length);
-                    if (! lengthFromEndOffset.load() && (! inLoop || loopEndIsSongEnd))
-                        seekTarget.store (pos);
-                }
             }
         }
         else
         {
-            limit = end + latency / outputRate;
-            if (pos >= limit - endTolerance)
+            limit = end + tail;
+            if (pos + pastEnd >= limit - endTolerance)
                 songFinished.store (true);
         }
-        if (! holdFlag.load() && played == 0 && pos >= limit - stallWindow)
+        // A reader with nothing more to give whose music has stopped near the end: the song ends (or
+        // the loop goes round). A reader that is only late is waited for, wherever it is.
+        if (! holdFlag.load() && played == 0 && readerDone && pos + pastEnd >= limit - stallWindow)
         {
             if (stallCounter.fetch_add (1, std::memory_order_relaxed) + 1 > stallLimit)
             {
@@ -214,6 +231,7 @@ void CPKAudioPlayerManager::processChunk (float** out, int frames) noexcept
         else
             stallCounter.store (0, std::memory_order_relaxed);
         position.store (pos);
+        pastEndFrom = pos;
         guard.unlock();
     }
 

@@ -110,7 +110,6 @@ void CPKAudioPlayerManager::clearPendingSong (bool deleteInput)
     pending.originalId = juce::Uuid::null();
     pending.autoplay = false;
     pending.length = 0.0;
-    pending.lengthFromEndOffset = false;
 }
 
 void CPKAudioPlayerManager::loadInput (std::unique_ptr<CAudioPlayerInput> input, CPKLibData* item, const juce::Uuid& songId,
@@ -123,7 +122,6 @@ void CPKAudioPlayerManager::loadInput (std::unique_ptr<CAudioPlayerInput> input,
     if (item != nullptr)
         item->retain();
     pending.item = item;
-    pending.lengthFromEndOffset = lengthOverride >= 0.0;
     pending.length = lengthOverride >= 0.0 ? lengthOverride : input->getLengthSeconds();
     pending.input = std::move (input);
     handValuesTo (songId, item, pending.length);

@@ -51,6 +51,7 @@ void CPKAudioPlayerManager::servicePass()
 {
     serviceTransport();
     applyPendingSeek();
+    applyLoopEndCut();
     if (currentInput != nullptr)
         fillReadAhead (1);
     settleSongOpenNote();
@@ -98,6 +99,7 @@ void CPKAudioPlayerManager::resyncReadAhead()
     }
     loopFadeDone = loopFadeFrames;
     sieveOutputToDrop = 0;
+    padFrames = 0;
 }
 
 bool CPKAudioPlayerManager::jumpToLoopStartWithinReadAhead (double target)
@@ -108,25 +110,66 @@ bool CPKAudioPlayerManager::jumpToLoopStartWithinReadAhead (double target)
             || std::abs (target - loopStart.load()) > 1e-9)
             return false;
     }
-    {
-        // The callback only try-locks: it skips at most one block while the rings are cut.
-        std::lock_guard<std::mutex> g (blockLock);
-        if (refill.load() || sieveRing->getFillCount() < latency || plainRing->getFillCount() < latency + loopFadeFrames)
-            return false;
-        // What would have followed fades out under the loop start, as at a wrap.
-        plainRing->peek (loopTail, loopFadeFrames, latency);
-        plainRing->keepOldest (latency);
-        sieveRing->keepOldest (latency);
-    }
-    filePlayer->setPositionSeconds (target);
-    endOfData.store (false);
-    loopFadeDone = 0;
-    sieveOutputToDrop = sieveUnit != nullptr ? latency : 0;
+    if (! cutReadAheadAndGoRound ([this] { return latency; }))
+        return false;
     position.store (target);
     CMBXScopedLock guard (getClassLock());
     if (sequence != nullptr && autoChange.load())
         sequence->advancePlayback (std::max (0.0, target - latency / outputRate), true);
     return true;
+}
+
+bool CPKAudioPlayerManager::cutReadAheadAndGoRound (const std::function<int()>& framesToKeep)
+{
+    {
+        // The callback only try-locks: it skips at most one block while the rings are cut.
+        std::lock_guard<std::mutex> g (blockLock);
+        const int keep = framesToKeep();
+        if (refill.load() || keep < 0 || sieveRing->getFillCount() < keep || plainRing->getFillCount() < keep + loopFadeFrames)
+            return false;
+        // What would have followed fades out under the loop start, as at a wrap.
+        plainRing->peek (loopTail, loopFadeFrames, keep);
+        plainRing->keepOldest (keep);
+        sieveRing->keepOldest (keep);
+    }
+    filePlayer->setPositionSeconds (loopStart.load());
+    endOfData.store (false);
+    padFrames = 0;
+    loopFadeDone = 0;
+    sieveOutputToDrop = sieveUnit != nullptr ? latency : 0;
+    return true;
+}
+
+void CPKAudioPlayerManager::applyLoopEndCut()
+{
+    const double end = loopEndCut.exchange (-1.0);
+    if (! (end >= 0.0))
+        return;
+    {
+        CMBXScopedLock guard (getClassLock());
+        if (! loopOn.load() || repeatMode.load() != 2 || currentInput == nullptr || seekTarget.load() >= 0.0
+            || std::abs (loopEnd.load() - end) > 1e-9)
+            return;
+    }
+    // Song time of the read-ahead's front; behind what is about to be heard once it went round.
+    const double front = filePlayer->getPositionSeconds() + padFrames / outputRate;
+    bool wrapped = false, cut = false;
+    if (front > end)
+        cut = cutReadAheadAndGoRound ([&] {
+            // The song time that reaches the stretcher next, and the ring frames from there to the
+            // new end. Under the block lock: the callback moves these.
+            const double next = position.load() + (framesFed - stretcher->getInputPosition()) / outputRate - latency / outputRate;
+            wrapped = front < next;
+            return wrapped ? -1 : static_cast<int> (std::lround ((end - next) * outputRate));
+        });
+    // The read-ahead has not reached the new end yet: it goes round there by itself.
+    if (cut || front <= end)
+        return;
+    // The end lies in what the stretcher or the canceller already holds, or the read-ahead went round
+    // at the old end: only a seek puts the music where the loop now is.
+    CMBXScopedLock guard (getClassLock());
+    const double pos = position.load();
+    setPosition (pos >= end ? loopStart.load() : pos);
 }
 
 void CPKAudioPlayerManager::serviceTransport()
@@ -182,7 +225,6 @@ void CPKAudioPlayerManager::takeOverPendingSong()
     currentInput = std::move (pending.input);
     filePlayer->play();
     songLength.store (pending.length);
-    lengthFromEndOffset.store (pending.lengthFromEndOffset);
     currentSongId = pending.songId;
     songlessTake.store (false); // a song put in while a take runs plays into it
     currentSongOriginalId = pending.originalId;
@@ -287,7 +329,7 @@ void CPKAudioPlayerManager::fillReadAhead (int attempts)
     {
         if (endOfData.load() || plainRing->getFillCount() >= fillGoal)
             return;
-        const double t = filePlayer->getPositionSeconds();
+        const double t = filePlayer->getPositionSeconds() + padFrames / outputRate;
         const bool inLoop = loopOn.load();
         const double start = inLoop ? loopStart.load() : 0.0;
         double end = inLoop ? loopEnd.load() : songLength.load();
@@ -318,11 +360,23 @@ void CPKAudioPlayerManager::fillReadAhead (int attempts)
             for (int c = 0; c < channels; ++c)
                 std::memset (loopTail[c] + tail, 0, sizeof (float) * static_cast<size_t> (loopFadeFrames - tail));
             filePlayer->setPositionSeconds (start);
-            loopFadeDone = 0;
+            padFrames = 0;
+            // Where nothing follows the end (the song's own end) the start comes in whole.
+            loopFadeDone = tail > 0 ? 0 : loopFadeFrames;
             continue;
         }
         const int n0 = static_cast<int> (std::min<int64_t> (frames, largestRead));
-        const int n = filePlayer->render (nullptr, plainBlock, n0);
+        int n = filePlayer->render (nullptr, plainBlock, n0);
+        if (n < n0 && filePlayer->isInputSpent())
+        {
+            // The input has given all it has: the rest up to the end is silence, so that the song's
+            // last frames come out of the canceller and the end is reached where it was aimed at.
+            const int from = std::max (0, n);
+            for (int c = 0; c < channels; ++c)
+                std::memset (plainBlock[c] + from, 0, sizeof (float) * static_cast<size_t> (n0 - from));
+            padFrames += n0 - from;
+            n = n0;
+        }
         if (n <= 0)
             continue;
         if (loopFadeDone < loopFadeFrames)

@@ -265,8 +265,22 @@ double CPKAudioPlayerManager::setLoopEnd (double t)
         loopEnd.store (t);
         if (loopOn.load())
         {
-            const double pos = position.load();
-            setPosition (pos >= t ? loopStart.load() : pos);
+            // One jump for one move: a seek already on its way is only kept inside the loop, and an
+            // end still ahead of the position is met by cutting the read-ahead there (the thread),
+            // not by a seek to where the music already is, whose pre-roll is heard as silence.
+            const double target = seekTarget.load();
+            if (target >= 0.0)
+            {
+                if (target >= t)
+                    setPosition (loopStart.load());
+            }
+            else if (position.load() >= t || repeatMode.load() != 2)
+                setPosition (position.load() >= t ? loopStart.load() : position.load());
+            else
+            {
+                loopEndCut.store (t);
+                wakeThread();
+            }
         }
         if (sequence != nullptr)
         {

@@ -16,6 +16,8 @@ import os
 import subprocess
 import sys
 
+import numpy
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
@@ -27,6 +29,14 @@ SECONDS = 2.0
 HZ = 440.0
 # How long the run must stay up once its window is there: it ended 2 to 5 s after the start.
 STAYS_UP = 8.0
+WINDOW = 0.01  # seconds: the windows in which the tone is looked for
+
+
+def sounding_seconds(samples):
+    """How much of the output holds the tone: its 10 ms windows whose peak is the tone's, in seconds."""
+    n = int(WINDOW * 44100)
+    windows = samples[:len(samples) // n * n].reshape(-1, n)
+    return float((numpy.abs(windows).max(axis=1) > 0.1).sum()) * WINDOW
 
 
 def flac(path, seconds):
@@ -96,9 +106,14 @@ def main(app, artefacts):
             return
         P.check("does not load it again" not in rp.startup_log(home),
                 "a start says a run ended on the song")
-        length, hz = heard_tone(read_output(output))
-        print("the output holds %.2f s of sound, strongest at %s Hz" % (length, hz))
-        P.check(abs(length - SECONDS) < 0.4, "the output holds %.2f s of sound, not the song's %.1f s" % (length, SECONDS))
+        samples = read_output(output)
+        length, hz = heard_tone(samples)
+        sounding = sounding_seconds(samples)
+        print("the output holds %.3f s of sound (%.3f s of it the tone), strongest at %s Hz" % (length, sounding, hz))
+        # All of the song, to its last 10 ms: a read-ahead that falls behind may pause the sound (the
+        # stretch from first to last sound then grows by the pause) but loses none of it.
+        P.check(sounding >= SECONDS - WINDOW * 1.5, "the output holds %.3f s of the tone, not the song's %.1f s" % (sounding, SECONDS))
+        P.check(SECONDS - 0.005 <= length <= SECONDS + 1.0, "the output's sound lasts %.3f s, not the song's %.1f s" % (length, SECONDS))
         P.check(hz is not None and abs(hz - HZ) < 5.0, "the output's tone is %s Hz, not the song's %.0f Hz" % (hz, HZ))
 
 

@@ -65,8 +65,9 @@ bool waitFor (const std::function<bool()>& done, double seconds)
 bool waitForReadAhead (CPKAudioPlayerManager& p)
 {
     return waitFor ([&] {
-        // Silent blocks wake the thread, which keeps filling until the fill goal.
-        if (p.getSeekTarget() < 0.0 && ! p.isRefilling() && ! p.hasPendingSong() && p.getSieveRingFill() >= 18432)
+        // Silent blocks wake the thread, which keeps filling until the fill goal (of the plain ring,
+        // which leads the processed one by the latency).
+        if (p.getSeekTarget() < 0.0 && ! p.isRefilling() && ! p.hasPendingSong() && p.getPlainRingFill() >= 18432)
             return true;
         float l[512], r[512];
         float* out[] = { l, r };

@@ -37,7 +37,7 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr double seconds = 2.0;           // every song holds 2 s of a 440 Hz tone at half scale
-constexpr double frameTolerance = 0.11;   // one frame of any codec here (FLAC's 4,096 samples at 44.1 kHz is 0.093 s)
+constexpr double frameTolerance = 0.11;   // a cut file's stated length: one frame of any codec here (FLAC's 4,096 samples is 0.093 s)
 constexpr double caseTimeBound = 5.0;     // seconds for an open and a read to the end on a busy machine (under 1 s idle)
 constexpr int64_t memoryBound = 64 << 20; // growth of the peak resident set of one case
 constexpr int stderrLineBound = 200;
@@ -50,11 +50,15 @@ struct Format
     // What a cut may take with it: the frame or page it falls in (FFmpeg's Ogg pages of these songs
     // hold about a second).
     double cutLoss = 0.5;
+    // Frames beyond the decoder's own that the read may give: an MP3 followed by more bytes than its
+    // audio plays the encoder's padding in its last frame (up to one frame of 1,152), which FFmpeg
+    // trims from the file alone.
+    int64_t endPadding = 0;
 };
 
 const std::vector<Format> formats = {
     { "FLAC", "song.flac", { "-c:a", "flac" } },
-    { "MP3", "song.mp3", { "-c:a", "libmp3lame", "-b:a", "128k" } },
+    { "MP3", "song.mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }, 0.5, 1152 },
     { "M4A", "song.m4a", { "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart" } },
     { "Ogg", "song.ogg", { "-c:a", "libvorbis", "-q:a", "4" }, 1.05 },
     { "Opus", "song.opus", { "-c:a", "libopus", "-b:a", "96k" }, 1.05 },
@@ -131,6 +135,21 @@ int64_t audioStart (const fs::path& path, const Format& format)
     return std::atoll (out.c_str());
 }
 
+// The frames FFmpeg decodes from the file, counted at `rate` (a DSD file's at its bit rate, which
+// FFmpeg decodes at an eighth of it): the oracle of a song's length, to the frame.
+int64_t oracleFrames (const fs::path& path, double rate)
+{
+    std::string probed, raw;
+    plektra::test::runProgram ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=sample_rate", "-of",
+                                 "csv=p=0", path.string() },
+                               &probed);
+    const double decodedRate = std::atof (probed.c_str());
+    if (plektra::test::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-i", path.string(), "-ac", "1", "-f", "f32le", "-" }, &raw) != 0
+        || decodedRate <= 0)
+        return -1;
+    return static_cast<int64_t> (std::llround (double (raw.size() / 4) * rate / decodedRate));
+}
+
 bool appendBytes (const fs::path& path, const std::vector<uint8_t>& bytes, int64_t total)
 {
     std::ofstream out (path, std::ios::binary | std::ios::app);
@@ -197,6 +216,8 @@ struct Outcome
     double rate = 0;
     double statedSeconds = 0;
     double playedSeconds = 0;
+    int64_t playedFrames = 0;
+    int64_t statedFrames = 0;
     double rms = 0;      // of the first 2 s delivered
     double openSeconds = 0;
     double totalSeconds = 0;
@@ -276,6 +297,7 @@ Outcome openAndPlay (const fs::path& path)
         o.opened = true;
         o.rate = input->getSampleRate();
         o.statedSeconds = double (input->getLengthFrames()) / o.rate;
+        o.statedFrames = input->getLengthFrames();
         const int channels = input->getNumChannels();
         constexpr uint32_t block = 4096;
         std::vector<std::vector<float>> buffers (static_cast<size_t> (channels), std::vector<float> (block));
@@ -299,6 +321,7 @@ Outcome openAndPlay (const fs::path& path)
             played += n;
         }
         o.playedSeconds = double (played) / o.rate;
+        o.playedFrames = played;
         o.rms = summed > 0 ? std::sqrt (sum / double (summed)) : 0;
     }
     input.reset();
@@ -356,7 +379,7 @@ TEST (SongTailTest, EveryFormatPlaysItsAudioAndNotWhatFollowsIt)
 {
     const fs::path dir = plektra::test::freshDir ("song-tails");
     ASSERT_TRUE (plektra::test::hasProgram ("ffmpeg") && plektra::test::hasProgram ("ffprobe")) << "ffmpeg and ffprobe are the oracle";
-    std::string table = "format  tail            opens  plays   stated  peak+MB  time s\n";
+    std::string table = "format  tail            opens  plays   stated  peak+MB  time s  frames played  stated\n";
     for (const auto& format : formats)
     {
         const fs::path original = dir / format.file;
@@ -381,9 +404,10 @@ TEST (SongTailTest, EveryFormatPlaysItsAudioAndNotWhatFollowsIt)
             const double timeBound = plektra::test::scaledWaitMs (caseTimeBound) / 1000.0;
             const bool ran = runInChild (path, errPath, 4 * timeBound, o, failure);
             char line[200];
-            std::snprintf (line, sizeof (line), "%-7s %-15s %-6s %6.2f  %7.2f  %7.1f  %6.2f %s\n", format.name, row.name,
+            std::snprintf (line, sizeof (line), "%-7s %-15s %-6s %6.2f  %7.2f  %7.1f  %6.2f  %13lld  %lld %s\n", format.name, row.name,
                            ran ? (o.opened ? "yes" : "no") : "-", o.playedSeconds, o.statedSeconds,
-                           double (o.peakGrowth) / (1 << 20), o.totalSeconds, ran ? "" : failure.c_str());
+                           double (o.peakGrowth) / (1 << 20), o.totalSeconds, static_cast<long long> (o.playedFrames),
+                           static_cast<long long> (o.statedFrames), ran ? "" : failure.c_str());
             table += line;
             SCOPED_TRACE (std::string (format.name) + ", " + row.name);
             EXPECT_TRUE (ran) << failure;
@@ -396,10 +420,22 @@ TEST (SongTailTest, EveryFormatPlaysItsAudioAndNotWhatFollowsIt)
                 continue;
             EXPECT_TRUE (o.ended) << "the read never ends";
             // What plays is the real audio: all of it, or up to the cut, and not silence.
-            EXPECT_LE (o.playedSeconds, seconds + frameTolerance);
-            EXPECT_GE (o.playedSeconds, cut ? seconds - format.cutLoss : seconds - frameTolerance);
+            // The decoder's every frame, its last included, and not one more; up to the cut.
+            const int64_t whole = oracleFrames (original, o.rate);
+            ASSERT_GT (whole, 0) << "FFmpeg decodes the song";
+            if (cut)
+            {
+                EXPECT_LE (o.playedFrames, whole);
+                EXPECT_GE (o.playedSeconds, seconds - format.cutLoss);
+                EXPECT_NEAR (o.statedSeconds, o.playedSeconds, frameTolerance) << "the stated length is not that of the audio";
+            }
+            else
+            {
+                EXPECT_GE (o.playedFrames, whole) << "frames played, against FFmpeg's decoding of the song";
+                EXPECT_LE (o.playedFrames, whole + format.endPadding) << "frames played, against FFmpeg's decoding of the song";
+                EXPECT_EQ (o.playedFrames, o.statedFrames) << "the stated length is not that of the audio";
+            }
             EXPECT_GT (o.rms, 0.1) << "what plays is not the tone";
-            EXPECT_NEAR (o.statedSeconds, o.playedSeconds, frameTolerance) << "the stated length is not that of the audio";
             EXPECT_LT (o.totalSeconds, timeBound);
             EXPECT_LT (o.peakGrowth, memoryBound) << "peak resident growth " << o.peakGrowth / (1 << 20) << " MB";
             EXPECT_LE (countLines (errPath), stderrLineBound) << "messages flood the standard error";

@@ -46,7 +46,12 @@ bool CAudioFilePlayerBase::endReachedWith (unsigned ringReadable)
     if (s != statePlaying && s != stateFastForward)
         return false;
     CCriticalSectionLock lock (decoderLock);
-    return input != nullptr && ringReadable < 2 && input->getRemainingFrames() <= 0;
+    const bool ended = input != nullptr && ringReadable < 2 && input->getRemainingFrames() <= 0;
+    // The ring may have drained before the decoding loop saw the input at its end. Under the
+    // decoder lock, so that a locate, which clears it under the same lock, is never undone.
+    if (ended)
+        inputAtEnd.store (true, std::memory_order_release);
+    return ended;
 }
 
 void CAudioFilePlayerBase::runDecodingLoop()
@@ -73,6 +78,8 @@ void CAudioFilePlayerBase::runDecodingLoop()
                 {
                     CCriticalSectionLock lock (decoderLock);
                     atEnd = input == nullptr || input->getRemainingFrames() <= 0;
+                    if (atEnd)
+                        inputAtEnd.store (true, std::memory_order_release);
                 }
                 if (atEnd)
                 {
@@ -112,6 +119,8 @@ bool CAudioFilePlayerBase::setInput (CAudioPlayerInput* newInput)
         input = nullptr;
         hasInput.store (false);
         inputLength.store (0.0);
+        inputAtEnd.store (false);
+        inputSpent.store (false);
         if (newInput == nullptr || newInput->getSampleRate() == 0)
             return newInput == nullptr;
         input = newInput;
@@ -167,8 +176,14 @@ int CAudioFilePlayerBase::render (const float**, float** out, int framesArg)
     if (framesArg <= 0)
         return 0;
     const auto frames = static_cast<unsigned> (framesArg);
+    // Read before the ring: the decoding thread sets it only after the input's last frame went in,
+    // so a short read seen after it has taken everything there was.
+    const bool atEnd = inputAtEnd.load (std::memory_order_acquire);
     if (! isThreadRunning() || noData.load (std::memory_order_acquire))
     {
+        // No data with the input at its end: a short read drained the ring and nothing follows.
+        if (atEnd && isThreadRunning())
+            inputSpent.store (true, std::memory_order_release);
         fillSilence (out, frames, 0);
         return 0;
     }
@@ -176,7 +191,12 @@ int CAudioFilePlayerBase::render (const float**, float** out, int framesArg)
     switch (const int s = getState())
     {
         case statePlaying:
-            return static_cast<int> (readOutput (out, frames));
+        {
+            const unsigned n = readOutput (out, frames);
+            if (n < frames && atEnd)
+                inputSpent.store (true, std::memory_order_release);
+            return static_cast<int> (n);
+        }
         case stateFastForward:
         case stateRewind:
         {
@@ -312,6 +332,8 @@ void CAudioFilePlayerBase::locateInput (double seconds)
     basePosition.store (input->setPositionSeconds (seconds));
     CCriticalSectionLock output (outputLock);
     noData.store (true, std::memory_order_release);
+    inputAtEnd.store (false, std::memory_order_release);
+    inputSpent.store (false, std::memory_order_release);
     framesOutput.store (0);
     // A locate is a jump: winding counts its next 0.5 s from here, not from frames the decoder read at
     // the old place before the locate got the lock.

@@ -66,6 +66,10 @@ public:
     unsigned short getChannelCount() const noexcept { return channels; }
     float getOutputSampleRate() const noexcept { return outputSampleRate.load (std::memory_order_relaxed); }
     bool isNoData() const noexcept { return noData.load (std::memory_order_acquire); }
+    // [any] A render since the last locate came up short with the input read to its end (or its read
+    // giving nothing): the input has no more to give, and what a caller still wants is silence. A
+    // short render while the decoder is merely late leaves it clear.
+    bool isInputSpent() const noexcept { return inputSpent.load (std::memory_order_acquire); }
 
 protected:
     // [audio] Reads from the ring under a try-lock of the output lock.
@@ -106,6 +110,10 @@ protected:
     std::atomic<double> basePosition { 0.0 };
     std::atomic<int64_t> framesOutput { 0 };
     std::atomic<bool> noData { true };
+    // Set by the decoding thread once the input gave its last frame (or a read gave nothing), after
+    // that frame is in the ring; cleared by a locate and a new input.
+    std::atomic<bool> inputAtEnd { false };
+    std::atomic<bool> inputSpent { false };
     std::atomic<bool> loop { false };
     std::atomic<int> previewFramesLeft { 0 };
     std::atomic<double> previewReturnPosition { 0.0 };

@@ -148,6 +148,7 @@ void CAudioFilePlayerPcmOutput::decodeBlock()
     const auto want = static_cast<unsigned> (std::min (ring->getFree(), maxStepFrames) * rateRatio);
     const unsigned request = std::min (want, decodeFrames);
     unsigned n = input->readFloat (inputChannels (decodeBuffer->getBuffers()), request, 0);
+    const unsigned read = n;
 
     if (input->getBitsPerSample() == 1 && n > 0)
     {
@@ -171,6 +172,9 @@ void CAudioFilePlayerPcmOutput::decodeBlock()
     }
     ring->write (source, n);
     decodedFramesSinceJump.fetch_add (static_cast<int> (n));
+    // A read that gives nothing where frames were asked for has failed: nothing more will come.
+    if (request > 0 && read == 0)
+        inputAtEnd.store (true, std::memory_order_release);
 
     if (ring->getReadable() >= primedFrames || input->getPositionSeconds() >= input->getLengthSeconds())
         noData.store (false, std::memory_order_release);
