@@ -291,7 +291,9 @@ TEST (SongEndHeard, EverySongIsHeardToItsLastFrame)
                     // stretcher's output frame for the latency's input frames.
                     const long start = std::lround (p->getLatency() / tempo);
                     if (! sieve)
+                    {
                         ASSERT_GE (firstSound (out[0]), start - 2048) << "music was heard before the song's start";
+                    }
                     Heard h;
                     const long burstAt = start + std::lround (burstStart * rate / tempo);
                     // The burst's middle 12 ms, clear of the stretcher's smearing at its edges.
@@ -313,7 +315,9 @@ TEST (SongEndHeard, EverySongIsHeardToItsLastFrame)
                         }
                         h.lost = longest > 64 ? longest : 0;
                         if (! sieve)
+                        {
                             EXPECT_GT (amplitudeAt (out[0], start + due + 2000, 4000, 330.0), 0.2) << "the song's start does not follow its end";
+                        }
                     }
                     if (tempo == 1.0 && ! sieve)
                     {
@@ -338,7 +342,9 @@ TEST (SongEndHeard, EverySongIsHeardToItsLastFrame)
                         EXPECT_LE (h.lost, 2) << "frames of the song's end not heard";
                     // The Sieve takes out what both channels share: its burst is not looked for.
                     if (! sieve)
+                    {
                         EXPECT_GT (h.burst, 0.3) << "the last 20 ms burst is not heard";
+                    }
                     if (! loop)
                     {
                         EXPECT_TRUE (waitFor ([&] { return p->hasNoSong(); })) << "the song did not end";
