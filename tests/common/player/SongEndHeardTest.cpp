@@ -205,7 +205,7 @@ bool load (CPKAudioPlayerManager& p, std::unique_ptr<CAudioPlayerInput> input)
 // Blocks as a device asks for them until `done` holds (checked after each block) or `limit` frames
 // came out. The read-ahead is given time to refill when it runs low, as the device's time would;
 // `paced` plays in real time instead, so that a held reader meets a device that goes on.
-std::vector<std::vector<float>> run (CPKAudioPlayerManager& p, const std::function<bool()>& done, long limit, bool paced = false)
+std::vector<std::vector<float>> playOut (CPKAudioPlayerManager& p, const std::function<bool()>& done, long limit, bool paced = false)
 {
     std::vector<std::vector<float>> out (2);
     float l[512], r[512];
@@ -285,8 +285,8 @@ TEST (SongEndHeard, EverySongIsHeardToItsLastFrame)
                     ASSERT_TRUE (waitForReadAhead (*p));
                     p->startRecordingAndPlay();
                     const long due = std::lround (static_cast<double> (songFrames) / tempo);
-                    const auto out = loop ? run (*p, [] { return false; }, due + 30000)
-                                          : run (*p, [&] { return p->isSongFinished() || p->hasNoSong(); }, 3 * due);
+                    const auto out = loop ? playOut (*p, [] { return false; }, due + 30000)
+                                          : playOut (*p, [&] { return p->isSongFinished() || p->hasNoSong(); }, 3 * due);
                     // The song's first frame is heard after the pre-roll of the seek to it, at the
                     // stretcher's output frame for the latency's input frames.
                     const long start = std::lround (p->getLatency() / tempo);
@@ -396,16 +396,16 @@ TEST (SongEndHeard, AReaderHeldNearAnEndPausesAndLosesNothing)
         ASSERT_TRUE (waitForReadAhead (*p));
         p->startRecordingAndPlay();
         // Up to the hold, then in real time until the read-ahead has run dry and a second on.
-        auto before = run (*p, [&] { return held->hasReached(); }, 10 * songFrames);
+        auto before = playOut (*p, [&] { return held->hasReached(); }, 10 * songFrames);
         ASSERT_TRUE (held->hasReached());
-        const auto dry = run (*p, [&] { return p->getSieveRingFill() < 512; }, 10 * songFrames, true);
+        const auto dry = playOut (*p, [&] { return p->getSieveRingFill() < 512; }, 10 * songFrames, true);
         for (int c = 0; c < 2; ++c)
             before[static_cast<size_t> (c)].insert (before[static_cast<size_t> (c)].end(), dry[static_cast<size_t> (c)].begin(), dry[static_cast<size_t> (c)].end());
-        const auto paused = run (*p, [] { return false; }, std::lround (rate), true);
+        const auto paused = playOut (*p, [] { return false; }, std::lround (rate), true);
         const double pausedAt = p->getPosition();
         held->release();
         const long rest = loop ? std::lround ((loopEnd - loopStart) * rate) + 20000 : 2 * songFrames;
-        const auto after = run (*p, [&] { return ! loop && (p->isSongFinished() || p->hasNoSong()); }, rest);
+        const auto after = playOut (*p, [&] { return ! loop && (p->isSongFinished() || p->hasNoSong()); }, rest);
         EXPECT_FALSE (p->isSongFinished() && loop) << "the held loop ended the song";
         for (int c = 0; c < 2; ++c)
         {
@@ -482,7 +482,7 @@ TEST (SongEndHeard, ALoopEndDroppedBeforeThePositionJumpsOnceWithoutSilence)
         p->setPosition (0.0);
         ASSERT_TRUE (waitForReadAhead (*p));
         p->startRecordingAndPlay();
-        run (*p, [&] { return p->getPosition() >= 3.0; }, 10 * 44100);
+        playOut (*p, [&] { return p->getPosition() >= 3.0; }, 10 * 44100);
         // The read-ahead as it stands while a device plays: filled to its goal.
         ASSERT_TRUE (waitFor ([&] { return p->getPlainRingFill() >= CPKAudioPlayerManager::fillGoal; }));
         // What the marker line does when the loop end's marker is dropped at 2.5 s: the marker
@@ -493,7 +493,7 @@ TEST (SongEndHeard, ALoopEndDroppedBeforeThePositionJumpsOnceWithoutSilence)
         int jumps = p->getPosition() < last ? 1 : 0;
         last = p->getPosition();
         long blocks = 0;
-        const auto out = run (*p, [&] {
+        const auto out = playOut (*p, [&] {
             const double now = p->getPosition();
             jumps += now < last - 1e-9 ? 1 : 0;
             last = now;
