@@ -41,6 +41,31 @@ def seconds_written(output):
     return max(0, size - _PART_HEADER) // _PART_FRAME / RATE
 
 
+def frames_sounding(output):
+    """How many frames the running daemon has written to `output` so far that are not digital zero
+    on both channels: what has been heard of a song, whatever pauses a loaded machine put between."""
+    try:
+        with open(output + _PART, "rb") as f:
+            f.seek(_PART_HEADER)
+            raw = f.read()
+    except OSError:
+        return 0
+    frames = numpy.frombuffer(raw[:len(raw) // _PART_FRAME * _PART_FRAME], dtype="<i4").reshape(-1, 2)
+    return int(numpy.count_nonzero(numpy.any(frames != 0, axis=1)))
+
+
+def sound_path_faults(log_text):
+    """What the daemon's log says its sound path lost on its own (periods dropped, underruns, frames
+    skipped): a run with any says nothing sample for sample of the program's sound."""
+    import re
+    found = {}
+    for name in ("droppedPeriods", "underruns", "skippedFrames"):
+        counts = [int(n) for n in re.findall(r"\b%s=(\d+)" % name, log_text)]
+        if counts and max(counts) > 0:
+            found[name] = max(counts)
+    return found
+
+
 def heard_tone(samples):
     """How long the output is not silent (from the first sound to the last, in seconds) and the
     strongest frequency in that stretch."""

@@ -31,7 +31,7 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
-from file_port import RATE, seconds_written, silence_file  # noqa: E402
+from file_port import RATE, frames_sounding, seconds_written, silence_file, sound_path_faults  # noqa: E402
 from running_plektra import NULL_ID, PLAY, data_folder, display_box, name_last_song  # noqa: E402
 
 P = rp.Problems()
@@ -132,7 +132,7 @@ def judge(row, out, song):
 
 def one_start(app, plekdrvd, home, display, fmt, loop, song, art):
     row = {"format": fmt[0], "loop": loop, "level": 0.0, "exact": -1, "error": 0.0, "burst": 0.0, "after": "-", "lost": None,
-           "paused": 0}
+           "paused": 0, "faults": {}, "unsure": []}
     stem = "%s_loop_%s" % (fmt[0], loop)
     quiet, output = os.path.join(home, "silence.wav"), art(stem + "_output.wav")
     silence_file(quiet, 60)
@@ -153,17 +153,37 @@ def one_start(app, plekdrvd, home, display, fmt, loop, song, art):
         program.click(PLAY[0], top + PLAY[1])
         P.check(program.wait_for_change(before, display_box(program, top), art(stem + "_playing.png")) is not None,
                 "%s: the display did not change on Play" % stem)
-        # On the daemon's own time line: under load its clock stalls, and the wall clock runs ahead.
+        # On the daemon's own time line: under load its clock stalls, and the wall clock runs ahead;
+        # and until the song has been heard out (its frames and what follows it), whatever pauses a
+        # busy machine puts into it.
         playing = seconds_written(output)
-        rp.wait_until(lambda: program.process.poll() is not None or seconds_written(output) >= playing + 2 * SECONDS + 1.0)
+        wanted = int((2 * SECONDS + 0.2) * RATE) if loop == "on" else int(SECONDS * RATE)
+        rp.wait_until(lambda: program.process.poll() is not None
+                      or (seconds_written(output) >= playing + 2 * SECONDS + 1.0 and frames_sounding(output) >= wanted), 60)
+        heard_out = seconds_written(output)
+        rp.wait_until(lambda: program.process.poll() is not None or seconds_written(output) >= heard_out + 0.5)
         P.check(program.process.poll() is None, "%s: the run ended while it played" % stem)
         program.shot(art(stem + "_played.png"))
         P.check(program.quit() == 0, "%s: the run did not end cleanly" % stem)
     finally:
         daemon.stop()
+    try:
+        with open(art(stem + "_plekdrvd.log")) as f:
+            row["faults"] = sound_path_faults(f.read())
+    except OSError:
+        row["faults"] = {}
+    found = len(P.found)
     if P.check(os.path.exists(output), "%s: plekdrvd wrote no output" % stem):
         judge(row, heard(output), decoded(song))
         os.remove(output)  # a minute of sound each; the table keeps what was heard
+    row["unsure"] = P.found[found:] if row["faults"] else []
+    if row["unsure"]:
+        # The daemon lost periods of its own meanwhile (a machine too busy for its clock; at the
+        # start alone they cost the song nothing): what it wrote is not the program's sound frame
+        # for frame, and the case is played again.
+        del P.found[found:]
+        print("%s: the daemon's sound path lost frames of its own (%s), and %s: played again"
+              % (stem, row["faults"], "; ".join(row["unsure"])), flush=True)
     return row
 
 
@@ -203,7 +223,13 @@ def run_format(app, plekdrvd, base, display, fmt, art):
                 if not play_and_quit(app, home, display, own_daemon, art("%s_again.png" % fmt[0])):
                     return rows
             make_song(song, fmt, SECONDS)
-            rows.append(one_start(app, plekdrvd, home, display, fmt, loop, song, art))
+            for _ in range(3):
+                row = one_start(app, plekdrvd, home, display, fmt, loop, song, art)
+                if not row["unsure"]:
+                    break
+            for problem in row["unsure"]:
+                P.check(False, "%s (three runs in a row, the daemon losing frames of its own in each)" % problem)
+            rows.append(row)
             print("%s, loop %s: heard %s of %d frames as the decoder's" % (fmt[0], loop, rows[-1]["exact"], int(SECONDS * RATE)), flush=True)
         P.check(not os.path.exists(os.path.join(data_folder(home), "SongBeingOpened.xml")), "%s: a start was left opening the song" % fmt[0])
     finally:
