@@ -335,13 +335,15 @@ bool CPKLibData::isItemSupported (CPKLibData* item)
     return true;
 }
 
-void CPKLibData::upgradeItemType (juce::XmlElement* item)
+bool CPKLibData::upgradeItemType (juce::XmlElement* item)
 {
     if (item == nullptr)
-        return;
+        return false;
     const auto type = CPKXml::getString (*item, "Type");
     if (type == "Effect")
-        upgradeGuitarProgram (item);
-    else if (type == "CHAFF" || type == "Chaff")
-        CPKXml::setString (*item, "Type", "Sieve");
+        return upgradeGuitarProgram (item);
+    if (type != "CHAFF" && type != "Chaff")
+        return false;
+    CPKXml::setString (*item, "Type", "Sieve");
+    return true;
 }

@@ -75,11 +75,12 @@ public:
 
     // Whether an item can be used: null gives false; guitar programs ask isProgramTypeSupported.
     static bool isItemSupported (CPKLibData* item);
-    // In-place upgrade of one item element before a node is built from it.
-    static void upgradeItemType (juce::XmlElement* item);
+    // In-place upgrade of one item element before a node is built from it; true when it changed it.
+    static bool upgradeItemType (juce::XmlElement* item);
 
-    // Guitar-program converter (older data versions to the current form) and its module steps.
-    static void upgradeGuitarProgram (juce::XmlElement* item);
+    // Guitar-program converter (older data versions to the current form) and its module steps; true
+    // when the program was of an older data version and converted.
+    static bool upgradeGuitarProgram (juce::XmlElement* item);
     static void upgradePedalModule (juce::XmlElement* pedal, int slot, juce::XmlElement* expPedal);
     static void upgradeModulationModule (juce::XmlElement* module, juce::XmlElement* expPedal);
     static void upgradeDelayModule (juce::XmlElement* module, juce::XmlElement* expPedal);

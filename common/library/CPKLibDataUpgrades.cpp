@@ -342,17 +342,17 @@ int32_t CPKLibData::dataVersionOf (const juce::String& plektraVersion) noexcept
     return (digitAt (0) << 24) + (digitAt (2) << 16) + (digitAt (4) << 8);
 }
 
-void CPKLibData::upgradeGuitarProgram (juce::XmlElement* item)
+bool CPKLibData::upgradeGuitarProgram (juce::XmlElement* item)
 {
     if (item == nullptr)
-        return;
+        return false;
 
     // Every writer of guitar programs stamps PlektraVersion (captures, presets, imports). A program
     // without it was not written by an early version; reading it as version 0 would multiply its
     // current values by ten, so it is taken as current.
     const auto versionText = CPKXml::getString (*item, "PlektraVersion");
     if (versionText.trim().isEmpty())
-        return;
+        return false;
 
     const int32_t v = dataVersionOf (versionText);
     if (v < 0x10300)
@@ -370,6 +370,7 @@ void CPKLibData::upgradeGuitarProgram (juce::XmlElement* item)
     {
         stageC (*item);
     }
+    return v < 0x10500;
 }
 
 void CPKLibData::upgradePedalModule (juce::XmlElement* pedal, int slot, juce::XmlElement* expPedal)

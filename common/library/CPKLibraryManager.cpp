@@ -452,6 +452,7 @@ void CPKLibraryManager::markItemModified (CPKLibData* item, bool notify)
         return;
     if (auto* e = item->getXml())
         CPKXml::setString (*e, "DateModified", formatDateTimeText (juce::Time::getCurrentTime()));
+    noteChange();
     {
         // Only an item the index already holds: one outside the tree would never give its place back.
         CMBXScopedLock guard (treeLock);
@@ -464,7 +465,7 @@ void CPKLibraryManager::markItemModified (CPKLibData* item, bool notify)
 
 void CPKLibraryManager::notifyLibraryContentsChanged (CPKLibData* library)
 {
-    callListeners ([&] (CPKLibraryListener& l) { l.libraryContentsChanged (this, library); });
+    tellOfChange ([&] (CPKLibraryListener& l) { l.libraryContentsChanged (this, library); });
 }
 
 void CPKLibraryManager::requestItemSelection (const juce::Uuid& itemId)

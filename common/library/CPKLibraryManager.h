@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CPKListData;
@@ -343,8 +344,18 @@ private:
     // Notes the write and tells of a failure that begins a run of them; answers `written`.
     bool tellIfFailed (const juce::File& file, bool written, const SaveFailure& failure);
     bool isCopyPlace (const juce::File& file) const;
-    // Whether the library file was written with these very bytes (or loaded as this tree).
+    // Whether the library file holds the tree these bytes are of: loaded from it with nothing mended
+    // and nothing changed since, or last written with these very bytes.
     bool libraryFileHolds (const std::string& bytes) const;
+    // Every change of the tree is counted where the listeners are told of it (and where a change is
+    // made without telling them), so that the quit knows whether any came since the load.
+    template <typename Fn>
+    void tellOfChange (Fn&& fn)
+    {
+        noteChange();
+        callListeners (std::forward<Fn> (fn));
+    }
+    void noteChange() noexcept { treeChanges.fetch_add (1, std::memory_order_relaxed); }
     plektra::librarywriter::DocumentNotes keptNotesNow();
     // The library file made of the copy that holds the job's bytes.
     enum class Promotion { done, failed, superseded, notTried };
@@ -390,6 +401,13 @@ private:
     plektra::librarywriter::DocumentNotes keptNotes;
     // Of the bytes the library file holds as far as this run knows; 0 when unknown.
     std::atomic<size_t> writtenHash { 0 };
+    // The tree's changes so far, and the count at which the tree was the one the load found in the
+    // library file, mending and completing nothing (notAsLoaded once the file is written or when the
+    // load changed anything): the file holds the tree while the two are equal, whatever bytes an
+    // earlier build wrote it with.
+    static constexpr std::uint64_t notAsLoaded = ~std::uint64_t (0);
+    std::atomic<std::uint64_t> treeChanges { 0 };
+    std::atomic<std::uint64_t> loadedAtChange { notAsLoaded };
     size_t lastTextBytes = 0;
     std::mutex spareLock;
     std::string spareText;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -134,8 +135,13 @@ private:
 
 size_t hashOf (std::string_view bytes) { return std::hash<std::string_view>() (bytes); }
 
+// Every mend a load makes of what it read (an ID given afresh, an entry or item left out, content
+// dropped) is logged: a load that logged nothing while it read the file mended nothing.
+std::atomic<std::uint64_t> loadNotes { 0 };
+
 void logLoad (const juce::String& message)
 {
+    loadNotes.fetch_add (1, std::memory_order_relaxed);
     std::fprintf (stderr, "Plektra: library: %s\n", message.toRawUTF8());
 }
 
@@ -218,6 +224,8 @@ struct CPKLibraryManager::LoadState
     IdTable<CPKItemData*> masters;
     IdSet nodeIds;
     CPKLibraryManager* manager = nullptr;
+    // An item of an older data version was converted: the tree is no longer what the file holds.
+    bool upgraded = false;
 
     // A user library's entry as the program writes it, `<Item ID=".." OriginalID=".." Order=".."/>`,
     // kept as its two IDs. A library of many lists holds a few of these for every song; built as
@@ -353,7 +361,7 @@ struct CPKLibraryManager::LoadState
         checkedId (*item, idsInLibrary, "item");
         if (! CPKXml::hasAttribute (*item, "OriginalID"))
             CPKXml::setString (*item, "OriginalID", CPKXml::getString (*item, "ID"));
-        CPKLibData::upgradeItemType (item.get());
+        upgraded = CPKLibData::upgradeItemType (item.get()) || upgraded;
         const auto type = CPKXml::getString (*item, "Type");
         // An "Item" element makes an item node or none, so the node needs no type check.
         CPKLibData* node = CPKLibData::createFromXml (std::move (item));
@@ -716,6 +724,7 @@ int CPKLibraryManager::initialise()
             }
         }
     }
+    const auto notesBeforeFile = loadNotes.load();
     for (bool second : { false, true })
     {
         if (loaded != nullptr)
@@ -757,10 +766,18 @@ int CPKLibraryManager::initialise()
     releaseTree();
 
     dataVersion = dataVersionOf (*loaded);
+    const auto changesBeforeTree = treeChanges.load();
     buildTreeFrom (*librariesOf (*loaded), state);
     loaded.reset();
     completeLibraryTree (fromFile);
     rebuildSearchIndex();
+    // The tree is what the file holds when the load read it as it was: nothing logged as mended, no
+    // item converted, no built-in node made again, and a file of this very version (an older one
+    // gets presets, mended texts and this version's stamp, a newer one this version's stamp).
+    const bool asInFile = fromLibraryFile && loadNotes.load() == notesBeforeFile && ! state.upgraded
+                          && treeChanges.load() == changesBeforeTree && dataVersion.isNotEmpty()
+                          && compareVersions (dataVersion, getVersionString (true)) == 0;
+    loadedAtChange = asInFile ? treeChanges.load() : notAsLoaded;
 
     juce::Uuid selected (allEffectProgramsId);
     if (auto* store = getSettingsStore())
@@ -770,9 +787,9 @@ int CPKLibraryManager::initialise()
             selected = juce::Uuid (stored);
     }
     setSelectedLibrary (findNode (selected, nullptr, true), true);
-    // What this run's saves and the quit compare with to know whether the file lacks anything: the
-    // bytes it holds, which are this tree's as this run writes it unless the load mended or
-    // completed anything, or an earlier build wrote it (the quit then writes it once).
+    // What this run's saves and the quit compare with once the tree has changed or the load changed
+    // it: the bytes the file holds, which are this tree's as this run writes it unless an earlier
+    // build wrote them.
     writtenHash = 0;
     size_t fileBytes = 0;
     if (fromLibraryFile)
@@ -1110,6 +1127,7 @@ bool CPKLibraryManager::writeLibraryFile (const std::string& bytes, std::uint64_
     }
     if (! writeBytes (file, bytes, true, failure))
         return false;
+    loadedAtChange = notAsLoaded;
     writtenHash = hashOf (bytes);
     std::lock_guard<std::mutex> guard (copyLock);
     if (copyGeneration <= generationOfBytes)
@@ -1150,6 +1168,9 @@ bool CPKLibraryManager::tellIfFailed (const juce::File& file, bool written, cons
 
 bool CPKLibraryManager::saveUserChange()
 {
+    // A change saved may have been made without telling the listeners: from here on only the hash
+    // of what was written says the file holds the tree.
+    loadedAtChange = notAsLoaded;
     callListeners ([this] (CPKLibraryListener& l) { l.libraryWillBeSaved (this); });
     const auto file = getLibraryFilePath (false);
     auto bytes = std::make_shared<std::string> (writeLibraryText (keptNotesNow()));
@@ -1237,6 +1258,7 @@ CPKLibraryManager::Promotion CPKLibraryManager::promoteCopy (const std::string& 
         ::fsync (dir);
         ::close (dir);
     }
+    loadedAtChange = notAsLoaded;
     writtenHash = hashOf (bytes);
     return Promotion::done;
 }
@@ -1279,7 +1301,12 @@ bool CPKLibraryManager::noteWrite (const juce::File& file, bool written)
 
 bool CPKLibraryManager::libraryFileHolds (const std::string& bytes) const
 {
-    return ! isUnsaved() && writtenHash.load() != 0 && writtenHash.load() == hashOf (bytes);
+    if (isUnsaved())
+        return false;
+    const auto asLoaded = loadedAtChange.load();
+    if (asLoaded != notAsLoaded && asLoaded == treeChanges.load())
+        return true;
+    return writtenHash.load() != 0 && writtenHash.load() == hashOf (bytes);
 }
 
 bool CPKLibraryManager::saveToFile (const juce::File& file)

@@ -81,6 +81,7 @@ CPKLibData* CPKLibraryManager::addItem (CPKLibData* item, CPKLibData* library, C
         if (auto* e = item->getXml())
             CPKXml::setString (*e, "DateAdded", formatDateTimeText (juce::Time::getCurrentTime()));
         appendChild (masterLibrary, item); // the caller's count passes to the list
+        noteChange();
         searchIndex.update (*item);
         if (options.notify)
             callListeners ([&] (CPKLibraryListener& l) { l.itemAdded (this, masterLibrary, item); });
@@ -91,6 +92,7 @@ CPKLibData* CPKLibraryManager::addItem (CPKLibData* item, CPKLibData* library, C
         if (auto* ref = CPKLibData::createReference (master, juce::Uuid::null()))
         {
             appendChild (library, ref);
+            noteChange();
             if (options.notify)
                 callListeners ([&] (CPKLibraryListener& l) { l.itemAdded (this, library, ref); });
             recomputeLibraryIcon (library);
@@ -213,6 +215,9 @@ void CPKLibraryManager::removeItem (CPKLibData* entry, bool notify)
     CPKLibData* library = entry->parent;
     if (library == nullptr)
         return;
+    // An online library's entries are this run's search results, which the file never holds.
+    if (attributeOf (library, "Place") != "Online")
+        noteChange();
 
     // A master item takes its references in the tree with it.
     if (entry->owner == nullptr && ! entry->references.empty())
@@ -315,10 +320,14 @@ bool CPKLibraryManager::updateItemAvailability (CPKLibData* node)
     CMBXScopedLock guard (treeLock);
     if (auto* e = item->getXml())
     {
+        const bool wasMarked = CPKXml::hasAttribute (*e, "Invalid");
+        const auto mark = e->getStringAttribute ("Invalid");
         if (available)
             CPKXml::removeAttribute (*e, "Invalid");
         else
             CPKXml::setInt (*e, "Invalid", 1);
+        if (CPKXml::hasAttribute (*e, "Invalid") != wasMarked || e->getStringAttribute ("Invalid") != mark)
+            noteChange();
     }
     return available;
 }
@@ -346,7 +355,7 @@ void CPKLibraryManager::recomputeLibraryIcon (CPKLibData* library)
     if (e == nullptr || CPKXml::getString (*e, "Icon") == icon)
         return;
     CPKXml::setString (*e, "Icon", icon);
-    callListeners ([&] (CPKLibraryListener& l) { l.libraryIconChanged (this, library); });
+    tellOfChange ([&] (CPKLibraryListener& l) { l.libraryIconChanged (this, library); });
 }
 
 //==================================================================================================
@@ -360,7 +369,7 @@ bool CPKLibraryManager::removeNode (CPKLibData* node, bool force)
     if (node == root || (flagOf (node, "CantDelete") && ! force))
         return false;
     detach (node);
-    callListeners ([&] (CPKLibraryListener& l) { l.libraryRemoved (this, node); });
+    tellOfChange ([&] (CPKLibraryListener& l) { l.libraryRemoved (this, node); });
     node->release();
     return true;
 }
@@ -453,7 +462,7 @@ CPKLibData* CPKLibraryManager::createBuiltInNode (const juce::Uuid& id, const ju
     if (node == nullptr)
         return nullptr;
     appendChild (parent, node);
-    callListeners ([&] (CPKLibraryListener& l) { l.libraryAdded (this, node); });
+    tellOfChange ([&] (CPKLibraryListener& l) { l.libraryAdded (this, node); });
     return node;
 }
 
@@ -547,7 +556,7 @@ juce::Uuid CPKLibraryManager::addLibrary (const juce::String& name, const juce::
     const bool taken = ! id.isNull() && findNode (id, nullptr, true) != nullptr;
     CPKListData* library = newLibraryData (name, place, taken ? juce::Uuid::null() : id);
     appendChild (parent, library);
-    callListeners ([&] (CPKLibraryListener& l) { l.libraryAdded (this, library); });
+    tellOfChange ([&] (CPKLibraryListener& l) { l.libraryAdded (this, library); });
     return library->id;
 }
 
@@ -562,7 +571,7 @@ CPKLibData* CPKLibraryManager::createFolder (const juce::String& name, const juc
     CPKListData* f = newFolderData (name, juce::Uuid::null());
     f->parent = parent;
     parent->children.push_back (f);
-    callListeners ([&] (CPKLibraryListener& l) { l.libraryAdded (this, f); });
+    tellOfChange ([&] (CPKLibraryListener& l) { l.libraryAdded (this, f); });
     return f;
 }
 
@@ -760,7 +769,7 @@ void CPKLibraryManager::moveItems (const juce::Uuid& libraryId, const juce::Uuid
     }
     for (size_t i = 0; i < list.size(); ++i)
         list[i]->orderIndex = static_cast<int32_t> (i);
-    callListeners ([&] (CPKLibraryListener& l) { l.libraryContentsChanged (this, library); });
+    tellOfChange ([&] (CPKLibraryListener& l) { l.libraryContentsChanged (this, library); });
 }
 
 bool CPKLibraryManager::canMoveInto (CPKLibData* node, CPKLibData* target)
@@ -787,7 +796,7 @@ bool CPKLibraryManager::moveNode (CPKLibData* node, CPKLibData* newParent, int)
             return false;
     detach (node);
     appendChild (newParent, node);
-    callListeners ([&] (CPKLibraryListener& l) { l.libraryIconChanged (this, nullptr); });
+    tellOfChange ([&] (CPKLibraryListener& l) { l.libraryIconChanged (this, nullptr); });
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <sys/stat.h>
+
 using libtest::Library;
 using M = CPKLibraryManager;
 
@@ -209,6 +211,112 @@ TEST (CPKLibrarySavePath, TheQuitWritesWhatTheFileLacksAndKeepsACopyThatSaysWhy)
         EXPECT_NE (readBytes (file).find (libtest::hexOf (2)), std::string::npos);
         EXPECT_FALSE (where.existsAsFile());
         EXPECT_FALSE (lib->getAutosaveFile().existsAsFile());
+    }
+}
+
+// A library file an earlier build wrote (its attributes wrapped onto lines of their own) that the
+// user made read-only: loaded, it holds the tree until the tree changes, so a quit after a run that
+// changed nothing writes nothing and says nothing, however differently this build would write the
+// same tree. A rename no command saved, or a song taken out without a word to the listeners, is
+// written at the quit; the file refuses it, and the quit keeps the copy and says so. A file of an older version is not the tree the load made of it (presets
+// come, the stamp moves on): the quit writes it. Root passes the file's mode, so the file writer
+// refuses the library file as the system refuses others.
+TEST (CPKLibrarySavePath, AReadOnlyFileOfAnEarlierBuildIsNoReasonForABoxWhenNothingChanged)
+{
+    struct Case
+    {
+        const char* name;
+        bool rename;
+        bool quietRemoval; // a song taken out without telling the listeners
+        bool olderVersion; // the file's stamp is of an older version
+    };
+    for (const Case c : { Case { "nothing changed", false, false, false }, Case { "a rename no command saved", true, false, false },
+                          Case { "a removal no listener heard of", false, true, false },
+                          Case { "an older version's file", false, false, true } })
+    {
+        SCOPED_TRACE (c.name);
+        Library lib ("savepath-earlier");
+        auto* folder = lib->createFolder ("Band", juce::Uuid::null());
+        const auto setId = lib->addLibrary ("Set list", "Local", folder->id, juce::Uuid::null());
+        auto* list = lib->findLibrary (setId, nullptr, true);
+        for (unsigned n = 1; n <= 4; ++n)
+            lib.add ("Music", n, n % 2 == 0 ? list : nullptr, "song");
+        lib.add ("Effect", 10, list);
+        auto document = lib->createLibraryDocument();
+        if (c.olderVersion)
+        {
+            if (auto* v = document->getChildByName ("Version"))
+                v->setAttribute ("Version", "1.0.0");
+            document->setAttribute ("PlektraVersion", "1.0.0");
+        }
+        const auto earlier = document->toString();
+        ASSERT_NE (earlier.toStdString(), lib->writeLibraryText()) << "the fixture is this build's own writing";
+
+        const auto other = libtest::freshFolder ("savepath-earlier-file");
+        const auto file = other.getChildFile ("Libraries.xml");
+        ASSERT_TRUE (file.replaceWithText (earlier));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+        const auto before = readBytes (file);
+        {
+            M again (other);
+            ASSERT_EQ (again.initialise(), M::loadedNormally);
+            std::vector<M::SaveFailure> told;
+            again.setSaveFailureTeller ([&told] (const M::SaveFailure& f) { told.push_back (f); });
+            std::atomic<int> fileWrites { 0 };
+            again.setFileWriter ([&] (const juce::File& target, const juce::String& text, juce::String* error, int* number) {
+                if (target == file)
+                {
+                    ++fileWrites;
+                    *error = "Permission denied";
+                    *number = EACCES;
+                    return false;
+                }
+                return plektra::platform::safefile::writeAtomically (target, text, 0644, error, number);
+            });
+            if (c.rename)
+            {
+                {
+                    CMBXScopedLock guard (again.getTreeLock());
+                    again.findLibrary (setId, nullptr, true)->getXml()->setAttribute ("Name", "Gig");
+                }
+                again.notifyLibraryContentsChanged (nullptr);
+            }
+            if (c.quietRemoval)
+                again.removeItem (again.findItem (libtest::idOf (3), "Music", nullptr, true), false);
+            const size_t toldBefore = told.size();
+            const bool changed = c.rename || c.quietRemoval || c.olderVersion;
+            EXPECT_EQ (again.saveBeforeQuit(), ! changed);
+            const auto copy = again.getAutosaveFile();
+            if (changed)
+            {
+                ASSERT_EQ (told.size(), toldBefore + 1);
+                EXPECT_TRUE (told.back().atQuit);
+                EXPECT_EQ (told.back().errorNumber, EACCES);
+                EXPECT_EQ (told.back().keptIn, copy);
+                ASSERT_TRUE (copy.existsAsFile());
+                if (c.rename)
+                {
+                    EXPECT_NE (readBytes (copy).find ("Gig"), std::string::npos);
+                }
+                if (c.quietRemoval)
+                {
+                    EXPECT_EQ (readBytes (copy).find (libtest::hexOf (3)), std::string::npos);
+                }
+            }
+            else
+            {
+                EXPECT_EQ (fileWrites.load(), 0) << "the quit wrote a file that holds the tree";
+                EXPECT_TRUE (told.empty());
+                EXPECT_FALSE (copy.existsAsFile());
+                // Asked again, as a second quit would ask, the answer holds.
+                EXPECT_TRUE (again.saveBeforeQuit());
+                EXPECT_TRUE (told.empty());
+            }
+            again.setFileWriter ({});
+            again.setSaveFailureTeller ({});
+        }
+        EXPECT_EQ (readBytes (file), before) << "the read-only file was replaced";
+        ::chmod (file.getFullPathName().toRawUTF8(), 0644);
     }
 }
 
