@@ -360,6 +360,21 @@ def add_to_library(program, path, problems):
     return problems.check(wait_until(lambda: not other_windows(program)), "the file chooser stayed open")
 
 
+ALL_MUSIC_ID = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
+
+
+def list_in_all_music(library, song_id, name, seconds, path):
+    """Lists the song file `path` in All Music of the library file as the library browser adds it
+    (the program not running): one Item of its own, first in the list."""
+    from lxml import etree
+    tree = etree.parse(library)
+    all_music = tree.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC_ID)
+    item = etree.SubElement(all_music, "Item", Type="Music", ID=song_id, OriginalID=song_id, Name=name, Artist="Test Tone",
+                            Time="%.3f" % seconds, Path=path, Order="0", DateAdded="2026/01/01 00:00:00")
+    item.tail = "\n"
+    tree.write(library, xml_declaration=True, encoding="UTF-8")
+
+
 NULL_ID = "00000000000000000000000000000000"
 
 

@@ -19,14 +19,12 @@ import sys
 import wave
 
 import numpy
-from lxml import etree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 from file_port import RATE, read_output, seconds_written, silence_file  # noqa: E402
 
 P = rp.Problems()
-ALL_MUSIC = "3f0a9d5e7c2b4e61a8d4b0c7e915f2a3"
 SONG_ID = "5eed000000000000000000000000100b"
 LOW, HIGH, SECONDS = 300.0, 3300.0, 30.0
 ROW_Y = 98                   # the song's row in the list, from the transport strip's top
@@ -50,12 +48,7 @@ def sweep_file(path):
 
 
 def add_song(library, path):
-    tree = etree.parse(library)
-    all_music = tree.getroot().find(".//Library[@ID='%s']" % ALL_MUSIC)
-    item = etree.SubElement(all_music, "Item", Type="Music", ID=SONG_ID, OriginalID=SONG_ID, Name="Sweep", Artist="Test Tone",
-                            Time="%.3f" % SECONDS, Path=path, Order="0", DateAdded="2026/01/01 00:00:00")
-    item.tail = "\n"
-    tree.write(library, xml_declaration=True, encoding="UTF-8")
+    rp.list_in_all_music(library, SONG_ID, "Sweep", SECONDS, path)
 
 
 def longest_silence(part):
