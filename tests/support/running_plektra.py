@@ -378,6 +378,21 @@ def list_in_all_music(library, song_id, name, seconds, path):
 NULL_ID = "00000000000000000000000000000000"
 
 
+def play_again_and_quit(program, home, path, problems):
+    """Double clicks the library's one song so that it plays, and quits: the autoload names it
+    again (a song played to its end with nothing after it in the list is not named for the next
+    start). Whether it does."""
+    if not problems.check(program.window != "", "a run to name the song again opened no window"):
+        return False
+    top = transport_top(program)
+    before = program.shot(path)
+    open_row(program, top)
+    problems.check(program.wait_for_change(before, display_box(program, top), path) is not None,
+                   "the transport's display did not change after the double click")
+    problems.check(program.quit() == 0, "the run that named the song again did not end cleanly")
+    return problems.check(preference(home, "//Autoload/@SongID") not in ("", NULL_ID), "the autoload names no song again")
+
+
 def name_last_song(program, home, song, art, problems):
     """Adds the song through File > Add to Library, double clicks it in All Music so that it plays,
     and quits: the song's ID, which the autoload then names; None when a step failed."""

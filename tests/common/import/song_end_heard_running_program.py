@@ -32,7 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 from file_port import RATE, frames_sounding, seconds_written, silence_file, sound_path_faults  # noqa: E402
-from running_plektra import NULL_ID, PLAY, data_folder, display_box, name_last_song  # noqa: E402
+from running_plektra import PLAY, data_folder, display_box, name_last_song  # noqa: E402
 
 P = rp.Problems()
 SECONDS = 2.0
@@ -187,20 +187,6 @@ def one_start(app, plekdrvd, home, display, fmt, loop, song, art):
     return row
 
 
-def play_and_quit(app, home, display, own_daemon, art):
-    """Double clicks the library's one song so that it plays, and quits: the autoload names it again."""
-    program = rp.Program(app, home, display.name, extra_env=own_daemon)
-    if not P.check(program.window != "", "a run to name the song again opened no window"):
-        return False
-    top = rp.transport_top(program)
-    before = program.shot(art)
-    rp.open_row(program, top)
-    P.check(program.wait_for_change(before, display_box(program, top), art) is not None,
-            "the transport's display did not change after the double click")
-    P.check(program.quit() == 0, "the run that named the song again did not end cleanly")
-    return P.check(rp.preference(home, "//Autoload/@SongID") not in ("", NULL_ID), "the autoload names no song again")
-
-
 def run_format(app, plekdrvd, base, display, fmt, art):
     rows = []
     home = tempfile.mkdtemp(prefix=fmt[0].lower(), dir=base)
@@ -220,7 +206,8 @@ def run_format(app, plekdrvd, base, display, fmt, art):
                 # A song played to its end with nothing after it in the list is not named for the
                 # next start: it is named again.
                 make_song(song, fmt, 20)
-                if not play_and_quit(app, home, display, own_daemon, art("%s_again.png" % fmt[0])):
+                if not rp.play_again_and_quit(rp.Program(app, home, display.name, extra_env=own_daemon), home,
+                                              art("%s_again.png" % fmt[0]), P):
                     return rows
             make_song(song, fmt, SECONDS)
             for _ in range(3):

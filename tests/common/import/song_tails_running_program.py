@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
 from file_port import heard_tone, read_output, silence_file  # noqa: E402
 from read_text import read_text  # noqa: E402
-from running_plektra import NULL_ID, PLAY, data_folder, display_box, name_last_song  # noqa: E402
+from running_plektra import NULL_ID, PLAY, data_folder, name_last_song  # noqa: E402
 
 P = rp.Problems()
 SECONDS = 2.0
@@ -163,19 +163,6 @@ def one_start(app, plekdrvd, home, display, fmt, tail, art):
     return row
 
 
-def play_and_quit(program, home, path):
-    """Double clicks the library's one song so that it plays, and quits: the autoload names it again."""
-    if not P.check(program.window != "", "a run to name the song again opened no window"):
-        return False
-    top = rp.transport_top(program)
-    before = program.shot(path)
-    rp.open_row(program, top)
-    P.check(program.wait_for_change(before, display_box(program, top), path) is not None,
-            "the transport's display did not change after the double click")
-    P.check(program.quit() == 0, "the run that named the song again did not end cleanly")
-    return P.check(rp.preference(home, "//Autoload/@SongID") not in ("", NULL_ID), "the autoload names no song again")
-
-
 def run_format(app, plekdrvd, base, display, fmt, art):
     rows = []
     home = tempfile.mkdtemp(prefix="tails_%s_" % fmt[0].lower(), dir=base)
@@ -198,7 +185,7 @@ def run_format(app, plekdrvd, base, display, fmt, art):
             if rp.preference(home, "//Autoload/@SongID") in ("", NULL_ID) or os.path.exists(
                     os.path.join(data_folder(home), "SongBeingOpened.xml")):
                 make_song(song, fmt, 20)
-                if not play_and_quit(rp.Program(app, home, display.name, extra_env=own_daemon), home, art("%s_again.png" % fmt[0])):
+                if not rp.play_again_and_quit(rp.Program(app, home, display.name, extra_env=own_daemon), home, art("%s_again.png" % fmt[0]), P):
                     return rows
     finally:
         rp.remove_home(home)

@@ -1,5 +1,7 @@
 #include "PlayerTestUtil.h"
 
+#include "tests/support/TestSupport.h"
+
 #include "common/player/CPKAudioPlayerFactory.h"
 #include "common/timepitch/CPKFakeTimeStretcher.h"
 #include "externals/Kelpie/library/CAudioPlayerInput.h"
@@ -7,10 +9,26 @@
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace playertest
 {
+std::vector<std::vector<float>> stereoPrintedBy (const std::vector<std::string>& command)
+{
+    std::string raw;
+    if (plektra::test::runProgram (command, &raw) != 0)
+        return {};
+    const size_t frames = raw.size() / 8;
+    std::vector<std::vector<float>> ch (2, std::vector<float> (frames));
+    for (size_t i = 0; i < frames; ++i)
+    {
+        std::memcpy (&ch[0][i], raw.data() + 8 * i, 4);
+        std::memcpy (&ch[1][i], raw.data() + 8 * i + 4, 4);
+    }
+    return ch;
+}
+
 void writeFloatWav (const juce::File& file, const std::vector<float>& left, const std::vector<float>& right)
 {
     juce::MemoryOutputStream out;

@@ -13,6 +13,10 @@ namespace playertest
 {
 constexpr double rate = 44100.0;
 
+// What `command` prints as interleaved stereo 32-bit floats (an oracle's decoding: ffmpeg's, sox's),
+// per channel; empty when it failed.
+std::vector<std::vector<float>> stereoPrintedBy (const std::vector<std::string>& command);
+
 // Writes a stereo 32-bit float WAV file of the given left and right samples.
 void writeFloatWav (const juce::File& file, const std::vector<float>& left, const std::vector<float>& right);
 std::vector<float> tone (double hz, double seconds, double amplitude = 0.5);

@@ -64,17 +64,7 @@ bool makeSong (const fs::path& path, const SongFormat& f, double seconds = songS
 // FFmpeg's own decoding of the file: the song as its decoder has it, frame for frame.
 std::vector<std::vector<float>> oracle (const fs::path& path)
 {
-    std::string raw;
-    if (plektra::test::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-i", path.string(), "-f", "f32le", "-ac", "2", "-ar", "44100", "-" }, &raw) != 0)
-        return {};
-    const size_t frames = raw.size() / 8;
-    std::vector<std::vector<float>> ch (2, std::vector<float> (frames));
-    for (size_t i = 0; i < frames; ++i)
-    {
-        std::memcpy (&ch[0][i], raw.data() + 8 * i, 4);
-        std::memcpy (&ch[1][i], raw.data() + 8 * i + 4, 4);
-    }
-    return ch;
+    return playertest::stereoPrintedBy ({ "ffmpeg", "-nostdin", "-v", "error", "-i", path.string(), "-f", "f32le", "-ac", "2", "-ar", "44100", "-" });
 }
 
 // Amplitude of `hz` over `n` frames of `x` from `at` (0 outside the signal).

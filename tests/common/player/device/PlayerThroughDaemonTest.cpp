@@ -48,17 +48,7 @@ std::vector<float> music (int frames, int channel)
 // sox's reading of the port's output file, per channel.
 std::vector<std::vector<float>> readStereo (const std::filesystem::path& file)
 {
-    std::string raw;
-    if (test::runProgram ({ "sox", file.string(), "-t", "raw", "-e", "floating-point", "-b", "32", "-" }, &raw) != 0)
-        return {};
-    const size_t frames = raw.size() / 8;
-    std::vector<std::vector<float>> ch (2, std::vector<float> (frames));
-    for (size_t i = 0; i < frames; ++i)
-    {
-        std::memcpy (&ch[0][i], raw.data() + 8 * i, 4);
-        std::memcpy (&ch[1][i], raw.data() + 8 * i + 4, 4);
-    }
-    return ch;
+    return playertest::stereoPrintedBy ({ "sox", file.string(), "-t", "raw", "-e", "floating-point", "-b", "32", "-" });
 }
 
 // The gain that best maps `song` (from `at`) onto `heard` (from `lag + at`) over `n` frames, and the
