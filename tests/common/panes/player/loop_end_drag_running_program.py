@@ -11,20 +11,28 @@ sox) is added to All Music as the library browser would add it. Each case has a 
 its own (the loop is stored with the song); its start plays the song (a double click on its row),
 turns the loop on over the whole song (the C key) and, in the second case, sets the tempo knob to
 80 % (Down 20 times) and the pitch knob to +2 semitones (Up twice) with the keys after a click that
-gives each the focus. Once the song has played past 7 s, the loop's end marker is dragged along the
-marker line from the song's end to about 4 s and released there. In the output numpy finds the
-jump, where the pitch falls, and from there on:
+gives each the focus. Once the song has played past 7 s, the loop's end marker is dragged as a hand
+drags it: pressed, moved along the marker line from the song's end to about 4 s in steps a few
+hundredths of a second apart, held a moment and released; once the line shows it there, the hand
+takes the marker again and moves it a few pixels on, the end now ahead of the play position at the
+loop start. The marker line moves the loop end once per drag, at the release. In the output numpy
+finds the jump, where the pitch falls, and from there on:
 - the sweep from the loop start, its pitch and climb those of the song's start at the case's tempo
   and pitch (a line fitted to the pitch over 2 s after the jump);
-- no second fall for 2.5 s: the loop end moved once is one jump;
-- no run of near-silence (-80 dBFS) from 0.5 s before the release to 3 s after it longer than the
-  one the same drag gives at tempo 100 % and pitch 0 (a seek of the stretcher) and 50 ms more.
-At 80 % and +2 semitones such a drag was heard to go to the loop start and, 0.15 s after the
-release, fall to digital zero for 200 ms; at tempo 100 % it did not.
+- no second fall for 2.5 s: the loop end moved is one jump, and moving it on to ahead of the
+  position jumps nowhere;
+- the next fall one loop later, at the loop end the second drag left (read back from the library
+  file after the quit), at the case's tempo;
+- no run of digital zero from 0.5 s before the first release to 3 s after it longer than 100 ms,
+  and no run of near-silence (-80 dBFS) longer than the one the same drags give at tempo 100 % and
+  pitch 0 and 50 ms more.
+The loop end moved on ahead of the position was heard as 192 ms of digital zero at tempo 100 % and
+164-205 ms at 80 % with +2 semitones, where the player sought to where the music already was.
 """
 import os
 import subprocess
 import sys
+import time
 
 import numpy
 
@@ -44,6 +52,14 @@ LINE_WIDTH = 308
 DROP_AT = 4.0                # seconds of the song where the loop's end is dropped
 PLAYED_BEFORE_DROP = 7.0     # seconds of the song played before the drag
 MARGIN = 0.050               # silence allowed beyond the one at tempo 100 %
+# The longest digital zero allowed around the drops: a period or so that the daemon's sound path
+# drops on a busy machine (23 ms seen during a drag, with underruns in its log), far short of the
+# 180-200 ms a seek's pre-roll gave.
+ZERO_LIMIT = 0.100
+NUDGE = 6                    # pixels the second drag moves the loop's end on
+# A hand's pace: the time between the pointer's moves and the hold before a release (the input's
+# timing, not a wait for anything).
+MOVE_GAP, HOLD = 0.03, 0.1
 STEP = 0.05                  # the pitch track's step, in seconds
 CASES = [("tempo 100 %", 1.0, 0), ("tempo 80 %, +2 semitones", 0.8, 2)]
 
@@ -54,12 +70,42 @@ def add_song(library, path):
     rp.list_in_all_music(library, SONG_ID, "Sweep", SECONDS, path)
 
 
-def longest_silence(part):
-    """The longest run of samples below -80 dBFS, in seconds."""
-    quiet = numpy.concatenate(([False], numpy.abs(part) < 1e-4, [False]))
-    edges = numpy.flatnonzero(numpy.diff(quiet.astype(numpy.int8)))
+def longest_run(mask):
+    """The longest run of samples where `mask` holds, in seconds."""
+    edges = numpy.flatnonzero(numpy.diff(numpy.concatenate(([False], mask, [False])).astype(numpy.int8)))
     runs = edges[1::2] - edges[0::2]
     return (int(runs.max()) if len(runs) else 0) / RATE
+
+
+def longest_silence(part):
+    """The longest run of samples below -80 dBFS, in seconds."""
+    return longest_run(numpy.abs(part) < 1e-4)
+
+
+def longest_zero(part):
+    """The longest run of samples that are digital zero, in seconds."""
+    return longest_run(part == 0.0)
+
+
+def hand_drag(program, points):
+    """A drag along screen points at a hand's pace: pressed at the first, moved through the others
+    one by one, held a moment at the last and released there."""
+    program.xdo("mousemove", "--sync", str(points[0][0]), str(points[0][1]))
+    program.xdo("mousedown", "1")
+    for x, y in points[1:]:
+        time.sleep(MOVE_GAP)
+        program.xdo("mousemove", "--sync", str(x), str(y))
+    time.sleep(HOLD)
+    program.xdo("mouseup", "1")
+
+
+def stored_loop(library):
+    """(start, end) of the song's loop as the library file holds it, or None."""
+    from lxml import etree
+    for item in etree.parse(library).getroot().iter("Item"):
+        if item.get("ID") == SONG_ID and item.get("EndTime") is not None:
+            return float(item.get("StartTime", "0")), float(item.get("EndTime"))
+    return None
 
 
 def frequency(part):
@@ -124,14 +170,23 @@ def one_start(app, plekdrvd, home, display, art, name, tempo, semitones):
                 "%s: the output did not go on while the song played" % name)
         ox, oy = program.origin
         left, top_y = ox + MARKER_LINE[0], oy + top + MARKER_LINE[1]
-        program.shot(art(stem + "_loop_on.png"))
+        before = program.shot(art(stem + "_loop_on.png"))
         # The loop's end marker stands at the line's right end; it is taken by its middle, and the
-        # pointer moves as far as the marker must, in steps as a hand's.
+        # pointer moves as far as the marker must, in steps as a hand's, a pixel off the line now
+        # and then as a hand goes.
         grab = (left + LINE_WIDTH + 5, top_y + 8)
         to_x = grab[0] - int(round(LINE_WIDTH * (SECONDS - DROP_AT) / SECONDS))
-        program.drag_along([grab] + [(grab[0] + (to_x - grab[0]) * i // 20, grab[1]) for i in range(1, 21)])
+        hand_drag(program, [grab] + [(grab[0] + (to_x - grab[0]) * i // 20, grab[1] + (i % 3 == 1)) for i in range(1, 21)])
         released = seconds_written(output)
-        rp.wait_until(lambda: seconds_written(output) >= released + 4.0, step=0.05)
+        # The drop put the marker's middle under the pointer: once it is drawn there, it is taken
+        # there again and moved on.
+        box = (to_x - 3, top_y, to_x + 4, top_y + 19)
+        drawn = program.settled_shot(art(stem + "_dropped_once.png"), box, lambda shot: rp.changed_box(before, shot, box),
+                                     or_none=True)
+        P.check(drawn is not None, "%s: the marker line did not show the loop's end where it was dropped" % name)
+        hand_drag(program, [(to_x, grab[1])] + [(to_x + NUDGE * i // 3, grab[1]) for i in range(1, 4)])
+        # One loop from the loop start to past the end the second drag left, at the case's tempo.
+        rp.wait_until(lambda: seconds_written(output) >= released + 1.0 + (DROP_AT + 1.0) / tempo, step=0.05)
         program.shot(art(stem + "_dropped.png"))
         P.check(program.quit() == 0, "%s: the program did not end cleanly" % name)
     finally:
@@ -141,10 +196,11 @@ def one_start(app, plekdrvd, home, display, art, name, tempo, semitones):
     return read_output(output), released
 
 
-def judge(name, heard, released, tempo, semitones):
-    """The case's silence after the release in seconds (None when the jump was not found)."""
+def judge(name, heard, released, loop, tempo, semitones):
+    """The case's silence after the first release in seconds (None when the jump was not found);
+    `loop` is the loop the library file held after the quit."""
     factor = 2.0 ** (semitones / 12.0)
-    track = pitch_track(heard, released - 2.0, released + 4.0)
+    track = pitch_track(heard, released - 2.0, released + 2.0 + (DROP_AT + 1.0) / tempo)
     found = falls(track, released - 1.0, released + 1.5)
     if not P.check(found, "%s: the pitch never fell in the output after the release at %.2f s: the loop's end dropped "
                    "before the play position did not jump to the loop start" % (name, released)):
@@ -152,17 +208,31 @@ def judge(name, heard, released, tempo, semitones):
     jump = found[0]
     after = [(t - jump, hz) for t, hz in track if jump + 0.1 <= t <= jump + 2.0]
     slope, start_hz = numpy.polyfit([t for t, _ in after], [hz for _, hz in after], 1) if len(after) > 10 else (0.0, 0.0)
-    gap = longest_silence(heard[int((released - 0.5) * RATE):int((released + 3.0) * RATE)])
+    part = heard[int((released - 0.5) * RATE):int((released + 3.0) * RATE)]
+    gap, zero = longest_silence(part), longest_zero(part)
     again = falls(track, jump + 0.2, jump + 2.5)
     print("%s: released at %.2f s of the output, the jump at %.2f s; after it the pitch starts at %.1f Hz and climbs %.1f Hz/s "
-          "(the song's start: %.1f Hz, %.1f Hz/s); longest silence %.1f ms"
-          % (name, released, jump, start_hz, slope, LOW * factor, HZ_PER_SECOND * tempo * factor, gap * 1000))
+          "(the song's start: %.1f Hz, %.1f Hz/s); longest silence %.1f ms, of it digital zero %.1f ms"
+          % (name, released, jump, start_hz, slope, LOW * factor, HZ_PER_SECOND * tempo * factor, gap * 1000, zero * 1000))
+    P.check(zero <= ZERO_LIMIT, "%s: the output was digital zero for %.0f ms after the loop's end was dropped and moved on"
+            % (name, zero * 1000))
     P.check(abs(slope - HZ_PER_SECOND * tempo * factor) < 0.05 * HZ_PER_SECOND * tempo * factor,
             "%s: after the jump the pitch climbs %.1f Hz/s, not the %.1f of the song at its tempo and pitch"
             % (name, slope, HZ_PER_SECOND * tempo * factor))
     P.check(abs(start_hz - LOW * factor) < 0.5 * HZ_PER_SECOND * tempo * factor,
             "%s: the music after the jump starts at %.1f Hz, not at the loop start's %.1f Hz" % (name, start_hz, LOW * factor))
     P.check(not again, "%s: the music jumped again at %s s after the jump at %.2f s" % (name, again, jump))
+    # The second drag moved the end on by some 0.4 s from the first drop's, a hair past DROP_AT.
+    moved_on = DROP_AT + 0.6 * NUDGE * SECONDS / LINE_WIDTH
+    if P.check(loop is not None and moved_on < loop[1] - loop[0] < DROP_AT + 1.0,
+               "%s: the library file holds the loop %s, not one from the start to the %.2f s or more the second drag moved "
+               "its end to" % (name, loop, moved_on)):
+        # The loop goes round at the end the second drag left: the next fall one loop after the jump.
+        due = jump + (loop[1] - loop[0]) / tempo
+        round_at = falls(track, jump + 2.5, due + 0.5)
+        print("%s: the library holds the loop %.3f-%.3f s; the music went round at %s s, due at %.2f s" % (name, loop[0], loop[1], round_at, due))
+        P.check(round_at and all(abs(t - due) < 0.1 for t in round_at),
+                "%s: the music went round at %s s, not once at the loop's end %.2f s" % (name, round_at, due))
     return gap
 
 
@@ -179,16 +249,17 @@ def one_case(app, artefacts, name, tempo, semitones):
             return None
         add_song(library, os.path.join(home, "sweep.wav"))
         heard, released = one_start(app, plekdrvd, home, display, art, name, tempo, semitones)
-    return judge(name, heard, released, tempo, semitones) if heard is not None else None
+        loop = stored_loop(library)
+    return judge(name, heard, released, loop, tempo, semitones) if heard is not None else None
 
 
 def main(app, artefacts):
     os.makedirs(artefacts, exist_ok=True)
     gaps = [one_case(app, artefacts, name, tempo, semitones) for name, tempo, semitones in CASES]
     if None not in gaps:
-        print("longest silence after the drop: %.1f ms at tempo 100 %%, %.1f ms at 80 %% and +2 semitones"
+        print("longest silence after the drops: %.1f ms at tempo 100 %%, %.1f ms at 80 %% and +2 semitones"
               % (gaps[0] * 1000, gaps[1] * 1000))
-        P.check(gaps[1] <= gaps[0] + MARGIN, "at tempo 80 %% and +2 semitones the output fell silent for %.0f ms after the drop, "
+        P.check(gaps[1] <= gaps[0] + MARGIN, "at tempo 80 %% and +2 semitones the output fell silent for %.0f ms after the drops, "
                 "at tempo 100 %% for %.0f ms" % (gaps[1] * 1000, gaps[0] * 1000))
 
 
