@@ -16,7 +16,9 @@ cannot be written, which folder refused it (the take folder the program names in
 system's reason (the disk is full). Once Return has closed it, no raw take lies anywhere under the
 home, and the recorder is at rest: Ctrl+R and Space start a take again, which meets the full disk
 again and says so again (a recorder still armed or running would take the keys as its stop). The
-program then ends cleanly, and nothing more than the first take was filed.
+program then ends cleanly, and nothing more than the first take was filed. What the run on the full
+disk printed (standard output and error) holds no control character but tabs and line ends: the
+toolkit's alert sound is a bell character written there, which was all a full disk once got.
 """
 import os
 import re
@@ -81,13 +83,20 @@ def checks(app, artefacts, home, display):
         if not P.check(folder and os.path.isdir(folder), "the program names no take folder that is there: %r" % folder):
             return
 
-        program = rp.Program(app, home, display.name, {"PLEKTRA_TEST_FULL_DISK": folder}, args=())
-        if not P.check(program.window != "", "the run on the full disk opened no window"):
-            return
-        for name in ("first", "again"):
-            read_alert(program, artefacts, name, folder)
-            P.check(takes.raw_takes(home) == [], "%s: a raw take is left: %s" % (name, takes.raw_takes(home)))
-        P.check(program.quit() == 0, "the run on the full disk did not end cleanly")
+        said = os.path.join(artefacts, "full_disk_output.txt")
+        with open(said, "wb") as output:
+            program = rp.Program(app, home, display.name, {"PLEKTRA_TEST_FULL_DISK": folder}, args=(), output=output)
+            if not P.check(program.window != "", "the run on the full disk opened no window"):
+                return
+            for name in ("first", "again"):
+                read_alert(program, artefacts, name, folder)
+                P.check(takes.raw_takes(home) == [], "%s: a raw take is left: %s" % (name, takes.raw_takes(home)))
+            P.check(program.quit() == 0, "the run on the full disk did not end cleanly")
+        with open(said, "rb") as output:
+            printed = output.read()
+        print("the run on the full disk printed: %r" % printed)
+        controls = sorted({"0x%02x" % c for c in printed if c < 0x20 and c not in b"\t\n" or c == 0x7F})
+        P.check(not controls, "the run on the full disk printed control characters %s: %r" % (", ".join(controls), printed))
         P.check(len(takes.recordings(home)) == 1, "the run on the full disk filed something: %s" % takes.recordings(home))
         P.check(takes.raw_takes(home) == [], "a raw take is left after the quit: %s" % takes.raw_takes(home))
     finally:
