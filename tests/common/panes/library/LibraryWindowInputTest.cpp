@@ -25,6 +25,7 @@ struct LibraryWindow : LibraryBrowserFixture
     }
     void TearDown() override
     {
+        named.reset();
         LibraryBrowserFixture::TearDown();
         display.finish();
     }
@@ -35,6 +36,20 @@ struct LibraryWindow : LibraryBrowserFixture
         c.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         c.setVisible (true);
         settle (300);
+    }
+
+    // All Music shown in `named` for the name tests: the name's label of its row `row`, null when
+    // the view lists no row below it.
+    std::unique_ptr<CPKLocalLibraryView> named;
+    CPKListItemLabel* showNameOfRow (int row)
+    {
+        named = std::make_unique<CPKLocalLibraryView> (node (CPKLibraryManager::allMusicId), juce::Uuid());
+        show (*named, { 40, 40, 700, 22 + 16 * 12 });
+        auto* table = named->getTable();
+        if (table->getNumRows() <= row + 1)
+            return nullptr;
+        auto* cell = dynamic_cast<CPKListCellName*> (table->getCellComponent (10, row));
+        return cell != nullptr ? &cell->getLabel() : nullptr;
     }
 
     // The middle of a cell on the screen.
@@ -150,14 +165,11 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
 // opaque white and keeping the mouse from the table, until Escape ends it, or the wheel does.
 TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
 {
-    CPKLocalLibraryView view (node (CPKLibraryManager::allMusicId), {});
-    show (view, { 40, 40, 700, 22 + 16 * 12 });
-    auto* table = view.getTable();
-    ASSERT_GT (table->getNumRows(), 3);
     const int row = 2;
-    auto* cell = dynamic_cast<CPKListCellName*> (table->getCellComponent (10, row));
-    ASSERT_NE (cell, nullptr);
-    auto& label = cell->getLabel();
+    auto* name = showNameOfRow (row);
+    ASSERT_NE (name, nullptr) << "the view lists too few rows";
+    auto& label = *name;
+    auto* table = named->getTable();
     const auto before = label.getText();
     ASSERT_TRUE (before.isNotEmpty());
     const auto onText = label.localPointToGlobal (juce::Point<int> (5, label.getHeight() / 2));
@@ -201,16 +213,13 @@ TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
 // reads on, and the end of the wait came first.
 TEST_F (LibraryWindow, ADoubleClickOnTheSelectedRowsNameReadLateOpensNoEditor)
 {
-    CPKLocalLibraryView view (node (CPKLibraryManager::allMusicId), {});
-    show (view, { 40, 40, 700, 22 + 16 * 12 });
-    auto* table = view.getTable();
-    ASSERT_GT (table->getNumRows(), 3);
     const int row = 2;
-    auto* cell = dynamic_cast<CPKListCellName*> (table->getCellComponent (10, row));
-    ASSERT_NE (cell, nullptr);
-    auto& label = cell->getLabel();
+    auto* name = showNameOfRow (row);
+    ASSERT_NE (name, nullptr) << "the view lists too few rows";
+    auto& label = *name;
+    auto* table = named->getTable();
     // The view keeps the selection an earlier view of the list left: the first click selects.
-    view.clearSelection();
+    named->clearSelection();
     const auto onText = label.localPointToGlobal (juce::Point<int> (5, label.getHeight() / 2));
     // Moved onto the name from elsewhere, as a hand does (the pointer may stand there already).
     pointerTo (onText + juce::Point<int> (0, 3 * label.getHeight()));
