@@ -8,73 +8,132 @@
 #include "common/widgets/CPKXEventReader.h"
 #include "platform/X11Windows.h"
 
-void CPKModalFocus::watch()
+namespace
 {
-    if (instance == nullptr)
-        instance = new CPKModalFocus();
+using Notices = CPKWindowManagerNotices;
+
+constexpr unsigned followedNotices = Notices::mapped | Notices::unmapped | Notices::visibilityChanged | Notices::focusIn
+                                   | Notices::focusOut | Notices::gone;
+
+::Display* toolkitDisplay()
+{
+    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowing != nullptr ? windowing->getDisplay() : nullptr;
 }
 
-CPKModalFocus::CPKModalFocus() { startTimer (tickMs); }
+bool isToolkitWindow (unsigned long window)
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i); (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() == window)
+            return true;
+    return false;
+}
+} // namespace
+
+void CPKModalFocus::watch()
+{
+    if (instance != nullptr)
+        return;
+    instance = new CPKModalFocus();
+    if (! instance->open())
+    {
+        delete instance;
+        instance = nullptr;
+    }
+}
 
 CPKModalFocus::~CPKModalFocus()
 {
-    stopTimer();
+    // The notices go after the watch as the toolkit shuts down, and may have gone already.
+    if (notices != nullptr && notices == Notices::getWithoutOpening())
+    {
+        notices->listenToNewWindows (nullptr);
+        for (const auto w : followed)
+            notices->stopListening (w, *this);
+    }
     if (instance == this)
         instance = nullptr;
 }
 
-void CPKModalFocus::timerCallback()
+bool CPKModalFocus::open()
 {
-    // The answers to the requests made bring along whatever events came before them, and a box shown
-    // before the main window (whose reader hands such events on) has no other reader.
-    if (look())
-        CPKXEventReader::readQueuedEvents();
+    // The toolkit's X connection first, as its first window would make it: Xlib is then loaded, and
+    // set up for threads before any other call.
+    if (juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
+        return false;
+    notices = Notices::get();
+    if (notices == nullptr)
+        return false;
+    notices->listenToNewWindows (this);
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        follow ((unsigned long) (juce::pointer_sized_uint) juce::ComponentPeer::getPeer (i)->getNativeHandle());
+    return true;
 }
 
-bool CPKModalFocus::look()
+void CPKModalFocus::follow (unsigned long w)
+{
+    if (w != 0 && followed.insert (w).second)
+        notices->listen (w, *this, followedNotices);
+}
+
+void CPKModalFocus::windowManagerNoticed (unsigned long w, unsigned told)
+{
+    if ((told & Notices::created) != 0)
+    {
+        if (! isToolkitWindow (w))
+            return;
+        follow (w);
+    }
+    if ((told & Notices::gone) != 0)
+        followed.erase (w);
+    // The box's own window came on the screen; or another of the program's windows took the focus
+    // before the box had it (a window manager that gives a window shown meanwhile the focus).
+    const bool boxShown = w == window && (told & (Notices::created | Notices::mapped | Notices::visibilityChanged)) != 0;
+    const bool focusTaken = w != window && (told & Notices::focusIn) != 0;
+    look (boxShown || focusTaken);
+    // The look's requests read whatever events came before their answers into Xlib's queue, and a
+    // box shown before the main window (whose reader hands such events on) has no other reader.
+    CPKXEventReader::readQueuedEvents();
+}
+
+void CPKModalFocus::look (bool mayAsk)
 {
     auto* top = juce::Component::getCurrentlyModalComponent();
     auto* shown = top != nullptr ? top->getTopLevelComponent() : nullptr;
     auto* peer = shown != nullptr && shown->isShowing() ? shown->getPeer() : nullptr;
-    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowing != nullptr ? windowing->getDisplay() : nullptr;
+    auto* display = toolkitDisplay();
     if (peer == nullptr || display == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIgnoresKeyPresses) != 0)
     {
         // Shown again later, the box is asked for as a new one.
         box = nullptr;
-        window = nullptr;
-        return false;
+        window = 0;
+        return;
     }
-    if (top != box.getComponent() || peer->getNativeHandle() != window)
+    const auto handle = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+    if (top != box.getComponent() || handle != window)
     {
         box = top;
-        window = peer->getNativeHandle();
+        window = handle;
         settled = false;
         requests = 0;
-        ticksSinceRequest = 0;
+        mayAsk = true;
+        // A window made again for new styles comes without a notice of its creation.
+        follow (handle);
     }
     if (settled)
-        return true;
-    const auto handle = (unsigned long) (juce::pointer_sized_uint) window;
+        return;
+    // Not viewable yet: its visibility notice comes once it is.
     if (! plektra::platform::x11::isViewable (display, handle))
-        return true;
+        return;
     if (peer->isFocused())
     {
         settled = true;
         if (! top->hasKeyboardFocus (true))
             top->grabKeyboardFocus();
-        return true;
+        return;
     }
-    if (requests > 0 && ++ticksSinceRequest < ticksPerRequest)
-        return true;
-    if (requests == maxRequests)
-    {
-        // The focus stays where the window manager or the user put it.
-        settled = true;
-        return true;
-    }
+    if (! mayAsk || requests == maxRequests)
+        return;
     ++requests;
-    ticksSinceRequest = 0;
     plektra::platform::x11::askForFocus (display, handle);
-    return true;
 }

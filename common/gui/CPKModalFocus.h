@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "common/gui/CPKWindowManagerNotices.h"
+
+#include <set>
+
 // Every modal box (an alert, a question, a chooser, a modal window or a pane over the main pane)
 // takes the keyboard focus once its window is on the screen. The toolkit asks X for the focus as it
 // shows the box, while the window still waits for the window manager to map it; X gives none to a
@@ -10,37 +14,46 @@
 // and X turns away a request stamped older than a focus given since. The keys then went to whatever
 // window had the focus, another program's as well.
 //
-// The watch looks at the topmost modal box every tick. Once the box's window is viewable and the
-// focus is elsewhere, it asks for the focus, stamped with the server's time, of the window manager
-// and of X (platform::x11::askForFocus); once the window has the focus, the box takes the toolkit's
-// keyboard focus unless it holds it. It asks a few times at most for one showing of a box, so that a
-// user who turns to another window while the box shows keeps that window. Menus, which take no
-// keys of their own (the window they open from keeps the focus), are left alone. [message]
-class CPKModalFocus : private juce::Timer, private juce::DeletedAtShutdown
+// Driven by the boxes' own notices, never by a clock, and at work only while a modal box is up: the
+// program's notices connection (CPKWindowManagerNotices) tells of the toolkit's top-level windows as
+// they come, are mapped, become viewable (a window manager's frame as well), take or lose the focus
+// and go. When the topmost modal box's window has been mapped or has become viewable without the
+// focus, or another of the program's windows took the focus before the box had it, the watch asks
+// for the focus, stamped with the server's time, of the window manager and of X
+// (platform::x11::askForFocus); once the window has the focus, the box takes the toolkit's keyboard
+// focus unless it holds it. Once a showing of a box has had the focus it is left alone, so that a
+// user who turns to another window keeps that window; a window manager that keeps giving the focus
+// elsewhere is asked a few times at most for one showing. Menus, which take no keys of their own
+// (the window they open from keeps the focus), are left alone. [message]
+class CPKModalFocus : private CPKWindowManagerNotices::Listener, private juce::DeletedAtShutdown
 {
 public:
-    // Starts the watch of this process; later calls do nothing.
+    // Starts the watch of this process; later calls do nothing, as does a start without a display.
     static void watch();
+    static bool isWatching() noexcept { return instance != nullptr; }
 
     ~CPKModalFocus() override;
 
-    // How many requests one showing of a box makes at most, and how long each waits for the focus
-    // before the next, in ticks.
+    // How many requests one showing of a box makes at most.
     static constexpr int maxRequests = 4;
-    static constexpr int ticksPerRequest = 15;
-    static constexpr int tickMs = 20;
 
 private:
-    CPKModalFocus();
-    void timerCallback() override;
-    // One look at the box on top; whether there is one.
-    bool look();
+    CPKModalFocus() = default;
+    bool open();
+    void windowManagerNoticed (unsigned long window, unsigned notices) override;
+    // Follows one of the toolkit's windows.
+    void follow (unsigned long window);
+    // One look at the box on top; `mayAsk`: a notice that calls for a request came.
+    void look (bool mayAsk);
+
+    CPKWindowManagerNotices* notices = nullptr;
+    // The toolkit's windows followed.
+    std::set<unsigned long> followed;
 
     juce::Component::SafePointer<juce::Component> box;
-    void* window = nullptr;
+    unsigned long window = 0;
     bool settled = false;
     int requests = 0;
-    int ticksSinceRequest = 0;
 
     static inline CPKModalFocus* instance = nullptr;
 };

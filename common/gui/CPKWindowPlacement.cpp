@@ -8,125 +8,8 @@
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/widgets/CPKXEventReader.h"
 
-#include <map>
-#include <set>
-
 namespace
 {
-// The toolkit's own X connection, or null without a display.
-::Display* toolkitDisplay()
-{
-    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
-    return windowing != nullptr ? windowing->getDisplay() : nullptr;
-}
-
-// A round trip on the toolkit's connection: every request it made before has been carried out, and
-// every event the server sent it before is in Xlib's queue (which the event reader hands on).
-void syncToolkit()
-{
-    if (auto* display = toolkitDisplay())
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        juce::X11Symbols::getInstance()->xSync (display, False);
-    }
-}
-
-// The window manager's notices on the windows that wait for their place, heard on an X connection of
-// their own, open while any window waits. The toolkit hears them on its own connection too, but tells
-// no component of a frame's size or a state that changed; once the toolkit has read its own copy of
-// what was heard, the window's helper looks again. Windows are never deselected: one may be gone
-// already (a request naming it would be an error), and closing the connection drops every selection.
-class WindowManagerNotices
-{
-public:
-    static WindowManagerNotices& get()
-    {
-        static WindowManagerNotices notices;
-        return notices;
-    }
-
-    // Whether the window's notices are heard from now on.
-    bool listen (unsigned long window, CPKWindowPlacement& placement)
-    {
-        if (window == 0 || ! open())
-            return false;
-        // The window exists for the server before a request of another connection names it.
-        syncToolkit();
-        listeners[window] = &placement;
-        auto* x = juce::X11Symbols::getInstance();
-        x->xSelectInput (display, (::Window) window, PropertyChangeMask | StructureNotifyMask);
-        x->xFlush (display);
-        return true;
-    }
-
-    void stopListening (unsigned long window)
-    {
-        listeners.erase (window);
-        if (listeners.empty())
-            close();
-    }
-
-private:
-    WindowManagerNotices() = default;
-    // Nothing is asked of X as the process ends: the toolkit may have let its library go already.
-    ~WindowManagerNotices() = default;
-
-    bool open()
-    {
-        if (display != nullptr)
-            return true;
-        auto* toolkit = toolkitDisplay();
-        if (toolkit == nullptr)
-            return false;
-        auto* x = juce::X11Symbols::getInstance();
-        display = x->xOpenDisplay (DisplayString (toolkit));
-        if (display == nullptr)
-            return false;
-        frameExtents = x->xInternAtom (display, "_NET_FRAME_EXTENTS", False);
-        windowState = x->xInternAtom (display, "_NET_WM_STATE", False);
-        juce::LinuxEventLoop::registerFdCallback (x->xConnectionNumber (display), [this] (int) { read(); });
-        return true;
-    }
-
-    void close()
-    {
-        if (display == nullptr)
-            return;
-        auto* x = juce::X11Symbols::getInstance();
-        juce::LinuxEventLoop::unregisterFdCallback (x->xConnectionNumber (display));
-        x->xCloseDisplay (display);
-        display = nullptr;
-    }
-
-    void read()
-    {
-        std::set<unsigned long> told;
-        auto* x = juce::X11Symbols::getInstance();
-        while (display != nullptr && x->xPending (display) > 0)
-        {
-            XEvent e {};
-            x->xNextEvent (display, &e);
-            const bool aboutPlace = e.type == ConfigureNotify || e.type == ReparentNotify || e.type == GravityNotify
-                                 || e.type == MapNotify
-                                 || (e.type == PropertyNotify && (e.xproperty.atom == frameExtents || e.xproperty.atom == windowState));
-            if (aboutPlace && listeners.count (e.xany.window) != 0)
-                told.insert (e.xany.window);
-        }
-        if (told.empty())
-            return;
-        syncToolkit();
-        // Handing the toolkit its events may close a window, whose helper then stops listening.
-        CPKXEventReader::readQueuedEvents();
-        for (const auto window : told)
-            if (const auto it = listeners.find (window); it != listeners.end())
-                it->second->windowManagerNoticed();
-    }
-
-    ::Display* display = nullptr;
-    ::Atom frameExtents = None, windowState = None;
-    std::map<unsigned long, CPKWindowPlacement*> listeners;
-};
-
 unsigned long nativeWindowOf (const juce::Component& c)
 {
     auto* peer = c.getPeer();
@@ -218,7 +101,8 @@ void CPKWindowPlacement::listen()
     if (native == listenedTo)
         return;
     stopListening();
-    if (WindowManagerNotices::get().listen (native, *this))
+    auto* notices = CPKWindowManagerNotices::get();
+    if (notices != nullptr && notices->listen (native, *this, CPKWindowManagerNotices::placeChanged))
         listenedTo = native;
 }
 
@@ -226,6 +110,7 @@ void CPKWindowPlacement::stopListening()
 {
     if (listenedTo == 0)
         return;
-    WindowManagerNotices::get().stopListening (listenedTo);
+    if (auto* notices = CPKWindowManagerNotices::getWithoutOpening())
+        notices->stopListening (listenedTo, *this);
     listenedTo = 0;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "common/gui/CPKWindowManagerNotices.h"
+
 #include <functional>
 #include <optional>
 
@@ -16,12 +18,12 @@
 //
 // Driven by the window's own notices alone, never by a clock: its moves and resizes as the toolkit
 // tells them, and the window manager's notices on the window (its frame's size, its state, its
-// configure and map notices), which an X connection of the helper's own hears. A window with a title
-// bar is put back only once the window manager has told its frame's size, since before that the
-// toolkit would put the frame, not the content, at the place; the toolkit learns that size from a
-// property that it tells no component of, and that may come after the move. A member of the window
-// it places. [message]
-class CPKWindowPlacement : private juce::ComponentListener, private juce::AsyncUpdater
+// configure and map notices), which the program's notices connection hears (CPKWindowManagerNotices).
+// A window with a title bar is put back only once the window manager has told its frame's size, since
+// before that the toolkit would put the frame, not the content, at the place; the toolkit learns that
+// size from a property that it tells no component of, and that may come after the move. A member of
+// the window it places. [message]
+class CPKWindowPlacement : private juce::ComponentListener, private juce::AsyncUpdater, private CPKWindowManagerNotices::Listener
 {
 public:
     // Whether the window's place alone is kept, or its size too (the main window's stored bounds).
@@ -76,11 +78,10 @@ public:
     // Where the window waits to be put, while it waits.
     const std::optional<juce::Rectangle<int>>& waitingFor() const noexcept { return rule.getWanted(); }
 
-    // The window manager told of the window on the helper's connection (the toolkit has read its own
-    // copy of the notices sent so far): looked at again.
-    void windowManagerNoticed() { triggerAsyncUpdate(); }
-
 private:
+    // The window manager told of the window (the toolkit has read its own copy of the notices sent so
+    // far): looked at again.
+    void windowManagerNoticed (unsigned long, unsigned) override { triggerAsyncUpdate(); }
     void componentMovedOrResized (juce::Component&, bool, bool) override { triggerAsyncUpdate(); }
     void componentVisibilityChanged (juce::Component&) override { shownOrHidden(); }
     // On the desktop or off it, or a new native window, which the toolkit makes when some of its

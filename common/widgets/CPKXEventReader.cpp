@@ -30,3 +30,14 @@ bool CPKXEventReader::readQueuedEvents()
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
     return true;
 }
+
+bool CPKXEventReader::readPendingEvents()
+{
+    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowing != nullptr ? windowing->getDisplay() : nullptr;
+    if (display == nullptr)
+        return false;
+    // The reader takes what Xlib holds and reads on from the socket without waiting.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
+    return true;
+}

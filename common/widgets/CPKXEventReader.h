@@ -20,6 +20,9 @@ public:
     // Whether Xlib's queue held events, and the toolkit's reader was run for them (false without a
     // display).
     static bool readQueuedEvents();
+    // Runs the toolkit's reader for whatever the server has sent so far, in Xlib's queue or still in
+    // the socket; false without a display.
+    static bool readPendingEvents();
 
 private:
     void timerCallback() override { readQueuedEvents(); }

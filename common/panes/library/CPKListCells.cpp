@@ -9,6 +9,7 @@
 #include "common/player/CPKAudioPlayerManager.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKWidgetClock.h"
+#include "common/widgets/CPKXEventReader.h"
 #include "marlow_juce/common/CMBXResource.h"
 
 namespace
@@ -92,6 +93,10 @@ void CPKListItemLabel::endEditingLook()
 
 void CPKListItemLabel::mouseDown (const juce::MouseEvent& e)
 {
+    // A press ends the wait of the click before it: the second press of a double click, however long
+    // after the first click's release the program reads it.
+    ++presses;
+    stopTimer();
     clickArmed = false;
     const auto& m = e.mods;
     const int textEnd = juce::jmax (getFont().getStringWidth (getText()) + 3, 8);
@@ -165,6 +170,14 @@ bool CPKListItemLabel::keyPressed (const juce::KeyPress&)
 void CPKListItemLabel::timerCallback()
 {
     stopTimer();
+    // A busy program may come to the end of the wait before it has read a press that the user made
+    // within it (the second press of a double click, which plays the song): the toolkit is handed
+    // what the server has sent first, and a press among it ends the wait.
+    const auto pressesBefore = presses;
+    const juce::Component::SafePointer<CPKListItemLabel> alive (this);
+    CPKXEventReader::readPendingEvents();
+    if (alive == nullptr || presses != pressesBefore || editing)
+        return;
     showInPlaceEditor();
     editing = true;
     setColour (juce::Label::backgroundColourId, juce::Colours::white);

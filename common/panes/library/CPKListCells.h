@@ -25,6 +25,8 @@ public:
     bool isOwnRowSelected() const;
     bool isEditing() const noexcept { return editing; }
     bool isClickArmed() const noexcept { return clickArmed; }
+    // A click on the selected row's name waits to open the editor.
+    bool isEditPending() const { return isTimerRunning(); }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -55,6 +57,8 @@ private:
     int clickX = 0, clickY = 0;
     bool dragged = false;
     bool editing = false;
+    // Presses seen, so that the end of the edit's wait knows of one that came meanwhile.
+    int presses = 0;
 };
 
 // A text cell of the list views: one label showing one attribute of the row's item; an edit is

@@ -2,7 +2,9 @@
 // it takes the window: its rule fed the window manager's notices one by one, and a window on a display
 // of the test's own, whose window manager the test plays (xdotool's moves, xprop's frame and state
 // properties) or openbox is. Needs Xvfb, xdotool, xprop, xwininfo and openbox.
+#include "common/gui/CPKModalFocus.h"
 #include "common/gui/CPKWindowHelpers.h"
+#include "common/gui/CPKWindowManagerNotices.h"
 #include "common/gui/CPKWindowPlacement.h"
 #include "common/widgets/CPKXEventReader.h"
 #include "platform/X11Windows.h"
@@ -11,6 +13,7 @@
 #include "tests/support/IgnoreXErrors.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <algorithm>
 #include <memory>
@@ -280,6 +283,34 @@ TEST_F (PlacedOnADisplay, AWindowHeldMaximisedGoesBackOnceTheStateIsCleared)
     EXPECT_TRUE (plektra::test::settleUntil ([this] { return placeOnScreen() == putBackWithoutAWindowManager(); }))
         << "the window stands at " << placeOnScreen().toString();
     EXPECT_FALSE (window->placement.isWaiting());
+}
+
+// The notices' connection stays out of the toolkit's run loop while placed windows come and go and
+// the modal boxes' watch runs: a descriptor added to or taken from that loop while a modal loop runs
+// inside one of its callbacks frees a callback the outer pass still calls. The helper still hears
+// the window manager's notices (the move for the frame put back).
+TEST_F (PlacedOnADisplay, TheNoticesConnectionNeverJoinsTheToolkitsRunLoop)
+{
+    start (false);
+    CPKModalFocus::watch();
+    ASSERT_TRUE (CPKModalFocus::isWatching());
+    auto* notices = CPKWindowManagerNotices::getWithoutOpening();
+    ASSERT_NE (notices, nullptr) << "the watch opened no connection";
+    EXPECT_FALSE (notices->isInToolkitLoop());
+    const auto toolkits = juce::LinuxEventLoopInternal::getRegisteredFds();
+    for (int showing = 0; showing < 2; ++showing)
+    {
+        showWindow (true);
+        EXPECT_EQ (juce::LinuxEventLoopInternal::getRegisteredFds(), toolkits) << "showing " << showing;
+        EXPECT_FALSE (notices->isInToolkitLoop());
+        tellFrame();
+        moveAsAWindowManager (asked + juce::Point<int> (left, top));
+        EXPECT_TRUE (until ([this] { return ! window->placement.isWaiting() && placeOnScreen() == putBackWithoutAWindowManager(); }))
+            << "showing " << showing << ": the window stands at " << placeOnScreen().toString();
+        window.reset();
+        EXPECT_EQ (juce::LinuxEventLoopInternal::getRegisteredFds(), toolkits) << "showing " << showing;
+    }
+    EXPECT_EQ (CPKWindowManagerNotices::getWithoutOpening(), notices) << "the connection was made again";
 }
 
 // Under openbox: the window framed, placed, moved by the user and shown again stands where it was put.

@@ -67,8 +67,10 @@ def prepare(app, home, display, artefacts):
         second.process.kill()
         second.process.wait()
         return None
-    P.check(rp.pick_song(second, rp.transport_top(second), os.path.join(artefacts, "played.png")) is not None,
-            "the display did not show the song added and double-clicked")
+    if not P.check(rp.pick_song(second, rp.transport_top(second), os.path.join(artefacts, "played.png")) is not None,
+                   "the display did not show the song added and double-clicked"):
+        # What the double click left: the row selected, its name's editor open, or nothing.
+        second.shot(os.path.join(artefacts, "not_played.png"))
     P.check(second.quit() == 0, "the second run did not end cleanly")
     if not P.check(rp.preference(home, "//Autoload/@SongID") not in ("", NULL_ID), "the autoload names no song after the second run"):
         return None

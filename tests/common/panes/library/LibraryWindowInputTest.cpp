@@ -25,6 +25,7 @@ struct LibraryWindow : LibraryBrowserFixture
     }
     void TearDown() override
     {
+        named.reset();
         LibraryBrowserFixture::TearDown();
         display.finish();
     }
@@ -35,6 +36,20 @@ struct LibraryWindow : LibraryBrowserFixture
         c.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         c.setVisible (true);
         settle (300);
+    }
+
+    // All Music shown in `named` for the name tests: the name's label of its row `row`, null when
+    // the view lists no row below it.
+    std::unique_ptr<CPKLocalLibraryView> named;
+    CPKListItemLabel* showNameOfRow (int row)
+    {
+        named = std::make_unique<CPKLocalLibraryView> (node (CPKLibraryManager::allMusicId), juce::Uuid());
+        show (*named, { 40, 40, 700, 22 + 16 * 12 });
+        auto* table = named->getTable();
+        if (table->getNumRows() <= row + 1)
+            return nullptr;
+        auto* cell = dynamic_cast<CPKListCellName*> (table->getCellComponent (10, row));
+        return cell != nullptr ? &cell->getLabel() : nullptr;
     }
 
     // The middle of a cell on the screen.
@@ -150,14 +165,11 @@ TEST_F (LibraryWindow, TheWheelScrollsTheListOverItsTextCellsAsOverItsPictures)
 // opaque white and keeping the mouse from the table, until Escape ends it, or the wheel does.
 TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
 {
-    CPKLocalLibraryView view (node (CPKLibraryManager::allMusicId), {});
-    show (view, { 40, 40, 700, 22 + 16 * 12 });
-    auto* table = view.getTable();
-    ASSERT_GT (table->getNumRows(), 3);
     const int row = 2;
-    auto* cell = dynamic_cast<CPKListCellName*> (table->getCellComponent (10, row));
-    ASSERT_NE (cell, nullptr);
-    auto& label = cell->getLabel();
+    auto* name = showNameOfRow (row);
+    ASSERT_NE (name, nullptr) << "the view lists too few rows";
+    auto& label = *name;
+    auto* table = named->getTable();
     const auto before = label.getText();
     ASSERT_TRUE (before.isNotEmpty());
     const auto onText = label.localPointToGlobal (juce::Point<int> (5, label.getHeight() / 2));
@@ -193,6 +205,37 @@ TEST_F (LibraryWindow, TheNameEditorStaysAnEditWhenItMovesIntoItsOwnWindow)
     EXPECT_FALSE (label.isEditing());
     EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colours::transparentBlack);
     EXPECT_EQ (label.getText(), before);
+}
+
+// A double click on the name of the row already selected plays the song and opens no editor, also
+// when the program stands still past the edit's half-second wait between the double click's first
+// click and its second press: the end of the wait and the second press are then both waiting as it
+// reads on, and the end of the wait came first.
+TEST_F (LibraryWindow, ADoubleClickOnTheSelectedRowsNameReadLateOpensNoEditor)
+{
+    const int row = 2;
+    auto* name = showNameOfRow (row);
+    ASSERT_NE (name, nullptr) << "the view lists too few rows";
+    auto& label = *name;
+    auto* table = named->getTable();
+    // The view keeps the selection an earlier view of the list left: the first click selects.
+    named->clearSelection();
+    const auto onText = label.localPointToGlobal (juce::Point<int> (5, label.getHeight() / 2));
+    // Moved onto the name from elsewhere, as a hand does (the pointer may stand there already).
+    pointerTo (onText + juce::Point<int> (0, 3 * label.getHeight()));
+    pointerTo (onText);
+    pressButton (1);
+    ASSERT_TRUE (settleUntil ([&] { return table->getNumSelectedRows() == 1 && table->isRowSelected (row); }));
+    settle (800); // past the double-click time: the double click below is one of its own
+
+    pressButton (1);
+    ASSERT_TRUE (settleUntil ([&] { return label.isEditPending(); })) << "the click on the selected row's name armed no edit";
+    pressButton (1);
+    // The busy program: the case's input, not a wait for a condition.
+    juce::Thread::sleep (CPKListItemLabel::editDelayMs + 300);
+    ASSERT_TRUE (settleUntil ([&] { return ! label.isEditPending(); }));
+    EXPECT_EQ (label.getInPlaceEditor(), nullptr) << "the double click opened the name's editor";
+    EXPECT_FALSE (label.isEditing());
 }
 
 // A view made for an item shows that item's row as soon as it is laid out, as a later reveal of the
