@@ -113,7 +113,7 @@ struct TrayWatcher
                                  "--shots", plektra::test::binaryDir().string() };
         args.addArray (options);
         ASSERT_TRUE (process->start (args, juce::ChildProcess::wantStdOut));
-        ASSERT_EQ (firstLineOf (*process), "ready") << "the watcher stand-in did not start (python3-dbus, python3-gi, python3-pil)";
+        ASSERT_EQ (firstLineOf (*process), "ready") << "the watcher stand-in did not start (python3-dbus, python3-gi, python3-pil); it printed the line above in place of \"ready\"";
     }
     void stop()
     {

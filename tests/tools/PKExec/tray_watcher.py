@@ -13,6 +13,7 @@ import argparse
 import json
 import os
 import sys
+import time
 
 import dbus
 import dbus.mainloop.glib
@@ -172,7 +173,17 @@ class Watcher(dbus.service.Object):
 def watch(args):
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
+    # A watcher killed just before still holds the name until the bus has read its hang-up, which
+    # a busy machine takes a while to do: the name is asked for until it is free.
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
+            break
+        except dbus.exceptions.NameExistsException:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
     Watcher(bus, args)
     print("ready", flush=True)
     GLib.MainLoop().run()
@@ -215,7 +226,15 @@ def main():
     c.add_argument("service")
     c.add_argument("action", choices=("activate", "context-menu", "about", "quit", "unknown-entries", "register-host"))
     args = parser.parse_args()
-    watch(args) if args.mode == "watch" else call(args)
+    if args.mode != "watch":
+        return call(args)
+    try:
+        watch(args)
+    except Exception as error:
+        # The test reads only the first line of what the watcher prints: there it finds why it did
+        # not start, in place of "ready".
+        print("the watcher could not start: %r" % error, flush=True)
+        return 1
 
 
 if __name__ == "__main__":
