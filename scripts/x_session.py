@@ -596,11 +596,16 @@ class Program:
     def hold_at(self, x, y, seconds, button=1):
         """A press of `button` at the screen point (x, y) that lasts `seconds`, then its release
         there: the length of the press is the input (a button that repeats while held, a press that
-        lasts a moment as a hand's does), not a wait for a condition."""
+        lasts a moment as a hand's does), not a wait for a condition. Gives the shortest and the
+        longest the press can have lasted, in seconds, as the two xdotool runs bound it."""
         self.move_to(x, y)
+        down_began = time.monotonic()
         self.xdo("mousedown", str(button))
+        down_ended = time.monotonic()
         time.sleep(seconds)
+        up_began = time.monotonic()
         self.xdo("mouseup", str(button))
+        return up_began - down_ended, time.monotonic() - down_began
 
     def keys(self, *keys, window=None, until=None, seconds=WAIT_SECONDS):
         """Presses `keys` in `window`: by default the program's window that has the focus, or the

@@ -163,3 +163,67 @@ void CPKTextButton::widgetTick()
     if (blinkClock / (blinkPeriod / 2) != phase)
         repaint();
 }
+
+void CPKTextButton::setHeldRepeat (int initialDelayMs, int repeatDelayMs, int minimumDelayMs)
+{
+    // A button that clicks on the press has no click at the release to take the rest of the hold.
+    jassert (! getTriggeredOnMouseDown());
+    setRepeatSpeed (initialDelayMs, repeatDelayMs, minimumDelayMs);
+    heldRepeat = CPKHeldRepeat { initialDelayMs, repeatDelayMs, minimumDelayMs };
+}
+
+int CPKTextButton::takeHeldSteps()
+{
+    if (! heldRepeat || ! hold.active || ! hold.byTime)
+        return 1;
+    int due = 0;
+    if (hold.releasing)
+    {
+        due = heldRepeat->clicksFor ((double) (hold.releasedAt - hold.pressedAt));
+    }
+    else
+    {
+        // The time is read before the pointer is asked: a button still down when asked was down
+        // then too, so no repeat is counted for time after the release.
+        const double held = juce::Time::getMillisecondCounterHiRes() - hold.pressSeenAt;
+        if (! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+            return 0;
+        due = heldRepeat->repeatsBy (held);
+    }
+    const int steps = juce::jmax (0, due - hold.counted);
+    hold.counted += steps;
+    return steps;
+}
+
+void CPKTextButton::mouseDown (const juce::MouseEvent& e)
+{
+    juce::TextButton::mouseDown (e);
+    hold = {};
+    if (heldRepeat && isDown())
+    {
+        hold.active = true;
+        hold.pressedAt = e.eventTime.toMilliseconds();
+        hold.pressSeenAt = juce::Time::getMillisecondCounterHiRes();
+    }
+}
+
+void CPKTextButton::mouseDrag (const juce::MouseEvent& e)
+{
+    juce::TextButton::mouseDrag (e);
+    // Time spent off the button repeats nothing; from here on each click is one step.
+    if (hold.active && ! isDown())
+        hold.byTime = false;
+}
+
+void CPKTextButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (hold.active)
+    {
+        hold.releasing = true;
+        hold.releasedAt = e.eventTime.toMilliseconds();
+    }
+    juce::Component::SafePointer<CPKTextButton> alive (this);
+    juce::TextButton::mouseUp (e);
+    if (alive != nullptr)
+        hold = {};
+}
