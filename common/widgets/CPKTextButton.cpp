@@ -174,51 +174,72 @@ void CPKTextButton::setHeldRepeat (int initialDelayMs, int repeatDelayMs, int mi
 
 int CPKTextButton::takeHeldSteps()
 {
-    if (! heldRepeat || ! hold.active || ! hold.byTime)
+    if (! heldRepeat || ! hold.active)
         return 1;
     int due = 0;
     if (hold.releasing)
     {
-        due = heldRepeat->clicksFor ((double) (hold.releasedAt - hold.pressedAt));
+        due = heldRepeat->clicksFor ((double) (hold.releasedAt - hold.pressedAt) - hold.offMs);
     }
     else
     {
         // The time is read before the pointer is asked: a button still down when asked was down
         // then too, so no repeat is counted for time after the release.
-        const double held = juce::Time::getMillisecondCounterHiRes() - hold.pressSeenAt;
-        if (! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        if (hold.offSince >= 0.0 || ! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
             return 0;
-        due = heldRepeat->repeatsBy (held);
+        due = heldRepeat->repeatsBy (now - hold.pressSeenAt - hold.offMs);
     }
     const int steps = juce::jmax (0, due - hold.counted);
     hold.counted += steps;
     return steps;
 }
 
+void CPKTextButton::followHold (const juce::MouseEvent& e)
+{
+    if (! heldRepeat || ! e.mods.isAnyMouseButtonDown())
+        return;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (! hold.active)
+    {
+        if (! isDown())
+            return;
+        // Timed from the press itself, also when the button first showed itself down later in it.
+        hold.active = true;
+        hold.pressedAt = e.mouseDownTime.toMilliseconds();
+        hold.pressSeenAt = now - (double) juce::jmax ((juce::int64) 0, e.eventTime.toMilliseconds() - hold.pressedAt);
+        return;
+    }
+    // Time spent off the button repeats nothing.
+    if (! isDown() && hold.offSince < 0.0)
+        hold.offSince = now;
+    else if (isDown() && hold.offSince >= 0.0)
+    {
+        hold.offMs += now - hold.offSince;
+        hold.offSince = -1.0;
+    }
+}
+
 void CPKTextButton::mouseDown (const juce::MouseEvent& e)
 {
     juce::TextButton::mouseDown (e);
     hold = {};
-    if (heldRepeat && isDown())
-    {
-        hold.active = true;
-        hold.pressedAt = e.eventTime.toMilliseconds();
-        hold.pressSeenAt = juce::Time::getMillisecondCounterHiRes();
-    }
+    followHold (e);
 }
 
 void CPKTextButton::mouseDrag (const juce::MouseEvent& e)
 {
     juce::TextButton::mouseDrag (e);
-    // Time spent off the button repeats nothing; from here on each click is one step.
-    if (hold.active && ! isDown())
-        hold.byTime = false;
+    followHold (e);
 }
 
 void CPKTextButton::mouseUp (const juce::MouseEvent& e)
 {
     if (hold.active)
     {
+        if (hold.offSince >= 0.0)
+            hold.offMs += juce::Time::getMillisecondCounterHiRes() - hold.offSince;
+        hold.offSince = -1.0;
         hold.releasing = true;
         hold.releasedAt = e.eventTime.toMilliseconds();
     }

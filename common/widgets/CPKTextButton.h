@@ -52,8 +52,8 @@ public:
     void setHeldRepeat (int initialDelayMs, int repeatDelayMs, int minimumDelayMs = -1);
     // [message] In a click callback: the steps this click stands for. Under a hold, those the time
     // held owes that no earlier click took (none while the release is on its way: its click takes
-    // the rest, measured between the press's and the release's own event times); 1 for any other
-    // click, and for every click of a hold once the pointer left the button during it.
+    // the rest, measured between the press's and the release's own event times, less the time the
+    // pointer spent off the button); 1 for any other click.
     int takeHeldSteps();
 
     // The strip cell painted in the present state: column by mouse state, row by the blink.
@@ -87,13 +87,17 @@ private:
     bool registered = false, mainWindowSeenActive = false, trackWindow = false;
     int tickCount = 0;
 
+    // Begins a hold once the button shows itself down under a press, and keeps the time the
+    // pointer spent off the button out of it.
+    void followHold (const juce::MouseEvent& e);
+
     struct Hold
     {
         bool active = false;
-        bool byTime = true;
         bool releasing = false;
         juce::int64 pressedAt = 0, releasedAt = 0; // the mouse events' own times, in ms
         double pressSeenAt = 0.0;                  // when the press was handled, hi-res ms
+        double offSince = -1.0, offMs = 0.0;       // off the button: since when, and how long before
         int counted = 0;
     };
     std::optional<CPKHeldRepeat> heldRepeat;
