@@ -58,6 +58,17 @@ def wait_scale():
     return scale if scale > 0 else 1.0
 
 
+def work_scale():
+    """How many times the program's own processor work is slower than in the default tree: a
+    sanitizer's instrumentation (the sanitizer presets set PLEKTRA_TEST_WORK_SCALE), not the
+    machine's speed, which wait_scale covers. 1 by default."""
+    try:
+        scale = float(os.environ.get("PLEKTRA_TEST_WORK_SCALE", "1"))
+    except ValueError:
+        scale = 1.0
+    return scale if scale > 0 else 1.0
+
+
 def wait_until(condition, seconds=WAIT_SECONDS, step=0.1):
     """Polls `condition` until it gives a true value, which it returns; at the deadline (`seconds`
     times the scale) it returns the last value it got."""
