@@ -38,6 +38,12 @@ void CPKApp::anotherInstanceStarted (const juce::String& handedOver)
 
 void CPKApp::systemRequestedQuit()
 {
+    // Asked again before the loop has ended (Ctrl+Q pressed twice, or a busy program slow to end),
+    // there is nothing left to save: the first one's check wrote or kept the library, and each
+    // further one wrote the whole library text again, some seconds each with 200,000 songs, while
+    // the quit waited behind it.
+    if (quitAsked)
+        return;
     // A library file that its last write could not reach is tried once more, and said again while
     // the user can still read it: after quit() no box can be shown.
     // The player's place in the song is part of the tree the quit's write must hold.
@@ -45,6 +51,7 @@ void CPKApp::systemRequestedQuit()
         player->saveCurrentSongToItem();
     if (auto* library = CPKLibraryManager::instance())
         library->saveBeforeQuit();
+    quitAsked = true;
     quit();
 }
 

@@ -82,6 +82,8 @@ private:
     int libraryLoadResult = 0;
     bool initialised = false;
     bool endedByDriverCheck = false;
+    // The quit's check of the library has run and the message loop is told to end.
+    bool quitAsked = false;
     juce::StringArray shutdownSteps;
     juce::String commandLine;
     // The notice of a running daemon that keeps another sound system than the one asked for, shown

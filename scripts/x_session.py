@@ -58,6 +58,17 @@ def wait_scale():
     return scale if scale > 0 else 1.0
 
 
+def work_scale():
+    """How many times the program's own processor work is slower than in the default tree: a
+    sanitizer's instrumentation (the sanitizer presets set PLEKTRA_TEST_WORK_SCALE), not the
+    machine's speed, which wait_scale covers. 1 by default."""
+    try:
+        scale = float(os.environ.get("PLEKTRA_TEST_WORK_SCALE", "1"))
+    except ValueError:
+        scale = 1.0
+    return scale if scale > 0 else 1.0
+
+
 def wait_until(condition, seconds=WAIT_SECONDS, step=0.1):
     """Polls `condition` until it gives a true value, which it returns; at the deadline (`seconds`
     times the scale) it returns the last value it got."""
@@ -596,11 +607,16 @@ class Program:
     def hold_at(self, x, y, seconds, button=1):
         """A press of `button` at the screen point (x, y) that lasts `seconds`, then its release
         there: the length of the press is the input (a button that repeats while held, a press that
-        lasts a moment as a hand's does), not a wait for a condition."""
+        lasts a moment as a hand's does), not a wait for a condition. Gives the shortest and the
+        longest the press can have lasted, in seconds, as the two xdotool runs bound it."""
         self.move_to(x, y)
+        down_began = time.monotonic()
         self.xdo("mousedown", str(button))
+        down_ended = time.monotonic()
         time.sleep(seconds)
+        up_began = time.monotonic()
         self.xdo("mouseup", str(button))
+        return up_began - down_ended, time.monotonic() - down_began
 
     def keys(self, *keys, window=None, until=None, seconds=WAIT_SECONDS):
         """Presses `keys` in `window`: by default the program's window that has the focus, or the

@@ -185,9 +185,14 @@ public:
 
     // Replaces the file writer of the library file and its copies (tests inject a full disk). The
     // default writes through SafeFile (the copies unflushed). On failure it says why in words and,
-    // where the system gave one, as an errno.
+    // where the system gave one, as an errno. A write still on the save queue's thread reads the
+    // writer it began with: the new one takes over once that write is done.
     using FileWriter = std::function<bool (const juce::File&, const juce::String&, juce::String* error, int* errorNumber)>;
-    void setFileWriter (FileWriter writer) { fileWriter = std::move (writer); }
+    void setFileWriter (FileWriter writer)
+    {
+        waitForWrites();
+        fileWriter = std::move (writer);
+    }
 
     //==============================================================================================
     // The tree. Look-ups add no count: the node stays owned by the tree.

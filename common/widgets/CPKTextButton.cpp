@@ -163,3 +163,88 @@ void CPKTextButton::widgetTick()
     if (blinkClock / (blinkPeriod / 2) != phase)
         repaint();
 }
+
+void CPKTextButton::setHeldRepeat (int initialDelayMs, int repeatDelayMs, int minimumDelayMs)
+{
+    // A button that clicks on the press has no click at the release to take the rest of the hold.
+    jassert (! getTriggeredOnMouseDown());
+    setRepeatSpeed (initialDelayMs, repeatDelayMs, minimumDelayMs);
+    heldRepeat = CPKHeldRepeat { initialDelayMs, repeatDelayMs, minimumDelayMs };
+}
+
+int CPKTextButton::takeHeldSteps()
+{
+    if (! heldRepeat || ! hold.active)
+        return 1;
+    int due = 0;
+    if (hold.releasing)
+    {
+        due = heldRepeat->clicksFor ((double) (hold.releasedAt - hold.pressedAt) - hold.offMs);
+    }
+    else
+    {
+        // The time is read before the pointer is asked: a button still down when asked was down
+        // then too, so no repeat is counted for time after the release.
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        if (hold.offSince >= 0.0 || ! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+            return 0;
+        due = heldRepeat->repeatsBy (now - hold.pressSeenAt - hold.offMs);
+    }
+    const int steps = juce::jmax (0, due - hold.counted);
+    hold.counted += steps;
+    return steps;
+}
+
+void CPKTextButton::followHold (const juce::MouseEvent& e)
+{
+    if (! heldRepeat || ! e.mods.isAnyMouseButtonDown())
+        return;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (! hold.active)
+    {
+        if (! isDown())
+            return;
+        // Timed from the press itself, also when the button first showed itself down later in it.
+        hold.active = true;
+        hold.pressedAt = e.mouseDownTime.toMilliseconds();
+        hold.pressSeenAt = now - (double) juce::jmax ((juce::int64) 0, e.eventTime.toMilliseconds() - hold.pressedAt);
+        return;
+    }
+    // Time spent off the button repeats nothing.
+    if (! isDown() && hold.offSince < 0.0)
+        hold.offSince = now;
+    else if (isDown() && hold.offSince >= 0.0)
+    {
+        hold.offMs += now - hold.offSince;
+        hold.offSince = -1.0;
+    }
+}
+
+void CPKTextButton::mouseDown (const juce::MouseEvent& e)
+{
+    juce::TextButton::mouseDown (e);
+    hold = {};
+    followHold (e);
+}
+
+void CPKTextButton::mouseDrag (const juce::MouseEvent& e)
+{
+    juce::TextButton::mouseDrag (e);
+    followHold (e);
+}
+
+void CPKTextButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (hold.active)
+    {
+        if (hold.offSince >= 0.0)
+            hold.offMs += juce::Time::getMillisecondCounterHiRes() - hold.offSince;
+        hold.offSince = -1.0;
+        hold.releasing = true;
+        hold.releasedAt = e.eventTime.toMilliseconds();
+    }
+    juce::Component::SafePointer<CPKTextButton> alive (this);
+    juce::TextButton::mouseUp (e);
+    if (alive != nullptr)
+        hold = {};
+}

@@ -9,6 +9,8 @@
 #include "common/app/CPKPreferencesListener.h"
 #include "common/audio/CPKAudioDeviceManager.h"
 #include "common/engine/CPKEffectManager.h"
+#include "common/library/CPKLibraryListener.h"
+#include "common/library/CPKLibraryManager.h"
 #include "common/player/CPKAudioPlayerManager.h"
 #include "device/common/DeviceIo.h"
 #include "device/common/DeviceProtocol.h"
@@ -121,6 +123,33 @@ TEST_F (InProcessRun, SwitchKeysReachTheEngineAndShutdownSavesThemBeforeTheSetti
     EXPECT_EQ (settingsOf ("Metronome")->getDoubleAttribute ("Param5") != 0.0, ! metronomeWasOn);
     EXPECT_EQ (settingsOf ("PickupSelector")->getIntAttribute ("Bypass") != 0, ! pickupWasBypassed);
     EXPECT_EQ (settingsOf ("Sieve")->getIntAttribute ("Bypass") != 0, ! sieveWasBypassed);
+    app.reset();
+}
+
+// A quit asked again before the message loop has ended (the key pressed twice, or sent again to a
+// program that was slow to end) saves nothing more: each one once wrote the whole library text
+// again, which with 200,000 songs under ThreadSanitizer held the quit up for minutes.
+TEST_F (InProcessRun, AQuitAskedAgainChecksTheLibraryOnce)
+{
+    struct SaveWatcher : CPKLibraryListener
+    {
+        void libraryWillBeSaved (CPKLibraryManager*) override { ++saves; }
+        int saves = 0;
+    } watcher;
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto app = std::make_unique<CPKApp>();
+    app->initialise ({});
+    auto* library = CPKLibraryManager::instance();
+    ASSERT_NE (library, nullptr);
+    library->addListener (&watcher);
+    app->systemRequestedQuit();
+    EXPECT_EQ (watcher.saves, 1);
+    app->systemRequestedQuit();
+    app->systemRequestedQuit();
+    EXPECT_EQ (watcher.saves, 1);
+    library->removeListener (&watcher);
+    app->shutdown();
     app.reset();
 }
 

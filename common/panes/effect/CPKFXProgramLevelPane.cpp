@@ -131,8 +131,8 @@ void CPKFXProgramLevelPane::setupImagesAndHints()
     levelEditor->setColour (juce::TextEditor::focusedOutlineColourId, base);
     levelUpButton->setFocusOutlineColour (base.withAlpha ((juce::uint8) 0));
     levelDownButton->setFocusOutlineColour (base.withAlpha ((juce::uint8) 0));
-    levelUpButton->setRepeatSpeed (500, 50, 20);
-    levelDownButton->setRepeatSpeed (500, 50, 20);
+    levelUpButton->setHeldRepeat (500, 50, 20);
+    levelDownButton->setHeldRepeat (500, 50, 20);
     levelEditor->setEditable (true, false, false);
 
     double step = 1.0;
@@ -195,8 +195,12 @@ void CPKFXProgramLevelPane::buttonClicked (juce::Button* button)
 {
     if (effectManager == nullptr || (button != levelUpButton.get() && button != levelDownButton.get()))
         return;
+    // A held button steps as often as the time held gives, however few repeats a busy program ran.
+    const int steps = static_cast<CPKTextButton*> (button)->takeHeldSteps();
+    if (steps == 0)
+        return;
     const double now = effectManager->getParameterValue (levelKind, 0, -1);
-    setLevel (button == levelUpButton.get() ? now + 1.0 : now - 1.0);
+    setLevel (button == levelUpButton.get() ? now + steps : now - steps);
 }
 
 void CPKFXProgramLevelPane::labelTextChanged (juce::Label* label)

@@ -254,6 +254,8 @@ TEST (CPKLibraryManagerFiles, AFailedWriteIsToldOnceWithItsFileAndReasonAndAgain
         Library lib ("libtold");
         const auto file = lib->getLibraryFilePath (false);
         ASSERT_TRUE (lib->saveUserChange());
+        // The file's write is the save queue's: read once it is done, not while it may still run.
+        lib->waitForWrites();
         const auto before = readBytes (file);
         std::vector<M::SaveFailure> told;
         lib->setSaveFailureTeller ([&told] (const M::SaveFailure& f) { told.push_back (f); });

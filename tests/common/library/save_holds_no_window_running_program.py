@@ -125,6 +125,10 @@ def main(app, artefacts):
         origin = program.window_origin()
         screen = Screen(display.name)
         try:
+            # The start's own selection first, drawn and settled: a slow start draws it a while after
+            # the window shows, and that selection taken for the new list's row had the click land
+            # on All Guitar Programs.
+            program.settled_shot(art("started.png"), program.box(), shows=lambda img: bool(selected_rows(screen, origin)))
             before = selected_rows(screen, origin)
             P.check(program.press("ctrl+n"), "the main window did not take the focus for Ctrl+N")
             new_row = rp.wait_until(lambda: (lambda rows: rows[-1] if rows and rows != before else None)(selected_rows(screen, origin)))
@@ -203,9 +207,13 @@ def main(app, artefacts):
                 # holds for the wait, or, where other programs took the processors, for that work.
                 held = renamed - unchanged
                 work = renamed_cpu - unchanged_cpu
-                P.check(held < HOLD_BOUND * rp.wait_scale() or work < HOLD_BOUND,
+                # A sanitizer's tree does the same work several times slower (under ThreadSanitizer
+                # the save's 50,000 songs took 2 s of the processors): the bound is the default
+                # tree's, times that slowness.
+                bound = HOLD_BOUND * rp.x_session.work_scale()
+                P.check(held < bound * rp.wait_scale() or work < bound,
                         "the rename's save held the window %.0f ms (%.0f ms of the processors' work), over %.0f ms"
-                        % (held * 1000, work * 1000, HOLD_BOUND * 1000))
+                        % (held * 1000, work * 1000, bound * 1000))
         finally:
             screen.close()
 

@@ -78,16 +78,11 @@ private:
     std::vector<std::vector<std::uint8_t>> reports;
 };
 
-bool waitFor (const std::function<bool()>& condition, int seconds = 10)
+// The shared wait, stretched by the run's wait scale: a fixed 10 s ran out under ThreadSanitizer on a
+// busy machine while InitPlek was still taking the interface back after a plug.
+bool waitFor (const std::function<bool()>& condition, int seconds = plektra::test::waitSeconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
+    return plektra::test::waitUntil (condition, seconds);
 }
 
 const auto& sequence = plektra::test::initplek::reinitSequence;

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace
@@ -27,6 +28,30 @@ void writeScript (const fs::path& path, const std::string& body)
     std::ofstream (path) << "#!/bin/sh\n" << body << "\n";
     fs::permissions (path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
                                | fs::perms::others_exec);
+}
+
+// A sanitizer's options as another user can follow them: a suppressions file they name lies in the
+// checkout, which that user may not enter (ThreadSanitizer then ends the program at its start), so
+// it goes along into `own` and the option names the copy.
+std::string optionsTakenAlong (const std::string& options, const fs::path& own)
+{
+    std::string out, item;
+    std::istringstream in (options);
+    while (std::getline (in, item, ':'))
+    {
+        const std::string key = "suppressions=";
+        if (item.rfind (key, 0) == 0)
+        {
+            const fs::path from = item.substr (key.size());
+            const auto to = own / ("sanitizer-" + from.filename().string());
+            std::error_code failed;
+            fs::copy_file (from, to, fs::copy_options::overwrite_existing, failed);
+            if (! failed)
+                item = key + to.string();
+        }
+        out += (out.empty() ? "" : ":") + item;
+    }
+    return out;
 }
 
 std::vector<std::string> linesOf (const fs::path& file)
@@ -120,7 +145,7 @@ protected:
         // installer with its own status in place of the installer's.
         for (const char* name : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
             if (const char* value = std::getenv (name); value != nullptr)
-                command.add (juce::String (name) + "=" + value);
+                command.add (juce::String (name) + "=" + optionsTakenAlong (value, own));
         command.add (taken.program.string());
         // The programs on the way there (setpriv, env) load the copied guard too: the one in the
         // build tree may be closed to them.

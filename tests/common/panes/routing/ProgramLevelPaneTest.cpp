@@ -109,6 +109,44 @@ TEST_F (ProgramLevel, ButtonsStepByATenthAndStopAtTheEnds)
     EXPECT_EQ (up->getTooltip(), "0.0");
 }
 
+// A hold stands for the steps of its length, however few repeats the program's timer ran in it:
+// a busy program (here one whose timer never comes round between the press and the release) once
+// stepped once for a hold of 1.2 s, where a quick one stepped 16 times.
+TEST_F (ProgramLevel, AHeldButtonStepsAsOftenAsTheTimeHeldGivesWithoutItsRepeats)
+{
+    struct Case
+    {
+        int heldMs;
+        double steps; // the release's step and the repeats from 500 ms on, 50 ms apart and narrowing
+    };
+    const Case cases[] = { { 80, 1.0 }, { 500, 2.0 }, { 549, 2.0 }, { 550, 3.0 }, { 1200, 16.0 }, { 5000, 146.0 } };
+    auto* up = pane()->getLevelUpButton();
+    auto* down = pane()->getLevelDownButton();
+    const auto pressedAt = juce::Time::getCurrentTime();
+    auto event = [&] (juce::Component& button, int ms) {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0, 0, 0, 0, &button, &button, pressedAt + juce::RelativeTime::milliseconds (ms), { 5.0f, 5.0f },
+                                 pressedAt, 1, false);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.heldMs);
+        setLevel (20.0);
+        up->mouseDown (event (*up, 0));
+        up->mouseUp (event (*up, c.heldMs));
+        pump();
+        EXPECT_EQ (level(), 20.0 + c.steps);
+        down->mouseDown (event (*down, 0));
+        down->mouseUp (event (*down, c.heldMs));
+        pump();
+        EXPECT_EQ (level(), 20.0);
+    }
+    // A plain click is one step.
+    setLevel (100.0);
+    click (*up);
+    EXPECT_EQ (level(), 101.0);
+}
+
 TEST_F (ProgramLevel, ANewProgramShowsItsLevel)
 {
     setLevel (40.0);

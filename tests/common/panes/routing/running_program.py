@@ -34,6 +34,17 @@ def chain_of(home):
     return order, connected, selected, level
 
 
+def held_steps(held_ms, initial=500, repeat=50, minimum=20):
+    """The steps of a hold of the level buttons: the release's, and the repeats that begin `initial` ms
+    after the press and come `repeat` ms apart, the interval narrowing towards `minimum` by the
+    square of the hold's share of four seconds."""
+    steps, due = 1, initial
+    while due <= held_ms:
+        steps += 1
+        due += max(1, repeat + int(min(1.0, due / 4000.0) ** 2 * (minimum - repeat)))
+    return steps
+
+
 def slot_starts(img, origin):
     """Slot left edges from the arrows on the bar (the first slot has none: it starts at the edge)."""
     ox, oy = origin
@@ -145,9 +156,9 @@ def main(app, artefacts):
         if int(autoload(home, "//Autoload/EditedState[1]/*[1]/Routing/@Module")) == 0:
             check(changed_share(before, tuner, rack) < 0.001, "the tuner's rack looks other than at the start")
 
-        # The level field's up button held for 1.2 s, the hold being what is measured: one step at
-        # once, more after half a second.
-        program.hold_at(ox + 700 + 85 + 5, oy + 3 + 6 + 5, 1.2)
+        # The level field's up button held for 1.2 s, the hold being what is measured: a step at the
+        # release, and repeats from half a second on.
+        held = program.hold_at(ox + 700 + 85 + 5, oy + 3 + 6 + 5, 1.2)
 
         # Delay dragged leftwards in the lower half, over Modulation when it stands before Delay, else
         # over the module just before Delay: it lands at that module's place, before Modulation, and
@@ -190,8 +201,12 @@ def main(app, artefacts):
         check(new_connected[7], "Delay should be in the chain")
         check(not new_connected[8], "Reverb should be out of the chain")
         check(new_selected == 2, "selected module %d, expected Pedal FX 2" % new_selected)
-        steps = new_level - level
-        check(5 <= steps <= 40, "the held up button moved the level by %s steps" % steps)
+        # However slow the program, the hold gives the steps of its length (a sanitizer's build once
+        # stepped 4 times for it, counting the ticks of a timer that came round late).
+        steps = round(new_level - level)
+        fewest, most = (held_steps(seconds * 1000.0) for seconds in held)
+        check(fewest <= steps <= most, "the up button held for %.3f to %.3f s moved the level by %s steps, not %d to %d"
+              % (held[0], held[1], steps, fewest, most))
     finally:
         display.close()
         shutil.rmtree(home, ignore_errors=True)
