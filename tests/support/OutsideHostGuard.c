@@ -21,6 +21,11 @@
 // with ENOSPC, as on a file system with no block left. Opening or making an empty file still works
 // there, as it does on a full ext4, so a program's failure comes at its first write, where a real
 // one meets it.
+//
+// And it may hold a reader back once, as a slow disk or a network share does: $PLEKTRA_TEST_HOLD_READ
+// is <file path>:<byte offset>:<milliseconds>; the first read of that file (read, pread, readv,
+// preadv, fread) whose bytes hold the offset sleeps that long before it reads, once a process. A
+// player must then pause, never lose a frame.
 #define _GNU_SOURCE
 // The guard defines the libc entries themselves: no fortified inline stands in their place.
 #undef _FORTIFY_SOURCE
@@ -41,6 +46,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -747,4 +753,83 @@ static int makesFolderOnFullDisk (int dirfd, const char* path)
     const int full = made[0] != '\0' && onFullDisk (made);
     errno = saved;
     return full;
+}
+
+// --- a held reader ----------------------------------------------------------------------------------
+// Read once, without allocation, so that a read on any thread may ask. The file is named as the
+// kernel names it, so that a descriptor's path from /proc compares with it.
+static char holdFile[PATH_MAX];
+static long long holdOffset = -1;
+static long holdMilliseconds = 0;
+static int holdState = -1; // -1 not read yet, 0 none or spent, 1 armed
+
+static void readHold (void)
+{
+    int state = 0;
+    const char* named = getenv ("PLEKTRA_TEST_HOLD_READ");
+    const char* last = named != NULL ? strrchr (named, ':') : NULL;
+    const char* middle = last != NULL && last > named ? memrchr (named, ':', (size_t) (last - named)) : NULL;
+    if (middle != NULL && middle > named && (size_t) (middle - named) < PATH_MAX)
+    {
+        char file[PATH_MAX];
+        memcpy (file, named, (size_t) (middle - named));
+        file[middle - named] = '\0';
+        resolvePath (AT_FDCWD, file, holdFile, sizeof holdFile);
+        holdOffset = strtoll (middle + 1, NULL, 10);
+        holdMilliseconds = strtol (last + 1, NULL, 10);
+        state = holdFile[0] != '\0' && holdOffset >= 0 && holdMilliseconds > 0;
+    }
+    int unread = -1;
+    __atomic_compare_exchange_n (&holdState, &unread, state, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+}
+
+// Sleeps when a read of `size` bytes from `at` in `fd` is the held one.
+static void holdRead (int fd, long long at, size_t size)
+{
+    if (__atomic_load_n (&holdState, __ATOMIC_ACQUIRE) < 0)
+        readHold();
+    if (__atomic_load_n (&holdState, __ATOMIC_ACQUIRE) != 1 || size == 0)
+        return;
+    const int saved = errno;
+    if (at < 0)
+        at = (long long) lseek (fd, 0, SEEK_CUR);
+    struct stat st;
+    if (at >= 0 && at <= holdOffset && holdOffset < at + (long long) size && fstat (fd, &st) == 0 && S_ISREG (st.st_mode))
+    {
+        char link[64], path[PATH_MAX];
+        snprintf (link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink (link, path, sizeof path - 1);
+        int armed = 1;
+        if (n > 0 && (path[n] = '\0', strcmp (path, holdFile) == 0)
+            && __atomic_compare_exchange_n (&holdState, &armed, 0, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        {
+            struct timespec left = { holdMilliseconds / 1000, (holdMilliseconds % 1000) * 1000000L };
+            while (nanosleep (&left, &left) != 0 && errno == EINTR) {}
+        }
+    }
+    errno = saved;
+}
+
+static size_t partsSize (const struct iovec* parts, int count)
+{
+    size_t size = 0;
+    for (int i = 0; parts != NULL && i < count; ++i)
+        size += parts[i].iov_len;
+    return size;
+}
+
+ssize_t read (int fd, void* data, size_t size) { holdRead (fd, -1, size); return NEXT (read) (fd, data, size); }
+ssize_t pread (int fd, void* data, size_t size, off_t at) { holdRead (fd, at, size); return NEXT (pread) (fd, data, size, at); }
+ssize_t pread64 (int fd, void* data, size_t size, off64_t at) { holdRead (fd, at, size); return NEXT (pread64) (fd, data, size, at); }
+ssize_t readv (int fd, const struct iovec* parts, int count) { holdRead (fd, -1, partsSize (parts, count)); return NEXT (readv) (fd, parts, count); }
+ssize_t preadv (int fd, const struct iovec* parts, int count, off_t at) { holdRead (fd, at, partsSize (parts, count)); return NEXT (preadv) (fd, parts, count, at); }
+ssize_t preadv64 (int fd, const struct iovec* parts, int count, off64_t at) { holdRead (fd, at, partsSize (parts, count)); return NEXT (preadv64) (fd, parts, count, at); }
+
+// A stream reads through the C library's own read, past the guard's: it is held at its entry, at the
+// stream's own position.
+size_t fread (void* data, size_t size, size_t count, FILE* stream)
+{
+    if (stream != NULL && size > 0 && count > 0 && __atomic_load_n (&holdState, __ATOMIC_ACQUIRE) != 0)
+        holdRead (fileno (stream), (long long) ftello (stream), size * count);
+    return NEXT (fread) (data, size, count, stream);
 }

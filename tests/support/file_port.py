@@ -24,10 +24,15 @@ def silence_file(path, seconds):
 
 def read_output(path):
     """The left channel of the daemon's completed output, as floats in -1 .. 1."""
+    return read_stereo_output(path)[:, 0]
+
+
+def read_stereo_output(path):
+    """The daemon's completed output, frames by its first two channels, as floats in -1 .. 1."""
     with wave.open(path, "rb") as w:
         width, channels, frames = w.getsampwidth(), w.getnchannels(), w.getnframes()
         data = numpy.frombuffer(w.readframes(frames), dtype={2: "<i2", 4: "<i4"}[width]).reshape(-1, channels)
-    return data[:, 0].astype(numpy.float64) / float(2 ** (8 * width - 1))
+    return data[:, :2].astype(numpy.float64) / float(2 ** (8 * width - 1))
 
 
 def seconds_written(output):

@@ -1,85 +1,59 @@
 #!/usr/bin/python3
-"""The last song heard to its last frame in the running program, loop off and on, in every format.
+"""The last song heard to its last frame in the running program, at tempo 100 % and 80 %, loop off
+and on, in every format.
 
-Usage: song_end_heard_running_program.py <Plektra> <artefact folder> [FORMAT ...]
-   (plekdrvd is the one beside Plektra; FORMAT names some of FORMATS, all by default)
+Usage: song_end_heard_running_program.py <Plektra> <artefact folder> [NAME ...]
+   (plekdrvd is the one beside Plektra; NAME picks formats of FORMATS and tempos of TEMPOS by their
+   names, "WAV" or "80" say; all of each by default)
 
 Each song is 1.7 s of 330 Hz, 0.28 s of 440 Hz and a last 20 ms burst of 3 kHz, made by ffmpeg in
-WAV, FLAC, MP3 or Ogg Vorbis. For each format a settings folder of its own: a first run writes the
-settings and the library, a second adds the song (20 s of it) through File > Add to Library, double
-clicks it and quits, so that the autoload names it; the file is then made again as the 2 s song.
-Then the program is started with its sound through a plekdrvd of the test's own with a file port,
-at tempo 100 %, pitch 0, the Sieve bypassed (as it starts) and the guitar silent:
+WAV, FLAC, MP3 or Ogg Vorbis. For each format and tempo a settings folder of its own: a first run
+writes the settings and the library, a second adds the song (20 s of it) through File > Add to
+Library, double clicks it and quits, so that the autoload names it; the file is then made again as
+the 2 s song. Then the program is started with its sound through a plekdrvd of the test's own with
+a file port, pitch 0, the Sieve bypassed (as it starts) and the guitar silent; at tempo 80 % the
+tempo knob is given the focus with a click and taken down with the Down key, 20 times:
 - loop off: Play; the song plays out and the program stays up;
 - loop on (the C key: the loop over the whole song), after the song was named again: Play; the
   song plays twice and more, and the program is quit.
-What the daemon wrote must be FFmpeg's own decoding of the file times one level (the mixer's), sample
-for sample within 1e-5 on both channels, from the song's first frame to its last: the burst is heard
-whole. Loop off, silence follows the last frame; loop on, the song's first frames follow it at once.
-Before, every song lost its last 8,192 frames (the Sieve's latency) and the burst was never heard.
+At tempo 100 % what the daemon wrote must be FFmpeg's own decoding of the file times one level (the
+mixer's), sample for sample within 1e-5 on both channels, from the song's first frame to its last:
+the burst is heard whole. Loop off, silence follows the last frame; loop on, the song's first frames
+follow it at once.
+At tempo 80 % the stretcher makes a waveform of its own: the song is found by its tones where they
+fall on the output's time line, at 1 / 0.8 of the song's time from its first sound. The burst must
+be heard (its 3 kHz at 0.4 of the song's level or more in a 20 ms window within 100 ms of that
+place), the 440 Hz tone through the 350 ms before it, and the sound must end within 20 ms of the
+burst's end; then, loop off, silence; loop on, the loop's start (330 Hz at the song's level, no
+3 kHz).
+Pauses (runs of digital zero a busy machine puts into the sound) are taken out before either check.
+Before, every song lost its last 8,192 frames (the Sieve's latency; 216-220 ms at tempo 80 %) and the
+burst was never heard.
 A table of what each start heard is printed and written to song_end_heard.txt among the artefacts.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import wave
 
 import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import running_plektra as rp  # noqa: E402
-from file_port import RATE, frames_sounding, seconds_written, silence_file, sound_path_faults  # noqa: E402
-from running_plektra import PLAY, data_folder, display_box, name_last_song  # noqa: E402
+import song_end as se  # noqa: E402
+from file_port import RATE, frames_sounding, read_stereo_output, seconds_written  # noqa: E402
+from song_end import BURST_HZ, FORMATS, SOUND, TONE_HZ, decoded, tone, without_pauses  # noqa: E402
 
 P = rp.Problems()
 SECONDS = 2.0
 TOLERANCE = 1e-5
-SOUND = 1e-4  # a sample louder than this is sound
-PAUSE = 32    # frames of digital zero that are a pause
-EXPRESSION = "if(lt(t\\,1.7)\\,0.3*sin(2*PI*330*t)\\,if(lt(t\\,1.98)\\,0.3*sin(2*PI*440*t)\\,0.5*sin(2*PI*3000*t)))"
-FORMATS = [
-    ("WAV", "wav", ["-c:a", "pcm_s16le"]),
-    ("FLAC", "flac", ["-c:a", "flac"]),
-    ("MP3", "mp3", ["-c:a", "libmp3lame", "-b:a", "192k"]),
-    ("Ogg", "ogg", ["-c:a", "libvorbis", "-q:a", "6"]),
-]
+TEMPOS = [("100", 1.0), ("80", 0.8)]
+BURST_LEVEL = 0.4              # of the burst's level in the song, at least
+SEARCH = int(0.100 * RATE)     # how far from its place the burst may be found at a tempo not 100 %
+END_SLACK = int(0.020 * RATE)  # how far from the burst's end the sound may end
 
 
-def make_song(path, fmt, seconds):
-    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                    "aevalsrc=%s|0.8*(%s):s=44100:d=%g" % (EXPRESSION, EXPRESSION, seconds)] + fmt[2] + [path], check=True)
-
-
-def decoded(path):
-    """FFmpeg's decoding of the file: frames by two channels, float."""
-    raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "f32le", "-ac", "2", "-ar", "44100", "-"],
-                         stdout=subprocess.PIPE, check=True).stdout
-    return numpy.frombuffer(raw, dtype="<f4").reshape(-1, 2).astype(numpy.float64)
-
-
-def heard(path):
-    """The daemon's output, frames by two channels, in -1 .. 1."""
-    with wave.open(path, "rb") as w:
-        width, channels, frames = w.getsampwidth(), w.getnchannels(), w.getnframes()
-        data = numpy.frombuffer(w.readframes(frames), dtype={2: "<i2", 4: "<i4"}[width]).reshape(-1, channels)
-    return data[:, :2].astype(numpy.float64) / float(2 ** (8 * width - 1))
-
-
-def burst(x, at, n):
-    """Amplitude of 3 kHz over `n` frames of the left channel from `at`."""
-    part = x[at:at + n, 0]
-    if len(part) < n:
-        return 0.0
-    w = numpy.exp(-2j * numpy.pi * 3000.0 * numpy.arange(n) / RATE)
-    return float(2 * abs(numpy.dot(part, w)) / n)
-
-
-def judge(row, out, song):
-    """Fills the row with what the output holds against the song; the problems found are P's."""
-    where = "%s, loop %s" % (row["format"], row["loop"])
+def judge_exact(row, out, song, where):
+    """At tempo 100 %: the output against the decoder's samples, frame for frame."""
     s0 = int(numpy.flatnonzero(numpy.abs(song[:, 0]) > SOUND)[0])
     loud = numpy.flatnonzero(numpy.abs(out[:, 0]) > SOUND)
     if not P.check(len(loud) > 0, "%s: nothing was heard" % where):
@@ -87,21 +61,8 @@ def judge(row, out, song):
     start = int(loud[0]) - s0
     n = len(song)
     # A pause (the read-ahead or the device late on a busy machine) is digital zero on both channels
-    # for a while: taken out, the music must go on where it stopped. The song itself has no such run.
-    silent = numpy.all(out == 0.0, axis=1)
-    keep, run, paused = [], 0, 0
-    for i in range(start, len(out)):
-        if len(keep) >= n:
-            break
-        run = run + 1 if silent[i] else 0
-        keep.append(i)
-        if run == PAUSE:
-            del keep[-PAUSE:]
-            paused += PAUSE
-        elif run > PAUSE:
-            keep.pop()
-            paused += 1
-    row["paused"] = paused
+    # for a while: taken out, the music must go on where it stopped.
+    keep, row["paused"] = without_pauses(out, start, n)
     part = out[keep]
     end = keep[-1] + 1 if keep else start
     if not P.check(start >= 0 and len(part) == n, "%s: the output ends %d frames into the song" % (where, len(part))):
@@ -112,7 +73,7 @@ def judge(row, out, song):
     row["level"] = level
     row["exact"] = n if len(bad) == 0 else int(bad[0])
     row["error"] = float(error.max())
-    row["burst"] = burst(part, int(1.984 * RATE), int(0.012 * RATE)) / max(level, 1e-9)
+    row["burst"] = tone(part, int(1.984 * RATE), int(0.012 * RATE), BURST_HZ) / 0.5 / max(level, 1e-9)
     after = out[end:end + 4410]
     if row["loop"] == "off":
         row["after"] = "silence" if len(after) and numpy.abs(after).max() <= TOLERANCE else "sound"
@@ -126,134 +87,137 @@ def judge(row, out, song):
         ok_after = again <= TOLERANCE
     P.check(row["exact"] == n, "%s: what was heard leaves the decoder's samples times %.4f at frame %d of %d (largest difference %.2g)"
             % (where, level, row["exact"], n, row["error"]))
-    P.check(row["burst"] > 0.4, "%s: the last 20 ms burst was not heard (%.2f of its level)" % (where, row["burst"]))
+    P.check(row["burst"] > BURST_LEVEL, "%s: the last 20 ms burst was not heard (%.2f of its level)" % (where, row["burst"]))
     P.check(ok_after, "%s: after the song's last frame the output holds %s" % (where, row["after"]))
 
 
-def one_start(app, plekdrvd, home, display, fmt, loop, song, art):
-    row = {"format": fmt[0], "loop": loop, "level": 0.0, "exact": -1, "error": 0.0, "burst": 0.0, "after": "-", "lost": None,
-           "paused": 0, "faults": {}, "unsure": []}
-    stem = "%s_loop_%s" % (fmt[0], loop)
-    quiet, output = os.path.join(home, "silence.wav"), art(stem + "_output.wav")
-    silence_file(quiet, 60)
-    daemon = rp.FilePortDaemon(plekdrvd, os.path.join(home, "plekdrv.sock"), quiet, output, art(stem + "_plekdrvd.log"))
-    try:
-        if not P.check(daemon.began is not None, "%s: plekdrvd did not serve: %s" % (stem, daemon.said())):
-            return row
-        with open(art(stem + "_run.txt"), "w") as out:
-            program = rp.Program(app, home, display.name, args=(), output=out)
-        if not P.check(program.started and program.window != "", "%s: the start opened no main window" % stem):
-            program.process.kill()
-            program.process.wait()
-            return row
-        top = rp.transport_top(program)
+def judge_stretched(row, out, song, where, tempo):
+    """At another tempo: the song's tones where they fall on the output's time line."""
+    s0 = int(numpy.flatnonzero(numpy.abs(song[:, 0]) > SOUND)[0])
+    loud = numpy.flatnonzero(numpy.abs(out[:, 0]) > SOUND)
+    if not P.check(len(loud) > 0, "%s: nothing was heard" % where):
+        return
+    at = lambda seconds: int(round((seconds * RATE - s0) / tempo))  # noqa: E731  (song time to output frames)
+    length = at(len(song) / RATE)
+    tail = int(0.3 * RATE)
+    keep, _ = without_pauses(out, int(loud[0]), length + tail)
+    part = out[keep]
+    # The pauses within the song (digital zero after its end is no pause).
+    row["paused"] = sum(p[1] for p in se.pauses(out, int(loud[0]), keep[min(length, len(keep)) - 1]))
+    # Digital zero that runs on to the output's end was taken for a pause: it is what follows.
+    part = numpy.concatenate((part, numpy.zeros((length + tail - len(part), 2)))) if len(part) < length + tail else part
+    # The level from the 330 Hz, the middle of its amplitudes over 100 ms (a whole number of its
+    # periods) through the song's first 1.6 s: a period the daemon dropped on its own leaves a step
+    # in the sound where its pause was taken out, and the window over it reads low.
+    level = float(numpy.median([tone(part, at(t), RATE // 10, 330.0) for t in numpy.arange(0.1, 1.5, 0.1)])) / 0.3
+    row["level"] = level
+    if not P.check(level > 0.01, "%s: the song's 330 Hz was not heard (level %.3f)" % (where, level)):
+        return
+    # The burst: its 3 kHz at its strongest in a window of its 20 ms within SEARCH of where it falls
+    # from the song's first sound (the stretcher starts and ends a song a few ms off its own way);
+    # the song's other places are taken from where it was found.
+    window = int(0.020 * RATE)
+    place = at(1.98) + (at(2.0) - at(1.98) - window) // 2
+    best, shift = max((tone(part, place + d, window, BURST_HZ), d) for d in range(-SEARCH, SEARCH + 1, 44))
+    row["burst"] = best / 0.5 / level
+    row["burst_at"] = shift / RATE * 1000
+    end = at(2.0) + shift
+    # The 440 Hz through its 350 ms, 30 ms kept off each edge: the middle of its amplitudes over
+    # 100 ms windows, for the reason the level's is.
+    starts = range(at(1.7) + shift + 1323, at(1.98) + shift - 1323 - RATE // 10, RATE // 40)
+    row["tone"] = float(numpy.median([tone(part, a, RATE // 10, TONE_HZ) for a in starts])) / 0.3 / level
+    sounding = numpy.flatnonzero(numpy.abs(part[:end + END_SLACK, 0]) > SOUND)
+    after = part[end + END_SLACK:length + tail]
+    if row["loop"] == "off":
+        row["lost"] = end - 1 - (int(sounding[-1]) if len(sounding) else -1)
+        row["after"] = "silence" if numpy.abs(after).max() <= SOUND else "sound (%.2g)" % numpy.abs(after).max()
+        ok_after = row["after"] == "silence" and row["lost"] <= END_SLACK
+    else:
+        row["lost"] = None
+        start_tone = tone(after, 0, RATE // 10, 330.0) / 0.3 / level
+        high = tone(after, 0, RATE // 10, BURST_HZ) / 0.5 / level
+        row["after"] = "the start" if start_tone > 0.8 and high < 0.1 else "not the start (330 Hz %.2f, 3 kHz %.2f)" % (start_tone, high)
+        ok_after = row["after"] == "the start"
+    P.check(row["tone"] > 0.8, "%s: the last 440 Hz was not heard through its %.0f ms (%.2f of its level)"
+            % (where, 280 / tempo, row["tone"]))
+    P.check(row["burst"] > BURST_LEVEL and abs(shift) < SEARCH,
+            "%s: the last 20 ms burst was not heard where it falls at tempo %d %% (%.2f of its level at %+.0f ms)"
+            % (where, tempo * 100, row["burst"], row["burst_at"]))
+    P.check(ok_after, "%s: the sound ends %s frames before the burst's end and is followed by %s"
+            % (where, row["lost"], row["after"]))
+
+
+def one_start(app, plekdrvd, home, display, fmt, tempo, loop, song, art):
+    row = {"format": fmt[0], "tempo": tempo, "loop": loop, "level": 0.0, "exact": None, "error": None, "burst": 0.0, "burst_at": None,
+           "tone": None, "after": "-", "lost": None, "paused": 0, "faults": {}}
+    stem = "%s_%d_loop_%s" % (fmt[0], tempo * 100, loop)
+    where = "%s, tempo %d %%, loop %s" % (fmt[0], tempo * 100, loop)
+
+    def before_play(program, top):
         if loop == "on":
             P.check(program.press("c"), "%s: the main window took no key" % stem)
-        before = program.shot(art(stem + "_before_play.png"))
-        program.click(PLAY[0], top + PLAY[1])
-        P.check(program.wait_for_change(before, display_box(program, top), art(stem + "_playing.png")) is not None,
-                "%s: the display did not change on Play" % stem)
-        # On the daemon's own time line: under load its clock stalls, and the wall clock runs ahead;
-        # and until the song has been heard out (its frames and what follows it), whatever pauses a
-        # busy machine puts into it.
-        playing = seconds_written(output)
-        wanted = int((2 * SECONDS + 0.2) * RATE) if loop == "on" else int(SECONDS * RATE)
-        rp.wait_until(lambda: program.process.poll() is not None
-                      or (seconds_written(output) >= playing + 2 * SECONDS + 1.0 and frames_sounding(output) >= wanted), 60)
-        heard_out = seconds_written(output)
-        rp.wait_until(lambda: program.process.poll() is not None or seconds_written(output) >= heard_out + 0.5)
-        P.check(program.process.poll() is None, "%s: the run ended while it played" % stem)
-        program.shot(art(stem + "_played.png"))
-        P.check(program.quit() == 0, "%s: the run did not end cleanly" % stem)
-    finally:
-        daemon.stop()
-    try:
-        with open(art(stem + "_plekdrvd.log")) as f:
-            row["faults"] = sound_path_faults(f.read())
-    except OSError:
-        row["faults"] = {}
-    found = len(P.found)
-    if P.check(os.path.exists(output), "%s: plekdrvd wrote no output" % stem):
-        judge(row, heard(output), decoded(song))
+        if tempo != 1.0:
+            P.check(se.set_tempo(program, top, tempo), "%s: no window had the focus for the tempo knob's keys" % stem)
+
+    # Until the song has been heard out (its frames and what follows it), whatever pauses a busy
+    # machine puts into it.
+    wanted = int(((2 if loop == "on" else 1) * SECONDS / tempo + (0.2 if loop == "on" else 0)) * RATE)
+    output, row["faults"] = se.play_at_file_port(
+        app, plekdrvd, home, display, stem, art, P,
+        lambda output, since: seconds_written(output) >= since + 2 * SECONDS / tempo + 1.0 and frames_sounding(output) >= wanted,
+        before_play=before_play)
+    if output is not None:
+        if tempo == 1.0:
+            judge_exact(row, read_stereo_output(output), decoded(song), where)
+        else:
+            judge_stretched(row, read_stereo_output(output), decoded(song), where, tempo)
         os.remove(output)  # a minute of sound each; the table keeps what was heard
-    row["unsure"] = P.found[found:] if row["faults"] else []
-    if row["unsure"]:
-        # The daemon lost periods of its own meanwhile (a machine too busy for its clock; at the
-        # start alone they cost the song nothing): what it wrote is not the program's sound frame
-        # for frame, and the case is played again.
-        del P.found[found:]
-        print("%s: the daemon's sound path lost frames of its own (%s), and %s: played again"
-              % (stem, row["faults"], "; ".join(row["unsure"])), flush=True)
     return row
 
 
-def run_format(app, plekdrvd, base, display, fmt, art):
+def run_case(app, plekdrvd, base, display, fmt, tempo, art):
     rows = []
-    home = tempfile.mkdtemp(prefix=fmt[0].lower(), dir=base)
+    home, song, own_daemon = se.named_song_home(app, base, display, fmt, SECONDS, art, P, "%s%d" % (fmt[0].lower(), tempo * 100))
     try:
-        song = os.path.join(home, "song end.%s" % fmt[1])
-        make_song(song, fmt, 20)
-        own_daemon = {"PLEKTRA_DEVICE_SOCKET": os.path.join(home, "first.sock")}
-        rp.first_run(app, home, display, P, own_daemon)
-        second = rp.Program(app, home, display.name, extra_env=own_daemon)
-        if not P.check(second.window != "", "%s: the second run opened no window" % fmt[0]):
-            return rows
-        if name_last_song(second, home, song, lambda name: art("%s_%s" % (fmt[0], name)), P) is None:
-            print("%s: the song could not be added and named for the next start" % fmt[0], flush=True)
+        if song is None:
             return rows
         for loop in ("off", "on"):
-            if loop == "on":
-                # A song played to its end with nothing after it in the list is not named for the
-                # next start: it is named again.
-                make_song(song, fmt, 20)
-                if not rp.play_again_and_quit(rp.Program(app, home, display.name, extra_env=own_daemon), home,
-                                              art("%s_again.png" % fmt[0]), P):
-                    return rows
-            make_song(song, fmt, SECONDS)
-            for _ in range(3):
-                row = one_start(app, plekdrvd, home, display, fmt, loop, song, art)
-                if not row["unsure"]:
-                    break
-            for problem in row["unsure"]:
-                P.check(False, "%s (three runs in a row, the daemon losing frames of its own in each)" % problem)
-            rows.append(row)
-            print("%s, loop %s: heard %s of %d frames as the decoder's" % (fmt[0], loop, rows[-1]["exact"], int(SECONDS * RATE)), flush=True)
-        P.check(not os.path.exists(os.path.join(data_folder(home), "SongBeingOpened.xml")), "%s: a start was left opening the song" % fmt[0])
+            again = art("%s_%d_again.png" % (fmt[0], tempo * 100))
+            if loop == "on" and not se.name_again(app, home, display, song, fmt, SECONDS, own_daemon, again, P):
+                return rows
+            se.make_song(song, fmt, SECONDS)
+            rows.append(se.played_until_sure(P, "%s_%d_loop_%s" % (fmt[0], tempo * 100, loop),
+                                             lambda: one_start(app, plekdrvd, home, display, fmt, tempo, loop, song, art)))
+            r = rows[-1]
+            print("%s, tempo %d %%, loop %s: level %.4f, burst %.2f of its level%s" % (
+                fmt[0], tempo * 100, loop, r["level"], r["burst"], "" if r["exact"] is None else ", %d of %d frames as the decoder's"
+                % (r["exact"], int(SECONDS * RATE))), flush=True)
+        se.no_song_left_opening(home, fmt[0], P)
     finally:
         rp.remove_home(home)
     return rows
 
 
 def table(rows):
-    lines = ["format  loop  level   exact frames  largest difference  burst  after the end   frames lost  paused frames"]
-    for r in rows:
-        lines.append("%-7s %-4s  %.4f  %12s  %18.2g  %5.2f  %-14s  %11s  %d" % (
-            r["format"], r["loop"], r["level"], r["exact"], r["error"], r["burst"], r["after"], "-" if r["lost"] is None else r["lost"],
-            r["paused"]))
-    return "\n".join(lines) + "\n"
+    return se.table_text(
+        "format  tempo  loop  level   exact frames  largest difference  440 Hz  burst  burst off (ms)  after the end   "
+        "frames lost  paused frames", rows, lambda r, show: "%-7s %4d%%  %-4s  %.4f  %12s  %18s  %6s  %5.2f  %14s  %-14s  %11s  %d" % (
+            r["format"], r["tempo"] * 100, r["loop"], r["level"], show(r["exact"], "%d"), show(r["error"], "%.2g"), show(r["tone"], "%.2f"),
+            r["burst"], show(r["burst_at"], "%+.1f"), r["after"], show(r["lost"], "%d"), r["paused"]))
 
 
 def main(app, artefacts, names):
-    artefacts = os.path.abspath(artefacts)  # the song's path is typed into the file chooser
-    os.makedirs(artefacts, exist_ok=True)
-    art = lambda name: os.path.join(artefacts, name)  # noqa: E731
-    plekdrvd = os.path.join(os.path.dirname(os.path.abspath(app)), "plekdrvd")
-    # The settings folders lie in the temporary folder, removed at the end: the daemon's socket in
-    # one must keep within a socket address's 108 bytes, which a folder among the artefacts can pass.
-    base = tempfile.mkdtemp(prefix="end_heard_")
-    display = rp.Display()
-    rows = []
-    try:
-        for fmt in FORMATS:
-            if not names or fmt[0] in names:
-                rows += run_format(app, plekdrvd, base, display, fmt, art)
-    finally:
-        display.close()
-        shutil.rmtree(base, ignore_errors=True)
-    text = table(rows)
-    print(text)
-    with open(art("song_end_heard.txt"), "w") as f:
-        f.write(text)
+    formats = [f for f in FORMATS if f[0] in names] or FORMATS
+    tempos = [t for t in TEMPOS if t[0] in names] or TEMPOS
+
+    def starts(plekdrvd, base, display, art):
+        rows = []
+        for fmt in formats:
+            for _, tempo in tempos:
+                rows += run_case(app, plekdrvd, base, display, fmt, tempo, art)
+        return rows
+
+    se.checked_starts(app, artefacts, "end_heard_", starts, table, "song_end_heard.txt")
 
 
 if __name__ == "__main__":
