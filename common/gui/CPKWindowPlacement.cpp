@@ -7,6 +7,7 @@
 
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/widgets/CPKXEventReader.h"
+#include "platform/X11Windows.h"
 
 #include <map>
 #include <set>
@@ -189,15 +190,17 @@ void CPKWindowPlacement::shownOrHidden()
 
 void CPKWindowPlacement::handleAsyncUpdate()
 {
-    if (! rule.isWaiting() || ! window.isShowing())
+    const bool toMaximise = maximise == Maximise::whenFramedAndDrawn;
+    if ((! rule.isWaiting() && ! toMaximise) || ! window.isShowing())
         return;
     // The toolkit makes a new native window when some of its styles change: its notices are heard.
-    listen();
+    if (rule.isWaiting())
+        listen();
     // The toolkit takes the notices that its own requests read into Xlib's queue first; one of the
     // events handed on with them may close the window, and this helper with it.
     const juce::Component::SafePointer<juce::Component> alive (&window);
     CPKXEventReader::readQueuedEvents();
-    if (alive == nullptr || ! rule.isWaiting() || ! window.isShowing())
+    if (alive == nullptr || ! window.isShowing())
         return;
     auto* peer = window.getPeer();
     const bool titled = peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar) != 0;
@@ -205,10 +208,21 @@ void CPKWindowPlacement::handleAsyncUpdate()
     now.bounds = window.getBounds();
     now.frameKnown = ! titled || isFramedByWindowManager (window);
     now.held = held != nullptr && held();
-    if (const auto back = rule.noticed (now))
+    if (const auto back = rule.isWaiting() ? rule.noticed (now) : std::nullopt)
     {
         stopListening();
         window.setBounds (*back);
+    }
+    // Asked on the toolkit's own connection, after the put-back's move: the window manager keeps
+    // the place it then stands at as the one a restore goes back to.
+    if (toMaximise && now.frameKnown && drawn)
+    {
+        maximise = Maximise::asked;
+        if (auto* display = toolkitDisplay())
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            plektra::platform::x11::askToMaximiseShown (display, nativeWindowOf (window));
+        }
     }
 }
 

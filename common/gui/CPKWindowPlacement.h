@@ -72,6 +72,25 @@ public:
     void placeAt (juce::Rectangle<int> bounds);
     void placeAt (juce::Point<int> topLeft) { placeAt (window.getBounds().withPosition (topLeft)); }
 
+    // Asks the window manager to maximise the shown window once it has framed it, the window has
+    // been put back in its place, and the toolkit has drawn it (drawnOnce): maximised as it first
+    // shows, the toolkit would take the maximised frame's size (no sides, a shorter top) for the
+    // window's own and keep it for good, so that the restored window stood that difference off its
+    // place and its fixed width went to the window manager without the frame's sides. The toolkit's
+    // first picture sends the bounds it knows to X once more: drawn after the maximise, and after a
+    // restore it had not read yet, it would put the maximised bounds back on the restored window.
+    void maximiseOnceFramed() { maximise = Maximise::whenFramedAndDrawn; }
+    // Whether the maximise asked for through maximiseOnceFramed has yet to be asked of X.
+    bool isMaximiseDue() const noexcept { return maximise == Maximise::whenFramedAndDrawn; }
+    // The toolkit has drawn the window's picture (from its owner's paint): looked at again.
+    void drawnOnce()
+    {
+        if (drawn)
+            return;
+        drawn = true;
+        triggerAsyncUpdate();
+    }
+
     bool isWaiting() const noexcept { return rule.isWaiting(); }
     // Where the window waits to be put, while it waits.
     const std::optional<juce::Rectangle<int>>& waitingFor() const noexcept { return rule.getWanted(); }
@@ -105,4 +124,12 @@ private:
     unsigned long listenedTo = 0;
     // Visible on the desktop, as last told.
     bool shown = false;
+    bool drawn = false;
+    enum class Maximise
+    {
+        no,
+        whenFramedAndDrawn,
+        asked
+    };
+    Maximise maximise = Maximise::no;
 };
