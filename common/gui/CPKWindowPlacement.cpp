@@ -56,8 +56,28 @@ public:
         listeners[window] = &placement;
         auto* x = juce::X11Symbols::getInstance();
         x->xSelectInput (display, (::Window) window, PropertyChangeMask | StructureNotifyMask);
-        x->xFlush (display);
+        // What came before the selection is told as it stands after it: mapped, and framed (a
+        // window manager places a window as it frames it).
+        XWindowAttributes attributes {};
+        const bool mapped = x->xGetWindowAttributes (display, (::Window) window, &attributes) != 0 && attributes.map_state != IsUnmapped;
+        ::Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        const bool framed = x->xQueryTree (display, (::Window) window, &root, &parent, &children, &count) != 0 && parent != root;
+        if (children != nullptr)
+            x->xFree (children);
+        placement.heard ({ mapped ? CPKWindowPlacement::Notice::Kind::mapped : CPKWindowPlacement::Notice::Kind::none, {} });
+        if (framed)
+            placement.heard ({ CPKWindowPlacement::Notice::Kind::framedAndPlaced, {} });
         return true;
+    }
+
+    // Every notice the server has sent so far, told to the windows' helpers in order.
+    void hearAll()
+    {
+        if (display == nullptr)
+            return;
+        juce::X11Symbols::getInstance()->xSync (display, False);
+        read();
     }
 
     void stopListening (unsigned long window)
@@ -110,8 +130,21 @@ private:
             const bool aboutPlace = e.type == ConfigureNotify || e.type == ReparentNotify || e.type == GravityNotify
                                  || e.type == MapNotify
                                  || (e.type == PropertyNotify && (e.xproperty.atom == frameExtents || e.xproperty.atom == windowState));
-            if (aboutPlace && listeners.count (e.xany.window) != 0)
-                told.insert (e.xany.window);
+            const auto it = listeners.find (e.xany.window);
+            if (! aboutPlace || it == listeners.end())
+                continue;
+            told.insert (e.xany.window);
+            if (e.type == MapNotify)
+                it->second->heard ({ CPKWindowPlacement::Notice::Kind::mapped, {} });
+            else if (e.type == ReparentNotify)
+                it->second->heard ({ e.xreparent.parent == DefaultRootWindow (display) ? CPKWindowPlacement::Notice::Kind::unframed
+                                                                                       : CPKWindowPlacement::Notice::Kind::framed,
+                                     {} });
+            // The window manager's own notice of where the frame puts the window, on the screen
+            // (the server's own notices count within the frame).
+            else if (e.type == ConfigureNotify && e.xconfigure.send_event)
+                it->second->heard ({ CPKWindowPlacement::Notice::Kind::configured,
+                                     { e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height } });
         }
         if (told.empty())
             return;
@@ -135,8 +168,47 @@ unsigned long nativeWindowOf (const juce::Component& c)
 }
 } // namespace
 
+void CPKWindowPlacement::Rule::heard (const Notice& notice)
+{
+    switch (notice.kind)
+    {
+        case Notice::Kind::none:
+            break;
+        case Notice::Kind::mapped:
+            mapped = true;
+            break;
+        case Notice::Kind::unframed:
+            framed = placedByWindowManager = false;
+            break;
+        case Notice::Kind::framed:
+            framed = true;
+            placedByWindowManager = false;
+            break;
+        case Notice::Kind::framedAndPlaced:
+            framed = placedByWindowManager = true;
+            break;
+        case Notice::Kind::configured:
+            // The first notice after the frame is the window manager's placement; one after the map
+            // and that placement that moves the window at its size is someone else's: the user's.
+            if (framed && placedByWindowManager && mapped && lastConfigured && wanted
+                && notice.bounds.getPosition() != lastConfigured->getPosition() && notice.bounds.getWidth() == lastConfigured->getWidth()
+                && notice.bounds.getHeight() == lastConfigured->getHeight())
+                movedByAnother = true;
+            if (framed)
+                placedByWindowManager = true;
+            lastConfigured = notice.bounds;
+            break;
+    }
+}
+
 std::optional<juce::Rectangle<int>> CPKWindowPlacement::Rule::noticed (const Standing& now)
 {
+    // Someone else moved the window after the window manager had placed it: that place stands.
+    if (wanted && movedByAnother)
+    {
+        wanted.reset();
+        return std::nullopt;
+    }
     if (! wanted || now.held || ! now.frameKnown)
         return std::nullopt;
     const bool placeOnly = keeps == Keeps::place;
@@ -193,12 +265,19 @@ void CPKWindowPlacement::handleAsyncUpdate()
     const bool toMaximise = maximise == Maximise::whenFramedAndDrawn;
     if ((! rule.isWaiting() && ! toMaximise) || ! window.isShowing())
         return;
-    // The toolkit makes a new native window when some of its styles change: its notices are heard.
-    if (rule.isWaiting())
-        listen();
-    // The toolkit takes the notices that its own requests read into Xlib's queue first; one of the
-    // events handed on with them may close the window, and this helper with it.
+    // Reading the notices hands the toolkit its events too, and one of them may close the window,
+    // and this helper with it.
     const juce::Component::SafePointer<juce::Component> alive (&window);
+    // The toolkit makes a new native window when some of its styles change: its notices are heard.
+    // Every notice sent so far is heard in order before the toolkit's bounds are looked at.
+    if (rule.isWaiting())
+    {
+        listen();
+        WindowManagerNotices::get().hearAll();
+        if (alive == nullptr)
+            return;
+    }
+    // The toolkit takes the notices that its own requests read into Xlib's queue first.
     CPKXEventReader::readQueuedEvents();
     if (alive == nullptr || ! window.isShowing())
         return;
@@ -208,11 +287,12 @@ void CPKWindowPlacement::handleAsyncUpdate()
     now.bounds = window.getBounds();
     now.frameKnown = ! titled || isFramedByWindowManager (window);
     now.held = held != nullptr && held();
-    if (const auto back = rule.isWaiting() ? rule.noticed (now) : std::nullopt)
-    {
+    const bool waited = rule.isWaiting();
+    const auto back = waited ? rule.noticed (now) : std::nullopt;
+    if (waited && ! rule.isWaiting())
         stopListening();
+    if (back)
         window.setBounds (*back);
-    }
     // Asked on the toolkit's own connection, after the put-back's move: the window manager keeps
     // the place it then stands at as the one a restore goes back to.
     if (toMaximise && now.frameKnown && drawn)

@@ -12,7 +12,9 @@
 // the screen. Each time the window is shown it waits for its place: where it stands then, or where
 // the program puts it through placeAt while it waits. A move of anyone else's while it waits puts it
 // back, once, so that a later move by the user stands; hiding it ends the wait (minimising does not
-// count as either).
+// count as either). Which move is the user's is told by the order of the window manager's notices,
+// not by when the program reads them: a slow program reads the window manager's placement and the
+// user's move after it in one go, and the toolkit tells only the last place, which is the user's.
 //
 // Driven by the window's own notices alone, never by a clock: its moves and resizes as the toolkit
 // tells them, and the window manager's notices on the window (its frame's size, its state, its
@@ -41,15 +43,49 @@ public:
         bool held = false;
     };
 
+    // A notice the window manager's side of X sent on the window, in the order sent.
+    struct Notice
+    {
+        enum class Kind
+        {
+            none,
+            mapped,
+            framed,
+            // Framed before the helper heard of it: placed as well.
+            framedAndPlaced,
+            unframed,
+            // The window manager's notice of the window's bounds on the screen.
+            configured
+        };
+        Kind kind = Kind::none;
+        juce::Rectangle<int> bounds;
+    };
+
     // The rule alone, fed the notices: where the window is asked to be, and where to put it back.
     class Rule
     {
     public:
         explicit Rule (Keeps keeps) : keeps (keeps) {}
 
+        // A notice heard in order. A move of the window at its size that comes after the map, the
+        // frame and the window manager's placement with it is someone else's (the user's): the wait
+        // ends, and that place stands, also when the toolkit reads it in one go with the placement.
+        void heard (const Notice& notice);
+
         // The window waits for `bounds`: as it shows, or when the program puts it there meanwhile.
-        void want (juce::Rectangle<int> bounds) { wanted = bounds; }
-        void forget() { wanted.reset(); }
+        void want (juce::Rectangle<int> bounds)
+        {
+            if (! wanted)
+                movedByAnother = false;
+            wanted = bounds;
+        }
+        // Hidden: the window manager lets the window go, and takes it anew when it shows again.
+        void forget()
+        {
+            wanted.reset();
+            mapped = framed = placedByWindowManager = movedByAnother = false;
+            lastConfigured.reset();
+        }
         bool isWaiting() const noexcept { return wanted.has_value(); }
         const std::optional<juce::Rectangle<int>>& getWanted() const noexcept { return wanted; }
 
@@ -61,6 +97,8 @@ public:
     private:
         Keeps keeps;
         std::optional<juce::Rectangle<int>> wanted;
+        bool mapped = false, framed = false, placedByWindowManager = false, movedByAnother = false;
+        std::optional<juce::Rectangle<int>> lastConfigured;
     };
 
     // `held` tells whether the window is kept elsewhere on purpose (maximised); none: never.
@@ -98,6 +136,8 @@ public:
     // The window manager told of the window on the helper's connection (the toolkit has read its own
     // copy of the notices sent so far): looked at again.
     void windowManagerNoticed() { triggerAsyncUpdate(); }
+    // One notice of those, as it was read.
+    void heard (const Notice& notice) { rule.heard (notice); }
 
 private:
     void componentMovedOrResized (juce::Component&, bool, bool) override { triggerAsyncUpdate(); }
