@@ -204,7 +204,7 @@ void CPKWindowPlacement::Rule::heard (const Notice& notice)
 std::optional<juce::Rectangle<int>> CPKWindowPlacement::Rule::noticed (const Standing& now)
 {
     // Someone else moved the window after the window manager had placed it: that place stands.
-    if (wanted && movedByAnother)
+    if (wanted && movedByAnother && now.titled)
     {
         wanted.reset();
         return std::nullopt;
@@ -287,6 +287,7 @@ void CPKWindowPlacement::handleAsyncUpdate()
     now.bounds = window.getBounds();
     now.frameKnown = ! titled || isFramedByWindowManager (window);
     now.held = held != nullptr && held();
+    now.titled = titled;
     const bool waited = rule.isWaiting();
     const auto back = waited ? rule.noticed (now) : std::nullopt;
     if (waited && ! rule.isWaiting())

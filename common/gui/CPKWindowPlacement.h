@@ -41,6 +41,9 @@ public:
         bool frameKnown = true;
         // Kept elsewhere on purpose (maximised): nothing is put back while it is.
         bool held = false;
+        // Moved by the user through the window manager's title bar; a window without one is moved
+        // by the program alone, and its notices tell no user's move.
+        bool titled = true;
     };
 
     // A notice the window manager's side of X sent on the window, in the order sent.

@@ -76,6 +76,9 @@ TEST (CPKWindowPlacementRule, PutsTheWindowBackOnceWhereItWasAsked)
         { "framed and placed before the helper heard, then moved by the user", Keeps::place, { asked }, false,
           { { { { 37, 41, 400, 300 }, true, false }, std::nullopt } },
           { { Kind::mapped, {} }, { Kind::framedAndPlaced, {} }, { Kind::configured, forFrame }, { Kind::configured, { 37, 41, 400, 300 } } } },
+        { "without a title bar, moved by the program alone", Keeps::place, { asked }, false,
+          { { { { 37, 41, 400, 300 }, true, false, false }, asked } },
+          { { Kind::framed, {} }, { Kind::configured, forFrame }, { Kind::mapped, {} }, { Kind::configured, { 37, 41, 400, 300 } } } },
         // A window manager that frames a window already mapped: its first notice after the frame is
         // its placement, however late.
         { "framed after the map, the placement's move put back", Keeps::place, { asked }, false, { { framed, asked } },
