@@ -218,6 +218,19 @@ bool askToMaximise (unsigned long window)
         return true;
     });
 }
+
+bool askToMaximiseShown (void* connection, unsigned long window)
+{
+    const auto& x = xlib();
+    auto* display = static_cast<Display*> (connection);
+    if (! x.complete() || display == nullptr || window == 0)
+        return false;
+    askForState (x, display, (Window) window, 1, x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                 x.internAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    x.flush (display);
+    return true;
+}
+
 bool holdSize (void* connection, unsigned long window, int width, int height)
 {
     const auto& x = xlib();

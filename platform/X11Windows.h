@@ -28,6 +28,11 @@ bool isMaximised (unsigned long window);
 // Asks for the window to be maximised: in its state property, which a window manager reads when
 // the window is first shown, and by a request to a running one. [message]
 bool askToMaximise (unsigned long window);
+// Asks the running window manager to maximise the shown window, on `display`, the X connection that
+// made the window: after the requests made on it before (a move of the window), which the window
+// manager then carries out first. Its state property stays the window manager's. False without
+// Xlib, display or window. [message]
+bool askToMaximiseShown (void* display, unsigned long window);
 // Gives the window manager the window's size as both its least and its greatest (WM_NORMAL_HINTS,
 // the hints' other fields kept): a window of a fixed size, for which a window manager offers neither
 // resizing nor maximising. `display` is the X connection that made the window: requests on one

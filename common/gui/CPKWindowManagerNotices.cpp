@@ -222,16 +222,51 @@ void CPKWindowManagerNotices::handleAsyncUpdate()
         return;
     std::vector<unsigned long> created;
     std::map<unsigned long, unsigned> told;
+    std::vector<Heard> sent;
     while (x->xEventsQueued (own, QueuedAfterReading) > 0)
-        take (created, told);
+        take (created, told, sent);
     // Everything that came has been read: the waiter waits for more from now on, also while one of
     // the events the toolkit is handed below runs a modal loop.
     if (waiter != nullptr)
         waiter->read();
-    tell (created, told);
+    tell (created, told, sent);
 }
 
-void CPKWindowManagerNotices::take (std::vector<unsigned long>& created, std::map<unsigned long, unsigned>& told)
+void CPKWindowManagerNotices::hearAll()
+{
+    auto* x = juce::X11Symbols::getInstance();
+    auto* own = static_cast<::Display*> (display);
+    if (own == nullptr)
+        return;
+    // The round trip brings in whatever the server sent before it. The waiter is left as it is: a
+    // readiness it has handed on is still answered by the update it asked for.
+    x->xSync (own, False);
+    std::vector<unsigned long> created;
+    std::map<unsigned long, unsigned> told;
+    std::vector<Heard> sent;
+    while (x->xEventsQueued (own, QueuedAlready) > 0)
+        take (created, told, sent);
+    tell (created, told, sent);
+}
+
+CPKWindowManagerNotices::Standing CPKWindowManagerNotices::standingOf (unsigned long window)
+{
+    Standing standing;
+    auto* own = static_cast<::Display*> (display);
+    if (own == nullptr || window == 0)
+        return standing;
+    auto* x = juce::X11Symbols::getInstance();
+    XWindowAttributes attributes {};
+    standing.mapped = x->xGetWindowAttributes (own, (::Window) window, &attributes) != 0 && attributes.map_state != IsUnmapped;
+    ::Window rootOf = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    standing.framed = x->xQueryTree (own, (::Window) window, &rootOf, &parent, &children, &count) != 0 && parent != rootOf;
+    if (children != nullptr)
+        x->xFree (children);
+    return standing;
+}
+
+void CPKWindowManagerNotices::take (std::vector<unsigned long>& created, std::map<unsigned long, unsigned>& told, std::vector<Heard>& sent)
 {
     auto* x = juce::X11Symbols::getInstance();
     auto* own = static_cast<::Display*> (display);
@@ -281,16 +316,36 @@ void CPKWindowManagerNotices::take (std::vector<unsigned long>& created, std::ma
         if (notice == 0 || window == root)
             continue;
         if (listeners.count (window) != 0)
+        {
             told[window] |= notice;
+            if (e.type == MapNotify)
+                sent.push_back ({ window, { Sent::Kind::mapped } });
+            else if (e.type == ReparentNotify)
+                sent.push_back ({ window, { e.xreparent.parent == (::Window) root ? Sent::Kind::unframed : Sent::Kind::framed } });
+            // The window manager's own notice of where the frame puts the window, on the screen
+            // (the server's own notices count within the frame).
+            else if (e.type == ConfigureNotify && e.xconfigure.send_event)
+                sent.push_back ({ window, { Sent::Kind::configured, e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height } });
+        }
         else if (notice == gone)
             selected.erase (window);
     }
 }
 
-void CPKWindowManagerNotices::tell (const std::vector<unsigned long>& created, const std::map<unsigned long, unsigned>& told)
+void CPKWindowManagerNotices::tell (const std::vector<unsigned long>& created, const std::map<unsigned long, unsigned>& told,
+                                     const std::vector<Heard>& sent)
 {
     if (created.empty() && told.empty())
         return;
+    // In the order sent, before anything else is handed on: a listener told may stop listening.
+    for (const auto& [window, notice] : sent)
+        if (const auto it = listeners.find (window); it != listeners.end())
+        {
+            const auto asked = it->second;
+            for (const auto& [listener, wanted] : asked)
+                if ((wanted & placeChanged) != 0 && listeners.count (window) != 0 && listeners[window].count (listener) != 0)
+                    listener->windowManagerSent (window, notice);
+        }
     // The toolkit takes its own copy first; one of the events handed on with it may close a window,
     // whose listener then stops listening.
     syncToolkit();

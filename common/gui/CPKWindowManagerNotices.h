@@ -42,11 +42,37 @@ public:
         gone = 1u << 7
     };
 
+    // One notice about a window's place as the server sent it, for a listener of placeChanged that
+    // must know their order (which the bits of a batch lose): a slow program reads the window
+    // manager's placement and the user's move after it in one go.
+    struct Sent
+    {
+        enum class Kind
+        {
+            mapped,
+            framed,
+            unframed,
+            // The window manager's own notice of the window's bounds on the screen.
+            configured
+        };
+        Kind kind = Kind::mapped;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
     struct Listener
     {
         virtual ~Listener() = default;
         // Notices of `notices` (the bits the listener asked for) came for `window`.
         virtual void windowManagerNoticed (unsigned long window, unsigned notices) = 0;
+        // Each notice of the window's place as it was read, before the batch is told through
+        // windowManagerNoticed.
+        virtual void windowManagerSent (unsigned long /*window*/, const Sent&) {}
+    };
+
+    // Whether a window is mapped and framed by a window manager, as the server has it now.
+    struct Standing
+    {
+        bool mapped = false, framed = false;
     };
 
     // The program's connection, opened on the first call; null without a display.
@@ -60,6 +86,10 @@ public:
     void stopListening (unsigned long window, Listener& listener);
     // The root window's new children (created) reach `listener` from now on; null: none do.
     void listenToNewWindows (Listener* listener);
+    // Asked after listen, so that a later change comes as a notice.
+    Standing standingOf (unsigned long window);
+    // Every notice the server has sent so far, read and told now.
+    void hearAll();
 
     // Whether the connection's descriptor is one of the toolkit's run loop (never).
     bool isInToolkitLoop() const;
@@ -69,8 +99,13 @@ private:
     bool open();
     void handleAsyncUpdate() override;
     // Takes the events in Xlib's queue: the new windows, and the notices of each window.
-    void take (std::vector<unsigned long>& created, std::map<unsigned long, unsigned>& told);
-    void tell (const std::vector<unsigned long>& created, const std::map<unsigned long, unsigned>& told);
+    struct Heard
+    {
+        unsigned long window;
+        Sent sent;
+    };
+    void take (std::vector<unsigned long>& created, std::map<unsigned long, unsigned>& told, std::vector<Heard>& sent);
+    void tell (const std::vector<unsigned long>& created, const std::map<unsigned long, unsigned>& told, const std::vector<Heard>& sent);
     void select (unsigned long window);
 
     class Waiter;

@@ -7,9 +7,17 @@
 
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/widgets/CPKXEventReader.h"
+#include "platform/X11Windows.h"
 
 namespace
 {
+// The toolkit's own X connection, or null without a display.
+::Display* toolkitDisplay()
+{
+    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowing != nullptr ? windowing->getDisplay() : nullptr;
+}
+
 unsigned long nativeWindowOf (const juce::Component& c)
 {
     auto* peer = c.getPeer();
@@ -17,8 +25,47 @@ unsigned long nativeWindowOf (const juce::Component& c)
 }
 } // namespace
 
+void CPKWindowPlacement::Rule::heard (const Notice& notice)
+{
+    switch (notice.kind)
+    {
+        case Notice::Kind::none:
+            break;
+        case Notice::Kind::mapped:
+            mapped = true;
+            break;
+        case Notice::Kind::unframed:
+            framed = placedByWindowManager = false;
+            break;
+        case Notice::Kind::framed:
+            framed = true;
+            placedByWindowManager = false;
+            break;
+        case Notice::Kind::framedAndPlaced:
+            framed = placedByWindowManager = true;
+            break;
+        case Notice::Kind::configured:
+            // The first notice after the frame is the window manager's placement; one after the map
+            // and that placement that moves the window at its size is someone else's: the user's.
+            if (framed && placedByWindowManager && mapped && lastConfigured && wanted
+                && notice.bounds.getPosition() != lastConfigured->getPosition() && notice.bounds.getWidth() == lastConfigured->getWidth()
+                && notice.bounds.getHeight() == lastConfigured->getHeight())
+                movedByAnother = true;
+            if (framed)
+                placedByWindowManager = true;
+            lastConfigured = notice.bounds;
+            break;
+    }
+}
+
 std::optional<juce::Rectangle<int>> CPKWindowPlacement::Rule::noticed (const Standing& now)
 {
+    // Someone else moved the window after the window manager had placed it: that place stands.
+    if (wanted && movedByAnother && now.titled)
+    {
+        wanted.reset();
+        return std::nullopt;
+    }
     if (! wanted || now.held || ! now.frameKnown)
         return std::nullopt;
     const bool placeOnly = keeps == Keeps::place;
@@ -72,15 +119,25 @@ void CPKWindowPlacement::shownOrHidden()
 
 void CPKWindowPlacement::handleAsyncUpdate()
 {
-    if (! rule.isWaiting() || ! window.isShowing())
+    const bool toMaximise = maximise == Maximise::whenFramedAndDrawn;
+    if ((! rule.isWaiting() && ! toMaximise) || ! window.isShowing())
         return;
-    // The toolkit makes a new native window when some of its styles change: its notices are heard.
-    listen();
-    // The toolkit takes the notices that its own requests read into Xlib's queue first; one of the
-    // events handed on with them may close the window, and this helper with it.
+    // Reading the notices hands the toolkit its events too, and one of them may close the window,
+    // and this helper with it.
     const juce::Component::SafePointer<juce::Component> alive (&window);
+    // The toolkit makes a new native window when some of its styles change: its notices are heard.
+    // Every notice sent so far is heard in order before the toolkit's bounds are looked at.
+    if (rule.isWaiting())
+    {
+        listen();
+        if (auto* notices = CPKWindowManagerNotices::getWithoutOpening())
+            notices->hearAll();
+        if (alive == nullptr)
+            return;
+    }
+    // The toolkit takes the notices that its own requests read into Xlib's queue first.
     CPKXEventReader::readQueuedEvents();
-    if (alive == nullptr || ! rule.isWaiting() || ! window.isShowing())
+    if (alive == nullptr || ! window.isShowing())
         return;
     auto* peer = window.getPeer();
     const bool titled = peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar) != 0;
@@ -88,10 +145,23 @@ void CPKWindowPlacement::handleAsyncUpdate()
     now.bounds = window.getBounds();
     now.frameKnown = ! titled || isFramedByWindowManager (window);
     now.held = held != nullptr && held();
-    if (const auto back = rule.noticed (now))
-    {
+    now.titled = titled;
+    const bool waited = rule.isWaiting();
+    const auto back = waited ? rule.noticed (now) : std::nullopt;
+    if (waited && ! rule.isWaiting())
         stopListening();
+    if (back)
         window.setBounds (*back);
+    // Asked on the toolkit's own connection, after the put-back's move: the window manager keeps
+    // the place it then stands at as the one a restore goes back to.
+    if (toMaximise && now.frameKnown && drawn)
+    {
+        maximise = Maximise::asked;
+        if (auto* display = toolkitDisplay())
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            plektra::platform::x11::askToMaximiseShown (display, nativeWindowOf (window));
+        }
     }
 }
 
@@ -102,8 +172,35 @@ void CPKWindowPlacement::listen()
         return;
     stopListening();
     auto* notices = CPKWindowManagerNotices::get();
-    if (notices != nullptr && notices->listen (native, *this, CPKWindowManagerNotices::placeChanged))
-        listenedTo = native;
+    if (notices == nullptr || ! notices->listen (native, *this, CPKWindowManagerNotices::placeChanged))
+        return;
+    listenedTo = native;
+    // What came before the selection is told as it stands after it: mapped, and framed (a window
+    // manager places a window as it frames it).
+    const auto standing = notices->standingOf (native);
+    rule.heard ({ standing.mapped ? Notice::Kind::mapped : Notice::Kind::none, {} });
+    if (standing.framed)
+        rule.heard ({ Notice::Kind::framedAndPlaced, {} });
+}
+
+void CPKWindowPlacement::windowManagerSent (unsigned long, const CPKWindowManagerNotices::Sent& sent)
+{
+    using Kind = CPKWindowManagerNotices::Sent::Kind;
+    switch (sent.kind)
+    {
+        case Kind::mapped:
+            rule.heard ({ Notice::Kind::mapped, {} });
+            break;
+        case Kind::framed:
+            rule.heard ({ Notice::Kind::framed, {} });
+            break;
+        case Kind::unframed:
+            rule.heard ({ Notice::Kind::unframed, {} });
+            break;
+        case Kind::configured:
+            rule.heard ({ Notice::Kind::configured, { sent.x, sent.y, sent.width, sent.height } });
+            break;
+    }
 }
 
 void CPKWindowPlacement::stopListening()

@@ -167,6 +167,34 @@ def set_maximised(display, window, on):
                            [1 if on else 0, b"_NET_WM_STATE_MAXIMIZED_VERT", b"_NET_WM_STATE_MAXIMIZED_HORZ", 1])
 
 
+def content_place(env, window):
+    """The window's content (x, y, width, height) on the screen, as xwininfo reports it: without the
+    window manager's frame; -1 for what it did not report (a window that is gone)."""
+    out = run(env, "xwininfo", "-id", str(window), capture=True)
+    values = {}
+    for line in out.splitlines():
+        line = line.strip()
+        for label, key in (("Absolute upper-left X:", "x"), ("Absolute upper-left Y:", "y"), ("Width:", "w"),
+                           ("Height:", "h")):
+            if line.startswith(label):
+                values[key] = int(line[len(label):].strip())
+    return tuple(values.get(k, -1) for k in ("x", "y", "w", "h"))
+
+
+def frame_extents(env, window):
+    """The frame the window manager draws around `window`: its left, right, top and bottom widths as
+    it tells them (_NET_FRAME_EXTENTS); None before it has told them."""
+    out = run(env, "xprop", "-id", str(window), "_NET_FRAME_EXTENTS", capture=True)
+    found = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(v) for v in found.groups()) if found else None
+
+
+def maximised_state(env, window):
+    """Whether the window manager says it keeps `window` maximised (both of its states)."""
+    state = run(env, "xprop", "-id", str(window), "_NET_WM_STATE", capture=True)
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+
 def close_as_the_window_manager_does(display, window):
     """The window manager's close (its title-bar button): WM_DELETE_WINDOW sent to the window."""
     return _client_message(display, window, False, b"WM_PROTOCOLS", [b"WM_DELETE_WINDOW", 0])

@@ -83,12 +83,9 @@ CPKMainWindow::CPKMainWindow()
     {
         placeAt (*bounds);
         restoredBounds = true;
+        // Maximised once the window manager has framed it in its place, to which it restores.
         if (stored.trimStart().startsWith ("fs"))
-        {
-            // Maximised by the window manager as it shows; the content is put back in place when
-            // the user restores it.
-            plektra::platform::x11::askToMaximise ((unsigned long) (juce::pointer_sized_uint) getWindowHandle());
-        }
+            placement.maximiseOnceFramed();
     }
     else
         setTopLeftPosition (0, 100);
@@ -157,7 +154,8 @@ void CPKMainWindow::saveWindowBounds (juce::ResizableWindow* window)
     // The content's place and the window's own size, without the frame the window manager adds, so
     // a restore puts it back where it was; a maximised main window keeps the place it restores to.
     auto* main = dynamic_cast<CPKMainWindow*> (window);
-    const bool maximised = main != nullptr && ! main->normalBounds.isEmpty() && main->isMaximised();
+    // One quit before the window manager has been asked to maximise it keeps the mark too.
+    const bool maximised = main != nullptr && ! main->normalBounds.isEmpty() && (main->isMaximised() || main->placement.isMaximiseDue());
     const auto b = maximised ? main->normalBounds : window->getBounds();
     prefs->setStringValue ("Window", "Settings", "PosAndSize",
                            juce::String (window->isFullScreen() || maximised ? "fs " : "") + juce::String (b.getX()) + " "
@@ -202,6 +200,7 @@ void CPKMainWindow::paintOverChildren (juce::Graphics& g)
     if (drawn)
         return;
     drawn = true;
+    placement.drawnOnce();
     if (afterFirstDrawing)
         juce::MessageManager::callAsync (std::exchange (afterFirstDrawing, nullptr));
 }

@@ -25,6 +25,7 @@ namespace
 using Keeps = CPKWindowPlacement::Keeps;
 using Standing = CPKWindowPlacement::Standing;
 using Bounds = juce::Rectangle<int>;
+using Kind = CPKWindowPlacement::Notice::Kind;
 
 struct RuleNotice
 {
@@ -39,6 +40,8 @@ struct RuleCase
     std::vector<Bounds> asked; // in order: where the window showed, then the program's own places
     bool forgotten;            // hidden before the notices come
     std::vector<RuleNotice> notices;
+    // The window manager's side's notices, heard in order before the toolkit's standing is looked at.
+    std::vector<CPKWindowPlacement::Notice> heard = {};
 };
 
 TEST (CPKWindowPlacementRule, PutsTheWindowBackOnceWhereItWasAsked)
@@ -68,6 +71,27 @@ TEST (CPKWindowPlacementRule, PutsTheWindowBackOnceWhereItWasAsked)
         { "a kept place keeps the size the window has now", Keeps::place, { asked }, false,
           { { { { 0, 0, 400, 500 }, true, false }, Bounds (100, 120, 400, 500) } } },
         { "never asked", Keeps::place, {}, false, { { framed, std::nullopt } } },
+        // A slow program reads the window manager's placement and the user's move in one go: the
+        // toolkit tells only the user's place.
+        { "moved by the user, read in one go with the placement", Keeps::placeAndSize, { asked }, false,
+          { { { { 37, 41, 400, 300 }, true, false }, std::nullopt } },
+          { { Kind::framed, {} }, { Kind::configured, forFrame }, { Kind::mapped, {} }, { Kind::configured, { 37, 41, 400, 300 } } } },
+        { "framed and placed before the helper heard, then moved by the user", Keeps::place, { asked }, false,
+          { { { { 37, 41, 400, 300 }, true, false }, std::nullopt } },
+          { { Kind::mapped, {} }, { Kind::framedAndPlaced, {} }, { Kind::configured, forFrame }, { Kind::configured, { 37, 41, 400, 300 } } } },
+        { "without a title bar, moved by the program alone", Keeps::place, { asked }, false,
+          { { { { 37, 41, 400, 300 }, true, false, false }, asked } },
+          { { Kind::framed, {} }, { Kind::configured, forFrame }, { Kind::mapped, {} }, { Kind::configured, { 37, 41, 400, 300 } } } },
+        // A window manager that frames a window already mapped: its first notice after the frame is
+        // its placement, however late.
+        { "framed after the map, the placement's move put back", Keeps::place, { asked }, false, { { framed, asked } },
+          { { Kind::mapped, {} }, { Kind::framed, {} }, { Kind::configured, forFrame } } },
+        // A maximise and a resize are no moves of the user's.
+        { "maximised before it was put back", Keeps::placeAndSize, { asked }, false,
+          { { { screen, true, true }, std::nullopt }, { framed, asked } },
+          { { Kind::framed, {} }, { Kind::configured, forFrame }, { Kind::mapped, {} }, { Kind::configured, screen }, { Kind::configured, forFrame } } },
+        { "the placement's move before the map, the map's own notice", Keeps::place, { asked }, false, { { framed, asked } },
+          { { Kind::framed, {} }, { Kind::configured, forFrame }, { Kind::mapped, {} }, { Kind::configured, forFrame } } },
         { "hidden before the window manager moved it", Keeps::place, { asked }, true, { { framed, std::nullopt } } },
     };
     for (const auto& c : cases)
@@ -78,6 +102,8 @@ TEST (CPKWindowPlacementRule, PutsTheWindowBackOnceWhereItWasAsked)
             rule.want (bounds);
         if (c.forgotten)
             rule.forget();
+        for (const auto& notice : c.heard)
+            rule.heard (notice);
         for (size_t i = 0; i < c.notices.size(); ++i)
         {
             SCOPED_TRACE ("notice " + std::to_string (i + 1));

@@ -27,17 +27,8 @@ def until(condition, deadline=DEADLINE, step=0.25):
     return rp.wait_until(condition, deadline, step)
 
 
-def content_place(env, window):
-    """The window's content (x, y, w, h) on the screen, as xwininfo reports it: without the frame."""
-    out = rp.run(env, "xwininfo", "-id", window, capture=True)
-    values = {}
-    for line in out.splitlines():
-        line = line.strip()
-        for label, key in (("Absolute upper-left X:", "x"), ("Absolute upper-left Y:", "y"), ("Width:", "w"),
-                           ("Height:", "h")):
-            if line.startswith(label):
-                values[key] = int(line[len(label):].strip())
-    return tuple(values.get(k, -1) for k in ("x", "y", "w", "h"))
+content_place = rp.content_place
+maximised_state = rp.maximised_state
 
 
 class Program(rp.Program):
@@ -85,11 +76,6 @@ def settled_rule(program, shot_path):
     return last[0]
 
 
-def maximised_state(env, window):
-    state = rp.run(env, "xprop", "-id", window, "_NET_WM_STATE", capture=True)
-    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
-
-
 def maximised_quit(app, home, display, place):
     """A quit while maximised stores the place the window restores to, marked maximised; the next
     start opens maximised, and restoring it puts it at that place."""
@@ -110,10 +96,8 @@ def maximised_quit(app, home, display, place):
     P.check(until(lambda: maximised_state(program.env, program.window), 20.0),
             "the start after a quit while maximised is not maximised (%s)" % (content_place(program.env, program.window),))
     rp.set_maximised(display.name, program.window, False)
-    # The window manager restores the frame it had before the maximise, which it sized before the
-    # window had a border: within that border of the stored place.
-    near = lambda a: all(abs(u - v) <= 2 for u, v in zip(a, place))
-    P.check(until(lambda: near(content_place(program.env, program.window)), 20.0),
+    # Maximised once openbox has framed it in its place, the window restores exactly there.
+    P.check(until(lambda: content_place(program.env, program.window) == place, 20.0),
             "restored after a maximised start the window is at %s, not %s" % (content_place(program.env, program.window), place))
     P.check(program.quit() == 0, "the run after the maximised one did not end cleanly")
 
