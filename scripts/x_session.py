@@ -591,13 +591,23 @@ class Program:
         """A click at (x, y) counted from `origin` (see click_at)."""
         return self.click_at(*self.on_screen(x, y), until=until, seconds=seconds, button=button, times=times, focus=focus)
 
-    def drag_along(self, points, until=None, seconds=WAIT_SECONDS, button=1):
+    def drag_along(self, points, until=None, seconds=WAIT_SECONDS, button=1, pace=None, hold=0.0):
         """A drag along screen points: pressed at the first, moved through the others, released at
-        the last."""
-        argv = []
-        for i, (x, y) in enumerate(points):
-            argv += ["mousemove", "--sync", str(x), str(y)] + (["mousedown", str(button)] if i == 0 else [])
-        self.xdo(*(argv + ["mouseup", str(button)]))
+        the last. With `pace` (seconds between moves) and `hold` (seconds held still at the last
+        point) it goes at a hand's pace: the timing is the input, not a wait for a condition."""
+        if pace is None and not hold:
+            argv = []
+            for i, (x, y) in enumerate(points):
+                argv += ["mousemove", "--sync", str(x), str(y)] + (["mousedown", str(button)] if i == 0 else [])
+            self.xdo(*(argv + ["mouseup", str(button)]))
+            return self._then(until, seconds)
+        self.move_to(*points[0])
+        self.xdo("mousedown", str(button))
+        for x, y in points[1:]:
+            time.sleep(pace or 0.0)
+            self.move_to(x, y)
+        time.sleep(hold)
+        self.xdo("mouseup", str(button))
         return self._then(until, seconds)
 
     def drag(self, path, until=None, seconds=WAIT_SECONDS):

@@ -32,7 +32,6 @@ The loop end moved on ahead of the position was heard as 192 ms of digital zero 
 import os
 import subprocess
 import sys
-import time
 
 import numpy
 
@@ -90,13 +89,7 @@ def longest_zero(part):
 def hand_drag(program, points):
     """A drag along screen points at a hand's pace: pressed at the first, moved through the others
     one by one, held a moment at the last and released there."""
-    program.xdo("mousemove", "--sync", str(points[0][0]), str(points[0][1]))
-    program.xdo("mousedown", "1")
-    for x, y in points[1:]:
-        time.sleep(MOVE_GAP)
-        program.xdo("mousemove", "--sync", str(x), str(y))
-    time.sleep(HOLD)
-    program.xdo("mouseup", "1")
+    program.drag_along(points, pace=MOVE_GAP, hold=HOLD)
 
 
 def stored_loop(library):
