@@ -28,6 +28,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 
 import numpy
 
@@ -111,6 +112,26 @@ def recovered_name(raw):
     return os.path.join(os.path.dirname(raw), stem + " recovered.pcm")
 
 
+def quit_past_the_alert(program):
+    """Ctrl+Q, with the alert answered first whenever one is up; the exit status. A kill after the
+    recording was listed and before the library file took it leaves the list in the auto-save copy,
+    and the start after loads it from there and says so in an alert, which holds the quit."""
+    deadline = time.monotonic() + 3 * rp.WAIT_SECONDS * rp.wait_scale()
+    while time.monotonic() < deadline:
+        alert = rp.alert_window(program)
+        if alert is not None:
+            program.press("Return", window=alert)
+            rp.wait_until(lambda: alert not in program.windows(), 10)
+        program.press("ctrl+q")
+        try:
+            return program.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+    program.process.kill()
+    program.process.wait()
+    return -1
+
+
 def checks(app, artefacts, home, display, mode):
     art = lambda name: os.path.join(artefacts, name)  # noqa: E731
     server, program, raw = takes.start_take(app, artefacts, home, display, P, "killed_while_filed")
@@ -177,7 +198,7 @@ def checks(app, artefacts, home, display, mode):
             return
         rp.wait_until(lambda: takes.recordings(home) and not takes.raw_takes(home) and not os.path.exists(half_made))
         again.shot(art("killed_while_filed_started.png"))
-        P.check(again.quit() == 0, "the start after the kill did not end cleanly")
+        P.check(quit_past_the_alert(again) == 0, "the start after the kill did not end cleanly")
 
         filed = takes.recordings(home)
         if P.check([os.path.basename(f) for f in filed] == ["My Recording 1.wav"], "filed recordings: %s" % filed):
