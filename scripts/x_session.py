@@ -705,10 +705,14 @@ class Program:
         """A screenshot once the screen has settled (see settled_shot)."""
         return settled_shot(self.env, path, box, shows, seconds, threshold, or_none)
 
-    def quit(self):
+    def quit(self, first=None):
+        """Ctrl+Q until the program ends; its exit status, or -1 when it was killed at the deadline.
+        `first`, when given, is called before each Ctrl+Q (to answer a box that would hold it)."""
         # A key that arrives before the window has the focus is sent again, until the deadline.
         deadline = time.monotonic() + 3 * WAIT_SECONDS * wait_scale()
         while time.monotonic() < deadline:
+            if first is not None:
+                first()
             self.press("ctrl+q")
             try:
                 return self.process.wait(timeout=10)

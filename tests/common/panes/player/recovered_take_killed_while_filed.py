@@ -28,7 +28,6 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 import numpy
 
@@ -112,24 +111,14 @@ def recovered_name(raw):
     return os.path.join(os.path.dirname(raw), stem + " recovered.pcm")
 
 
-def quit_past_the_alert(program):
-    """Ctrl+Q, with the alert answered first whenever one is up; the exit status. A kill after the
-    recording was listed and before the library file took it leaves the list in the auto-save copy,
-    and the start after loads it from there and says so in an alert, which holds the quit."""
-    deadline = time.monotonic() + 3 * rp.WAIT_SECONDS * rp.wait_scale()
-    while time.monotonic() < deadline:
-        alert = rp.alert_window(program)
-        if alert is not None:
-            program.press("Return", window=alert)
-            rp.wait_until(lambda: alert not in program.windows(), 10)
-        program.press("ctrl+q")
-        try:
-            return program.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            pass
-    program.process.kill()
-    program.process.wait()
-    return -1
+def answer_the_alert(program):
+    """Return in the program's alert, when one is up. A kill after the recording was listed and
+    before the library file took it leaves the list in the auto-save copy, and the start after loads
+    it from there and says so in an alert, which holds a quit."""
+    alert = rp.alert_window(program)
+    if alert is not None:
+        program.press("Return", window=alert)
+        rp.wait_until(lambda: alert not in program.windows(), 10)
 
 
 def checks(app, artefacts, home, display, mode):
@@ -198,7 +187,7 @@ def checks(app, artefacts, home, display, mode):
             return
         rp.wait_until(lambda: takes.recordings(home) and not takes.raw_takes(home) and not os.path.exists(half_made))
         again.shot(art("killed_while_filed_started.png"))
-        P.check(quit_past_the_alert(again) == 0, "the start after the kill did not end cleanly")
+        P.check(again.quit(first=lambda: answer_the_alert(again)) == 0, "the start after the kill did not end cleanly")
 
         filed = takes.recordings(home)
         if P.check([os.path.basename(f) for f in filed] == ["My Recording 1.wav"], "filed recordings: %s" % filed):
