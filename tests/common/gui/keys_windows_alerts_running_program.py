@@ -115,12 +115,16 @@ def check_fixed_size(program, window, what):
     the hints, which it writes again after the toolkit's own), and Motif hints that offer neither
     resizing nor maximising: a window manager that reads them offers neither. The display has no
     window manager, as when one starts after the program."""
+    # Judged on the reading the wait ended on: the toolkit wipes the hints each time it places the
+    # window or paints it afresh, and a slow program writes them again a moment later, so a second
+    # reading may fall between the two.
+    read = {}
+
     def fixed():
-        size = program.geometry(window)[2:]
-        hints = normal_hints(program, window)
-        return hints.get("minimum") == size and hints.get("maximum") == size
+        read["size"], read["hints"] = program.geometry(window)[2:], normal_hints(program, window)
+        return read["hints"].get("minimum") == read["size"] and read["hints"].get("maximum") == read["size"]
     rp.wait_until(fixed, 10)
-    hints, size = normal_hints(program, window), program.geometry(window)[2:]
+    hints, size = read["hints"], read["size"]
     print("%s: size %s, hints %s" % (what, size, hints))
     P.check(hints.get("minimum") == size and hints.get("maximum") == size,
             "%s tells X no fixed size: its size is %s, its hints %s" % (what, size, hints))
