@@ -60,8 +60,12 @@ void CPKWindowPlacement::Rule::heard (const Notice& notice)
 
 std::optional<juce::Rectangle<int>> CPKWindowPlacement::Rule::noticed (const Standing& now)
 {
-    // Someone else moved the window after the window manager had placed it: that place stands.
-    if (wanted && movedByAnother && now.titled)
+    // Someone else moved the window after the window manager had placed it: that place stands,
+    // for a window whose size is kept too (the main window, whose place the user leaves for the next
+    // start). A window whose place alone is kept (a box, a floating window) is put where the program
+    // puts it each time it opens: a busy window manager's late placement at the same size, into a
+    // corner or by the frame's size, comes after the map as a user's move would, and was kept.
+    if (wanted && movedByAnother && now.titled && keeps == Keeps::placeAndSize)
     {
         wanted.reset();
         return std::nullopt;

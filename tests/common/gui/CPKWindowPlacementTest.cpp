@@ -76,8 +76,13 @@ TEST (CPKWindowPlacementRule, PutsTheWindowBackOnceWhereItWasAsked)
         { "moved by the user, read in one go with the placement", Keeps::placeAndSize, { asked }, false,
           { { { { 37, 41, 400, 300 }, true, false }, std::nullopt } },
           { { Kind::framed, {} }, { Kind::configured, forFrame }, { Kind::mapped, {} }, { Kind::configured, { 37, 41, 400, 300 } } } },
-        { "framed and placed before the helper heard, then moved by the user", Keeps::place, { asked }, false,
+        { "framed and placed before the helper heard, then moved by the user", Keeps::placeAndSize, { asked }, false,
           { { { { 37, 41, 400, 300 }, true, false }, std::nullopt } },
+          { { Kind::mapped, {} }, { Kind::framedAndPlaced, {} }, { Kind::configured, forFrame }, { Kind::configured, { 37, 41, 400, 300 } } } },
+        // A window whose place alone is kept goes where the program puts it: a busy window
+        // manager's late placement looks as a user's move would.
+        { "a kept place, moved after the placement, is put back", Keeps::place, { asked }, false,
+          { { { { 37, 41, 400, 300 }, true, false }, asked } },
           { { Kind::mapped, {} }, { Kind::framedAndPlaced, {} }, { Kind::configured, forFrame }, { Kind::configured, { 37, 41, 400, 300 } } } },
         { "without a title bar, moved by the program alone", Keeps::place, { asked }, false,
           { { { { 37, 41, 400, 300 }, true, false, false }, asked } },
