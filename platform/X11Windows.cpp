@@ -231,11 +231,12 @@ bool askToMaximiseShown (void* connection, unsigned long window)
     return true;
 }
 
-bool holdSize (void* connection, unsigned long window, int width, int height)
+bool limitSize (void* connection, unsigned long window, int minWidth, int minHeight, int maxWidth, int maxHeight)
 {
     const auto& x = xlib();
     auto* display = static_cast<Display*> (connection);
-    if (! x.complete() || display == nullptr || window == 0 || width < 1 || height < 1)
+    if (! x.complete() || display == nullptr || window == 0 || minWidth < 1 || minHeight < 1 || maxWidth < minWidth
+        || maxHeight < minHeight)
         return false;
     XSizeHints* hints = x.allocSizeHints();
     if (hints == nullptr)
@@ -244,19 +245,26 @@ bool holdSize (void* connection, unsigned long window, int width, int height)
     // The place and size the toolkit gave stay; only the limits are added.
     if (x.getNormalHints (display, (Window) window, hints, &supplied) == 0)
         hints->flags = 0;
-    const bool held = (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == width
-                   && hints->max_width == width && hints->min_height == height && hints->max_height == height;
+    const bool held = (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == minWidth
+                   && hints->max_width == maxWidth && hints->min_height == minHeight && hints->max_height == maxHeight;
     // Each change of the property makes the window manager read it again: none when it holds.
     if (! held)
     {
-        hints->min_width = hints->max_width = width;
-        hints->min_height = hints->max_height = height;
+        hints->min_width = minWidth;
+        hints->max_width = maxWidth;
+        hints->min_height = minHeight;
+        hints->max_height = maxHeight;
         hints->flags |= PMinSize | PMaxSize;
         x.setNormalHints (display, (Window) window, hints);
         x.flush (display);
     }
     x.free (hints);
     return true;
+}
+
+bool holdSize (void* connection, unsigned long window, int width, int height)
+{
+    return limitSize (connection, window, width, height, width, height);
 }
 
 bool offerNeitherResizeNorMaximise (void* connection, unsigned long window, bool titleBar, bool closeButton, bool minimiseButton)

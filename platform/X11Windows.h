@@ -39,6 +39,11 @@ bool askToMaximiseShown (void* display, unsigned long window);
 // connection keep their order, so the toolkit's own later rewrite of the hints cannot be overtaken
 // by this one, nor overtake it unseen. False without Xlib, display or window. [message]
 bool holdSize (void* display, unsigned long window, int width, int height);
+// Gives the window manager the least and greatest sizes of the window's content (WM_NORMAL_HINTS,
+// the hints' other fields kept), which it keeps to as the user resizes or maximises the window.
+// `display` as for holdSize. False without Xlib, display or window, or for limits that hold no size.
+// [message]
+bool limitSize (void* display, unsigned long window, int minWidth, int minHeight, int maxWidth, int maxHeight);
 // Tells the window manager, in the window's Motif hints (_MOTIF_WM_HINTS), that the window can be
 // moved, and closed and minimised when it has those buttons, but neither resized nor maximised; a
 // window with a title bar gets a border, its title and its window menu, one without no decoration.

@@ -7,7 +7,7 @@
 
 #include "platform/X11Windows.h"
 
-CPKFixedSizeHints::CPKFixedSizeHints (juce::Component& w) : window (w) { window.addComponentListener (this); }
+CPKFixedSizeHints::CPKFixedSizeHints (juce::Component& w, Holds h) : window (w), holds (h) { window.addComponentListener (this); }
 
 CPKFixedSizeHints::~CPKFixedSizeHints()
 {
@@ -25,6 +25,22 @@ void CPKFixedSizeHints::write()
     // The toolkit's own connection: its rewrite of the hints and this one arrive in the order made.
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     const auto handle = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+    if (holds == Holds::limits)
+    {
+        auto* constrainer = peer->getConstrainer();
+        if (constrainer == nullptr)
+            return;
+        // Reckoned as the toolkit reckons them when it reads a notice: the constrainer's limits
+        // are the frame's, the hints the content's.
+        const auto& known = peer->getFrameSizeIfPresent();
+        const auto frame = known ? *known : juce::BorderSize<int>();
+        const int across = frame.getLeftAndRight(), down = frame.getTopAndBottom();
+        plektra::platform::x11::limitSize (display, handle, juce::jmax (1, juce::roundToInt (constrainer->getMinimumWidth() * scale) - across),
+                                           juce::jmax (1, juce::roundToInt (constrainer->getMinimumHeight() * scale) - down),
+                                           juce::jmax (1, juce::roundToInt (constrainer->getMaximumWidth() * scale) - across),
+                                           juce::jmax (1, juce::roundToInt (constrainer->getMaximumHeight() * scale) - down));
+        return;
+    }
     plektra::platform::x11::holdSize (display, handle, juce::roundToInt (size.getWidth() * scale), juce::roundToInt (size.getHeight() * scale));
     const int style = peer->getStyleFlags();
     plektra::platform::x11::offerNeitherResizeNorMaximise (display, handle, (style & juce::ComponentPeer::windowHasTitleBar) != 0,

@@ -11,10 +11,23 @@
 // program started. Both go on before the window is first mapped, which is when a window manager
 // reads them: a component tells of its visibility before its window shows. A member of the window,
 // which calls `painted` from its paint. [message]
+//
+// A resizable window (the main window, whose width is fixed and whose height is not) keeps the
+// limits of its constrainer instead, and its Motif hints stay the toolkit's: between the toolkit's
+// rewrite and the next notice it reads from the window manager, a maximise asked for then made the
+// window as wide as the screen.
 class CPKFixedSizeHints : private juce::ComponentListener, private juce::AsyncUpdater
 {
 public:
-    explicit CPKFixedSizeHints (juce::Component& window);
+    enum class Holds
+    {
+        // The window's size as it stands, neither resized nor maximised.
+        size,
+        // The least and greatest sizes of the window's constrainer.
+        limits
+    };
+
+    explicit CPKFixedSizeHints (juce::Component& window, Holds holds = Holds::size);
     ~CPKFixedSizeHints() override;
 
     void painted() { triggerAsyncUpdate(); }
@@ -28,4 +41,5 @@ private:
     void componentParentHierarchyChanged (juce::Component&) override { triggerAsyncUpdate(); }
 
     juce::Component& window;
+    Holds holds;
 };

@@ -197,6 +197,7 @@ void CPKMainWindow::whenDrawn (std::function<void()> action)
 void CPKMainWindow::paintOverChildren (juce::Graphics& g)
 {
     juce::DialogWindow::paintOverChildren (g);
+    sizeLimits.painted();
     if (drawn)
         return;
     drawn = true;

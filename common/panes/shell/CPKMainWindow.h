@@ -3,6 +3,7 @@
 #include "common/audio/CPKAudioDeviceListener.h"
 #include "common/gui/CPKWindowHelpers.h"
 #include "common/gui/CPKWindowPlacement.h"
+#include "common/widgets/CPKFixedSizeWindow.h"
 #include "common/widgets/CPKXEventReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -94,6 +95,8 @@ private:
     // The place it opens at, kept through the window manager's move for its frame; while it is
     // maximised, until the user restores it.
     CPKWindowPlacement placement { *this, CPKWindowPlacement::Keeps::placeAndSize, [this] { return isMaximised(); } };
+    // Its fixed width and its height's range stay with the window manager whatever the toolkit writes.
+    CPKFixedSizeHints sizeLimits { *this, CPKFixedSizeHints::Holds::limits };
     juce::Component* focusMoveOrigin = nullptr;
     int backKeyCode;
     int forwardKeyCode;

@@ -4,7 +4,7 @@ under a window manager that frames windows (openbox), read from X as a user meet
 
 Usage: window_maximise_cycles_running_program.py <Plektra>
 
-A first run leaves its place. Each cycle then starts the program, finds the window there, has openbox
+A first run opens the window centred on the screen and leaves that place. Each cycle then starts the program, finds the window there, has openbox
 maximise it and quits; starts again, finds it maximised, has openbox restore it, finds it back where
 it was and quits. At every start and after every restore the window's content stands where the first
 run left it, as xwininfo tells it, 976 wide beside openbox's frame of one pixel a side (970 and the
@@ -21,6 +21,7 @@ P = rp.Problems()
 CYCLES = 5
 # The main window's width, frame included: the 970 of its content and the border of 8.
 WIDTH_WITH_FRAME = 970 + 8
+SCREEN = (1280, 1024)
 
 
 def main_window(program):
@@ -46,6 +47,26 @@ def settled(program, maximised):
     return rp.wait_until(same_twice, step=0.25) or None
 
 
+def centred(program):
+    """The first start's window, framed and not maximised, once its content stands centred on the
+    screen as the program places it (the window's bounds, its border of 8 with them, halfway across
+    and down); what X said last when that never came. Read until then: a slow program puts the
+    content back some time after openbox has put the frame where the content was asked to be."""
+    seen = [None]
+
+    def there():
+        window = main_window(program)
+        if not window or not rp.frame_extents(program.env, window) or rp.maximised_state(program.env, window):
+            return None
+        seen[0] = rp.content_place(program.env, window)
+        wanted = ((SCREEN[0] - WIDTH_WITH_FRAME) // 2, max(0, (SCREEN[1] - seen[0][3]) // 2)) if seen[0] else None
+        return seen[0] if seen[0] and seen[0][:2] == wanted else None
+
+    found = rp.wait_until(there)
+    P.check(found, "the first run's window never stood centred: its content stands at %s" % (seen[0],))
+    return found or None
+
+
 def stands_at(program, place, what):
     """Waits for the restored or started window to stand at `place`; whether it came, the problem
     noted with what X said last."""
@@ -65,7 +86,7 @@ def stored(home):
 
 def main(app):
     readings = []
-    with rp.session("window_cycles_") as (home, display):
+    with rp.session("window_cycles_", *SCREEN) as (home, display):
         wm = rp.WindowManager(display.name)
         try:
             if not P.check(wm.ready, "openbox did not start"):
@@ -73,7 +94,7 @@ def main(app):
             program = rp.Program(app, home, display.name)
             if not P.check(program.started and program.window != "", "the first run opened no window"):
                 return
-            left = settled(program, False)
+            left = centred(program)
             frame = rp.frame_extents(program.env, main_window(program))
             P.check(program.quit() == 0, "the first run did not end cleanly")
             if not P.check(left is not None and frame is not None, "the first run's window never settled framed"):

@@ -1,0 +1,105 @@
+// The size hints a window leaves with the window manager right after the toolkit places it: the
+// toolkit's own placement writes the place and size alone, and a maximise asked for before the next
+// notice it reads made a window of fixed width as wide as the screen.
+// Google Test first: the X headers' macros (None, Bool, Status) would rewrite its names.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <dlfcn.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "common/widgets/CPKFixedSizeWindow.h"
+#include "tests/support/IgnoreXErrors.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+struct Limits
+{
+    long flags = 0;
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+};
+
+// WM_NORMAL_HINTS as the server holds them once the toolkit's requests so far have reached it.
+Limits hintsOf (juce::Component& window)
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    const auto w = (Window) (juce::pointer_sized_uint) window.getWindowHandle();
+    // The toolkit loads Xlib itself and offers no reader of these hints.
+    auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    using Get = Status (*) (Display*, Window, XSizeHints*, long*);
+    auto get = xlib != nullptr ? reinterpret_cast<Get> (dlsym (xlib, "XGetWMNormalHints")) : nullptr;
+    Limits read;
+    if (get == nullptr)
+        return read;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xSync (display, False);
+    XSizeHints hints {};
+    long supplied = 0;
+    if (get (display, w, &hints, &supplied) != 0)
+    {
+        read.flags = hints.flags;
+        read.minWidth = hints.min_width;
+        read.minHeight = hints.min_height;
+        read.maxWidth = hints.max_width;
+        read.maxHeight = hints.max_height;
+    }
+    return read;
+}
+
+bool until (const std::function<bool()>& condition)
+{
+    return plektra::test::waitUntil (condition, plektra::test::waitSeconds,
+                                     [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); });
+}
+} // namespace
+
+TEST (CPKFixedSizeHints, TheLimitsStandRightAfterEachPlacement)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ignoreXErrorsAsTheProgramDoes();
+    struct Case
+    {
+        const char* what;
+        CPKFixedSizeHints::Holds holds;
+        bool resizable;
+        Limits wanted;
+    };
+    const Case cases[] = {
+        // A box: its size as it stands, whatever it was placed at.
+        { "fixed size", CPKFixedSizeHints::Holds::size, false, { PMinSize | PMaxSize, 420, 250, 420, 250 } },
+        // The main window's shape: one width, a range of heights.
+        { "limits", CPKFixedSizeHints::Holds::limits, true, { PMinSize | PMaxSize, 420, 200, 420, 600 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::DocumentWindow window ("hints", juce::Colours::black, juce::DocumentWindow::closeButton, false);
+        window.setUsingNativeTitleBar (true);
+        window.setResizable (c.resizable, false);
+        if (c.resizable)
+            window.setResizeLimits (420, 200, 420, 600);
+        CPKFixedSizeHints hints (window, c.holds);
+        window.setBounds (100, 120, 420, 250);
+        window.addToDesktop();
+        window.setVisible (true);
+        ASSERT_TRUE (until ([&] { return window.isShowing(); }));
+        // Placed again as a start, a put-back or a restore does: read before any notice of it.
+        for (const auto place : { juce::Point<int> (30, 40), juce::Point<int> (200, 90) })
+        {
+            window.setTopLeftPosition (place);
+            const auto read = hintsOf (window);
+            EXPECT_EQ (read.flags & (PMinSize | PMaxSize), c.wanted.flags) << "at " << place.toString();
+            EXPECT_EQ (read.minWidth, c.wanted.minWidth);
+            EXPECT_EQ (read.maxWidth, c.wanted.maxWidth);
+            EXPECT_EQ (read.minHeight, c.wanted.minHeight);
+            EXPECT_EQ (read.maxHeight, c.wanted.maxHeight);
+            // The place the toolkit gave stays with them, which a window manager reads as the window maps.
+            EXPECT_NE (read.flags & USPosition, 0);
+        }
+        window.removeFromDesktop();
+    }
+}
