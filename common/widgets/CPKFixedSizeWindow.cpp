@@ -7,12 +7,45 @@
 
 #include "platform/X11Windows.h"
 
-CPKFixedSizeHints::CPKFixedSizeHints (juce::Component& w, Holds h) : window (w), holds (h) { window.addComponentListener (this); }
+namespace
+{
+// Every window whose hints are held, on the message thread.
+std::vector<CPKFixedSizeHints*>& holders()
+{
+    static std::vector<CPKFixedSizeHints*> all;
+    return all;
+}
+
+// Shorter than the toolkit's three seconds after which it lets an idle window's picture go.
+constexpr juce::uint32 idleBeforeRedrawnMs = 2000;
+} // namespace
+
+CPKFixedSizeHints::CPKFixedSizeHints (juce::Component& w, Holds h) : window (w), holds (h)
+{
+    window.addComponentListener (this);
+    holders().push_back (this);
+}
 
 CPKFixedSizeHints::~CPKFixedSizeHints()
 {
     cancelPendingUpdate();
     window.removeComponentListener (this);
+    auto& all = holders();
+    all.erase (std::remove (all.begin(), all.end(), this), all.end());
+}
+
+void CPKFixedSizeHints::painted()
+{
+    lastPainted = juce::Time::getMillisecondCounter();
+    write();
+}
+
+void CPKFixedSizeHints::aboutToPaint()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    for (auto* h : holders())
+        if (! h->lastPainted || now - *h->lastPainted >= idleBeforeRedrawnMs)
+            h->write();
 }
 
 void CPKFixedSizeHints::write()

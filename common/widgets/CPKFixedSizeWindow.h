@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 // Tells the window manager that a window keeps its size: equal least and greatest sizes in its size
 // hints, and Motif hints that offer neither resizing nor maximising. JUCE 7 writes such limits for a
 // window that is not resizable and at once overwrites them with the place and size alone, each time
@@ -30,7 +32,14 @@ public:
     explicit CPKFixedSizeHints (juce::Component& window, Holds holds = Holds::size);
     ~CPKFixedSizeHints() override;
 
-    void painted() { triggerAsyncUpdate(); }
+    // From the window's paint: written again at once.
+    void painted();
+    // Any window of the program is about to be painted (its look and feel makes the paint's
+    // graphics context). The toolkit places a window afresh, hints and all, just before it paints a
+    // window whose picture it had let go (the first paint, and any after three idle seconds), and
+    // that paint can take a second on a slow machine: a maximise asked for during it found the
+    // hints wiped. Each window that has not painted for a while has its hints written before it.
+    static void aboutToPaint();
 
 private:
     void write();
@@ -42,4 +51,6 @@ private:
 
     juce::Component& window;
     Holds holds;
+    // When the window last painted (the millisecond counter), none before its first paint.
+    std::optional<juce::uint32> lastPainted;
 };

@@ -3,6 +3,7 @@
 #include "common/widgets/CPKTextHalo.h"
 
 #include "common/widgets/CPKComboBox.h"
+#include "common/widgets/CPKFixedSizeWindow.h"
 #include "common/widgets/CPKFontManager.h"
 #include "common/widgets/CPKTextButton.h"
 #include "common/widgets/CPKToggleButton.h"
@@ -476,4 +477,11 @@ juce::Typeface::Ptr CPKLookAndFeel::getTypefaceForFont (const juce::Font& font)
     if (auto face = CPKFontManager::typefaceForFamily (family, font.isBold(), font.isItalic()))
         return face;
     return juce::LookAndFeel_V2::getTypefaceForFont (font);
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> CPKLookAndFeel::createGraphicsContext (const juce::Image& imageToRenderOn, juce::Point<int> origin,
+                                                                                      const juce::RectangleList<int>& initialClip)
+{
+    CPKFixedSizeHints::aboutToPaint();
+    return juce::LookAndFeel_V2::createGraphicsContext (imageToRenderOn, origin, initialClip);
 }

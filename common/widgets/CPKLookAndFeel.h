@@ -27,6 +27,11 @@ public:
     static void measureHint (const juce::String& text, int& width, int& height);
     static void drawHintBox (juce::Graphics& g, const juce::String& text, int width, int height);
 
+    // Made as a window of the program is about to paint: the windows whose size hints are held have
+    // them written first (see CPKFixedSizeHints::aboutToPaint).
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& imageToRenderOn, juce::Point<int> origin,
+                                                                          const juce::RectangleList<int>& initialClip) override;
+
     // Part 1: buttons, toggles, alerts, progress bars, text editors, menus, combo boxes, tooltips.
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool isMouseOver, bool isButtonDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOver, bool isButtonDown) override;

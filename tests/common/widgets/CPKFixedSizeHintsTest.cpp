@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include <dlfcn.h>
 
@@ -12,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "common/widgets/CPKFixedSizeWindow.h"
+#include "common/widgets/CPKLookAndFeel.h"
 #include "tests/support/IgnoreXErrors.h"
 #include "tests/support/TestSupport.h"
 
@@ -100,6 +102,59 @@ TEST (CPKFixedSizeHints, TheLimitsStandRightAfterEachPlacement)
             // The place the toolkit gave stays with them, which a window manager reads as the window maps.
             EXPECT_NE (read.flags & USPosition, 0);
         }
+        window.removeFromDesktop();
+    }
+}
+
+// The toolkit places the window afresh, hints and all, as it paints a window whose picture it had
+// let go, and the paint itself can take a second on a slow machine: the limits are back before it
+// (the program's look and feel makes the paint's graphics context) and after it (the window's own
+// paint).
+TEST (CPKFixedSizeHints, APaintGivesTheLimitsBackAtOnce)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ignoreXErrorsAsTheProgramDoes();
+    CPKLookAndFeel look;
+    const std::pair<const char*, std::function<void (CPKFixedSizeHints&)>> triggers[] = {
+        { "the paint's graphics context",
+          [&look] (CPKFixedSizeHints&) {
+              juce::Image picture (juce::Image::ARGB, 16, 16, true);
+              look.createGraphicsContext (picture, {}, juce::RectangleList<int> (picture.getBounds()));
+          } },
+        { "the window's paint", [] (CPKFixedSizeHints& hints) { hints.painted(); } },
+    };
+    for (const auto& [what, trigger] : triggers)
+    {
+        SCOPED_TRACE (what);
+        juce::DocumentWindow window ("hints", juce::Colours::black, juce::DocumentWindow::closeButton, false);
+        window.setUsingNativeTitleBar (true);
+        window.setResizable (true, false);
+        window.setResizeLimits (420, 200, 420, 600);
+        CPKFixedSizeHints hints (window, CPKFixedSizeHints::Holds::limits);
+        window.setBounds (100, 120, 420, 250);
+        window.addToDesktop();
+        window.setVisible (true);
+        ASSERT_TRUE (until ([&] { return window.isShowing(); }));
+        ASSERT_TRUE (until ([&] { return (hintsOf (window).flags & PMaxSize) != 0; }));
+        // The place and size alone, as the toolkit writes them.
+        auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        using Set = void (*) (Display*, Window, XSizeHints*);
+        auto set = xlib != nullptr ? reinterpret_cast<Set> (dlsym (xlib, "XSetWMNormalHints")) : nullptr;
+        ASSERT_NE (set, nullptr);
+        XSizeHints bare {};
+        bare.flags = USPosition | USSize;
+        bare.x = 100;
+        bare.y = 120;
+        bare.width = 420;
+        bare.height = 250;
+        set (juce::XWindowSystem::getInstance()->getDisplay(), (Window) (juce::pointer_sized_uint) window.getWindowHandle(), &bare);
+        ASSERT_EQ (hintsOf (window).flags & PMaxSize, 0);
+        trigger (hints);
+        const auto read = hintsOf (window);
+        EXPECT_EQ (read.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
+        EXPECT_EQ (read.maxWidth, 420);
+        EXPECT_EQ (read.maxHeight, 600);
+        EXPECT_NE (read.flags & USPosition, 0);
         window.removeFromDesktop();
     }
 }
