@@ -32,7 +32,7 @@ public:
     std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& imageToRenderOn, juce::Point<int> origin,
                                                                           const juce::RectangleList<int>& initialClip) override;
 
-    // Part 1: buttons, toggles, alerts, progress bars, text editors, menus, combo boxes, tooltips.
+    // Buttons, toggles, alerts, progress bars, text editors, menus, combo boxes, tooltips.
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool isMouseOver, bool isButtonDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOver, bool isButtonDown) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isMouseOver, bool isButtonDown) override;
@@ -57,7 +57,7 @@ public:
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
-    // Part 2: sliders, scroll bars, tree views, windows, tabs and table headers.
+    // Sliders, scroll bars, tree views, windows, tabs and table headers.
     void drawScrollbarButton (juce::Graphics&, juce::ScrollBar&, int width, int height, int direction, bool isVertical,
                               bool isMouseOver, bool isButtonDown) override;
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isVertical, int thumbStart,
