@@ -27,13 +27,8 @@ CPKRubberBandStretcher::CPKRubberBandStretcher (int numChannels, double sampleRa
       // are fed in pieces of this size.
       maxProcess (std::max (1024, 2 * std::max (1, maxBlockFrames)))
 {
-    // Real time so that tempo and pitch may change while playing; one thread (ours); the finer engine
-    // because the faster one lands its pitch up to 20 cents off in real time; its short window,
-    // which halves the cost at the same pitch accuracy. (The "consistent pitch" option costs a
-    // quarter more and the finer engine changes pitch smoothly without it.)
-    const RB::Options options = RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionThreadingNever
-                                | RB::OptionTransientsCrisp | RB::OptionWindowShort;
-    engine = std::make_unique<RB> (static_cast<size_t> (sampleRate), static_cast<size_t> (channels), options, 1.0, 1.0);
+    engine = std::make_unique<RB> (static_cast<size_t> (sampleRate), static_cast<size_t> (channels),
+                                   static_cast<RB::Options> (libraryOptions()), 1.0, 1.0);
     engine->setMaxProcessSize (static_cast<size_t> (maxProcess));
 
     // Room for the output the library may hand out ahead: its latency is largest at the lowest pitch.
@@ -59,6 +54,16 @@ CPKRubberBandStretcher::CPKRubberBandStretcher (int numChannels, double sampleRa
 }
 
 CPKRubberBandStretcher::~CPKRubberBandStretcher() = default;
+
+int CPKRubberBandStretcher::libraryOptions() noexcept
+{
+    // Real time so that tempo and pitch may change while playing; one thread (ours); the finer engine
+    // because the faster one lands its pitch up to 20 cents off in real time; its short window,
+    // which halves the cost at the same pitch accuracy. (The "consistent pitch" option costs a
+    // quarter more and the finer engine changes pitch smoothly without it.)
+    return static_cast<int> (RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionThreadingNever
+                             | RB::OptionTransientsCrisp | RB::OptionWindowShort);
+}
 
 void CPKRubberBandStretcher::setFactors (float stretchRatio, float pitch) noexcept
 {
@@ -95,6 +100,7 @@ void CPKRubberBandStretcher::engage() noexcept
     {
         const int n = std::min (pad, maxProcess);
         engine->process (zeros, static_cast<size_t> (n), false);
+        blockWork += n;
         pad -= n;
         collect();
     }
@@ -152,6 +158,7 @@ void CPKRubberBandStretcher::feed (const float* const* in, int frames) noexcept
         for (int c = 0; c < channels; ++c)
             part[c] = in[c] + done;
         engine->process (part, static_cast<size_t> (n), false);
+        blockWork += n;
         done += n;
         collect();
     }
@@ -172,6 +179,7 @@ void CPKRubberBandStretcher::process (const float* const* in, int inFrames, floa
         }
         fed += inFrames;
         inputTime += outFrames;
+        endBlock();
         return;
     }
     feed (in, inFrames);
@@ -186,4 +194,11 @@ void CPKRubberBandStretcher::process (const float* const* in, int inFrames, floa
     fifoFill -= n;
     shortfall += outFrames - n;
     inputTime += outFrames / ratio;
+    endBlock();
+}
+
+void CPKRubberBandStretcher::endBlock() noexcept
+{
+    largestBlockWork = std::max (largestBlockWork, blockWork);
+    blockWork = 0;
 }

@@ -34,11 +34,18 @@ public:
     int64_t getShortfallFrames() const noexcept { return shortfall; }
     // Input frames fed beyond the heard position so that every block finds its output ready.
     int getLeadFrames() const noexcept { return lead; }
+    // The most frames (silence of the start pad and music) the library was handed within one block,
+    // from `getFramesNeeded` to the end of `process`, since construction: what one audio callback
+    // asks of the library (tests read it; the time is the benchmark's).
+    int getLargestBlockWork() const noexcept { return largestBlockWork; }
+    // The library's options, for a benchmark that times the library's own steps.
+    static int libraryOptions() noexcept;
 
 private:
     void engage() noexcept;
     void feed (const float* const* in, int frames) noexcept;
     void collect() noexcept;
+    void endBlock() noexcept;
 
     const int channels;
     const int maxBlock;
@@ -52,6 +59,7 @@ private:
     int64_t fed = 0;        // input frames taken since reset
     int discard = 0;        // start delay still to be dropped from the library's output
     int64_t shortfall = 0;
+    int blockWork = 0, largestBlockWork = 0;
 
     // Output the library produced ahead of the blocks.
     std::vector<float> fifoStorage;

@@ -3,8 +3,11 @@
 #include "marlow_juce/common/CMBXResource.h"
 #include "platform/vst/AudioEffectX.h"
 
+#include <rubberband/RubberBandStretcher.h>
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -79,6 +82,132 @@ static void BM_CPKRubberBandStretcher_Process (benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_CPKRubberBandStretcher_Process)->ArgName ("frames")->Arg (256)->Arg (512);
+
+using benchClock = std::chrono::steady_clock;
+
+double msSince (benchClock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli> (benchClock::now() - t0).count();
+}
+
+// The library's own steps of the stretcher's engage from silence, one after the other as the
+// stretcher took them in one callback at the first tempo other than 1: the reset, the start pad of
+// silence, and the first feed (the lead and one 256-frame block of music at tempo 0.99, its output
+// taken). Manual time is the three together; the counters split it.
+static void BM_CPKRubberBandStretcher_EngageSteps (benchmark::State& state)
+{
+    using RB = RubberBand::RubberBandStretcher;
+    const int lead = CPKRubberBandStretcher (2, rate, 512).getLeadFrames();
+    RB library (static_cast<size_t> (rate), 2, static_cast<RB::Options> (CPKRubberBandStretcher::libraryOptions()), 1.0, 1.0);
+    library.setMaxProcessSize (1024);
+    const auto x = music (1 << 16);
+    std::vector<float> zero (1024, 0.0f), got (2 * 8192);
+    const float* zeros[] = { zero.data(), zero.data() };
+    float* out[] = { got.data(), got.data() + 8192 };
+    const auto drain = [&] {
+        for (int n; (n = library.available()) > 0;)
+            library.retrieve (out, static_cast<size_t> (std::min (n, 8192)));
+    };
+    const double ratio = 1.0 / 0.99;
+    const int first = lead + static_cast<int> (std::ceil (256 / ratio));
+    double reset = 0.0, pad = 0.0, feed = 0.0;
+    for (auto _ : state)
+    {
+        auto t0 = benchClock::now();
+        library.reset();
+        library.setTimeRatio (ratio);
+        library.setPitchScale (1.0);
+        const double r = msSince (t0);
+        t0 = benchClock::now();
+        for (int left = static_cast<int> (library.getPreferredStartPad()); left > 0;)
+        {
+            const int n = std::min (left, 1024);
+            library.process (zeros, static_cast<size_t> (n), false);
+            left -= n;
+            drain();
+        }
+        const double p = msSince (t0);
+        t0 = benchClock::now();
+        for (int done = 0; done < first;)
+        {
+            const int n = std::min (first - done, 1024);
+            const float* part[] = { x.data() + done, x.data() + done };
+            library.process (part, static_cast<size_t> (n), false);
+            done += n;
+            drain();
+        }
+        const double f = msSince (t0);
+        reset += r;
+        pad += p;
+        feed += f;
+        state.SetIterationTime ((r + p + f) / 1000.0);
+    }
+    const auto n = static_cast<double> (state.iterations());
+    state.counters["reset_ms"] = reset / n;
+    state.counters["pad_ms"] = pad / n;
+    state.counters["feed_ms"] = feed / n;
+    state.counters["feed_frames"] = first;
+}
+BENCHMARK (BM_CPKRubberBandStretcher_EngageSteps)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// The player's first tempo step from 100 % to 99 %, 256-frame blocks of a stretcher sized for 512, as
+// its callback asks: a second at 100 % after a reset, then the step. Manual time is the block of the
+// step; the counters give the worst block of the half second from the step on, the mean block at
+// 100 % before it (ms), a steady block at 99 % a second later, and the most frames the library was
+// handed in one block.
+static void BM_CPKRubberBandStretcher_FirstTempoStep (benchmark::State& state)
+{
+    constexpr int frames = 256;
+    CPKRubberBandStretcher s (2, rate, 512);
+    const auto x = music (1 << 18);
+    std::vector<float> inL (20000), inR (20000), outL (frames), outR (frames);
+    const float* in[] = { inL.data(), inR.data() };
+    float* out[] = { outL.data(), outR.data() };
+    size_t read = 0;
+    const auto block = [&] {
+        const int need = s.getFramesNeeded (frames);
+        for (int i = 0; i < need; ++i, ++read)
+            inL[static_cast<size_t> (i)] = inR[static_cast<size_t> (i)] = x[read % x.size()];
+        s.process (in, need, out, frames);
+        benchmark::DoNotOptimize (outL.data());
+    };
+    const int second = static_cast<int> (rate) / frames;
+    double worst = 0.0, unity = 0.0, steady = 0.0;
+    for (auto _ : state)
+    {
+        s.reset();
+        s.setFactors (1.0f, 1.0f);
+        auto t0 = benchClock::now();
+        for (int b = 0; b < second; ++b)
+            block();
+        unity += msSince (t0) / second;
+        s.setFactors (1.0f / 0.99f, 1.0f);
+        t0 = benchClock::now();
+        block();
+        const double step = msSince (t0);
+        double w = step;
+        for (int b = 1; b < second / 2; ++b)
+        {
+            t0 = benchClock::now();
+            block();
+            w = std::max (w, msSince (t0));
+        }
+        for (int b = second / 2; b < second; ++b)
+            block();
+        t0 = benchClock::now();
+        for (int b = 0; b < 16; ++b)
+            block();
+        steady += msSince (t0) / 16;
+        worst += w;
+        state.SetIterationTime (step / 1000.0);
+    }
+    const auto n = static_cast<double> (state.iterations());
+    state.counters["worst_ms"] = worst / n;
+    state.counters["unity_ms"] = unity / n;
+    state.counters["steady_ms"] = steady / n;
+    state.counters["largest_block_frames"] = s.getLargestBlockWork();
+}
+BENCHMARK (BM_CPKRubberBandStretcher_FirstTempoStep)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
 
 // The Sieve unit's read-ahead: one read of the player's thread through the canceller, per frame.
 static void BM_CPKAudioPlayerManager_SieveReadAhead (benchmark::State& state)
