@@ -106,6 +106,12 @@ bool loadAndWait (CPKAudioPlayerManager& p, const juce::File& file, double lengt
     return waitFor ([&] { return ! p.hasPendingSong(); }) && waitForReadAhead (p);
 }
 
+void waitForRefill (CPKAudioPlayerManager& p)
+{
+    if (p.getSieveRingFill() < 12000)
+        waitFor ([&] { return p.getSieveRingFill() >= 12000 || p.isSongFinished() || p.isReadAheadAtEnd(); }, 60.0);
+}
+
 std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::vector<float>* right)
 {
     std::vector<float> l (static_cast<size_t> (frames)), r (static_cast<size_t> (frames));
@@ -121,10 +127,7 @@ std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::v
             continue;
         done += n;
         // Real time for the thread: it refills while the device would be playing.
-        // Near the end the rings never fill up again: the wait ends when the read-ahead has read
-        // the song to its end (or, in a loop, when it has wrapped and refilled).
-        if (p.getSieveRingFill() < 12000)
-            waitFor ([&] { return p.getSieveRingFill() >= 12000 || p.isSongFinished() || p.isReadAheadAtEnd(); }, 2.0);
+        waitForRefill (p);
     }
     if (right != nullptr)
         *right = r;

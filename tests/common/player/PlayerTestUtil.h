@@ -29,6 +29,13 @@ bool loadAndWait (CPKAudioPlayerManager& p, const juce::File& file, double lengt
 bool waitFor (const std::function<bool()>& done, double seconds = 10.0);
 // Waits until a seek has been applied and the read-ahead holds music again.
 bool waitForReadAhead (CPKAudioPlayerManager& p);
+// Gives the player's thread the time a device's would to refill the ring the callback tests once
+// it runs low: the Sieve's ring, which the thread writes just after the plain one, so that the plain
+// ring's fill says nothing of it while the thread is between the two writes. Near the end the rings
+// never fill up again: the wait ends when the read-ahead has read the song to its end (or, in a
+// loop, when it has wrapped and refilled). A program under a sanitizer on a busy machine takes
+// seconds over a refill.
+void waitForRefill (CPKAudioPlayerManager& p);
 // Runs `frames` frames through the callback in blocks of `block`; returns the left channel.
 std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block = 512, std::vector<float>* right = nullptr);
 

@@ -214,10 +214,8 @@ std::vector<std::vector<float>> playOut (CPKAudioPlayerManager& p, const std::fu
             next += std::chrono::microseconds (11610);
             std::this_thread::sleep_until (next);
         }
-        // (The plain ring leads the processed one by the latency.) A program under a sanitizer on a
-        // busy machine takes seconds over a refill that a device's time would always have allowed.
-        else if (p.getPlainRingFill() < 12000)
-            waitFor ([&] { return p.getPlainRingFill() >= 12000 || p.isSongFinished() || p.isReadAheadAtEnd(); }, 60.0);
+        else
+            waitForRefill (p);
     }
     return out;
 }
