@@ -161,6 +161,11 @@ def table(rows):
 
 
 def main(app, artefacts, loops):
+    # Without the guard nothing holds the reader, and every start would only say it heard no pause.
+    if not P.check("OutsideHostGuard" in os.environ.get("LD_PRELOAD", ""),
+                   "the test run's guard is not preloaded (LD_PRELOAD), and it is what holds the reader"):
+        return
+
     def starts(plekdrvd, base, display, art):
         rows = []
         home, song, own_daemon = se.named_song_home(app, base, display, WAV, SECONDS, art, P, "held")

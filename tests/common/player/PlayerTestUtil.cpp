@@ -108,8 +108,12 @@ bool loadAndWait (CPKAudioPlayerManager& p, const juce::File& file, double lengt
 
 void waitForRefill (CPKAudioPlayerManager& p)
 {
-    if (p.getSieveRingFill() < 12000)
-        waitFor ([&] { return p.getSieveRingFill() >= 12000 || p.isSongFinished() || p.isReadAheadAtEnd(); }, 60.0);
+    // More than any block takes (the stretcher's first engaged block, its lead with it, about 6,700
+    // frames), and less than the Sieve's ring holds once the thread stops reading: the plain ring's
+    // goal of 18,432 frames less the Sieve's latency of 8,192.
+    constexpr int enough = 8192;
+    if (p.getSieveRingFill() < enough)
+        waitFor ([&] { return p.getSieveRingFill() >= enough || p.isSongFinished() || p.isReadAheadAtEnd(); }, 60.0);
 }
 
 std::vector<float> play (CPKAudioPlayerManager& p, int frames, int block, std::vector<float>* right)
