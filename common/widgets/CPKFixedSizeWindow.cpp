@@ -43,8 +43,9 @@ void CPKFixedSizeHints::painted()
 void CPKFixedSizeHints::aboutToPaint()
 {
     const auto now = juce::Time::getMillisecondCounter();
+    // A hidden window is not painted, and its hints are written again as it shows.
     for (auto* h : holders())
-        if (! h->lastPainted || now - *h->lastPainted >= idleBeforeRedrawnMs)
+        if (h->window.isShowing() && (! h->lastPainted || now - *h->lastPainted >= idleBeforeRedrawnMs))
             h->write();
 }
 
