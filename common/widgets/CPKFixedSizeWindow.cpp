@@ -68,11 +68,11 @@ void CPKFixedSizeHints::write()
         // are the frame's, the hints the content's.
         const auto& known = peer->getFrameSizeIfPresent();
         const auto frame = known ? *known : juce::BorderSize<int>();
+        const auto content = [scale] (int limit, int border) { return juce::jmax (1, juce::roundToInt (limit * scale) - border); };
         const int across = frame.getLeftAndRight(), down = frame.getTopAndBottom();
-        plektra::platform::x11::limitSize (display, handle, juce::jmax (1, juce::roundToInt (constrainer->getMinimumWidth() * scale) - across),
-                                           juce::jmax (1, juce::roundToInt (constrainer->getMinimumHeight() * scale) - down),
-                                           juce::jmax (1, juce::roundToInt (constrainer->getMaximumWidth() * scale) - across),
-                                           juce::jmax (1, juce::roundToInt (constrainer->getMaximumHeight() * scale) - down));
+        plektra::platform::x11::limitSize (display, handle, content (constrainer->getMinimumWidth(), across),
+                                           content (constrainer->getMinimumHeight(), down), content (constrainer->getMaximumWidth(), across),
+                                           content (constrainer->getMaximumHeight(), down));
         return;
     }
     plektra::platform::x11::holdSize (display, handle, juce::roundToInt (size.getWidth() * scale), juce::roundToInt (size.getHeight() * scale));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <dlfcn.h>
@@ -57,6 +58,32 @@ bool until (const std::function<bool()>& condition)
     return plektra::test::waitUntil (condition, plektra::test::waitSeconds,
                                      [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); });
 }
+
+// A window with a native title bar, a fixed size or the main window's shape (one width, a range of
+// heights), its hints held, shown at 100, 120.
+struct HintedWindow
+{
+    juce::DocumentWindow window { "hints", juce::Colours::black, juce::DocumentWindow::closeButton, false };
+    std::unique_ptr<CPKFixedSizeHints> hints;
+
+    explicit HintedWindow (CPKFixedSizeHints::Holds holds)
+    {
+        const bool resizable = holds == CPKFixedSizeHints::Holds::limits;
+        window.setUsingNativeTitleBar (true);
+        window.setResizable (resizable, false);
+        if (resizable)
+            window.setResizeLimits (420, 200, 420, 600);
+        hints = std::make_unique<CPKFixedSizeHints> (window, holds);
+        window.setBounds (100, 120, 420, 250);
+        window.addToDesktop();
+        window.setVisible (true);
+    }
+    ~HintedWindow()
+    {
+        hints.reset();
+        window.removeFromDesktop();
+    }
+};
 } // namespace
 
 TEST (CPKFixedSizeHints, TheLimitsStandRightAfterEachPlacement)
@@ -67,27 +94,19 @@ TEST (CPKFixedSizeHints, TheLimitsStandRightAfterEachPlacement)
     {
         const char* what;
         CPKFixedSizeHints::Holds holds;
-        bool resizable;
         Limits wanted;
     };
     const Case cases[] = {
         // A box: its size as it stands, whatever it was placed at.
-        { "fixed size", CPKFixedSizeHints::Holds::size, false, { PMinSize | PMaxSize, 420, 250, 420, 250 } },
+        { "fixed size", CPKFixedSizeHints::Holds::size, { PMinSize | PMaxSize, 420, 250, 420, 250 } },
         // The main window's shape: one width, a range of heights.
-        { "limits", CPKFixedSizeHints::Holds::limits, true, { PMinSize | PMaxSize, 420, 200, 420, 600 } },
+        { "limits", CPKFixedSizeHints::Holds::limits, { PMinSize | PMaxSize, 420, 200, 420, 600 } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        juce::DocumentWindow window ("hints", juce::Colours::black, juce::DocumentWindow::closeButton, false);
-        window.setUsingNativeTitleBar (true);
-        window.setResizable (c.resizable, false);
-        if (c.resizable)
-            window.setResizeLimits (420, 200, 420, 600);
-        CPKFixedSizeHints hints (window, c.holds);
-        window.setBounds (100, 120, 420, 250);
-        window.addToDesktop();
-        window.setVisible (true);
+        HintedWindow shown (c.holds);
+        auto& window = shown.window;
         ASSERT_TRUE (until ([&] { return window.isShowing(); }));
         // Placed again as a start, a put-back or a restore does: read before any notice of it.
         for (const auto place : { juce::Point<int> (30, 40), juce::Point<int> (200, 90) })
@@ -102,7 +121,6 @@ TEST (CPKFixedSizeHints, TheLimitsStandRightAfterEachPlacement)
             // The place the toolkit gave stays with them, which a window manager reads as the window maps.
             EXPECT_NE (read.flags & USPosition, 0);
         }
-        window.removeFromDesktop();
     }
 }
 
@@ -126,14 +144,8 @@ TEST (CPKFixedSizeHints, APaintGivesTheLimitsBackAtOnce)
     for (const auto& [what, trigger] : triggers)
     {
         SCOPED_TRACE (what);
-        juce::DocumentWindow window ("hints", juce::Colours::black, juce::DocumentWindow::closeButton, false);
-        window.setUsingNativeTitleBar (true);
-        window.setResizable (true, false);
-        window.setResizeLimits (420, 200, 420, 600);
-        CPKFixedSizeHints hints (window, CPKFixedSizeHints::Holds::limits);
-        window.setBounds (100, 120, 420, 250);
-        window.addToDesktop();
-        window.setVisible (true);
+        HintedWindow shown (CPKFixedSizeHints::Holds::limits);
+        auto& window = shown.window;
         ASSERT_TRUE (until ([&] { return window.isShowing(); }));
         ASSERT_TRUE (until ([&] { return (hintsOf (window).flags & PMaxSize) != 0; }));
         // The place and size alone, as the toolkit writes them.
@@ -149,12 +161,11 @@ TEST (CPKFixedSizeHints, APaintGivesTheLimitsBackAtOnce)
         bare.height = 250;
         set (juce::XWindowSystem::getInstance()->getDisplay(), (Window) (juce::pointer_sized_uint) window.getWindowHandle(), &bare);
         ASSERT_EQ (hintsOf (window).flags & PMaxSize, 0);
-        trigger (hints);
+        trigger (*shown.hints);
         const auto read = hintsOf (window);
         EXPECT_EQ (read.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
         EXPECT_EQ (read.maxWidth, 420);
         EXPECT_EQ (read.maxHeight, 600);
         EXPECT_NE (read.flags & USPosition, 0);
-        window.removeFromDesktop();
     }
 }
